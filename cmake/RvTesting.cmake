@@ -1,0 +1,29 @@
+# Helpers for test and benchmark executables.
+include(GoogleTest)
+find_package(GTest REQUIRED)
+find_package(benchmark REQUIRED)
+
+# rv_add_test(<name> APP <none|core|gui> SOURCES ... [LIBS ...])
+#   APP none: plain GoogleTest main (Qt-free code)
+#   APP core: QCoreApplication with isolated standard paths and settings
+#   APP gui:  QGuiApplication with isolated standard paths and settings
+function(rv_add_test name)
+  cmake_parse_arguments(ARG "" "APP" "SOURCES;LIBS" ${ARGN})
+  if(NOT ARG_APP)
+    set(ARG_APP none)
+  endif()
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} rv_test_main_${ARG_APP} GTest::gmock)
+  target_compile_definitions(${name} PRIVATE RV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
+  # Listing happens at test time so GUI tests are listed under the test command's display.
+  gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
+                       PROPERTIES TIMEOUT 300)
+endfunction()
+
+# rv_add_benchmark(<name> SOURCES ... [LIBS ...])
+function(rv_add_benchmark name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark_main)
+  set_property(GLOBAL APPEND PROPERTY RV_BENCHMARKS ${name})
+endfunction()

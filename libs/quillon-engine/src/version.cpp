@@ -1,0 +1,10 @@
+#include "text_engine/version.h"
+
+namespace text_engine {
+
+std::string libraryVersion()
+{
+    return TEXT_ENGINE_VERSION;
+}
+
+}  // namespace text_engine

@@ -1,0 +1,4 @@
+# QML files compiled into the application's resources, relative to qml/.
+set(RV_QML_FILES
+  main.qml
+)

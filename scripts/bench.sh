@@ -1,0 +1,13 @@
+#!/usr/bin/env bash
+# Builds (release, with benchmarks) and runs every benchmark. Extra arguments
+# go to each benchmark (e.g. --benchmark_filter=Format).
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/setup.sh"
+dir="$root/build/bench"
+"$root/scripts/build.sh" "$dir" -DCMAKE_BUILD_TYPE=Release -DRV_BUILD_TESTS=ON
+for b in "$dir"/bench/*/bench_*; do
+  [ -x "$b" ] || continue
+  echo "== $(basename "$b")"
+  "$b" "$@"
+done

@@ -1,0 +1,14 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds everything with tests and runs every test
+# under Xvfb. Extra arguments go to ctest (e.g. -R Settings).
+# RV_SANITIZE=1 builds with AddressSanitizer and UndefinedBehaviorSanitizer.
+set -euo pipefail
+root="$(cd "$(dirname "$0")/.." && pwd)"
+"$root/scripts/setup.sh"
+dir="$root/build/tests"
+sanitize=OFF
+if [ "${RV_SANITIZE:-0}" = "1" ]; then dir="$root/build/tests-asan"; sanitize=ON; fi
+"$root/scripts/build.sh" "$dir" -DCMAKE_BUILD_TYPE=Debug -DRV_BUILD_TESTS=ON -DRV_SANITIZE=$sanitize
+cd "$dir"
+exec xvfb-run -a -s "-screen 0 1280x800x24" \
+  ctest --output-on-failure -j "$(nproc)" "$@"

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <QString>
+
+namespace rv {
+
+// The application's identity as Qt, the settings store and the session log see it.
+inline constexpr char kOrganizationName[] = "Rivvel";
+inline constexpr char kApplicationName[] = "Rivvel Vantor";
+inline constexpr char kBareVersion[] = "4.1.91";
+
+// "Rivvel Vantor Software - 4.1.91"
+QString applicationVersionText();
+
+// Sets organisation name, domain and application name; must run before any
+// other Qt object exists so standard paths and settings resolve.
+void applyApplicationIdentity();
+
+}  // namespace rv

@@ -1,0 +1,10 @@
+#include "gcodecore/Version.h"
+
+namespace rvsvgcore {
+
+std::string libraryVersion()
+{
+    return RVSVGCORE_VERSION;
+}
+
+}  // namespace rvsvgcore

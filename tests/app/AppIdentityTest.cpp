@@ -1,0 +1,8 @@
+#include <gtest/gtest.h>
+
+#include "app/AppIdentity.h"
+
+TEST(AppIdentity, VersionTextCarriesTheBareVersion)
+{
+    EXPECT_EQ(rv::applicationVersionText(), QStringLiteral("Rivvel Vantor Software - 4.1.91"));
+}

@@ -1,0 +1,8 @@
+#include <gtest/gtest.h>
+
+#include "text_engine/version.h"
+
+TEST(TextEngineLibrary, ReportsTheProjectVersion)
+{
+    EXPECT_EQ(text_engine::libraryVersion(), "4.1.91");
+}
