@@ -17,23 +17,39 @@ float cross(float ax, float ay, float bx, float by)
     return ax * by - ay * bx;
 }
 
-// Distances of both control points from the chord line, or from P0 when the
-// chord has no length (a closed loop must not pass for flat).
-bool isFlat(const CubicSegment &segment, float tolerance)
+struct ChordDistances
+{
+    float chordLength = 0.0f;
+    // Of C1 and C2 from the line through P0 and P3 (not a number when the chord has no length).
+    std::array<float, 2> fromLine {};
+    // Of C1 and C2 from P0.
+    std::array<float, 2> fromStart {};
+};
+
+ChordDistances chordDistances(const CubicSegment &segment)
 {
     const CommandPoint &p0 = segment[0];
     const float chordX = segment[3].x - p0.x;
     const float chordY = segment[3].y - p0.y;
-    const float chordLength = std::sqrt(chordX * chordX + chordY * chordY);
-    for (int i = 1; i <= 2; ++i) {
-        const float dx = segment[i].x - p0.x;
-        const float dy = segment[i].y - p0.y;
-        const float distance = chordLength == 0.0f ? std::sqrt(dx * dx + dy * dy)
-                                                   : std::fabs(cross(chordX, chordY, dx, dy)) / chordLength;
-        if (distance > tolerance)
-            return false;
+    ChordDistances result;
+    result.chordLength = std::sqrt(chordX * chordX + chordY * chordY);
+    for (std::size_t i = 0; i < 2; ++i) {
+        const float dx = segment[i + 1].x - p0.x;
+        const float dy = segment[i + 1].y - p0.y;
+        result.fromLine[i] = std::fabs(cross(chordX, chordY, dx, dy)) / result.chordLength;
+        result.fromStart[i] = std::sqrt(dx * dx + dy * dy);
     }
-    return true;
+    return result;
+}
+
+// A piece whose end points coincide is measured from P0, so a closed loop
+// is halved and drawn instead of passing for flat.
+bool isFlat(const CubicSegment &segment, float tolerance)
+{
+    const ChordDistances measured = chordDistances(segment);
+    const std::array<float, 2> &distances
+        = measured.chordLength == 0.0f ? measured.fromStart : measured.fromLine;
+    return !(distances[0] > tolerance || distances[1] > tolerance);
 }
 
 struct FlattenEntry
@@ -48,19 +64,9 @@ constexpr std::size_t kFixedStackEntries = 65;
 
 bool isStraight(const CubicSegment &segment, float tolerance)
 {
-    const CommandPoint &p0 = segment[0];
-    const float chordX = segment[3].x - p0.x;
-    const float chordY = segment[3].y - p0.y;
-    const float chordLength = std::sqrt(chordX * chordX + chordY * chordY);
-    if (chordLength == 0.0f)
-        return false;
-    for (int i = 1; i <= 2; ++i) {
-        const float distance
-            = std::fabs(cross(chordX, chordY, segment[i].x - p0.x, segment[i].y - p0.y)) / chordLength;
-        if (!(distance <= tolerance))
-            return false;
-    }
-    return true;
+    const ChordDistances measured = chordDistances(segment);
+    return measured.chordLength != 0.0f && measured.fromLine[0] <= tolerance
+        && measured.fromLine[1] <= tolerance;
 }
 
 std::array<CubicSegment, 2> splitCubic(const CubicSegment &segment, float t)

@@ -17,25 +17,19 @@ namespace {
 constexpr std::array<double, 23> kPow10 = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12,
     1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-constexpr std::array<std::uint64_t, 16> kPow10Int = [] {
+constexpr std::array<std::uint64_t, 16> powersOf(std::uint64_t base)
+{
     std::array<std::uint64_t, 16> powers {};
     std::uint64_t power = 1;
     for (auto &entry : powers) {
         entry = power;
-        power *= 10;
+        power *= base;
     }
     return powers;
-}();
+}
 
-constexpr std::array<std::uint64_t, 16> kPow5 = [] {
-    std::array<std::uint64_t, 16> powers {};
-    std::uint64_t power = 1;
-    for (auto &entry : powers) {
-        entry = power;
-        power *= 5;
-    }
-    return powers;
-}();
+constexpr std::array<std::uint64_t, 16> kPow10Int = powersOf(10);
+constexpr std::array<std::uint64_t, 16> kPow5 = powersOf(5);
 
 constexpr std::array<char, 200> kDigitPairs = [] {
     std::array<char, 200> pairs {};
