@@ -46,24 +46,20 @@ MachineTransform makeMachineTransform(const MachinePlacement &placement)
 
 CommandPoint clipMoveToBox(const CommandPoint &from, const CommandPoint &to, const DrawBounds &box)
 {
-    const float minX = box[0];
-    const float maxX = box[1];
-    const float maxY = box[2];
-    const float minY = box[3];
     const float dx = to.x - from.x;
     const float dy = to.y - from.y;
     float t = 1.0f;
     if (std::fabs(dx) > kParallelLimit) {
-        if (to.x < minX)
-            clipAgainstSide(minX, from.x, dx, dx < 0.0f, t);
-        if (to.x > maxX)
-            clipAgainstSide(maxX, from.x, dx, dx > 0.0f, t);
+        if (to.x < box.xMin)
+            clipAgainstSide(box.xMin, from.x, dx, dx < 0.0f, t);
+        if (to.x > box.xMax)
+            clipAgainstSide(box.xMax, from.x, dx, dx > 0.0f, t);
     }
     if (std::fabs(dy) > kParallelLimit) {
-        if (to.y < minY)
-            clipAgainstSide(minY, from.y, dy, dy < 0.0f, t);
-        if (to.y > maxY)
-            clipAgainstSide(maxY, from.y, dy, dy > 0.0f, t);
+        if (to.y < box.yMin)
+            clipAgainstSide(box.yMin, from.y, dy, dy < 0.0f, t);
+        if (to.y > box.yMax)
+            clipAgainstSide(box.yMax, from.y, dy, dy > 0.0f, t);
     }
     if (t < 1.0f)
         return {from.x + t * dx, from.y + t * dy, false};

@@ -47,8 +47,14 @@ struct MachineTransform
 
 MachineTransform makeMachineTransform(const MachinePlacement &placement);
 
-// Drawing bounds in the order minimum x, maximum x, maximum y, minimum y.
-using DrawBounds = std::array<float, 4>;
+// A drawable box, fields in the order the tool pass configuration keeps them.
+struct DrawBounds
+{
+    float xMin = 0.0f;
+    float xMax = 0.0f;
+    float yMax = 0.0f;
+    float yMin = 0.0f;
+};
 
 // Where the straight move from `from` to `to` first leaves the box (marker
 // false), or `to` itself with its marker when it does not.

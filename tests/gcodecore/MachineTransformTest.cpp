@@ -49,7 +49,7 @@ TEST(MachineTransform, QuarterTurnsGiveTheRotatedLinearPart)
 TEST(ClipMoveToBox, StopsWhereTheMoveLeavesTheBox)
 {
     // minimum x, maximum x, maximum y, minimum y
-    const DrawBounds box {0.0f, 10.0f, 10.0f, 0.0f};
+    const DrawBounds box {0.0f, 10.0f, 8.0f, -5.0f};
     struct Case
     {
         CommandPoint from, to;
@@ -59,13 +59,14 @@ TEST(ClipMoveToBox, StopsWhereTheMoveLeavesTheBox)
         {{5, 5, false}, {15, 5, true}, {10, 5, false}},
         {{5, 5, false}, {8, 8, true}, {8, 8, true}},
         {{12, 5, false}, {15, 5, true}, {12, 5, false}},
-        {{5, 5, false}, {5, -5, true}, {5, 0, false}},
-        {{5, 5, false}, {5, 20, true}, {5, 10, false}},
-        {{5, 5, false}, {15, 15, true}, {10, 10, false}},
+        {{5, 5, false}, {5, -10, true}, {5, -5, false}},
+        {{5, 5, false}, {5, 20, true}, {5, 8, false}},
+        {{5, 5, false}, {15, 15, true}, {8, 8, false}},
         {{5, 5, false}, {25, 10, true}, {10, 6.25f, false}},
         {{-5, 5, false}, {-8, 5, true}, {-5, 5, false}},
         {{15, 5, false}, {5, 5, true}, {5, 5, true}},
-        {{5, 5, false}, {5.00005f, 15, true}, {5.000025f, 10, false}},
+        {{5, 5, false}, {5.00005f, 15, true}, {5.000015f, 8, false}},
+        {{5, 5, false}, {8, 8, true}, {8, 8, true}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << "to " << c.to.x << "," << c.to.y);
