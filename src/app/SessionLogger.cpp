@@ -147,20 +147,15 @@ void SessionLogger::open(const QString &path)
     g_currentLogger.store(this, std::memory_order_release);
 }
 
-void SessionLogger::appendLocked(const QString &text)
-{
-    if (!m_file.isOpen())
-        return;
-    m_stream << redactLogText(text) << '\n';
-    m_stream.flush();
-}
-
 void SessionLogger::writeLine(const QString &line)
 {
     if (t_holdingWriteLock)
         return;
     WriteLockHolder holder(m_writeLock);
-    appendLocked(line);
+    if (!m_file.isOpen())
+        return;
+    m_stream << redactLogText(line) << '\n';
+    m_stream.flush();
 }
 
 bool SessionLogger::copyLogTo(const QString &destinationPath)

@@ -35,9 +35,12 @@ public:
     // and appends it with a newline; nothing happens without an open file.
     void writeLine(const QString &line);
 
+    // The destination may be a path or a "file://" URL from a QML dialog.
     Q_INVOKABLE bool copyLogTo(const QString &destinationPath);
+    // A bundle of the default support folder's material, independent of this logger's file.
     Q_INVOKABLE bool saveSupportBundleTo(
         const QString &destinationPath, const QString &machineName = QString());
+    // The download folder, where the user interface proposes to save a bundle.
     Q_INVOKABLE QString defaultSavePath() const;
 
 private:
@@ -45,7 +48,6 @@ private:
 
     void open(const QString &path);
     void installTees();
-    void appendLocked(const QString &text);
 
     QString m_logFilePath;
     QFile m_file;
@@ -60,7 +62,8 @@ private:
 // "[yyyy-MM-dd hh:mm:ss.zzz] [LEVEL] message" in local time.
 QString formatLogLine(const QString &level, const QString &message);
 
-// Installs the process-wide Qt message handler and the tees on std::cout and std::cerr.
+// Installs the process-wide Qt message handler and the logger's tees on
+// std::cout and std::cerr (a null logger installs only the handler).
 void installSessionLogHandlers(SessionLogger *logger);
 
 }  // namespace rv
