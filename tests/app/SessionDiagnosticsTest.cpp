@@ -131,6 +131,24 @@ TEST_F(SessionDiagnosticsTest, SecondProcessWritesNoLogNoTraceAndDoesNotRotate)
     EXPECT_TRUE(QDir(dataFolder).entryList({QStringLiteral("session-log-*")}, QDir::Files).isEmpty());
 }
 
+TEST_F(SessionDiagnosticsTest, LockOfAProcessThatDiedCountsAsFree)
+{
+    QProcess holder;
+    holder.start(QStringLiteral(RV_SUPPORT_PEER_EXECUTABLE), {QStringLiteral("--hold")});
+    ASSERT_TRUE(holder.waitForReadyRead(30'000));
+    ASSERT_EQ(holder.readLine().trimmed(), QByteArray("holdsLock=1"));
+    {
+        RvSupportStore store {QString()};
+        EXPECT_FALSE(store.holdsLock());
+        EXPECT_TRUE(store.isUsable());
+    }
+    holder.kill();
+    ASSERT_TRUE(holder.waitForFinished(30'000));
+    ASSERT_TRUE(QFile::exists(root + QStringLiteral("/.instance.lock")));
+    RvSupportStore store {QString()};
+    EXPECT_TRUE(store.holdsLock());
+}
+
 TEST_F(SessionDiagnosticsTest, UnusableSupportFolderLogsPerProcessWithoutTraceFile)
 {
     rv::test::writeFileBytes(root, "a file where the support folder belongs");

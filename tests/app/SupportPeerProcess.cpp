@@ -1,5 +1,7 @@
-// A second instance of the diagnostics start-up, run by the tests while the
-// test process holds the support lock. Prints what its store found.
+// A second process for the single-owner tests of the support folder.
+// Without arguments it runs the diagnostics start-up and prints what its
+// store found; with "--hold" it takes the support lock and keeps it until
+// it is killed or its input closes.
 #include <QCoreApplication>
 
 #include <cstdio>
@@ -10,10 +12,25 @@
 #include "app/SessionLogger.h"
 #include "app/TraceRecorder.h"
 
+namespace {
+
+int holdLockUntilKilled()
+{
+    rv::RvSupportStore store {QString()};
+    std::printf("holdsLock=%d\n", int(store.holdsLock()));
+    std::fflush(stdout);
+    while (std::getchar() != EOF) { }
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char **argv)
 {
     rv::applyApplicationIdentity();
     QCoreApplication app(argc, argv);
+    if (QCoreApplication::arguments().contains(QStringLiteral("--hold")))
+        return holdLockUntilKilled();
     rv::SessionDiagnostics diagnostics(rv::applicationVersionText());
     diagnostics.trace().record(rv::TraceCategory::Transport, "wsConnected");
     qWarning("peer warning");
