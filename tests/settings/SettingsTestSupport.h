@@ -8,7 +8,14 @@
 #include <QtGlobal>
 
 #include <memory>
+#include <ostream>
 #include <vector>
+
+// Readable Qt strings in GoogleTest failure messages.
+inline void PrintTo(const QString &text, std::ostream *os)
+{
+    *os << '"' << text.toStdString() << '"';
+}
 
 namespace rv::test {
 
