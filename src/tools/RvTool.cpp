@@ -124,9 +124,8 @@ RvTool::RvTool(QObject *parent)
     : QObject(parent)
     , m_uuid(QUuid::createUuid())
     , m_color(new RvColor(this))
-    , m_ownColor(m_color)
 {
-    connect(m_ownColor, &RvColor::colorChanged, this, [this] { setIsEdited(true); });
+    connect(m_color, &RvColor::colorChanged, this, [this] { setIsEdited(true); });
 }
 
 RvTool::~RvTool() = default;

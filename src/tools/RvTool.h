@@ -136,9 +136,9 @@ private:
     void setSourceOffset(float &offset, float value, Signal offsetChanged, int source);
 
     QUuid m_uuid;
-    // Starts as m_ownColor; the color property may point elsewhere or nowhere.
+    // Starts as the tool's own child colour; the color property may point
+    // elsewhere or nowhere, the child stays.
     RvColor *m_color = nullptr;
-    RvColor *m_ownColor = nullptr;
     Fields m_fields;
 };
 
