@@ -71,19 +71,30 @@ std::unique_ptr<QSettings> openSettingsStore()
         QCoreApplication::applicationName());
 }
 
+// The id in firstId..lastId whose stored value equals the one under key; 1 (the
+// default of both keys) when the key is absent or matches none.
+template <typename StoredValueOf>
+int readStoredId(const QString &key, int firstId, int lastId, StoredValueOf storedValueOf)
+{
+    constexpr int kDefaultId = 1;
+    const auto settings = openSettingsStore();
+    if (!settings->contains(key))
+        return kDefaultId;
+    const QVariant stored = settings->value(key);
+    for (int id = firstId; id <= lastId; ++id) {
+        if (stored == QVariant(storedValueOf(id)))
+            return id;
+    }
+    return kDefaultId;
+}
+
 }  // namespace
 
 int savedPlotterVersion()
 {
-    const auto settings = openSettingsStore();
-    if (!settings->contains(kPlotterVersionKey))
-        return Machine::Canvero1824;
-    const QVariant stored = settings->value(kPlotterVersionKey);
-    for (int id = Machine::kFirstMachineId; id <= Machine::kLastMachineId; ++id) {
-        if (stored == QVariant(storedPlotterVersionText(id)))
-            return id;
-    }
-    return Machine::Canvero1824;
+    // The text of id 0 is left out of the search: it reads as the default too.
+    return readStoredId(
+        kPlotterVersionKey, Machine::kFirstMachineId, Machine::kLastMachineId, storedPlotterVersionText);
 }
 
 void savePlotterVersion(int id)
@@ -114,15 +125,8 @@ bool isSupportedPlotterVersion(int id)
 
 int savedToolhead()
 {
-    const auto settings = openSettingsStore();
-    if (!settings->contains(kToolheadKey))
-        return Toolhead::BeltDriveMulti;
-    const QVariant stored = settings->value(kToolheadKey);
-    for (int id = Toolhead::BeltDriveMulti; id <= Toolhead::CamHead; ++id) {
-        if (stored == QVariant(QString::fromLatin1(kToolheads[id].storedValue)))
-            return id;
-    }
-    return Toolhead::BeltDriveMulti;
+    return readStoredId(kToolheadKey, Toolhead::BeltDriveMulti, Toolhead::CamHead,
+        [](int id) { return QString::fromLatin1(kToolheads[id].storedValue); });
 }
 
 void saveToolhead(int id)

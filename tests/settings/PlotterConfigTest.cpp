@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QMetaEnum>
+#include <QVariant>
+
 #include <algorithm>
 #include <array>
 #include <map>
@@ -410,6 +413,18 @@ TEST(PlotterConfigFactory, TextsAreUtf8)
 {
     EXPECT_EQ(createPlotterConfig(Machine::Ovoline)->defaultUnitText, "\xC2\xB0");
     EXPECT_EQ(createPlotterConfig(Machine::Scriveno85)->defaultToolsetName, "Pilot G2 \xE2\x80\x94 Normal");
+}
+
+TEST(MachineIdType, IsAMetaEnumForPropertiesAndQml)
+{
+    const QMetaEnum meta = QMetaEnum::fromType<MachineID>();
+    ASSERT_TRUE(meta.isValid());
+    EXPECT_EQ(meta.keyCount(), 13);
+    EXPECT_STREQ(meta.valueToKey(0), "NoMachine");
+    EXPECT_STREQ(meta.valueToKey(3), "Canvero2472");
+    EXPECT_STREQ(meta.valueToKey(12), "Umbrine");
+    EXPECT_EQ(QVariant::fromValue(Machine::Scriveno85).toInt(), 8);
+    EXPECT_EQ(QVariant(8).value<MachineID>(), Machine::Scriveno85);
 }
 
 }  // namespace
