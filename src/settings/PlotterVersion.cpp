@@ -1,14 +1,13 @@
 #include "settings/PlotterVersion.h"
 
-#include <QCoreApplication>
-#include <QSettings>
 #include <QStringView>
 
 #include <algorithm>
 #include <array>
 #include <limits>
-#include <memory>
 #include <vector>
+
+#include "settings/JSettings.h"
 
 namespace {
 
@@ -61,26 +60,16 @@ QString storedPlotterVersionText(int id)
     return QStringLiteral("machine_%1").arg(kPlotterVersions[id].storedNumber);
 }
 
-// The user-scope store of the running application, in the format the settings
-// object uses, so these keys land beside the "v0/" settings.
-std::unique_ptr<QSettings> openSettingsStore()
-{
-    const QSettings::Format format
-        = qEnvironmentVariableIsSet("RV_SETTINGS_INIFORMAT") ? QSettings::IniFormat : QSettings::NativeFormat;
-    return std::make_unique<QSettings>(format, QSettings::UserScope, QCoreApplication::organizationName(),
-        QCoreApplication::applicationName());
-}
-
 // The id in firstId..lastId whose stored value equals the one under key; 1 (the
 // default of both keys) when the key is absent or matches none.
 template <typename StoredValueOf>
 int readStoredId(const QString &key, int firstId, int lastId, StoredValueOf storedValueOf)
 {
     constexpr int kDefaultId = 1;
-    const auto settings = openSettingsStore();
-    if (!settings->contains(key))
+    const JSettings settings;
+    if (!settings.contains(key))
         return kDefaultId;
-    const QVariant stored = settings->value(key);
+    const QVariant stored = settings.value(key);
     for (int id = firstId; id <= lastId; ++id) {
         if (stored == QVariant(storedValueOf(id)))
             return id;
@@ -101,7 +90,7 @@ void savePlotterVersion(int id)
 {
     if (!inTable(id, kPlotterVersions.size()))
         return;
-    openSettingsStore()->setValue(kPlotterVersionKey, storedPlotterVersionText(id));
+    JSettings().setValue(kPlotterVersionKey, storedPlotterVersionText(id));
 }
 
 int validPlotterVersion(int id)
@@ -134,7 +123,7 @@ void saveToolhead(int id)
     if (!inTable(id, kToolheads.size()))
         return;
     const char *value = kToolheads[id].storedValue;
-    openSettingsStore()->setValue(kToolheadKey, value ? QVariant(QString::fromLatin1(value)) : QVariant());
+    JSettings().setValue(kToolheadKey, value ? QVariant(QString::fromLatin1(value)) : QVariant());
 }
 
 QString toolheadDisplayName(int id)

@@ -1,9 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <QFile>
-#include <QSettings>
 #include <QSignalSpy>
 
+#include "settings/JSettings.h"
 #include "settings/PlotterVersion.h"
 #include "settings/ToolheadModel.h"
 
@@ -16,16 +16,16 @@ class SavedMachine : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QSettings settings;
+        JSettings settings;
         settings.remove(QStringLiteral("plotterVersion"));
         settings.remove(QStringLiteral("toolhead"));
     }
 
     static void store(const char *key, const QVariant &value)
     {
-        QSettings().setValue(QLatin1String(key), value);
+        JSettings().setValue(QLatin1String(key), value);
     }
-    static QVariant stored(const char *key) { return QSettings().value(QLatin1String(key)); }
+    static QVariant stored(const char *key) { return JSettings().value(QLatin1String(key)); }
 };
 
 TEST_F(SavedMachine, CanveroNumbersAreSwappedInTheStoreOnly)
@@ -34,7 +34,7 @@ TEST_F(SavedMachine, CanveroNumbersAreSwappedInTheStoreOnly)
     EXPECT_EQ(stored("plotterVersion"), QVariant(QStringLiteral("machine_2")));
     EXPECT_EQ(savedPlotterVersion(), 1);
 
-    QFile file(QSettings().fileName());
+    QFile file(JSettings().fileName());
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_TRUE(file.readAll().contains("[General]\nplotterVersion=machine_2\n"));
 
@@ -75,7 +75,7 @@ TEST_F(SavedMachine, ToolheadIsStoredByName)
     EXPECT_EQ(savedToolhead(), 1);
     saveToolhead(0);
     EXPECT_FALSE(stored("toolhead").isValid());
-    EXPECT_TRUE(QSettings().contains(QStringLiteral("toolhead")));
+    EXPECT_TRUE(JSettings().contains(QStringLiteral("toolhead")));
     EXPECT_EQ(savedToolhead(), 1);
     store("toolhead", QStringLiteral("camhead"));
     EXPECT_EQ(savedToolhead(), 1);
