@@ -151,9 +151,10 @@ Q_SIGNALS:
 
 private:
     template <typename T> T read(SettingId id, const T &fallback) const;
-    // Reads a setting whose stored value only counts from its internal-only level up.
-    template <typename T> T readGated(SettingId id, const T &fallback, const T &fixedBelowLevel) const;
+    // Below the setting's internal-only level the stored value does not count.
+    template <typename T> T readGated(SettingId id, const T &fallback) const;
     bool storeIfChanged(const QString &key, const QVariant &newValue);
+    bool removeIfPresent(const QString &key);
     bool storeOptionalFloat(const QString &key, float value);
     void normalizeRowRange();
     void afterDefectChanged();
