@@ -89,6 +89,13 @@ QString toolsetMember(const QVariant &stored, const QString &member, bool plainS
     return {};
 }
 
+// The dialog folders are always stored as local-file URLs; a plain path
+// handed over as a URL becomes one.
+QUrl asLocalFileUrl(const QUrl &url)
+{
+    return url.isLocalFile() ? url : QUrl::fromLocalFile(url.toString());
+}
+
 // Compact JSON {"id": ..., "name": ...}, each member only when not empty.
 QByteArray toolsetEntry(const QString &toolsetID, const QString &toolsetName)
 {
@@ -211,6 +218,7 @@ bool JSettings::setValueIfChanged(const QString &key, const QVariant &newValue)
 #define RV_JSETTINGS_READ_Render RV_JSETTINGS_READER
 #define RV_JSETTINGS_READ_NotSlot RV_JSETTINGS_READER
 #define RV_JSETTINGS_READ_ArgT RV_JSETTINGS_READER
+#define RV_JSETTINGS_READ_FileUrl RV_JSETTINGS_READER
 #define RV_JSETTINGS_READ_OwnWrite RV_JSETTINGS_READER
 #define RV_JSETTINGS_READ_OwnRead(type, name)
 #define RV_JSETTINGS_READ_Own(type, name)
@@ -232,6 +240,13 @@ bool JSettings::setValueIfChanged(const QString &key, const QVariant &newValue)
             return;                                                                                          \
         Q_EMIT name##Changed(value);                                                                         \
         Q_EMIT renderSettingChanged();                                                                       \
+    }
+#define RV_JSETTINGS_WRITE_FileUrl(type, name, setter)                                                       \
+    void JSettings::setter(type value)                                                                       \
+    {                                                                                                        \
+        const QUrl url = asLocalFileUrl(value);                                                              \
+        if (storeIfChanged(settingKey(SettingId::name), url))                                                \
+            Q_EMIT name##Changed(url);                                                                       \
     }
 #define RV_JSETTINGS_WRITE_OwnWrite(type, name, setter)
 #define RV_JSETTINGS_WRITE_Own(type, name, setter)
@@ -295,33 +310,22 @@ int JSettings::pathReorderMode() const
     return defaults::pathReorderMode();
 }
 
-float JSettings::sv85InstallBaseZOverride() const
+// An override that is absent or does not read as a number means "none".
+float JSettings::readOptionalFloat(SettingId id) const
 {
     bool ok = false;
-    const float stored = value(settingKey(SettingId::sv85InstallBaseZOverride)).toFloat(&ok);
+    const float stored = value(settingKey(id)).toFloat(&ok);
     return ok ? stored : kNoOverride;
+}
+
+float JSettings::sv85InstallBaseZOverride() const
+{
+    return readOptionalFloat(SettingId::sv85InstallBaseZOverride);
 }
 
 float JSettings::sv85EscapeMarginOverride() const
 {
-    bool ok = false;
-    const float stored = value(settingKey(SettingId::sv85EscapeMarginOverride)).toFloat(&ok);
-    return ok ? stored : kNoOverride;
-}
-
-QUrl JSettings::importFilesDialogPath() const
-{
-    return read(SettingId::importFilesDialogPath, defaults::importFilesDialogPath());
-}
-
-QUrl JSettings::exportFilesDialogPath() const
-{
-    return read(SettingId::exportFilesDialogPath, defaults::exportFilesDialogPath());
-}
-
-QUrl JSettings::pictorineExportPath() const
-{
-    return read(SettingId::pictorineExportPath, defaults::pictorineExportPath());
+    return readOptionalFloat(SettingId::sv85EscapeMarginOverride);
 }
 
 // ---------------------------------------------------------------------------
@@ -449,38 +453,6 @@ void JSettings::setSv85EscapeMarginOverride(float value)
 {
     if (storeOptionalFloat(settingKey(SettingId::sv85EscapeMarginOverride), value))
         Q_EMIT sv85EscapeMarginOverrideChanged(value);
-}
-
-namespace {
-
-// The dialog folders are always stored as local-file URLs; a plain path
-// handed over as a URL becomes one.
-QUrl asLocalFileUrl(const QUrl &url)
-{
-    return url.isLocalFile() ? url : QUrl::fromLocalFile(url.toString());
-}
-
-}  // namespace
-
-void JSettings::setImportFilesDialogPath(QUrl value)
-{
-    const QUrl url = asLocalFileUrl(value);
-    if (storeIfChanged(settingKey(SettingId::importFilesDialogPath), url))
-        Q_EMIT importFilesDialogPathChanged(url);
-}
-
-void JSettings::setExportFilesDialogPath(QUrl value)
-{
-    const QUrl url = asLocalFileUrl(value);
-    if (storeIfChanged(settingKey(SettingId::exportFilesDialogPath), url))
-        Q_EMIT exportFilesDialogPathChanged(url);
-}
-
-void JSettings::setPictorineExportPath(QUrl value)
-{
-    const QUrl url = asLocalFileUrl(value);
-    if (storeIfChanged(settingKey(SettingId::pictorineExportPath), url))
-        Q_EMIT pictorineExportPathChanged(url);
 }
 
 // ---------------------------------------------------------------------------

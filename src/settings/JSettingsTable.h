@@ -16,6 +16,7 @@
 //   Render   Plain, then renderSettingChanged()
 //   NotSlot  Plain, but the setter is a WRITE accessor and no slot
 //   ArgT     Plain, its change signal names its argument "t"
+//   FileUrl  Plain, the URL made a local-file URL first
 //   OwnRead  Plain setter, reader written by hand
 //   OwnWrite plain reader, setter written by hand
 //   Own      reader and setter written by hand
@@ -177,9 +178,9 @@
     X(bool,    showEggPreview3D,          setShowEggPreview3D,          "view/showEggPreview3D",            false,                        Kept,    {},    Plain) \
     X(QString, eggPreviewShape,           setEggPreviewShape,           "view/eggPreviewShape",             QStringLiteral("sphere"),     Kept,    {},    Plain) \
     X(bool,    shownControlWarning,       setShownControlWarning,       "view/shownControlWarning",         false,                        Kept,    {},    Plain) \
-    X(QUrl,    importFilesDialogPath,     setImportFilesDialogPath,     "view/importFilesDialogPath",       JSettings::documentsFolderUrl(), Kept,    {},    Own) \
-    X(QUrl,    exportFilesDialogPath,     setExportFilesDialogPath,     "view/exportFilesDialogPath",       JSettings::documentsFolderUrl(), Kept,    {},    Own) \
-    X(QUrl,    pictorineExportPath,       setPictorineExportPath,       "view/pictorineExportPath",         QUrl(),                       Kept,    {},    Own) \
+    X(QUrl,    importFilesDialogPath,     setImportFilesDialogPath,     "view/importFilesDialogPath",       JSettings::documentsFolderUrl(), Kept,    {},    FileUrl)  \
+    X(QUrl,    exportFilesDialogPath,     setExportFilesDialogPath,     "view/exportFilesDialogPath",       JSettings::documentsFolderUrl(), Kept,    {},    FileUrl)  \
+    X(QUrl,    pictorineExportPath,       setPictorineExportPath,       "view/pictorineExportPath",         QUrl(),                       Kept,    {},    FileUrl)  \
     X(bool,    cardSamplesOpen,           setCardSamplesOpen,           "view/cardSamplesOpen",             true,                         Kept,    {},    Plain) \
     X(QRect,   templateEditorGeometry,    setTemplateEditorGeometry,    "view/templateEditorGeometry",      QRect(),                      Kept,    {},    Plain) \
     X(int,     templateAlignReference,    setTemplateAlignReference,    "view/templateAlignReference",      0,                            Kept,    {},    Plain) \
