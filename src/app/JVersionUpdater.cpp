@@ -172,26 +172,25 @@ void JVersionUpdater::resetAnswers()
 
 void JVersionUpdater::setReleaseNotesUrl(const QString &url)
 {
-    if (m_releaseNotesUrl == url)
-        return;
-    m_releaseNotesUrl = url;
-    emit releaseNotesUrlChanged();
+    assignAnswer(m_releaseNotesUrl, url, &JVersionUpdater::releaseNotesUrlChanged);
 }
 
 void JVersionUpdater::setDownloadUrl(const QString &url)
 {
-    if (m_downloadUrl == url)
-        return;
-    m_downloadUrl = url;
-    emit downloadUrlChanged();
+    assignAnswer(m_downloadUrl, url, &JVersionUpdater::downloadUrlChanged);
 }
 
 void JVersionUpdater::setNewVersionSemver(const QString &version)
 {
-    if (m_newVersionSemver == version)
+    assignAnswer(m_newVersionSemver, version, &JVersionUpdater::newVersionSemverChanged);
+}
+
+void JVersionUpdater::assignAnswer(QString &answer, const QString &value, void (JVersionUpdater::*changed)())
+{
+    if (answer == value)
         return;
-    m_newVersionSemver = version;
-    emit newVersionSemverChanged();
+    answer = value;
+    emit(this->*changed)();
 }
 
 }  // namespace rv

@@ -59,6 +59,7 @@ signals:
 private:
     void handleReply(QNetworkReply *reply);
     void resetAnswers();
+    void assignAnswer(QString &answer, const QString &value, void (JVersionUpdater::*changed)());
     void releaseCreatedManager(QNetworkAccessManager *manager);
 
     const QString m_currentVersion;

@@ -4,7 +4,6 @@
 #include <QProcessEnvironment>
 #include <QQmlApplicationEngine>
 #include <QQmlContext>
-#include <QQmlEngine>
 #include <QQuickStyle>
 #include <QTimer>
 #include <QUrl>
@@ -20,7 +19,7 @@
 #include "app/RvModalRegistry.h"
 #include "app/RvQuitIntent.h"
 #include "app/RvRelaunchRequest.h"
-#include "app/ShortcutText.h"
+#include "app/ShellQmlTypes.h"
 #include "app/UnixQuitSignals.h"
 
 namespace {
@@ -57,10 +56,7 @@ int main(int argc, char *argv[])
     rv::JVersionUpdater versionUpdater(QLatin1String(rv::kBareVersion));
     QTimer::singleShot(1000, &app, [&versionUpdater] { versionUpdater.checkForNewVersionAsync(); });
 
-    qmlRegisterUncreatableType<rv::RvModalRegistry>(
-        "Rivvel.Vantor", 1, 0, "RvModalRegistry", QStringLiteral("The modal registry is a context property"));
-    qmlRegisterSingletonType<rv::ShortcutText>(
-        "ShortcutText", 1, 0, "ShortcutText", [](QQmlEngine *, QJSEngine *) { return new rv::ShortcutText; });
+    rv::registerShellQmlTypes();
 
     auto engine = std::make_unique<QQmlApplicationEngine>();
     QQmlContext *context = engine->rootContext();

@@ -14,6 +14,8 @@
 #include "app/JUrlOpener.h"
 #include "app/JVersionUpdater.h"
 #include "app/LoadProgressHelper.h"
+#include "app/RvModalRegistry.h"
+#include "app/ShellQmlTypes.h"
 
 namespace {
 
@@ -129,4 +131,25 @@ TEST(MainWindow, PlacesTheLoadingDialogAndTheUpdateWindow)
     emit updater.newVersionError();
     EXPECT_TRUE(
         text(updateWindow, "updateStatus").startsWith("Couldn't check for new version.<br>Last check: "));
+}
+
+TEST(ShellQmlTypes, QmlRegistersModalKindsAndReadsShortcutTexts)
+{
+    rv::registerShellQmlTypes();
+    rv::RvModalRegistry registry;
+    QQmlEngine engine;
+    engine.rootContext()->setContextProperty("modalRegistry", &registry);
+    auto item = create(engine,
+        "import QtQuick\nimport Rivvel.Vantor 1.0\nimport ShortcutText 1.0\n"
+        "Item { id: editor\n"
+        "  property string saveAs: ShortcutText.text(\"Ctrl+Shift+S\")\n"
+        "  Component.onCompleted: modalRegistry.registerModal(editor,"
+        " RvModalRegistry.ModalKind.EditorSession) }",
+        QUrl::fromLocalFile(kQmlDir + "/Harness.qml"));
+    ASSERT_TRUE(item);
+    EXPECT_TRUE(registry.hasEditorSession());
+    EXPECT_FALSE(registry.hasBlocking());
+    EXPECT_EQ(item->property("saveAs").toString(), QString::fromUtf8("⇧⌘S"));
+    item.reset();
+    EXPECT_FALSE(registry.hasEditorSession()) << "a destroyed window leaves the registry";
 }

@@ -1,4 +1,5 @@
 #include <QCoreApplication>
+#include <QMetaEnum>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTest>
@@ -92,6 +93,15 @@ TEST(RvModalRegistry, KindQueriesAndBlocking)
     EXPECT_TRUE(registry.hasSystemBusyModal());
     EXPECT_TRUE(registry.hasBlocking());
     EXPECT_FALSE(registry.hasUserReviewModal());
+}
+
+TEST(RvModalRegistry, ModalKindIsKnownToTheMetaObjectSystem)
+{
+    const QMetaEnum kinds = QMetaEnum::fromType<Kind>();
+    EXPECT_TRUE(kinds.isScoped());
+    EXPECT_STREQ(kinds.valueToKey(0), "UserReview");
+    EXPECT_STREQ(kinds.valueToKey(1), "SystemBusy");
+    EXPECT_STREQ(kinds.valueToKey(2), "EditorSession");
 }
 
 TEST(RvModalRegistry, DeferringWithoutAnEditorSessionStoresNothing)
