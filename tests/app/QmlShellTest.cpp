@@ -69,13 +69,13 @@ TEST(LoadingProgressDialog, FollowsTheLoadWithPercentageAndStageClock)
     progress.setSubProgress(0.5);
     progress.configureBatch(4);
     progress.setBatchIndex(1);
+    EXPECT_EQ(text(dialog, "loadingStageText"), "Rendering pages") << "no time shown before half a second";
     ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 5000));
     EXPECT_DOUBLE_EQ(dialog->property("width").toDouble(), 400.0);
     EXPECT_DOUBLE_EQ(dialog->property("height").toDouble(), 150.0);
 
     EXPECT_FALSE(isVisible(dialog, "loadingHeading")) << "an empty heading is hidden";
     EXPECT_EQ(text(dialog, "loadingPercent"), "63%") << "(1 + 0.5 x 3) / 4, without the batch term";
-    EXPECT_EQ(text(dialog, "loadingStageText"), "Rendering pages");
 
     progress.setHeading("Generating: a.gcode (file 2 of 4)");
     EXPECT_TRUE(isVisible(dialog, "loadingHeading"));
