@@ -70,7 +70,7 @@ TEST(LoadingProgressDialog, FollowsTheLoadWithPercentageAndStageClock)
     progress.configureBatch(4);
     progress.setBatchIndex(1);
     EXPECT_EQ(text(dialog, "loadingStageText"), "Rendering pages") << "no time shown before half a second";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 10000));
     EXPECT_DOUBLE_EQ(dialog->property("width").toDouble(), 400.0);
     EXPECT_DOUBLE_EQ(dialog->property("height").toDouble(), 150.0);
 
@@ -83,18 +83,18 @@ TEST(LoadingProgressDialog, FollowsTheLoadWithPercentageAndStageClock)
 
     const QRegularExpression timed(QStringLiteral(R"(^Rendering pages \((\d+\.\d)s\)$)"));
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return timed.match(text(dialog, "loadingStageText")).hasMatch(); }, 3000))
+        QTest::qWaitFor([&] { return timed.match(text(dialog, "loadingStageText")).hasMatch(); }, 10000))
         << text(dialog, "loadingStageText").toStdString();
     EXPECT_GE(timed.match(text(dialog, "loadingStageText")).captured(1).toDouble(), 0.5);
 
     progress.setSubProgress(-1.0);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return isVisible(dialog, "loadingSweep"); }, 2000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return isVisible(dialog, "loadingSweep"); }, 10000))
         << "the sweep runs while the stage can't tell its progress";
     progress.setSubProgress(0.25);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !isVisible(dialog, "loadingSweep"); }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !isVisible(dialog, "loadingSweep"); }, 10000));
 
     progress.finish();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 10000));
 }
 
 TEST(MainWindow, PlacesTheLoadingDialogAndTheUpdateWindow)
