@@ -6,15 +6,9 @@
 
 #include <utility>
 
+#include "settings/UiScaleStartup.h"
+
 namespace rv {
-
-namespace {
-
-// Same name as rv::kUiScaleMarkerEnv of the settings' start-up scale logic;
-// switch to that constant once settings/UiScaleStartup.h is on main.
-constexpr char kScaleMarkerEnv[] = "RV_UI_SCALE_FROM_SETTINGS";
-
-}  // namespace
 
 RelaunchScheduler::RelaunchScheduler(Launcher launcher)
     : m_launcher(std::move(launcher))
@@ -60,7 +54,7 @@ bool isExecutableFile(const QString &path)
 
 QProcessEnvironment relaunchEnvironment(QProcessEnvironment environment)
 {
-    const QString marker = QLatin1String(kScaleMarkerEnv);
+    const QString marker = QLatin1String(kUiScaleMarkerEnv);
     if (environment.contains(marker)) {
         environment.remove(QStringLiteral("QT_SCALE_FACTOR"));
         environment.remove(marker);

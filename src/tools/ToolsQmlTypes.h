@@ -1,0 +1,5 @@
+#pragma once
+
+// Registers the QML types of the tools area; the application calls it once
+// before loading QML.
+void registerToolsQmlTypes();
