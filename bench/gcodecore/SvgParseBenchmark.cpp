@@ -166,7 +166,7 @@ void BM_NsvgParse(benchmark::State &state)
     state.counters["shapes/s"]
         = benchmark::Counter(static_cast<double>(shapes), benchmark::Counter::kIsIterationInvariantRate);
 }
-BENCHMARK(BM_NsvgParse)->Unit(benchmark::kMillisecond)->UseRealTime();
+BENCHMARK(BM_NsvgParse)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
 
 void BM_PugixmlLoadYardstick(benchmark::State &state)
 {

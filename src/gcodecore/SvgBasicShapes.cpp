@@ -2,6 +2,7 @@
 
 #include "gcodecore/SvgElements.h"
 #include "gcodecore/SvgPathData.h"
+#include "gcodecore/SvgText.h"
 #include "gcodecore/SvgValues.h"
 
 #include <algorithm>
@@ -15,42 +16,6 @@ namespace {
 // Control offset of a 45-degree cubic arc, 4/3 tan(pi/16), in radii.
 constexpr float kArcControl = 0.2652165f;
 constexpr float kDiagonal = 0.70710678f;
-
-bool is(const char *a, const char *b)
-{
-    return std::strcmp(a, b) == 0;
-}
-
-bool isSpace(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-float readX(const SvgParseContext &p, const char *value)
-{
-    return nsvgParseCoordinate(value, p.viewMinX, p.viewWidth, p.dpi);
-}
-
-float readY(const SvgParseContext &p, const char *value)
-{
-    return nsvgParseCoordinate(value, p.viewMinY, p.viewHeight, p.dpi);
-}
-
-float readWidth(const SvgParseContext &p, const char *value)
-{
-    return nsvgParseCoordinate(value, 0.0f, p.viewWidth, p.dpi);
-}
-
-float readHeight(const SvgParseContext &p, const char *value)
-{
-    return nsvgParseCoordinate(value, 0.0f, p.viewHeight, p.dpi);
-}
-
-float readDiagonal(const SvgParseContext &p, const char *value)
-{
-    const float diagonal = std::sqrt(p.viewWidth * p.viewWidth + p.viewHeight * p.viewHeight) / 1.4142135f;
-    return nsvgParseCoordinate(value, 0.0f, diagonal, p.dpi);
-}
 
 // Point and tangent (scaled by the control factor) of the ellipse at one of
 // the eight 45-degree steps; step 0 is (cx + rx, cy), step 2 is (cx, cy + ry).
@@ -93,29 +58,45 @@ void ellipseOutline(SvgParseContext &p, float cx, float cy, float rx, float ry)
     finishShape(p, true);
 }
 
+// The first pair moves, every further pair draws a line; reading stops at
+// the first character that is neither a number nor a separator.
+void readPoints(SvgParseContext &p, const char *s)
+{
+    float pair[2];
+    int count = 0;
+    bool started = false;
+    while (true) {
+        s = skipSpaces(s);
+        while (*s == ',')
+            s = skipSpaces(s + 1);
+        const char *next = nsvgReadNumber(s, pair[count]);
+        if (next == s)
+            return;
+        s = next;
+        if (++count < 2)
+            continue;
+        count = 0;
+        if (started)
+            nsvgLineTo(p, pair[0], pair[1]);
+        else
+            nsvgMoveTo(p, pair[0], pair[1]);
+        started = true;
+    }
+}
+
 }  // namespace
 
 void nsvgParseRect(SvgParseContext &p, const char **attributes)
 {
-    float x = 0, y = 0, w = 0, h = 0, rx = -1, ry = -1;
-    for (int i = 0; attributes[i]; i += 2) {
-        const char *name = attributes[i];
-        const char *value = attributes[i + 1];
-        if (nsvgParseAttr(p, name, value))
-            continue;
-        if (is(name, "x"))
-            x = readX(p, value);
-        else if (is(name, "y"))
-            y = readY(p, value);
-        else if (is(name, "width"))
-            w = readWidth(p, value);
-        else if (is(name, "height"))
-            h = readHeight(p, value);
-        else if (is(name, "rx"))
-            rx = std::fabs(readWidth(p, value));
-        else if (is(name, "ry"))
-            ry = std::fabs(readHeight(p, value));
-    }
+    float x = 0, y = 0, w = 0, h = 0;
+    float rx = NAN, ry = NAN;
+    applyAttributes(p, attributes,
+        {{"x", LengthAxis::X, &x}, {"y", LengthAxis::Y, &y}, {"width", LengthAxis::Width, &w},
+            {"height", LengthAxis::Height, &h}, {"rx", LengthAxis::Width, &rx},
+            {"ry", LengthAxis::Height, &ry}});
+    // Radii count by their size; a missing one is -1 until it takes the other.
+    rx = std::isnan(rx) ? -1.0f : std::fabs(rx);
+    ry = std::isnan(ry) ? -1.0f : std::fabs(ry);
     if (rx < 0.0f && ry > 0.0f)
         rx = ry;
     if (ry < 0.0f && rx > 0.0f)
@@ -152,18 +133,9 @@ void nsvgParseRect(SvgParseContext &p, const char **attributes)
 void nsvgParseCircle(SvgParseContext &p, const char **attributes)
 {
     float cx = 0, cy = 0, r = 0;
-    for (int i = 0; attributes[i]; i += 2) {
-        const char *name = attributes[i];
-        const char *value = attributes[i + 1];
-        if (nsvgParseAttr(p, name, value))
-            continue;
-        if (is(name, "cx"))
-            cx = readX(p, value);
-        else if (is(name, "cy"))
-            cy = readY(p, value);
-        else if (is(name, "r"))
-            r = std::fabs(readDiagonal(p, value));
-    }
+    applyAttributes(p, attributes,
+        {{"cx", LengthAxis::X, &cx}, {"cy", LengthAxis::Y, &cy}, {"r", LengthAxis::Diagonal, &r}});
+    r = std::fabs(r);
     if (r > 0.0f)
         ellipseOutline(p, cx, cy, r, r);
 }
@@ -171,20 +143,11 @@ void nsvgParseCircle(SvgParseContext &p, const char **attributes)
 void nsvgParseEllipse(SvgParseContext &p, const char **attributes)
 {
     float cx = 0, cy = 0, rx = 0, ry = 0;
-    for (int i = 0; attributes[i]; i += 2) {
-        const char *name = attributes[i];
-        const char *value = attributes[i + 1];
-        if (nsvgParseAttr(p, name, value))
-            continue;
-        if (is(name, "cx"))
-            cx = readX(p, value);
-        else if (is(name, "cy"))
-            cy = readY(p, value);
-        else if (is(name, "rx"))
-            rx = std::fabs(readWidth(p, value));
-        else if (is(name, "ry"))
-            ry = std::fabs(readHeight(p, value));
-    }
+    applyAttributes(p, attributes,
+        {{"cx", LengthAxis::X, &cx}, {"cy", LengthAxis::Y, &cy}, {"rx", LengthAxis::Width, &rx},
+            {"ry", LengthAxis::Height, &ry}});
+    rx = std::fabs(rx);
+    ry = std::fabs(ry);
     if (rx > 0.0f && ry > 0.0f)
         ellipseOutline(p, cx, cy, rx, ry);
 }
@@ -192,20 +155,9 @@ void nsvgParseEllipse(SvgParseContext &p, const char **attributes)
 void nsvgParseLine(SvgParseContext &p, const char **attributes)
 {
     float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    for (int i = 0; attributes[i]; i += 2) {
-        const char *name = attributes[i];
-        const char *value = attributes[i + 1];
-        if (nsvgParseAttr(p, name, value))
-            continue;
-        if (is(name, "x1"))
-            x1 = readX(p, value);
-        else if (is(name, "y1"))
-            y1 = readY(p, value);
-        else if (is(name, "x2"))
-            x2 = readX(p, value);
-        else if (is(name, "y2"))
-            y2 = readY(p, value);
-    }
+    applyAttributes(p, attributes,
+        {{"x1", LengthAxis::X, &x1}, {"y1", LengthAxis::Y, &y1}, {"x2", LengthAxis::X, &x2},
+            {"y2", LengthAxis::Y, &y2}});
     nsvgResetPoints(p);
     nsvgMoveTo(p, x1, y1);
     nsvgLineTo(p, x2, y2);
@@ -215,33 +167,10 @@ void nsvgParseLine(SvgParseContext &p, const char **attributes)
 void nsvgParsePoly(SvgParseContext &p, const char **attributes, bool closed)
 {
     nsvgResetPoints(p);
-    for (int i = 0; attributes[i]; i += 2) {
-        const char *name = attributes[i];
-        const char *value = attributes[i + 1];
-        if (nsvgParseAttr(p, name, value) || !is(name, "points"))
-            continue;
-        const char *s = value;
-        float pair[2];
-        int count = 0;
-        int pairs = 0;
-        while (true) {
-            while (isSpace(*s) || *s == ',')
-                ++s;
-            char buffer[kNumberBufferSize];
-            const char *next = nsvgParseNumber(s, buffer);
-            if (next == s)
-                break;
-            s = next;
-            pair[count++] = nsvgAtof(buffer);
-            if (count < 2)
-                continue;
-            count = 0;
-            if (pairs++ == 0)
-                nsvgMoveTo(p, pair[0], pair[1]);
-            else
-                nsvgLineTo(p, pair[0], pair[1]);
-        }
-    }
+    applyAttributes(p, attributes, [&p](const char *name, const char *value) {
+        if (equals(name, "points"))
+            readPoints(p, value);
+    });
     finishShape(p, closed);
 }
 

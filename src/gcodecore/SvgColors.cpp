@@ -1,5 +1,6 @@
 #include "gcodecore/SvgColors.h"
 
+#include "gcodecore/SvgText.h"
 #include "gcodecore/SvgValues.h"
 
 #include <algorithm>
@@ -162,18 +163,6 @@ constexpr SvgColorName kColorNames[] = {
     {"yellowgreen", 0x9ACD32},
 };
 
-bool isSpace(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-const char *skipSpaces(const char *s)
-{
-    while (isSpace(*s))
-        ++s;
-    return s;
-}
-
 int hexValue(char c)
 {
     if (c >= '0' && c <= '9')
@@ -216,11 +205,6 @@ uint32_t parseHexColor(const char *digits)
     return kUnknownColor;
 }
 
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
 // "rgb(" with three integers, the first two followed directly by a comma.
 bool readIntegerChannels(const char *s, int *channels)
 {
@@ -246,11 +230,11 @@ bool readPercentChannels(const char *s, int *channels)
 {
     for (int i = 0; i < 3; ++i) {
         s = skipSpaces(s);
-        char buffer[kNumberBufferSize];
-        const char *end = nsvgParseNumber(s, buffer);
+        float percent = 0.0f;
+        const char *end = nsvgReadNumber(s, percent);
         if (end == s || *end != '%')
             return false;
-        const float scaled = std::round(nsvgAtof(buffer) * 2.55f);
+        const float scaled = std::round(percent * 2.55f);
         channels[i] = static_cast<int>(std::clamp(scaled, 0.0f, 255.0f));
         s = skipSpaces(end + 1);
         if (*s++ != (i < 2 ? ',' : ')'))

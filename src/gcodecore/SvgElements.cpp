@@ -3,6 +3,7 @@
 #include "gcodecore/SvgBasicShapes.h"
 #include "gcodecore/SvgColors.h"
 #include "gcodecore/SvgPathData.h"
+#include "gcodecore/SvgText.h"
 #include "gcodecore/SvgUses.h"
 #include "gcodecore/SvgValues.h"
 
@@ -16,16 +17,6 @@ namespace {
 
 constexpr const char *kSvgNamespaceUri = "http://www.w3.org/2000/svg";
 constexpr size_t kMaxStyleFieldLength = 511;
-
-bool is(const char *a, const char *b)
-{
-    return std::strcmp(a, b) == 0;
-}
-
-bool isSpace(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
 
 float clampedUnit(const char *value)
 {
@@ -62,18 +53,13 @@ void applyDataName(SvgParseContext &p, NSVGattrib &attr, const char *value)
     p.hasLayers = true;
 }
 
-float viewDiagonal(const SvgParseContext &p)
-{
-    return std::sqrt(p.viewWidth * p.viewWidth + p.viewHeight * p.viewHeight) / 1.4142135f;
-}
-
 // Trims blanks and ":" on both sides of [begin, end) and copies at most
 // kMaxStyleFieldLength characters into field.
 void copyStyleField(char *field, const char *begin, const char *end)
 {
-    while (begin < end && (isSpace(*begin) || *begin == ':'))
+    while (begin < end && (isSvgSpace(*begin) || *begin == ':'))
         ++begin;
-    while (end > begin && (isSpace(end[-1]) || end[-1] == ':'))
+    while (end > begin && (isSvgSpace(end[-1]) || end[-1] == ':'))
         --end;
     const size_t length = std::min(static_cast<size_t>(end - begin), kMaxStyleFieldLength);
     std::memcpy(field, begin, length);
@@ -82,9 +68,9 @@ void copyStyleField(char *field, const char *begin, const char *end)
 
 void parseStyleDeclaration(SvgParseContext &p, const char *begin, const char *end)
 {
-    while (begin < end && isSpace(*begin))
+    while (begin < end && isSvgSpace(*begin))
         ++begin;
-    while (end > begin && isSpace(end[-1]))
+    while (end > begin && isSvgSpace(end[-1]))
         --end;
     if (begin == end)
         return;
@@ -101,13 +87,11 @@ void readViewBox(SvgParseContext &p, const char *s)
 {
     float *fields[4] = {&p.viewMinX, &p.viewMinY, &p.viewWidth, &p.viewHeight};
     for (float *field : fields) {
-        while (isSpace(*s) || *s == ',' || *s == '%')
+        while (isSvgSpace(*s) || *s == ',' || *s == '%')
             ++s;
-        char buffer[kNumberBufferSize];
-        const char *next = nsvgParseNumber(s, buffer);
+        const char *next = nsvgReadNumber(s, *field);
         if (next == s)
             return;
-        *field = nsvgAtof(buffer);
         s = next;
     }
 }
@@ -137,20 +121,17 @@ void readAspectRatio(SvgParseContext &p, const char *value)
 
 void nsvgParseSVG(SvgParseContext &p, const char **attributes)
 {
-    for (int i = 0; attributes[i]; i += 2) {
-        const char *name = attributes[i];
-        const char *value = attributes[i + 1];
-        if (nsvgParseAttr(p, name, value))
-            continue;
-        if (is(name, "width"))
+    applyAttributes(p, attributes, [&p](const char *name, const char *value) {
+        // A percentage of the document size reads 0.
+        if (equals(name, "width"))
             p.image->width = nsvgParseCoordinate(value, 0.0f, 0.0f, p.dpi);
-        else if (is(name, "height"))
+        else if (equals(name, "height"))
             p.image->height = nsvgParseCoordinate(value, 0.0f, 0.0f, p.dpi);
-        else if (is(name, "viewBox"))
+        else if (equals(name, "viewBox"))
             readViewBox(p, value);
-        else if (is(name, "preserveAspectRatio"))
+        else if (equals(name, "preserveAspectRatio"))
             readAspectRatio(p, value);
-    }
+    });
 }
 
 bool nsvgIsVisible(SvgParseContext &p, const char **attributes)
@@ -159,7 +140,7 @@ bool nsvgIsVisible(SvgParseContext &p, const char **attributes)
         return false;
     p.pushAttr();
     for (int i = 0; attributes[i]; i += 2) {
-        if (is(attributes[i], "style") || is(attributes[i], "display"))
+        if (equals(attributes[i], "style") || equals(attributes[i], "display"))
             nsvgParseAttr(p, attributes[i], attributes[i + 1]);
     }
     const bool visible = p.top().visible != 0;
@@ -203,7 +184,7 @@ void registerSvgPrefixes(SvgParseContext &p, const char **attributes)
 {
     for (int i = 0; attributes[i]; i += 2) {
         const char *name = attributes[i];
-        if (std::strncmp(name, "xmlns:", 6) != 0 || !is(attributes[i + 1], kSvgNamespaceUri))
+        if (std::strncmp(name, "xmlns:", 6) != 0 || !equals(attributes[i + 1], kSvgNamespaceUri))
             continue;
         const std::string_view prefix(name + 6);
         if (prefix.empty() || prefix.size() > kMaxNamespacePrefixLength)
@@ -233,54 +214,85 @@ const char *withoutSvgPrefix(const SvgParseContext &p, const char *name)
 bool nsvgParseAttr(SvgParseContext &p, const char *name, const char *value)
 {
     NSVGattrib &attr = p.top();
-    if (is(name, "style")) {
+    if (equals(name, "style")) {
         nsvgParseStyle(p, value);
-    } else if (is(name, "display")) {
-        if (is(value, "none")) {
+    } else if (equals(name, "display")) {
+        if (equals(value, "none")) {
             attr.visible = 0;
             attr.ownDisplayNone = 1;
             attr.hidden = 1;
         }
-    } else if (is(name, "data-name")) {
+    } else if (equals(name, "data-name")) {
         applyDataName(p, attr, value);
-    } else if (is(name, "fill")) {
-        attr.hasFill = !is(value, "none");
+    } else if (equals(name, "fill")) {
+        attr.hasFill = !equals(value, "none");
         if (attr.hasFill)
             attr.fillColor = nsvgParseColor(value);
-    } else if (is(name, "fill-opacity")) {
+    } else if (equals(name, "fill-opacity")) {
         attr.fillOpacity = clampedUnit(value);
-    } else if (is(name, "fill-rule")) {
+    } else if (equals(name, "fill-rule")) {
         attr.fillRule = nsvgParseFillRule(value);
-    } else if (is(name, "transform")) {
+    } else if (equals(name, "transform")) {
         // Members of a symbol keep only the transform inherited from outside it.
         if (p.inSymbol)
             return false;
         float own[6];
         nsvgParseTransform(own, value);
         nsvgXformPremultiply(attr.xform, own);
-    } else if (is(name, "href") || is(name, "xlink:href")) {
+    } else if (equals(name, "href") || equals(name, "xlink:href")) {
         copyField(attr.href, sizeof(attr.href), value[0] == '#' ? value + 1 : value);
-    } else if (is(name, "id")) {
+    } else if (equals(name, "id")) {
         copyField(attr.id, sizeof(attr.id), value);
-    } else if (is(name, "inkscape:groupmode")) {
+    } else if (equals(name, "inkscape:groupmode")) {
         markLayer(p, attr);
-    } else if (is(name, "inkscape:label")) {
+    } else if (equals(name, "inkscape:label")) {
         applyLabel(p, attr, value);
-    } else if (is(name, "opacity")) {
+    } else if (equals(name, "opacity")) {
         attr.opacity = clampedUnit(value);
-    } else if (is(name, "stroke")) {
-        attr.hasStroke = !is(value, "none");
-        if (attr.hasStroke && !is(value, "inherit"))
+    } else if (equals(name, "stroke")) {
+        attr.hasStroke = !equals(value, "none");
+        if (attr.hasStroke && !equals(value, "inherit"))
             attr.strokeColor = nsvgParseColor(value);
-    } else if (is(name, "stroke-width")) {
-        if (!is(value, "inherit"))
-            attr.strokeWidth = nsvgParseCoordinate(value, 0.0f, viewDiagonal(p), p.dpi);
-    } else if (is(name, "stroke-opacity")) {
+    } else if (equals(name, "stroke-width")) {
+        if (!equals(value, "inherit"))
+            attr.strokeWidth = nsvgReadLength(p, value, LengthAxis::Diagonal);
+    } else if (equals(name, "stroke-opacity")) {
         attr.strokeOpacity = clampedUnit(value);
     } else {
         return false;
     }
     return true;
+}
+
+float nsvgReadLength(const SvgParseContext &p, const char *value, LengthAxis axis)
+{
+    switch (axis) {
+    case LengthAxis::X:
+        return nsvgParseCoordinate(value, p.viewMinX, p.viewWidth, p.dpi);
+    case LengthAxis::Y:
+        return nsvgParseCoordinate(value, p.viewMinY, p.viewHeight, p.dpi);
+    case LengthAxis::Width:
+        return nsvgParseCoordinate(value, 0.0f, p.viewWidth, p.dpi);
+    case LengthAxis::Height:
+        return nsvgParseCoordinate(value, 0.0f, p.viewHeight, p.dpi);
+    case LengthAxis::Diagonal:
+        break;
+    }
+    const float diagonal = std::sqrt(p.viewWidth * p.viewWidth + p.viewHeight * p.viewHeight) / 1.4142135f;
+    return nsvgParseCoordinate(value, 0.0f, diagonal, p.dpi);
+}
+
+void applyAttributes(
+    SvgParseContext &p, const char **attributes, std::initializer_list<LengthAttribute> lengths)
+{
+    applyAttributes(p, attributes, [&](const char *name, const char *value) {
+        for (const LengthAttribute &length : lengths) {
+            if (equals(name, length.name)) {
+                *length.target = nsvgReadLength(p, value, length.axis);
+                return;
+            }
+        }
+    });
 }
 
 void nsvgParseStyle(SvgParseContext &p, const char *text)
@@ -298,10 +310,11 @@ void nsvgParseLayerAttrs(SvgParseContext &p, const char **attributes)
 {
     bool marksLayer = false;
     for (int i = 0; attributes[i]; i += 2)
-        marksLayer = marksLayer || is(attributes[i], "inkscape:groupmode") || is(attributes[i], "data-name");
+        marksLayer
+            = marksLayer || equals(attributes[i], "inkscape:groupmode") || equals(attributes[i], "data-name");
     for (int i = 0; attributes[i]; i += 2) {
         const char *name = attributes[i];
-        if (!marksLayer && (is(name, "inkscape:label") || is(name, "data-name")))
+        if (!marksLayer && (equals(name, "inkscape:label") || equals(name, "data-name")))
             continue;
         nsvgParseAttr(p, name, attributes[i + 1]);
     }
@@ -369,7 +382,7 @@ void nsvgStartElement(void *context, const char *element, const char **attribute
     registerSvgPrefixes(p, attributes);
     const char *name = withoutSvgPrefix(p, element);
 
-    if (is(name, "g")) {
+    if (equals(name, "g")) {
         ++p.groupCounter;
         p.pushAttr();
         nsvgParseLayerAttrs(p, attributes);
@@ -380,22 +393,22 @@ void nsvgStartElement(void *context, const char *element, const char **attribute
     if (p.skipDepth > 0)
         return;
     for (const DrawableElement &drawable : kDrawableElements) {
-        if (is(name, drawable.name)) {
+        if (equals(name, drawable.name)) {
             p.pushAttr();
             drawable.build(p, attributes);
             p.popAttr();
             return;
         }
     }
-    if (is(name, "defs")) {
+    if (equals(name, "defs")) {
         p.inDefs = true;
-    } else if (is(name, "svg")) {
+    } else if (equals(name, "svg")) {
         nsvgParseSVG(p, attributes);
-    } else if (is(name, "symbol")) {
+    } else if (equals(name, "symbol")) {
         startSymbol(p, attributes);
-    } else if (is(name, "image") || is(name, "text")) {
+    } else if (equals(name, "image") || equals(name, "text")) {
         if (nsvgIsVisible(p, attributes))
-            p.image->flags |= is(name, "image") ? NSVG_FLAG_HAS_IMAGE : NSVG_FLAG_HAS_TEXT;
+            p.image->flags |= equals(name, "image") ? NSVG_FLAG_HAS_IMAGE : NSVG_FLAG_HAS_TEXT;
     }
 }
 
@@ -403,7 +416,7 @@ void nsvgEndElement(void *context, const char *element)
 {
     SvgParseContext &p = *static_cast<SvgParseContext *>(context);
     const char *name = withoutSvgPrefix(p, element);
-    if (is(name, "g")) {
+    if (equals(name, "g")) {
         if (p.top().skip && p.skipDepth > 0)
             --p.skipDepth;
         p.popAttr();
@@ -411,9 +424,9 @@ void nsvgEndElement(void *context, const char *element)
     }
     if (p.skipDepth > 0)
         return;
-    if (is(name, "defs")) {
+    if (equals(name, "defs")) {
         p.inDefs = false;
-    } else if (is(name, "symbol")) {
+    } else if (equals(name, "symbol")) {
         p.inSymbol = false;
         p.symbolId[0] = '\0';
         p.popAttr();

@@ -21,14 +21,13 @@ NSVGpath *nsvgAllocPath(int32_t npts)
 {
     if (npts < 0)
         return nullptr;
-    auto *path = static_cast<NSVGpath *>(std::calloc(1, sizeof(NSVGpath)));
+    // One block: the record, then its points (a parse makes hundreds of
+    // thousands of paths, and each allocation counts).
+    const size_t bytes = sizeof(NSVGpath) + static_cast<size_t>(npts) * 2 * sizeof(float);
+    auto *path = static_cast<NSVGpath *>(std::calloc(1, bytes));
     if (!path)
         return nullptr;
-    path->pts = static_cast<float *>(std::calloc(static_cast<size_t>(npts) * 2 + 1, sizeof(float)));
-    if (!path->pts) {
-        std::free(path);
-        return nullptr;
-    }
+    path->pts = reinterpret_cast<float *>(path + 1);
     path->npts = npts;
     return path;
 }
@@ -48,7 +47,6 @@ void nsvgFreePaths(NSVGpath *path)
 {
     while (path) {
         NSVGpath *next = path->next;
-        std::free(path->pts);
         std::free(path);
         path = next;
     }

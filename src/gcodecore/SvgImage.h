@@ -123,7 +123,8 @@ std::string nsvgGroupName(const NSVGimage *image, int32_t id);
 
 // Zeroed records; null when memory runs out.
 NSVGshape *nsvgAllocShape();
-// A path with room for npts points (pts zeroed).
+// A path with room for npts points (pts zeroed). The points share the
+// record's block: never free or replace pts on its own; make a new path.
 NSVGpath *nsvgAllocPath(int32_t npts);
 NSVGgradient *nsvgAllocGradient(int32_t nstops);
 

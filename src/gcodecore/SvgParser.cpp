@@ -20,18 +20,19 @@ struct ImageDelete
     void operator()(NSVGimage *image) const { nsvgDelete(image); }
 };
 
-// Union of the shape boxes; false when there are no shapes.
-bool shapesBox(const NSVGimage &image, float *box)
+void unionBox(float *box, const float *other, bool first)
 {
-    bool any = false;
-    for (const NSVGshape *shape = image.shapes; shape; shape = shape->next) {
-        box[0] = any ? std::min(box[0], shape->bounds[0]) : shape->bounds[0];
-        box[1] = any ? std::min(box[1], shape->bounds[1]) : shape->bounds[1];
-        box[2] = any ? std::max(box[2], shape->bounds[2]) : shape->bounds[2];
-        box[3] = any ? std::max(box[3], shape->bounds[3]) : shape->bounds[3];
-        any = true;
-    }
-    return any;
+    box[0] = first ? other[0] : std::min(box[0], other[0]);
+    box[1] = first ? other[1] : std::min(box[1], other[1]);
+    box[2] = first ? other[2] : std::max(box[2], other[2]);
+    box[3] = first ? other[3] : std::max(box[3], other[3]);
+}
+
+// Union of the shape boxes; all zero when there are no shapes.
+void shapesBox(const NSVGimage &image, float *box)
+{
+    for (const NSVGshape *shape = image.shapes; shape; shape = shape->next)
+        unionBox(box, shape->bounds, shape == image.shapes);
 }
 
 // Without a view box the document size decides it, else the content box.
@@ -39,7 +40,8 @@ void settleViewBox(SvgParseContext &p)
 {
     NSVGimage &image = *p.image;
     float box[4] = {0, 0, 0, 0};
-    shapesBox(image, box);
+    if ((p.viewWidth == 0 && !(image.width > 0)) || (p.viewHeight == 0 && !(image.height > 0)))
+        shapesBox(image, box);
     if (p.viewWidth == 0) {
         if (image.width > 0) {
             p.viewWidth = image.width;
@@ -78,6 +80,7 @@ void scalePoint(float *point, float tx, float ty, float sx, float sy, float us)
     point[1] = (point[1] + ty) * sy * us;
 }
 
+// Moves every shape into the output unit and takes the image's box on the way.
 void scaleToOutputUnit(SvgParseContext &p, const char *units)
 {
     NSVGimage &image = *p.image;
@@ -97,6 +100,7 @@ void scaleToOutputUnit(SvgParseContext &p, const char *units)
     for (NSVGshape *shape = image.shapes; shape; shape = shape->next) {
         scalePoint(&shape->bounds[0], tx, ty, sx, sy, us);
         scalePoint(&shape->bounds[2], tx, ty, sx, sy, us);
+        unionBox(image.bounds, shape->bounds, shape == image.shapes);
         for (NSVGpath *path = shape->paths; path; path = path->next) {
             scalePoint(&path->bounds[0], tx, ty, sx, sy, us);
             scalePoint(&path->bounds[2], tx, ty, sx, sy, us);
@@ -110,7 +114,7 @@ void scaleToOutputUnit(SvgParseContext &p, const char *units)
 void finishImage(SvgParseContext &p)
 {
     NSVGimage &image = *p.image;
-    if (!shapesBox(image, image.bounds)) {
+    if (!image.shapes) {
         image.bounds[0] = image.bounds[1] = kNoBounds;
         image.bounds[2] = image.bounds[3] = -kNoBounds;
     }

@@ -1,6 +1,7 @@
 #include "gcodecore/SvgPathData.h"
 
 #include "gcodecore/SvgElements.h"
+#include "gcodecore/SvgText.h"
 #include "gcodecore/SvgValues.h"
 
 #include <algorithm>
@@ -19,16 +20,6 @@ constexpr float kKappaFactor = 1.33333337f;
 constexpr float kQuadraticFactor = 0.6666667f;
 constexpr int kInitialPointCapacity = 8;
 constexpr int kMaxPathArgs = 10;
-
-bool isSpace(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-bool isNumberStart(char c)
-{
-    return (c >= '0' && c <= '9') || c == '+' || c == '-' || c == '.';
-}
 
 void addPoint(SvgParseContext &p, float x, float y)
 {
@@ -295,7 +286,7 @@ void parsePathData(SvgParseContext &p, const char *d)
     const char *s = d;
     while (*s) {
         const char c = *s;
-        if (isSpace(c) || c == ',') {
+        if (isSvgSpace(c) || c == ',') {
             ++s;
             continue;
         }
@@ -308,10 +299,10 @@ void parsePathData(SvgParseContext &p, const char *d)
                 ++s;
                 continue;
             }
-            char buffer[kNumberBufferSize];
-            const char *next = nsvgParseNumber(s, buffer);
+            float value = 0.0f;
+            const char *next = nsvgReadNumber(s, value);
             if (next != s) {
-                takeArgument(p, state, nsvgAtof(buffer));
+                takeArgument(p, state, value);
                 s = next;
                 continue;
             }

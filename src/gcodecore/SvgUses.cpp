@@ -2,6 +2,7 @@
 
 #include "gcodecore/SvgElements.h"
 #include "gcodecore/SvgPathData.h"
+#include "gcodecore/SvgText.h"
 #include "gcodecore/SvgValues.h"
 
 #include <algorithm>
@@ -12,11 +13,6 @@
 namespace rvsvgcore::svgparse {
 
 namespace {
-
-bool is(const char *a, const char *b)
-{
-    return std::strcmp(a, b) == 0;
-}
 
 bool isPlaceholder(const NSVGshape &shape)
 {
@@ -213,20 +209,9 @@ void addUse(SvgParseContext &p, const char **attributes)
 {
     nsvgResetPoints(p);
     float x = 0, y = 0;
-    for (int i = 0; attributes[i]; i += 2) {
-        const char *name = attributes[i];
-        const char *value = attributes[i + 1];
-        if (nsvgParseAttr(p, name, value))
-            continue;
-        if (is(name, "x"))
-            x = nsvgParseCoordinate(value, p.viewMinX, p.viewWidth, p.dpi);
-        else if (is(name, "y"))
-            y = nsvgParseCoordinate(value, p.viewMinY, p.viewHeight, p.dpi);
-        else if (is(name, "width"))
-            p.top().useWidth = nsvgParseCoordinate(value, 0.0f, p.viewWidth, p.dpi);
-        else if (is(name, "height"))
-            p.top().useHeight = nsvgParseCoordinate(value, 0.0f, p.viewHeight, p.dpi);
-    }
+    applyAttributes(p, attributes,
+        {{"x", LengthAxis::X, &x}, {"y", LengthAxis::Y, &y}, {"width", LengthAxis::Width, &p.top().useWidth},
+            {"height", LengthAxis::Height, &p.top().useHeight}});
     NSVGattrib &attr = p.top();
     // x and y shift the result in root user units, after every transform.
     attr.xform[4] += x;
@@ -263,14 +248,12 @@ void addUse(SvgParseContext &p, const char **attributes)
 
 void nsvgParseSymbol(SvgParseContext &p, const char **attributes)
 {
-    for (int i = 0; attributes[i]; i += 2) {
-        const char *name = attributes[i];
-        if (nsvgParseAttr(p, name, attributes[i + 1]))
-            continue;
+    applyAttributes(p, attributes, [&p](const char *name, const char *) {
         // Read but not applied: members keep their size and place.
-        if (is(name, "width") || is(name, "height") || is(name, "viewBox") || is(name, "preserveAspectRatio"))
+        if (equals(name, "width") || equals(name, "height") || equals(name, "viewBox")
+            || equals(name, "preserveAspectRatio"))
             p.image->flags |= NSVG_FLAG_SYMBOL_VIEWPORT;
-    }
+    });
 }
 
 void nsvgResolveUses(SvgParseContext &p)

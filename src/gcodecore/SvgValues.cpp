@@ -1,5 +1,7 @@
 #include "gcodecore/SvgValues.h"
 
+#include "gcodecore/SvgText.h"
+
 #include <algorithm>
 #include <cfloat>
 #include <cmath>
@@ -16,16 +18,6 @@ constexpr int kExponentCap = 400;
 
 constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13,
     1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
-
-bool isDigit(char c)
-{
-    return c >= '0' && c <= '9';
-}
-
-bool isNumberStart(char c)
-{
-    return isDigit(c) || c == '+' || c == '-' || c == '.';
-}
 
 double powerOfTen(int exponent)
 {
@@ -75,11 +67,6 @@ float numberValue(const char *p)
     return static_cast<float>(value);
 }
 
-bool startsWith(const char *text, const char *prefix)
-{
-    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
-}
-
 }  // namespace
 
 const char *nsvgParseNumber(const char *text, char *buffer)
@@ -126,6 +113,15 @@ float nsvgAtof(const char *text)
     char buffer[kNumberBufferSize];
     nsvgParseNumber(text, buffer);
     return numberValue(buffer);
+}
+
+const char *nsvgReadNumber(const char *text, float &value)
+{
+    char buffer[kNumberBufferSize];
+    const char *end = nsvgParseNumber(text, buffer);
+    if (end != text)
+        value = numberValue(buffer);
+    return end;
 }
 
 float nsvgParseCoordinate(const char *text, float origin, float length, float dpi)
@@ -275,24 +271,25 @@ bool buildTransformItem(TransformKind kind, const float *args, int count, float 
 }
 
 // Reads one keyword item at text (the keyword already matched) and combines
-// it into xform; returns where the walk goes on.
+// it into xform; returns where the walk goes on, null when no later item can
+// be complete (no ")" is left).
 const char *applyTransformItem(float *xform, const char *text, const TransformKeyword &keyword)
 {
     const char *open = std::strchr(text + std::strlen(keyword.name), '(');
     const char *close = open ? std::strchr(open, ')') : nullptr;
     if (!close)
-        return text + 1;
+        return nullptr;
     float args[kMaxTransformArgs] = {};
     int count = 0;
     for (const char *s = open + 1; s < close;) {
-        char buffer[kNumberBufferSize];
-        const char *next = isNumberStart(*s) ? nsvgParseNumber(s, buffer) : s;
+        float value = 0.0f;
+        const char *next = isNumberStart(*s) ? nsvgReadNumber(s, value) : s;
         if (next == s) {
             ++s;
             continue;
         }
         if (count < kMaxTransformArgs)
-            args[count] = numberValue(buffer);
+            args[count] = value;
         ++count;
         s = next;
     }
@@ -310,7 +307,7 @@ void nsvgParseTransform(float *xform, const char *text)
 {
     nsvgXformIdentity(xform);
     const char *s = text;
-    while (*s) {
+    while (s && *s) {
         const char *next = s + 1;
         for (const TransformKeyword &keyword : kTransformKeywords) {
             if (startsWith(s, keyword.name)) {

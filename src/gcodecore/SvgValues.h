@@ -15,6 +15,9 @@ constexpr int kNumberBufferSize = 64;
 const char *nsvgParseNumber(const char *text, char *buffer);
 // Value of the number at the start of text; 0 when there is none.
 float nsvgAtof(const char *text);
+// Reads the number at text into value and returns the position after it;
+// returns text itself (value untouched) when there is no number.
+const char *nsvgReadNumber(const char *text, float &value);
 
 // A length in pixels: "%" is a share of length added to origin, physical
 // units go through dpi, "em" and "ex" read 0, anything else is a bare number.

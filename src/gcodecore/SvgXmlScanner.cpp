@@ -1,22 +1,12 @@
 #include "gcodecore/SvgXmlScanner.h"
 
+#include "gcodecore/SvgText.h"
+
 #include <cstring>
 
 namespace rvsvgcore::svgparse {
 
 namespace {
-
-bool isSpace(char c)
-{
-    return c == ' ' || (c >= '\t' && c <= '\r');
-}
-
-char *skipSpaces(char *s)
-{
-    while (isSpace(*s))
-        ++s;
-    return s;
-}
 
 // Reads the attributes of a start tag into list; returns true when a "/"
 // marked the tag as self-closing.
@@ -33,7 +23,7 @@ bool readAttributes(char *s, const char **list)
             break;
         }
         char *name = s;
-        while (*s != '\0' && !isSpace(*s) && *s != '=')
+        while (*s != '\0' && !isSvgSpace(*s) && *s != '=')
             ++s;
         char *nameEnd = s;
         while (*s != '\0' && *s != '"' && *s != '\'')
@@ -69,7 +59,7 @@ void handleTag(char *s, XmlStartHandler onStart, XmlEndHandler onEnd, void *cont
     if (*s == '\0' || *s == '?' || *s == '!')
         return;
     char *name = s;
-    while (*s != '\0' && !isSpace(*s))
+    while (*s != '\0' && !isSvgSpace(*s))
         ++s;
     if (*s != '\0')
         *s++ = '\0';

@@ -349,3 +349,19 @@ TEST(SvgDocument, PercentagesReferToTheViewBox)
     // 10% of sqrt(200^2 + 100^2) / sqrt(2)
     EXPECT_NEAR(rect.strokeWidth, 15.811388f, 1e-4f);
 }
+
+TEST(SvgDocument, DeleteFreesGradientPaints)
+{
+    auto image = parseBody(R"(<path d="M0 0 L1 1"/>)");
+    ASSERT_TRUE(image);
+    NSVGshape &shape = *image->shapes;
+    shape.fill.type = NSVG_PAINT_LINEAR_GRADIENT;
+    shape.fill.gradient = nsvgAllocGradient(3);
+    ASSERT_NE(shape.fill.gradient, nullptr);
+    EXPECT_EQ(shape.fill.gradient->nstops, 3);
+    shape.fill.gradient->stops[2].offset = 1.0f;
+    shape.stroke.type = NSVG_PAINT_RADIAL_GRADIENT;
+    shape.stroke.gradient = nsvgAllocGradient(1);
+    // Freed by nsvgDelete; the sanitizer build would report a leak.
+    image.reset();
+}

@@ -155,4 +155,10 @@ TEST(SvgXmlScanner, TheCallersBufferIsWrittenInPlace)
     EXPECT_EQ(shapesOf(*image).size(), 1u);
     // The scanner terminated the first tag name in place.
     EXPECT_STREQ(text, "");
+
+    // The overload taking a string works on its own copy.
+    const std::string kept = R"(<svg><path d="M0 0 L1 1"/></svg>)";
+    ImagePtr again(nsvgParse(kept, "px", 96.0f));
+    ASSERT_TRUE(again);
+    EXPECT_EQ(kept, R"(<svg><path d="M0 0 L1 1"/></svg>)");
 }
