@@ -130,5 +130,5 @@ NSVGgradient *nsvgAllocGradient(int32_t nstops);
 
 // Frees the shape with its paths and gradient paints.
 void nsvgFreeShape(NSVGshape *shape);
-// Frees a path chain with its points.
+// Frees a path chain with its points (one path when its next is null).
 void nsvgFreePaths(NSVGpath *path);

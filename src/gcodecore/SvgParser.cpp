@@ -35,29 +35,28 @@ void shapesBox(const NSVGimage &image, float *box)
         unionBox(box, shape->bounds, shape == image.shapes);
 }
 
-// Without a view box the document size decides it, else the content box.
+// One axis of the view box when the document gave none: the document size
+// in pixels, else the content box.
+void settleAxis(float &viewMin, float &viewSize, float imageSize, float boxMin, float boxMax)
+{
+    if (viewSize != 0)
+        return;
+    if (imageSize > 0) {
+        viewSize = imageSize;
+        return;
+    }
+    viewMin = boxMin;
+    viewSize = boxMax - boxMin;
+}
+
 void settleViewBox(SvgParseContext &p)
 {
     NSVGimage &image = *p.image;
     float box[4] = {0, 0, 0, 0};
     if ((p.viewWidth == 0 && !(image.width > 0)) || (p.viewHeight == 0 && !(image.height > 0)))
         shapesBox(image, box);
-    if (p.viewWidth == 0) {
-        if (image.width > 0) {
-            p.viewWidth = image.width;
-        } else {
-            p.viewMinX = box[0];
-            p.viewWidth = box[2] - box[0];
-        }
-    }
-    if (p.viewHeight == 0) {
-        if (image.height > 0) {
-            p.viewHeight = image.height;
-        } else {
-            p.viewMinY = box[1];
-            p.viewHeight = box[3] - box[1];
-        }
-    }
+    settleAxis(p.viewMinX, p.viewWidth, image.width, box[0], box[2]);
+    settleAxis(p.viewMinY, p.viewHeight, image.height, box[1], box[3]);
     if (image.width == 0)
         image.width = p.viewWidth;
     if (image.height == 0)

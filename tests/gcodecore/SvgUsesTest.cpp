@@ -108,6 +108,19 @@ TEST(SvgUses, ReferenceForms)
     }
 }
 
+TEST(SvgUses, UseWithoutReferenceInsideASymbolCopiesNothing)
+{
+    // Told apart from shapes by what it is, not by its reference: no pathless copy.
+    const auto [image, output]
+        = parseCapturing(R"(<symbol id="s"><rect width="1" height="1"/><use /></symbol><use href="#s"/>)");
+    ASSERT_TRUE(image);
+    const auto shapes = shapesOf(*image);
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_NE(shapes[0]->paths, nullptr);
+    EXPECT_EQ(output, "Error: Symbol resolution failed\n");
+    EXPECT_EQ(image->flags, NSVG_FLAG_UNRESOLVED_REFERENCE);
+}
+
 TEST(SvgUses, SymbolMembersReplaceTheUse)
 {
     const auto [image, output]
