@@ -383,11 +383,16 @@ void nsvgStartElement(void *context, const char *element, const char **attribute
     const char *name = withoutSvgPrefix(p, element);
 
     if (equals(name, "g")) {
+        const bool hadLayers = p.hasLayers;
+        const bool insideSkipped = p.skipDepth > 0;
         ++p.groupCounter;
         p.pushAttr();
         nsvgParseLayerAttrs(p, attributes);
         if (p.top().skip)
             ++p.skipDepth;
+        // A layer that is not drawn leaves no notice either.
+        if (insideSkipped || p.top().skip)
+            p.hasLayers = hadLayers;
         return;
     }
     if (p.skipDepth > 0)

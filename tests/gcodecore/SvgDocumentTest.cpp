@@ -219,15 +219,17 @@ TEST(SvgDocument, PercentLayerIsSkippedWithEverythingInside)
           <path d="M0 0 L1 0"/><text>note</text><image href="x.png"/>
           <use href="#nothing"/><g inkscape:groupmode="layer" inkscape:label="inner"><rect width="1" height="1"/></g>
         </g>
+        <g data-name="%off"><path d="M0 0 L1 0"/></g>
         <path d="M0 0 L5 0"/>
     </svg>)");
     ASSERT_TRUE(image);
     const auto shapes = shapesOf(*image);
     ASSERT_EQ(shapes.size(), 1u);
-    EXPECT_EQ(shapes[0]->groupNumber, 2);
+    EXPECT_EQ(shapes[0]->groupNumber, 3);
+    EXPECT_EQ(shapes[0]->layerId, -2);  // the hidden Inkscape layer still counts
     EXPECT_EQ(image->shapeCount, 1);
-    // Only the layer marking itself is noticed.
-    EXPECT_EQ(image->flags, NSVG_FLAG_HAS_LAYERS);
+    // Not even the layer marking is noticed.
+    EXPECT_EQ(image->flags, 0);
     EXPECT_EQ(nsvgGroupName(image.get(), 1), "default");
 }
 

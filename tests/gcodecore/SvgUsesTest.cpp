@@ -202,7 +202,7 @@ TEST(SvgUses, VisibilityOfTheReferencedShape)
     for (const NSVGshape *shape : shapes)
         EXPECT_EQ(shape->visible, 1);
     EXPECT_EQ(output, "");
-    EXPECT_EQ(image->flags, NSVG_FLAG_HAS_LAYERS);
+    EXPECT_EQ(image->flags, 0);
 }
 
 TEST(SvgUses, CopyKeepsTheSourcePaintsAndKeys)
