@@ -3,6 +3,7 @@
 #include "gcodecore/CubicSegment.h"
 #include "gcodecore/NumberText.h"
 
+#include <initializer_list>
 #include <locale>
 #include <sstream>
 #include <string_view>
@@ -14,42 +15,33 @@ namespace {
 
 constexpr const char *kDigestRootLabel = "__digest-root__";
 
-bool isNameStart(char c)
+bool isDecimalDigit(char c)
 {
-    return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_' || c == ':'
-        || static_cast<unsigned char>(c) >= 0x80;
-}
-
-bool isNameChar(char c)
-{
-    return isNameStart(c) || (c >= '0' && c <= '9') || c == '-' || c == '.';
+    return c >= '0' && c <= '9';
 }
 
 bool isHexDigit(char c)
 {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    return isDecimalDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
-// Length of the character or entity reference ("&name;", "&#123;", "&#x1F;")
-// at the start of the text, 0 when there is none.
-std::size_t referenceLength(std::string_view text)
+// A numeric character reference ("&#38;", "&#x26;") or one of the entities
+// XML defines without a DTD begins the text. Other names stay escaped: the
+// file declares no entities, so they would make it unreadable.
+bool startsWithReference(std::string_view text)
 {
-    std::size_t i = 1;
-    if (text.size() > 2 && text[1] == '#') {
-        const bool hex = text[2] == 'x';
-        i = hex ? 3 : 2;
-        const std::size_t digitsStart = i;
-        while (i < text.size() && (hex ? isHexDigit(text[i]) : (text[i] >= '0' && text[i] <= '9')))
-            ++i;
-        if (i == digitsStart)
-            return 0;
-    } else {
-        if (text.size() < 2 || !isNameStart(text[1]))
-            return 0;
-        while (i < text.size() && isNameChar(text[i]))
-            ++i;
+    for (const std::string_view entity : {"&amp;", "&lt;", "&gt;", "&quot;", "&apos;"}) {
+        if (text.substr(0, entity.size()) == entity)
+            return true;
     }
-    return i < text.size() && text[i] == ';' ? i + 1 : 0;
+    if (text.substr(0, 2) != "&#")
+        return false;
+    const bool hex = text.substr(0, 3) == "&#x";
+    std::size_t i = hex ? 3 : 2;
+    const std::size_t digitsStart = i;
+    while (i < text.size() && (hex ? isHexDigit(text[i]) : isDecimalDigit(text[i])))
+        ++i;
+    return i > digitsStart && i < text.size() && text[i] == ';';
 }
 
 // Layer labels come raw from the user's SVG (the parser decodes no entities),
@@ -70,7 +62,7 @@ std::string escapeAttribute(std::string_view text)
             out += "&gt;";
             break;
         case '&':
-            out += referenceLength(text.substr(i)) > 0 ? "&" : "&amp;";
+            out += startsWithReference(text.substr(i)) ? "&" : "&amp;";
             break;
         default:
             out += text[i];

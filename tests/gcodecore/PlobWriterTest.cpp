@@ -191,8 +191,10 @@ TEST(PlobWriter, AttributeTextIsEscaped)
         {"<b>", "&lt;b&gt;"},
         {"Fish & Chips", "Fish &amp; Chips"},
         {"Fish &amp; Chips", "Fish &amp; Chips"},
-        {"&#38; &#x26; &lt;", "&#38; &#x26; &lt;"},
-        {"&#; &#x; &#xZ; &1a; &name &", "&amp;#; &amp;#x; &amp;#xZ; &amp;1a; &amp;name &amp;"},
+        {"&#38; &#x26; &lt; &gt; &quot; &apos;", "&#38; &#x26; &lt; &gt; &quot; &apos;"},
+        {"&#; &#x; &#xZ; &#12 &amp &", "&amp;#; &amp;#x; &amp;#xZ; &amp;#12 &amp;amp &amp;"},
+        // Undeclared entities would make the file unreadable: they are shown as written.
+        {"a&nbsp;b", "a&amp;nbsp;b"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.raw);
