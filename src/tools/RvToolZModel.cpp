@@ -64,9 +64,10 @@ float RvTool::sourceOffset(const MacroAction &action) const
     }
 }
 
+// -0 becomes 0 too, so no macro ever reads "Z-0".
 float RvTool::clampToMachine(float z) const
 {
-    if (z < 0.0f)
+    if (z <= 0.0f)
         return 0.0f;
     if (z > m_fields.machineZMax)
         return m_fields.machineZMax;
@@ -110,7 +111,8 @@ float RvTool::canvasFloor(const QString &ignoredField) const
         if (isActionActive(action))
             lowest = std::min(isDrivenBy(action, ignoredField) ? 0.0f : sourceOffset(action), lowest);
     }
-    return std::max({-lowest, depth, m_fields.zOffset});
+    // 0 - lowest, not -lowest: without dips the canvas is 0, never -0.
+    return std::max({0.0f - lowest, depth, m_fields.zOffset});
 }
 
 float RvTool::userCanvasZ() const
