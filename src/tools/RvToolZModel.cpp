@@ -185,45 +185,19 @@ void RvTool::setActionZ(const MacroAction &action, float z)
     storeOnChange(*this, m_fields.*action.customZ, z - userCanvasZ(), action.zChanged);
 }
 
-float RvTool::primeZ() const
-{
-    return actionZ(kMacroActions[PrimeKind]);
-}
-
-float RvTool::preRefillZ() const
-{
-    return actionZ(kMacroActions[PreRefillKind]);
-}
-
-float RvTool::refillZ() const
-{
-    return actionZ(kMacroActions[RefillKind]);
-}
-
-float RvTool::postRefillZ() const
-{
-    return actionZ(kMacroActions[PostRefillKind]);
-}
-
-void RvTool::setPrimeZ(float z)
-{
-    setActionZ(kMacroActions[PrimeKind], z);
-}
-
-void RvTool::setPreRefillZ(float z)
-{
-    setActionZ(kMacroActions[PreRefillKind], z);
-}
-
-void RvTool::setRefillZ(float z)
-{
-    setActionZ(kMacroActions[RefillKind], z);
-}
-
-void RvTool::setPostRefillZ(float z)
-{
-    setActionZ(kMacroActions[PostRefillKind], z);
-}
+// The action Z and displayed action Z properties of the four actions.
+// clang-format off
+#define RV_TOOL_ACTION_ACCESSORS(Action, name) \
+    float RvTool::name##Z() const { return actionZ(kMacroActions[Action##Kind]); } \
+    void RvTool::set##Action##Z(float z) { setActionZ(kMacroActions[Action##Kind], z); } \
+    float RvTool::display##Action##Z() const { return toDisplay(sourceOffset(kMacroActions[Action##Kind]), false); } \
+    void RvTool::setDisplay##Action##Z(float shown) { setActionDisplay(kMacroActions[Action##Kind], shown); }
+// clang-format on
+RV_TOOL_ACTION_ACCESSORS(Prime, prime)
+RV_TOOL_ACTION_ACCESSORS(PreRefill, preRefill)
+RV_TOOL_ACTION_ACCESSORS(Refill, refill)
+RV_TOOL_ACTION_ACCESSORS(PostRefill, postRefill)
+#undef RV_TOOL_ACTION_ACCESSORS
 
 bool RvTool::effectiveAbsoluteZ() const
 {
@@ -314,26 +288,6 @@ float RvTool::displayPaintHeight() const
     return toDisplay(m_fields.paintPanZOffset, false);
 }
 
-float RvTool::displayPrimeZ() const
-{
-    return toDisplay(sourceOffset(kMacroActions[PrimeKind]), false);
-}
-
-float RvTool::displayPreRefillZ() const
-{
-    return toDisplay(sourceOffset(kMacroActions[PreRefillKind]), false);
-}
-
-float RvTool::displayRefillZ() const
-{
-    return toDisplay(sourceOffset(kMacroActions[RefillKind]), false);
-}
-
-float RvTool::displayPostRefillZ() const
-{
-    return toDisplay(sourceOffset(kMacroActions[PostRefillKind]), false);
-}
-
 void RvTool::setDisplayPenUpHeight(float shown)
 {
     storePlain(*this, m_fields.penUpHeight, fromDisplay(shown, false), &RvTool::penUpHeightChanged);
@@ -364,26 +318,6 @@ void RvTool::setActionDisplay(const MacroAction &action, float shown)
     if (isVarious(shown) || m_fields.*action.source != MacroZSource::Own)
         return;
     storeOnChange(*this, m_fields.*action.customZ, fromDisplay(shown, false), action.zChanged);
-}
-
-void RvTool::setDisplayPrimeZ(float shown)
-{
-    setActionDisplay(kMacroActions[PrimeKind], shown);
-}
-
-void RvTool::setDisplayPreRefillZ(float shown)
-{
-    setActionDisplay(kMacroActions[PreRefillKind], shown);
-}
-
-void RvTool::setDisplayRefillZ(float shown)
-{
-    setActionDisplay(kMacroActions[RefillKind], shown);
-}
-
-void RvTool::setDisplayPostRefillZ(float shown)
-{
-    setActionDisplay(kMacroActions[PostRefillKind], shown);
 }
 
 bool RvTool::isFieldVarious(const QString &propertyName) const
