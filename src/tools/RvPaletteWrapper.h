@@ -5,10 +5,9 @@
 #include <QUuid>
 
 #include "tools/Palette.h"
+#include "tools/RvColor.h"
+#include "tools/RvPaletteLocationsModel.h"
 #include "tools/RvVersionNumber.h"
-
-class RvColor;
-class RvPaletteLocationsModel;
 
 // A named palette of paint wells as QML and the tool library see it: its
 // identity, the optional picture and physical size, the wells, the file it

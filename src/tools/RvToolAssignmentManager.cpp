@@ -112,50 +112,36 @@ void RvToolAssignmentManager::createToolAssignment(const QString &grouping, QObj
 
 void RvToolAssignmentManager::createToolAssignment(const QString &grouping, const QUuid &toolId)
 {
-    StrategyTables *tables = current();
-    if (!tables)
-        return;
-    ChangeNotice notice(*this);
-    tables->assignments.insert(grouping, toolId);
-    tables->skipped.remove(grouping);
+    changeCurrent([&](StrategyTables &tables) {
+        tables.assignments.insert(grouping, toolId);
+        tables.skipped.remove(grouping);
+    });
 }
 
 void RvToolAssignmentManager::removeToolAssignment(const QString &grouping)
 {
-    StrategyTables *tables = current();
-    if (!tables)
-        return;
-    ChangeNotice notice(*this);
-    tables->assignments.remove(grouping);
+    changeCurrent([&](StrategyTables &tables) { tables.assignments.remove(grouping); });
 }
 
 void RvToolAssignmentManager::clearToolAssignments()
 {
-    StrategyTables *tables = current();
-    if (!tables)
-        return;
-    ChangeNotice notice(*this);
-    tables->assignments.clear();
-    tables->skipped.clear();
+    changeCurrent([&](StrategyTables &tables) {
+        tables.assignments.clear();
+        tables.skipped.clear();
+    });
 }
 
 void RvToolAssignmentManager::skipKey(const QString &key)
 {
-    StrategyTables *tables = current();
-    if (!tables)
-        return;
-    ChangeNotice notice(*this);
-    tables->assignments.remove(key);
-    tables->skipped.insert(key);
+    changeCurrent([&](StrategyTables &tables) {
+        tables.assignments.remove(key);
+        tables.skipped.insert(key);
+    });
 }
 
 void RvToolAssignmentManager::unskipKey(const QString &key)
 {
-    StrategyTables *tables = current();
-    if (!tables)
-        return;
-    ChangeNotice notice(*this);
-    tables->skipped.remove(key);
+    changeCurrent([&](StrategyTables &tables) { tables.skipped.remove(key); });
 }
 
 bool RvToolAssignmentManager::isSkipped(const QString &key) const

@@ -140,6 +140,15 @@ private:
     const StrategyTables *tablesFor(int strategy) const;
     StrategyTables *current() { return tablesFor(m_strategy); }
     const StrategyTables *current() const { return tablesFor(m_strategy); }
+    // Runs a change of the current tables (none outside 0-2) under the
+    // assignmentsChanged rule.
+    template <typename Change> void changeCurrent(Change change)
+    {
+        if (StrategyTables *tables = current()) {
+            ChangeNotice notice(*this);
+            change(*tables);
+        }
+    }
     static QList<AssignableTool> toolsFromVariants(const QVariantList &tools);
     // The index of the tool colour nearest to the key's colour (CIEDE2000,
     // the earlier tool winning ties); -1 when no tool has a colour.

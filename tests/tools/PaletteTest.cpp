@@ -1,6 +1,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonDocument>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QXmlStreamReader>
@@ -124,6 +125,8 @@ TEST(RvPaletteWrapper, WellsOwnTheirColours)
     RvColor *own = palette.getLocationColor(0);
     ASSERT_TRUE(own);
     EXPECT_EQ(own->toJson(), RvColor().toJson());
+    // Handed to QML without a parent, it must not become the engine's to collect.
+    EXPECT_EQ(QQmlEngine::objectOwnership(own), QQmlEngine::CppOwnership);
 
     RvColor orange(QStringLiteral("#FF8800"));
     QSignalSpy updated(&palette, &RvPaletteWrapper::locationUpdated);
@@ -138,6 +141,7 @@ TEST(RvPaletteWrapper, WellsOwnTheirColours)
     ASSERT_EQ(copy.locationCount(), 1);
     EXPECT_NE(copy.getLocationColor(0), replaced);
     EXPECT_EQ(copy.getLocationColor(0)->toJson(), orange.toJson());
+    EXPECT_EQ(QQmlEngine::objectOwnership(copy.getLocationColor(0)), QQmlEngine::CppOwnership);
 }
 
 TEST(RvPaletteWrapper, SavesIndentedSortedJsonWithWidenedFloats)
