@@ -1,0 +1,126 @@
+#include "app/SupportBundle.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSaveFile>
+
+#include <algorithm>
+#include <array>
+
+#include "app/LogRedaction.h"
+#include "app/RvSupportStore.h"
+#include "project/ZipArchiveWriter.h"
+
+namespace rv {
+
+namespace {
+
+constexpr std::array kAllowedEnvironmentKeys {
+    "appVersion", "os", "arch", "hardwareModel", "qt", "display", "machine", "featureLevel"};
+
+struct SliceFile
+{
+    const char *archivePath;
+    QString (*sourcePath)(const QString &root);
+    qint64 maxBytes;
+    bool cutToWholeLine;
+};
+
+const std::array kSliceFiles {
+    SliceFile {"support/trace.jsonl", &RvSupportStore::tracePath, 262'144, true},
+    SliceFile {"support/session.log", &RvSupportStore::sessionLogPath, 262'144, false},
+    SliceFile {"support/session.prev.log", &RvSupportStore::previousSessionLogPath, 131'072, false},
+};
+
+bool isAllowedEnvironmentKey(const QString &key)
+{
+    return std::any_of(kAllowedEnvironmentKeys.begin(), kAllowedEnvironmentKeys.end(),
+        [&key](const char *allowed) { return key == QLatin1String(allowed); });
+}
+
+QByteArray manifest(const QVariantMap &environment)
+{
+    QVariantMap allowed;
+    int dropped = 0;
+    for (auto it = environment.cbegin(); it != environment.cend(); ++it) {
+        if (isAllowedEnvironmentKey(it.key()))
+            allowed.insert(it.key(), it.value());
+        else
+            ++dropped;
+    }
+    QJsonObject object = redactJsonValue(QJsonObject::fromVariantMap(allowed)).toObject();
+    object.insert(QStringLiteral("droppedEnvKeys"), dropped);
+    object.insert(QStringLiteral("supportInfoVersion"), 1);
+    object.insert(QStringLiteral("captured"), QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs));
+    return QJsonDocument(object).toJson(QJsonDocument::Indented);
+}
+
+// The last maxBytes of the file; a cut trace starts at its first whole line.
+QByteArray readTail(const QString &path, qint64 maxBytes, bool cutToWholeLine)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const bool longer = file.size() > maxBytes;
+    if (longer)
+        file.seek(file.size() - maxBytes);
+    QByteArray bytes = file.read(maxBytes);
+    if (longer && cutToWholeLine) {
+        const qsizetype newline = bytes.indexOf('\n');
+        if (newline >= 0 && newline < bytes.size() - 1)
+            bytes.remove(0, newline + 1);
+    }
+    return bytes;
+}
+
+}  // namespace
+
+QJsonValue redactJsonValue(const QJsonValue &value)
+{
+    if (value.isString())
+        return redactLogText(value.toString());
+    if (value.isArray()) {
+        QJsonArray array;
+        for (const QJsonValue &element : value.toArray())
+            array.append(redactJsonValue(element));
+        return array;
+    }
+    if (value.isObject()) {
+        QJsonObject object = value.toObject();
+        for (auto it = object.begin(); it != object.end(); ++it)
+            it.value() = redactJsonValue(it.value());
+        return object;
+    }
+    return value;
+}
+
+QList<SupportSliceEntry> collectSupportSlice(const QString &root, const QVariantMap &environment)
+{
+    QList<SupportSliceEntry> slice {{QStringLiteral("support/manifest.json"), manifest(environment)}};
+    for (const SliceFile &file : kSliceFiles) {
+        const QByteArray bytes = readTail(file.sourcePath(root), file.maxBytes, file.cutToWholeLine);
+        if (!bytes.isEmpty())
+            slice.append({QString::fromLatin1(file.archivePath), bytes});
+    }
+    return slice;
+}
+
+bool writeSupportBundle(const QString &root, const QVariantMap &environment, const QString &destination)
+{
+    QSaveFile file(destination);
+    if (!file.open(QIODevice::WriteOnly))
+        return false;
+    ZipArchiveWriter writer(&file);
+    if (!writer.open() || !writer.addDirectory(QStringLiteral("support")))
+        return false;
+    for (const SupportSliceEntry &entry : collectSupportSlice(root, environment)) {
+        if (!entry.archivePath.isEmpty() && !writer.addFile(entry.archivePath, entry.contents))
+            return false;
+    }
+    return writer.finalize() && file.commit();
+}
+
+}  // namespace rv

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QByteArray>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <QVariantMap>
+
+namespace rv {
+
+struct SupportSliceEntry
+{
+    QString archivePath;
+    QByteArray contents;
+};
+
+// The manifest and the tails of the trace and both session logs of a support
+// folder, in archive order. Missing files are left out; the manifest is
+// always there. Every string of the manifest is redacted and only the
+// allowed environment keys are written.
+QList<SupportSliceEntry> collectSupportSlice(const QString &root, const QVariantMap &environment);
+
+// Strings redacted, arrays and objects walked, other values kept.
+QJsonValue redactJsonValue(const QJsonValue &value);
+
+// Writes the folder entry "support/" and the slice as a ZIP at destination.
+// Nothing stands at the destination unless the whole archive was written.
+bool writeSupportBundle(const QString &root, const QVariantMap &environment, const QString &destination);
+
+}  // namespace rv

@@ -1,0 +1,47 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <QStringList>
+
+class QIODevice;
+struct zip;
+
+namespace rv {
+
+// Reads a whole ZIP archive from the device into memory on open(); later
+// calls work on that copy, so the device may be closed or reused. Entry
+// names are looked up ignoring ASCII letter case. Failures return false, -1
+// or an empty array and keep their text in lastError().
+class ZipArchiveReader
+{
+public:
+    explicit ZipArchiveReader(QIODevice *device);
+    ~ZipArchiveReader();
+
+    ZipArchiveReader(const ZipArchiveReader &) = delete;
+    ZipArchiveReader &operator=(const ZipArchiveReader &) = delete;
+
+    bool open();
+    bool contains(const QString &name) const;
+    // Uncompressed size from the central directory; -1 when closed or missing.
+    qint64 fileSize(const QString &name) const;
+    QByteArray extract(const QString &name);
+    // Every entry in central-directory order, directories with their "/".
+    QStringList fileNames() const;
+    void close();
+
+    bool isOpen() const { return m_archive != nullptr; }
+    QString lastError() const { return m_lastError; }
+
+private:
+    qint64 indexOf(const QString &name) const;
+    bool readEntry(qint64 index, QByteArray &out) const;
+
+    QIODevice *m_device = nullptr;
+    QByteArray m_data;
+    zip *m_archive = nullptr;
+    QString m_lastError;
+};
+
+}  // namespace rv

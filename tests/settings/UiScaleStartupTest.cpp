@@ -1,0 +1,101 @@
+// The interface scale applied through the environment before the GUI starts.
+#include "settings/UiScaleStartup.h"
+
+#include "settings/FeatureLevel.h"
+
+#include <gtest/gtest.h>
+
+#include <optional>
+
+#include "SettingsTestSupport.h"
+
+namespace {
+
+constexpr char kScaleFactor[] = "QT_SCALE_FACTOR";
+
+struct Environment
+{
+    std::optional<QByteArray> scaleFactor;
+    std::optional<QByteArray> marker;
+};
+
+void setEnvironment(const Environment &env)
+{
+    env.scaleFactor ? qputenv(kScaleFactor, *env.scaleFactor) : qunsetenv(kScaleFactor);
+    env.marker ? qputenv(rv::kUiScaleMarkerEnv, *env.marker) : qunsetenv(rv::kUiScaleMarkerEnv);
+}
+
+Environment currentEnvironment()
+{
+    Environment env;
+    if (qEnvironmentVariableIsSet(kScaleFactor))
+        env.scaleFactor = qgetenv(kScaleFactor);
+    if (qEnvironmentVariableIsSet(rv::kUiScaleMarkerEnv))
+        env.marker = qgetenv(rv::kUiScaleMarkerEnv);
+    return env;
+}
+
+struct Case
+{
+    const char *what;
+    int featureLevel;
+    int stored;
+    Environment before;
+    Environment after;
+    int effectivePercent;
+    bool developerOverride;
+};
+
+class UiScaleStartupCases : public ::testing::TestWithParam<Case>
+{
+protected:
+    void TearDown() override { setEnvironment({}); }
+};
+
+TEST_P(UiScaleStartupCases, SetsTheEnvironmentAndReportsTheEffectiveScale)
+{
+    const Case &c = GetParam();
+    setEnvironment(c.before);
+
+    const rv::UiScaleStartup result = rv::applyUiScaleStartupEnv(c.stored, c.featureLevel);
+
+    EXPECT_EQ(result.effectivePercent, c.effectivePercent);
+    EXPECT_EQ(result.developerOverride, c.developerOverride);
+    const Environment after = currentEnvironment();
+    EXPECT_EQ(after.scaleFactor, c.after.scaleFactor);
+    EXPECT_EQ(after.marker, c.after.marker);
+}
+
+// clang-format off
+INSTANTIATE_TEST_SUITE_P(Cases, UiScaleStartupCases, ::testing::Values(
+    Case{"stored100", FeatureLevel::Private, 100, {}, {}, 100, false},
+    Case{"stored85", FeatureLevel::Private, 85, {}, {"0.85", "1"}, 85, false},
+    Case{"stored75", FeatureLevel::Private, 75, {}, {"0.75", "1"}, 75, false},
+    Case{"relaunchNow90", FeatureLevel::Private, 90, {"0.85", "1"}, {"0.9", "1"}, 90, false},
+    Case{"relaunchNow100", FeatureLevel::Private, 100, {"0.85", "1"}, {}, 100, false},
+    Case{"userFactorWins", FeatureLevel::Private, 85, {"1.25", {}}, {"1.25", {}}, 125, true},
+    Case{"userFactorHalfRoundsAway", FeatureLevel::Private, 100, {"0.875", {}}, {"0.875", {}}, 88, true},
+    Case{"userFactorNotANumber", FeatureLevel::Private, 85, {"big", {}}, {"big", {}}, 100, true},
+    Case{"storedNotAllowed", FeatureLevel::Private, 110, {}, {}, 100, false},
+    Case{"publicIgnoresStored", FeatureLevel::Public, 85, {}, {}, 100, false},
+    Case{"publicRemovesInheritedMarker", FeatureLevel::Public, 85, {"0.85", "1"}, {}, 100, false},
+    Case{"publicKeepsUserFactor", FeatureLevel::Public, 85, {"1.5", {}}, {"1.5", {}}, 150, true}),
+    [](const auto &info) { return std::string(info.param.what); });
+// clang-format on
+
+TEST(UiScaleStartup, NotAllowedStoredValueIsReported)
+{
+    rv::test::MessageCapture messages;
+    EXPECT_EQ(rv::resolveUiScale(110, QString(), false), std::nullopt);
+    EXPECT_TRUE(messages.contains(QStringLiteral("Ignoring interface scale 110 %: not an allowed value")));
+}
+
+TEST(UiScaleStartup, AllowedTable)
+{
+    EXPECT_EQ(rv::allowedUiScalePercents, (std::array<int, 4> {75, 85, 90, 100}));
+    EXPECT_TRUE(rv::isAllowedUiScalePercent(90));
+    EXPECT_FALSE(rv::isAllowedUiScalePercent(80));
+    EXPECT_STREQ(rv::kUiScaleMarkerEnv, "RV_UI_SCALE_FROM_SETTINGS");
+}
+
+}  // namespace
