@@ -190,6 +190,10 @@ TEST(RvPaletteWrapper, SavesIndentedSortedJsonWithWidenedFloats)
 )";
     EXPECT_EQ(rv::test::readFileBytes(path), expected);
     EXPECT_EQ(palette.toJsonString().toUtf8(), expected);
+
+    RvPaletteWrapper reloaded;
+    ASSERT_TRUE(reloaded.loadFromDisk(path));
+    EXPECT_EQ(reloaded.toJsonString(), palette.toJsonString());
 }
 
 TEST(RvPaletteWrapper, LoadsAPaletteFile)
