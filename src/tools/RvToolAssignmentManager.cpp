@@ -100,14 +100,12 @@ QList<RvToolAssignmentManager::AssignableTool> RvToolAssignmentManager::toolsFro
     return result;
 }
 
-void RvToolAssignmentManager::createToolAssignment(const QString &grouping, QObject *tool)
+void RvToolAssignmentManager::createToolAssignment(const QString &grouping, RvTool *tool)
 {
-    if (!tool) {
+    if (tool)
+        createToolAssignment(grouping, tool->uuid());
+    else
         removeToolAssignment(grouping);
-        return;
-    }
-    if (const auto assignable = toolFromVariant(QVariant::fromValue(tool)))
-        createToolAssignment(grouping, assignable->uuid);
 }
 
 void RvToolAssignmentManager::createToolAssignment(const QString &grouping, const QUuid &toolId)
@@ -466,22 +464,24 @@ void RvToolAssignmentManager::removeAssignmentsForTool(const QUuid &toolId)
         tables.assignments.removeIf([&](const auto &entry) { return entry.value() == toolId; });
 }
 
-QString RvToolAssignmentManager::shapeKey(quint32 strokeColor, qint32 groupNumber) const
+QUuid RvToolAssignmentManager::toolIdForShape(NSVGshape *shape)
 {
+    return toolIdForConstShape(shape);
+}
+
+QUuid RvToolAssignmentManager::toolIdForConstShape(const NSVGshape *shape)
+{
+    if (!shape)
+        return {};
     switch (m_strategy) {
     case Colors:
-        return QStringLiteral("%1").arg(strokeColor & 0xFFFFFFu, 6, 16, QLatin1Char('0')).toUpper();
+        return getToolAssignment(
+            QStringLiteral("%1").arg(shape->stroke.color & 0xFFFFFFu, 6, 16, QLatin1Char('0')).toUpper());
     case Groups:
-        return QString::number(groupNumber);
+        return getToolAssignment(QString::number(shape->groupNumber));
     default:
         return {};
     }
-}
-
-QUuid RvToolAssignmentManager::toolIdForShape(quint32 strokeColor, qint32 groupNumber)
-{
-    const QString key = shapeKey(strokeColor, groupNumber);
-    return key.isEmpty() ? QUuid() : getToolAssignment(key);
 }
 
 QJsonObject RvToolAssignmentManager::toJson() const

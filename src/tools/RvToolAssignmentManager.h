@@ -14,7 +14,9 @@
 #include <array>
 #include <optional>
 
+#include "gcodecore/SvgImage.h"
 #include "tools/RvColor.h"
+#include "tools/RvTool.h"
 
 // Which tool draws each colour, layer or group key of the open document.
 // Every grouping strategy keeps its own tables (tool per key, skipped keys,
@@ -48,7 +50,7 @@ public:
     bool hasAssignments() const;
 
     // A null tool removes the key's entry; a tool un-skips the key.
-    Q_INVOKABLE void createToolAssignment(const QString &grouping, QObject *tool);
+    Q_INVOKABLE void createToolAssignment(const QString &grouping, RvTool *tool);
     void createToolAssignment(const QString &grouping, const QUuid &toolId);
     Q_INVOKABLE void removeToolAssignment(const QString &grouping);
     Q_INVOKABLE void clearToolAssignments();
@@ -92,12 +94,11 @@ public:
     void renameKeys(int strategy, const QHash<QString, QString> &oldToNew);
     void forgetKeys(int strategy, const QStringList &keys);
     void removeAssignmentsForTool(const QUuid &toolId);
-    // The tool of a parsed shape, from the shape's packed stroke colour
-    // (0xAARRGGBB) and group number; null under layers, whose keys the
-    // generator forms itself.
-    QUuid toolIdForShape(quint32 strokeColor, qint32 groupNumber);
-    // The shape's key under the current strategy; empty under layers.
-    QString shapeKey(quint32 strokeColor, qint32 groupNumber) const;
+    // The tool of a parsed shape: its stroke colour (alpha dropped) under
+    // colours, its group number under groups; null under layers, whose keys
+    // the generator forms itself, and for a null shape.
+    QUuid toolIdForShape(NSVGshape *shape);
+    QUuid toolIdForConstShape(const NSVGshape *shape);
 
     // The project block under "toolAssignments".
     QJsonObject toJson() const;

@@ -7,32 +7,24 @@
 #include <memory>
 
 #include "tools/RvColor.h"
+#include "tools/RvTool.h"
 #include "tools/RvToolAssignmentManager.h"
 
 namespace {
 
-// Stands in for the tool record: the manager reads a tool's class name and
-// its "uniqueID" and "color" properties.
-class RvTool : public QObject
+// A tool of the given colour; without one, a tool whose colour is gone.
+class Pen : public RvTool
 {
-    Q_OBJECT
-    Q_PROPERTY(QString uniqueID READ uniqueID CONSTANT)
-    Q_PROPERTY(RvColor *color READ color CONSTANT)
-
 public:
-    explicit RvTool(const char *hex = nullptr)
-        : m_uuid(QUuid::createUuid())
+    explicit Pen(const char *hex = nullptr)
     {
-        if (hex)
-            m_color = std::make_unique<RvColor>(QString::fromLatin1(hex));
+        if (!hex) {
+            setColorPointer(nullptr);
+            return;
+        }
+        const RvColor colour {QString::fromLatin1(hex)};
+        setColor(&colour);
     }
-    QUuid uuid() const { return m_uuid; }
-    QString uniqueID() const { return m_uuid.toString(QUuid::WithBraces); }
-    RvColor *color() const { return m_color.get(); }
-
-private:
-    QUuid m_uuid;
-    std::unique_ptr<RvColor> m_color;
 };
 
 QVariantList toolList(std::initializer_list<RvTool *> tools)
@@ -50,7 +42,7 @@ using Manager = RvToolAssignmentManager;
 TEST(RvToolAssignmentManager, NothingToFillAssignsNothing)
 {
     Manager manager;
-    RvTool pen("#FF0000");
+    Pen pen("#FF0000");
     QObject notATool;
     EXPECT_EQ(manager.autoAssignTools({}, toolList({&pen}), true), 0);
     EXPECT_EQ(manager.autoAssignTools({"FF0000"}, QVariantList(), true), 0);
@@ -64,7 +56,7 @@ TEST(RvToolAssignmentManager, LayersAndGroupsPairKeysWithToolsByPosition)
 {
     Manager manager;
     manager.setGroupingStrategy(Manager::Groups);
-    RvTool t1, t2;
+    Pen t1, t2;
     EXPECT_EQ(manager.autoAssignTools({"1", "2", "3", "4"}, toolList({&t1, &t2}), false), 4);
     EXPECT_EQ(manager.getToolAssignment("1"), t1.uuid());
     EXPECT_EQ(manager.getToolAssignment("2"), t2.uuid());
@@ -81,7 +73,7 @@ TEST(RvToolAssignmentManager, LayersAndGroupsPairKeysWithToolsByPosition)
 TEST(RvToolAssignmentManager, ColoursGoToTheNearestToolColour)
 {
     Manager manager;
-    RvTool red("#FF0000"), blue("#0000FF"), blueToo("#0000FF"), bare;
+    Pen red("#FF0000"), blue("#0000FF"), blueToo("#0000FF"), bare;
     EXPECT_EQ(manager.autoAssignTools(
                   {"0000FE", "Other FA0000", "00FF00"}, toolList({&bare, &red, &blue, &blueToo}), false),
         3);
@@ -97,7 +89,7 @@ TEST(RvToolAssignmentManager, ColoursGoToTheNearestToolColour)
 TEST(RvToolAssignmentManager, FillKeepsChoicesUnlessForced)
 {
     Manager manager;
-    RvTool red("#FF0000"), blue("#0000FF"), gone("#0000FF");
+    Pen red("#FF0000"), blue("#0000FF"), gone("#0000FF");
     manager.createToolAssignment("0000FE", red.uuid());  // listed tool: kept
     manager.createToolAssignment("FF0001", gone.uuid());  // unlisted tool: replaced
     manager.skipKey("0000FD");
@@ -115,7 +107,7 @@ TEST(RvToolAssignmentManager, FillKeepsChoicesUnlessForced)
 
 TEST(RvToolAssignmentManager, ResolvableAssignments)
 {
-    RvTool listed("#FF0000"), outside;
+    Pen listed("#FF0000"), outside;
     const QVariantList tools = toolList({&listed});
     Manager manager;
     EXPECT_FALSE(manager.hasResolvableAssignments(tools));
@@ -134,7 +126,7 @@ TEST(RvToolAssignmentManager, ResolvableAssignments)
 TEST(RvToolAssignmentManager, SkipsAndAssignmentsExcludeEachOther)
 {
     Manager manager;
-    RvTool pen;
+    Pen pen;
     manager.createToolAssignment("K", &pen);
     EXPECT_EQ(manager.findToolAssignmentByGrouping("K"), pen.uniqueID());
     manager.skipKey("K");
@@ -147,11 +139,9 @@ TEST(RvToolAssignmentManager, SkipsAndAssignmentsExcludeEachOther)
     EXPECT_FALSE(manager.isSkipped("K"));
     EXPECT_TRUE(manager.getToolAssignment("K").isNull());
 
-    QObject notATool;
     manager.createToolAssignment("K", &pen);
-    manager.createToolAssignment("K", &notATool);  // ignored
     EXPECT_EQ(manager.getToolAssignment("K"), pen.uuid());
-    manager.createToolAssignment("K", static_cast<QObject *>(nullptr));
+    manager.createToolAssignment("K", static_cast<RvTool *>(nullptr));
     EXPECT_EQ(manager.findToolAssignmentByGrouping("K"), "--");
 }
 
@@ -176,7 +166,7 @@ TEST(RvToolAssignmentManager, AssignmentsChangedOnlyWhenHasAssignmentsFlips)
     EXPECT_FALSE(manager.hasAssignments());
 
     // A first fill flips twice over: inside and at the end of the call.
-    RvTool tool("#000000");
+    Pen tool("#000000");
     changed.clear();
     manager.autoAssignTools({"X"}, toolList({&tool}), false);
     EXPECT_EQ(changed.count(), 2);
@@ -205,7 +195,7 @@ TEST(RvToolAssignmentManager, StrategyOutsideTheRangeDoesNothing)
 {
     Manager manager;
     manager.setGroupingStrategy(Manager::GROUPING(3));
-    RvTool pen("#FF0000");
+    Pen pen("#FF0000");
     manager.createToolAssignment("A", &pen);
     manager.skipKey("B");
     manager.setGroupingOrder(3, {"A"});
@@ -215,7 +205,8 @@ TEST(RvToolAssignmentManager, StrategyOutsideTheRangeDoesNothing)
     EXPECT_EQ(manager.findToolAssignmentByGrouping("A"), "--");
     EXPECT_TRUE(manager.getGroupingOrder(3).isEmpty());
     EXPECT_TRUE(manager.skippedKeys(-1).isEmpty());
-    EXPECT_TRUE(manager.toolIdForShape(0xFFFF0000u, 1).isNull());
+    const NSVGshape red {};
+    EXPECT_TRUE(manager.toolIdForConstShape(&red).isNull());
 }
 
 TEST(RvToolAssignmentManager, UpdateGroupingOrderMovesOneKey)
@@ -300,18 +291,32 @@ TEST(RvToolAssignmentManager, ForgetAndRemoveForTool)
 TEST(RvToolAssignmentManager, ToolOfAShapeFollowsTheStrategy)
 {
     const QUuid pen = QUuid::createUuid(), brush = QUuid::createUuid();
+    const auto shape = [](uint32_t stroke, int32_t group) {
+        NSVGshape parsed {};
+        parsed.stroke.type = 1;
+        parsed.stroke.color = stroke;
+        parsed.groupNumber = group;
+        parsed.layerId = 1;
+        return parsed;
+    };
     Manager manager;
     manager.createToolAssignment("0A0B0C", pen);
-    EXPECT_EQ(manager.toolIdForShape(0x800A0B0Cu, 4), pen);  // the alpha byte is dropped
-    EXPECT_TRUE(manager.toolIdForShape(0x0A0B0Du, 4).isNull());
+    NSVGshape translucent = shape(0x800A0B0Cu, 4);  // the alpha byte is dropped
+    EXPECT_EQ(manager.toolIdForShape(&translucent), pen);
+    const NSVGshape other = shape(0xFF0A0B0Du, 4);
+    EXPECT_TRUE(manager.toolIdForConstShape(&other).isNull());
+    EXPECT_TRUE(manager.toolIdForShape(nullptr).isNull());
+
     manager.setGroupingStrategy(Manager::Groups);
     manager.createToolAssignment("-3", brush);
-    EXPECT_EQ(manager.toolIdForShape(0u, -3), brush);
+    const NSVGshape grouped = shape(0, -3);
+    EXPECT_EQ(manager.toolIdForConstShape(&grouped), brush);
     manager.skipKey("-3");
-    EXPECT_TRUE(manager.toolIdForShape(0u, -3).isNull());
+    EXPECT_TRUE(manager.toolIdForConstShape(&grouped).isNull());
+
     manager.setGroupingStrategy(Manager::Layers);
     manager.createToolAssignment("1", brush);
-    EXPECT_TRUE(manager.toolIdForShape(0u, 1).isNull());
+    EXPECT_TRUE(manager.toolIdForConstShape(&grouped).isNull());
 }
 
 TEST(RvToolAssignmentManager, PaletteAndModelFlags)
@@ -418,5 +423,3 @@ TEST(RvToolAssignmentManager, RemapRewritesOnlyMappedToolIds)
     const QJsonObject noAssignments {{"strategy", 1}};
     EXPECT_EQ(Manager::remapToolIdsInJson(noAssignments, map), noAssignments);
 }
-
-#include "RvToolAssignmentManagerTest.moc"

@@ -1,0 +1,153 @@
+#pragma once
+
+#include <map>
+#include <memory>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "settings/MachineID.h"
+
+// Texts of one parameter of the settings panels; an absent text is empty.
+struct PlotterParamInfo
+{
+    std::string label;
+    std::string tooltip;
+    std::string contextInfo;  // rich text: "<b>" heading, "<br>" line breaks
+    std::string units;
+
+    bool operator==(const PlotterParamInfo &) const = default;
+};
+
+// Smallest and largest value of one height pair.
+using PlotterHeightRange = std::pair<float, float>;
+
+// Fixed description of one machine model. The member values below are those of
+// a machine nobody knows; each model's constructor replaces some of them and
+// nothing changes a description after construction. Lengths in millimetres,
+// feeds in mm/min, accelerations in mm/s² (degrees on the Ovoline's rotary axes).
+class PlotterConfig
+{
+public:
+    PlotterConfig();
+    virtual ~PlotterConfig();
+
+    PlotterConfig(const PlotterConfig &) = default;
+    PlotterConfig &operator=(const PlotterConfig &) = default;
+    bool operator==(const PlotterConfig &) const = default;
+
+    // Machine macros (ids of the G-code generator's macro table; 0 = none).
+    int toolChangeMacroId = 0;
+    int endOfJobMacroId = 0;
+    float toolChangeX = 0;
+    float toolChangeY = 0;
+    bool hasToolChangePosition = false;
+    float auxPositionX = 0;
+    float auxPositionY = 0;
+    bool hasAuxPosition = false;
+    float refillPositionX = 0;
+    float refillPositionY = 0;
+    bool hasRefillPosition = false;
+    float writeHeight = 0;
+    float travelHeight = 5.5f;
+    float refillDistance = 600000;
+    double xyFeedrate = 2000;
+    double zFeedrate = 4000;
+    int xyAccel = 500;
+    bool configurableZAccel = false;
+    bool penDebounce = false;
+    float zEscapeHeight = 0;
+    bool parkMovesUseSecondAxis = true;
+    bool laterToolChangesUseSecondAxis = false;
+    float leftMargin = 0;
+    float rightMargin = 0;
+    float topMargin = 0;
+    float bottomMargin = 0;
+    float leftMarginMin = 0;
+    float rightMarginMin = 0;
+    float topMarginMin = 0;
+    float bottomMarginMin = 0;
+    float paperWidth = 0;
+    float paperHeight = 0;
+    float paperXmax = 99999;
+    float paperYmax = 99999;
+    float paperXmin = 10;
+    float paperYmin = 10;
+    std::string machineName = "Unknown Machine Name";
+    MachineID machineType = Machine::NoMachine;
+    PlotterHeightRange heightRange1 {0, 0};
+    PlotterHeightRange heightRange2 {0, 0};
+    float penDepth = 0;
+    float zOffset = 0;
+    int defaultMaterialExtentIndex = 0;
+    bool useInstallHeight = true;
+    int defaultParkHeightSource = 0;  // 0 "Pen-up travel", 1 "Setup/Install"
+    bool parkSourceUserSelectable = true;
+    bool installHeightOnWorkSurface = false;
+    PlotterHeightRange heightRange3 {0, 0};
+    float blockHeight = 3.5f;
+    int nAxis = 3;
+    std::string axis1 = "X";
+    std::string axis2 = "Y";
+    std::string axis3 = "Z";
+    std::string axis4 = "A";
+    std::string axis5 = "B";
+    std::string axis6 = "C";
+    std::string svgFile;  // resource path of the machine picture; empty = none
+    std::string svgFileTop;  // picture drawn above the paper; empty = none
+    float svgWidth = 755;
+    float svgHeight = 865;
+    float bottomIndent = 118;  // from the top edge instead when useTopIndent
+    float leftIndent = 182;
+    bool useTopIndent = false;
+    bool supportsCurves = true;
+    bool canHome = true;
+    bool fixedMediaSize = false;
+    bool showPreview = false;
+    bool showPlotterOnSelect = false;
+    bool allowPreviewAxes = true;
+    bool enablePalettes = false;
+    std::string defaultToolsetName;
+    std::string defaultToolLibrary;  // folder below ":/default_groupings/"
+    std::vector<std::string> defaultToolFiles;
+    std::vector<std::string> defaultGroupingFiles;
+    std::string defaultPaletteUUID;
+    bool defaultGroupByColor = true;
+    int defaultPathReorderMode = 1;
+    bool useDefaultPaperSize = false;
+    float defaultPaperWidth = -1;  // -1 = none
+    float defaultPaperHeight = -1;
+    std::string defaultUnitText;
+    int unitTypeOverride = 0;  // 0 user's choice, 1 mm, 2 inches, 3 degrees
+    bool useMaterialOffsets = true;
+    float defaultXMaterialOffset = 0;
+    float defaultYMaterialOffset = 0;
+    float defaultPaletteXOffset = 0;
+    float defaultPaletteYOffset = 0;
+    float palettePositionXMin = 0;
+    float palettePositionYMin = 0;
+    float palettePreviewHorizontalOffset = 0;
+    float palettePreviewVerticalOffset = 0;
+    int motionAxis1SpeedMax = 40000;
+    int motionAxis2SpeedMax = 40000;
+    int motionAxis1AccelMax = 10000;
+    int motionAxis2AccelMax = 10000;
+    int zSpeedMax = 40000;
+    int zAccelMax = 10000;
+    int longZMoveFeedLimit = 0;  // long Z moves are checked only when both limits are set
+    int longZMoveAccelLimit = 0;
+    int zFeedrateCap = 0;  // 0 = no cap
+    float zMin = 0;
+    float zMax = 100;
+    bool usesPressureDepth = false;
+    float compiledInstallBaseZ = 0;
+    float compiledEscapeMargin = 0;
+    std::map<std::string, PlotterParamInfo> paramInfo;
+
+private:
+    void initParamInfo();
+};
+
+// A new description for every call: the model of 1-12, the plain description
+// for any other id. Never null; nothing is cached.
+std::shared_ptr<PlotterConfig> createPlotterConfig(int machineId);

@@ -1,0 +1,403 @@
+#include "settings/PlotterModels.h"
+
+#include <string>
+#include <vector>
+
+namespace {
+
+std::vector<std::string> numberedFiles(const char *prefix, int count)
+{
+    std::vector<std::string> files;
+    files.reserve(count);
+    for (int i = 1; i <= count; ++i)
+        files.push_back(prefix + std::to_string(i) + ".json");
+    return files;
+}
+
+const char kPenDownXAccelContext[] = "<b>XY Acceleration</b><br>Horizontal acceleration while drawing. Lower "
+                                     "values give crisper motion; higher values reduce plot time.";
+
+void setXAccelTexts(PlotterConfig &cfg, const char *tooltip, const char *contextInfo)
+{
+    cfg.paramInfo["xAccel"].tooltip = tooltip;
+    cfg.paramInfo["xAccel"].contextInfo = contextInfo;
+}
+
+void setPenZAccelTexts(PlotterConfig &cfg)
+{
+    cfg.paramInfo["zAccel"].tooltip = "Z axis (pen lift and lowering) acceleration";
+    cfg.paramInfo["zAccel"].contextInfo
+        = "<b>Z Acceleration</b><br>Acceleration for lifting and lowering the "
+          "pen. Lower values set the pen down more gently; higher values save time.";
+}
+
+// The rotary machines size their media, not paper.
+void setMediaLabels(PlotterConfig &cfg)
+{
+    cfg.paramInfo["mediaPanelTitle"].label = "MEDIA SETTINGS";
+    cfg.paramInfo["mediaWidth"].label = "Width ";
+    cfg.paramInfo["mediaHeight"].label = "Height";
+}
+
+// Everything the three Canvero frames share; they differ in width and picture.
+void setCanveroFrame(PlotterConfig &cfg)
+{
+    cfg.endOfJobMacroId = 1;
+    cfg.paperYmax = 609.7f;
+    cfg.configurableZAccel = true;
+    cfg.zMax = 60;
+    cfg.motionAxis1AccelMax = 2000;
+    cfg.motionAxis2AccelMax = 2000;
+    cfg.zSpeedMax = 50000;
+    cfg.defaultParkHeightSource = 1;
+    cfg.enablePalettes = true;
+    cfg.defaultXMaterialOffset = 73;
+    cfg.defaultPaletteXOffset = 4;
+    cfg.defaultPaletteYOffset = 30;
+    cfg.showPreview = true;
+    cfg.defaultToolsetName = "Pilot G2";
+    cfg.defaultToolLibrary = "canvero";
+    cfg.defaultGroupingFiles
+        = {"Canvero_Default_Pen.json", "Canvero_Default_Micron.json", "Canvero_Basic_Wet.json",
+            "Canvero_Loaded_Brush.json", "Canvero_Balance_Basin.json", "Canvero_Balance_Wet.json"};
+    setXAccelTexts(cfg, "Maximum horizontal acceleration while drawing or painting", kPenDownXAccelContext);
+    setPenZAccelTexts(cfg);
+}
+
+// The Ovoline and the Umbrine share toolsets and tools.
+void setOvolineToolsets(PlotterConfig &cfg)
+{
+    cfg.defaultToolsetName = "Sharpie - UltraFine";
+    cfg.defaultToolLibrary = "ovoline";
+    cfg.defaultGroupingFiles = {"Default_Grouping_1.json", "Default_Grouping_2.json"};
+    cfg.defaultToolFiles = numberedFiles("Default_", 12);
+}
+
+// Motion of the fast desktop pen plotters (Kestra 12, Sextine).
+void setDesktopPlotterMotion(PlotterConfig &cfg)
+{
+    cfg.endOfJobMacroId = 1;
+    cfg.zMax = 15;
+    cfg.motionAxis1SpeedMax = 25000;
+    cfg.motionAxis2SpeedMax = 25000;
+    cfg.motionAxis1AccelMax = 13000;
+    cfg.motionAxis2AccelMax = 13000;
+    cfg.zSpeedMax = 15000;
+    cfg.zAccelMax = 13000;
+    cfg.installHeightOnWorkSurface = true;
+    setXAccelTexts(cfg, "Pen-down horizontal acceleration", kPenDownXAccelContext);
+    setPenZAccelTexts(cfg);
+}
+
+// Pen pressed into the surface, travel at Z 0 (Kestra 12, Scriveno 85).
+void setPressedPenDefaults(PlotterConfig &cfg)
+{
+    cfg.writeHeight = -2;
+    cfg.travelHeight = 0;
+    cfg.xyFeedrate = 12000;
+    cfg.zFeedrate = 3000;
+    cfg.xyAccel = 9000;
+}
+
+}  // namespace
+
+Canvero1824_Config::Canvero1824_Config()
+{
+    machineName = "Rivvel Canvero 1824";
+    machineType = Machine::Canvero1824;
+    paperXmax = 457.3f;
+    svgFile = "images/Canvero1824.svg";
+    setCanveroFrame(*this);
+}
+
+Canvero1824_Config::~Canvero1824_Config() = default;
+
+Canvero2436_Config::Canvero2436_Config()
+{
+    machineName = "Rivvel Canvero 2436";
+    machineType = Machine::Canvero2436;
+    paperXmax = 914.5f;
+    svgFile = "images/Canvero2436.svg";
+    svgWidth = 1212;
+    setCanveroFrame(*this);
+}
+
+Canvero2436_Config::~Canvero2436_Config() = default;
+
+Canvero2472_Config::Canvero2472_Config()
+{
+    machineName = "Rivvel Canvero Vistara";
+    machineType = Machine::Canvero2472;
+    paperXmax = 1828.8f;
+    svgFile = "images/Canvero2472.svg";
+    svgWidth = 2424;
+    leftIndent = 348;
+    setCanveroFrame(*this);
+}
+
+Canvero2472_Config::~Canvero2472_Config() = default;
+
+Ovoline_Config::Ovoline_Config()
+{
+    machineName = "Rivvel Ovoline";
+    machineType = Machine::Ovoline;
+    endOfJobMacroId = 1;
+    // Rotary axes: the paper is degrees of egg rotation by degrees of pen arm swing.
+    axis1 = "A";
+    axis2 = "B";
+    defaultUnitText = "\u00B0";
+    unitTypeOverride = 3;
+    paperXmax = 360;
+    paperYmax = 140;
+    fixedMediaSize = true;
+    useDefaultPaperSize = true;
+    defaultPaperWidth = 360;
+    defaultPaperHeight = 90;
+    zMax = 20.25f;
+    motionAxis1SpeedMax = 25000;
+    motionAxis2SpeedMax = 9500;
+    motionAxis1AccelMax = 15000;
+    motionAxis2AccelMax = 10000;
+    zSpeedMax = 12500;
+    heightRange1 = {0, 11.5f};
+    heightRange2 = {0, 8.75f};
+    heightRange3 = {0, 11.5f};
+    useInstallHeight = false;
+    parkSourceUserSelectable = false;
+    supportsCurves = false;
+    canHome = false;
+    useMaterialOffsets = false;
+    allowPreviewAxes = false;
+    setOvolineToolsets(*this);
+    paramInfo["xyFeedrate"].tooltip = "Drawing speed for pen and ball/egg axes";
+    paramInfo["xyFeedrate"].contextInfo = "<b>AB Feedrate</b><br>Travel speed for the A axis (egg rotation) "
+                                          "and B axis (pen arm) while drawing.";
+    setXAccelTexts(*this, "Maximum pen/ball acceleration while drawing",
+        "<b>AB Acceleration</b><br>Acceleration for the pen arm and egg rotation. Lower values give "
+        "crisper motion; higher values reduce plot time.");
+    setMediaLabels(*this);
+}
+
+Ovoline_Config::~Ovoline_Config() = default;
+
+Flaskette_Config::Flaskette_Config()
+{
+    machineName = "Rivvel Flaskette";
+    machineType = Machine::Flaskette;
+    endOfJobMacroId = 1;
+    paperXmax = 360;
+    paperYmax = 400;
+    fixedMediaSize = true;
+    zMax = 46.5f;
+    motionAxis1SpeedMax = 10000;
+    motionAxis2SpeedMax = 7200;
+    motionAxis1AccelMax = 2000;
+    motionAxis2AccelMax = 10000;
+    zSpeedMax = 10000;
+    zAccelMax = 2000;
+    supportsCurves = false;
+    paramInfo["xyFeedrate"].contextInfo
+        = "<b>XA Feedrate</b><br>Travel speed for the X axis (carriage) and A "
+          "axis (bottle rotation) while drawing.";
+    setXAccelTexts(*this, "Maximum horizontal acceleration while drawing",
+        "<b>XA Acceleration</b><br>Horizontal acceleration while drawing. Lower values give crisper "
+        "motion; higher values reduce plot time.");
+    setPenZAccelTexts(*this);
+    setMediaLabels(*this);
+}
+
+Flaskette_Config::~Flaskette_Config() = default;
+
+Generic_Config::Generic_Config()
+{
+    machineName = "Generic / Custom Machine";
+    machineType = Machine::Generic;
+    endOfJobMacroId = 1;
+    paperXmax = 1000000;
+    paperYmax = 1000000;
+    zMax = 15;
+    motionAxis1SpeedMax = 7200;
+    motionAxis2SpeedMax = 7200;
+    motionAxis1AccelMax = 2000;
+    motionAxis2AccelMax = 2000;
+    zSpeedMax = 8400;
+    zAccelMax = 2000;
+}
+
+Generic_Config::~Generic_Config() = default;
+
+Kestra12_Config::Kestra12_Config()
+{
+    machineName = "Kestra 12";
+    machineType = Machine::Kestra12;
+    paperXmax = 279.5f;
+    zEscapeHeight = 14.5f;
+    setPressedPenDefaults(*this);
+    setDesktopPlotterMotion(*this);
+}
+
+Kestra12_Config::~Kestra12_Config() = default;
+
+Scriveno85_Config::Scriveno85_Config()
+{
+    machineName = "Rivvel Scriveno";
+    machineType = Machine::Scriveno85;
+    toolChangeMacroId = 2;  // "Scriveno manual load"
+    endOfJobMacroId = 1;
+    paperXmin = 192;
+    paperXmax = 215.99f;
+    paperYmin = 45;
+    paperYmax = 356;
+    leftMargin = 20.05f;
+    rightMargin = 18.05f;
+    topMargin = 6;
+    bottomMargin = 28;
+    leftMarginMin = 3;
+    rightMarginMin = 3;
+    topMarginMin = 3;
+    bottomMarginMin = 25.5f;
+    setPressedPenDefaults(*this);
+    configurableZAccel = true;
+    zMax = 6;
+    motionAxis1SpeedMax = 10000;
+    motionAxis2SpeedMax = 10000;
+    motionAxis1AccelMax = 15000;
+    motionAxis2AccelMax = 15000;
+    zSpeedMax = 35000;
+    zAccelMax = 35000;
+    longZMoveFeedLimit = 10000;
+    longZMoveAccelLimit = 15000;
+    zFeedrateCap = 8000;
+    zEscapeHeight = 5.5f;
+    usesPressureDepth = true;
+    compiledInstallBaseZ = 2;
+    compiledEscapeMargin = 0.75f;
+    parkMovesUseSecondAxis = false;
+    laterToolChangesUseSecondAxis = true;
+    installHeightOnWorkSurface = true;
+    defaultPathReorderMode = 0;
+    defaultToolsetName = "Pilot G2 \u2014 Normal";
+    defaultToolLibrary = "scriveno";
+    defaultGroupingFiles = {"Scriveno_G2_Normal.json", "Scriveno_G2_HighSpeed.json",
+        "Scriveno_G2_Graphics.json", "Scriveno_Ballpoint_Normal.json", "Scriveno_Ballpoint_HighSpeed.json",
+        "Scriveno_Ballpoint_Graphics.json"};
+    setXAccelTexts(*this, "Pen-down horizontal acceleration", kPenDownXAccelContext);
+    setPenZAccelTexts(*this);
+}
+
+Scriveno85_Config::~Scriveno85_Config() = default;
+
+Sextine_Config::Sextine_Config()
+{
+    machineName = "Sextine";
+    machineType = Machine::Sextine;
+    setDesktopPlotterMotion(*this);
+}
+
+Sextine_Config::~Sextine_Config() = default;
+
+Torvin_Config::Torvin_Config()
+{
+    machineName = "Torvin";
+    machineType = Machine::Torvin;
+    endOfJobMacroId = 1;
+    writeHeight = -10;
+    travelHeight = 0;
+    xyFeedrate = 8000;
+    zFeedrate = 9000;
+    xyAccel = 1000;
+    zMax = 15;
+    motionAxis1SpeedMax = 8000;
+    motionAxis2SpeedMax = 8000;
+    motionAxis1AccelMax = 1000;
+    motionAxis2AccelMax = 1000;
+    zSpeedMax = 9000;
+    zAccelMax = 1000;
+    canHome = false;
+}
+
+Torvin_Config::~Torvin_Config() = default;
+
+Aquellon_Config::Aquellon_Config()
+{
+    machineName = "Rivvel Aquellon";
+    machineType = Machine::Aquellon;
+    endOfJobMacroId = 1;
+    paperXmax = 304.8f;
+    paperYmax = 228.6f;
+    leftMargin = 12.7f;
+    rightMargin = 12.7f;
+    topMargin = 12.7f;
+    bottomMargin = 12.7f;
+    leftMarginMin = 1;
+    rightMarginMin = 1;
+    topMarginMin = 1;
+    bottomMarginMin = 1;
+    writeHeight = 3;
+    travelHeight = 15;
+    zMax = 15;
+    motionAxis1SpeedMax = 20000;
+    motionAxis2SpeedMax = 20000;
+    motionAxis1AccelMax = 5000;
+    motionAxis2AccelMax = 5000;
+    zSpeedMax = 8400;
+    // The positions are carried, but their flags stay off.
+    toolChangeY = 227.5f;
+    refillPositionY = 227.5f;
+    parkSourceUserSelectable = false;
+    enablePalettes = true;
+    defaultGroupByColor = false;
+    defaultPathReorderMode = 0;
+    defaultXMaterialOffset = 63;
+    showPreview = true;
+    showPlotterOnSelect = true;
+    svgFile = "images/aquellon_rvsvg_1_bot.svg";
+    svgFileTop = "images/aquellon_rvsvg_1_top.svg";
+    svgWidth = 591.5025f;
+    svgHeight = 368.046f;
+    leftIndent = 181.5f;
+    bottomIndent = 98;
+    useTopIndent = true;
+    palettePreviewHorizontalOffset = -22;
+    palettePreviewVerticalOffset = 5;
+    defaultToolsetName = "Loaded Brush (Wet)";
+    defaultToolLibrary = "aquellon";
+    defaultPaletteUUID = "{00000804-0000-0000-0000-000000000001}";
+    // This order (not numeric) is the order the toolset list shows.
+    defaultGroupingFiles = {"Default_Grouping_1.json", "Default_Grouping_3.json", "Default_Grouping_5.json",
+        "Default_Grouping_4.json", "Default_Grouping_2.json", "Default_Grouping_6.json"};
+    defaultToolFiles = numberedFiles("Default_", 8);
+    paramInfo["refillDist"].contextInfo = "<b>Refill Distance</b><br>After painting this distance, the brush "
+                                          "returns to get more paint. Set to 0 to disable.";
+    paramInfo["xyFeedrate"].tooltip = "Brush speed for painting";
+    setXAccelTexts(*this, "Maximum horizontal acceleration while painting",
+        "<b>XY Acceleration</b><br>Horizontal acceleration while painting. Lower values give crisper "
+        "motion; higher values reduce painting time.");
+}
+
+Aquellon_Config::~Aquellon_Config() = default;
+
+Umbrine_Config::Umbrine_Config()
+{
+    machineName = "Umbrine";
+    machineType = Machine::Umbrine;
+    endOfJobMacroId = 1;
+    paperXmax = 130;
+    paperYmax = 178;
+    useDefaultPaperSize = true;
+    defaultPaperWidth = 130;
+    defaultPaperHeight = 178;
+    zMax = 13;
+    motionAxis1SpeedMax = 15000;
+    motionAxis2SpeedMax = 15000;
+    motionAxis1AccelMax = 5000;
+    motionAxis2AccelMax = 5000;
+    zSpeedMax = 8400;
+    heightRange1 = {0, 13};
+    heightRange2 = {0, 13};
+    heightRange3 = {0, 13};
+    canHome = false;
+    setOvolineToolsets(*this);
+}
+
+Umbrine_Config::~Umbrine_Config() = default;

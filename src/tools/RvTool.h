@@ -1,0 +1,159 @@
+#pragma once
+
+#include <QList>
+#include <QObject>
+#include <QString>
+#include <QUuid>
+
+#include <array>
+#include <limits>
+#include <memory>
+
+#include "tools/RvColor.h"
+#include "tools/RvSerializable.h"
+#include "tools/RvToolProperties.h"
+#include "tools/RvToolRecords.h"
+#include "tools/RvVersionNumber.h"
+
+// Expansions of the property table for the class body. moc sees them too.
+// clang-format off
+#define RV_TOOL_QPROP_FIELD(Type, name, Name, Default, Write, Clamp, Copy) \
+    Q_PROPERTY(Type name READ name WRITE set##Name NOTIFY name##Changed)
+#define RV_TOOL_QPROP_FIELD_RO(Type, name, Default, Notify, Copy) Q_PROPERTY(Type name READ name NOTIFY Notify)
+#define RV_TOOL_QPROP_MACRO(name, Name, Write)
+#define RV_TOOL_QPROP_OWN(Type, name, Write, Notify) Q_PROPERTY(Type name READ name WRITE Write NOTIFY Notify)
+#define RV_TOOL_QPROP_OWN_RO(Type, name, Notify) Q_PROPERTY(Type name READ name NOTIFY Notify)
+
+#define RV_TOOL_ACCESS_FIELD(Type, name, Name, Default, Write, Clamp, Copy) \
+    Type name() const { return m_fields.name; } \
+    void set##Name(Type value);
+#define RV_TOOL_ACCESS_FIELD_RO(Type, name, Default, Notify, Copy) Type name() const { return m_fields.name; }
+#define RV_TOOL_ACCESS_MACRO(name, Name, Write) \
+    QString stored##Name() const { return m_fields.name; } \
+    void set##Name(QString value);
+#define RV_TOOL_ACCESS_OWN(Type, name, Write, Notify) \
+    Type name() const; \
+    void Write(Type value);
+#define RV_TOOL_ACCESS_OWN_RO(Type, name, Notify) Type name() const;
+
+#define RV_TOOL_MEMBER_FIELD(Type, name, Name, Default, Write, Clamp, Copy) Type name = Default;
+#define RV_TOOL_MEMBER_FIELD_RO(Type, name, Default, Notify, Copy) Type name = Default;
+#define RV_TOOL_MEMBER_MACRO(name, Name, Write) QString name;
+#define RV_TOOL_MEMBER_NONE(...)
+
+#define RV_TOOL_DECLARE_SIGNAL(name) void name();
+// clang-format on
+
+// One drawing tool (pen, brush or other implement) with its heights, feeds,
+// refill behaviour, macro texts and palette wells. Setters mark the tool
+// edited before they emit; the table in RvToolProperties.h says which ones
+// compare, clamp or fan out. Numeric fields may hold the Various marker of
+// edit copies (isVariousValue) and every clamp lets it through.
+class RvTool : public QObject, public RvSerializable
+{
+    Q_OBJECT
+
+public:
+    // Any int is kept, including numbers outside the list and the marker.
+    enum ToolType : int {
+        Ballpoint = 0,
+        Fountain = 1,
+        Gel = 2,
+        Felt = 3,
+        Paintbrush = 4,
+        Calligraphy = 5,
+        Other = 99,
+    };
+    Q_ENUM(ToolType)
+
+private:
+    RV_TOOL_PROPERTIES(RV_TOOL_QPROP_FIELD, RV_TOOL_QPROP_FIELD_RO, RV_TOOL_QPROP_MACRO, RV_TOOL_QPROP_OWN,
+        RV_TOOL_QPROP_OWN_RO)
+
+public:
+    Q_INVOKABLE explicit RvTool(QObject *parent = nullptr);
+    ~RvTool() override;
+
+    RV_TOOL_PROPERTIES(RV_TOOL_ACCESS_FIELD, RV_TOOL_ACCESS_FIELD_RO, RV_TOOL_ACCESS_MACRO,
+        RV_TOOL_ACCESS_OWN, RV_TOOL_ACCESS_OWN_RO)
+
+    QUuid uuid() const { return m_uuid; }
+    int getRefillMode() const { return m_fields.refillMode; }
+    int machineID() const { return m_fields.machineID; }
+    const PressureDepthGeometry &pressureDepthGeometry() const { return m_fields.pressureDepth; }
+    const QList<int> &compatibleMachines() const { return m_fields.compatibleMachines; }
+    const PaletteMacroLocationMap &paletteMacroLocations() const { return m_fields.paletteMacroLocations; }
+    const RvVersionNumber &toolVersion() const { return m_fields.toolVersion; }
+
+    // Machine context, pushed in by the tool library; never marks the tool
+    // edited and emits only on a change.
+    void setMachineID(int machineID);
+    void setMachineZMax(float zMax);
+
+    // Applies an edit copy: Various-marked and empty source values are
+    // skipped, identity and machine context stay. Emits toolChanged and four
+    // summary signals afterwards instead of one signal per field.
+    Q_INVOKABLE void copyFrom(const RvTool *other);
+    // A parentless copy under a new identity, marked custom and edited,
+    // without settings, machine list or version; emits nothing.
+    std::unique_ptr<RvTool> clone() const;
+    // Copies the colour's value into the tool's own colour object.
+    void setColor(const RvColor *color);
+
+    Q_INVOKABLE void printTool() const { }
+
+    QJsonObject toJson() const override;
+    bool fromJson(const QJsonObject &json) override;
+
+signals:
+    RV_TOOL_SIGNALS(RV_TOOL_DECLARE_SIGNAL)
+
+private:
+    using Signal = void (RvTool::*)();
+
+    struct Fields
+    {
+        RV_TOOL_PROPERTIES(RV_TOOL_MEMBER_FIELD, RV_TOOL_MEMBER_FIELD_RO, RV_TOOL_MEMBER_MACRO,
+            RV_TOOL_MEMBER_NONE, RV_TOOL_MEMBER_NONE)
+        bool enableTwoStageLiftVarious = false;
+        int machineID = 0;
+        PressureDepthGeometry pressureDepth;
+        QList<int> compatibleMachines;
+        PaletteMacroLocationMap paletteMacroLocations;
+        RvVersionNumber toolVersion;
+    };
+
+    // The four macro actions in their fixed order: prime, pre-refill,
+    // refill, post-refill.
+    struct MacroAction
+    {
+        int Fields::*source;
+        Signal zChanged;
+    };
+    static const std::array<MacroAction, 4> kMacroActions;
+
+    void setActionSource(int &source, int value, Signal sourceChanged, Signal zChanged);
+    void setSourceOffset(float &offset, float value, Signal offsetChanged, int source);
+
+    QUuid m_uuid;
+    // Starts as the tool's own child colour; the color property may point
+    // elsewhere or nowhere, the child stays.
+    RvColor *m_color = nullptr;
+    Fields m_fields;
+};
+
+#undef RV_TOOL_QPROP_FIELD
+#undef RV_TOOL_QPROP_FIELD_RO
+#undef RV_TOOL_QPROP_MACRO
+#undef RV_TOOL_QPROP_OWN
+#undef RV_TOOL_QPROP_OWN_RO
+#undef RV_TOOL_ACCESS_FIELD
+#undef RV_TOOL_ACCESS_FIELD_RO
+#undef RV_TOOL_ACCESS_MACRO
+#undef RV_TOOL_ACCESS_OWN
+#undef RV_TOOL_ACCESS_OWN_RO
+#undef RV_TOOL_MEMBER_FIELD
+#undef RV_TOOL_MEMBER_FIELD_RO
+#undef RV_TOOL_MEMBER_MACRO
+#undef RV_TOOL_MEMBER_NONE
+#undef RV_TOOL_DECLARE_SIGNAL

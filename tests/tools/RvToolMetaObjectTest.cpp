@@ -1,0 +1,223 @@
+#include <QMetaMethod>
+#include <QMetaProperty>
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "tools/RvTool.h"
+
+// The tool's QML interface as the editor panels, the list model and the
+// warning wiring rely on it, written out independently of the tool's own
+// table so a slip in either shows up here.
+namespace {
+
+enum Access { Write, ReadOnly };
+// Properties whose READ needs the Z model, the macro placeholder expansion
+// or the warnings; they join the meta-object with those.
+enum Availability { Now, Later };
+
+struct ExpectedProperty
+{
+    const char *name;
+    const char *type;
+    Access access;
+    const char *notify;
+    Availability availability = Now;
+};
+
+const std::vector<ExpectedProperty> kProperties = {
+    {"isCustom", "bool", Write, "isCustomChanged"},
+    {"isEdited", "bool", Write, "isEditedChanged"},
+    {"toolWidth", "float", Write, "toolWidthChanged"},
+    {"refillDist", "float", Write, "refillDistChanged"},
+    {"hasOffset", "bool", Write, "hasOffsetChanged"},
+    {"toolXOffset", "float", Write, "toolXOffsetChanged"},
+    {"toolYOffset", "float", Write, "toolYOffsetChanged"},
+    {"toolMacroXOffset", "float", Write, "toolMacroXOffsetChanged"},
+    {"toolMacroYOffset", "float", Write, "toolMacroYOffsetChanged"},
+    {"toolMacroZOffset", "float", Write, "toolMacroZOffsetChanged"},
+    {"name", "QString", Write, "nameChanged"},
+    {"color", "RvColor*", Write, "colorChanged"},
+    {"type", "RvTool::ToolType", Write, "typeChanged"},
+    {"flowRate", "float", Write, "flowRateChanged"},
+    {"xClearance", "float", Write, "xClearanceChanged"},
+    {"yClearance", "float", Write, "yClearanceChanged"},
+    {"manufacturer", "QString", Write, "manufacturerChanged"},
+    {"date", "QString", Write, "dateChanged"},
+    {"versionNumber", "QString", Write, "versionNumberChanged"},
+    {"description", "QString", Write, "descriptionChanged"},
+    {"uniqueID", "QString", ReadOnly, "uniqueIDChanged"},
+    {"position", "int", Write, "positionChanged"},
+    {"washDepth", "float", Write, "washDepthChanged"},
+    {"paintingMode", "QString", Write, "paintingModeChanged"},
+    {"startAction", "QString", Write, "startActionChanged", Later},
+    {"changeAction", "QString", Write, "changeActionChanged", Later},
+    {"holdOnToolchange", "bool", Write, "holdOnToolchangeChanged"},
+    {"penUpHeight", "float", Write, "penUpHeightChanged"},
+    {"setupBlockHeight", "float", Write, "setupBlockHeightChanged"},
+    {"drawDepth", "float", Write, "drawDepthChanged"},
+    {"zOffset", "float", Write, "zOffsetChanged"},
+    {"primeActionSource", "int", Write, "primeActionSourceChanged"},
+    {"preRefillActionSource", "int", Write, "preRefillActionSourceChanged"},
+    {"refillActionSource", "int", Write, "refillActionSourceChanged"},
+    {"postRefillActionSource", "int", Write, "postRefillActionSourceChanged"},
+    {"waterDishZOffset", "float", Write, "waterDishZOffsetChanged"},
+    {"paintPanZOffset", "float", Write, "paintPanZOffsetChanged"},
+    {"xyFeedrate", "double", Write, "xyFeedrateChanged"},
+    {"zFeedrate", "double", Write, "zFeedrateChanged"},
+    {"xAccel", "int", Write, "xAccelChanged"},
+    {"yAccel", "int", Write, "yAccelChanged"},
+    {"zAccel", "int", Write, "zAccelChanged"},
+    {"autoChangeColors", "bool", Write, "autoChangeColorsChanged"},
+    {"reInkAfterDistance", "bool", Write, "reInkAfterDistanceChanged"},
+    {"reInkPerStroke", "bool", Write, "reInkPerStrokeChanged"},
+    {"preDipInWater", "bool", Write, "preDipInWaterChanged"},
+    {"postDipInWater", "bool", Write, "postDipInWaterChanged"},
+    {"reInkWithWaterOnly", "bool", Write, "reInkWithWaterOnlyChanged"},
+    {"enableLeadInOut", "bool", Write, "enableLeadInOutChanged"},
+    {"leadAngle", "float", Write, "leadAngleChanged"},
+    {"approachAbovePaper", "float", Write, "approachAbovePaperChanged"},
+    {"slowPastContact", "float", Write, "slowPastContactChanged"},
+    {"touchdownSpeed", "float", Write, "touchdownSpeedChanged"},
+    {"enableTwoStageLift", "bool", Write, "enableTwoStageLiftChanged"},
+    {"enableTwoStageLiftVarious", "bool", Write, "enableTwoStageLiftChanged"},
+    {"liftApproachHeight", "float", Write, "liftApproachHeightChanged"},
+    {"liftTouchdownSpeed", "float", Write, "liftTouchdownSpeedChanged"},
+    {"useCustomRefill", "bool", Write, "useCustomRefillChanged"},
+    {"preRefillAction", "QString", Write, "preRefillActionChanged", Later},
+    {"postRefillAction", "QString", Write, "postRefillActionChanged", Later},
+    {"refillAction", "QString", Write, "refillActionChanged", Later},
+    {"primeAction", "QString", Write, "primeActionChanged", Later},
+    {"refillAfterInstall", "bool", Write, "refillAfterInstallChanged"},
+    {"refillLocationX", "float", Write, "refillLocationXChanged"},
+    {"refillLocationY", "float", Write, "refillLocationYChanged"},
+    {"refillByInterval", "bool", Write, "refillByIntervalChanged"},
+    {"preRefillInterval", "int", Write, "preRefillIntervalChanged"},
+    {"postRefillInterval", "int", Write, "postRefillIntervalChanged"},
+    {"refillInterval", "int", Write, "refillIntervalChanged"},
+    {"primeActionCount", "int", Write, "primeActionCountChanged"},
+    {"preRefillActionCount", "int", Write, "preRefillActionCountChanged"},
+    {"refillActionCount", "int", Write, "refillActionCountChanged"},
+    {"postRefillActionCount", "int", Write, "postRefillActionCountChanged"},
+    {"preRefillZ", "float", Write, "preRefillZChanged", Later},
+    {"refillZ", "float", Write, "refillZChanged", Later},
+    {"postRefillZ", "float", Write, "postRefillZChanged", Later},
+    {"primeZ", "float", Write, "primeZChanged", Later},
+    {"primeCustomZ", "float", ReadOnly, "primeZChanged"},
+    {"preRefillCustomZ", "float", ReadOnly, "preRefillZChanged"},
+    {"refillCustomZ", "float", ReadOnly, "refillZChanged"},
+    {"postRefillCustomZ", "float", ReadOnly, "postRefillZChanged"},
+    {"displayPenUpHeight", "float", Write, "penUpHeightChanged", Later},
+    {"displayPenDownHeight", "float", Write, "drawDepthChanged", Later},
+    {"displaySetupHeight", "float", Write, "setupBlockHeightChanged", Later},
+    {"displayWaterHeight", "float", Write, "waterDishZOffsetChanged", Later},
+    {"displayPaintHeight", "float", Write, "paintPanZOffsetChanged", Later},
+    {"displayPrimeZ", "float", Write, "primeZChanged", Later},
+    {"displayPreRefillZ", "float", Write, "preRefillZChanged", Later},
+    {"displayRefillZ", "float", Write, "refillZChanged", Later},
+    {"displayPostRefillZ", "float", Write, "postRefillZChanged", Later},
+    {"userCanvasZ", "float", Write, "userCanvasZChanged", Later},
+    {"machineZMax", "float", ReadOnly, "machineZMaxChanged"},
+    {"pressureDepthModel", "bool", ReadOnly, "pressureDepthGeometryChanged"},
+    {"installBaseZ", "float", ReadOnly, "pressureDepthGeometryChanged"},
+    {"escapeMargin", "float", ReadOnly, "pressureDepthGeometryChanged"},
+    {"zGeometryOverridden", "bool", ReadOnly, "pressureDepthGeometryChanged"},
+    {"effectiveAbsoluteZ", "bool", ReadOnly, "effectiveAbsoluteZChanged", Later},
+    {"hasRefillAction", "bool", ReadOnly, "hasRefillActionChanged"},
+    {"enableMacros", "bool", Write, "enableMacrosChanged"},
+    {"refillMode", "int", Write, "refillModeChanged"},
+    {"isBrushTool", "bool", ReadOnly, "isBrushToolChanged"},
+    {"longZMoveWarning", "bool", ReadOnly, "longZMoveWarningChanged", Later},
+    {"longZMoveWarningText", "QString", ReadOnly, "longZMoveWarningChanged", Later},
+    {"zProfileReadout", "QVariantMap", ReadOnly, "softTouchdownStateChanged", Later},
+    {"softTouchdownNoEffect", "bool", ReadOnly, "softTouchdownStateChanged", Later},
+    {"slowPastContactClamped", "bool", ReadOnly, "softTouchdownStateChanged", Later},
+    {"softLiftPaperZoneInactive", "bool", ReadOnly, "softTouchdownStateChanged", Later},
+    {"zCeilingWarning", "bool", ReadOnly, "zCeilingWarningChanged", Later},
+    {"zCeilingWarningText", "QString", ReadOnly, "zCeilingWarningChanged", Later},
+};
+
+const QStringList kSignals = {"nameChanged", "isCustomChanged", "isEditedChanged", "toolChanged",
+    "toolWidthChanged", "refillDistChanged", "hasOffsetChanged", "toolXOffsetChanged", "toolYOffsetChanged",
+    "typeChanged", "flowRateChanged", "xClearanceChanged", "yClearanceChanged", "manufacturerChanged",
+    "dateChanged", "versionNumberChanged", "descriptionChanged", "positionChanged", "washDepthChanged",
+    "paintingModeChanged", "startActionChanged", "changeActionChanged", "holdOnToolchangeChanged",
+    "primeActionChanged", "refillActionChanged", "uniqueIDChanged", "penUpHeightChanged",
+    "setupBlockHeightChanged", "drawDepthChanged", "zOffsetChanged", "waterDishZOffsetChanged",
+    "paintPanZOffsetChanged", "xyFeedrateChanged", "zFeedrateChanged", "xAccelChanged", "yAccelChanged",
+    "zAccelChanged", "autoChangeColorsChanged", "reInkAfterDistanceChanged", "reInkPerStrokeChanged",
+    "preDipInWaterChanged", "postDipInWaterChanged", "reInkWithWaterOnlyChanged", "toolMacroXOffsetChanged",
+    "toolMacroYOffsetChanged", "toolMacroZOffsetChanged", "refillAfterInstallChanged", "machineZMaxChanged",
+    "enableLeadInOutChanged", "leadAngleChanged", "approachAbovePaperChanged", "slowPastContactChanged",
+    "touchdownSpeedChanged", "enableTwoStageLiftChanged", "liftApproachHeightChanged",
+    "liftTouchdownSpeedChanged", "useCustomRefillChanged", "preRefillActionChanged",
+    "postRefillActionChanged", "refillLocationXChanged", "refillLocationYChanged", "refillByIntervalChanged",
+    "preRefillIntervalChanged", "postRefillIntervalChanged", "refillIntervalChanged",
+    "primeActionCountChanged", "preRefillActionCountChanged", "refillActionCountChanged",
+    "postRefillActionCountChanged", "preRefillZChanged", "refillZChanged", "postRefillZChanged",
+    "primeZChanged", "primeActionSourceChanged", "preRefillActionSourceChanged", "refillActionSourceChanged",
+    "postRefillActionSourceChanged", "colorChanged", "hasRefillActionChanged", "enableMacrosChanged",
+    "userCanvasZChanged", "refillModeChanged", "isBrushToolChanged", "longZMoveWarningChanged",
+    "softTouchdownStateChanged", "machineIDChanged", "pressureDepthGeometryChanged", "zCeilingWarningChanged",
+    "effectiveAbsoluteZChanged", "paletteMacroLocationsChanged"};
+
+QString describe(const QByteArray &name, const QByteArray &type, bool writable, const QByteArray &notify)
+{
+    return QStringLiteral("%1 %2 %3 %4")
+        .arg(QString::fromLatin1(type), QString::fromLatin1(name), writable ? "WRITE" : "READ-ONLY",
+            QString::fromLatin1(notify));
+}
+
+}  // namespace
+
+TEST(RvToolMetaObject, DeclaresEverySignalInOrderWithoutArguments)
+{
+    const QMetaObject &meta = RvTool::staticMetaObject;
+    QStringList declared;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
+        const QMetaMethod method = meta.method(i);
+        if (method.methodType() != QMetaMethod::Signal)
+            continue;
+        EXPECT_EQ(method.parameterCount(), 0) << method.methodSignature().constData();
+        declared.append(QString::fromLatin1(method.name()));
+    }
+    ASSERT_EQ(kSignals.size(), 90);
+    EXPECT_EQ(declared, kSignals);
+}
+
+TEST(RvToolMetaObject, DeclaresThePropertiesInOrderWithReadWriteAndNotify)
+{
+    ASSERT_EQ(kProperties.size(), 109u);
+    QStringList expected;
+    for (const ExpectedProperty &p : kProperties) {
+        if (p.availability == Now)
+            expected.append(describe(p.name, p.type, p.access == Write, p.notify));
+    }
+
+    const QMetaObject &meta = RvTool::staticMetaObject;
+    QStringList declared;
+    for (int i = meta.propertyOffset(); i < meta.propertyCount(); ++i) {
+        const QMetaProperty property = meta.property(i);
+        EXPECT_TRUE(property.isReadable()) << property.name();
+        const QByteArray notify = property.hasNotifySignal() ? property.notifySignal().name() : "none";
+        declared.append(describe(property.name(), property.typeName(), property.isWritable(), notify));
+    }
+    EXPECT_EQ(declared, expected);
+}
+
+TEST(RvToolMetaObject, AnswersCastsForBothBasesAndHasTwoConstructors)
+{
+    RvTool tool;
+    QObject *object = &tool;
+    EXPECT_EQ(qobject_cast<RvTool *>(object), &tool);
+    EXPECT_EQ(object->qt_metacast("RvTool"), static_cast<void *>(&tool));
+    EXPECT_EQ(
+        object->qt_metacast("RvSerializable"), static_cast<void *>(static_cast<RvSerializable *>(&tool)));
+
+    const QMetaObject &meta = RvTool::staticMetaObject;
+    ASSERT_EQ(meta.constructorCount(), 2);
+    EXPECT_EQ(meta.constructor(0).methodSignature(), "RvTool(QObject*)");
+    EXPECT_EQ(meta.constructor(1).methodSignature(), "RvTool()");
+}
