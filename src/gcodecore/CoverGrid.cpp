@@ -11,9 +11,13 @@ CoverGrid CoverGrid::build(const std::vector<ClipItem> &items)
     grid.cellsPerSide = static_cast<int32_t>(std::floor(std::sqrt(static_cast<double>(items.size()))));
     if (grid.cellsPerSide < 5)
         grid.cellsPerSide = 4;
+    // Sized for the drawing: with the far-reaching mask in the extent every
+    // shape would share one cell. Boxes beyond the extent fall into the edge cells.
     IntBox all;
-    for (const ClipItem &item : items)
-        all.add(item.box);
+    for (const ClipItem &item : items) {
+        if (!item.isMask)
+            all.add(item.box);
+    }
     if (all.isEmpty())
         return grid;
     const int64_t width = all.maxX - all.minX;
@@ -34,10 +38,13 @@ template <typename Visit> void CoverGrid::forEachCell(const IntBox &box, Visit v
 {
     if (box.isEmpty())
         return;
-    const int64_t firstX = (box.minX - originX) / cellWidth;
-    const int64_t lastX = (box.maxX - originX) / cellWidth;
-    const int64_t firstY = (box.minY - originY) / cellHeight;
-    const int64_t lastY = (box.maxY - originY) / cellHeight;
+    const auto cell = [&](int64_t offset, int64_t size) {
+        return std::clamp<int64_t>(offset / size, 0, cellsPerSide - 1);
+    };
+    const int64_t firstX = cell(box.minX - originX, cellWidth);
+    const int64_t lastX = cell(box.maxX - originX, cellWidth);
+    const int64_t firstY = cell(box.minY - originY, cellHeight);
+    const int64_t lastY = cell(box.maxY - originY, cellHeight);
     for (int64_t cx = firstX; cx <= lastX; ++cx) {
         for (int64_t cy = firstY; cy <= lastY; ++cy)
             visit(static_cast<uint64_t>(cy + cx * cellsPerSide));

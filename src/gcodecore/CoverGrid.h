@@ -24,7 +24,7 @@ struct CoverGrid
     int64_t cellHeight = 1;
     std::unordered_map<uint64_t, std::unordered_set<std::size_t>> cells;
 
-    // Sized for the items' union box, every item with points inserted.
+    // Sized for the union box of the items but the mask, every item with points inserted.
     static CoverGrid build(const std::vector<ClipItem> &items);
 
     void insert(std::size_t index, const IntBox &box);

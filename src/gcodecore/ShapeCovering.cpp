@@ -189,8 +189,12 @@ void removeHiddenWithGrid(std::vector<ClipItem> &items)
     std::vector<bool> live(items.size(), true);
     std::vector<std::size_t> order(items.size());
     std::iota(order.begin(), order.end(), std::size_t {0});
-    // Replacements are appended during the walk and visited in turn.
-    for (std::size_t i = 0; i < items.size(); ++i) {
+    // Only the items made from shapes are visited as covers. A replacement is
+    // a cover that was already visited, cut down by later covers: subtracting
+    // it again from what it covered removes nothing, but repeating that for
+    // every replacement of every cover multiplies the work without bound.
+    const std::size_t originalCount = items.size();
+    for (std::size_t i = 0; i < originalCount; ++i) {
         if (!live[i] || !items[i].isFill || items[i].paths.empty())
             continue;
         for (const std::size_t u : grid.candidates(items[i].box)) {

@@ -50,6 +50,9 @@ struct ClipItem
     int32_t shapeIndex = 0;
     int32_t group = 0;
     IntBox box;
+    // The rectangle mask covers the plane around the drawable rectangle: it
+    // takes part like any cover but gives the cover grid no extent.
+    bool isMask = false;
 
     void recomputeBox() { box = IntBox::of(paths); }
 };

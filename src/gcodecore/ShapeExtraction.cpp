@@ -96,6 +96,7 @@ ClipItem rectangleMask(const ExtractionParams &params, int32_t shapeCount)
     mask.fillRule = kNonZero;
     mask.shapeIndex = shapeCount;
     mask.group = -1;
+    mask.isMask = true;
     mask.paths = {
         {{-kMaskReach, -kMaskReach}, {kMaskReach, -kMaskReach}, {kMaskReach, kMaskReach},
             {-kMaskReach, kMaskReach}},

@@ -121,8 +121,8 @@ TEST(ClipPaths, AClipperFailureEmptiesTheTarget)
     EXPECT_TRUE(stroke.box.isEmpty());
 }
 
-// Overlapping strokes and fills in a tangle, walked both ways: the strokes
-// left over are the same.
+// Overlapping strokes and fills in a tangle inside a rectangle mask, walked
+// both ways: the strokes left over are the same.
 TEST(RemoveHiddenParts, PairwiseAndGridRoutesAgree)
 {
     std::vector<ClipItem> items;
@@ -135,6 +135,13 @@ TEST(RemoveHiddenParts, PairwiseAndGridRoutesAgree)
             items.push_back(item({{{x, y}, {x + 40, y + 7}, {x + 10, y + 30}}}, false));
         items.back().shapeIndex = k;
     }
+    // The rectangle mask last, cutting off the right and bottom edges.
+    const int64_t far = 1'000'000'000'000;
+    items.push_back(
+        item({{{-far, -far}, {far, -far}, {far, far}, {-far, far}}, {{0, 0}, {0, 280}, {380, 280}, {380, 0}}},
+            true));
+    items.back().isMask = true;
+    items.back().shapeIndex = 520;
     std::vector<ClipItem> pairwise = items;
     std::vector<ClipItem> grid = items;
     removeHiddenPairwise(pairwise);
