@@ -1,13 +1,13 @@
 // Reading a merge request and counting its rows at the sizes a request may
-// reach (the payload limit is 50 MiB). Peak memory: run one size per process
-// (--benchmark_filter) and compare "peak_rss_MiB" with "rss_before_MiB".
+// reach (the payload limit is 50 MiB). "peak_extra_MiB" is the resident
+// memory that parsing adds on top of the URL at its peak.
 #include <QByteArray>
 #include <QFile>
 #include <QUrl>
 
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
+#include <malloc.h>
 
 #include "app/CsvDataRows.h"
 #include "app/MergeRequest.h"
@@ -27,20 +27,25 @@ QByteArray csvOfSize(qint64 bytes)
     return csv;
 }
 
-double residentMiB()
+// A field of /proc/self/status ("VmRSS", "VmHWM") in MiB.
+double statusMiB(const QByteArray &field)
 {
-    QFile statm(QStringLiteral("/proc/self/statm"));
-    if (!statm.open(QIODevice::ReadOnly))
+    QFile status(QStringLiteral("/proc/self/status"));
+    if (!status.open(QIODevice::ReadOnly))
         return 0;
-    const QList<QByteArray> fields = statm.readAll().split(' ');
-    return fields.size() > 1 ? fields.at(1).toDouble() * 4096 / kMiB : 0;
+    for (const QByteArray &line : status.readAll().split('\n')) {
+        if (line.startsWith(field + ':'))
+            return line.mid(field.size() + 1).trimmed().split(' ').first().toDouble() / 1024;
+    }
+    return 0;
 }
 
-double peakResidentMiB()
+// Starts the peak (VmHWM) again from the current resident size.
+void resetPeakResident()
 {
-    rusage usage {};
-    ::getrusage(RUSAGE_SELF, &usage);
-    return double(usage.ru_maxrss) / 1024;
+    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
+    if (clearRefs.open(QIODevice::WriteOnly))
+        clearRefs.write("5");
 }
 
 void BM_ParseMergeRequest(benchmark::State &state)
@@ -52,7 +57,10 @@ void BM_ParseMergeRequest(benchmark::State &state)
         url = QUrl(QStringLiteral("rivvel://merge?jobName=Bench&data=") + QString::fromLatin1(data),
             QUrl::TolerantMode);
     }
-    const double before = residentMiB();
+    // What the set-up freed would otherwise be reused unseen.
+    ::malloc_trim(0);
+    const double before = statusMiB("VmRSS");
+    resetPeakResident();
     for (auto _ : state) {
         const rv::MergeRequest request = rv::parseMergeRequest(url, rv::kMergePayloadLimit);
         if (request.csv.size() != csv.size())
@@ -60,8 +68,7 @@ void BM_ParseMergeRequest(benchmark::State &state)
         benchmark::DoNotOptimize(request.csv.constData());
     }
     state.SetBytesProcessed(state.iterations() * csv.size());
-    state.counters["rss_before_MiB"] = before;
-    state.counters["peak_rss_MiB"] = peakResidentMiB();
+    state.counters["peak_extra_MiB"] = statusMiB("VmHWM") - before;
 }
 BENCHMARK(BM_ParseMergeRequest)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
 

@@ -14,8 +14,9 @@ inline constexpr qint64 kMergeTempMaxAgeMs = 86'400'000;
 // `maxAgeMs` before `now`. Unreadable and future stamps are kept.
 bool isStaleMergeTempFile(const QString &fileName, const QDateTime &now, qint64 maxAgeMs);
 
-// Removes the stale merge files in `folder`; a file that cannot be removed is
-// logged and skipped.
+// Removes the stale merge files in `folder` (at start-up: privateTempFolder(),
+// where the handler writes them); a file that cannot be removed is logged and
+// skipped.
 void sweepStaleMergeTempFiles(const QString &folder);
 
 }  // namespace rv

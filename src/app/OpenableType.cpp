@@ -33,6 +33,30 @@ constexpr std::array kSuffixTypes {
     SuffixType {"gif", OpenableType::Image},
 };
 
+struct TypeGrouping
+{
+    OpenBucket bucket;
+    OpenCategory category;
+};
+
+// Indexed by OpenableType.
+constexpr std::array kTypeGroupings {
+    TypeGrouping {OpenBucket::Other, OpenCategory::Document},  // Unknown
+    TypeGrouping {OpenBucket::Svg, OpenCategory::Document},
+    TypeGrouping {OpenBucket::TextDocument, OpenCategory::Document},  // Text
+    TypeGrouping {OpenBucket::TextDocument, OpenCategory::Document},  // Rtf
+    TypeGrouping {OpenBucket::TextDocument, OpenCategory::Document},  // Html
+    TypeGrouping {OpenBucket::Csv, OpenCategory::Csv},
+    TypeGrouping {OpenBucket::Image, OpenCategory::Image},
+    TypeGrouping {OpenBucket::Other, OpenCategory::Project},
+};
+
+TypeGrouping groupingOf(OpenableType type)
+{
+    const auto index = static_cast<std::size_t>(type);
+    return index < kTypeGroupings.size() ? kTypeGroupings[index] : kTypeGroupings.front();
+}
+
 constexpr std::string_view kRtfHeader = "{\\rtf";
 
 bool contains(const std::string &bytes, std::string_view needle)
@@ -104,34 +128,12 @@ bool isTextDocumentType(OpenableType type)
 
 OpenBucket openBucketOf(OpenableType type)
 {
-    switch (type) {
-    case OpenableType::Svg:
-        return OpenBucket::Svg;
-    case OpenableType::Text:
-    case OpenableType::Rtf:
-    case OpenableType::Html:
-        return OpenBucket::TextDocument;
-    case OpenableType::Image:
-        return OpenBucket::Image;
-    case OpenableType::Csv:
-        return OpenBucket::Csv;
-    default:
-        return OpenBucket::Other;
-    }
+    return groupingOf(type).bucket;
 }
 
 OpenCategory openCategoryOf(OpenableType type)
 {
-    switch (type) {
-    case OpenableType::Image:
-        return OpenCategory::Image;
-    case OpenableType::Csv:
-        return OpenCategory::Csv;
-    case OpenableType::Project:
-        return OpenCategory::Project;
-    default:
-        return OpenCategory::Document;
-    }
+    return groupingOf(type).category;
 }
 
 OpenableType sniffTextDocumentType(const QString &path, const std::string &bytes)

@@ -11,12 +11,10 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-#include <sys/resource.h>
-
 #include "app/FileOpenEventHandler.h"
 #include "app/MergeRequest.h"
 #include "app/PrivateTempFiles.h"
+#include "rvtest/FileSizeLimit.h"
 #include "rvtest/QtPrinters.h"
 #include "rvtest/SignalLog.h"
 #include "rvtest/TestFiles.h"
@@ -40,29 +38,6 @@ QStringList mergeFiles()
 {
     return QDir(rv::privateTempFolder()).entryList(QDir::Files, QDir::Name);
 }
-
-// Writes beyond `bytes` fail (EFBIG) while it lives: a full disk, for one test.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        ::getrlimit(RLIMIT_FSIZE, &m_previous);
-        m_previousHandler = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit = m_previous;
-        limit.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limit);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_previous);
-        std::signal(SIGXFSZ, m_previousHandler);
-    }
-
-private:
-    rlimit m_previous {};
-    void (*m_previousHandler)(int) = nullptr;
-};
 
 class FileOpenEventHandlerTest : public testing::Test
 {
@@ -304,7 +279,7 @@ TEST_F(FileOpenEventHandlerTest, ShortWritesAreReportedAndRemoved)
     const QByteArray bigCsv = "a,b\n" + QByteArray(64 * 1024, 'x');
     const QByteArray bigSvg = "<svg>" + QByteArray(64 * 1024, ' ') + "</svg>";
     {
-        const FileSizeLimit limit(16 * 1024);
+        const rv::test::FileSizeLimit limit(16 * 1024);
         handler.handleExternalUrl(mergeUrlText(bigCsv));
         handler.handleExternalUrl(mergeUrlText("a,b\n", "&template=" + base64Url(bigSvg)));
     }
