@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cmath>
 
 #include "app/ActionUrl.h"
 
@@ -14,11 +15,16 @@ bool looksLikeCsv(const QByteArray &bytes)
     return bytes.contains(',') || bytes.contains('\n');
 }
 
-// A given value that is not a number reads as 0, which still counts as given.
+// A given value that is not a finite number reads as 0, which still counts
+// as given.
 double layoutValue(const UrlQueryItems &query, QStringView key, double absent)
 {
-    const std::optional<QString> value = query.value(key);
-    return value ? value->toDouble() : absent;
+    const std::optional<QString> text = query.value(key);
+    if (!text)
+        return absent;
+    bool ok = false;
+    const double value = text->toDouble(&ok);
+    return ok && std::isfinite(value) ? value : 0;
 }
 
 }  // namespace

@@ -89,6 +89,7 @@ TEST(ParseMergeRequest, LayoutKeysDecideBetweenCsvAndPackage)
         {"&paperW=0", MergeRequest::CsvOnly, 0, 0, -1, -1, -1, -1},
         {"&paperH=0&mRight=-1", MergeRequest::CsvOnly, 0, 0, -1, -1, -1, -1},
         {"&mLeft=abc", MergeRequest::Package, 0, 0, -1, -1, -1, 0},
+        {"&paperW=inf&mTop=nan", MergeRequest::Package, 0, 0, 0, -1, -1, -1},
         {"&paperW=210.5&paperH=297&mBottom=12.25", MergeRequest::Package, 210.5, 297, -1, -1, 12.25, -1},
         {"&PaperW=210", MergeRequest::CsvOnly, 0, 0, -1, -1, -1, -1},  // keys are case-sensitive
     };
