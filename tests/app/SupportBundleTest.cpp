@@ -9,13 +9,10 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-
-#include <sys/resource.h>
-
 #include "app/RvSupportStore.h"
 #include "app/SupportBundle.h"
 #include "project/ZipArchiveReader.h"
+#include "rvtest/FileSizeLimit.h"
 #include "rvtest/QtPrinters.h"
 #include "rvtest/TestFiles.h"
 
@@ -140,29 +137,6 @@ TEST(SupportBundle, ZipHoldsTheFolderEntryAndTheSliceInOrder)
     EXPECT_FALSE(QFile::exists(dir.filePath(QStringLiteral("missing/bundle.zip"))));
 }
 
-// Keeps file writes of this process below a size, as a full disk would.
-class FileSizeLimit
-{
-public:
-    explicit FileSizeLimit(rlim_t bytes)
-    {
-        m_savedHandler = std::signal(SIGXFSZ, SIG_IGN);
-        ::getrlimit(RLIMIT_FSIZE, &m_saved);
-        rlimit limited = m_saved;
-        limited.rlim_cur = bytes;
-        ::setrlimit(RLIMIT_FSIZE, &limited);
-    }
-    ~FileSizeLimit()
-    {
-        ::setrlimit(RLIMIT_FSIZE, &m_saved);
-        std::signal(SIGXFSZ, m_savedHandler);
-    }
-
-private:
-    rlimit m_saved {};
-    void (*m_savedHandler)(int) = nullptr;
-};
-
 TEST(SupportBundle, FailedWriteLeavesTheEarlierFileIntact)
 {
     QTemporaryDir dir;
@@ -175,7 +149,7 @@ TEST(SupportBundle, FailedWriteLeavesTheEarlierFileIntact)
     const QString bundle = dir.filePath(QStringLiteral("bundle.zip"));
     rv::test::writeFileBytes(bundle, "the good earlier bundle");
     {
-        FileSizeLimit limit(4096);
+        rv::test::FileSizeLimit limit(4096);
         EXPECT_FALSE(rv::writeSupportBundle(root, {}, bundle));
     }
     EXPECT_EQ(rv::test::readFileBytes(bundle), QByteArray("the good earlier bundle"));

@@ -1,0 +1,135 @@
+#include "app/RecentFilesMenu.h"
+
+#include <QFileInfo>
+#include <QtDebug>
+
+#include "app/OpenableType.h"
+#include "document/LocalPathFromUrl.h"
+#include "settings/JSettings.h"
+
+namespace rv {
+
+namespace {
+
+const QString kSeparator = QStringLiteral("__SEPARATOR__");
+const QString kClear = QStringLiteral("__CLEAR__");
+
+// The platform's recent-documents list, kept in the settings store.
+QStringList readRecentDocuments()
+{
+    return JSettings().value(RecentFilesMenu::storeKey()).toStringList();
+}
+
+void noteRecentDocument(const QString &path)
+{
+    QStringList paths = readRecentDocuments();
+    paths.removeAll(path);
+    paths.prepend(path);
+    while (paths.size() > RecentFilesMenu::kMaxRecentFiles)
+        paths.removeLast();
+    JSettings().setValue(RecentFilesMenu::storeKey(), paths);
+}
+
+void clearRecentDocuments()
+{
+    JSettings().remove(RecentFilesMenu::storeKey());
+}
+
+}  // namespace
+
+const QString &RecentFilesMenu::storeKey()
+{
+    static const QString kKey = QStringLiteral("recentFiles");
+    return kKey;
+}
+
+RecentFilesMenu::RecentFilesMenu(QObject *parent)
+    : QObject(parent)
+{
+    refresh();
+}
+
+int RecentFilesMenu::recentFilesCount() const
+{
+    const qsizetype n = m_recentFileNames.size();
+    if (n <= 1)
+        return 0;
+    if (n == 2)
+        return 1;
+    return int(m_recentFileNames.at(n - 2) == kSeparator ? n - 2 : n - 1);
+}
+
+QString RecentFilesMenu::nameAt(int index) const
+{
+    return index >= 0 && index < m_recentFileNames.size() ? m_recentFileNames.at(index) : QString();
+}
+
+bool RecentFilesMenu::isSpecialItem(int index) const
+{
+    return isSeparator(index) || isClearMenu(index);
+}
+
+bool RecentFilesMenu::isSeparator(int index) const
+{
+    return nameAt(index) == kSeparator;
+}
+
+bool RecentFilesMenu::isClearMenu(int index) const
+{
+    return nameAt(index) == kClear;
+}
+
+void RecentFilesMenu::addRecentFile(const QString &filePath)
+{
+    const OpenableType type = openableTypeForPath(filePath);
+    if (type == OpenableType::Unknown || type == OpenableType::Csv)
+        return;
+    const QString path = localPathFromUrlString(filePath);
+    qDebug() << "RecentFilesMenu::addRecentFile:" << path;
+    noteRecentDocument(path);
+    refresh();
+}
+
+void RecentFilesMenu::clearRecentFiles()
+{
+    qDebug() << "RecentFilesMenu::clearRecentFiles";
+    clearRecentDocuments();
+    refresh();
+}
+
+QString RecentFilesMenu::getRecentFilePath(int index) const
+{
+    return index >= 0 && index < m_recentFilePaths.size() ? m_recentFilePaths.at(index) : QString();
+}
+
+QUrl RecentFilesMenu::getRecentFileUrl(int index) const
+{
+    const QString path = getRecentFilePath(index);
+    return path.isEmpty() ? QUrl() : QUrl::fromLocalFile(path);
+}
+
+void RecentFilesMenu::refresh()
+{
+    QStringList names;
+    QStringList paths;
+    for (const QString &path : readRecentDocuments()) {
+        names.append(QFileInfo(path).fileName());
+        paths.append(path);
+    }
+    const qsizetype documents = paths.size();
+    if (documents > 0) {
+        names.append(kSeparator);
+        paths.append(QString());
+    }
+    names.append(kClear);
+    paths.append(QString());
+    if (paths == m_recentFilePaths)
+        return;
+    m_recentFileNames = names;
+    m_recentFilePaths = paths;
+    qDebug() << "RecentFilesMenu: Updated with" << documents << "files";
+    Q_EMIT recentFileNamesChanged();
+    Q_EMIT recentFilesCountChanged();
+}
+
+}  // namespace rv

@@ -1,0 +1,57 @@
+#include "app/RvOpenableTypes.h"
+
+#include "app/OpenableType.h"
+#include "app/RvOpenRouter.h"
+
+namespace rv {
+
+RvOpenableTypes::RvOpenableTypes(QObject *parent)
+    : QObject(parent)
+{ }
+
+bool RvOpenableTypes::canOpen(const QString &path) const
+{
+    return openableTypeForPath(path) != OpenableType::Unknown;
+}
+
+bool RvOpenableTypes::isImage(const QString &path) const
+{
+    return openableTypeForPath(path) == OpenableType::Image;
+}
+
+bool RvOpenableTypes::isCsv(const QString &path) const
+{
+    return openableTypeForPath(path) == OpenableType::Csv;
+}
+
+bool RvOpenableTypes::isProject(const QString &path) const
+{
+    return openableTypeForPath(path) == OpenableType::Project;
+}
+
+bool RvOpenableTypes::isTextDocument(const QString &path) const
+{
+    return isTextDocumentType(openableTypeForPath(path));
+}
+
+QVariantMap RvOpenableTypes::route(const QStringList &paths) const
+{
+    const RouteResult result = RvOpenRouter::route(paths);
+    // These look at the distinct types: three images are "isImage", a text
+    // file with an RTF file is not "isTextDocument".
+    const bool single = result.types.size() == 1;
+    const OpenableType only = single ? result.types.first() : OpenableType::Unknown;
+    return {
+        {QStringLiteral("accepted"), result.accepted},
+        {QStringLiteral("paths"), result.paths},
+        {QStringLiteral("refusalReason"), result.refusalReason},
+        {QStringLiteral("sameOpenBucket"), RvOpenRouter::sameOpenBucket(result)},
+        {QStringLiteral("isCrossCategory"), RvOpenRouter::isCrossCategory(result)},
+        {QStringLiteral("isProject"), single && only == OpenableType::Project},
+        {QStringLiteral("isCsv"), single && only == OpenableType::Csv},
+        {QStringLiteral("isImage"), single && only == OpenableType::Image},
+        {QStringLiteral("isTextDocument"), single && isTextDocumentType(only)},
+    };
+}
+
+}  // namespace rv

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+namespace rv {
+
+// The openable-type answers for QML. The single-path tests look only at
+// the suffix, never at the disk.
+class RvOpenableTypes : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit RvOpenableTypes(QObject *parent = nullptr);
+
+    Q_INVOKABLE bool canOpen(const QString &path) const;
+    Q_INVOKABLE bool isImage(const QString &path) const;
+    Q_INVOKABLE bool isCsv(const QString &path) const;
+    Q_INVOKABLE bool isProject(const QString &path) const;
+    Q_INVOKABLE bool isTextDocument(const QString &path) const;
+    // Keys: "accepted", "paths", "refusalReason", "sameOpenBucket",
+    // "isCrossCategory", "isProject", "isCsv", "isImage", "isTextDocument".
+    Q_INVOKABLE QVariantMap route(const QStringList &paths) const;
+};
+
+}  // namespace rv
