@@ -24,12 +24,6 @@ public:
     using PlotterConfigManager::replaceConfig;
 };
 
-struct EmptyStores
-{
-    EmptyStores() { rv::test::resetSettingsStores(); }
-    ~EmptyStores() { rv::test::resetSettingsStores(); }
-};
-
 class CurrentMachine : public ::testing::Test
 {
 protected:
@@ -66,7 +60,7 @@ protected:
         return config;
     }
 
-    EmptyStores stores;
+    rv::test::ScopedEmptySettingsStores stores;
     JSettings settings;
     ConfigurableManager manager;
 };

@@ -12,12 +12,6 @@
 
 namespace {
 
-struct EmptyStores
-{
-    EmptyStores() { rv::test::resetSettingsStores(); }
-    ~EmptyStores() { rv::test::resetSettingsStores(); }
-};
-
 class MachineSelection : public ::testing::Test
 {
 protected:
@@ -37,7 +31,7 @@ protected:
         return names;
     }
 
-    EmptyStores stores;
+    rv::test::ScopedEmptySettingsStores stores;
     JSettings settings;
     VersionManager versions;
 };
