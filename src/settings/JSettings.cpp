@@ -47,7 +47,7 @@ QSettings::Format storeFormat()
 {
     if (qEnvironmentVariableIsSet("RV_SETTINGS_INIFORMAT"))
         return QSettings::IniFormat;
-    // macOS 10.12's native store loses writes; that one release keeps an INI file.
+    // Installs on macOS 10.12 keep their settings in an INI file.
     const QOperatingSystemVersion os = QOperatingSystemVersion::current();
     if (os.type() == QOperatingSystemVersion::MacOS && os.majorVersion() == 10 && os.minorVersion() == 12)
         return QSettings::IniFormat;
@@ -89,6 +89,24 @@ QString toolsetMember(const QVariant &stored, const QString &member, bool plainS
     return {};
 }
 
+// The dialog folders are always stored as local-file URLs; a plain path
+// handed over as a URL becomes one.
+QUrl asLocalFileUrl(const QUrl &url)
+{
+    return url.isLocalFile() ? url : QUrl::fromLocalFile(url.toString());
+}
+
+// Compact JSON {"id": ..., "name": ...}, each member only when not empty.
+QByteArray toolsetEntry(const QString &toolsetID, const QString &toolsetName)
+{
+    QJsonObject entry;
+    if (!toolsetID.isEmpty())
+        entry.insert(QStringLiteral("id"), toolsetID);
+    if (!toolsetName.isEmpty())
+        entry.insert(QStringLiteral("name"), toolsetName);
+    return QJsonDocument(entry).toJson(QJsonDocument::Compact);
+}
+
 void removeJsonFiles(const QString &folder)
 {
     QDir dir(folder);
@@ -99,14 +117,30 @@ void removeJsonFiles(const QString &folder)
         dir.remove(file);  // a file that cannot go is left behind silently
 }
 
-constexpr std::array<SettingId, 6> kPenColors {SettingId::pen1Color, SettingId::pen2Color,
-    SettingId::pen3Color, SettingId::pen4Color, SettingId::pen5Color, SettingId::pen6Color};
+constexpr std::array<QString (JSettings::*)() const, 6> kPenColorReaders {&JSettings::pen1Color,
+    &JSettings::pen2Color, &JSettings::pen3Color, &JSettings::pen4Color, &JSettings::pen5Color,
+    &JSettings::pen6Color};
 constexpr std::array<void (JSettings::*)(QString), 6> kPenColorSetters {&JSettings::setPen1Color,
     &JSettings::setPen2Color, &JSettings::setPen3Color, &JSettings::setPen4Color, &JSettings::setPen5Color,
     &JSettings::setPen6Color};
-const QString kDefaultPenColor = QStringLiteral("#888888");
+
+bool isPenNumber(int pen)
+{
+    return pen >= 1 && pen <= static_cast<int>(kPenColorReaders.size());
+}
 
 }  // namespace
+
+// The value each setting reads while its key is absent.
+namespace defaults {
+#define RV_JSETTINGS_DEFAULT(type, name, setter, key, def, ...)                                              \
+    [[maybe_unused]] static type name()                                                                      \
+    {                                                                                                        \
+        return def;                                                                                          \
+    }
+RV_JSETTINGS_PROPERTIES(RV_JSETTINGS_DEFAULT)
+#undef RV_JSETTINGS_DEFAULT
+}  // namespace defaults
 
 JSettings::JSettings(QObject *parent, int featureLevel)
     : QSettings(storeFormat(), QSettings::UserScope, QCoreApplication::organizationName(),
@@ -144,10 +178,10 @@ template <typename T> T JSettings::read(SettingId id, const T &fallback) const
     return stored.isValid() ? stored.value<T>() : fallback;
 }
 
-template <typename T> T JSettings::readGated(SettingId id, const T &fallback, const T &fixedBelowLevel) const
+template <typename T> T JSettings::readGated(SettingId id, const T &fallback) const
 {
     if (m_featureLevel < internalOnlyMinimumLevel(id))
-        return fixedBelowLevel;
+        return fallback;
     return read(id, fallback);
 }
 
@@ -159,6 +193,14 @@ bool JSettings::storeIfChanged(const QString &key, const QVariant &newValue)
     return true;
 }
 
+bool JSettings::removeIfPresent(const QString &key)
+{
+    if (!contains(key))
+        return false;
+    remove(key);
+    return true;
+}
+
 bool JSettings::setValueIfChanged(const QString &key, const QVariant &newValue)
 {
     return storeIfChanged(key, newValue);
@@ -167,18 +209,19 @@ bool JSettings::setValueIfChanged(const QString &key, const QVariant &newValue)
 // ---------------------------------------------------------------------------
 // Readers and setters generated from the table
 
-#define RV_JSETTINGS_READER(type, name, def)                                                                 \
+#define RV_JSETTINGS_READER(type, name)                                                                      \
     type JSettings::name() const                                                                             \
     {                                                                                                        \
-        return read<type>(SettingId::name, def);                                                             \
+        return read<type>(SettingId::name, defaults::name());                                                \
     }
 #define RV_JSETTINGS_READ_Plain RV_JSETTINGS_READER
 #define RV_JSETTINGS_READ_Render RV_JSETTINGS_READER
 #define RV_JSETTINGS_READ_NotSlot RV_JSETTINGS_READER
 #define RV_JSETTINGS_READ_ArgT RV_JSETTINGS_READER
+#define RV_JSETTINGS_READ_FileUrl RV_JSETTINGS_READER
 #define RV_JSETTINGS_READ_OwnWrite RV_JSETTINGS_READER
-#define RV_JSETTINGS_READ_OwnRead(type, name, def)
-#define RV_JSETTINGS_READ_Own(type, name, def)
+#define RV_JSETTINGS_READ_OwnRead(type, name)
+#define RV_JSETTINGS_READ_Own(type, name)
 
 #define RV_JSETTINGS_WRITER(type, name, setter)                                                              \
     void JSettings::setter(type value)                                                                       \
@@ -198,22 +241,29 @@ bool JSettings::setValueIfChanged(const QString &key, const QVariant &newValue)
         Q_EMIT name##Changed(value);                                                                         \
         Q_EMIT renderSettingChanged();                                                                       \
     }
+#define RV_JSETTINGS_WRITE_FileUrl(type, name, setter)                                                       \
+    void JSettings::setter(type value)                                                                       \
+    {                                                                                                        \
+        const QUrl url = asLocalFileUrl(value);                                                              \
+        if (storeIfChanged(settingKey(SettingId::name), url))                                                \
+            Q_EMIT name##Changed(url);                                                                       \
+    }
 #define RV_JSETTINGS_WRITE_OwnWrite(type, name, setter)
 #define RV_JSETTINGS_WRITE_Own(type, name, setter)
 
 #define RV_JSETTINGS_DEFINE(type, name, setter, key, def, resetKind, resetValue, behaviour)                  \
-    RV_JSETTINGS_READ_##behaviour(type, name, def) RV_JSETTINGS_WRITE_##behaviour(type, name, setter)
+    RV_JSETTINGS_READ_##behaviour(type, name) RV_JSETTINGS_WRITE_##behaviour(type, name, setter)
 RV_JSETTINGS_PROPERTIES(RV_JSETTINGS_DEFINE)
 #undef RV_JSETTINGS_DEFINE
 
 void JSettings::resetAll()
 {
-#define RV_JSETTINGS_RESET_Default(setter, def, resetValue) setter(def);
-#define RV_JSETTINGS_RESET_Value(setter, def, resetValue) setter(resetValue);
-#define RV_JSETTINGS_RESET_Removed(setter, def, resetValue) setter(kNoOverride);
-#define RV_JSETTINGS_RESET_Kept(setter, def, resetValue)
+#define RV_JSETTINGS_RESET_Default(name, setter, resetValue) setter(defaults::name());
+#define RV_JSETTINGS_RESET_Value(name, setter, resetValue) setter(resetValue);
+#define RV_JSETTINGS_RESET_Removed(name, setter, resetValue) setter(kNoOverride);
+#define RV_JSETTINGS_RESET_Kept(name, setter, resetValue)
 #define RV_JSETTINGS_RESET(type, name, setter, key, def, resetKind, resetValue, behaviour)                   \
-    RV_JSETTINGS_RESET_##resetKind(setter, def, resetValue)
+    RV_JSETTINGS_RESET_##resetKind(name, setter, resetValue)
     RV_JSETTINGS_PROPERTIES(RV_JSETTINGS_RESET)
 #undef RV_JSETTINGS_RESET
     qDebug() << "Reset all settings";
@@ -224,69 +274,58 @@ void JSettings::resetAll()
 
 int JSettings::uiScalePercent() const
 {
-    return readGated(SettingId::uiScalePercent, 100, 100);
+    return readGated(SettingId::uiScalePercent, defaults::uiScalePercent());
 }
 
 bool JSettings::showBuildFlavorIndicator() const
 {
-    return readGated(SettingId::showBuildFlavorIndicator, true, true);
+    return readGated(SettingId::showBuildFlavorIndicator, defaults::showBuildFlavorIndicator());
 }
 
 bool JSettings::showTooltips() const
 {
-    return readGated(SettingId::showTooltips, true, true);
+    return readGated(SettingId::showTooltips, defaults::showTooltips());
 }
 
 bool JSettings::penDebounce() const
 {
-    return readGated(SettingId::penDebounce, false, false);
+    return readGated(SettingId::penDebounce, defaults::penDebounce());
 }
 
 QString JSettings::controlPanelCurrentTab() const
 {
-    // The card files moved into the machine tab; an old "files" opens there.
-    const QString tab = read(SettingId::controlPanelCurrentTab, QStringLiteral("machine"));
-    return tab == QLatin1String("files") ? QStringLiteral("machine") : tab;
+    // There is no "files" tab any more; a store that still names it opens the machine tab.
+    const QString tab = read(SettingId::controlPanelCurrentTab, defaults::controlPanelCurrentTab());
+    return tab == QLatin1String("files") ? defaults::controlPanelCurrentTab() : tab;
 }
 
 int JSettings::pathReorderMode() const
 {
     const QString &key = settingKey(SettingId::pathReorderMode);
     if (contains(key))
-        return value(key, 1).toInt();
+        return value(key, defaults::pathReorderMode()).toInt();
     // Older stores kept an on/off switch; it is read but never rewritten.
     if (contains(legacyPathReorderingKey()))
         return value(legacyPathReorderingKey()).toBool() ? 1 : 0;
-    return 1;
+    return defaults::pathReorderMode();
+}
+
+// An override that is absent or does not read as a number means "none".
+float JSettings::readOptionalFloat(SettingId id) const
+{
+    bool ok = false;
+    const float stored = value(settingKey(id)).toFloat(&ok);
+    return ok ? stored : kNoOverride;
 }
 
 float JSettings::sv85InstallBaseZOverride() const
 {
-    bool ok = false;
-    const float stored = value(settingKey(SettingId::sv85InstallBaseZOverride)).toFloat(&ok);
-    return ok ? stored : kNoOverride;
+    return readOptionalFloat(SettingId::sv85InstallBaseZOverride);
 }
 
 float JSettings::sv85EscapeMarginOverride() const
 {
-    bool ok = false;
-    const float stored = value(settingKey(SettingId::sv85EscapeMarginOverride)).toFloat(&ok);
-    return ok ? stored : kNoOverride;
-}
-
-QUrl JSettings::importFilesDialogPath() const
-{
-    return read(SettingId::importFilesDialogPath, documentsFolderUrl());
-}
-
-QUrl JSettings::exportFilesDialogPath() const
-{
-    return read(SettingId::exportFilesDialogPath, documentsFolderUrl());
-}
-
-QUrl JSettings::pictorineExportPath() const
-{
-    return read(SettingId::pictorineExportPath, QUrl());
+    return readOptionalFloat(SettingId::sv85EscapeMarginOverride);
 }
 
 // ---------------------------------------------------------------------------
@@ -401,12 +440,7 @@ bool JSettings::signatureLoaded() const
 
 bool JSettings::storeOptionalFloat(const QString &key, float value)
 {
-    if (!std::isnan(value))
-        return storeIfChanged(key, value);
-    if (!contains(key))
-        return false;
-    remove(key);
-    return true;
+    return std::isnan(value) ? removeIfPresent(key) : storeIfChanged(key, value);
 }
 
 void JSettings::setSv85InstallBaseZOverride(float value)
@@ -419,38 +453,6 @@ void JSettings::setSv85EscapeMarginOverride(float value)
 {
     if (storeOptionalFloat(settingKey(SettingId::sv85EscapeMarginOverride), value))
         Q_EMIT sv85EscapeMarginOverrideChanged(value);
-}
-
-namespace {
-
-// The dialog folders are always stored as local-file URLs; a plain path
-// handed over as a URL becomes one.
-QUrl asLocalFileUrl(const QUrl &url)
-{
-    return url.isLocalFile() ? url : QUrl::fromLocalFile(url.toString());
-}
-
-}  // namespace
-
-void JSettings::setImportFilesDialogPath(QUrl value)
-{
-    const QUrl url = asLocalFileUrl(value);
-    if (storeIfChanged(settingKey(SettingId::importFilesDialogPath), url))
-        Q_EMIT importFilesDialogPathChanged(url);
-}
-
-void JSettings::setExportFilesDialogPath(QUrl value)
-{
-    const QUrl url = asLocalFileUrl(value);
-    if (storeIfChanged(settingKey(SettingId::exportFilesDialogPath), url))
-        Q_EMIT exportFilesDialogPathChanged(url);
-}
-
-void JSettings::setPictorineExportPath(QUrl value)
-{
-    const QUrl url = asLocalFileUrl(value);
-    if (storeIfChanged(settingKey(SettingId::pictorineExportPath), url))
-        Q_EMIT pictorineExportPathChanged(url);
 }
 
 // ---------------------------------------------------------------------------
@@ -521,13 +523,12 @@ void JSettings::endTextDefectAmountAdjust()
 
 void JSettings::resetTextDefectValues()
 {
-    constexpr int kDefault = 20;
-    setTextDefectLeading(kDefault);
-    setTextDefectBaseline(kDefault);
-    setTextDefectIndent(kDefault);
-    setTextDefectKerning(kDefault);
-    setTextDefectLetterSize(kDefault);
-    setTextDefectScrunch(kDefault);
+    setTextDefectLeading(defaults::textDefectLeading());
+    setTextDefectBaseline(defaults::textDefectBaseline());
+    setTextDefectIndent(defaults::textDefectIndent());
+    setTextDefectKerning(defaults::textDefectKerning());
+    setTextDefectLetterSize(defaults::textDefectLetterSize());
+    setTextDefectScrunch(defaults::textDefectScrunch());
 }
 
 // ---------------------------------------------------------------------------
@@ -556,16 +557,14 @@ QVariantList JSettings::allowedUiScalePercents() const
 
 QString JSettings::penColor(int pen) const
 {
-    if (pen < 1 || pen > static_cast<int>(kPenColors.size()))
-        return kDefaultPenColor;
-    return read(kPenColors[pen - 1], kDefaultPenColor);
+    // Every pen shares one default colour, which also answers for unknown pens.
+    return isPenNumber(pen) ? (this->*kPenColorReaders[pen - 1])() : defaults::pen1Color();
 }
 
 void JSettings::setPenColor(int pen, const QString &color)
 {
-    if (pen < 1 || pen > static_cast<int>(kPenColorSetters.size()))
-        return;
-    (this->*kPenColorSetters[pen - 1])(color);
+    if (isPenNumber(pen))
+        (this->*kPenColorSetters[pen - 1])(color);
 }
 
 // ---------------------------------------------------------------------------
@@ -606,20 +605,10 @@ void JSettings::setLastSelectedToolsetForID(
     int machineID, const QString &toolsetID, const QString &toolsetName)
 {
     const QString key = toolsetKey(machineID);
-    if (toolsetID.isEmpty() && toolsetName.isEmpty()) {
-        if (!contains(key))
-            return;
-        remove(key);
-    } else {
-        QJsonObject entry;
-        if (!toolsetID.isEmpty())
-            entry.insert(QStringLiteral("id"), toolsetID);
-        if (!toolsetName.isEmpty())
-            entry.insert(QStringLiteral("name"), toolsetName);
-        if (!storeIfChanged(key, QJsonDocument(entry).toJson(QJsonDocument::Compact)))
-            return;
-    }
-    // The selection must survive a crash right after a machine switch.
+    const bool forget = toolsetID.isEmpty() && toolsetName.isEmpty();
+    if (!(forget ? removeIfPresent(key) : storeIfChanged(key, toolsetEntry(toolsetID, toolsetName))))
+        return;
+    // Unlike the plain settings, the per-machine choice goes to disk at once.
     sync();
     Q_EMIT lastSelectedToolsetNamesChanged();
     Q_EMIT lastSelectedToolsetNameChanged(machineID, toolsetName);
@@ -627,10 +616,8 @@ void JSettings::setLastSelectedToolsetForID(
 
 void JSettings::removeLastSelectedToolsetNameForID(int machineID)
 {
-    const QString key = toolsetKey(machineID);
-    if (!contains(key))
+    if (!removeIfPresent(toolsetKey(machineID)))
         return;
-    remove(key);
     Q_EMIT lastSelectedToolsetNamesChanged();
     Q_EMIT lastSelectedToolsetNameChanged(machineID, QString());
 }
@@ -643,13 +630,8 @@ QString JSettings::lastSelectedPaletteIDForID(int machineID) const
 void JSettings::setLastSelectedPaletteForID(int machineID, const QString &paletteID)
 {
     const QString key = paletteKey(machineID);
-    if (paletteID.isEmpty()) {
-        if (!contains(key))
-            return;
-        remove(key);
-    } else if (!storeIfChanged(key, paletteID)) {
+    if (!(paletteID.isEmpty() ? removeIfPresent(key) : storeIfChanged(key, paletteID)))
         return;
-    }
     sync();
     Q_EMIT lastSelectedPaletteIDsChanged();
     Q_EMIT lastSelectedPaletteIDChanged(machineID, paletteID);
@@ -657,10 +639,8 @@ void JSettings::setLastSelectedPaletteForID(int machineID, const QString &palett
 
 void JSettings::removeLastSelectedPaletteForID(int machineID)
 {
-    const QString key = paletteKey(machineID);
-    if (!contains(key))
+    if (!removeIfPresent(paletteKey(machineID)))
         return;
-    remove(key);
     Q_EMIT lastSelectedPaletteIDsChanged();
     Q_EMIT lastSelectedPaletteIDChanged(machineID, QString());
 }

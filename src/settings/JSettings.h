@@ -34,6 +34,7 @@ public Q_SLOTS: \
 #define RV_JSETTINGS_SETTER_OwnWrite(type, name, setter) RV_JSETTINGS_SETTER_SLOT(type, setter)
 #define RV_JSETTINGS_SETTER_Own(type, name, setter) RV_JSETTINGS_SETTER_SLOT(type, setter)
 #define RV_JSETTINGS_SETTER_ArgT(type, name, setter) RV_JSETTINGS_SETTER_SLOT(type, setter)
+#define RV_JSETTINGS_SETTER_FileUrl(type, name, setter) RV_JSETTINGS_SETTER_SLOT(type, setter)
 #define RV_JSETTINGS_SETTER_NotSlot(type, name, setter) \
 public: \
     void setter(type value);
@@ -44,6 +45,7 @@ public: \
 #define RV_JSETTINGS_SIGNAL_ARG_OwnWrite arg
 #define RV_JSETTINGS_SIGNAL_ARG_Own arg
 #define RV_JSETTINGS_SIGNAL_ARG_NotSlot arg
+#define RV_JSETTINGS_SIGNAL_ARG_FileUrl arg
 #define RV_JSETTINGS_SIGNAL_ARG_ArgT t
 #define RV_JSETTINGS_DECLARE(type, name, setter, key, def, resetKind, resetValue, behaviour) \
     Q_PROPERTY(type name READ name WRITE setter NOTIFY name##Changed) \
@@ -151,9 +153,11 @@ Q_SIGNALS:
 
 private:
     template <typename T> T read(SettingId id, const T &fallback) const;
-    // Reads a setting whose stored value only counts from its internal-only level up.
-    template <typename T> T readGated(SettingId id, const T &fallback, const T &fixedBelowLevel) const;
+    // Below the setting's internal-only level the stored value does not count.
+    template <typename T> T readGated(SettingId id, const T &fallback) const;
     bool storeIfChanged(const QString &key, const QVariant &newValue);
+    bool removeIfPresent(const QString &key);
+    float readOptionalFloat(SettingId id) const;
     bool storeOptionalFloat(const QString &key, float value);
     void normalizeRowRange();
     void afterDefectChanged();

@@ -16,6 +16,7 @@
 //   Render   Plain, then renderSettingChanged()
 //   NotSlot  Plain, but the setter is a WRITE accessor and no slot
 //   ArgT     Plain, its change signal names its argument "t"
+//   FileUrl  Plain, the URL made a local-file URL first
 //   OwnRead  Plain setter, reader written by hand
 //   OwnWrite plain reader, setter written by hand
 //   Own      reader and setter written by hand
@@ -81,8 +82,8 @@
     X(bool,    autoAssignOnToolsetChange, setAutoAssignOnToolsetChange, "autoAssignOnToolsetChange",        false,                        Default, {},    Plain) \
     X(bool,    alwaysDiscardToolChanges,  setAlwaysDiscardToolChanges,  "view/alwaysDiscardToolChanges",    false,                        Default, {},    Plain) \
     X(bool,    enableAbsoluteZPositions,  setEnableAbsoluteZPositions,  "view/enableAbsoluteZPositions",    false,                        Default, {},    Plain) \
-    X(float,   sv85InstallBaseZOverride,  setSv85InstallBaseZOverride,  "machine/sv85InstallBaseZOverride", kNoOverride,                  Removed, {},    Own) \
-    X(float,   sv85EscapeMarginOverride,  setSv85EscapeMarginOverride,  "machine/sv85EscapeMarginOverride", kNoOverride,                  Removed, {},    Own) \
+    X(float,   sv85InstallBaseZOverride,  setSv85InstallBaseZOverride,  "machine/sv85InstallBaseZOverride", JSettings::kNoOverride,       Removed, {},    Own) \
+    X(float,   sv85EscapeMarginOverride,  setSv85EscapeMarginOverride,  "machine/sv85EscapeMarginOverride", JSettings::kNoOverride,       Removed, {},    Own) \
     /* placement of the artwork */ \
     X(bool,    enableAdvancedMode,        setEnableAdvancedMode,        "view/enableAdvancedMode",          false,                        Default, {},    Plain) \
     X(bool,    skipToolsetSaveConfirmation, setSkipToolsetSaveConfirmation, "view/skipToolsetSaveConfirmation", false,                  Default, {},    Plain) \
@@ -177,9 +178,9 @@
     X(bool,    showEggPreview3D,          setShowEggPreview3D,          "view/showEggPreview3D",            false,                        Kept,    {},    Plain) \
     X(QString, eggPreviewShape,           setEggPreviewShape,           "view/eggPreviewShape",             QStringLiteral("sphere"),     Kept,    {},    Plain) \
     X(bool,    shownControlWarning,       setShownControlWarning,       "view/shownControlWarning",         false,                        Kept,    {},    Plain) \
-    X(QUrl,    importFilesDialogPath,     setImportFilesDialogPath,     "view/importFilesDialogPath",       documentsFolderUrl(),         Kept,    {},    Own) \
-    X(QUrl,    exportFilesDialogPath,     setExportFilesDialogPath,     "view/exportFilesDialogPath",       documentsFolderUrl(),         Kept,    {},    Own) \
-    X(QUrl,    pictorineExportPath,       setPictorineExportPath,       "view/pictorineExportPath",         QUrl(),                       Kept,    {},    Own) \
+    X(QUrl,    importFilesDialogPath,     setImportFilesDialogPath,     "view/importFilesDialogPath",       JSettings::documentsFolderUrl(), Kept,    {},    FileUrl)  \
+    X(QUrl,    exportFilesDialogPath,     setExportFilesDialogPath,     "view/exportFilesDialogPath",       JSettings::documentsFolderUrl(), Kept,    {},    FileUrl)  \
+    X(QUrl,    pictorineExportPath,       setPictorineExportPath,       "view/pictorineExportPath",         QUrl(),                       Kept,    {},    FileUrl)  \
     X(bool,    cardSamplesOpen,           setCardSamplesOpen,           "view/cardSamplesOpen",             true,                         Kept,    {},    Plain) \
     X(QRect,   templateEditorGeometry,    setTemplateEditorGeometry,    "view/templateEditorGeometry",      QRect(),                      Kept,    {},    Plain) \
     X(int,     templateAlignReference,    setTemplateAlignReference,    "view/templateAlignReference",      0,                            Kept,    {},    Plain) \

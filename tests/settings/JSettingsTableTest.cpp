@@ -319,6 +319,9 @@ TEST_F(JSettingsTable, EveryPropertyHasItsSignalAndSetter)
         EXPECT_EQ(notify.name().toStdString(), std::string(row.name) + "Changed");
         ASSERT_EQ(notify.parameterCount(), 1);
         EXPECT_EQ(notify.parameterMetaType(0), property.metaType());
+        // QML handlers see the argument by name.
+        const QByteArray argument = row.name == std::string("preferredUploadTransport") ? "t" : "arg";
+        EXPECT_EQ(notify.parameterNames().value(0), argument);
 
         QString setter = QString::fromLatin1(row.name);
         setter[0] = setter[0].toUpper();

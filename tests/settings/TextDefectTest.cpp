@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+#include <ostream>
+
 namespace {
 
 TEST(TextDefect, AmountIsTheMeanRoundedHalfUp)
@@ -25,6 +27,18 @@ struct ApplyCase
     int amount;
     TextDefectValues expected;
 };
+
+void PrintTo(const TextDefectValues &v, std::ostream *os)
+{
+    *os << '(' << v.leading << ", " << v.baseline << ", " << v.indent << ", " << v.kerning << ", "
+        << v.letterSize << ", " << v.scrunch << ')';
+}
+
+void PrintTo(const ApplyCase &c, std::ostream *os)
+{
+    PrintTo(c.base, os);
+    *os << " amount " << c.amount;
+}
 
 class ApplyTextDefectAmount : public ::testing::TestWithParam<ApplyCase>
 {

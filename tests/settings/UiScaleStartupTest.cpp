@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <optional>
+#include <ostream>
 
 #include "SettingsTestSupport.h"
 
@@ -45,6 +46,11 @@ struct Case
     int effectivePercent;
     bool developerOverride;
 };
+
+void PrintTo(const Case &c, std::ostream *os)
+{
+    *os << c.what;
+}
 
 class UiScaleStartupCases : public ::testing::TestWithParam<Case>
 {

@@ -1,0 +1,30 @@
+#pragma once
+
+#include <QObject>
+
+namespace rv {
+
+// Tells QML, for the rest of the current event-loop turn, that the application
+// was asked to quit, so window-close handlers can tell a quit from a close.
+// Installed as an event filter on the application object.
+class RvQuitIntent : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool quitRequested READ quitRequested NOTIFY quitRequestedChanged)
+
+public:
+    explicit RvQuitIntent(QObject *parent = nullptr);
+
+    bool quitRequested() const { return m_quitRequested; }
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+signals:
+    void quitRequestedChanged();
+
+private:
+    void setQuitRequested(bool requested);
+
+    bool m_quitRequested = false;
+};
+
+}  // namespace rv

@@ -1,0 +1,36 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+namespace rv {
+
+// Records that the user asked the application to restart itself; the process
+// entry reads `armed` after the event loop has returned.
+class RvRelaunchRequest : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool armed READ armed NOTIFY armedChanged)
+
+public:
+    // An empty program means the application's own file, looked up at each arm().
+    explicit RvRelaunchRequest(const QString &program = QString(), QObject *parent = nullptr);
+
+    Q_INVOKABLE bool arm();
+    Q_INVOKABLE void disarm();
+    // An abandoned quit (neither quitting nor a quit prompt open) drops the relaunch.
+    Q_INVOKABLE void settleQuitFlow(bool appIsQuitting, bool quitPromptOpen);
+
+    bool armed() const { return m_armed; }
+
+signals:
+    void armedChanged();
+
+private:
+    void setArmed(bool armed);
+
+    QString m_program;
+    bool m_armed = false;
+};
+
+}  // namespace rv

@@ -1,0 +1,133 @@
+#include "app/ShortcutText.h"
+
+#include <QKeySequence>
+#include <QStringList>
+
+#include <array>
+#include <optional>
+#include <utility>
+
+namespace rv {
+
+namespace {
+
+// Within one combination the modifiers always appear in this order.
+constexpr std::array<std::pair<Qt::KeyboardModifier, char16_t>, 4> kModifierGlyphs {{
+    {Qt::MetaModifier, u'\u2303'},
+    {Qt::AltModifier, u'\u2325'},
+    {Qt::ShiftModifier, u'\u21E7'},
+    {Qt::ControlModifier, u'\u2318'},
+}};
+
+constexpr std::array<std::pair<Qt::Key, char16_t>, 14> kKeyGlyphs {{
+    {Qt::Key_Escape, u'\u238B'},
+    {Qt::Key_Tab, u'\u21E5'},
+    {Qt::Key_Backspace, u'\u232B'},
+    {Qt::Key_Return, u'\u21A9'},
+    {Qt::Key_Enter, u'\u2324'},
+    {Qt::Key_Delete, u'\u2326'},
+    {Qt::Key_Home, u'\u2196'},
+    {Qt::Key_End, u'\u2198'},
+    {Qt::Key_Left, u'\u2190'},
+    {Qt::Key_Up, u'\u2191'},
+    {Qt::Key_Right, u'\u2192'},
+    {Qt::Key_Down, u'\u2193'},
+    {Qt::Key_PageUp, u'\u21DE'},
+    {Qt::Key_PageDown, u'\u21DF'},
+}};
+
+QString modifierGlyphs(Qt::KeyboardModifiers modifiers)
+{
+    QString glyphs;
+    for (const auto &[modifier, glyph] : kModifierGlyphs) {
+        if (modifiers.testFlag(modifier))
+            glyphs.append(QChar(glyph));
+    }
+    return glyphs;
+}
+
+QString keyGlyph(Qt::Key key)
+{
+    for (const auto &[known, glyph] : kKeyGlyphs) {
+        if (known == key)
+            return QString(QChar(glyph));
+    }
+    return QKeySequence(key).toString(QKeySequence::PortableText);
+}
+
+QString glyphForm(const QKeySequence &sequence)
+{
+    QStringList combinations;
+    for (int i = 0; i < sequence.count(); ++i) {
+        const QKeyCombination combination = sequence[i];
+        combinations.append(modifierGlyphs(combination.keyboardModifiers()) + keyGlyph(combination.key()));
+    }
+    return combinations.join(QStringLiteral(", "));
+}
+
+// Empty when the text is empty or names a key Qt does not know.
+std::optional<QKeySequence> parsePortable(const QString &text)
+{
+    const QKeySequence sequence = QKeySequence::fromString(text, QKeySequence::PortableText);
+    if (sequence.isEmpty())
+        return std::nullopt;
+    for (int i = 0; i < sequence.count(); ++i) {
+        if (sequence[i].key() == Qt::Key_unknown)
+            return std::nullopt;
+    }
+    return sequence;
+}
+
+std::optional<QKeySequence> firstBinding(int key)
+{
+    const QList<QKeySequence> bindings = QKeySequence::keyBindings(QKeySequence::StandardKey(key));
+    if (bindings.isEmpty())
+        return std::nullopt;
+    return bindings.first();
+}
+
+}  // namespace
+
+ShortcutText::ShortcutText(QObject *parent)
+    : QObject(parent)
+{ }
+
+QString ShortcutText::text(const QString &sequence) const
+{
+    const auto parsed = parsePortable(sequence);
+    return parsed ? glyphForm(*parsed) : sequence;
+}
+
+QString ShortcutText::standard(int key) const
+{
+    const auto binding = firstBinding(key);
+    return binding ? glyphForm(*binding) : QString();
+}
+
+bool ShortcutText::isPrimary(int key, const QString &sequence) const
+{
+    const auto parsed = parsePortable(sequence);
+    const auto binding = firstBinding(key);
+    return parsed && binding && *parsed == *binding;
+}
+
+QString ShortcutText::gesture(const QString &modifiers, const QString &action) const
+{
+    static const std::array<std::pair<QLatin1String, Qt::KeyboardModifier>, 4> words {{
+        {QLatin1String("ctrl"), Qt::ControlModifier},
+        {QLatin1String("alt"), Qt::AltModifier},
+        {QLatin1String("shift"), Qt::ShiftModifier},
+        {QLatin1String("meta"), Qt::MetaModifier},
+    }};
+    Qt::KeyboardModifiers selected;
+    for (const QString &part : modifiers.split(QLatin1Char('+'), Qt::SkipEmptyParts)) {
+        const QString word = part.trimmed().toLower();
+        for (const auto &[name, modifier] : words) {
+            if (word == name)
+                selected |= modifier;
+        }
+    }
+    return modifierGlyphs(selected) + QLatin1Char('-') + action;
+}
+
+}  // namespace rv

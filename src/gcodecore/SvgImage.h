@@ -1,0 +1,134 @@
+#pragma once
+
+// The parsed SVG document: a flat, document-ordered list of shapes whose
+// outlines are cubic Bezier chains in the output unit. Shapes, paths, points
+// and gradient records are plain heap blocks (the page snapshot codec and the
+// image copies build and free them too, always through the functions below);
+// the image itself holds C++ members and is made with new.
+
+#include <cstdint>
+#include <memory>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+enum NSVGpaintType : uint8_t {
+    NSVG_PAINT_NONE = 0,
+    NSVG_PAINT_COLOR = 1,
+    NSVG_PAINT_LINEAR_GRADIENT = 2,
+    NSVG_PAINT_RADIAL_GRADIENT = 3,
+};
+
+enum NSVGfillRule : uint8_t {
+    NSVG_FILLRULE_NONZERO = 0,
+    NSVG_FILLRULE_EVENODD = 1,
+};
+
+// Notice bits of NSVGimage::flags.
+enum NSVGimageFlags : uint8_t {
+    NSVG_FLAG_HAS_TEXT = 0x01,
+    NSVG_FLAG_HAS_IMAGE = 0x02,
+    NSVG_FLAG_UNRESOLVED_REFERENCE = 0x04,
+    NSVG_FLAG_DEPTH_LIMIT_REACHED = 0x08,
+    NSVG_FLAG_SYMBOL_VIEWPORT = 0x10,
+    NSVG_FLAG_HAS_LAYERS = 0x20,
+    NSVG_FLAG_REFERENCE_CYCLE = 0x40,
+};
+
+struct NSVGgradientStop
+{
+    uint32_t color;
+    float offset;
+};
+
+// Allocated with nsvgAllocGradient: the stops follow the record in one block.
+struct NSVGgradient
+{
+    float xform[6];
+    uint8_t spread;
+    float fx, fy;
+    int32_t nstops;
+    NSVGgradientStop stops[1];
+};
+
+struct NSVGpaint
+{
+    uint8_t type;
+    union {
+        uint32_t color;  // 0xAARRGGBB
+        NSVGgradient *gradient;
+    };
+};
+
+struct NSVGpath
+{
+    float bounds[4];  // minX, minY, maxX, maxY
+    int32_t npts;  // 1 + 3n points for n cubic segments
+    float *pts;  // 2 * npts floats
+    float end[2];
+    NSVGpath *next;
+};
+
+struct NSVGshape
+{
+    char id[64];
+    char href[64];  // only set on use placeholders during the parse
+    int32_t layerId;
+    NSVGpaint fill;
+    NSVGpaint stroke;
+    int32_t groupNumber;
+    float opacity;
+    float strokeWidth;
+    float bounds[4];
+    float xform[6];
+    float useWidth, useHeight;
+    NSVGpath *paths;
+    NSVGpath *lastPath;
+    int32_t index;
+    uint8_t fillRule;
+    uint8_t reservedFlag;
+    uint8_t visible;  // bit 0: drawable; bit 1: use placeholder (parse only)
+    NSVGshape *next;
+    NSVGshape *prev;
+};
+
+struct NSVGimage
+{
+    float bounds[4];
+    float width;
+    float height;
+    float viewMinX, viewMinY, viewWidth, viewHeight;
+    int32_t alignType;  // 0 none, 1 meet, 2 slice
+    int32_t shapeCount;
+    std::shared_ptr<std::set<int32_t>> strokeColors;
+    std::shared_ptr<std::set<int32_t>> groupNumbers;
+    std::shared_ptr<std::set<int32_t>> layerIds;
+    std::unordered_map<int32_t, std::string> groupNames;
+    uint8_t flags;
+    NSVGshape *shapes;
+};
+
+// Parses zero-terminated SVG text in place (the scanner writes terminators
+// into it). units: "px", "pt", "pc", "mm", "cm" or "in"; dpi resolves the
+// physical units. Returns null only when memory runs out.
+NSVGimage *nsvgParse(char *text, const char *units, float dpi);
+// Takes the text by value, so no caller can hand in a buffer it still needs.
+NSVGimage *nsvgParse(std::string text, const char *units, float dpi);
+
+void nsvgDelete(NSVGimage *image);
+
+// "root_<n>" for the negative root keys, the layer or group name otherwise,
+// "default" when there is none.
+std::string nsvgGroupName(const NSVGimage *image, int32_t id);
+
+// Zeroed records; null when memory runs out.
+NSVGshape *nsvgAllocShape();
+// A path with room for npts points (pts zeroed). The points share the
+// record's block: never free or replace pts on its own; make a new path.
+NSVGpath *nsvgAllocPath(int32_t npts);
+NSVGgradient *nsvgAllocGradient(int32_t nstops);
+
+// Frees the shape with its paths and gradient paints.
+void nsvgFreeShape(NSVGshape *shape);
+// Frees a path chain with its points (one path when its next is null).
+void nsvgFreePaths(NSVGpath *path);

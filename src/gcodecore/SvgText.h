@@ -1,0 +1,50 @@
+#pragma once
+
+// Character classes and comparisons the SVG parser's readers share. Plain
+// byte tests: no locale is involved.
+
+#include <cstring>
+
+namespace rvsvgcore::svgparse {
+
+// Tab, line feed, vertical tab, form feed, carriage return and space.
+inline bool isSvgSpace(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+inline bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
+
+inline bool isNumberStart(char c)
+{
+    return isDigit(c) || c == '+' || c == '-' || c == '.';
+}
+
+inline const char *skipSpaces(const char *s)
+{
+    while (isSvgSpace(*s))
+        ++s;
+    return s;
+}
+
+inline char *skipSpaces(char *s)
+{
+    while (isSvgSpace(*s))
+        ++s;
+    return s;
+}
+
+inline bool equals(const char *a, const char *b)
+{
+    return std::strcmp(a, b) == 0;
+}
+
+inline bool startsWith(const char *text, const char *prefix)
+{
+    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+}
+
+}  // namespace rvsvgcore::svgparse

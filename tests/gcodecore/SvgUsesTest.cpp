@@ -1,0 +1,314 @@
+#include "SvgTestSupport.h"
+
+#include "gcodecore/SvgParseContext.h"
+
+#include <gtest/gtest.h>
+
+#include <set>
+#include <string>
+
+using namespace svgtest;
+
+namespace {
+
+constexpr float kEps = 1e-4f;
+
+struct Parsed
+{
+    ImagePtr image;
+    std::string output;  // what the parse wrote to standard output
+};
+
+Parsed parseCapturing(const std::string &body)
+{
+    testing::internal::CaptureStdout();
+    ImagePtr image = parseBody(body);
+    return {std::move(image), testing::internal::GetCapturedStdout()};
+}
+
+Parsed parseWithBudget(const std::string &body, const rvsvgcore::svgparse::CopyBudget &budget)
+{
+    std::string text = R"(<svg width="100" height="100" viewBox="0 0 100 100">)" + body + "</svg>";
+    testing::internal::CaptureStdout();
+    ImagePtr image(rvsvgcore::svgparse::parseWithBudget(text.data(), "px", 96.0f, budget));
+    return {std::move(image), testing::internal::GetCapturedStdout()};
+}
+
+void expectBox(const NSVGshape &shape, float minX, float minY, float maxX, float maxY)
+{
+    EXPECT_NEAR(shape.bounds[0], minX, kEps);
+    EXPECT_NEAR(shape.bounds[1], minY, kEps);
+    EXPECT_NEAR(shape.bounds[2], maxX, kEps);
+    EXPECT_NEAR(shape.bounds[3], maxY, kEps);
+}
+
+// Symbols s0 … s<levels - 1> that each use the next twice; the last holds `leaf`.
+std::string doublingSymbols(int levels, const std::string &leaf)
+{
+    std::string body;
+    for (int level = 0; level < levels; ++level) {
+        const std::string next = "#s" + std::to_string(level + 1);
+        body += R"(<symbol id="s)" + std::to_string(level) + R"(">)";
+        body += level + 1 < levels ? R"(<use href=")" + next + R"("/><use href=")" + next + R"("/>)" : leaf;
+        body += "</symbol>";
+    }
+    return body + R"(<use href="#s0"/>)";
+}
+
+}  // namespace
+
+TEST(SvgUses, UseOfAShapeCopiesItInDocumentOrder)
+{
+    const auto [image, output] = parseCapturing(R"(<path id="a" fill="#00ff00" d="M0 0 L1 0"/>)"
+                                                R"(<use href="#a" x="10" fill="red" opacity="0.5"/>)"
+                                                R"(<rect id="r" width="1" height="1"/>)");
+    ASSERT_TRUE(image);
+    EXPECT_EQ(output, "");
+    const auto shapes = shapesOf(*image);
+    ASSERT_EQ(shapes.size(), 3u);
+    EXPECT_STREQ(shapes[1]->id, "a");
+    expectBox(*shapes[1], 10, 0, 11, 0);
+    // The copy is the referenced shape's: paints, opacity, number; only the place is the use's.
+    EXPECT_EQ(shapes[1]->fill.color, 0xFF00FF00u);
+    EXPECT_EQ(shapes[1]->opacity, 1.0f);
+    EXPECT_EQ(shapes[1]->index, 0);
+    EXPECT_EQ(shapes[1]->visible, 1);
+    EXPECT_EQ(shapes[1]->href[0], '\0');
+    EXPECT_EQ(shapes[1]->prev, shapes[0]);
+    EXPECT_EQ(shapes[2]->prev, shapes[1]);
+    EXPECT_EQ(shapes[2]->index, 2);
+    EXPECT_EQ(image->shapeCount, 3);  // the use placeholder took a number too
+    EXPECT_EQ(image->flags, 0);
+}
+
+TEST(SvgUses, ReferenceForms)
+{
+    struct Case
+    {
+        const char *use;
+        bool resolves;
+    };
+    const Case cases[] = {
+        {R"(<use href="#a"/>)", true},
+        {R"(<use xlink:href="#a"/>)", true},
+        {R"(<use href="a"/>)", true},
+        {R"~(<use href="url(#a)"/>)~", false},
+        {R"(<use href="other.svg#a"/>)", false},
+        {R"(<use href="#missing"/>)", false},
+        {R"(<use />)", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.use);
+        const auto [image, output]
+            = parseCapturing(std::string(R"(<defs><path id="a" d="M0 0 L1 0"/></defs>)") + c.use);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(shapesOf(*image).size(), c.resolves ? 1u : 0u);
+        EXPECT_EQ(output, c.resolves ? "" : "Error: Symbol resolution failed\n");
+        EXPECT_EQ(image->flags, c.resolves ? 0 : NSVG_FLAG_UNRESOLVED_REFERENCE);
+    }
+}
+
+TEST(SvgUses, UseWithoutReferenceInsideASymbolCopiesNothing)
+{
+    // Told apart from shapes by what it is, not by its reference: no pathless copy.
+    const auto [image, output]
+        = parseCapturing(R"(<symbol id="s"><rect width="1" height="1"/><use /></symbol><use href="#s"/>)");
+    ASSERT_TRUE(image);
+    const auto shapes = shapesOf(*image);
+    ASSERT_EQ(shapes.size(), 1u);
+    EXPECT_NE(shapes[0]->paths, nullptr);
+    EXPECT_EQ(output, "Error: Symbol resolution failed\n");
+    EXPECT_EQ(image->flags, NSVG_FLAG_UNRESOLVED_REFERENCE);
+}
+
+TEST(SvgUses, SymbolMembersReplaceTheUse)
+{
+    const auto [image, output]
+        = parseCapturing(R"(<symbol id="s"><circle r="1"/><rect width="2" height="2"/></symbol>)"
+                         R"(<path d="M0 0 L1 0"/><use href="#s" x="5"/><path d="M0 0 L2 0"/>)");
+    ASSERT_TRUE(image);
+    const auto shapes = shapesOf(*image);
+    ASSERT_EQ(shapes.size(), 4u);
+    expectBox(*shapes[1], 4, -1, 6, 1);
+    expectBox(*shapes[2], 5, 0, 7, 2);
+    EXPECT_STREQ(shapes[1]->id, "s");
+    // Symbol members never entered the image list themselves.
+    EXPECT_EQ(shapes[1]->index, 0);
+    EXPECT_EQ(shapes[2]->index, 0);
+    EXPECT_EQ(shapes[3]->index, 2);
+    EXPECT_EQ(image->shapeCount, 3);
+    EXPECT_EQ(output, "");
+}
+
+TEST(SvgUses, SelfUseIsACycleReportedOnce)
+{
+    const auto [image, output] = parseCapturing(
+        R"(<symbol id="loop"><rect width="1" height="1"/><use href="#loop"/></symbol><use href="#loop"/>)");
+    ASSERT_TRUE(image);
+    EXPECT_EQ(shapesOf(*image).size(), 1u);
+    EXPECT_EQ(output, "Cycle detected in symbol resolution for ID: loop\n");
+    EXPECT_EQ(image->flags, NSVG_FLAG_REFERENCE_CYCLE);
+}
+
+TEST(SvgUses, SymbolUsedTwiceIsNoCycle)
+{
+    const auto [image, output] = parseCapturing(
+        R"(<symbol id="leaf"><rect width="1" height="1"/></symbol>)"
+        R"(<symbol id="pair"><use href="#leaf"/><use href="#leaf" x="5"/></symbol><use href="#pair"/>)");
+    ASSERT_TRUE(image);
+    const auto shapes = shapesOf(*image);
+    ASSERT_EQ(shapes.size(), 2u);
+    expectBox(*shapes[0], 0, 0, 1, 1);
+    expectBox(*shapes[1], 5, 0, 6, 1);
+    EXPECT_EQ(output, "");
+    EXPECT_EQ(image->flags, 0);
+}
+
+TEST(SvgUses, ChainsStopAfter65Levels)
+{
+    std::string body;
+    for (int level = 0; level < 70; ++level) {
+        body += R"(<symbol id="s)" + std::to_string(level) + R"("><rect x=")" + std::to_string(level)
+            + R"(" width="1" height="1"/>)";
+        if (level + 1 < 70)
+            body += R"(<use href="#s)" + std::to_string(level + 1) + R"("/>)";
+        body += "</symbol>";
+    }
+    const auto [image, output] = parseCapturing(body + R"(<use href="#s0"/>)");
+    ASSERT_TRUE(image);
+    const auto shapes = shapesOf(*image);
+    ASSERT_EQ(shapes.size(), 65u);
+    expectBox(*shapes.back(), 64, 0, 65, 1);
+    EXPECT_EQ(output, "Max symbol depth reached\n");
+    EXPECT_EQ(image->flags, NSVG_FLAG_DEPTH_LIMIT_REACHED);
+}
+
+TEST(SvgUses, VisibilityOfTheReferencedShape)
+{
+    const auto [image, output]
+        = parseCapturing(R"(<path id="own" display="none" d="M0 0 L1 0"/>)"
+                         R"(<g display="none"><path id="inner" d="M0 0 L2 0"/></g>)"
+                         R"(<defs><path id="kept" d="M0 0 L3 0"/><use href="#kept" y="7"/></defs>)"
+                         R"(<use href="#own"/><use href="#inner"/><use href="#kept"/>)"
+                         R"(<g inkscape:groupmode="layer" inkscape:label="%off"><use href="#kept"/></g>)"
+                         R"(<g display="none"><use href="#kept"/></g>)");
+    ASSERT_TRUE(image);
+    const auto shapes = shapesOf(*image);
+    ASSERT_EQ(shapes.size(), 3u);
+    // The use inside defs (outside a symbol) is drawn.
+    expectBox(*shapes[0], 0, 7, 3, 7);
+    expectBox(*shapes[1], 0, 0, 2, 0);
+    expectBox(*shapes[2], 0, 0, 3, 0);
+    for (const NSVGshape *shape : shapes)
+        EXPECT_EQ(shape->visible, 1);
+    EXPECT_EQ(output, "");
+    EXPECT_EQ(image->flags, 0);
+}
+
+TEST(SvgUses, CopyKeepsTheSourcePaintsAndKeys)
+{
+    const auto [image, output] = parseCapturing(
+        R"(<g inkscape:groupmode="layer" inkscape:label="L"><path id="a" stroke="#010203" d="M0 0 L1 0"/></g>)"
+        R"(<g><use href="#a" fill="red" stroke="blue"/></g>)");
+    ASSERT_TRUE(image);
+    const auto shapes = shapesOf(*image);
+    ASSERT_EQ(shapes.size(), 2u);
+    const NSVGshape &copy = *shapes[1];
+    // A path without fill is black, whatever the use says.
+    EXPECT_EQ(copy.fill.color, 0xFF000000u);
+    EXPECT_EQ(copy.stroke.color, 0xFF010203u);
+    EXPECT_EQ(copy.layerId, 1);
+    EXPECT_EQ(copy.groupNumber, 1);
+    EXPECT_EQ(*image->layerIds, (std::set<int32_t> {1}));
+    EXPECT_EQ(*image->groupNumbers, (std::set<int32_t> {1}));
+}
+
+TEST(SvgUses, TransformsOfUsesAndSymbols)
+{
+    const auto [image, output] = parseCapturing(
+        // x and y shift after every transform: p lands at 2p + (10, 0).
+        R"~(<path id="a" d="M1 1 L2 2"/><use href="#a" transform="scale(2)" x="10"/>)~"
+        // Transforms inside a symbol are ignored; the one from outside stays.
+        R"~(<g transform="translate(100,0)"><symbol id="s"><g transform="scale(5)">)~"
+        R"~(<rect transform="translate(7,7)" width="1" height="1"/></g></symbol></g>)~"
+        R"(<use href="#s"/>)"
+        // A nested use applies its own placement first, then the outer use's.
+        R"(<symbol id="inner"><rect width="1" height="1"/></symbol>)"
+        R"(<symbol id="outer"><use href="#inner" x="5"/></symbol>)"
+        R"~(<use href="#outer" transform="translate(0,10)"/>)~");
+    ASSERT_TRUE(image);
+    const auto shapes = shapesOf(*image);
+    ASSERT_EQ(shapes.size(), 4u);
+    expectBox(*shapes[1], 12, 2, 14, 4);
+    EXPECT_EQ(shapes[1]->xform[0], 1.0f);  // the use's transform is not folded into xform
+    expectBox(*shapes[2], 100, 0, 101, 1);
+    expectBox(*shapes[3], 5, 10, 6, 11);
+    EXPECT_EQ(shapes[3]->paths->end[0], 5.0f);
+    EXPECT_EQ(shapes[3]->paths->end[1], 10.0f);
+}
+
+TEST(SvgUses, SymbolViewportIsNoticedButNotApplied)
+{
+    const auto [image, output] = parseCapturing(
+        R"(<symbol id="s" viewBox="0 0 10 10" width="100"><rect width="1" height="1"/></symbol><use href="#s"/>)");
+    ASSERT_TRUE(image);
+    ASSERT_EQ(shapesOf(*image).size(), 1u);
+    expectBox(*image->shapes, 0, 0, 1, 1);
+    EXPECT_EQ(image->flags, NSVG_FLAG_SYMBOL_VIEWPORT);
+}
+
+TEST(SvgUses, GroupIdCopiesTheLastShapeWithoutItsOwnId)
+{
+    const auto [image, output] = parseCapturing(
+        R"(<g id="grp"><path d="M0 0 L1 0"/><path d="M0 0 L2 0"/><path id="own" d="M0 0 L3 0"/></g>)"
+        R"(<use href="#grp" y="10"/>)");
+    ASSERT_TRUE(image);
+    const auto shapes = shapesOf(*image);
+    ASSERT_EQ(shapes.size(), 4u);
+    expectBox(*shapes[3], 0, 10, 2, 10);
+}
+
+TEST(SvgUses, CopyBudgetStopsRunawayExpansion)
+{
+    rvsvgcore::svgparse::CopyBudget shapesBudget;
+    shapesBudget.maxShapes = 10;
+    const auto byShapes
+        = parseWithBudget(doublingSymbols(7, R"(<rect width="1" height="1"/>)"), shapesBudget);
+    ASSERT_TRUE(byShapes.image);
+    EXPECT_EQ(shapesOf(*byShapes.image).size(), 10u);
+    EXPECT_EQ(byShapes.output, "Max symbol copies reached\n");
+    EXPECT_EQ(byShapes.image->flags, NSVG_FLAG_DEPTH_LIMIT_REACHED);
+
+    rvsvgcore::svgparse::CopyBudget pointsBudget;
+    pointsBudget.maxPoints = 50;  // a rect has 13 points: three copies fit
+    const auto byPoints
+        = parseWithBudget(R"(<rect id="r" width="1" height="1"/>)"
+                          R"(<use href="#r"/><use href="#r"/><use href="#r"/><use href="#r"/>)",
+            pointsBudget);
+    ASSERT_TRUE(byPoints.image);
+    EXPECT_EQ(shapesOf(*byPoints.image).size(), 4u);
+    EXPECT_EQ(byPoints.output, "Max symbol copies reached\n");
+}
+
+TEST(SvgUses, DocumentsUnderTheBudgetExpandFully)
+{
+    const rvsvgcore::svgparse::CopyBudget defaults;
+    EXPECT_EQ(defaults.maxShapes, 1'000'000);
+    EXPECT_EQ(defaults.maxPoints, 50'000'000);
+
+    const auto [image, output] = parseCapturing(doublingSymbols(11, R"(<rect width="1" height="1"/>)"));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(shapesOf(*image).size(), 1024u);
+    EXPECT_EQ(output, "");
+    EXPECT_EQ(image->flags, 0);
+}
+
+TEST(SvgUses, ExpansionOfNothingButUsesIsBoundedToo)
+{
+    // 2^40 references without a single shape: must end, with the notice.
+    const auto [image, output] = parseCapturing(doublingSymbols(41, ""));
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->shapes, nullptr);
+    EXPECT_EQ(output, "Max symbol copies reached\n");
+    EXPECT_EQ(image->flags, NSVG_FLAG_DEPTH_LIMIT_REACHED);
+}

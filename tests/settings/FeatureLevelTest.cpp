@@ -1,0 +1,26 @@
+// The build flavour as QML sees it.
+#include "settings/FeatureLevel.h"
+
+#include <QMetaEnum>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(FeatureLevel, ConstantPropertiesAndLevelsForQml)
+{
+    const FeatureLevel level;
+    EXPECT_EQ(level.current(), FeatureLevel::kCurrent);
+    EXPECT_EQ(level.property("current").toInt(), RV_FEATURE_LEVEL);
+    EXPECT_FALSE(level.property("templateEditor").toBool());
+
+    const QMetaObject &meta = FeatureLevel::staticMetaObject;
+    EXPECT_TRUE(meta.property(meta.indexOfProperty("current")).isConstant());
+    EXPECT_TRUE(meta.property(meta.indexOfProperty("templateEditor")).isConstant());
+    const QMetaEnum levels = QMetaEnum::fromType<FeatureLevel::Level>();
+    EXPECT_EQ(levels.keyToValue("Public"), 0);
+    EXPECT_EQ(levels.keyToValue("Private"), 1);
+    EXPECT_EQ(levels.keyToValue("Dev"), 2);
+}
+
+}  // namespace
