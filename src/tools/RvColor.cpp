@@ -55,6 +55,25 @@ float chromaWeight(float c)
     return std::sqrt(c7 / (c7 + k25pow7));
 }
 
+// The three results ride in a Lab record: X, Y, Z in L, a, b.
+RvColor::Lab xyzFromSrgb(float red, float green, float blue)
+{
+    const float r = linearise(red);
+    const float g = linearise(green);
+    const float b = linearise(blue);
+    return {(0.4124564f * r + 0.3575761f * g + 0.1804375f * b) * 100.0f,
+        (0.2126729f * r + 0.7151522f * g + 0.0721750f * b) * 100.0f,
+        (0.0193339f * r + 0.1191920f * g + 0.9503041f * b) * 100.0f};
+}
+
+RvColor::Lab labFromXyz(float x, float y, float z)
+{
+    const float fx = labF(x / kWhiteX);
+    const float fy = labF(y / kWhiteY);
+    const float fz = labF(z / kWhiteZ);
+    return {116.0f * fy - 16.0f, 500.0f * (fx - fy), 200.0f * (fy - fz)};
+}
+
 QString keepLettersAndDigits(const QString &text)
 {
     QString kept;
@@ -119,40 +138,39 @@ std::unique_ptr<RvColor> RvColor::toXYZ() const
     auto result = copy();
     if (m_space != SRGB)
         return result;
-    const float r = linearise(m_a);
-    const float g = linearise(m_b);
-    const float b = linearise(m_c);
-    result->m_a = (0.4124564f * r + 0.3575761f * g + 0.1804375f * b) * 100.0f;
-    result->m_b = (0.2126729f * r + 0.7151522f * g + 0.0721750f * b) * 100.0f;
-    result->m_c = (0.0193339f * r + 0.1191920f * g + 0.9503041f * b) * 100.0f;
+    const RvColor::Lab xyz = xyzFromSrgb(m_a, m_b, m_c);
+    result->m_a = xyz.L;
+    result->m_b = xyz.a;
+    result->m_c = xyz.b;
     result->m_space = XYZ;
     return result;
 }
 
 std::unique_ptr<RvColor> RvColor::toLAB() const
 {
-    if (m_space == SRGB)
-        return toXYZ()->toLAB();
     auto result = copy();
-    if (m_space != XYZ)
+    if (m_space != SRGB && m_space != XYZ)
         return result;
-    const float fx = labF(m_a / kWhiteX);
-    const float fy = labF(m_b / kWhiteY);
-    const float fz = labF(m_c / kWhiteZ);
-    result->m_a = 116.0f * fy - 16.0f;
-    result->m_b = 500.0f * (fx - fy);
-    result->m_c = 200.0f * (fy - fz);
+    const RvColor::Lab lab = labForm();
+    result->m_a = lab.L;
+    result->m_b = lab.a;
+    result->m_c = lab.b;
     result->m_space = CIELAB;
     return result;
 }
 
 RvColor::Lab RvColor::labForm() const
 {
-    if (m_space == SRGB || m_space == XYZ) {
-        const auto lab = toLAB();
-        return {lab->m_a, lab->m_b, lab->m_c};
+    switch (m_space) {
+    case SRGB: {
+        const RvColor::Lab xyz = xyzFromSrgb(m_a, m_b, m_c);
+        return labFromXyz(xyz.L, xyz.a, xyz.b);
     }
-    return {m_a, m_b, m_c};
+    case XYZ:
+        return labFromXyz(m_a, m_b, m_c);
+    default:
+        return {m_a, m_b, m_c};
+    }
 }
 
 QString RvColor::rgbaToHex(int r, int g, int b, int a)
@@ -268,8 +286,11 @@ float RvColor::calculateDistanceCIEDE2000(const RvColor *other) const
 {
     if (!other)
         return std::numeric_limits<float>::quiet_NaN();
-    const Lab s1 = labForm();
-    const Lab s2 = other->labForm();
+    return ciede2000(labForm(), other->labForm());
+}
+
+float RvColor::ciede2000(const Lab &s1, const Lab &s2)
+{
 
     const float c1 = std::sqrt(s1.a * s1.a + s1.b * s1.b);
     const float c2 = std::sqrt(s2.a * s2.a + s2.b * s2.b);

@@ -75,12 +75,19 @@ public slots:
     float calculateDistance(const RvColor *other) const;
     float calculateDistanceCIEDE2000(const RvColor *other) const;
 
-private:
+public:
     struct Lab
     {
         float L, a, b;
     };
+    // The form the distances compare: sRGB and XYZ converted, any other
+    // space taken as CIELAB already.
     Lab labForm() const;
+    // CIEDE2000 of two CIELAB samples; for callers that compare one colour
+    // with many and convert each once.
+    static float ciede2000(const Lab &first, const Lab &second);
+
+private:
     void setChannel(float &field, float value, void (RvColor::*changed)());
 
     float m_a = 0;

@@ -7,15 +7,13 @@
 #include <utility>
 
 #include "tools/LogCategories.h"
+#include "tools/RvToolSetters.h"
 
 namespace {
 
-using ToolSignal = void (RvTool::*)();
-
-template <typename T> bool isVarious(T value)
-{
-    return isVariousValue(static_cast<double>(value));
-}
+using rvtool::isVarious;
+using rvtool::storeOnChange;
+using rvtool::storePlain;
 
 // Clamps of the property table. Each lets the Various marker through.
 template <typename T> T asIs(T value)
@@ -49,22 +47,6 @@ float automaticOrAbove(float value)
     return isVarious(value) || !(value < -1.0f) ? value : -1.0f;
 }
 
-template <typename T> void storePlain(RvTool &tool, T &field, T value, ToolSignal changed)
-{
-    tool.setIsEdited(true);
-    field = std::move(value);
-    emit(tool.*changed)();
-}
-
-// Exact comparison, so a NaN is always a change.
-template <typename T> bool storeOnChange(RvTool &tool, T &field, T value, ToolSignal changed)
-{
-    if (field == value)
-        return false;
-    storePlain(tool, field, std::move(value), changed);
-    return true;
-}
-
 // Copies a colour's value channel by channel: a channel that differs goes
 // through its setter (its own signal, then colorChanged); the space is
 // stored without a signal. Returns whether anything differed.
@@ -92,10 +74,14 @@ bool assignColorValue(RvColor &target, const RvColor &source)
 }  // namespace
 
 const std::array<RvTool::MacroAction, 4> RvTool::kMacroActions = {{
-    {&Fields::primeActionSource, &RvTool::primeZChanged},
-    {&Fields::preRefillActionSource, &RvTool::preRefillZChanged},
-    {&Fields::refillActionSource, &RvTool::refillZChanged},
-    {&Fields::postRefillActionSource, &RvTool::postRefillZChanged},
+    {&Fields::primeActionSource, &Fields::primeActionCount, &Fields::primeCustomZ, &RvTool::primeZChanged,
+        "displayPrimeZ"},
+    {&Fields::preRefillActionSource, &Fields::preRefillActionCount, &Fields::preRefillCustomZ,
+        &RvTool::preRefillZChanged, "displayPreRefillZ"},
+    {&Fields::refillActionSource, &Fields::refillActionCount, &Fields::refillCustomZ, &RvTool::refillZChanged,
+        "displayRefillZ"},
+    {&Fields::postRefillActionSource, &Fields::postRefillActionCount, &Fields::postRefillCustomZ,
+        &RvTool::postRefillZChanged, "displayPostRefillZ"},
 }};
 
 // Setter bodies of the Plain and OnChange rows; ByHand rows follow below.
@@ -126,6 +112,7 @@ RvTool::RvTool(QObject *parent)
     , m_color(new RvColor(this))
 {
     connect(m_color, &RvColor::colorChanged, this, [this] { setIsEdited(true); });
+    connectWarningInputs();
 }
 
 RvTool::~RvTool() = default;

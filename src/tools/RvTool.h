@@ -2,8 +2,10 @@
 
 #include <QList>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUuid>
+#include <QVariantMap>
 
 #include <array>
 #include <limits>
@@ -15,12 +17,19 @@
 #include "tools/RvToolRecords.h"
 #include "tools/RvVersionNumber.h"
 
+class PlotterConfig;
+
+namespace rvsvgcore {
+struct ToolParams;
+}
+
 // Expansions of the property table for the class body. moc sees them too.
 // clang-format off
 #define RV_TOOL_QPROP_FIELD(Type, name, Name, Default, Write, Clamp, Copy) \
     Q_PROPERTY(Type name READ name WRITE set##Name NOTIFY name##Changed)
 #define RV_TOOL_QPROP_FIELD_RO(Type, name, Default, Notify, Copy) Q_PROPERTY(Type name READ name NOTIFY Notify)
-#define RV_TOOL_QPROP_MACRO(name, Name, Write)
+#define RV_TOOL_QPROP_MACRO(name, Name, Write) \
+    Q_PROPERTY(QString name READ name WRITE set##Name NOTIFY name##Changed)
 #define RV_TOOL_QPROP_OWN(Type, name, Write, Notify) Q_PROPERTY(Type name READ name WRITE Write NOTIFY Notify)
 #define RV_TOOL_QPROP_OWN_RO(Type, name, Notify) Q_PROPERTY(Type name READ name NOTIFY Notify)
 
@@ -29,6 +38,7 @@
     void set##Name(Type value);
 #define RV_TOOL_ACCESS_FIELD_RO(Type, name, Default, Notify, Copy) Type name() const { return m_fields.name; }
 #define RV_TOOL_ACCESS_MACRO(name, Name, Write) \
+    QString name() const; \
     QString stored##Name() const { return m_fields.name; } \
     void set##Name(QString value);
 #define RV_TOOL_ACCESS_OWN(Type, name, Write, Notify) \
@@ -81,6 +91,7 @@ public:
     int getRefillMode() const { return m_fields.refillMode; }
     int machineID() const { return m_fields.machineID; }
     const PressureDepthGeometry &pressureDepthGeometry() const { return m_fields.pressureDepth; }
+    float escapeLimit() const { return m_fields.pressureDepth.escapeLimit; }
     const QList<int> &compatibleMachines() const { return m_fields.compatibleMachines; }
     const PaletteMacroLocationMap &paletteMacroLocations() const { return m_fields.paletteMacroLocations; }
     const RvVersionNumber &toolVersion() const { return m_fields.toolVersion; }
@@ -89,6 +100,29 @@ public:
     // edited and emits only on a change.
     void setMachineID(int machineID);
     void setMachineZMax(float zMax);
+    // Borrowed; any object with the bool property "enableAbsoluteZPositions"
+    // serves, and its signal enableAbsoluteZPositionsChanged(bool), when the
+    // class declares it, is relayed as effectiveAbsoluteZChanged.
+    void setSettings(QObject *settings);
+    // Emits the signals of every height the geometry moves; never marks edited.
+    void setPressureDepthGeometry(const PressureDepthGeometry &geometry);
+
+    // Field limits and range text of the tool editor.
+    Q_INVOKABLE bool isFieldVarious(const QString &propertyName) const;
+    Q_INVOKABLE float displayFieldMin(const QString &fieldName) const;
+    Q_INVOKABLE float displayFieldMax(const QString &fieldName) const;
+    Q_INVOKABLE QString formatAvailableRange(double min, double max, int decimals) const;
+
+    // What G-code generation reads for every move of this tool.
+    rvsvgcore::ToolParams toToolParams() const;
+    // Negative stored values mean automatic: 0.5 mm, and the touchdown speed.
+    float effectiveLiftApproachHeight() const;
+    float effectiveLiftTouchdownSpeed() const;
+
+    // Long fast Z moves against a machine's limits; the properties judge
+    // against a fresh description of machineID on every read.
+    LongZMoveAnalysis longZMoveAnalysis(const PlotterConfig &machine) const;
+    static QString describeLongZMoves(const LongZMoveAnalysis &analysis);
 
     // Applies an edit copy: Various-marked and empty source values are
     // skipped, identity and machine context stay. Emits toolChanged and four
@@ -128,18 +162,53 @@ private:
     struct MacroAction
     {
         int Fields::*source;
+        int Fields::*count;
+        float Fields::*customZ;
         Signal zChanged;
+        const char *displayField;  // the editor field that shows the action's Z
     };
     static const std::array<MacroAction, 4> kMacroActions;
+    enum ActionKind : int { PrimeKind, PreRefillKind, RefillKind, PostRefillKind };
 
     void setActionSource(int &source, int value, Signal sourceChanged, Signal zChanged);
     void setSourceOffset(float &offset, float value, Signal offsetChanged, int source);
+
+    // Z model
+    bool hasSetupBlock() const;
+    bool isActionActive(const MacroAction &action) const;
+    float sourceOffset(const MacroAction &action) const;
+    float clampToMachine(float z) const;
+    float actionZ(const MacroAction &action) const;
+    void setActionZ(const MacroAction &action, float z);
+    float toDisplay(float value, bool belowCanvas) const;
+    float fromDisplay(float shown, bool belowCanvas) const;
+    void setActionDisplay(const MacroAction &action, float shown);
+    bool isDrivenBy(const MacroAction &action, const QString &field) const;
+    float topReach(const QString &ignoredField = {}) const;
+    float canvasFloor(const QString &ignoredField) const;
+    float touchdownSpeedMax() const;
+    void moveCanvasKeepingPositions(float delta);
+    float engageZ() const;
+    float travelZ() const;
+    float installZ() const;
+
+    QString expandMacroPlaceholders(const QString &text) const;
+
+    // Warnings
+    void connectWarningInputs();
+    void announceWarningInputs();
+    bool hasVariousZInputs() const;
+    LongZMoveAnalysis longZMoveAnalysis() const;
+    float pressureCeiling() const;
+    float pressureDepth() const;
 
     QUuid m_uuid;
     // Starts as the tool's own child colour; the color property may point
     // elsewhere or nowhere, the child stays.
     RvColor *m_color = nullptr;
     Fields m_fields;
+    // Not part of the fields: clones start without settings.
+    QPointer<QObject> m_settings;
 };
 
 #undef RV_TOOL_QPROP_FIELD

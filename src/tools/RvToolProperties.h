@@ -19,17 +19,14 @@
 //   FIELD_RO(Type, name, Default, Notify, Copy)
 //       A stored field shown read-only; written by tool operations.
 //   MACRO(name, Name, Write)
-//       A stored G-code macro text: setter and signal as FIELD, the stored
-//       text through storedName(); always copied. Its property, whose READ
-//       expands the placeholders, is declared with the placeholder expansion.
+//       A stored G-code macro text: setter and signal as FIELD; READ name()
+//       expands the placeholders, storedName() gives the text as written;
+//       always copied.
 //   OWN(Type, name, Write, Notify) / OWN_RO(Type, name, Notify)
 //       A property whose accessors are written by hand in RvTool.
 // Copy says what copyFrom does with a field: UnlessVarious (numeric: not
 // when the source holds the Various marker), UnlessEmpty (text), Always,
 // Never, or ByHand (rule written in copyFrom).
-//
-// The Z model's action Z, display and canvas properties, effectiveAbsoluteZ
-// and the warning properties are OWN/OWN_RO rows at their marked places.
 
 // clang-format off
 #define RV_TOOL_PROPERTIES(FIELD, FIELD_RO, MACRO, OWN, OWN_RO) \
@@ -106,23 +103,42 @@
     FIELD(int,      preRefillActionCount, PreRefillActionCount, 0,                  Plain,    nonNegative,      UnlessVarious) \
     FIELD(int,      refillActionCount,  RefillActionCount,  0,                      Plain,    nonNegative,      UnlessVarious) \
     FIELD(int,      postRefillActionCount, PostRefillActionCount, 0,                Plain,    nonNegative,      UnlessVarious) \
-    /* here: the action Z rows preRefillZ, refillZ, postRefillZ, primeZ */                                                 \
+    OWN(float,      preRefillZ,         setPreRefillZ,      preRefillZChanged)                                             \
+    OWN(float,      refillZ,            setRefillZ,         refillZChanged)                                                \
+    OWN(float,      postRefillZ,        setPostRefillZ,     postRefillZChanged)                                            \
+    OWN(float,      primeZ,             setPrimeZ,          primeZChanged)                                                 \
     FIELD_RO(float, primeCustomZ,       0.0f,                                       primeZChanged,              UnlessVarious) \
     FIELD_RO(float, preRefillCustomZ,   0.0f,                                       preRefillZChanged,          UnlessVarious) \
     FIELD_RO(float, refillCustomZ,      0.0f,                                       refillZChanged,             UnlessVarious) \
     FIELD_RO(float, postRefillCustomZ,  0.0f,                                       postRefillZChanged,         UnlessVarious) \
-    /* here: the nine display rows displayPenUpHeight ... displayPostRefillZ, then userCanvasZ */                          \
+    OWN(float,      displayPenUpHeight,   setDisplayPenUpHeight,   penUpHeightChanged)                                     \
+    OWN(float,      displayPenDownHeight, setDisplayPenDownHeight, drawDepthChanged)                                       \
+    OWN(float,      displaySetupHeight,   setDisplaySetupHeight,   setupBlockHeightChanged)                                \
+    OWN(float,      displayWaterHeight,   setDisplayWaterHeight,   waterDishZOffsetChanged)                                \
+    OWN(float,      displayPaintHeight,   setDisplayPaintHeight,   paintPanZOffsetChanged)                                 \
+    OWN(float,      displayPrimeZ,        setDisplayPrimeZ,        primeZChanged)                                          \
+    OWN(float,      displayPreRefillZ,    setDisplayPreRefillZ,    preRefillZChanged)                                      \
+    OWN(float,      displayRefillZ,       setDisplayRefillZ,       refillZChanged)                                         \
+    OWN(float,      displayPostRefillZ,   setDisplayPostRefillZ,   postRefillZChanged)                                     \
+    OWN(float,      userCanvasZ,          setUserCanvasZ,          userCanvasZChanged)                                     \
     FIELD_RO(float, machineZMax,        std::numeric_limits<float>::max(),          machineZMaxChanged,         Never)         \
     OWN_RO(bool,    pressureDepthModel, pressureDepthGeometryChanged)                                                      \
     OWN_RO(float,   installBaseZ,       pressureDepthGeometryChanged)                                                      \
     OWN_RO(float,   escapeMargin,       pressureDepthGeometryChanged)                                                      \
     OWN_RO(bool,    zGeometryOverridden, pressureDepthGeometryChanged)                                                     \
-    /* here: effectiveAbsoluteZ */                                                                                         \
+    OWN_RO(bool,    effectiveAbsoluteZ, effectiveAbsoluteZChanged)                                                       \
     OWN_RO(bool,    hasRefillAction,    hasRefillActionChanged)                                                            \
     FIELD(bool,     enableMacros,       EnableMacros,       false,                  Plain,    asIs,             Always)        \
     FIELD(int,      refillMode,         RefillMode,         RefillMode::ByDistance, OnChange, asIs,             ByHand)        \
     OWN_RO(bool,    isBrushTool,        isBrushToolChanged)                                                                    \
-    /* here: the eight warning rows longZMoveWarning ... zCeilingWarningText */
+    OWN_RO(bool,    longZMoveWarning,   longZMoveWarningChanged)                                                           \
+    OWN_RO(QString, longZMoveWarningText, longZMoveWarningChanged)                                                         \
+    OWN_RO(QVariantMap, zProfileReadout, softTouchdownStateChanged)                                                        \
+    OWN_RO(bool,    softTouchdownNoEffect, softTouchdownStateChanged)                                                      \
+    OWN_RO(bool,    slowPastContactClamped, softTouchdownStateChanged)                                                     \
+    OWN_RO(bool,    softLiftPaperZoneInactive, softTouchdownStateChanged)                                                  \
+    OWN_RO(bool,    zCeilingWarning,    zCeilingWarningChanged)                                                            \
+    OWN_RO(QString, zCeilingWarningText, zCeilingWarningChanged)
 
 // Every signal of the tool, in declared order. None carries arguments.
 #define RV_TOOL_SIGNALS(SIGNAL) \

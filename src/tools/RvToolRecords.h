@@ -45,6 +45,18 @@ struct PressureDepthGeometry
     bool operator==(const PressureDepthGeometry &) const = default;
 };
 
+// How fast a tool's longest fast Z move gets on a machine, against the
+// limits above which long Z moves can lose steps. Units mm, mm/min, mm/s².
+struct LongZMoveAnalysis
+{
+    bool warn = false;
+    double reachedFeed = 0.0;
+    double longestFastMove = 0.0;
+    int zAccelUsed = 0;
+    int feedLimit = 0;
+    int accelLimit = 0;
+};
+
 // The palette wells a tool visits for one palette, as 1-based location
 // numbers in visiting order; a number may repeat.
 struct PaletteMacroLocations

@@ -7,10 +7,9 @@
 #include <cmath>
 #include <memory>
 #include <stdexcept>
-#include <string>
-#include <vector>
 
 #include "MessageCapture.h"
+#include "SignalRecorder.h"
 #include "tools/RvColor.h"
 #include "tools/ToolsQmlTypes.h"
 
@@ -33,21 +32,6 @@ std::unique_ptr<RvColor> labColor(float L, float a, float b)
     color->setSpace(RvColor::CIELAB);
     return color;
 }
-
-// Records the colour's signals in emission order.
-struct SignalLog
-{
-    explicit SignalLog(RvColor &color)
-    {
-        QObject::connect(&color, &RvColor::aChanged, [this] { names.push_back("a"); });
-        QObject::connect(&color, &RvColor::bChanged, [this] { names.push_back("b"); });
-        QObject::connect(&color, &RvColor::cChanged, [this] { names.push_back("c"); });
-        QObject::connect(&color, &RvColor::alphaChanged, [this] { names.push_back("alpha"); });
-        QObject::connect(&color, &RvColor::spaceChanged, [this] { names.push_back("space"); });
-        QObject::connect(&color, &RvColor::colorChanged, [this] { names.push_back("color"); });
-    }
-    std::vector<std::string> names;
-};
 
 }  // namespace
 
@@ -185,25 +169,27 @@ TEST(RvColor, LabDistanceIsEuclidean)
 TEST(RvColor, SettersEmitOnlyOnChange)
 {
     RvColor color;
-    SignalLog log(color);
+    SignalRecorder log;
+    log.watch(&color);
     color.setA(0);
-    EXPECT_TRUE(log.names.empty());
+    EXPECT_TRUE(log.names.isEmpty());
     color.setA(12);
     color.setAlpha(255);
-    EXPECT_EQ(log.names, (std::vector<std::string> {"a", "color", "alpha", "color"}));
+    EXPECT_EQ(log.names, (QStringList {"aChanged", "colorChanged", "alphaChanged", "colorChanged"}));
     log.names.clear();
     color.setB(NAN);
     color.setB(NAN);  // NaN always counts as a change
-    EXPECT_EQ(log.names, (std::vector<std::string> {"b", "color", "b", "color"}));
+    EXPECT_EQ(log.names, (QStringList {"bChanged", "colorChanged", "bChanged", "colorChanged"}));
 }
 
 TEST(RvColor, SetSpaceChangesOnlyTheTag)
 {
     RvColor color(QStringLiteral("#102030"));
-    SignalLog log(color);
+    SignalRecorder log;
+    log.watch(&color);
     color.setSpace(RvColor::XYZ);
     color.setSpace(RvColor::XYZ);
-    EXPECT_EQ(log.names, (std::vector<std::string> {"space"}));
+    EXPECT_EQ(log.names, (QStringList {"spaceChanged"}));
     expectChannels(color, 16, 32, 48, 1);
     EXPECT_EQ(color.getColorSpace(), RvColor::XYZ);
 }
@@ -223,7 +209,8 @@ TEST(RvColor, ReadsItsJsonForm)
 {
     const QJsonObject full {{"a", 1.5}, {"b", 2}, {"c", 3}, {"alpha", 255}, {"space", 2}};
     RvColor color(QStringLiteral("#FF8800"));
-    SignalLog log(color);
+    SignalRecorder log;
+    log.watch(&color);
 
     EXPECT_TRUE(color.fromJson({}));
     expectChannels(color, 255, 136, 0, 1);
@@ -253,7 +240,7 @@ TEST(RvColor, ReadsItsJsonForm)
         EXPECT_STREQ(error.what(), "Invalid color space value.");
     }
     expectChannels(color, 7, 8, 9, 10);
-    EXPECT_TRUE(log.names.empty());
+    EXPECT_TRUE(log.names.isEmpty());
 }
 
 TEST(RvColor, IsNeverAFileOfItsOwn)

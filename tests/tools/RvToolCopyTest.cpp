@@ -82,6 +82,7 @@ TEST(RvToolCopyFrom, AppliesAnEditCopyAndSkipsItsVariousFields)
     SignalRecorder recorder;
     recorder.watch(&target);
     recorder.watch(target.color(), "color.");
+    recorder.ignore(kToolWarningSignals);
     target.copyFrom(&source);
 
     EXPECT_EQ(recorder.names, kCopyFromSignals);
@@ -139,6 +140,7 @@ TEST(RvToolCopyFrom, CopiesTheColourThroughTheColourObjectsSignals)
     SignalRecorder recorder;
     recorder.watch(&target);
     recorder.watch(target.color(), "color.");
+    recorder.ignore(kToolWarningSignals);
     target.copyFrom(&source);
 
     expectColorValue(*target.color(), 255, 0, 10, 255, RvColor::XYZ);

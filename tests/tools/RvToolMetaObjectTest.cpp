@@ -14,9 +14,6 @@
 namespace {
 
 enum Access { Write, ReadOnly };
-// Properties whose READ needs the Z model, the macro placeholder expansion
-// or the warnings; they join the meta-object with those.
-enum Availability { Now, Later };
 
 struct ExpectedProperty
 {
@@ -24,7 +21,6 @@ struct ExpectedProperty
     const char *type;
     Access access;
     const char *notify;
-    Availability availability = Now;
 };
 
 const std::vector<ExpectedProperty> kProperties = {
@@ -52,8 +48,8 @@ const std::vector<ExpectedProperty> kProperties = {
     {"position", "int", Write, "positionChanged"},
     {"washDepth", "float", Write, "washDepthChanged"},
     {"paintingMode", "QString", Write, "paintingModeChanged"},
-    {"startAction", "QString", Write, "startActionChanged", Later},
-    {"changeAction", "QString", Write, "changeActionChanged", Later},
+    {"startAction", "QString", Write, "startActionChanged"},
+    {"changeAction", "QString", Write, "changeActionChanged"},
     {"holdOnToolchange", "bool", Write, "holdOnToolchangeChanged"},
     {"penUpHeight", "float", Write, "penUpHeightChanged"},
     {"setupBlockHeight", "float", Write, "setupBlockHeightChanged"},
@@ -86,10 +82,10 @@ const std::vector<ExpectedProperty> kProperties = {
     {"liftApproachHeight", "float", Write, "liftApproachHeightChanged"},
     {"liftTouchdownSpeed", "float", Write, "liftTouchdownSpeedChanged"},
     {"useCustomRefill", "bool", Write, "useCustomRefillChanged"},
-    {"preRefillAction", "QString", Write, "preRefillActionChanged", Later},
-    {"postRefillAction", "QString", Write, "postRefillActionChanged", Later},
-    {"refillAction", "QString", Write, "refillActionChanged", Later},
-    {"primeAction", "QString", Write, "primeActionChanged", Later},
+    {"preRefillAction", "QString", Write, "preRefillActionChanged"},
+    {"postRefillAction", "QString", Write, "postRefillActionChanged"},
+    {"refillAction", "QString", Write, "refillActionChanged"},
+    {"primeAction", "QString", Write, "primeActionChanged"},
     {"refillAfterInstall", "bool", Write, "refillAfterInstallChanged"},
     {"refillLocationX", "float", Write, "refillLocationXChanged"},
     {"refillLocationY", "float", Write, "refillLocationYChanged"},
@@ -101,42 +97,42 @@ const std::vector<ExpectedProperty> kProperties = {
     {"preRefillActionCount", "int", Write, "preRefillActionCountChanged"},
     {"refillActionCount", "int", Write, "refillActionCountChanged"},
     {"postRefillActionCount", "int", Write, "postRefillActionCountChanged"},
-    {"preRefillZ", "float", Write, "preRefillZChanged", Later},
-    {"refillZ", "float", Write, "refillZChanged", Later},
-    {"postRefillZ", "float", Write, "postRefillZChanged", Later},
-    {"primeZ", "float", Write, "primeZChanged", Later},
+    {"preRefillZ", "float", Write, "preRefillZChanged"},
+    {"refillZ", "float", Write, "refillZChanged"},
+    {"postRefillZ", "float", Write, "postRefillZChanged"},
+    {"primeZ", "float", Write, "primeZChanged"},
     {"primeCustomZ", "float", ReadOnly, "primeZChanged"},
     {"preRefillCustomZ", "float", ReadOnly, "preRefillZChanged"},
     {"refillCustomZ", "float", ReadOnly, "refillZChanged"},
     {"postRefillCustomZ", "float", ReadOnly, "postRefillZChanged"},
-    {"displayPenUpHeight", "float", Write, "penUpHeightChanged", Later},
-    {"displayPenDownHeight", "float", Write, "drawDepthChanged", Later},
-    {"displaySetupHeight", "float", Write, "setupBlockHeightChanged", Later},
-    {"displayWaterHeight", "float", Write, "waterDishZOffsetChanged", Later},
-    {"displayPaintHeight", "float", Write, "paintPanZOffsetChanged", Later},
-    {"displayPrimeZ", "float", Write, "primeZChanged", Later},
-    {"displayPreRefillZ", "float", Write, "preRefillZChanged", Later},
-    {"displayRefillZ", "float", Write, "refillZChanged", Later},
-    {"displayPostRefillZ", "float", Write, "postRefillZChanged", Later},
-    {"userCanvasZ", "float", Write, "userCanvasZChanged", Later},
+    {"displayPenUpHeight", "float", Write, "penUpHeightChanged"},
+    {"displayPenDownHeight", "float", Write, "drawDepthChanged"},
+    {"displaySetupHeight", "float", Write, "setupBlockHeightChanged"},
+    {"displayWaterHeight", "float", Write, "waterDishZOffsetChanged"},
+    {"displayPaintHeight", "float", Write, "paintPanZOffsetChanged"},
+    {"displayPrimeZ", "float", Write, "primeZChanged"},
+    {"displayPreRefillZ", "float", Write, "preRefillZChanged"},
+    {"displayRefillZ", "float", Write, "refillZChanged"},
+    {"displayPostRefillZ", "float", Write, "postRefillZChanged"},
+    {"userCanvasZ", "float", Write, "userCanvasZChanged"},
     {"machineZMax", "float", ReadOnly, "machineZMaxChanged"},
     {"pressureDepthModel", "bool", ReadOnly, "pressureDepthGeometryChanged"},
     {"installBaseZ", "float", ReadOnly, "pressureDepthGeometryChanged"},
     {"escapeMargin", "float", ReadOnly, "pressureDepthGeometryChanged"},
     {"zGeometryOverridden", "bool", ReadOnly, "pressureDepthGeometryChanged"},
-    {"effectiveAbsoluteZ", "bool", ReadOnly, "effectiveAbsoluteZChanged", Later},
+    {"effectiveAbsoluteZ", "bool", ReadOnly, "effectiveAbsoluteZChanged"},
     {"hasRefillAction", "bool", ReadOnly, "hasRefillActionChanged"},
     {"enableMacros", "bool", Write, "enableMacrosChanged"},
     {"refillMode", "int", Write, "refillModeChanged"},
     {"isBrushTool", "bool", ReadOnly, "isBrushToolChanged"},
-    {"longZMoveWarning", "bool", ReadOnly, "longZMoveWarningChanged", Later},
-    {"longZMoveWarningText", "QString", ReadOnly, "longZMoveWarningChanged", Later},
-    {"zProfileReadout", "QVariantMap", ReadOnly, "softTouchdownStateChanged", Later},
-    {"softTouchdownNoEffect", "bool", ReadOnly, "softTouchdownStateChanged", Later},
-    {"slowPastContactClamped", "bool", ReadOnly, "softTouchdownStateChanged", Later},
-    {"softLiftPaperZoneInactive", "bool", ReadOnly, "softTouchdownStateChanged", Later},
-    {"zCeilingWarning", "bool", ReadOnly, "zCeilingWarningChanged", Later},
-    {"zCeilingWarningText", "QString", ReadOnly, "zCeilingWarningChanged", Later},
+    {"longZMoveWarning", "bool", ReadOnly, "longZMoveWarningChanged"},
+    {"longZMoveWarningText", "QString", ReadOnly, "longZMoveWarningChanged"},
+    {"zProfileReadout", "QVariantMap", ReadOnly, "softTouchdownStateChanged"},
+    {"softTouchdownNoEffect", "bool", ReadOnly, "softTouchdownStateChanged"},
+    {"slowPastContactClamped", "bool", ReadOnly, "softTouchdownStateChanged"},
+    {"softLiftPaperZoneInactive", "bool", ReadOnly, "softTouchdownStateChanged"},
+    {"zCeilingWarning", "bool", ReadOnly, "zCeilingWarningChanged"},
+    {"zCeilingWarningText", "QString", ReadOnly, "zCeilingWarningChanged"},
 };
 
 const QStringList kSignals = {"nameChanged", "isCustomChanged", "isEditedChanged", "toolChanged",
@@ -191,10 +187,8 @@ TEST(RvToolMetaObject, DeclaresThePropertiesInOrderWithReadWriteAndNotify)
 {
     ASSERT_EQ(kProperties.size(), 109u);
     QStringList expected;
-    for (const ExpectedProperty &p : kProperties) {
-        if (p.availability == Now)
-            expected.append(describe(p.name, p.type, p.access == Write, p.notify));
-    }
+    for (const ExpectedProperty &p : kProperties)
+        expected.append(describe(p.name, p.type, p.access == Write, p.notify));
 
     const QMetaObject &meta = RvTool::staticMetaObject;
     QStringList declared;

@@ -19,6 +19,7 @@ struct Recorded
     {
         recorder.watch(&tool);
         recorder.watch(tool.color(), "color.");
+        recorder.ignore(kToolWarningSignals);
     }
     RvTool tool;
     SignalRecorder recorder;

@@ -14,8 +14,16 @@ void SignalRecorder::watch(QObject *source, const QString &prefix)
     }
 }
 
+void SignalRecorder::ignore(const QStringList &signalNames)
+{
+    for (const QString &name : signalNames)
+        m_ignored.insert(name);
+}
+
 void SignalRecorder::record()
 {
     const QMetaMethod signal = sender()->metaObject()->method(senderSignalIndex());
-    names.append(m_prefixes.value(sender()) + QString::fromLatin1(signal.name()));
+    const QString name = QString::fromLatin1(signal.name());
+    if (!m_ignored.contains(name))
+        names.append(m_prefixes.value(sender()) + name);
 }

@@ -1,0 +1,84 @@
+#pragma once
+
+// Hidden-line removal of shape extraction: drawable layers of shapes in
+// integer units, and the subtraction of every fill from what was drawn before it.
+
+#include <tracewright/geometry/ClipperAdapter.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace rvsvgcore {
+
+using tracewright::clipper::Path64;
+using tracewright::clipper::Paths64;
+using tracewright::clipper::Point64;
+
+// Inclusive integer box; an empty box has min INT64_MAX and max INT64_MIN.
+struct IntBox
+{
+    int64_t minX = std::numeric_limits<int64_t>::max();
+    int64_t minY = std::numeric_limits<int64_t>::max();
+    int64_t maxX = std::numeric_limits<int64_t>::min();
+    int64_t maxY = std::numeric_limits<int64_t>::min();
+
+    bool isEmpty() const { return minX > maxX; }
+    // Touching edges overlap; an empty box overlaps nothing.
+    bool overlaps(const IntBox &other) const;
+    void add(const Point64 &point);
+    void add(const IntBox &other);
+
+    static IntBox of(const Path64 &path);
+    static IntBox of(const Paths64 &paths);
+};
+
+// Clipper2's numbering, which the items carry.
+enum : int32_t {
+    kEvenOdd = 0,
+    kNonZero = 1,
+};
+
+// One drawable layer of one shape: its fill (a cover) or its stroke (drawn).
+struct ClipItem
+{
+    Paths64 paths;
+    bool isFill = false;
+    bool isStroke = false;
+    int32_t fillRule = kNonZero;
+    int32_t shapeIndex = 0;
+    int32_t group = 0;
+    IntBox box;
+    // The rectangle mask covers the plane around the drawable rectangle: it
+    // takes part like any cover but gives the cover grid no extent.
+    bool isMask = false;
+
+    void recomputeBox() { box = IntBox::of(paths); }
+};
+
+// Whether the cover's paths are mostly apart, so that it is cheaper to
+// subtract them a few at a time, each only where it meets the target.
+bool coverIsSeparable(const ClipItem &cover);
+
+// Subtracts the cover in clusters of paths whose boxes overlap one another
+// (a ring and its hole stay together), each cluster with the cover's fill rule.
+void subtractCovering(ClipItem &target, const ClipItem &cover);
+
+// Difference of the target's paths, taken as polylines, and the cover.
+void clipOpenPaths(ClipItem &target, const ClipItem &cover);
+// Difference of the target's paths, taken as closed outlines, and the cover.
+void clipClosedPaths(ClipItem &target, const ClipItem &cover);
+
+// Removes from every item whatever a later fill item covers. Items stay in
+// drawing order; below 500 items they are changed in place (emptied ones
+// stay), from 500 on a grid finds the candidates and emptied items are dropped.
+void removeHiddenParts(std::vector<ClipItem> &items);
+
+// The two routes of removeHiddenParts, open to tests.
+void removeHiddenPairwise(std::vector<ClipItem> &items);
+void removeHiddenWithGrid(std::vector<ClipItem> &items);
+
+constexpr std::size_t kGridItemCount = 500;
+
+}  // namespace rvsvgcore
