@@ -19,6 +19,14 @@ namespace rv::test {
 // clears RV_SETTINGS_INIFORMAT, so each test starts from an empty store.
 void resetSettingsStores();
 
+// Empties the stores when made and again when gone; a first member gives a
+// fixture's settings objects an empty store.
+struct ScopedEmptySettingsStores
+{
+    ScopedEmptySettingsStores() { resetSettingsStores(); }
+    ~ScopedEmptySettingsStores() { resetSettingsStores(); }
+};
+
 // Path of the store file of the given format for the test application's names.
 QString settingsFilePath(bool iniFormat);
 

@@ -1,0 +1,141 @@
+#include "settings/VersionManager.h"
+
+#include <algorithm>
+#include <array>
+
+#include "settings/MachineVersionListModel.h"
+#include "settings/RvMaterialExtentListModel.h"
+
+namespace {
+
+struct MachineListRow
+{
+    Machine::MachineID machineId;
+    const char *displayName;
+    int level;
+};
+
+// Display order. The application lists level 0 only; the others stay for
+// machines the selector leaves out.
+constexpr std::array<MachineListRow, 12> kMachineList {{
+    {Machine::Canvero1824, "Rivvel Canvero 1824", 0},
+    {Machine::Canvero2436, "Rivvel Canvero 2436", 0},
+    {Machine::Scriveno85, "Rivvel Scriveno", 0},
+    {Machine::Ovoline, "Rivvel Ovoline", 0},
+    {Machine::Aquellon, "Rivvel Aquellon", 0},
+    {Machine::Canvero2472, "Rivvel Canvero Vistara", 0},
+    {Machine::Flaskette, "Rivvel Flaskette", 2},
+    {Machine::Generic, "Generic / Custom Machine", 2},
+    {Machine::Kestra12, "Kestra 12", 2},
+    {Machine::Sextine, "Sextine", 2},
+    {Machine::Torvin, "Torvin", 2},
+    {Machine::Umbrine, "Umbrine", 1},
+}};
+
+bool within(float value, float minimum, float maximum)
+{
+    return minimum <= value && value <= maximum;
+}
+
+}  // namespace
+
+VersionManager::VersionManager(QObject *parent)
+    : QObject(parent)
+    , m_listModel(new MachineVersionListModel(this))
+    , m_configManager(std::make_unique<PlotterConfigManager>())
+    , m_materialModel(std::make_unique<RvMaterialExtentListModel>())
+{
+    m_materialModel->setFilter([this](const RvMaterialExtent &extent) {
+        return mediaSizeFitsMachine(extent, m_configManager->currentConfig().get());
+    });
+    setVisibilityLevel(0);
+    buildMachineList();
+}
+
+VersionManager::~VersionManager()
+{
+    m_materialModel.reset();
+    m_configManager.reset();
+    delete m_listModel;
+}
+
+QAbstractListModel *VersionManager::machineListModel() const
+{
+    return m_listModel;
+}
+
+QAbstractListModel *VersionManager::materialExtentModel() const
+{
+    return m_materialModel.get();
+}
+
+void VersionManager::buildMachineList()
+{
+    m_machines.clear();
+    m_index.clear();
+    for (const MachineListRow &row : kMachineList) {
+        const MachineListEntry entry {row.machineId, QString::fromLatin1(row.displayName), row.level,
+            static_cast<int>(m_machines.size())};
+        m_machines.push_back(entry);
+        m_index.insert(entry.machineId, entry);
+    }
+}
+
+bool VersionManager::mediaSizeFitsMachine(const RvMaterialExtent &extent, const PlotterConfig *config)
+{
+    if (!config)
+        return true;
+    const auto fits = [config](float width, float height) {
+        return within(width, config->paperXmin, config->paperXmax)
+            && within(height, config->paperYmin, config->paperYmax);
+    };
+    if (!fits(extent.width, extent.height) && !fits(extent.height, extent.width))
+        return false;
+    if (extent.machines.empty())
+        return true;
+    return std::find(extent.machines.begin(), extent.machines.end(), config->machineType)
+        != extent.machines.end();
+}
+
+int VersionManager::getMachineIDFromModelIndex(int index) const
+{
+    int visibleRow = 0;
+    for (const MachineListEntry &entry : m_machines) {
+        if (!isListed(entry))
+            continue;
+        if (visibleRow == index)
+            return entry.machineId;
+        ++visibleRow;
+    }
+    return m_machines.front().machineId;
+}
+
+void VersionManager::setSelectedMachine(Machine::MachineID version)
+{
+    // A machine outside the list gets an empty entry and behaves as row 0.
+    auto entry = m_index.find(version);
+    if (entry == m_index.end())
+        entry = m_index.insert(version, MachineListEntry {});
+    m_listModel->setSelectedMachine(entry->row);
+    m_configManager->setMachineType(version);
+    m_materialModel->applyFilter();
+    Q_EMIT selectedMachineChanged(version);
+}
+
+void VersionManager::setVisibilityLevel(int level)
+{
+    m_visibilityLevel = level;
+    m_listModel->refresh();
+    Q_EMIT visibilityLevelChanged();
+}
+
+void VersionManager::setSettings(JSettings *settings)
+{
+    m_configManager->setSettings(settings);
+}
+
+bool VersionManager::isMachineVisible(Machine::MachineID machineId) const
+{
+    const auto entry = m_index.constFind(machineId);
+    return entry != m_index.constEnd() && isListed(*entry);
+}

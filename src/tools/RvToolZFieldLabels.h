@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QVariantMap>
+
+#include "settings/ZFieldLabels.h"
+
+class RvTool;
+
+// The facts of a tool that decide its Z fields.
+ZFieldToolFacts zFieldToolFacts(const RvTool &tool);
+
+// The tool's block of the setup sheet; see the overload on ZFieldToolFacts.
+QVariantMap zFieldLabelMapForTool(const RvTool &tool, bool useInches, int parkHeightSource);
