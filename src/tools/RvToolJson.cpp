@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <exception>
 #include <span>
+#include <type_traits>
 #include <variant>
 
 #include "tools/LogCategories.h"
@@ -308,6 +309,8 @@ bool RvTool::fromJson(const QJsonObject &json)
     if (!complete)
         return false;
 
+    // The plain fields come first and stay read even when the colour then
+    // refuses the tool; callers discard such a tool.
     for (const JsonKey &key : all) {
         if (key.reading == JsonKey::Required || key.reading == JsonKey::Always)
             key.read(m_fields, json.value(key.name));
@@ -317,6 +320,7 @@ bool RvTool::fromJson(const QJsonObject &json)
     if (!readColor(json.value(kColorKey)))
         return false;
 
+    // Fields are stored without signals: reading fills a fresh tool.
     for (const JsonKey &key : all) {
         const bool present = json.contains(key.name);
         if (key.reading == JsonKey::IfPresentElseFresh && !present)

@@ -144,8 +144,11 @@ private:
 
 // The eleven operations of one action, each on its own list.
 // clang-format off
-#define RV_EDITED(a) EditedList(*this, m_fields.paletteMacroLocations, paletteUuid, &PaletteMacroLocations::a##Locations)
-#define RV_LIST(a) listOf(m_fields.paletteMacroLocations, paletteUuid, &PaletteMacroLocations::a##Locations)
+#define RV_EDITED(a) \
+    EditedList(*this, m_fields.paletteMacroLocations, paletteUuid, &PaletteMacroLocations::a##Locations)
+#define RV_LIST_OF(tool, a) \
+    listOf((tool).m_fields.paletteMacroLocations, paletteUuid, &PaletteMacroLocations::a##Locations)
+#define RV_LIST(a) RV_LIST_OF(*this, a)
 #define RV_PALETTE_DEFINE_FAMILY(A, a) \
     void RvTool::setPalette##A##Locations(const QUuid &paletteUuid, const QList<size_t> &locations) \
     { RV_EDITED(a).store(locations); } \
@@ -168,15 +171,18 @@ private:
     { RV_EDITED(a).move(fromIndex, toIndex); } \
     bool RvTool::hasSamePalette##A##Locations(const QUuid &paletteUuid, const RvTool *other) const \
     { \
-        return other \
-            && sorted(RV_LIST(a)) \
-            == sorted(listOf(other->m_fields.paletteMacroLocations, paletteUuid, &PaletteMacroLocations::a##Locations)); \
+        return other && sorted(RV_LIST(a)) == sorted(RV_LIST_OF(*other, a)); \
     } \
     void RvTool::clearPalette##A##Locations(const QUuid &paletteUuid) \
     { RV_EDITED(a).clear(); }
 // clang-format on
 
 RV_PALETTE_ACTIONS_PRIME_FIRST(RV_PALETTE_DEFINE_FAMILY)
+
+#undef RV_PALETTE_DEFINE_FAMILY
+#undef RV_LIST
+#undef RV_LIST_OF
+#undef RV_EDITED
 
 void RvTool::clearPaletteMacroLocations(const QUuid &paletteUuid)
 {
