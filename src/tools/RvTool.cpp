@@ -109,9 +109,8 @@ RV_TOOL_PROPERTIES(
 RvTool::RvTool(QObject *parent)
     : QObject(parent)
     , m_uuid(QUuid::createUuid())
-    , m_color(new RvColor(this))
 {
-    connect(m_color, &RvColor::colorChanged, this, [this] { setIsEdited(true); });
+    adoptNewColor();
     connectWarningInputs();
 }
 
@@ -120,6 +119,12 @@ RvTool::~RvTool() = default;
 QString RvTool::uniqueID() const
 {
     return m_uuid.toString(QUuid::WithBraces);
+}
+
+void RvTool::adoptNewColor()
+{
+    m_color = new RvColor(this);
+    connect(m_color, &RvColor::colorChanged, this, [this] { setIsEdited(true); });
 }
 
 RvColor *RvTool::color() const

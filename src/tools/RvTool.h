@@ -52,6 +52,37 @@ struct ToolParams;
 #define RV_TOOL_MEMBER_NONE(...)
 
 #define RV_TOOL_DECLARE_SIGNAL(name) void name();
+
+// The palette location families: one per macro action, each naming its
+// list of PaletteMacroLocations. The QML interface lists some operations in
+// the record's order and others with prime first.
+#define RV_PALETTE_ACTIONS_RECORD_ORDER(OP) \
+    OP(PreRefill, preRefill) OP(Refill, refill) OP(PostRefill, postRefill) OP(Prime, prime)
+#define RV_PALETTE_ACTIONS_PRIME_FIRST(OP) \
+    OP(Prime, prime) OP(PreRefill, preRefill) OP(Refill, refill) OP(PostRefill, postRefill)
+
+#define RV_PALETTE_DECLARE_SET(A, a) \
+    Q_INVOKABLE void setPalette##A##Locations(const QUuid &paletteUuid, const QList<size_t> &locations);
+#define RV_PALETTE_DECLARE_GET(A, a) \
+    Q_INVOKABLE QList<size_t> getPalette##A##Locations(const QUuid &paletteUuid) const;
+#define RV_PALETTE_DECLARE_ADD(A, a) \
+    Q_INVOKABLE void addPalette##A##Location(const QUuid &paletteUuid, size_t location);
+#define RV_PALETTE_DECLARE_REMOVE(A, a) \
+    Q_INVOKABLE void removePalette##A##Location(const QUuid &paletteUuid, size_t location);
+#define RV_PALETTE_DECLARE_TOGGLE(A, a) \
+    Q_INVOKABLE void togglePalette##A##Location(const QUuid &paletteUuid, int locationNumber, int locationCount);
+#define RV_PALETTE_DECLARE_USES(A, a) \
+    Q_INVOKABLE bool usesPalette##A##Location(const QUuid &paletteUuid, int locationNumber) const;
+#define RV_PALETTE_DECLARE_REMOVE_AT(A, a) \
+    Q_INVOKABLE void removePalette##A##LocationAt(const QUuid &paletteUuid, int index);
+#define RV_PALETTE_DECLARE_SET_AT(A, a) \
+    Q_INVOKABLE void setPalette##A##LocationAt( \
+        const QUuid &paletteUuid, int index, int locationNumber, int locationCount);
+#define RV_PALETTE_DECLARE_MOVE(A, a) \
+    Q_INVOKABLE void movePalette##A##Location(const QUuid &paletteUuid, int fromIndex, int toIndex);
+#define RV_PALETTE_DECLARE_HAS_SAME(A, a) \
+    Q_INVOKABLE bool hasSamePalette##A##Locations(const QUuid &paletteUuid, const RvTool *other) const;
+#define RV_PALETTE_DECLARE_CLEAR(A, a) Q_INVOKABLE void clearPalette##A##Locations(const QUuid &paletteUuid);
 // clang-format on
 
 // One drawing tool (pen, brush or other implement) with its heights, feeds,
@@ -93,7 +124,6 @@ public:
     const PressureDepthGeometry &pressureDepthGeometry() const { return m_fields.pressureDepth; }
     float escapeLimit() const { return m_fields.pressureDepth.escapeLimit; }
     const QList<int> &compatibleMachines() const { return m_fields.compatibleMachines; }
-    const PaletteMacroLocationMap &paletteMacroLocations() const { return m_fields.paletteMacroLocations; }
     const RvVersionNumber &toolVersion() const { return m_fields.toolVersion; }
 
     // Machine context, pushed in by the tool library; never marks the tool
@@ -107,12 +137,6 @@ public:
     // Emits the signals of every height the geometry moves; never marks edited.
     void setPressureDepthGeometry(const PressureDepthGeometry &geometry);
 
-    // Field limits and range text of the tool editor.
-    Q_INVOKABLE bool isFieldVarious(const QString &propertyName) const;
-    Q_INVOKABLE float displayFieldMin(const QString &fieldName) const;
-    Q_INVOKABLE float displayFieldMax(const QString &fieldName) const;
-    Q_INVOKABLE QString formatAvailableRange(double min, double max, int decimals) const;
-
     // What G-code generation reads for every move of this tool.
     rvsvgcore::ToolParams toToolParams() const;
     // Negative stored values mean automatic: 0.5 mm, and the touchdown speed.
@@ -124,19 +148,67 @@ public:
     LongZMoveAnalysis longZMoveAnalysis(const PlotterConfig &machine) const;
     static QString describeLongZMoves(const LongZMoveAnalysis &analysis);
 
+    // The tool file: tool folder, "/", uniqueID, ".json". The name comes
+    // from the identity alone, so no stored text can point elsewhere.
+    // Deleting concerns custom tools only; a missing file counts as deleted.
+    Q_INVOKABLE bool deleteFromDisk() const;
+    Q_INVOKABLE void printTool() const { }
+    Q_INVOKABLE QString fileName() const;
+    // Indented, keys sorted.
+    Q_INVOKABLE QString toJsonString() const;
+
     // Applies an edit copy: Various-marked and empty source values are
     // skipped, identity and machine context stay. Emits toolChanged and four
     // summary signals afterwards instead of one signal per field.
     Q_INVOKABLE void copyFrom(const RvTool *other);
+
+    // Palette wells per palette UUID, as 1-based location numbers in
+    // visiting order. Every change that passes its guards marks the tool
+    // edited and emits paletteMacroLocationsChanged; storing a non-empty list
+    // also switches macros on. Out-of-range input changes nothing.
+    RV_PALETTE_ACTIONS_RECORD_ORDER(RV_PALETTE_DECLARE_SET)
+    RV_PALETTE_ACTIONS_RECORD_ORDER(RV_PALETTE_DECLARE_GET)
+    // Removes the palette's entry.
+    Q_INVOKABLE void clearPaletteMacroLocations(const QUuid &paletteUuid);
+    // Whether any of the entry's four lists is non-empty.
+    Q_INVOKABLE bool hasPaletteMacroLocations(const QUuid &paletteUuid) const;
+    // Every entry, empty ones included.
+    Q_INVOKABLE QList<QUuid> getPalettesWithMacroLocations() const;
+    RV_PALETTE_ACTIONS_RECORD_ORDER(RV_PALETTE_DECLARE_ADD)
+    RV_PALETTE_ACTIONS_RECORD_ORDER(RV_PALETTE_DECLARE_REMOVE)
+    RV_PALETTE_ACTIONS_PRIME_FIRST(RV_PALETTE_DECLARE_TOGGLE)
+    RV_PALETTE_ACTIONS_PRIME_FIRST(RV_PALETTE_DECLARE_USES)
+    Q_INVOKABLE bool usesAnyPaletteLocation(const QUuid &paletteUuid, int locationNumber) const;
+    // Drops the number from all four lists; later numbers keep theirs.
+    Q_INVOKABLE void clearPaletteLocation(const QUuid &paletteUuid, int locationNumber);
+    RV_PALETTE_ACTIONS_PRIME_FIRST(RV_PALETTE_DECLARE_REMOVE_AT)
+    RV_PALETTE_ACTIONS_PRIME_FIRST(RV_PALETTE_DECLARE_SET_AT)
+    RV_PALETTE_ACTIONS_PRIME_FIRST(RV_PALETTE_DECLARE_MOVE)
+    // Same numbers with the same repeats, in any order.
+    RV_PALETTE_ACTIONS_PRIME_FIRST(RV_PALETTE_DECLARE_HAS_SAME)
+    RV_PALETTE_ACTIONS_PRIME_FIRST(RV_PALETTE_DECLARE_CLEAR)
+    // Macro id 0 prime, 1 pre-refill, 2 refill, 3 post-refill.
+    bool hasPaletteMacroLocationsForAction(const QUuid &paletteUuid, int macroId) const;
+    const PaletteMacroLocationMap &getAllPaletteMacroLocations() const
+    {
+        return m_fields.paletteMacroLocations;
+    }
+    void setAllPaletteMacroLocations(const PaletteMacroLocationMap &locations);
+
+    // Field limits and range text of the tool editor.
+    Q_INVOKABLE bool isFieldVarious(const QString &propertyName) const;
+    Q_INVOKABLE float displayFieldMin(const QString &fieldName) const;
+    Q_INVOKABLE float displayFieldMax(const QString &fieldName) const;
+    Q_INVOKABLE QString formatAvailableRange(double min, double max, int decimals) const;
+
     // A parentless copy under a new identity, marked custom and edited,
     // without settings, machine list or version; emits nothing.
     std::unique_ptr<RvTool> clone() const;
     // Copies the colour's value into the tool's own colour object.
     void setColor(const RvColor *color);
 
-    Q_INVOKABLE void printTool() const { }
-
     QJsonObject toJson() const override;
+    // Fills a freshly constructed tool and older file forms; leaves it clean.
     bool fromJson(const QJsonObject &json) override;
 
 signals:
@@ -144,6 +216,13 @@ signals:
 
 private:
     using Signal = void (RvTool::*)();
+    struct JsonKey;
+
+    // A new default colour as the tool's child, wired to the edit mark.
+    void adoptNewColor();
+    bool readColor(const QJsonValue &value);
+    void readLists(const QJsonObject &json);
+    void readApproachZone(const QJsonObject &json);
 
     struct Fields
     {
@@ -226,3 +305,14 @@ private:
 #undef RV_TOOL_MEMBER_MACRO
 #undef RV_TOOL_MEMBER_NONE
 #undef RV_TOOL_DECLARE_SIGNAL
+#undef RV_PALETTE_DECLARE_SET
+#undef RV_PALETTE_DECLARE_GET
+#undef RV_PALETTE_DECLARE_ADD
+#undef RV_PALETTE_DECLARE_REMOVE
+#undef RV_PALETTE_DECLARE_TOGGLE
+#undef RV_PALETTE_DECLARE_USES
+#undef RV_PALETTE_DECLARE_REMOVE_AT
+#undef RV_PALETTE_DECLARE_SET_AT
+#undef RV_PALETTE_DECLARE_MOVE
+#undef RV_PALETTE_DECLARE_HAS_SAME
+#undef RV_PALETTE_DECLARE_CLEAR

@@ -215,7 +215,7 @@ TEST(RvToolClone, CopiesTheToolUnderANewIdentityWithoutLibraryContext)
     EXPECT_EQ(copy->refillLocationY(), 0.0f);
     EXPECT_TRUE(copy->compatibleMachines().isEmpty());
     EXPECT_TRUE(copy->toolVersion() == RvVersionNumber());
-    EXPECT_EQ(copy->paletteMacroLocations(), source.paletteMacroLocations());
+    EXPECT_EQ(copy->getAllPaletteMacroLocations(), source.getAllPaletteMacroLocations());
 
     ASSERT_NE(copy->color(), source.color());
     EXPECT_EQ(copy->color()->parent(), copy.get());

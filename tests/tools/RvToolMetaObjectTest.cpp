@@ -215,3 +215,44 @@ TEST(RvToolMetaObject, AnswersCastsForBothBasesAndHasTwoConstructors)
     EXPECT_EQ(meta.constructor(0).methodSignature(), "RvTool(QObject*)");
     EXPECT_EQ(meta.constructor(1).methodSignature(), "RvTool()");
 }
+
+TEST(RvToolMetaObject, DeclaresTheInvokableMethodsInOrder)
+{
+    QStringList expected
+        = {"deleteFromDisk()", "printTool()", "fileName()", "toJsonString()", "copyFrom(const RvTool*)"};
+    const QStringList recordOrder = {"PreRefill", "Refill", "PostRefill", "Prime"};
+    const QStringList primeFirst = {"Prime", "PreRefill", "Refill", "PostRefill"};
+    const auto family = [&](const QStringList &actions, const QString &pattern) {
+        for (const QString &action : actions)
+            expected.append(pattern.arg(action));
+    };
+    family(recordOrder, "setPalette%1Locations(QUuid,QList<size_t>)");
+    family(recordOrder, "getPalette%1Locations(QUuid)");
+    expected << "clearPaletteMacroLocations(QUuid)"
+             << "hasPaletteMacroLocations(QUuid)"
+             << "getPalettesWithMacroLocations()";
+    family(recordOrder, "addPalette%1Location(QUuid,size_t)");
+    family(recordOrder, "removePalette%1Location(QUuid,size_t)");
+    family(primeFirst, "togglePalette%1Location(QUuid,int,int)");
+    family(primeFirst, "usesPalette%1Location(QUuid,int)");
+    expected << "usesAnyPaletteLocation(QUuid,int)"
+             << "clearPaletteLocation(QUuid,int)";
+    family(primeFirst, "removePalette%1LocationAt(QUuid,int)");
+    family(primeFirst, "setPalette%1LocationAt(QUuid,int,int,int)");
+    family(primeFirst, "movePalette%1Location(QUuid,int,int)");
+    family(primeFirst, "hasSamePalette%1Locations(QUuid,const RvTool*)");
+    family(primeFirst, "clearPalette%1Locations(QUuid)");
+    expected << "isFieldVarious(QString)"
+             << "displayFieldMin(QString)"
+             << "displayFieldMax(QString)"
+             << "formatAvailableRange(double,double,int)";
+
+    const QMetaObject &meta = RvTool::staticMetaObject;
+    QStringList declared;
+    for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
+        const QMetaMethod method = meta.method(i);
+        if (method.methodType() == QMetaMethod::Method)
+            declared.append(QString::fromLatin1(method.methodSignature()));
+    }
+    EXPECT_EQ(declared, expected);
+}

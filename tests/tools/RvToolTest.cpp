@@ -85,7 +85,7 @@ TEST(RvTool, DefaultToolHoldsTheRecordDefaults)
     EXPECT_EQ(tool.machineID(), 0);
     EXPECT_EQ(tool.pressureDepthGeometry(), PressureDepthGeometry());
     EXPECT_EQ(tool.pressureDepthGeometry().escapeLimit, std::numeric_limits<float>::max());
-    EXPECT_TRUE(tool.paletteMacroLocations().isEmpty());
+    EXPECT_TRUE(tool.getAllPaletteMacroLocations().isEmpty());
     EXPECT_TRUE(tool.compatibleMachines().isEmpty());
     EXPECT_TRUE(tool.toolVersion() == RvVersionNumber(0, 0, 0));
 

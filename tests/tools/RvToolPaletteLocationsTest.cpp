@@ -1,0 +1,283 @@
+#include <gtest/gtest.h>
+
+#include "MessageCapture.h"
+#include "SignalRecorder.h"
+#include "tools/RvTool.h"
+
+namespace {
+
+using List = QList<size_t>;
+
+const QUuid kPalette = QUuid::fromString(QStringLiteral("{00000404-0000-0000-0000-000000000001}"));
+const QUuid kOtherPalette = QUuid::fromString(QStringLiteral("{00000404-0000-0000-0000-000000000002}"));
+
+// A clean tool with macros off and its signals recorded.
+struct Watched
+{
+    Watched()
+    {
+        recorder.watch(&tool);
+        recorder.ignore(kToolWarningSignals);
+    }
+    // Starts a fresh record from a clean, macro-less state.
+    void reset()
+    {
+        tool.setEnableMacros(false);
+        tool.setIsEdited(false);
+        names.clear();
+    }
+    int changes() const { return names.count("paletteMacroLocationsChanged"); }
+
+    RvTool tool;
+    SignalRecorder recorder;
+    QStringList &names = recorder.names;
+};
+
+}  // namespace
+
+TEST(RvToolPaletteLocations, ToggleCreatesTheEntryAndSwitchesMacrosOnThenEmptiesIt)
+{
+    Watched w;
+    w.tool.togglePalettePrimeLocation(kPalette, 2, 8);
+    EXPECT_EQ(w.tool.getPalettePrimeLocations(kPalette), List {2});
+    EXPECT_TRUE(w.tool.enableMacros());
+    EXPECT_TRUE(w.tool.isEdited());
+    EXPECT_EQ(
+        w.names, QStringList({"isEditedChanged", "enableMacrosChanged", "paletteMacroLocationsChanged"}));
+
+    w.names.clear();
+    w.tool.togglePalettePrimeLocation(kPalette, 2, 8);
+    EXPECT_EQ(w.tool.getPalettePrimeLocations(kPalette), List {});
+    EXPECT_EQ(w.tool.getPalettesWithMacroLocations(), QList<QUuid> {kPalette});
+    EXPECT_FALSE(w.tool.hasPaletteMacroLocations(kPalette));
+    EXPECT_TRUE(w.tool.enableMacros());
+    EXPECT_EQ(w.names, QStringList {"paletteMacroLocationsChanged"});
+}
+
+TEST(RvToolPaletteLocations, NumbersOutsideThePaletteChangeNothing)
+{
+    Watched w;
+    for (const auto &[number, count] : {std::pair {0, 8}, {-1, 8}, {9, 8}}) {
+        w.tool.togglePalettePrimeLocation(kPalette, number, count);
+        w.tool.setPalettePrimeLocationAt(kPalette, 0, number, count);
+    }
+    EXPECT_TRUE(w.tool.getPalettesWithMacroLocations().isEmpty());
+    EXPECT_TRUE(w.names.isEmpty());
+
+    // Without a count there is no upper bound.
+    w.tool.togglePalettePrimeLocation(kPalette, 9, 0);
+    EXPECT_EQ(w.tool.getPalettePrimeLocations(kPalette), List {9});
+}
+
+TEST(RvToolPaletteLocations, EditsOfARepeatingList)
+{
+    const List start {1, 3, 4, 1};
+    const struct
+    {
+        const char *edit;
+        void (*apply)(RvTool &);
+        List expected;
+        int changes;
+    } cases[] = {
+        {"toggle 1 drops the last 1", [](RvTool &t) { t.togglePalettePrimeLocation(kPalette, 1, 8); },
+            {1, 3, 4}, 1},
+        {"remove value 1", [](RvTool &t) { t.removePalettePrimeLocation(kPalette, 1); }, {3, 4}, 1},
+        {"remove absent value still announces", [](RvTool &t) { t.removePalettePrimeLocation(kPalette, 7); },
+            start, 1},
+        {"remove at 3", [](RvTool &t) { t.removePalettePrimeLocationAt(kPalette, 3); }, {1, 3, 4}, 1},
+        {"remove at 4", [](RvTool &t) { t.removePalettePrimeLocationAt(kPalette, 4); }, start, 0},
+        {"remove at -1", [](RvTool &t) { t.removePalettePrimeLocationAt(kPalette, -1); }, start, 0},
+        {"set at 1 may repeat", [](RvTool &t) { t.setPalettePrimeLocationAt(kPalette, 1, 4, 4); },
+            {1, 4, 4, 1}, 1},
+        {"set 5 with a count of 4", [](RvTool &t) { t.setPalettePrimeLocationAt(kPalette, 1, 5, 4); }, start,
+            0},
+        {"set at the end", [](RvTool &t) { t.setPalettePrimeLocationAt(kPalette, 4, 2, 8); }, start, 0},
+        {"add 0 is stored", [](RvTool &t) { t.addPalettePrimeLocation(kPalette, 0); }, {1, 3, 4, 1, 0}, 1},
+        {"clear keeps the entry", [](RvTool &t) { t.clearPalettePrimeLocations(kPalette); }, {}, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.edit);
+        Watched w;
+        w.tool.setPalettePrimeLocations(kPalette, start);
+        w.reset();
+        c.apply(w.tool);
+        EXPECT_EQ(w.tool.getPalettePrimeLocations(kPalette), c.expected);
+        EXPECT_EQ(w.changes(), c.changes);
+        EXPECT_EQ(w.tool.isEdited(), c.changes > 0);
+        EXPECT_TRUE(w.tool.getPalettesWithMacroLocations().contains(kPalette));
+    }
+}
+
+TEST(RvToolPaletteLocations, MoveTakesOutThenInsertsIntoTheShortenedList)
+{
+    const List start {10, 20, 30};
+    const struct
+    {
+        int from, to;
+        List expected;
+        int changes;
+    } cases[] = {
+        {0, 2, {20, 30, 10}, 1},
+        {2, 0, {30, 10, 20}, 1},
+        {0, 3, start, 0},
+        {-1, 0, start, 0},
+        {1, 1, start, 1},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
+        Watched w;
+        w.tool.setPalettePrimeLocations(kPalette, start);
+        w.reset();
+        w.tool.movePalettePrimeLocation(kPalette, c.from, c.to);
+        EXPECT_EQ(w.tool.getPalettePrimeLocations(kPalette), c.expected);
+        EXPECT_EQ(w.changes(), c.changes);
+        // A stored non-empty list switches macros on, also for a move in place.
+        EXPECT_EQ(w.tool.enableMacros(), c.changes > 0);
+    }
+}
+
+TEST(RvToolPaletteLocations, OperationsWithoutAnEntryCreateNothing)
+{
+    Watched w;
+    w.tool.removePalettePrimeLocation(kPalette, 1);
+    w.tool.removePalettePrimeLocationAt(kPalette, 0);
+    w.tool.setPalettePrimeLocationAt(kPalette, 0, 1, 8);
+    w.tool.movePalettePrimeLocation(kPalette, 0, 0);
+    w.tool.clearPalettePrimeLocations(kPalette);
+    w.tool.clearPaletteMacroLocations(kPalette);
+    w.tool.clearPaletteLocation(kPalette, 1);
+    EXPECT_TRUE(w.names.isEmpty());
+    EXPECT_TRUE(w.tool.getPalettesWithMacroLocations().isEmpty());
+    EXPECT_FALSE(w.tool.usesPalettePrimeLocation(kPalette, 1));
+    EXPECT_FALSE(w.tool.usesAnyPaletteLocation(kPalette, 1));
+}
+
+TEST(RvToolPaletteLocations, StoringAnEmptyListOrRemovingNeverTouchesMacros)
+{
+    Watched w;
+    w.tool.setPaletteRefillLocations(kPalette, {});
+    EXPECT_TRUE(w.tool.getPalettesWithMacroLocations().contains(kPalette));
+    EXPECT_FALSE(w.tool.enableMacros());
+    EXPECT_EQ(w.names, QStringList({"isEditedChanged", "paletteMacroLocationsChanged"}));
+
+    w.tool.setPaletteRefillLocations(kPalette, {3});
+    w.reset();
+    w.tool.removePaletteRefillLocation(kPalette, 3);
+    w.tool.clearPaletteRefillLocations(kPalette);
+    w.tool.clearPaletteMacroLocations(kPalette);
+    EXPECT_FALSE(w.tool.enableMacros());
+    EXPECT_EQ(w.changes(), 3);
+    EXPECT_TRUE(w.tool.getPalettesWithMacroLocations().isEmpty());
+}
+
+// Each family works on its own list only, and macro ids name the lists.
+TEST(RvToolPaletteLocations, EachActionHasItsOwnListAndMacroId)
+{
+    using Toggle = void (RvTool::*)(const QUuid &, int, int);
+    using Get = QList<size_t> (RvTool::*)(const QUuid &) const;
+    const struct
+    {
+        const char *action;
+        Toggle toggle;
+        Get get;
+        int macroId;
+    } actions[] = {
+        {"prime", &RvTool::togglePalettePrimeLocation, &RvTool::getPalettePrimeLocations, 0},
+        {"pre-refill", &RvTool::togglePalettePreRefillLocation, &RvTool::getPalettePreRefillLocations, 1},
+        {"refill", &RvTool::togglePaletteRefillLocation, &RvTool::getPaletteRefillLocations, 2},
+        {"post-refill", &RvTool::togglePalettePostRefillLocation, &RvTool::getPalettePostRefillLocations, 3},
+    };
+    for (const auto &action : actions) {
+        SCOPED_TRACE(action.action);
+        RvTool tool;
+        (tool.*action.toggle)(kPalette, 5, 8);
+        for (const auto &other : actions) {
+            const bool same = &other == &action;
+            EXPECT_EQ((tool.*other.get)(kPalette), same ? List {5} : List {}) << other.action;
+            EXPECT_EQ(tool.hasPaletteMacroLocationsForAction(kPalette, other.macroId), same) << other.action;
+        }
+        EXPECT_TRUE(tool.usesAnyPaletteLocation(kPalette, 5));
+        EXPECT_TRUE(tool.hasPaletteMacroLocations(kPalette));
+        EXPECT_FALSE(tool.hasPaletteMacroLocations(kOtherPalette));
+    }
+
+    RvTool tool;
+    tool.setPalettePreRefillLocations(kPalette, {1});
+    tool.setPaletteRefillLocations(kPalette, {2});
+    tool.setPalettePostRefillLocations(kPalette, {3});
+    tool.addPalettePrimeLocation(kPalette, 4);
+    EXPECT_EQ(
+        tool.getAllPaletteMacroLocations().value(kPalette), (PaletteMacroLocations {{1}, {2}, {3}, {4}}));
+    EXPECT_TRUE(tool.usesPalettePostRefillLocation(kPalette, 3));
+    EXPECT_FALSE(tool.usesPalettePostRefillLocation(kPalette, 2));
+    EXPECT_FALSE(tool.usesAnyPaletteLocation(kPalette, 0));
+}
+
+TEST(RvToolPaletteLocations, AnUnknownMacroIdWarnsOnlyWhenThePaletteHasAnEntry)
+{
+    RvTool tool;
+    {
+        MessageCapture messages;
+        EXPECT_FALSE(tool.hasPaletteMacroLocationsForAction(kPalette, 4));
+        EXPECT_TRUE(messages.lines().isEmpty());
+    }
+    tool.setPalettePrimeLocations(kPalette, {1});
+    MessageCapture messages;
+    EXPECT_FALSE(tool.hasPaletteMacroLocationsForAction(kPalette, 4));
+    EXPECT_FALSE(tool.hasPaletteMacroLocationsForAction(kPalette, -1));
+    EXPECT_EQ(
+        messages.lines().count("rivvel.tools: Invalid macroid in RvTool::hasPaletteMacroLocationsForAction"),
+        2);
+}
+
+TEST(RvToolPaletteLocations, ClearingALocationStoresEveryListAndKeepsOtherNumbers)
+{
+    Watched w;
+    w.tool.setPalettePrimeLocations(kPalette, {2, 3});
+    w.tool.setPaletteRefillLocations(kPalette, {2});
+    w.reset();
+    w.tool.clearPaletteLocation(kPalette, 2);
+    EXPECT_EQ(w.tool.getPalettePrimeLocations(kPalette), List {3});
+    EXPECT_EQ(w.tool.getPaletteRefillLocations(kPalette), List {});
+    EXPECT_EQ(w.changes(), 4);
+    EXPECT_TRUE(w.tool.enableMacros());
+
+    w.reset();
+    w.tool.clearPaletteLocation(kPalette, 0);
+    EXPECT_TRUE(w.names.isEmpty());
+}
+
+TEST(RvToolPaletteLocations, SameLocationsIgnoreOrderButCountRepeats)
+{
+    RvTool tool;
+    RvTool other;
+    EXPECT_FALSE(tool.hasSamePalettePrimeLocations(kPalette, nullptr));
+    EXPECT_TRUE(tool.hasSamePalettePrimeLocations(kPalette, &other));
+
+    const struct
+    {
+        List mine, theirs;
+        bool same;
+    } cases[] = {
+        {{1, 2}, {2, 1}, true},
+        {{1, 1, 2}, {1, 2, 2}, false},
+        {{1}, {1, 1}, false},
+        {{}, {}, true},
+    };
+    for (const auto &c : cases) {
+        tool.setPaletteRefillLocations(kPalette, c.mine);
+        other.setPaletteRefillLocations(kPalette, c.theirs);
+        EXPECT_EQ(tool.hasSamePaletteRefillLocations(kPalette, &other), c.same);
+    }
+}
+
+TEST(RvToolPaletteLocations, ReplacingTheWholeStoreLeavesMacrosAlone)
+{
+    Watched w;
+    PaletteMacroLocationMap map;
+    map.insert(kOtherPalette, PaletteMacroLocations {{}, {4}, {}, {}});
+    w.tool.setAllPaletteMacroLocations(map);
+    EXPECT_EQ(w.tool.getAllPaletteMacroLocations(), map);
+    EXPECT_FALSE(w.tool.enableMacros());
+    EXPECT_EQ(w.names, QStringList({"isEditedChanged", "paletteMacroLocationsChanged"}));
+}
