@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "MessageCapture.h"
+#include "rvtest/MessageCapture.h"
 #include "app/JVersionUpdater.h"
 
 using rv::JVersionUpdater;

@@ -11,7 +11,7 @@
 
 #include <gtest/gtest.h>
 
-#include "MessageCapture.h"
+#include "rvtest/MessageCapture.h"
 #include "app/RelaunchScheduler.h"
 #include "app/RvQuitIntent.h"
 #include "app/RvRelaunchRequest.h"

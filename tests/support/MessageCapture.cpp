@@ -1,37 +1,75 @@
 #include "rvtest/MessageCapture.h"
 
+#include <QMutexLocker>
+
+#include <atomic>
+
 namespace rv::test {
 
 namespace {
 
-QStringList g_messages;
-
-void collect(QtMsgType, const QMessageLogContext &, const QString &message)
-{
-    g_messages << message;
-}
+std::atomic<MessageCapture *> g_active {nullptr};
 
 }  // namespace
 
 MessageCapture::MessageCapture()
 {
-    g_messages.clear();
-    m_previous = qInstallMessageHandler(collect);
+    g_active = this;
+    m_previous = qInstallMessageHandler(&MessageCapture::handle);
 }
 
 MessageCapture::~MessageCapture()
 {
     qInstallMessageHandler(m_previous);
+    g_active = nullptr;
 }
 
-const QStringList &MessageCapture::messages() const
+void MessageCapture::handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
 {
-    return g_messages;
+    MessageCapture *capture = g_active;
+    if (!capture)
+        return;
+    QMutexLocker lock(&capture->m_mutex);
+    capture->m_entries.append(
+        {type, QString::fromUtf8(context.category ? context.category : "default"), message});
 }
 
-bool MessageCapture::contains(const QString &text) const
+QStringList MessageCapture::messages() const
 {
-    return g_messages.contains(text);
+    QMutexLocker lock(&m_mutex);
+    QStringList result;
+    for (const Entry &entry : m_entries)
+        result << entry.message;
+    return result;
+}
+
+QStringList MessageCapture::lines() const
+{
+    QMutexLocker lock(&m_mutex);
+    QStringList result;
+    for (const Entry &entry : m_entries)
+        result << entry.category + QStringLiteral(": ") + entry.message;
+    return result;
+}
+
+bool MessageCapture::contains(const QString &fragment) const
+{
+    const QStringList all = lines();
+    for (const QString &line : all) {
+        if (line.contains(fragment))
+            return true;
+    }
+    return false;
+}
+
+bool MessageCapture::contains(QtMsgType type, const QString &message) const
+{
+    QMutexLocker lock(&m_mutex);
+    for (const Entry &entry : m_entries) {
+        if (entry.type == type && entry.message == message)
+            return true;
+    }
+    return false;
 }
 
 }  // namespace rv::test

@@ -8,9 +8,11 @@
 
 #include <gtest/gtest.h>
 
-#include "MessageCapture.h"
+#include "rvtest/MessageCapture.h"
 #include "rvtest/TestFiles.h"
 #include "tools/ColorMap.h"
+
+using rv::test::MessageCapture;
 
 namespace {
 

@@ -9,7 +9,7 @@
 
 #include <gtest/gtest.h>
 
-#include "MessageCapture.h"
+#include "rvtest/MessageCapture.h"
 #include "rvtest/TestFiles.h"
 #include "tools/RvColor.h"
 #include "tools/RvCombinedPaletteProxyModel.h"
@@ -17,6 +17,8 @@
 #include "tools/RvPaletteLocationsModel.h"
 #include "tools/RvPaletteWrapper.h"
 #include "tools/RvUserPalettesModel.h"
+
+using rv::test::MessageCapture;
 
 namespace {
 

@@ -11,10 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "MessageCapture.h"
+#include "rvtest/MessageCapture.h"
 #include "rvtest/TestFiles.h"
 #include "tools/RvColor.h"
 #include "tools/RvPaletteWrapper.h"
+
+using rv::test::MessageCapture;
 
 namespace {
 

@@ -8,10 +8,12 @@
 #include <memory>
 #include <stdexcept>
 
-#include "MessageCapture.h"
+#include "rvtest/MessageCapture.h"
 #include "SignalRecorder.h"
 #include "tools/RvColor.h"
 #include "tools/ToolsQmlTypes.h"
+
+using rv::test::MessageCapture;
 
 namespace {
 

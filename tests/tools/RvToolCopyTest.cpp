@@ -7,9 +7,11 @@
 #include <limits>
 #include <memory>
 
-#include "MessageCapture.h"
+#include "rvtest/MessageCapture.h"
 #include "SignalRecorder.h"
 #include "tools/RvTool.h"
+
+using rv::test::MessageCapture;
 
 namespace {
 

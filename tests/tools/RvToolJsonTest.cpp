@@ -6,10 +6,12 @@
 
 #include <gtest/gtest.h>
 
-#include "MessageCapture.h"
+#include "rvtest/MessageCapture.h"
 #include "SignalRecorder.h"
 #include "tools/RvTool.h"
 #include "tools/ToolPaths.h"
+
+using rv::test::MessageCapture;
 
 namespace {
 

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "MessageCapture.h"
+#include "rvtest/MessageCapture.h"
 #include "SignalRecorder.h"
 #include "tools/RvTool.h"
+
+using rv::test::MessageCapture;
 
 namespace {
 

@@ -1,12 +1,15 @@
 #pragma once
 
+#include <QList>
+#include <QMutex>
 #include <QString>
 #include <QStringList>
 #include <QtGlobal>
 
 namespace rv::test {
 
-// Collects the messages logged while it lives.
+// Collects the Qt messages logged while it lives (one capture at a time;
+// messages from other threads are collected too).
 class MessageCapture
 {
 public:
@@ -15,11 +18,27 @@ public:
     MessageCapture(const MessageCapture &) = delete;
     MessageCapture &operator=(const MessageCapture &) = delete;
 
-    const QStringList &messages() const;
-    bool contains(const QString &text) const;
+    // The message texts, in order.
+    QStringList messages() const;
+    // "category: text" for every message, in order.
+    QStringList lines() const;
+    // True when some "category: text" line contains the fragment.
+    bool contains(const QString &fragment) const;
+    // True when a message of that type has exactly that text.
+    bool contains(QtMsgType type, const QString &message) const;
 
 private:
-    QtMessageHandler m_previous;
+    struct Entry
+    {
+        QtMsgType type;
+        QString category;
+        QString message;
+    };
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message);
+
+    QtMessageHandler m_previous = nullptr;
+    mutable QMutex m_mutex;
+    QList<Entry> m_entries;
 };
 
 }  // namespace rv::test
