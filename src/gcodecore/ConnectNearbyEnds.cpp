@@ -84,10 +84,10 @@ public:
             // placed before or after it would sit inside the loop.
             if (chainClosed(i))
                 continue;
-            searchForward(i);
+            extendChain(i, true);
             if (chainClosed(i))
                 continue;
-            searchBackward(i);
+            extendChain(i, false);
         }
     }
 
@@ -261,45 +261,30 @@ private:
         m_used[closing.isEnd ? m_n + closing.path : closing.path] = true;
     }
 
-    void searchForward(uint64_t i)
+    // Extends i's chain at its exit (forward) or its entry (backward) until
+    // no other chain qualifies, then closes it when its own other end is near.
+    void extendChain(uint64_t i, bool forward)
     {
         for (;;) {
-            const uint64_t t = m_last[rootCompressing(i)];
-            const uint64_t ownId = exitId(t);
-            const SearchResult found = scan(pointOf(ownId), ownId, t, true);
-            if (found.best.path != kNone) {
-                const uint64_t b = found.best.path;
-                if (found.best.isEnd)
-                    reverseChain(b);
-                link(t, b);
-                m_used[ownId] = true;
-                m_used[entryId(b)] = true;
-                continue;
+            const uint64_t r = rootCompressing(i);
+            const uint64_t own = forward ? m_last[r] : m_first[r];
+            const uint64_t ownId = forward ? exitId(own) : entryId(own);
+            const SearchResult found = scan(pointOf(ownId), ownId, own, forward);
+            if (found.best.path == kNone) {
+                if (found.closing.path != kNone)
+                    closeChain(own, ownId, found.closing);
+                return;
             }
-            if (found.closing.path != kNone)
-                closeChain(t, ownId, found.closing);
-            return;
-        }
-    }
-
-    void searchBackward(uint64_t i)
-    {
-        for (;;) {
-            const uint64_t h = m_first[rootCompressing(i)];
-            const uint64_t ownId = entryId(h);
-            const SearchResult found = scan(pointOf(ownId), ownId, h, false);
-            if (found.best.path != kNone) {
-                const uint64_t b = found.best.path;
-                if (!found.best.isEnd)
-                    reverseChain(b);
-                link(b, h);
-                m_used[ownId] = true;
-                m_used[exitId(b)] = true;
-                continue;
-            }
-            if (found.closing.path != kNone)
-                closeChain(h, ownId, found.closing);
-            return;
+            // The other chain must be entered (forward) or left (backward) at b.
+            const uint64_t b = found.best.path;
+            if (found.best.isEnd == forward)
+                reverseChain(b);
+            if (forward)
+                link(own, b);
+            else
+                link(b, own);
+            m_used[ownId] = true;
+            m_used[forward ? entryId(b) : exitId(b)] = true;
         }
     }
 

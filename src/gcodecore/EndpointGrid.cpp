@@ -70,10 +70,10 @@ void EndpointGrid::build(const std::vector<OrderNode> &gridNodes, int32_t wrapAx
     if (gridNodes.empty())
         return;
 
-    float endPoints = 0.0f;
+    uint64_t endPoints = 0;
     float minX = kLargest, minY = kLargest, maxX = -kLargest, maxY = -kLargest;
     for (const OrderNode &node : gridNodes) {
-        endPoints += node.closed ? 1.0f : 2.0f;
+        endPoints += node.closed ? 1 : 2;
         for (const OrderPoint &q : {node.a, node.b}) {
             minX = std::min(minX, q[0]);
             minY = std::min(minY, q[1]);
@@ -87,7 +87,7 @@ void EndpointGrid::build(const std::vector<OrderNode> &gridNodes, int32_t wrapAx
     const float extentY = maxY + margin - origin[1];
     const float edge = fixedCellSize > 0.0f
         ? fixedCellSize
-        : std::sqrt(extentX * extentY / std::max(1.0f, endPoints / 10.0f));
+        : std::sqrt(extentX * extentY / std::max(1.0f, static_cast<float>(endPoints) / 10.0f));
     cols = cellCount(extentX / edge);
     rows = cellCount(extentY / edge);
     cellSize = {extentX / static_cast<float>(cols), extentY / static_cast<float>(rows)};

@@ -1,6 +1,7 @@
 #include "gcodecore/PathOrder.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <limits>
 #include <numeric>
@@ -459,20 +460,21 @@ void optimizePathOrder(std::vector<WorkingPath> &paths, const PathOrderOptions &
         }
     };
 
+    // The plain and the heading-weighted greedy order, each also refined.
     OrderPassConfig plain = base;
     plain.momentum = false;
-    std::vector<WorkingPath> greedy = paths;
-    greedyOrder(greedy, plain);
-    consider(greedy);
-    std::vector<WorkingPath> greedyRefined = greedy;
-    refineOrder(greedyRefined, base);
-    consider(greedyRefined);
-    std::vector<WorkingPath> weighted = paths;
-    greedyOrder(weighted, base);
-    consider(weighted);
-    std::vector<WorkingPath> weightedRefined = weighted;
-    refineOrder(weightedRefined, base);
-    consider(weightedRefined);
+    std::array<std::vector<WorkingPath>, 4> candidates;
+    const std::array<const OrderPassConfig *, 2> greedyConfigs {&plain, &base};
+    for (std::size_t g = 0; g < greedyConfigs.size(); ++g) {
+        std::vector<WorkingPath> &greedy = candidates[2 * g];
+        greedy = paths;
+        greedyOrder(greedy, *greedyConfigs[g]);
+        consider(greedy);
+        std::vector<WorkingPath> &refined = candidates[2 * g + 1];
+        refined = greedy;
+        refineOrder(refined, base);
+        consider(refined);
+    }
 
     if (best != &paths) {
         std::vector<WorkingPath> chosen = *best;
