@@ -133,3 +133,20 @@ TEST(FormatMatrixNumber, EightSignificantDigits)
     EXPECT_EQ(formatMatrixNumber(-0.0), "0");
     EXPECT_EQ(formatMatrixNumber(123456789.0), "1.2345679e+08");
 }
+
+TEST(FlattenNestedSvgs, DeepDocumentsDoNotExhaustTheStack)
+{
+    const int depth = 1'000'000;
+    std::string text = "<svg>";
+    for (int i = 0; i < depth; ++i)
+        text += "<g>";
+    text += "<svg x=\"1\"/>";
+    for (int i = 0; i < depth; ++i)
+        text += "</g>";
+    text += "</svg>";
+    const std::string flattened = flattenNestedSvgs(text);
+    EXPECT_NE(flattened.find("<g transform=\"matrix(1,0,0,1,1,0)\"/>"), std::string::npos);
+    EXPECT_EQ(flattened.size(),
+        kDeclaration.size() + text.size() - std::string("<svg x=\"1\"/>").size()
+            + std::string("<g transform=\"matrix(1,0,0,1,1,0)\"/>").size());
+}
