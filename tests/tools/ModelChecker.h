@@ -13,7 +13,7 @@ public:
         : m_tester(model, QAbstractItemModelTester::FailureReportingMode::Warning)
     { }
 
-    const QStringList &complaints() const { return m_log.messages(); }
+    QStringList complaints() const { return m_log.messages(); }
 
 private:
     rv::test::MessageCapture m_log;
