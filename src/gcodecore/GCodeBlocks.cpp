@@ -11,20 +11,7 @@ namespace rvsvgcore {
 
 namespace {
 
-constexpr int kCoordinatePrecision = 5;
 constexpr const char *kNoLocations = "; -- Macro conditions met, but no locations defined --\n";
-
-std::string coordinate(double value)
-{
-    return formatCoordinate(kCoordinatePrecision, value);
-}
-
-std::string shortest(double value)
-{
-    std::string text;
-    formatShortest(text, value);
-    return text;
-}
 
 double cappedFeed(double feed, double limit)
 {
@@ -37,7 +24,7 @@ std::string machineZLine(float value, int rapidMode, double zFeed)
     std::string text = machineCoordinatePrefix();
     text += rapidMode == 0 ? "G0" : "G1";
     text += " Z";
-    text += shortest(value);
+    text += gcodeShortest(value);
     if (rapidMode != 0) {
         text += " F";
         text += formatFeed(zFeed);
@@ -62,11 +49,11 @@ std::string machineParkLine(const ParkMove &park)
     std::string text = machineCoordinatePrefix();
     text += park.rapidMode == 2 ? "G1 " : "G0 ";
     text += park.xAxisName;
-    text += shortest(park.x);
+    text += gcodeShortest(park.x);
     if (park.withY) {
         text += ' ';
         text += park.yAxisName;
-        text += shortest(park.y);
+        text += gcodeShortest(park.y);
     }
     if (park.rapidMode == 2) {
         text += " F";
@@ -131,7 +118,7 @@ public:
         const CommandPoint target {location.x, location.y, false};
         text += writeTravelMove(
             target, m_passConfig.rapidMode != 2, m_toolParams, m_travelConfig, m_state.position);
-        text += "G1 Z" + coordinate(m_action.z) + " F" + formatFeed(m_dipFeed) + '\n';
+        text += "G1 Z" + gcodeCoordinate(m_action.z) + " F" + formatFeed(m_dipFeed) + '\n';
         text += "G91\n";
         if (m_action.count == 1)
             text += macro;
@@ -161,11 +148,7 @@ private:
     {
         const bool feedMove = m_passConfig.rapidMode == 2;
         std::string text = feedMove ? "G1 " : "G0 ";
-        text += m_passConfig.xAxisName;
-        text += coordinate(location.x);
-        text += ' ';
-        text += m_passConfig.yAxisName;
-        text += coordinate(location.y);
+        text += gcodeXYWords(m_passConfig, location.x, location.y);
         if (feedMove)
             text += " F" + formatFeed(m_action.xyFeed);
         text += '\n';
@@ -175,8 +158,8 @@ private:
     std::string dipAgainLine() const
     {
         if (m_passConfig.rapidMode == 0)
-            return "G0 Z" + coordinate(m_action.z) + '\n';
-        return "G1 Z" + coordinate(m_action.z) + " F" + formatFeed(m_dipFeed) + '\n';
+            return "G0 Z" + gcodeCoordinate(m_action.z) + '\n';
+        return "G1 Z" + gcodeCoordinate(m_action.z) + " F" + formatFeed(m_dipFeed) + '\n';
     }
 
     const RefillAction &m_action;

@@ -12,25 +12,12 @@ namespace rvsvgcore {
 
 namespace {
 
-constexpr int kCoordinatePrecision = 5;
 // Ramps are used only below this angle; at 89 and above the pen moves vertically.
 constexpr float kMaxRampAngle = 89.0f;
 constexpr float kLeadInBoundsMargin = 0.1f;
 // A lead-out clipped shorter than this is dropped.
 constexpr float kMinLeadOut = 0.001f;
 constexpr const char *kDwell = "G4 P0.1\n";
-
-std::string coordinate(double value)
-{
-    return formatCoordinate(kCoordinatePrecision, value);
-}
-
-std::string shortest(double value)
-{
-    std::string text;
-    formatShortest(text, value);
-    return text;
-}
 
 bool rampsEnabled(const ToolParams &toolParams, const Direction *direction)
 {
@@ -47,13 +34,9 @@ void appendRampStep(
     std::string &text, const ToolPassConfig &passConfig, const CommandPoint &point, float z, double feed)
 {
     text += "G1 ";
-    text += passConfig.xAxisName;
-    text += coordinate(point.x);
-    text += ' ';
-    text += passConfig.yAxisName;
-    text += coordinate(point.y);
+    text += gcodeXYWords(passConfig, point.x, point.y);
     text += " Z";
-    text += coordinate(z);
+    text += gcodeCoordinate(z);
     text += " F";
     text += formatFeed(feed);
     text += '\n';
@@ -90,11 +73,7 @@ bool writeLeadIn(std::string &text, const ToolParams &toolParams, const ToolPass
         return false;
     // The ramp start is approached rapidly whatever the rapid mode says.
     text += "G0 ";
-    text += passConfig.xAxisName;
-    text += coordinate(start.x);
-    text += ' ';
-    text += passConfig.yAxisName;
-    text += coordinate(start.y);
+    text += gcodeXYWords(passConfig, start.x, start.y);
     text += '\n';
     const double feed = std::min(toolParams.zFeed, toolParams.xyFeed);
     const auto steps = planZMoveSegments(toolParams, PenDown, {feed, firstStepCap});
@@ -141,7 +120,42 @@ std::optional<CommandPoint> writeLeadOut(std::string &text, const ToolParams &to
     return end;
 }
 
+std::string workOffsetLine(std::string_view head, std::string_view xAxisName, const std::string &x,
+    std::string_view yAxisName, const std::string &y, std::string_view tail)
+{
+    std::string text(head);
+    text += xAxisName;
+    text += x;
+    text += ' ';
+    text += yAxisName;
+    text += y;
+    text += tail;
+    return text;
+}
+
 }  // namespace
+
+std::string gcodeCoordinate(double value)
+{
+    return formatCoordinate(5, value);
+}
+
+std::string gcodeShortest(double value)
+{
+    std::string text;
+    formatShortest(text, value);
+    return text;
+}
+
+std::string gcodeXYWords(const ToolPassConfig &passConfig, float x, float y)
+{
+    std::string text = passConfig.xAxisName;
+    text += gcodeCoordinate(x);
+    text += ' ';
+    text += passConfig.yAxisName;
+    text += gcodeCoordinate(y);
+    return text;
+}
 
 CommandPoint unknownPosition()
 {
@@ -177,21 +191,17 @@ std::string writeTravelMove(const CommandPoint &target, bool rapidAllowed, const
 
     const bool rapid = rapidAllowed && passConfig.rapidMode != 2;
     std::string text = rapid ? "G0 " : "G1 ";
-    text += passConfig.xAxisName;
-    text += coordinate(x);
-    text += ' ';
-    text += passConfig.yAxisName;
-    text += coordinate(y);
+    text += gcodeXYWords(passConfig, x, y);
     if (!rapid) {
         text += " F";
-        text += shortest(toolParams.xyFeed);
+        text += gcodeShortest(toolParams.xyFeed);
     }
     text += '\n';
     if (wrapped) {
         // The machine's Y is declared to be the target again, one period on.
         text += "G92 ";
         text += passConfig.yAxisName;
-        text += coordinate(target.y);
+        text += gcodeCoordinate(target.y);
         text += '\n';
     }
     return text;
@@ -243,8 +253,8 @@ std::string writeZMove(
         return writeZSteps(steps, state, toolParams.zTravel);
     }
     if (passConfig.rapidMode == 0)
-        return "G0 Z" + coordinate(toolParams.zTravel) + '\n';
-    return "G1 Z" + coordinate(toolParams.zTravel) + " F" + formatFeed(toolParams.zFeed) + '\n';
+        return "G0 Z" + gcodeCoordinate(toolParams.zTravel) + '\n';
+    return "G1 Z" + gcodeCoordinate(toolParams.zTravel) + " F" + formatFeed(toolParams.zFeed) + '\n';
 }
 
 std::string writeZSteps(const std::vector<ZMoveSegment> &steps, const GCodeState &state, float finalZ)
@@ -254,7 +264,7 @@ std::string writeZSteps(const std::vector<ZMoveSegment> &steps, const GCodeState
         if (i > 0 && state.workOffset == 2)
             text += machineCoordinatePrefix();
         text += "G1 Z";
-        text += coordinate(i + 1 == steps.size() ? finalZ : steps[i].z);
+        text += gcodeCoordinate(i + 1 == steps.size() ? finalZ : steps[i].z);
         text += " F";
         text += formatFeed(steps[i].feed);
         text += '\n';
@@ -276,44 +286,22 @@ std::string writePreamble(const PreambleSettings &settings)
 
 std::string writeWorkOffsetP1(float x, float y, std::string_view xAxisName, std::string_view yAxisName)
 {
-    std::string text = "G10 L2 P1 ";
-    text += xAxisName;
-    text += coordinate(x);
-    text += ' ';
-    text += yAxisName;
-    text += coordinate(y);
-    text += " Z0\n";
-    return text;
+    return workOffsetLine(
+        "G10 L2 P1 ", xAxisName, gcodeCoordinate(x), yAxisName, gcodeCoordinate(y), " Z0\n");
 }
 
 std::string writeWorkOffsetP6(
     float x, float y, std::string_view xAxisName, std::string_view yAxisName, std::string_view zAxisName)
 {
-    std::string text = "G10 L2 P6 ";
-    text += xAxisName;
-    text += shortest(x);
-    text += ' ';
-    text += yAxisName;
-    text += shortest(y);
-    text += ' ';
-    text += zAxisName;
-    text += "0\n";
-    return text;
+    return workOffsetLine("G10 L2 P6 ", xAxisName, gcodeShortest(x), yAxisName, gcodeShortest(y),
+        " " + std::string(zAxisName) + "0\n");
 }
 
 std::string writeWorkOffsetP2(
     float x, float y, float z, std::string_view xAxisName, std::string_view yAxisName)
 {
-    std::string text = "G10 L2 P2 ";
-    text += xAxisName;
-    text += shortest(x);
-    text += ' ';
-    text += yAxisName;
-    text += shortest(y);
-    text += " Z";
-    text += shortest(z);
-    text += '\n';
-    return text;
+    return workOffsetLine("G10 L2 P2 ", xAxisName, gcodeShortest(x), yAxisName, gcodeShortest(y),
+        " Z" + gcodeShortest(z) + "\n");
 }
 
 std::string workOffsetOnce(std::int32_t &workOffset)
@@ -344,7 +332,7 @@ std::string writeHomeAxes(float value, std::string_view axisName)
 {
     std::string text = "G28.3 ";
     text += axisName;
-    text += coordinate(value);
+    text += gcodeCoordinate(value);
     text += '\n';
     return text;
 }
@@ -371,7 +359,7 @@ std::string writeCommandMove(const MetaCommand &command, bool forward, bool with
     std::string text = command.toGCode(forward, rapid, xAxisName, yAxisName, rapidMode);
     if (withFeed) {
         text += " F";
-        text += shortest(feed);
+        text += gcodeShortest(feed);
     }
     text += '\n';
     return text;

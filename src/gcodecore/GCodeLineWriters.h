@@ -132,6 +132,14 @@ bool insideDrawBounds(const CommandPoint &point, const ToolPassConfig &passConfi
 std::string writeCommandMove(const MetaCommand &command, bool forward, bool withFeed,
     std::string_view xAxisName, std::string_view yAxisName, double feed, int rapidMode, bool rapid);
 
+// A coordinate or Z value: up to 5 decimals, near-zero written "0".
+std::string gcodeCoordinate(double value);
+// The shortest form (6 significant digits) of travel feeds, offsets and park positions.
+std::string gcodeShortest(double value);
+
+// The machine's X and Y words of a point: "X10 Y20", or "A10 B20" on a machine with axes A and B.
+std::string gcodeXYWords(const ToolPassConfig &passConfig, float x, float y);
+
 // NaN coordinates: where the pen is after a palette visit or a park, in
 // drawing coordinates, is not known.
 CommandPoint unknownPosition();

@@ -89,14 +89,21 @@ private:
     {
         if (m_state.penDown)
             lift(m_state.lastDirection);
-        m_state.position = start;
-        emitRefill(m_block, m_plan, m_toolParams, m_passConfig, m_state);
-        travel(start);
-        m_state.position = start;
-        if (!m_state.penDown)
-            lower(command.direction(false));
+        refillAndReturn(command, start);
         drawLine(command, true);
         addDrawn(length);
+    }
+
+    // Refills with the pen up at `point` and lowers the pen there again.
+    void refillAndReturn(const MetaCommand &command, const CommandPoint &point)
+    {
+        m_state.position = point;
+        emitRefill(m_block, m_plan, m_toolParams, m_passConfig, m_state);
+        travel(point);
+        // Back from the park or the palette, the position is known again.
+        m_state.position = point;
+        if (!m_state.penDown)
+            lower(command.direction(false));
     }
 
     // Cuts the command where the drawn distance reaches the refill distance,
@@ -124,12 +131,7 @@ private:
             m_state.lastDirection = command.direction(true);
             if (m_state.penDown)
                 lift(m_state.lastDirection);
-            m_state.position = cut;
-            emitRefill(m_block, m_plan, m_toolParams, m_passConfig, m_state);
-            travel(cut);
-            m_state.position = cut;
-            if (!m_state.penDown)
-                lower(command.direction(false));
+            refillAndReturn(command, cut);
         }
         if (1.0f - t > kMinRestFraction)
             drawLine(command, true);
