@@ -7,6 +7,7 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <string>
 
 namespace {
 
@@ -53,14 +54,21 @@ void GenerateToolPass(benchmark::State &state)
     const rvsvgcore::SubdivisionParams subdivision;
 
     std::int64_t bytes = 0;
+    rvsvgcore::ToolPassResult result;
     for (auto _ : state) {
         rvsvgcore::GCodeState running;
-        const rvsvgcore::ToolPassResult result = rvsvgcore::generateToolPass(
+        result = rvsvgcore::generateToolPass(
             group, subdivision, pen, config, plan, subdivision.curveTolerance, false, running);
         bytes += static_cast<std::int64_t>(result.text.size());
         benchmark::DoNotOptimize(result.text.data());
     }
     state.SetBytesProcessed(bytes);
+    std::int64_t arcs = 0;
+    for (auto at = result.text.find("\nG3 "); at != std::string::npos; at = result.text.find("\nG3 ", at + 1))
+        ++arcs;
+    state.counters["arcs"] = static_cast<double>(arcs);
+    state.counters["refills"] = result.refillCount;
+    state.counters["subpaths"] = result.subpathCount;
 }
 BENCHMARK(GenerateToolPass)->Unit(benchmark::kMillisecond);
 

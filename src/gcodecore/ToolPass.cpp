@@ -62,9 +62,10 @@ public:
     }
 
 private:
+    // A command of no length cannot be cut: it would put NaN coordinates into the G-code.
     bool refillByDistanceApplies(float length) const
     {
-        return m_plan.mode == 1 && m_plan.refillDistance > 0.0f
+        return m_plan.mode == 1 && m_plan.refillDistance > 0.0f && length > 0.0f
             && m_state.distanceSinceRefill + length > m_plan.refillDistance;
     }
 

@@ -142,6 +142,17 @@ TEST(ToolPass, RefillByDistanceCarriesTheDistanceIn)
     EXPECT_DOUBLE_EQ(exact.distanceSinceRefill, 100.0);
 }
 
+TEST(ToolPass, CommandWithoutLengthIsNeverCut)
+{
+    const CommandList commands {
+        std::make_shared<LineCommand>(CommandPoint {5, 5, false}, CommandPoint {5, 5, false})};
+    GCodeState state = stateAt(5, 5);
+    state.distanceSinceRefill = 100.5;  // a rounding past the refill distance
+    const GCodeBlock block
+        = writeSubpathGCode(commands, 0, plainPen(), passConfig(), byDistance(100.0f), kTolerance, state);
+    EXPECT_EQ(block.text, "G1 Z2 F500\nG1 X5 Y5 F3000\n");
+}
+
 TEST(ToolPass, RefillAtTheEndOfALineWritesNoRest)
 {
     GCodeState state = stateAt(0, 0);
