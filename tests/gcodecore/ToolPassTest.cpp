@@ -100,6 +100,23 @@ TEST(ToolPass, ContinuingSubpathsKeepThePenDownAndGapsLiftIt)
     EXPECT_FLOAT_EQ(state.position.x, 60.0f);
 }
 
+TEST(ToolPass, GapInsideASubpathRampsOutAndIn)
+{
+    const CommandList commands {
+        std::make_shared<LineCommand>(CommandPoint {10, 10, false}, CommandPoint {20, 10, false}),
+        std::make_shared<LineCommand>(CommandPoint {50, 50, false}, CommandPoint {60, 50, false})};
+    ToolPassConfig config = passConfig();
+    config.zFeedLimit = 100.0;
+    GCodeState state = stateAt(10, 10);
+    state.slowTouchdownPending = true;
+    const GCodeBlock block = writeSubpathGCode(commands, 0, rampPen(), config, {}, kTolerance, state);
+    // Only the first touchdown after a park is slowed.
+    EXPECT_EQ(block.text,
+        "G0 X6.5 Y10\nG1 X10 Y10 Z2 F100\nG1 X20 Y10 F3000\n"
+        "G1 X23.5 Y10 Z5.5 F500\nG0 X50 Y50\nG0 X46.5 Y50\nG1 X50 Y50 Z2 F500\nG1 X60 Y50 F3000\n");
+    EXPECT_FALSE(state.slowTouchdownPending);
+}
+
 TEST(ToolPass, SwitchesToWorkCoordinatesBeforeDrawing)
 {
     GCodeState state;
