@@ -1,0 +1,112 @@
+#include "gcode/GCodeGenerator.h"
+
+#include "tools/LogCategories.h"
+
+#include <QCoreApplication>
+#include <QLoggingCategory>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kRotaryMachineType = 4;
+constexpr double kLeastDrawnDistance = 10.0;  // millimetres
+constexpr std::uint8_t kRunFlags = MacroOutOfBounds | LittleDrawingContent | TravelLimitExceeded;
+
+void warnVantor(const std::string &message)
+{
+    qCWarning(logVantor).noquote() << QString::fromStdString(message);
+}
+
+}  // namespace
+
+GCodeGenerator::GCodeGenerator()
+    : versionText(QCoreApplication::applicationVersion().toStdString())
+    , outputFiles(warnVantor)
+{ }
+
+void GCodeGenerator::reset()
+{
+    state = rvsvgcore::GCodeState {};
+    operations.clear();
+    currentOperation = -1;
+    currentOperationKey.clear();
+    currentKeys.clear();
+    allKeys.clear();
+    mediaBox = MediaBox {};
+    resultFlags &= static_cast<std::uint8_t>(~kRunFlags);
+    errorText.clear();
+}
+
+int GCodeGenerator::run()
+{
+    cancelRequested = false;
+    if (!document)
+        return kNotRun;
+    if (!outputFiles.openMain(settings.outputPath))
+        return kNotRun;
+    if (!toolLibrary)
+        return abandonRun(kNotRun);
+
+    rotaryDegrees = settings.machineType == kRotaryMachineType;
+    rotaryWrap = rotaryDegrees;
+    outputFiles.splitMode = settings.splitByToolset;
+    if (settings.splitByToolset)
+        outputFiles.splitFolder = settings.splitFolder;
+    computeArtworkBounds();
+
+    checkDrawingContent();
+    outputFiles.mainStream().flush();
+    if (!outputFiles.commitAll())
+        return kNotRun;
+    return kDone;
+}
+
+void GCodeGenerator::emitText(std::string_view text, const std::vector<std::string> &keys)
+{
+    outputFiles.write(text, keys);
+}
+
+void GCodeGenerator::computeArtworkBounds()
+{
+    const GenerationSettings &s = settings;
+    const bool quarterTurned = s.rotation == -90 || s.rotation == -270;
+    const float extentX = s.artworkScale * (quarterTurned ? s.documentHeight : s.documentWidth);
+    const float extentY = s.artworkScale * (quarterTurned ? s.documentWidth : s.documentHeight);
+
+    const MediaBox printable {
+        s.leftMargin, s.paperWidth - s.rightMargin, s.paperHeight - s.topMargin, s.bottomMargin};
+    if (!s.useDocumentBounds) {
+        mediaBox = printable;
+        return;
+    }
+    const float cx = s.placementCentre.x + s.svgXoffset;
+    const float cy = s.placementCentre.y + s.svgYoffset;
+    mediaBox.left = std::max(cx - extentX / 2, printable.left);
+    mediaBox.right = std::min(cx + extentX / 2, printable.right);
+    mediaBox.top = std::min(cy + extentY / 2, printable.top);
+    mediaBox.bottom = std::max(cy - extentY / 2, printable.bottom);
+}
+
+void GCodeGenerator::setDocument(std::shared_ptr<NSVGimage> image)
+{
+    if (document && document != image)
+        shapes.clear();
+    document = std::move(image);
+}
+
+// Nothing of a run that did not finish may stand at the output paths.
+int GCodeGenerator::abandonRun(int result)
+{
+    outputFiles.discardAll();
+    return result;
+}
+
+void GCodeGenerator::checkDrawingContent()
+{
+    double drawn = 0.0;
+    for (const OperationRecord &operation : operations)
+        drawn += operation.drawnDistance;
+    if (operations.empty() || drawn < kLeastDrawnDistance)
+        resultFlags |= LittleDrawingContent;
+}

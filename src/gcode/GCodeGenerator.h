@@ -1,0 +1,81 @@
+#pragma once
+
+#include "gcode/GCodeOutputFiles.h"
+#include "gcode/GenerationSettings.h"
+#include "gcode/MediaBox.h"
+#include "gcode/OperationRecord.h"
+#include "gcodecore/GCodeLineWriters.h"
+#include "gcodecore/SvgImage.h"
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+class ColorMap;
+class IKeyOrderModel;
+class IRvToolLibrary;
+
+// Problems of the last run, as bits of GCodeGenerator::resultFlags.
+enum GenerationResultFlag : std::uint8_t {
+    MacroOutOfBounds = 1,
+    LittleDrawingContent = 2,
+    TravelLimitExceeded = 4,
+};
+
+// Turns the parsed document, the tool assignments and the settings into the
+// main G-code program and its split files. Owned by value by the document
+// controller, which fills the inputs and runs it on the GUI thread.
+class GCodeGenerator
+{
+public:
+    // Results of run().
+    static constexpr int kDone = 0;
+    static constexpr int kNotRun = 1;
+    static constexpr int kCancelled = -2;
+
+    GCodeGenerator();
+    GCodeGenerator(const GCodeGenerator &) = delete;
+    GCodeGenerator &operator=(const GCodeGenerator &) = delete;
+
+    // Prepares a new run; inputs, settings and output files stay as they are.
+    void reset();
+    // 0 done (problems in resultFlags), 1 nothing to do or nothing writable,
+    // -2 cancelled. Files at the output paths change only when it returns 0.
+    int run();
+    // The single sink of every phase's text; `keys` name the split files it also goes to.
+    // (Not named "emit": Qt's keyword macro would swallow it in every Qt source.)
+    void emitText(std::string_view text, const std::vector<std::string> &keys);
+    // The area the artwork may occupy on the machine, from the settings.
+    void computeArtworkBounds();
+    // A different document drops the shapes taken from the one before.
+    void setDocument(std::shared_ptr<NSVGimage> image);
+
+    GenerationSettings settings;
+    rvsvgcore::GCodeState state;
+    std::vector<OperationRecord> operations;
+    std::int32_t currentOperation = -1;
+    std::string currentOperationKey;
+    std::string startTimeText;
+    std::string versionText;
+    std::shared_ptr<NSVGimage> document;
+    std::vector<NSVGshape *> shapes;
+    IRvToolLibrary *toolLibrary = nullptr;
+    std::vector<std::string> currentKeys;
+    std::vector<std::string> allKeys;
+    MediaBox mediaBox;
+    GCodeOutputFiles outputFiles;
+    ColorMap *colorMap = nullptr;
+    const IKeyOrderModel *keyModel = nullptr;
+    const std::int32_t subdivisionCount = 18;
+    std::uint8_t resultFlags = 0;
+    std::string errorText;
+    bool rotaryDegrees = false;
+    bool rotaryWrap = false;
+    bool cancelRequested = false;
+
+private:
+    int abandonRun(int result);
+    void checkDrawingContent();
+};

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+// The files one generation writes: the main program and, in split mode, one
+// file per split key, each starting with the saved header. Every file is
+// written under a unique temporary name beside its target and only replaces
+// the target when the run commits, so a failed or cancelled run never leaves a
+// partial program at the output path.
+class GCodeOutputFiles
+{
+public:
+    using WarningSink = std::function<void(const std::string &)>;
+
+    explicit GCodeOutputFiles(WarningSink warn);
+    ~GCodeOutputFiles();
+    GCodeOutputFiles(const GCodeOutputFiles &) = delete;
+    GCodeOutputFiles &operator=(const GCodeOutputFiles &) = delete;
+
+    // Set by the run and the header writer; kept until they set them again.
+    bool splitMode = false;
+    std::string splitFolder;
+    std::string savedHeader;
+
+    // Starts a new main file for `path`, dropping an uncommitted earlier one.
+    bool openMain(const std::string &path);
+    // Appends `text` to the main file and, in split mode, to the file of every
+    // key. A key whose file cannot be opened loses the text; its number stays free.
+    void write(std::string_view text, const std::vector<std::string> &keys);
+    std::ofstream &mainStream() { return m_main.stream; }
+    // Where the main program is while the run is still writing it.
+    const std::filesystem::path &mainTemporaryPath() const { return m_main.temporary; }
+    // Split file base names ("<number>-<cleaned key>") by key, for this run.
+    const std::map<std::string, std::string> &fileNames() const { return m_fileNames; }
+
+    // Closes every file and moves each over its target. False when a file failed
+    // to write or could not replace its target; those targets stay untouched.
+    bool commitAll();
+    // Closes every file and deletes the temporaries; targets stay untouched.
+    void discardAll();
+
+    static std::string sanitizeFileName(std::string_view key);
+
+private:
+    struct OutputFile
+    {
+        std::filesystem::path target;
+        std::filesystem::path temporary;
+        std::ofstream stream;
+    };
+
+    OutputFile openStream(const std::filesystem::path &target);
+    bool openSplitFile(const std::string &key);
+    bool commit(OutputFile &file);
+    static void discard(OutputFile &file);
+    void forgetSplitFiles();
+
+    WarningSink m_warn;
+    int m_nextNumber = 1;
+    std::map<std::string, std::string> m_fileNames;
+    OutputFile m_main;
+    std::unordered_map<std::string, OutputFile> m_splitFiles;
+};

@@ -1,0 +1,216 @@
+#include "gcode/GCodeOutputFiles.h"
+
+#include "GCodeTestFolder.h"
+#include "rvtest/FileSizeLimit.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace fs = std::filesystem;
+using rv::test::folderEntries;
+using rv::test::readText;
+using testing::ElementsAre;
+
+namespace {
+
+class GCodeOutputFilesTest : public testing::Test
+{
+protected:
+    fs::path folder = rv::test::freshTestFolder();
+    std::vector<std::string> warnings;
+    GCodeOutputFiles files {[this](const std::string &message) { warnings.push_back(message); }};
+
+    void startSplitRun(const fs::path &splitFolder)
+    {
+        ASSERT_TRUE(files.openMain((folder / "main.gcode").string()));
+        files.splitMode = true;
+        files.splitFolder = splitFolder.string();
+        files.savedHeader = "(header)\n";
+    }
+};
+
+TEST_F(GCodeOutputFilesTest, SplitFilesAreNumberedByFirstUseAndStartWithTheHeader)
+{
+    const fs::path split = folder / "F";
+    startSplitRun(split);
+    files.write("G1 X1\n", {"Pens"});
+    files.write("G1 X2\n", {"Brushes"});
+    files.write("G1 X3\n", {"Pens"});
+    files.write("M2\n", {"Pens", "Brushes"});
+    EXPECT_THAT(files.fileNames(),
+        ElementsAre(std::pair<const std::string, std::string>("Brushes", "2-Brushes"),
+            std::pair<const std::string, std::string>("Pens", "1-Pens")));
+    ASSERT_TRUE(files.commitAll());
+
+    EXPECT_EQ(readText(split / "1-Pens.gcode"), "(header)\nG1 X1\nG1 X3\nM2\n");
+    EXPECT_EQ(readText(split / "2-Brushes.gcode"), "(header)\nG1 X2\nM2\n");
+    EXPECT_EQ(readText(folder / "main.gcode"), "G1 X1\nG1 X2\nG1 X3\nM2\n");
+    EXPECT_THAT(folderEntries(split), ElementsAre("1-Pens.gcode", "2-Brushes.gcode"));
+    EXPECT_TRUE(warnings.empty());
+}
+
+TEST_F(GCodeOutputFilesTest, KeysCleaningToOneNameGetTheirOwnNumbers)
+{
+    startSplitRun(folder);
+    files.savedHeader.clear();
+    files.write("a\n", {"a/b"});
+    files.write("b\n", {"a:b"});
+    ASSERT_TRUE(files.commitAll());
+    EXPECT_EQ(readText(folder / "1-a_b.gcode"), "a\n");
+    EXPECT_EQ(readText(folder / "2-a_b.gcode"), "b\n");
+}
+
+TEST_F(GCodeOutputFilesTest, NothingStandsAtTheTargetsBeforeTheCommit)
+{
+    const fs::path target = folder / "main.gcode";
+    rv::test::writeText(target, "good old program\n");
+    startSplitRun(folder / "split");
+    files.write("G1 X1\n", {"Pens"});
+
+    EXPECT_EQ(readText(target), "good old program\n");
+    EXPECT_FALSE(fs::exists(folder / "split" / "1-Pens.gcode"));
+    // The temporary holds everything written so far, flushed.
+    EXPECT_EQ(readText(files.mainTemporaryPath()), "G1 X1\n");
+
+    files.discardAll();
+    EXPECT_EQ(readText(target), "good old program\n");
+    EXPECT_THAT(folderEntries(folder), ElementsAre("main.gcode", "split"));
+    EXPECT_TRUE(folderEntries(folder / "split").empty());
+}
+
+TEST_F(GCodeOutputFilesTest, NumberingRestartsAfterEveryRun)
+{
+    startSplitRun(folder);
+    files.write("1\n", {"Pens"});
+    files.write("2\n", {"Brushes"});
+    ASSERT_TRUE(files.commitAll());
+
+    startSplitRun(folder);
+    files.write("3\n", {"Brushes"});
+    ASSERT_TRUE(files.commitAll());
+    EXPECT_EQ(readText(folder / "1-Brushes.gcode"), "(header)\n3\n");
+    EXPECT_EQ(readText(folder / "1-Pens.gcode"), "(header)\n1\n");  // the earlier run's file, not reopened
+
+    startSplitRun(folder);
+    files.write("4\n", {"Pens"});
+    files.discardAll();
+    EXPECT_EQ(readText(folder / "1-Pens.gcode"), "(header)\n1\n");
+}
+
+TEST_F(GCodeOutputFilesTest, MissingFoldersAreCreatedWithTheirAncestors)
+{
+    const fs::path deep = folder / "a" / "b" / "c";
+    ASSERT_TRUE(files.openMain((deep / "main.gcode").string()));
+    files.splitMode = true;
+    files.splitFolder = (folder / "x" / "y").string();
+    files.write("G0\n", {"Pens"});
+    ASSERT_TRUE(files.commitAll());
+    EXPECT_EQ(readText(deep / "main.gcode"), "G0\n");
+    EXPECT_EQ(readText(folder / "x" / "y" / "1-Pens.gcode"), "G0\n");
+}
+
+TEST_F(GCodeOutputFilesTest, WithoutSplitModeOnlyTheMainFileIsWritten)
+{
+    ASSERT_TRUE(files.openMain((folder / "main.gcode").string()));
+    files.splitFolder = folder.string();
+    files.write("G0\n", {"Pens"});
+    ASSERT_TRUE(files.commitAll());
+    EXPECT_THAT(folderEntries(folder), ElementsAre("main.gcode"));
+}
+
+TEST_F(GCodeOutputFilesTest, AFolderThatCannotBeMadeIsAWarningAndAnUnopenedFile)
+{
+    rv::test::writeText(folder / "blocker", "a file, not a folder");
+    EXPECT_FALSE(files.openMain((folder / "blocker" / "sub" / "main.gcode").string()));
+    ASSERT_EQ(warnings.size(), 1u);
+    EXPECT_EQ(warnings[0].rfind("Filesystem error: ", 0), 0u) << warnings[0];
+
+    // A split file that fails keeps its number free for the next key.
+    ASSERT_TRUE(files.openMain((folder / "main.gcode").string()));
+    files.splitMode = true;
+    files.splitFolder = (folder / "blocker").string();
+    files.write("lost\n", {"Pens"});
+    EXPECT_TRUE(files.fileNames().empty());
+    files.splitFolder = (folder / "split").string();
+    files.write("kept\n", {"Pens"});
+    ASSERT_TRUE(files.commitAll());
+    EXPECT_EQ(readText(folder / "split" / "1-Pens.gcode"), "kept\n");
+    EXPECT_EQ(readText(folder / "main.gcode"), "lost\nkept\n");
+}
+
+TEST_F(GCodeOutputFilesTest, AFailedWriteLeavesTheTargetAlone)
+{
+    const fs::path target = folder / "main.gcode";
+    rv::test::writeText(target, "good old program\n");
+    ASSERT_TRUE(files.openMain(target.string()));
+    {
+        rv::test::FileSizeLimit limit(64);
+        files.write(std::string(1000, 'x'), {});
+    }
+    EXPECT_FALSE(files.commitAll());
+    EXPECT_EQ(readText(target), "good old program\n");
+    EXPECT_THAT(folderEntries(folder), ElementsAre("main.gcode"));
+    ASSERT_FALSE(warnings.empty());
+}
+
+TEST_F(GCodeOutputFilesTest, ATargetThatCannotBeReplacedFailsTheCommit)
+{
+    // A folder where the file should go: the rename over it fails.
+    fs::create_directories(folder / "main.gcode");
+    ASSERT_TRUE(files.openMain((folder / "main.gcode").string()));
+    files.write("G0\n", {});
+    EXPECT_FALSE(files.commitAll());
+    EXPECT_TRUE(fs::is_directory(folder / "main.gcode"));
+    EXPECT_THAT(folderEntries(folder), ElementsAre("main.gcode"));
+    ASSERT_EQ(warnings.size(), 1u);
+}
+
+TEST_F(GCodeOutputFilesTest, ANewFileGetsOrdinaryPermissionsAndAReplacedOneKeepsItsOwn)
+{
+    ASSERT_TRUE(files.openMain((folder / "new.gcode").string()));
+    ASSERT_TRUE(files.commitAll());
+    EXPECT_EQ(fs::status(folder / "new.gcode").permissions(),
+        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read);
+
+    const fs::path kept = folder / "kept.gcode";
+    rv::test::writeText(kept, "old");
+    fs::permissions(kept, fs::perms::owner_read | fs::perms::owner_write);
+    ASSERT_TRUE(files.openMain(kept.string()));
+    ASSERT_TRUE(files.commitAll());
+    EXPECT_EQ(fs::status(kept).permissions(), fs::perms::owner_read | fs::perms::owner_write);
+}
+
+TEST(GCodeOutputFilesNames, Cleaning)
+{
+    struct Case
+    {
+        std::string key;
+        std::string name;
+    };
+    const Case cases[] = {
+        {"Pens", "Pens"},
+        {"", "Tool"},
+        {". . .", "Tool"},
+        {" a/b. ", "a_b"},
+        {"x:y", "x_y"},
+        {"a..b", "a..b"},
+        {"inner space", "inner space"},
+        {"/\\:*?\"<>|\t\n\r", "____________"},
+        {std::string("a\x01\x1f\x7f"
+                     "b"),
+            "a___b"},
+        {"#1 (Rot+Blau) - Grün", "#1 (Rot+Blau) - Grün"},
+        {std::string(250, 'k'), std::string(200, 'k')},
+        // 199 ASCII bytes and a two-byte "ü": the cut may not split the character.
+        {std::string(199, 'k') + "\xc3\xbc" + "zz", std::string(199, 'k')},
+        {std::string(198, 'k') + "\xc3\xbc" + "zz", std::string(198, 'k') + "\xc3\xbc"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.key);
+        EXPECT_EQ(GCodeOutputFiles::sanitizeFileName(c.key), c.name);
+    }
+}
+
+}  // namespace
