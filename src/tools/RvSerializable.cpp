@@ -6,11 +6,18 @@
 
 bool RvSerializable::saveJsonToFile(const QString &path)
 {
+    return writeJsonFile(path, [this] { return toJson(); });
+}
+
+bool RvSerializable::writeJsonFile(const QString &path, const std::function<QJsonObject()> &makeJson)
+{
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray bytes = QJsonDocument(toJson()).toJson(QJsonDocument::Indented);
-    if (file.write(bytes) != bytes.size()) {
+    const QByteArray bytes = QJsonDocument(makeJson()).toJson(QJsonDocument::Indented);
+    // Flushed here because Qt 6.4's commit ignores a failure of its own final
+    // flush (a full disk) and renames the short file over the target.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         file.cancelWriting();
         return false;
     }

@@ -3,6 +3,8 @@
 #include <QJsonObject>
 #include <QString>
 
+#include <functional>
+
 // The JSON interface of every persistent tool-side object. The default file
 // operations write and read the object's JSON as an indented document.
 class RvSerializable
@@ -19,6 +21,10 @@ public:
     virtual bool loadJsonFromFile(const QString &path);
 
 protected:
+    // The same write for the JSON that makeJson gives; it runs only once the
+    // target is open, so it may record that the object is being saved.
+    static bool writeJsonFile(const QString &path, const std::function<QJsonObject()> &makeJson);
+
     RvSerializable() = default;
     RvSerializable(const RvSerializable &) = default;
     RvSerializable &operator=(const RvSerializable &) = default;

@@ -147,6 +147,8 @@ public:
     // against a fresh description of machineID on every read.
     LongZMoveAnalysis longZMoveAnalysis(const PlotterConfig &machine) const;
     static QString describeLongZMoves(const LongZMoveAnalysis &analysis);
+    // The zProfileReadout given when no profile can be worked out.
+    static QVariantMap indeterminateZProfileReadout();
 
     // The tool file: tool folder, "/", uniqueID, ".json". The name comes
     // from the identity alone, so no stored text can point elsewhere.

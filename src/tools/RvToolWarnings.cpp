@@ -62,14 +62,14 @@ QVariantList readoutSegments(
     return list;
 }
 
-QVariantMap indeterminateReadout()
+}  // namespace
+
+QVariantMap RvTool::indeterminateZProfileReadout()
 {
     return {{QStringLiteral("indeterminate"), true}, {QStringLiteral("paperRelative"), false},
         {QStringLiteral("contact"), 0.0}, {QStringLiteral("down"), QVariantList()},
         {QStringLiteral("up"), QVariantList()}, {QStringLiteral("fastFeed"), 0.0}};
 }
-
-}  // namespace
 
 // Every signal that can change a warning or the readout re-announces all
 // three; readers re-read the properties.
@@ -227,7 +227,7 @@ QVariantMap RvTool::zProfileReadout() const
     const rvsvgcore::ToolParams params = toToolParams();
     const double fastFeed = rvsvgcore::fastZFeed(params);
     if (hasVariousZInputs() || !(fastFeed > 0.0))
-        return indeterminateReadout();
+        return indeterminateZProfileReadout();
     // The pressure-depth head is set up from the paper surface, so its
     // readout counts from there.
     const bool paperRelative = m_fields.pressureDepth.pressureDepthModel;

@@ -10,7 +10,9 @@ SignalLog::SignalLog(QObject *source)
     const int recordIndex = metaObject()->indexOfSlot("record()");
     for (int i = 0; i < meta->methodCount(); ++i) {
         const QMetaMethod method = meta->method(i);
-        if (method.methodType() != QMetaMethod::Signal
+        // A signal with default arguments has cloned shorter forms that fire
+        // with it; one entry per emission is enough.
+        if (method.methodType() != QMetaMethod::Signal || (method.attributes() & QMetaMethod::Cloned)
             || method.enclosingMetaObject() == &QObject::staticMetaObject)
             continue;
         m_spies.push_back(std::make_unique<QSignalSpy>(source, method));

@@ -1,0 +1,171 @@
+// Path order on random short strokes over a 400 x 300 mm page (a tenth of
+// them closed loops), scored by pen-up travel against a plain greedy
+// nearest-neighbour order; and joining of nearby ends on a tiled mesh.
+
+#include "gcodecore/ConnectNearbyEnds.h"
+#include "gcodecore/PathOrder.h"
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <numbers>
+#include <random>
+#include <vector>
+
+namespace {
+
+using rvsvgcore::WorkingPath;
+
+std::vector<WorkingPath> randomStrokes(int count)
+{
+    std::mt19937_64 random(20261216);
+    std::uniform_real_distribution<float> x(0.0f, 400.0f);
+    std::uniform_real_distribution<float> y(0.0f, 300.0f);
+    std::uniform_real_distribution<float> length(1.0f, 10.0f);
+    std::uniform_real_distribution<float> angle(0.0f, 2.0f * std::numbers::pi_v<float>);
+    std::vector<WorkingPath> paths(static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+        WorkingPath &path = paths[static_cast<std::size_t>(i)];
+        path.pointList = static_cast<uint64_t>(i);
+        path.start = {x(random), y(random)};
+        const float l = length(random), a = angle(random);
+        path.end = {path.start[0] + l * std::cos(a), path.start[1] + l * std::sin(a)};
+        if (i % 10 == 0) {  // a loop that begins and ends at its start
+            path.end = path.start;
+            path.closed = true;
+        }
+    }
+    return paths;
+}
+
+// Greedy nearest neighbour from the origin over a bucket grid: the nearest
+// free end (start only, or either open end with reversal) of any unused stroke.
+double referenceGreedyTravel(const std::vector<WorkingPath> &paths, bool allowReverse)
+{
+    constexpr float kCell = 5.0f;
+    constexpr int kCols = 81, kRows = 61;
+    struct End
+    {
+        std::size_t path;
+        bool atStart;
+    };
+    std::vector<std::vector<End>> cells(kCols * kRows);
+    const auto cellOf = [](float v, int n) { return std::clamp(static_cast<int>(v / kCell), 0, n - 1); };
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        cells[cellOf(paths[i].start[1], kRows) * kCols + cellOf(paths[i].start[0], kCols)].push_back(
+            {i, true});
+        if (allowReverse && !paths[i].closed)
+            cells[cellOf(paths[i].end[1], kRows) * kCols + cellOf(paths[i].end[0], kCols)].push_back(
+                {i, false});
+    }
+    std::vector<bool> used(paths.size(), false);
+    std::array<float, 2> p {0.0f, 0.0f};
+    double travel = 0.0;
+    bool first = true;
+    for (std::size_t taken = 0; taken < paths.size(); ++taken) {
+        const int col = cellOf(p[0], kCols), row = cellOf(p[1], kRows);
+        float best = std::numeric_limits<float>::max();
+        End hit {0, true};
+        for (int ring = 0; ring < std::max(kCols, kRows); ++ring) {
+            // Every point beyond this ring is at least ring × cell away.
+            const float reach = static_cast<float>(ring - 1) * kCell;
+            if (ring > 0 && reach > 0.0f && best < reach * reach)
+                break;
+            for (int r = row - ring; r <= row + ring; ++r) {
+                for (int c = col - ring; c <= col + ring; ++c) {
+                    if (r < 0 || r >= kRows || c < 0 || c >= kCols)
+                        continue;
+                    if (std::abs(r - row) != ring && std::abs(c - col) != ring)
+                        continue;
+                    for (const End &end : cells[r * kCols + c]) {
+                        if (used[end.path])
+                            continue;
+                        const auto &q = end.atStart ? paths[end.path].start : paths[end.path].end;
+                        const float dx = q[0] - p[0], dy = q[1] - p[1];
+                        if (dx * dx + dy * dy < best) {
+                            best = dx * dx + dy * dy;
+                            hit = end;
+                        }
+                    }
+                }
+            }
+        }
+        used[hit.path] = true;
+        if (!first)
+            travel += std::sqrt(double(best));
+        first = false;
+        p = hit.atStart ? paths[hit.path].end : paths[hit.path].start;
+    }
+    return travel;
+}
+
+void BM_OptimizePathOrder(benchmark::State &state)
+{
+    const int count = static_cast<int>(state.range(0));
+    rvsvgcore::PathOrderOptions options;
+    options.mode = static_cast<int32_t>(state.range(1));
+    options.allowReverse = state.range(2) != 0;
+    const std::vector<WorkingPath> input = randomStrokes(count);
+    const double reference = referenceGreedyTravel(input, options.allowReverse);
+    std::vector<WorkingPath> paths;
+    for (auto _ : state) {
+        paths = input;
+        rvsvgcore::optimizePathOrder(paths, options);
+        benchmark::DoNotOptimize(paths.data());
+    }
+    const double travel = rvsvgcore::travelStats(paths).travel;
+    state.counters["travel_mm"] = travel;
+    state.counters["greedy_mm"] = reference;
+    state.counters["ratio"] = travel / reference;
+    state.counters["evenness"] = rvsvgcore::travelStats(paths).evenness;
+}
+BENCHMARK(BM_OptimizePathOrder)
+    ->ArgNames({"strokes", "mode", "reverse"})
+    ->ArgsProduct({{10000, 100000}, {1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// A mesh of unit tiles, each one horizontal and one vertical 2 mm segment, so
+// up to four ends meet at every node and the tie rule is exercised.
+std::vector<WorkingPath> tiledSegments(int count)
+{
+    const int side = static_cast<int>(std::ceil(std::sqrt(count / 2.0)));
+    std::vector<WorkingPath> paths;
+    paths.reserve(static_cast<std::size_t>(count));
+    for (int k = 0; static_cast<int>(paths.size()) < count; ++k) {
+        const float x = 2.0f * static_cast<float>(k % side), y = 2.0f * static_cast<float>(k / side);
+        WorkingPath h;
+        h.start = {x, y};
+        h.end = {x + 2.0f, y};
+        paths.push_back(h);
+        WorkingPath v;
+        v.start = {x, y};
+        v.end = {x, y + 2.0f};
+        paths.push_back(v);
+    }
+    paths.resize(static_cast<std::size_t>(count));
+    return paths;
+}
+
+void BM_ConnectNearbyEnds(benchmark::State &state)
+{
+    const std::vector<WorkingPath> input = tiledSegments(static_cast<int>(state.range(0)));
+    std::vector<WorkingPath> paths;
+    for (auto _ : state) {
+        paths = input;
+        rvsvgcore::connectNearbyEnds(paths, {0.3f, state.range(1) != 0});
+        benchmark::DoNotOptimize(paths.data());
+    }
+    std::size_t chains = 0;
+    for (const WorkingPath &p : paths)
+        chains += (p.link & 2) == 0 ? 1 : 0;
+    state.counters["chains"] = static_cast<double>(chains);
+}
+BENCHMARK(BM_ConnectNearbyEnds)
+    ->ArgNames({"segments", "reverse"})
+    ->ArgsProduct({{100000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

@@ -1,0 +1,76 @@
+#pragma once
+
+// Number text of the text engine: whatever the process locale, numbers are
+// written with "." as the decimal point and no grouping, and read the same
+// way. The writers keep the exact text of the C library's conversions in the
+// C locale.
+
+#include <cstddef>
+#include <locale.h>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace text_engine {
+
+// Observes every number the hooked writers write: kind 0 for shortest text,
+// kind 1 for fixed text. Install it before formatting runs on several threads.
+using NumberFormatHook = void (*)(int kind, double value);
+
+struct NumberPrefix
+{
+    double value = 0.0;
+    // Characters used, leading white space included; 0 means no number.
+    std::size_t consumed = 0;
+    // The C library reported overflow or underflow.
+    bool outOfRange = false;
+};
+
+// General text. Precision 6 calls the hook (kind 0) and gives formatShortest's
+// text; other precisions give "nan", "inf", "-inf", "0" for either zero, else "%.*g".
+std::string formatNumber(double value, int precision = 6);
+// "%.6g" text into buffer, without the hook or a terminating NUL: "nan" for
+// either NaN, "0" for either zero. Returns the end of the text.
+char *formatShortest(char (&buffer)[64], double value);
+// Hook (kind 0), then formatShortest's text.
+void appendNumber(std::string &out, double value);
+// "%.6g" text without the hook: "-0" for negative zero, "nan" for either NaN.
+void appendShortest(std::string &out, double value);
+
+// Fixed text with decimals by magnitude: 3 from 1 up, 4 from 0.1, 5 from 0.01,
+// 6 from 0.001, 7 from 0.0001, ceil(-log10 v) + 3 below; 6 for zero, negative
+// values and NaN. Trailing zeros are kept (2.5 gives "2.500").
+char *writeFixed(char (&buffer)[512], double value);
+// Hook (kind 1), then the fixed text followed by the suffix.
+std::string formatFixed(double value, const std::string &suffix = {});
+// Hook (kind 1), then appends the fixed text.
+void appendFixed(std::string &out, double value);
+// "%f" (six decimals).
+std::string formatFloatDefault(double value);
+
+// "5.000 Seconds", "10 Seconds", "1:00 (Minutes, seconds)" or
+// "1:00:00 (Hours, minutes, seconds)". The amount is in seconds, or in
+// milliseconds when `milliseconds` is non-zero.
+std::string formatDuration(int milliseconds, double amount);
+
+// Installs the hook; null removes it.
+void setNumberFormatHook(NumberFormatHook hook);
+
+// The longest number after leading white space, as strtod reads it in the C
+// locale (inf, nan and hexadecimal spellings included). Never throws.
+NumberPrefix parseNumberPrefix(std::string_view text);
+// Empty when there is no number or it is out of range; else the value, and
+// the characters used through `consumed` when it is given.
+std::optional<double> tryParseDouble(std::string_view text, std::size_t *consumed = nullptr);
+// std::out_of_range "stod: out of range" (checked first), std::invalid_argument
+// "stod: no conversion".
+double stod(std::string_view text, std::size_t *consumed = nullptr);
+// A direct single-precision conversion: std::invalid_argument "stof: no
+// conversion", std::out_of_range "stof: out of range" (underflow too).
+float stof(std::string_view text, std::size_t *consumed = nullptr);
+
+// The engine's numeric "C" locale, created on first use and kept to the end of
+// the process; aborts when it can't be created.
+locale_t cLocale();
+
+}  // namespace text_engine

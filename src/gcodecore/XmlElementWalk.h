@@ -1,0 +1,30 @@
+#pragma once
+
+// Walks an element subtree in document order without recursion, so that a
+// deeply nested outside document can't exhaust the stack.
+
+#include <pugixml.hpp>
+
+namespace rv::svg {
+
+// Calls visit(element) for every element below `node`, in document order
+// (an element before its descendants); `node` itself is not visited.
+template <typename Visit> void forEachDescendantElement(pugi::xml_node node, Visit visit)
+{
+    pugi::xml_node current = node.first_child();
+    while (current) {
+        if (current.type() == pugi::node_element)
+            visit(current);
+        if (current.first_child()) {
+            current = current.first_child();
+            continue;
+        }
+        while (current != node && !current.next_sibling())
+            current = current.parent();
+        if (current == node)
+            return;
+        current = current.next_sibling();
+    }
+}
+
+}  // namespace rv::svg

@@ -1,0 +1,318 @@
+#include <gtest/gtest.h>
+
+#include "WorkingPathFixtures.h"
+#include "gcodecore/PathOrder.h"
+
+#include <algorithm>
+#include <cmath>
+#include <random>
+
+using namespace rvsvgcore;
+
+namespace {
+
+using Ids = std::vector<uint64_t>;
+using Links = std::vector<int32_t>;
+
+PathOrderOptions optionsFor(int32_t mode, bool allowReverse)
+{
+    PathOrderOptions options;
+    options.mode = mode;
+    options.allowReverse = allowReverse;
+    return options;
+}
+
+std::vector<WorkingPath> ordered(std::vector<WorkingPath> paths, const PathOrderOptions &options)
+{
+    optimizePathOrder(paths, options);
+    return paths;
+}
+
+// Short strokes to the right, one per x.
+std::vector<WorkingPath> strokesAt(const std::vector<float> &xs)
+{
+    std::vector<Segment> segments;
+    for (const float x : xs)
+        segments.push_back({x, 0, x + 0.1f, 0});
+    return pathsFrom(segments);
+}
+
+TEST(PathOrder, IsForwardLooksOnlyAtTheDirectionBit)
+{
+    EXPECT_TRUE(isForward(0));
+    EXPECT_TRUE(isForward(2));
+    EXPECT_FALSE(isForward(1));
+    EXPECT_FALSE(isForward(3));
+}
+
+TEST(PathOrder, WrapDistanceGoesTheShorterWayRoundTheWrappingAxis)
+{
+    EXPECT_DOUBLE_EQ(wrapDistance({350, 0}, {10, 0}, 1, 0, 360), 20.0);
+    EXPECT_DOUBLE_EQ(wrapDistance({350, 0}, {10, 0}, 0, 0, 360), 340.0);
+    EXPECT_DOUBLE_EQ(wrapDistance({0, 350}, {0, 10}, 0, 0, 360), 20.0);
+    EXPECT_DOUBLE_EQ(wrapDistance({0, 0}, {3, 4}, 1, 0, 0), 5.0);
+}
+
+TEST(PathOrder, ModeZeroOrOnePathChangesNothing)
+{
+    const auto three = pathsFrom({{10, 0, 11, 0}, {0, 0, 1, 0}, {5, 0, 6, 0}});
+    EXPECT_EQ(pathIds(ordered(three, optionsFor(0, true))), Ids({0, 1, 2}));
+    auto one = pathsFrom({{10, 0, 11, 0}});
+    one[0].link = 1;
+    EXPECT_EQ(pathLinks(ordered(one, optionsFor(2, true))), Links({1}));
+}
+
+TEST(PathOrder, GreedyOrderReplacesALongerIncomingOrder)
+{
+    const auto out = ordered(pathsFrom({{10, 0, 11, 0}, {0, 0, 1, 0}, {5, 0, 6, 0}}), optionsFor(2, false));
+    EXPECT_EQ(pathIds(out), Ids({1, 2, 0}));
+    EXPECT_EQ(pathLinks(out), Links({0, 0, 0}));
+    EXPECT_DOUBLE_EQ(travelStats(out).travel, 8.0);
+}
+
+TEST(PathOrder, ReversalEntersAtTheNearerEnd)
+{
+    const auto out = ordered(pathsFrom({{5, 0, 1, 0}, {6, 0, 9, 0}}), optionsFor(2, true));
+    EXPECT_EQ(pathIds(out), Ids({0, 1}));
+    EXPECT_EQ(pathLinks(out), Links({1, 0}));
+    EXPECT_DOUBLE_EQ(travelStats(out).travel, 1.0);
+}
+
+TEST(PathOrder, RunTakenFromItsFarEndIsReversedWhole)
+{
+    auto paths = pathsFrom({{15, 0, 10, 0}, {10, 0, 5, 0}, {20, 0, 21, 0}});
+    paths[1].link = 2;
+    paths[0].closed = true;  // a closed run of several paths may still be reversed
+    OrderPassConfig config;
+    config.allowReverse = true;
+    greedyOrder(paths, config);
+    EXPECT_EQ(pathIds(paths), Ids({1, 0, 2}));
+    EXPECT_EQ(pathLinks(paths), Links({1, 3, 0}));
+    EXPECT_TRUE(paths[1].closed);  // the flag stays with its path
+}
+
+TEST(PathOrder, SingleClosedPathIsEnteredOnlyAtItsEntry)
+{
+    auto paths = pathsFrom({{10, 0, 1, 0}, {20, 0, 21, 0}});
+    paths[0].closed = true;
+    OrderPassConfig config;
+    config.allowReverse = true;
+    greedyOrder(paths, config);
+    EXPECT_EQ(pathIds(paths), Ids({0, 1}));
+    EXPECT_EQ(pathLinks(paths), Links({0, 0}));
+}
+
+TEST(PathOrder, WithoutReversalDirectionBitsStay)
+{
+    auto paths = pathsFrom({{10, 0, 11, 0}, {0, 0, 1, 0}, {5, 0, 6, 0}, {3, 3, 2, 2}});
+    paths[0].link = 1;
+    paths[3].link = 1;
+    for (const int32_t mode : {1, 2, 3}) {
+        SCOPED_TRACE(mode);
+        for (const WorkingPath &p : ordered(paths, optionsFor(mode, false)))
+            EXPECT_EQ(p.link, p.pointList == 0 || p.pointList == 3 ? 1 : 0);
+    }
+}
+
+TEST(PathOrder, OrderNoCandidateBeatsStrictlyIsKept)
+{
+    // Path 0 is a loop drawn backwards: the plain greedy pass enters it at
+    // its other, coinciding end and writes link 0, at the same travel.
+    auto paths = pathsFrom({{0, 0, 0, 0}, {5, 0, 6, 0}});
+    paths[0].link = 1;
+    for (const int32_t mode : {1, 2}) {
+        SCOPED_TRACE(mode);
+        const auto out = ordered(paths, optionsFor(mode, true));
+        EXPECT_EQ(pathIds(out), Ids({0, 1}));
+        EXPECT_EQ(pathLinks(out), Links({1, 0}));
+    }
+    OrderPassConfig plain;
+    plain.allowReverse = true;
+    auto greedy = paths;
+    greedyOrder(greedy, plain);
+    EXPECT_EQ(pathLinks(greedy), Links({0, 0}));
+}
+
+TEST(PathOrder, ModeThreeAppliesTheWeightedPassEvenWhenItTravelsFarther)
+{
+    const auto incoming = strokesAt({-8, -2, 1, 4.5f});
+    const auto out = ordered(incoming, optionsFor(3, false));
+    // Ten cells of about 1.27 mm: from the origin's cell the stroke at 1 lies
+    // in the 3 x 3 block; from there the ring two cells out holds 4.5, which
+    // wins over -2 four cells away; then -2 and -8.
+    EXPECT_EQ(pathIds(out), Ids({2, 3, 1, 0}));
+    EXPECT_NEAR(travelStats(out).travel, 16.1, 1e-5);
+    EXPECT_NEAR(travelStats(incoming).travel, 12.2, 1e-5);
+    // The tournament keeps the shorter incoming order.
+    EXPECT_EQ(pathIds(ordered(incoming, optionsFor(2, false))), Ids({0, 1, 2, 3}));
+}
+
+TEST(PathOrder, WrappedSearchCrossesTheSeam)
+{
+    std::vector<OrderNode> nodes {
+        {0, {340, 0}, false, {341, 0}, false, 0, false},
+        {1, {5, 0}, false, {6, 0}, false, 0, false},
+    };
+    EndpointGrid grid;
+    grid.build(nodes, 1, false, 0.0f, 360.0f);
+    const NodeHit nearest = findNearestNode(grid, {355, 0}, true);
+    ASSERT_TRUE(nearest.found);
+    EXPECT_EQ(nearest.node, 1U);
+    EXPECT_FLOAT_EQ(nearest.distance2, 100.0f);
+    const NodeHit weighted = findWeightedNode(grid, {355, 0}, 1, false, true, {0, 0}, 0.8f);
+    ASSERT_TRUE(weighted.found);
+    EXPECT_EQ(weighted.node, 1U);
+    EXPECT_FLOAT_EQ(weighted.distance2, 100.0f);
+
+    grid.build(nodes, 0, false, 0.0f, 360.0f);
+    EXPECT_EQ(findNearestNode(grid, {355, 0}, true).node, 0U);
+}
+
+TEST(PathOrder, NearestSearchTakesTheLaterCandidateOnEqualDistance)
+{
+    std::vector<OrderNode> nodes {
+        {0, {1, 0}, false, {2, 0}, false, 0, false},
+        {1, {-1, 0}, false, {-2, 0}, false, 0, false},
+    };
+    EndpointGrid grid;
+    grid.build(nodes, 0, false, 100.0f, 0.0f);  // one cell
+    EXPECT_EQ(findNearestNode(grid, {0, 0}, true).node, 1U);
+    grid.used[1] = true;
+    EXPECT_EQ(findNearestNode(grid, {0, 0}, true).node, 0U);
+    grid.used[0] = true;
+    EXPECT_FALSE(findNearestNode(grid, {0, 0}, true).found);
+}
+
+TEST(PathOrder, TravelStats)
+{
+    EXPECT_EQ(travelStats(pathsFrom({{0, 0, 1, 1}})).travel, 0.0);
+
+    // Two lone strokes far apart: no cell has two values around it.
+    const OrderStats apart = travelStats(pathsFrom({{0, 0, 0, 0}, {100, 100, 100, 100}}));
+    EXPECT_NEAR(apart.travel, 100.0 * std::sqrt(2.0), 1e-9);
+    EXPECT_EQ(apart.evenness, 0.0f);
+
+    // Two clusters of six drawn one after the other: mean index distance
+    // 7/3 within each, against 12/3 for random pairs.
+    std::vector<Segment> clustered;
+    for (int i = 0; i < 12; ++i) {
+        const float at = i < 6 ? 0.0f : 100.0f;
+        clustered.push_back({at, at, at, at});
+    }
+    EXPECT_NEAR(travelStats(pathsFrom(clustered)).evenness, 7.0 / 12.0, 1e-6);
+
+    // Everything in one spot: the mean index distance exceeds N / 3, capped at 1.
+    EXPECT_EQ(travelStats(pathsFrom({{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}})).evenness, 1.0f);
+}
+
+TEST(PathOrder, BuildOrderRunsFollowsJoinLinks)
+{
+    auto paths = pathsFrom({{0, 0, 1, 0}, {1, 0, 2, 0}, {5, 5, 6, 6}, {6, 6, 7, 7}});
+    paths[0].link = 2;  // the first path always starts a run
+    paths[0].endFlag = true;
+    paths[1].link = 3;
+    paths[1].startFlag = true;
+    paths[3].link = 2;
+    const auto runs = buildOrderRuns(paths);
+    ASSERT_EQ(runs.size(), 2U);
+    EXPECT_EQ(runs[0].firstPath, 0U);
+    EXPECT_EQ(runs[0].pathCount, 2U);
+    EXPECT_EQ(runs[0].entry, (OrderPoint {0, 0}));
+    EXPECT_FALSE(runs[0].entryFlag);
+    EXPECT_EQ(runs[0].exit, (OrderPoint {1, 0}));  // the reversed last path leaves at its start
+    EXPECT_TRUE(runs[0].exitFlag);
+    EXPECT_EQ(runs[1].firstPath, 2U);
+    EXPECT_EQ(runs[1].pathCount, 2U);
+}
+
+std::vector<WorkingPath> randomStrokes(int count, uint32_t seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> x(0.0f, 100.0f);
+    std::uniform_real_distribution<float> step(-3.0f, 3.0f);
+    std::vector<Segment> segments;
+    for (int i = 0; i < count; ++i) {
+        const float x0 = x(random), y0 = x(random);
+        segments.push_back({x0, y0, x0 + step(random), y0 + step(random)});
+    }
+    auto paths = pathsFrom(segments);
+    for (std::size_t i = 3; i < paths.size(); i += 7)
+        paths[i].link = 2;  // some joined runs
+    return paths;
+}
+
+double squaredGapSum(const std::vector<WorkingPath> &paths)
+{
+    const auto runs = buildOrderRuns(paths);
+    double sum = 0.0;
+    for (std::size_t i = 1; i < runs.size(); ++i) {
+        const double dx = double(runs[i].entry[0]) - runs[i - 1].exit[0];
+        const double dy = double(runs[i].entry[1]) - runs[i - 1].exit[1];
+        sum += dx * dx + dy * dy;
+    }
+    return sum;
+}
+
+// Runs stay whole: the sequence of (first id, length) per run is a permutation of the input's.
+void expectRunsIntact(const std::vector<WorkingPath> &in, const std::vector<WorkingPath> &out)
+{
+    ASSERT_EQ(in.size(), out.size());
+    auto runKeys = [](const std::vector<WorkingPath> &paths) {
+        std::vector<std::vector<uint64_t>> keys;
+        for (const OrderRun &run : buildOrderRuns(paths)) {
+            std::vector<uint64_t> ids;
+            for (uint64_t k = 0; k < run.pathCount; ++k)
+                ids.push_back(paths[run.firstPath + k].pointList);
+            std::sort(ids.begin(), ids.end());
+            keys.push_back(ids);
+        }
+        std::sort(keys.begin(), keys.end());
+        return keys;
+    };
+    EXPECT_EQ(runKeys(in), runKeys(out));
+}
+
+TEST(PathOrder, RefinementNeverLengthensTheSquaredGapsAndKeepsRuns)
+{
+    OrderPassConfig config;
+    config.allowReverse = true;
+    auto paths = randomStrokes(600, 11);
+    greedyOrder(paths, config);
+    const auto before = paths;
+    refineOrder(paths, config);
+    expectRunsIntact(before, paths);
+    EXPECT_LE(squaredGapSum(paths), squaredGapSum(before) + 1e-6);
+    // The refinement moves runs, never flips them.
+    auto sortedById = [](std::vector<WorkingPath> p) {
+        std::sort(p.begin(), p.end(), [](const auto &a, const auto &b) { return a.pointList < b.pointList; });
+        return pathLinks(p);
+    };
+    EXPECT_EQ(sortedById(paths), sortedById(before));
+}
+
+TEST(PathOrder, RefinementIgnoresFewerThanFourRuns)
+{
+    auto paths = pathsFrom({{10, 0, 11, 0}, {0, 0, 1, 0}, {5, 0, 6, 0}, {6, 0, 7, 0}});
+    paths[3].link = 2;
+    const auto before = pathIds(paths);
+    refineOrder(paths, OrderPassConfig {});
+    EXPECT_EQ(pathIds(paths), before);
+}
+
+TEST(PathOrder, TournamentIsDeterministicAndKeepsRuns)
+{
+    const auto in = randomStrokes(800, 5);
+    for (const int32_t mode : {1, 2, 3}) {
+        SCOPED_TRACE(mode);
+        const auto first = ordered(in, optionsFor(mode, true));
+        const auto second = ordered(in, optionsFor(mode, true));
+        EXPECT_EQ(pathIds(first), pathIds(second));
+        EXPECT_EQ(pathLinks(first), pathLinks(second));
+        expectRunsIntact(in, first);
+        if (mode == 2) {
+            EXPECT_LT(travelStats(first).travel, travelStats(in).travel);
+        }
+    }
+}
+
+}  // namespace
