@@ -10,6 +10,7 @@
 
 #include "ToolLibraryHarness.h"
 #include "rvtest/MessageCapture.h"
+#include "rvtest/QtPrinters.h"
 #include "rvtest/TestFiles.h"
 #include "tools/RvTool.h"
 #include "tools/RvToolGrouping.h"

@@ -12,6 +12,7 @@
 
 #include "ToolLibraryHarness.h"
 #include "rvtest/MessageCapture.h"
+#include "rvtest/QtPrinters.h"
 #include "rvtest/SignalLog.h"
 #include "tools/RvTool.h"
 #include "tools/RvToolGrouping.h"

@@ -4,12 +4,16 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QPointer>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QUuid>
 
 #include <gtest/gtest.h>
 
 #include "ToolLibraryHarness.h"
+#include "rvtest/QtPrinters.h"
 #include "rvtest/SignalLog.h"
 #include "tools/RvPaletteWrapper.h"
 #include "tools/RvTool.h"
@@ -17,6 +21,7 @@
 #include "tools/RvToolGroupingModel.h"
 #include "tools/RvToolModel.h"
 #include "tools/ToolPaths.h"
+#include "tools/ToolsQmlTypes.h"
 
 using rv::test::SignalLog;
 using rv::test::ToolLibraryHarness;
@@ -241,20 +246,25 @@ TEST_F(ToolLibrarySelection, ChangesToTheSelectedToolsetsToolsInvalidatePaletteR
 {
     library->setSelectedGroupingID(kPilotG2);
     SignalLog log(library);
-    const QStringList relayed {
-        QStringLiteral("paletteAssignmentsChanged()"), QStringLiteral("paletteRolesInvalidated()")};
+    // The library relays one to the other inside the emission, so a listener
+    // connected later hears them in either order: once each.
+    const auto relayedOnce = [&log] {
+        QStringList entries = log.entries();
+        entries.sort();
+        log.clear();
+        return entries
+            == QStringList {
+                QStringLiteral("paletteAssignmentsChanged()"), QStringLiteral("paletteRolesInvalidated()")};
+    };
     RvTool *tool = pilot->toolModel()->getTool(3);
 
     tool->setName(QStringLiteral("Renamed"));
-    EXPECT_EQ(log.entries(), relayed);
-    log.clear();
+    EXPECT_TRUE(relayedOnce());
     tool->color()->setA(12);
-    EXPECT_EQ(log.entries().mid(log.entries().size() - 2), relayed);
-    log.clear();
+    EXPECT_TRUE(relayedOnce());
     tool->addPalettePrimeLocation(QUuid::fromString(k8Pan), 2);
-    EXPECT_EQ(log.entries(), relayed);
+    EXPECT_TRUE(relayedOnce());
 
-    log.clear();
     micron->toolModel()->getTool(0)->setName(QStringLiteral("Elsewhere"));
     EXPECT_TRUE(log.entries().isEmpty());
 }
@@ -266,6 +276,29 @@ TEST_F(ToolLibrarySelection, WritingTheWritethroughFlag)
     EXPECT_TRUE(log.entries().isEmpty());
     library->setWritethroughMode(false);
     EXPECT_EQ(log.entries(), QStringList {QStringLiteral("writethroughModeChanged()")});
+}
+
+TEST_F(ToolLibrarySelection, QmlReachesTheLibraryThroughItsContextProperty)
+{
+    registerToolsQmlTypes();
+    QQmlEngine engine;
+    engine.rootContext()->setContextProperty(QStringLiteral("toolLibrary"), library);
+    library->setSelectedGroupingID(kMicron);
+    QQmlComponent component(&engine);
+    component.setData("import QtQml\nimport rvtoollibrary 1.0\nQtObject {\n"
+                      "  property string selected: toolLibrary.selectedGrouping.name\n"
+                      "  property int builtIn: toolLibrary.combinedGroupingModel.defaultCount\n"
+                      "  property int tools: toolLibrary.model.numTools()\n}",
+        QUrl());
+    std::unique_ptr<QObject> object(component.create());
+    ASSERT_TRUE(object) << component.errorString().toStdString();
+    EXPECT_EQ(object->property("selected").toString(), QStringLiteral("Micron - 0.5/0.8"));
+    EXPECT_EQ(object->property("builtIn").toInt(), 6);
+    EXPECT_EQ(object->property("tools").toInt(), 1);
+
+    QQmlComponent creating(&engine);
+    creating.setData("import rvtoollibrary 1.0\nRvToolLibrary {}", QUrl());
+    EXPECT_FALSE(std::unique_ptr<QObject>(creating.create()));
 }
 
 TEST_F(ToolLibrarySelection, DestructionLetsQmlReleaseTheModels)
