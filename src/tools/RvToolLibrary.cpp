@@ -172,9 +172,19 @@ RvTool *RvToolLibrary::getToolByID(const QString &id, RvToolModel *modelOverride
     }
     if (RvTool *tool = m_model ? m_model->getToolByID(id) : nullptr)
         return tool;
-    for (RvToolGrouping *toolset : allGroupings()) {
-        if (RvTool *tool = toolset->getToolByID(id))
-            return tool;
+    return findToolInAnyGrouping(id);
+}
+
+// Called for every tool of a G-code job: no list is built on the way.
+RvTool *RvToolLibrary::findToolInAnyGrouping(const QString &id) const
+{
+    for (const RvToolGroupingModel *model : {m_groupingModel, m_defaultGroupingModel}) {
+        const int rows = model ? model->numGroupings() : 0;
+        for (int row = 0; row < rows; ++row) {
+            const RvToolGrouping *toolset = model->getGroupingAt(row);
+            if (RvTool *tool = toolset ? toolset->getToolByID(id) : nullptr)
+                return tool;
+        }
     }
     return nullptr;
 }
@@ -205,23 +215,14 @@ QList<RvTool *> RvToolLibrary::heldTools() const
         if (model)
             tools += model->getTools();
     }
-    for (const RvToolGrouping *toolset : allGroupings())
-        tools += toolset->toolModel()->getTools();
-    return tools;
-}
-
-QList<RvToolGrouping *> RvToolLibrary::allGroupings() const
-{
-    QList<RvToolGrouping *> toolsets;
-    for (RvToolGroupingModel *model : {m_groupingModel, m_defaultGroupingModel}) {
-        if (!model)
-            continue;
-        for (int row = 0; row < model->numGroupings(); ++row) {
-            if (RvToolGrouping *toolset = model->getGroupingAt(row))
-                toolsets.append(toolset);
+    for (const RvToolGroupingModel *model : {m_groupingModel, m_defaultGroupingModel}) {
+        const int rows = model ? model->numGroupings() : 0;
+        for (int row = 0; row < rows; ++row) {
+            if (const RvToolGrouping *toolset = model->getGroupingAt(row))
+                tools += toolset->toolModel()->getTools();
         }
     }
-    return toolsets;
+    return tools;
 }
 
 void RvToolLibrary::connectPaletteRemovalHandlers()

@@ -206,6 +206,8 @@ private:
     void dropUnresolvedPaletteSelection();
     // Gives a tool that joins the library the settings and the machine.
     void adoptTool(RvTool *tool);
+    // A new toolset of the library, read and adopted; null when unreadable.
+    RvToolGrouping *readGrouping(const QJsonObject &object);
 
     // Machine defaults
     bool loadDefaultGroupingsForMachine(int machineType);
@@ -224,11 +226,11 @@ private:
     // Selection
     RvToolGrouping *findGrouping(const QString &groupingID) const;
     RvTool *findSelectableTool(const QString &toolID) const;
+    // User toolsets in row order, then built-in ones.
+    RvTool *findToolInAnyGrouping(const QString &id) const;
     void storeSelectedToolID(const QString &toolID);
     void storeSelectedGroupingID(const QString &groupingID);
 
-    // Every toolset, user ones first, then built-in ones.
-    QList<RvToolGrouping *> allGroupings() const;
     // The main list, the templates, the user and the built-in toolsets' tools.
     QList<RvTool *> heldTools() const;
 

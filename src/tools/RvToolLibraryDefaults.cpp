@@ -5,6 +5,7 @@
 #include <QJsonObject>
 #include <QSet>
 
+#include "settings/MachineID.h"
 #include "settings/PlotterConfig.h"
 #include "settings/VersionManager.h"
 #include "tools/LogCategories.h"
@@ -12,13 +13,6 @@
 #include "tools/RvToolGrouping.h"
 #include "tools/RvToolGroupingModel.h"
 #include "tools/RvToolLibrary.h"
-#include "tools/RvToolModel.h"
-
-namespace {
-
-constexpr int kAquellon = 11;
-
-}  // namespace
 
 bool RvToolLibrary::loadMachineDefaults(int machineType)
 {
@@ -88,7 +82,7 @@ RvToolLibrary::DefaultsLoad RvToolLibrary::fillDefaultGroupings(int machineType)
         return {};
     }
     DefaultsLoad load {true, false};
-    if (machineType == kAquellon)
+    if (machineType == Machine::Aquellon)
         load.selectionAnnounced = selectFirstDefaultGrouping();
     return load;
 }
@@ -106,14 +100,11 @@ int RvToolLibrary::loadDefaultGroupingFiles(
             path, "Failed to open grouping file:", "Invalid JSON format in grouping file:");
         if (!object)
             continue;
-        auto *toolset = new RvToolGrouping(this);
-        if (!toolset->fromJson(*object)) {
+        RvToolGrouping *toolset = readGrouping(*object);
+        if (!toolset) {
             qCWarning(logTools) << "Failed to parse grouping JSON from file:" << path;
-            delete toolset;
             continue;
         }
-        for (RvTool *tool : toolset->toolModel()->getTools())
-            adoptTool(tool);
         if (!m_defaultGroupingModel->addGrouping(toolset)) {
             qCWarning(logTools) << "Duplicate UUID detected, skipping grouping from file:" << path;
             delete toolset;

@@ -116,14 +116,11 @@ bool RvToolLibrary::loadGroupingsFromFolder(const QString &folder, RvToolGroupin
         const std::optional<QJsonObject> object = readJsonObjectFile(path, kOpenFailure, kFormatFailure);
         if (!object)
             return false;
-        auto *toolset = new RvToolGrouping(this);
-        if (!toolset->fromJson(*object)) {
+        RvToolGrouping *toolset = readGrouping(*object);
+        if (!toolset) {
             qCWarning(logTools) << "Failed to parse grouping from file:" << path;
-            delete toolset;
             continue;
         }
-        for (RvTool *tool : toolset->toolModel()->getTools())
-            adoptTool(tool);
         if (!model->addGrouping(toolset))
             delete toolset;
     }
@@ -151,6 +148,18 @@ bool RvToolLibrary::ensureDirectory(const QString &path)
         return true;
     qCWarning(logTools) << "Failed to create directory:" << path;
     return false;
+}
+
+RvToolGrouping *RvToolLibrary::readGrouping(const QJsonObject &object)
+{
+    auto *toolset = new RvToolGrouping(this);
+    if (!toolset->fromJson(object)) {
+        delete toolset;
+        return nullptr;
+    }
+    for (RvTool *tool : toolset->toolModel()->getTools())
+        adoptTool(tool);
+    return toolset;
 }
 
 void RvToolLibrary::adoptTool(RvTool *tool)

@@ -36,11 +36,7 @@ RvTool *RvToolLibrary::findSelectableTool(const QString &toolID) const
         if (RvTool *tool = selected->getToolByID(toolID))
             return tool;
     }
-    for (RvToolGrouping *toolset : allGroupings()) {
-        if (RvTool *tool = toolset->getToolByID(toolID))
-            return tool;
-    }
-    return nullptr;
+    return findToolInAnyGrouping(toolID);
 }
 
 void RvToolLibrary::storeSelectedToolID(const QString &toolID)
