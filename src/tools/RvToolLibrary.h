@@ -181,10 +181,6 @@ signals:
     void operationInProgressChanged();
     void machineContextApplied();
 
-private slots:
-    // Nothing resolves a pending tool selection; kept for the interface.
-    void attemptResolvePendingSelectedTool() { }
-
 private:
     struct DefaultsLoad
     {
@@ -237,6 +233,7 @@ private:
     PressureDepthGeometry m_geometryCache;
     int m_geometryCacheMachine = 0;
     bool m_geometryCacheValid = false;
+    // Tool copies handed out for editing; they are stamped with the rest.
     QList<QPointer<RvTool>> m_editCopies;
     RvToolAssignmentManager m_assignmentManager;
     RvToolModel *m_model = nullptr;
