@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <memory>
 
-#include "settings/MachineID.h"
+#include "PressureDepthPen.h"
 #include "settings/PlotterConfig.h"
 #include "tools/RvTool.h"
 
@@ -42,19 +42,7 @@ void readWarningsAndReadout(const RvTool &tool)
 void EditorKeystrokeOnPressureDepthPen(benchmark::State &state)
 {
     RvTool tool;
-    tool.setMachineID(Machine::Scriveno85);
-    tool.setMachineZMax(6.0f);
-    PressureDepthGeometry geometry;
-    geometry.pressureDepthModel = true;
-    geometry.installBaseZ = 2.0f;
-    geometry.escapeMargin = 0.75f;
-    geometry.escapeLimit = 5.0f;
-    tool.setPressureDepthGeometry(geometry);
-    tool.setPenUpHeight(1.5f);
-    tool.setZFeedrate(20000.0);
-    tool.setZAccel(20000);
-    tool.setApproachAbovePaper(0.5f);
-    tool.setEnableTwoStageLift(true);
+    setUpPressureDepthPen(tool);
 
     const std::int64_t before = g_descriptionsMade;
     bool deeper = false;

@@ -83,7 +83,8 @@ bool copyFileSafely(QFile &source, const QString &destination)
             return false;
     }
     source.close();
-    return target.commit();
+    // Flushed first: Qt 6.4's commit ignores a failure of its own final flush.
+    return target.flush() && target.commit();
 }
 
 }  // namespace

@@ -120,7 +120,8 @@ bool writeSupportBundle(const QString &root, const QVariantMap &environment, con
         if (!entry.archivePath.isEmpty() && !writer.addFile(entry.archivePath, entry.contents))
             return false;
     }
-    return writer.finalize() && file.commit();
+    // Flushed first: Qt 6.4's commit ignores a failure of its own final flush.
+    return writer.finalize() && file.flush() && file.commit();
 }
 
 }  // namespace rv

@@ -161,7 +161,8 @@ bool ColorMap::saveCustomColors() const
     QDataStream out(&file);
     out.setVersion(QDataStream::Qt_6_0);
     out << customNames;
-    if (out.status() != QDataStream::Ok || !file.commit()) {
+    // Flushed first: Qt 6.4's commit ignores a failure of its own final flush.
+    if (out.status() != QDataStream::Ok || !file.flush() || !file.commit()) {
         qDebug() << "Failed to open custom colors file for writing:" << path;
         return false;
     }

@@ -265,7 +265,8 @@ bool RvPaletteWrapper::saveToDisk(const QString &filepath, bool recordAsSource)
     QSaveFile file(filepath);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    if (file.write(bytes) != bytes.size()) {
+    // Flushed first: Qt 6.4's commit ignores a failure of its own final flush.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
         file.cancelWriting();
         return false;
     }
@@ -435,7 +436,7 @@ bool RvPaletteWrapper::generateAndSaveSvg(const QString &filepath)
         return false;
     }
     const qint64 written = file.write(bytes);
-    if (written != bytes.size()) {
+    if (written != bytes.size() || !file.flush()) {
         qCWarning(logTools) << "[generateAndSaveSvg] Short write to" << filepath << "(" << written << "of"
                             << bytes.size() << "bytes) -- aborting";
         file.cancelWriting();

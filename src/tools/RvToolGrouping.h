@@ -4,6 +4,7 @@
 #include <QObject>
 #include <QSignalBlocker>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
 #include <QVariantMap>
 

@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include "ToolsetFolder.h"
 #include "rvtest/FileSizeLimit.h"
 #include "rvtest/QtPrinters.h"
 #include "rvtest/SignalLog.h"
@@ -47,14 +48,6 @@ QStringList memberNames(const RvToolGrouping &toolset)
     for (const RvTool *tool : toolset.toolModel()->getTools())
         names << tool->name();
     return names;
-}
-
-QString freshToolsetFolder()
-{
-    const QString folder = ToolPaths::toolsetFolder();
-    QDir(folder).removeRecursively();
-    EXPECT_TRUE(QDir().mkpath(folder));
-    return folder;
 }
 
 }  // namespace

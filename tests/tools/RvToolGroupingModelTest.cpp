@@ -1,6 +1,9 @@
 #include <QDir>
 #include <QFile>
 #include <QPointer>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
 #include <QSignalSpy>
 #include <QStringListModel>
 
@@ -8,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include "ModelChecker.h"
+#include "ToolsetFolder.h"
 #include "rvtest/QtPrinters.h"
 #include "rvtest/SignalLog.h"
 #include "tools/RvCombinedProxyModel.h"
@@ -25,6 +29,15 @@ RvToolGrouping *newToolset(QObject *owner, const QString &name)
 {
     auto *toolset = new RvToolGrouping(owner);
     toolset->setName(name);
+    return toolset;
+}
+
+// Added to the model and saved to its file.
+RvToolGrouping *addSavedToolset(RvToolGroupingModel &model, QObject *owner, const QString &name)
+{
+    RvToolGrouping *toolset = newToolset(owner, name);
+    EXPECT_TRUE(model.addGrouping(toolset));
+    EXPECT_TRUE(toolset->saveToFile());
     return toolset;
 }
 
@@ -81,6 +94,23 @@ TEST(RvToolGroupingModel, RowsRolesAndLookups)
     EXPECT_THAT(model.getGroupings(), ElementsAre(a, b));
 }
 
+TEST(RvToolGroupingModel, QmlGetsTheToolsetList)
+{
+    QObject owner;
+    RvToolGroupingModel model;
+    model.addGrouping(newToolset(&owner, "A"));
+    model.addGrouping(newToolset(&owner, "B"));
+    QQmlEngine engine;
+    engine.rootContext()->setContextProperty("toolsets", &model);
+    QQmlComponent component(&engine);
+    component.setData("import QtQml 2.15\nQtObject { property string names: "
+                      "toolsets.getGroupings().map(t => t.name).join(',') }",
+        QUrl());
+    std::unique_ptr<QObject> object(component.create());
+    ASSERT_TRUE(object) << component.errorString().toStdString();
+    EXPECT_EQ(object->property("names").toString(), "A,B");
+}
+
 TEST(RvToolGroupingModel, RefusedToolsetsLiveOn)
 {
     QObject owner;
@@ -126,14 +156,12 @@ TEST(RvToolGroupingModel, RenamesRefreshTheRow)
 
 TEST(RvToolGroupingModel, RemovingClearsTheSelectionDeletesTheFileAndTheToolset)
 {
-    ASSERT_TRUE(QDir().mkpath(ToolPaths::toolsetFolder()));
+    freshToolsetFolder();
     QObject library;
     auto *model = new RvToolGroupingModel(&library);
     RvToolGrouping *kept = newToolset(&library, "Kept");
-    RvToolGrouping *removed = newToolset(&library, "Removed");
     model->addGrouping(kept);
-    model->addGrouping(removed);
-    ASSERT_TRUE(removed->saveToFile());
+    RvToolGrouping *removed = addSavedToolset(*model, &library, "Removed");
     const QString file = removed->fileName();
     QPointer<RvToolGrouping> watch(removed);
 
@@ -160,12 +188,10 @@ TEST(RvToolGroupingModel, RemovingClearsTheSelectionDeletesTheFileAndTheToolset)
 
 TEST(RvToolGroupingModel, RemovingABuiltInToolsetDeletesItsFileToo)
 {
-    ASSERT_TRUE(QDir().mkpath(ToolPaths::toolsetFolder()));
+    freshToolsetFolder();
     QObject owner;
     RvToolGroupingModel builtIn;
-    RvToolGrouping *toolset = newToolset(&owner, "Built-in");
-    builtIn.addGrouping(toolset);
-    ASSERT_TRUE(toolset->saveToFile());
+    RvToolGrouping *toolset = addSavedToolset(builtIn, &owner, "Built-in");
     toolset->setIsCustom(false);
     const QString file = toolset->fileName();
     ASSERT_TRUE(builtIn.removeGrouping(0));
@@ -174,6 +200,7 @@ TEST(RvToolGroupingModel, RemovingABuiltInToolsetDeletesItsFileToo)
 
 TEST(RvToolGroupingModel, NewEmptyToolsetsAreNumberedByRowCount)
 {
+    freshToolsetFolder();
     RvToolGroupingModel model;
     ASSERT_TRUE(model.newEmptyGrouping());
     RvToolGrouping *first = model.getGroupingAt(0);
@@ -189,12 +216,10 @@ TEST(RvToolGroupingModel, NewEmptyToolsetsAreNumberedByRowCount)
 
 TEST(RvToolGroupingModel, ClearAllDeletesToolsetsButNoFile)
 {
-    ASSERT_TRUE(QDir().mkpath(ToolPaths::toolsetFolder()));
+    freshToolsetFolder();
     QObject owner;
     RvToolGroupingModel model;
-    RvToolGrouping *toolset = newToolset(&owner, "Saved");
-    model.addGrouping(toolset);
-    ASSERT_TRUE(toolset->saveToFile());
+    RvToolGrouping *toolset = addSavedToolset(model, &owner, "Saved");
     const QString file = toolset->fileName();
     QPointer<RvToolGrouping> watch(toolset);
     rv::test::SignalLog log(&model);

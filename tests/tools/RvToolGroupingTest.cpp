@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "ToolGeometries.h"
+#include "ToolsetFolder.h"
 #include "rvtest/QtPrinters.h"
 #include "rvtest/SignalLog.h"
 #include "tools/RvTool.h"
@@ -54,8 +55,9 @@ TEST(RvToolGrouping, NewToolsetDefaults)
     EXPECT_EQ(toolset.toolsetVersion(), RvVersionNumber());
     EXPECT_FALSE(toolset.signalsBlocked());
     EXPECT_EQ(toolset.toolModel()->parent(), &toolset);
-    EXPECT_TRUE(toolset.inherits("RvToolGrouping"));
-    EXPECT_NE(dynamic_cast<RvSerializable *>(&toolset), nullptr);
+    EXPECT_EQ(toolset.qt_metacast("RvToolGrouping"), static_cast<void *>(&toolset));
+    EXPECT_EQ(
+        toolset.qt_metacast("RvSerializable"), static_cast<void *>(static_cast<RvSerializable *>(&toolset)));
 }
 
 TEST(RvToolGrouping, NameAndDescriptionSignals)
@@ -185,7 +187,7 @@ TEST(RvToolGrouping, BrushToolsAreWatched)
 
 TEST(RvToolGrouping, DeletingTheToolsetDeletesMembersNotItsFile)
 {
-    ASSERT_TRUE(QDir().mkpath(ToolPaths::toolsetFolder()));
+    freshToolsetFolder();
     auto toolset = std::make_unique<RvToolGrouping>();
     QPointer<RvTool> member(addMember(*toolset, "A"));
     ASSERT_TRUE(toolset->saveToFile());
@@ -333,7 +335,7 @@ TEST(RvToolGrouping, LandingStateOfAnEdit)
 
 TEST(RvToolGrouping, CopyToolFromGroupingAddsACustomCopyAndSaves)
 {
-    ASSERT_TRUE(QDir().mkpath(ToolPaths::toolsetFolder()));
+    freshToolsetFolder();
     RvToolGrouping source;
     RvTool *tool = addMember(source, "Brush");
     tool->setIsCustom(false);
