@@ -3,10 +3,15 @@
 #include <QtQml/qqml.h>
 
 #include "tools/RvColor.h"
+#include "tools/RvToolLibrary.h"
 #include "tools/RvToolModel.h"
 
 void registerToolsQmlTypes()
 {
     qmlRegisterType<RvColor>("rvcolor", 1, 0, "RvColor");
     qmlRegisterType<RvToolModel>("rvtoolmodel", 1, 0, "RvToolModel");
+    // One library loads and owns every tool: QML reaches it as the context
+    // property "toolLibrary" and never makes a second one.
+    qmlRegisterUncreatableType<RvToolLibrary>(
+        "rvtoollibrary", 1, 0, "RvToolLibrary", QStringLiteral("Use the context property toolLibrary"));
 }

@@ -1,0 +1,160 @@
+#include "GCodeTestFolder.h"
+#include "GenerationDriver.h"
+#include "rvtest/MessageCapture.h"
+#include "rvtest/TestFiles.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+namespace fs = std::filesystem;
+using rv::test::folderEntries;
+using rv::test::GenerationDriver;
+using rv::test::readText;
+using testing::ElementsAre;
+
+namespace {
+
+const char *const kTwoColourSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="50mm"
+ viewBox="0 0 100 50">
+ <path d="M10 10 H60" stroke="#ff0000" fill="none"/>
+ <path d="M10 20 H60" stroke="#0000ff" fill="none"/>
+ <path d="M10 30 H60" stroke="#ff0000" fill="none"/>
+</svg>)";
+
+OperationRecord drawn(double distance)
+{
+    OperationRecord operation;
+    operation.drawnDistance = distance;
+    return operation;
+}
+
+TEST(GCodeGeneratorRun, ADoneRunReplacesTheEarlierProgramAndLeavesNoTemporary)
+{
+    const fs::path folder = rv::test::freshTestFolder();
+    const fs::path target = folder / "out.gcode";
+    rv::test::writeText(target, "good old program\n");
+    GenerationDriver driver(1);
+    ASSERT_TRUE(driver.loadSvgText(kTwoColourSvg));
+
+    EXPECT_EQ(driver.generate(target.string()), GCodeGenerator::kDone);
+    EXPECT_NE(readText(target), "good old program\n");
+    EXPECT_THAT(folderEntries(folder), ElementsAre("out.gcode"));
+    // No operation was recorded: very little drawing content.
+    EXPECT_EQ(driver.generator.resultFlags, LittleDrawingContent);
+    EXPECT_NE(driver.generator.mediaBox, MediaBox {});
+}
+
+TEST(GCodeGeneratorRun, TheDriverBuildsTheControllersRecord)
+{
+    GenerationDriver driver(8);
+    ASSERT_TRUE(driver.loadSvgText(kTwoColourSvg));
+    const GenerationSettings s = driver.makeSettings("/tmp/x/out.gcode");
+    EXPECT_EQ(s.machineType, 8);
+    EXPECT_EQ(s.startMacroId, 2);
+    EXPECT_EQ(s.rotation, -180);
+    EXPECT_EQ(s.curveTolerance, 0.01f);
+    EXPECT_FLOAT_EQ(s.documentWidth, 100.0f);
+    EXPECT_FLOAT_EQ(s.halfDocumentHeight, 25.0f);
+    EXPECT_FLOAT_EQ(s.placementCentre.x, 50.0f);
+    EXPECT_FLOAT_EQ(s.placementCentre.y, 25.0f);
+    EXPECT_EQ(s.splitFolder, "/tmp/x");
+    // Red is drawn first; each colour's tool is one pen, numbered in order of first use.
+    ASSERT_FALSE(s.toolGroups.empty());
+    EXPECT_EQ(s.toolGroups.front().penNumber, 1);
+    EXPECT_EQ(s.toolGroups.front().keys.front(), 0xFF0000);
+    int keyCount = 0;
+    for (const ToolGroup &pen : s.toolGroups)
+        keyCount += static_cast<int>(pen.keys.size());
+    EXPECT_EQ(keyCount, 2);
+}
+
+TEST(GCodeGeneratorRun, OnlyTheEggMachineSetsTheRotaryFlags)
+{
+    const fs::path folder = rv::test::freshTestFolder();
+    for (int type : {1, 4, 5, 11}) {
+        SCOPED_TRACE(type);
+        GenerationDriver driver(type);
+        ASSERT_TRUE(driver.loadSvgText(kTwoColourSvg));
+        ASSERT_EQ(driver.generate((folder / "out.gcode").string()), GCodeGenerator::kDone);
+        EXPECT_EQ(driver.generator.rotaryDegrees, type == 4);
+        EXPECT_EQ(driver.generator.rotaryWrap, type == 4);
+    }
+}
+
+TEST(GCodeGeneratorRun, SplitModeAndFolderComeFromTheSettings)
+{
+    const fs::path folder = rv::test::freshTestFolder();
+    GenerationDriver driver(1);
+    ASSERT_TRUE(driver.loadSvgText(kTwoColourSvg));
+    const std::string output = (folder / "out.gcode").string();
+
+    ASSERT_EQ(driver.generate(output,
+                  [&](GenerationSettings &s) {
+                      s.splitByToolset = true;
+                      s.splitFolder = (folder / "split").string();
+                  }),
+        GCodeGenerator::kDone);
+    EXPECT_TRUE(driver.generator.outputFiles.splitMode);
+    EXPECT_EQ(driver.generator.outputFiles.splitFolder, (folder / "split").string());
+
+    // Off: the folder keeps its last value.
+    ASSERT_EQ(driver.generate(output,
+                  [&](GenerationSettings &s) {
+                      s.splitByToolset = false;
+                      s.splitFolder = "/elsewhere";
+                  }),
+        GCodeGenerator::kDone);
+    EXPECT_FALSE(driver.generator.outputFiles.splitMode);
+    EXPECT_EQ(driver.generator.outputFiles.splitFolder, (folder / "split").string());
+}
+
+TEST(GCodeGeneratorRun, TenMillimetresIsEnoughDrawing)
+{
+    const fs::path folder = rv::test::freshTestFolder();
+    GenerationDriver driver(1);
+    ASSERT_TRUE(driver.loadSvgText(kTwoColourSvg));
+    GCodeGenerator &generator = driver.generator;
+    generator.settings = driver.makeSettings((folder / "out.gcode").string());
+    generator.toolLibrary = driver.library.get();
+    generator.setDocument(driver.document);
+
+    struct Case
+    {
+        std::vector<double> distances;
+        bool littleContent;
+    };
+    const Case cases[] = {{{}, true}, {{4.9, 5.0}, true}, {{5.0, 5.0}, false}, {{10.0}, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.distances.size());
+        generator.reset();
+        for (double distance : c.distances)
+            generator.operations.push_back(drawn(distance));
+        ASSERT_EQ(generator.run(), GCodeGenerator::kDone);
+        EXPECT_EQ((generator.resultFlags & LittleDrawingContent) != 0, c.littleContent);
+    }
+}
+
+TEST(GCodeGeneratorRun, AProgramThatCannotReplaceItsTargetIsNotDone)
+{
+    const fs::path folder = rv::test::freshTestFolder();
+    fs::create_directories(folder / "out.gcode");  // a folder in the file's place
+    GenerationDriver driver(1);
+    ASSERT_TRUE(driver.loadSvgText(kTwoColourSvg));
+    rv::test::MessageCapture capture;
+    EXPECT_EQ(driver.generate((folder / "out.gcode").string()), GCodeGenerator::kNotRun);
+    EXPECT_TRUE(capture.contains("rivvel.vantor: Could not replace "))
+        << capture.lines().join('\n').toStdString();
+    EXPECT_THAT(folderEntries(folder), ElementsAre("out.gcode"));
+}
+
+TEST(GCodeGeneratorRun, ToolsetFixturesGiveOnePenPerTool)
+{
+    GenerationDriver driver(1, RV_TEST_DATA("toolsets"));
+    ASSERT_TRUE(driver.loadSvgText(kTwoColourSvg));
+    const GenerationSettings s = driver.makeSettings("/tmp/out.gcode");
+    EXPECT_EQ(s.toolsetName, "Driver pens");
+    // Red shapes go to the red pen, drawn first; blue to the blue pen.
+    EXPECT_THAT(s.toolGroups, ElementsAre(ToolGroup {{0xFF0000}, 1}, ToolGroup {{0x0000FF}, 2}));
+}
+
+}  // namespace

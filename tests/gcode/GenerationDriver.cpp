@@ -1,0 +1,148 @@
+#include "GenerationDriver.h"
+
+#include "gcodecore/DocumentParse.h"
+#include "settings/PlotterVersion.h"
+#include "tools/RvTool.h"
+#include "tools/RvToolGrouping.h"
+#include "tools/RvToolGroupingModel.h"
+#include "tools/RvToolModel.h"
+#include "tools/ToolPaths.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QVariantList>
+
+#include <filesystem>
+
+namespace rv::test {
+
+namespace {
+
+void copyFixtures(const QString &fixtureFolder, const QString &targetFolder)
+{
+    QDir().mkpath(targetFolder);
+    for (const QFileInfo &file : QDir(fixtureFolder).entryInfoList({QStringLiteral("*.json")}, QDir::Files))
+        QFile::copy(file.filePath(), targetFolder + QLatin1Char('/') + file.fileName());
+}
+
+// The colour key of a shape: its stroke colour as six upper-case hex digits.
+std::int32_t colorKey(const NSVGshape *shape)
+{
+    return static_cast<std::int32_t>(shape->stroke.color & 0xFFFFFFu);
+}
+
+QString keyText(std::int32_t key)
+{
+    return QStringLiteral("%1").arg(key, 6, 16, QLatin1Char('0')).toUpper();
+}
+
+}  // namespace
+
+GenerationDriver::GenerationDriver(int machineType, const QString &toolsetFixtures)
+    : m_machineType(machineType)
+{
+    QDir(ToolPaths::appDataFolder()).removeRecursively();
+    QDir(ToolPaths::toolsetFolder()).removeRecursively();
+    settings.clear();
+    versionManager.setSelectedMachine(Machine::MachineID(machineType));
+    if (!toolsetFixtures.isEmpty())
+        copyFixtures(toolsetFixtures, ToolPaths::toolsetFolder());
+
+    library = std::make_unique<RvToolLibrary>();
+    library->setVersionManager(&versionManager);
+    library->setSettings(&settings);
+    library->loadMachineDefaults(machineType);
+    RvToolGroupingModel *toolsets
+        = toolsetFixtures.isEmpty() ? library->defaultGroupingModel() : library->groupingModel();
+    if (toolsets->numGroupings() > 0)
+        library->setSelectedGroupingID(toolsets->getGroupingAt(0)->uuid().toString());
+}
+
+bool GenerationDriver::loadSvgText(std::string text)
+{
+    document.reset(rv::svg::parseDocument(std::move(text)), nsvgDelete);
+    return document != nullptr;
+}
+
+bool GenerationDriver::loadSvgFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    return loadSvgText(file.readAll().toStdString());
+}
+
+GenerationSettings GenerationDriver::makeSettings(const std::string &outputPath)
+{
+    GenerationSettings s(m_machineType);
+    s.machineType = m_machineType;
+    s.curveTolerance = GenerationSettings::curveToleranceFor(s.precision);
+    s.setRotation(GenerationSettings::rotationFromQuarterTurns(0));
+    s.setUseCurves(true);
+    if (document) {
+        s.setDocumentSize(document->width, document->height);
+        if (!s.auxPosition.present)
+            s.placementCentre = {s.artworkScale * document->width / 2, s.artworkScale * document->height / 2};
+    }
+    const RvToolGrouping *toolset = library->getSelectedGrouping();
+    s.toolsetName = toolset && !toolset->name().isEmpty() ? toolset->name().toStdString() : "Ungrouped Tools";
+    s.firmwareVersion = minimumProvisioningFirmwareVersion().toStdString();
+    s.toolGroups = assignPens();
+    s.outputPath = outputPath;
+    s.splitFolder = std::filesystem::absolute(outputPath).parent_path().string();
+    s.updateDrawableSize();
+    return s;
+}
+
+int GenerationDriver::generate(
+    const std::string &outputPath, const std::function<void(GenerationSettings &)> &adjust)
+{
+    generator.reset();
+    generator.settings = makeSettings(outputPath);
+    if (adjust)
+        adjust(generator.settings);
+    generator.toolLibrary = library.get();
+    generator.setDocument(document);
+    generator.shapes.clear();
+    for (NSVGshape *shape = document ? document->shapes : nullptr; shape; shape = shape->next)
+        generator.shapes.push_back(shape);
+    return generator.run();
+}
+
+std::vector<ToolGroup> GenerationDriver::assignPens()
+{
+    std::vector<std::int32_t> keys;
+    for (const NSVGshape *shape = document ? document->shapes : nullptr; shape; shape = shape->next) {
+        if (std::find(keys.begin(), keys.end(), colorKey(shape)) == keys.end())
+            keys.push_back(colorKey(shape));
+    }
+    QStringList keyTexts;
+    for (std::int32_t key : keys)
+        keyTexts << keyText(key);
+    QVariantList tools;
+    if (RvToolGrouping *toolset = library->getSelectedGrouping()) {
+        for (RvTool *tool : toolset->toolModel()->getTools())
+            tools.append(QVariant::fromValue(tool));
+    }
+    RvToolAssignmentManager *manager = library->toolAssignmentManager();
+    manager->autoAssignTools(keyTexts, tools, true);
+
+    std::vector<ToolGroup> pens;
+    std::vector<QUuid> penTools;
+    for (std::int32_t key : keys) {
+        const QUuid tool = manager->getToolAssignment(keyText(key));
+        if (tool.isNull())
+            continue;
+        const auto found = std::find(penTools.begin(), penTools.end(), tool);
+        if (found != penTools.end()) {
+            pens[static_cast<std::size_t>(found - penTools.begin())].keys.push_back(key);
+            continue;
+        }
+        penTools.push_back(tool);
+        pens.push_back({{key}, static_cast<std::int32_t>(pens.size() + 1)});
+    }
+    return pens;
+}
+
+}  // namespace rv::test
