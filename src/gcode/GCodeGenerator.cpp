@@ -58,11 +58,9 @@ int GCodeGenerator::run()
     outputFiles.splitMode = settings.splitByToolset;
     if (settings.splitByToolset)
         outputFiles.splitFolder = settings.splitFolder;
-    startChecker();
     computeArtworkBounds();
 
     checkDrawingContent();
-    finishChecker();
     outputFiles.mainStream().flush();
     if (!outputFiles.commitAll())
         return kNotRun;

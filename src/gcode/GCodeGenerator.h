@@ -51,10 +51,12 @@ public:
     void emitText(std::string_view text, const std::vector<std::string> &keys);
     // The area the artwork may occupy on the machine, from the settings.
     void computeArtworkBounds();
-    // A new checker for the settings' machine type; from now on emitted text goes through it.
+    // A new checker for the settings' machine type (for a run: before the header);
+    // from now on emitted text goes through it.
     void startChecker();
-    // Finishes the checker and keeps what the run reports of it: no motion line
-    // written, and the first travel-limit message. The checker is gone afterwards.
+    // Finishes the checker and keeps what the run reports of it (for a run: after
+    // the operations): no motion line written, and the first travel-limit message.
+    // The checker is gone afterwards, so the footer and summaries bypass it.
     void finishChecker();
     // A different document drops the shapes taken from the one before.
     void setDocument(std::shared_ptr<NSVGimage> image);
