@@ -1,16 +1,21 @@
 #include "gcode/GCodeGenerator.h"
 
+#include "gcode/MachineProfile.h"
+#include "gcode/checker/LineChunks.h"
 #include "tools/LogCategories.h"
 
 #include <QCoreApplication>
 #include <QLoggingCategory>
 
 #include <algorithm>
+#include <string_view>
 
 namespace {
 
 constexpr int kRotaryMachineType = 4;
 constexpr double kLeastDrawnDistance = 10.0;  // millimetres
+constexpr std::size_t kCheckerChunkLines = 10'000;
+constexpr std::string_view kBoundsRuleId = "bounds-out-of-range";
 constexpr std::uint8_t kRunFlags = MacroOutOfBounds | LittleDrawingContent | TravelLimitExceeded;
 
 void warnVantor(const std::string &message)
@@ -64,7 +69,35 @@ int GCodeGenerator::run()
 
 void GCodeGenerator::emitText(std::string_view text, const std::vector<std::string> &keys)
 {
-    outputFiles.write(text, keys);
+    if (!checker) {
+        outputFiles.write(text, keys);
+        return;
+    }
+    // Bounded pieces keep the checker's working text small; each filtered piece is one write.
+    for (const std::string_view chunk : rv::splitAfterLineFeeds(text, kCheckerChunkLines))
+        outputFiles.write(checker->process(chunk), keys);
+}
+
+void GCodeGenerator::startChecker()
+{
+    checker.reset();
+    checker.emplace(machineProfileForType(settings.machineType), rv::GCodeCheckerOptions {false});
+}
+
+void GCodeGenerator::finishChecker()
+{
+    if (!checker)
+        return;
+    const rv::GCodeCheckReport report = checker->finish();
+    checker.reset();
+    if (report.emittedMotionLines == 0)
+        resultFlags |= LittleDrawingContent;
+    if (report.boundsViolations == 0)
+        return;
+    resultFlags |= TravelLimitExceeded;
+    const auto bounds = std::find_if(report.diagnostics.begin(), report.diagnostics.end(),
+        [](const rv::GCodeDiagnostic &d) { return d.ruleId == kBoundsRuleId; });
+    errorText = bounds == report.diagnostics.end() ? std::string() : bounds->message;
 }
 
 void GCodeGenerator::computeArtworkBounds()

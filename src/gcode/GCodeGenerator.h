@@ -4,11 +4,13 @@
 #include "gcode/GenerationSettings.h"
 #include "gcode/MediaBox.h"
 #include "gcode/OperationRecord.h"
+#include "gcode/checker/GCodeChecker.h"
 #include "gcodecore/GCodeLineWriters.h"
 #include "gcodecore/SvgImage.h"
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -49,6 +51,13 @@ public:
     void emitText(std::string_view text, const std::vector<std::string> &keys);
     // The area the artwork may occupy on the machine, from the settings.
     void computeArtworkBounds();
+    // A new checker for the settings' machine type (for a run: before the header);
+    // from now on emitted text goes through it.
+    void startChecker();
+    // Finishes the checker and keeps what the run reports of it (for a run: after
+    // the operations): no motion line written, and the first travel-limit message.
+    // The checker is gone afterwards, so the footer and summaries bypass it.
+    void finishChecker();
     // A different document drops the shapes taken from the one before.
     void setDocument(std::shared_ptr<NSVGimage> image);
 
@@ -66,6 +75,7 @@ public:
     std::vector<std::string> allKeys;
     MediaBox mediaBox;
     GCodeOutputFiles outputFiles;
+    std::optional<rv::GCodeChecker> checker;
     ColorMap *colorMap = nullptr;
     const IKeyOrderModel *keyModel = nullptr;
     const std::int32_t subdivisionCount = 18;

@@ -1,0 +1,88 @@
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+namespace rv {
+
+struct GCodeWord;
+
+// The G and M codes the checker knows, in table order; 0 is every other word.
+enum class CodeId : std::uint8_t {
+    Unknown = 0,
+    G4,
+    G10,
+    G28,
+    G28_1,
+    G30,
+    G30_1,
+    G53,
+    G92,
+    G92_1,
+    G0,
+    G1,
+    G2,
+    G3,
+    G38_2,
+    G38_3,
+    G38_4,
+    G38_5,
+    G80,
+    G90,
+    G90_1,
+    G91,
+    G91_1,
+    G93,
+    G94,
+    G64,
+    G61,
+    G61_1,
+    G41,
+    G42,
+    G43,
+    G43_1,
+    G49,
+    G17,
+    G18,
+    G19,
+    G20,
+    G21,
+    G54,
+    G55,
+    G56,
+    G57,
+    G58,
+    G59,
+    M0,
+    M1,
+    M2,
+    M30,
+    M6,
+    M3,
+    M4,
+    M5,
+    M7,
+    M8,
+    M9,
+};
+
+enum class AxisConsumer : std::uint8_t { None, Motion, CoordinateCommand, ToolLengthCommand };
+
+struct CodeInfo
+{
+    CodeId id = CodeId::Unknown;
+    char letter = 0;
+    int tenths = 0;  // the code's number times ten
+    int modalGroup = 0;  // 0 unknown, 1 non-modal, 2 motion, ... 14 coolant
+    AxisConsumer consumer = AxisConsumer::None;
+    std::string_view consumedLetters;
+};
+
+// The code of a word: valid G or M words only, by their value times ten rounded.
+CodeId codeOf(const GCodeWord &word);
+const CodeInfo &codeInfo(CodeId id);
+
+bool isMotionCode(CodeId id);  // G0, G1, G2, G3, G38.2 to G38.5
+bool isProbeCode(CodeId id);  // G38.2 to G38.5
+
+}  // namespace rv

@@ -1,0 +1,286 @@
+#include "gcode/checker/GCodeChecker.h"
+
+#include "gcode/MachineProfile.h"
+#include "gcodecore/NumberText.h"
+
+#include <array>
+#include <cstdint>
+#include <utility>
+
+namespace rv {
+
+namespace {
+
+constexpr std::string_view kBoundsRuleId = "bounds-out-of-range";
+constexpr std::array<char, 3> kFilterAxes {'X', 'Y', 'Z'};
+
+struct OffsetXYZ
+{
+    std::array<float, 3> axes {};
+};
+
+bool isJogLine(std::string_view line)
+{
+    return line.size() >= 3 && line[0] == '$' && (line[1] == 'J' || line[1] == 'j') && line[2] == '=';
+}
+
+bool isDispatchLine(std::string_view line)
+{
+    const std::size_t first = line.find_first_not_of(" \t");
+    return first != std::string_view::npos && (line[first] == '$' || line[first] == '[');
+}
+
+bool runsOnLine(const GCodeRule &rule, bool jog, bool dispatch)
+{
+    if (jog)
+        return rule.phase == kPhaseJog;
+    if (dispatch)
+        return rule.phase == kPhaseDispatch;
+    return rule.phase != kPhaseJog && rule.phase != kPhaseDispatch;
+}
+
+const AxisProfile &axisProfile(const MachineProfile &profile, char axis)
+{
+    switch (axis) {
+    case 'X':
+        return profile.x;
+    case 'Y':
+        return profile.y;
+    default:
+        return profile.z;
+    }
+}
+
+}  // namespace
+
+struct GCodeChecker::State
+{
+    MachineProfile profile;
+    std::int32_t lineCount = 0;
+    std::string pendingText;
+    GCodeModalState modal;
+    std::array<std::string, 3> lastAxisText;
+    std::array<float, 3> filterPosition {};
+    std::array<OffsetXYZ, 6> workOffsets {};
+    std::int32_t activeWorkOffset = 0;
+    bool relativeMode = false;
+    std::string pendingFeedText;
+    std::int32_t droppedLines = 0;
+    std::int32_t boundsViolations = 0;
+    std::int32_t emittedMotionLines = 0;
+    GCodeDiagnosticSink sink;
+    // Reused per line so parsing allocates only while a line is longer than any before.
+    GCodeBlock block;
+    std::string strippedLine;
+
+    void clearAxisTexts()
+    {
+        for (std::string &text : lastAxisText)
+            text.clear();
+    }
+};
+
+GCodeChecker::GCodeChecker(std::optional<MachineProfile> profile, GCodeCheckerOptions options)
+    : m_state(std::make_unique<State>())
+{
+    if (profile)
+        m_state->profile = std::move(*profile);
+    m_state->sink.reportEveryOccurrence = options.reportEveryOccurrence;
+}
+
+GCodeChecker::~GCodeChecker() = default;
+GCodeChecker::GCodeChecker(GCodeChecker &&) noexcept = default;
+GCodeChecker &GCodeChecker::operator=(GCodeChecker &&) noexcept = default;
+
+std::string GCodeChecker::process(std::string_view text)
+{
+    State &s = *m_state;
+    // The generator ends every line, so the held text is usually empty and the input is used in place.
+    std::string joined;
+    std::string_view work = text;
+    if (!s.pendingText.empty()) {
+        joined = std::move(s.pendingText);
+        joined.append(text);
+        work = joined;
+    }
+    s.pendingText.clear();
+    const std::size_t lastNewline = work.rfind('\n');
+    if (lastNewline == std::string_view::npos) {
+        s.pendingText.assign(work);
+        return {};
+    }
+    s.pendingText.assign(work.substr(lastNewline + 1));
+    std::string out;
+    out.reserve(lastNewline + 1);
+    const std::string_view complete = work.substr(0, lastNewline + 1);
+    std::size_t start = 0;
+    while (start < complete.size()) {
+        const std::size_t end = complete.find('\n', start);
+        const std::string_view line = complete.substr(start, end - start);
+        ++s.lineCount;
+        filterLine(line, out);
+        validateLine(line);
+        start = end + 1;
+    }
+    return out;
+}
+
+GCodeCheckReport GCodeChecker::finish()
+{
+    State &s = *m_state;
+    if (!s.pendingText.empty()) {
+        ++s.lineCount;
+        const std::string last = std::move(s.pendingText);
+        s.pendingText.clear();
+        validateLine(last);
+    }
+    return {s.droppedLines, s.boundsViolations, s.emittedMotionLines, s.sink.diagnostics};
+}
+
+void GCodeChecker::addDiagnostic(GCodeDiagnosticSink &sink, GCodeDiagnostic diagnostic)
+{
+    if (!sink.reportEveryOccurrence && !sink.seenRuleIds.insert(diagnostic.ruleId).second)
+        return;
+    sink.diagnostics.push_back(std::move(diagnostic));
+}
+
+void GCodeChecker::filterLine(std::string_view line, std::string &out)
+{
+    State &s = *m_state;
+    const GCodeLineClass cls = classifyLine(line);
+    switch (cls.kind) {
+    case GCodeLineKind::Motion:
+        writeMotion(line, cls, out);
+        return;
+    case GCodeLineKind::MachineMotion:
+        out.append(line).push_back('\n');
+        s.clearAxisTexts();
+        for (std::size_t axis = 0; axis < kFilterAxes.size(); ++axis) {
+            if (cls.axes[axis])
+                checkTravelLimits(kFilterAxes[axis], cls.axes[axis]->value, s.lineCount);
+        }
+        return;
+    case GCodeLineKind::AbsoluteMode:
+        s.relativeMode = false;
+        break;
+    case GCodeLineKind::RelativeMode:
+        s.relativeMode = true;
+        break;
+    case GCodeLineKind::SelectWorkOffset:
+        s.activeWorkOffset = cls.gNumber - 54;
+        s.clearAxisTexts();
+        break;
+    case GCodeLineKind::SetWorkOffset:
+        if (cls.workOffsetNumber >= 1 && cls.workOffsetNumber <= 6) {
+            OffsetXYZ &offset = s.workOffsets[cls.workOffsetNumber - 1];
+            for (std::size_t axis = 0; axis < offset.axes.size(); ++axis) {
+                if (cls.workOffsetAxes[axis])
+                    offset.axes[axis] = *cls.workOffsetAxes[axis];
+            }
+        }
+        s.clearAxisTexts();
+        break;
+    case GCodeLineKind::Other:
+        break;
+    }
+    if (cls.resetsFilter)
+        s.clearAxisTexts();
+    out.append(line).push_back('\n');
+}
+
+void GCodeChecker::writeMotion(std::string_view line, const GCodeLineClass &cls, std::string &out)
+{
+    State &s = *m_state;
+    if (s.relativeMode) {
+        out.append(line).push_back('\n');
+        ++s.emittedMotionLines;
+        for (std::size_t axis = 0; axis < cls.axes.size(); ++axis) {
+            if (!cls.axes[axis])
+                continue;
+            s.lastAxisText[axis].clear();
+            s.filterPosition[axis] += cls.axes[axis]->value;
+        }
+        checkWorkTravel();
+        return;
+    }
+    bool givesAxis = false;
+    bool differs = false;
+    for (std::size_t axis = 0; axis < cls.axes.size(); ++axis) {
+        if (!cls.axes[axis])
+            continue;
+        givesAxis = true;
+        differs = differs || cls.axes[axis]->text != s.lastAxisText[axis];
+    }
+    const bool fullCircle = (cls.gNumber == 2 || cls.gNumber == 3) && cls.hasArcOffset;
+    if (givesAxis && !differs && !fullCircle) {
+        ++s.droppedLines;
+        if (cls.feedText)
+            s.pendingFeedText.assign(*cls.feedText);
+        return;
+    }
+    // A carried feed goes before a trailing carriage return so the line stays one line.
+    const bool endsInReturn = !line.empty() && line.back() == '\r';
+    out.append(endsInReturn ? line.substr(0, line.size() - 1) : line);
+    if (!s.pendingFeedText.empty() && !cls.feedText)
+        out.append(" F").append(s.pendingFeedText);
+    if (endsInReturn)
+        out.push_back('\r');
+    out.push_back('\n');
+    s.pendingFeedText.clear();
+    ++s.emittedMotionLines;
+    for (std::size_t axis = 0; axis < cls.axes.size(); ++axis) {
+        if (!cls.axes[axis])
+            continue;
+        s.lastAxisText[axis].assign(cls.axes[axis]->text);
+        s.filterPosition[axis] = cls.axes[axis]->value;
+    }
+    checkWorkTravel();
+}
+
+void GCodeChecker::checkWorkTravel()
+{
+    State &s = *m_state;
+    const OffsetXYZ &offset = s.workOffsets[static_cast<std::size_t>(s.activeWorkOffset)];
+    for (std::size_t axis = 0; axis < kFilterAxes.size(); ++axis)
+        checkTravelLimits(kFilterAxes[axis], s.filterPosition[axis] + offset.axes[axis], s.lineCount);
+}
+
+void GCodeChecker::checkTravelLimits(char axis, float target, std::int32_t line)
+{
+    State &s = *m_state;
+    const std::optional<double> &travel = axisProfile(s.profile, axis).travel;
+    if (!travel)
+        return;
+    const auto limit = static_cast<float>(*travel);
+    if (!(target < 0.0f || target > limit))
+        return;
+    ++s.boundsViolations;
+    std::string message = "Out of bounds: machine ";
+    message.push_back(axis);
+    message.append("=").append(rvsvgcore::formatGeneral(4, target));
+    message.append(" exceeds travel limit ").append(rvsvgcore::formatGeneral(4, limit));
+    addDiagnostic(s.sink, {kBoundsRuleId, kGCodeError, line, std::move(message)});
+}
+
+void GCodeChecker::validateLine(std::string_view rawLine)
+{
+    State &s = *m_state;
+    const std::string_view line = stripCarriageReturns(rawLine, s.strippedLine);
+    const bool jog = isJogLine(line);
+    parseBlock(jog ? line.substr(3) : line, s.lineCount, s.block);
+    applyBlock(s.block, s.modal);
+    const bool dispatch = jog || isDispatchLine(line);
+    for (const GCodeRule &rule : rules()) {
+        if (!runsOnLine(rule, jog, dispatch))
+            continue;
+        GCodeRuleSink ruleSink(s.sink, rule, s.lineCount);
+        rule.check(s.block, s.modal, s.profile, ruleSink);
+    }
+}
+
+void GCodeRuleSink::report(std::string message)
+{
+    GCodeChecker::addDiagnostic(m_sink, {m_rule.id, m_rule.severity, m_line, std::move(message)});
+}
+
+}  // namespace rv

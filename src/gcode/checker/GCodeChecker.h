@@ -1,0 +1,66 @@
+#pragma once
+
+#include "gcode/MachineProfile.h"
+#include "gcode/checker/CodeId.h"
+#include "gcode/checker/GCodeBlock.h"
+#include "gcode/checker/GCodeDiagnostic.h"
+#include "gcode/checker/GCodeLineClass.h"
+#include "gcode/checker/GCodeModalState.h"
+#include "gcode/checker/GCodeRule.h"
+
+#include <memory>
+#include <optional>
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace rv {
+
+// Stands between the generator and its files: drops motion lines that would not
+// move the machine (carrying their feed to the next written move), checks every
+// written move against the travel and validates every line against the rules.
+class GCodeChecker
+{
+public:
+    explicit GCodeChecker(
+        std::optional<MachineProfile> profile = std::nullopt, GCodeCheckerOptions options = {});
+    ~GCodeChecker();
+    GCodeChecker(GCodeChecker &&) noexcept;
+    GCodeChecker &operator=(GCodeChecker &&) noexcept;
+    GCodeChecker(const GCodeChecker &) = delete;
+    GCodeChecker &operator=(const GCodeChecker &) = delete;
+
+    // Takes the next piece of output text (it may end inside a line) and returns
+    // the text to write for the complete lines in it, each ending with "\n".
+    std::string process(std::string_view text);
+    // Validates an unterminated remainder (never written) and returns the report.
+    GCodeCheckReport finish();
+
+    // The process-wide rule registry, built once.
+    static std::span<const GCodeRule> rules();
+    static void addDiagnostic(GCodeDiagnosticSink &sink, GCodeDiagnostic diagnostic);
+
+    static GCodeLineClass classifyLine(std::string_view line);
+    // The line without "\r"; a view of the line itself when it has none.
+    static std::string_view stripCarriageReturns(std::string_view line, std::string &scratch);
+    static void parseBlock(std::string_view text, std::int32_t line, GCodeBlock &block);
+    static void applyBlock(const GCodeBlock &block, GCodeModalState &modal);
+
+    static bool blockHasCode(const GCodeBlock &block, CodeId code);
+    // Distance in the active plane from the position before the block to the targets.
+    static std::optional<double> inPlaneChord(const GCodeBlock &block, const GCodeModalState &modal);
+    static bool noCodeConsumesAxes(const GCodeBlock &block);
+
+private:
+    struct State;
+
+    void filterLine(std::string_view line, std::string &out);
+    void writeMotion(std::string_view line, const GCodeLineClass &cls, std::string &out);
+    void checkTravelLimits(char axis, float target, std::int32_t line);
+    void checkWorkTravel();
+    void validateLine(std::string_view line);
+
+    std::unique_ptr<State> m_state;
+};
+
+}  // namespace rv

@@ -1,0 +1,55 @@
+#pragma once
+
+#include "gcode/MachineProfile.h"
+#include "gcode/checker/GCodeDiagnostic.h"
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+namespace rv {
+
+struct GCodeBlock;
+struct GCodeModalState;
+struct GCodeRule;
+
+// What a rule check writes to: the sink, bound to the rule and the block's line.
+class GCodeRuleSink
+{
+public:
+    GCodeRuleSink(GCodeDiagnosticSink &sink, const GCodeRule &rule, std::int32_t line)
+        : m_sink(sink)
+        , m_rule(rule)
+        , m_line(line)
+    { }
+
+    void report(std::string message);
+
+private:
+    GCodeDiagnosticSink &m_sink;
+    const GCodeRule &m_rule;
+    std::int32_t m_line;
+};
+
+using GCodeRuleCheck = void (*)(const GCodeBlock &block, const GCodeModalState &modal,
+    const MachineProfile &profile, GCodeRuleSink &sink);
+
+enum GCodeRulePhase : std::int32_t {
+    kPhaseLexical = 0,
+    kPhaseNumbers = 1,
+    kPhaseWords = 2,
+    kPhaseCommands = 3,
+    kPhaseArcs = 4,
+    kPhaseDispatch = 6,
+    kPhaseJog = 7,
+};
+
+struct GCodeRule
+{
+    std::string_view id;
+    std::int32_t severity = kGCodeError;
+    std::int32_t phase = kPhaseLexical;
+    GCodeRuleCheck check = nullptr;
+};
+
+}  // namespace rv
