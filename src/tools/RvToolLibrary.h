@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <QVariantMap>
 
 #include <memory>
 #include <optional>
@@ -210,6 +211,19 @@ public:
     Q_INVOKABLE RvToolGrouping *getGroupingByName(const QString &name) const;
     GroupingImportResult importGroupingFromProjectJson(const QJsonObject &object);
 
+    // Palette files. User palettes live in "UserPalettes/<uuid>.json";
+    // imports and copies get a unique name and never take a used UUID.
+    Q_INVOKABLE bool importPaletteFromFile(const QString &filePath);
+    Q_INVOKABLE bool exportPaletteToFile(RvPaletteWrapper *palette, const QString &filePath);
+    Q_INVOKABLE RvPaletteWrapper *duplicatePalette(RvPaletteWrapper *sourcePalette);
+    // "collision", "existingName", "existingIsReadOnly".
+    Q_INVOKABLE QVariantMap checkPaletteImportCollision(const QString &filePath) const;
+    // Overwrite replaces the user palette with the file's UUID in place (its
+    // content restored when the save fails); otherwise imports a copy.
+    Q_INVOKABLE bool importPaletteFromFileWithOverwrite(const QString &filePath, bool overwrite);
+    // The trimmed base, or "base (n)" past the highest number in use.
+    Q_INVOKABLE QString generateUniquePaletteName(const QString &baseName) const;
+
     // Selection: tools by exact ID text, toolsets and palettes by UUID value.
     Q_INVOKABLE QString selectedToolID() const { return m_selectedToolID; }
     Q_INVOKABLE void setSelectedToolID(const QString &toolID);
@@ -298,6 +312,11 @@ private:
     // Project tool ID -> installed tool ID for the project tools not kept.
     static QHash<QUuid, QUuid> projectToolMap(
         const QJsonArray &projectTools, const RvToolGrouping &installed);
+
+    QList<RvPaletteWrapper *> allPalettes() const;
+    RvPaletteWrapper *loadPaletteFile(const QString &filePath);
+    // Appends to the user palettes and writes the file; undone on failure.
+    bool installUserPalette(RvPaletteWrapper *palette, const char *saveFailure);
 
     // Machine defaults
     bool loadDefaultGroupingsForMachine(int machineType);
