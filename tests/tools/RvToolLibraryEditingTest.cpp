@@ -121,8 +121,7 @@ TEST_F(ToolLibraryEditing, NewToolsetsTakeTheNameUnchanged)
     EXPECT_EQ(before.last(), QStringLiteral("Mine"));
     ASSERT_TRUE(library->createNewGrouping(QString()));
     ASSERT_TRUE(library->createNewGrouping(QStringLiteral("Mine")));
-    EXPECT_EQ(
-        library->getGroupingNames(), (before + QStringList {QString(), QStringLiteral("Mine")}));
+    EXPECT_EQ(library->getGroupingNames(), (before + QStringList {QString(), QStringLiteral("Mine")}));
 }
 
 TEST_F(ToolLibraryEditing, ANewToolInAToolsetIsAnObjectOfItsOwn)
@@ -251,6 +250,31 @@ TEST_F(ToolLibraryEditing, RemovingProtectsBuiltInToolsAndDeletesCustomFiles)
     RvTool *member = library->getGroupingByName(QStringLiteral("D"))->toolModel()->getTool(0);
     EXPECT_FALSE(library->deleteToolPermanently(member));
     EXPECT_TRUE(messages.contains(QStringLiteral("deleteToolPermanently: Tool not found in main model")));
+}
+
+}  // namespace
+
+namespace {
+
+// Every tool that joins the library follows its settings at once.
+TEST_F(ToolLibraryEditing, CopiesAndClonesFollowTheLibrarySettings)
+{
+    harness.settings.setEnableAbsoluteZPositions(true);
+    ASSERT_TRUE(library->duplicateGrouping(library->getDefaultGrouping(0), QStringLiteral("D")));
+    ASSERT_TRUE(library->createNewToolFromTemplate(0));
+    const QString inToolset
+        = library->createToolFromDefaultGrouping(1, QStringLiteral("T"), custom->uuid().toString());
+    const QString mainId = library->createNewToolInGrouping(QStringLiteral("N"), custom->uuid().toString());
+    ASSERT_TRUE(library->copyToolToGrouping(lastMainTool(), custom));
+
+    QList<const RvTool *> joined {library->getGroupingByName(QStringLiteral("D"))->toolModel()->getTool(0),
+        library->model()->getToolByID(mainId)};
+    for (const RvTool *tool : custom->toolModel()->getTools())
+        joined.append(tool);
+    ASSERT_EQ(joined.size(), 5);
+    for (const RvTool *tool : joined)
+        EXPECT_TRUE(tool->effectiveAbsoluteZ()) << tool->name().toStdString();
+    EXPECT_TRUE(custom->getToolByID(inToolset));
 }
 
 }  // namespace
