@@ -8,7 +8,9 @@
 #include <QObject>
 #include <QPointer>
 #include <QString>
+#include <QStringList>
 #include <QUuid>
+#include <QVariantMap>
 
 #include <memory>
 #include <optional>
@@ -29,6 +31,15 @@ class RvToolGrouping;
 class RvToolGroupingModel;
 class RvToolModel;
 class VersionManager;
+class QJsonArray;
+
+// The toolset that now stands for a project's toolset, and the new ID of
+// each project tool that did not keep its own.
+struct GroupingImportResult
+{
+    QString groupingId;
+    QHash<QUuid, QUuid> toolIdMap;
+};
 
 // The one owner of every tool, toolset, tool template and palette list, and
 // of the assignment of document keys to tools. Loads the user's files when
@@ -135,6 +146,84 @@ public:
     // A new, custom, empty user toolset; written at the next save.
     Q_INVOKABLE bool createNewGrouping(const QString &name);
 
+    // Editing. The guard is a plain flag the views also take around edits
+    // of their own; guarded operations refuse while it is held.
+    Q_INVOKABLE bool beginOperation();
+    Q_INVOKABLE void endOperation();
+    Q_INVOKABLE bool newEmptyGrouping();
+    Q_INVOKABLE QStringList getGroupingNames() const;
+    // A custom copy of every tool; with an override, its settings spread
+    // over all copies while each keeps its source's colour and name.
+    Q_INVOKABLE bool duplicateGrouping(
+        RvToolGrouping *sourceGrouping, const QString &newGroupingName, RvTool *override = nullptr);
+    Q_INVOKABLE bool createNewTool(const QString &name);
+    // The main-list tool's ID; a found toolset gets a copy of its own.
+    Q_INVOKABLE QString createNewToolInGrouping(const QString &name, const QString &targetGroupingId);
+    Q_INVOKABLE bool createNewToolFromTemplate(int index);
+    // Index counts built-in toolsets from 1; 0 or out of range: a new tool.
+    Q_INVOKABLE QString createToolFromDefaultGrouping(
+        int groupingIndex, const QString &newToolName, const QString &targetGroupingId = QString());
+    // A new tool for an empty id, else the main-list tool with that id.
+    Q_INVOKABLE bool updateTool(const QString &name, float width, float refillDist, float xOffset,
+        float yOffset, float xClearance, float yClearance, const QString &vendor, const QString &product,
+        const QString &id);
+    // Main-list custom tools only; deletes the tool's file.
+    Q_INVOKABLE bool removeTool(int index);
+    Q_INVOKABLE bool deleteToolPermanently(RvTool *tool);
+
+    // Edit copies: library tools in no list, stamped with the machine,
+    // deleted on release or at the next replace.
+    Q_INVOKABLE RvTool *duplicateTool(RvTool *tool);
+    Q_INVOKABLE RvTool *replaceEditCopy(RvTool *oldCopy, RvTool *source);
+    Q_INVOKABLE void releaseEditCopy(RvTool *copy);
+    // Commits an edited copy: a main-list tool is written to its file, a
+    // user toolset member with its toolset, a built-in member not at all.
+    Q_INVOKABLE void updateToolFromTool(RvTool *target, RvTool *source);
+    Q_INVOKABLE bool createToolFromTool(RvTool *sourceTool, const QString &newName);
+    // Copies get a new ID; a null toolset means the main list. Moves remove
+    // the source tool and the assignments of its old ID.
+    Q_INVOKABLE bool copyToolToGrouping(
+        RvTool *tool, RvToolGrouping *targetGrouping, const QString &name = QString());
+    Q_INVOKABLE bool copyToolToGroupingByID(
+        const QString &toolID, const QString &targetGroupingID = QString());
+    Q_INVOKABLE bool moveToolToGrouping(
+        RvTool *tool, RvToolGrouping *sourceGrouping, RvToolGrouping *targetGrouping);
+    Q_INVOKABLE bool moveToolToGroupingByID(const QString &toolID,
+        const QString &sourceGroupingID = QString(), const QString &targetGroupingID = QString());
+    // Into a user toolset, out of every user toolset holding the ID.
+    Q_INVOKABLE bool moveToolToGroup(const QString &toolId, const QString &targetGroupId);
+
+    // Exports: the item's JSON plus "versionNumber" of the three numbers.
+    Q_INVOKABLE bool exportToolToFile(
+        RvTool *tool, const QString &filePath, quint32 major, quint32 minor, quint32 patch);
+    Q_INVOKABLE bool exportGroupingToFile(
+        RvToolGrouping *grouping, const QString &filePath, quint32 major, quint32 minor, quint32 patch);
+    // Always a new tool with a new ID, custom and edited.
+    Q_INVOKABLE bool importToolFromFile(const QString &filePath);
+    Q_INVOKABLE bool importToolFromFile(const QString &filePath, RvToolGrouping *targetGrouping);
+    // 0 none, 1 a user toolset with the file's ID and name, 2 renamed.
+    Q_INVOKABLE int checkImportCollision(const QString &filePath) const;
+    // A new toolset with new IDs throughout; its ID text or "".
+    Q_INVOKABLE QString importGroupingFromFile(const QString &filePath);
+    // Overwrite: tools matched by name are updated in place, the others added.
+    Q_INVOKABLE QString importGroupingFromFileWithOverwrite(const QString &filePath, bool overwrite);
+    Q_INVOKABLE QList<RvToolGrouping *> getGroupingsForImport() const;
+    Q_INVOKABLE RvToolGrouping *getGroupingByName(const QString &name) const;
+    GroupingImportResult importGroupingFromProjectJson(const QJsonObject &object);
+
+    // Palette files. User palettes live in "UserPalettes/<uuid>.json";
+    // imports and copies get a unique name and never take a used UUID.
+    Q_INVOKABLE bool importPaletteFromFile(const QString &filePath);
+    Q_INVOKABLE bool exportPaletteToFile(RvPaletteWrapper *palette, const QString &filePath);
+    Q_INVOKABLE RvPaletteWrapper *duplicatePalette(RvPaletteWrapper *sourcePalette);
+    // "collision", "existingName", "existingIsReadOnly".
+    Q_INVOKABLE QVariantMap checkPaletteImportCollision(const QString &filePath) const;
+    // Overwrite replaces the user palette with the file's UUID in place (its
+    // content restored when the save fails); otherwise imports a copy.
+    Q_INVOKABLE bool importPaletteFromFileWithOverwrite(const QString &filePath, bool overwrite);
+    // The trimmed base, or "base (n)" past the highest number in use.
+    Q_INVOKABLE QString generateUniquePaletteName(const QString &baseName) const;
+
     // Selection: tools by exact ID text, toolsets and palettes by UUID value.
     Q_INVOKABLE QString selectedToolID() const { return m_selectedToolID; }
     Q_INVOKABLE void setSelectedToolID(const QString &toolID);
@@ -204,6 +293,30 @@ private:
     void adoptTool(RvTool *tool);
     // A new toolset of the library, read and adopted; null when unreadable.
     RvToolGrouping *readGrouping(const QJsonObject &object);
+
+    // Editing
+    // A tool of the library with its settings and machine context.
+    RvTool *makeNewTool();
+    RvTool *adoptClone(const RvTool &source);
+    // Adds to the main list; on refusal warns and deletes the tool.
+    bool insertIntoMainList(RvTool *tool, const char *refusal);
+
+    // The unguarded copy of copyToolToGrouping, shared with the moves.
+    bool copyStep(const RvTool *tool, RvToolGrouping *target, const QString &name);
+    RvToolGrouping *userToolsetHolding(const RvTool *tool) const;
+    // Null for an empty ID (the main list); a miss warns and clears found.
+    RvToolGrouping *lookUpToolset(
+        const QString &groupingID, const char *function, const char *role, bool *found) const;
+
+    void overwriteGrouping(RvToolGrouping &existing, const RvToolGrouping &imported);
+    // Project tool ID -> installed tool ID for the project tools not kept.
+    static QHash<QUuid, QUuid> projectToolMap(
+        const QJsonArray &projectTools, const RvToolGrouping &installed);
+
+    QList<RvPaletteWrapper *> allPalettes() const;
+    RvPaletteWrapper *loadPaletteFile(const QString &filePath);
+    // Appends to the user palettes and writes the file; undone on failure.
+    bool installUserPalette(RvPaletteWrapper *palette, const char *saveFailure);
 
     // Machine defaults
     bool loadDefaultGroupingsForMachine(int machineType);

@@ -8,8 +8,8 @@
 #include <memory>
 #include <stdexcept>
 
-#include "rvtest/MessageCapture.h"
 #include "SignalRecorder.h"
+#include "rvtest/MessageCapture.h"
 #include "tools/RvColor.h"
 #include "tools/ToolsQmlTypes.h"
 

@@ -7,8 +7,8 @@
 #include <limits>
 #include <memory>
 
-#include "rvtest/MessageCapture.h"
 #include "SignalRecorder.h"
+#include "rvtest/MessageCapture.h"
 #include "tools/RvTool.h"
 
 using rv::test::MessageCapture;

@@ -6,8 +6,8 @@
 
 #include <gtest/gtest.h>
 
-#include "rvtest/MessageCapture.h"
 #include "SignalRecorder.h"
+#include "rvtest/MessageCapture.h"
 #include "tools/RvTool.h"
 #include "tools/ToolPaths.h"
 

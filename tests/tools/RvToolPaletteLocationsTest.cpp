@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "rvtest/MessageCapture.h"
 #include "SignalRecorder.h"
+#include "rvtest/MessageCapture.h"
 #include "tools/RvTool.h"
 
 using rv::test::MessageCapture;
