@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QString>
 #include <QUuid>
+#include <QVariant>
 
 #include <memory>
 #include <optional>
@@ -22,6 +23,7 @@
 
 class JSettings;
 class PlotterConfig;
+class RvColor;
 class RvCombinedProxyModel;
 class RvPaletteWrapper;
 class RvTool;
@@ -154,6 +156,16 @@ public:
     Q_INVOKABLE RvPaletteWrapper *getSelectedPalette() const override;
     Q_INVOKABLE float selectedPaletteWidth() const;
     Q_INVOKABLE float selectedPaletteHeight() const;
+    // What each location of a palette is used for by the selected toolset's
+    // tools, and each tool's use of it in words; records as maps.
+    Q_INVOKABLE QVariantList getPaletteLocationRoles(const QString &paletteUuid, int locationCount) const;
+    Q_INVOKABLE QVariantList getPaletteToolSummaries(const QString &paletteUuid, int locationCount) const;
+    // The first tool of the selected toolset refilling at the location.
+    Q_INVOKABLE RvTool *getToolForPaletteLocation(const QString &paletteUuid, int locationIndex) const;
+    Q_INVOKABLE RvColor *getToolColorForPaletteLocation(const QString &paletteUuid, int locationIndex) const;
+    // "#000000" on light colours, "#FFFFFF" on dark ones.
+    Q_INVOKABLE static QString contrastingTextColor(int r, int g, int b);
+
     // Relays colour, name and palette-location changes of the selected
     // toolset's tools; ends with paletteRolesInvalidated.
     void reconnectPaletteRoleWatch();
