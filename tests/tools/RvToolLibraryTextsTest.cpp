@@ -1,0 +1,167 @@
+// Palette location roles, tool summaries and the contrast rule.
+#include <QUuid>
+#include <QVariantMap>
+
+#include <gtest/gtest.h>
+
+#include "ToolLibraryHarness.h"
+#include "rvtest/QtPrinters.h"
+#include "tools/RvColor.h"
+#include "tools/RvTool.h"
+#include "tools/RvToolGrouping.h"
+
+using rv::test::ToolLibraryHarness;
+
+namespace {
+
+const QString kPaletteText = QStringLiteral("{6f1c2a10-0000-4000-8000-000000000002}");
+const QUuid kPalette = QUuid::fromString(kPaletteText);
+
+// A started library with a selected, empty user toolset.
+class ToolLibraryTexts : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        harness.start();
+        library = harness.library.get();
+        ASSERT_TRUE(library->createNewGrouping(QStringLiteral("Texts")));
+        for (int i = 0; (grouping = library->getGrouping(i)); ++i) {
+            if (grouping->name() == u"Texts")
+                break;
+        }
+        ASSERT_NE(grouping, nullptr);
+        library->setSelectedGroupingID(grouping->uuid().toString());
+        ASSERT_EQ(library->getSelectedGrouping(), grouping);
+    }
+
+    RvTool *addTool(const QString &name, int r, int g, int b, int a = 255)
+    {
+        auto *tool = new RvTool;
+        tool->setName(name);
+        tool->color()->setA(r);
+        tool->color()->setB(g);
+        tool->color()->setC(b);
+        tool->color()->setAlpha(a);
+        EXPECT_TRUE(grouping->addToolInstance(tool));
+        return tool;
+    }
+
+    QVariantMap role(int index) const
+    {
+        return library->getPaletteLocationRoles(kPaletteText, 4).at(index).toMap();
+    }
+
+    static QStringList toolNames(const QVariantMap &role)
+    {
+        QStringList names;
+        for (const QVariant &record : role.value("refillTools").toList())
+            names.append(record.toMap().value("name").toString());
+        return names;
+    }
+
+    ToolLibraryHarness harness;
+    RvToolLibrary *library = nullptr;
+    RvToolGrouping *grouping = nullptr;
+};
+
+TEST(ToolLibraryContrast, LuminanceAboveHalfGivesDarkText)
+{
+    EXPECT_EQ(RvToolLibrary::contrastingTextColor(128, 128, 128), "#000000");
+    EXPECT_EQ(RvToolLibrary::contrastingTextColor(127, 127, 127), "#FFFFFF");
+    EXPECT_EQ(RvToolLibrary::contrastingTextColor(127, 128, 127), "#000000");
+    EXPECT_EQ(RvToolLibrary::contrastingTextColor(128, 127, 127), "#FFFFFF");
+    EXPECT_EQ(RvToolLibrary::contrastingTextColor(-1, -1, -1), "#FFFFFF");
+}
+
+TEST_F(ToolLibraryTexts, RolesCollectRefillToolsAndWaterRoles)
+{
+    RvTool *white = addTool("White", 255, 255, 255, 0);
+    white->setPaletteRefillLocations(kPalette, {2, 2});
+    white->setPalettePostRefillLocations(kPalette, {3});
+    RvTool *navy = addTool("Navy", 0, 0, 128);
+    navy->setPaletteRefillLocations(kPalette, {1, 5});
+    navy->setPalettePrimeLocations(kPalette, {1, 3, 9});
+    RvTool *red = addTool("Red", 255, 0, 0);
+    red->setPaletteRefillLocations(kPalette, {2});
+
+    const QVariantList roles = library->getPaletteLocationRoles(kPaletteText, 4);
+    ASSERT_EQ(roles.size(), 4);
+    const QVariantMap first = roles[0].toMap();
+    EXPECT_EQ(first.value("locationIndex").toInt(), 0);
+    EXPECT_EQ(first.value("locationNumber").toInt(), 1);
+    EXPECT_EQ(first.value("state").toString(), "paint");
+    EXPECT_EQ(first.value("waterRoles").toStringList(), QStringList({"prime"}));
+    EXPECT_EQ(first.value("labelColorHex").toString(), "#FFFFFF");
+
+    const QVariantMap second = roles[1].toMap();
+    EXPECT_EQ(second.value("state").toString(), "shared");
+    EXPECT_EQ(toolNames(second), QStringList({"White", "Red"}));
+    EXPECT_EQ(second.value("labelColorHex").toString(), "#000000");
+    const QVariantMap whiteRecord = second.value("refillTools").toList().first().toMap();
+    EXPECT_EQ(whiteRecord.value("colorHex").toString(), "#ffffffff");
+    EXPECT_EQ(whiteRecord.value("colorA").toInt(), 0);
+    EXPECT_EQ(whiteRecord.value("colorR").toInt(), 255);
+    EXPECT_EQ(whiteRecord.value("toolId").toString(), white->uniqueID());
+    const QVariantMap redRecord = second.value("refillTools").toList().last().toMap();
+    EXPECT_EQ(redRecord.value("colorHex").toString(), "#ffff0000");
+
+    const QVariantMap third = roles[2].toMap();
+    EXPECT_EQ(third.value("state").toString(), "water");
+    EXPECT_EQ(third.value("waterRoles").toStringList(), QStringList({"postRefill", "prime"}));
+    EXPECT_EQ(third.value("labelColorHex").toString(), QString());
+    EXPECT_EQ(roles[3].toMap().value("state").toString(), "unassigned");
+
+    EXPECT_EQ(library->getToolForPaletteLocation(kPaletteText, 1), white);
+    EXPECT_EQ(library->getToolColorForPaletteLocation(kPaletteText, 1), white->color());
+    EXPECT_EQ(library->getToolForPaletteLocation(kPaletteText, 2), nullptr);
+    EXPECT_EQ(library->getToolForPaletteLocation(kPaletteText, -1), nullptr);
+}
+
+TEST_F(ToolLibraryTexts, OneToolListingALocationTwiceIsRecordedOnce)
+{
+    RvTool *tool = addTool("Green", 0, 200, 0);
+    tool->setPaletteRefillLocations(kPalette, {2, 2});
+    const QVariantMap second = role(1);
+    EXPECT_EQ(second.value("state").toString(), "paint");
+    EXPECT_EQ(toolNames(second), QStringList({"Green"}));
+}
+
+TEST_F(ToolLibraryTexts, WithoutPaletteOrToolsetEverythingIsUnassigned)
+{
+    addTool("Green", 0, 200, 0)->setPaletteRefillLocations(kPalette, {1});
+    EXPECT_TRUE(library->getPaletteLocationRoles(kPaletteText, 0).isEmpty());
+    EXPECT_TRUE(library->getPaletteToolSummaries(kPaletteText, -1).isEmpty());
+    const QString nullPalette = QUuid().toString();
+    for (const QString &palette : {nullPalette, QString()}) {
+        const QVariantList roles = library->getPaletteLocationRoles(palette, 3);
+        ASSERT_EQ(roles.size(), 3);
+        for (const QVariant &record : roles)
+            EXPECT_EQ(record.toMap().value("state").toString(), "unassigned");
+        EXPECT_TRUE(library->getPaletteToolSummaries(palette, 3).isEmpty());
+        EXPECT_EQ(library->getToolForPaletteLocation(palette, 0), nullptr);
+    }
+    library->setSelectedGroupingID(QStringLiteral("{00000000-0000-4000-8000-00000000dead}"));
+    EXPECT_EQ(role(0).value("state").toString(), "unassigned");
+    EXPECT_EQ(library->getToolForPaletteLocation(kPaletteText, 0), nullptr);
+}
+
+TEST_F(ToolLibraryTexts, SummariesSortAndMergeInRangeNumbers)
+{
+    RvTool *tool = addTool("Blue", 0, 0, 255);
+    tool->setPaletteRefillLocations(kPalette, {3, 1, 3});
+    tool->setPalettePrimeLocations(kPalette, {5, 2});
+    tool->setPalettePostRefillLocations(kPalette, {2, 7});
+    addTool("Idle", 0, 0, 0)->setPalettePrimeLocations(kPalette, {8});
+    RvTool *washer = addTool("Washer", 0, 0, 0);
+    washer->setPalettePreRefillLocations(kPalette, {4});
+
+    const QVariantList summaries = library->getPaletteToolSummaries(kPaletteText, 6);
+    ASSERT_EQ(summaries.size(), 2);
+    EXPECT_EQ(summaries[0].toMap().value("summary").toString(), "refills at 1, 3, washes at 2, 5");
+    EXPECT_EQ(summaries[0].toMap().value("name").toString(), "Blue");
+    EXPECT_EQ(summaries[0].toMap().value("toolId").toString(), tool->uniqueID());
+    EXPECT_EQ(summaries[1].toMap().value("summary").toString(), "washes at 4");
+}
+
+}  // namespace
