@@ -166,6 +166,25 @@ public:
     // "#000000" on light colours, "#FFFFFF" on dark ones.
     Q_INVOKABLE static QString contrastingTextColor(int r, int g, int b);
 
+    // Every setting of the tool as the text the user sees; the rows whose
+    // text differs between a baseline and a tool (in undefined order).
+    // variousFields marks settings the toolset's tools differ in; its key
+    // "_toolsetMode" selects toolset mode.
+    Q_INVOKABLE QVariantMap captureDisplayBaseline(RvTool *tool, bool unitsInMM, bool isOvoline,
+        bool isBottle, const QVariantMap &variousFields = {}) const;
+    Q_INVOKABLE QVariantList getToolChanges(const QVariantMap &originalBaseline, RvTool *modifiedTool,
+        bool unitsInMM, bool isOvoline, bool isBottle, const QVariantMap &variousFields = {}) const;
+    Q_INVOKABLE QVariantList getToolChanges(
+        RvTool *originalTool, RvTool *modifiedTool, bool unitsInMM, bool isOvoline, bool isBottle) const;
+    Q_INVOKABLE QVariantList getToolsetChanges(const QVariantMap &originalBaseline, RvTool *modifiedTool,
+        bool unitsInMM, bool isOvoline, bool isBottle, const QVariantMap &variousFields = {}) const;
+    Q_INVOKABLE QVariantList getToolsetChanges(RvToolGrouping *grouping, RvTool *modifiedTool,
+        const QVariantMap &variousFields, bool unitsInMM, bool isOvoline, bool isBottle) const;
+    // Whether a user toolset has the trimmed name, case-sensitive.
+    Q_INVOKABLE bool groupingNameExists(const QString &name) const;
+    // The trimmed name when free, else "name (n)" past the highest number.
+    Q_INVOKABLE QString generateUniqueGroupingName(const QString &baseName) const;
+
     // Relays colour, name and palette-location changes of the selected
     // toolset's tools; ends with paletteRolesInvalidated.
     void reconnectPaletteRoleWatch();
@@ -199,6 +218,9 @@ private:
         bool loaded = false;
         bool selectionAnnounced = false;
     };
+
+    // Palette UUID text to palette name for the change rows of a tool.
+    QHash<QString, QString> locationPaletteNames(const RvTool *tool) const;
 
     // Loading and saving
     bool loadLibrary();

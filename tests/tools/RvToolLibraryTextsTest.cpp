@@ -6,6 +6,7 @@
 
 #include "ToolLibraryHarness.h"
 #include "rvtest/QtPrinters.h"
+#include "settings/ZFieldLabels.h"
 #include "tools/RvColor.h"
 #include "tools/RvTool.h"
 #include "tools/RvToolGrouping.h"
@@ -162,6 +163,120 @@ TEST_F(ToolLibraryTexts, SummariesSortAndMergeInRangeNumbers)
     EXPECT_EQ(summaries[0].toMap().value("name").toString(), "Blue");
     EXPECT_EQ(summaries[0].toMap().value("toolId").toString(), tool->uniqueID());
     EXPECT_EQ(summaries[1].toMap().value("summary").toString(), "washes at 4");
+}
+
+// The rows as "setting: old -> new", sorted: the list's order is undefined.
+QStringList rows(const QVariantList &changes)
+{
+    QStringList texts;
+    for (const QVariant &change : changes) {
+        const QVariantMap entry = change.toMap();
+        texts.append(entry.value("settingName").toString() + ": " + entry.value("originalValue").toString()
+            + " -> " + entry.value("newValue").toString());
+    }
+    texts.sort();
+    return texts;
+}
+
+TEST_F(ToolLibraryTexts, UnchangedToolGivesNoRowsAndEachEditItsRow)
+{
+    RvTool tool;
+    tool.setEnableMacros(true);
+    tool.setPenUpHeight(1.5f);
+    tool.setPaletteRefillLocations(kPalette, {1, 3});
+    const QVariantMap baseline = library->captureDisplayBaseline(&tool, false, false, false);
+    EXPECT_EQ(baseline.value("penUpHeight").toString(), "0.059 in");
+    EXPECT_TRUE(library->getToolChanges(baseline, &tool, false, false, false).isEmpty());
+
+    tool.setPenUpHeight(1.5004f);
+    tool.setPaletteRefillLocations(kPalette, {3, 1});
+    EXPECT_TRUE(library->getToolChanges(baseline, &tool, false, false, false).isEmpty());
+
+    tool.setPenUpHeight(2.0f);
+    tool.setLeadAngle(45.5f);
+    tool.setPaletteRefillLocations(kPalette, {});
+    const QString penUpLabel = zFieldLabelsFor(tool.machineID(), false, false, 0).penUp.label;
+    QStringList expected = {penUpLabel + ": 0.059 in -> 0.079 in",
+        "Lead Angle: " + baseline.value("leadAngle").toString() + " -> 45.50",
+        "Refill Location (Palette 1): 1, 3 -> None"};
+    expected.sort();
+    EXPECT_EQ(rows(library->getToolChanges(baseline, &tool, false, false, false)), expected);
+}
+
+TEST_F(ToolLibraryTexts, ColorRowCarriesBothColors)
+{
+    RvTool original;
+    original.color()->setA(255);
+    original.color()->setB(0);
+    original.color()->setC(0);
+    original.color()->setAlpha(255);
+    RvTool modified;
+    modified.color()->setA(0);
+    modified.color()->setB(0);
+    modified.color()->setC(255);
+    modified.color()->setAlpha(255);
+    const QVariantList changes = library->getToolChanges(&original, &modified, true, false, false);
+    ASSERT_EQ(changes.size(), 1);
+    const QVariantMap entry = changes.first().toMap();
+    EXPECT_EQ(entry.value("settingName").toString(), "Color");
+    EXPECT_EQ(entry.value("originalValue").toString(), "#ff0000ff");
+    EXPECT_EQ(entry.value("newValue").toString(), "#0000ffff");
+    const QList<int> numbers = {entry.value("origColorR").toInt(), entry.value("origColorG").toInt(),
+        entry.value("origColorB").toInt(), entry.value("origColorA").toInt(),
+        entry.value("newColorR").toInt(), entry.value("newColorG").toInt(), entry.value("newColorB").toInt(),
+        entry.value("newColorA").toInt()};
+    EXPECT_EQ(numbers, QList<int>({255, 0, 0, 255, 0, 0, 255, 255}));
+}
+
+TEST_F(ToolLibraryTexts, ToolsetModeShowsVariousAndIgnoresLocations)
+{
+    RvTool *first = addTool("First", 0, 0, 0);
+    first->setEnableMacros(true);
+    first->setPalettePrimeLocations(kPalette, {1});
+    RvTool edit;
+    edit.copyFrom(first);
+    edit.setEnableMacros(true);
+    edit.setPalettePrimeLocations(kPalette, {2});
+    QVariantMap various = {{"toolWidth", true}, {"zFeedrate", true}};
+    edit.setToolWidth(-999999.0f);
+    EXPECT_TRUE(library->getToolsetChanges(grouping, &edit, various, true, false, false).isEmpty());
+
+    // The editor unmarks a setting once a value is typed over it.
+    various.insert("_toolsetMode", true);
+    const QVariantMap baseline = library->captureDisplayBaseline(first, true, false, false, various);
+    various.remove("zFeedrate");
+    edit.setZFeedrate(1200.0f);
+    EXPECT_EQ(rows(library->getToolsetChanges(baseline, &edit, true, false, false, various)),
+        QStringList({"Z Feedrate: Various -> 1200 mm/min"}));
+    EXPECT_EQ(library->captureDisplayBaseline(&edit, true, false, false, {{"_toolsetMode", false}})
+                  .contains("name"),
+        false);
+}
+
+TEST_F(ToolLibraryTexts, BrushBaselineHasNoDrawDepth)
+{
+    RvTool brush;
+    brush.setType(RvTool::Paintbrush);
+    ASSERT_TRUE(brush.isBrushTool());
+    EXPECT_FALSE(library->captureDisplayBaseline(&brush, true, false, false).contains("drawDepth"));
+    RvTool pen;
+    EXPECT_TRUE(library->captureDisplayBaseline(&pen, true, false, false).contains("drawDepth"));
+}
+
+TEST_F(ToolLibraryTexts, GroupingNames)
+{
+    EXPECT_TRUE(library->groupingNameExists("  Texts  "));
+    EXPECT_FALSE(library->groupingNameExists("texts"));
+    EXPECT_FALSE(library->groupingNameExists("   "));
+    RvToolGrouping *builtIn = library->getDefaultGrouping(0);
+    ASSERT_NE(builtIn, nullptr);
+    EXPECT_FALSE(library->groupingNameExists(builtIn->name()));
+
+    EXPECT_EQ(library->generateUniqueGroupingName("   "), "Toolset");
+    EXPECT_EQ(library->generateUniqueGroupingName(" Pens "), "Pens");
+    for (const char *name : {"Pens", "Pens (2)", "Pens(5)", "Pens (x)"})
+        ASSERT_TRUE(library->createNewGrouping(name));
+    EXPECT_EQ(library->generateUniqueGroupingName("Pens"), "Pens (6)");
 }
 
 }  // namespace
