@@ -70,14 +70,6 @@ QString refillCyclePhrase(int interval)
     return QStringLiteral("every %1 refill cycles").arg(interval);
 }
 
-QString joinedLocations(const QList<size_t> &locations)
-{
-    QStringList numbers;
-    for (const size_t location : locations)
-        numbers.append(QString::number(location));
-    return numbers.join(QStringLiteral(", "));
-}
-
 }  // namespace
 
 QString RvTool::narrativeRefillTrigger(bool unitsInMM) const
@@ -129,7 +121,7 @@ QString RvTool::generateBehaviorNarrative(
             + QStringLiteral("%1 %2 in %3 %4, at %5")
                   .arg(QString::number(count), count == 1 ? QStringLiteral("time") : QStringLiteral("times"),
                       locations.size() == 1 ? QStringLiteral("location") : QStringLiteral("locations"),
-                      joinedLocations(locations),
+                      ToolSettingTexts::joinedNumbers(locations),
                       ToolSettingTexts::dipHeightText(m_fields.*action.source, unitsInMM,
                           effectiveAbsoluteZ(), sourceOffset(action), userCanvasZ(),
                           ToolSettingTexts::DipWording::Narrative))

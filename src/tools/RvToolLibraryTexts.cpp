@@ -76,14 +76,6 @@ QList<size_t> sortedInRange(const QList<QList<size_t>> &lists, int locationCount
     return numbers;
 }
 
-QString joinedNumbers(const QList<size_t> &numbers)
-{
-    QStringList texts;
-    for (const size_t number : numbers)
-        texts.append(QString::number(number));
-    return texts.join(QStringLiteral(", "));
-}
-
 QUuid paletteFromText(const QString &paletteUuid)
 {
     return paletteUuid.isEmpty() ? QUuid() : QUuid::fromString(paletteUuid);
@@ -301,9 +293,9 @@ QVariantList RvToolLibrary::getPaletteToolSummaries(const QString &paletteUuid, 
             locationCount);
         QStringList parts;
         if (!refills.isEmpty())
-            parts.append(QStringLiteral("refills at ") + joinedNumbers(refills));
+            parts.append(QStringLiteral("refills at ") + ToolSettingTexts::joinedNumbers(refills));
         if (!washes.isEmpty())
-            parts.append(QStringLiteral("washes at ") + joinedNumbers(washes));
+            parts.append(QStringLiteral("washes at ") + ToolSettingTexts::joinedNumbers(washes));
         if (parts.isEmpty())
             continue;
         summaries.append(

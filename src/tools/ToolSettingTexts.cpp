@@ -275,6 +275,14 @@ QString locationDepthText(int source, bool unitsInMM, bool absoluteZ, float heig
     return dipHeightText(source, unitsInMM, absoluteZ, height, userCanvasZ, DipWording::Short);
 }
 
+QString joinedNumbers(const QList<size_t> &numbers)
+{
+    QStringList texts;
+    for (const size_t number : numbers)
+        texts.append(QString::number(number));
+    return texts.join(QStringLiteral(", "));
+}
+
 QString locationListText(QList<int> locations)
 {
     if (locations.isEmpty())

@@ -40,6 +40,8 @@ QString formatSettingValue(const QVariant &value, const QString &key, bool units
 QString dipHeightText(
     int source, bool unitsInMM, bool absoluteZ, float height, float userCanvasZ, DipWording wording);
 QString locationDepthText(int source, bool unitsInMM, bool absoluteZ, float height, float userCanvasZ);
+// The numbers as they stand, joined by ", ".
+QString joinedNumbers(const QList<size_t> &numbers);
 // Sorted, joined by ", "; "None" when empty.
 QString locationListText(QList<int> locations);
 

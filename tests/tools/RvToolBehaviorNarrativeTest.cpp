@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "rvtest/QtPrinters.h"
+#include "settings/JSettings.h"
 #include "tools/RvTool.h"
 
 namespace {
@@ -111,6 +112,29 @@ TEST(RvToolBehaviorNarrative, CyclePhrase)
             QStringLiteral("at Water depth, ") + c.phrase + QStringLiteral(", after main refill action.")))
             << narrative.toStdString() << " " << c.interval;
     }
+}
+
+TEST(RvToolBehaviorNarrative, AbsoluteDipHeightsAddTheCanvas)
+{
+    JSettings settings;
+    settings.setEnableAbsoluteZPositions(true);
+    RvTool tool;
+    tool.setSettings(&settings);
+    tool.setDrawDepth(2.0f);
+    tool.setPaintPanZOffset(3.0f);
+    tool.setRefillMode(2);
+    tool.setRefillInterval(1);
+    tool.setRefillActionCount(1);
+    tool.setRefillActionSource(MacroZSource::Paint);
+    tool.setPaletteRefillLocations(kPalette, {2});
+    ASSERT_TRUE(tool.effectiveAbsoluteZ());
+    ASSERT_EQ(tool.userCanvasZ(), 2.0f);
+    EXPECT_TRUE(
+        tool.generateBehaviorNarrative(kPalette, true)
+            .simplified()
+            .contains("Refill action: Every 1 stroke, dip 1 time in location 2, at Paint Z (5.0 mm)."));
+    EXPECT_TRUE(
+        tool.generateBehaviorNarrative(kPalette, false).simplified().contains("at Paint Z (0.20 in.)."));
 }
 
 }  // namespace
