@@ -8,6 +8,7 @@
 #include "rvtest/QtPrinters.h"
 #include "settings/ZFieldLabels.h"
 #include "tools/RvColor.h"
+#include "tools/RvPaletteWrapper.h"
 #include "tools/RvTool.h"
 #include "tools/RvToolGrouping.h"
 
@@ -201,6 +202,26 @@ TEST_F(ToolLibraryTexts, UnchangedToolGivesNoRowsAndEachEditItsRow)
         "Refill Location (Palette 1): 1, 3 -> None"};
     expected.sort();
     EXPECT_EQ(rows(library->getToolChanges(baseline, &tool, false, false, false)), expected);
+}
+
+TEST_F(ToolLibraryTexts, LocationRowsNameTheirPalette)
+{
+    const QUuid pans = QUuid::fromString(rv::test::builtIn::k8Pan);
+    RvCombinedPaletteProxyModel *palettes = library->combinedPaletteModel();
+    const auto *wrapper
+        = qobject_cast<RvPaletteWrapper *>(palettes->paletteAt(palettes->findPaletteIndexByUuid(pans)));
+    ASSERT_NE(wrapper, nullptr);
+    RvTool tool;
+    tool.setEnableMacros(true);
+    tool.setPaletteRefillLocations(pans, {4});
+    tool.setPalettePrimeLocations(kPalette, {2});
+    const QVariantMap baseline = library->captureDisplayBaseline(&tool, true, false, false);
+    tool.setPaletteRefillLocations(pans, {5});
+    tool.setPalettePrimeLocations(kPalette, {1, 2});
+    QStringList expected
+        = {"Refill Location (" + wrapper->name() + "): 4 -> 5", "Prime/Wash Location (Palette 2): 2 -> 1, 2"};
+    expected.sort();
+    EXPECT_EQ(rows(library->getToolChanges(baseline, &tool, true, false, false)), expected);
 }
 
 TEST_F(ToolLibraryTexts, ColorRowCarriesBothColors)
