@@ -115,6 +115,20 @@ const ActionKeys kActionKeys[] = {
         &RvTool::getPalettePostRefillLocations},
 };
 
+// The pan's or dish's offset for their sources, else the custom height:
+// "Paint Z" and "Water Z" then show what the absolute display field shows.
+float dipHeight(const RvTool *tool, const ActionKeys &action)
+{
+    switch (tool->property(action.sourceProperty).toInt()) {
+    case MacroZSource::Paint:
+        return tool->paintPanZOffset();
+    case MacroZSource::Water:
+        return tool->waterDishZOffset();
+    default:
+        return tool->property(action.customProperty).toFloat();
+    }
+}
+
 // The property whose value the editor shows for a plain key.
 QString displayProperty(const QString &key, bool absoluteZ)
 {
@@ -179,7 +193,7 @@ void addMacroTexts(
         }
         baseline.insert(key,
             ToolSettingTexts::locationDepthText(tool->property(action.sourceProperty).toInt(), unitsInMM,
-                absoluteZ, tool->property(action.customProperty).toFloat(), tool->userCanvasZ()));
+                absoluteZ, dipHeight(tool, action), tool->userCanvasZ()));
     }
     for (const QString &key : kCountKeys)
         addSettingText(baseline, tool, key, key, unitsInMM, variousFields);

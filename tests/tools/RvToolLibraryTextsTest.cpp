@@ -224,6 +224,21 @@ TEST_F(ToolLibraryTexts, LocationRowsNameTheirPalette)
     EXPECT_EQ(rows(library->getToolChanges(baseline, &tool, true, false, false)), expected);
 }
 
+TEST_F(ToolLibraryTexts, AbsoluteDepthRowsAddTheDishOffsetToTheCanvas)
+{
+    harness.settings.setEnableAbsoluteZPositions(true);
+    RvTool tool;
+    tool.setSettings(&harness.settings);
+    tool.setEnableMacros(true);
+    tool.setDrawDepth(2.0f);
+    tool.setWaterDishZOffset(1.0f);
+    tool.setPrimeActionSource(MacroZSource::Water);
+    tool.setPrimeActionCount(1);
+    ASSERT_EQ(tool.userCanvasZ(), 2.0f);
+    EXPECT_EQ(library->captureDisplayBaseline(&tool, true, false, false).value("_depth_prime").toString(),
+        "Water Z (3.0 mm)");
+}
+
 TEST_F(ToolLibraryTexts, ColorRowCarriesBothColors)
 {
     RvTool original;
