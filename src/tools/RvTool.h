@@ -197,6 +197,12 @@ public:
     }
     void setAllPaletteMacroLocations(const PaletteMacroLocationMap &locations);
 
+    // The tool's hold, prime/wash and refill behaviour in plain sentences,
+    // one blank line between them, lines broken near 65 columns. A null
+    // palette means none is selected.
+    Q_INVOKABLE QString generateBehaviorNarrative(
+        const QUuid &paletteUuid, bool unitsInMM, bool palettesEnabled = true) const;
+
     // Field limits and range text of the tool editor.
     Q_INVOKABLE bool isFieldVarious(const QString &propertyName) const;
     Q_INVOKABLE float displayFieldMin(const QString &fieldName) const;
@@ -253,6 +259,9 @@ private:
 
     void setActionSource(int &source, int value, Signal sourceChanged, Signal zChanged);
     void setSourceOffset(float &offset, float value, Signal offsetChanged, int source);
+
+    // "Every … of travel" or "Every n strokes" of the behaviour narrative.
+    QString narrativeRefillTrigger(bool unitsInMM) const;
 
     // Z model
     bool hasSetupBlock() const;

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QUuid>
+#include <QVariant>
 #include <QVariantMap>
 
 #include <memory>
@@ -24,6 +25,7 @@
 
 class JSettings;
 class PlotterConfig;
+class RvColor;
 class RvCombinedProxyModel;
 class RvPaletteWrapper;
 class RvTool;
@@ -243,6 +245,35 @@ public:
     Q_INVOKABLE RvPaletteWrapper *getSelectedPalette() const override;
     Q_INVOKABLE float selectedPaletteWidth() const;
     Q_INVOKABLE float selectedPaletteHeight() const;
+    // What each location of a palette is used for by the selected toolset's
+    // tools, and each tool's use of it in words; records as maps.
+    Q_INVOKABLE QVariantList getPaletteLocationRoles(const QString &paletteUuid, int locationCount) const;
+    Q_INVOKABLE QVariantList getPaletteToolSummaries(const QString &paletteUuid, int locationCount) const;
+    // The first tool of the selected toolset refilling at the location.
+    Q_INVOKABLE RvTool *getToolForPaletteLocation(const QString &paletteUuid, int locationIndex) const;
+    Q_INVOKABLE RvColor *getToolColorForPaletteLocation(const QString &paletteUuid, int locationIndex) const;
+    // "#000000" on light colours, "#FFFFFF" on dark ones.
+    Q_INVOKABLE static QString contrastingTextColor(int r, int g, int b);
+
+    // Every setting of the tool as the text the user sees; the rows whose
+    // text differs between a baseline and a tool (in undefined order).
+    // variousFields marks settings the toolset's tools differ in; its key
+    // "_toolsetMode" selects toolset mode.
+    Q_INVOKABLE QVariantMap captureDisplayBaseline(RvTool *tool, bool unitsInMM, bool isOvoline,
+        bool isBottle, const QVariantMap &variousFields = {}) const;
+    Q_INVOKABLE QVariantList getToolChanges(const QVariantMap &originalBaseline, RvTool *modifiedTool,
+        bool unitsInMM, bool isOvoline, bool isBottle, const QVariantMap &variousFields = {}) const;
+    Q_INVOKABLE QVariantList getToolChanges(
+        RvTool *originalTool, RvTool *modifiedTool, bool unitsInMM, bool isOvoline, bool isBottle) const;
+    Q_INVOKABLE QVariantList getToolsetChanges(const QVariantMap &originalBaseline, RvTool *modifiedTool,
+        bool unitsInMM, bool isOvoline, bool isBottle, const QVariantMap &variousFields = {}) const;
+    Q_INVOKABLE QVariantList getToolsetChanges(RvToolGrouping *grouping, RvTool *modifiedTool,
+        const QVariantMap &variousFields, bool unitsInMM, bool isOvoline, bool isBottle) const;
+    // Whether a user toolset has the trimmed name, case-sensitive.
+    Q_INVOKABLE bool groupingNameExists(const QString &name) const;
+    // The trimmed name when free, else "name (n)" past the highest number.
+    Q_INVOKABLE QString generateUniqueGroupingName(const QString &baseName) const;
+
     // Relays colour, name and palette-location changes of the selected
     // toolset's tools; ends with paletteRolesInvalidated.
     void reconnectPaletteRoleWatch();
@@ -276,6 +307,9 @@ private:
         bool loaded = false;
         bool selectionAnnounced = false;
     };
+
+    // Palette UUID text to palette name for the change rows of a tool.
+    QHash<QString, QString> locationPaletteNames(const RvTool *tool) const;
 
     // Loading and saving
     bool loadLibrary();

@@ -242,7 +242,9 @@ TEST(RvToolMetaObject, DeclaresTheInvokableMethodsInOrder)
     family(primeFirst, "movePalette%1Location(QUuid,int,int)");
     family(primeFirst, "hasSamePalette%1Locations(QUuid,const RvTool*)");
     family(primeFirst, "clearPalette%1Locations(QUuid)");
-    expected << "isFieldVarious(QString)"
+    expected << "generateBehaviorNarrative(QUuid,bool,bool)"
+             << "generateBehaviorNarrative(QUuid,bool)"
+             << "isFieldVarious(QString)"
              << "displayFieldMin(QString)"
              << "displayFieldMax(QString)"
              << "formatAvailableRange(double,double,int)";
