@@ -1,4 +1,4 @@
-#include "CommaLocale.h"
+#include "rvtest/CommaLocale.h"
 
 #include "text_engine/NumberCore.h"
 #include "text_engine/NumberText.h"
