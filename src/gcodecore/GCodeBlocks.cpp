@@ -1,5 +1,6 @@
 #include "gcodecore/GCodeBlocks.h"
 
+#include "gcodecore/CommentText.h"
 #include "gcodecore/NumberText.h"
 
 #include <algorithm>
@@ -61,23 +62,6 @@ std::string machineParkLine(const ParkMove &park)
     }
     text += '\n';
     return text;
-}
-
-// Names come from the user's tools: nothing in them may end the comment early
-// or start a new line of G-code.
-std::string commentSafe(std::string_view text, bool insideParentheses)
-{
-    std::string safe;
-    safe.reserve(text.size());
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7f)
-            continue;
-        if (insideParentheses && (c == '(' || c == ')'))
-            continue;
-        safe += c;
-    }
-    return safe;
 }
 
 bool hasLocations(const RefillAction &action)
