@@ -1,0 +1,175 @@
+#include "gcode/estimator/GCodeTimeEstimator.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+namespace rv {
+
+namespace {
+
+DominantAxis dominantAxisOf(const EstimatorMove &move)
+{
+    const double dx = std::fabs(move.end.x - move.start.x);
+    const double dy = std::fabs(move.end.y - move.start.y);
+    const double dz = std::fabs(move.end.z - move.start.z);
+    if (dz >= dx && dz >= dy)
+        return AxisZ;
+    return dy >= dx ? AxisY : AxisX;
+}
+
+const AxisProfile &axisProfile(const MachineProfile &profile, DominantAxis axis)
+{
+    return axis == AxisX ? profile.x : axis == AxisY ? profile.y : profile.z;
+}
+
+double component(const Vec3 &v, DominantAxis axis)
+{
+    return axis == AxisX ? v.x : axis == AxisY ? v.y : v.z;
+}
+
+double dot(const Vec3 &a, const Vec3 &b)
+{
+    return a.x * b.x + a.y * b.y + a.z * b.z;
+}
+
+// Forward then backward: no junction faster than accelerating from its
+// neighbour over the move between them allows.
+void limitByAcceleration(
+    const std::vector<EstimatorMove> &moves, const MotionPlan &plan, std::vector<double> &junction)
+{
+    const std::size_t n = moves.size();
+    const auto reachable = [&](std::size_t move, double from) {
+        return std::sqrt(from * from + 2.0 * plan.moveAccel[move] * moves[move].length);
+    };
+    const auto canLimit
+        = [&](std::size_t move) { return moves[move].length > 0.0 && plan.moveAccel[move] > 0.0; };
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        if (canLimit(i))
+            junction[i + 1] = std::min(junction[i + 1], reachable(i, junction[i]));
+    }
+    for (std::size_t i = n; i-- > 0;) {
+        if (canLimit(i))
+            junction[i] = std::min(junction[i], reachable(i, junction[i + 1]));
+    }
+}
+
+// Each axis of a rapid moves on its own; the slowest one decides.
+double rapidTime(const MachineProfile &profile, const EstimatorMove &move)
+{
+    const double distances[3] = {std::fabs(move.end.x - move.start.x), std::fabs(move.end.y - move.start.y),
+        std::fabs(move.end.z - move.start.z)};
+    const AxisProfile *axes[3] = {&profile.x, &profile.y, &profile.z};
+    double slowest = 0.0;
+    for (int axis = 0; axis < 3; ++axis) {
+        const double d = distances[axis];
+        if (d <= 1e-9)
+            continue;
+        const double v = axes[axis]->maxRate / 60.0;
+        const double a = axes[axis]->rapidAccel;
+        double time = 0.0;
+        if (a <= 0.0) {
+            time = d / v;
+        } else {
+            const double rampDistance = v * v / (2.0 * a);
+            time = d <= 2.0 * rampDistance ? 2.0 * std::sqrt(d / a)
+                                           : 2.0 * v / a + (d - 2.0 * rampDistance) / v;
+        }
+        slowest = std::max(slowest, time);
+    }
+    return slowest;
+}
+
+}  // namespace
+
+MotionPlan GCodeTimeEstimator::planMotion() const
+{
+    const std::size_t n = m_moves.size();
+    MotionPlan plan;
+    plan.moveSpeed.assign(n, 0.0);
+    plan.moveAccel.assign(n, 0.0);
+    plan.dominantAxis.assign(n, AxisX);
+    plan.junctionSpeed.assign(n + 1, 0.0);
+    plan.junctionCos.assign(n + 1, 1.0);
+
+    for (std::size_t i = 0; i < n; ++i) {
+        const EstimatorMove &move = m_moves[i];
+        if (move.kind == Dwell)
+            continue;
+        const DominantAxis axis = dominantAxisOf(move);
+        const AxisProfile &limits = axisProfile(m_profile, axis);
+        plan.dominantAxis[i] = axis;
+        if (move.kind == Rapid) {
+            plan.moveSpeed[i] = limits.maxRate / 60.0;
+            plan.moveAccel[i] = limits.rapidAccel;
+            continue;
+        }
+        // Before any F word the machine would refuse the move; timing it at the
+        // axis's top speed keeps the estimate finite.
+        const double feed = move.feed > 0.0 ? std::min(limits.maxRate, move.feed) : limits.maxRate;
+        plan.moveSpeed[i] = feed / 60.0;
+        const double announced = component(move.accelOverride, axis);
+        plan.moveAccel[i] = announced > 0.0 && announced <= limits.maxAccel ? announced : limits.maxAccel;
+    }
+
+    for (std::size_t i = 0; i + 1 < n; ++i) {
+        const EstimatorMove &from = m_moves[i];
+        const EstimatorMove &to = m_moves[i + 1];
+        if (!isFeedMove(from.kind) || !isFeedMove(to.kind)) {
+            plan.junctionCos[i + 1] = -1.0;
+            continue;
+        }
+        const double c = std::clamp(dot(exitDirection(from), entryDirection(to)), -1.0, 1.0);
+        plan.junctionCos[i + 1] = c;
+        const double corner = c > 0.999999 ? std::numeric_limits<double>::max()
+                                           : std::sqrt(std::min(plan.moveAccel[i], plan.moveAccel[i + 1])
+                                               * m_profile.junctionDeviation * 2.0 / (1.0 - c));
+        plan.junctionSpeed[i + 1] = std::min({corner, plan.moveSpeed[i], plan.moveSpeed[i + 1]});
+    }
+    limitByAcceleration(m_moves, plan, plan.junctionSpeed);
+    timeMoves(plan);
+    return plan;
+}
+
+void GCodeTimeEstimator::timeMoves(MotionPlan &plan) const
+{
+    plan.feedTime = plan.rapidTime = plan.dwellTime = 0.0;
+    plan.sectionStartTimes.clear();
+    std::size_t nextSection = 0;
+    for (std::size_t i = 0; i < m_moves.size(); ++i) {
+        while (nextSection < m_sectionStarts.size() && m_sectionStarts[nextSection] == i) {
+            plan.sectionStartTimes.push_back(plan.feedTime + plan.rapidTime + plan.dwellTime);
+            ++nextSection;
+        }
+        const EstimatorMove &move = m_moves[i];
+        if (move.kind == Dwell) {
+            plan.dwellTime += move.dwell;
+        } else if (move.kind == Rapid) {
+            plan.rapidTime += rapidTime(m_profile, move);
+        } else {
+            double v = plan.moveSpeed[i];
+            const double a = plan.moveAccel[i];
+            if (a > 0.0) {
+                // A short move or a tight arc never reaches the top speed.
+                const bool arc = move.kind != LinearFeed && move.radius > 0.002;
+                const double span = arc ? 2.0 * std::sqrt(2.0 * move.radius * 0.002) : move.length;
+                v = std::min(v, std::sqrt(16.0 * a * span));
+            }
+            plan.feedTime += moveTime(move.length, v, a, plan.junctionSpeed[i], plan.junctionSpeed[i + 1]);
+        }
+    }
+}
+
+void GCodeTimeEstimator::replanWithStops(MotionPlan &plan, const std::vector<bool> &stops) const
+{
+    std::vector<double> junction = plan.junctionSpeed;
+    for (std::size_t i = 1; i + 1 < junction.size(); ++i) {
+        if (stops[i])
+            junction[i] = 0.0;
+    }
+    limitByAcceleration(m_moves, plan, junction);
+    plan.junctionSpeed = std::move(junction);
+    timeMoves(plan);
+}
+
+}  // namespace rv
