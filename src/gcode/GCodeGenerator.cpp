@@ -1,6 +1,7 @@
 #include "gcode/GCodeGenerator.h"
 
 #include "gcode/MachineProfile.h"
+#include "gcode/PhaseTimer.h"
 #include "gcode/checker/LineChunks.h"
 #include "tools/LogCategories.h"
 
@@ -41,6 +42,8 @@ void GCodeGenerator::reset()
     mediaBox = MediaBox {};
     resultFlags &= static_cast<std::uint8_t>(~kRunFlags);
     errorText.clear();
+    totalTravelDistance = 0.0;
+    phaseTimes = PhaseTimes {};
 }
 
 int GCodeGenerator::run()
@@ -74,8 +77,14 @@ void GCodeGenerator::emitText(std::string_view text, const std::vector<std::stri
         return;
     }
     // Bounded pieces keep the checker's working text small; each filtered piece is one write.
-    for (const std::string_view chunk : rv::splitAfterLineFeeds(text, kCheckerChunkLines))
-        outputFiles.write(checker->process(chunk), keys);
+    for (const std::string_view chunk : rv::splitAfterLineFeeds(text, kCheckerChunkLines)) {
+        std::string checked;
+        {
+            const PhaseTimer timer(phaseTimes.checker);
+            checked = checker->process(chunk);
+        }
+        outputFiles.write(checked, keys);
+    }
 }
 
 void GCodeGenerator::startChecker()
@@ -88,7 +97,11 @@ void GCodeGenerator::finishChecker()
 {
     if (!checker)
         return;
-    const rv::GCodeCheckReport report = checker->finish();
+    rv::GCodeCheckReport report;
+    {
+        const PhaseTimer timer(phaseTimes.checker);
+        report = checker->finish();
+    }
     checker.reset();
     if (report.emittedMotionLines == 0)
         resultFlags |= LittleDrawingContent;

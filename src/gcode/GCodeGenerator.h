@@ -85,6 +85,30 @@ public:
     bool rotaryWrap = false;
     bool cancelRequested = false;
 
+    // --- Time estimate and summary blocks ---
+    // Reads the written main program back and gives every operation its estimated
+    // time and the run its total travel; an unreadable file changes nothing.
+    void estimateTimes(const std::string &path, int machineType);
+    // The statistics, settings and tool blocks, to the main file and every split file used.
+    void writeSummaryBlocks();
+    std::string writeStatistics() const;
+    std::string writeSettingsBlock() const;
+    std::string writeToolSettings() const;
+    // "12.35 mm" for 12.345.
+    static std::string formatMillimetres(double value);
+    // How a tool slows down near the paper, or "off".
+    static std::string softTouchdownText(const rvsvgcore::ToolParams &params);
+
+    // XY distance of the last written program, rotary axes included, Z not.
+    double totalTravelDistance = 0.0;
+    // Wall-clock seconds of the last run spent in the checker and in the time estimate.
+    struct PhaseTimes
+    {
+        double checker = 0.0;
+        double estimate = 0.0;
+    };
+    PhaseTimes phaseTimes;
+
 private:
     int abandonRun(int result);
     void checkDrawingContent();
