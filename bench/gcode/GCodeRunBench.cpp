@@ -1,0 +1,198 @@
+// One generation of a large drawing through the generation driver, as the
+// document controller runs it on the GUI thread, with the share of the checker
+// and of the time estimate; then the estimator alone on the written program.
+#include "GenerationDriver.h"
+#include "gcode/MachineProfile.h"
+#include "gcode/estimator/GCodeTimeEstimator.h"
+#include "tools/RvTool.h"
+#include "tools/ToolPaths.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QSettings>
+#include <QTemporaryDir>
+#include <QUuid>
+
+#include <algorithm>
+#include <chrono>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+
+namespace {
+
+constexpr int kColours = 50;
+constexpr int kPolylinesPerColour = 60;
+constexpr int kPointsPerPolyline = 40;
+constexpr int kCirclesPerColour = 10;
+constexpr int kMachine = Machine::Canvero2436;
+
+void dropMessages(QtMsgType, const QMessageLogContext &, const QString &) { }
+
+QJsonObject colourObject(int r, int g, int b)
+{
+    return {{QStringLiteral("a"), r}, {QStringLiteral("b"), g}, {QStringLiteral("c"), b},
+        {QStringLiteral("alpha"), 255}, {QStringLiteral("space"), 0}};
+}
+
+// Seven pens spread over the colours and one brush that refills every 300 mm.
+void writeToolset(const QString &folder)
+{
+    QJsonArray tools;
+    const int rgb[8][3] = {{220, 20, 20}, {20, 160, 20}, {20, 20, 220}, {230, 200, 0}, {0, 0, 0},
+        {150, 0, 150}, {0, 170, 170}, {240, 120, 0}};
+    for (int i = 0; i < 8; ++i) {
+        RvTool tool;
+        tool.setName(i == 7 ? QStringLiteral("Orange brush") : QStringLiteral("Pen %1").arg(i + 1));
+        if (i == 7) {
+            tool.setType(RvTool::Paintbrush);
+            tool.setRefillMode(1);
+            tool.setRefillDist(300.0f);
+        } else {
+            tool.setRefillMode(0);
+        }
+        QJsonObject json = tool.toJson();
+        json[QStringLiteral("color")] = colourObject(rgb[i][0], rgb[i][1], rgb[i][2]);
+        tools.append(json);
+    }
+    const QString uuid = QUuid::createUuid().toString(QUuid::WithoutBraces);
+    QDir().mkpath(folder);
+    QFile file(folder + QLatin1Char('/') + uuid + QStringLiteral(".json"));
+    if (file.open(QIODevice::WriteOnly))
+        file.write(QJsonDocument(QJsonObject {{QStringLiteral("name"), QStringLiteral("Bench set")},
+                                     {QStringLiteral("uuid"), uuid}, {QStringLiteral("tools"), tools}})
+                       .toJson());
+}
+
+// 50 stroke colours, each with zig-zag polylines and circles (arcs with curves on).
+std::string drawing()
+{
+    std::ostringstream svg;
+    svg << R"(<svg xmlns="http://www.w3.org/2000/svg" width="500mm" height="400mm" viewBox="0 0 500 400">)";
+    for (int c = 0; c < kColours; ++c) {
+        char colour[8];
+        std::snprintf(colour, sizeof colour, "#%02X%02X%02X", (c * 53) % 256, (c * 97) % 256, (c * 29) % 256);
+        svg << "<g fill=\"none\" stroke=\"" << colour << "\">";
+        for (int p = 0; p < kPolylinesPerColour; ++p) {
+            const double x0 = 10 + (c % 10) * 48 + (p % 6) * 7;
+            const double y0 = 10 + (c / 10) * 78 + (p / 6) * 7;
+            svg << "<polyline points=\"";
+            for (int k = 0; k < kPointsPerPolyline; ++k)
+                svg << x0 + k * 0.9 << ',' << y0 + (k % 2) * 3.1 + (k % 5) * 0.37 << ' ';
+            svg << "\"/>";
+        }
+        for (int k = 0; k < kCirclesPerColour; ++k)
+            svg << "<circle cx=\"" << 30 + (c % 10) * 48 << "\" cy=\"" << 50 + (c / 10) * 78 << "\" r=\""
+                << 2 + k * 1.5 << "\"/>";
+        svg << "</g>";
+    }
+    svg << "</svg>";
+    return svg.str();
+}
+
+std::string readFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+class BenchEnvironment
+{
+public:
+    BenchEnvironment()
+    {
+        qputenv("XDG_DATA_HOME", m_folder.path().toUtf8());
+        qputenv("XDG_CONFIG_HOME", m_folder.path().toUtf8());
+        QSettings::setPath(QSettings::IniFormat, QSettings::UserScope, m_folder.path());
+        m_app = std::make_unique<QCoreApplication>(m_argc, m_argv);
+        QCoreApplication::setOrganizationName(QStringLiteral("Rivvel"));
+        QCoreApplication::setApplicationName(QStringLiteral("Rivvel Vantor Bench"));
+        m_previous = qInstallMessageHandler(dropMessages);
+        const QString fixtures = m_folder.path() + QStringLiteral("/fixtures");
+        writeToolset(fixtures);
+        driver = std::make_unique<rv::test::GenerationDriver>(kMachine, fixtures);
+        driver->loadSvgText(drawing());
+        outputPath = (m_folder.path() + QStringLiteral("/bench.gcode")).toStdString();
+    }
+
+    ~BenchEnvironment()
+    {
+        driver.reset();
+        qInstallMessageHandler(m_previous);
+    }
+
+    std::unique_ptr<rv::test::GenerationDriver> driver;
+    std::string outputPath;
+
+private:
+    QTemporaryDir m_folder;
+    int m_argc = 1;
+    char m_name[16] = "bench_gcode_run";
+    char *m_argv[2] = {m_name, nullptr};
+    std::unique_ptr<QCoreApplication> m_app;
+    QtMessageHandler m_previous = nullptr;
+};
+
+BenchEnvironment &environment()
+{
+    static BenchEnvironment env;
+    return env;
+}
+
+void BM_GenerateLargeDrawing(benchmark::State &state)
+{
+    BenchEnvironment &env = environment();
+    double runSeconds = 0.0;
+    double checkerSeconds = 0.0;
+    double estimateSeconds = 0.0;
+    for (auto _ : state) {
+        const auto start = std::chrono::steady_clock::now();
+        const int result = env.driver->generate(env.outputPath);
+        runSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        checkerSeconds += env.driver->generator.phaseTimes.checker;
+        estimateSeconds += env.driver->generator.phaseTimes.estimate;
+        if (result != GCodeGenerator::kDone)
+            state.SkipWithError("the run failed");
+    }
+    const std::string text = readFile(env.outputPath);
+    const double lines = static_cast<double>(std::count(text.begin(), text.end(), '\n'));
+    state.counters["lines"] = lines;
+    state.counters["lines_per_s"] = benchmark::Counter(lines * state.iterations() / runSeconds);
+    state.counters["run_s"] = runSeconds / state.iterations();
+    state.counters["checker_share"] = checkerSeconds / runSeconds;
+    state.counters["estimate_share"] = estimateSeconds / runSeconds;
+    state.counters["operations"] = static_cast<double>(env.driver->generator.operations.size());
+}
+BENCHMARK(BM_GenerateLargeDrawing)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_EstimatorOnTheRunsProgram(benchmark::State &state)
+{
+    BenchEnvironment &env = environment();
+    if (env.driver->generate(env.outputPath) != GCodeGenerator::kDone) {
+        state.SkipWithError("the run failed");
+        return;
+    }
+    const std::string text = readFile(env.outputPath);
+    const MachineProfile profile = machineProfileForType(kMachine);
+    double total = 0.0;
+    for (auto _ : state) {
+        rv::GCodeTimeEstimator estimator(profile, ";  Begin Operation");
+        estimator.addText(text);
+        total = estimator.estimate().totalTime;
+        benchmark::DoNotOptimize(total);
+    }
+    const double lines = static_cast<double>(std::count(text.begin(), text.end(), '\n'));
+    state.counters["lines_per_s"] = benchmark::Counter(lines, benchmark::Counter::kIsIterationInvariantRate);
+    state.counters["estimated_s"] = total;
+}
+BENCHMARK(BM_EstimatorOnTheRunsProgram)->Unit(benchmark::kMillisecond);
+
+}  // namespace
