@@ -28,24 +28,11 @@ constexpr std::size_t kEstimateChunkLines = 10'000;
 constexpr std::size_t kLabelWidth = 16;
 constexpr std::string_view kRule = ";  ----------------------------\n";
 
-std::string twoDecimals(double value)
+// Fixed-point text with exactly this many decimals.
+std::string fixed(int decimals, double value)
 {
     std::string text;
-    rvsvgcore::formatFixed(text, 2, value);
-    return text;
-}
-
-std::string oneDecimal(double value)
-{
-    std::string text;
-    rvsvgcore::formatFixed(text, 1, value);
-    return text;
-}
-
-std::string noDecimals(double value)
-{
-    std::string text;
-    rvsvgcore::formatFixed(text, 0, value);
+    rvsvgcore::formatFixed(text, decimals, value);
     return text;
 }
 
@@ -152,7 +139,7 @@ void GCodeGenerator::writeSummaryBlocks()
 
 std::string GCodeGenerator::formatMillimetres(double value)
 {
-    return twoDecimals(value) + " mm";
+    return fixed(2, value) + " mm";
 }
 
 std::string GCodeGenerator::writeStatistics() const
@@ -167,7 +154,7 @@ std::string GCodeGenerator::writeStatistics() const
         tools.insert(operation.toolNumber);
     }
     const auto distance = [degrees](double value) {
-        return degrees ? twoDecimals(value) + " degrees" : twoDecimals(value / 1000.0) + " m";
+        return degrees ? fixed(2, value) + " degrees" : fixed(2, value / 1000.0) + " m";
     };
 
     std::string out = "\n";
@@ -273,15 +260,15 @@ std::string GCodeGenerator::writeToolSettings() const
         out += "; Tool " + std::to_string(number) + ": " + clean(op.toolName) + "\n";
         labelled(out, "Color:", clean(op.groupLabel) + " (Hex value " + op.colorHex + ")");
         labelled(out, "Distance:",
-            degrees ? oneDecimal(entry.distance * 1000.0) + " degrees" : oneDecimal(entry.distance) + " m");
+            degrees ? fixed(1, entry.distance * 1000.0) + " degrees" : fixed(1, entry.distance) + " m");
         if (showsTime(entry.time))
             labelled(out, "Estimated time:", durationText(entry.time));
-        labelled(out, feedLabel, oneDecimal(op.xyFeedrate) + (degrees ? " degrees/min" : " mm/min"));
-        labelled(out, "Acceleration:", oneDecimal(op.xAccel) + (degrees ? " degrees/s^2" : " mm/s^2"));
-        labelled(out, "Pen Up:", oneDecimal(op.penUpHeight) + " mm");
+        labelled(out, feedLabel, fixed(1, op.xyFeedrate) + (degrees ? " degrees/min" : " mm/min"));
+        labelled(out, "Acceleration:", fixed(1, op.xAccel) + (degrees ? " degrees/s^2" : " mm/s^2"));
+        labelled(out, "Pen Up:", fixed(1, op.penUpHeight) + " mm");
         if (!watercolour) {
             if (op.setupBlockApplies)
-                labelled(out, "Setup Block:", oneDecimal(op.setupBlockHeight) + " mm");
+                labelled(out, "Setup Block:", fixed(1, op.setupBlockHeight) + " mm");
             if (op.pressureDepthModel) {
                 labelled(out, "Pressure depth:", formatMillimetres(op.drawDepth));
                 labelled(out, "Install base Z:",
@@ -294,28 +281,28 @@ std::string GCodeGenerator::writeToolSettings() const
                     out += ";   Pressure depth reduced to " + formatMillimetres(op.pressDepth)
                         + " (Z ceiling)\n";
             } else {
-                labelled(out, "Draw depth:", oneDecimal(op.drawDepth) + " mm");
-                labelled(out, "Z Offset:", oneDecimal(op.zOffset) + " mm");
+                labelled(out, "Draw depth:", fixed(1, op.drawDepth) + " mm");
+                labelled(out, "Z Offset:", fixed(1, op.zOffset) + " mm");
             }
         } else if (tool) {
-            labelled(out, "Paint height:", oneDecimal(tool->paintPanZOffset()) + " mm");
-            labelled(out, "Water height:", oneDecimal(tool->waterDishZOffset()) + " mm");
+            labelled(out, "Paint height:", fixed(1, tool->paintPanZOffset()) + " mm");
+            labelled(out, "Water height:", fixed(1, tool->waterDishZOffset()) + " mm");
         }
-        labelled(out, "Z Feedrate:", oneDecimal(op.zFeedrate) + " mm/min");
+        labelled(out, "Z Feedrate:", fixed(1, op.zFeedrate) + " mm/min");
         if (op.zAccelConfigurable)
-            labelled(out, "Z Acceleration:", oneDecimal(op.zAccel) + " mm/s^2");
+            labelled(out, "Z Acceleration:", fixed(1, op.zAccel) + " mm/s^2");
         if (tool) {
             const int refillMode = tool->getRefillMode();
             if (refillMode == 1)
                 labelled(out, "Refill mode:",
-                    "By distance: " + oneDecimal(tool->refillDist()) + (degrees ? " degrees" : " mm"));
+                    "By distance: " + fixed(1, tool->refillDist()) + (degrees ? " degrees" : " mm"));
             else if (refillMode == 2)
                 labelled(out, "Refill mode:", "By stroke count: " + std::to_string(tool->refillInterval()));
             else
                 labelled(out, "Refill mode:", "No Refills");
             if (!degrees && !watercolour) {
                 labelled(out, "Lead in/out:", tool->enableLeadInOut() ? "Enabled" : "Disabled");
-                labelled(out, "Lead angle:", oneDecimal(tool->leadAngle()) + " deg");
+                labelled(out, "Lead angle:", fixed(1, tool->leadAngle()) + " deg");
                 labelled(out, "Soft touchdown:", softTouchdownText(tool->toToolParams()));
                 labelled(out, "Soft lift:", tool->enableTwoStageLift() ? "on" : "off");
             }
@@ -366,11 +353,11 @@ std::string GCodeGenerator::softTouchdownText(const rvsvgcore::ToolParams &p)
     const rvsvgcore::ZMoveSegment &step = steps[static_cast<std::size_t>(slow)];
     const double above = std::max(0.0, startZ - static_cast<double>(p.canvasZ));
     const double below = std::max(0.0, static_cast<double>(p.canvasZ) - step.z);
-    std::string text = twoDecimals(above) + " above to " + twoDecimals(below) + " below paper @ "
-        + noDecimals(step.feed) + " mm/min ";
+    std::string text = fixed(2, above) + " above to " + fixed(2, below) + " below paper @ "
+        + fixed(0, step.feed) + " mm/min ";
     if (lead)
-        text += "(fast: lead " + noDecimals(fast) + ", vertical " + noDecimals(p.zFeed) + ")";
+        text += "(fast: lead " + fixed(0, fast) + ", vertical " + fixed(0, p.zFeed) + ")";
     else
-        text += "(fast " + noDecimals(fast) + ")";
+        text += "(fast " + fixed(0, fast) + ")";
     return text;
 }
