@@ -20,6 +20,7 @@ set(RV_QML_FILES
 # "components" (and for the files inside it).
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/components/Theme.qml
   PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
+# Other files the QML needs at run time, relative to qml/.
 set(RV_QML_RESOURCES
   components/qmldir
 )

@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import "../../qml/components"
+import "Typing.js" as Typing
 
 // Controls made by the tests live on this visible stage; a TestCase itself
 // is never visible.
@@ -41,14 +42,6 @@ Item {
             return createTemporaryObject(fieldComponent, stage, properties || {})
         }
 
-        function typeInto(field, text) {
-            field.forceActiveFocus()
-            field.selectAll()
-            keyClick(Qt.Key_Delete)
-            for (const ch of text)
-                keyClick(ch)
-            keyClick(Qt.Key_Return)
-        }
 
         function test_writesMillimetres_data() {
             return [
@@ -64,7 +57,7 @@ Item {
             const sizeField = makeField({ "unitsInMM": data.unitsInMM, "positiveOnly": data.positiveOnly === true })
             const field = sizeField.textField
             compare(field.text, data.shown)
-            typeInto(field, data.typed)
+            Typing.typeInto(testCase, field, data.typed)
             fuzzyCompare(selection.width, data.stored, 1e-9)
             compare(field.text, data.after)
             selection.width = 76.2
@@ -88,11 +81,11 @@ Item {
             compare(sizeField.textField.placeholderText, "Various")
 
             // Leaving the empty field keeps the mixed values.
-            typeInto(sizeField.textField, "")
+            Typing.typeInto(testCase, sizeField.textField, "")
             compare(selection.width, data.value)
             verify(sizeField.isVarious)
 
-            typeInto(sizeField.textField, "30")
+            Typing.typeInto(testCase, sizeField.textField, "30")
             compare(selection.width, 30)
         }
 

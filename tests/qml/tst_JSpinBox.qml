@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import "../../qml/components"
+import "Typing.js" as Typing
 
 // Controls made by the tests live on this visible stage; a TestCase itself
 // is never visible.
@@ -33,6 +34,17 @@ Item {
         }
 
         Component {
+            id: unboundComponent
+            JSpinBox {
+                from: -0.5
+                to: 1
+                stepSize: 0.3
+                decimals: 1
+                value: 0.3
+            }
+        }
+
+        Component {
             id: spyComponent
             SignalSpy {}
         }
@@ -44,14 +56,6 @@ Item {
             return [spin, spy]
         }
 
-        function typeInto(field, text) {
-            field.forceActiveFocus()
-            field.selectAll()
-            keyClick(Qt.Key_Delete)
-            for (const ch of text)
-                keyClick(ch)
-            keyClick(Qt.Key_Return)
-        }
 
         function test_partsCarryTheirNames() {
             const [spin] = makeSpin()
@@ -73,7 +77,7 @@ Item {
         function test_typedValues(data) {
             const [spin, spy] = makeSpin()
             const field = findChild(spin, "spinBoxField")
-            typeInto(field, data.typed)
+            Typing.typeInto(testCase, field, data.typed)
             compare(spy.count, data.unchanged ? 0 : 1)
             if (!data.unchanged)
                 fuzzyCompare(spy.signalArguments[0][0], data.value, 1e-9)
@@ -97,12 +101,22 @@ Item {
             compare(field.text, "42.00")
         }
 
-        function test_stepsStopAtTheEnds() {
-            const [spin, spy] = makeSpin({ "to": 11 })
-            mouseClick(findChild(spin, "spinBoxUp"))
-            compare(spin.value, 11)
-            verify(!findChild(spin, "spinBoxUp").enabled)
-            compare(spy.count, 1)
+        // Without a host that writes back, the field keeps the value itself.
+        function test_unboundStepsStopAtTheEnds() {
+            const spin = createTemporaryObject(unboundComponent, stage)
+            const up = findChild(spin, "spinBoxUp")
+            const down = findChild(spin, "spinBoxDown")
+            mouseClick(up)
+            mouseClick(up)
+            compare(spin.value, 0.9, "steps are rounded to the decimals, not 0.8999…")
+            mouseClick(up)
+            compare(spin.value, 1, "the step stops at the end")
+            verify(!up.enabled)
+            for (let i = 0; i < 5; ++i)
+                mouseClick(down)
+            compare(spin.value, -0.5)
+            verify(!down.enabled)
+            compare(findChild(spin, "spinBoxField").text, "-0.5")
         }
 
         function test_presetsAreQuickChoices() {
