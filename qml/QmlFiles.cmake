@@ -24,3 +24,16 @@ set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/components/Theme.qml
 set(RV_QML_RESOURCES
   components/qmldir
 )
+
+# Sets <out> to the absolute paths of the given files (relative to qml/) and
+# gives each its path below qml/ as its resource alias, for the folder that
+# calls it.
+set(RV_QML_DIR ${CMAKE_CURRENT_LIST_DIR})
+function(rv_qml_resource_paths out)
+  set(paths)
+  foreach(file IN LISTS ARGN)
+    set_source_files_properties(${RV_QML_DIR}/${file} PROPERTIES QT_RESOURCE_ALIAS ${file})
+    list(APPEND paths ${RV_QML_DIR}/${file})
+  endforeach()
+  set(${out} ${paths} PARENT_SCOPE)
+endfunction()
