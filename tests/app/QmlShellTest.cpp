@@ -2,6 +2,7 @@
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlExpression>
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QTest>
@@ -11,11 +12,15 @@
 
 #include <memory>
 
+#include "app/AppContext.h"
+#include "app/FileOpenEventHandler.h"
 #include "app/JUrlOpener.h"
 #include "app/JVersionUpdater.h"
 #include "app/LoadProgressHelper.h"
 #include "app/RvModalRegistry.h"
+#include "app/RvRelaunchRequest.h"
 #include "app/ShellQmlTypes.h"
+#include "settings/PlotterConfigManager.h"
 
 namespace {
 
@@ -97,23 +102,50 @@ TEST(LoadingProgressDialog, FollowsTheLoadWithPercentageAndStageClock)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 10000));
 }
 
-TEST(MainWindow, PlacesTheLoadingDialogAndTheUpdateWindow)
+// The main window as the process entry hands it over, on a test-mode context.
+class MainWindowTest : public testing::Test
 {
-    rv::LoadProgressHelper progress;
-    rv::JVersionUpdater updater("4.1.91");
+protected:
+    void SetUp() override
+    {
+        rv::AppContext::registerQmlTypes();
+        rv::registerShellQmlTypes();
+        context->setContextProperties(engine);
+        QQmlContext *qml = engine.rootContext();
+        qml->setContextProperty("fileOpenHandler", &fileOpenHandler);
+        qml->setContextProperty("modalRegistry", &registry);
+        qml->setContextProperty("relaunchRequest", &relaunch);
+        qml->setContextProperty("VersionUpdater", &updater);
+        qml->setContextProperty("urlOpener", &opener);
+        QQmlComponent component(&engine, QUrl::fromLocalFile(kQmlDir + "/main.qml"));
+        root.reset(component.create());
+        ASSERT_TRUE(root) << component.errorString().toStdString();
+    }
+
+    QString toast() const
+    {
+        return isVisible(root.get(), "toast") ? text(root.get(), "toastText") : QString();
+    }
+    int toastMs() const { return root->findChild<QObject *>("toastTimer")->property("interval").toInt(); }
+
+    std::unique_ptr<rv::AppContext> context = rv::AppContext::create({.testMode = true, .version = "4.1.91"});
+    rv::FileOpenEventHandler fileOpenHandler;
+    rv::RvModalRegistry registry;
+    rv::RvRelaunchRequest relaunch {QStringLiteral("/nonexistent/RivvelVantor")};
+    rv::JVersionUpdater updater {"4.1.91"};
     rv::JUrlOpener opener;
     QQmlEngine engine;
-    engine.rootContext()->setContextProperty("loadProgress", &progress);
-    engine.rootContext()->setContextProperty("VersionUpdater", &updater);
-    engine.rootContext()->setContextProperty("urlOpener", &opener);
-    QQmlComponent component(&engine, QUrl::fromLocalFile(kQmlDir + "/main.qml"));
-    std::unique_ptr<QObject> root(component.create());
-    ASSERT_TRUE(root) << component.errorString().toStdString();
+    std::unique_ptr<QObject> root;
+};
+
+TEST_F(MainWindowTest, PlacesTheLoadingDialogAndTheUpdateWindow)
+{
     EXPECT_EQ(root->property("title").toString(), "Rivvel Vantor");
+    EXPECT_EQ(root->property("machineCanHome").toBool(), context->plotterConfigManager()->canHome());
 
     QObject *dialog = root->findChild<QObject *>("loadingProgressDialog");
     ASSERT_TRUE(dialog);
-    EXPECT_EQ(dialog->property("progress").value<QObject *>(), &progress);
+    EXPECT_EQ(dialog->property("progress").value<QObject *>(), context->loadProgress());
 
     QObject *updateWindow = root->findChild<QObject *>("updateWindow");
     ASSERT_TRUE(updateWindow);
@@ -133,9 +165,71 @@ TEST(MainWindow, PlacesTheLoadingDialogAndTheUpdateWindow)
         text(updateWindow, "updateStatus").startsWith("Couldn't check for new version.<br>Last check: "));
 }
 
+TEST_F(MainWindowTest, ToastsTakeTheirDurationOrFourSeconds)
+{
+    struct Case
+    {
+        const char *call;
+        int expectedMs;
+    };
+    const Case cases[] = {
+        {"showToast('Hello')", 4000},
+        {"showToast('Hello', 0)", 4000},
+        {"showToast('Hello', -5)", 4000},
+        {"showToast('Hello', 1500)", 1500},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.call);
+        QQmlExpression call(qmlContext(root.get()), root.get(), QString::fromLatin1(c.call));
+        call.evaluate();
+        ASSERT_FALSE(call.hasError()) << call.error().toString().toStdString();
+        EXPECT_EQ(toast(), "Hello");
+        EXPECT_EQ(toastMs(), c.expectedMs);
+    }
+}
+
+TEST_F(MainWindowTest, ShellSignalsBecomeToastsAndDialogs)
+{
+    emit fileOpenHandler.urlError("A link from another app was too large to open.");
+    EXPECT_EQ(toast(), "A link from another app was too large to open.");
+
+    QObject *clipboard = engine.rootContext()->contextProperty("clipboardOpener").value<QObject *>();
+    ASSERT_TRUE(clipboard);
+    QMetaObject::invokeMethod(clipboard, "clipboardEmpty");
+    EXPECT_EQ(toast(), "No openable content on clipboard.");
+    EXPECT_EQ(toastMs(), 4000);
+
+    emit registry.deferredLoadsDropped(2);
+    EXPECT_EQ(toast(),
+        "While the Template Editor was open, 3 files were sent to Vantor. Only the last one was opened.");
+    EXPECT_EQ(toastMs(), 6000);
+
+    QObject *messages = root->findChild<QObject *>("messageDialog");
+    ASSERT_TRUE(messages);
+    QMetaObject::invokeMethod(clipboard, "parseFailed", Q_ARG(QString, "Couldn't write SVG to temp folder."));
+    EXPECT_TRUE(messages->property("visible").toBool());
+    EXPECT_EQ(messages->property("text").toString(), "Couldn't write SVG to temp folder.");
+    QMetaObject::invokeMethod(messages, "close");
+
+    emit fileOpenHandler.mixedFileTypesDropped();
+    EXPECT_TRUE(messages->property("visible").toBool());
+    EXPECT_EQ(messages->property("title").toString(), "Mixed File Types");
+}
+
+TEST_F(MainWindowTest, AFailedRestartExplainsItself)
+{
+    QMetaObject::invokeMethod(root.get(), "relaunchForNewScale");
+    EXPECT_FALSE(relaunch.armed());
+    QObject *dialog = root->findChild<QObject *>("cantRestartDialog");
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->property("visible").toBool());
+    EXPECT_EQ(dialog->property("title").toString(), "Can't Restart Vantor");
+}
+
 TEST(ShellQmlTypes, QmlRegistersModalKindsAndReadsShortcutTexts)
 {
     rv::registerShellQmlTypes();
+    rv::AppContext::registerQmlTypes();
     rv::RvModalRegistry registry;
     QQmlEngine engine;
     engine.rootContext()->setContextProperty("modalRegistry", &registry);
