@@ -97,6 +97,7 @@ ApplicationWindow {
 
     RecentFilesMenu {
         id: recentFiles
+        objectName: "recentFiles"
         onRecentFileNamesChanged: recentMenuBuilder.rebuild()
         Component.onCompleted: recentMenuBuilder.rebuild()
     }

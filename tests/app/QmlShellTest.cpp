@@ -1,10 +1,15 @@
 // The loading dialog and the main window's QML, run on the test command's display.
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlExpression>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -17,8 +22,10 @@
 #include "app/JUrlOpener.h"
 #include "app/JVersionUpdater.h"
 #include "app/LoadProgressHelper.h"
+#include "app/RecentFilesMenu.h"
 #include "app/RvModalRegistry.h"
 #include "app/RvRelaunchRequest.h"
+#include "app/SessionLogger.h"
 #include "app/ShellQmlTypes.h"
 #include "settings/PlotterConfigManager.h"
 
@@ -117,9 +124,19 @@ protected:
         qml->setContextProperty("relaunchRequest", &relaunch);
         qml->setContextProperty("VersionUpdater", &updater);
         qml->setContextProperty("urlOpener", &opener);
+        qml->setContextProperty("sessionLogger", &logger);
         QQmlComponent component(&engine, QUrl::fromLocalFile(kQmlDir + "/main.qml"));
         root.reset(component.create());
         ASSERT_TRUE(root) << component.errorString().toStdString();
+    }
+
+    QVariant evaluate(const QString &expression) const
+    {
+        QQmlExpression qml(qmlContext(root.get()), root.get(), expression);
+        const QVariant value = qml.evaluate();
+        EXPECT_FALSE(qml.hasError()) << expression.toStdString() << ": "
+                                     << qml.error().toString().toStdString();
+        return value;
     }
 
     QString toast() const
@@ -134,6 +151,7 @@ protected:
     rv::RvRelaunchRequest relaunch {QStringLiteral("/nonexistent/RivvelVantor")};
     rv::JVersionUpdater updater {"4.1.91"};
     rv::JUrlOpener opener;
+    rv::SessionLogger logger {QString()};
     QQmlEngine engine;
     std::unique_ptr<QObject> root;
 };
@@ -216,6 +234,55 @@ TEST_F(MainWindowTest, ShellSignalsBecomeToastsAndDialogs)
     EXPECT_EQ(messages->property("title").toString(), "Mixed File Types");
 }
 
+TEST_F(MainWindowTest, SupportBundleDialogProposesTodaysBundleAndCountsAsUserReview)
+{
+    QMetaObject::invokeMethod(root.get(), "openSupportBundleDialog");
+    QObject *dialog = root->findChild<QObject *>("supportBundleDialog");
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->property("visible").toBool());
+    EXPECT_EQ(dialog->property("title").toString(), "Save Support Bundle");
+    EXPECT_EQ(dialog->property("nameFilters").toStringList(), QStringList {"Support bundle (*.zip)"});
+    EXPECT_EQ(dialog->property("defaultSuffix").toString(), "zip");
+    const QString proposed = QUrl::fromLocalFile(logger.defaultSavePath()).toString()
+        + "/RivvelVantor-support-" + QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd") + ".zip";
+    EXPECT_EQ(dialog->property("selectedFile").toUrl().toString(), proposed);
+    EXPECT_TRUE(registry.hasUserReviewModal());
+
+    emit registry.dismissUserReviewModalsRequested();
+    EXPECT_FALSE(dialog->property("visible").toBool());
+    EXPECT_FALSE(registry.hasUserReviewModal());
+
+    ASSERT_TRUE(QDir().mkpath(logger.defaultSavePath()));
+    QMetaObject::invokeMethod(root.get(), "openSupportBundleDialog");
+    QMetaObject::invokeMethod(dialog, "accept");
+    EXPECT_GT(QFileInfo(QUrl(proposed).toLocalFile()).size(), 0) << "accepting writes the bundle";
+    EXPECT_FALSE(registry.hasUserReviewModal());
+}
+
+TEST_F(MainWindowTest, OpenRecentListsDocumentsThenSeparatorAndClearMenu)
+{
+    QTemporaryDir folder;
+    auto *recent = root->findChild<rv::RecentFilesMenu *>("recentFiles");
+    ASSERT_TRUE(recent);
+    EXPECT_EQ(evaluate("recentMenu.title").toString(), "Open &Recent");
+    for (const char *name : {"first.svg", "second.svg"}) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<svg/>");
+        file.close();
+        recent->addRecentFile(file.fileName());
+    }
+    ASSERT_EQ(evaluate("recentMenu.count").toInt(), 4);
+    EXPECT_EQ(evaluate("recentMenu.itemAt(0).text").toString(), "second.svg");
+    EXPECT_EQ(evaluate("recentMenu.itemAt(1).text").toString(), "first.svg");
+    EXPECT_FALSE(evaluate("recentMenu.itemAt(2).text").isValid()) << "a separator row";
+    EXPECT_EQ(evaluate("recentMenu.itemAt(3).text").toString(), "Clear Menu");
+
+    evaluate("recentMenu.itemAt(3).triggered()");
+    EXPECT_EQ(recent->recentFilesCount(), 0);
+    EXPECT_EQ(evaluate("recentMenu.count").toInt(), 1);
+}
+
 TEST_F(MainWindowTest, AFailedRestartExplainsItself)
 {
     QMetaObject::invokeMethod(root.get(), "relaunchForNewScale");
@@ -246,4 +313,17 @@ TEST(ShellQmlTypes, QmlRegistersModalKindsAndReadsShortcutTexts)
     EXPECT_EQ(item->property("saveAs").toString(), QString::fromUtf8("⇧⌘S"));
     item.reset();
     EXPECT_FALSE(registry.hasEditorSession()) << "a destroyed window leaves the registry";
+}
+
+TEST(ShellQmlTypes, ModalRegistryIsNotCreatableFromQml)
+{
+    rv::registerShellQmlTypes();
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(
+        "import Rivvel.Vantor 1.0\nRvModalRegistry {}", QUrl::fromLocalFile(kQmlDir + "/Harness.qml"));
+    EXPECT_TRUE(component.isError());
+    EXPECT_TRUE(component.errorString().contains(
+        "RvModalRegistry is uncreatable; access via context property modalRegistry"))
+        << component.errorString().toStdString();
 }
