@@ -33,6 +33,10 @@ GCodeGenerator::GCodeGenerator()
 void GCodeGenerator::reset()
 {
     state = rvsvgcore::GCodeState {};
+    currentTool = nullptr;
+    toolNumber = -1;
+    toolInstalled = false;
+    representativeShape = nullptr;
     operations.clear();
     currentOperation = -1;
     currentOperationKey.clear();
