@@ -63,8 +63,10 @@ int GCodeGenerator::run()
     if (settings.splitByToolset)
         outputFiles.splitFolder = settings.splitFolder;
     computeArtworkBounds();
+    writeHeader();
 
     checkDrawingContent();
+    writeFooter();
     outputFiles.mainStream().flush();
     if (!outputFiles.commitAll())
         return kNotRun;
