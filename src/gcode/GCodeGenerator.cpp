@@ -33,10 +33,8 @@ GCodeGenerator::GCodeGenerator()
 void GCodeGenerator::reset()
 {
     state = rvsvgcore::GCodeState {};
-    currentTool = nullptr;
     toolNumber = -1;
     toolInstalled = false;
-    representativeShape = nullptr;
     operations.clear();
     currentOperation = -1;
     currentOperationKey.clear();
@@ -45,6 +43,10 @@ void GCodeGenerator::reset()
     mediaBox = MediaBox {};
     resultFlags &= static_cast<std::uint8_t>(~kRunFlags);
     errorText.clear();
+    currentTool = nullptr;
+    representativeShape = nullptr;
+    previousGroupShape = nullptr;
+    nextGroupShape = nullptr;
 }
 
 int GCodeGenerator::run()
@@ -62,10 +64,18 @@ int GCodeGenerator::run()
     outputFiles.splitMode = settings.splitByToolset;
     if (settings.splitByToolset)
         outputFiles.splitFolder = settings.splitFolder;
+    startChecker();
     computeArtworkBounds();
     writeHeader();
 
+    assignToolsToShapes();
+    if (settings.sortByY)
+        sortShapesByHeight();
+    if (generateGCode() == kCancelled)
+        return abandonRun(kCancelled);
+
     checkDrawingContent();
+    finishChecker();
     writeFooter();
     outputFiles.mainStream().flush();
     if (!outputFiles.commitAll())

@@ -30,12 +30,6 @@ bool installsWithoutSetupBlock(int toolMachineType)
         toolMachineType, {Machine::Kestra12, Machine::Scriveno85, Machine::Sextine, Machine::Aquellon});
 }
 
-// Machines whose tool pass moves without lead-in ramps or soft touchdown.
-bool movesWithoutRamps(int machineType)
-{
-    return isMachine(machineType, {Machine::Ovoline, Machine::Aquellon});
-}
-
 // Within [0, the tool's highest Z]; NaN counts as 0.
 float clampToTool(const RvTool &tool, float z)
 {
@@ -246,7 +240,7 @@ std::string GCodeGenerator::penUpText(const rvsvgcore::Direction *direction)
     pass.rapidMode = settings.rapidMode;
     pass.dwellAfterPenMove = settings.penDebounce;
     pass.drawBounds = {mediaBox.left, mediaBox.right, mediaBox.top, mediaBox.bottom};
-    const rvsvgcore::PenUpResult up = rvsvgcore::writePenUp(penProfile(), pass, state, direction);
+    const rvsvgcore::PenUpResult up = rvsvgcore::writePenUp(toolParamsForPass(), pass, state, direction);
     state.position = up.position;
     state.penDown = false;
     state.slowTouchdownPending = false;
@@ -258,32 +252,10 @@ double GCodeGenerator::machineZFeedLimit() const
     return settings.machineConfig ? static_cast<double>(settings.machineConfig->zFeedrateCap) : 0.0;
 }
 
-rvsvgcore::ToolParams GCodeGenerator::penProfile() const
-{
-    rvsvgcore::ToolParams params;
-    if (!currentTool) {
-        params.zEngage = settings.zEngage;
-        params.zTravel = settings.penLift;
-        params.zFeed = settings.zFeedrate;
-        params.xyFeed = settings.xyFeedrate;
-        params.leadAngle = 90.0f;
-        return params;
-    }
-    params = currentTool->toToolParams();
-    if (movesWithoutRamps(settings.machineConfig->machineType)) {
-        params.enableLeadInOut = false;
-        params.leadAngle = 90.0f;
-        params.approachAbovePaper = 0.0f;
-        params.slowPastContact = 0.0f;
-        params.enableTwoStageLift = false;
-    }
-    return params;
-}
-
 rvsvgcore::ToolParams GCodeGenerator::paletteVisitProfile() const
 {
     if (!currentTool)
-        return penProfile();
+        return toolParamsForPass();
     const rvsvgcore::ToolParams tool = currentTool->toToolParams();
     rvsvgcore::ToolParams params;
     params.zEngage = tool.zEngage;
@@ -296,31 +268,9 @@ rvsvgcore::ToolParams GCodeGenerator::paletteVisitProfile() const
 
 rvsvgcore::ToolPassConfig GCodeGenerator::paletteVisitConfig() const
 {
-    const PlotterConfig &machine = *settings.machineConfig;
-    const bool rotary = settings.machineType == Machine::Ovoline;
-    const rvsvgcore::XYPoint offset = rotary
-        ? rvsvgcore::XYPoint {-0.5f * settings.paperWidth, -0.5f * settings.paperHeight}
-        : rvsvgcore::XYPoint {};
-
-    rvsvgcore::ToolPassConfig pass;
-    pass.rapidMode = settings.rapidMode;
-    pass.dwellAfterPenMove = settings.penDebounce;
-    pass.machineSafeZ = machine.zEscapeHeight;
-    pass.paperWidth = settings.paperWidth;
-    pass.paperHeight = settings.paperHeight;
-    pass.xAxisName = machine.axis1;
-    pass.yAxisName = machine.axis2;
-    pass.zAxisName = machine.axis3;
-    pass.drawBounds = {mediaBox.left + offset.x, mediaBox.right + offset.x, mediaBox.top + offset.y,
-        mediaBox.bottom + offset.y};
+    rvsvgcore::ToolPassConfig pass = toolPassConfig();
     // Palette wells lie anywhere the machine reaches, not only over the paper.
     pass.travelBounds = {0.0f, settings.paperXmax, settings.paperYmax, 0.0f};
-    pass.parkPosition = {machine.refillPositionX, machine.refillPositionY, machine.hasRefillPosition};
-    pass.parkUsesY = machine.parkMovesUseSecondAxis;
-    pass.wrapEnabled = rotaryDegrees;
-    pass.wrapAxisIsX = rotaryWrap;
-    pass.drawOffset = offset;
-    pass.zFeedLimit = machineZFeedLimit();
     return pass;
 }
 
