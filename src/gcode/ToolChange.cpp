@@ -11,6 +11,7 @@
 #include "tools/RvTool.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <optional>
 
 namespace {
@@ -46,29 +47,6 @@ float setupBlockOf(const RvTool &tool)
 float penUpZOf(const RvTool &tool)
 {
     return clampToTool(tool, tool.userCanvasZ() + tool.penUpHeight());
-}
-
-// The key a shape is grouped under: colour, layer or group number.
-std::int32_t shapeKey(const NSVGshape &shape, int groupingMode)
-{
-    switch (groupingMode) {
-    case 1:
-        return shape.layerId;
-    case 2:
-        return shape.groupNumber;
-    default:
-        return static_cast<std::int32_t>(shape.stroke.color & 0xFFFFFFu);
-    }
-}
-
-std::optional<std::int32_t> penNumberOf(const NSVGshape &shape, const GenerationSettings &settings)
-{
-    const std::int32_t key = shapeKey(shape, settings.groupingMode);
-    for (const ToolGroup &group : settings.toolGroups) {
-        if (std::find(group.keys.begin(), group.keys.end(), key) != group.keys.end())
-            return group.penNumber;
-    }
-    return std::nullopt;
 }
 
 // Various-marked heights of an edit copy count as 0.
@@ -144,9 +122,11 @@ rvsvgcore::ToolChangeInfo toolChangeInfo(
 
 void GCodeGenerator::writeToolChange()
 {
+    // A shape of no pen leaves the number as it was (-1 before the first pen).
     if (representativeShape) {
-        if (const std::optional<std::int32_t> pen = penNumberOf(*representativeShape, settings))
-            toolNumber = *pen;
+        const std::int32_t pen = groupIndexOfShape(representativeShape);
+        if (pen != -1)
+            toolNumber = pen;
     }
     state.distanceSinceRefill = 0.0;
     state.strokeCount = 0;
@@ -236,11 +216,8 @@ std::string GCodeGenerator::zMove() const
 
 std::string GCodeGenerator::penUpText(const rvsvgcore::Direction *direction)
 {
-    rvsvgcore::ToolPassConfig pass;
-    pass.rapidMode = settings.rapidMode;
-    pass.dwellAfterPenMove = settings.penDebounce;
-    pass.drawBounds = {mediaBox.left, mediaBox.right, mediaBox.top, mediaBox.bottom};
-    const rvsvgcore::PenUpResult up = rvsvgcore::writePenUp(toolParamsForPass(), pass, state, direction);
+    const rvsvgcore::PenUpResult up
+        = rvsvgcore::writePenUp(toolParamsForPass(), toolPassConfig(), state, direction);
     state.position = up.position;
     state.penDown = false;
     state.slowTouchdownPending = false;

@@ -77,7 +77,7 @@ std::string firstDifference(const std::string &expectedText, const std::string &
     return {};
 }
 
-TEST(WholeProgram, ComparingProgramsNamesTheFirstDifferingLine)
+TEST(ProgramComparison, NamesTheFirstDifferingLine)
 {
     EXPECT_EQ(firstDifference("G0 X22 Y18\nM2\n", "G0 X21.99999 Y18\nM2\n"), "");
     EXPECT_EQ(firstDifference("G2 X1 R4\n", "G2 X1 R4.0000012\n"), "");
@@ -90,33 +90,60 @@ TEST(WholeProgram, ComparingProgramsNamesTheFirstDifferingLine)
 
 // Machine 2 with a pen for the red layer and, for the blue layer, a brush that
 // refills at the first well of a built-in palette before every third stroke.
-TEST(WholeProgram, TwoLayersWithAPenAndARefillingBrush)
+class WholeProgram : public testing::Test
 {
-    setenv("TZ", "UTC", 1);
-    tzset();
-    std::setlocale(LC_TIME, "C");
+protected:
+    WholeProgram()
+    {
+        setenv("TZ", "UTC", 1);
+        tzset();
+        std::setlocale(LC_TIME, "C");
+        driver.library->setSelectedPaletteID(QString::fromLatin1(kEightPanPalette));
+        driver.generator.versionText = "1.2.3";
+        driver.generator.wallClock = [] { return std::time_t(1700000000); };
+    }
+
+    int generate(bool split)
+    {
+        if (!driver.library->getSelectedPalette() || !driver.loadSvgFile(RV_TEST_DATA("two-layers.svg")))
+            return -1;
+        return driver.generate(output.string(), [split](GenerationSettings &s) {
+            s.paperWidth = 914.4f;
+            s.paperHeight = 609.6f;
+            s.paletteXoffset = 4.0f;
+            s.paletteYoffset = 30.0f;
+            s.pathReorderMode = 0;  // strokes in document order
+            s.splitByToolset = split;
+        });
+    }
+
     const fs::path output = rv::test::freshTestFolder() / "two-layers.gcode";
+    GenerationDriver driver {2, RV_TEST_DATA("program")};
+};
 
-    GenerationDriver driver(2, RV_TEST_DATA("program"));
-    driver.library->setSelectedPaletteID(QString::fromLatin1(kEightPanPalette));
-    ASSERT_NE(driver.library->getSelectedPalette(), nullptr);
-    ASSERT_TRUE(driver.loadSvgFile(RV_TEST_DATA("two-layers.svg")));
-    driver.generator.versionText = "1.2.3";
-    driver.generator.wallClock = [] { return std::time_t(1700000000); };
-
-    const int result = driver.generate(output.string(), [](GenerationSettings &s) {
-        s.paperWidth = 914.4f;
-        s.paperHeight = 609.6f;
-        s.paletteXoffset = 4.0f;
-        s.paletteYoffset = 30.0f;
-        s.pathReorderMode = 0;  // strokes in document order
-    });
-    ASSERT_EQ(result, GCodeGenerator::kDone);
+TEST_F(WholeProgram, TwoLayersWithAPenAndARefillingBrush)
+{
+    ASSERT_EQ(generate(false), GCodeGenerator::kDone);
     EXPECT_EQ(driver.generator.resultFlags, 0);
 
     const std::string expected = rv::test::readFileBytes(RV_TEST_DATA("two-layers.gcode")).toStdString();
     ASSERT_FALSE(expected.empty());
     EXPECT_EQ(firstDifference(expected, rv::test::readText(output)), "");
+}
+
+TEST_F(WholeProgram, EverySplitFileStartsWithTheHeaderOfTheMainFile)
+{
+    ASSERT_EQ(generate(true), GCodeGenerator::kDone);
+    const std::string main = rv::test::readText(output);
+    const std::string header = main.substr(0, main.find("G0 Z15\n"));
+    ASSERT_NE(header.find("; Date: Tuesday 2023-11-14, 22:13:20\n"), std::string::npos);
+    const std::vector<std::string> files = rv::test::folderEntries(output.parent_path());
+    ASSERT_EQ(files.size(), 3u);  // the main file and one per toolset key
+    for (const std::string &name : files) {
+        const std::string split = rv::test::readText(output.parent_path() / name);
+        EXPECT_EQ(split.substr(0, header.size()), header) << name;
+        EXPECT_NE(split.find("\nM5\nM2\n"), std::string::npos) << name;  // the same end of job
+    }
 }
 
 }  // namespace
