@@ -86,6 +86,8 @@ RowLayout {
     Menu {
         id: menu
 
+        width: 320
+
         MenuItem {
             objectName: "resetChanges"
             text: "Reset Changes"
