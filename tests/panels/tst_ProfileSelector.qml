@@ -110,6 +110,14 @@ TestCase {
         compare(Settings.xyFeedrate, 2750);
         compare(selector.combo.currentIndex, 1);
         compare(selector.combo.displayText, "Faster");
+
+        // Escape after an earlier switch still counts as cancelling.
+        pick(0);
+        tryCompare(dialog, "opened", true);
+        keyClick(Qt.Key_Escape);
+        tryCompare(dialog, "visible", false);
+        tryCompare(selector.combo, "currentIndex", 1);
+        compare(profileManager.selectedProfileUuid, faster);
     }
 
     function test_profileWithoutChangesIsSelectedAtOnce() {
