@@ -7,6 +7,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <sstream>
 
@@ -187,6 +188,38 @@ TEST(OperationLoop, UnknownPathOrderModesOrderLikeTheDefault)
     EXPECT_NE(program(2), program(0));
     EXPECT_EQ(program(3), byDefault);
     EXPECT_EQ(program(7), byDefault);
+}
+
+// Two equal squares of different colours: with one seed for every group,
+// both start at the same place of their outline.
+TEST(OperationLoop, EveryGroupMovesClosedPathStartsWithTheSameSeed)
+{
+    const fs::path folder = rv::test::freshTestFolder();
+    GenerationDriver driver(1);
+    ASSERT_TRUE(driver.loadSvgText(
+        rv::test::drawingSvg(R"(<path d="M10 10 H20 V20 H10 Z" stroke="#ff0000" fill="none"/>
+ <path d="M50 10 H60 V20 H50 Z" stroke="#0000ff" fill="none"/>)")));
+    const auto starts = [&](std::uint64_t seed) {
+        driver.generate((folder / "out.gcode").string(), [seed](GenerationSettings &s) {
+            drawInDocumentOrder(s);
+            s.randomSeed = seed;
+        });
+        std::vector<std::pair<double, double>> points;
+        for (const std::string &move : travelMoves(rv::test::readText(folder / "out.gcode"))) {
+            double x = 0.0;
+            double y = 0.0;
+            EXPECT_EQ(std::sscanf(move.c_str(), "G0 X%lf Y%lf", &x, &y), 2) << move;
+            points.emplace_back(x, y);
+        }
+        return points;
+    };
+    using Point = std::pair<double, double>;
+    EXPECT_THAT(starts(0), ElementsAre(Point {10.0, 40.0}, Point {50.0, 40.0}));
+    const std::vector<Point> moved = starts(20240611);
+    ASSERT_EQ(moved.size(), 2u);
+    EXPECT_NE(moved[0], Point(10.0, 40.0));
+    EXPECT_NEAR(moved[1].first - moved[0].first, 40.0, 1e-3);
+    EXPECT_NEAR(moved[1].second, moved[0].second, 1e-3);
 }
 
 namespace {
