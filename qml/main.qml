@@ -1,9 +1,16 @@
 import QtQuick
 import QtQuick.Controls
+import QtQuick.Dialogs
+import Rivvel.Vantor 1.0
+import RvOpenableTypes 1.0
+import recentfilesmenu 1.0
 import "components"
 
 ApplicationWindow {
     id: root
+
+    readonly property bool machineCanHome: plotterConfig ? plotterConfig.canHome : false
+    readonly property int defaultToastMs: 4000
 
     title: "Rivvel Vantor"
     width: 1280
@@ -12,16 +19,277 @@ ApplicationWindow {
     minimumHeight: 600
     visible: true
 
+    // A document named on the command line, exactly as it was given. The
+    // document controller opens it; until it exists there is nothing to open into.
+    function loadFileFromStartup(filePath) {
+    }
+
+    // A project bundle named on the command line, as a "file://" URL text;
+    // the project manager's two-phase load takes it.
+    function loadProjectFromStartup(fileUrl) {
+    }
+
+    function showToast(text, durationMs) {
+        toast.show(text, durationMs > 0 ? durationMs : defaultToastMs)
+    }
+
+    function showMessage(title, text) {
+        messageDialog.title = title
+        messageDialog.text = text
+        messageDialog.open()
+    }
+
+    // Restarts for a new interface scale; when the program can't start itself
+    // again the user is told to do it.
+    function relaunchForNewScale() {
+        if (relaunchRequest.arm())
+            Qt.quit()
+        else
+            cantRestartDialog.open()
+    }
+
+    function openRecentFile(index) {
+        const path = recentFiles.getRecentFilePath(index)
+        if (RvOpenableTypes.isProject(path))
+            loadProjectFromStartup(recentFiles.getRecentFileUrl(index).toString())
+        else
+            loadFileFromStartup(path)
+    }
+
+    function supportBundleFileName() {
+        return "RivvelVantor-support-" + new Date().toISOString().substring(0, 10) + ".zip"
+    }
+
+    function openSupportBundleDialog() {
+        const folder = sessionLogger.defaultSavePath()
+        supportBundleDialog.currentFolder = "file://" + folder
+        supportBundleDialog.selectedFile = "file://" + folder + "/" + supportBundleFileName()
+        supportBundleDialog.open()
+    }
+
+    menuBar: MenuBar {
+        Menu {
+            title: qsTr("&File")
+
+            Action {
+                text: qsTr("Open from Clipboard")
+                shortcut: "Ctrl+Shift+V"
+                onTriggered: clipboardOpener.openFromClipboard()
+            }
+
+            Menu {
+                id: recentMenu
+                objectName: "recentMenu"
+                title: qsTr("Open &Recent")
+            }
+        }
+
+        Menu {
+            title: qsTr("&Help")
+
+            Action {
+                text: qsTr("Save Support Bundle...")
+                shortcut: "Ctrl+Shift+D"
+                onTriggered: root.openSupportBundleDialog()
+            }
+        }
+    }
+
+    RecentFilesMenu {
+        id: recentFiles
+        objectName: "recentFiles"
+        onRecentFileNamesChanged: recentMenuBuilder.rebuild()
+        Component.onCompleted: recentMenuBuilder.rebuild()
+    }
+
+    // The menu's rows follow the list: documents, a separator, "Clear Menu".
+    QtObject {
+        id: recentMenuBuilder
+
+        function rebuild() {
+            while (recentMenu.count > 0)
+                recentMenu.takeItem(0).destroy()
+            const names = recentFiles.recentFileNames
+            for (let i = 0; i < names.length; ++i) {
+                if (recentFiles.isSeparator(i))
+                    recentMenu.addItem(recentSeparator.createObject(null))
+                else if (recentFiles.isClearMenu(i))
+                    recentMenu.addItem(recentEntry.createObject(null, {text: qsTr("Clear Menu"), clears: true}))
+                else
+                    recentMenu.addItem(recentEntry.createObject(null, {text: names[i], row: i}))
+            }
+        }
+    }
+
+    Component {
+        id: recentSeparator
+        MenuSeparator {}
+    }
+
+    Component {
+        id: recentEntry
+        MenuItem {
+            property int row: -1
+            property bool clears: false
+            onTriggered: clears ? recentFiles.clearRecentFiles() : root.openRecentFile(row)
+        }
+    }
+
+    FileDialog {
+        id: supportBundleDialog
+        objectName: "supportBundleDialog"
+        title: qsTr("Save Support Bundle")
+        fileMode: FileDialog.SaveFile
+        nameFilters: [qsTr("Support bundle (*.zip)")]
+        defaultSuffix: "zip"
+
+        onVisibleChanged: {
+            if (visible)
+                modalRegistry.registerModal(supportBundleDialog, RvModalRegistry.ModalKind.UserReview)
+            else
+                modalRegistry.unregister(supportBundleDialog)
+        }
+        onAccepted: sessionLogger.saveSupportBundleTo(selectedFile.toString(), plotterConfig.machineName)
+    }
+
+    Connections {
+        target: modalRegistry
+        function onDismissUserReviewModalsRequested() {
+            supportBundleDialog.close()
+        }
+        function onDeferredLoadsDropped(count) {
+            root.showToast(qsTr("While the Template Editor was open, %1 files were sent to Vantor. "
+                                + "Only the last one was opened.").arg(count + 1), 6000)
+        }
+    }
+
+    Connections {
+        target: fileOpenHandler
+        function onUrlError(message) {
+            root.showToast(message)
+        }
+        function onMixedFileTypesDropped() {
+            root.showMessage(qsTr("Mixed File Types"),
+                             qsTr("SVG drawings and text documents can't be opened together. "
+                                  + "Drop them separately."))
+        }
+    }
+
+    Connections {
+        target: clipboardOpener
+        function onClipboardEmpty() {
+            root.showToast(qsTr("No openable content on clipboard."))
+        }
+        function onParseFailed(reason) {
+            root.showMessage(qsTr("Can't Open Clipboard"), reason)
+        }
+    }
+
+    Dialog {
+        id: messageDialog
+        objectName: "messageDialog"
+
+        property alias text: messageText.text
+
+        anchors.centerIn: parent
+        width: Math.min(520, root.width - 80)
+        modal: true
+        standardButtons: Dialog.Ok
+
+        Label {
+            id: messageText
+            objectName: "messageText"
+            width: parent.width
+            wrapMode: Text.Wrap
+        }
+    }
+
+    Dialog {
+        id: noFileLoadedDialog
+        objectName: "noFileLoadedDialog"
+
+        property alias text: noFileText.text
+
+        title: qsTr("No File Loaded")
+        anchors.centerIn: parent
+        width: Math.min(520, root.width - 80)
+        modal: true
+        standardButtons: Dialog.Ok
+
+        Label {
+            id: noFileText
+            width: parent.width
+            wrapMode: Text.Wrap
+        }
+    }
+
+    Dialog {
+        id: cantRestartDialog
+        objectName: "cantRestartDialog"
+
+        title: qsTr("Can't Restart Vantor")
+        anchors.centerIn: parent
+        width: Math.min(520, root.width - 80)
+        modal: true
+        standardButtons: Dialog.Ok
+
+        Label {
+            width: parent.width
+            wrapMode: Text.Wrap
+            text: qsTr("Vantor couldn't restart itself. Quit and reopen Vantor to apply the new interface scale.")
+        }
+    }
+
+    Rectangle {
+        id: toast
+        objectName: "toast"
+
+        function show(message, durationMs) {
+            toastText.text = message
+            toastTimer.interval = durationMs
+            toastTimer.restart()
+            visible = true
+        }
+
+        visible: false
+        z: 1000
+        anchors.horizontalCenter: parent.horizontalCenter
+        anchors.bottom: parent.bottom
+        anchors.bottomMargin: 48
+        width: Math.min(toastText.implicitWidth + 48, root.width - 80)
+        height: toastText.implicitHeight + 24
+        radius: 8
+        color: "#303030"
+        opacity: 0.92
+
+        Text {
+            id: toastText
+            objectName: "toastText"
+            anchors.centerIn: parent
+            width: parent.width - 48
+            horizontalAlignment: Text.AlignHCenter
+            wrapMode: Text.Wrap
+            color: "white"
+            font.pixelSize: 16
+        }
+
+        Timer {
+            id: toastTimer
+            objectName: "toastTimer"
+            onTriggered: toast.visible = false
+        }
+    }
+
     LoadingProgressDialog {
         id: loadingProgressDialog
         objectName: "loadingProgressDialog"
-        progress: typeof loadProgress !== "undefined" ? loadProgress : null
+        progress: loadProgress
     }
 
     UpdateWindow {
         id: updateWindow
         objectName: "updateWindow"
-        updater: typeof VersionUpdater !== "undefined" ? VersionUpdater : null
-        opener: typeof urlOpener !== "undefined" ? urlOpener : null
+        updater: VersionUpdater
+        opener: urlOpener
     }
 }

@@ -2,9 +2,9 @@
 
 namespace rv {
 
-// Makes the shell's types known to QML: `RvModalRegistry` (uncreatable, for
-// its ModalKind values) in "Rivvel.Vantor" 1.0 and the `ShortcutText`
-// singleton in "ShortcutText" 1.0.
+// The QML types that the process entry registers itself, each uncreatable:
+// `RvModalRegistry` in "Rivvel.Vantor" 1.0, for its ModalKind values. The
+// application context registers the rest.
 void registerShellQmlTypes();
 
 }  // namespace rv

@@ -3,11 +3,13 @@
 #include <QtQml/qqml.h>
 
 #include "tools/RvColor.h"
+#include "tools/RvTool.h"
 #include "tools/RvToolLibrary.h"
 #include "tools/RvToolModel.h"
 
 void registerToolsQmlTypes()
 {
+    qmlRegisterType<RvTool>("rvtool", 1, 0, "RvTool");
     qmlRegisterType<RvColor>("rvcolor", 1, 0, "RvColor");
     qmlRegisterType<RvToolModel>("rvtoolmodel", 1, 0, "RvToolModel");
     // One library loads and owns every tool: QML reaches it as the context

@@ -1,9 +1,15 @@
 // The loading dialog and the main window's QML, run on the test command's display.
+#include <QDateTime>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QQmlComponent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQmlExpression>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
@@ -11,11 +17,17 @@
 
 #include <memory>
 
+#include "app/AppContext.h"
+#include "app/FileOpenEventHandler.h"
 #include "app/JUrlOpener.h"
 #include "app/JVersionUpdater.h"
 #include "app/LoadProgressHelper.h"
+#include "app/RecentFilesMenu.h"
 #include "app/RvModalRegistry.h"
+#include "app/RvRelaunchRequest.h"
+#include "app/SessionLogger.h"
 #include "app/ShellQmlTypes.h"
+#include "settings/PlotterConfigManager.h"
 
 namespace {
 
@@ -97,23 +109,61 @@ TEST(LoadingProgressDialog, FollowsTheLoadWithPercentageAndStageClock)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 10000));
 }
 
-TEST(MainWindow, PlacesTheLoadingDialogAndTheUpdateWindow)
+// The main window as the process entry hands it over, on a test-mode context.
+class MainWindowTest : public testing::Test
 {
-    rv::LoadProgressHelper progress;
-    rv::JVersionUpdater updater("4.1.91");
+protected:
+    void SetUp() override
+    {
+        rv::AppContext::registerQmlTypes();
+        rv::registerShellQmlTypes();
+        context->setContextProperties(engine);
+        QQmlContext *qml = engine.rootContext();
+        qml->setContextProperty("fileOpenHandler", &fileOpenHandler);
+        qml->setContextProperty("modalRegistry", &registry);
+        qml->setContextProperty("relaunchRequest", &relaunch);
+        qml->setContextProperty("VersionUpdater", &updater);
+        qml->setContextProperty("urlOpener", &opener);
+        qml->setContextProperty("sessionLogger", &logger);
+        QQmlComponent component(&engine, QUrl::fromLocalFile(kQmlDir + "/main.qml"));
+        root.reset(component.create());
+        ASSERT_TRUE(root) << component.errorString().toStdString();
+    }
+
+    QVariant evaluate(const QString &expression) const
+    {
+        QQmlExpression qml(qmlContext(root.get()), root.get(), expression);
+        const QVariant value = qml.evaluate();
+        EXPECT_FALSE(qml.hasError()) << expression.toStdString() << ": "
+                                     << qml.error().toString().toStdString();
+        return value;
+    }
+
+    QString toast() const
+    {
+        return isVisible(root.get(), "toast") ? text(root.get(), "toastText") : QString();
+    }
+    int toastMs() const { return root->findChild<QObject *>("toastTimer")->property("interval").toInt(); }
+
+    std::unique_ptr<rv::AppContext> context = rv::AppContext::create({.testMode = true, .version = "4.1.91"});
+    rv::FileOpenEventHandler fileOpenHandler;
+    rv::RvModalRegistry registry;
+    rv::RvRelaunchRequest relaunch {QStringLiteral("/nonexistent/RivvelVantor")};
+    rv::JVersionUpdater updater {"4.1.91"};
     rv::JUrlOpener opener;
+    rv::SessionLogger logger {QString()};
     QQmlEngine engine;
-    engine.rootContext()->setContextProperty("loadProgress", &progress);
-    engine.rootContext()->setContextProperty("VersionUpdater", &updater);
-    engine.rootContext()->setContextProperty("urlOpener", &opener);
-    QQmlComponent component(&engine, QUrl::fromLocalFile(kQmlDir + "/main.qml"));
-    std::unique_ptr<QObject> root(component.create());
-    ASSERT_TRUE(root) << component.errorString().toStdString();
+    std::unique_ptr<QObject> root;
+};
+
+TEST_F(MainWindowTest, PlacesTheLoadingDialogAndTheUpdateWindow)
+{
     EXPECT_EQ(root->property("title").toString(), "Rivvel Vantor");
+    EXPECT_EQ(root->property("machineCanHome").toBool(), context->plotterConfigManager()->canHome());
 
     QObject *dialog = root->findChild<QObject *>("loadingProgressDialog");
     ASSERT_TRUE(dialog);
-    EXPECT_EQ(dialog->property("progress").value<QObject *>(), &progress);
+    EXPECT_EQ(dialog->property("progress").value<QObject *>(), context->loadProgress());
 
     QObject *updateWindow = root->findChild<QObject *>("updateWindow");
     ASSERT_TRUE(updateWindow);
@@ -133,9 +183,120 @@ TEST(MainWindow, PlacesTheLoadingDialogAndTheUpdateWindow)
         text(updateWindow, "updateStatus").startsWith("Couldn't check for new version.<br>Last check: "));
 }
 
+TEST_F(MainWindowTest, ToastsTakeTheirDurationOrFourSeconds)
+{
+    struct Case
+    {
+        const char *call;
+        int expectedMs;
+    };
+    const Case cases[] = {
+        {"showToast('Hello')", 4000},
+        {"showToast('Hello', 0)", 4000},
+        {"showToast('Hello', -5)", 4000},
+        {"showToast('Hello', 1500)", 1500},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.call);
+        QQmlExpression call(qmlContext(root.get()), root.get(), QString::fromLatin1(c.call));
+        call.evaluate();
+        ASSERT_FALSE(call.hasError()) << call.error().toString().toStdString();
+        EXPECT_EQ(toast(), "Hello");
+        EXPECT_EQ(toastMs(), c.expectedMs);
+    }
+}
+
+TEST_F(MainWindowTest, ShellSignalsBecomeToastsAndDialogs)
+{
+    emit fileOpenHandler.urlError("A link from another app was too large to open.");
+    EXPECT_EQ(toast(), "A link from another app was too large to open.");
+
+    QObject *clipboard = engine.rootContext()->contextProperty("clipboardOpener").value<QObject *>();
+    ASSERT_TRUE(clipboard);
+    QMetaObject::invokeMethod(clipboard, "clipboardEmpty");
+    EXPECT_EQ(toast(), "No openable content on clipboard.");
+    EXPECT_EQ(toastMs(), 4000);
+
+    emit registry.deferredLoadsDropped(2);
+    EXPECT_EQ(toast(),
+        "While the Template Editor was open, 3 files were sent to Vantor. Only the last one was opened.");
+    EXPECT_EQ(toastMs(), 6000);
+
+    QObject *messages = root->findChild<QObject *>("messageDialog");
+    ASSERT_TRUE(messages);
+    QMetaObject::invokeMethod(clipboard, "parseFailed", Q_ARG(QString, "Couldn't write SVG to temp folder."));
+    EXPECT_TRUE(messages->property("visible").toBool());
+    EXPECT_EQ(messages->property("text").toString(), "Couldn't write SVG to temp folder.");
+    QMetaObject::invokeMethod(messages, "close");
+
+    emit fileOpenHandler.mixedFileTypesDropped();
+    EXPECT_TRUE(messages->property("visible").toBool());
+    EXPECT_EQ(messages->property("title").toString(), "Mixed File Types");
+}
+
+TEST_F(MainWindowTest, SupportBundleDialogProposesTodaysBundleAndCountsAsUserReview)
+{
+    QMetaObject::invokeMethod(root.get(), "openSupportBundleDialog");
+    QObject *dialog = root->findChild<QObject *>("supportBundleDialog");
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->property("visible").toBool());
+    EXPECT_EQ(dialog->property("title").toString(), "Save Support Bundle");
+    EXPECT_EQ(dialog->property("nameFilters").toStringList(), QStringList {"Support bundle (*.zip)"});
+    EXPECT_EQ(dialog->property("defaultSuffix").toString(), "zip");
+    const QString proposed = QUrl::fromLocalFile(logger.defaultSavePath()).toString()
+        + "/RivvelVantor-support-" + QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd") + ".zip";
+    EXPECT_EQ(dialog->property("selectedFile").toUrl().toString(), proposed);
+    EXPECT_TRUE(registry.hasUserReviewModal());
+
+    emit registry.dismissUserReviewModalsRequested();
+    EXPECT_FALSE(dialog->property("visible").toBool());
+    EXPECT_FALSE(registry.hasUserReviewModal());
+
+    ASSERT_TRUE(QDir().mkpath(logger.defaultSavePath()));
+    QMetaObject::invokeMethod(root.get(), "openSupportBundleDialog");
+    QMetaObject::invokeMethod(dialog, "accept");
+    EXPECT_GT(QFileInfo(QUrl(proposed).toLocalFile()).size(), 0) << "accepting writes the bundle";
+    EXPECT_FALSE(registry.hasUserReviewModal());
+}
+
+TEST_F(MainWindowTest, OpenRecentListsDocumentsThenSeparatorAndClearMenu)
+{
+    QTemporaryDir folder;
+    auto *recent = root->findChild<rv::RecentFilesMenu *>("recentFiles");
+    ASSERT_TRUE(recent);
+    EXPECT_EQ(evaluate("recentMenu.title").toString(), "Open &Recent");
+    for (const char *name : {"first.svg", "second.svg"}) {
+        QFile file(folder.filePath(name));
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<svg/>");
+        file.close();
+        recent->addRecentFile(file.fileName());
+    }
+    ASSERT_EQ(evaluate("recentMenu.count").toInt(), 4);
+    EXPECT_EQ(evaluate("recentMenu.itemAt(0).text").toString(), "second.svg");
+    EXPECT_EQ(evaluate("recentMenu.itemAt(1).text").toString(), "first.svg");
+    EXPECT_FALSE(evaluate("recentMenu.itemAt(2).text").isValid()) << "a separator row";
+    EXPECT_EQ(evaluate("recentMenu.itemAt(3).text").toString(), "Clear Menu");
+
+    evaluate("recentMenu.itemAt(3).triggered()");
+    EXPECT_EQ(recent->recentFilesCount(), 0);
+    EXPECT_EQ(evaluate("recentMenu.count").toInt(), 1);
+}
+
+TEST_F(MainWindowTest, AFailedRestartExplainsItself)
+{
+    QMetaObject::invokeMethod(root.get(), "relaunchForNewScale");
+    EXPECT_FALSE(relaunch.armed());
+    QObject *dialog = root->findChild<QObject *>("cantRestartDialog");
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(dialog->property("visible").toBool());
+    EXPECT_EQ(dialog->property("title").toString(), "Can't Restart Vantor");
+}
+
 TEST(ShellQmlTypes, QmlRegistersModalKindsAndReadsShortcutTexts)
 {
     rv::registerShellQmlTypes();
+    rv::AppContext::registerQmlTypes();
     rv::RvModalRegistry registry;
     QQmlEngine engine;
     engine.rootContext()->setContextProperty("modalRegistry", &registry);
@@ -152,4 +313,17 @@ TEST(ShellQmlTypes, QmlRegistersModalKindsAndReadsShortcutTexts)
     EXPECT_EQ(item->property("saveAs").toString(), QString::fromUtf8("⇧⌘S"));
     item.reset();
     EXPECT_FALSE(registry.hasEditorSession()) << "a destroyed window leaves the registry";
+}
+
+TEST(ShellQmlTypes, ModalRegistryIsNotCreatableFromQml)
+{
+    rv::registerShellQmlTypes();
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData(
+        "import Rivvel.Vantor 1.0\nRvModalRegistry {}", QUrl::fromLocalFile(kQmlDir + "/Harness.qml"));
+    EXPECT_TRUE(component.isError());
+    EXPECT_TRUE(component.errorString().contains(
+        "RvModalRegistry is uncreatable; access via context property modalRegistry"))
+        << component.errorString().toStdString();
 }

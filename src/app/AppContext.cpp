@@ -1,0 +1,209 @@
+#include "app/AppContext.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QStandardPaths>
+#include <QStringList>
+#include <QVariant>
+#include <QtQml/qqml.h>
+
+#include "app/LoadProgressHelper.h"
+#include "app/RecentFilesMenu.h"
+#include "app/RvClipboardOpener.h"
+#include "app/RvOpenableTypes.h"
+#include "app/ShortcutText.h"
+#include "settings/FeatureLevel.h"
+#include "settings/InternalOnlySettings.h"
+#include "settings/JSettings.h"
+#include "settings/PlotterVersion.h"
+#include "settings/UnitFormatter.h"
+#include "settings/VersionManager.h"
+#include "settings/ZFieldLabels.h"
+#include "tools/ColorMap.h"
+#include "tools/RvToolLibrary.h"
+#include "tools/ToolsQmlTypes.h"
+
+namespace rv {
+
+namespace {
+
+// Singletons live as long as the engine that first asked for them.
+template <typename T> void registerEngineSingleton(const char *uri, const char *name)
+{
+    qmlRegisterSingletonType<T>(
+        uri, 1, 0, name, [](QQmlEngine *engine, QJSEngine *) { return new T(engine); });
+}
+
+// The process entry sets these names with its real objects; without it
+// (test mode) QML still finds them, empty.
+constexpr const char *kEntryPlaceholders[]
+    = {"networkManager", "plotterDiscovery", "sessionLogger", "fileOpenHandler", "VersionUpdater"};
+
+constexpr int kMaxScreenWidthWithoutScreens = 3840;
+
+}  // namespace
+
+std::array<int, 3> splitAppVersion(const QString &version)
+{
+    const QStringList parts = version.split(QLatin1Char('.'));
+    std::array<int, 3> numbers {0, 0, 0};
+    for (int i = 0; i < 3 && i < parts.size(); ++i) {
+        bool ok = false;
+        const int value = parts.at(i).toInt(&ok, 10);
+        numbers[i] = ok ? value : 0;
+    }
+    return numbers;
+}
+
+AppContext::AppContext() = default;
+
+AppContext::~AppContext()
+{
+    // Reverse member order; each pointer is cleared before its object goes,
+    // so an object that reaches back while dying finds null.
+    m_clipboardOpener.reset();
+    m_loadProgress.reset();
+    m_toolLibrary.reset();
+    m_versionManager.reset();
+    m_colorMap.reset();
+    m_zFieldBridge.reset();
+    m_unitFormatter.reset();
+    m_settings.reset();
+}
+
+std::unique_ptr<AppContext> AppContext::create(const Options &options)
+{
+    // Before anything computes a data folder, the tool library's included.
+    if (options.testMode)
+        QStandardPaths::setTestModeEnabled(true);
+
+    // Owned at once: a constructor that throws deletes what was built so far.
+    std::unique_ptr<AppContext> context(new AppContext);
+    context->m_testMode = options.testMode;
+    context->m_version = options.version;
+
+    context->createSettings();
+    context->m_unitFormatter = std::make_unique<UnitFormatter>();
+    context->m_zFieldBridge = std::make_unique<ZFieldBridge>(context->m_settings.get());
+    context->m_colorMap = std::make_unique<ColorMap>();
+
+    const int machineType = savedPlotterVersion();
+    context->createVersionManager(machineType);
+    context->createToolLibrary(machineType);
+
+    context->m_loadProgress = std::make_unique<LoadProgressHelper>();
+    context->m_clipboardOpener = std::make_unique<RvClipboardOpener>();
+    return context;
+}
+
+void AppContext::createSettings()
+{
+    m_settings = std::make_unique<JSettings>();
+    if (!m_settings->hasShowControl()) {
+        // An existing install that never stored the switch had the controls on.
+        // A fresh install stores "off" at once: its first run writes the
+        // machine defaults, and the next start must not take it for an old one.
+        if (m_settings->hasVersionedSettingsKeys())
+            m_settings->setShowControl(true);
+        else
+            m_settings->setValue(JSettings::settingKey(SettingId::showControl), false);
+    }
+    if (!m_testMode)
+        resetInternalOnlySettings(*m_settings, FeatureLevel::Public);
+}
+
+void AppContext::createVersionManager(int machineType)
+{
+    m_versionManager = std::make_unique<VersionManager>();
+    m_versionManager->setVisibilityLevel(0);
+    m_versionManager->setSettings(m_settings.get());
+    if (machineType != 0)
+        m_versionManager->setSelectedMachine(static_cast<Machine::MachineID>(machineType));
+}
+
+// Machine changes after start-up reach the library through its own
+// connection to the version manager.
+void AppContext::createToolLibrary(int machineType)
+{
+    m_toolLibrary = std::make_unique<RvToolLibrary>();
+    m_toolLibrary->setVersionManager(m_versionManager.get());
+    m_toolLibrary->setSettings(m_settings.get());
+    m_toolLibrary->ensureCustomToolsGrouping();
+    if (machineType != 0)
+        m_toolLibrary->loadMachineDefaults(machineType);
+}
+
+PlotterConfigManager *AppContext::plotterConfigManager() const
+{
+    return m_versionManager ? m_versionManager->plotterConfigManager() : nullptr;
+}
+
+void AppContext::registerQmlTypes()
+{
+    registerToolsQmlTypes();
+    qmlRegisterType<RecentFilesMenu>("recentfilesmenu", 1, 0, "RecentFilesMenu");
+    registerEngineSingleton<FeatureLevel>("FeatureLevel", "FeatureLevel");
+    registerEngineSingleton<RvOpenableTypes>("RvOpenableTypes", "RvOpenableTypes");
+    registerEngineSingleton<ShortcutText>("ShortcutText", "ShortcutText");
+}
+
+void AppContext::setContextProperties(QQmlEngine &engine)
+{
+    QQmlContext *root = engine.rootContext();
+    const auto set = [root](const char *name, const QVariant &value) {
+        root->setContextProperty(QLatin1String(name), value);
+    };
+    const auto object = [](QObject *value) { return QVariant::fromValue(value); };
+
+    set("Settings", object(m_settings.get()));
+    set("UnitFormatter", object(m_unitFormatter.get()));
+    set("ZFieldBridge", object(m_zFieldBridge.get()));
+    set("colorMap", object(m_colorMap.get()));
+    set("versionManager", object(m_versionManager.get()));
+    set("plotterConfig", object(plotterConfigManager()));
+    set("toolLibrary", object(m_toolLibrary.get()));
+    set("loadProgress", object(m_loadProgress.get()));
+    set("clipboardOpener", object(m_clipboardOpener.get()));
+    set("appContext", object(this));
+
+    const std::array<int, 3> version = splitAppVersion(m_version);
+    set("appVersionMajor", version[0]);
+    set("appVersionMinor", version[1]);
+    set("appVersionPatch", version[2]);
+    set("RVSVGVersion", QStringLiteral("Rivvel Vantor Software - %1").arg(m_version));
+    set("RVSVGVersionNum", m_version);
+    set("RVSVGDisplayName", QStringLiteral("Rivvel Vantor %1").arg(m_version));
+
+    set("Q_OS_LINUX", false);
+    set("Q_OS_MACOS", false);
+    set("Q_OS_WIN", false);
+#if defined(Q_OS_LINUX)
+    set("Q_OS_LINUX", true);
+#elif defined(Q_OS_MACOS)
+    set("Q_OS_MACOS", true);
+#elif defined(Q_OS_WIN)
+    set("Q_OS_WIN", true);
+#endif
+
+    set("MaxScreenWidth", kMaxScreenWidthWithoutScreens);
+    set("QT_VERSION", QStringLiteral(QT_VERSION_STR));
+    set("AboutText", QStringLiteral("Test mode"));
+    set("TutorialText", QStringLiteral("Test mode"));
+    for (const char *name : kEntryPlaceholders)
+        set(name, QVariant());
+}
+
+QString AppContext::tempLocation() const
+{
+    return QStandardPaths::writableLocation(QStandardPaths::TempLocation);
+}
+
+bool AppContext::ensureDirectory(const QString &path) const
+{
+    QDir().mkpath(path);
+    return QFileInfo(path).isDir();
+}
+
+}  // namespace rv

@@ -1,0 +1,87 @@
+#pragma once
+
+#include <QObject>
+#include <QString>
+
+#include <array>
+#include <memory>
+
+class ColorMap;
+class JSettings;
+class PlotterConfigManager;
+class QQmlEngine;
+class RvToolLibrary;
+class UnitFormatter;
+class VersionManager;
+class ZFieldBridge;
+
+namespace rv {
+
+class LoadProgressHelper;
+class RvClipboardOpener;
+
+// Major, minor and patch of a dotted version text: a missing part or one
+// that is not a decimal number reads as 0.
+std::array<int, 3> splitAppVersion(const QString &version);
+
+// Owns the long-lived objects that QML works with, builds them in a fixed
+// order and publishes them to the QML engine. One per process; also usable
+// without the process entry (test mode), where the entry's context
+// properties exist as empty placeholders.
+class AppContext : public QObject
+{
+    Q_OBJECT
+
+public:
+    struct Options
+    {
+        bool testMode = false;
+        QString version;
+    };
+
+    ~AppContext() override;
+
+    // Builds the whole graph; the saved machine is applied before QML exists.
+    static std::unique_ptr<AppContext> create(const Options &options);
+    // Once, after the engine exists and before the root is loaded.
+    static void registerQmlTypes();
+    void setContextProperties(QQmlEngine &engine);
+
+    Q_INVOKABLE QString tempLocation() const;
+    // Creates the folder with its missing parents; true when it exists afterwards.
+    Q_INVOKABLE bool ensureDirectory(const QString &path) const;
+
+    bool testMode() const { return m_testMode; }
+    QString version() const { return m_version; }
+
+    JSettings *settings() const { return m_settings.get(); }
+    UnitFormatter *unitFormatter() const { return m_unitFormatter.get(); }
+    ZFieldBridge *zFieldBridge() const { return m_zFieldBridge.get(); }
+    ColorMap *colorMap() const { return m_colorMap.get(); }
+    VersionManager *versionManager() const { return m_versionManager.get(); }
+    PlotterConfigManager *plotterConfigManager() const;
+    RvToolLibrary *toolLibrary() const { return m_toolLibrary.get(); }
+    LoadProgressHelper *loadProgress() const { return m_loadProgress.get(); }
+
+private:
+    AppContext();
+
+    void createSettings();
+    void createVersionManager(int machineType);
+    void createToolLibrary(int machineType);
+
+    // Deleted in reverse order of declaration: keep the order.
+    std::unique_ptr<JSettings> m_settings;
+    std::unique_ptr<UnitFormatter> m_unitFormatter;
+    std::unique_ptr<ZFieldBridge> m_zFieldBridge;
+    std::unique_ptr<ColorMap> m_colorMap;
+    std::unique_ptr<VersionManager> m_versionManager;
+    std::unique_ptr<RvToolLibrary> m_toolLibrary;
+    // The profile manager follows the tool library here.
+    std::unique_ptr<LoadProgressHelper> m_loadProgress;
+    std::unique_ptr<RvClipboardOpener> m_clipboardOpener;
+    bool m_testMode = false;
+    QString m_version = QStringLiteral("0.0.0");
+};
+
+}  // namespace rv

@@ -1,0 +1,261 @@
+#include "app/ApplicationEntry.h"
+
+#include <QFile>
+#include <QFont>
+#include <QGuiApplication>
+#include <QLocalServer>
+#include <QLoggingCategory>
+#include <QPointer>
+#include <QProcessEnvironment>
+#include <QQmlApplicationEngine>
+#include <QQmlContext>
+#include <QQuickStyle>
+#include <QScreen>
+#include <QSurfaceFormat>
+#include <QTimer>
+#include <QVariantMap>
+#include <QWindow>
+
+#include <algorithm>
+#include <cstdio>
+#include <memory>
+
+#include "app/AppContext.h"
+#include "app/AppIdentity.h"
+#include "app/BundledFonts.h"
+#include "app/FileOpenEventHandler.h"
+#include "app/JUrlOpener.h"
+#include "app/JVersionUpdater.h"
+#include "app/MergeTempFiles.h"
+#include "app/PrivateTempFiles.h"
+#include "app/RelaunchScheduler.h"
+#include "app/RvModalRegistry.h"
+#include "app/RvQuitIntent.h"
+#include "app/RvRelaunchRequest.h"
+#include "app/SessionDiagnostics.h"
+#include "app/SessionLogHeader.h"
+#include "app/SessionLogger.h"
+#include "app/ShellQmlTypes.h"
+#include "app/SingleInstance.h"
+#include "app/SingleInstanceReceiver.h"
+#include "app/StartupArguments.h"
+#include "app/UnixQuitSignals.h"
+#include "settings/FeatureLevel.h"
+#include "settings/JSettings.h"
+#include "settings/PlotterCfgGadget.h"
+#include "settings/PlotterConfigManager.h"
+#include "settings/UiScaleStartup.h"
+#include "tools/RvToolLibrary.h"
+
+namespace rv {
+
+namespace {
+
+const QLoggingCategory &logStartup()
+{
+    static const QLoggingCategory category("rivvel.startup");
+    return category;
+}
+
+void installSurfaceFormat()
+{
+    qputenv("QSG_RHI_BACKEND", "opengl");
+    QSurfaceFormat format;
+    format.setVersion(4, 1);
+    format.setProfile(QSurfaceFormat::CoreProfile);
+    format.setSwapBehavior(QSurfaceFormat::DoubleBuffer);
+    format.setSamples(4);
+    format.setSwapInterval(1);
+    format.setOption(QSurfaceFormat::DebugContext, true);
+    QSurfaceFormat::setDefaultFormat(format);
+}
+
+// Qt reads the scale factor when the application object is made, so this
+// runs before; the settings object here only reads the stored percentage.
+UiScaleStartup applyStoredUiScale()
+{
+    const JSettings settings {QLatin1String(kOrganizationName), QLatin1String(kApplicationName)};
+    return applyUiScaleStartupEnv(settings.uiScalePercent(), FeatureLevel::kCurrent);
+}
+
+QString readHelpText(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    return QString::fromUtf8(file.readAll());
+}
+
+int maxScreenWidth()
+{
+    int width = 0;
+    for (const QScreen *screen : QGuiApplication::screens())
+        width = std::max(width, screen->size().width());
+    return width;
+}
+
+QString displayDescription()
+{
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    QStringList parts {QStringLiteral("%1 screen(s)").arg(screens.size())};
+    if (!screens.isEmpty()) {
+        const QScreen *primary = screens.first();
+        parts.append(QStringLiteral("primary %1x%2 @%3x")
+                         .arg(primary->size().width())
+                         .arg(primary->size().height())
+                         .arg(primary->devicePixelRatio(), 0, 'g'));
+    }
+    return parts.join(QStringLiteral(", "));
+}
+
+void wireSingleInstanceReceiver(
+    QLocalServer *server, FileOpenEventHandler *handler, const std::shared_ptr<QPointer<QWindow>> &mainWindow)
+{
+    auto *receiver
+        = new SingleInstanceReceiver(server, server, SingleInstanceReceiver::kDefaultMaxMessageBytes);
+    QObject::connect(
+        receiver, &SingleInstanceReceiver::urlReceived, handler, [handler, mainWindow](const QString &url) {
+            handler->handleExternalUrl(url);
+            raiseMainWindow(*mainWindow ? mainWindow->data() : nullptr);
+        });
+    QObject::connect(receiver, &SingleInstanceReceiver::payloadRejected, handler, [handler] {
+        emit handler->urlError(QCoreApplication::translate(
+            "FileOpenEventHandler", "A link from another app was too large to open."));
+    });
+}
+
+}  // namespace
+
+int runApplication(int &argc, char **argv, const QUrl &rootUrl)
+{
+    applyApplicationIdentity();
+    // Ends last: a relaunch starts only once this process has let go of the
+    // application object, the session log and the support lock.
+    RelaunchScheduler relaunchScheduler(relaunchApplication);
+    // The support store, the session log and the trace, before anything logs.
+    SessionDiagnostics diagnostics(applicationVersionText());
+
+    installSurfaceFormat();
+    const UiScaleStartup uiScale = applyStoredUiScale();
+
+    QGuiApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+
+    if (handOffToRunningInstance(arguments)) {
+        std::fputs("Rivvel Vantor is already running; this instance will exit.\n", stderr);
+        return 0;
+    }
+    // SIGTERM, SIGINT and SIGHUP end the loop the normal way, so the tools are saved.
+    UnixQuitSignals quitSignals;
+    QObject::connect(&quitSignals, &UnixQuitSignals::quitRequested, &app, [] { QCoreApplication::quit(); });
+
+    auto *server = new QLocalServer(&app);
+    listenForSecondInstances(*server);
+
+    sweepStaleMergeTempFiles(privateTempFolder());
+
+    auto *fileOpenHandler = new FileOpenEventHandler(&app);
+    app.installEventFilter(fileOpenHandler);
+    const auto mainWindow = std::make_shared<QPointer<QWindow>>();
+    wireSingleInstanceReceiver(server, fileOpenHandler, mainWindow);
+
+    applyApplicationIdentity();
+    QGuiApplication::setApplicationDisplayName(QLatin1String(kApplicationName));
+    QGuiApplication::setQuitOnLastWindowClosed(true);
+    QGuiApplication::setApplicationVersion(applicationVersionText());
+
+    std::unique_ptr<AppContext> context
+        = AppContext::create({.testMode = false, .version = QLatin1String(kBareVersion)});
+
+    const QStringList failedFonts = registerBundledFonts(QStringLiteral(":/qrc/fonts"));
+    if (!failedFonts.isEmpty())
+        qCWarning(logStartup) << "Bundled fonts failed to register:" << failedFonts;
+    QFont font(QStringLiteral("Open Sans"));
+    font.setPixelSize(20);
+    QGuiApplication::setFont(font);
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+
+    auto engine = std::make_unique<QQmlApplicationEngine>();
+
+    auto modalRegistry = std::make_unique<RvModalRegistry>();
+    auto quitIntent = std::make_unique<RvQuitIntent>();
+    app.installEventFilter(quitIntent.get());
+    auto relaunchRequest = std::make_unique<RvRelaunchRequest>();
+
+    AppContext::registerQmlTypes();
+    registerShellQmlTypes();
+    context->setContextProperties(*engine);
+
+    auto versionUpdater = std::make_unique<JVersionUpdater>(QLatin1String(kBareVersion));
+    QTimer::singleShot(1000, &app, [updater = versionUpdater.get()] { updater->checkForNewVersionAsync(); });
+
+    QQmlContext *qml = engine->rootContext();
+    qml->setContextProperty(QStringLiteral("fileOpenHandler"), fileOpenHandler);
+    qml->setContextProperty(QStringLiteral("modalRegistry"), modalRegistry.get());
+    qml->setContextProperty(QStringLiteral("quitIntent"), quitIntent.get());
+    qml->setContextProperty(QStringLiteral("relaunchRequest"), relaunchRequest.get());
+    qml->setContextProperty(QStringLiteral("uiScaleStartup"),
+        QVariantMap {{QStringLiteral("effectivePercent"), uiScale.effectivePercent},
+            {QStringLiteral("developerOverride"), uiScale.developerOverride}});
+    auto urlOpener = std::make_unique<JUrlOpener>();
+    qml->setContextProperty(QStringLiteral("urlOpener"), urlOpener.get());
+    qml->setContextProperty(QStringLiteral("sessionLogger"), &diagnostics.logger());
+    qml->setContextProperty(QStringLiteral("VersionUpdater"), versionUpdater.get());
+    qml->setContextProperty(QStringLiteral("RVSVGVersion"), applicationVersionText());
+    qml->setContextProperty(QStringLiteral("QT_VERSION"), QString::fromLatin1(qVersion()));
+    qml->setContextProperty(QStringLiteral("RVSVGDisplayName"),
+        QStringLiteral("%1 %2").arg(QGuiApplication::applicationDisplayName(), QLatin1String(kBareVersion)));
+    qml->setContextProperty(QStringLiteral("AboutText"), readHelpText(QStringLiteral(":/help/about.html")));
+    qml->setContextProperty(
+        QStringLiteral("TutorialText"), readHelpText(QStringLiteral(":/help/tutorial.html")));
+    qml->setContextProperty(QStringLiteral("MaxScreenWidth"), maxScreenWidth());
+
+    writeSessionLogEnvironment(&diagnostics.logger(), QStringLiteral("(available after first render)"),
+        displayDescription(), QString::fromLatin1(qVersion()),
+        context->plotterConfigManager()->machineName());
+    qRegisterMetaType<plotterCfg>();
+
+    QObject::connect(
+        engine.get(), &QQmlApplicationEngine::objectCreated, &app,
+        [rootUrl](QObject *object, const QUrl &url) {
+            if (!object && url == rootUrl)
+                QCoreApplication::exit(-1);
+        },
+        Qt::QueuedConnection);
+    engine->load(rootUrl);
+
+    if (!engine->rootObjects().isEmpty()) {
+        *mainWindow = qobject_cast<QWindow *>(engine->rootObjects().first());
+        fileOpenHandler->markQmlReadyAndDrain();
+    } else {
+        const qsizetype dropped = fileOpenHandler->pendingUrlCount();
+        qCWarning(logStartup)
+            << "QML root not populated after engine->load; URL draining skipped (engine will exit via "
+               "objectCreated error path)."
+            << (dropped >= 1 ? QStringLiteral(" %1 buffered URL(s) will be dropped.").arg(dropped)
+                             : QString());
+    }
+    scheduleStartupArguments(arguments, *engine, *fileOpenHandler);
+
+    const int status = QGuiApplication::exec();
+
+    qCInfo(logStartup) << "Saving tool library data before cleanup...";
+    context->toolLibrary()->saveAllToDisk();
+    qCInfo(logStartup) << "Tool library data saved successfully";
+    engine.reset();
+
+    if (relaunchRequest->armed())
+        relaunchScheduler.schedule(QCoreApplication::applicationFilePath(), {},
+            relaunchEnvironment(QProcessEnvironment::systemEnvironment()));
+
+    // The link objects, job queue and discovery of later releases go first here.
+    urlOpener.reset();
+    versionUpdater.reset();
+    relaunchRequest.reset();
+    quitIntent.reset();
+    modalRegistry.reset();
+    context.reset();
+    return status;
+}
+
+}  // namespace rv

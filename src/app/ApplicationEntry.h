@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QUrl>
+
+namespace rv {
+
+// The whole run of the program, from identity to teardown, with `rootUrl` as
+// the QML root ("qrc:/main.qml" in the application). Returns the exit status:
+// 0 when a running instance took over, -1 when the root could not be
+// created, otherwise the event loop's result.
+int runApplication(int &argc, char **argv, const QUrl &rootUrl);
+
+}  // namespace rv

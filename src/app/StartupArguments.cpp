@@ -1,0 +1,95 @@
+#include "app/StartupArguments.h"
+
+#include <QLocalSocket>
+#include <QPointer>
+#include <QQmlApplicationEngine>
+#include <QTimer>
+#include <QUrl>
+#include <QVariant>
+
+#include "app/FileOpenEventHandler.h"
+#include "app/OpenableType.h"
+#include "app/SingleInstance.h"
+
+namespace rv {
+
+namespace {
+
+constexpr int kConnectTimeoutMs = 500;
+constexpr int kHandOffDeadlineMs = 5000;
+
+void invokeOnRoot(QQmlApplicationEngine &engine, const char *function, const QString &argument)
+{
+    const QList<QObject *> roots = engine.rootObjects();
+    if (roots.isEmpty() || !roots.first())
+        return;
+    QMetaObject::invokeMethod(roots.first(), function, Q_ARG(QVariant, QVariant(argument)));
+}
+
+}  // namespace
+
+StartupArgument classifyStartupArgument(const QString &argument)
+{
+    if (argument.startsWith(QLatin1String(kCustomUrlPrefix)))
+        return StartupArgument::CustomUrl;
+    if (argument.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive))
+        return StartupArgument::SvgFile;
+    if (openableTypeForPath(argument) == OpenableType::Project)
+        return StartupArgument::ProjectFile;
+    return StartupArgument::Ignored;
+}
+
+QStringList customUrlArguments(const QStringList &arguments)
+{
+    QStringList urls;
+    for (const QString &argument : arguments) {
+        if (classifyStartupArgument(argument) == StartupArgument::CustomUrl)
+            urls.append(argument);
+    }
+    return urls;
+}
+
+bool handOffToRunningInstance(const QStringList &arguments)
+{
+    QLocalSocket socket;
+    socket.connectToServer(singleInstanceServerName(), QIODevice::ReadWrite);
+    if (!socket.waitForConnected(kConnectTimeoutMs))
+        return false;
+    const QStringList urls = customUrlArguments(arguments);
+    // Sending is not retried: the running instance either has them or not.
+    if (urls.isEmpty())
+        socket.disconnectFromServer();
+    else
+        sendToRunningInstance(socket, urls, kHandOffDeadlineMs);
+    return true;
+}
+
+void scheduleStartupArguments(
+    const QStringList &arguments, QQmlApplicationEngine &engine, FileOpenEventHandler &handler)
+{
+    const QPointer<FileOpenEventHandler> target(&handler);
+    for (const QString &argument : arguments) {
+        switch (classifyStartupArgument(argument)) {
+        case StartupArgument::CustomUrl:
+            QTimer::singleShot(kStartupUrlDelayMs, [target, argument] {
+                if (target)
+                    target->handleExternalUrl(argument);
+            });
+            break;
+        case StartupArgument::SvgFile:
+            QTimer::singleShot(kStartupDocumentDelayMs, &engine,
+                [&engine, argument] { invokeOnRoot(engine, "loadFileFromStartup", argument); });
+            break;
+        case StartupArgument::ProjectFile: {
+            const QString fileUrl = QUrl::fromLocalFile(argument).toString();
+            QTimer::singleShot(kStartupDocumentDelayMs, &engine,
+                [&engine, fileUrl] { invokeOnRoot(engine, "loadProjectFromStartup", fileUrl); });
+            break;
+        }
+        case StartupArgument::Ignored:
+            break;
+        }
+    }
+}
+
+}  // namespace rv

@@ -1,0 +1,184 @@
+#include <QDir>
+#include <QFile>
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlExpression>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/AppContext.h"
+#include "rvtest/QtPrinters.h"
+#include "settings/JSettings.h"
+#include "settings/PlotterConfigManager.h"
+#include "settings/PlotterVersion.h"
+
+namespace {
+
+using rv::AppContext;
+
+std::unique_ptr<AppContext> createInTestMode(const QString &version = QStringLiteral("4.1.91"))
+{
+    return AppContext::create({.testMode = true, .version = version});
+}
+
+void clearStore()
+{
+    JSettings().clear();
+}
+
+QVariant evaluate(QQmlEngine &engine, const QString &expression)
+{
+    QQmlExpression qml(engine.rootContext(), nullptr, expression);
+    const QVariant value = qml.evaluate();
+    EXPECT_FALSE(qml.hasError()) << expression.toStdString() << ": " << qml.error().toString().toStdString();
+    return value;
+}
+
+}  // namespace
+
+TEST(AppContextVersion, SplitsTheVersionTextIntoThreeNumbers)
+{
+    struct Case
+    {
+        const char *version;
+        std::array<int, 3> parts;
+    };
+    const Case cases[] = {
+        {"4.1.91", {4, 1, 91}},
+        {"5", {5, 0, 0}},
+        {"4.x.1", {4, 0, 1}},
+        {"4..2", {4, 0, 2}},
+        {"", {0, 0, 0}},
+        {"7.2.3.9", {7, 2, 3}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.version);
+        EXPECT_EQ(rv::splitAppVersion(QString::fromLatin1(c.version)), c.parts);
+    }
+}
+
+TEST(AppContext, TestModePublishesPlaceholdersAndItsOwnTexts)
+{
+    auto context = createInTestMode();
+    EXPECT_TRUE(QStandardPaths::isTestModeEnabled());
+    QQmlEngine engine;
+    context->setContextProperties(engine);
+
+    for (const char *name :
+        {"networkManager", "plotterDiscovery", "sessionLogger", "fileOpenHandler", "VersionUpdater"}) {
+        SCOPED_TRACE(name);
+        EXPECT_FALSE(evaluate(engine, QString::fromLatin1(name)).isValid()) << "defined, but empty";
+    }
+    EXPECT_EQ(evaluate(engine, "MaxScreenWidth").toInt(), 3840);
+    EXPECT_EQ(evaluate(engine, "AboutText").toString(), "Test mode");
+    EXPECT_EQ(evaluate(engine, "TutorialText").toString(), "Test mode");
+    EXPECT_EQ(evaluate(engine, "RVSVGDisplayName").toString(), "Rivvel Vantor 4.1.91");
+    EXPECT_EQ(evaluate(engine, "RVSVGVersion").toString(), "Rivvel Vantor Software - 4.1.91");
+    EXPECT_EQ(evaluate(engine, "RVSVGVersionNum").toString(), "4.1.91");
+    EXPECT_EQ(evaluate(engine, "[appVersionMajor, appVersionMinor, appVersionPatch].join('/')").toString(),
+        "4/1/91");
+    EXPECT_EQ(evaluate(engine, "QT_VERSION").toString(), QT_VERSION_STR);
+    EXPECT_EQ(evaluate(engine, "[Q_OS_LINUX, Q_OS_MACOS, Q_OS_WIN].join()").toString(), "true,false,false");
+    EXPECT_EQ(evaluate(engine, "plotterConfig").value<QObject *>(), context->plotterConfigManager());
+    EXPECT_EQ(evaluate(engine, "appContext").value<QObject *>(), context.get());
+    EXPECT_EQ(evaluate(engine, "appContext.tempLocation()").toString(),
+        QStandardPaths::writableLocation(QStandardPaths::TempLocation));
+}
+
+TEST(AppContext, ShowControlFollowsWhetherTheStoreIsAnOldInstall)
+{
+    const QString showControlKey = JSettings::settingKey(SettingId::showControl);
+    struct Case
+    {
+        const char *name;
+        QVariant storedShowControl;  // invalid: not stored
+        bool otherVersionedKey;
+        bool expected;
+    };
+    const Case cases[] = {
+        {"fresh install", {}, false, false},
+        {"old install without the switch", {}, true, true},
+        {"switched off by the user", false, true, false},
+        {"switched on by the user", true, false, true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        clearStore();
+        {
+            JSettings store;
+            if (c.storedShowControl.isValid())
+                store.setValue(showControlKey, c.storedShowControl);
+            if (c.otherVersionedKey)
+                store.setValue(QStringLiteral("v0/view/gridVisible"), true);
+        }
+        EXPECT_EQ(createInTestMode()->settings()->showControl(), c.expected);
+        EXPECT_TRUE(JSettings().contains(showControlKey)) << "the decision is stored at once";
+    }
+}
+
+// The first run writes the machine defaults under "v0/": the next start must
+// still see the install it was, not an old one.
+TEST(AppContext, SecondStartOfAFreshInstallKeepsTheControlsOff)
+{
+    clearStore();
+    createInTestMode();
+    EXPECT_TRUE(JSettings().hasVersionedSettingsKeys());
+    EXPECT_FALSE(createInTestMode()->settings()->showControl());
+}
+
+TEST(AppContext, AppliesTheSavedMachine)
+{
+    clearStore();
+    savePlotterVersion(Machine::Ovoline);
+    auto context = createInTestMode();
+    EXPECT_EQ(context->plotterConfigManager()->machineType(), int(Machine::Ovoline));
+}
+
+TEST(AppContext, EnsureDirectoryCreatesParentsAndFailsBelowAFile)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    QFile file(dir.filePath("plain.txt"));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    auto context = createInTestMode();
+    EXPECT_TRUE(context->ensureDirectory(dir.path())) << "an existing folder";
+    EXPECT_TRUE(context->ensureDirectory(dir.filePath("a/b/c")));
+    EXPECT_TRUE(QFileInfo(dir.filePath("a/b/c")).isDir());
+    EXPECT_FALSE(context->ensureDirectory(dir.filePath("plain.txt/below")));
+    EXPECT_FALSE(context->ensureDirectory(dir.filePath("plain.txt")));
+}
+
+TEST(AppContext, RegistersItsTypesAndSingletons)
+{
+    AppContext::registerQmlTypes();
+    QQmlEngine engine;
+    QQmlComponent component(&engine);
+    component.setData("import QtQml\n"
+                      "import rvtool 1.0\nimport rvcolor 1.0\nimport rvtoolmodel 1.0\n"
+                      "import recentfilesmenu 1.0\nimport FeatureLevel 1.0\n"
+                      "import RvOpenableTypes 1.0\nimport ShortcutText 1.0\n"
+                      "QtObject {\n"
+                      "  property QtObject tool: RvTool {}\n"
+                      "  property QtObject color: RvColor {}\n"
+                      "  property QtObject model: RvToolModel {}\n"
+                      "  property QtObject recent: RecentFilesMenu {}\n"
+                      "  property int level: FeatureLevel.current\n"
+                      "  property bool editor: FeatureLevel.templateEditor\n"
+                      "  property bool project: RvOpenableTypes.isProject('job.rvsp')\n"
+                      "  property bool sameSingleton: FeatureLevel === FeatureLevel\n"
+                      "}",
+        QUrl());
+    std::unique_ptr<QObject> object(component.create());
+    ASSERT_TRUE(object) << component.errorString().toStdString();
+    for (const char *name : {"tool", "color", "model", "recent"})
+        EXPECT_TRUE(object->property(name).value<QObject *>()) << name;
+    EXPECT_EQ(object->property("level").toInt(), 0);
+    EXPECT_FALSE(object->property("editor").toBool());
+    EXPECT_TRUE(object->property("project").toBool());
+}

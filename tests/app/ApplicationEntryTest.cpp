@@ -1,0 +1,227 @@
+// Starts the real program on a private X server, the way a desktop session
+// would, and watches what it leaves in the support folder.
+#include <QByteArray>
+#include <QDeadlineTimer>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QProcessEnvironment>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <functional>
+
+#include "app/PrivateTempFiles.h"
+#include "rvtest/QtPrinters.h"
+
+namespace {
+
+const QString kAppExecutable = QStringLiteral(RV_APP_EXECUTABLE);
+
+// Its own screen size, whatever the test command's display has.
+class PrivateXServer
+{
+public:
+    PrivateXServer()
+    {
+        m_server.start(
+            QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+        if (!m_server.waitForStarted(10000))
+            return;
+        const QDeadlineTimer deadline(15000);
+        while (!deadline.hasExpired() && !m_server.canReadLine())
+            m_server.waitForReadyRead(200);
+        const QByteArray number = m_server.readLine().trimmed();
+        if (!number.isEmpty())
+            m_display = QStringLiteral(":") + QString::fromLatin1(number);
+    }
+    ~PrivateXServer()
+    {
+        m_server.terminate();
+        m_server.waitForFinished(5000);
+    }
+
+    QString display() const { return m_display; }
+
+private:
+    QProcess m_server;
+    QString m_display;
+};
+
+QString supportFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/Rivvel/Rivvel Vantor/support");
+}
+
+QString readFile(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+}
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = 30000)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        if (condition())
+            return true;
+        QThread::msleep(100);
+    }
+    return condition();
+}
+
+bool windowIsMapped(const QString &display, const QString &title)
+{
+    QProcess xwininfo;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    xwininfo.setProcessEnvironment(env);
+    xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
+    if (!xwininfo.waitForFinished(5000))
+        return false;
+    return QString::fromLocal8Bit(xwininfo.readAllStandardOutput())
+        .contains(QStringLiteral("\"%1\"").arg(title));
+}
+
+class ApplicationEntryTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (xServer.display().isEmpty())
+            GTEST_SKIP() << "Xvfb could not be started";
+    }
+
+    void start(QProcess &process, const QString &program, const QStringList &arguments = {})
+    {
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("DISPLAY"), xServer.display());
+        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
+        // The sanitizer's leak checker would report fontconfig's and the GL
+        // driver's one-off allocations, which are not ours.
+        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+        process.setProcessEnvironment(env);
+        process.start(program, arguments);
+        ASSERT_TRUE(process.waitForStarted(10000));
+    }
+
+    // Up, with its window shown and its environment block logged.
+    void startPrimary(QProcess &process)
+    {
+        start(process, kAppExecutable);
+        ASSERT_TRUE(waitFor([&] {
+            return windowIsMapped(xServer.display(), QStringLiteral("Rivvel Vantor"));
+        })) << "no window titled \"Rivvel Vantor\" appeared";
+        ASSERT_TRUE(waitFor([&] { return sessionLog().contains(QStringLiteral("  Machine: ")); }));
+    }
+
+    static void terminate(QProcess &process)
+    {
+        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+        ASSERT_TRUE(process.waitForFinished(20000));
+        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(process.exitCode(), 0);
+    }
+
+    static QString sessionLog() { return readFile(supportFolder() + QStringLiteral("/session-log.txt")); }
+
+    PrivateXServer xServer;
+};
+
+TEST_F(ApplicationEntryTest, FirstStartShowsItsWindowLogsTheEnvironmentAndSweepsOldMergeFiles)
+{
+    const QString temp = rv::privateTempFolder();
+    ASSERT_FALSE(temp.isEmpty());
+    const QString stale = temp + QStringLiteral("/rivvel-merge-ab12CD-1700000000000.csv");
+    const QString unreadable = temp + QStringLiteral("/rivvel-merge-x.csv");
+    for (const QString &path : {stale, unreadable}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("a,b\n1,2\n");
+    }
+
+    QProcess app;
+    ASSERT_NO_FATAL_FAILURE(startPrimary(app));
+    const QString log = sessionLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("  GPU: (available after first render)\n"
+                                            "  Display: 1 screen(s), primary 1280x1024 @1x\n"
+                                            "  Qt: 6.4.2\n"
+                                            "  Machine: Rivvel Canvero 1824\n")
+        + QString(47, QChar(0x2550))))
+        << log.toStdString();
+    EXPECT_FALSE(QFile::exists(stale)) << "a day-old merge file is removed at start";
+    EXPECT_TRUE(QFile::exists(unreadable)) << "a name without a readable stamp is kept";
+
+    terminate(app);
+}
+
+TEST_F(ApplicationEntryTest, TerminationSavesTheToolsAndFreesTheLockForTheNextStart)
+{
+    QProcess first;
+    ASSERT_NO_FATAL_FAILURE(startPrimary(first));
+    terminate(first);
+    const QString firstLog = sessionLog();
+    const qsizetype saving = firstLog.indexOf(QStringLiteral("Saving tool library data before cleanup..."));
+    EXPECT_GE(saving, 0) << firstLog.toStdString();
+    EXPECT_GT(firstLog.indexOf(QStringLiteral("Tool library data saved successfully")), saving);
+
+    QProcess next;
+    ASSERT_NO_FATAL_FAILURE(startPrimary(next)) << "the next start takes the support folder over";
+    EXPECT_EQ(readFile(supportFolder() + QStringLiteral("/session-log.prev.txt")), firstLog);
+    terminate(next);
+}
+
+TEST_F(ApplicationEntryTest, SecondStartHandsItsMergeUrlToTheFirstAndLeavesNoTraces)
+{
+    QProcess first;
+    ASSERT_NO_FATAL_FAILURE(startPrimary(first));
+    const QString trace = readFile(supportFolder() + QStringLiteral("/trace.jsonl"));
+
+    QProcess second;
+    // "a,b\n1,2\n" in base64.
+    start(second, kAppExecutable,
+        {QStringLiteral("rivvel://merge?data=YSxiCjEsMgo="), QStringLiteral("/tmp/drawing.svg")});
+    ASSERT_TRUE(second.waitForFinished(20000));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_TRUE(
+        QString::fromUtf8(second.readAllStandardError())
+            .endsWith(QStringLiteral("\nRivvel Vantor is already running; this instance will exit.\n")));
+
+    const QDir temp(rv::privateTempFolder());
+    EXPECT_TRUE(waitFor([&] {
+        return !temp.entryList({QStringLiteral("rivvel-merge-*.csv")}, QDir::Files).isEmpty();
+    })) << "the first instance writes the merge payload";
+    const QStringList merges = temp.entryList({QStringLiteral("rivvel-merge-*.csv")}, QDir::Files);
+    ASSERT_EQ(merges.size(), 1);
+    EXPECT_EQ(readFile(temp.filePath(merges.first())), QStringLiteral("a,b\n1,2\n"));
+
+    EXPECT_EQ(readFile(supportFolder() + QStringLiteral("/trace.jsonl")), trace)
+        << "no trace of the second start";
+    EXPECT_EQ(sessionLog().count(QStringLiteral("Rivvel Vantor Software - 4.1.91")), 1)
+        << "no second log header";
+    const QDir data(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/Rivvel/Rivvel Vantor"));
+    EXPECT_TRUE(data.entryList({QStringLiteral("session-log-*.txt")}, QDir::Files).isEmpty());
+    terminate(first);
+}
+
+TEST_F(ApplicationEntryTest, BrokenRootEndsWithMinusOneAfterSavingTheTools)
+{
+    QProcess app;
+    start(app, QStringLiteral(RV_BROKEN_ROOT_EXECUTABLE));
+    ASSERT_TRUE(app.waitForFinished(30000));
+    EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(static_cast<signed char>(app.exitCode()), -1);
+    const QString log = sessionLog();
+    const qsizetype warning = log.indexOf(QStringLiteral(
+        "QML root not populated after engine->load; URL draining skipped (engine will exit via "
+        "objectCreated error path)."));
+    EXPECT_GE(warning, 0) << log.toStdString();
+    EXPECT_GT(log.indexOf(QStringLiteral("Tool library data saved successfully")), warning);
+}
+
+}  // namespace

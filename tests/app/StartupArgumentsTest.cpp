@@ -1,0 +1,122 @@
+#include <QLocalServer>
+#include <QLocalSocket>
+#include <QQmlApplicationEngine>
+#include <QSignalSpy>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include "app/FileOpenEventHandler.h"
+#include "app/SingleInstance.h"
+#include "app/StartupArguments.h"
+#include "rvtest/QtPrinters.h"
+
+namespace {
+
+using rv::StartupArgument;
+
+// A root that records what the start-up hands it.
+constexpr char kRecordingRoot[]
+    = "import QtQml\n"
+      "QtObject {\n"
+      "  property var calls: []\n"
+      "  function loadFileFromStartup(filePath) { calls.push('file ' + filePath) }\n"
+      "  function loadProjectFromStartup(fileUrl) { calls.push('project ' + fileUrl) }\n"
+      "}";
+
+QStringList calls(QQmlApplicationEngine &engine)
+{
+    return engine.rootObjects().first()->property("calls").toStringList();
+}
+
+}  // namespace
+
+TEST(StartupArguments, FirstFittingRuleDecides)
+{
+    struct Case
+    {
+        const char *argument;
+        StartupArgument kind;
+    };
+    const Case cases[] = {
+        {"rivvel://merge?data=YSxiCg", StartupArgument::CustomUrl},
+        {"rivvel://open.svg", StartupArgument::CustomUrl},
+        {"drawing.SVG", StartupArgument::SvgFile},
+        {"/home/u/art.svg", StartupArgument::SvgFile},
+        {"job.rvsp", StartupArgument::ProjectFile},
+        {"RIVVEL://x", StartupArgument::Ignored},
+        {"notes.txt", StartupArgument::Ignored},
+        {"drawing.svg.bak", StartupArgument::Ignored},
+        {"", StartupArgument::Ignored},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.argument);
+        EXPECT_EQ(rv::classifyStartupArgument(QString::fromUtf8(c.argument)), c.kind);
+    }
+}
+
+TEST(StartupArguments, DocumentsReachTheRootBeforeUrlsReachTheHandler)
+{
+    QQmlApplicationEngine engine;
+    engine.loadData(kRecordingRoot);
+    ASSERT_EQ(engine.rootObjects().size(), 1);
+    rv::FileOpenEventHandler handler;
+
+    rv::scheduleStartupArguments(
+        {"rivvel://merge?data=YSxiCg", "drawing.SVG", "notes.txt", "RIVVEL://x", "/work/job.rvsp"}, engine,
+        handler);
+    EXPECT_TRUE(calls(engine).isEmpty()) << "nothing before the event loop runs";
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calls(engine).size() == 2; }, 5000));
+    EXPECT_EQ(calls(engine), QStringList({"file drawing.SVG", "project file:///work/job.rvsp"}));
+    EXPECT_EQ(handler.pendingUrlCount(), 0) << "the URL waits twice as long as the documents";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handler.pendingUrlCount() == 1; }, 5000));
+    QTest::qWait(300);
+    EXPECT_EQ(calls(engine).size(), 2) << "the ignored arguments reach nobody";
+    EXPECT_EQ(handler.pendingUrlCount(), 1);
+}
+
+TEST(StartupArguments, TimersRunEvenWithoutARoot)
+{
+    QQmlApplicationEngine engine;
+    rv::FileOpenEventHandler handler;
+    rv::scheduleStartupArguments({"drawing.svg", "rivvel://merge?data=YSxiCg"}, engine, handler);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return handler.pendingUrlCount() == 1; }, 5000));
+}
+
+TEST(StartupArguments, HandOffWritesOnlyTheCustomUrls)
+{
+    EXPECT_FALSE(rv::handOffToRunningInstance({"rivvel://merge?data=x"})) << "nobody is listening";
+
+    QLocalServer server;
+    ASSERT_TRUE(rv::listenForSecondInstances(server));
+    struct Case
+    {
+        QStringList arguments;
+        QByteArray written;
+    };
+    const Case cases[] = {
+        {{"rivvel://merge?data=YSxiCg", "/tmp/drawing.svg", "rivvel://open?x=1"},
+            "rivvel://merge?data=YSxiCg\nrivvel://open?x=1\n"},
+        {{"/tmp/drawing.svg"}, ""},
+        {{}, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.arguments.join(' ').toStdString());
+        EXPECT_TRUE(rv::handOffToRunningInstance(c.arguments));
+        ASSERT_TRUE(server.waitForNewConnection(2000));
+        QLocalSocket *peer = server.nextPendingConnection();
+        ASSERT_TRUE(peer);
+        QByteArray received;
+        QTest::qWaitFor(
+            [&] {
+                received += peer->readAll();
+                return peer->state() == QLocalSocket::UnconnectedState;
+            },
+            2000);
+        received += peer->readAll();
+        EXPECT_EQ(received, c.written);
+        delete peer;
+    }
+}
