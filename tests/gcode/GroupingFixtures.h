@@ -37,10 +37,13 @@ private:
     std::function<void()> m_onRead;
 };
 
-// A tool library of a few named tools and an assignment manager.
+// A tool library of a few named tools and an assignment manager; `onLookup`
+// runs whenever a tool is looked up.
 class FakeToolLibrary : public IRvToolLibrary
 {
 public:
+    std::function<void()> onLookup;
+
     RvTool *addTool(const QString &name)
     {
         auto *tool = new RvTool(&m_owner);
@@ -51,6 +54,8 @@ public:
     RvToolAssignmentManager *toolAssignmentManager() override { return &m_manager; }
     RvTool *getToolByID(const QString &id) override
     {
+        if (onLookup)
+            onLookup();
         for (RvTool *tool : m_tools) {
             if (tool->uniqueID() == id)
                 return tool;

@@ -262,6 +262,18 @@ TEST_F(LoopOnDrawing, NothingDrawableGivesNoOperation)
     EXPECT_EQ(generator.currentTool, nullptr);
 }
 
+// The cancel arrives while hidden-line removal looks up the shapes' tools.
+TEST_F(LoopOnDrawing, CancellationDuringHiddenLineRemovalEndsTheLoop)
+{
+    assign(QStringLiteral("FF0000"), library.addTool(QStringLiteral("Pen")));
+    generator.settings.toolGroups = {{{0xFF0000}, 1}};
+    generator.settings.hiddenLineRemoval = true;
+    generator.shapes = {drawing.add(0xFF0000)};
+    library.onLookup = [this] { generator.cancelRequested = true; };
+    EXPECT_EQ(generator.generateGCode(), GCodeGenerator::kCancelled);
+    EXPECT_TRUE(generator.operations.empty());
+}
+
 TEST_F(LoopOnDrawing, KeysOfOneToolAreTwoOperationsWithOneTool)
 {
     RvTool *pen = library.addTool(QStringLiteral("Pen"));
