@@ -237,6 +237,36 @@ TEST_F(ApplicationEntryTest, BrokenRootEndsWithMinusOneAfterSavingTheTools)
     EXPECT_GT(log.indexOf(QStringLiteral("Tool library data saved successfully")), warning);
 }
 
+// What the entry publishes wins over the context's test-mode values, and
+// the command line reaches the root: documents first, then the custom URL.
+TEST_F(ApplicationEntryTest, RootSeesTheEntrysValuesAndTheCommandLineDocuments)
+{
+    QProcess app;
+    start(app, QStringLiteral(RV_ENTRY_PROBE),
+        {QStringLiteral("rivvel://ping"), QStringLiteral("drawing.SVG"), QStringLiteral("notes.txt"),
+            QStringLiteral("RIVVEL://x"), QStringLiteral("/work/job.rvsp")},
+        probeRoots(QUrl::fromLocalFile(RV_TEST_DATA("StartupRoot.qml")).toString()));
+    ASSERT_TRUE(app.waitForFinished(30000));
+    EXPECT_EQ(app.exitCode(), 0);
+
+    QStringList probeLines;
+    for (const QString &line : sessionLog().split(QLatin1Char('\n'))) {
+        const qsizetype at = line.indexOf(QStringLiteral("probe: "));
+        if (at >= 0)
+            probeLines.append(line.mid(at + 7));
+    }
+    ASSERT_EQ(probeLines.size(), 4) << probeLines.join('\n').toStdString();
+    EXPECT_EQ(probeLines.at(0),
+        QStringLiteral("context {\"displayName\":\"Rivvel Vantor 4.1.91\","
+                       "\"version\":\"Rivvel Vantor Software - 4.1.91\",\"qt\":\"6.4.2\","
+                       "\"maxScreenWidth\":1280,\"aboutIsHtml\":true,\"tutorialIsHtml\":true,"
+                       "\"uiScale\":{\"developerOverride\":false,\"effectivePercent\":100},"
+                       "\"font\":\"Open Sans 20\"}"));
+    // Both documents fire after 100 ms, in argument order; the URL after 200 ms.
+    EXPECT_EQ(
+        probeLines.mid(1), QStringList({"file drawing.SVG", "project file:///work/job.rvsp", "url ping"}));
+}
+
 // The new process must find the support lock and the single-instance name
 // free: it then keeps a session log of its own instead of handing over.
 TEST_F(ApplicationEntryTest, RelaunchStartsOnlyAfterTheOldProcessLetGo)
