@@ -3,4 +3,37 @@ set(RV_QML_FILES
   main.qml
   components/LoadingProgressDialog.qml
   components/UpdateWindow.qml
+  # Shared controls and the theme.
+  components/JComboBoxHover.qml
+  components/JDialogButtonHover.qml
+  components/JMessageDialog.qml
+  components/JModalWindow.qml
+  components/JSizeFieldHover.qml
+  components/JSpinBox.qml
+  components/JText.qml
+  components/JToolButton.qml
+  components/JToolTip.qml
+  components/Theme.qml
 )
+# The theme is a singleton. The module's own qmldir lists it for the files
+# at the root; components/qmldir does the same for every directory import of
+# "components" (and for the files inside it).
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/components/Theme.qml
+  PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
+# Other files the QML needs at run time, relative to qml/.
+set(RV_QML_RESOURCES
+  components/qmldir
+)
+
+# Sets <out> to the absolute paths of the given files (relative to qml/) and
+# gives each its path below qml/ as its resource alias, for the folder that
+# calls it.
+set(RV_QML_DIR ${CMAKE_CURRENT_LIST_DIR})
+function(rv_qml_resource_paths out)
+  set(paths)
+  foreach(file IN LISTS ARGN)
+    set_source_files_properties(${RV_QML_DIR}/${file} PROPERTIES QT_RESOURCE_ALIAS ${file})
+    list(APPEND paths ${RV_QML_DIR}/${file})
+  endforeach()
+  set(${out} ${paths} PARENT_SCOPE)
+endfunction()

@@ -41,6 +41,10 @@ void GCodeGenerator::reset()
     mediaBox = MediaBox {};
     resultFlags &= static_cast<std::uint8_t>(~kRunFlags);
     errorText.clear();
+    currentTool = nullptr;
+    representativeShape = nullptr;
+    previousGroupShape = nullptr;
+    nextGroupShape = nullptr;
 }
 
 int GCodeGenerator::run()
@@ -58,9 +62,17 @@ int GCodeGenerator::run()
     outputFiles.splitMode = settings.splitByToolset;
     if (settings.splitByToolset)
         outputFiles.splitFolder = settings.splitFolder;
+    startChecker();
     computeArtworkBounds();
 
+    assignToolsToShapes();
+    if (settings.sortByY)
+        sortShapesByHeight();
+    if (generateGCode() == kCancelled)
+        return abandonRun(kCancelled);
+
     checkDrawingContent();
+    finishChecker();
     outputFiles.mainStream().flush();
     if (!outputFiles.commitAll())
         return kNotRun;

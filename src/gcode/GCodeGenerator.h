@@ -4,9 +4,15 @@
 #include "gcode/GenerationSettings.h"
 #include "gcode/MediaBox.h"
 #include "gcode/OperationRecord.h"
+#include "gcode/ShapeGroup.h"
 #include "gcode/checker/GCodeChecker.h"
 #include "gcodecore/GCodeLineWriters.h"
+#include "gcodecore/ShapeExtraction.h"
 #include "gcodecore/SvgImage.h"
+#include "gcodecore/ToolParams.h"
+
+#include <QString>
+#include <QUuid>
 
 #include <cstdint>
 #include <memory>
@@ -18,6 +24,8 @@
 class ColorMap;
 class IKeyOrderModel;
 class IRvToolLibrary;
+class RvTool;
+class RvToolAssignmentManager;
 
 // Problems of the last run, as bits of GCodeGenerator::resultFlags.
 enum GenerationResultFlag : std::uint8_t {
@@ -61,6 +69,48 @@ public:
     // A different document drops the shapes taken from the one before.
     void setDocument(std::shared_ptr<NSVGimage> image);
 
+    // ---- Which tool draws what, in which order, and the operation loop ----
+    // (ShapeGrouping.cpp, HiddenLineGrouping.cpp, OperationLoop.cpp)
+
+    // Grouping 1: the layer number, 2: the group number (signed decimal);
+    // otherwise the stroke colour's six upper-case hex digits ("00FF80").
+    static QString shapeGroupKey(const NSVGshape *shape, std::int32_t grouping);
+    // "Group 7", the layer's name, or the colour's name from the colour map (UTF-8).
+    std::string groupName(const NSVGshape *shape);
+    // The UUID assigned to the shape under the settings' grouping; null when none.
+    QUuid toolAssignmentForShape(RvToolAssignmentManager *manager, const NSVGshape *shape) const;
+    // The pen that draws the shape, from the settings' tool groups; -1 when none.
+    std::int32_t groupIndexOfShape(const NSVGshape *shape) const;
+    // The name of the tool the manager's own strategy gives the shape, else its group name.
+    std::string toolNameForShape(const NSVGshape *shape);
+    // "base_suffix"; the base alone when the suffix is empty or equal to it.
+    static std::string joinedKey(const std::string &base, const std::string &suffix);
+    // Stable-sorts the shapes into operation order: the user's key order, or
+    // with minimised tool changes the first row of each tool, then the key's row.
+    void assignToolsToShapes();
+    // Stable-sorts the shapes by the Y of their first point, smaller first.
+    void sortShapesByHeight();
+    // Runs of equal keys; shapes without paths, tool or pen are passed over.
+    std::vector<ShapeGroup> groupShapesLegacy();
+    // The pieces hidden-line removal left, one group per pen in ascending pen
+    // order; empty when cancelled.
+    std::vector<PenGroup> groupExtraction(const std::vector<rvsvgcore::ExtractedPath> &pieces);
+    // The shapes hidden-line removal takes: with paths, a known tool and a pen.
+    bool drawsShape(const NSVGshape *shape);
+    // Writes every group's tool pass: 0 done (or nothing to draw), -2 cancelled.
+    std::int32_t generateGCode();
+    // The machine side of a tool pass.
+    rvsvgcore::ToolPassConfig toolPassConfig() const;
+    // The current tool's motion, or the settings' heights and feeds without one.
+    rvsvgcore::ToolParams toolParamsForPass() const;
+
+    // The tool in the holder (owned by the tool library) and the shapes that
+    // stand for the current, previous and next groups of the loop.
+    RvTool *currentTool = nullptr;
+    const NSVGshape *representativeShape = nullptr;
+    const NSVGshape *previousGroupShape = nullptr;
+    const NSVGshape *nextGroupShape = nullptr;
+
     GenerationSettings settings;
     rvsvgcore::GCodeState state;
     std::vector<OperationRecord> operations;
@@ -86,6 +136,18 @@ public:
     bool cancelRequested = false;
 
 private:
+    struct PassPreparation;
+
     int abandonRun(int result);
     void checkDrawingContent();
+
+    RvTool *toolById(const QUuid &id) const;
+    RvTool *toolOfShape(const NSVGshape *shape) const;
+    std::int32_t drawShapeGroups(const PassPreparation &preparation);
+    std::int32_t drawPenGroups(const PassPreparation &preparation);
+    void openGroup(RvTool *tool, const std::string &outputKey);
+    void drawGroup(rvsvgcore::ExtractionResult &paths, const PassPreparation &preparation);
+    // Records the operation; the full operation start with its header comment replaces it.
+    void openOperation(
+        const std::string &key, const std::string &name, const RvTool *tool, const NSVGshape *representative);
 };

@@ -1,3 +1,4 @@
+#include "DrawingFixtures.h"
 #include "GCodeTestFolder.h"
 #include "GenerationDriver.h"
 #include "rvtest/MessageCapture.h"
@@ -20,13 +21,6 @@ const char *const kTwoColourSvg = R"(<svg xmlns="http://www.w3.org/2000/svg" wid
  <path d="M10 20 H60" stroke="#0000ff" fill="none"/>
  <path d="M10 30 H60" stroke="#ff0000" fill="none"/>
 </svg>)";
-
-OperationRecord drawn(double distance)
-{
-    OperationRecord operation;
-    operation.drawnDistance = distance;
-    return operation;
-}
 
 TEST(GCodeGeneratorRun, ADoneRunReplacesTheEarlierProgramAndLeavesNoTemporary)
 {
@@ -111,26 +105,24 @@ TEST(GCodeGeneratorRun, SplitModeAndFolderComeFromTheSettings)
 TEST(GCodeGeneratorRun, TenMillimetresIsEnoughDrawing)
 {
     const fs::path folder = rv::test::freshTestFolder();
-    GenerationDriver driver(1);
-    ASSERT_TRUE(driver.loadSvgText(kTwoColourSvg));
-    GCodeGenerator &generator = driver.generator;
-    generator.settings = driver.makeSettings((folder / "out.gcode").string());
-    generator.toolLibrary = driver.library.get();
-    generator.setDocument(driver.document);
-
     struct Case
     {
-        std::vector<double> distances;
+        const char *elements;
         bool littleContent;
     };
-    const Case cases[] = {{{}, true}, {{4.9, 5.0}, true}, {{5.0, 5.0}, false}, {{10.0}, false}};
+    const Case cases[] = {
+        {"", true},
+        {R"(<path d="M10 10 h4.9" stroke="#ff0000"/><path d="M10 20 h5" stroke="#0000ff"/>)", true},
+        {R"(<path d="M10 10 h5" stroke="#ff0000"/><path d="M10 20 h5" stroke="#0000ff"/>)", false},
+        {R"(<path d="M10 10 h10" stroke="#ff0000"/>)", false},
+    };
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.distances.size());
-        generator.reset();
-        for (double distance : c.distances)
-            generator.operations.push_back(drawn(distance));
-        ASSERT_EQ(generator.run(), GCodeGenerator::kDone);
-        EXPECT_EQ((generator.resultFlags & LittleDrawingContent) != 0, c.littleContent);
+        SCOPED_TRACE(c.elements);
+        GenerationDriver driver(1);
+        ASSERT_TRUE(driver.loadSvgText(rv::test::drawingSvg(c.elements)));
+        ASSERT_EQ(
+            driver.generate((folder / "out.gcode").string(), rv::test::placeOnPaper), GCodeGenerator::kDone);
+        EXPECT_EQ((driver.generator.resultFlags & LittleDrawingContent) != 0, c.littleContent);
     }
 }
 

@@ -1,0 +1,243 @@
+#include "gcode/GCodeGenerator.h"
+
+#include "gcodecore/ClosedPathStarts.h"
+#include "gcodecore/ConnectNearbyEnds.h"
+#include "gcodecore/NumberText.h"
+#include "gcodecore/PathOrder.h"
+#include "gcodecore/ShapeFlattening.h"
+#include "gcodecore/ToolPass.h"
+#include "settings/MachineID.h"
+#include "tools/RvTool.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+// What stays the same for every group of a run.
+struct GCodeGenerator::PassPreparation
+{
+    rvsvgcore::MachineTransform transform;
+    rvsvgcore::SubdivisionParams subdivision;
+    rvsvgcore::PathOrderOptions order;
+    rvsvgcore::ConnectEndsParams join;
+};
+
+namespace {
+
+constexpr float kJoinTolerance = 0.3f;  // millimetres
+constexpr float kRotaryPeriod = 360.0f;  // degrees
+constexpr float kVerticalLeadAngle = 90.0f;
+constexpr double kExtractionScale = 1000.0;
+
+rvsvgcore::MachinePlacement placementOf(const GenerationSettings &s)
+{
+    rvsvgcore::MachinePlacement placement;
+    placement.scale = s.artworkScale;
+    placement.offset = {s.svgXoffset, s.svgYoffset};
+    placement.origin = {s.halfDocumentWidth, s.halfDocumentHeight, false};
+    placement.shift = {s.placementCentre.x, s.placementCentre.y, false};
+    placement.rotation = {s.rotationCos, s.rotationSin};
+    return placement;
+}
+
+// Modes other than "travel alone" order like the default tournament.
+std::int32_t pathOrderMode(std::int32_t setting)
+{
+    if (setting == 0 || setting == 2)
+        return setting;
+    return 1;
+}
+
+// The extraction reads x' = t0·x + t2·y + t4, y' = t1·x + t3·y + t5 in single precision.
+std::array<float, 6> extractionTransform(const rvsvgcore::MachineTransform &transform)
+{
+    const auto &m = transform.m;
+    return {static_cast<float>(m[0]), static_cast<float>(m[2]), static_cast<float>(m[1]),
+        static_cast<float>(m[3]), static_cast<float>(m[4]), static_cast<float>(m[5])};
+}
+
+// Machines whose pens go straight down and up: ramps and soft lifts would only cost time.
+bool movesPenVertically(const GenerationSettings &s)
+{
+    if (!s.machineConfig)
+        return false;
+    const int type = s.machineConfig->machineType;
+    return type == Machine::Ovoline || type == Machine::Aquellon;
+}
+
+}  // namespace
+
+std::int32_t GCodeGenerator::generateGCode()
+{
+    PassPreparation preparation;
+    preparation.transform = rvsvgcore::makeMachineTransform(placementOf(settings));
+    preparation.subdivision
+        = {settings.curveTolerance, settings.precision, settings.useCurves, subdivisionCount};
+    // Hidden-line pieces have no drawing direction of their own worth keeping.
+    const bool allowReverse = !settings.keepOrientation || settings.hiddenLineRemoval;
+    preparation.order.mode = pathOrderMode(settings.pathReorderMode);
+    preparation.order.allowReverse = allowReverse;
+    preparation.order.wrap = settings.machineType == Machine::Ovoline ? 1 : 0;
+    preparation.order.wrapPeriod = preparation.order.wrap != 0 && rotaryWrap ? kRotaryPeriod : 0.0f;
+    preparation.join = {kJoinTolerance, allowReverse};
+    return settings.hiddenLineRemoval ? drawPenGroups(preparation) : drawShapeGroups(preparation);
+}
+
+std::int32_t GCodeGenerator::drawShapeGroups(const PassPreparation &preparation)
+{
+    const std::vector<ShapeGroup> groups = groupShapesLegacy();
+    rvsvgcore::ExtractionResult paths;
+    for (std::size_t i = 0; i < groups.size(); ++i) {
+        if (cancelRequested)
+            return kCancelled;
+        const ShapeGroup &group = groups[i];
+        representativeShape = group.shapes.front();
+        previousGroupShape = i > 0 ? groups[i - 1].shapes.back() : nullptr;
+        nextGroupShape = i + 1 < groups.size() ? groups[i + 1].shapes.front() : nullptr;
+        openGroup(group.tool, group.outputKey);
+        rvsvgcore::flattenShapes(paths, group.shapes, preparation.transform, mediaBox.left, mediaBox.right,
+            mediaBox.bottom, mediaBox.top);
+        drawGroup(paths, preparation);
+    }
+    return kDone;
+}
+
+std::int32_t GCodeGenerator::drawPenGroups(const PassPreparation &preparation)
+{
+    if (!document)
+        return kDone;
+    const std::array<float, 6> transform = extractionTransform(preparation.transform);
+    const rvsvgcore::ExtractionParams params {settings.precision, kExtractionScale, mediaBox.left,
+        mediaBox.bottom, mediaBox.right, mediaBox.top, true};
+    // Every shape of the document takes part, in painting order: what hides what depends on it.
+    const std::vector<rvsvgcore::ExtractedPath> pieces = rvsvgcore::extractShapes(
+        *document, [this](const NSVGshape *shape) { return drawsShape(shape); },
+        [this](const NSVGshape *shape) { return groupIndexOfShape(shape); }, transform.data(), params);
+    std::vector<PenGroup> pens = groupExtraction(pieces);
+    if (cancelRequested)
+        return kCancelled;
+
+    for (std::size_t i = 0; i < pens.size(); ++i) {
+        if (cancelRequested)
+            return kCancelled;
+        PenGroup &pen = pens[i];
+        if (!pen.tool || !pen.representative)
+            continue;
+        representativeShape = pen.representative;
+        previousGroupShape = i > 0 ? pens[i - 1].representative : nullptr;
+        nextGroupShape = i + 1 < pens.size() ? pens[i + 1].representative : nullptr;
+        openGroup(pen.tool, pen.outputKey);
+        drawGroup(pen.paths, preparation);
+    }
+    return kDone;
+}
+
+// Continues the current operation when key and tool stay, else opens a new one.
+void GCodeGenerator::openGroup(RvTool *tool, const std::string &outputKey)
+{
+    currentKeys.assign(1, outputKey);
+    const std::string key = shapeGroupKey(representativeShape, settings.groupingMode).toStdString();
+    const bool sameTool = currentTool && currentTool->uniqueID() == tool->uniqueID();
+    if (key == currentOperationKey && sameTool && currentOperation != -1)
+        return;
+
+    if (std::find(allKeys.begin(), allKeys.end(), outputKey) == allKeys.end())
+        allKeys.push_back(outputKey);
+    if (!sameTool)
+        currentTool = tool;
+
+    openOperation(key, groupName(representativeShape), tool, representativeShape);
+}
+
+void GCodeGenerator::drawGroup(rvsvgcore::ExtractionResult &paths, const PassPreparation &preparation)
+{
+    if (settings.connectNearbyEnds)
+        rvsvgcore::connectNearbyEnds(paths.paths, preparation.join);
+    // The same seed for every group: a repeated drawing gets the same starts.
+    if (settings.randomSeed != 0)
+        rvsvgcore::randomizeClosedPathStarts(paths.paths, paths, paths.polyline, settings.randomSeed);
+    if (settings.pathReorderMode != 0)
+        rvsvgcore::optimizePathOrder(paths.paths, preparation.order);
+
+    const rvsvgcore::ToolParams toolParams = toolParamsForPass();
+    const rvsvgcore::ToolPassConfig passConfig = toolPassConfig();
+    // Passes draw without refills until the tool's refill plan is built.
+    const rvsvgcore::RefillPlan refillPlan {};
+
+    const rvsvgcore::ToolPassResult pass = rvsvgcore::generateToolPass(paths, preparation.subdivision,
+        toolParams, passConfig, refillPlan, settings.curveTolerance, settings.splitLongMoves, state);
+    emitText(pass.text, currentKeys);
+
+    const bool validOperation
+        = currentOperation >= 0 && static_cast<std::size_t>(currentOperation) < operations.size();
+    if (!std::isnan(pass.drawnLength) && validOperation)
+        operations[static_cast<std::size_t>(currentOperation)].drawnDistance += std::abs(pass.drawnLength);
+    if (pass.outOfBounds)
+        resultFlags |= MacroOutOfBounds;
+}
+
+void GCodeGenerator::openOperation(
+    const std::string &key, const std::string &name, const RvTool *tool, const NSVGshape *representative)
+{
+    OperationRecord operation;
+    operation.number = static_cast<std::int32_t>(operations.size()) + 1;
+    operation.groupName = name;
+    operation.groupLabel = name;
+    operation.toolId = tool->uniqueID().toStdString();
+    operation.toolName = tool->name().toStdString();
+    operation.colorHex = rvsvgcore::colorToHex(static_cast<int>(representative->stroke.color & 0xFFFFFFu));
+    operation.hasTool = true;
+    operations.push_back(std::move(operation));
+    currentOperation = static_cast<std::int32_t>(operations.size()) - 1;
+    currentOperationKey = key;
+}
+
+rvsvgcore::ToolParams GCodeGenerator::toolParamsForPass() const
+{
+    rvsvgcore::ToolParams params;
+    if (!currentTool) {
+        params.zEngage = settings.zEngage;
+        params.zTravel = settings.penLift;
+        params.zFeed = settings.zFeedrate;
+        params.xyFeed = settings.xyFeedrate;
+        params.leadAngle = kVerticalLeadAngle;
+        return params;
+    }
+    params = currentTool->toToolParams();
+    if (movesPenVertically(settings)) {
+        params.enableLeadInOut = false;
+        params.leadAngle = kVerticalLeadAngle;
+        params.approachAbovePaper = 0.0f;
+        params.enableTwoStageLift = false;
+    }
+    return params;
+}
+
+rvsvgcore::ToolPassConfig GCodeGenerator::toolPassConfig() const
+{
+    rvsvgcore::ToolPassConfig config;
+    config.rapidMode = settings.rapidMode;
+    config.dwellAfterPenMove = settings.penDebounce;
+    config.paperWidth = settings.paperWidth;
+    config.paperHeight = settings.paperHeight;
+    // The egg machine draws about the paper's centre.
+    if (settings.machineType == Machine::Ovoline)
+        config.drawOffset = {-0.5f * settings.paperWidth, -0.5f * settings.paperHeight};
+    const rvsvgcore::XYPoint &offset = config.drawOffset;
+    config.drawBounds = {mediaBox.left + offset.x, mediaBox.right + offset.x, mediaBox.top + offset.y,
+        mediaBox.bottom + offset.y};
+    config.travelBounds = {offset.x, settings.paperXmax + offset.x, settings.paperYmax + offset.y, offset.y};
+    config.wrapEnabled = rotaryWrap;
+    config.wrapAxisIsX = rotaryDegrees;
+    if (const PlotterConfig *machine = settings.machineConfig.get()) {
+        config.machineSafeZ = machine->zEscapeHeight;
+        config.xAxisName = machine->axis1;
+        config.yAxisName = machine->axis2;
+        config.zAxisName = machine->axis3;
+        config.parkPosition
+            = {machine->refillPositionX, machine->refillPositionY, machine->hasRefillPosition};
+        config.parkUsesY = machine->parkMovesUseSecondAxis;
+        config.zFeedLimit = machine->zFeedrateCap;
+    }
+    return config;
+}

@@ -1,0 +1,243 @@
+#include "gcode/GCodeGenerator.h"
+
+#include "gcode/IKeyOrderModel.h"
+#include "gcodecore/NumberText.h"
+#include "tools/ColorMap.h"
+#include "tools/IRvToolLibrary.h"
+#include "tools/RvTool.h"
+#include "tools/RvToolAssignmentManager.h"
+
+#include <algorithm>
+#include <limits>
+#include <numeric>
+#include <unordered_map>
+#include <utility>
+
+namespace {
+
+constexpr std::int32_t kLayers = RvToolAssignmentManager::Layers;
+constexpr std::int32_t kGroups = RvToolAssignmentManager::Groups;
+constexpr std::int32_t kColors = RvToolAssignmentManager::Colors;
+// Keys the user's list does not hold go after every listed key.
+constexpr std::int32_t kUnlistedRow = 9999;
+constexpr std::int32_t kNoRow = std::numeric_limits<std::int32_t>::max();
+
+std::int32_t rgbOf(const NSVGshape *shape)
+{
+    return static_cast<std::int32_t>(shape->stroke.color & 0xFFFFFFu);
+}
+
+// Reorders the shapes by their ranks; equal ranks keep their order.
+template <typename Rank>
+void stableSortByRank(std::vector<NSVGshape *> &shapes, const std::vector<Rank> &ranks)
+{
+    std::vector<std::size_t> order(shapes.size());
+    std::iota(order.begin(), order.end(), std::size_t {0});
+    std::stable_sort(
+        order.begin(), order.end(), [&ranks](std::size_t a, std::size_t b) { return ranks[a] < ranks[b]; });
+    std::vector<NSVGshape *> sorted;
+    sorted.reserve(shapes.size());
+    for (std::size_t index : order)
+        sorted.push_back(shapes[index]);
+    shapes = std::move(sorted);
+}
+
+// The row of every key of the user's list; a repeated key keeps its last row.
+std::unordered_map<std::string, std::int32_t> keyRows(const IKeyOrderModel &model)
+{
+    std::unordered_map<std::string, std::int32_t> rows;
+    const int count = model.keyCount();
+    for (int row = 0; row < count; ++row)
+        rows[model.keyAt(row)] = row;
+    return rows;
+}
+
+std::int32_t rowOf(
+    const std::unordered_map<std::string, std::int32_t> &rows, const QString &key, std::int32_t none)
+{
+    const auto found = rows.find(key.toStdString());
+    return found == rows.end() ? none : found->second;
+}
+
+// A shape that carries nothing but the key, to ask the manager for its tool.
+NSVGshape blankShapeForKey(const QString &key, std::int32_t grouping)
+{
+    NSVGshape blank {};
+    bool ok = false;
+    if (grouping == kColors) {
+        const uint value = key.toUInt(&ok, 16);
+        blank.stroke.color = ok ? value : 0u;
+    } else if (grouping == kGroups) {
+        const int value = key.toInt(&ok, 10);
+        blank.groupNumber = ok ? value : 0;
+    }
+    return blank;
+}
+
+float firstPointY(const NSVGshape *shape)
+{
+    if (!shape->paths || shape->paths->npts < 1)
+        return std::numeric_limits<float>::infinity();
+    return shape->paths->pts[1];
+}
+
+}  // namespace
+
+QString GCodeGenerator::shapeGroupKey(const NSVGshape *shape, std::int32_t grouping)
+{
+    if (grouping == kLayers)
+        return QString::number(shape->layerId);
+    if (grouping == kGroups)
+        return QString::number(shape->groupNumber);
+    return QStringLiteral("%1").arg(rgbOf(shape), 6, 16, QLatin1Char('0')).toUpper();
+}
+
+std::string GCodeGenerator::groupName(const NSVGshape *shape)
+{
+    if (settings.groupingMode == kGroups)
+        return "Group " + std::to_string(shape->groupNumber);
+    if (settings.groupingMode == kLayers)
+        return nsvgGroupName(document.get(), shape->layerId);
+    const std::string hex = rvsvgcore::colorToHex(rgbOf(shape));
+    if (!colorMap)
+        return hex;
+    return colorMap->getColorName(QString::fromStdString(hex)).toStdString();
+}
+
+QUuid GCodeGenerator::toolAssignmentForShape(RvToolAssignmentManager *manager, const NSVGshape *shape) const
+{
+    if (settings.groupingMode == kLayers)
+        return manager->getToolAssignment(QString::number(shape->layerId));
+    return manager->toolIdForConstShape(shape);
+}
+
+std::int32_t GCodeGenerator::groupIndexOfShape(const NSVGshape *shape) const
+{
+    std::int32_t value = 0;
+    switch (settings.groupingMode) {
+    case kColors:
+        value = rgbOf(shape);
+        break;
+    case kLayers:
+        value = shape->layerId;
+        break;
+    case kGroups:
+        value = shape->groupNumber;
+        break;
+    default:
+        return -1;
+    }
+    for (const ToolGroup &pen : settings.toolGroups) {
+        if (std::find(pen.keys.begin(), pen.keys.end(), value) != pen.keys.end())
+            return pen.penNumber;
+    }
+    return -1;
+}
+
+std::string GCodeGenerator::toolNameForShape(const NSVGshape *shape)
+{
+    if (toolLibrary) {
+        const QUuid id = toolLibrary->toolAssignmentManager()->toolIdForConstShape(shape);
+        if (const RvTool *tool = toolById(id))
+            return tool->name().toStdString();
+    }
+    return groupName(shape);
+}
+
+std::string GCodeGenerator::joinedKey(const std::string &base, const std::string &suffix)
+{
+    if (suffix.empty() || suffix == base)
+        return base;
+    return base + "_" + suffix;
+}
+
+RvTool *GCodeGenerator::toolById(const QUuid &id) const
+{
+    if (id.isNull() || !toolLibrary)
+        return nullptr;
+    return toolLibrary->getToolByID(id.toString(QUuid::WithBraces));
+}
+
+RvTool *GCodeGenerator::toolOfShape(const NSVGshape *shape) const
+{
+    if (!toolLibrary)
+        return nullptr;
+    return toolById(toolAssignmentForShape(toolLibrary->toolAssignmentManager(), shape));
+}
+
+void GCodeGenerator::assignToolsToShapes()
+{
+    if (!keyModel) {
+        // Shapes with a tool first, grouped by the tool's id text.
+        std::vector<std::pair<bool, QString>> ranks;
+        ranks.reserve(shapes.size());
+        for (const NSVGshape *shape : shapes) {
+            const RvTool *tool = toolOfShape(shape);
+            ranks.emplace_back(tool == nullptr, tool ? tool->uniqueID() : QString());
+        }
+        stableSortByRank(shapes, ranks);
+        return;
+    }
+
+    const std::int32_t grouping = settings.groupingMode;
+    const auto rows = keyRows(*keyModel);
+    std::vector<std::pair<std::int32_t, std::int32_t>> ranks;
+    ranks.reserve(shapes.size());
+    if (!settings.minimizeToolChanges) {
+        for (const NSVGshape *shape : shapes)
+            ranks.emplace_back(rowOf(rows, shapeGroupKey(shape, grouping), kUnlistedRow), 0);
+        stableSortByRank(shapes, ranks);
+        return;
+    }
+
+    // Every tool is ranked by the first row that uses it, so its keys follow one another.
+    RvToolAssignmentManager *manager = toolLibrary ? toolLibrary->toolAssignmentManager() : nullptr;
+    std::unordered_map<std::string, std::int32_t> toolRows;
+    const int count = manager ? keyModel->keyCount() : 0;
+    for (int row = 0; row < count; ++row) {
+        const QString key = QString::fromStdString(keyModel->keyAt(row));
+        NSVGshape blank = blankShapeForKey(key, grouping);
+        const QUuid id
+            = grouping == kLayers ? manager->getToolAssignment(key) : manager->toolIdForShape(&blank);
+        if (const RvTool *tool = toolById(id))
+            toolRows.try_emplace(tool->uniqueID().toStdString(), row);
+    }
+    for (const NSVGshape *shape : shapes) {
+        const RvTool *tool = toolOfShape(shape);
+        const std::int32_t toolRow = tool ? rowOf(toolRows, tool->uniqueID(), kNoRow) : kNoRow;
+        ranks.emplace_back(toolRow, rowOf(rows, shapeGroupKey(shape, grouping), kNoRow));
+    }
+    stableSortByRank(shapes, ranks);
+}
+
+void GCodeGenerator::sortShapesByHeight()
+{
+    std::stable_sort(shapes.begin(), shapes.end(),
+        [](const NSVGshape *a, const NSVGshape *b) { return firstPointY(a) < firstPointY(b); });
+}
+
+std::vector<ShapeGroup> GCodeGenerator::groupShapesLegacy()
+{
+    std::vector<ShapeGroup> groups;
+    ShapeGroup open;
+    for (const NSVGshape *shape : shapes) {
+        if (!shape->paths)
+            continue;
+        RvTool *tool = toolOfShape(shape);
+        const std::int32_t pen = groupIndexOfShape(shape);
+        if (!tool || pen == -1)
+            continue;
+        const QString key = shapeGroupKey(shape, settings.groupingMode);
+        if (!open.shapes.empty() && open.key == key) {
+            open.shapes.push_back(shape);
+            continue;
+        }
+        if (!open.shapes.empty())
+            groups.push_back(std::move(open));
+        open = ShapeGroup {{}, key, joinedKey(groupName(shape), toolNameForShape(shape)), pen, tool};
+        open.shapes.push_back(shape);
+    }
+    if (!open.shapes.empty())
+        groups.push_back(std::move(open));
+    return groups;
+}

@@ -1,0 +1,107 @@
+import QtQuick
+import QtTest
+import "../../qml/components"
+import "Typing.js" as Typing
+
+// Controls made by the tests live on this visible stage; a TestCase itself
+// is never visible.
+Item {
+    id: stage
+    width: 400
+    height: 300
+
+    // A selection of boxes: `width` is null while the boxes differ; `height`
+    // is a number but the selection still reports it as mixed.
+    QtObject {
+        id: selection
+        property var width: 25.4
+        property var height: 10
+        property var variousNames: []
+        function isFieldVarious(name) {
+            return variousNames.indexOf(name) >= 0
+        }
+    }
+
+    Component {
+        id: fieldComponent
+        JSizeFieldHover {
+            target: selection
+            propertyName: "width"
+        }
+    }
+
+    TestCase {
+        id: testCase
+        name: "JSizeFieldHover"
+        when: windowShown
+
+        function makeField(properties) {
+            selection.width = 25.4
+            selection.height = 10
+            selection.variousNames = []
+            return createTemporaryObject(fieldComponent, stage, properties || {})
+        }
+
+
+        function test_writesMillimetres_data() {
+            return [
+                { "tag": "millimetres", "unitsInMM": true, "shown": "25.40", "typed": "12,5", "stored": 12.5, "after": "12.50" },
+                { "tag": "inches", "unitsInMM": false, "shown": "1.000", "typed": "2", "stored": 50.8, "after": "2.000" },
+                { "tag": "negative allowed", "unitsInMM": true, "shown": "25.40", "typed": "-3", "stored": -3, "after": "-3.00" },
+                { "tag": "positive only drops the sign", "unitsInMM": true, "positiveOnly": true, "shown": "25.40", "typed": "-3",
+                  "stored": 3, "after": "3.00" }
+            ]
+        }
+
+        function test_writesMillimetres(data) {
+            const sizeField = makeField({ "unitsInMM": data.unitsInMM, "positiveOnly": data.positiveOnly === true })
+            const field = sizeField.textField
+            compare(field.text, data.shown)
+            Typing.typeInto(testCase, field, data.typed)
+            fuzzyCompare(selection.width, data.stored, 1e-9)
+            compare(field.text, data.after)
+            selection.width = 76.2
+            compare(field.text, data.unitsInMM ? "76.20" : "3.000", "the text follows the target again after an edit")
+        }
+
+        function test_variousShowsAPlaceholder_data() {
+            return [
+                { "tag": "null", "value": null, "variousNames": [] },
+                { "tag": "undefined", "value": undefined, "variousNames": [] },
+                { "tag": "target says mixed", "value": 25.4, "variousNames": ["width"] }
+            ]
+        }
+
+        function test_variousShowsAPlaceholder(data) {
+            const sizeField = makeField()
+            selection.variousNames = data.variousNames
+            selection.width = data.value
+            verify(sizeField.isVarious)
+            compare(sizeField.textField.text, "")
+            compare(sizeField.textField.placeholderText, "Various")
+
+            // Leaving the empty field keeps the mixed values.
+            Typing.typeInto(testCase, sizeField.textField, "")
+            compare(selection.width, data.value)
+            verify(sizeField.isVarious)
+
+            Typing.typeInto(testCase, sizeField.textField, "30")
+            compare(selection.width, 30)
+        }
+
+        function test_otherPropertyIsNotVarious() {
+            selection.variousNames = ["width"]
+            const sizeField = createTemporaryObject(fieldComponent, stage, { "propertyName": "height" })
+            verify(!sizeField.isVarious)
+            compare(sizeField.textField.text, "10.00")
+        }
+
+        function test_displayConverterAndUnitText() {
+            const sizeField = makeField({ "displayConverter": mm => (mm / 10).toFixed(1), "unitsInMM": false })
+            compare(sizeField.textField.text, "2.5")
+            compare(findChild(sizeField, "sizeFieldUnit").text, "in")
+            sizeField.showUnitText = false
+            verify(!findChild(sizeField, "sizeFieldUnit").visible)
+        }
+    }
+}
