@@ -133,6 +133,20 @@ TEST(AppContext, SecondStartOfAFreshInstallKeepsTheControlsOff)
     EXPECT_FALSE(createInTestMode()->settings()->showControl());
 }
 
+// Test mode stands for a developer's run: what an internal build left in the
+// store stays there.
+TEST(AppContext, InternalOnlySettingsAreDroppedOnlyOutsideTestMode)
+{
+    const QString key = JSettings::settingKey(SettingId::vantorQueueAutoProcess);
+    for (const bool testMode : {true, false}) {
+        SCOPED_TRACE(testMode ? "test mode" : "normal run");
+        clearStore();
+        JSettings().setValue(key, true);
+        AppContext::create({.testMode = testMode, .version = QStringLiteral("4.1.91")});
+        EXPECT_EQ(JSettings().contains(key), testMode);
+    }
+}
+
 TEST(AppContext, AppliesTheSavedMachine)
 {
     clearStore();
