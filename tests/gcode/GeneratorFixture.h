@@ -18,7 +18,8 @@
 
 namespace rv::test {
 
-class FakeToolLibrary : public IRvToolLibrary
+// Only the palette choice; these tests hand the generator its tools directly.
+class PaletteChoiceLibrary : public IRvToolLibrary
 {
 public:
     RvToolAssignmentManager *toolAssignmentManager() override { return nullptr; }
@@ -101,7 +102,7 @@ protected:
     PlotterConfig &machine() { return *generator.settings.machineConfig; }
 
     std::filesystem::path folder = freshTestFolder();
-    FakeToolLibrary library;
+    PaletteChoiceLibrary library;
     RvPaletteWrapper palette;
     NSVGshape shape {};
     GCodeGenerator generator;
