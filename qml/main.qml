@@ -185,59 +185,22 @@ ApplicationWindow {
         }
     }
 
-    Dialog {
+    JMessageDialog {
         id: messageDialog
         objectName: "messageDialog"
-
-        property alias text: messageText.text
-
-        anchors.centerIn: parent
-        width: Math.min(520, root.width - 80)
-        modal: true
-        standardButtons: Dialog.Ok
-
-        Label {
-            id: messageText
-            objectName: "messageText"
-            width: parent.width
-            wrapMode: Text.Wrap
-        }
     }
 
-    Dialog {
+    JMessageDialog {
         id: noFileLoadedDialog
         objectName: "noFileLoadedDialog"
-
-        property alias text: noFileText.text
-
         title: qsTr("No File Loaded")
-        anchors.centerIn: parent
-        width: Math.min(520, root.width - 80)
-        modal: true
-        standardButtons: Dialog.Ok
-
-        Label {
-            id: noFileText
-            width: parent.width
-            wrapMode: Text.Wrap
-        }
     }
 
-    Dialog {
+    JMessageDialog {
         id: cantRestartDialog
         objectName: "cantRestartDialog"
-
         title: qsTr("Can't Restart Vantor")
-        anchors.centerIn: parent
-        width: Math.min(520, root.width - 80)
-        modal: true
-        standardButtons: Dialog.Ok
-
-        Label {
-            width: parent.width
-            wrapMode: Text.Wrap
-            text: qsTr("Vantor couldn't restart itself. Quit and reopen Vantor to apply the new interface scale.")
-        }
+        text: qsTr("Vantor couldn't restart itself. Quit and reopen Vantor to apply the new interface scale.")
     }
 
     Rectangle {
@@ -259,7 +222,7 @@ ApplicationWindow {
         width: Math.min(toastText.implicitWidth + 48, root.width - 80)
         height: toastText.implicitHeight + 24
         radius: 8
-        color: "#303030"
+        color: Theme.toneD1
         opacity: 0.92
 
         Text {
@@ -269,8 +232,8 @@ ApplicationWindow {
             width: parent.width - 48
             horizontalAlignment: Text.AlignHCenter
             wrapMode: Text.Wrap
-            color: "white"
-            font.pixelSize: 16
+            color: Theme.toneW
+            font: Theme.descriptionText
         }
 
         Timer {

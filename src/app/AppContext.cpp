@@ -24,6 +24,7 @@
 #include "tools/ColorMap.h"
 #include "tools/RvToolLibrary.h"
 #include "tools/ToolsQmlTypes.h"
+#include "tools/profiles/RvProfileManager.h"
 
 namespace rv {
 
@@ -65,6 +66,7 @@ AppContext::~AppContext()
     // so an object that reaches back while dying finds null.
     m_clipboardOpener.reset();
     m_loadProgress.reset();
+    m_profileManager.reset();
     m_toolLibrary.reset();
     m_versionManager.reset();
     m_colorMap.reset();
@@ -92,6 +94,7 @@ std::unique_ptr<AppContext> AppContext::create(const Options &options)
     const int machineType = savedPlotterVersion();
     context->createVersionManager(machineType);
     context->createToolLibrary(machineType);
+    context->createProfileManager(machineType);
 
     context->m_loadProgress = std::make_unique<LoadProgressHelper>();
     context->m_clipboardOpener = std::make_unique<RvClipboardOpener>();
@@ -135,6 +138,21 @@ void AppContext::createToolLibrary(int machineType)
         m_toolLibrary->loadMachineDefaults(machineType);
 }
 
+// The saved machine selects its profile before QML exists; later machine
+// changes follow through the version manager.
+void AppContext::createProfileManager(int machineType)
+{
+    m_profileManager = std::make_unique<RvProfileManager>();
+    m_profileManager->setSettings(m_settings.get());
+    m_profileManager->setVersionManager(m_versionManager.get());
+    m_profileManager->loadProfiles();
+    if (machineType != 0)
+        m_profileManager->setMachineType(machineType);
+    RvProfileManager *profiles = m_profileManager.get();
+    connect(m_versionManager.get(), &VersionManager::selectedMachineChanged, profiles,
+        [profiles](Machine::MachineID machine) { profiles->setMachineType(machine); });
+}
+
 PlotterConfigManager *AppContext::plotterConfigManager() const
 {
     return m_versionManager ? m_versionManager->plotterConfigManager() : nullptr;
@@ -164,6 +182,7 @@ void AppContext::setContextProperties(QQmlEngine &engine)
     set("versionManager", object(m_versionManager.get()));
     set("plotterConfig", object(plotterConfigManager()));
     set("toolLibrary", object(m_toolLibrary.get()));
+    set("profileManager", object(m_profileManager.get()));
     set("loadProgress", object(m_loadProgress.get()));
     set("clipboardOpener", object(m_clipboardOpener.get()));
     set("appContext", object(this));

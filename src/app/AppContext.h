@@ -10,6 +10,7 @@ class ColorMap;
 class JSettings;
 class PlotterConfigManager;
 class QQmlEngine;
+class RvProfileManager;
 class RvToolLibrary;
 class UnitFormatter;
 class VersionManager;
@@ -61,6 +62,7 @@ public:
     VersionManager *versionManager() const { return m_versionManager.get(); }
     PlotterConfigManager *plotterConfigManager() const;
     RvToolLibrary *toolLibrary() const { return m_toolLibrary.get(); }
+    RvProfileManager *profileManager() const { return m_profileManager.get(); }
     LoadProgressHelper *loadProgress() const { return m_loadProgress.get(); }
 
 private:
@@ -69,6 +71,7 @@ private:
     void createSettings();
     void createVersionManager(int machineType);
     void createToolLibrary(int machineType);
+    void createProfileManager(int machineType);
 
     // Deleted in reverse order of declaration: keep the order.
     std::unique_ptr<JSettings> m_settings;
@@ -77,7 +80,7 @@ private:
     std::unique_ptr<ColorMap> m_colorMap;
     std::unique_ptr<VersionManager> m_versionManager;
     std::unique_ptr<RvToolLibrary> m_toolLibrary;
-    // The profile manager follows the tool library here.
+    std::unique_ptr<RvProfileManager> m_profileManager;
     std::unique_ptr<LoadProgressHelper> m_loadProgress;
     std::unique_ptr<RvClipboardOpener> m_clipboardOpener;
     bool m_testMode = false;

@@ -124,27 +124,78 @@ void wireSingleInstanceReceiver(
     });
 }
 
-}  // namespace
-
-int runApplication(int &argc, char **argv, const QUrl &rootUrl)
+// The entry's own long-lived objects, in the order they are made; they go in
+// reverse, before the application context. The plotter link, job queue and
+// discovery of later releases take their places in this order.
+struct ShellObjects
 {
-    applyApplicationIdentity();
-    // Ends last: a relaunch starts only once this process has let go of the
-    // application object, the session log and the support lock.
-    RelaunchScheduler relaunchScheduler(relaunchApplication);
-    // The support store, the session log and the trace, before anything logs.
-    SessionDiagnostics diagnostics(applicationVersionText());
+    explicit ShellObjects(QGuiApplication &app) { app.installEventFilter(quitIntent.get()); }
 
-    installSurfaceFormat();
-    const UiScaleStartup uiScale = applyStoredUiScale();
+    std::unique_ptr<RvModalRegistry> modalRegistry = std::make_unique<RvModalRegistry>();
+    std::unique_ptr<RvQuitIntent> quitIntent = std::make_unique<RvQuitIntent>();
+    std::unique_ptr<RvRelaunchRequest> relaunchRequest = std::make_unique<RvRelaunchRequest>();
+    std::unique_ptr<JVersionUpdater> versionUpdater
+        = std::make_unique<JVersionUpdater>(QLatin1String(kBareVersion));
+    std::unique_ptr<JUrlOpener> urlOpener = std::make_unique<JUrlOpener>();
+};
 
-    QGuiApplication app(argc, argv);
-    const QStringList arguments = QCoreApplication::arguments().mid(1);
+void applyApplicationLook()
+{
+    const QStringList failedFonts = registerBundledFonts(QStringLiteral(":/qrc/fonts"));
+    if (!failedFonts.isEmpty())
+        qCWarning(logStartup) << "Bundled fonts failed to register:" << failedFonts;
+    QFont font(QStringLiteral("Open Sans"));
+    font.setPixelSize(20);
+    QGuiApplication::setFont(font);
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+}
 
-    if (handOffToRunningInstance(arguments)) {
-        std::fputs("Rivvel Vantor is already running; this instance will exit.\n", stderr);
-        return 0;
+// Set after the context's own, so these values win.
+void publishEntryProperties(QQmlContext &qml, const ShellObjects &shell,
+    FileOpenEventHandler *fileOpenHandler, SessionLogger &logger, const UiScaleStartup &uiScale)
+{
+    const auto set = [&qml](const char *name, const QVariant &value) {
+        qml.setContextProperty(QLatin1String(name), value);
+    };
+    const auto object = [](QObject *value) { return QVariant::fromValue(value); };
+    set("fileOpenHandler", object(fileOpenHandler));
+    set("modalRegistry", object(shell.modalRegistry.get()));
+    set("quitIntent", object(shell.quitIntent.get()));
+    set("relaunchRequest", object(shell.relaunchRequest.get()));
+    set("uiScaleStartup",
+        QVariantMap {{QStringLiteral("effectivePercent"), uiScale.effectivePercent},
+            {QStringLiteral("developerOverride"), uiScale.developerOverride}});
+    set("urlOpener", object(shell.urlOpener.get()));
+    set("sessionLogger", object(&logger));
+    set("VersionUpdater", object(shell.versionUpdater.get()));
+    set("RVSVGVersion", applicationVersionText());
+    set("QT_VERSION", QString::fromLatin1(qVersion()));
+    set("RVSVGDisplayName",
+        QStringLiteral("%1 %2").arg(QGuiApplication::applicationDisplayName(), QLatin1String(kBareVersion)));
+    set("AboutText", readHelpText(QStringLiteral(":/help/about.html")));
+    set("TutorialText", readHelpText(QStringLiteral(":/help/tutorial.html")));
+    set("MaxScreenWidth", maxScreenWidth());
+}
+
+// A failed root leaves the handler unready: the queued objectCreated handler
+// ends the run, and what the handler holds is dropped.
+void adoptRoot(QQmlApplicationEngine &engine, FileOpenEventHandler &handler, QPointer<QWindow> &mainWindow)
+{
+    if (!engine.rootObjects().isEmpty()) {
+        mainWindow = qobject_cast<QWindow *>(engine.rootObjects().first());
+        handler.markQmlReadyAndDrain();
+        return;
     }
+    const qsizetype dropped = handler.pendingUrlCount();
+    qCWarning(logStartup)
+        << "QML root not populated after engine->load; URL draining skipped (engine will exit via "
+           "objectCreated error path)."
+        << (dropped >= 1 ? QStringLiteral(" %1 buffered URL(s) will be dropped.").arg(dropped) : QString());
+}
+
+int runPrimaryInstance(QGuiApplication &app, const QStringList &arguments, const QUrl &rootUrl,
+    SessionDiagnostics &diagnostics, const UiScaleStartup &uiScale, RelaunchScheduler &relaunchScheduler)
+{
     // SIGTERM, SIGINT and SIGHUP end the loop the normal way, so the tools are saved.
     UnixQuitSignals quitSignals;
     QObject::connect(&quitSignals, &UnixQuitSignals::quitRequested, &app, [] { QCoreApplication::quit(); });
@@ -166,49 +217,16 @@ int runApplication(int &argc, char **argv, const QUrl &rootUrl)
 
     std::unique_ptr<AppContext> context
         = AppContext::create({.testMode = false, .version = QLatin1String(kBareVersion)});
-
-    const QStringList failedFonts = registerBundledFonts(QStringLiteral(":/qrc/fonts"));
-    if (!failedFonts.isEmpty())
-        qCWarning(logStartup) << "Bundled fonts failed to register:" << failedFonts;
-    QFont font(QStringLiteral("Open Sans"));
-    font.setPixelSize(20);
-    QGuiApplication::setFont(font);
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
+    applyApplicationLook();
 
     auto engine = std::make_unique<QQmlApplicationEngine>();
-
-    auto modalRegistry = std::make_unique<RvModalRegistry>();
-    auto quitIntent = std::make_unique<RvQuitIntent>();
-    app.installEventFilter(quitIntent.get());
-    auto relaunchRequest = std::make_unique<RvRelaunchRequest>();
-
+    auto shell = std::make_unique<ShellObjects>(app);
     AppContext::registerQmlTypes();
     registerShellQmlTypes();
     context->setContextProperties(*engine);
-
-    auto versionUpdater = std::make_unique<JVersionUpdater>(QLatin1String(kBareVersion));
-    QTimer::singleShot(1000, &app, [updater = versionUpdater.get()] { updater->checkForNewVersionAsync(); });
-
-    QQmlContext *qml = engine->rootContext();
-    qml->setContextProperty(QStringLiteral("fileOpenHandler"), fileOpenHandler);
-    qml->setContextProperty(QStringLiteral("modalRegistry"), modalRegistry.get());
-    qml->setContextProperty(QStringLiteral("quitIntent"), quitIntent.get());
-    qml->setContextProperty(QStringLiteral("relaunchRequest"), relaunchRequest.get());
-    qml->setContextProperty(QStringLiteral("uiScaleStartup"),
-        QVariantMap {{QStringLiteral("effectivePercent"), uiScale.effectivePercent},
-            {QStringLiteral("developerOverride"), uiScale.developerOverride}});
-    auto urlOpener = std::make_unique<JUrlOpener>();
-    qml->setContextProperty(QStringLiteral("urlOpener"), urlOpener.get());
-    qml->setContextProperty(QStringLiteral("sessionLogger"), &diagnostics.logger());
-    qml->setContextProperty(QStringLiteral("VersionUpdater"), versionUpdater.get());
-    qml->setContextProperty(QStringLiteral("RVSVGVersion"), applicationVersionText());
-    qml->setContextProperty(QStringLiteral("QT_VERSION"), QString::fromLatin1(qVersion()));
-    qml->setContextProperty(QStringLiteral("RVSVGDisplayName"),
-        QStringLiteral("%1 %2").arg(QGuiApplication::applicationDisplayName(), QLatin1String(kBareVersion)));
-    qml->setContextProperty(QStringLiteral("AboutText"), readHelpText(QStringLiteral(":/help/about.html")));
-    qml->setContextProperty(
-        QStringLiteral("TutorialText"), readHelpText(QStringLiteral(":/help/tutorial.html")));
-    qml->setContextProperty(QStringLiteral("MaxScreenWidth"), maxScreenWidth());
+    QTimer::singleShot(
+        1000, &app, [updater = shell->versionUpdater.get()] { updater->checkForNewVersionAsync(); });
+    publishEntryProperties(*engine->rootContext(), *shell, fileOpenHandler, diagnostics.logger(), uiScale);
 
     writeSessionLogEnvironment(&diagnostics.logger(), QStringLiteral("(available after first render)"),
         displayDescription(), QString::fromLatin1(qVersion()),
@@ -223,18 +241,7 @@ int runApplication(int &argc, char **argv, const QUrl &rootUrl)
         },
         Qt::QueuedConnection);
     engine->load(rootUrl);
-
-    if (!engine->rootObjects().isEmpty()) {
-        *mainWindow = qobject_cast<QWindow *>(engine->rootObjects().first());
-        fileOpenHandler->markQmlReadyAndDrain();
-    } else {
-        const qsizetype dropped = fileOpenHandler->pendingUrlCount();
-        qCWarning(logStartup)
-            << "QML root not populated after engine->load; URL draining skipped (engine will exit via "
-               "objectCreated error path)."
-            << (dropped >= 1 ? QStringLiteral(" %1 buffered URL(s) will be dropped.").arg(dropped)
-                             : QString());
-    }
+    adoptRoot(*engine, *fileOpenHandler, *mainWindow);
     scheduleStartupArguments(arguments, *engine, *fileOpenHandler);
 
     const int status = QGuiApplication::exec();
@@ -244,18 +251,36 @@ int runApplication(int &argc, char **argv, const QUrl &rootUrl)
     qCInfo(logStartup) << "Tool library data saved successfully";
     engine.reset();
 
-    if (relaunchRequest->armed())
+    if (shell->relaunchRequest->armed())
         relaunchScheduler.schedule(QCoreApplication::applicationFilePath(), {},
             relaunchEnvironment(QProcessEnvironment::systemEnvironment()));
 
-    // The link objects, job queue and discovery of later releases go first here.
-    urlOpener.reset();
-    versionUpdater.reset();
-    relaunchRequest.reset();
-    quitIntent.reset();
-    modalRegistry.reset();
+    shell.reset();
     context.reset();
     return status;
+}
+
+}  // namespace
+
+int runApplication(int &argc, char **argv, const QUrl &rootUrl)
+{
+    applyApplicationIdentity();
+    // Ends last: a relaunch starts only once this process has let go of the
+    // application object, the session log and the support lock.
+    RelaunchScheduler relaunchScheduler(relaunchApplication);
+    // The support store, the session log and the trace, before anything logs.
+    SessionDiagnostics diagnostics(applicationVersionText());
+
+    installSurfaceFormat();
+    const UiScaleStartup uiScale = applyStoredUiScale();
+
+    QGuiApplication app(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments().mid(1);
+    if (handOffToRunningInstance(arguments)) {
+        std::fputs("Rivvel Vantor is already running; this instance will exit.\n", stderr);
+        return 0;
+    }
+    return runPrimaryInstance(app, arguments, rootUrl, diagnostics, uiScale, relaunchScheduler);
 }
 
 }  // namespace rv

@@ -34,6 +34,8 @@ GCodeGenerator::GCodeGenerator()
 void GCodeGenerator::reset()
 {
     state = rvsvgcore::GCodeState {};
+    toolNumber = -1;
+    toolInstalled = false;
     operations.clear();
     currentOperation = -1;
     currentOperationKey.clear();
@@ -67,6 +69,7 @@ int GCodeGenerator::run()
         outputFiles.splitFolder = settings.splitFolder;
     startChecker();
     computeArtworkBounds();
+    writeHeader();
 
     assignToolsToShapes();
     if (settings.sortByY)
@@ -76,6 +79,7 @@ int GCodeGenerator::run()
 
     checkDrawingContent();
     finishChecker();
+    writeFooter();
     outputFiles.mainStream().flush();
     if (!outputFiles.commitAll())
         return kNotRun;

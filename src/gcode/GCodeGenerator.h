@@ -2,6 +2,7 @@
 
 #include "gcode/GCodeOutputFiles.h"
 #include "gcode/GenerationSettings.h"
+#include "gcode/MachineMacros.h"
 #include "gcode/MediaBox.h"
 #include "gcode/OperationRecord.h"
 #include "gcode/ShapeGroup.h"
@@ -10,11 +11,15 @@
 #include "gcodecore/ShapeExtraction.h"
 #include "gcodecore/SvgImage.h"
 #include "gcodecore/ToolParams.h"
+#include "gcodecore/ToolPass.h"
 
+#include <QList>
 #include <QString>
 #include <QUuid>
 
 #include <cstdint>
+#include <ctime>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -24,6 +29,7 @@
 class ColorMap;
 class IKeyOrderModel;
 class IRvToolLibrary;
+class RvPaletteWrapper;
 class RvTool;
 class RvToolAssignmentManager;
 
@@ -135,6 +141,42 @@ public:
     bool rotaryWrap = false;
     bool cancelRequested = false;
 
+    // ---- Tool changes, refills, header and footer ----
+    // (ToolChange.cpp, Refill.cpp, ProgramHeader.cpp)
+
+    // The current pen number and whether a tool went in during this run: the
+    // first change of a run always holds and runs the machine's job-start macro.
+    std::int32_t toolNumber = -1;
+    bool toolInstalled = false;
+    // The header's wall clock; tests pin it.
+    std::function<std::time_t()> wallClock = [] { return std::time(nullptr); };
+
+    // Lifts the pen, parks, pauses for the install, primes, runs the job-start
+    // macro on the first change and refills when the tool asks for it.
+    void writeToolChange();
+    // Records the operation and writes its header comment.
+    void beginOperation(std::string_view key, std::string_view name, std::string_view toolId,
+        std::int32_t penNumber, const RvTool *tool, std::string_view label, std::string_view colorHex);
+    static std::string operationComment(std::int32_t number, std::string_view toolName);
+    // A plain Z move to the pen-up height of the current tool.
+    std::string zMove() const;
+    // The full pen-up sequence; the running state follows it.
+    std::string penUpText(const rvsvgcore::Direction *direction = nullptr);
+    // The machine's Z feed limit; 0 means none.
+    double machineZFeedLimit() const;
+
+    rvsvgcore::RefillPlan buildRefillPlan() const;
+    // The refill right after a tool went in.
+    void writeRefill();
+    // One palette action of the current tool at the selected palette's wells.
+    rvsvgcore::RefillAction resolveLocations(const std::function<QString()> &actionText, std::int32_t count,
+        const std::function<QList<size_t>()> &locationNumbers, float z) const;
+
+    void writeHeader();
+    std::string headerLines() const;
+    std::string mediaSizeLine() const;
+    void writeFooter();
+
     // --- Time estimate and summary blocks ---
     // Reads the written main program back and gives every operation its estimated
     // time and the run its total travel; an unreadable file changes nothing.
@@ -165,13 +207,21 @@ private:
     int abandonRun(int result);
     void checkDrawingContent();
 
+    // ---- Tool changes and refills: shared settings of the palette visits ----
+    // The plain profile palette visits move with: no ramps, no soft touchdown.
+    rvsvgcore::ToolParams paletteVisitProfile() const;
+    // A tool pass's machine side, checked against the machine's whole travel.
+    rvsvgcore::ToolPassConfig paletteVisitConfig() const;
+    // The tool's Z feed under the machine's limit.
+    double limitedZFeed() const;
+    RvPaletteWrapper *selectedPalette() const;
+    // The current tool's motion for a machine macro (zeros without a tool).
+    MacroContext macroContext(std::int32_t *workOffsetFlag) const;
+
     RvTool *toolById(const QUuid &id) const;
     RvTool *toolOfShape(const NSVGshape *shape) const;
     std::int32_t drawShapeGroups(const PassPreparation &preparation);
     std::int32_t drawPenGroups(const PassPreparation &preparation);
     void openGroup(RvTool *tool, const std::string &outputKey);
     void drawGroup(rvsvgcore::ExtractionResult &paths, const PassPreparation &preparation);
-    // Records the operation; the full operation start with its header comment replaces it.
-    void openOperation(
-        const std::string &key, const std::string &name, const RvTool *tool, const NSVGshape *representative);
 };

@@ -143,10 +143,17 @@ void GCodeGenerator::openGroup(RvTool *tool, const std::string &outputKey)
 
     if (std::find(allKeys.begin(), allKeys.end(), outputKey) == allKeys.end())
         allKeys.push_back(outputKey);
-    if (!sameTool)
+    if (!sameTool) {
+        if (state.penDown)
+            emitText(penUpText(), currentKeys);
         currentTool = tool;
+        writeToolChange();
+    }
 
-    openOperation(key, groupName(representativeShape), tool, representativeShape);
+    const std::string name = groupName(representativeShape);
+    const std::string colorHex
+        = rvsvgcore::colorToHex(static_cast<int>(representativeShape->stroke.color & 0xFFFFFFu));
+    beginOperation(key, name, tool->uniqueID().toStdString(), toolNumber, tool, name, colorHex);
 }
 
 void GCodeGenerator::drawGroup(rvsvgcore::ExtractionResult &paths, const PassPreparation &preparation)
@@ -161,8 +168,7 @@ void GCodeGenerator::drawGroup(rvsvgcore::ExtractionResult &paths, const PassPre
 
     const rvsvgcore::ToolParams toolParams = toolParamsForPass();
     const rvsvgcore::ToolPassConfig passConfig = toolPassConfig();
-    // Passes draw without refills until the tool's refill plan is built.
-    const rvsvgcore::RefillPlan refillPlan {};
+    const rvsvgcore::RefillPlan refillPlan = buildRefillPlan();
 
     const rvsvgcore::ToolPassResult pass = rvsvgcore::generateToolPass(paths, preparation.subdivision,
         toolParams, passConfig, refillPlan, settings.curveTolerance, settings.splitLongMoves, state);
@@ -174,22 +180,6 @@ void GCodeGenerator::drawGroup(rvsvgcore::ExtractionResult &paths, const PassPre
         operations[static_cast<std::size_t>(currentOperation)].drawnDistance += std::abs(pass.drawnLength);
     if (pass.outOfBounds)
         resultFlags |= MacroOutOfBounds;
-}
-
-void GCodeGenerator::openOperation(
-    const std::string &key, const std::string &name, const RvTool *tool, const NSVGshape *representative)
-{
-    OperationRecord operation;
-    operation.number = static_cast<std::int32_t>(operations.size()) + 1;
-    operation.groupName = name;
-    operation.groupLabel = name;
-    operation.toolId = tool->uniqueID().toStdString();
-    operation.toolName = tool->name().toStdString();
-    operation.colorHex = rvsvgcore::colorToHex(static_cast<int>(representative->stroke.color & 0xFFFFFFu));
-    operation.hasTool = true;
-    operations.push_back(std::move(operation));
-    currentOperation = static_cast<std::int32_t>(operations.size()) - 1;
-    currentOperationKey = key;
 }
 
 rvsvgcore::ToolParams GCodeGenerator::toolParamsForPass() const

@@ -37,4 +37,6 @@ struct OperationRecord
     bool zCeilingWarning = false;
     double pressDepth = 0.0;
     double pressReach = 0.0;
+    // The shape key the operation was opened with.
+    std::string groupKey;
 };

@@ -16,6 +16,8 @@
 #include "settings/JSettings.h"
 #include "settings/PlotterConfigManager.h"
 #include "settings/PlotterVersion.h"
+#include "settings/VersionManager.h"
+#include "tools/profiles/RvProfileManager.h"
 
 namespace {
 
@@ -131,12 +133,44 @@ TEST(AppContext, SecondStartOfAFreshInstallKeepsTheControlsOff)
     EXPECT_FALSE(createInTestMode()->settings()->showControl());
 }
 
+// Test mode stands for a developer's run: what an internal build left in the
+// store stays there.
+TEST(AppContext, InternalOnlySettingsAreDroppedOnlyOutsideTestMode)
+{
+    const QString key = JSettings::settingKey(SettingId::vantorQueueAutoProcess);
+    for (const bool testMode : {true, false}) {
+        SCOPED_TRACE(testMode ? "test mode" : "normal run");
+        clearStore();
+        JSettings().setValue(key, true);
+        AppContext::create({.testMode = testMode, .version = QStringLiteral("4.1.91")});
+        EXPECT_EQ(JSettings().contains(key), testMode);
+    }
+}
+
 TEST(AppContext, AppliesTheSavedMachine)
 {
     clearStore();
     savePlotterVersion(Machine::Ovoline);
     auto context = createInTestMode();
     EXPECT_EQ(context->plotterConfigManager()->machineType(), int(Machine::Ovoline));
+}
+
+TEST(AppContext, ProfilesFollowTheSavedAndEveryLaterMachine)
+{
+    clearStore();
+    savePlotterVersion(Machine::Ovoline);
+    auto context = createInTestMode();
+    RvProfileManager *profiles = context->profileManager();
+    ASSERT_NE(profiles, nullptr);
+    EXPECT_EQ(profiles->selectedProfileUuid(), "00000000-0000-0000-0001-000000000004");
+
+    context->versionManager()->setSelectedMachine(Machine::Scriveno85);
+    EXPECT_EQ(profiles->selectedProfileUuid(), "00000000-0000-0000-0001-000000000008");
+    EXPECT_EQ(context->settings()->xyFeedrate(), 12000);
+
+    QQmlEngine engine;
+    context->setContextProperties(engine);
+    EXPECT_EQ(evaluate(engine, "profileManager").value<QObject *>(), profiles);
 }
 
 TEST(AppContext, EnsureDirectoryCreatesParentsAndFailsBelowAFile)

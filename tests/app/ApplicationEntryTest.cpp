@@ -8,6 +8,7 @@
 #include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QThread>
+#include <QUrl>
 
 #include <gtest/gtest.h>
 
@@ -16,6 +17,7 @@
 
 #include "app/PrivateTempFiles.h"
 #include "rvtest/QtPrinters.h"
+#include "rvtest/TestFiles.h"
 
 namespace {
 
@@ -96,9 +98,11 @@ protected:
             GTEST_SKIP() << "Xvfb could not be started";
     }
 
-    void start(QProcess &process, const QString &program, const QStringList &arguments = {})
+    void start(QProcess &process, const QString &program, const QStringList &arguments = {},
+        const QProcessEnvironment &extra = {})
     {
         QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(extra);
         env.insert(QStringLiteral("DISPLAY"), xServer.display());
         env.remove(QStringLiteral("QT_QPA_PLATFORM"));
         // The sanitizer's leak checker would report fontconfig's and the GL
@@ -209,10 +213,19 @@ TEST_F(ApplicationEntryTest, SecondStartHandsItsMergeUrlToTheFirstAndLeavesNoTra
     terminate(first);
 }
 
+QProcessEnvironment probeRoots(const QString &root, const QString &nextRoot = {})
+{
+    QProcessEnvironment env;
+    env.insert(QStringLiteral("RV_PROBE_ROOT"), root);
+    if (!nextRoot.isEmpty())
+        env.insert(QStringLiteral("RV_PROBE_NEXT_ROOT"), nextRoot);
+    return env;
+}
+
 TEST_F(ApplicationEntryTest, BrokenRootEndsWithMinusOneAfterSavingTheTools)
 {
     QProcess app;
-    start(app, QStringLiteral(RV_BROKEN_ROOT_EXECUTABLE));
+    start(app, QStringLiteral(RV_ENTRY_PROBE), {}, probeRoots(QStringLiteral("qrc:/no-such-root.qml")));
     ASSERT_TRUE(app.waitForFinished(30000));
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(static_cast<signed char>(app.exitCode()), -1);
@@ -222,6 +235,60 @@ TEST_F(ApplicationEntryTest, BrokenRootEndsWithMinusOneAfterSavingTheTools)
         "objectCreated error path)."));
     EXPECT_GE(warning, 0) << log.toStdString();
     EXPECT_GT(log.indexOf(QStringLiteral("Tool library data saved successfully")), warning);
+}
+
+// What the entry publishes wins over the context's test-mode values, and
+// the command line reaches the root: documents first, then the custom URL.
+TEST_F(ApplicationEntryTest, RootSeesTheEntrysValuesAndTheCommandLineDocuments)
+{
+    QProcess app;
+    start(app, QStringLiteral(RV_ENTRY_PROBE),
+        {QStringLiteral("rivvel://ping"), QStringLiteral("drawing.SVG"), QStringLiteral("notes.txt"),
+            QStringLiteral("RIVVEL://x"), QStringLiteral("/work/job.rvsp")},
+        probeRoots(QUrl::fromLocalFile(RV_TEST_DATA("StartupRoot.qml")).toString()));
+    ASSERT_TRUE(app.waitForFinished(30000));
+    EXPECT_EQ(app.exitCode(), 0);
+
+    QStringList probeLines;
+    for (const QString &line : sessionLog().split(QLatin1Char('\n'))) {
+        const qsizetype at = line.indexOf(QStringLiteral("probe: "));
+        if (at >= 0)
+            probeLines.append(line.mid(at + 7));
+    }
+    ASSERT_EQ(probeLines.size(), 4) << probeLines.join('\n').toStdString();
+    EXPECT_EQ(probeLines.at(0),
+        QStringLiteral("context {\"displayName\":\"Rivvel Vantor 4.1.91\","
+                       "\"version\":\"Rivvel Vantor Software - 4.1.91\",\"qt\":\"6.4.2\","
+                       "\"maxScreenWidth\":1280,\"aboutIsHtml\":true,\"tutorialIsHtml\":true,"
+                       "\"uiScale\":{\"developerOverride\":false,\"effectivePercent\":100},"
+                       "\"font\":\"Open Sans 20\"}"));
+    // Both documents fire after 100 ms, in argument order; the URL after 200 ms.
+    EXPECT_EQ(
+        probeLines.mid(1), QStringList({"file drawing.SVG", "project file:///work/job.rvsp", "url ping"}));
+}
+
+// The new process must find the support lock and the single-instance name
+// free: it then keeps a session log of its own instead of handing over.
+TEST_F(ApplicationEntryTest, RelaunchStartsOnlyAfterTheOldProcessLetGo)
+{
+    const QString armingRoot = QUrl::fromLocalFile(RV_TEST_DATA("ArmRelaunchRoot.qml")).toString();
+    const QString quittingRoot = QUrl::fromLocalFile(RV_TEST_DATA("QuitRoot.qml")).toString();
+    QProcess app;
+    // The relaunched program outlives this process object: it writes to the
+    // test's own streams, not to pipes that close with the first program.
+    app.setProcessChannelMode(QProcess::ForwardedChannels);
+    start(app, QStringLiteral(RV_ENTRY_PROBE), {}, probeRoots(armingRoot, quittingRoot));
+    ASSERT_TRUE(app.waitForFinished(30000));
+    EXPECT_EQ(app.exitCode(), 0);
+
+    const QString lock = supportFolder() + QStringLiteral("/.instance.lock");
+    const QString previous = supportFolder() + QStringLiteral("/session-log.prev.txt");
+    ASSERT_TRUE(waitFor([&] {
+        return sessionLog().contains(QStringLiteral("Tool library data saved successfully"))
+            && QFile::exists(previous) && !QFile::exists(lock);
+    })) << "the relaunched program ran as the primary instance and ended";
+    EXPECT_TRUE(readFile(previous).contains(QStringLiteral("Relaunch: scheduling")));
+    EXPECT_FALSE(sessionLog().contains(QStringLiteral("Relaunch: scheduling")));
 }
 
 }  // namespace

@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QAbstractListModel>
+#include <QJsonObject>
+#include <QObject>
+#include <QString>
+#include <QVariantList>
+
+#include <memory>
+
+#include "tools/profiles/ProfileSettingDescriptor.h"
+
+class JSettings;
+class RvProfile;
+class RvProfileListModel;
+class VersionManager;
+
+// The settings profiles: loads the built-in and the user's profiles, keeps
+// which one is selected, a working copy of the governed settings as they are
+// now and whether they differ from the selected profile; selecting a profile
+// writes its settings, and a machine change selects that machine's profile
+// unless the selected one already covers it.
+class RvProfileManager : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(QAbstractListModel *profileListModel READ profileListModel CONSTANT)
+    Q_PROPERTY(QString selectedProfileName READ selectedProfileName NOTIFY selectedProfileChanged)
+    Q_PROPERTY(QString selectedProfileUuid READ selectedProfileUuid NOTIFY selectedProfileChanged)
+    Q_PROPERTY(bool isDirty READ isDirty NOTIFY dirtyStateChanged)
+
+public:
+    static constexpr const char *kSelectionKey = "v0/profiles/selectedProfileUuid";
+
+    explicit RvProfileManager(QObject *parent = nullptr);
+    ~RvProfileManager() override;
+
+    // The table of governed settings, in order; built on first use.
+    static const QList<ProfileSettingDescriptor> &settingDescriptors();
+    static bool settingValuesEqual(const QMetaProperty &property, const QVariant &a, const QVariant &b);
+    static QString formatSettingValue(const QMetaProperty &property, const QVariant &value);
+    // "<generic data>/RivvelVantor/Profiles"
+    static QString profileFolder();
+
+    void setSettings(JSettings *settings);
+    void setVersionManager(VersionManager *versionManager);
+    void loadProfiles();
+    void setMachineType(int machineType);
+
+    QAbstractListModel *profileListModel() const;
+    RvProfileListModel *listModel() const { return m_model.get(); }
+    QString selectedProfileName() const;
+    QString selectedProfileUuid() const;
+    bool isDirty() const { return m_dirty; }
+
+    Q_INVOKABLE void selectProfile(const QString &uuidText);
+    Q_INVOKABLE bool saveCurrentAsProfile(const QString &name, const QList<int> &machineTypes);
+    Q_INVOKABLE bool saveCurrentAsProfileForCurrentMachine(const QString &name);
+    Q_INVOKABLE bool saveToCurrentProfile();
+    Q_INVOKABLE bool duplicateProfile(const QString &uuidText, const QString &newName);
+    Q_INVOKABLE bool deleteProfile(const QString &uuidText);
+    Q_INVOKABLE bool renameProfile(const QString &uuidText, const QString &newName);
+    Q_INVOKABLE QString uuidAtIndex(int row) const;
+    Q_INVOKABLE QString nameAtIndex(int row) const;
+    Q_INVOKABLE bool isDefaultAtIndex(int row) const;
+    Q_INVOKABLE QJsonObject settingsForProfile(const QString &uuidText) const;
+    Q_INVOKABLE int indexOfSelectedProfile() const;
+    // Groups of changes that replacing the current settings by the target
+    // would make, read from the settings object itself.
+    Q_INVOKABLE QVariantList buildChangeSummary(const QJsonObject &target) const;
+    Q_INVOKABLE QJsonObject currentWorkingCopyAsJson() const { return m_workingCopy; }
+    Q_INVOKABLE bool applySettingsFromJson(const QJsonObject &values);
+    Q_INVOKABLE void resetWorkingCopy();
+    // Lets a selector return to the selected row after a cancelled switch.
+    Q_INVOKABLE void notifyProfileSelectionRefresh() { emit selectedProfileChanged(); }
+
+Q_SIGNALS:
+    void selectedProfileChanged();
+    void settingsApplied();
+    void dirtyStateChanged();
+
+public Q_SLOTS:
+    void onSettingChanged();
+    void onPlacementRestored();
+
+private:
+    void connectChangeNotifications();
+    void captureWorkingCopy();
+    void evaluateDirty();
+    void setClean();
+    void applyProfile(const RvProfile &profile);
+    void storeSelectionKey(const QString &text) const;
+    void removeSelectionKey() const;
+    RvProfile *editableProfile(const QString &uuidText) const;
+    bool writeProfileFile(const RvProfile &profile, bool createFolder) const;
+    static QString profileFilePath(const RvProfile &profile);
+
+    JSettings *m_settings = nullptr;
+    VersionManager *m_versionManager = nullptr;
+    std::unique_ptr<RvProfileListModel> m_model;
+    RvProfile *m_selected = nullptr;
+    QJsonObject m_workingCopy;
+    bool m_dirty = false;
+    bool m_applying = false;
+};

@@ -1,0 +1,15 @@
+// The program with another QML root, from RV_PROBE_ROOT (a broken one, or
+// one that arms a relaunch). A relaunch runs with RV_PROBE_NEXT_ROOT's root.
+#include <QUrl>
+
+#include "app/ApplicationEntry.h"
+
+int main(int argc, char *argv[])
+{
+    const QUrl root(qEnvironmentVariable("RV_PROBE_ROOT"));
+    if (qEnvironmentVariableIsSet("RV_PROBE_NEXT_ROOT")) {
+        qputenv("RV_PROBE_ROOT", qgetenv("RV_PROBE_NEXT_ROOT"));
+        qunsetenv("RV_PROBE_NEXT_ROOT");
+    }
+    return rv::runApplication(argc, argv, root);
+}

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "gcode/IKeyOrderModel.h"
+#include "gcodecore/SvgImage.h"
+#include "tools/IRvToolLibrary.h"
+#include "tools/RvTool.h"
+#include "tools/RvToolAssignmentManager.h"
+
+#include <QObject>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace rv::test {
+
+// The user's key list as a fixed list; `onRead` runs whenever a key is read.
+class FixedKeyOrder : public IKeyOrderModel
+{
+public:
+    explicit FixedKeyOrder(std::vector<std::string> keys, std::function<void()> onRead = {})
+        : m_keys(std::move(keys))
+        , m_onRead(std::move(onRead))
+    { }
+    int keyCount() const override { return static_cast<int>(m_keys.size()); }
+    std::string keyAt(int row) const override
+    {
+        if (m_onRead)
+            m_onRead();
+        return m_keys.at(static_cast<std::size_t>(row));
+    }
+
+private:
+    std::vector<std::string> m_keys;
+    std::function<void()> m_onRead;
+};
+
+// A tool library of a few named tools and an assignment manager; `onLookup`
+// runs whenever a tool is looked up.
+class FakeToolLibrary : public IRvToolLibrary
+{
+public:
+    std::function<void()> onLookup;
+
+    RvTool *addTool(const QString &name)
+    {
+        auto *tool = new RvTool(&m_owner);
+        tool->setName(name);
+        m_tools.push_back(tool);
+        return tool;
+    }
+    RvToolAssignmentManager *toolAssignmentManager() override { return &m_manager; }
+    RvTool *getToolByID(const QString &id) override
+    {
+        if (onLookup)
+            onLookup();
+        for (RvTool *tool : m_tools) {
+            if (tool->uniqueID() == id)
+                return tool;
+        }
+        return nullptr;
+    }
+    RvPaletteWrapper *getSelectedPalette() const override { return nullptr; }
+
+private:
+    RvToolAssignmentManager m_manager;
+    QObject m_owner;
+    std::vector<RvTool *> m_tools;
+};
+
+// A parsed document built shape by shape: each shape one horizontal stroke.
+class TestDrawing
+{
+public:
+    TestDrawing()
+        : image(new NSVGimage {}, nsvgDelete)
+    { }
+
+    // A stroke from (x0, y) to (x1, y) in document millimetres.
+    NSVGshape *add(std::uint32_t rgb, std::int32_t layer = 0, std::int32_t group = 0, float y = 10.0f,
+        float x0 = 10.0f, float x1 = 60.0f)
+    {
+        NSVGshape *shape = addWithoutPath(rgb, layer, group);
+        NSVGpath *path = nsvgAllocPath(4);
+        const float points[8] = {x0, y, x0 + (x1 - x0) / 3, y, x0 + 2 * (x1 - x0) / 3, y, x1, y};
+        std::copy(points, points + 8, path->pts);
+        shape->paths = shape->lastPath = path;
+        return shape;
+    }
+
+    NSVGshape *addWithoutPath(std::uint32_t rgb, std::int32_t layer = 0, std::int32_t group = 0)
+    {
+        NSVGshape *shape = nsvgAllocShape();
+        shape->stroke.type = NSVG_PAINT_COLOR;
+        shape->stroke.color = 0xFF000000u | rgb;
+        shape->layerId = layer;
+        shape->groupNumber = group;
+        shape->visible = 1;
+        if (m_last)
+            m_last->next = shape;
+        else
+            image->shapes = shape;
+        shape->prev = m_last;
+        m_last = shape;
+        shapes.push_back(shape);
+        return shape;
+    }
+
+    std::shared_ptr<NSVGimage> image;
+    std::vector<NSVGshape *> shapes;  // in document order
+
+private:
+    NSVGshape *m_last = nullptr;
+};
+
+}  // namespace rv::test

@@ -1,0 +1,70 @@
+// Runs every tst_*.qml file of this folder against the real settings object,
+// machine selection and profile manager ("Settings", "versionManager",
+// "plotterConfig", "profileManager"), wired as the application wires them,
+// in isolated user folders with the standard paths' test mode.
+#include <QCoreApplication>
+#include <QDir>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QStandardPaths>
+#include <QtQuickTest/quicktest.h>
+
+#include <memory>
+
+#include "rvtest/IsolatedUserFolders.h"
+#include "settings/FeatureLevel.h"
+#include "settings/JSettings.h"
+#include "settings/VersionManager.h"
+#include "tools/profiles/RvProfileManager.h"
+
+class PanelsTestSetup : public QObject
+{
+    Q_OBJECT
+
+public slots:
+    void applicationAvailable()
+    {
+        rv::test::IsolatedUserFolders::installForProcess();
+        QCoreApplication::setOrganizationName(QStringLiteral("Rivvel"));
+        QCoreApplication::setApplicationName(QStringLiteral("Rivvel Vantor"));
+        QStandardPaths::setTestModeEnabled(true);
+        m_settings = std::make_unique<JSettings>();
+        m_machines = std::make_unique<VersionManager>();
+        m_machines->setSettings(m_settings.get());
+        m_machines->setSelectedMachine(Machine::Canvero1824);
+        m_profiles = std::make_unique<RvProfileManager>();
+        m_profiles->setSettings(m_settings.get());
+        m_profiles->setVersionManager(m_machines.get());
+        m_profiles->loadProfiles();
+        m_profiles->setMachineType(Machine::Canvero1824);
+        QObject::connect(m_machines.get(), &VersionManager::selectedMachineChanged, m_profiles.get(),
+            [this](Machine::MachineID machine) { m_profiles->setMachineType(machine); });
+        qmlRegisterSingletonType<FeatureLevel>("FeatureLevel", 1, 0, "FeatureLevel",
+            [](QQmlEngine *engine, QJSEngine *) { return new FeatureLevel(engine); });
+    }
+
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        QQmlContext *root = engine->rootContext();
+        root->setContextProperty("Settings", m_settings.get());
+        root->setContextProperty("versionManager", m_machines.get());
+        root->setContextProperty("plotterConfig", m_machines->plotterConfigManager());
+        root->setContextProperty("profileManager", m_profiles.get());
+    }
+
+    void cleanupTestCase()
+    {
+        m_profiles.reset();
+        m_machines.reset();
+        m_settings.reset();
+    }
+
+private:
+    std::unique_ptr<JSettings> m_settings;
+    std::unique_ptr<VersionManager> m_machines;
+    std::unique_ptr<RvProfileManager> m_profiles;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(panels, PanelsTestSetup)
+
+#include "PanelsTestMain.moc"
