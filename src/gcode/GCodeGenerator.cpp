@@ -81,6 +81,9 @@ int GCodeGenerator::run()
     finishChecker();
     writeFooter();
     outputFiles.mainStream().flush();
+    // The program is still at its temporary path until the run commits.
+    estimateTimes(outputFiles.mainTemporaryPath().string(), settings.machineType);
+    writeSummaryBlocks();
     if (!outputFiles.commitAll())
         return kNotRun;
     return kDone;

@@ -143,6 +143,7 @@ TEST_F(WholeProgram, EverySplitFileStartsWithTheHeaderOfTheMainFile)
         const std::string split = rv::test::readText(output.parent_path() / name);
         EXPECT_EQ(split.substr(0, header.size()), header) << name;
         EXPECT_NE(split.find("\nM5\nM2\n"), std::string::npos) << name;  // the same end of job
+        EXPECT_NE(split.find(";           END FILE\n"), std::string::npos) << name;  // and the summary blocks
     }
 }
 

@@ -104,3 +104,97 @@ G0 Z15
 G53 G0 X0 Y0
 M5
 M2
+
+;  ----------------------------
+;       FILE STATISTICS
+;  ----------------------------
+
+; Total pen-down distance: 0.08 m
+; Pen-up travel distance: 0.26 m
+; Total estimated time: 7.085 Seconds
+; Number of tools used: 2
+; Number of operations: 2
+
+;  ----------------------------
+;  RIVVEL VANTOR SETTINGS
+;  ----------------------------
+
+; Machine type: Rivvel Canvero 2436
+
+; Document Setup:
+;   Artwork scale: 100 %
+;   Artwork offsets: X 0 mm, Y 0 mm
+;   Artwork rotation: 0 degrees
+;   Margins: Left 0 mm, Right 0 mm, Top 0 mm, Bottom 0 mm
+;   Media Size: 914.4 mm x 609.6 mm
+;   Toolset: Program tools
+
+; Path Processing Options:
+;   Hidden line removal: false
+;   Connect nearby ends: true
+;   Randomize closed paths: false
+;   Reordering: Off
+;   Path orientation: Preserve
+
+; G-Code Generation Options:
+;   Minimize toolchanges: true
+;   Use curves: true
+;   Split by toolset: false
+;   Split long moves: true
+;   Disable rapids (all): false
+;   Disable rapids (Z): false
+;   Precision: 0.05 mm
+
+;  ----------------------------
+;         TOOL SETTINGS
+;  ----------------------------
+
+; Tool 1: Fine Pen
+;   Color:          #FF0000 (Hex value #FF0000)
+;   Distance:       0.0 m
+;   Estimated time: 1.594 Seconds
+;   XY Feedrate:    3000.0 mm/min
+;   Acceleration:   1000.0 mm/s^2
+;   Pen Up:         5.0 mm
+;   Setup Block:    3.5 mm
+;   Draw depth:     2.0 mm
+;   Z Offset:       10.0 mm
+;   Z Feedrate:     3000.0 mm/min
+;   Z Acceleration: 1000.0 mm/s^2
+;   Refill mode:    No Refills
+;   Lead in/out:    Disabled
+;   Lead angle:     90.0 deg
+;   Soft touchdown: off
+;   Soft lift:      off
+;   Behavior:
+;     Do not hold position during tool changes.
+;     Prime/Wash action: Disabled.
+;     Refill actions disabled.
+
+; Tool 2: Round Brush
+;   Color:          #0000FF (Hex value #0000FF)
+;   Distance:       0.1 m
+;   Estimated time: 5.491 Seconds
+;   XY Feedrate:    2000.0 mm/min
+;   Acceleration:   800.0 mm/s^2
+;   Pen Up:         5.0 mm
+;   Setup Block:    3.5 mm
+;   Draw depth:     0.0 mm
+;   Z Offset:       10.0 mm
+;   Z Feedrate:     1500.0 mm/min
+;   Z Acceleration: 600.0 mm/s^2
+;   Refill mode:    By stroke count: 3
+;   Lead in/out:    Disabled
+;   Lead angle:     90.0 deg
+;   Soft touchdown: off
+;   Soft lift:      off
+;   Behavior:
+;     Prime/Wash action: Disabled.
+;     Pre-Refill action: Disabled.
+;     Refill action: Every 3 strokes, dip 1 time in location 1,
+;           at Paint depth.
+;     Post-Refill action: Disabled.
+
+;  ----------------------------
+;           END FILE
+;  ----------------------------
