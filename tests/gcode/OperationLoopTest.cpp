@@ -182,7 +182,9 @@ TEST(OperationLoop, UnknownPathOrderModesOrderLikeTheDefault)
             rv::test::placeOnPaper(s);
             s.pathReorderMode = mode;
         });
-        return rv::test::readText(folder / "out.gcode");
+        // The settings block at the end names the mode as it was set.
+        const std::string text = rv::test::readText(folder / "out.gcode");
+        return text.substr(0, text.find(";  RIVVEL VANTOR SETTINGS"));
     };
     const std::string byDefault = program(1);
     EXPECT_NE(program(2), program(0));
