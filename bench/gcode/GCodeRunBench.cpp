@@ -24,6 +24,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <string_view>
 
 namespace {
 
@@ -96,6 +97,20 @@ std::string drawing()
     return svg.str();
 }
 
+std::size_t countLines(const std::string &text, std::string_view start)
+{
+    std::size_t count = 0;
+    for (std::size_t at = 0; at < text.size();) {
+        if (text.compare(at, start.size(), start) == 0)
+            ++count;
+        const std::size_t next = text.find('\n', at);
+        if (next == std::string::npos)
+            break;
+        at = next + 1;
+    }
+    return count;
+}
+
 std::string readFile(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
@@ -129,6 +144,17 @@ public:
         qInstallMessageHandler(m_previous);
     }
 
+    // The drawing on the machine's full paper, without margins.
+    int generate()
+    {
+        return driver->generate(outputPath, [](GenerationSettings &s) {
+            s.paperWidth = 914.4f;
+            s.paperHeight = 609.6f;
+            s.leftMargin = s.rightMargin = s.topMargin = s.bottomMargin = 0.0f;
+            s.updateDrawableSize();
+        });
+    }
+
     std::unique_ptr<rv::test::GenerationDriver> driver;
     std::string outputPath;
 
@@ -155,7 +181,7 @@ void BM_GenerateLargeDrawing(benchmark::State &state)
     double estimateSeconds = 0.0;
     for (auto _ : state) {
         const auto start = std::chrono::steady_clock::now();
-        const int result = env.driver->generate(env.outputPath);
+        const int result = env.generate();
         runSeconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
         checkerSeconds += env.driver->generator.phaseTimes.checker;
         estimateSeconds += env.driver->generator.phaseTimes.estimate;
@@ -170,13 +196,15 @@ void BM_GenerateLargeDrawing(benchmark::State &state)
     state.counters["checker_share"] = checkerSeconds / runSeconds;
     state.counters["estimate_share"] = estimateSeconds / runSeconds;
     state.counters["operations"] = static_cast<double>(env.driver->generator.operations.size());
+    state.counters["refills"] = static_cast<double>(countLines(text, "; BEGINNING REFILL"));
+    state.counters["arcs"] = static_cast<double>(countLines(text, "G2 ") + countLines(text, "G3 "));
 }
 BENCHMARK(BM_GenerateLargeDrawing)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void BM_EstimatorOnTheRunsProgram(benchmark::State &state)
 {
     BenchEnvironment &env = environment();
-    if (env.driver->generate(env.outputPath) != GCodeGenerator::kDone) {
+    if (env.generate() != GCodeGenerator::kDone) {
         state.SkipWithError("the run failed");
         return;
     }
