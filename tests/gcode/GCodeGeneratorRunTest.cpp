@@ -33,8 +33,8 @@ TEST(GCodeGeneratorRun, ADoneRunReplacesTheEarlierProgramAndLeavesNoTemporary)
     EXPECT_EQ(driver.generate(target.string()), GCodeGenerator::kDone);
     EXPECT_NE(readText(target), "good old program\n");
     EXPECT_THAT(folderEntries(folder), ElementsAre("out.gcode"));
-    // No operation was recorded: very little drawing content.
-    EXPECT_EQ(driver.generator.resultFlags, LittleDrawingContent);
+    // Three 50 mm strokes on the settings' paper: a drawing without problems.
+    EXPECT_EQ(driver.generator.resultFlags, 0);
     EXPECT_NE(driver.generator.mediaBox, MediaBox {});
 }
 
@@ -52,6 +52,13 @@ TEST(GCodeGeneratorRun, TheDriverBuildsTheControllersRecord)
     EXPECT_FLOAT_EQ(s.placementCentre.x, 50.0f);
     EXPECT_FLOAT_EQ(s.placementCentre.y, 25.0f);
     EXPECT_EQ(s.splitFolder, "/tmp/x");
+    // Paper and margins are the user's settings, not the machine's empty defaults.
+    driver.settings.setPaperX(300.0f);
+    driver.settings.setXMarginRight(7.0f);
+    const GenerationSettings onPaper = driver.makeSettings("/tmp/x/out.gcode");
+    EXPECT_FLOAT_EQ(onPaper.paperWidth, 300.0f);
+    EXPECT_FLOAT_EQ(onPaper.rightMargin, 7.0f);
+    EXPECT_FLOAT_EQ(onPaper.paperHeight, driver.settings.paperY());
     // Red is drawn first; each colour's tool is one pen, numbered in order of first use.
     ASSERT_FALSE(s.toolGroups.empty());
     EXPECT_EQ(s.toolGroups.front().penNumber, 1);

@@ -307,6 +307,15 @@ TEST(GCodeTimeEstimatorPlanner, DominantAxisTiesGoToZThenY)
     EXPECT_EQ(plan.junctionSpeed.size(), 5u);
 }
 
+// Its end points coincide, but a full circle moves on X and Y, not on Z.
+TEST(GCodeTimeEstimatorPlanner, FullCircleIsPlanarMotion)
+{
+    GCodeTimeEstimator estimator(testProfile(), "");
+    estimator.addText("G0 X10 Y0\nG2 X10 Y0 I-5 J0 F600\nG2 X10 Y0 Z4 I-5 J0\n");
+    const MotionPlan plan = estimator.planMotion();
+    EXPECT_EQ(plan.dominantAxis, (std::vector<DominantAxis> {AxisX, AxisY, AxisY}));
+}
+
 TEST(GCodeTimeEstimatorPenalties, CornerPenaltyByTurnAndAcceleration)
 {
     struct Case

@@ -80,6 +80,15 @@ GenerationSettings GenerationDriver::makeSettings(const std::string &outputPath)
     s.curveTolerance = GenerationSettings::curveToleranceFor(s.precision);
     s.setRotation(GenerationSettings::rotationFromQuarterTurns(0));
     s.setUseCurves(true);
+    // Paper and margins come from the user's settings, as the document controller takes them.
+    s.paperWidth = settings.paperX();
+    s.paperHeight = settings.paperY();
+    s.leftMargin = settings.xMargin();
+    s.rightMargin = settings.xMarginRight();
+    s.topMargin = settings.yMargin();
+    s.bottomMargin = settings.yMarginBottom();
+    s.paperXmax = settings.paperXmax();
+    s.paperYmax = settings.paperYmax();
     if (document) {
         s.setDocumentSize(document->width, document->height);
         if (!s.auxPosition.present)

@@ -10,9 +10,14 @@ namespace {
 
 DominantAxis dominantAxisOf(const EstimatorMove &move)
 {
-    const double dx = std::fabs(move.end.x - move.start.x);
-    const double dy = std::fabs(move.end.y - move.start.y);
+    double dx = std::fabs(move.end.x - move.start.x);
+    double dy = std::fabs(move.end.y - move.start.y);
     const double dz = std::fabs(move.end.z - move.start.z);
+    // A full circle ends where it began, yet sweeps its diameter on X and Y:
+    // by its end points alone it would count as a Z move (and as a pen lift).
+    const bool isArc = move.kind == ClockwiseArc || move.kind == CounterClockwiseArc;
+    if (isArc && dx == 0.0 && dy == 0.0 && move.radius > 0.0)
+        dx = dy = 2.0 * move.radius;
     if (dz >= dx && dz >= dy)
         return AxisZ;
     return dy >= dx ? AxisY : AxisX;
