@@ -7,8 +7,10 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <cstdio>
 #include <functional>
+#include <set>
 #include <sstream>
 
 namespace fs = std::filesystem;
@@ -138,6 +140,38 @@ TEST(OperationLoop, HiddenLineRemovalDrawsOnePassPerPenInPenOrder)
     EXPECT_NEAR(operations[0].drawnDistance, 210.0, 1e-3);
     EXPECT_EQ(operations[1].colorHex, "#0000FF");
     EXPECT_NEAR(operations[1].drawnDistance, 74.0, 1e-2);
+}
+
+// Hidden-line removal takes the machine transform in its own layout: turned
+// and moved, its pieces must land where the normal path puts the shapes.
+TEST(OperationLoop, HiddenLineRemovalPlacesATurnedDrawingLikeTheNormalPath)
+{
+    const fs::path folder = rv::test::freshTestFolder();
+    GenerationDriver driver(1);
+    ASSERT_TRUE(driver.loadSvgText(
+        rv::test::drawingSvg(R"(<path d="M10 10 H60 V30" stroke="#ff0000" fill="none"/>)")));
+    const auto drawnPoints = [&](bool hiddenLineRemoval) {
+        driver.generate((folder / "out.gcode").string(), [&](GenerationSettings &s) {
+            drawInDocumentOrder(s);
+            s.setRotation(GenerationSettings::rotationFromQuarterTurns(1));
+            s.placementCentre = {150.0f, 100.0f};
+            s.hiddenLineRemoval = hiddenLineRemoval;
+            s.splitLongMoves = false;
+        });
+        // Corners to the nearest 0.01 mm, in any order: pieces may run backwards.
+        std::set<std::pair<long, long>> points;
+        std::istringstream lines(rv::test::readText(folder / "out.gcode"));
+        for (std::string line; std::getline(lines, line);) {
+            double x = 0.0;
+            double y = 0.0;
+            if (std::sscanf(line.c_str(), "G%*d X%lf Y%lf", &x, &y) == 2)
+                points.emplace(std::lround(x * 100.0), std::lround(y * 100.0));
+        }
+        return points;
+    };
+    const std::set<std::pair<long, long>> normal = drawnPoints(false);
+    EXPECT_EQ(normal.size(), 3u);
+    EXPECT_EQ(drawnPoints(true), normal);
 }
 
 // Line B starts far from where line A ends: ordering reverses it when it may.
