@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
 #include "ProfileTestSupport.h"
 #include "rvtest/SignalLog.h"
 #include "tools/profiles/RvProfileListModel.h"
@@ -74,6 +77,65 @@ TEST_F(RvProfileManagerTest, LoadsTheBuiltInProfiles)
     EXPECT_FALSE(manager.isDefaultAtIndex(6));
     EXPECT_EQ(manager.selectedProfileUuid(), "");
     EXPECT_FALSE(manager.isDirty());
+}
+
+// The shipped values of each machine; a slip in one of the files would set a
+// machine up wrongly every time it is selected.
+TEST_F(RvProfileManagerTest, BuiltInProfilesHoldTheirMachinesValues)
+{
+    manager.setSettings(&settings);
+    manager.loadProfiles();
+    const QStringList uuids {kCanvero1824, "00000000-0000-0000-0001-000000000002",
+        "00000000-0000-0000-0001-000000000003", "00000000-0000-0000-0001-000000000004", kScriveno, kAquellon};
+    const QJsonValue absent = QJsonValue::Undefined;
+    const std::vector<std::pair<QString, std::array<QJsonValue, 6>>> perMachine {
+        {"paperXuser", {457.2, 914.4, 1828.8, 360.0, absent, 304.8}},
+        {"paperYuser", {609.6, 609.6, 609.6, 90.0, absent, 228.6}},
+        {"xMargin", {0.0, 0.0, 0.0, 0.0, 20.05, 12.7}},
+        {"yMargin", {0.0, 0.0, 0.0, 0.0, 6.0, 12.7}},
+        {"xMarginRight", {0.0, 0.0, 0.0, 0.0, 18.05, 12.7}},
+        {"yMarginBottom", {0.0, 0.0, 0.0, 0.0, 28.0, 12.7}},
+        {"paletteXoffset", {4.0, 4.0, 4.0, 0.0, 0.0, 0.0}},
+        {"paletteYoffset", {30.0, 30.0, 30.0, 0.0, 0.0, 0.0}},
+        {"pathReorderMode", {1, 1, 1, 1, 0, 0}},
+        {"groupByColor", {true, true, true, true, true, false}},
+        {"parkHeightSource", {1, 1, 1, 0, 0, 0}},
+        {"zFeedrate", {4000, 4000, 4000, 4000, 3000, 4000}},
+        {"xyFeedrate", {2000, 2000, 2000, 2000, 12000, 2000}},
+        {"xAccel", {500, 500, 500, 500, 9000, 500}},
+        {"yAccel", {500, 500, 500, 500, 9000, 500}},
+        {"zBlockHeight", {3.5, 3.5, 3.5, 3.5, 0.0, 3.5}},
+        {"zPenDown", {2.0, 2.0, 2.0, 2.0, 2.0, 11.5}},
+    };
+    const std::vector<std::pair<QString, QJsonValue>> common {{"svgScale", 1.0}, {"svgXoffset", 0.0},
+        {"svgYoffset", 0.0}, {"svgRotation", 0}, {"scaleToMaterial", false}, {"centerOnMaterial", false},
+        {"autoScaleAlsoCenters", false}, {"useDocumentBounds", false}, {"linkMargins", false},
+        {"xMaterialOffset", 0.0}, {"yMaterialOffset", 0.0}, {"addPaletteToPaper", true}, {"precision", 0.01},
+        {"connectNearbyEnds", true}, {"randomizeClosedStarts", false}, {"keepOrientation", false},
+        {"hiddenLineRemoval", false}, {"useCurves", true}, {"splitColorFiles", false},
+        {"splitCommands", false}, {"noRapids", true}, {"noRapidsZ", true}, {"quality", 1},
+        {"zPenUpOverPaper", 3.5}, {"zOffset", 0.0}};
+
+    // Switches are JSON booleans and numbers JSON numbers, not texts.
+    const auto expectValue = [](const QJsonValue &actual, const QJsonValue &expected) {
+        if (expected.isUndefined())
+            EXPECT_TRUE(actual.isUndefined());
+        else if (expected.isBool())
+            EXPECT_TRUE(actual.isBool() && actual.toBool() == expected.toBool());
+        else
+            EXPECT_TRUE(actual.isDouble() && actual.toDouble() == expected.toDouble());
+    };
+    for (int machine = 0; machine < 6; ++machine) {
+        const QJsonObject values = manager.settingsForProfile(uuids[machine]);
+        for (const auto &[key, expected] : perMachine) {
+            SCOPED_TRACE(uuids[machine].toStdString() + " " + key.toStdString());
+            expectValue(values.value(key), expected[machine]);
+        }
+        for (const auto &[key, expected] : common) {
+            SCOPED_TRACE(uuids[machine].toStdString() + " " + key.toStdString());
+            expectValue(values.value(key), expected);
+        }
+    }
 }
 
 TEST_F(RvProfileManagerTest, SkipsUnsupportedAndDuplicateUserFiles)
