@@ -15,6 +15,9 @@ namespace {
 const QString kCanvero1824 = "00000000-0000-0000-0001-000000000001";
 const QString kScriveno = "00000000-0000-0000-0001-000000000008";
 const QString kAquellon = "00000000-0000-0000-0001-00000000000b";
+// The built-in profiles in loading order.
+const QStringList kBuiltIns {kCanvero1824, "00000000-0000-0000-0001-000000000002",
+    "00000000-0000-0000-0001-000000000003", "00000000-0000-0000-0001-000000000004", kScriveno, kAquellon};
 
 QJsonObject userProfile(const QString &uuid, const QString &name, const QJsonArray &machineTypes,
     const QJsonObject &values = {}, bool isDefault = false)
@@ -56,18 +59,16 @@ TEST_F(RvProfileManagerTest, LoadsTheBuiltInProfiles)
     manager.setSettings(&settings);
     manager.loadProfiles();
     ASSERT_EQ(model().rowCount(), 6);
-    const QStringList uuids {kCanvero1824, "00000000-0000-0000-0001-000000000002",
-        "00000000-0000-0000-0001-000000000003", "00000000-0000-0000-0001-000000000004", kScriveno, kAquellon};
     const QList<int> machines {1, 2, 3, 4, 8, 11};
     for (int row = 0; row < 6; ++row) {
         SCOPED_TRACE(row);
         const QModelIndex index = model().index(row);
-        EXPECT_EQ(manager.uuidAtIndex(row), uuids[row]);
+        EXPECT_EQ(manager.uuidAtIndex(row), kBuiltIns[row]);
         EXPECT_EQ(index.data(RvProfileListModel::NameRole), "Machine Default");
         EXPECT_EQ(index.data(Qt::DisplayRole), "Machine Default");
         EXPECT_EQ(index.data(RvProfileListModel::IsDefaultRole), true);
         EXPECT_EQ(index.data(RvProfileListModel::MachineTypesRole), QVariantList {machines[row]});
-        const QJsonObject values = manager.settingsForProfile(uuids[row]);
+        const QJsonObject values = manager.settingsForProfile(kBuiltIns[row]);
         EXPECT_EQ(values.size(), row == 4 ? 40 : 42);
         EXPECT_EQ(values.contains("paperXuser"), row != 4);
         EXPECT_FALSE(values.contains("textFontSelection"));
@@ -85,8 +86,6 @@ TEST_F(RvProfileManagerTest, BuiltInProfilesHoldTheirMachinesValues)
 {
     manager.setSettings(&settings);
     manager.loadProfiles();
-    const QStringList uuids {kCanvero1824, "00000000-0000-0000-0001-000000000002",
-        "00000000-0000-0000-0001-000000000003", "00000000-0000-0000-0001-000000000004", kScriveno, kAquellon};
     const QJsonValue absent = QJsonValue::Undefined;
     const std::vector<std::pair<QString, std::array<QJsonValue, 6>>> perMachine {
         {"paperXuser", {457.2, 914.4, 1828.8, 360.0, absent, 304.8}},
@@ -117,23 +116,20 @@ TEST_F(RvProfileManagerTest, BuiltInProfilesHoldTheirMachinesValues)
         {"zPenUpOverPaper", 3.5}, {"zOffset", 0.0}};
 
     // Switches are JSON booleans and numbers JSON numbers, not texts.
-    const auto expectValue = [](const QJsonValue &actual, const QJsonValue &expected) {
-        if (expected.isUndefined())
-            EXPECT_TRUE(actual.isUndefined());
-        else if (expected.isBool())
-            EXPECT_TRUE(actual.isBool() && actual.toBool() == expected.toBool());
-        else
-            EXPECT_TRUE(actual.isDouble() && actual.toDouble() == expected.toDouble());
-    };
     for (int machine = 0; machine < 6; ++machine) {
-        const QJsonObject values = manager.settingsForProfile(uuids[machine]);
-        for (const auto &[key, expected] : perMachine) {
-            SCOPED_TRACE(uuids[machine].toStdString() + " " + key.toStdString());
-            expectValue(values.value(key), expected[machine]);
-        }
-        for (const auto &[key, expected] : common) {
-            SCOPED_TRACE(uuids[machine].toStdString() + " " + key.toStdString());
-            expectValue(values.value(key), expected);
+        const QJsonObject values = manager.settingsForProfile(kBuiltIns[machine]);
+        std::vector<std::pair<QString, QJsonValue>> expectations = common;
+        for (const auto &[key, perType] : perMachine)
+            expectations.emplace_back(key, perType[machine]);
+        for (const auto &[key, expected] : expectations) {
+            SCOPED_TRACE(kBuiltIns[machine].toStdString() + " " + key.toStdString());
+            const QJsonValue actual = values.value(key);
+            if (expected.isUndefined())
+                EXPECT_TRUE(actual.isUndefined());
+            else if (expected.isBool())
+                EXPECT_TRUE(actual.isBool() && actual.toBool() == expected.toBool());
+            else
+                EXPECT_TRUE(actual.isDouble() && actual.toDouble() == expected.toDouble());
         }
     }
 }
