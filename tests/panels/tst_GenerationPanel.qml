@@ -142,6 +142,28 @@ TestCase {
         verify(!warning.visible);
     }
 
+    // The plain tooltips, word for word; the machine decides two of them.
+    function test_tooltipTexts_data() {
+        return [
+            {tag: "groupByColor", text: "Group Tools to minimize the number of\nTool changes during plotting. When disabled,\nretain the assigned order even if extra\nTool changes are required."},
+            {tag: "useCurves", text: "By default, G-Code curve commands will be used whenever appropriate.\nIf this is turned off, all curves will be broken down into G-Code line segments."},
+            {tag: "splitCommands", text: "Splitting up long moves increases the plotter's responsiveness to a request to pause while plotting,\nbut may increase the size of generated G-Code files."},
+            {tag: "noRapids", text: "By default, pen-up motions and tool lift use machine maximum Rapid speed (G0).\nTurn this option on to use the slower feedrate speeds (G1) for all motion."},
+            {tag: "noRapidsZ", text: "When enabled, Z-axis motion (pen lift/lower) uses slower feedrate speeds (G1) instead of rapid speed (G0).\nThis is automatically applied if 'Disable Rapids' above is enabled."},
+            {tag: "toolChangePauseBeforeInstall", text: "When on, tool changes pause with the pen raised before it lowers to the install height. Resume to lower the pen and install the tool. Prevents pens from resting on the build surface (and leaking) while you get ready. Off by default."},
+            {tag: "penDebounce", text: "Adds a 0.1 s settle dwell after pen down and pen up\nto reduce bounce marks. Adds about 0.2 s per stroke;\ndisable to speed up dense drawings."},
+            {tag: "parkHeightSource", text: "Retract height used when a plot is paused with the pause button.\nChoose Pen-up travel for a quick, low park; choose Setup/Install for extra clearance to re-setup a pen mid-pause.\nBrush tools always park at their travel height regardless of this setting."},
+            {tag: "parkHeightSource on the writing surface", name: "parkHeightSource", onSurface: true, text: "Retract height used when a plot is paused with the pause button.\nKeep Pen-up travel for a safe park clear of the page. On this machine the pen is installed on the writing surface, so Setup/Install parks the pen on the page and may mark the paper.\nBrush tools always park at their travel height regardless of this setting."},
+            {tag: "parkHeightWarning", onSurface: true, text: "On this machine the pen is installed on the writing surface, so \u201cSetup/Install\u201d parks the pen on the page and may mark the paper when paused. Use \u201cPen-up travel\u201d."}
+        ];
+    }
+
+    function test_tooltipTexts(data) {
+        fakeMachine.installHeightOnWorkSurface = data.onSurface === true;
+        const found = row(data.name || data.tag);
+        compare(data.tag === "parkHeightWarning" ? found.text : found.tooltipText, data.text);
+    }
+
     function test_reorderingChoices() {
         const reorder = row("pathReorderMode");
         compare(reorder.control.model, ["Off", "Optimize speed & quality", "Optimize speed only"]);

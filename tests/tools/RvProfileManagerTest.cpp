@@ -3,6 +3,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+#include <vector>
+
 #include "ProfileTestSupport.h"
 #include "rvtest/SignalLog.h"
 #include "tools/profiles/RvProfileListModel.h"
@@ -12,6 +15,9 @@ namespace {
 const QString kCanvero1824 = "00000000-0000-0000-0001-000000000001";
 const QString kScriveno = "00000000-0000-0000-0001-000000000008";
 const QString kAquellon = "00000000-0000-0000-0001-00000000000b";
+// The built-in profiles in loading order.
+const QStringList kBuiltIns {kCanvero1824, "00000000-0000-0000-0001-000000000002",
+    "00000000-0000-0000-0001-000000000003", "00000000-0000-0000-0001-000000000004", kScriveno, kAquellon};
 
 QJsonObject userProfile(const QString &uuid, const QString &name, const QJsonArray &machineTypes,
     const QJsonObject &values = {}, bool isDefault = false)
@@ -53,18 +59,16 @@ TEST_F(RvProfileManagerTest, LoadsTheBuiltInProfiles)
     manager.setSettings(&settings);
     manager.loadProfiles();
     ASSERT_EQ(model().rowCount(), 6);
-    const QStringList uuids {kCanvero1824, "00000000-0000-0000-0001-000000000002",
-        "00000000-0000-0000-0001-000000000003", "00000000-0000-0000-0001-000000000004", kScriveno, kAquellon};
     const QList<int> machines {1, 2, 3, 4, 8, 11};
     for (int row = 0; row < 6; ++row) {
         SCOPED_TRACE(row);
         const QModelIndex index = model().index(row);
-        EXPECT_EQ(manager.uuidAtIndex(row), uuids[row]);
+        EXPECT_EQ(manager.uuidAtIndex(row), kBuiltIns[row]);
         EXPECT_EQ(index.data(RvProfileListModel::NameRole), "Machine Default");
         EXPECT_EQ(index.data(Qt::DisplayRole), "Machine Default");
         EXPECT_EQ(index.data(RvProfileListModel::IsDefaultRole), true);
         EXPECT_EQ(index.data(RvProfileListModel::MachineTypesRole), QVariantList {machines[row]});
-        const QJsonObject values = manager.settingsForProfile(uuids[row]);
+        const QJsonObject values = manager.settingsForProfile(kBuiltIns[row]);
         EXPECT_EQ(values.size(), row == 4 ? 40 : 42);
         EXPECT_EQ(values.contains("paperXuser"), row != 4);
         EXPECT_FALSE(values.contains("textFontSelection"));
@@ -74,6 +78,60 @@ TEST_F(RvProfileManagerTest, LoadsTheBuiltInProfiles)
     EXPECT_FALSE(manager.isDefaultAtIndex(6));
     EXPECT_EQ(manager.selectedProfileUuid(), "");
     EXPECT_FALSE(manager.isDirty());
+}
+
+// The shipped values of each machine; a slip in one of the files would set a
+// machine up wrongly every time it is selected.
+TEST_F(RvProfileManagerTest, BuiltInProfilesHoldTheirMachinesValues)
+{
+    manager.setSettings(&settings);
+    manager.loadProfiles();
+    const QJsonValue absent = QJsonValue::Undefined;
+    const std::vector<std::pair<QString, std::array<QJsonValue, 6>>> perMachine {
+        {"paperXuser", {457.2, 914.4, 1828.8, 360.0, absent, 304.8}},
+        {"paperYuser", {609.6, 609.6, 609.6, 90.0, absent, 228.6}},
+        {"xMargin", {0.0, 0.0, 0.0, 0.0, 20.05, 12.7}},
+        {"yMargin", {0.0, 0.0, 0.0, 0.0, 6.0, 12.7}},
+        {"xMarginRight", {0.0, 0.0, 0.0, 0.0, 18.05, 12.7}},
+        {"yMarginBottom", {0.0, 0.0, 0.0, 0.0, 28.0, 12.7}},
+        {"paletteXoffset", {4.0, 4.0, 4.0, 0.0, 0.0, 0.0}},
+        {"paletteYoffset", {30.0, 30.0, 30.0, 0.0, 0.0, 0.0}},
+        {"pathReorderMode", {1, 1, 1, 1, 0, 0}},
+        {"groupByColor", {true, true, true, true, true, false}},
+        {"parkHeightSource", {1, 1, 1, 0, 0, 0}},
+        {"zFeedrate", {4000, 4000, 4000, 4000, 3000, 4000}},
+        {"xyFeedrate", {2000, 2000, 2000, 2000, 12000, 2000}},
+        {"xAccel", {500, 500, 500, 500, 9000, 500}},
+        {"yAccel", {500, 500, 500, 500, 9000, 500}},
+        {"zBlockHeight", {3.5, 3.5, 3.5, 3.5, 0.0, 3.5}},
+        {"zPenDown", {2.0, 2.0, 2.0, 2.0, 2.0, 11.5}},
+    };
+    const std::vector<std::pair<QString, QJsonValue>> common {{"svgScale", 1.0}, {"svgXoffset", 0.0},
+        {"svgYoffset", 0.0}, {"svgRotation", 0}, {"scaleToMaterial", false}, {"centerOnMaterial", false},
+        {"autoScaleAlsoCenters", false}, {"useDocumentBounds", false}, {"linkMargins", false},
+        {"xMaterialOffset", 0.0}, {"yMaterialOffset", 0.0}, {"addPaletteToPaper", true}, {"precision", 0.01},
+        {"connectNearbyEnds", true}, {"randomizeClosedStarts", false}, {"keepOrientation", false},
+        {"hiddenLineRemoval", false}, {"useCurves", true}, {"splitColorFiles", false},
+        {"splitCommands", false}, {"noRapids", true}, {"noRapidsZ", true}, {"quality", 1},
+        {"zPenUpOverPaper", 3.5}, {"zOffset", 0.0}};
+
+    // Switches are JSON booleans and numbers JSON numbers, not texts.
+    for (int machine = 0; machine < 6; ++machine) {
+        const QJsonObject values = manager.settingsForProfile(kBuiltIns[machine]);
+        std::vector<std::pair<QString, QJsonValue>> expectations = common;
+        for (const auto &[key, perType] : perMachine)
+            expectations.emplace_back(key, perType[machine]);
+        for (const auto &[key, expected] : expectations) {
+            SCOPED_TRACE(kBuiltIns[machine].toStdString() + " " + key.toStdString());
+            const QJsonValue actual = values.value(key);
+            if (expected.isUndefined())
+                EXPECT_TRUE(actual.isUndefined());
+            else if (expected.isBool())
+                EXPECT_TRUE(actual.isBool() && actual.toBool() == expected.toBool());
+            else
+                EXPECT_TRUE(actual.isDouble() && actual.toDouble() == expected.toDouble());
+        }
+    }
 }
 
 TEST_F(RvProfileManagerTest, SkipsUnsupportedAndDuplicateUserFiles)
