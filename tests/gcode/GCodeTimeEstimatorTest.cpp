@@ -348,6 +348,9 @@ TEST(GCodeTimeEstimatorPenalties, CornerNeedsDiagonalStrokesOfNoZ)
     EXPECT_NEAR(longStrokes.result.cornerTime, 0.0433 * std::pow(5.0, 0.7), 1e-9);
     Estimated shortStrokes("G1 X0.1 Y0.1 F6000\nG1 X0.2 Y0\n");
     EXPECT_NEAR(shortStrokes.result.cornerTime, 0.0433 * std::pow(0.1, 0.7), 1e-9);
+    // A diagonal stroke that climbs more than it travels is led by Z: no corner.
+    Estimated climbing("G1 X2 Y2 Z5 F6000\nG1 X4 Y0\n");
+    EXPECT_EQ(climbing.result.cornerTime, 0.0);
 }
 
 TEST(GCodeTimeEstimatorPenalties, ShortStrokesAfterPenDown)
@@ -451,6 +454,17 @@ TEST(GCodeTimeEstimatorTotals, SectionsShareThePenaltiesAndAddUpToTheTotal)
     EXPECT_NEAR(r.sectionTimes[0], 1.1 + 1.1 / (r.feedTime + r.rapidTime) * r.shortStrokeTime, 1e-12);
     EXPECT_NEAR(
         stroke.result.sectionTimes[0] + stroke.result.sectionTimes[1], stroke.result.totalTime, 1e-12);
+
+    // The same when the stroke lies in an earlier section: its stops are not
+    // pushed into the last one. Section 1 is timed entirely at rest: a Z rapid
+    // (0.51 s), pen down and up (0.51 s each) and a 2 mm triangle to 44.7 mm/s.
+    Estimated early("; M\nG0 Z5\nG1 Z0 F600\nG1 X2 F25000\nG1 Z5 F600\n; M\nG0 X50\n");
+    ASSERT_EQ(early.result.sectionTimes.size(), 2u);
+    const double first = 3 * 0.51 + 2 * std::sqrt(2.0 / 1000);
+    const double second = 2 * std::sqrt(48.0 / 1000);
+    const double share = 0.0135 / (first + second);
+    EXPECT_NEAR(early.result.sectionTimes[0], first * (1 + share), 1e-12);
+    EXPECT_NEAR(early.result.sectionTimes[1], second * (1 + share), 1e-12);
 }
 
 TEST(GCodeTimeEstimatorTotals, EmptyInputAndCaching)

@@ -174,6 +174,8 @@ void GCodeTimeEstimator::replanWithStops(MotionPlan &plan, const std::vector<boo
     }
     limitByAcceleration(m_moves, plan, junction);
     plan.junctionSpeed = std::move(junction);
+    // The section start times are taken again too, so the time the stops add
+    // stays with the operation that holds them instead of landing in the last.
     timeMoves(plan);
 }
 
