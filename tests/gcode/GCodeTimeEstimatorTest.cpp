@@ -408,9 +408,9 @@ TEST(GCodeTimeEstimatorPenalties, ShortStrokeStopsAtBothZMoves)
 
 TEST(GCodeTimeEstimatorTotals, DwellsAreNotScaled)
 {
-    Estimated run("G1 X100 F6000\nG4 P2\n", 1.012);
+    Estimated run("G1 X100 F6000\nG4 P2\nG4 P-5\n", 1.012);
     EXPECT_NEAR(run.result.totalTime, 1.012 * 1.1 + 2, 1e-12);
-    EXPECT_EQ(run.result.dwellTime, 2.0);
+    EXPECT_EQ(run.result.dwellTime, 2.0);  // a negative pause counts as none
 }
 
 TEST(GCodeTimeEstimatorTotals, SectionsStartAtMarkers)

@@ -2,6 +2,7 @@
 
 #include "gcodecore/NumberText.h"
 
+#include <algorithm>
 #include <array>
 #include <cmath>
 
@@ -312,7 +313,8 @@ std::optional<EstimatorMove> GCodeTimeEstimator::parseLine(std::string_view line
         EstimatorMove move;
         move.kind = Dwell;
         move.start = move.end = m_state.position;
-        move.dwell = w.p.value_or(0.0);
+        // A negative pause is no pause: it must not take time off the program.
+        move.dwell = std::max(0.0, w.p.value_or(0.0));
         move.accelOverride = m_state.accelOverride;
         return move;
     }
