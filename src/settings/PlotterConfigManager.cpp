@@ -63,10 +63,12 @@ float fitIntoLimits(float requested, float minimum, float maximum)
     return requested < minimum ? minimum : std::min(maximum, requested);
 }
 
-void fitPaperToUserSize(JSettings &settings, const PlotterConfig &config)
+// The paper size is the requested size brought inside the limits.
+void fitPaperToUserSize(
+    JSettings &settings, float paperXmin, float paperXmax, float paperYmin, float paperYmax)
 {
-    settings.setPaperX(fitIntoLimits(settings.paperXuser(), config.paperXmin, config.paperXmax));
-    settings.setPaperY(fitIntoLimits(settings.paperYuser(), config.paperYmin, config.paperYmax));
+    settings.setPaperX(fitIntoLimits(settings.paperXuser(), paperXmin, paperXmax));
+    settings.setPaperY(fitIntoLimits(settings.paperYuser(), paperYmin, paperYmax));
 }
 
 void setUserAndPaperSize(JSettings &settings, float width, float height)
@@ -172,9 +174,7 @@ void PlotterConfigManager::resetToMachineDefaultsOnSwitch()
 {
     const PlotterConfig &config = *m_config;
     m_settings->setParkHeightSource(config.defaultParkHeightSource);
-    for (const MarginSide &side : kMarginSides)
-        (m_settings->*side.setMargin)(config.*side.defaultMargin);
-    raiseMarginsToMinimums();
+    resetMarginsToMachineDefaults();
     m_settings->setGroupByColor(config.defaultGroupByColor);
     m_settings->setPathReorderMode(config.defaultPathReorderMode);
 }
@@ -260,7 +260,7 @@ void PlotterConfigManager::applyMachinePaperRules(bool wasMetric)
             settings.setPaperXuser(304.8f);  // Arch A, 12 × 9 inches
             settings.setPaperYuser(228.6f);
         }
-        fitPaperToUserSize(settings, config);
+        fitPaperToUserSize(settings, config.paperXmin, config.paperXmax, config.paperYmin, config.paperYmax);
     }
 }
 
@@ -292,8 +292,7 @@ void PlotterConfigManager::applyPaperLimitsToSettings(
         settings->setPaperY(std::isnan(requestedHeight) ? paperYmax : std::min(paperYmax, requestedHeight));
         return;
     }
-    settings->setPaperX(fitIntoLimits(settings->paperXuser(), paperXmin, paperXmax));
-    settings->setPaperY(fitIntoLimits(settings->paperYuser(), paperYmin, paperYmax));
+    fitPaperToUserSize(*settings, paperXmin, paperXmax, paperYmin, paperYmax);
 }
 
 void PlotterConfigManager::raiseMarginsToMinimums()
