@@ -2,6 +2,8 @@
 
 #include "settings/VersionManager.h"
 
+#include <algorithm>
+
 MachineVersionListModel::MachineVersionListModel(QObject *parent)
     : QAbstractListModel(parent)
 { }
@@ -25,17 +27,10 @@ int MachineVersionListModel::rowCount(const QModelIndex &parent) const
 QVariant MachineVersionListModel::data(const QModelIndex &index, int role) const
 {
     const VersionManager *versions = manager();
-    if (role != Qt::DisplayRole || !versions || index.row() < 0)
+    if (role != Qt::DisplayRole || !versions)
         return {};
-    int visibleRow = 0;
-    for (const MachineListEntry &entry : versions->machineList()) {
-        if (!versions->isListed(entry))
-            continue;
-        if (visibleRow == index.row())
-            return entry.displayName;
-        ++visibleRow;
-    }
-    return {};
+    const MachineListEntry *entry = versions->visibleEntry(index.row());
+    return entry ? QVariant(entry->displayName) : QVariant();
 }
 
 QHash<int, QByteArray> MachineVersionListModel::roleNames() const
@@ -54,15 +49,10 @@ void MachineVersionListModel::setSelectedMachine(int row)
     const VersionManager *versions = manager();
     if (!versions || row < 0 || row >= static_cast<int>(versions->machineList().size()))
         return;
-    const int machineId = versions->machineList()[static_cast<std::size_t>(row)].machineId;
-    int visibleAhead = 0;
-    for (const MachineListEntry &entry : versions->machineList()) {
-        if (entry.machineId == machineId) {
-            setCurrentIndex(visibleAhead);
-            return;
-        }
-        visibleAhead += versions->isListed(entry) ? 1 : 0;
-    }
+    const auto &machines = versions->machineList();
+    const auto visibleAhead = std::count_if(machines.begin(), machines.begin() + row,
+        [versions](const MachineListEntry &entry) { return versions->isListed(entry); });
+    setCurrentIndex(static_cast<int>(visibleAhead));
 }
 
 void MachineVersionListModel::refresh()

@@ -4,6 +4,7 @@
 #include <array>
 
 #include "settings/MachineVersionListModel.h"
+#include "settings/PlotterVersion.h"
 #include "settings/RvMaterialExtentListModel.h"
 
 namespace {
@@ -11,25 +12,24 @@ namespace {
 struct MachineListRow
 {
     Machine::MachineID machineId;
-    const char *displayName;
     int level;
 };
 
 // Display order. The application lists level 0 only; the others stay for
 // machines the selector leaves out.
 constexpr std::array<MachineListRow, 12> kMachineList {{
-    {Machine::Canvero1824, "Rivvel Canvero 1824", 0},
-    {Machine::Canvero2436, "Rivvel Canvero 2436", 0},
-    {Machine::Scriveno85, "Rivvel Scriveno", 0},
-    {Machine::Ovoline, "Rivvel Ovoline", 0},
-    {Machine::Aquellon, "Rivvel Aquellon", 0},
-    {Machine::Canvero2472, "Rivvel Canvero Vistara", 0},
-    {Machine::Flaskette, "Rivvel Flaskette", 2},
-    {Machine::Generic, "Generic / Custom Machine", 2},
-    {Machine::Kestra12, "Kestra 12", 2},
-    {Machine::Sextine, "Sextine", 2},
-    {Machine::Torvin, "Torvin", 2},
-    {Machine::Umbrine, "Umbrine", 1},
+    {Machine::Canvero1824, 0},
+    {Machine::Canvero2436, 0},
+    {Machine::Scriveno85, 0},
+    {Machine::Ovoline, 0},
+    {Machine::Aquellon, 0},
+    {Machine::Canvero2472, 0},
+    {Machine::Flaskette, 2},
+    {Machine::Generic, 2},
+    {Machine::Kestra12, 2},
+    {Machine::Sextine, 2},
+    {Machine::Torvin, 2},
+    {Machine::Umbrine, 1},
 }};
 
 bool within(float value, float minimum, float maximum)
@@ -74,7 +74,7 @@ void VersionManager::buildMachineList()
     m_machines.clear();
     m_index.clear();
     for (const MachineListRow &row : kMachineList) {
-        const MachineListEntry entry {row.machineId, QString::fromLatin1(row.displayName), row.level,
+        const MachineListEntry entry {row.machineId, plotterVersionDisplayName(row.machineId), row.level,
             static_cast<int>(m_machines.size())};
         m_machines.push_back(entry);
         m_index.insert(entry.machineId, entry);
@@ -97,17 +97,23 @@ bool VersionManager::mediaSizeFitsMachine(const RvMaterialExtent &extent, const 
         != extent.machines.end();
 }
 
-int VersionManager::getMachineIDFromModelIndex(int index) const
+const MachineListEntry *VersionManager::visibleEntry(int visibleRow) const
 {
-    int visibleRow = 0;
+    int row = 0;
     for (const MachineListEntry &entry : m_machines) {
         if (!isListed(entry))
             continue;
-        if (visibleRow == index)
-            return entry.machineId;
-        ++visibleRow;
+        if (row == visibleRow)
+            return &entry;
+        ++row;
     }
-    return m_machines.front().machineId;
+    return nullptr;
+}
+
+int VersionManager::getMachineIDFromModelIndex(int index) const
+{
+    const MachineListEntry *entry = visibleEntry(index);
+    return entry ? entry->machineId : m_machines.front().machineId;
 }
 
 void VersionManager::setSelectedMachine(Machine::MachineID version)

@@ -57,6 +57,8 @@ public:
     // The full list in display order.
     const std::vector<MachineListEntry> &machineList() const { return m_machines; }
     bool isListed(const MachineListEntry &entry) const { return entry.level <= m_visibilityLevel; }
+    // The entry shown at the visible row; null for a row outside them.
+    const MachineListEntry *visibleEntry(int visibleRow) const;
 
     // The media-size filter: the size fits the machine's paper limits upright
     // or turned, and names the machine or no machine at all. Without a
