@@ -2,10 +2,13 @@
 
 #include <cmath>
 
+#include "settings/MachineID.h"
+
 namespace {
 
-const std::vector<int> kWatercolour {11};
-const std::vector<int> kDrawingMachines {2, 1, 3, 6, 7, 8, 9, 10};
+const std::vector<int> kWatercolour {Machine::Aquellon};
+const std::vector<int> kDrawingMachines {Machine::Canvero2436, Machine::Canvero1824, Machine::Canvero2472,
+    Machine::Generic, Machine::Kestra12, Machine::Scriveno85, Machine::Sextine, Machine::Torvin};
 
 bool matches(const RvMaterialExtent &extent, float width, float height, float tolerance)
 {
@@ -44,14 +47,14 @@ const std::vector<RvMaterialExtent> &RvMaterialExtentListModel::standardExtents(
         {420.f, 594.f, "ISO A2 - 420 × 594 mm", kDrawingMachines},
         {594.f, 841.f, "ISO A1 - 594 × 841 mm", kDrawingMachines},
         {841.f, 1189.f, "ISO A0 - 841 × 1189 mm", kDrawingMachines},
-        {215.9f, 355.6f, "US Legal - 8.5 × 14\"", {8}},
-        {360.f, 90.f, "360 × 90° (Egg)", {4}},
-        {360.f, 120.f, "360 × 120° (Sphere)", {4}},
-        {360.f, 140.f, "360 × 140° (Maximum)", {4}},
-        {88.9f, 127.f, "3x5 - 3.5 × 5\"", {12}},
-        {101.6f, 152.4f, "4x6 - 4 × 6\"", {12}},
-        {127.f, 177.8f, "5x7 - 5 × 7\"", {12}},
-        {152.4f, 177.8f, "6x7 - 6 × 7\"", {12}},
+        {215.9f, 355.6f, "US Legal - 8.5 × 14\"", {Machine::Scriveno85}},
+        {360.f, 90.f, "360 × 90° (Egg)", {Machine::Ovoline}},
+        {360.f, 120.f, "360 × 120° (Sphere)", {Machine::Ovoline}},
+        {360.f, 140.f, "360 × 140° (Maximum)", {Machine::Ovoline}},
+        {88.9f, 127.f, "3x5 - 3.5 × 5\"", {Machine::Umbrine}},
+        {101.6f, 152.4f, "4x6 - 4 × 6\"", {Machine::Umbrine}},
+        {127.f, 177.8f, "5x7 - 5 × 7\"", {Machine::Umbrine}},
+        {152.4f, 177.8f, "6x7 - 6 × 7\"", {Machine::Umbrine}},
     };
     return extents;
 }
