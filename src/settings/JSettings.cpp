@@ -697,7 +697,6 @@ TextRenderSettings JSettings::textRenderSettings() const
     snapshot.dataRowStart = textDataRowStart();
     snapshot.dataRowEnd = textDataRowEnd();
     snapshot.csvPreviewCardOpen = csvPreviewCardOpen();
-    snapshot.csvPreflightWindow = 25;
     snapshot.stripWhitespace = textStripWhitespace();
     return snapshot;
 }
