@@ -14,6 +14,7 @@ Item {
     readonly property alias content: loader.item
     // Opened by a click: stays until closed.
     property bool pinned: false
+    readonly property bool highlighted: hover.hovered || popup.visible
 
     // The contents, by tooltip id.
     readonly property var contentFiles: ({
@@ -41,8 +42,8 @@ Item {
     Rectangle {
         anchors.fill: parent
         radius: width / 2
-        color: hover.hovered || popup.visible ? Theme.toneBlue : "transparent"
-        border.color: hover.hovered || popup.visible ? Theme.toneBlue : Theme.toneD3
+        color: marker.highlighted ? Theme.toneBlue : "transparent"
+        border.color: marker.highlighted ? Theme.toneBlue : Theme.toneD3
 
         Text {
             anchors.centerIn: parent
@@ -50,7 +51,7 @@ Item {
             font.family: Theme.descriptionText.family
             font.pixelSize: 12
             font.bold: true
-            color: hover.hovered || popup.visible ? Theme.toneW : Theme.toneD3
+            color: marker.highlighted ? Theme.toneW : Theme.toneD3
         }
     }
 

@@ -5,10 +5,10 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QStandardPaths>
-#include <QStringList>
 #include <QVariant>
 #include <QtQml/qqml.h>
 
+#include "app/AppIdentity.h"
 #include "app/LoadProgressHelper.h"
 #include "app/RecentFilesMenu.h"
 #include "app/RvClipboardOpener.h"
@@ -45,18 +45,6 @@ constexpr const char *kEntryPlaceholders[]
 constexpr int kMaxScreenWidthWithoutScreens = 3840;
 
 }  // namespace
-
-std::array<int, 3> splitAppVersion(const QString &version)
-{
-    const QStringList parts = version.split(QLatin1Char('.'));
-    std::array<int, 3> numbers {0, 0, 0};
-    for (int i = 0; i < 3 && i < parts.size(); ++i) {
-        bool ok = false;
-        const int value = parts.at(i).toInt(&ok, 10);
-        numbers[i] = ok ? value : 0;
-    }
-    return numbers;
-}
 
 AppContext::AppContext() = default;
 

@@ -3,7 +3,6 @@
 #include <QObject>
 #include <QString>
 
-#include <array>
 #include <memory>
 
 class ColorMap;
@@ -20,10 +19,6 @@ namespace rv {
 
 class LoadProgressHelper;
 class RvClipboardOpener;
-
-// Major, minor and patch of a dotted version text: a missing part or one
-// that is not a decimal number reads as 0.
-std::array<int, 3> splitAppVersion(const QString &version);
 
 // Owns the long-lived objects that QML works with, builds them in a fixed
 // order and publishes them to the QML engine. One per process; also usable

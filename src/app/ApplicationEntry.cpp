@@ -210,7 +210,6 @@ int runPrimaryInstance(QGuiApplication &app, const QStringList &arguments, const
     const auto mainWindow = std::make_shared<QPointer<QWindow>>();
     wireSingleInstanceReceiver(server, fileOpenHandler, mainWindow);
 
-    applyApplicationIdentity();
     QGuiApplication::setApplicationDisplayName(QLatin1String(kApplicationName));
     QGuiApplication::setQuitOnLastWindowClosed(true);
     QGuiApplication::setApplicationVersion(applicationVersionText());

@@ -7,7 +7,6 @@
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
-#include <QStringList>
 
 #include <array>
 #include <cmath>
@@ -31,18 +30,6 @@ int jsonVersionNumber(const QJsonValue &value)
         || number > std::numeric_limits<int>::max())
         return 0;
     return int(number);
-}
-
-VersionTriple parseVersionText(const QString &text)
-{
-    const QStringList parts = text.split(QLatin1Char('.'), Qt::KeepEmptyParts);
-    VersionTriple triple {0, 0, 0};
-    for (int i = 0; i < 3 && i < parts.size(); ++i) {
-        bool ok = false;
-        const int number = parts.at(i).toInt(&ok, 10);
-        triple[i] = ok ? number : 0;
-    }
-    return triple;
 }
 
 }  // namespace
@@ -133,7 +120,7 @@ void JVersionUpdater::handleReply(QNetworkReply *reply)
     const VersionTriple server {jsonVersionNumber(object.value(QStringLiteral("major_version"))),
         jsonVersionNumber(object.value(QStringLiteral("minor_version"))),
         jsonVersionNumber(object.value(QStringLiteral("patch_version")))};
-    const VersionTriple current = parseVersionText(m_currentVersion);
+    const VersionTriple current = splitAppVersion(m_currentVersion);
 
     setNewVersionSemver(QStringLiteral("%1.%2.%3").arg(server[0]).arg(server[1]).arg(server[2]));
     setReleaseNotesUrl(object.value(QStringLiteral("release_notes_url")).toString());

@@ -20,7 +20,7 @@ class JVersionUpdater : public QObject
     Q_PROPERTY(QString downloadUrl READ downloadUrl WRITE setDownloadUrl NOTIFY downloadUrlChanged)
     Q_PROPERTY(QString newVersionSemver READ newVersionSemver WRITE setNewVersionSemver NOTIFY
             newVersionSemverChanged)
-    Q_PROPERTY(QString currentVersionSemver READ currentVersionSemver NOTIFY currentVersionSemverChanged)
+    Q_PROPERTY(QString currentVersionSemver READ currentVersionSemver CONSTANT)
 
 public:
     // A given manager is taken over and kept for every check; without one,
@@ -51,7 +51,6 @@ signals:
     void releaseNotesUrlChanged();
     void downloadUrlChanged();
     void newVersionSemverChanged();
-    void currentVersionSemverChanged();
     void newVersionFound();
     void newVersionNotFound();
     void newVersionError();

@@ -3,17 +3,16 @@
 #include <QClipboard>
 #include <QFile>
 #include <QFileDevice>
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QMimeData>
 #include <QRegularExpression>
 #include <QTimer>
 #include <QUrl>
 
-#include <array>
 #include <optional>
 #include <utility>
 
+#include "app/OpenableType.h"
 #include "app/PrivateTempFiles.h"
 
 namespace rv {
@@ -23,30 +22,24 @@ namespace {
 const QString kRtfMime = QStringLiteral("text/rtf");
 const QString kTempPrefix = QStringLiteral("rvsvg-clip-");
 
-struct SuffixKind
+// A copied file by its suffix; a copied HTML file is not opened.
+int kindOfCopiedFile(const QString &path)
 {
-    QLatin1String suffix;
-    int kind;
-};
-
-const std::array kFileSuffixKinds {
-    SuffixKind {QLatin1String("svg"), ClipboardContent::SvgFile},
-    SuffixKind {QLatin1String("png"), ClipboardContent::ImageFile},
-    SuffixKind {QLatin1String("jpg"), ClipboardContent::ImageFile},
-    SuffixKind {QLatin1String("jpeg"), ClipboardContent::ImageFile},
-    SuffixKind {QLatin1String("bmp"), ClipboardContent::ImageFile},
-    SuffixKind {QLatin1String("gif"), ClipboardContent::ImageFile},
-    SuffixKind {QLatin1String("txt"), ClipboardContent::TextFile},
-    SuffixKind {QLatin1String("rtf"), ClipboardContent::TextFile},
-    SuffixKind {QLatin1String("csv"), ClipboardContent::CsvFile},
-    SuffixKind {QLatin1String("rvsp"), ClipboardContent::ProjectFile},
-};
-
-int kindOfFileSuffix(const QString &suffix)
-{
-    for (const SuffixKind &entry : kFileSuffixKinds) {
-        if (entry.suffix == suffix)
-            return entry.kind;
+    switch (openableTypeForPath(path)) {
+    case OpenableType::Svg:
+        return ClipboardContent::SvgFile;
+    case OpenableType::Image:
+        return ClipboardContent::ImageFile;
+    case OpenableType::Text:
+    case OpenableType::Rtf:
+        return ClipboardContent::TextFile;
+    case OpenableType::Csv:
+        return ClipboardContent::CsvFile;
+    case OpenableType::Project:
+        return ClipboardContent::ProjectFile;
+    case OpenableType::Html:
+    case OpenableType::Unknown:
+        break;
     }
     return ClipboardContent::Nothing;
 }
@@ -69,7 +62,7 @@ std::optional<ClipboardContent> classifyCopiedFiles(const QMimeData &data)
         if (!url.isLocalFile())
             continue;
         sawLocalFile = true;
-        const int kind = kindOfFileSuffix(clipboardFileSuffix(url.toLocalFile()));
+        const int kind = kindOfCopiedFile(url.toLocalFile());
         if (kind != ClipboardContent::Nothing)
             return ClipboardContent {kind, url.toString()};
     }
@@ -79,12 +72,6 @@ std::optional<ClipboardContent> classifyCopiedFiles(const QMimeData &data)
 }
 
 }  // namespace
-
-QString clipboardFileSuffix(const QString &path)
-{
-    const QString suffix = QFileInfo(path).suffix().toLower();
-    return kindOfFileSuffix(suffix) == ClipboardContent::Nothing ? QString() : suffix;
-}
 
 bool looksLikeSvgMarkup(const QString &text)
 {

@@ -32,8 +32,6 @@ struct ClipboardContent
 };
 
 ClipboardContent classifyClipboard(const QMimeData *data);
-// The lower-cased suffix when it names a file the clipboard can open, else empty.
-QString clipboardFileSuffix(const QString &path);
 // Optional blanks and XML declaration, then an svg start tag (any case).
 bool looksLikeSvgMarkup(const QString &text);
 

@@ -32,9 +32,10 @@ StartupArgument classifyStartupArgument(const QString &argument)
 {
     if (argument.startsWith(QLatin1String(kCustomUrlPrefix)))
         return StartupArgument::CustomUrl;
-    if (argument.endsWith(QLatin1String(".svg"), Qt::CaseInsensitive))
+    const OpenableType type = openableTypeForPath(argument);
+    if (type == OpenableType::Svg)
         return StartupArgument::SvgFile;
-    if (openableTypeForPath(argument) == OpenableType::Project)
+    if (type == OpenableType::Project)
         return StartupArgument::ProjectFile;
     return StartupArgument::Ignored;
 }

@@ -12,6 +12,7 @@
 #include <memory>
 
 #include "app/AppContext.h"
+#include "app/AppIdentity.h"
 #include "rvtest/QtPrinters.h"
 #include "settings/JSettings.h"
 #include "settings/PlotterConfigManager.h"
