@@ -361,37 +361,6 @@ bool sameShape(const NSVGshape *a, const NSVGshape *b)
     return !p && !q;
 }
 
-// Extremes of one coordinate of a cubic segment, end points included.
-void widenBySegment(double p0, double p1, double p2, double p3, float &low, float &high)
-{
-    const auto consider = [&](double value) {
-        low = std::min(low, static_cast<float>(value));
-        high = std::max(high, static_cast<float>(value));
-    };
-    const auto considerRoot = [&](double t) {
-        if (!(t > 1e-12 && t < 0.999999999999))
-            return;
-        const double u = 1.0 - t;
-        consider(u * u * u * p0 + 3.0 * u * u * t * p1 + 3.0 * u * t * t * p2 + t * t * t * p3);
-    };
-    consider(p0);
-    consider(p3);
-    const double a = -3.0 * p0 + 9.0 * p1 - 9.0 * p2 + 3.0 * p3;
-    const double b = 6.0 * p0 - 12.0 * p1 + 6.0 * p2;
-    const double c = 3.0 * p1 - 3.0 * p0;
-    if (std::fabs(a) < 1e-12) {
-        if (std::fabs(b) > 1e-12)
-            considerRoot(-c / b);
-        return;
-    }
-    const double discriminant = b * b - 4.0 * a * c;
-    if (discriminant <= 1e-12)
-        return;
-    const double root = std::sqrt(discriminant);
-    considerRoot((-b + root) / (2.0 * a));
-    considerRoot((-b - root) / (2.0 * a));
-}
-
 }  // namespace
 
 bool PageClipEntry::sameKey(const PageClipEntry &other) const
@@ -534,16 +503,10 @@ std::array<float, 4> cubicPathBounds(const NSVGpath *path)
 {
     if (!path->pts || path->npts < 4)
         return {path->bounds[0], path->bounds[1], path->bounds[2], path->bounds[3]};
-    float minX = kLargestFloat;
-    float minY = kLargestFloat;
-    float maxX = -kLargestFloat;
-    float maxY = -kLargestFloat;
-    for (int32_t i = 0; i + 3 < path->npts; i += 3) {
-        const float *p = &path->pts[i * 2];
-        widenBySegment(p[0], p[2], p[4], p[6], minX, maxX);
-        widenBySegment(p[1], p[3], p[5], p[7], minY, maxY);
-    }
-    return {minX, minY, maxX, maxY};
+    Bounds bounds;
+    for (int32_t i = 0; i + 3 < path->npts; i += 3)
+        nsvgWidenByCubic(bounds.box.data(), &path->pts[i * 2]);
+    return bounds.box;
 }
 
 }  // namespace rv::svg

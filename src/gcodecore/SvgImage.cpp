@@ -1,5 +1,7 @@
 #include "gcodecore/SvgImage.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <string>
 
@@ -8,6 +10,36 @@ namespace {
 bool isGradient(const NSVGpaint &paint)
 {
     return paint.type == NSVG_PAINT_LINEAR_GRADIENT || paint.type == NSVG_PAINT_RADIAL_GRADIENT;
+}
+
+void widenAxisByCubic(double p0, double p1, double p2, double p3, float &low, float &high)
+{
+    const auto consider = [&](double value) {
+        low = std::min(low, static_cast<float>(value));
+        high = std::max(high, static_cast<float>(value));
+    };
+    const auto considerRoot = [&](double t) {
+        if (!(t > 1e-12 && t < 0.999999999999))
+            return;
+        const double u = 1.0 - t;
+        consider(u * u * u * p0 + 3.0 * u * u * t * p1 + 3.0 * u * t * t * p2 + t * t * t * p3);
+    };
+    consider(p0);
+    consider(p3);
+    const double a = -3.0 * p0 + 9.0 * p1 - 9.0 * p2 + 3.0 * p3;
+    const double b = 6.0 * p0 - 12.0 * p1 + 6.0 * p2;
+    const double c = 3.0 * p1 - 3.0 * p0;
+    if (std::fabs(a) < 1e-12) {
+        if (std::fabs(b) > 1e-12)
+            considerRoot(-c / b);
+        return;
+    }
+    const double discriminant = b * b - 4.0 * a * c;
+    if (discriminant <= 1e-12)
+        return;
+    const double root = std::sqrt(discriminant);
+    considerRoot((-b + root) / (2.0 * a));
+    considerRoot((-b - root) / (2.0 * a));
 }
 
 }  // namespace
@@ -41,6 +73,13 @@ NSVGgradient *nsvgAllocGradient(int32_t nstops)
     if (gradient)
         gradient->nstops = nstops;
     return gradient;
+}
+
+void nsvgWidenByCubic(float *box, const float *segment)
+{
+    const float *c = segment;
+    widenAxisByCubic(c[0], c[2], c[4], c[6], box[0], box[2]);
+    widenAxisByCubic(c[1], c[3], c[5], c[7], box[1], box[3]);
 }
 
 void nsvgFreePaths(NSVGpath *path)

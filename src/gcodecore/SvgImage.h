@@ -132,3 +132,7 @@ NSVGgradient *nsvgAllocGradient(int32_t nstops);
 void nsvgFreeShape(NSVGshape *shape);
 // Frees a path chain with its points (one path when its next is null).
 void nsvgFreePaths(NSVGpath *path);
+
+// Widens box (min x, min y, max x, max y) by one cubic segment (8 floats): its
+// end points and the curve's extremes between them, not its control hull.
+void nsvgWidenByCubic(float *box, const float *segment);

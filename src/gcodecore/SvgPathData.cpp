@@ -43,12 +43,6 @@ bool inBox(const float *box, float x, float y)
     return x >= box[0] && x <= box[2] && y >= box[1] && y <= box[3];
 }
 
-double cubicAt(double t, double p0, double p1, double p2, double p3)
-{
-    const double u = 1.0 - t;
-    return u * u * u * p0 + 3.0 * u * u * t * p1 + 3.0 * u * t * t * p2 + t * t * t * p3;
-}
-
 // Tight box of one cubic segment (8 floats): the curve's extremes, not its hull.
 void segmentBounds(float *box, const float *c)
 {
@@ -58,32 +52,7 @@ void segmentBounds(float *box, const float *c)
     box[3] = std::max(c[1], c[7]);
     if (inBox(box, c[2], c[3]) && inBox(box, c[4], c[5]))
         return;
-    for (int axis = 0; axis < 2; ++axis) {
-        const double v0 = c[axis], v1 = c[2 + axis], v2 = c[4 + axis], v3 = c[6 + axis];
-        const double a = -3.0 * v0 + 9.0 * v1 - 9.0 * v2 + 3.0 * v3;
-        const double b = 6.0 * v0 - 12.0 * v1 + 6.0 * v2;
-        const double k = 3.0 * v1 - 3.0 * v0;
-        double roots[2];
-        int count = 0;
-        if (std::fabs(a) < 1e-12) {
-            if (std::fabs(b) > 1e-12)
-                roots[count++] = -k / b;
-        } else {
-            const double discriminant = b * b - 4.0 * k * a;
-            if (discriminant > 1e-12) {
-                const double root = std::sqrt(discriminant);
-                roots[count++] = (-b + root) / (2.0 * a);
-                roots[count++] = (-b - root) / (2.0 * a);
-            }
-        }
-        for (int i = 0; i < count; ++i) {
-            if (roots[i] <= 1e-12 || roots[i] >= 0.999999999999)
-                continue;
-            const auto value = static_cast<float>(cubicAt(roots[i], v0, v1, v2, v3));
-            box[axis] = std::min(box[axis], value);
-            box[2 + axis] = std::max(box[2 + axis], value);
-        }
-    }
+    nsvgWidenByCubic(box, c);
 }
 
 void appendPath(SvgParseContext &p, NSVGpath *path)
