@@ -3,6 +3,7 @@
 #include "gcode/MachineProfile.h"
 #include "gcode/PhaseTimer.h"
 #include "gcode/checker/LineChunks.h"
+#include "settings/MachineID.h"
 #include "tools/LogCategories.h"
 
 #include <QCoreApplication>
@@ -13,7 +14,6 @@
 
 namespace {
 
-constexpr int kRotaryMachineType = 4;
 constexpr double kLeastDrawnDistance = 10.0;  // millimetres
 constexpr std::size_t kCheckerChunkLines = 10'000;
 constexpr std::string_view kBoundsRuleId = "bounds-out-of-range";
@@ -62,7 +62,7 @@ int GCodeGenerator::run()
     if (!toolLibrary)
         return abandonRun(kNotRun);
 
-    rotaryDegrees = settings.machineType == kRotaryMachineType;
+    rotaryDegrees = settings.machineType == Machine::Ovoline;
     rotaryWrap = rotaryDegrees;
     outputFiles.splitMode = settings.splitByToolset;
     if (settings.splitByToolset)
