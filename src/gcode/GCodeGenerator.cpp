@@ -16,7 +16,6 @@ namespace {
 
 constexpr double kLeastDrawnDistance = 10.0;  // millimetres
 constexpr std::size_t kCheckerChunkLines = 10'000;
-constexpr std::string_view kBoundsRuleId = "bounds-out-of-range";
 constexpr std::uint8_t kRunFlags = MacroOutOfBounds | LittleDrawingContent | TravelLimitExceeded;
 
 void warnVantor(const std::string &message)
@@ -128,7 +127,7 @@ void GCodeGenerator::finishChecker()
         return;
     resultFlags |= TravelLimitExceeded;
     const auto bounds = std::find_if(report.diagnostics.begin(), report.diagnostics.end(),
-        [](const rv::GCodeDiagnostic &d) { return d.ruleId == kBoundsRuleId; });
+        [](const rv::GCodeDiagnostic &d) { return d.ruleId == rv::kBoundsRuleId; });
     errorText = bounds == report.diagnostics.end() ? std::string() : bounds->message;
 }
 
