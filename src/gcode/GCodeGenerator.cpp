@@ -3,6 +3,7 @@
 #include "gcode/MachineProfile.h"
 #include "gcode/PhaseTimer.h"
 #include "gcode/checker/LineChunks.h"
+#include "settings/MachineID.h"
 #include "tools/LogCategories.h"
 
 #include <QCoreApplication>
@@ -13,10 +14,8 @@
 
 namespace {
 
-constexpr int kRotaryMachineType = 4;
 constexpr double kLeastDrawnDistance = 10.0;  // millimetres
 constexpr std::size_t kCheckerChunkLines = 10'000;
-constexpr std::string_view kBoundsRuleId = "bounds-out-of-range";
 constexpr std::uint8_t kRunFlags = MacroOutOfBounds | LittleDrawingContent | TravelLimitExceeded;
 
 void warnVantor(const std::string &message)
@@ -62,7 +61,7 @@ int GCodeGenerator::run()
     if (!toolLibrary)
         return abandonRun(kNotRun);
 
-    rotaryDegrees = settings.machineType == kRotaryMachineType;
+    rotaryDegrees = settings.machineType == Machine::Ovoline;
     rotaryWrap = rotaryDegrees;
     outputFiles.splitMode = settings.splitByToolset;
     if (settings.splitByToolset)
@@ -128,7 +127,7 @@ void GCodeGenerator::finishChecker()
         return;
     resultFlags |= TravelLimitExceeded;
     const auto bounds = std::find_if(report.diagnostics.begin(), report.diagnostics.end(),
-        [](const rv::GCodeDiagnostic &d) { return d.ruleId == kBoundsRuleId; });
+        [](const rv::GCodeDiagnostic &d) { return d.ruleId == rv::kBoundsRuleId; });
     errorText = bounds == report.diagnostics.end() ? std::string() : bounds->message;
 }
 

@@ -68,11 +68,11 @@ void appendPaperIndexing(std::string &text, const PlotterConfig &machine, const 
 MachineMacroTable machineMacros()
 {
     static const std::array<MachineMacro, 5> table {{
-        {1, "Return to tool change", false, 0.0f, writeReturnToToolChange},
-        {2, "Scriveno manual load", true, 86.0f, writeManualLoad},
-        {3, "Scriveno manual unload (park-and-present)", false, 0.0f, writeParkAndPresent},
-        {4, "Scriveno auto load", true, 0.0f, nullptr},
-        {5, "Scriveno eject backwards", false, 86.0f, writeEjectBackwards},
+        {ReturnToToolChangeMacro, "Return to tool change", false, 0.0f, writeReturnToToolChange},
+        {ManualLoadMacro, "Scriveno manual load", true, 86.0f, writeManualLoad},
+        {ParkAndPresentMacro, "Scriveno manual unload (park-and-present)", false, 0.0f, writeParkAndPresent},
+        {AutoLoadMacro, "Scriveno auto load", true, 0.0f, nullptr},
+        {EjectBackwardsMacro, "Scriveno eject backwards", false, 86.0f, writeEjectBackwards},
     }};
     return table;
 }

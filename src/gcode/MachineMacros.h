@@ -23,6 +23,15 @@ struct MacroContext
     std::int32_t *workOffsetFlag = nullptr;
 };
 
+// The ids of the macros a machine configuration can name.
+enum MachineMacroId : std::int32_t {
+    ReturnToToolChangeMacro = 1,
+    ManualLoadMacro = 2,
+    ParkAndPresentMacro = 3,
+    AutoLoadMacro = 4,
+    EjectBackwardsMacro = 5,
+};
+
 struct MachineMacro;
 
 using MachineMacroWriter = std::string (*)(const MachineMacro &macro, const PlotterConfig &machine,

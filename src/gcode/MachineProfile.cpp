@@ -1,5 +1,7 @@
 #include "gcode/MachineProfile.h"
 
+#include "settings/MachineID.h"
+
 #include <array>
 #include <string>
 
@@ -77,22 +79,22 @@ MachineProfile machineProfileForType(int machineType)
     // The three Canvero sizes share one preset and differ only in X travel.
     constexpr std::array<double, 3> kCanveroXTravel {458, 915, 1829};
     switch (machineType) {
-    case 1:
-    case 2:
-    case 3: {
+    case Machine::Canvero1824:
+    case Machine::Canvero2436:
+    case Machine::Canvero2472: {
         MachineProfile profile = MachineProfile::forModel("canvero");
-        profile.x.travel = kCanveroXTravel[static_cast<std::size_t>(machineType - 1)];
+        profile.x.travel = kCanveroXTravel[static_cast<std::size_t>(machineType - Machine::Canvero1824)];
         return profile;
     }
-    case 4:
+    case Machine::Ovoline:
         return MachineProfile::forModel("ovoline");
-    case 5:
+    case Machine::Flaskette:
         return MachineProfile::forModel("flaskette");
-    case 7:
-    case 8:
-    case 9:
+    case Machine::Kestra12:
+    case Machine::Scriveno85:
+    case Machine::Sextine:
         return MachineProfile::forModel("scriveno");
-    case 11:
+    case Machine::Aquellon:
         return MachineProfile::forModel("aquellon");
     default:
         return MachineProfile::forModel("canvero");

@@ -11,10 +11,6 @@
 
 namespace {
 
-constexpr int kEjectBackwardsMacro = 5;
-constexpr int kManualLoadMacro = 2;
-constexpr int kReturnToToolChangeMacro = 1;
-
 // The part after the last slash or backslash.
 std::string_view fileNameOf(std::string_view path)
 {
@@ -83,9 +79,9 @@ void GCodeGenerator::writeFooter()
 {
     if (state.penDown)
         emitText(penUpText(), allKeys);
-    const bool ejectAtEnd = settings.endOfJobEject && settings.startMacroId == kManualLoadMacro
-        && settings.endMacroId == kReturnToToolChangeMacro;
-    const std::int32_t macroId = ejectAtEnd ? kEjectBackwardsMacro : settings.endMacroId;
+    const bool ejectAtEnd = settings.endOfJobEject && settings.startMacroId == ManualLoadMacro
+        && settings.endMacroId == ReturnToToolChangeMacro;
+    const std::int32_t macroId = ejectAtEnd ? EjectBackwardsMacro : settings.endMacroId;
 
     const std::string text
         = runMachineMacro(machineMacros(), macroId, *settings.machineConfig, settings, macroContext(nullptr))

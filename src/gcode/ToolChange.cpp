@@ -17,7 +17,6 @@
 namespace {
 
 constexpr int kPrimeAction = 0;  // the action id of prime/wash among a tool's palette actions
-constexpr int kManualLoadMacro = 2;
 
 bool isMachine(int type, std::initializer_list<MachineID> machines)
 {
@@ -164,7 +163,7 @@ void GCodeGenerator::writeToolChange()
         block.text += runMachineMacro(
             machineMacros(), startMacro->id, machine, settings, macroContext(&state.workOffset));
         // The load leaves the pen at the safe height: the next touchdown starts slowly.
-        if (startMacro->id == kManualLoadMacro && machine.zEscapeHeight > 0.0f)
+        if (startMacro->id == ManualLoadMacro && machine.zEscapeHeight > 0.0f)
             state.slowTouchdownPending = true;
     }
 

@@ -473,7 +473,7 @@ TEST_F(SummaryBlocksTest, EstimateTimesReadsTheFileBackBySection)
     EXPECT_NEAR(generator.operations[1].estimatedTime, 1.012 * (0.05 + 0.975), 1e-9);
     EXPECT_EQ(generator.operations[2].estimatedTime, 7.0);  // no section of its own
     EXPECT_EQ(generator.totalTravelDistance, 200.0);
-    EXPECT_GE(generator.phaseTimes.estimate, 0.0);
+    EXPECT_GT(generator.phaseTimes.estimate, 0.0);
 
     // Without markers the first operation gets the whole time.
     rv::test::writeText(path, "G1 X100 F6000\n");

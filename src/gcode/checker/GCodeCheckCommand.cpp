@@ -2,6 +2,7 @@
 // prints the report, so hand-written files can be tried against the rules.
 #include "gcode/MachineProfile.h"
 #include "gcode/checker/GCodeChecker.h"
+#include "settings/MachineID.h"
 
 #include <cstdlib>
 #include <fstream>
@@ -11,8 +12,6 @@
 #include <string_view>
 
 namespace {
-
-constexpr int kGenericMachine = 6;
 
 int usage()
 {
@@ -48,7 +47,7 @@ int main(int argc, char **argv)
     if (argi >= argc || argc - argi > 2)
         return usage();
     const std::string path = argv[argi];
-    int machineType = kGenericMachine;
+    int machineType = Machine::Generic;
     if (argi + 1 < argc) {
         char *end = nullptr;
         machineType = static_cast<int>(std::strtol(argv[argi + 1], &end, 10));

@@ -11,7 +11,6 @@ namespace rv {
 
 namespace {
 
-constexpr std::string_view kBoundsRuleId = "bounds-out-of-range";
 constexpr std::array<char, 3> kFilterAxes {'X', 'Y', 'Z'};
 
 struct OffsetXYZ

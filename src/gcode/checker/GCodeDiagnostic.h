@@ -10,6 +10,9 @@ namespace rv {
 
 enum GCodeSeverity : std::int32_t { kGCodeError = 0, kGCodeWarning = 1 };
 
+// The id of the travel check's findings: a target outside the machine's travel.
+inline constexpr std::string_view kBoundsRuleId = "bounds-out-of-range";
+
 struct GCodeDiagnostic
 {
     std::string_view ruleId;  // a static kebab-case id
