@@ -10,6 +10,7 @@
 #include "tools/LogCategories.h"
 #include "tools/RvColor.h"
 #include "tools/RvPaletteLocationsModel.h"
+#include "tools/RvSerializable.h"
 
 namespace {
 
@@ -261,16 +262,7 @@ QString RvPaletteWrapper::toJsonString() const
 
 bool RvPaletteWrapper::saveToDisk(const QString &filepath, bool recordAsSource)
 {
-    const QByteArray bytes = toJsonString().toUtf8();
-    QSaveFile file(filepath);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    // Flushed first: Qt 6.4's commit ignores a failure of its own final flush.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit())
+    if (!writeFileReplacing(filepath, [this] { return toJsonString().toUtf8(); }))
         return false;
     if (recordAsSource)
         setSourcePath(filepath);

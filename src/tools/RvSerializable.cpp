@@ -9,12 +9,12 @@ bool RvSerializable::saveJsonToFile(const QString &path)
     return writeJsonFile(path, [this] { return toJson(); });
 }
 
-bool RvSerializable::writeJsonFile(const QString &path, const std::function<QJsonObject()> &makeJson)
+bool writeFileReplacing(const QString &path, const std::function<QByteArray()> &makeBytes)
 {
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    const QByteArray bytes = QJsonDocument(makeJson()).toJson(QJsonDocument::Indented);
+    const QByteArray bytes = makeBytes();
     // Flushed here because Qt 6.4's commit ignores a failure of its own final
     // flush (a full disk) and renames the short file over the target.
     if (file.write(bytes) != bytes.size() || !file.flush()) {
@@ -22,6 +22,12 @@ bool RvSerializable::writeJsonFile(const QString &path, const std::function<QJso
         return false;
     }
     return file.commit();
+}
+
+bool RvSerializable::writeJsonFile(const QString &path, const std::function<QJsonObject()> &makeJson)
+{
+    return writeFileReplacing(
+        path, [&makeJson] { return QJsonDocument(makeJson()).toJson(QJsonDocument::Indented); });
 }
 
 bool RvSerializable::loadJsonFromFile(const QString &path)

@@ -1,9 +1,15 @@
 #pragma once
 
+#include <QByteArray>
 #include <QJsonObject>
 #include <QString>
 
 #include <functional>
+
+// Writes the bytes that makeBytes gives through a temporary file renamed over
+// path, so a failed write leaves an existing file untouched; false when any
+// step fails. makeBytes runs only once the target is open.
+bool writeFileReplacing(const QString &path, const std::function<QByteArray()> &makeBytes);
 
 // The JSON interface of every persistent tool-side object. The default file
 // operations write and read the object's JSON as an indented document.

@@ -72,7 +72,13 @@ bool RvProfile::saveToFile(const QString &path) const
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return false;
-    file.write(QJsonDocument(toJson()).toJson(QJsonDocument::Indented));
+    const QByteArray bytes = QJsonDocument(toJson()).toJson(QJsonDocument::Indented);
+    // Flushed first: Qt 6.4's commit ignores a failure of its own final flush
+    // and would rename a short file over the profile.
+    if (file.write(bytes) != bytes.size() || !file.flush()) {
+        file.cancelWriting();
+        return false;
+    }
     return file.commit();
 }
 
