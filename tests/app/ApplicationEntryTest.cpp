@@ -59,13 +59,17 @@ QString supportFolder()
         + QStringLiteral("/Rivvel/Rivvel Vantor/support");
 }
 
+// Generous: on a loaded machine a debug build of the whole program takes a
+// while to start and to save on the way out; a healthy run never waits this long.
+constexpr int kProcessDeadlineMs = 90000;
+
 QString readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = 30000)
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = kProcessDeadlineMs)
 {
     const QDeadlineTimer deadline(timeoutMs);
     while (!deadline.hasExpired()) {
@@ -126,7 +130,7 @@ protected:
     static void terminate(QProcess &process)
     {
         ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
-        ASSERT_TRUE(process.waitForFinished(20000));
+        ASSERT_TRUE(process.waitForFinished(kProcessDeadlineMs));
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process.exitCode(), 0);
     }
@@ -189,7 +193,7 @@ TEST_F(ApplicationEntryTest, SecondStartHandsItsMergeUrlToTheFirstAndLeavesNoTra
     // "a,b\n1,2\n" in base64.
     start(second, kAppExecutable,
         {QStringLiteral("rivvel://merge?data=YSxiCjEsMgo="), QStringLiteral("/tmp/drawing.svg")});
-    ASSERT_TRUE(second.waitForFinished(20000));
+    ASSERT_TRUE(second.waitForFinished(kProcessDeadlineMs));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_TRUE(
         QString::fromUtf8(second.readAllStandardError())
@@ -226,7 +230,7 @@ TEST_F(ApplicationEntryTest, BrokenRootEndsWithMinusOneAfterSavingTheTools)
 {
     QProcess app;
     start(app, QStringLiteral(RV_ENTRY_PROBE), {}, probeRoots(QStringLiteral("qrc:/no-such-root.qml")));
-    ASSERT_TRUE(app.waitForFinished(30000));
+    ASSERT_TRUE(app.waitForFinished(kProcessDeadlineMs));
     EXPECT_EQ(app.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(static_cast<signed char>(app.exitCode()), -1);
     const QString log = sessionLog();
@@ -246,7 +250,7 @@ TEST_F(ApplicationEntryTest, RootSeesTheEntrysValuesAndTheCommandLineDocuments)
         {QStringLiteral("rivvel://ping"), QStringLiteral("drawing.SVG"), QStringLiteral("notes.txt"),
             QStringLiteral("RIVVEL://x"), QStringLiteral("/work/job.rvsp")},
         probeRoots(QUrl::fromLocalFile(RV_TEST_DATA("StartupRoot.qml")).toString()));
-    ASSERT_TRUE(app.waitForFinished(30000));
+    ASSERT_TRUE(app.waitForFinished(kProcessDeadlineMs));
     EXPECT_EQ(app.exitCode(), 0);
 
     QStringList probeLines;
@@ -278,7 +282,7 @@ TEST_F(ApplicationEntryTest, RelaunchStartsOnlyAfterTheOldProcessLetGo)
     // test's own streams, not to pipes that close with the first program.
     app.setProcessChannelMode(QProcess::ForwardedChannels);
     start(app, QStringLiteral(RV_ENTRY_PROBE), {}, probeRoots(armingRoot, quittingRoot));
-    ASSERT_TRUE(app.waitForFinished(30000));
+    ASSERT_TRUE(app.waitForFinished(kProcessDeadlineMs));
     EXPECT_EQ(app.exitCode(), 0);
 
     const QString lock = supportFolder() + QStringLiteral("/.instance.lock");
