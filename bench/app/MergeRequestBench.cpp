@@ -9,8 +9,8 @@
 
 #include <malloc.h>
 
-#include "app/CsvDataRows.h"
 #include "app/MergeRequest.h"
+#include "document/CsvDataRows.h"
 
 namespace {
 

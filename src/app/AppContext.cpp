@@ -9,11 +9,13 @@
 #include <QtQml/qqml.h>
 
 #include "app/AppIdentity.h"
-#include "app/LoadProgressHelper.h"
 #include "app/RecentFilesMenu.h"
 #include "app/RvClipboardOpener.h"
 #include "app/RvOpenableTypes.h"
 #include "app/ShortcutText.h"
+#include "document/LoadProgressHelper.h"
+#include "document/svgConverter.h"
+#include "renderer/BezierGrouping.h"
 #include "settings/FeatureLevel.h"
 #include "settings/InternalOnlySettings.h"
 #include "settings/JSettings.h"
@@ -54,10 +56,12 @@ AppContext::~AppContext()
     // so an object that reaches back while dying finds null.
     m_clipboardOpener.reset();
     m_loadProgress.reset();
+    m_svgConverter.reset();
     m_profileManager.reset();
     m_toolLibrary.reset();
     m_versionManager.reset();
     m_colorMap.reset();
+    m_bezierGrouping.reset();
     m_zFieldBridge.reset();
     m_unitFormatter.reset();
     m_settings.reset();
@@ -77,14 +81,17 @@ std::unique_ptr<AppContext> AppContext::create(const Options &options)
     context->createSettings();
     context->m_unitFormatter = std::make_unique<UnitFormatter>();
     context->m_zFieldBridge = std::make_unique<ZFieldBridge>(context->m_settings.get());
+    context->m_bezierGrouping = std::make_unique<BezierGrouping>();
     context->m_colorMap = std::make_unique<ColorMap>();
 
     const int machineType = savedPlotterVersion();
     context->createVersionManager(machineType);
     context->createToolLibrary(machineType);
     context->createProfileManager(machineType);
+    context->createConverter();
 
     context->m_loadProgress = std::make_unique<LoadProgressHelper>();
+    context->m_svgConverter->setLoadProgressHelper(context->m_loadProgress.get());
     context->m_clipboardOpener = std::make_unique<RvClipboardOpener>();
     return context;
 }
@@ -141,6 +148,18 @@ void AppContext::createProfileManager(int machineType)
         [profiles](Machine::MachineID machine) { profiles->setMachineType(machine); });
 }
 
+// The document controller draws into the one preview geometry QML sees.
+void AppContext::createConverter()
+{
+    m_svgConverter = std::make_unique<svgConverter>(m_bezierGrouping.get());
+    m_svgConverter->setSettings(m_settings.get());
+    m_svgConverter->setColorMap(m_colorMap.get());
+    m_svgConverter->setVersionManager(m_versionManager.get());
+    m_svgConverter->setToolLibrary(m_toolLibrary.get());
+    m_svgConverter->setAppVersion(m_version);
+    m_svgConverter->setPlotterConfigManager(plotterConfigManager());
+}
+
 PlotterConfigManager *AppContext::plotterConfigManager() const
 {
     return m_versionManager ? m_versionManager->plotterConfigManager() : nullptr;
@@ -171,6 +190,8 @@ void AppContext::setContextProperties(QQmlEngine &engine)
     set("plotterConfig", object(plotterConfigManager()));
     set("toolLibrary", object(m_toolLibrary.get()));
     set("profileManager", object(m_profileManager.get()));
+    set("bezierGrouping", object(m_bezierGrouping.get()));
+    set("svgConverter", object(m_svgConverter.get()));
     set("loadProgress", object(m_loadProgress.get()));
     set("clipboardOpener", object(m_clipboardOpener.get()));
     set("appContext", object(this));

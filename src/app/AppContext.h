@@ -5,6 +5,7 @@
 
 #include <memory>
 
+class BezierGrouping;
 class ColorMap;
 class JSettings;
 class PlotterConfigManager;
@@ -14,6 +15,7 @@ class RvToolLibrary;
 class UnitFormatter;
 class VersionManager;
 class ZFieldBridge;
+class svgConverter;
 
 namespace rv {
 
@@ -58,6 +60,8 @@ public:
     PlotterConfigManager *plotterConfigManager() const;
     RvToolLibrary *toolLibrary() const { return m_toolLibrary.get(); }
     RvProfileManager *profileManager() const { return m_profileManager.get(); }
+    BezierGrouping *bezierGrouping() const { return m_bezierGrouping.get(); }
+    svgConverter *converter() const { return m_svgConverter.get(); }
     LoadProgressHelper *loadProgress() const { return m_loadProgress.get(); }
 
 private:
@@ -67,15 +71,18 @@ private:
     void createVersionManager(int machineType);
     void createToolLibrary(int machineType);
     void createProfileManager(int machineType);
+    void createConverter();
 
     // Deleted in reverse order of declaration: keep the order.
     std::unique_ptr<JSettings> m_settings;
     std::unique_ptr<UnitFormatter> m_unitFormatter;
     std::unique_ptr<ZFieldBridge> m_zFieldBridge;
+    std::unique_ptr<BezierGrouping> m_bezierGrouping;
     std::unique_ptr<ColorMap> m_colorMap;
     std::unique_ptr<VersionManager> m_versionManager;
     std::unique_ptr<RvToolLibrary> m_toolLibrary;
     std::unique_ptr<RvProfileManager> m_profileManager;
+    std::unique_ptr<svgConverter> m_svgConverter;
     std::unique_ptr<LoadProgressHelper> m_loadProgress;
     std::unique_ptr<RvClipboardOpener> m_clipboardOpener;
     bool m_testMode = false;

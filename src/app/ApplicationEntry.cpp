@@ -32,6 +32,7 @@
 #include "app/RvModalRegistry.h"
 #include "app/RvQuitIntent.h"
 #include "app/RvRelaunchRequest.h"
+#include "app/RvSupportStore.h"
 #include "app/SessionDiagnostics.h"
 #include "app/SessionLogHeader.h"
 #include "app/SessionLogger.h"
@@ -40,6 +41,7 @@
 #include "app/SingleInstanceReceiver.h"
 #include "app/StartupArguments.h"
 #include "app/UnixQuitSignals.h"
+#include "document/SessionCache.h"
 #include "settings/FeatureLevel.h"
 #include "settings/JSettings.h"
 #include "settings/PlotterCfgGadget.h"
@@ -269,6 +271,8 @@ int runApplication(int &argc, char **argv, const QUrl &rootUrl)
     RelaunchScheduler relaunchScheduler(relaunchApplication);
     // The support store, the session log and the trace, before anything logs.
     SessionDiagnostics diagnostics(applicationVersionText());
+    // Only the process that holds the support lock sweeps the old shared stores.
+    SessionCache::initialize(diagnostics.store().holdsLock());
 
     installSurfaceFormat();
     const UiScaleStartup uiScale = applyStoredUiScale();
@@ -277,9 +281,13 @@ int runApplication(int &argc, char **argv, const QUrl &rootUrl)
     const QStringList arguments = QCoreApplication::arguments().mid(1);
     if (handOffToRunningInstance(arguments)) {
         std::fputs("Rivvel Vantor is already running; this instance will exit.\n", stderr);
+        SessionCache::shutdown();
         return 0;
     }
-    return runPrimaryInstance(app, arguments, rootUrl, diagnostics, uiScale, relaunchScheduler);
+    const int status = runPrimaryInstance(app, arguments, rootUrl, diagnostics, uiScale, relaunchScheduler);
+    // The object graph is gone and a relaunch is scheduled: the working files can go.
+    SessionCache::shutdown();
+    return status;
 }
 
 }  // namespace rv

@@ -12,8 +12,8 @@
 #include <optional>
 #include <utility>
 
-#include "app/OpenableType.h"
 #include "app/PrivateTempFiles.h"
+#include "document/OpenableType.h"
 
 namespace rv {
 

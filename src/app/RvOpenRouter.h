@@ -4,7 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-#include "app/OpenableType.h"
+#include "document/OpenableType.h"
 
 namespace rv {
 

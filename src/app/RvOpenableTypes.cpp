@@ -1,7 +1,7 @@
 #include "app/RvOpenableTypes.h"
 
-#include "app/OpenableType.h"
 #include "app/RvOpenRouter.h"
+#include "document/OpenableType.h"
 
 namespace rv {
 

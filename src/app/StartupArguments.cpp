@@ -8,8 +8,8 @@
 #include <QVariant>
 
 #include "app/FileOpenEventHandler.h"
-#include "app/OpenableType.h"
 #include "app/SingleInstance.h"
+#include "document/OpenableType.h"
 
 namespace rv {
 

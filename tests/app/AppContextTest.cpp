@@ -4,6 +4,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlExpression>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
@@ -13,11 +14,16 @@
 
 #include "app/AppContext.h"
 #include "app/AppIdentity.h"
+#include "document/LoadProgressHelper.h"
+#include "document/svgConverter.h"
+#include "renderer/BezierGrouping.h"
 #include "rvtest/QtPrinters.h"
 #include "settings/JSettings.h"
 #include "settings/PlotterConfigManager.h"
 #include "settings/PlotterVersion.h"
 #include "settings/VersionManager.h"
+#include "tools/ColorMap.h"
+#include "tools/RvToolLibrary.h"
 #include "tools/profiles/RvProfileManager.h"
 
 namespace {
@@ -216,4 +222,36 @@ TEST(AppContext, RegistersItsTypesAndSingletons)
     EXPECT_EQ(object->property("level").toInt(), 0);
     EXPECT_FALSE(object->property("editor").toBool());
     EXPECT_TRUE(object->property("project").toBool());
+}
+
+TEST(AppContext, DocumentControllerIsWiredToTheShellAndPublished)
+{
+    clearStore();
+    savePlotterVersion(Machine::Ovoline);
+    auto context = createInTestMode(QStringLiteral("4.1.91"));
+    svgConverter *converter = context->converter();
+    ASSERT_NE(converter, nullptr);
+    EXPECT_EQ(converter->grouping(), context->bezierGrouping());
+    EXPECT_EQ(converter->settings(), context->settings());
+    EXPECT_EQ(converter->colorMap(), context->colorMap());
+    EXPECT_EQ(converter->versionManager(), context->versionManager());
+    EXPECT_EQ(converter->toolLibrary(), context->toolLibrary());
+    EXPECT_EQ(converter->plotterConfigManager(), context->plotterConfigManager());
+    EXPECT_EQ(converter->loadProgress(), context->loadProgress());
+    EXPECT_EQ(converter->knownMachineType(), int(Machine::Ovoline) - 1);
+    EXPECT_EQ(converter->generator().versionText, "4.1.91");
+    EXPECT_EQ(converter->generator().colorMap, context->colorMap());
+    EXPECT_EQ(converter->generator().toolLibrary, static_cast<IRvToolLibrary *>(context->toolLibrary()));
+
+    converter->setGroup(RvToolAssignmentManager::Layers);
+    EXPECT_EQ(context->toolLibrary()->toolAssignmentManager()->getGroupingStrategy(),
+        RvToolAssignmentManager::Layers);
+    QSignalSpy paper(converter, &svgConverter::templatePaperChanged);
+    context->settings()->setPaperX(context->settings()->paperX() + 10.0f);
+    EXPECT_EQ(paper.size(), 1);
+
+    QQmlEngine engine;
+    context->setContextProperties(engine);
+    EXPECT_EQ(evaluate(engine, "svgConverter").value<QObject *>(), converter);
+    EXPECT_EQ(evaluate(engine, "bezierGrouping").value<QObject *>(), context->bezierGrouping());
 }

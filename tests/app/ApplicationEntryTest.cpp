@@ -16,6 +16,7 @@
 #include <functional>
 
 #include "app/PrivateTempFiles.h"
+#include "rvtest/PrivateXServer.h"
 #include "rvtest/QtPrinters.h"
 #include "rvtest/TestFiles.h"
 
@@ -23,35 +24,7 @@ namespace {
 
 const QString kAppExecutable = QStringLiteral(RV_APP_EXECUTABLE);
 
-// Its own screen size, whatever the test command's display has.
-class PrivateXServer
-{
-public:
-    PrivateXServer()
-    {
-        m_server.start(
-            QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-        if (!m_server.waitForStarted(10000))
-            return;
-        const QDeadlineTimer deadline(15000);
-        while (!deadline.hasExpired() && !m_server.canReadLine())
-            m_server.waitForReadyRead(200);
-        const QByteArray number = m_server.readLine().trimmed();
-        if (!number.isEmpty())
-            m_display = QStringLiteral(":") + QString::fromLatin1(number);
-    }
-    ~PrivateXServer()
-    {
-        m_server.terminate();
-        m_server.waitForFinished(5000);
-    }
-
-    QString display() const { return m_display; }
-
-private:
-    QProcess m_server;
-    QString m_display;
-};
+using rv::test::PrivateXServer;
 
 QString supportFolder()
 {
@@ -293,6 +266,71 @@ TEST_F(ApplicationEntryTest, RelaunchStartsOnlyAfterTheOldProcessLetGo)
     })) << "the relaunched program ran as the primary instance and ended";
     EXPECT_TRUE(readFile(previous).contains(QStringLiteral("Relaunch: scheduling")));
     EXPECT_FALSE(sessionLog().contains(QStringLiteral("Relaunch: scheduling")));
+}
+
+QString sessionsFolder()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::CacheLocation) + QStringLiteral("/sessions");
+}
+
+QStringList sessionFolders()
+{
+    return QDir(sessionsFolder()).entryList(QDir::Dirs | QDir::Hidden | QDir::NoDotAndDotDot);
+}
+
+// A second start makes a folder of its own for the moment it runs and
+// removes it on the way out; the first one's stays until it ends.
+TEST_F(ApplicationEntryTest, EachRunKeepsItsWorkingFilesInASessionFolderOfItsOwn)
+{
+    QProcess first;
+    ASSERT_NO_FATAL_FAILURE(startPrimary(first));
+    const QStringList sessions = sessionFolders();
+    ASSERT_EQ(sessions.size(), 1);
+    const QDir folder(sessionsFolder() + QLatin1Char('/') + sessions.first());
+    EXPECT_EQ(folder.entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+        QStringList({".session.lock", "snapshots", "sources"}));
+
+    QProcess second;
+    start(second, kAppExecutable);
+    ASSERT_TRUE(second.waitForFinished(kProcessDeadlineMs));
+    EXPECT_EQ(second.exitCode(), 0);
+    EXPECT_EQ(sessionFolders(), sessions);
+
+    terminate(first);
+    EXPECT_TRUE(sessionFolders().isEmpty()) << "removed on SIGTERM";
+}
+
+TEST_F(ApplicationEntryTest, AKilledRunsSessionFolderGoesAtTheNextStart)
+{
+    QProcess killed;
+    ASSERT_NO_FATAL_FAILURE(startPrimary(killed));
+    const QStringList left = sessionFolders();
+    ASSERT_EQ(left.size(), 1);
+    ::kill(static_cast<pid_t>(killed.processId()), SIGKILL);
+    ASSERT_TRUE(killed.waitForFinished(kProcessDeadlineMs));
+    ASSERT_EQ(sessionFolders(), left);
+
+    QProcess next;
+    ASSERT_NO_FATAL_FAILURE(startPrimary(next));
+    const QStringList now = sessionFolders();
+    EXPECT_EQ(now.size(), 1);
+    EXPECT_FALSE(now.contains(left.first()));
+    terminate(next);
+}
+
+TEST_F(ApplicationEntryTest, QmlSeesTheDocumentControllerAndThePreviewGeometry)
+{
+    QProcess app;
+    start(app, QStringLiteral(RV_ENTRY_PROBE), {},
+        probeRoots(QUrl::fromLocalFile(RV_TEST_DATA("DocumentRoot.qml")).toString()));
+    ASSERT_TRUE(app.waitForFinished(kProcessDeadlineMs));
+    EXPECT_EQ(app.exitCode(), 0);
+    const QString log = sessionLog();
+    EXPECT_TRUE(
+        log.contains(QStringLiteral("probe: document {\"pages\":0,\"activeFileIndex\":-1,\"documentMode\":0,"
+                                    "\"inputFile\":\"Unassigned\",\"keys\":0,\"renderGroup\":0,"
+                                    "\"visible\":true}")))
+        << log.toStdString();
 }
 
 }  // namespace

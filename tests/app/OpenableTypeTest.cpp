@@ -2,9 +2,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/OpenableType.h"
 #include "app/RvOpenRouter.h"
 #include "app/RvOpenableTypes.h"
+#include "document/OpenableType.h"
 #include "rvtest/MessageCapture.h"
 #include "rvtest/QtPrinters.h"
 #include "rvtest/TestFiles.h"

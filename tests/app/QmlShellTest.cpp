@@ -21,12 +21,12 @@
 #include "app/FileOpenEventHandler.h"
 #include "app/JUrlOpener.h"
 #include "app/JVersionUpdater.h"
-#include "app/LoadProgressHelper.h"
 #include "app/RecentFilesMenu.h"
 #include "app/RvModalRegistry.h"
 #include "app/RvRelaunchRequest.h"
 #include "app/SessionLogger.h"
 #include "app/ShellQmlTypes.h"
+#include "document/LoadProgressHelper.h"
 #include "settings/PlotterConfigManager.h"
 
 namespace {

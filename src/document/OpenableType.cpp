@@ -1,4 +1,4 @@
-#include "app/OpenableType.h"
+#include "document/OpenableType.h"
 
 #include <QFile>
 #include <QLoggingCategory>

@@ -1,4 +1,4 @@
-#include "app/CsvDataRows.h"
+#include "document/CsvDataRows.h"
 
 #include <algorithm>
 #include <optional>

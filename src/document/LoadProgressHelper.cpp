@@ -1,4 +1,4 @@
-#include "app/LoadProgressHelper.h"
+#include "document/LoadProgressHelper.h"
 
 #include <QVariantMap>
 #include <QtGlobal>

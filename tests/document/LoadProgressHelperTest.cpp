@@ -7,7 +7,7 @@
 
 #include <utility>
 
-#include "app/LoadProgressHelper.h"
+#include "document/LoadProgressHelper.h"
 
 using rv::LoadProgressHelper;
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "app/CsvDataRows.h"
+#include "document/CsvDataRows.h"
 #include "rvtest/QtPrinters.h"
 #include "settings/JSettings.h"
 

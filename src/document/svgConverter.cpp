@@ -1,0 +1,259 @@
+#include "document/svgConverter.h"
+
+#include <QEventLoop>
+#include <QFileInfo>
+#include <QUuid>
+
+#include <cmath>
+#include <limits>
+
+#include "document/CollectionModelManager.h"
+#include "document/LoadProgressHelper.h"
+#include "document/SessionCache.h"
+#include "gcodecore/SvgLog.h"
+#include "renderer/BezierGrouping.h"
+#include "settings/JSettings.h"
+#include "settings/PlotterConfigManager.h"
+#include "settings/VersionManager.h"
+#include "tools/RvToolLibrary.h"
+
+namespace {
+
+constexpr std::chrono::milliseconds kStageLockHold {500};
+constexpr int kCoarseWaitFromMs = 2000;
+
+}  // namespace
+
+svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
+    : QObject(parent)
+    , m_grouping(grouping)
+    , m_plotterSettings(std::make_unique<plotterCfg>())
+    , m_camodel(std::make_unique<CollectionModelManager>())
+    , m_lamodel(std::make_unique<CollectionModelManager>())
+    , m_gamodel(std::make_unique<CollectionModelManager>())
+    , m_inputSources(sessionSourcesPath())
+{
+    const float far = std::numeric_limits<float>::max();
+    m_placementCentre = QPointF(far, far);
+
+    resetInputSources();
+    m_snapshotCache.initStore();
+    emit groupingIntChanged(m_group);
+
+    m_conversionTimer.setSingleShot(true);
+    m_backgroundRenderTimer.setSingleShot(true);
+    connect(this, &svgConverter::activeFileIndexChanged, this, &svgConverter::matrixNavStateChanged);
+}
+
+svgConverter::~svgConverter()
+{
+    if (!m_pages.empty())
+        clearDocumentStore();
+    m_image.reset();
+    // The process leaves no source or snapshot files behind.
+    clearInputFileStore();
+    m_snapshotCache.clearStore();
+}
+
+void svgConverter::setSettings(JSettings *settings)
+{
+    if (m_settings)
+        disconnect(m_settings, nullptr, this, nullptr);
+    m_settings = settings;
+    if (!m_settings)
+        return;
+    connect(m_settings, &JSettings::paperXChanged, this, &svgConverter::templatePaperChanged);
+    connect(m_settings, &JSettings::paperYChanged, this, &svgConverter::templatePaperChanged);
+}
+
+void svgConverter::setColorMap(ColorMap *colorMap)
+{
+    m_colorMap = colorMap;
+    m_generator.colorMap = colorMap;
+}
+
+void svgConverter::setToolLibrary(RvToolLibrary *toolLibrary)
+{
+    if (m_toolLibrary)
+        disconnect(this, &svgConverter::groupChanged, m_toolLibrary, &RvToolLibrary::setGroupingStrategy);
+    m_toolLibrary = toolLibrary;
+    m_generator.toolLibrary = toolLibrary;
+    if (m_toolLibrary)
+        connect(this, &svgConverter::groupChanged, m_toolLibrary, &RvToolLibrary::setGroupingStrategy);
+}
+
+void svgConverter::setAppVersion(const QString &version)
+{
+    m_generator.versionText = version.toStdString();
+}
+
+void svgConverter::setPlotterConfigManager(PlotterConfigManager *manager)
+{
+    if (m_plotterConfigManager)
+        disconnect(m_plotterConfigManager, nullptr, this, nullptr);
+    m_plotterConfigManager = manager;
+    if (!manager)
+        return;
+    m_knownMachineType = static_cast<std::int32_t>(manager->machineType()) - 1;
+    connect(manager, &PlotterConfigManager::machineTypeChanged, this, [this] {
+        if (!m_plotterConfigManager)
+            return;
+        const std::int32_t type = static_cast<std::int32_t>(m_plotterConfigManager->machineType());
+        if (type != m_knownMachineType + 1)
+            m_knownMachineType = type - 1;
+    });
+}
+
+void svgConverter::clearDocumentStore()
+{
+    if (m_activationInProgress)
+        return;
+    ++m_documentTeardownCount;
+
+    if (m_activeFileIndex >= 0 && static_cast<std::size_t>(m_activeFileIndex) < m_pages.size()) {
+        PageSnapshot *active = m_pages[static_cast<std::size_t>(m_activeFileIndex)].get();
+        // The live geometry goes back into its page before the page goes.
+        if (active && active->grouping)
+            m_grouping->swapContents(*active->grouping);
+        else
+            m_grouping->clearContents();
+        m_image.reset();
+    }
+    while (!m_pages.empty())
+        m_pages.pop_back();
+    m_activeFileIndex = -1;
+
+    m_currentDocId.clear();
+    m_currentDocumentKind = 0;
+    emit matrixNavStateChanged();
+
+    // A NaN size counts as one that must be reset.
+    if (m_loadedFileWidth != 0.0f || m_loadedFileHeight != 0.0f) {
+        m_loadedFileWidth = 0.0f;
+        m_loadedFileHeight = 0.0f;
+        emit loadedFileWidthChanged(0.0f);
+        emit loadedFileHeightChanged(0.0f);
+    }
+    if (m_documentMode != SingleFile) {
+        m_documentMode = SingleFile;
+        emit documentModeChanged();
+    }
+    emit fileCountChanged(0);
+    emit activeFileIndexChanged(-1);
+}
+
+void svgConverter::clearInputFileStore()
+{
+    const QString root = m_inputSources.root();
+    const QFileInfo info(root);
+    if (!root.isEmpty() && (info.exists() || info.isSymLink()) && !removeTree(root))
+        qCWarning(logSvg) << "clearInputFileStore: failed to remove" << root;
+    m_storedOriginalPath.clear();
+}
+
+void svgConverter::resetInputSources()
+{
+    ++m_documentStoreGeneration;
+    m_inputSources.clearAll();
+    m_docIdsWithoutOriginal.clear();
+    m_storedOriginalPath.clear();
+}
+
+QString svgConverter::sessionSourcesPath()
+{
+    const QString session = SessionCache::currentPath();
+    return session.isEmpty() ? QString() : session + QStringLiteral("/sources");
+}
+
+QString svgConverter::newDocumentId()
+{
+    return QUuid::createUuid().toString(QUuid::WithoutBraces);
+}
+
+void svgConverter::waitWithEventLoop(int ms)
+{
+    QEventLoop loop;
+    QTimer::singleShot(
+        ms, ms >= kCoarseWaitFromMs ? Qt::CoarseTimer : Qt::PreciseTimer, &loop, &QEventLoop::quit);
+    loop.exec();
+}
+
+CollectionModelManager *svgConverter::activeCollectionModel() const
+{
+    switch (m_group) {
+    case RvToolAssignmentManager::Groups:
+        return m_gamodel.get();
+    case RvToolAssignmentManager::Layers:
+        return m_lamodel.get();
+    default:
+        return m_camodel.get();
+    }
+}
+
+void svgConverter::setGroup(GROUPING group)
+{
+    m_group = group;
+    emit groupChanged(group);
+}
+
+void svgConverter::setGroupingInt(int group)
+{
+    if (group == m_group)
+        return;
+    m_group = static_cast<GROUPING>(group);
+    emit groupChanged(m_group);
+    if (m_grouping)
+        m_grouping->setRenderGroup(static_cast<unsigned>(group));
+    emit groupingIntChanged(group);
+    emit activeCollectionModelChanged();
+}
+
+void svgConverter::setDocumentMode(DocumentMode mode)
+{
+    if (mode == m_documentMode)
+        return;
+    m_documentMode = mode;
+    emit documentModeChanged();
+}
+
+bool svgConverter::isMergeOrFlowMode() const
+{
+    return m_documentMode == MergeBatch || m_documentMode == FlowDocument || m_documentMode == FlowMerge;
+}
+
+void svgConverter::setArtWasJustCentered(bool centered)
+{
+    if (centered == m_artWasJustCentered)
+        return;
+    m_artWasJustCentered = centered;
+    emit artWasJustCenteredChanged();
+}
+
+void svgConverter::onGroupingLimitResponse(bool loadAll)
+{
+    m_limitLoadAll = loadAll;
+    m_limitAnswered = true;
+}
+
+void svgConverter::clearFlowDigestAndSeedBase()
+{
+    m_flowDigestPath.clear();
+    m_rowSeedBase = 0;
+}
+
+bool svgConverter::loadProgressActive() const
+{
+    return m_loadProgress && m_loadProgress->active();
+}
+
+bool svgConverter::loadProgressStagesFree() const
+{
+    return m_loadProgress && !m_loadProgress->stagesLocked();
+}
+
+void svgConverter::releaseStageLockAfter(std::chrono::steady_clock::time_point start)
+{
+    if (m_loadProgress && m_loadProgress->stagesLocked()
+        && std::chrono::steady_clock::now() - start >= kStageLockHold)
+        m_loadProgress->unlockStages();
+}
