@@ -1,78 +1,91 @@
 #include "CsvRecordReader.h"
 
+#include <algorithm>
+
 namespace text_engine {
 
 namespace {
 
 constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
 
-void unquote(std::string &cell, char quote)
-{
-    if (cell.size() < 2 || cell.front() != quote || cell.back() != quote)
-        return;
-    std::string plain;
-    plain.reserve(cell.size() - 2);
-    for (std::size_t i = 1; i + 1 < cell.size(); ++i) {
-        plain += cell[i];
-        if (cell[i] == quote && i + 2 < cell.size() && cell[i + 1] == quote)
-            ++i;
-    }
-    cell = std::move(plain);
-}
-
 }  // namespace
 
-CsvRecordReader::CsvRecordReader(std::string_view data, CsvDialect dialect)
+CsvRecordReader::CsvRecordReader(std::string &data, CsvDialect dialect)
     : m_data(data)
     , m_dialect(dialect)
 {
-    if (m_data.starts_with(kByteOrderMark))
-        m_position = kByteOrderMark.size();
+    if (std::string_view(m_data).starts_with(kByteOrderMark))
+        m_read = kByteOrderMark.size();
 }
 
-void CsvRecordReader::finishCell(std::vector<std::string> &cells)
+// Appends [m_read, end) to the current cell.
+void CsvRecordReader::moveSpan(std::size_t end)
 {
-    unquote(m_cell, m_dialect.quote);
-    cells.push_back(std::move(m_cell));
-    m_cell.clear();
+    if (m_write != m_read)
+        std::copy(m_data.begin() + static_cast<std::ptrdiff_t>(m_read),
+            m_data.begin() + static_cast<std::ptrdiff_t>(end),
+            m_data.begin() + static_cast<std::ptrdiff_t>(m_write));
+    m_write += end - m_read;
+    m_read = end;
 }
 
-bool CsvRecordReader::next(std::vector<std::string> &cells)
+void CsvRecordReader::finishCell(std::vector<std::string_view> &cells)
+{
+    const char quote = m_dialect.quote;
+    const std::size_t start = m_cellStart;
+    std::size_t end = m_write;
+    if (end - start >= 2 && m_data[start] == quote && m_data[end - 1] == quote) {
+        std::size_t out = start;
+        for (std::size_t i = start + 1; i + 1 < end; ++i) {
+            m_data[out++] = m_data[i];
+            if (m_data[i] == quote && i + 2 < end && m_data[i + 1] == quote)
+                ++i;
+        }
+        end = out;
+    }
+    cells.emplace_back(m_data.data() + start, end - start);
+    m_cellStart = m_write = m_read;
+}
+
+bool CsvRecordReader::next(std::vector<std::string_view> &cells)
 {
     cells.clear();
-    m_cell.clear();
+    m_cellStart = m_write = m_read;
+    const std::size_t size = m_data.size();
     const char quote = m_dialect.quote;
     const char delimiter = m_dialect.delimiter;
+    const auto isSpecial
+        = [quote, delimiter](char c) { return c == quote || c == delimiter || c == '\n' || c == '\r'; };
     bool quoted = false;
-    while (m_position < m_data.size()) {
+    while (m_read < size) {
         if (quoted) {
             // Everything up to the next quote belongs to the cell.
-            auto end = m_data.find(quote, m_position);
-            if (end == std::string_view::npos)
-                end = m_data.size();
-            m_cell.append(m_data.substr(m_position, end - m_position));
-            m_position = end;
-            if (m_position == m_data.size())
+            moveSpan(std::min(m_data.find(quote, m_read), size));
+            if (m_read == size)
                 break;
             quoted = false;
-            m_cell += quote;
-            ++m_position;
+            m_data[m_write++] = m_data[m_read++];
             continue;
         }
-        const char c = m_data[m_position++];
+        std::size_t end = m_read;
+        while (end < size && !isSpecial(m_data[end]))
+            ++end;
+        moveSpan(end);
+        if (m_read == size)
+            break;
+        const char c = m_data[m_read++];
         if (c == quote) {
-            quoted = m_cell.empty() || m_cell.front() == quote;
-            m_cell += c;
+            quoted = m_write == m_cellStart || m_data[m_cellStart] == quote;
+            m_data[m_write++] = c;
         } else if (c == delimiter) {
             finishCell(cells);
         } else if (c == '\n') {
             finishCell(cells);
             return true;
-        } else if (c != '\r') {
-            m_cell += c;
         }
+        // A carriage return outside quotes is dropped.
     }
-    if (!m_cell.empty() || !cells.empty())
+    if (m_write > m_cellStart || !cells.empty())
         finishCell(cells);
     return !cells.empty();
 }

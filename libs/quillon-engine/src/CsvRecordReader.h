@@ -8,6 +8,10 @@
 // blanks. A quote toggles the quoted state only in a cell that began with
 // one, and a finished cell of two or more characters that begins and ends
 // with the quote loses both, its doubled quotes becoming single ones.
+//
+// The reader works in place: a cell that loses characters is rewritten
+// within its own bytes of the data, and cells are handed out as views into
+// the data, so a file's cells cost no copies.
 
 #include "text_engine/CsvDialect.h"
 
@@ -21,19 +25,24 @@ namespace text_engine {
 class CsvRecordReader
 {
 public:
-    // `data` must outlive the reader.
-    CsvRecordReader(std::string_view data, CsvDialect dialect);
+    // `data` must outlive the reader and every view it hands out, and is
+    // changed as it is read.
+    CsvRecordReader(std::string &data, CsvDialect dialect);
 
     // The next record's cells; false after the last record.
-    bool next(std::vector<std::string> &cells);
+    bool next(std::vector<std::string_view> &cells);
 
 private:
-    void finishCell(std::vector<std::string> &cells);
+    void moveSpan(std::size_t end);
+    void finishCell(std::vector<std::string_view> &cells);
 
-    std::string_view m_data;
+    std::string &m_data;
     CsvDialect m_dialect;
-    std::size_t m_position = 0;
-    std::string m_cell;
+    // Reading goes ahead at m_read; the current cell's text so far is
+    // [m_cellStart, m_write), with m_write never past m_read.
+    std::size_t m_read = 0;
+    std::size_t m_write = 0;
+    std::size_t m_cellStart = 0;
 };
 
 }  // namespace text_engine

@@ -22,7 +22,7 @@ constexpr std::string_view kAddColumnAdvice
     = " CSV data files need at least two columns; if your data has only one, add a second column, such as a "
       "\"row\" column that numbers each row.";
 
-// Cell ends are kept as 32-bit offsets into one buffer of kept cell text.
+// Cells are kept as 32-bit spans of the file's bytes.
 static_assert(kCsvFileByteLimit < std::numeric_limits<std::uint32_t>::max());
 
 std::string oneColumnProblem()
@@ -42,9 +42,9 @@ std::string inconsistentColumnsProblem(
 
 const std::string kTooLargeProblem = "CSV file problem: the file is too large (limit: 50 MB).";
 
-bool allEmpty(const std::vector<std::string> &cells)
+bool allEmpty(const std::vector<std::string_view> &cells)
 {
-    return std::all_of(cells.begin(), cells.end(), [](const std::string &cell) { return cell.empty(); });
+    return std::all_of(cells.begin(), cells.end(), [](std::string_view cell) { return cell.empty(); });
 }
 
 // Opens a regular file for binary reading; a folder counts as not openable.
@@ -76,22 +76,26 @@ struct CsvTable::Data
     // cell each one keeps (the last column that folds to it).
     std::vector<std::string> keys;
     std::vector<std::size_t> keyColumns;
-    // Every row's kept cells, one after the other, keys.size() per row:
-    // one text buffer and the end offset of each cell. Far lighter than a
-    // map per row on files of a million rows.
-    std::string cellText;
-    std::vector<std::uint32_t> cellEnds;
+    // The file's bytes, with the cells read in place, and each row's kept
+    // cells as spans of it, keys.size() per row. Far lighter than a map per
+    // row on files of a million rows.
+    struct CellSpan
+    {
+        std::uint32_t start = 0;
+        std::uint32_t length = 0;
+    };
+    std::string text;
+    std::vector<CellSpan> cells;
     int rowCount = 0;
 
     void load(const std::string &path);
     void fail(std::string message);
     void indexColumns();
-    void appendRow(const std::vector<std::string> &cells);
-    void readRecords(std::string_view data, CsvDialect dialect);
+    void appendRow(const std::vector<std::string_view> &record);
+    void readRecords(CsvDialect dialect);
     std::string_view cell(std::size_t index) const
     {
-        const std::uint32_t start = index == 0 ? 0 : cellEnds[index - 1];
-        return std::string_view(cellText).substr(start, cellEnds[index] - start);
+        return std::string_view(text).substr(cells[index].start, cells[index].length);
     }
 };
 
@@ -102,10 +106,8 @@ void CsvTable::Data::fail(std::string message)
     header.clear();
     keys.clear();
     keyColumns.clear();
-    cellText.clear();
-    cellText.shrink_to_fit();
-    cellEnds.clear();
-    cellEnds.shrink_to_fit();
+    text = std::string();
+    cells = std::vector<CellSpan>();
     rowCount = 0;
 }
 
@@ -143,24 +145,24 @@ void CsvTable::Data::load(const std::string &path)
             fail(kTooLargeProblem);
             return;
         }
-        std::string data(static_cast<std::size_t>(size), '\0');
-        in.read(data.data(), size);
+        text.resize(static_cast<std::size_t>(size));
+        in.read(text.data(), size);
         if (in.bad())
             throw std::runtime_error("the file could not be read");
-        data.resize(static_cast<std::size_t>(in.gcount()));
+        text.resize(static_cast<std::size_t>(in.gcount()));
         in.close();
-        readRecords(data, dialect);
+        readRecords(dialect);
     } catch (const std::exception &error) {
         fail(std::string("CSV parse error: ") + error.what());
     }
 }
 
-void CsvTable::Data::readRecords(std::string_view data, CsvDialect dialect)
+void CsvTable::Data::readRecords(CsvDialect dialect)
 {
-    CsvRecordReader reader(data, dialect);
-    std::vector<std::string> cells;
-    if (reader.next(cells)) {
-        for (const auto &name : cells)
+    CsvRecordReader reader(text, dialect);
+    std::vector<std::string_view> record;
+    if (reader.next(record)) {
+        for (const auto name : record)
             header.emplace_back(trimBlanks(name));
     }
     if (header.size() < 2) {
@@ -168,17 +170,20 @@ void CsvTable::Data::readRecords(std::string_view data, CsvDialect dialect)
         return;
     }
     indexColumns();
+    // Room for a row per line: quoted line breaks make it a little more than needed.
+    const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
+    cells.reserve(lines * keys.size());
 
     // Only space and colon files are checked: there a row that splits
     // differently almost always means the delimiter was guessed wrong.
     const bool checkCounts = dialect.delimiter == ' ' || dialect.delimiter == ':';
-    while (reader.next(cells)) {
-        if (checkCounts && cells.size() != header.size() && !allEmpty(cells)) {
+    while (reader.next(record)) {
+        if (checkCounts && record.size() != header.size() && !allEmpty(record)) {
             const auto dataRow = static_cast<std::size_t>(rowCount) + 1;
-            fail(inconsistentColumnsProblem(header.size(), dialect.delimiter, dataRow, cells.size()));
+            fail(inconsistentColumnsProblem(header.size(), dialect.delimiter, dataRow, record.size()));
             return;
         }
-        appendRow(cells);
+        appendRow(record);
     }
     valid = true;
 }
@@ -194,12 +199,15 @@ void CsvTable::Data::indexColumns()
     }
 }
 
-void CsvTable::Data::appendRow(const std::vector<std::string> &cells)
+void CsvTable::Data::appendRow(const std::vector<std::string_view> &record)
 {
     for (const std::size_t column : keyColumns) {
-        if (column < cells.size())
-            cellText += cells[column];
-        cellEnds.push_back(static_cast<std::uint32_t>(cellText.size()));
+        CellSpan span;
+        if (column < record.size()) {
+            span.start = static_cast<std::uint32_t>(record[column].data() - text.data());
+            span.length = static_cast<std::uint32_t>(record[column].size());
+        }
+        cells.push_back(span);
     }
     ++rowCount;
 }
