@@ -4,11 +4,17 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <string>
 #include <type_traits>
 #include <vector>
+
+#include <sys/resource.h>
+#include <unistd.h>
 
 using namespace text_engine;
 
@@ -203,6 +209,50 @@ TEST(CsvTableTest, RefusesFilesAboveTheSizeLimitBeforeReading)
     const std::string aboveLimit = folder.write("above.csv", "a,b\n");
     std::filesystem::resize_file(aboveLimit, kCsvFileByteLimit + 1);
     expectInvalid(CsvTable(aboveLimit), "CSV file problem: the file is too large (limit: 50 MB).");
+}
+
+TEST(CsvTableTest, LongRecordsCostNothingBeyondTheHeaderWidth)
+{
+    ScratchFolder folder;
+    const CsvTable commas(folder.write("commas.csv", "a,b\n1" + std::string(10'000'000, ',') + "\n"));
+    ASSERT_TRUE(commas.isValid()) << commas.problem();
+    EXPECT_EQ(commas.row(1), (Row {{"a", "1"}, {"b", ""}}));
+
+    const CsvTable spaces(folder.write("spaces.csv", "a b\n" + std::string(1'000'000, ' ') + "x\n"));
+    EXPECT_EQ(spaces.problem(),
+        "CSV file problem: the columns could not be read consistently. The first row has 2 columns when "
+        "split "
+        "at spaces, but data row 1 has 1000001."
+            + kAddColumnAdvice);
+}
+
+// Allows the process `extra` more bytes of address space than it uses now.
+void limitAddressSpace(long extra)
+{
+    long pages = 0;
+    std::ifstream("/proc/self/statm") >> pages;
+    const auto limit = static_cast<rlim_t>(pages * sysconf(_SC_PAGESIZE) + extra);
+    const rlimit bound {limit, limit};
+    setrlimit(RLIMIT_AS, &bound);
+}
+
+TEST(CsvTableDeathTest, FailuresWhileReadingBecomeParseErrors)
+{
+#if defined(__SANITIZE_ADDRESS__)
+    GTEST_SKIP() << "the address sanitizer needs more address space than the test allows";
+#endif
+    ScratchFolder folder;
+    const std::string path = folder.write("large.csv", "a,b\n");
+    std::filesystem::resize_file(path, 40 * 1024 * 1024);
+    // The child can't find room for the file's bytes.
+    EXPECT_EXIT(
+        {
+            limitAddressSpace(16 * 1024 * 1024);
+            const CsvTable table(path);
+            std::fputs(table.problem().c_str(), stderr);
+            std::exit(table.isValid() ? 1 : 0);
+        },
+        testing::ExitedWithCode(0), "CSV parse error: std::bad_alloc");
 }
 
 TEST(CsvTableTest, MovingHandsOverTheTable)

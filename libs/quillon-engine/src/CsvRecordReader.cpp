@@ -29,7 +29,7 @@ void CsvRecordReader::moveSpan(std::size_t end)
     m_read = end;
 }
 
-void CsvRecordReader::finishCell(std::vector<std::string_view> &cells)
+void CsvRecordReader::finishCell(CsvRecord &record, std::size_t keptCells)
 {
     const char quote = m_dialect.quote;
     const std::size_t start = m_cellStart;
@@ -43,13 +43,18 @@ void CsvRecordReader::finishCell(std::vector<std::string_view> &cells)
         }
         end = out;
     }
-    cells.emplace_back(m_data.data() + start, end - start);
+    if (record.cells.size() < keptCells)
+        record.cells.emplace_back(m_data.data() + start, end - start);
+    ++record.cellCount;
+    record.allEmpty = record.allEmpty && end == start;
     m_cellStart = m_write = m_read;
 }
 
-bool CsvRecordReader::next(std::vector<std::string_view> &cells)
+bool CsvRecordReader::next(CsvRecord &record, std::size_t keptCells)
 {
-    cells.clear();
+    record.cells.clear();
+    record.cellCount = 0;
+    record.allEmpty = true;
     m_cellStart = m_write = m_read;
     const std::size_t size = m_data.size();
     const char quote = m_dialect.quote;
@@ -78,16 +83,16 @@ bool CsvRecordReader::next(std::vector<std::string_view> &cells)
             quoted = m_write == m_cellStart || m_data[m_cellStart] == quote;
             m_data[m_write++] = c;
         } else if (c == delimiter) {
-            finishCell(cells);
+            finishCell(record, keptCells);
         } else if (c == '\n') {
-            finishCell(cells);
+            finishCell(record, keptCells);
             return true;
         }
         // A carriage return outside quotes is dropped.
     }
-    if (m_write > m_cellStart || !cells.empty())
-        finishCell(cells);
-    return !cells.empty();
+    if (m_write > m_cellStart || record.cellCount > 0)
+        finishCell(record, keptCells);
+    return record.cellCount > 0;
 }
 
 }  // namespace text_engine

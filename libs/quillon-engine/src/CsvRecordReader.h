@@ -22,6 +22,15 @@
 
 namespace text_engine {
 
+struct CsvRecord
+{
+    // The record's first cells, as many as the caller keeps.
+    std::vector<std::string_view> cells;
+    // All cells of the record, kept or not.
+    std::size_t cellCount = 0;
+    bool allEmpty = true;
+};
+
 class CsvRecordReader
 {
 public:
@@ -29,12 +38,14 @@ public:
     // changed as it is read.
     CsvRecordReader(std::string &data, CsvDialect dialect);
 
-    // The next record's cells; false after the last record.
-    bool next(std::vector<std::string_view> &cells);
+    // The next record, keeping at most `keptCells` of its cells, so that a
+    // record of millions of delimiters costs nothing; false after the last
+    // record.
+    bool next(CsvRecord &record, std::size_t keptCells);
 
 private:
     void moveSpan(std::size_t end);
-    void finishCell(std::vector<std::string_view> &cells);
+    void finishCell(CsvRecord &record, std::size_t keptCells);
 
     std::string &m_data;
     CsvDialect m_dialect;

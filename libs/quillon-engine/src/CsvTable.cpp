@@ -22,7 +22,8 @@ constexpr std::string_view kAddColumnAdvice
     = " CSV data files need at least two columns; if your data has only one, add a second column, such as a "
       "\"row\" column that numbers each row.";
 
-// Cells are kept as 32-bit spans of the file's bytes.
+// Cells are kept as 32-bit spans of the file's bytes, and there are fewer
+// cells than bytes plus lines.
 static_assert(kCsvFileByteLimit < std::numeric_limits<std::uint32_t>::max());
 
 std::string oneColumnProblem()
@@ -41,11 +42,6 @@ std::string inconsistentColumnsProblem(
 }
 
 const std::string kTooLargeProblem = "CSV file problem: the file is too large (limit: 50 MB).";
-
-bool allEmpty(const std::vector<std::string_view> &cells)
-{
-    return std::all_of(cells.begin(), cells.end(), [](std::string_view cell) { return cell.empty(); });
-}
 
 // Opens a regular file for binary reading; a folder counts as not openable.
 bool openFile(const std::string &path, std::ifstream &in)
@@ -76,9 +72,9 @@ struct CsvTable::Data
     // cell each one keeps (the last column that folds to it).
     std::vector<std::string> keys;
     std::vector<std::size_t> keyColumns;
-    // The file's bytes, with the cells read in place, and each row's kept
-    // cells as spans of it, keys.size() per row. Far lighter than a map per
-    // row on files of a million rows.
+    // The file's bytes with the cells read in place, each row's cells (up to
+    // the header's width) as spans of them, and where each row's spans
+    // begin. Far lighter than a map per row on files of a million rows.
     struct CellSpan
     {
         std::uint32_t start = 0;
@@ -86,17 +82,16 @@ struct CsvTable::Data
     };
     std::string text;
     std::vector<CellSpan> cells;
+    std::vector<std::uint32_t> rowStarts;
     int rowCount = 0;
 
     void load(const std::string &path);
     void fail(std::string message);
     void indexColumns();
-    void appendRow(const std::vector<std::string_view> &record);
+    void appendRow(const CsvRecord &record);
     void readRecords(CsvDialect dialect);
-    std::string_view cell(std::size_t index) const
-    {
-        return std::string_view(text).substr(cells[index].start, cells[index].length);
-    }
+    // Cell `column` of data row `row` (from 0); empty beyond a short record.
+    std::string_view cell(std::size_t row, std::size_t column) const;
 };
 
 void CsvTable::Data::fail(std::string message)
@@ -108,6 +103,7 @@ void CsvTable::Data::fail(std::string message)
     keyColumns.clear();
     text = std::string();
     cells = std::vector<CellSpan>();
+    rowStarts = std::vector<std::uint32_t>();
     rowCount = 0;
 }
 
@@ -160,9 +156,9 @@ void CsvTable::Data::load(const std::string &path)
 void CsvTable::Data::readRecords(CsvDialect dialect)
 {
     CsvRecordReader reader(text, dialect);
-    std::vector<std::string_view> record;
-    if (reader.next(record)) {
-        for (const auto name : record)
+    CsvRecord record;
+    if (reader.next(record, std::numeric_limits<std::size_t>::max())) {
+        for (const auto name : record.cells)
             header.emplace_back(trimBlanks(name));
     }
     if (header.size() < 2) {
@@ -170,17 +166,19 @@ void CsvTable::Data::readRecords(CsvDialect dialect)
         return;
     }
     indexColumns();
-    // Room for a row per line: quoted line breaks make it a little more than needed.
+    // Every cell but a line's first follows a delimiter: room for all of them at once.
     const auto lines = static_cast<std::size_t>(std::count(text.begin(), text.end(), '\n'));
-    cells.reserve(lines * keys.size());
+    const auto delimiters = static_cast<std::size_t>(std::count(text.begin(), text.end(), dialect.delimiter));
+    cells.reserve(std::min(lines + delimiters + 1, (lines + 1) * header.size()));
+    rowStarts.reserve(lines + 1);
 
     // Only space and colon files are checked: there a row that splits
     // differently almost always means the delimiter was guessed wrong.
     const bool checkCounts = dialect.delimiter == ' ' || dialect.delimiter == ':';
-    while (reader.next(record)) {
-        if (checkCounts && record.size() != header.size() && !allEmpty(record)) {
+    while (reader.next(record, header.size())) {
+        if (checkCounts && record.cellCount != header.size() && !record.allEmpty) {
             const auto dataRow = static_cast<std::size_t>(rowCount) + 1;
-            fail(inconsistentColumnsProblem(header.size(), dialect.delimiter, dataRow, record.size()));
+            fail(inconsistentColumnsProblem(header.size(), dialect.delimiter, dataRow, record.cellCount));
             return;
         }
         appendRow(record);
@@ -199,17 +197,24 @@ void CsvTable::Data::indexColumns()
     }
 }
 
-void CsvTable::Data::appendRow(const std::vector<std::string_view> &record)
+void CsvTable::Data::appendRow(const CsvRecord &record)
 {
-    for (const std::size_t column : keyColumns) {
-        CellSpan span;
-        if (column < record.size()) {
-            span.start = static_cast<std::uint32_t>(record[column].data() - text.data());
-            span.length = static_cast<std::uint32_t>(record[column].size());
-        }
-        cells.push_back(span);
+    rowStarts.push_back(static_cast<std::uint32_t>(cells.size()));
+    for (const std::string_view cell : record.cells) {
+        cells.push_back(
+            {static_cast<std::uint32_t>(cell.data() - text.data()), static_cast<std::uint32_t>(cell.size())});
     }
     ++rowCount;
+}
+
+std::string_view CsvTable::Data::cell(std::size_t row, std::size_t column) const
+{
+    const std::size_t first = rowStarts[row];
+    const std::size_t end = row + 1 < rowStarts.size() ? rowStarts[row + 1] : cells.size();
+    if (column >= end - first)
+        return {};
+    const CellSpan span = cells[first + column];
+    return std::string_view(text).substr(span.start, span.length);
 }
 
 CsvTable::CsvTable(const std::string &path)
@@ -251,9 +256,9 @@ std::map<std::string, std::string> CsvTable::row(int n) const
     std::map<std::string, std::string> values;
     if (!d || n < 1 || n > d->rowCount)
         return values;
-    const std::size_t first = static_cast<std::size_t>(n - 1) * d->keys.size();
+    const auto rowIndex = static_cast<std::size_t>(n - 1);
     for (std::size_t k = 0; k < d->keys.size(); ++k)
-        values.emplace_hint(values.end(), d->keys[k], d->cell(first + k));
+        values.emplace_hint(values.end(), d->keys[k], d->cell(rowIndex, d->keyColumns[k]));
     return values;
 }
 
