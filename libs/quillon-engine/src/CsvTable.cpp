@@ -137,6 +137,8 @@ void CsvTable::Data::load(const std::string &path)
         if (!openFile(path, in))
             throw std::runtime_error("the file could not be opened again");
         const std::int64_t size = streamSize(in);
+        if (size < 0)
+            throw std::runtime_error("the size of the file could not be read");
         if (size > kCsvFileByteLimit) {
             fail(kTooLargeProblem);
             return;

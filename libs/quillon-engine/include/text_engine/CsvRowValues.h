@@ -13,9 +13,6 @@
 
 namespace text_engine {
 
-// Canonical token text to field.
-using CanonicalFieldTable = std::map<std::string, CanonicalField>;
-
 struct RowValues
 {
     // Canonical token text to the text that replaces the field.

@@ -3,6 +3,7 @@
 // Records shared by the CSV row values and the merges over SVG and styled text.
 
 #include <cstddef>
+#include <map>
 #include <string>
 
 namespace text_engine {
@@ -17,6 +18,9 @@ struct CanonicalField
     // value comes from this many rows after the first merged row.
     int rowOffset = 0;
 };
+
+// The fields of one merge by canonical token text.
+using CanonicalFieldTable = std::map<std::string, CanonicalField>;
 
 // Bytes [position, position + length) of a joined text become `text`.
 struct TextReplacement
