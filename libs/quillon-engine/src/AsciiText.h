@@ -1,9 +1,10 @@
 #pragma once
 
-// Blanks and case as the engine's text rules define them: blanks are tab,
-// line feed, vertical tab, form feed, carriage return and space; case folds
-// ASCII letters only.
+// Blanks and case as the engine's text rules define them: a blank is a byte
+// of 0x09-0x0D or 0x20 and nothing else, and case folding changes only ASCII
+// letters, so multi-byte UTF-8 letters keep their case.
 
+#include <cstddef>
 #include <string>
 #include <string_view>
 
@@ -24,7 +25,7 @@ constexpr char asciiLower(char c)
     return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
 }
 
-inline std::string_view trimBlanks(std::string_view text)
+constexpr std::string_view trimBlanks(std::string_view text)
 {
     while (!text.empty() && isBlank(text.front()))
         text.remove_prefix(1);

@@ -1,0 +1,20 @@
+#pragma once
+
+// One warning of a render, merge or preflight. Codes 1 to 99 are errors that
+// refuse the merge: 10 missing CSV column, 11 no usable CSV, 12 too few CSV
+// rows, 13 malformed field, 20 to 29 a font lacks a signature glyph.
+
+#include <cstdint>
+#include <string>
+
+namespace text_engine {
+
+struct RenderWarning
+{
+    std::int32_t code = 0;
+    std::string message;
+    // Id of the source element the warning concerns; empty when none.
+    std::string element_id;
+};
+
+}  // namespace text_engine
