@@ -86,24 +86,24 @@ bool CommandQueueBase::accept(QueuedCommand &command, const char *operation)
 
 quint64 CommandQueueBase::enqueue(QueuedCommand command)
 {
-    if (!accept(command, "enqueue"))
-        return command.id;
-    const quint64 id = command.id;
-    command.enqueuedAt.start();
-    m_commands.push_back(std::move(command));
-    if (m_state == DispatchState::Idle)
-        resume();
-    return id;
+    return offer(std::move(command), false);
 }
 
 quint64 CommandQueueBase::enqueueFront(QueuedCommand command)
 {
-    if (!accept(command, "enqueueFront"))
+    return offer(std::move(command), true);
+}
+
+quint64 CommandQueueBase::offer(QueuedCommand command, bool front)
+{
+    if (!accept(command, front ? "enqueueFront" : "enqueue"))
         return command.id;
     const quint64 id = command.id;
     command.enqueuedAt.start();
-    if (m_state != DispatchState::Idle && !m_commands.empty())
-        m_commands.insert(m_commands.begin() + 1, std::move(command));
+    if (!front)
+        m_commands.push_back(std::move(command));
+    else if (m_state != DispatchState::Idle && !m_commands.empty())
+        m_commands.insert(m_commands.begin() + 1, std::move(command));  // the busy head keeps its place
     else
         m_commands.push_front(std::move(command));
     if (m_state == DispatchState::Idle)

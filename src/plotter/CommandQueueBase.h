@@ -81,6 +81,7 @@ private Q_SLOTS:
     void onHeadTimeout();
 
 private:
+    quint64 offer(QueuedCommand command, bool front);
     bool accept(QueuedCommand &command, const char *operation);
     void onAdmission(quint64 headId, AdmissionOutcome outcome, AdmissionGrant grant);
     void startInFlight();

@@ -21,11 +21,6 @@ using rvsvg::PlotterHttpAdmission;
 
 namespace {
 
-bool waitFor(const std::function<bool()> &done, int ms = 10000)
-{
-    return QTest::qWaitFor(done, ms);
-}
-
 QueuedCommand get(const QUrl &url)
 {
     QueuedCommand command;
@@ -78,7 +73,8 @@ TEST_F(HttpQueueTest, CommandsPassTheGateOneAtATimeBesideOtherExchanges)
               QObject::connect(probe, &QNetworkReply::finished, &context, [held] { held->release(); });
           });
 
-    ASSERT_TRUE(waitFor([&] { return recorder.events.size() == 12 && probe && probe->isFinished(); }));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return recorder.events.size() == 12 && probe && probe->isFinished(); }));
     EXPECT_EQ(recorder.events.filter("success").size(), 4);
     EXPECT_EQ(sim.requests().size(), 5);
     EXPECT_FALSE(sim.overlapSeen());
@@ -95,7 +91,7 @@ TEST_F(HttpQueueTest, TheSimulatorSeesOverlapsWithoutTheGate)
     QSignalSpy done2(&second, &HttpCommandQueue::commandCompleted);
     first.enqueue(get(command(QStringLiteral("A"))));
     second.enqueue(get(command(QStringLiteral("B"))));
-    ASSERT_TRUE(waitFor([&] { return done1.size() == 1 && done2.size() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return done1.size() == 1 && done2.size() == 1; }));
     EXPECT_TRUE(sim.overlapSeen());
 }
 
@@ -129,7 +125,7 @@ TEST_F(HttpQueueTest, PageIdGoesOnlyOnCommandsThatNeedIt)
             command.payload = HttpPostPayload {url(c.pathAndQuery), "x", {}, {}};
         QSignalSpy done(&queue, &HttpCommandQueue::commandCompleted);
         queue.enqueue(command);
-        ASSERT_TRUE(waitFor([&] { return done.size() == 1; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done.size() == 1; }));
         EXPECT_EQ(sim.requests().last().target, c.expectedTarget);
     }
 }
@@ -142,7 +138,7 @@ TEST_F(HttpQueueTest, CommandsWithoutTheLivePageIdAreRefusedByTheController)
     queue.pageIdProvider = [&] { return ++asked == 1 ? 5 : 7; };
     queue.enqueue(recorder.track(get(command(QStringLiteral("%3F"))), "1"));
     queue.enqueue(recorder.track(get(command(QStringLiteral("%3F"))), "2"));
-    ASSERT_TRUE(waitFor([&] { return recorder.events.size() == 6; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.events.size() == 6; }));
     EXPECT_TRUE(recorder.events.contains("success 1 Error"));
     EXPECT_TRUE(recorder.events.contains("success 2 ok"));
 }
@@ -167,7 +163,7 @@ TEST_F(HttpQueueTest, HostNotFoundIsRetriedWithBackOffAfterANewAdmissionEachTime
     AdmissionTicket other = gate->requestTicket(false, &context,
         [&](rvsvg::AdmissionOutcome, rvsvg::AdmissionGrant) { admittedElsewhereAt.append(clock.elapsed()); });
 
-    ASSERT_TRUE(waitFor([&] { return recorder.events.size() == 5; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.events.size() == 5; }));
     ASSERT_EQ(sentAt.size(), 3);
     // Qt's coarse timers may fire up to 5 % early.
     EXPECT_GE(sentAt[1] - sentAt[0], 475);
@@ -214,7 +210,7 @@ TEST_F(HttpQueueTest, BusyControllerIsRetriedOnlyWhenBothFlagsAreSet)
         busy.maxRetries = 2;
         busy.retryBaseDelayMs = 20;
         queue.enqueue(busy);
-        ASSERT_TRUE(waitFor([&] { return done.size() == 1; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return done.size() == 1; }));
         EXPECT_EQ(sim.requests().size() - before, c.expectedRequests);
         ASSERT_EQ(failed.size(), 1);
         EXPECT_EQ(failed[0][0].toInt(),
@@ -237,7 +233,7 @@ TEST_F(HttpQueueTest, ValidatorJudgesRepliesWithoutANetworkError)
     };
     queue.enqueue(recorder.track(validated, "1"));
     queue.enqueue(recorder.track(get(url(QStringLiteral("/odd"))), "2"));
-    ASSERT_TRUE(waitFor([&] { return recorder.events.size() == 6; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.events.size() == 6; }));
     EXPECT_EQ(recorder.events,
         QStringList({"sent 1", "completed 1 failed", "error 1 missing sdcache header (status 200, 10 bytes)",
             "sent 2", "completed 2 ok", "success 2 accepted"}));
@@ -257,12 +253,12 @@ TEST_F(HttpQueueTest, SilentControllerTimesOutAndTheAbortedRequestIsIgnored)
     QElapsedTimer clock;
     clock.start();
     queue.enqueue(recorder.track(stalled, "1"));
-    ASSERT_TRUE(waitFor([&] { return recorder.events.size() == 3; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.events.size() == 3; }));
     EXPECT_GE(clock.elapsed(), 2850);
     EXPECT_EQ(recorder.events, QStringList({"sent 1", "completed 1 failed", "error 1 timeout 3000ms"}));
 
     queue.enqueue(recorder.track(get(command(QStringLiteral("%3F"))), "2"));
-    ASSERT_TRUE(waitFor([&] { return recorder.events.size() == 6; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.events.size() == 6; }));
     QTest::qWait(100);
     EXPECT_EQ(recorder.events.mid(3), QStringList({"sent 2", "completed 2 ok", "success 2 ok"}));
     EXPECT_TRUE(failed.isEmpty());
@@ -285,7 +281,7 @@ TEST_F(HttpQueueTest, RetriedCommandKeepsOnlyItsRemainingTime)
     slow.retryBaseDelayMs = 100;
     clock.start();
     queue.enqueue(recorder.track(slow, "1"));
-    ASSERT_TRUE(waitFor([&] { return recorder.events.size() == 4; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.events.size() == 4; }));
     const qint64 failedAt = clock.elapsed();
     ASSERT_EQ(sentAt.size(), 2);
     EXPECT_EQ(recorder.events.last(), "error 1 timeout 2000ms");
@@ -322,7 +318,7 @@ TEST_F(HttpQueueTest, MultipartIsBuiltForEveryAttemptAndANullOneFailsTheDispatch
     post.maxRetries = 1;
     post.retryBaseDelayMs = 20;
     queue.enqueue(recorder.track(post, "1"));
-    ASSERT_TRUE(waitFor([&] { return recorder.events.size() == 4; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.events.size() == 4; }));
     EXPECT_EQ(recorder.events.last(), "success 1 uploaded");
     EXPECT_EQ(built, 2);
     ASSERT_EQ(sim.requests().size(), 2);
@@ -334,7 +330,7 @@ TEST_F(HttpQueueTest, MultipartIsBuiltForEveryAttemptAndANullOneFailsTheDispatch
         = std::make_shared<HttpPostPayload::MultipartFactory>([]() -> QHttpMultiPart * { return nullptr; });
     recorder.events.clear();
     queue.enqueue(recorder.track(broken, "2"));
-    ASSERT_TRUE(waitFor([&] { return recorder.events.size() == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.events.size() == 2; }));
     EXPECT_EQ(recorder.events, QStringList({"completed 2 failed", "error 2 dispatch failed"}));
     EXPECT_TRUE(failed.isEmpty());
 }
@@ -347,7 +343,7 @@ TEST_F(HttpQueueTest, ConnectionClosedMidReplyFailsTheCommand)
         HttpReply {200, "a reply cut in the middle", 50, HttpReply::Mode::CloseMidBody});
     QueuedCommand cut = get(command(QStringLiteral("CUT")));
     queue.enqueue(recorder.track(cut, "1"));
-    ASSERT_TRUE(waitFor([&] { return recorder.events.size() == 3; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.events.size() == 3; }));
     EXPECT_EQ(recorder.events.mid(0, 2), QStringList({"sent 1", "completed 1 failed"}));
     EXPECT_TRUE(recorder.events[2].startsWith("error 1 "));
     ASSERT_EQ(failed.size(), 1);

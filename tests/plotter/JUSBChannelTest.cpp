@@ -7,15 +7,6 @@
 #include "rvtest/MessageCapture.h"
 #include "rvtest/QtPrinters.h"
 
-namespace {
-
-bool waitFor(const std::function<bool()> &done, int ms = 5000)
-{
-    return QTest::qWaitFor(done, ms);
-}
-
-}  // namespace
-
 using JUSBChannelTest = UsbLinkFixture;
 
 TEST_F(JUSBChannelTest, OpensAt115200EightNoneOne)
@@ -41,7 +32,7 @@ TEST_F(JUSBChannelTest, ReopeningAnOpenPortSkipsTheSettleButRewiresOnce)
     QSignalSpy data(&channel, &JUSBChannel::dataReceived);
     QSignalSpy lines(&channel, &JUSBChannel::lineReceived);
     sim.send("<Idle|MPos:0.000,0.000,0.000|FS:0,0>\n");
-    ASSERT_TRUE(waitFor([&] { return !data.isEmpty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !data.isEmpty(); }));
     QTest::qWait(100);
     EXPECT_EQ(data.size(), 1);
     EXPECT_EQ(lines.size(), 1);
@@ -65,7 +56,7 @@ TEST_F(JUSBChannelTest, FailedOpenSleepsPerAttemptAndStaysWiredForReopen)
     EXPECT_GE(clock.elapsed(), 50) << "a first attempt that succeeds still settles";
     QSignalSpy lines(&other, &JUSBChannel::lineReceived);
     lateSim.send("ok\n");
-    ASSERT_TRUE(waitFor([&] { return !lines.isEmpty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !lines.isEmpty(); }));
     EXPECT_EQ(lines[0][0].toByteArray(), QByteArray("ok\n"));
 }
 
@@ -84,7 +75,7 @@ TEST_F(JUSBChannelTest, WritesTextBytesAndTheCancelByte)
     EXPECT_EQ(channel.write(QStringLiteral("G0 X\u00e9\n")), 7);
     channel.writeBinary("$I\n");
     EXPECT_EQ(channel.writeCancel(), 1);
-    ASSERT_TRUE(waitFor([&] { return sim.log().entries().size() == 3; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.log().entries().size() == 3; }));
     EXPECT_EQ(sim.log().data(), QList<QByteArray>({"G0 X\xc3\xa9\n", "$I\n", "\x18"}));
 }
 
@@ -108,7 +99,7 @@ TEST_F(JUSBChannelTest, PurgeDiscardsWhatTheDeviceStillHolds)
     QThread::msleep(200);
     EXPECT_TRUE(channel.purge());
     sim.send("ok\n");
-    ASSERT_TRUE(waitFor([&] { return !data.isEmpty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !data.isEmpty(); }));
     QTest::qWait(100);
     QByteArray received;
     for (const QList<QVariant> &chunk : data)
@@ -125,7 +116,7 @@ TEST_F(JUSBChannelTest, ResetPulseLastsItsLengthThenCallsDone)
     clock.start();
     channel.pulseReset([&] { doneAt = clock.elapsed(); });
     channel.pulseReset({});  // an empty done is allowed
-    ASSERT_TRUE(waitFor([&] { return doneAt >= 0; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return doneAt >= 0; }));
     EXPECT_GE(doneAt, 280);
     EXPECT_LT(doneAt, 1000);
 }
@@ -146,7 +137,7 @@ TEST_F(JUSBChannelTest, TouchAt1200BaudClosesThePortASecondLater)
 {
     channel.touch1200Baud(false);
     EXPECT_TRUE(channel.isOpen());
-    ASSERT_TRUE(waitFor([&] { return !channel.isOpen(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !channel.isOpen(); }, 3000));
 
     ASSERT_TRUE(channel.open(QStringLiteral("SIM-0001"), pty.endA()));
     channel.touch1200Baud(true);

@@ -8,15 +8,6 @@
 #include "plottersim/WebSocketSim.h"
 #include "rvtest/QtPrinters.h"
 
-namespace {
-
-bool waitFor(const std::function<bool()> &done, int ms = 5000)
-{
-    return QTest::qWaitFor(done, ms);
-}
-
-}  // namespace
-
 TEST(QtWebSocketChannel, ReceivesThePageIdAndFramesThenClosesNormally)
 {
     rv::plottersim::WebSocketSim sim;
@@ -29,7 +20,7 @@ TEST(QtWebSocketChannel, ReceivesThePageIdAndFramesThenClosesNormally)
     QSignalSpy texts(&link, &IWebSocketChannel::textMessageReceived);
     QSignalSpy disconnected(&link, &IWebSocketChannel::disconnected);
     link.open(sim.url());
-    ASSERT_TRUE(waitFor([&] { return texts.size() == 3; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return texts.size() == 3; }));
     EXPECT_EQ(connected.size(), 1);
     EXPECT_TRUE(link.isValid());
     EXPECT_EQ(link.state(), QAbstractSocket::ConnectedState);
@@ -38,11 +29,11 @@ TEST(QtWebSocketChannel, ReceivesThePageIdAndFramesThenClosesNormally)
     EXPECT_EQ(texts[2][0].toString(), QStringLiteral("PING:"));
 
     EXPECT_EQ(link.sendTextMessage(QStringLiteral("?")), 1);
-    ASSERT_TRUE(waitFor([&] { return texts.size() == 4; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return texts.size() == 4; }));
     EXPECT_EQ(texts[3][0].toString(), QStringLiteral("<Idle|MPos:0.000,0.000,0.000|FS:0,0>"));
 
     link.close();
-    ASSERT_TRUE(waitFor([&] { return disconnected.size() == 1 && sim.clientCount() == 0; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return disconnected.size() == 1 && sim.clientCount() == 0; }));
     EXPECT_EQ(sim.lastCloseCode(), QWebSocketProtocol::CloseCodeNormal);
     EXPECT_TRUE(sim.lastCloseReason().isEmpty());
 }
@@ -57,13 +48,13 @@ TEST(QtWebSocketChannel, ReportsRefusedAndClosedLinksAsSocketErrors)
     QSignalSpy errors(&channel, &IWebSocketChannel::errorOccurred);
 
     channel.open(sim.url());
-    ASSERT_TRUE(waitFor([&] { return connected.size() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connected.size() == 1; }));
     sim.closeClients(QWebSocketProtocol::CloseCodeGoingAway);
-    ASSERT_TRUE(waitFor([&] { return disconnected.size() == 1; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return disconnected.size() == 1; }));
 
     sim.setRefusing(true);
     channel.open(sim.url());
-    ASSERT_TRUE(waitFor([&] { return !errors.isEmpty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty(); }));
     const auto error = errors.last()[0].value<QAbstractSocket::SocketError>();
     EXPECT_EQ(error, QAbstractSocket::ConnectionRefusedError);
     EXPECT_EQ(rvsvg::ConnectionError::fromSocketError(error), rvsvg::ConnectionError::Code::WifiUnreachable);
@@ -71,5 +62,5 @@ TEST(QtWebSocketChannel, ReportsRefusedAndClosedLinksAsSocketErrors)
 
     sim.setRefusing(false);
     channel.open(sim.url());
-    ASSERT_TRUE(waitFor([&] { return connected.size() == 2; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return connected.size() == 2; }));
 }

@@ -10,15 +10,6 @@ using rv::plottersim::lines;
 using rv::plottersim::SerialReply;
 using rv::plottersim::split;
 
-namespace {
-
-bool waitFor(const std::function<bool()> &done, int ms = 5000)
-{
-    return QTest::qWaitFor(done, ms);
-}
-
-}  // namespace
-
 using UsbCommandQueueTest = UsbLinkFixture;
 
 TEST_F(UsbCommandQueueTest, RunsCommandsOneAtATimeOverThePty)
@@ -28,7 +19,7 @@ TEST_F(UsbCommandQueueTest, RunsCommandsOneAtATimeOverThePty)
     queue.enqueue(recorder.track(command("G0 X1\n"), "1"));
     queue.enqueue(recorder.track(command("$I\n"), "2"));
     queue.enqueue(recorder.track(command("?\n", ">"), "3"));
-    ASSERT_TRUE(waitFor([&] { return recorder.events.size() == 9; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.events.size() == 9; }));
 
     EXPECT_EQ(recorder.events,
         QStringList({"sent 1", "completed 1 ok", "success 1 ok|", "sent 2", "completed 2 ok",
@@ -78,7 +69,7 @@ TEST_F(UsbCommandQueueTest, CompletesOnTerminatorOrPatternAnywhereInTheCollected
             EXPECT_EQ(queue.dispatchState(), rvsvg::CommandQueueBase::DispatchState::InFlight);
             continue;
         }
-        ASSERT_TRUE(waitFor([&] { return recorder.events.size() == 3; }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.events.size() == 3; }));
         EXPECT_EQ(recorder.events,
             QStringList(
                 {"sent " + name, "completed " + name + " ok", QString(c.expected).replace("#", name)}));
@@ -114,7 +105,7 @@ TEST_F(UsbCommandQueueTest, FirmwareErrorsFailWithTheQueueTextsUnlessTolerated)
         QueuedCommand e = command("E\n");
         e.toleratedErrors = c.tolerated;
         queue.enqueue(recorder.track(e, name));
-        ASSERT_TRUE(waitFor([&] { return recorder.events.size() == c.expected.size(); }));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.events.size() == c.expected.size(); }));
         QStringList expected;
         for (const QString &event : c.expected)
             expected.append(QString(event).replace("#", name));
@@ -129,12 +120,12 @@ TEST_F(UsbCommandQueueTest, LateOkAfterATimeOutIsSwallowedWhileIdle)
     QueuedCommand slow = command("SLOW\n");
     slow.timeoutMs = 200;
     queue.enqueue(recorder.track(slow, "1"));
-    ASSERT_TRUE(waitFor([&] { return recorder.events.size() == 3; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.events.size() == 3; }));
     EXPECT_EQ(recorder.events, QStringList({"sent 1", "completed 1 failed", "error 1 timeout 200ms"}));
 
     QTest::qWait(500);  // the late "ok" arrives while nothing is in flight
     queue.enqueue(recorder.track(command("$I\n"), "2"));
-    ASSERT_TRUE(waitFor([&] { return recorder.events.size() == 6; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.events.size() == 6; }));
     EXPECT_EQ(recorder.events.last(), "success 2 [VER:3.7 Tovera Firmware v2.11.5:]|ok|");
 }
 
@@ -147,7 +138,7 @@ TEST_F(UsbCommandQueueTest, LateRepliesAfterATimeOutAreCollectedIntoTheNextComma
     slow.timeoutMs = 200;
     queue.enqueue(recorder.track(slow, "1"));
     queue.enqueue(recorder.track(command("QUIET\n"), "2"));
-    ASSERT_TRUE(waitFor([&] { return recorder.events.size() == 6; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.events.size() == 6; }));
     // The late error fails the command in flight, without its firmware-error callback.
     EXPECT_EQ(recorder.events,
         QStringList({"sent 1", "completed 1 failed", "error 1 timeout 200ms", "sent 2", "completed 2 failed",
@@ -157,7 +148,7 @@ TEST_F(UsbCommandQueueTest, LateRepliesAfterATimeOutAreCollectedIntoTheNextComma
     recorder.events.clear();
     queue.enqueue(recorder.track(slow, "3"));
     queue.enqueue(recorder.track(command("QUIET\n"), "4"));
-    ASSERT_TRUE(waitFor([&] { return recorder.events.size() == 6; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.events.size() == 6; }));
     EXPECT_EQ(recorder.events.last(), "success 4 ok|");
 }
 
@@ -197,7 +188,7 @@ TEST_F(UsbCommandQueueTest, WriteHoldKeepsCommandsUntilResume)
     EXPECT_TRUE(recorder.events.isEmpty()) << "still held";
     held = false;
     queue.resume();
-    ASSERT_TRUE(waitFor([&] { return recorder.events.size() == 3; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.events.size() == 3; }));
     EXPECT_EQ(simLines(), QList<QByteArray>({"$I"}));
 }
 
@@ -209,7 +200,7 @@ TEST_F(UsbCommandQueueTest, CommandsPutAtTheFrontBehindABusyHeadRunLatestFirst)
     queue.enqueue(recorder.track(command("TAIL\n"), "2"));
     queue.enqueueFront(recorder.track(command("PAUSE\n"), "3"));
     queue.enqueueFront(recorder.track(command("CANCEL\n"), "4"));
-    ASSERT_TRUE(waitFor([&] { return sim.log().entries().size() == 4; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.log().entries().size() == 4; }));
     EXPECT_EQ(simLines(), QList<QByteArray>({"HEAD", "CANCEL", "PAUSE", "TAIL"}));
 }
 
@@ -232,7 +223,7 @@ TEST_F(UsbCommandQueueTest, FireAndForgetCompletesInTheSameTurn)
     std::get<UsbPayload>(reset.payload).fireAndForget = true;
     queue.enqueue(recorder.track(reset, "1"));
     EXPECT_EQ(recorder.events, QStringList({"sent 1", "completed 1 ok", "success 1 "}));
-    ASSERT_TRUE(waitFor([&] { return !sim.log().entries().isEmpty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sim.log().entries().isEmpty(); }));
     EXPECT_EQ(sim.log().entries().first().data, QByteArray("\x18"));
 }
 
@@ -269,8 +260,8 @@ TEST_F(UsbCommandQueueTest, CuttingTheLineFailsTheWaitingCommand)
     QueuedCommand quiet = command("QUIET\n");
     quiet.timeoutMs = 0;
     queue.enqueue(recorder.track(quiet, "1"));
-    ASSERT_TRUE(waitFor([&] { return !sim.log().entries().isEmpty(); }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sim.log().entries().isEmpty(); }));
     pty.stop();
-    ASSERT_TRUE(waitFor([&] { return recorder.events.size() == 3; }));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.events.size() == 3; }));
     EXPECT_EQ(recorder.events, QStringList({"sent 1", "error 1 USB connection lost", "completed 1 failed"}));
 }
