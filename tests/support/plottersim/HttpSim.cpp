@@ -30,6 +30,7 @@ HttpSim::HttpSim(QObject *parent)
     : QObject(parent)
 {
     connect(&m_server, &QTcpServer::newConnection, this, &HttpSim::onNewConnection);
+    m_clock.start();
 }
 
 HttpSim::~HttpSim()
@@ -80,7 +81,7 @@ void HttpSim::onReadyRead(QTcpSocket *socket)
         const QList<QByteArray> headLines = it->buffer.left(headEnd).split('\n');
         const QList<QByteArray> requestLine = headLines.value(0).trimmed().split(' ');
         HttpRequest request;
-        request.atMs = m_clock.elapsedMs();
+        request.atMs = m_clock.elapsed();
         request.method = requestLine.value(0);
         request.target = requestLine.value(1);
         for (qsizetype i = 1; i < headLines.size(); ++i) {

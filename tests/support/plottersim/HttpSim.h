@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QElapsedTimer>
 #include <QHash>
 #include <QHostAddress>
 #include <QList>
@@ -97,7 +98,7 @@ private:
     std::optional<int> m_livePageId = 7;
     ReplyScript<HttpReply> m_script;
     QList<HttpRequest> m_requests;
-    ReceivedLog m_clock;
+    QElapsedTimer m_clock;
 };
 
 }  // namespace rv::plottersim
