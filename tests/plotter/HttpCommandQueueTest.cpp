@@ -13,6 +13,7 @@
 #include "plotter/HttpCommandQueue.h"
 #include "plotter/QtNetworkAccessor.h"
 #include "plottersim/HttpSim.h"
+#include "rvtest/MessageCapture.h"
 #include "rvtest/QtPrinters.h"
 
 using rv::plottersim::HttpReply;
@@ -348,4 +349,24 @@ TEST_F(HttpQueueTest, ConnectionClosedMidReplyFailsTheCommand)
     EXPECT_TRUE(recorder.events[2].startsWith("error 1 "));
     ASSERT_EQ(failed.size(), 1);
     EXPECT_EQ(failed[0][0].toInt(), int(QNetworkReply::RemoteHostClosedError));
+}
+
+TEST_F(HttpQueueTest, GateIsNotReplacedWhileATicketWaitsAtIt)
+{
+    QueueRecorder recorder(queue);
+    QObject context;
+    std::optional<rvsvg::AdmissionGrant> held;
+    AdmissionTicket holder = gate->requestTicket(false, &context,
+        [&](rvsvg::AdmissionOutcome, rvsvg::AdmissionGrant grant) { held = std::move(grant); });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.has_value(); }));
+    queue.enqueue(recorder.track(get(command(QStringLiteral("%3F"))), "1"));
+
+    rv::test::MessageCapture capture;
+    queue.setAdmission(std::make_shared<PlotterHttpAdmission>());
+    EXPECT_TRUE(capture.contains("setAdmission() refused"));
+    QTest::qWait(100);
+    EXPECT_TRUE(recorder.events.isEmpty()) << "still waiting at the first gate";
+    held->release();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.events.size() == 3; }));
+    EXPECT_EQ(recorder.events.last(), "success 1 ok");
 }
