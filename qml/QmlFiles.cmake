@@ -51,6 +51,7 @@ list(APPEND RV_QML_FILES
   tooltips/JRichToolTip.qml
   tooltips/RichTooltipContent.qml
   tooltips/content/ConnectNearbyEnds.qml
+  tooltips/content/ConnectionErrorCodes.qml
   tooltips/content/EjectAtEnd.qml
   tooltips/content/HiddenLineRemoval.qml
   tooltips/content/IndexPaperAtStart.qml

@@ -25,7 +25,8 @@ Item {
             "preserve-path-orientation": "content/PreservePathOrientation.qml",
             "split-by-toolset": "content/SplitByToolset.qml",
             "index-paper-at-start": "content/IndexPaperAtStart.qml",
-            "eject-at-end": "content/EjectAtEnd.qml"
+            "eject-at-end": "content/EjectAtEnd.qml",
+            "connection-error-codes": "content/ConnectionErrorCodes.qml"
         })
 
     function showFull() {

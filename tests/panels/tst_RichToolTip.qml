@@ -56,6 +56,24 @@ TestCase {
             verify(text.indexOf("<li>" + method + "</li>") >= 0, method);
     }
 
+    function test_connectionErrorCodes() {
+        const marker = createTemporaryObject(markerComponent, testCase, {tooltipId: "connection-error-codes"});
+        verify(marker.visible);
+        const content = marker.content;
+        compare(content.preferredWidth, 420);
+        compare(content.spacing, 12);
+        compare(content.heading, "Connection Error Codes");
+        compare(content.shortText, "A <b>RV-code</b> means the connection needs your attention before plotting.");
+        compare(content.paragraphs.length, 4);
+        compare(content.paragraphs[0], "This surface stays put for problems a quick toast can't cover. <b>RV-2xx</b> codes point to USB \u2014 <b>RV-203</b> means the port was set aside for this session. <b>RV-5xx</b> codes point to WiFi \u2014 <b>RV-503</b> means Vantor tried to reconnect, ran out of tries, and went Offline.");
+        compare(content.paragraphs[1], "Fix what you can, then click <b>Try Again</b>. For a USB problem, work down this list:");
+        compare(content.paragraphs[2], "<ol><li>Reseat the cable at both ends.</li><li>Confirm the machine is powered on.</li><li>Wait for it to finish booting and reach Idle.</li></ol>");
+        compare(content.paragraphs[3], "Contacting support? Click <b>Copy Diagnostics</b> and paste the result into your message.");
+        marker.showFull();
+        compare(marker.popup.width, 420 + marker.popup.leftPadding + marker.popup.rightPadding);
+        marker.popup.close();
+    }
+
     function test_unknownIdShowsNothing() {
         const marker = createTemporaryObject(markerComponent, testCase, {tooltipId: "no-such-tip"});
         verify(!marker.visible);

@@ -1,0 +1,3 @@
+#include "plotter/NetworkingLog.h"
+
+Q_LOGGING_CATEGORY(logNetworking, "rivvel.networking")

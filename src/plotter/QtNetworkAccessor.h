@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QNetworkAccessManager>
+#include <QObject>
+
+#include "plotter/INetworkAccessor.h"
+
+// INetworkAccessor over one QNetworkAccessManager; every call is forwarded as is.
+class QtNetworkAccessor : public QObject, public INetworkAccessor
+{
+    Q_OBJECT
+    Q_INTERFACES(INetworkAccessor)
+
+public:
+    explicit QtNetworkAccessor(QObject *parent = nullptr);
+
+    QNetworkReply *get(const QNetworkRequest &request) override;
+    QNetworkReply *post(const QNetworkRequest &request, QHttpMultiPart *multiPart) override;
+    QNetworkReply *post(const QNetworkRequest &request, const QByteArray &data) override;
+    QNetworkReply *post(const QNetworkRequest &request, QIODevice *data) override;
+
+private:
+    QNetworkAccessManager m_manager;
+};

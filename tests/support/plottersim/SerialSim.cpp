@@ -1,0 +1,119 @@
+#include "plottersim/SerialSim.h"
+
+#include <QTimer>
+
+namespace rv::plottersim {
+
+namespace {
+constexpr char kSoftReset = 0x18;
+}
+
+SerialReply lines(const QList<QByteArray> &lines, const QByteArray &lineEnding)
+{
+    QByteArray bytes;
+    for (const QByteArray &line : lines)
+        bytes += line + lineEnding;
+    return {SerialStep {bytes, 0}};
+}
+
+SerialReply split(const QByteArray &bytes, const QList<int> &offsets, int gapMs)
+{
+    SerialReply reply;
+    int from = 0;
+    for (int offset : offsets) {
+        reply.append(SerialStep {bytes.mid(from, offset - from), reply.isEmpty() ? 0 : gapMs});
+        from = offset;
+    }
+    reply.append(SerialStep {bytes.mid(from), reply.isEmpty() ? 0 : gapMs});
+    return reply;
+}
+
+SerialReply late(int delayMs, const QByteArray &bytes)
+{
+    return {SerialStep {bytes, delayMs}};
+}
+
+SerialSim::SerialSim(QObject *parent)
+    : QObject(parent)
+{
+    connect(&m_port, &QSerialPort::readyRead, this, &SerialSim::onReadyRead);
+}
+
+bool SerialSim::open(const QString &device)
+{
+    m_port.setPortName(device);
+    m_port.setBaudRate(QSerialPort::Baud115200);
+    m_port.setDataBits(QSerialPort::Data8);
+    m_port.setParity(QSerialPort::NoParity);
+    m_port.setStopBits(QSerialPort::OneStop);
+    return m_port.open(QIODevice::ReadWrite);
+}
+
+void SerialSim::close()
+{
+    m_port.close();
+}
+
+void SerialSim::send(const QByteArray &bytes)
+{
+    m_port.write(bytes);
+    m_port.flush();
+}
+
+void SerialSim::onReadyRead()
+{
+    m_pending += m_port.readAll();
+    for (;;) {
+        const qsizetype reset = m_pending.indexOf(kSoftReset);
+        const qsizetype newline = m_pending.indexOf('\n');
+        if (reset >= 0 && (newline < 0 || reset < newline)) {
+            m_pending.remove(reset, 1);
+            answer(QByteArray(1, kSoftReset));
+            continue;
+        }
+        if (newline < 0)
+            return;
+        const QByteArray line = m_pending.left(newline + 1);
+        m_pending.remove(0, newline + 1);
+        answer(line);
+    }
+}
+
+void SerialSim::answer(const QByteArray &line)
+{
+    m_log.add(line);
+    Q_EMIT lineReceived(line);
+    QByteArray text = line;
+    while (text.endsWith('\n') || text.endsWith('\r'))
+        text.chop(1);
+    const std::optional<SerialReply> scripted = m_script.take(QString::fromUtf8(text));
+    play(scripted ? *scripted : builtInAnswer(text));
+}
+
+SerialReply SerialSim::builtInAnswer(const QByteArray &text) const
+{
+    if (text == QByteArray(1, kSoftReset))
+        return {};
+    if (text == "$I") {
+        const QByteArray name = m_firmwareName ? " " + m_firmwareName->toUtf8() : QByteArray();
+        return lines({"[VER:3.7" + name + ":]", "ok"}, m_lineEnding);
+    }
+    if (text == "?")
+        return lines({"<Idle|MPos:0.000,0.000,0.000|FS:0,0>"}, m_lineEnding);
+    return lines({"ok"}, m_lineEnding);
+}
+
+void SerialSim::play(const SerialReply &reply)
+{
+    int at = 0;
+    for (const SerialStep &step : reply) {
+        at += step.delayMs;
+        if (at == 0) {
+            send(step.bytes);
+            continue;
+        }
+        QTimer::singleShot(at, this, [this, bytes = step.bytes] { send(bytes); });
+    }
+}
+
+}  // namespace rv::plottersim

@@ -1,0 +1,79 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QObject>
+#include <QSerialPort>
+#include <QString>
+
+#include <optional>
+
+#include "plottersim/ReplyScript.h"
+
+namespace rv::plottersim {
+
+// One piece of a serial answer: wait delayMs (after the previous piece), then
+// write the bytes. A reply of no steps is silence.
+struct SerialStep
+{
+    QByteArray bytes;
+    int delayMs = 0;
+};
+using SerialReply = QList<SerialStep>;
+
+// A reply of whole lines, each ended by the simulator's line ending.
+SerialReply lines(const QList<QByteArray> &lines, const QByteArray &lineEnding = "\n");
+// The bytes cut at the given offsets, one piece every gapMs.
+SerialReply split(const QByteArray &bytes, const QList<int> &offsets, int gapMs);
+// The bytes after delayMs.
+SerialReply late(int delayMs, const QByteArray &bytes);
+
+// The plotter's controller on end B of a PtyPair, at 115200 8N1. Reads lines
+// ended by LF or CRLF (the soft-reset byte 0x18 counts as a line of its own,
+// as the controller acts on it at once) and answers each: a scripted reply
+// when a rule matches the line (without its ending), else the built-in one:
+//   "$I" -> a "[VER:" line naming the firmware (when set), then "ok"
+//   "?"  -> "<Idle|MPos:0.000,0.000,0.000|FS:0,0>"
+//   0x18 -> nothing
+//   anything else -> "ok"
+class SerialSim : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit SerialSim(QObject *parent = nullptr);
+
+    bool open(const QString &device);
+    void close();
+
+    // "Tovera Firmware v2.11.5" by default; none leaves the name out of "[VER:".
+    void setFirmwareName(std::optional<QString> name) { m_firmwareName = std::move(name); }
+    // "\n" by default; "\r\n" for CRLF answers.
+    void setLineEnding(const QByteArray &ending) { m_lineEnding = ending; }
+    const QByteArray &lineEnding() const { return m_lineEnding; }
+
+    ReplyScript<SerialReply> &script() { return m_script; }
+    // Writes unsolicited bytes now.
+    void send(const QByteArray &bytes);
+
+    // Every line received (with its ending), timed.
+    const ReceivedLog &log() const { return m_log; }
+
+Q_SIGNALS:
+    void lineReceived(QByteArray line);
+
+private:
+    void onReadyRead();
+    void answer(const QByteArray &line);
+    void play(const SerialReply &reply);
+    SerialReply builtInAnswer(const QByteArray &text) const;
+
+    QSerialPort m_port;
+    QByteArray m_pending;
+    std::optional<QString> m_firmwareName = QStringLiteral("Tovera Firmware v2.11.5");
+    QByteArray m_lineEnding = "\n";
+    ReplyScript<SerialReply> m_script;
+    ReceivedLog m_log;
+};
+
+}  // namespace rv::plottersim
