@@ -2,24 +2,29 @@
 
 namespace tracewright {
 
+namespace {
+
+// The fields Path and DrawingPath share; the target's others keep their defaults.
+template <typename Target, typename Source> Target withSharedFields(const Source &source)
+{
+    Target target;
+    target.points = source.points;
+    target.segments = source.segments;
+    target.color = source.color;
+    target.stroke_width = source.stroke_width;
+    return target;
+}
+
+}  // namespace
+
 DrawingPath to_drawing_path(const Path &path)
 {
-    DrawingPath drawing;
-    drawing.points = path.points;
-    drawing.segments = path.segments;
-    drawing.color = path.color;
-    drawing.stroke_width = path.stroke_width;
-    return drawing;
+    return withSharedFields<DrawingPath>(path);
 }
 
 Path to_path(const DrawingPath &path)
 {
-    Path converted;
-    converted.points = path.points;
-    converted.segments = path.segments;
-    converted.color = path.color;
-    converted.stroke_width = path.stroke_width;
-    return converted;
+    return withSharedFields<Path>(path);
 }
 
 PathEntity to_entity(const DrawingPath &path)
