@@ -334,7 +334,8 @@ TEST_F(ApplicationEntryTest, QuittingWithAnUnwritableToolFolderLogsWhatFailed)
     const qsizetype failed = log.indexOf(QStringLiteral("Tool library data could not be saved:"));
     EXPECT_GT(failed, log.indexOf(QStringLiteral("Saving tool library data before cleanup...")))
         << log.toStdString();
-    EXPECT_GT(log.indexOf(appData + QStringLiteral("/RivvelVantor/ToolGroupings/{"), failed), failed)
+    // The log shortens the home folder, so the file is known by its tail.
+    EXPECT_GT(log.indexOf(QStringLiteral("/Rivvel Vantor/RivvelVantor/ToolGroupings/{"), failed), failed)
         << "the warning names the file";
     EXPECT_FALSE(log.contains(QStringLiteral("Tool library data saved successfully")));
 }
