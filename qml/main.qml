@@ -149,6 +149,7 @@ ApplicationWindow {
             else
                 modalRegistry.unregister(supportBundleDialog)
         }
+        // A failure comes back through the logger's operationFailed.
         onAccepted: sessionLogger.saveSupportBundleTo(selectedFile.toString(), plotterConfig.machineName)
     }
 
@@ -182,6 +183,35 @@ ApplicationWindow {
         }
         function onParseFailed(reason) {
             root.showMessage(qsTr("Can't Open Clipboard"), reason)
+        }
+    }
+
+    // Failed saves, each with a message that names the file and the cause.
+    Connections {
+        target: toolLibrary
+        function onOperationFailed(operation, errorMessage) {
+            root.showMessage(operation, errorMessage)
+        }
+    }
+
+    Connections {
+        target: colorMap
+        function onOperationFailed(operation, errorMessage) {
+            root.showMessage(operation, errorMessage)
+        }
+    }
+
+    Connections {
+        target: profileManager
+        function onOperationFailed(operation, errorMessage) {
+            root.showMessage(operation, errorMessage)
+        }
+    }
+
+    Connections {
+        target: sessionLogger
+        function onOperationFailed(operation, errorMessage) {
+            root.showMessage(operation, errorMessage)
         }
     }
 

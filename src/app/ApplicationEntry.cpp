@@ -248,8 +248,11 @@ int runPrimaryInstance(QGuiApplication &app, const QStringList &arguments, const
     const int status = QGuiApplication::exec();
 
     qCInfo(logStartup) << "Saving tool library data before cleanup...";
-    context->toolLibrary()->saveAllToDisk();
-    qCInfo(logStartup) << "Tool library data saved successfully";
+    QString saveError;
+    if (context->toolLibrary()->saveAllToDisk(&saveError))
+        qCInfo(logStartup) << "Tool library data saved successfully";
+    else
+        qCWarning(logStartup).noquote() << "Tool library data could not be saved:\n" + saveError;
     engine.reset();
 
     if (shell->relaunchRequest->armed())

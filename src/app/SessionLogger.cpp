@@ -3,7 +3,6 @@
 #include <QDateTime>
 #include <QDebug>
 #include <QDir>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QSysInfo>
 
@@ -17,6 +16,7 @@
 #include "app/SessionLogTeeBuf.h"
 #include "app/SupportBundle.h"
 #include "document/LocalPathFromUrl.h"
+#include "settings/FileReplacing.h"
 
 namespace rv {
 
@@ -70,21 +70,20 @@ void sessionLogMessageHandler(QtMsgType type, const QMessageLogContext &, const 
     std::fflush(stderr);
 }
 
-bool copyFileSafely(QFile &source, const QString &destination)
+bool copyFileSafely(QFile &source, const QString &destination, QString *errorString)
 {
+    FileReplacer target(destination);
     if (!source.open(QIODevice::ReadOnly))
-        return false;
-    QSaveFile target(destination);
-    if (!target.open(QIODevice::WriteOnly))
-        return false;
-    while (!source.atEnd()) {
+        target.setFailed(source.errorString());
+    while (!target.hasFailed() && !source.atEnd()) {
         const QByteArray chunk = source.read(64 * 1024);
-        if (chunk.isEmpty() || target.write(chunk) != chunk.size())
-            return false;
+        if (chunk.isEmpty())
+            target.setFailed(source.errorString());
+        else
+            target.write(chunk);
     }
     source.close();
-    // Flushed first: Qt 6.4's commit ignores a failure of its own final flush.
-    return target.flush() && target.commit();
+    return target.finalize(errorString);
 }
 
 }  // namespace
@@ -165,6 +164,7 @@ bool SessionLogger::copyLogTo(const QString &destinationPath)
     if (destination.isEmpty())
         return false;
     bool copied = false;
+    QString error;
     {
         WriteLockHolder holder(m_writeLock);
         if (!m_file.isOpen())
@@ -172,13 +172,15 @@ bool SessionLogger::copyLogTo(const QString &destinationPath)
         m_stream.flush();
         m_file.close();
         QFile source(m_file.fileName());
-        copied = copyFileSafely(source, destination);
+        copied = copyFileSafely(source, destination, &error);
         m_file.open(QIODevice::WriteOnly | QIODevice::Append | QIODevice::Text);
         m_stream.setDevice(&m_file);
     }
     // Only now, outside the lock, so the warning lands in the reopened log.
-    if (!copied)
+    if (!copied) {
         qWarning() << "Failed to save log copy to" << destination;
+        emit operationFailed(tr("Save Log"), error);
+    }
     return copied;
 }
 
@@ -198,7 +200,12 @@ bool SessionLogger::saveSupportBundleTo(const QString &destinationPath, const QS
         return false;
     // Takes the lock only when no live process holds it, and gives it back on return.
     const RvSupportStore store(QString {});
-    return writeSupportBundle(store.root(), environment, destination);
+    QString error;
+    if (writeSupportBundle(store.root(), environment, destination, &error))
+        return true;
+    qWarning().noquote() << error;
+    emit operationFailed(tr("Save Support Bundle"), error);
+    return false;
 }
 
 QString SessionLogger::defaultSavePath() const

@@ -36,12 +36,17 @@ public:
     void writeLine(const QString &line);
 
     // The destination may be a path or a "file://" URL from a QML dialog.
-    Q_INVOKABLE bool copyLogTo(const QString &destinationPath);
+    // A failed write is also reported by operationFailed.
+    [[nodiscard]] Q_INVOKABLE bool copyLogTo(const QString &destinationPath);
     // A bundle of the default support folder's material, independent of this logger's file.
-    Q_INVOKABLE bool saveSupportBundleTo(
+    [[nodiscard]] Q_INVOKABLE bool saveSupportBundleTo(
         const QString &destinationPath, const QString &machineName = QString());
     // The download folder, where the user interface proposes to save a bundle.
     Q_INVOKABLE QString defaultSavePath() const;
+
+signals:
+    // The operation's title and a message naming the file and the cause.
+    void operationFailed(const QString &operation, const QString &errorMessage);
 
 private:
     friend void installSessionLogHandlers(SessionLogger *logger);

@@ -5,7 +5,6 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
 
 #include <algorithm>
 #include <array>
@@ -13,6 +12,7 @@
 #include "app/LogRedaction.h"
 #include "app/RvSupportStore.h"
 #include "project/ZipArchiveWriter.h"
+#include "settings/FileReplacing.h"
 
 namespace rv {
 
@@ -97,6 +97,29 @@ QJsonValue redactJsonValue(const QJsonValue &value)
     return value;
 }
 
+namespace {
+
+// A failure of the archive is recorded on the file, which then keeps the
+// destination as it was.
+void writeSlice(FileReplacer &file, const QList<SupportSliceEntry> &slice)
+{
+    ZipArchiveWriter writer(file.device());
+    if (!writer.open() || !writer.addDirectory(QStringLiteral("support"))) {
+        file.setFailed(writer.lastError());
+        return;
+    }
+    for (const SupportSliceEntry &entry : slice) {
+        if (!entry.archivePath.isEmpty() && !writer.addFile(entry.archivePath, entry.contents)) {
+            file.setFailed(writer.lastError());
+            return;
+        }
+    }
+    if (!writer.finalize())
+        file.setFailed(writer.lastError());
+}
+
+}  // namespace
+
 QList<SupportSliceEntry> collectSupportSlice(const QString &root, const QVariantMap &environment)
 {
     QList<SupportSliceEntry> slice {{QStringLiteral("support/manifest.json"), manifest(environment)}};
@@ -108,20 +131,13 @@ QList<SupportSliceEntry> collectSupportSlice(const QString &root, const QVariant
     return slice;
 }
 
-bool writeSupportBundle(const QString &root, const QVariantMap &environment, const QString &destination)
+bool writeSupportBundle(
+    const QString &root, const QVariantMap &environment, const QString &destination, QString *errorString)
 {
-    QSaveFile file(destination);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    ZipArchiveWriter writer(&file);
-    if (!writer.open() || !writer.addDirectory(QStringLiteral("support")))
-        return false;
-    for (const SupportSliceEntry &entry : collectSupportSlice(root, environment)) {
-        if (!entry.archivePath.isEmpty() && !writer.addFile(entry.archivePath, entry.contents))
-            return false;
-    }
-    // Flushed first: Qt 6.4's commit ignores a failure of its own final flush.
-    return writer.finalize() && file.flush() && file.commit();
+    FileReplacer file(destination);
+    if (!file.hasFailed())
+        writeSlice(file, collectSupportSlice(root, environment));
+    return file.finalize(errorString);
 }
 
 }  // namespace rv

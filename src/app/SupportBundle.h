@@ -24,7 +24,9 @@ QList<SupportSliceEntry> collectSupportSlice(const QString &root, const QVariant
 QJsonValue redactJsonValue(const QJsonValue &value);
 
 // Writes the folder entry "support/" and the slice as a ZIP at destination.
-// Nothing stands at the destination unless the whole archive was written.
-bool writeSupportBundle(const QString &root, const QVariantMap &environment, const QString &destination);
+// Nothing stands at the destination unless the whole archive was written;
+// on failure errorString (when given) names the file and the cause.
+[[nodiscard]] bool writeSupportBundle(const QString &root, const QVariantMap &environment,
+    const QString &destination, QString *errorString = nullptr);
 
 }  // namespace rv

@@ -4,12 +4,13 @@
 #include <QDebug>
 #include <QDir>
 #include <QFile>
-#include <QSaveFile>
 #include <QStandardPaths>
 #include <QTextStream>
 
 #include <cmath>
 #include <limits>
+
+#include "settings/FileReplacing.h"
 
 namespace {
 
@@ -143,31 +144,27 @@ bool ColorMap::loadCustomColors()
     return true;
 }
 
-bool ColorMap::saveCustomColors() const
+bool ColorMap::saveCustomColors(QString *errorString) const
 {
     const QString folder = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     if (!QDir().mkpath(folder)) {
-        qDebug() << "Failed to create appdata directory:" << folder;
+        *errorString = tr("Couldn't create the folder \"%1\".").arg(QDir::toNativeSeparators(folder));
         return false;
     }
-    // Written beside the old file and renamed over it, so a failed write
-    // keeps the names saved before.
     const QString path = customColorsPath();
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qDebug() << "Failed to open custom colors file for writing:" << path;
-        return false;
-    }
-    QDataStream out(&file);
-    out.setVersion(QDataStream::Qt_6_0);
-    out << customNames;
-    // Flushed first: Qt 6.4's commit ignores a failure of its own final flush.
-    if (out.status() != QDataStream::Ok || !file.flush() || !file.commit()) {
-        qDebug() << "Failed to open custom colors file for writing:" << path;
-        return false;
-    }
-    qInfo() << "Successfully saved custom color data to:" << path;
-    return true;
+    const bool saved = writeFileReplacing(
+        path,
+        [this] {
+            QByteArray bytes;
+            QDataStream out(&bytes, QIODevice::WriteOnly);
+            out.setVersion(QDataStream::Qt_6_0);
+            out << customNames;
+            return bytes;
+        },
+        errorString);
+    if (saved)
+        qInfo() << "Successfully saved custom color data to:" << path;
+    return saved;
 }
 
 void ColorMap::rebuildLabTable()
@@ -272,18 +269,23 @@ QString ColorMap::nextNameVariant(const QString &name)
     return name.left(runStart) + QStringLiteral("%1").arg(number + 1, int(run.size()), 10, QLatin1Char('0'));
 }
 
-void ColorMap::addCustomName(const QString &key, const QString &value)
+bool ColorMap::addCustomName(const QString &key, const QString &value)
 {
     const QString normalized = normalizeHex(key);
     if (normalized.isEmpty())
-        return;
+        return false;
     qDebug().noquote() << QStringLiteral("Inserting new custom color name: %1 : %2").arg(normalized, value);
     customNames.insert(normalized, value);
     addLabEntry(normalized, value);
     baseNameCache.clear();
     nameCache.remove(normalized);
-    saveCustomColors();
     emit hexMapChanged();
+    QString error;
+    if (saveCustomColors(&error))
+        return true;
+    qWarning().noquote() << error;
+    emit operationFailed(tr("Save Colour Name"), error);
+    return false;
 }
 
 void ColorMap::clearNameCaches()

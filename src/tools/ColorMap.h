@@ -24,8 +24,10 @@ public:
 
     // The name of a colour, unique within the run.
     Q_INVOKABLE QString getColorName(const QString &key);
-    // Names a colour for the user and saves the user names.
-    Q_INVOKABLE void addCustomName(const QString &key, const QString &value);
+    // Names a colour for the user and saves the user names. The name holds
+    // for this run even when the file can't be written: false then, and
+    // operationFailed says why.
+    Q_INVOKABLE bool addCustomName(const QString &key, const QString &value);
     // The name of the colour or of its nearest named colour, without the
     // uniqueness step and without touching any cache.
     Q_INVOKABLE QString getClosestColor(const QString &color) const;
@@ -41,6 +43,8 @@ public:
 
 signals:
     void hexMapChanged();
+    // The operation's title and a message naming the file and the cause.
+    void operationFailed(const QString &operation, const QString &errorMessage);
 
 private:
     struct LabEntry
@@ -54,7 +58,7 @@ private:
     static LabEntry hexToLab(const QString &key);
     void loadColorData();
     bool loadCustomColors();
-    bool saveCustomColors() const;
+    [[nodiscard]] bool saveCustomColors(QString *errorString) const;
     void rebuildLabTable();
     void addLabEntry(const QString &color, const QString &name);
     // The user's, the claimed or the data set's name of a key, in that order.

@@ -3,8 +3,6 @@
 #include <QJsonValue>
 #include <QQmlEngine>
 
-#include <stdexcept>
-
 namespace {
 const QString kX = QStringLiteral("x");
 const QString kY = QStringLiteral("y");
@@ -68,12 +66,7 @@ bool PaletteLocation::fromJson(const QJsonObject &json)
     if (!colorValue.isObject() || colorValue.toObject().isEmpty())
         return true;
     color = makeColor();
-    bool accepted = false;
-    try {
-        accepted = color->fromJson(colorValue.toObject());
-    } catch (const std::runtime_error &) {
-        accepted = false;
-    }
+    const bool accepted = color->fromJson(colorValue.toObject());
     if (!accepted)
         color.reset();
     return accepted;

@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <stdexcept>
 
 namespace {
 
@@ -195,19 +194,21 @@ bool RvColor::fromJson(const QJsonObject &json)
         if (!json.value(key).isDouble())
             return false;
     }
+    const int space = json.value(kSpace).toInt(0);
+    if (space < SRGB || space > CIELAB)
+        return false;
     m_a = static_cast<float>(json.value(kA).toDouble());
     m_b = static_cast<float>(json.value(kB).toDouble());
     m_c = static_cast<float>(json.value(kC).toDouble());
     m_alpha = static_cast<float>(json.value(kAlpha).toDouble());
-    const int space = json.value(kSpace).toInt(0);
-    if (space < SRGB || space > CIELAB)
-        throw std::runtime_error("Invalid color space value.");
     m_space = static_cast<ColorSpace>(space);
     return true;
 }
 
-bool RvColor::saveJsonToFile(const QString &)
+bool RvColor::saveJsonToFile(const QString &, QString *errorString)
 {
+    if (errorString)
+        *errorString = QStringLiteral("A colour is not saved on its own.");
     return false;
 }
 

@@ -46,12 +46,11 @@ public:
     Q_INVOKABLE static QString rgbaToHex(int r, int g, int b, int a);
 
     QJsonObject toJson() const override;
-    // An empty object is accepted unchanged; a missing or non-numeric key
-    // gives false. A space outside 0-2 throws std::runtime_error after the
-    // channels were stored: callers reading user files must catch it.
+    // An empty object is accepted unchanged; a missing or non-numeric key or
+    // a space outside 0-2 gives false and leaves the colour as it was.
     bool fromJson(const QJsonObject &json) override;
     // A colour is never a file of its own.
-    bool saveJsonToFile(const QString &path) override;
+    [[nodiscard]] bool saveJsonToFile(const QString &path, QString *errorString = nullptr) override;
     bool loadJsonFromFile(const QString &path) override;
 
 signals:

@@ -3,14 +3,13 @@
 #include <QFile>
 #include <QJsonDocument>
 #include <QLocale>
-#include <QSaveFile>
 
 #include <algorithm>
 
+#include "settings/FileReplacing.h"
 #include "tools/LogCategories.h"
 #include "tools/RvColor.h"
 #include "tools/RvPaletteLocationsModel.h"
-#include "tools/RvSerializable.h"
 
 namespace {
 
@@ -260,9 +259,10 @@ QString RvPaletteWrapper::toJsonString() const
     return QString::fromUtf8(QJsonDocument(file).toJson(QJsonDocument::Indented));
 }
 
-bool RvPaletteWrapper::saveToDisk(const QString &filepath, bool recordAsSource)
+bool RvPaletteWrapper::saveToDisk(const QString &filepath, bool recordAsSource, QString *errorString)
 {
-    if (!writeFileReplacing(filepath, [this] { return toJsonString().toUtf8(); }))
+    if (!writeFileReplacing(
+            filepath, [this] { return toJsonString().toUtf8(); }, errorString))
         return false;
     if (recordAsSource)
         setSourcePath(filepath);
@@ -421,23 +421,10 @@ bool RvPaletteWrapper::generateAndSaveSvg(const QString &filepath)
         qCWarning(logTools) << "[generateAndSaveSvg] SVG string is empty, aborting save";
         return false;
     }
-    QSaveFile file(filepath);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Text)) {
-        qCWarning(logTools) << "[generateAndSaveSvg] Failed to open file for writing:" << filepath;
-        qCWarning(logTools) << "[generateAndSaveSvg] Error:" << file.errorString();
-        return false;
-    }
-    const qint64 written = file.write(bytes);
-    if (written != bytes.size() || !file.flush()) {
-        qCWarning(logTools) << "[generateAndSaveSvg] Short write to" << filepath << "(" << written << "of"
-                            << bytes.size() << "bytes) -- aborting";
-        file.cancelWriting();
-        return false;
-    }
-    if (!file.commit()) {
-        qCWarning(logTools) << "[generateAndSaveSvg] Failed to commit file:" << filepath;
-        qCWarning(logTools) << "Error:" << file.errorString();
-        return false;
-    }
-    return true;
+    QString error;
+    if (writeFileReplacing(
+            filepath, [&bytes] { return bytes; }, &error))
+        return true;
+    qCWarning(logTools).noquote() << "[generateAndSaveSvg]" << error;
+    return false;
 }

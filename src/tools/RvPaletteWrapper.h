@@ -55,7 +55,8 @@ public:
     Q_INVOKABLE int locationNumberToIndex(int locationNumber) const;
     Q_INVOKABLE int indexToLocationNumber(int index) const;
     Q_INVOKABLE QUuid uuid() const { return m_uuid; }
-    Q_INVOKABLE bool renameAndSave(const QString &newName);
+    // Keeps the old name when the file can't be written.
+    [[nodiscard]] Q_INVOKABLE bool renameAndSave(const QString &newName);
     Q_INVOKABLE void addLocation(float x, float y);
     Q_INVOKABLE void removeLocation(int index);
     Q_INVOKABLE void clearLocations();
@@ -72,15 +73,18 @@ public:
     Q_INVOKABLE float getXOffset() const { return m_xOffset; }
     Q_INVOKABLE float getYOffset() const { return m_yOffset; }
     Q_INVOKABLE void initializeGrid(int rows, int cols, float spacing);
-    Q_INVOKABLE bool saveToDisk(const QString &filepath, bool recordAsSource);
-    Q_INVOKABLE bool saveToDisk(const QString &filepath);
+    // Replaces the file whole or not at all; errorString (when given) names
+    // the file and the cause of a failure.
+    [[nodiscard]] Q_INVOKABLE bool saveToDisk(
+        const QString &filepath, bool recordAsSource, QString *errorString = nullptr);
+    [[nodiscard]] Q_INVOKABLE bool saveToDisk(const QString &filepath);
     Q_INVOKABLE bool loadFromDisk(const QString &filepath);
     Q_INVOKABLE QString toJsonString() const;
     Q_INVOKABLE bool fromJsonString(const QString &jsonString);
     Q_INVOKABLE void copyFrom(RvPaletteWrapper *other);
     Q_INVOKABLE void generateNewUUID();
     Q_INVOKABLE QString generateSvgString() const;
-    Q_INVOKABLE bool generateAndSaveSvg(const QString &filepath);
+    [[nodiscard]] Q_INVOKABLE bool generateAndSaveSvg(const QString &filepath);
 
     void setUuid(const QUuid &uuid) { m_uuid = uuid; }
 

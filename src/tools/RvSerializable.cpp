@@ -2,32 +2,20 @@
 
 #include <QFile>
 #include <QJsonDocument>
-#include <QSaveFile>
 
-bool RvSerializable::saveJsonToFile(const QString &path)
+#include "settings/FileReplacing.h"
+
+bool RvSerializable::saveJsonToFile(const QString &path, QString *errorString)
 {
-    return writeJsonFile(path, [this] { return toJson(); });
+    return writeJsonFile(
+        path, [this] { return toJson(); }, errorString);
 }
 
-bool writeFileReplacing(const QString &path, const std::function<QByteArray()> &makeBytes)
-{
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = makeBytes();
-    // Flushed here because Qt 6.4's commit ignores a failure of its own final
-    // flush (a full disk) and renames the short file over the target.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
-}
-
-bool RvSerializable::writeJsonFile(const QString &path, const std::function<QJsonObject()> &makeJson)
+bool RvSerializable::writeJsonFile(
+    const QString &path, const std::function<QJsonObject()> &makeJson, QString *errorString)
 {
     return writeFileReplacing(
-        path, [&makeJson] { return QJsonDocument(makeJson()).toJson(QJsonDocument::Indented); });
+        path, [&makeJson] { return QJsonDocument(makeJson()).toJson(QJsonDocument::Indented); }, errorString);
 }
 
 bool RvSerializable::loadJsonFromFile(const QString &path)

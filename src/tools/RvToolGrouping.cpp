@@ -257,8 +257,7 @@ bool RvToolGrouping::copyToolFromGrouping(RvToolGrouping *sourceGrouping, RvTool
     if (!addToolInstance(copy.get()))
         return false;
     copy.release();  // now a member
-    saveToFile();
-    return true;
+    return saveToFile();
 }
 
 bool RvToolGrouping::isCompatibleWithMachine(int machineId) const

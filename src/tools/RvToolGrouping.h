@@ -66,15 +66,17 @@ public:
     Q_INVOKABLE QString zCeilingWarningTextFor(RvTool *edited) const;
     Q_INVOKABLE int zCeilingWarningCountFor(RvTool *edited) const;
     // Adds a custom copy of the tool and saves the toolset; the source
-    // toolset only has to be given.
+    // toolset only has to be given. False when nothing was added or the
+    // toolset couldn't be written (the copy stays a member).
     Q_INVOKABLE bool copyToolFromGrouping(RvToolGrouping *sourceGrouping, RvTool *tool);
     Q_INVOKABLE QUuid uuid() const { return m_uuid; }
     // An empty machine list means every machine.
     Q_INVOKABLE bool isCompatibleWithMachine(int machineId) const;
     // Writes "{uuid}.json" in the toolset folder through a temporary file;
-    // false when it can't be written, leaving an old file as it was. Saving
-    // is what makes a toolset custom.
-    Q_INVOKABLE bool saveToFile();
+    // false when it can't be written, leaving an old file and the toolset as
+    // they were, with errorString (when given) naming the file and the
+    // cause. Saving is what makes a toolset custom.
+    [[nodiscard]] Q_INVOKABLE bool saveToFile(QString *errorString = nullptr);
 
     RvToolModel *toolModel() { return &m_toolModel; }
     const RvToolModel *toolModel() const { return &m_toolModel; }

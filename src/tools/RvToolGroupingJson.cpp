@@ -95,12 +95,16 @@ QString RvToolGrouping::fileName() const
         + QStringLiteral(".json");
 }
 
-bool RvToolGrouping::saveToFile()
+bool RvToolGrouping::saveToFile(QString *errorString)
 {
-    return writeJsonFile(fileName(), [this] {
-        m_isCustom = true;  // saving is what makes a toolset the user's own; no signal
-        return toJson();
-    });
+    // Saving is what makes a toolset the user's own; no signal.
+    const bool wasCustom = m_isCustom;
+    m_isCustom = true;
+    if (writeJsonFile(
+            fileName(), [this] { return toJson(); }, errorString))
+        return true;
+    m_isCustom = wasCustom;
+    return false;
 }
 
 bool RvToolGrouping::deleteFromDisk() const

@@ -5,7 +5,6 @@
 #include <QLoggingCategory>
 
 #include <algorithm>
-#include <exception>
 #include <span>
 #include <type_traits>
 #include <variant>
@@ -95,17 +94,6 @@ PaletteMacroLocationMap paletteLocationMapFromJson(const QJsonObject &json)
             map.insert(palette, paletteLocationsFromJson(member.value().toObject()));
     }
     return map;
-}
-
-// The colour reader throws for an unknown colour space; a user file must
-// never carry that exception into the event loop.
-bool readsColor(RvColor &color, const QJsonObject &json)
-{
-    try {
-        return color.fromJson(json);
-    } catch (const std::exception &) {
-        return false;
-    }
 }
 
 }  // namespace
@@ -345,7 +333,7 @@ bool RvTool::fromJson(const QJsonObject &json)
 bool RvTool::readColor(const QJsonValue &value)
 {
     if (value.isObject()) {
-        if (m_color && readsColor(*m_color, value.toObject()))
+        if (m_color && m_color->fromJson(value.toObject()))
             return true;
         qCWarning(logTools, "Failed to parse color data");
     } else if (!value.isNull()) {

@@ -99,8 +99,9 @@ public:
     // Default palettes and toolsets of the machine; clears every assignment.
     bool loadMachineDefaults(int machineType);
 
-    // Shutdown: every edited tool and every user toolset.
-    void saveAllToDisk();
+    // Shutdown: every edited tool and every user toolset. All are tried; on
+    // failure errorString (when given) lists what couldn't be saved.
+    [[nodiscard]] bool saveAllToDisk(QString *errorString = nullptr);
     QString userPalettesPath() const;
     // The user's toolset folder.
     QString groupingsPath() const;
@@ -135,8 +136,9 @@ public:
     Q_INVOKABLE QString findToolAssignmentByGrouping(const QString &key);
     Q_INVOKABLE void refreshModel();
 
-    // Writes an edited tool to its file; false for an unedited tool or none.
-    Q_INVOKABLE bool saveToFile(RvTool *tool);
+    // Writes an edited tool to its file; false for an unedited tool or none,
+    // and after a failed write (reported by operationFailed).
+    [[nodiscard]] Q_INVOKABLE bool saveToFile(RvTool *tool);
 
     // Edits of built-in toolsets live in memory for the rest of the run and
     // are laid over the toolset after every reload, on any machine.
@@ -180,7 +182,8 @@ public:
     Q_INVOKABLE void releaseEditCopy(RvTool *copy);
     // Commits an edited copy: a main-list tool is written to its file, a
     // user toolset member with its toolset, a built-in member not at all.
-    Q_INVOKABLE void updateToolFromTool(RvTool *target, RvTool *source);
+    // False when the copy can't be committed or its file can't be written.
+    Q_INVOKABLE bool updateToolFromTool(RvTool *target, RvTool *source);
     Q_INVOKABLE bool createToolFromTool(RvTool *sourceTool, const QString &newName);
     // Copies get a new ID; a null toolset means the main list. Moves remove
     // the source tool and the assignments of its old ID.
@@ -297,6 +300,8 @@ signals:
     void paletteRolesInvalidated();
     void toolDuplicated(const QString &originalID, const QString &newID);
     void toolMoved(const QString &toolID, const QString &fromGroupingID, const QString &toGroupingID);
+    // A user-visible failure, a save above all: the operation's title and a
+    // message that names the file and the cause.
     void operationFailed(const QString &operation, const QString &errorMessage);
     void operationInProgressChanged();
     void machineContextApplied();
@@ -313,6 +318,11 @@ private:
 
     // Loading and saving
     bool loadLibrary();
+    // Warns, emits operationFailed and gives false.
+    bool reportFailure(const QString &operation, const QString &errorMessage);
+    // Writes the file; a failure is reported as the operation's.
+    [[nodiscard]] bool saveToolFile(RvTool &tool, const QString &operation);
+    [[nodiscard]] bool saveToolsetFile(RvToolGrouping &toolset, const QString &operation);
     bool loadToolsFromFolder(const QString &folder, RvToolModel *model);
     bool loadGroupingsFromFolder(const QString &folder, RvToolGroupingModel *model);
     bool loadToolTemplates();
@@ -335,8 +345,10 @@ private:
     // Adds to the main list; on refusal warns and deletes the tool.
     bool insertIntoMainList(RvTool *tool, const char *refusal);
 
-    // The unguarded copy of copyToolToGrouping, shared with the moves.
-    bool copyStep(const RvTool *tool, RvToolGrouping *target, const QString &name);
+    // The unguarded copy of copyToolToGrouping, shared with the moves: false
+    // when nothing was copied. A copy kept in memory whose toolset file
+    // couldn't be written clears saved (the failure is reported).
+    bool copyStep(const RvTool *tool, RvToolGrouping *target, const QString &name, bool *saved);
     RvToolGrouping *userToolsetHolding(const RvTool *tool) const;
     // Null for an empty ID (the main list); a miss warns and clears found.
     RvToolGrouping *lookUpToolset(
@@ -349,8 +361,9 @@ private:
 
     QList<RvPaletteWrapper *> allPalettes() const;
     RvPaletteWrapper *loadPaletteFile(const QString &filePath);
-    // Appends to the user palettes and writes the file; undone on failure.
-    bool installUserPalette(RvPaletteWrapper *palette, const char *saveFailure);
+    // Appends to the user palettes and writes the file; undone and reported
+    // as the operation's failure when the file can't be written.
+    bool installUserPalette(RvPaletteWrapper *palette, const QString &operation);
 
     // Machine defaults
     bool loadDefaultGroupingsForMachine(int machineType);

@@ -49,24 +49,26 @@ RvToolGrouping *RvToolLibrary::userToolsetHolding(const RvTool *tool) const
     return nullptr;
 }
 
-void RvToolLibrary::updateToolFromTool(RvTool *target, RvTool *source)
+bool RvToolLibrary::updateToolFromTool(RvTool *target, RvTool *source)
 {
     if (!target || !source) {
         qCWarning(logTools) << "updateToolFromTool: Invalid parameters - target=" << target
                             << "source=" << source;
-        return;
+        return false;
     }
     target->copyFrom(source);
     target->setIsEdited(true);
     // A toolset member written into the tool folder would load again as an
     // extra main-list tool; members go with their toolset's file, and edits
     // of built-in toolsets stay in memory.
+    bool saved = true;
     if (m_model && m_model->getTools().contains(target))
-        target->saveJsonToFile(target->fileName());
+        saved = saveToolFile(*target, tr("Save Tool"));
     else if (RvToolGrouping *toolset = m_groupingModel ? userToolsetHolding(target) : nullptr)
-        toolset->saveToFile();
+        saved = saveToolsetFile(*toolset, tr("Save Toolset"));
     if (m_model)
         m_model->announceReset();
+    return saved;
 }
 
 bool RvToolLibrary::createToolFromTool(RvTool *sourceTool, const QString &newName)
@@ -92,10 +94,11 @@ bool RvToolLibrary::copyToolToGrouping(RvTool *tool, RvToolGrouping *targetGroup
         return false;
     }
     const auto release = qScopeGuard([this] { endOperation(); });
-    return copyStep(tool, targetGrouping, name);
+    bool saved = true;
+    return copyStep(tool, targetGrouping, name, &saved) && saved;
 }
 
-bool RvToolLibrary::copyStep(const RvTool *tool, RvToolGrouping *target, const QString &name)
+bool RvToolLibrary::copyStep(const RvTool *tool, RvToolGrouping *target, const QString &name, bool *saved)
 {
     if (!tool) {
         qCWarning(logTools) << "copyToolToGrouping: Invalid tool pointer";
@@ -108,7 +111,7 @@ bool RvToolLibrary::copyStep(const RvTool *tool, RvToolGrouping *target, const Q
             delete copy;
             return false;
         }
-        target->saveToFile();
+        *saved = saveToolsetFile(*target, tr("Save Toolset"));
         return true;
     }
     if (!insertIntoMainList(copy, "Failed to insert copied tool into main library"))
@@ -168,27 +171,31 @@ bool RvToolLibrary::moveToolToGrouping(
         qCWarning(logTools) << "moveToolToGrouping: Both source and target groupings are null";
         return false;
     }
+    // The move completes in memory even when a file can't be written (the
+    // failure is reported and the files are written again at quit), so the
+    // tool never stands in both places.
+    bool saved = true;
     if (!sourceGrouping) {
-        if (!copyStep(tool, targetGrouping, QString()))
+        if (!copyStep(tool, targetGrouping, QString(), &saved))
             return false;
         const qsizetype row = m_model->getTools().indexOf(tool);
         if (row < 0 || !m_model->removeToolAt(int(row)))
             return false;
         m_assignmentManager.removeAssignmentsForTool(toolUuid);
         emit toolMoved(toolID, QString(), targetID);
-        return true;
+        return saved;
     }
     if (targetGrouping) {
-        if (!copyStep(tool, targetGrouping, QString()))
+        if (!copyStep(tool, targetGrouping, QString(), &saved))
             return false;
         if (!sourceGrouping->removeTool(tool)) {
             qCWarning(logTools) << "Failed to remove tool from source grouping";
             return false;
         }
-        sourceGrouping->saveToFile();
+        const bool sourceSaved = saveToolsetFile(*sourceGrouping, tr("Save Toolset"));
         m_assignmentManager.removeAssignmentsForTool(toolUuid);
         emit toolMoved(toolID, sourceID, targetID);
-        return true;
+        return saved && sourceSaved;
     }
     auto *moved = new RvTool(this);
     moved->copyFrom(tool);
@@ -251,11 +258,12 @@ bool RvToolLibrary::moveToolToGroup(const QString &toolId, const QString &target
         if (toolset)
             toolset->removeToolByID(toolId);
     }
-    if (!copyStep(copy.get(), target, QString())) {
+    bool saved = true;
+    if (!copyStep(copy.get(), target, QString(), &saved)) {
         qCWarning(logTools) << "Failed to copy tool to target grouping";
         return false;
     }
     m_assignmentManager.removeAssignmentsForTool(QUuid::fromString(toolId));
     emit groupingModelChanged();
-    return true;
+    return saved;
 }

@@ -208,9 +208,10 @@ QString RvToolLibrary::createToolFromDefaultGrouping(
             delete tool;
             return {};
         }
+        // The tool stays in the toolset (written again at quit); the caller
+        // learns of the failed write through operationFailed and no ID.
         const QString id = tool->uniqueID();
-        target->saveToFile();
-        return id;
+        return saveToolsetFile(*target, tr("Save Toolset")) ? id : QString();
     }
     if (!insertIntoMainList(tool, "createToolFromDefaultGrouping: Failed to insert tool into main library"))
         return {};

@@ -3,10 +3,10 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
 #include <QSet>
 #include <QTemporaryDir>
 
+#include "settings/FileReplacing.h"
 #include "tools/LogCategories.h"
 #include "tools/RvTool.h"
 #include "tools/RvToolGrouping.h"
@@ -54,24 +54,13 @@ QJsonObject withFreshIds(QJsonObject object)
     return object;
 }
 
-// Writes through a temporary file so a failed export leaves any earlier
-// file whole and no partial one behind.
-bool writeExport(const QString &path, QJsonObject object, quint32 major, quint32 minor, quint32 patch,
-    const char *writeFailure)
+// A failed export leaves any earlier file whole and no partial one behind.
+[[nodiscard]] bool writeExport(const QString &path, QJsonObject object, quint32 major, quint32 minor,
+    quint32 patch, QString *errorString)
 {
     object.insert(QStringLiteral("versionNumber"), RvVersionNumber(major, minor, patch).toJson());
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly)) {
-        qCWarning(logTools) << "Failed to open file for writing:" << path;
-        return false;
-    }
-    const QByteArray bytes = QJsonDocument(object).toJson(QJsonDocument::Indented);
-    if (file.write(bytes) != bytes.size() || !file.flush() || !file.commit()) {
-        file.cancelWriting();
-        qCWarning(logTools) << writeFailure << path;
-        return false;
-    }
-    return true;
+    return writeFileReplacing(
+        path, [&object] { return QJsonDocument(object).toJson(QJsonDocument::Indented); }, errorString);
 }
 
 }  // namespace
@@ -83,7 +72,9 @@ bool RvToolLibrary::exportToolToFile(
         qCWarning(logTools) << "Cannot export null tool";
         return false;
     }
-    return writeExport(filePath, tool->toJson(), major, minor, patch, "Failed to write tool data to file:");
+    QString error;
+    return writeExport(filePath, tool->toJson(), major, minor, patch, &error)
+        || reportFailure(tr("Export Tool"), error);
 }
 
 bool RvToolLibrary::exportGroupingToFile(
@@ -93,8 +84,9 @@ bool RvToolLibrary::exportGroupingToFile(
         qCWarning(logTools) << "Cannot export null grouping";
         return false;
     }
-    return writeExport(
-        filePath, grouping->toJson(), major, minor, patch, "Failed to write grouping data to file:");
+    QString error;
+    return writeExport(filePath, grouping->toJson(), major, minor, patch, &error)
+        || reportFailure(tr("Export Toolset"), error);
 }
 
 bool RvToolLibrary::importToolFromFile(const QString &filePath)
@@ -123,9 +115,9 @@ bool RvToolLibrary::importToolFromFile(const QString &filePath, RvToolGrouping *
             delete tool;
             return false;
         }
-        targetGrouping->saveToFile();
+        const bool saved = saveToolsetFile(*targetGrouping, tr("Import Tool"));
         emit groupingModelChanged();
-        return true;
+        return saved;
     }
     if (!insertIntoMainList(tool, "Failed to add imported tool to model"))
         return false;
@@ -159,8 +151,9 @@ QString RvToolLibrary::importGroupingFromFile(const QString &filePath)
         return {};
     }
     emit groupingModelChanged();
-    toolset->saveToFile();
-    return toolset->uuid().toString();
+    // Kept in the list (written again at quit); no ID tells the caller the
+    // import isn't on disk.
+    return saveToolsetFile(*toolset, tr("Import Toolset")) ? toolset->uuid().toString() : QString();
 }
 
 QString RvToolLibrary::importGroupingFromFileWithOverwrite(const QString &filePath, bool overwrite)
@@ -193,9 +186,9 @@ QString RvToolLibrary::importGroupingFromFileWithOverwrite(const QString &filePa
         return {};
     }
     overwriteGrouping(*existing, *imported);
-    existing->saveToFile();
+    const bool saved = saveToolsetFile(*existing, tr("Import Toolset"));
     emit groupingModelChanged();
-    return existing->uuid().toString();
+    return saved ? existing->uuid().toString() : QString();
 }
 
 void RvToolLibrary::overwriteGrouping(RvToolGrouping &existing, const RvToolGrouping &imported)

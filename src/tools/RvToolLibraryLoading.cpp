@@ -204,24 +204,57 @@ bool RvToolLibrary::createNewGrouping(const QString &name)
     return true;
 }
 
+bool RvToolLibrary::reportFailure(const QString &operation, const QString &errorMessage)
+{
+    qCWarning(logTools).noquote() << operation + QStringLiteral(": ") + errorMessage;
+    emit operationFailed(operation, errorMessage);
+    return false;
+}
+
+bool RvToolLibrary::saveToolFile(RvTool &tool, const QString &operation)
+{
+    QString error;
+    return tool.saveJsonToFile(tool.fileName(), &error) || reportFailure(operation, error);
+}
+
+bool RvToolLibrary::saveToolsetFile(RvToolGrouping &toolset, const QString &operation)
+{
+    QString error;
+    return toolset.saveToFile(&error) || reportFailure(operation, error);
+}
+
 bool RvToolLibrary::saveToFile(RvTool *tool)
 {
     if (!tool || !tool->isEdited())
         return false;
-    return tool->saveJsonToFile(tool->fileName());
+    return saveToolFile(*tool, tr("Save Tool"));
 }
 
-void RvToolLibrary::saveAllToDisk()
+bool RvToolLibrary::saveAllToDisk(QString *errorString)
 {
+    QStringList failures;
+    const auto note = [&failures](bool saved, const QString &error) {
+        if (!saved)
+            failures.append(error);
+    };
     for (RvTool *tool : m_model->getTools()) {
-        if (tool && tool->isEdited())
-            tool->saveJsonToFile(tool->fileName());
+        if (!tool || !tool->isEdited())
+            continue;
+        QString error;
+        note(tool->saveJsonToFile(tool->fileName(), &error), error);
     }
     for (int row = 0; row < m_groupingModel->numGroupings(); ++row) {
         RvToolGrouping *toolset = m_groupingModel->getGroupingAt(row);
         if (!toolset)
             continue;
         toolset->setIsCustom(true);
-        toolset->saveToFile();
+        QString error;
+        note(toolset->saveToFile(&error), error);
     }
+    if (failures.isEmpty())
+        return true;
+    const QString message = failures.join(QLatin1Char('\n'));
+    if (errorString)
+        *errorString = message;
+    return reportFailure(tr("Save Tool Library"), message);
 }

@@ -13,12 +13,6 @@
 #include "tools/RvPaletteWrapper.h"
 #include "tools/RvToolLibrary.h"
 
-namespace {
-
-constexpr const char *kFolderFailure = "Failed to create user palettes directory:";
-
-}  // namespace
-
 QList<RvPaletteWrapper *> RvToolLibrary::allPalettes() const
 {
     QList<RvPaletteWrapper *> palettes;
@@ -59,23 +53,22 @@ RvPaletteWrapper *RvToolLibrary::loadPaletteFile(const QString &filePath)
     return nullptr;
 }
 
-bool RvToolLibrary::installUserPalette(RvPaletteWrapper *palette, const char *saveFailure)
+bool RvToolLibrary::installUserPalette(RvPaletteWrapper *palette, const QString &operation)
 {
     m_userPalettesModel.addPalette(palette);
     const QString folder = userPalettesPath();
     const auto removeAgain
         = [this] { m_userPalettesModel.removePalette(m_userPalettesModel.rowCount() - 1); };
     if (!QDir().mkpath(folder)) {
-        qCWarning(logTools) << kFolderFailure << folder;
         removeAgain();
-        return false;
+        return reportFailure(operation, tr("Couldn't create the folder \"%1\".").arg(folder));
     }
     const QString path = folder + QLatin1Char('/') + palette->uuid().toString(QUuid::WithoutBraces)
         + QStringLiteral(".json");
-    if (!palette->saveToDisk(path, true)) {
-        qCWarning(logTools) << saveFailure << path;
+    QString error;
+    if (!palette->saveToDisk(path, true, &error)) {
         removeAgain();
-        return false;
+        return reportFailure(operation, error);
     }
     return true;
 }
@@ -90,7 +83,7 @@ bool RvToolLibrary::importPaletteFromFile(const QString &filePath)
     const QString unique = generateUniquePaletteName(palette->name());
     if (unique != palette->name().trimmed())
         palette->setName(unique);
-    return installUserPalette(palette, "Failed to save imported palette to disk at:");
+    return installUserPalette(palette, tr("Import Palette"));
 }
 
 bool RvToolLibrary::importPaletteFromFileWithOverwrite(const QString &filePath, bool overwrite)
@@ -101,7 +94,7 @@ bool RvToolLibrary::importPaletteFromFileWithOverwrite(const QString &filePath, 
     if (!overwrite) {
         loaded->generateNewUUID();
         loaded->setName(generateUniquePaletteName(loaded->name()));
-        return installUserPalette(loaded, "Failed to save imported palette copy to disk at:");
+        return installUserPalette(loaded, tr("Import Palette"));
     }
     const std::unique_ptr<RvPaletteWrapper> incoming(loaded);
     RvPaletteWrapper *existing = nullptr;
@@ -118,12 +111,11 @@ bool RvToolLibrary::importPaletteFromFileWithOverwrite(const QString &filePath, 
     RvPaletteWrapper backup;
     backup.copyFrom(existing);
     existing->copyFrom(incoming.get());
-    const QString path = existing->sourcePath();
-    if (existing->saveToDisk(path, true))
+    QString error;
+    if (existing->saveToDisk(existing->sourcePath(), true, &error))
         return true;
-    qCWarning(logTools) << "Failed to save overwritten palette to disk at:" << path;
     existing->copyFrom(&backup);
-    return false;
+    return reportFailure(tr("Import Palette"), error);
 }
 
 bool RvToolLibrary::exportPaletteToFile(RvPaletteWrapper *palette, const QString &filePath)
@@ -132,10 +124,8 @@ bool RvToolLibrary::exportPaletteToFile(RvPaletteWrapper *palette, const QString
         qCWarning(logTools) << "Cannot export null palette";
         return false;
     }
-    if (palette->saveToDisk(filePath, false))
-        return true;
-    qCWarning(logTools) << "Failed to export palette to file:" << filePath;
-    return false;
+    QString error;
+    return palette->saveToDisk(filePath, false, &error) || reportFailure(tr("Export Palette"), error);
 }
 
 RvPaletteWrapper *RvToolLibrary::duplicatePalette(RvPaletteWrapper *sourcePalette)
@@ -148,7 +138,7 @@ RvPaletteWrapper *RvToolLibrary::duplicatePalette(RvPaletteWrapper *sourcePalett
     palette->copyFrom(sourcePalette);
     palette->generateNewUUID();
     palette->setName(generateUniquePaletteName(sourcePalette->name() + QStringLiteral(" (Copy)")));
-    return installUserPalette(palette, "Failed to save duplicated palette to disk at:") ? palette : nullptr;
+    return installUserPalette(palette, tr("Duplicate Palette")) ? palette : nullptr;
 }
 
 QVariantMap RvToolLibrary::checkPaletteImportCollision(const QString &filePath) const

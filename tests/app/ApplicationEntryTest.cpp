@@ -53,6 +53,13 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs = kProcessDea
     return condition();
 }
 
+// Gone, or a zombie nobody has collected yet.
+bool processEnded(qint64 pid)
+{
+    const QString stat = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
+    return stat.isEmpty() || stat.section(QLatin1Char(')'), -1).trimmed().startsWith(QLatin1Char('Z'));
+}
+
 bool windowIsMapped(const QString &display, const QString &title)
 {
     QProcess xwininfo;
@@ -250,22 +257,60 @@ TEST_F(ApplicationEntryTest, RelaunchStartsOnlyAfterTheOldProcessLetGo)
 {
     const QString armingRoot = QUrl::fromLocalFile(RV_TEST_DATA("ArmRelaunchRoot.qml")).toString();
     const QString quittingRoot = QUrl::fromLocalFile(RV_TEST_DATA("QuitRoot.qml")).toString();
+    const QString started = QDir::tempPath() + QStringLiteral("/probe-starts.txt");
+    QProcessEnvironment env = probeRoots(armingRoot, quittingRoot);
+    env.insert(QStringLiteral("RV_PROBE_STARTED"), started);
     QProcess app;
     // The relaunched program outlives this process object: it writes to the
     // test's own streams, not to pipes that close with the first program.
     app.setProcessChannelMode(QProcess::ForwardedChannels);
-    start(app, QStringLiteral(RV_ENTRY_PROBE), {}, probeRoots(armingRoot, quittingRoot));
+    start(app, QStringLiteral(RV_ENTRY_PROBE), {}, env);
     ASSERT_TRUE(app.waitForFinished(kProcessDeadlineMs));
     EXPECT_EQ(app.exitCode(), 0);
 
-    const QString lock = supportFolder() + QStringLiteral("/.instance.lock");
-    const QString previous = supportFolder() + QStringLiteral("/session-log.prev.txt");
+    // The relaunched process itself, known by the line it wrote at its start.
+    qint64 relaunched = 0;
     ASSERT_TRUE(waitFor([&] {
-        return sessionLog().contains(QStringLiteral("Tool library data saved successfully"))
-            && QFile::exists(previous) && !QFile::exists(lock);
-    })) << "the relaunched program ran as the primary instance and ended";
-    EXPECT_TRUE(readFile(previous).contains(QStringLiteral("Relaunch: scheduling")));
-    EXPECT_FALSE(sessionLog().contains(QStringLiteral("Relaunch: scheduling")));
+        for (const QString &line : readFile(started).split(QLatin1Char('\n'))) {
+            if (line.endsWith(QLatin1Char(' ') + quittingRoot))
+                relaunched = line.section(QLatin1Char(' '), 0, 0).toLongLong();
+        }
+        return relaunched > 0;
+    })) << "the relaunched program started";
+    ASSERT_NE(relaunched, app.processId());
+    ASSERT_TRUE(waitFor([&] { return processEnded(relaunched); })) << "the relaunched program ended";
+
+    EXPECT_FALSE(QFile::exists(supportFolder() + QStringLiteral("/.instance.lock")));
+    EXPECT_TRUE(readFile(supportFolder() + QStringLiteral("/session-log.prev.txt"))
+                    .contains(QStringLiteral("Relaunch: scheduling")));
+    const QString log = sessionLog();
+    EXPECT_TRUE(log.contains(QStringLiteral("Tool library data saved successfully")))
+        << "the relaunched program kept a session log of its own";
+    EXPECT_FALSE(log.contains(QStringLiteral("Relaunch: scheduling")));
+}
+
+TEST_F(ApplicationEntryTest, QuittingWithAnUnwritableToolFolderLogsWhatFailed)
+{
+    // A file where the toolset folder's parent should be: the "Custom tools"
+    // toolset of a first start can't be written at quit.
+    const QString appData = QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
+        + QStringLiteral("/Rivvel/Rivvel Vantor");
+    ASSERT_TRUE(QDir().mkpath(appData));
+    QFile blocker(appData + QStringLiteral("/RivvelVantor"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    QProcess app;
+    ASSERT_NO_FATAL_FAILURE(startPrimary(app));
+    terminate(app);
+    const QString log = sessionLog();
+    const qsizetype failed = log.indexOf(QStringLiteral("Tool library data could not be saved:"));
+    EXPECT_GT(failed, log.indexOf(QStringLiteral("Saving tool library data before cleanup...")))
+        << log.toStdString();
+    // The log shortens the home folder, so the file is known by its tail.
+    EXPECT_GT(log.indexOf(QStringLiteral("/Rivvel Vantor/RivvelVantor/ToolGroupings/{"), failed), failed)
+        << "the warning names the file";
+    EXPECT_FALSE(log.contains(QStringLiteral("Tool library data saved successfully")));
 }
 
 QString sessionsFolder()

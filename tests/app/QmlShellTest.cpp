@@ -9,12 +9,14 @@
 #include <QQmlExpression>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 
 #include "app/AppContext.h"
@@ -27,7 +29,13 @@
 #include "app/SessionLogger.h"
 #include "app/ShellQmlTypes.h"
 #include "document/LoadProgressHelper.h"
+#include "rvtest/MessageCapture.h"
+#include "rvtest/RefusingFolder.h"
 #include "settings/PlotterConfigManager.h"
+#include "tools/ColorMap.h"
+#include "tools/RvToolLibrary.h"
+#include "tools/ToolPaths.h"
+#include "tools/profiles/RvProfileManager.h"
 
 namespace {
 
@@ -232,6 +240,49 @@ TEST_F(MainWindowTest, ShellSignalsBecomeToastsAndDialogs)
     emit fileOpenHandler.mixedFileTypesDropped();
     EXPECT_TRUE(messages->property("visible").toBool());
     EXPECT_EQ(messages->property("title").toString(), "Mixed File Types");
+}
+
+// Saves refused by a full disk reach the user in the window's message dialog,
+// titled by the operation and naming the file.
+TEST_F(MainWindowTest, FailedSavesShowTheirMessage)
+{
+    rv::test::RefusingFolder disk(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation));
+    if (!disk.isReady())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    ASSERT_TRUE(context->toolLibrary()->createNewGrouping("Mine"));
+    for (const QString &folder : {QStandardPaths::writableLocation(QStandardPaths::AppDataLocation),
+             ToolPaths::toolsetFolder(), RvProfileManager::profileFolder()})
+        ASSERT_TRUE(QDir().mkpath(folder));
+    ASSERT_TRUE(disk.refuse(rv::test::RefusingFolder::Refusal::Full));
+    QObject *messages = root->findChild<QObject *>("messageDialog");
+    ASSERT_TRUE(messages);
+    rv::test::MessageCapture quiet;
+
+    struct Case
+    {
+        const char *title;
+        std::function<bool()> save;
+        QString file;
+    };
+    const Case cases[] = {
+        {"Save Colour Name", [this] { return context->colorMap()->addCustomName("#123456", "Harbour"); },
+            "/customColors.dat"},
+        {"Save Tool Library", [this] { return context->toolLibrary()->saveAllToDisk(); }, "/ToolGroupings/{"},
+        {"Save Profile",
+            [this] { return context->profileManager()->saveCurrentAsProfileForCurrentMachine("Fast"); },
+            "/Profiles/"},
+        {"Save Support Bundle", [&] { return logger.saveSupportBundleTo(disk.path() + "/bundle.zip"); },
+            disk.path() + "/bundle.zip"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.title);
+        EXPECT_FALSE(c.save());
+        EXPECT_TRUE(messages->property("visible").toBool());
+        EXPECT_EQ(messages->property("title").toString(), c.title);
+        const QString message = messages->property("text").toString();
+        EXPECT_TRUE(message.startsWith("Couldn't ") && message.contains(c.file)) << message.toStdString();
+        QMetaObject::invokeMethod(messages, "close");
+    }
 }
 
 TEST_F(MainWindowTest, SupportBundleDialogProposesTodaysBundleAndCountsAsUserReview)

@@ -25,6 +25,9 @@ public slots:
     void applicationAvailable()
     {
         rv::test::IsolatedUserFolders::installForProcess();
+        // The application's own style, also when the executable is run by hand.
+        if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE"))
+            qputenv("QT_QUICK_CONTROLS_STYLE", "Basic");
         QCoreApplication::setOrganizationName(QStringLiteral("Rivvel"));
         QCoreApplication::setApplicationName(QStringLiteral("Rivvel Vantor"));
         QStandardPaths::setTestModeEnabled(true);

@@ -1,5 +1,5 @@
-// GoogleTest main for Qt code: isolates the user folders, then creates the
-// application object the test executable was linked for.
+// GoogleTest main for Qt code: gives every test user folders of its own, then
+// creates the application object the test executable was linked for.
 #include <QCoreApplication>
 #ifdef RV_TEST_APP_GUI
 #include <QGuiApplication>
@@ -14,7 +14,7 @@
 int main(int argc, char **argv)
 {
     ::testing::InitGoogleTest(&argc, argv);
-    rv::test::IsolatedUserFolders::installForProcess();
+    rv::test::IsolatedUserFolders::installForEachTest();
 
     QCoreApplication::setOrganizationName(QStringLiteral("Rivvel"));
     QCoreApplication::setApplicationName(QStringLiteral("Rivvel Vantor"));

@@ -178,8 +178,8 @@ TEST_F(ColorMapTest, FailedSaveKeepsTheOldFileAndTheNameInMemory)
     ASSERT_TRUE(QFile::rename(blocked, blocked + ".keep"));
     ASSERT_TRUE(QDir().mkpath(blocked));
     MessageCapture messages;
-    map.addCustomName("#00FF00", "Leaf");
-    EXPECT_TRUE(messages.contains("Failed to open custom colors file for writing:"));
+    EXPECT_FALSE(map.addCustomName("#00FF00", "Leaf"));
+    EXPECT_TRUE(messages.contains("Couldn't save \"" + blocked + "\""));
     EXPECT_FALSE(messages.contains("Successfully saved"));
     EXPECT_TRUE(QFileInfo(blocked).isDir());
     EXPECT_EQ(map.getColorName("#00FF00"), "Leaf");

@@ -375,7 +375,7 @@ TEST(RvPaletteWrapper, SavingThePreviewReportsFailures)
 
     palette.addLocation(0, 0);
     EXPECT_FALSE(palette.generateAndSaveSvg(dir.filePath("missing/p.svg")));
-    EXPECT_TRUE(messages.contains("[generateAndSaveSvg] Failed to open file for writing:"));
+    EXPECT_TRUE(messages.contains("[generateAndSaveSvg] Couldn't save \"" + dir.filePath("missing/p.svg")));
     const QString path = dir.filePath("p.svg");
     ASSERT_TRUE(palette.generateAndSaveSvg(path));
     EXPECT_EQ(QString::fromUtf8(rv::test::readFileBytes(path)), palette.generateSvgString());

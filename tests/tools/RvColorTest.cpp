@@ -6,7 +6,6 @@
 
 #include <cmath>
 #include <memory>
-#include <stdexcept>
 
 #include "SignalRecorder.h"
 #include "rvtest/MessageCapture.h"
@@ -234,14 +233,11 @@ TEST(RvColor, ReadsItsJsonForm)
     EXPECT_TRUE(color.fromJson(fraction));
     EXPECT_EQ(color.space(), RvColor::SRGB);
 
-    QJsonObject invalid {{"a", 7}, {"b", 8}, {"c", 9}, {"alpha", 10}, {"space", 3}};
-    try {
-        color.fromJson(invalid);
-        ADD_FAILURE() << "no error for space 3";
-    } catch (const std::runtime_error &error) {
-        EXPECT_STREQ(error.what(), "Invalid color space value.");
-    }
-    expectChannels(color, 7, 8, 9, 10);
+    // An unknown space is refused like a bad channel, and nothing is taken.
+    const QJsonObject invalid {{"a", 7}, {"b", 8}, {"c", 9}, {"alpha", 10}, {"space", 3}};
+    EXPECT_FALSE(color.fromJson(invalid));
+    expectChannels(color, 1.5f, 2, 3, 255);
+    EXPECT_EQ(color.space(), RvColor::SRGB);
     EXPECT_TRUE(log.names.isEmpty());
 }
 

@@ -7,10 +7,15 @@
 #include <vector>
 
 #include "ProfileTestSupport.h"
+#include "rvtest/RefusingFolder.h"
 #include "rvtest/SignalLog.h"
+#include "rvtest/TestFiles.h"
+#include "tools/profiles/RvProfile.h"
 #include "tools/profiles/RvProfileListModel.h"
 
 namespace {
+
+using rv::test::RefusingFolder;
 
 const QString kCanvero1824 = "00000000-0000-0000-0001-000000000001";
 const QString kScriveno = "00000000-0000-0000-0001-000000000008";
@@ -409,6 +414,48 @@ TEST_F(RvProfileManagerTest, SaveToSelectedProfile)
     EXPECT_EQ(manager.settingsForProfile(mine)["xyFeedrate"], 3100);
     EXPECT_EQ(readJson(filePath(mine))["settings"].toObject()["xyFeedrate"], 3100);
     EXPECT_EQ(readJson(path)["settings"].toObject()["xyFeedrate"], 3000);  // differently named file untouched
+}
+
+// A full or read-only disk: every save says so, naming the file, and the
+// profile file that was there stays byte for byte and loads again.
+TEST_F(RvProfileManagerTest, SavesOnARefusingDiskReportFailureAndKeepTheFile)
+{
+    for (const auto refusal : {RefusingFolder::Refusal::Full, RefusingFolder::Refusal::ReadOnly}) {
+        SCOPED_TRACE(refusal == RefusingFolder::Refusal::Full ? "full" : "read-only");
+        RefusingFolder disk(folder());
+        if (!disk.isReady())
+            GTEST_SKIP() << disk.skipReason().toStdString();
+        const QString mine = "7a2e4c1b-9d3f-4e6a-8b5c-0d1e2f3a4b5c";
+        const QString path
+            = writeJson(mine + ".json", userProfile(mine, "Mine", {1}, {{"xyFeedrate", 3000}}));
+        const QByteArray before = rv::test::readFileBytes(path);
+        RvProfileManager profiles;
+        profiles.setSettings(&settings);
+        profiles.loadProfiles();
+        profiles.setMachineType(1);
+        profiles.selectProfile(mine);
+        settings.setXYFeedrate(3100);
+        ASSERT_TRUE(disk.refuse(refusal));
+
+        QSignalSpy failures(&profiles, &RvProfileManager::operationFailed);
+        EXPECT_FALSE(profiles.saveToCurrentProfile());
+        EXPECT_FALSE(profiles.renameProfile(mine, "Renamed"));
+        EXPECT_FALSE(profiles.saveCurrentAsProfile("Fresh", {1}));
+        ASSERT_EQ(failures.size(), 3);
+        EXPECT_EQ(failures.at(0).at(0).toString(), "Save Profile");
+        EXPECT_TRUE(failures.at(0).at(1).toString().startsWith("Couldn't save \"" + path + "\": "))
+            << failures.at(0).at(1).toString().toStdString();
+        EXPECT_EQ(failures.at(1).at(0).toString(), "Rename Profile");
+        EXPECT_EQ(profiles.nameAtIndex(profiles.indexOfSelectedProfile()), "Mine");
+        EXPECT_TRUE(profiles.isDirty());
+
+        EXPECT_EQ(rv::test::readFileBytes(path), before);
+        EXPECT_EQ(
+            QDir(folder()).entryList(QDir::Files | QDir::NoDotAndDotDot), (QStringList {mine + ".json"}));
+        const RvProfile reloaded = RvProfile::loadFromFile(path);
+        EXPECT_TRUE(reloaded.isValid);
+        EXPECT_EQ(reloaded.settings["xyFeedrate"], 3000);
+    }
 }
 
 TEST_F(RvProfileManagerTest, DuplicateAddsACopyWithoutSelectingIt)

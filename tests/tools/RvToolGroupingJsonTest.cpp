@@ -122,8 +122,8 @@ TEST(RvToolGroupingJson, FailedWriteLeavesTheOldFileIntact)
     }
     EXPECT_EQ(rv::test::readFileBytes(toolset.fileName()), before);
     EXPECT_EQ(QDir(folder).entryList(QDir::Files).size(), 1);
-    // Marked custom once the file was open, as on a successful save.
-    EXPECT_TRUE(toolset.isCustom());
+    // Only a save that lands makes the toolset custom.
+    EXPECT_FALSE(toolset.isCustom());
 }
 
 TEST(RvToolGroupingJson, DeleteFromDisk)

@@ -90,7 +90,7 @@ TEST_F(ToolLibraryImportExport, FailedExportsAndImportsChangeNothing)
     const QString unwritable = folder() + QStringLiteral("/missing/x.json");
     EXPECT_FALSE(library->exportGroupingToFile(library->getDefaultGrouping(0), unwritable, 1, 0, 0));
     EXPECT_FALSE(QFile::exists(unwritable));
-    EXPECT_TRUE(messages.contains(QStringLiteral("Failed to open file for writing: \"%1\"").arg(unwritable)));
+    EXPECT_TRUE(messages.contains(QStringLiteral("Export Toolset: Couldn't save \"%1\"").arg(unwritable)));
 
     const int tools = library->numTools();
     const QString notJson = path("bad.json");

@@ -64,7 +64,7 @@ TEST(ToolLibraryLoading, EmptyFoldersWithTheSplashScreenOnGiveCustomToolsSavedAt
     EXPECT_TRUE(custom->isCustom());
     EXPECT_TRUE(ToolLibraryHarness::listingOrder(library.groupingsPath()).isEmpty());
 
-    library.saveAllToDisk();
+    EXPECT_TRUE(library.saveAllToDisk());
     const QStringList files = ToolLibraryHarness::listingOrder(library.groupingsPath());
     ASSERT_EQ(files.size(), 1);
     EXPECT_EQ(QFileInfo(files[0]).fileName(), custom->uuid().toString() + QStringLiteral(".json"));
@@ -76,7 +76,7 @@ TEST(ToolLibraryLoading, WithTheSplashScreenOffNothingIsCreatedOrWritten)
     ToolLibraryHarness harness(1, false);
     harness.start();
     EXPECT_EQ(harness.library->groupingModel()->numGroupings(), 0);
-    harness.library->saveAllToDisk();
+    EXPECT_TRUE(harness.library->saveAllToDisk());
     EXPECT_TRUE(ToolLibraryHarness::listingOrder(harness.library->groupingsPath()).isEmpty());
     EXPECT_TRUE(ToolLibraryHarness::listingOrder(ToolPaths::toolFolder()).isEmpty());
 }
@@ -221,7 +221,7 @@ TEST(ToolLibraryLoading, SaveAllWritesEditedToolsAndEveryUserToolsetAsCustom)
     EXPECT_FALSE(mine->isCustom());
 
     harness.library->getToolByID(editedId)->setToolWidth(0.7f);
-    harness.library->saveAllToDisk();
+    EXPECT_TRUE(harness.library->saveAllToDisk());
 
     EXPECT_TRUE(mine->isCustom());
     EXPECT_TRUE(readJsonFile(toolsetPath).value("isCustom").toBool());

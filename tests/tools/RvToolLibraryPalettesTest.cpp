@@ -158,7 +158,7 @@ TEST_F(ToolLibraryPalettes, ReplacingKeepsIdentityAndRestoresOnFailure)
     MessageCapture messages;
     EXPECT_FALSE(library->importPaletteFromFileWithOverwrite(file, true));
     EXPECT_EQ(existing->name(), QStringLiteral("Taken"));
-    EXPECT_TRUE(messages.contains(QStringLiteral("Failed to save overwritten palette to disk at:")));
+    EXPECT_TRUE(messages.contains(QStringLiteral("Import Palette: Couldn't save \"%1\"").arg(source)));
 }
 
 TEST_F(ToolLibraryPalettes, BuiltInPalettesAreNeverReplacedButExportAndDuplicate)

@@ -3,7 +3,8 @@
 #include <QFile>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QSaveFile>
+
+#include "settings/FileReplacing.h"
 
 namespace {
 
@@ -67,19 +68,10 @@ RvProfile RvProfile::loadFromFile(const QString &path)
     return fromJson(document.object());
 }
 
-bool RvProfile::saveToFile(const QString &path) const
+bool RvProfile::saveToFile(const QString &path, QString *errorString) const
 {
-    QSaveFile file(path);
-    if (!file.open(QIODevice::WriteOnly))
-        return false;
-    const QByteArray bytes = QJsonDocument(toJson()).toJson(QJsonDocument::Indented);
-    // Flushed first: Qt 6.4's commit ignores a failure of its own final flush
-    // and would rename a short file over the profile.
-    if (file.write(bytes) != bytes.size() || !file.flush()) {
-        file.cancelWriting();
-        return false;
-    }
-    return file.commit();
+    return writeFileReplacing(
+        path, [this] { return QJsonDocument(toJson()).toJson(QJsonDocument::Indented); }, errorString);
 }
 
 RvProfile RvProfile::duplicate(const QString &newName) const

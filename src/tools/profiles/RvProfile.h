@@ -30,8 +30,9 @@ public:
     // empty, invalid record.
     static RvProfile loadFromFile(const QString &path);
     // Writes through a temporary file; false when any step failed, in which
-    // case the file that was there is left as it was.
-    bool saveToFile(const QString &path) const;
+    // case the file that was there is left as it was and errorString (when
+    // given) names the file and the cause.
+    [[nodiscard]] bool saveToFile(const QString &path, QString *errorString = nullptr) const;
 
     // A copy with a new name and UUID, not default, of the same validity.
     RvProfile duplicate(const QString &newName) const;

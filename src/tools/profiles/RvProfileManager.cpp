@@ -1,5 +1,6 @@
 #include "tools/profiles/RvProfileManager.h"
 
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -247,11 +248,16 @@ void RvProfileManager::setMachineType(int machineType)
     emit selectedProfileChanged();
 }
 
-bool RvProfileManager::writeProfileFile(const RvProfile &profile, bool createFolder) const
+bool RvProfileManager::writeProfileFile(const RvProfile &profile, bool createFolder, const QString &operation)
 {
+    QString error;
     if (createFolder && !QDir().mkpath(profileFolder()))
-        return false;
-    return profile.saveToFile(profileFilePath(profile));
+        error = tr("Couldn't create the folder \"%1\".").arg(QDir::toNativeSeparators(profileFolder()));
+    else if (profile.saveToFile(profileFilePath(profile), &error))
+        return true;
+    qWarning().noquote() << operation + QStringLiteral(": ") + error;
+    emit operationFailed(operation, error);
+    return false;
 }
 
 bool RvProfileManager::saveCurrentAsProfile(const QString &name, const QList<int> &machineTypes)
@@ -259,7 +265,7 @@ bool RvProfileManager::saveCurrentAsProfile(const QString &name, const QList<int
     captureWorkingCopy();
     auto profile = std::make_unique<RvProfile>(name, machineTypes);
     profile->settings = m_workingCopy;
-    if (!writeProfileFile(*profile, true))
+    if (!writeProfileFile(*profile, true, tr("Save Profile")))
         return false;
     RvProfile *added = profile.get();
     m_model->addProfile(std::move(profile));
@@ -287,7 +293,7 @@ bool RvProfileManager::saveToCurrentProfile()
     captureWorkingCopy();
     RvProfile updated = *m_selected;
     updated.settings = m_workingCopy;
-    if (!writeProfileFile(updated, true))
+    if (!writeProfileFile(updated, true, tr("Save Profile")))
         return false;  // memory and dirty state stay as they were
     m_selected->settings = updated.settings;
     setClean();
@@ -300,7 +306,7 @@ bool RvProfileManager::duplicateProfile(const QString &uuidText, const QString &
     if (!source)
         return false;
     auto copy = std::make_unique<RvProfile>(source->duplicate(newName));
-    if (!writeProfileFile(*copy, true))
+    if (!writeProfileFile(*copy, true, tr("Duplicate Profile")))
         return false;
     m_model->addProfile(std::move(copy));
     return true;
@@ -337,7 +343,7 @@ bool RvProfileManager::renameProfile(const QString &uuidText, const QString &new
         return false;
     const QString oldName = profile->name;
     profile->name = newName;
-    if (!writeProfileFile(*profile, false)) {
+    if (!writeProfileFile(*profile, false, tr("Rename Profile"))) {
         profile->name = oldName;
         return false;
     }

@@ -77,6 +77,9 @@ Q_SIGNALS:
     void selectedProfileChanged();
     void settingsApplied();
     void dirtyStateChanged();
+    // A profile file that couldn't be written: the operation's title and a
+    // message naming the file and the cause.
+    void operationFailed(const QString &operation, const QString &errorMessage);
 
 public Q_SLOTS:
     void onSettingChanged();
@@ -91,7 +94,9 @@ private:
     void storeSelectionKey(const QString &text) const;
     void removeSelectionKey() const;
     RvProfile *editableProfile(const QString &uuidText) const;
-    bool writeProfileFile(const RvProfile &profile, bool createFolder) const;
+    // Reports a failure as the operation's.
+    [[nodiscard]] bool writeProfileFile(
+        const RvProfile &profile, bool createFolder, const QString &operation);
     static QString profileFilePath(const RvProfile &profile);
 
     JSettings *m_settings = nullptr;

@@ -12,6 +12,10 @@ class IsolatedUserFolders
 {
 public:
     static void installForProcess();
+    // From then on every GoogleTest test starts with fresh folders of its
+    // own (and the settings store inside them), so no test sees what another
+    // left and each runs alike alone, filtered or in the whole executable.
+    static void installForEachTest();
 
     // The root every redirected folder lives in.
     static QString root();

@@ -1,0 +1,44 @@
+#pragma once
+
+#include <QByteArray>
+#include <QIODevice>
+#include <QSaveFile>
+#include <QString>
+
+#include <functional>
+
+// Writes a file through a temporary file beside it that replaces the target
+// only once every byte has reached the disk: a failed write, flush or rename
+// leaves an existing file as it was and no temporary file behind. Writers
+// that stream (an archive, a copied log) write to device(); finalize() then
+// says whether it all worked.
+class FileReplacer
+{
+public:
+    explicit FileReplacer(const QString &path);
+    FileReplacer(const FileReplacer &) = delete;
+    FileReplacer &operator=(const FileReplacer &) = delete;
+
+    QIODevice *device() { return &m_file; }
+    // False once any write has failed; later writes are skipped.
+    bool write(const QByteArray &bytes);
+    // Records that the content couldn't be produced; finalize() then fails
+    // with this reason and the target stays as it was.
+    void setFailed(const QString &reason);
+    bool hasFailed() const { return !m_failure.isEmpty(); }
+
+    // Replaces the target. On failure errorString (when given) names the
+    // file and the cause.
+    [[nodiscard]] bool finalize(QString *errorString = nullptr);
+
+private:
+    bool fail(const QString &reason, QString *errorString);
+
+    QSaveFile m_file;
+    QString m_failure;
+};
+
+// The bytes makeBytes gives, written with a FileReplacer; makeBytes runs only
+// once the target is open.
+[[nodiscard]] bool writeFileReplacing(
+    const QString &path, const std::function<QByteArray()> &makeBytes, QString *errorString = nullptr);

@@ -1,0 +1,110 @@
+// The one way files are replaced: whole or not at all, with the cause told.
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "rvtest/QtPrinters.h"
+#include "rvtest/RefusingFolder.h"
+#include "rvtest/TestFiles.h"
+#include "settings/FileReplacing.h"
+
+namespace {
+
+using rv::test::RefusingFolder;
+
+const QByteArray kPrevious = QByteArrayLiteral("{\"previous\": true}\n");
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+void writePrevious(const QString &path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    ASSERT_EQ(file.write(kPrevious), kPrevious.size());
+}
+
+TEST(FileReplacing, ReplacesTheFileWhole)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("data.json");
+    writePrevious(path);
+    const QByteArray bytes(100000, 'a');
+    QString error = "untouched";
+    ASSERT_TRUE(writeFileReplacing(
+        path, [&bytes] { return bytes; }, &error));
+    EXPECT_EQ(rv::test::readFileBytes(path), bytes);
+    EXPECT_EQ(error, "untouched");
+    EXPECT_EQ(entries(dir.path()), QStringList {"data.json"});
+
+    FileReplacer streamed(path);
+    EXPECT_TRUE(streamed.write("one "));
+    EXPECT_EQ(streamed.device()->write("two"), 3);
+    ASSERT_TRUE(streamed.finalize());
+    EXPECT_EQ(rv::test::readFileBytes(path), "one two");
+}
+
+// A folder that can't exist (a file stands in its place) and a folder on a
+// full or read-only disk: each write fails, says where and why, and leaves
+// what was there byte for byte, with no temporary file beside it.
+TEST(FileReplacing, FailedWritesKeepThePreviousFileAndNameTheCause)
+{
+    QTemporaryDir dir;
+    writePrevious(dir.filePath("folder"));
+    const QString underFile = dir.filePath("folder/data.json");
+    QString error;
+    EXPECT_FALSE(writeFileReplacing(
+        underFile, [] { return QByteArray("new"); }, &error));
+    EXPECT_TRUE(error.startsWith(QStringLiteral("Couldn't save \"%1\": ").arg(underFile)))
+        << error.toStdString();
+    EXPECT_EQ(rv::test::readFileBytes(dir.filePath("folder")), kPrevious);
+    EXPECT_EQ(entries(dir.path()), QStringList {"folder"});
+
+    for (const auto refusal : {RefusingFolder::Refusal::Full, RefusingFolder::Refusal::ReadOnly}) {
+        SCOPED_TRACE(refusal == RefusingFolder::Refusal::Full ? "full" : "read-only");
+        RefusingFolder disk(dir.filePath("disk"));
+        if (!disk.isReady())
+            GTEST_SKIP() << disk.skipReason().toStdString();
+        const QString path = disk.path() + "/data.json";
+        writePrevious(path);
+        ASSERT_TRUE(disk.refuse(refusal));
+        const QStringList before = entries(disk.path());
+
+        // Small enough to sit in the write buffer: only the final flush fails.
+        error.clear();
+        EXPECT_FALSE(writeFileReplacing(
+            path, [] { return QByteArray("{}"); }, &error));
+        EXPECT_TRUE(error.startsWith(QStringLiteral("Couldn't save \"%1\": ").arg(path)))
+            << error.toStdString();
+        EXPECT_FALSE(writeFileReplacing(path, [] { return QByteArray(200000, 'b'); }));
+
+        FileReplacer streamed(path);
+        streamed.write(QByteArray(70000, 'c'));
+        EXPECT_FALSE(streamed.finalize());
+
+        EXPECT_EQ(rv::test::readFileBytes(path), kPrevious);
+        EXPECT_EQ(entries(disk.path()), before);
+    }
+}
+
+TEST(FileReplacing, ContentThatCouldNotBeMadeLeavesTheTarget)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("bundle.zip");
+    writePrevious(path);
+    FileReplacer file(path);
+    EXPECT_TRUE(file.write("partial"));
+    file.setFailed("the archive could not be finished");
+    EXPECT_FALSE(file.write("more"));
+    QString error;
+    EXPECT_FALSE(file.finalize(&error));
+    EXPECT_EQ(error, QStringLiteral("Couldn't save \"%1\": the archive could not be finished").arg(path));
+    EXPECT_EQ(rv::test::readFileBytes(path), kPrevious);
+    EXPECT_EQ(entries(dir.path()), QStringList {"bundle.zip"});
+}
+
+}  // namespace
