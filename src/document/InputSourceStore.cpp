@@ -7,7 +7,7 @@
 
 #include "document/SessionCache.h"
 #include "gcodecore/SvgLog.h"
-#include "tools/RvSerializable.h"
+#include "settings/FileReplacing.h"
 
 namespace {
 
