@@ -25,7 +25,9 @@ Item {
             "preserve-path-orientation": "content/PreservePathOrientation.qml",
             "split-by-toolset": "content/SplitByToolset.qml",
             "index-paper-at-start": "content/IndexPaperAtStart.qml",
-            "eject-at-end": "content/EjectAtEnd.qml"
+            "eject-at-end": "content/EjectAtEnd.qml",
+            "show-machine-control-tab": "content/ShowMachineControlTab.qml",
+            "verify-upload-checksum": "content/VerifyUploadChecksum.qml"
         })
 
     function showFull() {
