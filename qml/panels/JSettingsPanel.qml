@@ -94,14 +94,15 @@ ScrollView {
         font: Theme.descriptionText
     }
 
-    // A confirmation whose Cancel button has the focus; the other one acts.
+    // A confirmation that takes the keyboard without preselecting a button:
+    // Escape cancels, Tab reaches Cancel first.
     component Confirmation: JMessageDialog {
         id: confirmation
 
         property string actionText
 
         textFormat: Text.PlainText
-        onOpened: cancelButton.forceActiveFocus()
+        focus: true
 
         footer: DialogButtonBox {
             alignment: Qt.AlignRight
@@ -111,8 +112,6 @@ ScrollView {
             background: null
 
             JDialogButtonHover {
-                id: cancelButton
-
                 objectName: "cancel"
                 text: "Cancel"
                 DialogButtonBox.buttonRole: DialogButtonBox.RejectRole

@@ -1,96 +1,32 @@
 // Starts the real program on a private X server, the way a desktop session
 // would, and watches what it leaves in the support folder.
 #include <QByteArray>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
-#include <QThread>
 #include <QUrl>
 
 #include <gtest/gtest.h>
 
 #include <csignal>
-#include <functional>
 
+#include "PrivateXServer.h"
 #include "app/PrivateTempFiles.h"
 #include "rvtest/QtPrinters.h"
 #include "rvtest/TestFiles.h"
+
+using namespace rv::test;
 
 namespace {
 
 const QString kAppExecutable = QStringLiteral(RV_APP_EXECUTABLE);
 
-// Its own screen size, whatever the test command's display has.
-class PrivateXServer
-{
-public:
-    PrivateXServer()
-    {
-        m_server.start(
-            QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
-        if (!m_server.waitForStarted(10000))
-            return;
-        const QDeadlineTimer deadline(15000);
-        while (!deadline.hasExpired() && !m_server.canReadLine())
-            m_server.waitForReadyRead(200);
-        const QByteArray number = m_server.readLine().trimmed();
-        if (!number.isEmpty())
-            m_display = QStringLiteral(":") + QString::fromLatin1(number);
-    }
-    ~PrivateXServer()
-    {
-        m_server.terminate();
-        m_server.waitForFinished(5000);
-    }
-
-    QString display() const { return m_display; }
-
-private:
-    QProcess m_server;
-    QString m_display;
-};
-
-QString supportFolder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-        + QStringLiteral("/Rivvel/Rivvel Vantor/support");
-}
-
-// Generous: on a loaded machine a debug build of the whole program takes a
-// while to start and to save on the way out; a healthy run never waits this long.
-constexpr int kProcessDeadlineMs = 90000;
-
 QString readFile(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
-}
-
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = kProcessDeadlineMs)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        if (condition())
-            return true;
-        QThread::msleep(100);
-    }
-    return condition();
-}
-
-bool windowIsMapped(const QString &display, const QString &title)
-{
-    QProcess xwininfo;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    xwininfo.setProcessEnvironment(env);
-    xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
-    if (!xwininfo.waitForFinished(5000))
-        return false;
-    return QString::fromLocal8Bit(xwininfo.readAllStandardOutput())
-        .contains(QStringLiteral("\"%1\"").arg(title));
 }
 
 class ApplicationEntryTest : public testing::Test
@@ -105,13 +41,8 @@ protected:
     void start(QProcess &process, const QString &program, const QStringList &arguments = {},
         const QProcessEnvironment &extra = {})
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env = xServer.environment();
         env.insert(extra);
-        env.insert(QStringLiteral("DISPLAY"), xServer.display());
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        // The sanitizer's leak checker would report fontconfig's and the GL
-        // driver's one-off allocations, which are not ours.
-        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
         process.setProcessEnvironment(env);
         process.start(program, arguments);
         ASSERT_TRUE(process.waitForStarted(10000));
@@ -134,8 +65,6 @@ protected:
         EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
         EXPECT_EQ(process.exitCode(), 0);
     }
-
-    static QString sessionLog() { return readFile(supportFolder() + QStringLiteral("/session-log.txt")); }
 
     PrivateXServer xServer;
 };
