@@ -10,8 +10,6 @@
 
 #include <gtest/gtest.h>
 
-#include <csignal>
-
 #include "PrivateXServer.h"
 #include "app/PrivateTempFiles.h"
 #include "rvtest/QtPrinters.h"
@@ -56,14 +54,6 @@ protected:
             return windowIsMapped(xServer.display(), QStringLiteral("Rivvel Vantor"));
         })) << "no window titled \"Rivvel Vantor\" appeared";
         ASSERT_TRUE(waitFor([&] { return sessionLog().contains(QStringLiteral("  Machine: ")); }));
-    }
-
-    static void terminate(QProcess &process)
-    {
-        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
-        ASSERT_TRUE(process.waitForFinished(kProcessDeadlineMs));
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(process.exitCode(), 0);
     }
 
     PrivateXServer xServer;

@@ -140,14 +140,6 @@ protected:
         return waitFor([&] { return lastView() == view; }, 10000);
     }
 
-    static void terminate(QProcess &process)
-    {
-        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
-        ASSERT_TRUE(process.waitForFinished(kProcessDeadlineMs));
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(process.exitCode(), 0);
-    }
-
     PrivateXServer xServer;
     QString m_window;
 };

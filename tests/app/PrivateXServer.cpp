@@ -6,6 +6,10 @@
 #include <QStandardPaths>
 #include <QThread>
 
+#include <gtest/gtest.h>
+
+#include <csignal>
+
 namespace rv::test {
 
 PrivateXServer::PrivateXServer()
@@ -61,6 +65,14 @@ bool windowIsMapped(const QString &display, const QString &title)
         return false;
     return QString::fromLocal8Bit(xwininfo.readAllStandardOutput())
         .contains(QStringLiteral("\"%1\"").arg(title));
+}
+
+void terminate(QProcess &process)
+{
+    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    ASSERT_TRUE(process.waitForFinished(kProcessDeadlineMs));
+    EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(process.exitCode(), 0);
 }
 
 QString supportFolder()

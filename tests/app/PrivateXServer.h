@@ -37,6 +37,9 @@ bool waitFor(const std::function<bool()> &condition, int timeoutMs = kProcessDea
 // A top-level window of that exact title exists on the display.
 bool windowIsMapped(const QString &display, const QString &title);
 
+// Ends the program the way a session does (SIGTERM) and expects a clean exit.
+void terminate(QProcess &process);
+
 // The program's support folder and its current session log.
 QString supportFolder();
 QString sessionLog();
