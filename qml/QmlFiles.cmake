@@ -60,3 +60,15 @@ list(APPEND RV_QML_FILES
   tooltips/content/RandomizeClosedStarts.qml
   tooltips/content/SplitByToolset.qml
 )
+
+# The main window's views: Prepare with its tool settings card, Tools and
+# Settings.
+list(APPEND RV_QML_FILES
+  panels/JMainViews.qml
+  panels/JPrepareView.qml
+  panels/JSettingsPanel.qml
+  panels/JToolSettings.qml
+  panels/JToolsView.qml
+  tooltips/content/ShowMachineControlTab.qml
+  tooltips/content/VerifyUploadChecksum.qml
+)

@@ -5,12 +5,15 @@ import Rivvel.Vantor 1.0
 import RvOpenableTypes 1.0
 import recentfilesmenu 1.0
 import "components"
+import "panels"
 
 ApplicationWindow {
     id: root
 
     readonly property bool machineCanHome: plotterConfig ? plotterConfig.canHome : false
     readonly property int defaultToastMs: 4000
+    // The preview fits its paper into what the controls column leaves.
+    readonly property real controlsColumnWidth: controlsColumn.width
 
     title: "Rivvel Vantor"
     width: 1280
@@ -178,6 +181,10 @@ ApplicationWindow {
 
     Connections {
         target: clipboardOpener
+        // Merge CSVs are loaded in the Text view; the opener's message follows.
+        function onOpenCsvFile(url) {
+            mainViews.showView("text")
+        }
         function onClipboardEmpty() {
             root.showToast(qsTr("No openable content on clipboard."))
         }
@@ -212,6 +219,47 @@ ApplicationWindow {
         target: sessionLogger
         function onOperationFailed(operation, errorMessage) {
             root.showMessage(operation, errorMessage)
+        }
+    }
+
+    Connections {
+        target: typeof svgConverter !== "undefined" ? svgConverter : null
+        ignoreUnknownSignals: true
+        function onDocumentOpened() {
+            mainViews.showView("prepare")
+        }
+    }
+
+    SplitView {
+        id: splitView
+        objectName: "mainSplit"
+        anchors.fill: parent
+        orientation: Qt.Horizontal
+
+        Item {
+            id: controlsColumn
+            objectName: "controlsColumn"
+            SplitView.preferredWidth: 560
+            SplitView.minimumWidth: 420
+
+            JMainViews {
+                id: mainViews
+                objectName: "mainViews"
+                anchors.fill: parent
+                onRelaunchRequested: root.relaunchForNewScale()
+                onSupportBundleRequested: root.openSupportBundleDialog()
+                onUpdateWindowRequested: {
+                    updateWindow.show()
+                    updateWindow.raise()
+                }
+            }
+        }
+
+        // The preview area takes this column.
+        Item {
+            id: previewColumn
+            objectName: "previewColumn"
+            SplitView.fillWidth: true
         }
     }
 

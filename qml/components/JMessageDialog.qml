@@ -9,6 +9,8 @@ Dialog {
     id: dialog
 
     property string text: ""
+    // Text.PlainText when the text carries names from files.
+    property int textFormat: Text.AutoText
     property bool closeButtonVisible: false
     property color dialogBackgroundColor: Theme.toneW
 
@@ -71,7 +73,7 @@ Dialog {
         font: Theme.descriptionText
         color: Theme.toneD1
         wrapMode: Text.Wrap
-        textFormat: Text.AutoText
+        textFormat: dialog.textFormat
     }
 
     footer: DialogButtonBox {

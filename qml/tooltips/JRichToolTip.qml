@@ -26,7 +26,9 @@ Item {
             "split-by-toolset": "content/SplitByToolset.qml",
             "index-paper-at-start": "content/IndexPaperAtStart.qml",
             "eject-at-end": "content/EjectAtEnd.qml",
-            "connection-error-codes": "content/ConnectionErrorCodes.qml"
+            "connection-error-codes": "content/ConnectionErrorCodes.qml",
+            "show-machine-control-tab": "content/ShowMachineControlTab.qml",
+            "verify-upload-checksum": "content/VerifyUploadChecksum.qml"
         })
 
     function showFull() {

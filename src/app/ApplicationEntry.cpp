@@ -1,5 +1,6 @@
 #include "app/ApplicationEntry.h"
 
+#include <QDeadlineTimer>
 #include <QFile>
 #include <QFont>
 #include <QGuiApplication>
@@ -12,11 +13,13 @@
 #include <QQuickStyle>
 #include <QScreen>
 #include <QSurfaceFormat>
+#include <QThread>
 #include <QTimer>
 #include <QVariantMap>
 #include <QWindow>
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <memory>
 
@@ -264,10 +267,30 @@ int runPrimaryInstance(QGuiApplication &app, const QStringList &arguments, const
     return status;
 }
 
+constexpr int kPredecessorWaitMs = 5000;
+
+// A factory reset starts the program again and ends at once. The new process
+// lets the old one go first: while any of its threads lives, its
+// single-instance server would take the new start for a second instance, and
+// until it is reaped its support lock counts as held. An old process that is
+// never reaped is given up on after a few seconds.
+void waitForEndingPredecessor()
+{
+    bool valid = false;
+    const qint64 pid = qEnvironmentVariable(kRelaunchAfterPidEnv).toLongLong(&valid);
+    qunsetenv(kRelaunchAfterPidEnv);
+    if (!valid || pid <= 0)
+        return;
+    const QDeadlineTimer deadline(kPredecessorWaitMs);
+    while (!deadline.hasExpired() && ::kill(static_cast<pid_t>(pid), 0) == 0)
+        QThread::msleep(50);
+}
+
 }  // namespace
 
 int runApplication(int &argc, char **argv, const QUrl &rootUrl)
 {
+    waitForEndingPredecessor();
     applyApplicationIdentity();
     // Ends last: a relaunch starts only once this process has let go of the
     // application object, the session log and the support lock.

@@ -11,6 +11,7 @@
 #include <QJsonObject>
 #include <QOperatingSystemVersion>
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QStandardPaths>
 #include <QStringList>
 
@@ -731,7 +732,14 @@ void JSettings::factoryReset()
     QStringList arguments = QCoreApplication::arguments();
     if (!arguments.isEmpty())
         arguments.removeFirst();
-    QProcess::startDetached(QCoreApplication::applicationFilePath(), arguments);
+    QProcess relaunch;
+    relaunch.setProgram(QCoreApplication::applicationFilePath());
+    relaunch.setArguments(arguments);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(
+        QLatin1String(kRelaunchAfterPidEnv), QString::number(QCoreApplication::applicationPid()));
+    relaunch.setProcessEnvironment(environment);
+    relaunch.startDetached();
     // Nothing of this process may write settings back: no destructors, no exit handlers.
     std::_Exit(0);
 }

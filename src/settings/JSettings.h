@@ -57,6 +57,10 @@ Q_SIGNALS: \
 public:
 // clang-format on
 
+// Set for a process that a factory reset started: the id of the process that
+// is ending, which the new one lets finish before it starts up.
+inline constexpr char kRelaunchAfterPidEnv[] = "RV_RELAUNCH_AFTER_PID";
+
 // The persistent user settings: every key below "v0/" in the user-scope
 // store, with a reader, a writer that stores and signals only on a change,
 // and a change signal per setting. All instances of a process address one
@@ -129,7 +133,8 @@ public Q_SLOTS:
     void resetAll();
     void resetTextDefectValues();
     // Empties the store and the user's tool, toolset, palette and profile
-    // files, then relaunches the program; never returns.
+    // files, then relaunches the program; never returns. The new process
+    // finds this one's id in kRelaunchAfterPidEnv.
     [[noreturn]] void factoryReset();
     void notifyPlacementRestored();
     void setTextDefectAmount(int amount);

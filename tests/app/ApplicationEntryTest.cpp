@@ -1,40 +1,25 @@
 // Starts the real program on a private X server, the way a desktop session
 // would, and watches what it leaves in the support folder.
 #include <QByteArray>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QStandardPaths>
-#include <QThread>
 #include <QUrl>
 
 #include <gtest/gtest.h>
-
-#include <csignal>
-#include <functional>
 
 #include "app/PrivateTempFiles.h"
 #include "rvtest/PrivateXServer.h"
 #include "rvtest/QtPrinters.h"
 #include "rvtest/TestFiles.h"
 
+using namespace rv::test;
+
 namespace {
 
 const QString kAppExecutable = QStringLiteral(RV_APP_EXECUTABLE);
-
-using rv::test::PrivateXServer;
-
-QString supportFolder()
-{
-    return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)
-        + QStringLiteral("/Rivvel/Rivvel Vantor/support");
-}
-
-// Generous: on a loaded machine a debug build of the whole program takes a
-// while to start and to save on the way out; a healthy run never waits this long.
-constexpr int kProcessDeadlineMs = 90000;
 
 QString readFile(const QString &path)
 {
@@ -42,35 +27,11 @@ QString readFile(const QString &path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-bool waitFor(const std::function<bool()> &condition, int timeoutMs = kProcessDeadlineMs)
-{
-    const QDeadlineTimer deadline(timeoutMs);
-    while (!deadline.hasExpired()) {
-        if (condition())
-            return true;
-        QThread::msleep(100);
-    }
-    return condition();
-}
-
 // Gone, or a zombie nobody has collected yet.
 bool processEnded(qint64 pid)
 {
     const QString stat = readFile(QStringLiteral("/proc/%1/stat").arg(pid));
     return stat.isEmpty() || stat.section(QLatin1Char(')'), -1).trimmed().startsWith(QLatin1Char('Z'));
-}
-
-bool windowIsMapped(const QString &display, const QString &title)
-{
-    QProcess xwininfo;
-    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-    env.insert(QStringLiteral("DISPLAY"), display);
-    xwininfo.setProcessEnvironment(env);
-    xwininfo.start(QStringLiteral("xwininfo"), {QStringLiteral("-root"), QStringLiteral("-tree")});
-    if (!xwininfo.waitForFinished(5000))
-        return false;
-    return QString::fromLocal8Bit(xwininfo.readAllStandardOutput())
-        .contains(QStringLiteral("\"%1\"").arg(title));
 }
 
 class ApplicationEntryTest : public testing::Test
@@ -85,13 +46,8 @@ protected:
     void start(QProcess &process, const QString &program, const QStringList &arguments = {},
         const QProcessEnvironment &extra = {})
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        QProcessEnvironment env = xServer.environment();
         env.insert(extra);
-        env.insert(QStringLiteral("DISPLAY"), xServer.display());
-        env.remove(QStringLiteral("QT_QPA_PLATFORM"));
-        // The sanitizer's leak checker would report fontconfig's and the GL
-        // driver's one-off allocations, which are not ours.
-        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
         process.setProcessEnvironment(env);
         process.start(program, arguments);
         ASSERT_TRUE(process.waitForStarted(10000));
@@ -106,16 +62,6 @@ protected:
         })) << "no window titled \"Rivvel Vantor\" appeared";
         ASSERT_TRUE(waitFor([&] { return sessionLog().contains(QStringLiteral("  Machine: ")); }));
     }
-
-    static void terminate(QProcess &process)
-    {
-        ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
-        ASSERT_TRUE(process.waitForFinished(kProcessDeadlineMs));
-        EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
-        EXPECT_EQ(process.exitCode(), 0);
-    }
-
-    static QString sessionLog() { return readFile(supportFolder() + QStringLiteral("/session-log.txt")); }
 
     PrivateXServer xServer;
 };

@@ -1,7 +1,9 @@
 // Runs every tst_*.qml file of this folder against the real settings object,
-// machine selection and profile manager ("Settings", "versionManager",
-// "plotterConfig", "profileManager"), wired as the application wires them,
-// in isolated user folders with the standard paths' test mode.
+// machine selection, tool library and profile manager ("Settings",
+// "versionManager", "plotterConfig", "toolLibrary", "profileManager"), wired
+// as the application wires them, in isolated user folders with the standard
+// paths' test mode. The settings keep what internal builds keep, so the
+// internal-only rows read back what they write.
 #include <QCoreApplication>
 #include <QDir>
 #include <QQmlContext>
@@ -11,10 +13,13 @@
 
 #include <memory>
 
+#include "app/ShortcutText.h"
 #include "rvtest/IsolatedUserFolders.h"
 #include "settings/FeatureLevel.h"
 #include "settings/JSettings.h"
 #include "settings/VersionManager.h"
+#include "tools/RvToolLibrary.h"
+#include "tools/ToolsQmlTypes.h"
 #include "tools/profiles/RvProfileManager.h"
 
 class PanelsTestSetup : public QObject
@@ -31,10 +36,15 @@ public slots:
         QCoreApplication::setOrganizationName(QStringLiteral("Rivvel"));
         QCoreApplication::setApplicationName(QStringLiteral("Rivvel Vantor"));
         QStandardPaths::setTestModeEnabled(true);
-        m_settings = std::make_unique<JSettings>();
+        m_settings = std::make_unique<JSettings>(nullptr, FeatureLevel::Dev);
         m_machines = std::make_unique<VersionManager>();
         m_machines->setSettings(m_settings.get());
         m_machines->setSelectedMachine(Machine::Canvero1824);
+        m_tools = std::make_unique<RvToolLibrary>();
+        m_tools->setVersionManager(m_machines.get());
+        m_tools->setSettings(m_settings.get());
+        m_tools->ensureCustomToolsGrouping();
+        m_tools->loadMachineDefaults(Machine::Canvero1824);
         m_profiles = std::make_unique<RvProfileManager>();
         m_profiles->setSettings(m_settings.get());
         m_profiles->setVersionManager(m_machines.get());
@@ -42,8 +52,11 @@ public slots:
         m_profiles->setMachineType(Machine::Canvero1824);
         QObject::connect(m_machines.get(), &VersionManager::selectedMachineChanged, m_profiles.get(),
             [this](Machine::MachineID machine) { m_profiles->setMachineType(machine); });
+        registerToolsQmlTypes();
         qmlRegisterSingletonType<FeatureLevel>("FeatureLevel", 1, 0, "FeatureLevel",
             [](QQmlEngine *engine, QJSEngine *) { return new FeatureLevel(engine); });
+        qmlRegisterSingletonType<rv::ShortcutText>("ShortcutText", 1, 0, "ShortcutText",
+            [](QQmlEngine *engine, QJSEngine *) { return new rv::ShortcutText(engine); });
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
@@ -52,12 +65,14 @@ public slots:
         root->setContextProperty("Settings", m_settings.get());
         root->setContextProperty("versionManager", m_machines.get());
         root->setContextProperty("plotterConfig", m_machines->plotterConfigManager());
+        root->setContextProperty("toolLibrary", m_tools.get());
         root->setContextProperty("profileManager", m_profiles.get());
     }
 
     void cleanupTestCase()
     {
         m_profiles.reset();
+        m_tools.reset();
         m_machines.reset();
         m_settings.reset();
     }
@@ -65,6 +80,7 @@ public slots:
 private:
     std::unique_ptr<JSettings> m_settings;
     std::unique_ptr<VersionManager> m_machines;
+    std::unique_ptr<RvToolLibrary> m_tools;
     std::unique_ptr<RvProfileManager> m_profiles;
 };
 

@@ -1,13 +1,21 @@
 #pragma once
 
 #include <QProcess>
+#include <QProcessEnvironment>
 #include <QString>
+#include <QStringList>
 
+#include <functional>
+
+// What the tests that run the real program share: a private X server, the
+// program started on it, and waiting for what it leaves behind.
 namespace rv::test {
 
-// An Xvfb of its own for a test that starts the real program, with its own
-// screen size whatever the test command's display has. display() is empty
-// when the server could not be started.
+// Generous: on a loaded machine a debug build of the whole program takes a
+// while to start and to save on the way out; a healthy run never waits this long.
+inline constexpr int kProcessDeadlineMs = 90000;
+
+// Its own screen size, whatever the test command's display has.
 class PrivateXServer
 {
 public:
@@ -16,11 +24,26 @@ public:
     PrivateXServer(const PrivateXServer &) = delete;
     PrivateXServer &operator=(const PrivateXServer &) = delete;
 
+    // Empty when the server could not be started.
     QString display() const { return m_display; }
+    // The system environment on this display, without a platform override.
+    QProcessEnvironment environment() const;
 
 private:
     QProcess m_server;
     QString m_display;
 };
+
+bool waitFor(const std::function<bool()> &condition, int timeoutMs = kProcessDeadlineMs);
+
+// A top-level window of that exact title exists on the display.
+bool windowIsMapped(const QString &display, const QString &title);
+
+// Ends the program the way a session does (SIGTERM) and expects a clean exit.
+void terminate(QProcess &process);
+
+// The program's support folder and its current session log.
+QString supportFolder();
+QString sessionLog();
 
 }  // namespace rv::test

@@ -1,0 +1,260 @@
+// Drives the real program's main window on a private X server with xdotool,
+// as a user would: tabs, view shortcuts, the settings panel's controls from
+// the keyboard, and the factory reset with its relaunch.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QThread>
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <csignal>
+#include <functional>
+
+#include "rvtest/PrivateXServer.h"
+#include "settings/JSettings.h"
+#include "settings/PlotterVersion.h"
+#include "tools/RvTool.h"
+#include "tools/ToolPaths.h"
+
+using namespace rv::test;
+
+namespace {
+
+const QString kAppExecutable = QStringLiteral(RV_APP_EXECUTABLE);
+const QString kWindowTitle = QStringLiteral("^Rivvel Vantor$");
+
+// The tab bar's geometry in the window: fixed-width tabs in list order below
+// the menu bar.
+constexpr int kTabWidth = 104;
+constexpr int kTabCentreY = 62;
+
+struct Switch
+{
+    const char *name;
+    std::function<bool(const JSettings &)> read;
+};
+
+// The settings panel's switches in their keyboard order (public build).
+const std::array<Switch, 9> kSwitches {{
+    {"unitsInMM", [](const JSettings &s) { return s.unitsInMM(); }},
+    {"autoAssignOnToolsetChange", [](const JSettings &s) { return s.autoAssignOnToolsetChange(); }},
+    {"showControl", [](const JSettings &s) { return s.showControl(); }},
+    {"autoConnectUsb", [](const JSettings &s) { return s.autoConnectUsb(); }},
+    {"verifyUploadChecksum", [](const JSettings &s) { return s.verifyUploadChecksum(); }},
+    {"autoRecoverUnresponsiveMachine", [](const JSettings &s) { return s.autoRecoverUnresponsiveMachine(); }},
+    {"queuePregenerate", [](const JSettings &s) { return s.queuePregenerate(); }},
+    {"vantorQueueAutoStartPlot", [](const JSettings &s) { return s.vantorQueueAutoStartPlot(); }},
+    {"includeSupportInfo", [](const JSettings &s) { return s.includeSupportInfo(); }},
+}};
+
+class MainWindowViewsTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (xServer.display().isEmpty())
+            GTEST_SKIP() << "Xvfb could not be started";
+        // This process reads the program's INI store through the same class.
+        qputenv("RV_SETTINGS_INIFORMAT", "1");
+    }
+
+    void startProgram(QProcess &process)
+    {
+        QProcessEnvironment env = xServer.environment();
+        env.insert(QStringLiteral("RV_SETTINGS_INIFORMAT"), QStringLiteral("1"));
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(kAppExecutable, {});
+        ASSERT_TRUE(process.waitForStarted(10000));
+        ASSERT_TRUE(waitFor([&] { return !windowOf(process.processId()).isEmpty(); }))
+            << "no main window appeared";
+        ASSERT_TRUE(waitFor([&] { return sessionLog().contains(QStringLiteral("  Machine: ")); }));
+        m_window = windowOf(process.processId());
+        xdotool({"windowfocus", "--sync", m_window});
+    }
+
+    // Output of one xdotool command on the private display.
+    QString xdotool(const QStringList &arguments) const
+    {
+        QProcess tool;
+        tool.setProcessEnvironment(xServer.environment());
+        tool.start(QStringLiteral("xdotool"), arguments);
+        tool.waitForFinished(15000);
+        return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
+    }
+
+    // The program's main window, found by title and owned by that process
+    // (the window's _NET_WM_PID).
+    QString windowOf(qint64 pid) const
+    {
+        const QStringList windows = xdotool({"search", "--onlyvisible", "--name", kWindowTitle})
+                                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString &window : windows) {
+            if (xdotool({"getwindowpid", window}) == QString::number(pid))
+                return window;
+        }
+        return {};
+    }
+
+    qint64 otherProgramPid(qint64 oldPid) const
+    {
+        const QStringList windows = xdotool({"search", "--onlyvisible", "--name", kWindowTitle})
+                                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString &window : windows) {
+            const qint64 pid = xdotool({"getwindowpid", window}).toLongLong();
+            if (pid > 0 && pid != oldPid)
+                return pid;
+        }
+        return 0;
+    }
+
+    void keys(const QStringList &sequence) const
+    {
+        QStringList arguments {QStringLiteral("key"), QStringLiteral("--delay"), QStringLiteral("80")};
+        arguments.append(sequence);
+        xdotool(arguments);
+    }
+
+    void clickTab(int position) const
+    {
+        xdotool({"mousemove", "--window", m_window, QString::number(position * kTabWidth + kTabWidth / 2),
+            QString::number(kTabCentreY), "click", "1"});
+    }
+
+    // The view the main window last logged as shown.
+    static QString lastView()
+    {
+        const QString log = sessionLog();
+        const QString marker = QStringLiteral("Main window view: ");
+        const qsizetype at = log.lastIndexOf(marker);
+        if (at < 0)
+            return QStringLiteral("prepare");
+        return log.mid(at + marker.size()).section(QLatin1Char('\n'), 0, 0).trimmed();
+    }
+
+    static bool viewBecomes(const QString &view)
+    {
+        return waitFor([&] { return lastView() == view; }, 10000);
+    }
+
+    PrivateXServer xServer;
+    QString m_window;
+};
+
+TEST_F(MainWindowViewsTest, EveryViewIsReachedByItsTabAndByItsShortcut)
+{
+    QProcess app;
+    ASSERT_NO_FATAL_FAILURE(startProgram(app));
+
+    // Prepare, Tools, Settings: Text and Control have no panels yet.
+    clickTab(1);
+    EXPECT_TRUE(viewBecomes(QStringLiteral("tools")));
+    clickTab(2);
+    EXPECT_TRUE(viewBecomes(QStringLiteral("settings")));
+    clickTab(0);
+    EXPECT_TRUE(viewBecomes(QStringLiteral("prepare")));
+
+    keys({"ctrl+3"});
+    EXPECT_TRUE(viewBecomes(QStringLiteral("tools")));
+    keys({"ctrl+5"});
+    EXPECT_TRUE(viewBecomes(QStringLiteral("settings")));
+    keys({"ctrl+2", "ctrl+4", "ctrl+alt+1"});
+    keys({"ctrl+1"});
+    EXPECT_TRUE(viewBecomes(QStringLiteral("prepare")));
+    const QString log = sessionLog();
+    EXPECT_FALSE(log.contains(QStringLiteral("Main window view: text")));
+    EXPECT_FALSE(log.contains(QStringLiteral("Main window view: control")));
+    // The hidden views' shortcuts did nothing: settings was followed by prepare.
+    EXPECT_TRUE(log.contains(QStringLiteral("Main window view: settings\n"))
+        && log.indexOf(
+               QStringLiteral("Main window view: prepare"), log.lastIndexOf(QStringLiteral("view: settings")))
+            > 0);
+    terminate(app);
+}
+
+// The first run changes the machine; the second changes every other control
+// of the settings panel, which the store holds after quitting.
+TEST_F(MainWindowViewsTest, EverySettingsControlIsStoredForTheNextRun)
+{
+    QProcess first;
+    ASSERT_NO_FATAL_FAILURE(startProgram(first));
+    keys({"ctrl+5"});
+    ASSERT_TRUE(viewBecomes(QStringLiteral("settings")));
+    keys({"Tab", "Down"});
+    EXPECT_TRUE(waitFor([] { return savedPlotterVersion() == 2; }, 10000))
+        << "the second machine of the list, the Canvero 2436";
+    terminate(first);
+
+    std::array<bool, kSwitches.size()> before {};
+    {
+        const JSettings stored;
+        for (size_t i = 0; i < kSwitches.size(); ++i)
+            before[i] = kSwitches[i].read(stored);
+    }
+
+    QProcess second;
+    ASSERT_NO_FATAL_FAILURE(startProgram(second));
+    keys({"ctrl+5"});
+    ASSERT_TRUE(viewBecomes(QStringLiteral("settings")));
+    // Machine, units, reload presets, auto-assign, 72-DPI correction, machine
+    // control, USB, checksum, recovery, transport, pre-generation, auto start,
+    // support bundle, support info.
+    keys({"Tab", "Tab", "space", "Tab", "Tab", "space", "Tab", "Down", "Tab", "space", "Tab", "space", "Tab",
+        "space", "Tab", "space", "Tab", "Down", "Tab", "space", "Tab", "space", "Tab", "Tab", "space"});
+    // The program writes its store soon after a change; the last switch shows
+    // that every key was handled.
+    const Switch &last = kSwitches.back();
+    EXPECT_TRUE(waitFor([&] { return last.read(JSettings()) != before.back(); }, 10000));
+    terminate(second);
+
+    const JSettings stored;
+    for (size_t i = 0; i < kSwitches.size(); ++i)
+        EXPECT_EQ(kSwitches[i].read(stored), !before[i]) << kSwitches[i].name;
+    EXPECT_EQ(stored.illustratorDpiMode(), 1);
+    EXPECT_EQ(stored.preferredUploadTransport(), 1);
+    EXPECT_EQ(savedPlotterVersion(), 2);
+}
+
+TEST_F(MainWindowViewsTest, FactoryResetRemovesUserToolsAndRelaunches)
+{
+    ASSERT_TRUE(QDir().mkpath(ToolPaths::toolFolder()));
+    RvTool tool;
+    tool.setName(QStringLiteral("Old Pen"));
+    const QString toolFile = tool.fileName();
+    {
+        QFile file(toolFile);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(tool.toJsonString().toUtf8());
+    }
+
+    QProcess app;
+    ASSERT_NO_FATAL_FAILURE(startProgram(app));
+    const qint64 oldPid = app.processId();
+    keys({"ctrl+5"});
+    ASSERT_TRUE(viewBecomes(QStringLiteral("settings")));
+    // To "FACTORY RESET" (the seventeenth control) and open it.
+    QStringList toReset;
+    for (int i = 0; i < 17; ++i)
+        toReset << QStringLiteral("Tab");
+    toReset << QStringLiteral("space");
+    keys(toReset);
+    // The open dialog holds the keyboard with no button chosen: Cancel, then
+    // the confirmation.
+    QThread::msleep(1500);
+    keys({"Tab", "Tab", "space"});
+
+    ASSERT_TRUE(app.waitForFinished(kProcessDeadlineMs));
+    EXPECT_EQ(app.exitCode(), 0);
+    EXPECT_FALSE(QFile::exists(toolFile));
+
+    qint64 newPid = 0;
+    ASSERT_TRUE(waitFor([&] { return (newPid = otherProgramPid(oldPid)) > 0; }))
+        << "the program started again";
+    ::kill(static_cast<pid_t>(newPid), SIGTERM);
+    EXPECT_TRUE(waitFor([&] { return !QFile::exists(QStringLiteral("/proc/%1").arg(newPid)); }));
+}
+
+}  // namespace

@@ -1,0 +1,316 @@
+import QtQuick
+import QtTest
+import "../../qml/panels"
+
+// The settings panel against the real settings, machine selection and tool
+// library; the objects later parts of the program publish are stand-ins.
+TestCase {
+    id: testCase
+
+    property var panel: null
+
+    name: "SettingsPanel"
+    when: windowShown
+    visible: true
+    width: 700
+    height: 1000
+
+    Component {
+        id: panelComponent
+
+        JSettingsPanel {
+            width: 680
+            height: 980
+            featureLevel: 2
+        }
+    }
+
+    QtObject {
+        id: fakeUpdater
+
+        property int checks: 0
+
+        function checkForNewVersionAsync() {
+            ++checks;
+        }
+    }
+
+    QtObject {
+        id: fakeLink
+
+        property string latestKnownFirmwareVersion: "v2.11.5"
+        property string latestKnownFirmwareChannel: "prerelease"
+        property string bundledConfigsCommit: "0123456789abcdef"
+        property string defaultConfigName: "Canvero1824.yaml"
+        property var defaultConfigCandidates: ["Rivvel Canvero 1824 (pellora-b)", "Rivvel Canvero 1824 (Rev D) (pellora-d)"]
+        property int defaultConfigChoice: 0
+        property int uploads: 0
+
+        function uploadDefaultConfig() {
+            ++uploads;
+        }
+    }
+
+    // Records the order of the factory reset's two steps.
+    QtObject {
+        id: resetLog
+
+        property var steps: []
+    }
+
+    QtObject {
+        id: fakeQueue
+
+        function clearAllJobs() {
+            resetLog.steps = resetLog.steps.concat(["clearAllJobs"]);
+        }
+    }
+
+    QtObject {
+        id: fakeSettings
+
+        function allowedUiScalePercents() {
+            return [75, 85, 90, 100];
+        }
+        function factoryReset() {
+            resetLog.steps = resetLog.steps.concat(["factoryReset"]);
+        }
+    }
+
+    SignalSpy {
+        id: updateWindowSpy
+
+        signalName: "updateWindowRequested"
+    }
+
+    SignalSpy {
+        id: relaunchSpy
+
+        signalName: "relaunchRequested"
+    }
+
+    SignalSpy {
+        id: reloadSpy
+
+        target: toolLibrary
+        signalName: "defaultGroupingsReloaded"
+    }
+
+    function init() {
+        versionManager.setSelectedMachine(1);
+        Settings.uiScalePercent = 100;
+        panel = createTemporaryObject(panelComponent, testCase);
+        verify(panel);
+        updateWindowSpy.target = panel;
+        updateWindowSpy.clear();
+        relaunchSpy.target = panel;
+        relaunchSpy.clear();
+    }
+
+    function cleanup() {
+        versionManager.setSelectedMachine(1);
+    }
+
+    function row(name) {
+        const found = findChild(panel, name);
+        verify(found, name);
+        return found;
+    }
+
+    // Shows the row, then clicks the control in it.
+    function clickControl(item) {
+        waitForRendering(panel);
+        panel.contentItem.contentY = 0;
+        const point = item.mapToItem(panel.contentItem.contentItem, 0, 0);
+        panel.contentItem.contentY = Math.max(0, point.y - 100);
+        waitForRendering(panel);
+        mouseClick(item);
+    }
+
+    // Each switch is bound to its setting by name: a misspelt name shows off
+    // and writes nothing.
+    function test_everySwitchWritesItsSetting_data() {
+        return ["unitsInMM", "autoAssignOnToolsetChange", "showControl", "autoConnectUsb", "verifyUploadChecksum",
+                "autoRecoverUnresponsiveMachine", "queuePregenerate", "vantorQueueAutoStartPlot", "vantorQueueAutoProcess",
+                "includeSupportInfo"].map(name => ({tag: name}));
+    }
+
+    function test_everySwitchWritesItsSetting(data) {
+        const toggle = row(data.tag);
+        verify(toggle.visible);
+        const before = Settings[data.tag];
+        compare(toggle.control.checked, before);
+        clickControl(toggle.control);
+        compare(Settings[data.tag], !before);
+        compare(toggle.control.checked, !before);
+        clickControl(toggle.control);
+        compare(Settings[data.tag], before);
+    }
+
+    function test_everyChoiceWritesItsSetting_data() {
+        return [{tag: "illustratorDpiMode", index: 2}, {tag: "illustratorDpiMode", index: 1},
+                {tag: "preferredUploadTransport", index: 1}, {tag: "preferredUploadTransport", index: 0}];
+    }
+
+    function test_everyChoiceWritesItsSetting(data) {
+        const choice = row(data.tag);
+        choice.control.activated(data.index);
+        compare(Settings[data.tag], data.index);
+        compare(choice.control.currentIndex, data.index);
+    }
+
+    // The row is the machine's place in the visible list; the selection runs
+    // through the version manager and the current machine.
+    function test_machineChooser() {
+        const chooser = row("machineChooser");
+        compare(chooser.count, 6);
+        compare(chooser.currentIndex, 0);
+        chooser.activated(2);
+        compare(plotterConfig.machineType, 8);
+        compare(versionManager.machineListModel.currentIndex, 2);
+        compare(chooser.currentIndex, 2);
+        chooser.activated(4);
+        compare(plotterConfig.machineType, 11);
+    }
+
+    function test_scale() {
+        const scale = row("uiScalePercent");
+        compare(scale.currentText, "100 %");
+        verify(!row("scaleNote").visible);
+        scale.activated(1);
+        compare(Settings.uiScalePercent, 85);
+        verify(row("scaleNote").visible);
+        compare(row("scaleNote").text, "Takes effect after restart");
+        verify(panel.restartDialog.opened);
+        panel.restartDialog.accept();
+        compare(relaunchSpy.count, 1);
+
+        panel.scaleStartup = {"effectivePercent": 85, "developerOverride": false};
+        verify(!row("scaleNote").visible);
+        panel.scaleStartup = {"effectivePercent": 125, "developerOverride": true};
+        verify(!scale.enabled);
+        compare(row("scaleNote").text, "Set by QT_SCALE_FACTOR");
+    }
+
+    // A change back to the running scale needs no restart.
+    function test_scaleBackToTheRunningOneOffersNoRestart() {
+        row("uiScalePercent").activated(3);
+        compare(Settings.uiScalePercent, 100);
+        verify(!panel.restartDialog.opened);
+    }
+
+    function test_rowsByFlavour_data() {
+        return [
+            {tag: "public", level: 0, scale: false, profile: false, autoProcess: false, dev: false},
+            {tag: "private", level: 1, scale: true, profile: true, autoProcess: true, dev: false},
+            {tag: "dev", level: 2, scale: true, profile: true, autoProcess: true, dev: true}
+        ];
+    }
+
+    function test_rowsByFlavour(data) {
+        panel.link = fakeLink;
+        panel.featureLevel = data.level;
+        compare(row("uiScalePercent").visible, data.scale);
+        compare(row("profileSelector").visible, data.profile);
+        compare(row("vantorQueueAutoProcess").visible, data.autoProcess);
+        compare(row("firmwareStatus").visible, data.dev);
+        compare(row("uploadDefaultConfig").visible, data.dev);
+        verify(row("showControl").visible);
+    }
+
+    function test_firmwareLine_data() {
+        return [{tag: "prerelease", channel: "prerelease", word: "pre-release"},
+                {tag: "release", channel: "release", word: "release"}];
+    }
+
+    function test_firmwareLine(data) {
+        fakeLink.latestKnownFirmwareChannel = data.channel;
+        panel.link = fakeLink;
+        compare(row("firmwareStatus").text, "Latest firmware v2.11.5 (%1), configurations 0123456".arg(data.word));
+    }
+
+    function test_defaultConfigurationUpload() {
+        fakeLink.uploads = 0;
+        fakeLink.defaultConfigChoice = 0;
+        panel.link = fakeLink;
+        clickControl(row("uploadDefaultConfig"));
+        const dialog = panel.defaultConfigDialog;
+        tryVerify(() => dialog.opened);
+        verify(findChild(dialog.contentItem, "defaultConfigText").text.indexOf("Canvero1824.yaml") >= 0);
+        const choice = findChild(dialog.contentItem, "defaultConfigChoice");
+        verify(choice.visible);
+        choice.activated(1);
+        compare(fakeLink.defaultConfigChoice, 1);
+        compare(fakeLink.uploads, 0);
+        dialog.accept();
+        compare(fakeLink.uploads, 1);
+
+        fakeLink.defaultConfigCandidates = ["Rivvel Ovoline (vimmet-d)"];
+        verify(!choice.visible);
+        fakeLink.defaultConfigCandidates = ["Rivvel Canvero 1824 (pellora-b)", "Rivvel Canvero 1824 (Rev D) (pellora-d)"];
+    }
+
+    function test_checkForUpdatesAsksAndShowsTheWindow() {
+        fakeUpdater.checks = 0;
+        panel.updater = fakeUpdater;
+        clickControl(row("checkForUpdates"));
+        compare(fakeUpdater.checks, 1);
+        compare(updateWindowSpy.count, 1);
+    }
+
+    function test_reloadToolPresets() {
+        reloadSpy.clear();
+        clickControl(row("reloadToolPresets"));
+        compare(reloadSpy.count, 1);
+        compare(reloadSpy.signalArguments[0][0], 6);
+    }
+
+    // The machine's own values follow the reset.
+    function test_resetTakesTheMachinesValues() {
+        versionManager.setSelectedMachine(8);
+        Settings.showControl = true;
+        Settings.illustratorDpiMode = 2;
+        Settings.xyFeedrate = 1234;
+        clickControl(row("resetSettings"));
+        tryVerify(() => panel.resetDialog.opened);
+        panel.resetDialog.accept();
+        compare(Settings.showControl, false);
+        compare(Settings.illustratorDpiMode, 0);
+        compare(Settings.xyFeedrate, Math.round(plotterConfig.xyFeedrate));
+        verify(Settings.xyFeedrate !== 8000);
+    }
+
+    // Nothing runs after the settings' factory reset, so the queue is emptied first.
+    function test_factoryResetEmptiesTheQueueFirst() {
+        resetLog.steps = [];
+        panel.jobQueue = fakeQueue;
+        panel.settings = fakeSettings;
+        panel.factoryResetDialog.open();
+        tryVerify(() => panel.factoryResetDialog.opened);
+        panel.factoryResetDialog.accept();
+        compare(resetLog.steps, ["clearAllJobs", "factoryReset"]);
+    }
+
+    function test_factoryResetWithoutAQueue() {
+        resetLog.steps = [];
+        panel.settings = fakeSettings;
+        panel.factoryReset();
+        compare(resetLog.steps, ["factoryReset"]);
+    }
+
+    function test_richTooltips_data() {
+        return [{tag: "showControl", id: "show-machine-control-tab"}, {tag: "verifyUploadChecksum", id: "verify-upload-checksum"}];
+    }
+
+    function test_richTooltips(data) {
+        const toggle = row(data.tag);
+        compare(toggle.tooltipId, data.id);
+        let marker = null;
+        for (let i = 0; i < toggle.children.length; ++i) {
+            if (toggle.children[i].tooltipId === data.id)
+                marker = toggle.children[i];
+        }
+        verify(marker);
+        verify(marker.known);
+    }
+}

@@ -1,0 +1,188 @@
+import QtQuick
+import QtTest
+import "../../qml/panels"
+
+// The tool settings card against the real tool library, on the Canvero 1824
+// with its built-in toolsets.
+TestCase {
+    id: testCase
+
+    readonly property string noPalette: "{00000000-0000-0000-0000-000000000000}"
+    property var card: null
+
+    name: "ToolSettings"
+    when: windowShown
+    visible: true
+    width: 600
+    height: 400
+
+    Component {
+        id: cardComponent
+
+        JToolSettings {
+            width: 560
+            converter: fakeConverter
+        }
+    }
+
+    // The document controller as far as the card reads it.
+    QtObject {
+        id: fakeConverter
+
+        property string loadedFileString: ""
+        property int groupingInt: 0
+    }
+
+    SignalSpy {
+        id: fillSpy
+
+        signalName: "fillRequested"
+    }
+
+    function init() {
+        versionManager.setSelectedMachine(1);
+        Settings.cardToolsOpen = true;
+        Settings.removeLastSelectedToolsetNameForID(1);
+        Settings.removeLastSelectedPaletteForID(1);
+        toolLibrary.setSelectedGroupingID("");
+        toolLibrary.setSelectedPaletteID("");
+        fakeConverter.loadedFileString = "";
+        card = makeCard();
+    }
+
+    function makeCard() {
+        const made = createTemporaryObject(cardComponent, testCase);
+        verify(made);
+        fillSpy.target = made;
+        fillSpy.clear();
+        return made;
+    }
+
+    function indexNamed(name) {
+        const index = card.toolsets.findIndex(entry => entry.name === name);
+        verify(index >= 0, name);
+        return index;
+    }
+
+    function test_listsUngroupedThenBuiltInThenUserToolsets() {
+        const names = card.toolsets.map(entry => entry.name);
+        compare(names[0], "Ungrouped Tools");
+        compare(names.slice(1, 7), ["Pilot G2", "Micron - 0.5/0.8", "Loaded Brush (Wet)", "Loaded Brush (Scrape at Paint)",
+                                   "Balance Pigment (Scrape at Basin)", "Balance Pigment (Wet)"]);
+        compare(card.toolsets[0].id, "");
+        compare(card.toolModel, toolLibrary.model);
+    }
+
+    // A choice is stored for the machine and written into the library; its
+    // tools are what the assignment offers.
+    function test_choiceIsStoredAndSelected() {
+        const index = indexNamed("Micron - 0.5/0.8");
+        const entry = card.toolsets[index];
+        card.toolsetChooser.activated(index);
+        compare(card.toolsetChooser.currentIndex, index);
+        compare(Settings.lastSelectedToolsetIDForID(1), entry.id);
+        compare(Settings.lastSelectedToolsetNameForID(1), "Micron - 0.5/0.8");
+        compare(toolLibrary.selectedGroupingID, entry.id);
+        compare(card.toolModel, toolLibrary.selectedGrouping.toolModel);
+        compare(card.selectedGroupingId, entry.id);
+
+        card.toolsetChooser.activated(0);
+        compare(Settings.lastSelectedToolsetNameForID(1), "Ungrouped Tools");
+        compare(toolLibrary.selectedGroupingID, "");
+        compare(card.toolModel, toolLibrary.model);
+    }
+
+    // A rebuild (here a new card) restores the machine's stored toolset into
+    // the library: by UUID, else by name.
+    function test_rebuildRestoresTheStoredToolset_data() {
+        return [{tag: "by id", byName: false}, {tag: "by name", byName: true}];
+    }
+
+    function test_rebuildRestoresTheStoredToolset(data) {
+        const entry = card.toolsets[indexNamed("Pilot G2")];
+        const storedId = data.byName ? "{0badc0de-0000-4000-8000-000000000000}" : entry.id;
+        Settings.setLastSelectedToolsetForID(1, storedId, "Pilot G2");
+        toolLibrary.setSelectedGroupingID("");
+        card = makeCard();
+        compare(card.selectedGroupingId, entry.id);
+        compare(toolLibrary.selectedGroupingID, entry.id);
+    }
+
+    function test_machineChangeRestoresThatMachinesToolset() {
+        const micron = card.toolsets[indexNamed("Micron - 0.5/0.8")];
+        Settings.setLastSelectedToolsetForID(1, micron.id, micron.name);
+        versionManager.setSelectedMachine(4);
+        tryVerify(() => card.toolsets.some(entry => entry.name === "Sharpie - UltraFine"));
+        compare(card.selectedGroupingId, "");
+        versionManager.setSelectedMachine(1);
+        tryCompare(card, "selectedGroupingId", micron.id);
+        compare(toolLibrary.selectedGroupingID, micron.id);
+    }
+
+    // "Use This Toolset" elsewhere moves the chooser and asks for a fill that
+    // keeps what was assigned.
+    function test_useToolsetRequestedMovesTheChooser() {
+        const entry = card.toolsets[indexNamed("Balance Pigment (Wet)")];
+        toolLibrary.requestUseToolset(entry.id);
+        compare(card.selectedGroupingId, entry.id);
+        compare(fillSpy.count, 1);
+        compare(fillSpy.signalArguments[0][0], false);
+    }
+
+    function test_autoAssignAsksForAForcedFill() {
+        fakeConverter.groupingInt = 1;
+        const button = findChild(card, "autoAssignTools");
+        verify(button.enabled);
+        mouseClick(button);
+        compare(fillSpy.count, 1);
+        compare(fillSpy.signalArguments[0][0], true);
+        fakeConverter.groupingInt = 0;
+    }
+
+    function test_cardOpensAndClosesWithItsSetting() {
+        const body = findChild(card, "toolSettingsBody");
+        verify(body.visible);
+        mouseClick(findChild(card, "toolSettingsHeader"));
+        compare(Settings.cardToolsOpen, false);
+        verify(!body.visible);
+        mouseClick(findChild(card, "toolSettingsHeader"));
+        compare(Settings.cardToolsOpen, true);
+    }
+
+    // The stored palette (else the machine's default) is selected once a run,
+    // when the first document is open; "No Palette" is stored as the null UUID.
+    function test_paletteRestoredOnTheFirstDocument_data() {
+        return [{tag: "default", stored: ""}, {tag: "no palette", stored: noPalette}];
+    }
+
+    function test_paletteRestoredOnTheFirstDocument(data) {
+        if (data.stored !== "")
+            Settings.setLastSelectedPaletteForID(1, data.stored);
+        const expected = data.stored === noPalette ? "" : plotterConfig.defaultPaletteUUID;
+        toolLibrary.setSelectedPaletteID("");
+        verify(!card.paletteRestored);
+        fakeConverter.loadedFileString = "file:///first.svg";
+        verify(card.paletteRestored);
+        compare(toolLibrary.selectedPaletteID.toLowerCase(), expected.toLowerCase());
+
+        toolLibrary.setSelectedPaletteID("");
+        fakeConverter.loadedFileString = "file:///second.svg";
+        compare(toolLibrary.selectedPaletteID, "", "only the first document of a run restores");
+    }
+
+    function test_paletteChoiceIsStoredPerMachine() {
+        const palettes = toolLibrary.combinedPaletteModel;
+        const none = palettes.findPaletteIndexByUuid(noPalette);
+        verify(none >= 0);
+        const other = none === 0 ? 1 : 0;
+        const otherId = "" + palettes.paletteAt(other).uuid();
+        card.paletteChooser.activated(other);
+        compare(Settings.lastSelectedPaletteIDForID(1), otherId);
+        compare(toolLibrary.selectedPaletteID, otherId);
+        compare(card.paletteChooser.currentIndex, other);
+        card.paletteChooser.activated(none);
+        compare(Settings.lastSelectedPaletteIDForID(1), noPalette);
+        compare(toolLibrary.selectedPaletteID, "");
+        compare(card.paletteChooser.currentIndex, none);
+    }
+}
