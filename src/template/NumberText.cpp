@@ -43,9 +43,10 @@ std::string formatNumber(double x)
         const auto written
             = std::to_chars(buffer, buffer + sizeof(buffer), x, std::chars_format::general, precision);
         text.assign(buffer, written.ptr);
-        double back = 0.0;
-        const auto read = std::from_chars(buffer, written.ptr, back);
-        if (read.ec == std::errc() && read.ptr == written.ptr && back == x)
+        // Read back as the C library does, so a subnormal value (a range error
+        // there) keeps all 17 digits.
+        const text_engine::NumberPrefix back = text_engine::parseDecimalFast(text);
+        if (back.consumed == text.size() && !back.outOfRange && back.value == x)
             return text;
     }
     return text;

@@ -34,6 +34,8 @@ void expectNumberTexts()
         {1e20, "1e+20"},
         {-2.5, "-2.5"},
         {123456789012345678.0, "1.2345678901234568e+17"},
+        // Reading a subnormal back is a range error, so it keeps all 17 digits.
+        {std::numeric_limits<double>::denorm_min(), "4.9406564584124654e-324"},
     };
     for (const Case &c : cases)
         EXPECT_EQ(formatNumber(c.value), c.text) << c.value;
