@@ -255,6 +255,43 @@ TEST(NumberText, RangeErrorsAndThrowingForms)
     expectThrowWithMessage<std::invalid_argument>([] { text_engine::stof("."); }, "stof: no conversion");
 }
 
+// The fast decimal reader stops where a plain decimal number ends and reads
+// neither blanks nor spelled-out values.
+TEST(NumberText, FastDecimalReaderReadsOnlyADecimalAtTheStart)
+{
+    struct Case
+    {
+        const char *text;
+        double value;
+        std::size_t consumed;
+    };
+    const Case cases[] = {
+        {"12.5mm", 12.5, 4},
+        {"1e", 1.0, 1},
+        {"2E+", 2.0, 1},
+        {"-.5e-1x", -0.05, 6},
+        {"1-2", 1.0, 1},
+        {"+7.", 7.0, 3},
+        {" 1", 0.0, 0},
+        {".", 0.0, 0},
+        {"inf", 0.0, 0},
+        {"", 0.0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const NumberPrefix parsed = parseDecimalFast(c.text);
+        EXPECT_EQ(parsed.consumed, c.consumed);
+        if (c.consumed != 0) {
+            EXPECT_EQ(parsed.value, c.value);
+        }
+        EXPECT_FALSE(parsed.outOfRange);
+    }
+    const NumberPrefix huge = parseDecimalFast("1e999mm");
+    EXPECT_EQ(huge.consumed, 5u);
+    EXPECT_TRUE(huge.outOfRange);
+    EXPECT_EQ(huge.value, kInf);
+}
+
 // The shared fast fixed writer serves precisions up to 19; it must agree with
 // printf wherever it answers.
 TEST(NumberCore, FastFixedWriterAgreesWithPrintf)

@@ -206,25 +206,6 @@ std::optional<double> exactDecimalValue(std::uint64_t mantissa, std::int64_t exp
     return std::nullopt;
 }
 
-NumberPrefix parseDecimal(std::string_view text, LocaleSource locale)
-{
-    const DecimalText decimal = readDecimal(text);
-    if (decimal.length == 0)
-        return {};
-    if (!decimal.truncated) {
-        std::optional<double> magnitude;
-        if (decimal.mantissa == 0)
-            magnitude = 0.0;
-        else
-            magnitude = exactDecimalValue(decimal.mantissa, decimal.exponent);
-        if (magnitude)
-            return {decimal.negative ? -*magnitude : *magnitude, decimal.length, false};
-    }
-    NumberPrefix parsed = convertWithCLibrary(text.substr(0, decimal.length), locale);
-    parsed.consumed = decimal.length;
-    return parsed;
-}
-
 unsigned bitWidth(unsigned __int128 n)
 {
     const auto high = static_cast<std::uint64_t>(n >> 64);
@@ -318,6 +299,25 @@ std::size_t repairDecimalPoint(char *text, std::size_t length)
 }
 
 }  // namespace
+
+NumberPrefix parseDecimal(std::string_view text, LocaleSource locale)
+{
+    const DecimalText decimal = readDecimal(text);
+    if (decimal.length == 0)
+        return {};
+    if (!decimal.truncated) {
+        std::optional<double> magnitude;
+        if (decimal.mantissa == 0)
+            magnitude = 0.0;
+        else
+            magnitude = exactDecimalValue(decimal.mantissa, decimal.exponent);
+        if (magnitude)
+            return {decimal.negative ? -*magnitude : *magnitude, decimal.length, false};
+    }
+    NumberPrefix parsed = convertWithCLibrary(text.substr(0, decimal.length), locale);
+    parsed.consumed = decimal.length;
+    return parsed;
+}
 
 locale_t createCNumericLocale(const char *failureMessage)
 {

@@ -162,6 +162,11 @@ NumberPrefix parseNumberPrefix(std::string_view text)
     return parsePrefix(text, cLocale);
 }
 
+NumberPrefix parseDecimalFast(std::string_view text)
+{
+    return parseDecimal(text, cLocale);
+}
+
 std::optional<double> tryParseDouble(std::string_view text, std::size_t *consumed)
 {
     const NumberPrefix parsed = parsePrefix(text, cLocale);

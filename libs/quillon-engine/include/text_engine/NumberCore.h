@@ -33,6 +33,10 @@ locale_t createCNumericLocale(const char *failureMessage);
 // Tab, line feed, vertical tab, form feed, carriage return and space at the start.
 std::size_t countLeadingBlanks(std::string_view text);
 
+// A plain decimal number at the very start (no blanks, no inf, nan or hex
+// spellings), correctly rounded; consumed 0 when there is none.
+NumberPrefix parseDecimal(std::string_view text, LocaleSource locale);
+
 // The longest number at the start of the text, as strtod reads it in the C locale.
 NumberPrefix parsePrefix(std::string_view text, LocaleSource locale);
 

@@ -59,6 +59,11 @@ void setNumberFormatHook(NumberFormatHook hook);
 // The longest number after leading white space, as strtod reads it in the C
 // locale (inf, nan and hexadecimal spellings included). Never throws.
 NumberPrefix parseNumberPrefix(std::string_view text);
+// A decimal number at the very start, without skipping blanks: sign, digits
+// with an optional fraction, and an exponent taken only when a digit follows
+// the "e". Overflow gives an infinity with outOfRange set; consumed 0 means
+// no number.
+NumberPrefix parseDecimalFast(std::string_view text);
 // Empty when there is no number or it is out of range; else the value, and
 // the characters used through `consumed` when it is given.
 std::optional<double> tryParseDouble(std::string_view text, std::size_t *consumed = nullptr);

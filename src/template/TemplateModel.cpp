@@ -1,0 +1,30 @@
+#include "template/TemplateModel.h"
+
+#include <algorithm>
+
+namespace rv::tmpl {
+
+namespace {
+
+bool isHexDigit(char c)
+{
+    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+}
+
+}  // namespace
+
+bool isHexColor(std::string_view text)
+{
+    return text.size() == 7 && text[0] == '#' && std::all_of(text.begin() + 1, text.end(), isHexDigit);
+}
+
+int requiredSchemaVersion(const TemplateModel &model)
+{
+    if (model.background && !isIdentity(model.background->placement))
+        return 3;
+    const bool turnedBox = std::any_of(
+        model.boxes.begin(), model.boxes.end(), [](const TextBox &box) { return box.quarterTurns != 0; });
+    return turnedBox ? 2 : 1;
+}
+
+}  // namespace rv::tmpl
