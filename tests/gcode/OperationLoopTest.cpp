@@ -206,6 +206,8 @@ TEST(OperationLoop, UnknownPathOrderModesOrderLikeTheDefault)
 {
     const fs::path folder = rv::test::freshTestFolder();
     GenerationDriver driver(1);
+    // The header's start time would differ between runs a second apart.
+    driver.generator.wallClock = [] { return std::time_t(1700000000); };
     ASSERT_TRUE(driver.loadSvgText(rv::test::drawingSvg(R"(<path d="M10 40 H20" stroke="#ff0000" fill="none"/>
  <path d="M80 5 H90" stroke="#ff0000" fill="none"/>
  <path d="M25 40 H35" stroke="#ff0000" fill="none"/>
