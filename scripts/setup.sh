@@ -68,7 +68,11 @@ if [ ! -f "$ems_dir/EMSAllure.svg" ] || [ ! -f "$ems_dir/OFL.txt" ]; then
   echo "setup: unpacking the EMS fonts from the inkscape package archive"
   work="$(mktemp -d)"
   trap 'rm -rf "$work"' EXIT
-  (cd "$work" && apt_locked apt-get -o DPkg::Lock::Timeout=900 download -qq inkscape)
+  # Package lists may have been cleaned away after the last install.
+  if ! (cd "$work" && apt_locked apt-get -o DPkg::Lock::Timeout=900 download -qq inkscape); then
+    apt_locked apt-get -o DPkg::Lock::Timeout=900 update -qq
+    (cd "$work" && apt_locked apt-get -o DPkg::Lock::Timeout=900 download -qq inkscape)
+  fi
   dpkg -x "$work"/inkscape_*.deb "$work/unpacked"
   src="$work/unpacked/usr/share/inkscape/extensions/svg_fonts"
   mkdir -p "$ems_dir"
