@@ -9,12 +9,13 @@
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <sstream>
 #include <string>
 #include <vector>
 
 using namespace text_engine;
 using testing::HasSubstr;
-using text_engine::test::ScratchFolder;
 
 namespace fs = std::filesystem;
 
@@ -28,6 +29,22 @@ public:
     StderrCapture() { testing::internal::CaptureStderr(); }
     std::string text() { return testing::internal::GetCapturedStderr(); }
 };
+
+std::string readFile(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+// The scratch folder with the given subfolders made.
+std::string folderIn(const ScratchFolder &scratch, const std::string &name = {})
+{
+    const std::string folder = scratch.path(name);
+    fs::create_directories(folder);
+    return folder;
+}
 
 std::string fontSvg(
     const std::string &family, const std::string &glyphPath = "M0 0L100 0", const std::string &extraFace = {})
@@ -89,15 +106,15 @@ TEST(BuiltInFonts, HersheyAndEmsFamiliesAreListedAndFoundByEveryName)
 TEST(BuiltInFonts, ConverterReproducesTheCommittedHersheyFiles)
 {
     ScratchFolder scratch;
-    const std::string command = std::string("\"") + HERSHEY_TO_SVG + "\" /usr/share/hershey-fonts \""
-        + scratch.folder().string() + "\"";
+    const std::string command
+        = std::string("\"") + HERSHEY_TO_SVG + "\" /usr/share/hershey-fonts \"" + folderIn(scratch) + "\"";
     ASSERT_EQ(std::system(command.c_str()), 0);
     int compared = 0;
-    for (const fs::directory_entry &entry : fs::directory_iterator(scratch.folder())) {
+    for (const fs::directory_entry &entry : fs::directory_iterator(folderIn(scratch))) {
         SCOPED_TRACE(entry.path().filename().string());
         const std::string committed
-            = ScratchFolder::read((fs::path(TEXT_ENGINE_SVG_FONTS_DIR) / entry.path().filename()).string());
-        EXPECT_EQ(ScratchFolder::read(entry.path().string()), committed);
+            = readFile((fs::path(TEXT_ENGINE_SVG_FONTS_DIR) / entry.path().filename()).string());
+        EXPECT_EQ(readFile(entry.path().string()), committed);
         ++compared;
     }
     EXPECT_EQ(compared, 11);
@@ -109,7 +126,7 @@ TEST(FontRegistry, StyleSuffixesResolveToTheBaseFont)
     scratch.write("roboto.svg", fontSvg("Roboto"));
     scratch.write("Serif Italic.svg", fontSvg("Serif I"));
     scratch.write("bold.svg", fontSvg("Plain bold"));
-    FontRegistry registry(scratch.folder().string());
+    FontRegistry registry(folderIn(scratch));
     registry.scan();
 
     StderrCapture log;
@@ -131,6 +148,8 @@ TEST(FontRegistry, StyleSuffixesResolveToTheBaseFont)
 TEST(FontRegistry, FirstFolderWinsUnlessTheFaceNamesAnotherFile)
 {
     ScratchFolder scratch;
+    folderIn(scratch, "one");
+    folderIn(scratch, "two");
     const std::string first = scratch.write("one/Script.svg", fontSvg("First script"));
     const std::string second = scratch.write("two/Script.svg", fontSvg("Second script"));
     FontRegistry registry(std::vector<std::string> {scratch.path("one"), scratch.path("two")});
@@ -156,7 +175,7 @@ TEST(FontRegistry, ScanSkipsFilesWithoutFontElementAndOtherExtensions)
         "<?xml version=\"1.0\"?><!DOCTYPE svg [ <!ENTITY e \"<font\"> <!-- > --> ]>" + fontSvg("Doctype"));
     scratch.write("mixed.Svg", fontSvg("Mixed"));
     scratch.write("upper.SVG", fontSvg("Upper"));
-    FontRegistry registry(scratch.folder().string());
+    FontRegistry registry(folderIn(scratch));
 
     StderrCapture log;
     registry.scan();
@@ -200,7 +219,7 @@ TEST(FontRegistry, DocumentIndicesStartWithTheDefaultFont)
     ScratchFolder scratch;
     scratch.write("Alpha.svg", fontSvg("Alpha"));
     scratch.write("Beta.svg", fontSvg("Beta"));
-    FontRegistry registry(scratch.folder().string());
+    FontRegistry registry(folderIn(scratch));
     registry.scan();
     registry.defaultKey = "alpha";
     registry.useFont("Alpha");
@@ -218,7 +237,7 @@ TEST(FontRegistry, AMatchedFileThatFailsToLoadGivesNoFallback)
     ScratchFolder scratch;
     scratch.write("Alpha.svg", fontSvg("Alpha"));
     const std::string beta = scratch.write("Beta.svg", fontSvg("Beta"));
-    FontRegistry registry(scratch.folder().string());
+    FontRegistry registry(folderIn(scratch));
     registry.scan();
     registry.defaultKey = "alpha";
     scratch.write("Beta.svg", "<svg><font>");
@@ -235,7 +254,7 @@ TEST(FontRegistry, RefreshReparsesOnlyTheEditedFaceFile)
     ScratchFolder scratch;
     const std::string face = scratch.write("Face.svg", fontSvg("Face", "M0 0L1 0"));
     const std::string other = scratch.write("Other.svg", fontSvg("Other", "M0 0L1 0"));
-    FontRegistry registry(scratch.folder().string());
+    FontRegistry registry(folderIn(scratch));
     registry.refresh(face);
     const StrokeFont *otherFont = registry.find("Other");
     ASSERT_NE(registry.find("Face"), nullptr);
@@ -255,6 +274,8 @@ TEST(FontRegistry, RefreshReparsesOnlyTheEditedFaceFile)
 TEST(FontRegistry, AFaceFileOutsideTheFoldersIsRegisteredAndARealPlumoFileWins)
 {
     ScratchFolder scratch;
+    folderIn(scratch, "fonts");
+    folderIn(scratch, "elsewhere");
     scratch.write("fonts/EMSAllure.svg", fontSvg("EMS Allure"));
     const std::string plumo = scratch.write("elsewhere/PlumoSpeculation.svg", fontSvg("Plumo Speculation"));
     FontRegistry registry(scratch.path("fonts"));

@@ -1,53 +1,44 @@
 #pragma once
 
-// A fresh temporary folder for one test, removed with everything in it.
+// A private temporary folder for one test, removed with everything in it.
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
-
-namespace text_engine::test {
+#include <string_view>
 
 class ScratchFolder
 {
 public:
     ScratchFolder()
     {
-        std::string pattern = (std::filesystem::temp_directory_path() / "text-engine-XXXXXX").string();
-        if (::mkdtemp(pattern.data()) == nullptr)
-            ADD_FAILURE() << "mkdtemp failed";
-        folder_ = pattern;
+        std::string pattern = (std::filesystem::temp_directory_path() / "text_engine_test_XXXXXX").string();
+        if (mkdtemp(pattern.data()) == nullptr)
+            ADD_FAILURE() << "could not create a temporary folder";
+        m_path = pattern;
     }
-    ~ScratchFolder() { std::filesystem::remove_all(folder_); }
+    ~ScratchFolder()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
     ScratchFolder(const ScratchFolder &) = delete;
     ScratchFolder &operator=(const ScratchFolder &) = delete;
 
-    const std::filesystem::path &folder() const { return folder_; }
-    std::string path(const std::string &relative) const { return (folder_ / relative).string(); }
+    std::string path(std::string_view name) const { return (m_path / name).string(); }
 
-    // Creates the folders on the way.
-    std::string write(const std::string &relative, const std::string &content) const
+    std::string write(std::string_view name, std::string_view bytes) const
     {
-        const std::filesystem::path target = folder_ / relative;
-        std::filesystem::create_directories(target.parent_path());
-        std::ofstream(target, std::ios::binary) << content;
-        return target.string();
-    }
-
-    static std::string read(const std::string &file)
-    {
-        std::ifstream in(file, std::ios::binary);
-        std::ostringstream content;
-        content << in.rdbuf();
-        return content.str();
+        const std::string file = path(name);
+        std::ofstream out(file, std::ios::binary);
+        out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        EXPECT_TRUE(out.good()) << file;
+        return file;
     }
 
 private:
-    std::filesystem::path folder_;
+    std::filesystem::path m_path;
 };
-
-}  // namespace text_engine::test

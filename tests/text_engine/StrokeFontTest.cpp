@@ -10,7 +10,6 @@
 #include <vector>
 
 using namespace text_engine;
-using text_engine::test::ScratchFolder;
 
 namespace {
 
