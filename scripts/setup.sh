@@ -27,9 +27,12 @@ PACKAGES=(
   fonts-open-sans hershey-fonts-data
 )
 
+# One query for the whole list: a query per package takes seconds on a busy machine.
+installed="$(dpkg-query -W -f='${Package} ${Status}\n' "${PACKAGES[@]}" 2>/dev/null |
+  awk '$2 == "install" && $3 == "ok" && $4 == "installed" { print $1 }' || true)"
 missing=()
 for p in "${PACKAGES[@]}"; do
-  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+  if ! grep -qxF "$p" <<<"$installed"; then
     missing+=("$p")
   fi
 done
@@ -37,10 +40,15 @@ done
 SUDO=""
 if [ "$(id -u)" -ne 0 ]; then SUDO="sudo"; fi
 
+# Every apt call takes one lock, so runs on a shared machine wait for each other.
+apt_locked() {
+  $SUDO flock /tmp/rv-apt.lock "$@"
+}
+
 if [ ${#missing[@]} -gt 0 ]; then
   echo "setup: installing ${missing[*]}"
-  $SUDO apt-get update -qq
-  DEBIAN_FRONTEND=noninteractive $SUDO apt-get install -y -qq --no-install-recommends "${missing[@]}"
+  apt_locked apt-get -o DPkg::Lock::Timeout=900 update -qq
+  DEBIAN_FRONTEND=noninteractive apt_locked apt-get -o DPkg::Lock::Timeout=900 install -y -qq --no-install-recommends "${missing[@]}"
 fi
 
 # Number formatting is tested under a comma-decimal locale.
@@ -49,4 +57,24 @@ if ! locale -a 2>/dev/null | grep -qi '^de_DE\.utf-\?8$'; then
   $SUDO sed -i 's/^# *\(de_DE.UTF-8 UTF-8\)/\1/' /etc/locale.gen
   grep -q '^de_DE.UTF-8 UTF-8' /etc/locale.gen || echo 'de_DE.UTF-8 UTF-8' | $SUDO tee -a /etc/locale.gen >/dev/null
   $SUDO locale-gen >/dev/null
+fi
+
+# The EMS single-stroke SVG fonts come from Debian's inkscape package archive:
+# only its extensions' svg_fonts folder's EMS fonts and their licence are
+# unpacked, Inkscape itself is never installed. The Hershey files of that
+# folder are left out; ours are converted from hershey-fonts-data.
+ems_dir="$(cd "$(dirname "$0")/.." && pwd)/libs/quillon-engine/resources/svg_fonts"
+if [ ! -f "$ems_dir/EMSAllure.svg" ] || [ ! -f "$ems_dir/OFL.txt" ]; then
+  echo "setup: unpacking the EMS fonts from the inkscape package archive"
+  work="$(mktemp -d)"
+  trap 'rm -rf "$work"' EXIT
+  # Package lists may have been cleaned away after the last install.
+  if ! (cd "$work" && apt_locked apt-get -o DPkg::Lock::Timeout=900 download -qq inkscape); then
+    apt_locked apt-get -o DPkg::Lock::Timeout=900 update -qq
+    (cd "$work" && apt_locked apt-get -o DPkg::Lock::Timeout=900 download -qq inkscape)
+  fi
+  dpkg -x "$work"/inkscape_*.deb "$work/unpacked"
+  src="$work/unpacked/usr/share/inkscape/extensions/svg_fonts"
+  mkdir -p "$ems_dir"
+  cp "$src"/EMS*.svg "$src/OFL.txt" "$ems_dir/"
 fi
