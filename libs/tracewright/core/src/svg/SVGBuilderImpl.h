@@ -1,0 +1,35 @@
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "tracewright/path/Path.h"
+#include "tracewright/path/Point.h"
+#include "tracewright/svg/CoordinateTransform.h"
+#include "tracewright/svg/SVGBuilder.h"
+
+namespace tracewright {
+
+// The writing steps of SVGBuilder. It has no state: every step writes into the
+// text handed to it, so one builder serves any number of concurrent builds.
+class SVGBuilder::Impl
+{
+public:
+    std::string build(const std::vector<Path> &paths, const ExportConfig &config) const;
+
+private:
+    void write_metadata(std::string &out, const ExportConfig &config) const;
+    void write_svg_open(std::string &out, const ExportConfig &config) const;
+    void write_preserved_order_paths(std::string &out, const std::vector<Path> &paths,
+        const ExportConfig &config, const CoordinateTransform &transform) const;
+    void write_layered_paths(std::string &out, const std::vector<Path> &paths, const ExportConfig &config,
+        const CoordinateTransform &transform) const;
+    void write_debug_overlay(std::string &out, const std::vector<Path> &paths) const;
+    std::string generate_path_data_from_points(const std::vector<Point> &points,
+        const CoordinateTransform &transform) const;
+
+    // Points when there are any, else the Bezier segments; empty for neither.
+    std::string path_data_of(const Path &path, const CoordinateTransform &transform) const;
+};
+
+}  // namespace tracewright
