@@ -6,9 +6,19 @@
 #include "tracewright/path/Path.h"
 #include "tracewright/path/Point.h"
 #include "tracewright/svg/CoordinateTransform.h"
+#include "tracewright/svg/LayerManager.h"
 #include "tracewright/svg/SVGBuilder.h"
 
 namespace tracewright {
+
+namespace svg {
+
+// The path element of one layer member with its path data: the short form
+// when it agrees with its layer in colour (alpha aside), width (within 0.01)
+// and opacity and carries no tags, else the long form.
+std::string layer_member_element(const Path &path, const std::string &data, const LayerManager::LayerGroup &layer);
+
+}  // namespace svg
 
 // The writing steps of SVGBuilder. It has no state: every step writes into the
 // text handed to it, so one builder serves any number of concurrent builds.

@@ -74,9 +74,11 @@ void writeLayerOpening(std::string &out, const LayerManager::LayerGroup &layer, 
     out += "     stroke-linejoin=\"round\">\n";
 }
 
-void writeLayerMember(std::string &out, const Path &path, const std::string &data,
-    const LayerManager::LayerGroup &layer)
+}  // namespace
+
+std::string svg::layer_member_element(const Path &path, const std::string &data, const LayerManager::LayerGroup &layer)
 {
+    std::string out;
     const Color &own = path.color;
     const bool ownColor = own.r != layer.color.r || own.g != layer.color.g || own.b != layer.color.b;
     const bool ownWidth = std::abs(path.stroke_width - layer.stroke_width) > kWidthTolerance;
@@ -85,7 +87,7 @@ void writeLayerMember(std::string &out, const Path &path, const std::string &dat
     appendAttribute(out, "d", data);
     if (!ownColor && !ownWidth && !ownOpacity && path.metadata.empty()) {
         out += " stroke=\"inherit\" stroke-width=\"inherit\" fill=\"none\" />\n";
-        return;
+        return out;
     }
     appendAttribute(out, "fill", "none");
     appendAttribute(out, "stroke", ownColor ? svg::rgb_hex(own) : std::string("inherit"));
@@ -94,9 +96,8 @@ void writeLayerMember(std::string &out, const Path &path, const std::string &dat
         appendAttribute(out, "stroke-opacity", support::format_fixed(path.opacity, 3));
     appendDataAttributes(out, path);
     out += " />\n";
+    return out;
 }
-
-}  // namespace
 
 std::string SVGBuilder::Impl::path_data_of(const Path &path, const CoordinateTransform &transform) const
 {
@@ -148,7 +149,7 @@ void SVGBuilder::Impl::write_layered_paths(std::string &out, const std::vector<P
             const Path &path = paths[index];
             const std::string data = path_data_of(path, transform);
             if (!data.empty())
-                writeLayerMember(out, path, data, layer);
+                out += svg::layer_member_element(path, data, layer);
         }
         out += "  </g>\n";
     }
