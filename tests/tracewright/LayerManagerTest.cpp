@@ -68,7 +68,8 @@ TEST(LayerManager, GroupsByColourAndWidthInThousandths)
             {stroke({0, 0, 0, 255}, 1, {{"layer_type", "detail_trace"}}), stroke({250, 250, 250, 255}, 1)},
             {"1 - #FAFAFA 1.0mm", "2 - #000000 1.0mm"}, 1},
         {"a detail path joining a pigment layer",
-            {stroke({250, 250, 250, 255}, 1), stroke({250, 250, 250, 255}, 1, {{"stroke_type", "detail_trace"}}),
+            {stroke({250, 250, 250, 255}, 1),
+                stroke({250, 250, 250, 255}, 1, {{"stroke_type", "detail_trace"}}),
                 stroke({0, 0, 0, 255}, 1)},
             {"1 - #000000 1.0mm", "2 - #FAFAFA 1.0mm"}},
         {"a water stroke without a sort colour joins its pigment",
@@ -131,11 +132,12 @@ TEST(LayerManager, SortLayersClampsWidthsAndRenumbers)
         group.sort_order = sortOrder;
         return group;
     };
-    Layers layers {layer(150, 0), layer(100, 0), layer(std::nan(""), 0), layer(0.5, 20000), layer(0.5, 10000)};
+    Layers layers {
+        layer(150, 0), layer(100, 0), layer(std::nan(""), 0), layer(0.5, 20000), layer(0.5, 10000)};
     LayerManager().sort_layers(layers);
-    EXPECT_EQ(labelsOf(layers), (std::vector<std::string> {"1 - #1A2B3C 0.1mm",
-                                    "2 - #1A2B3C 100.0mm", "3 - #1A2B3C 100.0mm", "4 - #1A2B3C 0.5mm",
-                                    "5 - #1A2B3C 0.5mm"}));
+    EXPECT_EQ(labelsOf(layers),
+        (std::vector<std::string> {"1 - #1A2B3C 0.1mm", "2 - #1A2B3C 100.0mm", "3 - #1A2B3C 100.0mm",
+            "4 - #1A2B3C 0.5mm", "5 - #1A2B3C 0.5mm"}));
     // 150 sorts like 100 and keeps its place before it; 20000 sorts like 10000.
     EXPECT_EQ(layers[1].stroke_width, 150);
     EXPECT_EQ(layers[3].sort_order, 20000);
@@ -149,9 +151,8 @@ TEST(LayerManager, SortLayersClampsWidthsAndRenumbers)
 TEST(LayerManager, SingleLayerTakesEveryPathInOrder)
 {
     ConsoleCapture console;
-    const Layers layers =
-        LayerManager().create_layers({stroke(kRed, 0.3), stroke({0, 0, 0, 255}, 2), stroke(kRed, 1)},
-            LayerManager::SINGLE_LAYER);
+    const Layers layers = LayerManager().create_layers(
+        {stroke(kRed, 0.3), stroke({0, 0, 0, 255}, 2), stroke(kRed, 1)}, LayerManager::SINGLE_LAYER);
     ASSERT_EQ(layers.size(), 1u);
     EXPECT_EQ(layers[0].id, "1");
     EXPECT_EQ(layers[0].label, "1");

@@ -75,8 +75,8 @@ TEST(PathOptimizer, WritesMoveThenLineOrCubicPerSegment)
     EXPECT_EQ(PathOptimizer::generate_path_data(twoSegments, kIdentity),
         "M 0.0,0.0 L 10.0,0.0 C 12.0,1.0 14.0,3.0 15.0,5.0 ");
     // The straightness test looks at the segment before the transform.
-    EXPECT_EQ(PathOptimizer::generate_path_data({{{0, 0}, {3, 0.04}, {6, 0}, {10, 0}}},
-                  CoordinateTransform({1, 1, 100, 100, false})),
+    EXPECT_EQ(PathOptimizer::generate_path_data(
+                  {{{0, 0}, {3, 0.04}, {6, 0}, {10, 0}}}, CoordinateTransform({1, 1, 100, 100, false})),
         "M 0.0,0.0 L 1000.0,0.0 ");
     EXPECT_EQ(PathOptimizer::format_path_commands({{'M', {{0, 0}}}, {'C', {{1.25, 2}, {3, 4}, {5, 6}}}}),
         "M 0.0,0.0 C 1.2,2.0 3.0,4.0 5.0,6.0 ");
@@ -87,21 +87,24 @@ TEST(DebugOverlay, DrawsWhatItsFlagsAsk)
     Path path;
     path.points = {{50, 50}};
     path.segments = {{{0, 0}, {1, 2}, {3.005, 2}, {4, 0}}};
-    const std::string opening = "\n<!-- Enhanced Visual Debug Overlay -->\n<g id=\"debug-overlay\" opacity=\"0.3\">\n";
+    const std::string opening
+        = "\n<!-- Enhanced Visual Debug Overlay -->\n<g id=\"debug-overlay\" opacity=\"0.3\">\n";
     EXPECT_EQ(DebugOverlay::generate({path}, {false, false, false}), "");
     EXPECT_EQ(DebugOverlay::generate({path}, {false, true, false}), opening + "</g>\n");
     EXPECT_EQ(DebugOverlay::create_curvature_visualization(path), "");
 
-    const std::string markers =
-        "  <line x1=\"0.00\" y1=\"0.00\" x2=\"1.00\" y2=\"2.00\" stroke=\"red\" stroke-width=\"0.1\" "
-        "stroke-dasharray=\"0.5,0.5\" opacity=\"0.6\" />\n"
-        "  <line x1=\"3.00\" y1=\"2.00\" x2=\"4.00\" y2=\"0.00\" stroke=\"blue\" stroke-width=\"0.1\" "
-        "stroke-dasharray=\"0.5,0.5\" opacity=\"0.6\" />\n"
-        "  <circle cx=\"1.00\" cy=\"2.00\" r=\"0.4\" fill=\"red\" opacity=\"0.7\" />\n"
-        "  <circle cx=\"3.00\" cy=\"2.00\" r=\"0.4\" fill=\"blue\" opacity=\"0.7\" />\n";
+    const std::string markers
+        = "  <line x1=\"0.00\" y1=\"0.00\" x2=\"1.00\" y2=\"2.00\" stroke=\"red\" stroke-width=\"0.1\" "
+          "stroke-dasharray=\"0.5,0.5\" opacity=\"0.6\" />\n"
+          "  <line x1=\"3.00\" y1=\"2.00\" x2=\"4.00\" y2=\"0.00\" stroke=\"blue\" stroke-width=\"0.1\" "
+          "stroke-dasharray=\"0.5,0.5\" opacity=\"0.6\" />\n"
+          "  <circle cx=\"1.00\" cy=\"2.00\" r=\"0.4\" fill=\"red\" opacity=\"0.7\" />\n"
+          "  <circle cx=\"3.00\" cy=\"2.00\" r=\"0.4\" fill=\"blue\" opacity=\"0.7\" />\n";
     EXPECT_EQ(DebugOverlay::create_control_point_markers(path.segments[0]), markers);
-    EXPECT_EQ(DebugOverlay::generate({path, path}, {true, false, false}), opening + markers + markers + "</g>\n");
-    EXPECT_EQ(DebugOverlay::generate({path}, {false, false, true}), opening + DebugOverlay::create_legend() + "</g>\n");
+    EXPECT_EQ(
+        DebugOverlay::generate({path, path}, {true, false, false}), opening + markers + markers + "</g>\n");
+    EXPECT_EQ(DebugOverlay::generate({path}, {false, false, true}),
+        opening + DebugOverlay::create_legend() + "</g>\n");
 }
 
 }  // namespace

@@ -28,7 +28,8 @@ std::string readFixture(const std::string &name)
 // they agree, then masks them.
 std::string maskTimes(const std::string &svg)
 {
-    static const std::regex created("- Created: (\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2})\n- Modified: (\\S+ \\S+)\n");
+    static const std::regex created(
+        "- Created: (\\d{4}-\\d{2}-\\d{2} \\d{2}:\\d{2})\n- Modified: (\\S+ \\S+)\n");
     std::smatch match;
     if (!std::regex_search(svg, match, created)) {
         ADD_FAILURE() << "no time lines";
@@ -122,8 +123,9 @@ TEST(SvgBuilder, LayeredBuildPrintsItsTwoDiagnosticLinesOnce)
 {
     ConsoleCapture console;
     SVGBuilder().build(fourLayerPaths(), {});
-    EXPECT_EQ(console.err, (std::vector<std::string> {"[SVGBuilder] write_layered_paths: opacity_percent = 60",
-                               "[LayerManager] First path stroke_width: 0.5 mm"}));
+    EXPECT_EQ(console.err,
+        (std::vector<std::string> {"[SVGBuilder] write_layered_paths: opacity_percent = 60",
+            "[LayerManager] First path stroke_width: 0.5 mm"}));
 }
 
 TEST(SvgBuilder, EmptyListsGiveTheFrameOnly)
@@ -136,9 +138,12 @@ TEST(SvgBuilder, EmptyListsGiveTheFrameOnly)
     EXPECT_TRUE(layered.ends_with("  version=\"1.1\">\n\n</svg>"));
 
     config.preserve_order = true;
-    EXPECT_TRUE(SVGBuilder().build({}, config).ends_with(
-        "  version=\"1.1\">\n\n  <g id=\"1\" inkscape:groupmode=\"layer\" inkscape:label=\"1\" "
-        "stroke-linecap=\"round\" stroke-linejoin=\"round\">\n  </g>\n</svg>"));
+    EXPECT_TRUE(
+        SVGBuilder()
+            .build({}, config)
+            .ends_with(
+                "  version=\"1.1\">\n\n  <g id=\"1\" inkscape:groupmode=\"layer\" inkscape:label=\"1\" "
+                "stroke-linecap=\"round\" stroke-linejoin=\"round\">\n  </g>\n</svg>"));
 }
 
 TEST(SvgBuilder, PageSizeAndTranslateGroupFollowTheContentBox)
@@ -173,7 +178,8 @@ TEST(SvgBuilder, PageSizeAndTranslateGroupFollowTheContentBox)
     config.content_width_mm = 300;
     config.content_height_mm = 400;
     ConsoleCapture console;
-    EXPECT_EQ(SVGBuilder().build({polyline(kBlack, 0.5, {{1, 1}})}, config).find("transform"), std::string::npos);
+    EXPECT_EQ(
+        SVGBuilder().build({polyline(kBlack, 0.5, {{1, 1}})}, config).find("transform"), std::string::npos);
 }
 
 TEST(SvgBuilder, DefaultsWriteUntitledRoundCapsAndTheLayerOpacity)
@@ -182,7 +188,8 @@ TEST(SvgBuilder, DefaultsWriteUntitledRoundCapsAndTheLayerOpacity)
     const std::string svg = SVGBuilder().build({polyline(kBlack, 0.5, {{1, 1}})}, {});
     EXPECT_NE(svg.find("- Title: Untitled\n"), std::string::npos);
     EXPECT_NE(svg.find("     stroke-opacity=\"0.60\"\n"), std::string::npos);
-    EXPECT_NE(svg.find("     stroke-linecap=\"round\" \n     stroke-linejoin=\"round\">\n"), std::string::npos);
+    EXPECT_NE(
+        svg.find("     stroke-linecap=\"round\" \n     stroke-linejoin=\"round\">\n"), std::string::npos);
     EXPECT_NE(svg.find("<path d=\"M 1.00 1.00\" "), std::string::npos);  // a single point
     EXPECT_EQ(svg.find("tracewright:version"), std::string::npos);
     EXPECT_EQ(svg.find("transform"), std::string::npos);
@@ -203,7 +210,8 @@ TEST(SvgBuilder, LayerMembersInheritWhatTheyShareWithTheirLayer)
         std::map<std::string, std::string> tags;
         std::string expected;
     };
-    const std::string shortForm = "    <path d=\"M\" stroke=\"inherit\" stroke-width=\"inherit\" fill=\"none\" />\n";
+    const std::string shortForm
+        = "    <path d=\"M\" stroke=\"inherit\" stroke-width=\"inherit\" fill=\"none\" />\n";
     const Case cases[] = {
         {"same", {255, 0, 0, 255}, 0.32, 1.0f, {}, shortForm},
         {"alpha alone differs", {255, 0, 0, 10}, 0.32, 1.0f, {}, shortForm},
@@ -214,7 +222,8 @@ TEST(SvgBuilder, LayerMembersInheritWhatTheyShareWithTheirLayer)
         {"own colour", {1, 0, 0, 255}, 0.32, 1.0f, {},
             "    <path d=\"M\" fill=\"none\" stroke=\"#010000\" stroke-width=\"inherit\" />\n"},
         {"own opacity", {255, 0, 0, 255}, 0.32, 0.5f, {},
-            "    <path d=\"M\" fill=\"none\" stroke=\"inherit\" stroke-width=\"inherit\" stroke-opacity=\"0.500\" />\n"},
+            "    <path d=\"M\" fill=\"none\" stroke=\"inherit\" stroke-width=\"inherit\" "
+            "stroke-opacity=\"0.500\" />\n"},
         {"tagged", {255, 0, 0, 255}, 0.32, 1.0f, {{"stroke_type", "water"}, {"b", "2"}},
             "    <path d=\"M\" fill=\"none\" stroke=\"inherit\" stroke-width=\"inherit\" data-b=\"2\" "
             "data-stroke_type=\"water\" />\n"},

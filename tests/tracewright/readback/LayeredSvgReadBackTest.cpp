@@ -77,7 +77,8 @@ TEST(LayeredSvgReadBack, EveryWrittenPathIsOneShapeInDocumentOrderWithItsColour)
     }
     std::vector<size_t> documentOrder;
     const std::regex start("<path d=\"M ([0-9.]+)[ ,]([0-9.]+)");
-    for (auto it = std::sregex_iterator(written.begin(), written.end(), start); it != std::sregex_iterator(); ++it)
+    for (auto it = std::sregex_iterator(written.begin(), written.end(), start); it != std::sregex_iterator();
+         ++it)
         documentOrder.push_back(indexByStart.at({std::stoi((*it)[1]), std::stoi((*it)[2])}));
     ASSERT_EQ(documentOrder.size(), paths.size());
 

@@ -11,6 +11,8 @@ namespace tracewright::support {
 
 // Fixed-point text with the given number of decimals.
 std::string format_fixed(double value, int decimals);
+// The same, appended to text without a temporary (for long outputs).
+void append_fixed(std::string &text, double value, int decimals);
 
 // Shortest general form with at most the given significant digits and no
 // trailing zeros, as a default-formatted stream writes it (6 digits).

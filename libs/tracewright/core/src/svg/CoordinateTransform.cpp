@@ -22,8 +22,7 @@ double clamped(double value, double upper)
 
 CoordinateTransform::CoordinateTransform(const Config &config)
     : config_(config)
-{
-}
+{ }
 
 Point CoordinateTransform::transform_to_svg(const Point &point) const
 {
@@ -44,7 +43,11 @@ BezierSegment CoordinateTransform::transform_to_svg(const BezierSegment &segment
 
 std::string CoordinateTransform::format_point(const Point &point)
 {
-    return support::format_fixed(point.x, 1) + ',' + support::format_fixed(point.y, 1);
+    std::string text;
+    support::append_fixed(text, point.x, 1);
+    text += ',';
+    support::append_fixed(text, point.y, 1);
+    return text;
 }
 
 }  // namespace tracewright

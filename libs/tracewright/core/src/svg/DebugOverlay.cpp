@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "support/NumberText.h"
+#include "svg/SvgText.h"
 
 namespace tracewright {
 
@@ -11,10 +12,7 @@ namespace {
 void appendCoordinate(std::string &out, std::string_view name, double value)
 {
     out += ' ';
-    out += name;
-    out += "=\"";
-    out += support::format_fixed(value, 2);
-    out += '"';
+    svg::append_attribute(out, name, support::format_fixed(value, 2));
 }
 
 void appendLine(std::string &out, const Point &from, const Point &to, std::string_view colour)
@@ -80,7 +78,8 @@ std::string DebugOverlay::create_legend()
     return "  <g id=\"debug-legend\" transform=\"translate(10, 10)\">\n"
            "    <rect x=\"0\" y=\"0\" width=\"120\" height=\"70\" fill=\"white\" stroke=\"black\" "
            "stroke-width=\"0.2\" opacity=\"0.9\" />\n"
-           "    <text x=\"5\" y=\"10\" font-family=\"Arial\" font-size=\"3\" fill=\"black\">Debug Legend:</text>\n"
+           "    <text x=\"5\" y=\"10\" font-family=\"Arial\" font-size=\"3\" fill=\"black\">Debug "
+           "Legend:</text>\n"
            "    <circle cx=\"10\" cy=\"20\" r=\"0.5\" fill=\"red\" />\n"
            "    <text x=\"15\" y=\"22\" font-family=\"Arial\" font-size=\"2.5\" fill=\"black\">Control Point "
            "1</text>\n"

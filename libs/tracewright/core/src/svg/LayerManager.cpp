@@ -111,16 +111,16 @@ std::vector<LayerManager::LayerGroup> singleLayer(const std::vector<Path> &paths
 
 }  // namespace
 
-std::vector<LayerManager::LayerGroup> LayerManager::create_layers(const std::vector<Path> &paths,
-    GroupingMode mode) const
+std::vector<LayerManager::LayerGroup> LayerManager::create_layers(
+    const std::vector<Path> &paths, GroupingMode mode) const
 {
     if (paths.empty())
         return {};
     if (mode == SINGLE_LAYER)
         return singleLayer(paths);
 
-    console::write_err(
-        "[LayerManager] First path stroke_width: " + support::format_general(paths.front().stroke_width) + " mm");
+    console::write_err("[LayerManager] First path stroke_width: "
+        + support::format_general(paths.front().stroke_width) + " mm");
 
     // A layer keeps the key of its first member: the map never replaces a key.
     std::map<ColorWidthKey, std::vector<uint64_t>> members;

@@ -27,8 +27,8 @@ bool PathOptimizer::is_linear_segment(const BezierSegment &segment)
         && distanceFromLine(segment.control2, segment.start, segment.end) < kLinearTolerance;
 }
 
-std::string PathOptimizer::generate_path_data(const std::vector<BezierSegment> &segments,
-    const CoordinateTransform &transform)
+std::string PathOptimizer::generate_path_data(
+    const std::vector<BezierSegment> &segments, const CoordinateTransform &transform)
 {
     if (segments.empty())
         return {};

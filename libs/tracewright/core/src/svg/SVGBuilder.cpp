@@ -47,18 +47,15 @@ std::string localTimeText()
 void appendAttributeLine(std::string &out, std::string_view name, std::string_view value)
 {
     out += "  ";
-    out += name;
-    out += "=\"";
-    out += value;
-    out += "\"\n";
+    svg::append_attribute(out, name, value);
+    out += '\n';
 }
 
 }  // namespace
 
 SVGBuilder::SVGBuilder()
     : impl_(std::make_unique<Impl>())
-{
-}
+{ }
 
 SVGBuilder::~SVGBuilder() = default;
 
@@ -67,9 +64,9 @@ std::string SVGBuilder::build(const std::vector<Path> &paths, const ExportConfig
     return impl_->build(paths, config);
 }
 
-void SVGBuilder::add_layer(const std::string &, const Color &, double) {}
+void SVGBuilder::add_layer(const std::string &, const Color &, double) { }
 
-void SVGBuilder::add_path(const Path &, std::size_t) {}
+void SVGBuilder::add_path(const Path &, std::size_t) { }
 
 std::string SVGBuilder::Impl::build(const std::vector<Path> &paths, const ExportConfig &config) const
 {

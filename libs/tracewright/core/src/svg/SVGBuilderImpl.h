@@ -16,7 +16,8 @@ namespace svg {
 // The path element of one layer member with its path data: the short form
 // when it agrees with its layer in colour (alpha aside), width (within 0.01)
 // and opacity and carries no tags, else the long form.
-std::string layer_member_element(const Path &path, const std::string &data, const LayerManager::LayerGroup &layer);
+std::string layer_member_element(
+    const Path &path, const std::string &data, const LayerManager::LayerGroup &layer);
 
 }  // namespace svg
 
@@ -35,8 +36,8 @@ private:
     void write_layered_paths(std::string &out, const std::vector<Path> &paths, const ExportConfig &config,
         const CoordinateTransform &transform) const;
     void write_debug_overlay(std::string &out, const std::vector<Path> &paths) const;
-    std::string generate_path_data_from_points(const std::vector<Point> &points,
-        const CoordinateTransform &transform) const;
+    std::string generate_path_data_from_points(
+        const std::vector<Point> &points, const CoordinateTransform &transform) const;
 
     // Points when there are any, else the Bezier segments; empty for neither.
     std::string path_data_of(const Path &path, const CoordinateTransform &transform) const;

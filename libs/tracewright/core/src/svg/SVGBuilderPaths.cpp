@@ -23,10 +23,7 @@ constexpr double kWidthTolerance = 0.01;
 void appendAttribute(std::string &out, std::string_view name, std::string_view value)
 {
     out += ' ';
-    out += name;
-    out += "=\"";
-    out += value;
-    out += '"';
+    svg::append_attribute(out, name, value);
 }
 
 void appendDataAttributes(std::string &out, const Path &path)
@@ -59,8 +56,8 @@ bool lighterFirst(const LayerManager::LayerGroup &a, const LayerManager::LayerGr
     return a.sort_order < b.sort_order;
 }
 
-void writeLayerOpening(std::string &out, const LayerManager::LayerGroup &layer, const std::string &layerOpacity,
-    const std::string &lineCap)
+void writeLayerOpening(std::string &out, const LayerManager::LayerGroup &layer,
+    const std::string &layerOpacity, const std::string &lineCap)
 {
     out += "  <!-- " + layer.label + " -->\n";
     out += "  <g id=\"" + layer.id + "\" \n";
@@ -76,7 +73,8 @@ void writeLayerOpening(std::string &out, const LayerManager::LayerGroup &layer, 
 
 }  // namespace
 
-std::string svg::layer_member_element(const Path &path, const std::string &data, const LayerManager::LayerGroup &layer)
+std::string svg::layer_member_element(
+    const Path &path, const std::string &data, const LayerManager::LayerGroup &layer)
 {
     std::string out;
     const Color &own = path.color;
@@ -91,7 +89,8 @@ std::string svg::layer_member_element(const Path &path, const std::string &data,
     }
     appendAttribute(out, "fill", "none");
     appendAttribute(out, "stroke", ownColor ? svg::rgb_hex(own) : std::string("inherit"));
-    appendAttribute(out, "stroke-width", ownWidth ? support::format_fixed(path.stroke_width, 1) : std::string("inherit"));
+    appendAttribute(
+        out, "stroke-width", ownWidth ? support::format_fixed(path.stroke_width, 1) : std::string("inherit"));
     if (ownOpacity)
         appendAttribute(out, "stroke-opacity", support::format_fixed(path.opacity, 3));
     appendDataAttributes(out, path);
@@ -136,8 +135,8 @@ void SVGBuilder::Impl::write_layered_paths(std::string &out, const std::vector<P
     console::write_err("[SVGBuilder] write_layered_paths: opacity_percent = "
         + support::format_integer(config.opacity_percent));
 
-    std::vector<LayerManager::LayerGroup> layers =
-        LayerManager().create_layers(paths, LayerManager::BY_COLOR_AND_WIDTH);
+    std::vector<LayerManager::LayerGroup> layers
+        = LayerManager().create_layers(paths, LayerManager::BY_COLOR_AND_WIDTH);
     if (config.sort_by_luminance)
         std::stable_sort(layers.begin(), layers.end(), lighterFirst);
 
@@ -160,16 +159,17 @@ void SVGBuilder::Impl::write_debug_overlay(std::string &out, const std::vector<P
     out += DebugOverlay::generate(paths, {true, true, true});
 }
 
-std::string SVGBuilder::Impl::generate_path_data_from_points(const std::vector<Point> &points,
-    const CoordinateTransform &transform) const
+std::string SVGBuilder::Impl::generate_path_data_from_points(
+    const std::vector<Point> &points, const CoordinateTransform &transform) const
 {
     std::string data;
+    data.reserve(points.size() * 16);
     for (size_t i = 0; i < points.size(); ++i) {
         const Point mapped = transform.transform_to_svg(points[i]);
         data += i == 0 ? "M " : " L ";
-        data += support::format_fixed(mapped.x, 2);
+        support::append_fixed(data, mapped.x, 2);
         data += ' ';
-        data += support::format_fixed(mapped.y, 2);
+        support::append_fixed(data, mapped.y, 2);
     }
     return data;
 }

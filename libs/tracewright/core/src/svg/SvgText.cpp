@@ -16,6 +16,14 @@ std::string rgb_hex(const Color &color)
     return text;
 }
 
+void append_attribute(std::string &out, std::string_view name, std::string_view value)
+{
+    out += name;
+    out += "=\"";
+    out += value;
+    out += '"';
+}
+
 std::string escape_xml(std::string_view text)
 {
     std::string escaped;

@@ -18,6 +18,9 @@ std::string namespace_uri(std::string_view path);
 // "#RRGGBB", upper case; alpha is never written.
 std::string rgb_hex(const Color &color);
 
+// Appends name="value"; the value goes as it is.
+void append_attribute(std::string &out, std::string_view name, std::string_view value);
+
 // Text for a double-quoted attribute value: the five XML special characters
 // become entities.
 std::string escape_xml(std::string_view text);

@@ -27,8 +27,8 @@ public:
 
     // "M" at the first start, then "L" or "C" per segment; the segments are
     // taken to join end to start. Empty for no segments.
-    static std::string generate_path_data(const std::vector<BezierSegment> &segments,
-        const CoordinateTransform &transform);
+    static std::string generate_path_data(
+        const std::vector<BezierSegment> &segments, const CoordinateTransform &transform);
 
     // Each command as its letter, a blank and its points ("x,y", one decimal,
     // blank-separated), followed by a blank.
