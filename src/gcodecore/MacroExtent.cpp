@@ -1,12 +1,10 @@
 #include "gcodecore/MacroExtent.h"
 
-#include "gcodecore/NumberText.h"
+#include "gcodecore/GCodeLexer.h"
 
 #include <algorithm>
 #include <array>
-#include <cctype>
 #include <cmath>
-#include <stdexcept>
 #include <string>
 
 namespace rvsvgcore {
@@ -28,11 +26,6 @@ MoveKind classify(const std::string &line)
     if (line.find("G3") != std::string::npos)
         return MoveKind::CounterClockwise;
     return MoveKind::None;
-}
-
-bool isNumberChar(char c)
-{
-    return std::isdigit(static_cast<unsigned char>(c)) || c == '.' || c == '+' || c == '-';
 }
 
 double angleAbout(double x, double y, double cx, double cy)
@@ -144,36 +137,24 @@ bool gcodeWordValue(std::string_view line, char letter, float &value)
     const std::size_t at = line.find(letter);
     if (at == std::string_view::npos)
         return false;
-    std::size_t end = at + 1;
-    while (end < line.size() && isNumberChar(line[end]))
-        ++end;
-    try {
-        value = stof(line.substr(at + 1, end - at - 1));
-    } catch (const std::invalid_argument &) {
+    const std::string_view run = line.substr(at + 1, numberRunLength(line.substr(at + 1)));
+    const text_engine::FloatPrefix parsed = text_engine::parseFloatPrefix(run);
+    if (parsed.consumed == 0 || parsed.outOfRange)
         return false;
-    } catch (const std::out_of_range &) {
-        return false;
-    }
+    value = parsed.value;
     return true;
 }
 
 MacroExtent macroExtent(std::string_view text)
 {
     ExtentScan scan;
-    std::size_t begin = 0;
-    while (begin < text.size()) {
-        std::size_t end = text.find('\n', begin);
-        if (end == std::string_view::npos)
-            end = text.size();
-        const std::string_view line = text.substr(begin, end - begin);
-        begin = end + 1;
+    forEachLine(text, [&scan](std::string_view line) {
         if (line.empty() || line.front() == '(' || line.front() == ';')
-            continue;
+            return;
         std::string upper(line);
-        std::transform(upper.begin(), upper.end(), upper.begin(),
-            [](unsigned char c) { return static_cast<char>(std::toupper(c)); });
+        std::transform(upper.begin(), upper.end(), upper.begin(), upperLetter);
         scan.line(upper);
-    }
+    });
     return scan.result();
 }
 
