@@ -4,7 +4,7 @@
 #include <QtDebug>
 
 #include "app/OpenableType.h"
-#include "document/LocalPathFromUrl.h"
+#include "settings/LocalPathFromUrl.h"
 #include "settings/JSettings.h"
 
 namespace rv {

@@ -16,7 +16,7 @@
 #include "app/RvSupportStore.h"
 #include "app/SessionLogTeeBuf.h"
 #include "app/SupportBundle.h"
-#include "document/LocalPathFromUrl.h"
+#include "settings/LocalPathFromUrl.h"
 
 namespace rv {
 

@@ -1,4 +1,4 @@
-#include "document/LocalPathFromUrl.h"
+#include "settings/LocalPathFromUrl.h"
 
 #include <QUrl>
 

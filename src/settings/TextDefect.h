@@ -3,6 +3,7 @@
 #include <cstdint>
 
 // The six handwriting-defect amounts, always in this order. Each runs 0..100.
+// The settings store them; the text bridge reads them from here.
 struct TextDefectValues
 {
     std::int32_t leading = 0;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "document/LocalPathFromUrl.h"
+#include "settings/LocalPathFromUrl.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "text/TextDefect.h"
+#include "settings/TextDefect.h"
 
 #include <algorithm>
 #include <array>
