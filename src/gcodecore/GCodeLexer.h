@@ -23,6 +23,15 @@ constexpr char upperLetter(char c)
     return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
 }
 
+// The axis of an upper-case axis letter: X, Y, Z, A, B as 0 to 4; -1 for
+// any other letter.
+constexpr int axisIndexOf(char letter)
+{
+    constexpr std::string_view kAxes = "XYZAB";
+    const std::size_t at = kAxes.find(letter);
+    return at == std::string_view::npos ? -1 : static_cast<int>(at);
+}
+
 // How the number after a word letter is read.
 enum class WordNumber {
     // After blanks and tabs, the run of digits, signs and points, possibly

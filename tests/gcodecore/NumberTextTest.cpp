@@ -8,6 +8,7 @@
 #include <cmath>
 #include <stdexcept>
 #include <string>
+#include <utility>
 
 using namespace rvsvgcore;
 
@@ -32,35 +33,28 @@ TEST(NumberText, CoreNamesReachTheEngine)
     EXPECT_EQ(formatGeneral(3, 1234.5), "1.23e+03");
 }
 
+// Each written text beside the one expected.
 TEST(FormatCoordinate, TrimsAndNeverWritesMinusZero)
 {
-    struct Case
-    {
-        int precision;
-        double value;
-        const char *text;
+    const std::pair<std::string, const char *> written[] = {
+        {formatCoordinate(5, 12.5), "12.5"},
+        {formatCoordinate(5, 100.0), "100"},
+        {formatCoordinate(5, 0.003), "0"},
+        {formatCoordinate(7, 0.003), "0"},
+        {formatCoordinate(5, -0.004), "0"},
+        {formatCoordinate(5, -0.006), "-0.006"},
+        {formatCoordinate(5, 12.345678), "12.34568"},
+        {formatCoordinate(7, 0.004), "0"},
+        {formatCoordinate(7, 3.25), "3.25"},
+        {formatCoordinate(5, -0.0), "0"},
+        {formatCoordinate(5, 0.004999999888241291), "0"},
+        {formatCoordinate(5, 0.0049999999), "0.005"},
+        {formatCoordinate(5, -1.5), "-1.5"},
+        {formatCoordinate(2, 10.0), "10"},
+        {formatCoordinate(5, std::nan("")), "nan"},
     };
-    const Case cases[] = {
-        {5, 12.5, "12.5"},
-        {5, 100.0, "100"},
-        {5, 0.003, "0"},
-        {7, 0.003, "0"},
-        {5, -0.004, "0"},
-        {5, -0.006, "-0.006"},
-        {5, 12.345678, "12.34568"},
-        {7, 0.004, "0"},
-        {7, 3.25, "3.25"},
-        {5, -0.0, "0"},
-        {5, 0.004999999888241291, "0"},
-        {5, 0.0049999999, "0.005"},
-        {5, -1.5, "-1.5"},
-        {2, 10.0, "10"},
-        {5, std::nan(""), "nan"},
-    };
-    for (const Case &c : cases) {
-        SCOPED_TRACE(c.text);
-        EXPECT_EQ(formatCoordinate(c.precision, c.value), c.text);
-    }
+    for (const auto &[text, expected] : written)
+        EXPECT_EQ(text, expected);
 }
 
 TEST(FormatShortAndFeed, TrimTrailingZeros)

@@ -24,18 +24,11 @@ bool isDigit(char c)
     return c >= '0' && c <= '9';
 }
 
+// The filter follows X, Y and Z only.
 int axisIndex(char letter)
 {
-    switch (letter) {
-    case 'X':
-        return 0;
-    case 'Y':
-        return 1;
-    case 'Z':
-        return 2;
-    default:
-        return -1;
-    }
+    const int axis = rvsvgcore::axisIndexOf(letter);
+    return axis < 3 ? axis : -1;
 }
 
 // Beyond the float range: infinity for large magnitudes, the nearest float for tiny ones.

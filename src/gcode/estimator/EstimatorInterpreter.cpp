@@ -72,24 +72,6 @@ struct LineWords
     }
 };
 
-int axisIndex(char letter)
-{
-    switch (letter) {
-    case 'X':
-        return 0;
-    case 'Y':
-        return 1;
-    case 'Z':
-        return 2;
-    case 'A':
-        return 3;
-    case 'B':
-        return 4;
-    default:
-        return -1;
-    }
-}
-
 double distance3(const Vec3 &a, const Vec3 &b)
 {
     return std::sqrt((b.x - a.x) * (b.x - a.x) + (b.y - a.y) * (b.y - a.y) + (b.z - a.z) * (b.z - a.z));
@@ -127,7 +109,7 @@ LineWords applyWords(const Words &words, EstimatorState &state)
     LineWords w;
     for (std::size_t n = 0; n < words.count; ++n) {
         const Word &word = words.word[n];
-        if (const int axis = axisIndex(word.letter); axis >= 0) {
+        if (const int axis = rvsvgcore::axisIndexOf(word.letter); axis >= 0) {
             w.axis[axis] = word.value;
             continue;
         }
