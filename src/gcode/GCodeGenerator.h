@@ -7,11 +7,11 @@
 #include "gcode/OperationRecord.h"
 #include "gcode/ShapeGroup.h"
 #include "gcode/checker/GCodeChecker.h"
-#include "gcodecore/GCodeLineWriters.h"
-#include "gcodecore/ShapeExtraction.h"
-#include "gcodecore/SvgImage.h"
-#include "gcodecore/ToolParams.h"
-#include "gcodecore/ToolPass.h"
+#include "gcodecore/gcode/GCodeLineWriters.h"
+#include "gcodecore/gcode/ToolParams.h"
+#include "gcodecore/gcode/ToolPass.h"
+#include "gcodecore/paths/ShapeExtraction.h"
+#include "gcodecore/svg/SvgImage.h"
 
 #include <QList>
 #include <QString>

@@ -14,7 +14,7 @@
 #include <array>
 #include <optional>
 
-#include "gcodecore/SvgImage.h"
+#include "gcodecore/svg/SvgImage.h"
 #include "tools/RvColor.h"
 #include "tools/RvTool.h"
 

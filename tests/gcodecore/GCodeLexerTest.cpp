@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "gcodecore/GCodeLexer.h"
+#include "gcodecore/gcode/GCodeLexer.h"
 
 #include <string>
 #include <vector>

@@ -1,6 +1,6 @@
 #include "gcode/checker/GCodeChecker.h"
 
-#include "gcodecore/GCodeLexer.h"
+#include "gcodecore/gcode/GCodeLexer.h"
 
 namespace rv {
 

@@ -1,8 +1,8 @@
 // The filter's own single-pass classifier, separate from the full block parse.
 #include "gcode/checker/GCodeChecker.h"
 
-#include "gcodecore/GCodeLexer.h"
 #include "gcodecore/NumberText.h"
+#include "gcodecore/gcode/GCodeLexer.h"
 
 #include <cmath>
 #include <limits>
@@ -18,6 +18,8 @@ using rvsvgcore::upperLetter;
 // Words directly followed by their decimal number, blanks and tabs between;
 // the filter stops at the first thing that is not such a word.
 constexpr rvsvgcore::GCodeLexRules kFilterRules {rvsvgcore::WordNumber::Decimal, false, false};
+// Only the letters of words outside comments.
+constexpr rvsvgcore::GCodeLexRules kLetterRules {rvsvgcore::WordNumber::Run, false, true, false};
 
 bool isDigit(char c)
 {
@@ -78,7 +80,7 @@ void scanWorkOffsetWords(GCodeLexer &lexer, GCodeLineClass &result)
 // ("G90 G0 X10", "N10 G1 X5"): an X, Y or Z letter outside comments is enough.
 bool carriesAxisWord(std::string_view line)
 {
-    GCodeLexer lexer(line);
+    GCodeLexer lexer(line, kLetterRules);
     for (GCodeToken token = lexer.next(); token.kind != GCodeToken::End; token = lexer.next()) {
         if (token.kind == GCodeToken::LineComment)
             return false;

@@ -1,6 +1,6 @@
 #include "gcode/estimator/GCodeTimeEstimator.h"
 
-#include "gcodecore/GCodeLexer.h"
+#include "gcodecore/gcode/GCodeLexer.h"
 
 #include <algorithm>
 #include <array>
