@@ -2,8 +2,8 @@
 // them closed loops), scored by pen-up travel against a plain greedy
 // nearest-neighbour order; and joining of nearby ends on a tiled mesh.
 
-#include "gcodecore/ConnectNearbyEnds.h"
-#include "gcodecore/PathOrder.h"
+#include "gcodecore/paths/ConnectNearbyEnds.h"
+#include "gcodecore/paths/PathOrder.h"
 
 #include <benchmark/benchmark.h>
 

@@ -2,8 +2,8 @@
 // circle is two items, plus the rectangle mask), and the rectangle cut of a
 // large drawing of which half lies outside the rectangle.
 
-#include "gcodecore/ShapeExtraction.h"
-#include "gcodecore/ShapeFlattening.h"
+#include "gcodecore/paths/ShapeExtraction.h"
+#include "gcodecore/paths/ShapeFlattening.h"
 
 #include <benchmark/benchmark.h>
 

@@ -3,7 +3,7 @@
 // arcs, basic shapes and a few thousand uses of one symbol), with a pugixml
 // document load of the same text as a yardstick.
 
-#include "gcodecore/SvgImage.h"
+#include "gcodecore/svg/SvgImage.h"
 
 #include <benchmark/benchmark.h>
 #include <pugixml.hpp>

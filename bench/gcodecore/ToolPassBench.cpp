@@ -2,7 +2,7 @@
 // quarter circle (so the pass writes lines and arcs), refilling every 500 mm
 // with the default park. Reports the G-code written per second.
 
-#include "gcodecore/ToolPass.h"
+#include "gcodecore/gcode/ToolPass.h"
 
 #include <benchmark/benchmark.h>
 

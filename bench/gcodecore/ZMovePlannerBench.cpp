@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "gcodecore/ZMovePlanner.h"
+#include "gcodecore/gcode/ZMovePlanner.h"
 
 namespace {
 

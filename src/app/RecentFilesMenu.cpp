@@ -3,8 +3,8 @@
 #include <QFileInfo>
 #include <QtDebug>
 
-#include "document/LocalPathFromUrl.h"
 #include "document/OpenableType.h"
+#include "settings/LocalPathFromUrl.h"
 #include "settings/JSettings.h"
 
 namespace rv {

@@ -15,8 +15,8 @@
 #include "app/RvSupportStore.h"
 #include "app/SessionLogTeeBuf.h"
 #include "app/SupportBundle.h"
-#include "document/LocalPathFromUrl.h"
 #include "settings/FileReplacing.h"
+#include "settings/LocalPathFromUrl.h"
 
 namespace rv {
 

@@ -6,7 +6,7 @@
 #include <QFileInfo>
 
 #include "document/SessionCache.h"
-#include "gcodecore/SvgLog.h"
+#include "gcodecore/svg/SvgLog.h"
 #include "settings/FileReplacing.h"
 
 namespace {

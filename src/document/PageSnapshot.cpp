@@ -5,7 +5,7 @@
 
 #include <atomic>
 
-#include "gcodecore/SvgImage.h"
+#include "gcodecore/svg/SvgImage.h"
 
 namespace {
 

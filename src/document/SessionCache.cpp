@@ -11,7 +11,7 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
-#include "gcodecore/SvgLog.h"
+#include "gcodecore/svg/SvgLog.h"
 
 namespace {
 

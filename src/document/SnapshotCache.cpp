@@ -4,7 +4,7 @@
 #include <QFileInfo>
 
 #include "document/SessionCache.h"
-#include "gcodecore/SvgLog.h"
+#include "gcodecore/svg/SvgLog.h"
 
 namespace {
 

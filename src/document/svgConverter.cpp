@@ -10,7 +10,7 @@
 #include "document/CollectionModelManager.h"
 #include "document/LoadProgressHelper.h"
 #include "document/SessionCache.h"
-#include "gcodecore/SvgLog.h"
+#include "gcodecore/svg/SvgLog.h"
 #include "renderer/BezierGrouping.h"
 #include "settings/JSettings.h"
 #include "settings/PlotterConfigManager.h"

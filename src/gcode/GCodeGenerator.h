@@ -7,11 +7,11 @@
 #include "gcode/OperationRecord.h"
 #include "gcode/ShapeGroup.h"
 #include "gcode/checker/GCodeChecker.h"
-#include "gcodecore/GCodeLineWriters.h"
-#include "gcodecore/ShapeExtraction.h"
-#include "gcodecore/SvgImage.h"
-#include "gcodecore/ToolParams.h"
-#include "gcodecore/ToolPass.h"
+#include "gcodecore/gcode/GCodeLineWriters.h"
+#include "gcodecore/gcode/ToolParams.h"
+#include "gcodecore/gcode/ToolPass.h"
+#include "gcodecore/paths/ShapeExtraction.h"
+#include "gcodecore/svg/SvgImage.h"
 
 #include <QList>
 #include <QString>
@@ -78,9 +78,6 @@ public:
     // ---- Which tool draws what, in which order, and the operation loop ----
     // (ShapeGrouping.cpp, HiddenLineGrouping.cpp, OperationLoop.cpp)
 
-    // Grouping 1: the layer number, 2: the group number (signed decimal);
-    // otherwise the stroke colour's six upper-case hex digits ("00FF80").
-    static QString shapeGroupKey(const NSVGshape *shape, std::int32_t grouping);
     // "Group 7", the layer's name, or the colour's name from the colour map (UTF-8).
     std::string groupName(const NSVGshape *shape);
     // The UUID assigned to the shape under the settings' grouping; null when none.

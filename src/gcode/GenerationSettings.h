@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gcodecore/GCodeLineWriters.h"
+#include "gcodecore/gcode/GCodeLineWriters.h"
 #include "settings/PlotterConfig.h"
 
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "gcode/MachineMacros.h"
 
 #include "gcode/GenerationSettings.h"
-#include "gcodecore/GCodeLineWriters.h"
 #include "gcodecore/NumberText.h"
+#include "gcodecore/gcode/GCodeLineWriters.h"
 #include "settings/PlotterConfig.h"
 
 #include <algorithm>

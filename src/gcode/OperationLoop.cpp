@@ -1,13 +1,14 @@
 #include "gcode/GCodeGenerator.h"
 
-#include "gcodecore/ClosedPathStarts.h"
-#include "gcodecore/ConnectNearbyEnds.h"
 #include "gcodecore/NumberText.h"
-#include "gcodecore/PathOrder.h"
-#include "gcodecore/ShapeFlattening.h"
-#include "gcodecore/ToolPass.h"
+#include "gcodecore/gcode/ToolPass.h"
+#include "gcodecore/paths/ClosedPathStarts.h"
+#include "gcodecore/paths/ConnectNearbyEnds.h"
+#include "gcodecore/paths/PathOrder.h"
+#include "gcodecore/paths/ShapeFlattening.h"
 #include "settings/MachineID.h"
 #include "tools/RvTool.h"
+#include "tools/RvToolAssignmentManager.h"
 
 #include <algorithm>
 #include <array>
@@ -136,7 +137,8 @@ std::int32_t GCodeGenerator::drawPenGroups(const PassPreparation &preparation)
 void GCodeGenerator::openGroup(RvTool *tool, const std::string &outputKey)
 {
     currentKeys.assign(1, outputKey);
-    const std::string key = shapeGroupKey(representativeShape, settings.groupingMode).toStdString();
+    const std::string key
+        = RvToolAssignmentManager::groupingKeyOf(representativeShape, settings.groupingMode).toStdString();
     const bool sameTool = currentTool && currentTool->uniqueID() == tool->uniqueID();
     if (key == currentOperationKey && sameTool && currentOperation != -1)
         return;

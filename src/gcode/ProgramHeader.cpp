@@ -2,8 +2,8 @@
 
 #include "gcode/GCodeGenerator.h"
 
-#include "gcodecore/CommentText.h"
 #include "gcodecore/NumberText.h"
+#include "gcodecore/gcode/CommentText.h"
 #include "settings/MachineID.h"
 #include "settings/PlotterConfig.h"
 

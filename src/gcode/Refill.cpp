@@ -2,7 +2,7 @@
 
 #include "gcode/GCodeGenerator.h"
 
-#include "gcodecore/GCodeBlocks.h"
+#include "gcodecore/gcode/GCodeBlocks.h"
 #include "tools/RvPaletteWrapper.h"
 #include "tools/RvTool.h"
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "gcodecore/ExtractionResult.h"
-#include "gcodecore/SvgImage.h"
+#include "gcodecore/paths/ExtractionResult.h"
+#include "gcodecore/svg/SvgImage.h"
 
 #include <QString>
 

@@ -83,15 +83,6 @@ float firstPointY(const NSVGshape *shape)
 
 }  // namespace
 
-QString GCodeGenerator::shapeGroupKey(const NSVGshape *shape, std::int32_t grouping)
-{
-    if (grouping == kLayers)
-        return QString::number(shape->layerId);
-    if (grouping == kGroups)
-        return QString::number(shape->groupNumber);
-    return QStringLiteral("%1").arg(rgbOf(shape), 6, 16, QLatin1Char('0')).toUpper();
-}
-
 std::string GCodeGenerator::groupName(const NSVGshape *shape)
 {
     if (settings.groupingMode == kGroups)
@@ -107,7 +98,7 @@ std::string GCodeGenerator::groupName(const NSVGshape *shape)
 QUuid GCodeGenerator::toolAssignmentForShape(RvToolAssignmentManager *manager, const NSVGshape *shape) const
 {
     if (settings.groupingMode == kLayers)
-        return manager->getToolAssignment(QString::number(shape->layerId));
+        return manager->getToolAssignment(RvToolAssignmentManager::groupingKeyOf(shape, kLayers));
     return manager->toolIdForConstShape(shape);
 }
 
@@ -185,7 +176,8 @@ void GCodeGenerator::assignToolsToShapes()
     ranks.reserve(shapes.size());
     if (!settings.minimizeToolChanges) {
         for (const NSVGshape *shape : shapes)
-            ranks.emplace_back(rowOf(rows, shapeGroupKey(shape, grouping), kUnlistedRow), 0);
+            ranks.emplace_back(
+                rowOf(rows, RvToolAssignmentManager::groupingKeyOf(shape, grouping), kUnlistedRow), 0);
         stableSortByRank(shapes, ranks);
         return;
     }
@@ -205,7 +197,8 @@ void GCodeGenerator::assignToolsToShapes()
     for (const NSVGshape *shape : shapes) {
         const RvTool *tool = toolOfShape(shape);
         const std::int32_t toolRow = tool ? rowOf(toolRows, tool->uniqueID(), kNoRow) : kNoRow;
-        ranks.emplace_back(toolRow, rowOf(rows, shapeGroupKey(shape, grouping), kNoRow));
+        ranks.emplace_back(
+            toolRow, rowOf(rows, RvToolAssignmentManager::groupingKeyOf(shape, grouping), kNoRow));
     }
     stableSortByRank(shapes, ranks);
 }
@@ -227,7 +220,7 @@ std::vector<ShapeGroup> GCodeGenerator::groupShapesLegacy()
         const std::int32_t pen = groupIndexOfShape(shape);
         if (!tool || pen == -1)
             continue;
-        const QString key = shapeGroupKey(shape, settings.groupingMode);
+        const QString key = RvToolAssignmentManager::groupingKeyOf(shape, settings.groupingMode);
         if (!open.shapes.empty() && open.key == key) {
             open.shapes.push_back(shape);
             continue;

@@ -2,47 +2,55 @@
 
 // Number text that never depends on the process locale: "." as the decimal
 // point, no grouping. G-code, comments and plot-object files are written and
-// read through these functions only.
+// read through these functions only. The reading and the general writers are
+// the text engine's; the G-code formats below are the core's own.
+
+#include "text_engine/NumberText.h"
 
 #include <cstddef>
-#include <cstdint>
-#include <locale.h>
 #include <optional>
 #include <string>
 #include <string_view>
 
 namespace rvsvgcore {
 
-struct ParsedNumber
-{
-    double value = 0.0;
-    // Characters taken from the text, leading white space included; 0 means no number.
-    std::uint64_t consumed = 0;
-    // The C library reported a range error (overflow or underflow).
-    bool outOfRange = false;
-};
+// `value`, `consumed` (leading white space included; 0 means no number) and
+// `outOfRange` (the C library reported overflow or underflow).
+using ParsedNumber = text_engine::NumberPrefix;
 
 // The process-wide numeric "C" locale, created on first use and never freed.
-// Aborts the process when it cannot be created.
-locale_t cLocale();
-
-// Reads the longest number at the start of the text as strtod does in the C
-// locale (decimal, hexadecimal, inf and nan spellings). Never throws.
-ParsedNumber parseNumber(std::string_view text);
-
+using text_engine::cLocale;
 // Throwing twins: std::invalid_argument "stod: no conversion" / "stof: no conversion",
 // std::out_of_range "stod: out of range" / "stof: out of range". The index receives
 // the consumed count, leading white space included.
-double stod(std::string_view text, std::size_t *index = nullptr);
-float stof(std::string_view text, std::size_t *index = nullptr);
+using text_engine::stod;
+using text_engine::stof;
+
+// Reads the longest number at the start of the text as strtod does in the C
+// locale (decimal, hexadecimal, inf and nan spellings). Never throws.
+inline ParsedNumber parseNumber(std::string_view text)
+{
+    return text_engine::parseNumberPrefix(text);
+}
 
 // Empty when nothing was read or the value is out of range.
-std::optional<double> tryParseNumber(std::string_view text, std::size_t *index = nullptr);
+inline std::optional<double> tryParseNumber(std::string_view text, std::size_t *index = nullptr)
+{
+    return text_engine::tryParseDouble(text, index);
+}
 
 // Appends exactly what "%.*f" writes in the C locale.
-void formatFixed(std::string &out, int precision, double value);
+inline void formatFixed(std::string &out, int precision, double value)
+{
+    text_engine::appendFixedDecimals(out, precision, value);
+}
+
 // Appends exactly what "%.6g" writes in the C locale.
-void formatShortest(std::string &out, double value);
+inline void formatShortest(std::string &out, double value)
+{
+    text_engine::appendGeneral(out, 6, value);
+}
+
 // "%.*g" in the C locale, at most 63 characters.
 std::string formatGeneral(int precision, double value);
 

@@ -14,7 +14,7 @@
 #include "settings/FeatureLevel.h"
 #include "settings/JSettingsTable.h"
 #include "settings/TextRenderSettings.h"
-#include "text/TextDefect.h"
+#include "settings/TextDefect.h"
 
 // One value per stored setting of the table, in table order.
 enum class SettingId {

@@ -469,19 +469,20 @@ QUuid RvToolAssignmentManager::toolIdForShape(NSVGshape *shape)
     return toolIdForConstShape(shape);
 }
 
+QString RvToolAssignmentManager::groupingKeyOf(const NSVGshape *shape, int strategy)
+{
+    if (strategy == Layers)
+        return QString::number(shape->layerId);
+    if (strategy == Groups)
+        return QString::number(shape->groupNumber);
+    return QStringLiteral("%1").arg(shape->stroke.color & 0xFFFFFFu, 6, 16, QLatin1Char('0')).toUpper();
+}
+
 QUuid RvToolAssignmentManager::toolIdForConstShape(const NSVGshape *shape)
 {
-    if (!shape)
+    if (!shape || (m_strategy != Colors && m_strategy != Groups))
         return {};
-    switch (m_strategy) {
-    case Colors:
-        return getToolAssignment(
-            QStringLiteral("%1").arg(shape->stroke.color & 0xFFFFFFu, 6, 16, QLatin1Char('0')).toUpper());
-    case Groups:
-        return getToolAssignment(QString::number(shape->groupNumber));
-    default:
-        return {};
-    }
+    return getToolAssignment(groupingKeyOf(shape, m_strategy));
 }
 
 QJsonObject RvToolAssignmentManager::toJson() const

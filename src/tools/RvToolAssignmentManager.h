@@ -14,7 +14,7 @@
 #include <array>
 #include <optional>
 
-#include "gcodecore/SvgImage.h"
+#include "gcodecore/svg/SvgImage.h"
 #include "tools/RvColor.h"
 #include "tools/RvTool.h"
 
@@ -94,6 +94,10 @@ public:
     void renameKeys(int strategy, const QHash<QString, QString> &oldToNew);
     void forgetKeys(int strategy, const QStringList &keys);
     void removeAssignmentsForTool(const QUuid &toolId);
+    // The key a parsed shape is grouped under: its layer id under layers, its
+    // group number under groups, else its stroke colour as six upper-case
+    // hexadecimal digits (alpha dropped).
+    static QString groupingKeyOf(const NSVGshape *shape, int strategy);
     // The tool of a parsed shape: its stroke colour (alpha dropped) under
     // colours, its group number under groups; null under layers, whose keys
     // the generator forms itself, and for a null shape.

@@ -8,6 +8,7 @@
 #include <QJsonObject>
 
 #include "settings/JSettings.h"
+#include "settings/LocalPathFromUrl.h"
 #include "tools/LogCategories.h"
 #include "tools/RvTool.h"
 #include "tools/RvToolGrouping.h"
@@ -25,12 +26,6 @@ const char *const kFormatFailure = "Invalid JSON format in file:";
 bool isResourcePath(const QString &path)
 {
     return path.startsWith(QLatin1String(":/")) || path.startsWith(QLatin1String("qrc:/"));
-}
-
-// QFile knows resources as ":/…" only.
-QString resourceFilePath(const QString &path)
-{
-    return path.startsWith(QLatin1String("qrc:/")) ? path.mid(3) : path;
 }
 
 // Plain, visible "*.json" files in listing order; the pattern ignores case.
@@ -139,7 +134,7 @@ bool RvToolLibrary::loadToolTemplates()
 bool RvToolLibrary::ensureDirectory(const QString &path)
 {
     if (isResourcePath(path)) {
-        if (QFileInfo(resourceFilePath(path)).isDir())
+        if (QFileInfo(rv::localPathFromUrlString(path)).isDir())
             return true;
         qCWarning(logTools) << "QRC resource path does not exist:" << path;
         return false;

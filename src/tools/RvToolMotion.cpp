@@ -3,7 +3,7 @@
 
 #include "tools/RvTool.h"
 
-#include "gcodecore/ToolParams.h"
+#include "gcodecore/gcode/ToolParams.h"
 
 namespace {
 

@@ -10,8 +10,8 @@
 #include <cmath>
 #include <vector>
 
-#include "gcodecore/ToolParams.h"
-#include "gcodecore/ZMovePlanner.h"
+#include "gcodecore/gcode/ToolParams.h"
+#include "gcodecore/gcode/ZMovePlanner.h"
 #include "settings/MachineID.h"
 #include "settings/PlotterConfig.h"
 #include "tools/RvToolSetters.h"

@@ -5,7 +5,7 @@
 
 #include "SessionFolderHelpers.h"
 #include "document/PageSnapshot.h"
-#include "gcodecore/SvgImage.h"
+#include "gcodecore/svg/SvgImage.h"
 
 namespace {
 

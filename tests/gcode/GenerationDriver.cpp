@@ -1,6 +1,6 @@
 #include "GenerationDriver.h"
 
-#include "gcodecore/DocumentParse.h"
+#include "gcodecore/svg/DocumentParse.h"
 #include "settings/PlotterVersion.h"
 #include "tools/RvTool.h"
 #include "tools/RvToolGrouping.h"

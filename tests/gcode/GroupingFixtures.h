@@ -1,7 +1,7 @@
 #pragma once
 
 #include "gcode/IKeyOrderModel.h"
-#include "gcodecore/SvgImage.h"
+#include "gcodecore/svg/SvgImage.h"
 #include "tools/IRvToolLibrary.h"
 #include "tools/RvTool.h"
 #include "tools/RvToolAssignmentManager.h"

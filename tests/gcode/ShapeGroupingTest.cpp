@@ -1,6 +1,7 @@
 #include "GroupingFixtures.h"
 #include "gcode/GCodeGenerator.h"
 #include "tools/ColorMap.h"
+#include "tools/RvToolAssignmentManager.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -78,7 +79,7 @@ TEST_F(ShapeGrouping, KeysFollowTheGrouping)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.key);
         const NSVGshape *shape = drawing.add(c.rgb, c.layer, c.group);
-        EXPECT_EQ(GCodeGenerator::shapeGroupKey(shape, c.grouping), QString::fromLatin1(c.key));
+        EXPECT_EQ(RvToolAssignmentManager::groupingKeyOf(shape, c.grouping), QString::fromLatin1(c.key));
     }
 }
 

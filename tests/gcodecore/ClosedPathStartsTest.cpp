@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "WorkingPathFixtures.h"
-#include "gcodecore/ClosedPathStarts.h"
+#include "gcodecore/paths/ClosedPathStarts.h"
 
 #include <deque>
 

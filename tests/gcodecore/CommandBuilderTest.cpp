@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "PointExpectations.h"
-#include "gcodecore/CommandBuilder.h"
-#include "gcodecore/PolylineSimplify.h"
+#include "gcodecore/gcode/CommandBuilder.h"
+#include "gcodecore/paths/PolylineSimplify.h"
 
 #include <algorithm>
 #include <cmath>

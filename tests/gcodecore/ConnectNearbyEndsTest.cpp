@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "WorkingPathFixtures.h"
-#include "gcodecore/ConnectNearbyEnds.h"
+#include "gcodecore/paths/ConnectNearbyEnds.h"
 
 #include <algorithm>
 #include <random>

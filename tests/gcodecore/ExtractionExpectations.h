@@ -5,7 +5,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gcodecore/ShapeExtraction.h"
+#include "gcodecore/paths/ShapeExtraction.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "GCodeTestSupport.h"
-#include "gcodecore/GCodeBlocks.h"
+#include "gcodecore/gcode/GCodeBlocks.h"
 
 #include <cmath>
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "GCodeTestSupport.h"
-#include "gcodecore/GCodeLineWriters.h"
+#include "gcodecore/gcode/GCodeLineWriters.h"
 
 #include <cmath>
 

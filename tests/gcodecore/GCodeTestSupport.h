@@ -2,7 +2,7 @@
 
 // The pen, machine and fixture reading shared by the G-code writer tests.
 
-#include "gcodecore/GCodeLineWriters.h"
+#include "gcodecore/gcode/GCodeLineWriters.h"
 
 #include <fstream>
 #include <iterator>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PointExpectations.h"
-#include "gcodecore/MachineTransform.h"
+#include "gcodecore/paths/MachineTransform.h"
 
 using namespace rvsvgcore;
 

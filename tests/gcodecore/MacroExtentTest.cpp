@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "gcodecore/MacroExtent.h"
+#include "gcodecore/gcode/MacroExtent.h"
 
 #include <string>
 

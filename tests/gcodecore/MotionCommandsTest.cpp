@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "PointExpectations.h"
-#include "gcodecore/MotionCommands.h"
+#include "gcodecore/gcode/MotionCommands.h"
 
 #include <cmath>
 #include <numbers>

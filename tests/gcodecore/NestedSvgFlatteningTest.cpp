@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "gcodecore/NestedSvgFlattening.h"
+#include "gcodecore/svg/NestedSvgFlattening.h"
 
 #include <string>
 

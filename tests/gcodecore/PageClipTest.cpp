@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "gcodecore/DocumentParse.h"
-#include "gcodecore/PageClip.h"
+#include "gcodecore/svg/DocumentParse.h"
+#include "gcodecore/svg/PageClip.h"
 
 #include <rvtest/TestFiles.h>
 

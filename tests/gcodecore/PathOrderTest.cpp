@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "WorkingPathFixtures.h"
-#include "gcodecore/PathOrder.h"
+#include "gcodecore/paths/PathOrder.h"
 
 #include <algorithm>
 #include <cmath>

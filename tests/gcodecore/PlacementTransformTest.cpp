@@ -1,4 +1,4 @@
-#include "gcodecore/PlacementTransform.h"
+#include "gcodecore/paths/PlacementTransform.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include "ImageBuilder.h"
 
-#include "gcodecore/PlobWriter.h"
-#include "gcodecore/SvgImageCopy.h"
+#include "gcodecore/gcode/PlobWriter.h"
+#include "gcodecore/svg/SvgImageCopy.h"
 
 #include <gtest/gtest.h>
 

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "gcodecore/MachineTransform.h"
+#include "gcodecore/paths/MachineTransform.h"
 
 // Compares a point with expected coordinates (within tolerance) and marker.
 inline void expectPoint(

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "gcodecore/ShapeCovering.h"
+#include "gcodecore/paths/ShapeCovering.h"
 
 #include <algorithm>
 

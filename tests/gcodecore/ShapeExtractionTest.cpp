@@ -2,7 +2,7 @@
 
 #include "ExtractionExpectations.h"
 #include "SvgTestSupport.h"
-#include "gcodecore/ShapeExtraction.h"
+#include "gcodecore/paths/ShapeExtraction.h"
 
 #include <string>
 

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "gcodecore/ShapeFlattening.h"
+#include "gcodecore/paths/ShapeFlattening.h"
 
 #include <algorithm>
 #include <cmath>

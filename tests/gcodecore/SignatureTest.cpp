@@ -1,6 +1,6 @@
 #include "ImageBuilder.h"
 
-#include "gcodecore/Signature.h"
+#include "gcodecore/svg/Signature.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "WorkingPathFixtures.h"
-#include "gcodecore/SubpathWalk.h"
+#include "gcodecore/paths/SubpathWalk.h"
 
 #include <cmath>
 #include <functional>

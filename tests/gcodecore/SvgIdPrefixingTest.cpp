@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "gcodecore/SvgIdPrefixing.h"
-#include "gcodecore/SvgReferenceScanner.h"
+#include "gcodecore/svg/SvgIdPrefixing.h"
+#include "gcodecore/svg/SvgReferenceScanner.h"
 
 #include <functional>
 #include <random>

@@ -1,6 +1,6 @@
 #include "ImageBuilder.h"
 
-#include "gcodecore/SvgImageCopy.h"
+#include "gcodecore/svg/SvgImageCopy.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "gcodecore/SvgImage.h"
+#include "gcodecore/svg/SvgImage.h"
 
 #include <memory>
 #include <string>

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "gcodecore/SvgTextUtils.h"
+#include "gcodecore/svg/SvgTextUtils.h"
 
 #include <string>
 

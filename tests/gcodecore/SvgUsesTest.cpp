@@ -1,6 +1,6 @@
 #include "SvgTestSupport.h"
 
-#include "gcodecore/SvgParseContext.h"
+#include "gcodecore/svg/SvgParseContext.h"
 
 #include <gtest/gtest.h>
 

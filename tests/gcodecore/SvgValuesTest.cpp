@@ -1,5 +1,5 @@
-#include "gcodecore/SvgValues.h"
-#include "gcodecore/SvgColors.h"
+#include "gcodecore/svg/SvgValues.h"
+#include "gcodecore/svg/SvgColors.h"
 
 #include <QColor>
 #include <QStringList>

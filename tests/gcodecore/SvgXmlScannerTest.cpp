@@ -1,6 +1,6 @@
 #include "SvgTestSupport.h"
 
-#include "gcodecore/SvgXmlScanner.h"
+#include "gcodecore/svg/SvgXmlScanner.h"
 
 #include <gtest/gtest.h>
 

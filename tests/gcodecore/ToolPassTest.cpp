@@ -2,7 +2,7 @@
 
 #include "GCodeTestSupport.h"
 #include "WorkingPathFixtures.h"
-#include "gcodecore/ToolPass.h"
+#include "gcodecore/gcode/ToolPass.h"
 
 #include <cmath>
 #include <sstream>

@@ -2,7 +2,7 @@
 
 // Working paths and groups for the path preparation tests.
 
-#include "gcodecore/ExtractionResult.h"
+#include "gcodecore/paths/ExtractionResult.h"
 
 #include <vector>
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "gcodecore/ZMovePlanner.h"
+#include "gcodecore/gcode/ZMovePlanner.h"
 
 using namespace rvsvgcore;
 

@@ -1,5 +1,5 @@
 // The master defect amount and its spreading over the six amounts.
-#include "text/TextDefect.h"
+#include "settings/TextDefect.h"
 
 #include <gtest/gtest.h>
 

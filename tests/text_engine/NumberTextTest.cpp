@@ -1,6 +1,5 @@
 #include "rvtest/CommaLocale.h"
 
-#include "text_engine/NumberCore.h"
 #include "text_engine/NumberText.h"
 
 #include <gtest/gtest.h>
@@ -8,6 +7,7 @@
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 #include <random>
 #include <stdexcept>
@@ -37,6 +37,33 @@ std::string fixedText(double value)
 {
     char buffer[512];
     return {buffer, writeFixed(buffer, value)};
+}
+
+std::string fixedDecimals(int decimals, double value)
+{
+    std::string text;
+    appendFixedDecimals(text, decimals, value);
+    return text;
+}
+
+std::string general(int precision, double value)
+{
+    std::string text;
+    appendGeneral(text, precision, value);
+    return text;
+}
+
+// What the C library writes; valid as a reference while the process locale is "C".
+std::string printed(const char *format, int precision, double value)
+{
+    char buffer[512];
+    std::snprintf(buffer, sizeof(buffer), format, precision, value);
+    return buffer;
+}
+
+bool sameDouble(double a, double b)
+{
+    return std::memcmp(&a, &b, sizeof(double)) == 0 || (std::isnan(a) && std::isnan(b));
 }
 
 template <typename Exception, typename Call> void expectThrowWithMessage(Call call, const char *message)
@@ -166,6 +193,11 @@ TEST_F(CommaLocale, NumberTextKeepsThePoint)
     EXPECT_EQ(parseNumberPrefix("1.23456789012345678901234").consumed, 25u);
     EXPECT_EQ(text_engine::stod("-0.125"), -0.125);
     EXPECT_EQ(text_engine::stof("3.75"), 3.75f);
+    EXPECT_EQ(parseFloatPrefix("0.5").value, 0.5f);
+    EXPECT_EQ(fixedDecimals(2, 1.5), "1.50");
+    EXPECT_EQ(fixedDecimals(20, 1.5), "1.50000000000000000000");
+    EXPECT_EQ(general(3, 1234.5), "1.23e+03");
+    EXPECT_EQ(general(6, 1.5e10), "1.5e+10");
 }
 
 TEST(NumberText, HookSeesShortestAndFixedNumbers)
@@ -195,64 +227,181 @@ TEST(NumberText, HookSeesShortestAndFixedNumbers)
     EXPECT_EQ(gHookCalls[3].value, 5.5);
 }
 
-TEST(NumberText, ParsesTheLongestPrefix)
+TEST(NumberText, ParsesTheLongestPrefixLikeTheCLibrary)
 {
     struct Case
     {
         const char *text;
         double value;
         std::size_t consumed;
+        bool outOfRange;
     };
     const Case cases[] = {
-        {"  12abc", 12.0, 4},
-        {".", 0.0, 0},
-        {"5.", 5.0, 2},
-        {"1e", 1.0, 1},
-        {"1e5x", 100000.0, 3},
-        {"0x1A", 26.0, 4},
-        {"-inf", -kInf, 4},
-        {"in", 0.0, 0},
-        {"-.", 0.0, 0},
-        {"+", 0.0, 0},
+        {"  12abc", 12.0, 4, false},
+        {"  12.5e3xyz", 12500.0, 8, false},
+        {".", 0.0, 0, false},
+        {"-", 0.0, 0, false},
+        {"-.", 0.0, 0, false},
+        {"+", 0.0, 0, false},
+        {"", 0.0, 0, false},
+        {"   ", 0.0, 0, false},
+        {".5", 0.5, 2, false},
+        {"5.", 5.0, 2, false},
+        {"1e", 1.0, 1, false},
+        {"1e+", 1.0, 1, false},
+        {"1e5x", 100000.0, 3, false},
+        {"1,5", 1.0, 1, false},
+        {"0x1A", 26.0, 4, false},
+        {"0x1p4", 16.0, 5, false},
+        {"-inf", -kInf, 4, false},
+        {"Infinity", kInf, 8, false},
+        {"in", 0.0, 0, false},
+        {"N10", 0.0, 0, false},
+        {"\t\n\v\f\r +7", 7.0, 8, false},
+        {"0.001", 0.001, 5, false},
+        {"-2.5E-1;", -0.25, 7, false},
+        {"000123", 123.0, 6, false},
+        {"1e22", 1e22, 4, false},
+        {"3e30", 3e30, 4, false},
+        {"1e400", kInf, 5, true},
+        {"1e-400", 0.0, 6, true},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
         const NumberPrefix parsed = parseNumberPrefix(c.text);
         EXPECT_EQ(parsed.value, c.value);
         EXPECT_EQ(parsed.consumed, c.consumed);
-        EXPECT_FALSE(parsed.outOfRange);
+        EXPECT_EQ(parsed.outOfRange, c.outOfRange);
     }
+}
+
+TEST(NumberText, KeepsTheSignOfZeroAndReadsNotANumber)
+{
     const NumberPrefix negativeZero = parseNumberPrefix("-0");
     EXPECT_TRUE(std::signbit(negativeZero.value));
     EXPECT_EQ(negativeZero.consumed, 2u);
 
-    // 25 significant digits go through the C library and come back correctly rounded.
-    const char *longText = "1234567890123456789012345";
-    EXPECT_EQ(parseNumberPrefix(longText).value, strtod_l(longText, nullptr, cLocale()));
+    const NumberPrefix notANumber = parseNumberPrefix("nan(123)x");
+    EXPECT_TRUE(std::isnan(notANumber.value));
+    EXPECT_EQ(notANumber.consumed, 8u);
+}
+
+TEST(NumberText, LongDigitStringsConvertLikeStrtod)
+{
+    const char *texts[] = {"1234567890123456789012345", "1.23456789012345678901234",
+        "123456789012345678901234", "0.000000000000000000000000123456789012345678901234", "9007199254740993",
+        "2.2250738585072011e-308", "179769313486231580793728971405301e276"};
+    for (const char *text : texts) {
+        SCOPED_TRACE(text);
+        char *end = nullptr;
+        const double expected = strtod_l(text, &end, cLocale());
+        const NumberPrefix parsed = parseNumberPrefix(text);
+        EXPECT_TRUE(sameDouble(parsed.value, expected));
+        EXPECT_EQ(parsed.consumed, static_cast<std::size_t>(end - text));
+    }
+}
+
+TEST(NumberText, AgreesWithStrtodOverGeneratedTexts)
+{
+    std::mt19937_64 random(20261216);
+    const auto pick = [&](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
+    for (int i = 0; i < 200000; ++i) {
+        std::string text;
+        if (pick(3) == 0)
+            text += pick(2) ? '-' : '+';
+        const int integerDigits = pick(4) == 0 ? pick(26) : pick(8);
+        for (int d = 0; d < integerDigits; ++d)
+            text += static_cast<char>('0' + (d == 0 && pick(4) == 0 ? 0 : pick(10)));
+        if (pick(2)) {
+            text += '.';
+            const int fractionDigits = pick(4) == 0 ? pick(26) : pick(10);
+            for (int d = 0; d < fractionDigits; ++d)
+                text += static_cast<char>('0' + pick(10));
+        }
+        if (pick(2)) {
+            text += pick(2) ? 'e' : 'E';
+            if (pick(2))
+                text += pick(2) ? '-' : '+';
+            text += std::to_string(pick(3) == 0 ? pick(400) : pick(40));
+        }
+        if (pick(2))
+            text += "x1";
+
+        char *end = nullptr;
+        errno = 0;
+        const double expected = strtod_l(text.c_str(), &end, cLocale());
+        const bool rangeError = errno == ERANGE;
+        const auto expectedConsumed = static_cast<std::size_t>(end - text.c_str());
+        const NumberPrefix parsed = parseNumberPrefix(text);
+        ASSERT_EQ(parsed.consumed, expectedConsumed) << text;
+        if (expectedConsumed == 0)
+            continue;
+        ASSERT_TRUE(sameDouble(parsed.value, expected)) << text;
+        ASSERT_EQ(parsed.outOfRange, rangeError) << text;
+    }
+}
+
+// The float reading takes the double reading's extent and converts it
+// directly; range errors are reported, never thrown.
+TEST(NumberText, ReadsFloatsWithoutThrowing)
+{
+    struct Case
+    {
+        const char *text;
+        float value;
+        std::size_t consumed;
+        bool outOfRange;
+    };
+    const Case cases[] = {
+        {" 7", 7.0f, 2, false},
+        {"1-2", 1.0f, 1, false},
+        {"abc", 0.0f, 0, false},
+        {".", 0.0f, 0, false},
+        {"1e38", 1e38f, 4, false},
+        {"1e39", std::numeric_limits<float>::infinity(), 4, true},
+        {"1e-50", 0.0f, 5, true},
+        // A direct single-precision conversion, not a narrowed double (which would round twice).
+        {"1.00000005960464477539062501", std::nextafter(1.0f, 2.0f), 28, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        const FloatPrefix parsed = parseFloatPrefix(c.text);
+        EXPECT_EQ(parsed.value, c.value);
+        EXPECT_EQ(parsed.consumed, c.consumed);
+        EXPECT_EQ(parsed.outOfRange, c.outOfRange);
+    }
 }
 
 TEST(NumberText, RangeErrorsAndThrowingForms)
 {
     errno = EDOM;
-    const NumberPrefix huge = parseNumberPrefix("1e400");
-    EXPECT_TRUE(huge.outOfRange);
-    EXPECT_EQ(huge.value, kInf);
     EXPECT_FALSE(tryParseDouble("1e400"));
+    EXPECT_FALSE(tryParseDouble("1e999"));
     EXPECT_FALSE(tryParseDouble("abc"));
+    EXPECT_FALSE(tryParseDouble("-"));
     EXPECT_EQ(errno, EDOM);
 
     std::size_t used = 99;
     EXPECT_EQ(tryParseDouble(" 7.5;", &used), 7.5);
     EXPECT_EQ(used, 4u);
+    EXPECT_EQ(tryParseDouble("2.5", &used), 2.5);
+    EXPECT_EQ(used, 3u);
     EXPECT_EQ(text_engine::stod("\t-3e2 ", &used), -300.0);
     EXPECT_EQ(used, 5u);
+    EXPECT_EQ(text_engine::stod("  -1.5e2 rest", &used), -150.0);
+    EXPECT_EQ(used, 8u);
     EXPECT_EQ(text_engine::stof(" 1e38", &used), 1e38f);
     EXPECT_EQ(used, 5u);
+    EXPECT_EQ(text_engine::stof(" 7", &used), 7.0f);
+    EXPECT_EQ(used, 2u);
 
     expectThrowWithMessage<std::out_of_range>([] { text_engine::stod("1e400"); }, "stod: out of range");
     expectThrowWithMessage<std::invalid_argument>([] { text_engine::stod("abc"); }, "stod: no conversion");
+    expectThrowWithMessage<std::invalid_argument>([] { text_engine::stod("x1"); }, "stod: no conversion");
     expectThrowWithMessage<std::out_of_range>([] { text_engine::stof("1e39"); }, "stof: out of range");
+    expectThrowWithMessage<std::out_of_range>([] { text_engine::stof("1e-50"); }, "stof: out of range");
     expectThrowWithMessage<std::invalid_argument>([] { text_engine::stof("."); }, "stof: no conversion");
+    expectThrowWithMessage<std::invalid_argument>([] { text_engine::stof("abc"); }, "stof: no conversion");
 }
 
 // The fast decimal reader stops where a plain decimal number ends and reads
@@ -292,9 +441,45 @@ TEST(NumberText, FastDecimalReaderReadsOnlyADecimalAtTheStart)
     EXPECT_EQ(huge.value, kInf);
 }
 
-// The shared fast fixed writer serves precisions up to 19; it must agree with
-// printf wherever it answers.
-TEST(NumberCore, FastFixedWriterAgreesWithPrintf)
+TEST(NumberText, FixedDecimalsWriteWhatPrintfWrites)
+{
+    struct Case
+    {
+        int decimals;
+        double value;
+        const char *text;
+    };
+    const Case cases[] = {
+        {2, 1.5, "1.50"},
+        {0, 2.5, "2"},
+        {0, 3.5, "4"},
+        {0, 0.5, "0"},
+        {0, -0.5, "-0"},
+        {2, 0.125, "0.12"},
+        {2, 0.375, "0.38"},
+        {2, 2.675, "2.67"},
+        {1, 0.25, "0.2"},
+        {5, -0.0, "-0.00000"},
+        {2, -0.001, "-0.00"},
+        {3, 1e-10, "0.000"},
+        {15, 0.1, "0.100000000000000"},
+        {0, 123456789.0, "123456789"},
+        {2, 1e20, "100000000000000000000.00"},
+        {20, 1.5, "1.50000000000000000000"},
+        {2, kInf, "inf"},
+        {2, -kInf, "-inf"},
+        {2, std::nan(""), "nan"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(fixedDecimals(c.decimals, c.value), c.text);
+    }
+}
+
+// The fast fixed writer answers for precisions up to 19 and must agree with
+// printf wherever it does; dyadic values are exact decimal ties at some
+// precision, their neighbours near-ties.
+TEST(NumberText, FixedDecimalsAgreeWithPrintfOverGeneratedValues)
 {
     std::mt19937_64 random(15102);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
@@ -302,17 +487,80 @@ TEST(NumberCore, FastFixedWriterAgreesWithPrintf)
         const double magnitude = std::pow(10.0, unit(random) * 30.0 - 20.0);
         const double dyadic
             = std::ldexp(static_cast<double>(random() % 2000001), -static_cast<int>(random() % 40));
-        for (const double value : {unit(random) * magnitude, dyadic, std::nextafter(dyadic, kInf), -dyadic}) {
+        const double single = static_cast<double>(static_cast<float>(unit(random) * 2000.0 - 1000.0));
+        for (const double value : {unit(random) * magnitude, dyadic, std::nextafter(dyadic, kInf),
+                 std::nextafter(dyadic, -kInf), single}) {
             for (int precision = 0; precision <= 19; ++precision) {
-                char fast[numbercore::kFastTextCapacity];
-                const char *end = numbercore::writeFixedFast(fast, precision, value);
-                if (!end)
-                    continue;
-                char printed[512];
-                std::snprintf(printed, sizeof(printed), "%.*f", precision, value);
-                ASSERT_EQ(std::string(static_cast<const char *>(fast), end), printed)
+                ASSERT_EQ(fixedDecimals(precision, value), printed("%.*f", precision, value))
                     << precision << " " << value;
+                ASSERT_EQ(fixedDecimals(precision, -value), printed("%.*f", precision, -value))
+                    << precision << " " << -value;
             }
         }
     }
+}
+
+TEST(NumberText, GeneralWritesWhatPrintfWrites)
+{
+    struct Case
+    {
+        int precision;
+        double value;
+        const char *text;
+    };
+    const Case cases[] = {
+        {6, 0.00001, "1e-05"},
+        {6, 123456789.0, "1.23457e+08"},
+        {6, 999999.5, "1e+06"},
+        {6, 0.0, "0"},
+        {6, -0.0, "-0"},
+        {6, 0.1, "0.1"},
+        {6, -2.5, "-2.5"},
+        {6, 1234.5678, "1234.57"},
+        {6, 0.000123456789, "0.000123457"},
+        {6, 1e6, "1e+06"},
+        {6, 123456.5, "123456"},
+        {6, 123457.5, "123458"},
+        {6, 1234.125, "1234.12"},
+        {6, 100.0, "100"},
+        {3, 1234.5, "1.23e+03"},
+        {6, 2.5, "2.5"},
+        {10, 1.0 / 3.0, "0.3333333333"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(general(c.precision, c.value), c.text);
+    }
+    // Cut to 63 characters.
+    const std::string cut = general(100, std::ldexp(1.0, -100));
+    EXPECT_EQ(cut.size(), 63u);
+    EXPECT_EQ(cut.substr(0, 12), "7.8886090522");
+}
+
+TEST(NumberText, ShortestGeneralAgreesWithPrintfOverGeneratedValues)
+{
+    std::mt19937_64 random(99);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    for (int i = 0; i < 100000; ++i) {
+        const double magnitude = std::pow(10.0, unit(random) * 14.0 - 7.0);
+        const double values[] = {unit(random) * magnitude,
+            std::ldexp(static_cast<double>(random() % 20000001), -static_cast<int>(random() % 12)),
+            static_cast<double>(static_cast<float>(unit(random) * 200.0))};
+        for (const double value : values) {
+            ASSERT_EQ(general(6, value), printed("%.*g", 6, value)) << value;
+            ASSERT_EQ(general(6, -value), printed("%.*g", 6, -value)) << -value;
+        }
+    }
+}
+
+TEST(NumberText, KeepsErrnoAcrossCLibraryConversions)
+{
+    errno = EDOM;
+    fixedDecimals(20, 1.5);
+    general(3, 1e300);
+    parseNumberPrefix("1e-400");
+    parseFloatPrefix("1e-50");
+    EXPECT_THROW(text_engine::stof("1e-50"), std::out_of_range);
+    EXPECT_EQ(text_engine::stof("2.5"), 2.5f);
+    EXPECT_EQ(errno, EDOM);
 }

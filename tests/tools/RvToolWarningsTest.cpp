@@ -9,7 +9,7 @@
 
 #include "SignalRecorder.h"
 #include "ToolGeometries.h"
-#include "gcodecore/ToolParams.h"
+#include "gcodecore/gcode/ToolParams.h"
 #include "settings/PlotterConfig.h"
 #include "tools/RvTool.h"
 

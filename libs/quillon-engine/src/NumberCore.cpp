@@ -1,4 +1,4 @@
-#include "text_engine/NumberCore.h"
+#include "NumberCore.h"
 
 #include <algorithm>
 #include <array>
@@ -111,12 +111,12 @@ bool isSpellingChar(char c)
         || c == '-' || c == '.' || c == '_';
 }
 
-NumberPrefix convertWithCLibrary(std::string_view text, LocaleSource locale)
+NumberPrefix convertWithCLibrary(std::string_view text)
 {
     const TerminatedCopy copy(text);
     const ErrnoGuard guard;
     char *end = nullptr;
-    const double value = strtod_l(copy.c_str(), &end, locale());
+    const double value = strtod_l(copy.c_str(), &end, cLocale());
     const auto consumed = static_cast<std::size_t>(end - copy.c_str());
     if (consumed == 0)
         return {};
@@ -206,6 +206,25 @@ std::optional<double> exactDecimalValue(std::uint64_t mantissa, std::int64_t exp
     return std::nullopt;
 }
 
+NumberPrefix parseDecimal(std::string_view text)
+{
+    const DecimalText decimal = readDecimal(text);
+    if (decimal.length == 0)
+        return {};
+    if (!decimal.truncated) {
+        std::optional<double> magnitude;
+        if (decimal.mantissa == 0)
+            magnitude = 0.0;
+        else
+            magnitude = exactDecimalValue(decimal.mantissa, decimal.exponent);
+        if (magnitude)
+            return {decimal.negative ? -*magnitude : *magnitude, decimal.length, false};
+    }
+    NumberPrefix parsed = convertWithCLibrary(text.substr(0, decimal.length));
+    parsed.consumed = decimal.length;
+    return parsed;
+}
+
 unsigned bitWidth(unsigned __int128 n)
 {
     const auto high = static_cast<std::uint64_t>(n >> 64);
@@ -280,6 +299,14 @@ char *writeDigitsBackwards(char *end, std::uint64_t n, int minDigits)
     return p;
 }
 
+std::size_t countLeadingBlanks(std::string_view text)
+{
+    std::size_t count = 0;
+    while (count < text.size() && isBlank(text[count]))
+        ++count;
+    return count;
+}
+
 // Turns the first occurrence of the process locale's decimal point back into ".".
 std::size_t repairDecimalPoint(char *text, std::size_t length)
 {
@@ -299,99 +326,6 @@ std::size_t repairDecimalPoint(char *text, std::size_t length)
 }
 
 }  // namespace
-
-NumberPrefix parseDecimal(std::string_view text, LocaleSource locale)
-{
-    const DecimalText decimal = readDecimal(text);
-    if (decimal.length == 0)
-        return {};
-    if (!decimal.truncated) {
-        std::optional<double> magnitude;
-        if (decimal.mantissa == 0)
-            magnitude = 0.0;
-        else
-            magnitude = exactDecimalValue(decimal.mantissa, decimal.exponent);
-        if (magnitude)
-            return {decimal.negative ? -*magnitude : *magnitude, decimal.length, false};
-    }
-    NumberPrefix parsed = convertWithCLibrary(text.substr(0, decimal.length), locale);
-    parsed.consumed = decimal.length;
-    return parsed;
-}
-
-locale_t createCNumericLocale(const char *failureMessage)
-{
-    const locale_t created = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
-    if (created == static_cast<locale_t>(nullptr)) {
-        std::fputs(failureMessage, stderr);
-        std::fputc('\n', stderr);
-        std::abort();
-    }
-    return created;
-}
-
-std::size_t countLeadingBlanks(std::string_view text)
-{
-    std::size_t count = 0;
-    while (count < text.size() && isBlank(text[count]))
-        ++count;
-    return count;
-}
-
-NumberPrefix parsePrefix(std::string_view text, LocaleSource locale)
-{
-    const std::size_t blanks = countLeadingBlanks(text);
-    const std::string_view number = text.substr(blanks);
-    const std::size_t signLength = !number.empty() && (number[0] == '+' || number[0] == '-') ? 1 : 0;
-
-    NumberPrefix parsed;
-    const char first = signLength < number.size() ? number[signLength] : '\0';
-    const bool hexadecimal = first == '0' && signLength + 1 < number.size()
-        && (number[signLength + 1] == 'x' || number[signLength + 1] == 'X');
-    if (first == 'I' || first == 'N' || first == 'i' || first == 'n' || hexadecimal) {
-        std::size_t length = 0;
-        while (length < number.size() && isSpellingChar(number[length]))
-            ++length;
-        parsed = convertWithCLibrary(number.substr(0, length), locale);
-    } else {
-        parsed = parseDecimal(number, locale);
-    }
-    if (parsed.consumed != 0)
-        parsed.consumed += blanks;
-    return parsed;
-}
-
-double parseDoubleOrThrow(std::string_view text, std::size_t *consumed, LocaleSource locale)
-{
-    const NumberPrefix parsed = parsePrefix(text, locale);
-    if (parsed.outOfRange)
-        throw std::out_of_range("stod: out of range");
-    if (parsed.consumed == 0)
-        throw std::invalid_argument("stod: no conversion");
-    if (consumed)
-        *consumed = parsed.consumed;
-    return parsed.value;
-}
-
-float parseFloatOrThrow(std::string_view text, std::size_t *consumed, LocaleSource locale)
-{
-    const NumberPrefix parsed = parsePrefix(text, locale);
-    if (parsed.consumed == 0)
-        throw std::invalid_argument("stof: no conversion");
-    const std::size_t blanks = countLeadingBlanks(text);
-    // A direct single-precision conversion: narrowing the double could round twice.
-    const TerminatedCopy copy(text.substr(blanks, parsed.consumed - blanks));
-    float value = 0.0f;
-    {
-        const ErrnoGuard guard;
-        value = strtof_l(copy.c_str(), nullptr, locale());
-        if (guard.rangeError())
-            throw std::out_of_range("stof: out of range");
-    }
-    if (consumed)
-        *consumed = parsed.consumed;
-    return value;
-}
 
 char *writeFixedFast(char *buffer, int precision, double value)
 {
@@ -484,3 +418,63 @@ char *writePrinted(char *buffer, std::size_t capacity, const char *format, int p
 }
 
 }  // namespace text_engine::numbercore
+
+namespace text_engine {
+
+using namespace numbercore;
+
+locale_t cLocale()
+{
+    static const locale_t locale = [] {
+        const locale_t created = newlocale(LC_NUMERIC_MASK, "C", static_cast<locale_t>(nullptr));
+        if (created == static_cast<locale_t>(nullptr)) {
+            std::fputs("text_engine: unable to create the C locale for number parsing\n", stderr);
+            std::abort();
+        }
+        return created;
+    }();
+    return locale;
+}
+
+NumberPrefix parseNumberPrefix(std::string_view text)
+{
+    const std::size_t blanks = countLeadingBlanks(text);
+    const std::string_view number = text.substr(blanks);
+    const std::size_t signLength = !number.empty() && (number[0] == '+' || number[0] == '-') ? 1 : 0;
+
+    NumberPrefix parsed;
+    const char first = signLength < number.size() ? number[signLength] : '\0';
+    const bool hexadecimal = first == '0' && signLength + 1 < number.size()
+        && (number[signLength + 1] == 'x' || number[signLength + 1] == 'X');
+    if (first == 'I' || first == 'N' || first == 'i' || first == 'n' || hexadecimal) {
+        std::size_t length = 0;
+        while (length < number.size() && isSpellingChar(number[length]))
+            ++length;
+        parsed = convertWithCLibrary(number.substr(0, length));
+    } else {
+        parsed = parseDecimal(number);
+    }
+    if (parsed.consumed != 0)
+        parsed.consumed += blanks;
+    return parsed;
+}
+
+NumberPrefix parseDecimalFast(std::string_view text)
+{
+    return parseDecimal(text);
+}
+
+FloatPrefix parseFloatPrefix(std::string_view text)
+{
+    const NumberPrefix parsed = parseNumberPrefix(text);
+    if (parsed.consumed == 0)
+        return {};
+    const std::size_t blanks = countLeadingBlanks(text);
+    // A direct single-precision conversion: narrowing the double could round twice.
+    const TerminatedCopy copy(text.substr(blanks, parsed.consumed - blanks));
+    const ErrnoGuard guard;
+    const float value = strtof_l(copy.c_str(), nullptr, cLocale());
+    return {value, parsed.consumed, guard.rangeError()};
+}
+
+}  // namespace text_engine

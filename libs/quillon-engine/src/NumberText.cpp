@@ -1,11 +1,12 @@
 #include "text_engine/NumberText.h"
 
-#include "text_engine/NumberCore.h"
+#include "NumberCore.h"
 
 #include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
+#include <stdexcept>
 
 namespace text_engine {
 
@@ -60,13 +61,6 @@ char *writeFixedText(char *buffer, int decimals, double value)
 }
 
 }  // namespace
-
-locale_t cLocale()
-{
-    static const locale_t locale
-        = createCNumericLocale("text_engine: unable to create the C locale for number parsing");
-    return locale;
-}
 
 std::string formatNumber(double value, int precision)
 {
@@ -133,6 +127,21 @@ std::string formatFloatDefault(double value)
     return {buffer, writeFixedText(buffer, 6, value)};
 }
 
+void appendFixedDecimals(std::string &out, int decimals, double value)
+{
+    char buffer[kFixedTextCapacity];
+    out.append(buffer, writeFixedText(buffer, decimals, value));
+}
+
+void appendGeneral(std::string &out, int precision, double value)
+{
+    char buffer[kShortTextCapacity];
+    char *end = precision == 6 ? writeShortestFast(buffer, value) : nullptr;
+    if (!end)
+        end = writePrinted(buffer, sizeof(buffer), "%.*g", precision, value);
+    out.append(buffer, end);
+}
+
 std::string formatDuration(int milliseconds, double amount)
 {
     const double seconds = milliseconds != 0 ? amount / 1000.0 : amount;
@@ -157,19 +166,9 @@ void setNumberFormatHook(NumberFormatHook hook)
     gHook.store(hook, std::memory_order_release);
 }
 
-NumberPrefix parseNumberPrefix(std::string_view text)
-{
-    return parsePrefix(text, cLocale);
-}
-
-NumberPrefix parseDecimalFast(std::string_view text)
-{
-    return parseDecimal(text, cLocale);
-}
-
 std::optional<double> tryParseDouble(std::string_view text, std::size_t *consumed)
 {
-    const NumberPrefix parsed = parsePrefix(text, cLocale);
+    const NumberPrefix parsed = parseNumberPrefix(text);
     if (parsed.consumed == 0 || parsed.outOfRange)
         return std::nullopt;
     if (consumed)
@@ -179,12 +178,26 @@ std::optional<double> tryParseDouble(std::string_view text, std::size_t *consume
 
 double stod(std::string_view text, std::size_t *consumed)
 {
-    return parseDoubleOrThrow(text, consumed, cLocale);
+    const NumberPrefix parsed = parseNumberPrefix(text);
+    if (parsed.outOfRange)
+        throw std::out_of_range("stod: out of range");
+    if (parsed.consumed == 0)
+        throw std::invalid_argument("stod: no conversion");
+    if (consumed)
+        *consumed = parsed.consumed;
+    return parsed.value;
 }
 
 float stof(std::string_view text, std::size_t *consumed)
 {
-    return parseFloatOrThrow(text, consumed, cLocale);
+    const FloatPrefix parsed = parseFloatPrefix(text);
+    if (parsed.consumed == 0)
+        throw std::invalid_argument("stof: no conversion");
+    if (parsed.outOfRange)
+        throw std::out_of_range("stof: out of range");
+    if (consumed)
+        *consumed = parsed.consumed;
+    return parsed.value;
 }
 
 }  // namespace text_engine

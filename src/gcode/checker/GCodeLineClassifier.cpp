@@ -2,106 +2,47 @@
 #include "gcode/checker/GCodeChecker.h"
 
 #include "gcodecore/NumberText.h"
+#include "gcodecore/gcode/GCodeLexer.h"
 
-#include <cfloat>
 #include <cmath>
 #include <limits>
-#include <stdexcept>
 
 namespace rv {
 
 namespace {
 
-bool isBlank(char c)
-{
-    return c == ' ' || c == '\t';
-}
+using rvsvgcore::GCodeLexer;
+using rvsvgcore::GCodeToken;
+using rvsvgcore::upperLetter;
+
+// Words directly followed by their decimal number, blanks and tabs between;
+// the filter stops at the first thing that is not such a word.
+constexpr rvsvgcore::GCodeLexRules kFilterRules {rvsvgcore::WordNumber::Decimal, false, false};
+// Only the letters of words outside comments.
+constexpr rvsvgcore::GCodeLexRules kLetterRules {rvsvgcore::WordNumber::Run, false, true, false};
 
 bool isDigit(char c)
 {
     return c >= '0' && c <= '9';
 }
 
-char upper(char c)
+// The filter follows X, Y and Z only.
+int axisIndex(char letter)
 {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;
-}
-
-bool isLetter(char c)
-{
-    const char u = upper(c);
-    return u >= 'A' && u <= 'Z';
-}
-
-int axisIndex(char upperLetter)
-{
-    switch (upperLetter) {
-    case 'X':
-        return 0;
-    case 'Y':
-        return 1;
-    case 'Z':
-        return 2;
-    default:
-        return -1;
-    }
-}
-
-std::size_t skipBlanks(std::string_view text, std::size_t pos)
-{
-    while (pos < text.size() && isBlank(text[pos]))
-        ++pos;
-    return pos;
-}
-
-struct ScannedWord
-{
-    char letter = 0;  // upper case
-    std::string_view text;
-};
-
-// Reads one word at pos (after optional blanks): a letter directly followed by an
-// optional sign and a number with at least one digit. Empty letter when there is none.
-ScannedWord scanWord(std::string_view line, std::size_t &pos)
-{
-    std::size_t at = skipBlanks(line, pos);
-    if (at >= line.size() || !isLetter(line[at]))
-        return {};
-    const char letter = upper(line[at]);
-    const std::size_t start = ++at;
-    if (at < line.size() && (line[at] == '+' || line[at] == '-'))
-        ++at;
-    bool digits = false;
-    while (at < line.size() && isDigit(line[at])) {
-        ++at;
-        digits = true;
-    }
-    if (at < line.size() && line[at] == '.') {
-        ++at;
-        while (at < line.size() && isDigit(line[at])) {
-            ++at;
-            digits = true;
-        }
-    }
-    if (!digits)
-        return {};
-    pos = at;
-    return {letter, line.substr(start, at - start)};
+    const int axis = rvsvgcore::axisIndexOf(letter);
+    return axis < 3 ? axis : -1;
 }
 
 // Beyond the float range: infinity for large magnitudes, the nearest float for tiny ones.
 float filterValue(std::string_view text)
 {
-    try {
-        return rvsvgcore::stof(text);
-    } catch (const std::out_of_range &) {
-        const double value = rvsvgcore::parseNumber(text).value;
-        if (std::fabs(value) >= 1.0)
-            return std::copysign(std::numeric_limits<float>::infinity(), value);
-        return static_cast<float>(value);
-    } catch (const std::invalid_argument &) {
-        return 0.0f;
-    }
+    const text_engine::FloatPrefix parsed = text_engine::parseFloatPrefix(text);
+    if (!parsed.outOfRange)
+        return parsed.value;
+    const double value = rvsvgcore::parseNumber(text).value;
+    if (std::fabs(value) >= 1.0)
+        return std::copysign(std::numeric_limits<float>::infinity(), value);
+    return static_cast<float>(value);
 }
 
 int truncatedInteger(float value)
@@ -111,9 +52,9 @@ int truncatedInteger(float value)
     return static_cast<int>(value);
 }
 
-void scanMotionWords(std::string_view line, std::size_t pos, GCodeLineClass &result)
+void scanMotionWords(GCodeLexer &lexer, GCodeLineClass &result)
 {
-    for (ScannedWord word = scanWord(line, pos); word.letter; word = scanWord(line, pos)) {
+    for (GCodeToken word = lexer.next(); word.kind == GCodeToken::Word; word = lexer.next()) {
         const int axis = axisIndex(word.letter);
         if (axis >= 0)
             result.axes[axis] = GCodeAxisWord {word.text, filterValue(word.text)};
@@ -124,9 +65,9 @@ void scanMotionWords(std::string_view line, std::size_t pos, GCodeLineClass &res
     }
 }
 
-void scanWorkOffsetWords(std::string_view line, std::size_t pos, GCodeLineClass &result)
+void scanWorkOffsetWords(GCodeLexer &lexer, GCodeLineClass &result)
 {
-    for (ScannedWord word = scanWord(line, pos); word.letter; word = scanWord(line, pos)) {
+    for (GCodeToken word = lexer.next(); word.kind == GCodeToken::Word; word = lexer.next()) {
         const int axis = axisIndex(word.letter);
         if (axis >= 0)
             result.workOffsetAxes[axis] = filterValue(word.text);
@@ -139,17 +80,11 @@ void scanWorkOffsetWords(std::string_view line, std::size_t pos, GCodeLineClass 
 // ("G90 G0 X10", "N10 G1 X5"): an X, Y or Z letter outside comments is enough.
 bool carriesAxisWord(std::string_view line)
 {
-    bool inComment = false;
-    for (const char c : line) {
-        if (inComment) {
-            inComment = c != ')';
-            continue;
-        }
-        if (c == '(')
-            inComment = true;
-        else if (c == ';')
+    GCodeLexer lexer(line, kLetterRules);
+    for (GCodeToken token = lexer.next(); token.kind != GCodeToken::End; token = lexer.next()) {
+        if (token.kind == GCodeToken::LineComment)
             return false;
-        else if (axisIndex(upper(c)) >= 0)
+        if (token.kind == GCodeToken::Word && axisIndex(token.letter) >= 0)
             return true;
     }
     return false;
@@ -168,26 +103,26 @@ GCodeLineClass classifyGLine(std::string_view line, std::size_t pos)
     for (std::size_t i = pos; i < end; ++i)
         number = number * 10 + (line[i] - '0');
     result.gNumber = number;
+    GCodeLexer lexer(line, kFilterRules, end);
     switch (number) {
     case 0:
     case 1:
     case 2:
     case 3:
         result.kind = GCodeLineKind::Motion;
-        scanMotionWords(line, end, result);
+        scanMotionWords(lexer, result);
         break;
     case 10: {
-        std::size_t at = end;
-        const ScannedWord l = scanWord(line, at);
-        if (l.letter == 'L' && l.text == "2") {
+        const GCodeToken l = lexer.next();
+        if (l.kind == GCodeToken::Word && l.letter == 'L' && l.text == "2") {
             result.kind = GCodeLineKind::SetWorkOffset;
-            scanWorkOffsetWords(line, at, result);
+            scanWorkOffsetWords(lexer, result);
         }
         break;
     }
     case 53:
         result.kind = GCodeLineKind::MachineMotion;
-        scanMotionWords(line, end, result);
+        scanMotionWords(lexer, result);
         break;
     case 54:
     case 55:
@@ -217,19 +152,17 @@ GCodeLineClass classifyGLine(std::string_view line, std::size_t pos)
 
 GCodeLineClass classifyFirstWord(std::string_view line)
 {
-    const std::size_t pos = skipBlanks(line, 0);
-    if (pos >= line.size())
+    const GCodeToken first = GCodeLexer(line, kFilterRules).next();
+    if (first.kind != GCodeToken::Word && first.kind != GCodeToken::Other)
         return {};
-    const char first = line[pos];
-    if (first == ';' || first == '(' || first == '%')
-        return {};
-    if (axisIndex(upper(first)) >= 0 || first == '$') {
+    const char letter = upperLetter(first.letter);
+    if (axisIndex(letter) >= 0 || letter == '$') {
         GCodeLineClass result;
         result.resetsFilter = true;
         return result;
     }
-    if (upper(first) == 'G')
-        return classifyGLine(line, pos + 1);
+    if (letter == 'G')
+        return classifyGLine(line, first.position + 1);
     return {};
 }
 

@@ -1,5 +1,7 @@
 #include "gcode/estimator/GCodeTimeEstimator.h"
 
+#include "gcodecore/gcode/GCodeLexer.h"
+
 #include <utility>
 
 namespace rv {
@@ -13,21 +15,14 @@ void GCodeTimeEstimator::addText(const char *text, std::size_t length)
 {
     if (length == 0 || m_estimated)
         return;
-    const std::string_view all(text, length);
-    std::size_t from = 0;
-    while (from < all.size()) {
-        std::size_t end = all.find('\n', from);
-        if (end == std::string_view::npos)
-            end = all.size();
-        const std::string_view line = all.substr(from, end - from);
-        from = end + 1;
+    rvsvgcore::forEachLine(std::string_view(text, length), [this](std::string_view line) {
         if (line.empty())
-            continue;
+            return;
         if (!m_sectionMarker.empty() && line.find(m_sectionMarker) != std::string_view::npos)
             m_sectionStarts.push_back(m_moves.size());
         if (std::optional<EstimatorMove> move = parseLine(line))
             m_moves.push_back(*move);
-    }
+    });
 }
 
 TimeEstimate GCodeTimeEstimator::estimate()

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "gcodecore/SvgImage.h"
+#include "gcodecore/svg/SvgImage.h"
 #include "tracewright/svg/SVGBuilder.h"
 
 namespace {

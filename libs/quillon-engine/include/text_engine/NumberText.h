@@ -1,9 +1,10 @@
 #pragma once
 
-// Number text of the text engine: whatever the process locale, numbers are
+// Locale-independent number text: whatever the process locale, numbers are
 // written with "." as the decimal point and no grouping, and read the same
 // way. The writers keep the exact text of the C library's conversions in the
-// C locale.
+// C locale. The one implementation for the whole program: the G-code core's
+// number text is built on it.
 
 #include <cstddef>
 #include <locale.h>
@@ -23,6 +24,13 @@ struct NumberPrefix
     // Characters used, leading white space included; 0 means no number.
     std::size_t consumed = 0;
     // The C library reported overflow or underflow.
+    bool outOfRange = false;
+};
+
+struct FloatPrefix
+{
+    float value = 0.0f;
+    std::size_t consumed = 0;
     bool outOfRange = false;
 };
 
@@ -48,6 +56,11 @@ void appendFixed(std::string &out, double value);
 // "%f" (six decimals).
 std::string formatFloatDefault(double value);
 
+// Exactly "%.*f" with the given decimals, without the hook.
+void appendFixedDecimals(std::string &out, int decimals, double value);
+// Exactly "%.*g" (cut to 63 characters), without the hook or special cases.
+void appendGeneral(std::string &out, int precision, double value);
+
 // "5.000 Seconds", "10 Seconds", "1:00 (Minutes, seconds)" or
 // "1:00:00 (Hours, minutes, seconds)". The amount is in seconds, or in
 // milliseconds when `milliseconds` is non-zero.
@@ -64,6 +77,10 @@ NumberPrefix parseNumberPrefix(std::string_view text);
 // the "e". Overflow gives an infinity with outOfRange set; consumed 0 means
 // no number.
 NumberPrefix parseDecimalFast(std::string_view text);
+// The characters parseNumberPrefix takes, converted directly to single
+// precision; `outOfRange` when that conversion overflows or underflows.
+// Never throws.
+FloatPrefix parseFloatPrefix(std::string_view text);
 // Empty when there is no number or it is out of range; else the value, and
 // the characters used through `consumed` when it is given.
 std::optional<double> tryParseDouble(std::string_view text, std::size_t *consumed = nullptr);

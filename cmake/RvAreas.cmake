@@ -1,0 +1,160 @@
+# The program's areas and who may use whom. Each area's CMakeLists.txt
+# declares its library with rv_add_area(), naming the areas it uses; an area
+# may use only areas on lower floors, and the build refuses anything else.
+# The test "Layering.IncludesFollowTheAreas" checks the same for every
+# #include of every file in an area's folder.
+
+# From the ground up; the areas of one floor don't use each other (but for
+# the uses listed below). An area that doesn't exist yet keeps its place here.
+set(RV_AREA_FLOORS
+  "tracewright"
+  "quillon-engine|gcodecore"
+  "settings"
+  "tools"
+  "gcode|text|template"
+  "renderer|document|plotter"
+  "project|queue|imagetool|templateeditor"
+  "app")
+# Uses within one floor that the design makes, as "<area>><used area>": the
+# G-code core reads and writes its numbers with the text engine's number text;
+# the document controller and its pages hold the preview's curve grouping.
+set(RV_AREA_SIDE_USES "gcodecore>quillon-engine" "document>renderer")
+
+function(rv_area_floor area out)
+  set(floor 0)
+  foreach(areas IN LISTS RV_AREA_FLOORS)
+    string(REPLACE "|" ";" areas "${areas}")
+    if(area IN_LIST areas)
+      set(${out} ${floor} PARENT_SCOPE)
+      return()
+    endif()
+    math(EXPR floor "${floor} + 1")
+  endforeach()
+  message(FATAL_ERROR "Area '${area}' has no floor: place it in RV_AREA_FLOORS (cmake/RvAreas.cmake).")
+endfunction()
+
+# rv_add_area(<area> SOURCES <file>... [TARGET <library>] [SHARED] [QT_FREE]
+#             [INCLUDE_PREFIX <folder>] [USES <area>...]
+#             [LINKS <library>...] [PRIVATE_LINKS <library>...])
+#   Adds the area's library (rv_<area> unless TARGET names it) from sources
+#   in the calling folder and links it with the libraries of the areas it
+#   USES. An area under src/ is included as "<area>/File.h"; a library
+#   under libs/ names the folder of its public headers with INCLUDE_PREFIX.
+#   QT_FREE: the library and everything it links must do without Qt.
+#   Call it again with TARGET for a further library of the same area.
+function(rv_add_area area)
+  cmake_parse_arguments(ARG "SHARED;QT_FREE" "TARGET;INCLUDE_PREFIX" "SOURCES;USES;LINKS;PRIVATE_LINKS" ${ARGN})
+  if(NOT ARG_TARGET)
+    set(ARG_TARGET rv_${area})
+  endif()
+  set(kind STATIC)
+  if(ARG_SHARED)
+    set(kind SHARED)
+  endif()
+
+  rv_area_floor(${area} floor)
+  set(uses)
+  foreach(used IN LISTS ARG_USES)
+    rv_area_floor(${used} usedFloor)
+    if(NOT usedFloor LESS floor AND NOT "${area}>${used}" IN_LIST RV_AREA_SIDE_USES)
+      message(FATAL_ERROR "Area '${area}' may not use area '${used}': '${used}' is not below it "
+                          "(cmake/RvAreas.cmake).")
+    endif()
+    get_property(usedTargets GLOBAL PROPERTY RV_AREA_${used}_TARGETS)
+    if(NOT usedTargets)
+      message(FATAL_ERROR "Area '${area}' uses area '${used}', which has no library.")
+    endif()
+    # The area's first library is the one others link.
+    list(GET usedTargets 0 usedTarget)
+    list(APPEND uses ${usedTarget})
+  endforeach()
+
+  add_library(${ARG_TARGET} ${kind} ${ARG_SOURCES})
+  if(CMAKE_CURRENT_SOURCE_DIR MATCHES "^${RV_SOURCE_ROOT}/")
+    target_include_directories(${ARG_TARGET} PUBLIC ${RV_SOURCE_ROOT})
+  endif()
+  target_link_libraries(${ARG_TARGET} PUBLIC ${uses} ${ARG_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
+
+  get_property(known GLOBAL PROPERTY RV_AREAS)
+  if(NOT area IN_LIST known)
+    set_property(GLOBAL APPEND PROPERTY RV_AREAS ${area})
+    set(prefix ${area})
+    if(ARG_INCLUDE_PREFIX)
+      set(prefix ${ARG_INCLUDE_PREFIX})
+    endif()
+    set_property(GLOBAL PROPERTY RV_AREA_${area}_FOLDER ${CMAKE_CURRENT_SOURCE_DIR})
+    set_property(GLOBAL PROPERTY RV_AREA_${area}_PREFIX ${prefix})
+  endif()
+  set_property(GLOBAL APPEND PROPERTY RV_AREA_${area}_TARGETS ${ARG_TARGET})
+  set_property(GLOBAL APPEND PROPERTY RV_AREA_${area}_USES ${ARG_USES})
+  if(ARG_QT_FREE)
+    set_property(GLOBAL APPEND PROPERTY RV_QT_FREE_TARGETS ${ARG_TARGET})
+  endif()
+endfunction()
+
+# Every library a target links, directly or through others.
+function(rv_linked_libraries target out)
+  set(seen)
+  set(pending ${target})
+  while(pending)
+    list(POP_FRONT pending current)
+    if(current IN_LIST seen)
+      continue()
+    endif()
+    list(APPEND seen ${current})
+    if(NOT TARGET ${current})
+      continue()
+    endif()
+    get_target_property(aliased ${current} ALIASED_TARGET)
+    if(aliased)
+      list(APPEND pending ${aliased})
+    endif()
+    foreach(property LINK_LIBRARIES INTERFACE_LINK_LIBRARIES)
+      get_target_property(linked ${current} ${property})
+      if(linked)
+        foreach(library IN LISTS linked)
+          # $<LINK_ONLY:x> of a static library's private links.
+          string(REGEX REPLACE "^\\$<LINK_ONLY:(.*)>$" "\\1" library "${library}")
+          list(APPEND pending ${library})
+        endforeach()
+      endif()
+    endforeach()
+  endwhile()
+  list(REMOVE_ITEM seen ${target})
+  set(${out} ${seen} PARENT_SCOPE)
+endfunction()
+
+# Called once every area is declared: refuses Qt in a Qt-free library and
+# writes what the include test reads, one area a line:
+# <area>|<folder>|<include prefix>|<areas it may use, the ones it uses through others included>
+function(rv_finish_areas)
+  get_property(qtFree GLOBAL PROPERTY RV_QT_FREE_TARGETS)
+  foreach(target IN LISTS qtFree)
+    rv_linked_libraries(${target} linked)
+    foreach(library IN LISTS linked)
+      if(library MATCHES "^Qt[0-9]*::")
+        message(FATAL_ERROR "${target} must stay free of Qt but links ${library}.")
+      endif()
+    endforeach()
+  endforeach()
+
+  get_property(areas GLOBAL PROPERTY RV_AREAS)
+  set(table "")
+  foreach(area IN LISTS areas)
+    get_property(folder GLOBAL PROPERTY RV_AREA_${area}_FOLDER)
+    get_property(prefix GLOBAL PROPERTY RV_AREA_${area}_PREFIX)
+    set(allowed)
+    get_property(pending GLOBAL PROPERTY RV_AREA_${area}_USES)
+    while(pending)
+      list(POP_FRONT pending used)
+      if(NOT used IN_LIST allowed)
+        list(APPEND allowed ${used})
+        get_property(further GLOBAL PROPERTY RV_AREA_${used}_USES)
+        list(APPEND pending ${further})
+      endif()
+    endwhile()
+    list(JOIN allowed "," allowed)
+    string(APPEND table "${area}|${folder}|${prefix}|${allowed}\n")
+  endforeach()
+  file(WRITE ${CMAKE_BINARY_DIR}/rv_areas.txt "${table}")
+endfunction()

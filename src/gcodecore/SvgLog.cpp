@@ -1,3 +1,0 @@
-#include "gcodecore/SvgLog.h"
-
-Q_LOGGING_CATEGORY(logSvg, "rivvel.svg", QtDebugMsg)

@@ -1,0 +1,82 @@
+#include "gcodecore/paths/CoverGrid.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace rvsvgcore {
+
+CoverGrid CoverGrid::build(const std::vector<ClipItem> &items)
+{
+    CoverGrid grid;
+    grid.cellsPerSide = static_cast<int32_t>(std::floor(std::sqrt(static_cast<double>(items.size()))));
+    if (grid.cellsPerSide < 5)
+        grid.cellsPerSide = 4;
+    // Sized for the drawing: with the far-reaching mask in the extent every
+    // shape would share one cell. Boxes beyond the extent fall into the edge cells.
+    IntBox all;
+    for (const ClipItem &item : items) {
+        if (!item.isMask)
+            all.add(item.box);
+    }
+    if (all.isEmpty())
+        return grid;
+    const int64_t width = all.maxX - all.minX;
+    const int64_t height = all.maxY - all.minY;
+    const int64_t margin = std::max(width, height) / 1000;
+    grid.originX = all.minX - margin - 1;
+    grid.originY = all.minY - margin - 1;
+    grid.limitX = all.maxX + margin + 1;
+    grid.limitY = all.maxY + margin + 1;
+    grid.cellWidth = (width + 2 * margin + 2) / grid.cellsPerSide + 1;
+    grid.cellHeight = (height + 2 * margin + 2) / grid.cellsPerSide + 1;
+    for (std::size_t index = 0; index < items.size(); ++index)
+        grid.insert(index, items[index].box);
+    return grid;
+}
+
+template <typename Visit> void CoverGrid::forEachCell(const IntBox &box, Visit visit) const
+{
+    if (box.isEmpty())
+        return;
+    const auto cell = [&](int64_t offset, int64_t size) {
+        return std::clamp<int64_t>(offset / size, 0, cellsPerSide - 1);
+    };
+    const int64_t firstX = cell(box.minX - originX, cellWidth);
+    const int64_t lastX = cell(box.maxX - originX, cellWidth);
+    const int64_t firstY = cell(box.minY - originY, cellHeight);
+    const int64_t lastY = cell(box.maxY - originY, cellHeight);
+    for (int64_t cx = firstX; cx <= lastX; ++cx) {
+        for (int64_t cy = firstY; cy <= lastY; ++cy)
+            visit(static_cast<uint64_t>(cy + cx * cellsPerSide));
+    }
+}
+
+void CoverGrid::insert(std::size_t index, const IntBox &box)
+{
+    forEachCell(box, [&](uint64_t key) { cells[key].insert(index); });
+}
+
+void CoverGrid::remove(std::size_t index, const IntBox &box)
+{
+    forEachCell(box, [&](uint64_t key) {
+        const auto cell = cells.find(key);
+        if (cell != cells.end())
+            cell->second.erase(index);
+    });
+}
+
+std::vector<std::size_t> CoverGrid::candidates(const IntBox &box) const
+{
+    std::vector<std::size_t> found;
+    forEachCell(box, [&](uint64_t key) {
+        const auto cell = cells.find(key);
+        if (cell != cells.end())
+            found.insert(found.end(), cell->second.begin(), cell->second.end());
+    });
+    // Ascending, so the result never depends on the hash order.
+    std::sort(found.begin(), found.end());
+    found.erase(std::unique(found.begin(), found.end()), found.end());
+    return found;
+}
+
+}  // namespace rvsvgcore

@@ -1,0 +1,417 @@
+#include "gcodecore/paths/ShapeFlattening.h"
+
+#include "gcodecore/paths/CubicSegment.h"
+
+#include <algorithm>
+#include <array>
+#include <cmath>
+#include <limits>
+#include <numbers>
+
+namespace rvsvgcore {
+
+namespace {
+
+// Roots this close to a segment's ends don't split it.
+constexpr double kRootMargin = 0.001;
+// Gaps shorter than this between kept pieces are drawn through.
+constexpr float kBridgeDistance = 0.1f;
+// Clipped chains whose width + height stays below this are dropped as slivers.
+constexpr float kSliverSize = 0.3f;
+constexpr float kSliverCheckLimit = 3.0f * kSliverSize;
+constexpr float kClosedDistance = 0.05f;
+constexpr float kClosingSegmentSquared = 9e-6f;
+
+// Coordinates this close outside an edge are taken to lie on it.
+float snapTolerance(float a, float b)
+{
+    const float m = std::max(std::fabs(a), std::fabs(b));
+    const double spacing = static_cast<double>(std::nextafter(m, std::numeric_limits<float>::infinity()))
+        - static_cast<double>(m);
+    return static_cast<float>(32.0 * spacing);
+}
+
+struct Box
+{
+    float minX = std::numeric_limits<float>::infinity();
+    float minY = std::numeric_limits<float>::infinity();
+    float maxX = -std::numeric_limits<float>::infinity();
+    float maxY = -std::numeric_limits<float>::infinity();
+
+    void add(const CommandPoint &point)
+    {
+        minX = std::min(minX, point.x);
+        minY = std::min(minY, point.y);
+        maxX = std::max(maxX, point.x);
+        maxY = std::max(maxY, point.y);
+    }
+    float widthPlusHeight() const { return (maxX - minX) + (maxY - minY); }
+};
+
+struct ClipRectangle
+{
+    float minX, maxX, minY, maxY;
+    float epsX = snapTolerance(minX, maxX);
+    float epsY = snapTolerance(minY, maxY);
+
+    static float snap(float value, float low, float high, float eps)
+    {
+        if (value < low && low - value <= eps)
+            value = low;
+        if (value > high && value - high <= eps)
+            value = high;
+        return value;
+    }
+    CommandPoint snapped(const CommandPoint &point) const
+    {
+        return {snap(point.x, minX, maxX, epsX), snap(point.y, minY, maxY, epsY), false};
+    }
+    bool inWidened(const CommandPoint &point) const
+    {
+        return point.x >= minX - epsX && point.x <= maxX + epsX && point.y >= minY - epsY
+            && point.y <= maxY + epsY;
+    }
+    bool boxOutsideWidened(const Box &box) const
+    {
+        return box.maxX < minX - epsX || box.minX > maxX + epsX || box.maxY < minY - epsY
+            || box.minY > maxY + epsY;
+    }
+    bool boxInside(const Box &box) const
+    {
+        return minX <= box.minX && box.maxX <= maxX && minY <= box.minY && box.maxY <= maxY;
+    }
+    // All four points beyond the same widened edge.
+    bool segmentBeyondOneEdge(const CubicSegment &segment) const
+    {
+        const auto all = [&](auto test) { return std::all_of(segment.begin(), segment.end(), test); };
+        return all([&](const CommandPoint &p) { return p.x < minX - epsX; })
+            || all([&](const CommandPoint &p) { return p.x > maxX + epsX; })
+            || all([&](const CommandPoint &p) { return p.y < minY - epsY; })
+            || all([&](const CommandPoint &p) { return p.y > maxY + epsY; });
+    }
+};
+
+CommandPoint midpoint(const CubicSegment &segment)
+{
+    return splitCubic(segment, 0.5f)[0][3];
+}
+
+// Parameters strictly inside the segment where it crosses an edge, ascending.
+std::vector<double> edgeCrossings(const CubicSegment &segment, const ClipRectangle &rect)
+{
+    std::vector<double> crossings;
+    const auto solve = [&](const std::array<float, 4> &c, float edge) {
+        const double c0 = c[0], c1 = c[1], c2 = c[2], c3 = c[3];
+        const double a = -c0 + 3.0 * c1 - 3.0 * c2 + c3;
+        const double b = 3.0 * c0 - 6.0 * c1 + 3.0 * c2;
+        const double cc = -3.0 * c0 + 3.0 * c1;
+        const double d = c0 - edge;
+        for (const double t : cubicRootsInUnitInterval(a, b, cc, d)) {
+            if (t > kRootMargin && t < 1.0 - kRootMargin)
+                crossings.push_back(t);
+        }
+    };
+    const std::array<float, 4> xs {segment[0].x, segment[1].x, segment[2].x, segment[3].x};
+    const std::array<float, 4> ys {segment[0].y, segment[1].y, segment[2].y, segment[3].y};
+    solve(xs, rect.minX);
+    solve(xs, rect.maxX);
+    solve(ys, rect.minY);
+    solve(ys, rect.maxY);
+    std::sort(crossings.begin(), crossings.end());
+    return crossings;
+}
+
+// The segment cut at the crossings; pieces too short to matter are not made.
+std::vector<CubicSegment> splitAtCrossings(const CubicSegment &segment, const std::vector<double> &crossings)
+{
+    std::vector<CubicSegment> pieces;
+    CubicSegment remainder = segment;
+    double previous = 0.0;
+    for (const double t : crossings) {
+        if (t - previous >= kRootMargin) {
+            const float at = (static_cast<float>(t) - static_cast<float>(previous))
+                / (1.0f - static_cast<float>(previous));
+            const auto halves = splitCubic(remainder, at);
+            pieces.push_back(halves[0]);
+            remainder = halves[1];
+        }
+        previous = t;
+    }
+    if (1.0 - previous >= kRootMargin)
+        pieces.push_back(remainder);
+    return pieces;
+}
+
+// Writes finished chains into the result.
+class ChainWriter
+{
+public:
+    explicit ChainWriter(ExtractionResult &result)
+        : m_result(result)
+    { }
+
+    void finishWhole(const std::vector<CommandPoint> &chain)
+    {
+        if (chain.size() >= 4)
+            append(chain);
+    }
+
+    void finishClipped(const std::vector<CommandPoint> &chain)
+    {
+        if (chain.size() < 4 || isSliver(chain))
+            return;
+        append(chain);
+    }
+
+private:
+    static bool isSliver(const std::vector<CommandPoint> &chain)
+    {
+        Box controls;
+        for (const CommandPoint &point : chain)
+            controls.add(point);
+        const float size = controls.widthPlusHeight();
+        if (size < kSliverSize)
+            return true;
+        if (size >= kSliverCheckLimit)
+            return false;
+        // Control points can reach far beyond a small curve: measure the curve.
+        Box curve;
+        curve.add(chain.front());
+        curve.add(chain.back());
+        for (std::size_t i = 0; i + 3 < chain.size(); i += 3) {
+            const CommandPoint &p0 = chain[i];
+            const CommandPoint &c1 = chain[i + 1];
+            const CommandPoint &c2 = chain[i + 2];
+            const CommandPoint &p1 = chain[i + 3];
+            curve.add({(p0.x + 3.0f * c1.x + 3.0f * c2.x + p1.x) / 8.0f,
+                (p0.y + 3.0f * c1.y + 3.0f * c2.y + p1.y) / 8.0f, false});
+        }
+        return curve.widthPlusHeight() < kSliverSize;
+    }
+
+    static bool endsMeet(const std::vector<CommandPoint> &chain)
+    {
+        return std::fabs(chain.front().x - chain.back().x) < kClosedDistance
+            && std::fabs(chain.front().y - chain.back().y) < kClosedDistance;
+    }
+
+    // A closing segment that goes nowhere would only add a zero-length move.
+    static bool endsInDegenerateSegment(const std::vector<CommandPoint> &chain)
+    {
+        const CommandPoint &first = chain.front();
+        return std::all_of(chain.end() - 4, chain.end(), [&](const CommandPoint &point) {
+            const float dx = point.x - first.x;
+            const float dy = point.y - first.y;
+            return dx * dx + dy * dy <= kClosingSegmentSquared;
+        });
+    }
+
+    void append(const std::vector<CommandPoint> &chain)
+    {
+        PointList list;
+        list.closed = endsMeet(chain);
+        std::size_t count = chain.size();
+        if (list.closed && count > 4 && endsInDegenerateSegment(chain))
+            count -= 3;
+        list.points.reserve(count * 2);
+        for (std::size_t i = 0; i < count; ++i) {
+            list.points.push_back(chain[i].x);
+            list.points.push_back(chain[i].y);
+        }
+        m_result.paths.push_back(makeWorkingPath(list, m_result.pointLists.size()));
+        m_result.pointLists.push_back(std::move(list));
+    }
+
+    ExtractionResult &m_result;
+};
+
+// Cuts one path segment by segment, bridging short gaps between kept pieces.
+class PathClipper
+{
+public:
+    PathClipper(const ClipRectangle &rect, ChainWriter &writer)
+        : m_rect(rect)
+        , m_writer(writer)
+    { }
+
+    void addSegment(const CubicSegment &segment)
+    {
+        if (std::all_of(
+                segment.begin(), segment.end(), [&](const CommandPoint &p) { return m_rect.inWidened(p); })) {
+            keep(segment);
+            return;
+        }
+        if (m_rect.segmentBeyondOneEdge(segment)) {
+            drop();
+            return;
+        }
+        const std::vector<double> crossings = edgeCrossings(segment, m_rect);
+        if (crossings.empty()) {
+            keepIfMidpointInside(segment);
+            return;
+        }
+        for (const CubicSegment &piece : splitAtCrossings(segment, crossings))
+            keepIfMidpointInside(piece);
+    }
+
+    void finish()
+    {
+        m_writer.finishClipped(m_chain);
+        m_chain.clear();
+    }
+
+private:
+    void keepIfMidpointInside(const CubicSegment &segment)
+    {
+        if (m_rect.inWidened(midpoint(segment)))
+            keep(segment);
+        else
+            drop();
+    }
+
+    void drop()
+    {
+        if (!m_chain.empty())
+            m_gap = true;
+    }
+
+    void keep(const CubicSegment &segment)
+    {
+        if (m_gap && !m_chain.empty()) {
+            const CommandPoint start = m_rect.snapped(segment[0]);
+            const CommandPoint last = m_chain.back();
+            const float dx = start.x - last.x;
+            const float dy = start.y - last.y;
+            if (dx * dx + dy * dy < kBridgeDistance * kBridgeDistance)
+                m_chain.insert(m_chain.end(), {last, start, start});
+            else
+                finish();
+        }
+        m_gap = false;
+        for (std::size_t i = m_chain.empty() ? 0 : 1; i < segment.size(); ++i)
+            m_chain.push_back(m_rect.snapped(segment[i]));
+    }
+
+    const ClipRectangle &m_rect;
+    ChainWriter &m_writer;
+    std::vector<CommandPoint> m_chain;
+    bool m_gap = false;
+};
+
+CommandPoint pathPoint(const NSVGpath &path, int index, const MachineTransform &transform)
+{
+    return transform.apply(path.pts[2 * index], path.pts[2 * index + 1]);
+}
+
+Box transformedBounds(const NSVGpath &path, const MachineTransform &transform)
+{
+    const float *b = path.bounds;
+    Box box;
+    for (const CommandPoint &corner : {transform.apply(b[0], b[1]), transform.apply(b[2], b[1]),
+             transform.apply(b[2], b[3]), transform.apply(b[0], b[3])})
+        box.add(corner);
+    return box;
+}
+
+void flattenPath(
+    const NSVGpath &path, const MachineTransform &transform, const ClipRectangle &rect, ChainWriter &writer)
+{
+    if (!path.pts || path.npts < 4)
+        return;
+    const Box box = transformedBounds(path, transform);
+    if (rect.boxOutsideWidened(box))
+        return;
+    if (rect.boxInside(box)) {
+        std::vector<CommandPoint> chain;
+        chain.reserve(static_cast<std::size_t>(path.npts));
+        for (int i = 0; i < path.npts; ++i)
+            chain.push_back(rect.snapped(pathPoint(path, i, transform)));
+        writer.finishWhole(chain);
+        return;
+    }
+    PathClipper clipper(rect, writer);
+    const int segments = (path.npts - 1) / 3;
+    for (int k = 0; k < segments; ++k) {
+        clipper.addSegment({pathPoint(path, 3 * k, transform), pathPoint(path, 3 * k + 1, transform),
+            pathPoint(path, 3 * k + 2, transform), pathPoint(path, 3 * k + 3, transform)});
+    }
+    clipper.finish();
+}
+
+void addRoot(std::vector<double> &roots, double t)
+{
+    constexpr double kSlack = 1e-10;
+    if (t >= -kSlack && t <= 1.0 + kSlack)
+        roots.push_back(std::clamp(t, 0.0, 1.0));
+}
+
+void addQuadraticRoots(std::vector<double> &roots, double b, double c, double d)
+{
+    constexpr double kZero = 1e-12;
+    if (std::fabs(b) < kZero) {
+        if (std::fabs(c) >= kZero)
+            addRoot(roots, -d / c);
+        return;
+    }
+    const double discriminant = c * c - 4.0 * b * d;
+    if (discriminant < 0.0)
+        return;
+    const double root = std::sqrt(discriminant);
+    addRoot(roots, (root - c) / (2.0 * b));
+    addRoot(roots, (-c - root) / (2.0 * b));
+}
+
+}  // namespace
+
+std::vector<double> cubicRootsInUnitInterval(double a, double b, double c, double d)
+{
+    constexpr double kZero = 1e-12;
+    std::vector<double> roots;
+    if (std::fabs(a) < kZero) {
+        addQuadraticRoots(roots, b, c, d);
+        std::sort(roots.begin(), roots.end());
+        return roots;
+    }
+    const double p = c / a - b * b / (3.0 * a * a);
+    const double q = (2.0 * b * b * b / (a * a * a) - 9.0 * b * c / (a * a) + 27.0 * d / a) / 27.0;
+    const double discriminant = q * q / 4.0 + p * p * p / 27.0;
+    const double shift = -b / (3.0 * a);
+    if (discriminant > 1e-8) {
+        const double root = std::sqrt(discriminant);
+        addRoot(roots, std::cbrt(-q / 2.0 + root) + std::cbrt(-q / 2.0 - root) + shift);
+    } else if (std::fabs(p) < kZero && std::fabs(q) < kZero) {
+        addRoot(roots, std::cbrt(-d / a));
+    } else {
+        // Slightly positive discriminants (up to the threshold above) count as
+        // zero here: their square roots would be NaN and lose a real crossing.
+        const double nonPositive = std::min(discriminant, 0.0);
+        const double rho = std::cbrt(std::sqrt(q * q / 4.0 - nonPositive));
+        const double phi = std::atan2(std::sqrt(-nonPositive), -q / 2.0) / 3.0;
+        const double sqrt3 = std::numbers::sqrt3;
+        addRoot(roots, 2.0 * rho * std::cos(phi) + shift);
+        addRoot(roots, shift - rho * (std::cos(phi) + sqrt3 * std::sin(phi)));
+        addRoot(roots, shift - rho * (std::cos(phi) - sqrt3 * std::sin(phi)));
+    }
+    std::sort(roots.begin(), roots.end());
+    return roots;
+}
+
+void flattenShapes(ExtractionResult &result, const std::vector<const NSVGshape *> &shapes,
+    const MachineTransform &transform, float minX, float maxX, float minY, float maxY)
+{
+    result = ExtractionResult {};
+    const bool finite
+        = std::isfinite(minX) && std::isfinite(maxX) && std::isfinite(minY) && std::isfinite(maxY);
+    if (!finite || maxX < minX || maxY < minY)
+        return;
+    const ClipRectangle rect {minX, maxX, minY, maxY};
+    ChainWriter writer(result);
+    for (const NSVGshape *shape : shapes) {
+        if (!shape)
+            continue;
+        for (const NSVGpath *path = shape->paths; path; path = path->next)
+            flattenPath(*path, transform, rect, writer);
+    }
+}
+
+}  // namespace rvsvgcore

@@ -1,0 +1,441 @@
+#include "gcodecore/svg/SvgElements.h"
+
+#include "gcodecore/svg/SvgBasicShapes.h"
+#include "gcodecore/svg/SvgColors.h"
+#include "gcodecore/svg/SvgPathData.h"
+#include "gcodecore/svg/SvgText.h"
+#include "gcodecore/svg/SvgUses.h"
+#include "gcodecore/svg/SvgValues.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace rvsvgcore::svgparse {
+
+namespace {
+
+constexpr const char *kSvgNamespaceUri = "http://www.w3.org/2000/svg";
+constexpr size_t kMaxStyleFieldLength = 511;
+
+float clampedUnit(const char *value)
+{
+    return std::clamp(nsvgAtof(value), 0.0f, 1.0f);
+}
+
+void markLayer(SvgParseContext &p, NSVGattrib &attr)
+{
+    if (!attr.isLayer)
+        ++p.layerCount;
+    attr.isLayer = 1;
+    attr.layerId = p.groupCounter;
+    p.hasLayers = true;
+}
+
+void applyLabel(SvgParseContext &p, NSVGattrib &attr, const char *value)
+{
+    copyField(attr.label, sizeof(attr.label), value);
+    attr.skip = value[0] == '%';
+    if (!attr.skip)
+        p.names[p.groupCounter] = attr.label;
+}
+
+void applyDataName(SvgParseContext &p, NSVGattrib &attr, const char *value)
+{
+    // The label is inherited, so a data-name below a labelled group names nothing.
+    if (attr.label[0] == '\0')
+        applyLabel(p, attr, value);
+    if (attr.isLayer)
+        return;
+    attr.isLayer = 1;
+    if (attr.layerId == 0)
+        attr.layerId = p.groupCounter;
+    p.hasLayers = true;
+}
+
+// Trims blanks and ":" on both sides of [begin, end) and copies at most
+// kMaxStyleFieldLength characters into field.
+void copyStyleField(char *field, const char *begin, const char *end)
+{
+    while (begin < end && (isSvgSpace(*begin) || *begin == ':'))
+        ++begin;
+    while (end > begin && (isSvgSpace(end[-1]) || end[-1] == ':'))
+        --end;
+    const size_t length = std::min(static_cast<size_t>(end - begin), kMaxStyleFieldLength);
+    std::memcpy(field, begin, length);
+    field[length] = '\0';
+}
+
+void parseStyleDeclaration(SvgParseContext &p, const char *begin, const char *end)
+{
+    while (begin < end && isSvgSpace(*begin))
+        ++begin;
+    while (end > begin && isSvgSpace(end[-1]))
+        --end;
+    if (begin == end)
+        return;
+    const char *colon = static_cast<const char *>(std::memchr(begin, ':', static_cast<size_t>(end - begin)));
+    const char *nameEnd = colon ? colon : end;
+    char name[kMaxStyleFieldLength + 1];
+    char value[kMaxStyleFieldLength + 1];
+    copyStyleField(name, begin, nameEnd);
+    copyStyleField(value, colon ? colon + 1 : end, end);
+    nsvgParseAttr(p, name, value);
+}
+
+void readViewBox(SvgParseContext &p, const char *s)
+{
+    float *fields[4] = {&p.viewMinX, &p.viewMinY, &p.viewWidth, &p.viewHeight};
+    for (float *field : fields) {
+        while (isSvgSpace(*s) || *s == ',' || *s == '%')
+            ++s;
+        const char *next = nsvgReadNumber(s, *field);
+        if (next == s)
+            return;
+        s = next;
+    }
+}
+
+void readAspectRatio(SvgParseContext &p, const char *value)
+{
+    if (std::strstr(value, "none")) {
+        p.alignType = 0;
+        return;
+    }
+    if (std::strstr(value, "xMin"))
+        p.alignX = 0;
+    else if (std::strstr(value, "xMid"))
+        p.alignX = 1;
+    else if (std::strstr(value, "xMax"))
+        p.alignX = 2;
+    // The standard spells the vertical part "YMid"; the lower-case spelling
+    // stays accepted.
+    if (std::strstr(value, "YMin") || std::strstr(value, "yMin"))
+        p.alignY = 0;
+    else if (std::strstr(value, "YMid") || std::strstr(value, "yMid"))
+        p.alignY = 1;
+    else if (std::strstr(value, "YMax") || std::strstr(value, "yMax"))
+        p.alignY = 2;
+    p.alignType = std::strstr(value, "slice") ? 2 : 1;
+}
+
+void nsvgParseSVG(SvgParseContext &p, const char **attributes)
+{
+    applyAttributes(p, attributes, [&p](const char *name, const char *value) {
+        // A percentage of the document size reads 0.
+        if (equals(name, "width"))
+            p.image->width = nsvgParseCoordinate(value, 0.0f, 0.0f, p.dpi);
+        else if (equals(name, "height"))
+            p.image->height = nsvgParseCoordinate(value, 0.0f, 0.0f, p.dpi);
+        else if (equals(name, "viewBox"))
+            readViewBox(p, value);
+        else if (equals(name, "preserveAspectRatio"))
+            readAspectRatio(p, value);
+    });
+}
+
+bool nsvgIsVisible(SvgParseContext &p, const char **attributes)
+{
+    if (p.inDefs || p.inSymbol)
+        return false;
+    p.pushAttr();
+    for (int i = 0; attributes[i]; i += 2) {
+        if (equals(attributes[i], "style") || equals(attributes[i], "display"))
+            nsvgParseAttr(p, attributes[i], attributes[i + 1]);
+    }
+    const bool visible = p.top().visible != 0;
+    p.popAttr();
+    return visible;
+}
+
+void startSymbol(SvgParseContext &p, const char **attributes)
+{
+    p.inSymbol = true;
+    p.pushAttr();
+    nsvgParseLayerAttrs(p, attributes);
+    nsvgParseSymbol(p, attributes);
+    NSVGattrib &attr = p.top();
+    attr.hidden = 0;
+    copyField(p.symbolId, sizeof(p.symbolId), attr.id);
+    if (p.symbolId[0] != '\0')
+        p.symbolMembers[p.symbolId].clear();
+}
+
+using ElementHandler = void (*)(SvgParseContext &, const char **);
+
+struct DrawableElement
+{
+    const char *name;
+    ElementHandler build;
+};
+
+constexpr DrawableElement kDrawableElements[] = {
+    {"path", nsvgParsePath},
+    {"rect", nsvgParseRect},
+    {"circle", nsvgParseCircle},
+    {"ellipse", nsvgParseEllipse},
+    {"line", nsvgParseLine},
+    {"polyline", [](SvgParseContext &p, const char **attributes) { nsvgParsePoly(p, attributes, false); }},
+    {"polygon", [](SvgParseContext &p, const char **attributes) { nsvgParsePoly(p, attributes, true); }},
+    {"use", addUse},
+};
+
+void registerSvgPrefixes(SvgParseContext &p, const char **attributes)
+{
+    for (int i = 0; attributes[i]; i += 2) {
+        const char *name = attributes[i];
+        if (std::strncmp(name, "xmlns:", 6) != 0 || !equals(attributes[i + 1], kSvgNamespaceUri))
+            continue;
+        const std::string_view prefix(name + 6);
+        if (prefix.empty() || prefix.size() > kMaxNamespacePrefixLength)
+            continue;
+        const auto known = p.svgPrefixes + p.svgPrefixCount;
+        if (std::find(p.svgPrefixes, known, prefix) != known || p.svgPrefixCount == kMaxNamespacePrefixes)
+            continue;
+        p.svgPrefixes[p.svgPrefixCount++] = prefix;
+    }
+}
+
+const char *withoutSvgPrefix(const SvgParseContext &p, const char *name)
+{
+    const char *colon = std::strchr(name, ':');
+    if (!colon)
+        return name;
+    const std::string_view prefix(name, static_cast<size_t>(colon - name));
+    for (int i = 0; i < p.svgPrefixCount; ++i) {
+        if (p.svgPrefixes[i] == prefix)
+            return colon + 1;
+    }
+    return name;
+}
+
+}  // namespace
+
+bool nsvgParseAttr(SvgParseContext &p, const char *name, const char *value)
+{
+    NSVGattrib &attr = p.top();
+    if (equals(name, "style")) {
+        nsvgParseStyle(p, value);
+    } else if (equals(name, "display")) {
+        if (equals(value, "none")) {
+            attr.visible = 0;
+            attr.ownDisplayNone = 1;
+            attr.hidden = 1;
+        }
+    } else if (equals(name, "data-name")) {
+        applyDataName(p, attr, value);
+    } else if (equals(name, "fill")) {
+        attr.hasFill = !equals(value, "none");
+        if (attr.hasFill)
+            attr.fillColor = nsvgParseColor(value);
+    } else if (equals(name, "fill-opacity")) {
+        attr.fillOpacity = clampedUnit(value);
+    } else if (equals(name, "fill-rule")) {
+        attr.fillRule = nsvgParseFillRule(value);
+    } else if (equals(name, "transform")) {
+        // Members of a symbol keep only the transform inherited from outside it.
+        if (p.inSymbol)
+            return false;
+        float own[6];
+        nsvgParseTransform(own, value);
+        nsvgXformPremultiply(attr.xform, own);
+    } else if (equals(name, "href") || equals(name, "xlink:href")) {
+        copyField(attr.href, sizeof(attr.href), value[0] == '#' ? value + 1 : value);
+    } else if (equals(name, "id")) {
+        copyField(attr.id, sizeof(attr.id), value);
+    } else if (equals(name, "inkscape:groupmode")) {
+        markLayer(p, attr);
+    } else if (equals(name, "inkscape:label")) {
+        applyLabel(p, attr, value);
+    } else if (equals(name, "opacity")) {
+        attr.opacity = clampedUnit(value);
+    } else if (equals(name, "stroke")) {
+        attr.hasStroke = !equals(value, "none");
+        if (attr.hasStroke && !equals(value, "inherit"))
+            attr.strokeColor = nsvgParseColor(value);
+    } else if (equals(name, "stroke-width")) {
+        if (!equals(value, "inherit"))
+            attr.strokeWidth = nsvgReadLength(p, value, LengthAxis::Diagonal);
+    } else if (equals(name, "stroke-opacity")) {
+        attr.strokeOpacity = clampedUnit(value);
+    } else {
+        return false;
+    }
+    return true;
+}
+
+float nsvgReadLength(const SvgParseContext &p, const char *value, LengthAxis axis)
+{
+    switch (axis) {
+    case LengthAxis::X:
+        return nsvgParseCoordinate(value, p.viewMinX, p.viewWidth, p.dpi);
+    case LengthAxis::Y:
+        return nsvgParseCoordinate(value, p.viewMinY, p.viewHeight, p.dpi);
+    case LengthAxis::Width:
+        return nsvgParseCoordinate(value, 0.0f, p.viewWidth, p.dpi);
+    case LengthAxis::Height:
+        return nsvgParseCoordinate(value, 0.0f, p.viewHeight, p.dpi);
+    case LengthAxis::Diagonal:
+        break;
+    }
+    const float diagonal = std::sqrt(p.viewWidth * p.viewWidth + p.viewHeight * p.viewHeight) / 1.4142135f;
+    return nsvgParseCoordinate(value, 0.0f, diagonal, p.dpi);
+}
+
+void applyAttributes(
+    SvgParseContext &p, const char **attributes, std::initializer_list<LengthAttribute> lengths)
+{
+    applyAttributes(p, attributes, [&](const char *name, const char *value) {
+        for (const LengthAttribute &length : lengths) {
+            if (equals(name, length.name)) {
+                *length.target = nsvgReadLength(p, value, length.axis);
+                return;
+            }
+        }
+    });
+}
+
+void nsvgParseStyle(SvgParseContext &p, const char *text)
+{
+    while (*text) {
+        const char *end = text;
+        while (*end && *end != ';')
+            ++end;
+        parseStyleDeclaration(p, text, end);
+        text = *end ? end + 1 : end;
+    }
+}
+
+void nsvgParseLayerAttrs(SvgParseContext &p, const char **attributes)
+{
+    bool marksLayer = false;
+    for (int i = 0; attributes[i]; i += 2)
+        marksLayer
+            = marksLayer || equals(attributes[i], "inkscape:groupmode") || equals(attributes[i], "data-name");
+    for (int i = 0; attributes[i]; i += 2) {
+        const char *name = attributes[i];
+        if (!marksLayer && (equals(name, "inkscape:label") || equals(name, "data-name")))
+            continue;
+        nsvgParseAttr(p, name, attributes[i + 1]);
+    }
+}
+
+void nsvgAddShape(SvgParseContext &p)
+{
+    if (!p.plist)
+        return;
+    NSVGpath *paths = p.plist;
+    p.plist = nullptr;
+    p.plistTail = nullptr;
+    ShapePtr shape(nsvgAllocShape());
+    if (!shape) {
+        nsvgFreePaths(paths);
+        return;
+    }
+    const NSVGattrib &attr = p.top();
+    std::memcpy(shape->id, attr.id, sizeof(shape->id));
+    std::memcpy(shape->xform, attr.xform, sizeof(shape->xform));
+    const float *t = attr.xform;
+    const float scale = (std::sqrt(t[0] * t[0] + t[2] * t[2]) + std::sqrt(t[1] * t[1] + t[3] * t[3])) / 2.0f;
+    shape->strokeWidth = attr.strokeWidth * scale;
+    shape->fillRule = attr.fillRule;
+    shape->opacity = attr.opacity;
+    shape->groupNumber = p.groupCounter;
+    setPaints(*shape, attr);
+    shape->layerId = attr.isLayer ? attr.layerId : ~p.layerCount;
+    shape->paths = paths;
+    for (NSVGpath *path = paths; path; path = path->next) {
+        shape->lastPath = path;
+        const bool first = path == paths;
+        shape->bounds[0] = first ? path->bounds[0] : std::min(shape->bounds[0], path->bounds[0]);
+        shape->bounds[1] = first ? path->bounds[1] : std::min(shape->bounds[1], path->bounds[1]);
+        shape->bounds[2] = first ? path->bounds[2] : std::max(shape->bounds[2], path->bounds[2]);
+        shape->bounds[3] = first ? path->bounds[3] : std::max(shape->bounds[3], path->bounds[3]);
+    }
+
+    if (p.inSymbol) {
+        shape->visible = 1;
+        p.sideList.push_back(shape.get());
+        NSVGshape *member = shape.release();
+        const auto members = p.symbolMembers.find(p.symbolId);
+        if (!attr.hidden && p.symbolId[0] != '\0' && members != p.symbolMembers.end())
+            members->second.push_back(member);
+        return;
+    }
+    if (attr.id[0] != '\0')
+        p.idMap.insert_or_assign(std::string_view(shape->id), shape.get());
+    if (p.inDefs || !attr.visible) {
+        // Drawn only through use; own display none can't even be used.
+        shape->visible = attr.ownDisplayNone ? 0 : 1;
+        p.sideList.push_back(shape.get());
+        shape.release();
+        return;
+    }
+    shape->visible = 1;
+    addShapeKeys(*p.image, *shape);
+    appendToImage(p, shape.release());
+}
+
+void nsvgStartElement(void *context, const char *element, const char **attributes)
+{
+    SvgParseContext &p = *static_cast<SvgParseContext *>(context);
+    registerSvgPrefixes(p, attributes);
+    const char *name = withoutSvgPrefix(p, element);
+
+    if (equals(name, "g")) {
+        const bool hadLayers = p.hasLayers;
+        const bool insideSkipped = p.skipDepth > 0;
+        ++p.groupCounter;
+        p.pushAttr();
+        nsvgParseLayerAttrs(p, attributes);
+        if (p.top().skip)
+            ++p.skipDepth;
+        // A layer that is not drawn leaves no notice either.
+        if (insideSkipped || p.top().skip)
+            p.hasLayers = hadLayers;
+        return;
+    }
+    if (p.skipDepth > 0)
+        return;
+    for (const DrawableElement &drawable : kDrawableElements) {
+        if (equals(name, drawable.name)) {
+            p.pushAttr();
+            drawable.build(p, attributes);
+            p.popAttr();
+            return;
+        }
+    }
+    if (equals(name, "defs")) {
+        p.inDefs = true;
+    } else if (equals(name, "svg")) {
+        nsvgParseSVG(p, attributes);
+    } else if (equals(name, "symbol")) {
+        startSymbol(p, attributes);
+    } else if (equals(name, "image") || equals(name, "text")) {
+        if (nsvgIsVisible(p, attributes))
+            p.image->flags |= equals(name, "image") ? NSVG_FLAG_HAS_IMAGE : NSVG_FLAG_HAS_TEXT;
+    }
+}
+
+void nsvgEndElement(void *context, const char *element)
+{
+    SvgParseContext &p = *static_cast<SvgParseContext *>(context);
+    const char *name = withoutSvgPrefix(p, element);
+    if (equals(name, "g")) {
+        if (p.top().skip && p.skipDepth > 0)
+            --p.skipDepth;
+        p.popAttr();
+        return;
+    }
+    if (p.skipDepth > 0)
+        return;
+    if (equals(name, "defs")) {
+        p.inDefs = false;
+    } else if (equals(name, "symbol")) {
+        p.inSymbol = false;
+        p.symbolId[0] = '\0';
+        p.popAttr();
+    }
+}
+
+}  // namespace rvsvgcore::svgparse

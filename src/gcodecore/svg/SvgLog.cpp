@@ -1,0 +1,3 @@
+#include "gcodecore/svg/SvgLog.h"
+
+Q_LOGGING_CATEGORY(logSvg, "rivvel.svg", QtDebugMsg)

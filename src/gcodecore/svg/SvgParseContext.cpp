@@ -1,0 +1,106 @@
+#include "gcodecore/svg/SvgParseContext.h"
+
+#include "gcodecore/svg/SvgValues.h"
+
+#include <cstdlib>
+#include <cstring>
+
+namespace rvsvgcore::svgparse {
+
+PointBuffer::~PointBuffer()
+{
+    std::free(pts);
+}
+
+SvgParseContext::SvgParseContext(NSVGimage *image, float dpi, const CopyBudget &budget)
+    : image(image)
+    , dpi(dpi)
+    , budget(budget)
+{
+    std::memset(attrs, 0, sizeof(attrs));
+    NSVGattrib &base = attrs[0];
+    nsvgXformIdentity(base.xform);
+    base.opacity = 1.0f;
+    base.fillOpacity = 1.0f;
+    base.strokeOpacity = 1.0f;
+    base.strokeWidth = 1.0f;
+    base.hasFill = 1;
+    base.visible = 1;
+}
+
+SvgParseContext::~SvgParseContext()
+{
+    nsvgFreePaths(plist);
+    for (NSVGshape *shape : sideList)
+        nsvgFreeShape(shape);
+}
+
+void SvgParseContext::pushAttr()
+{
+    if (attrHead >= kAttribStackSize - 1) {
+        ++skippedPushes;
+        return;
+    }
+    attrs[attrHead + 1] = attrs[attrHead];
+    ++attrHead;
+    attrs[attrHead].ownDisplayNone = 0;
+}
+
+void SvgParseContext::popAttr()
+{
+    if (skippedPushes > 0) {
+        --skippedPushes;
+        return;
+    }
+    if (attrHead > 0)
+        --attrHead;
+}
+
+void copyField(char *field, size_t size, const char *text)
+{
+    const size_t length = strnlen(text, size - 1);
+    std::memcpy(field, text, length);
+    field[length] = '\0';
+}
+
+namespace {
+
+uint32_t paintColor(float opacity, uint32_t rgb)
+{
+    return static_cast<uint32_t>(opacity * 255.0f) << 24 | rgb;
+}
+
+}  // namespace
+
+void setPaints(NSVGshape &shape, const NSVGattrib &attr)
+{
+    if (attr.hasFill) {
+        shape.fill.type = NSVG_PAINT_COLOR;
+        shape.fill.color = paintColor(attr.fillOpacity, attr.fillColor);
+    }
+    if (attr.hasStroke) {
+        shape.stroke.type = NSVG_PAINT_COLOR;
+        shape.stroke.color = paintColor(attr.strokeOpacity, attr.strokeColor);
+    }
+}
+
+void addShapeKeys(NSVGimage &image, const NSVGshape &shape)
+{
+    image.strokeColors->insert(static_cast<int32_t>(shape.stroke.color));
+    image.groupNumbers->insert(shape.groupNumber);
+    image.layerIds->insert(shape.layerId);
+}
+
+void appendToImage(SvgParseContext &p, NSVGshape *shape)
+{
+    shape->prev = p.shapesTail;
+    shape->next = nullptr;
+    if (p.shapesTail)
+        p.shapesTail->next = shape;
+    else
+        p.image->shapes = shape;
+    p.shapesTail = shape;
+    shape->index = p.shapeCounter++;
+}
+
+}  // namespace rvsvgcore::svgparse

@@ -1,0 +1,144 @@
+#pragma once
+
+// State of one nsvgParse call: the stack of inherited attribute states, the
+// point buffer of the outline being built and the bookkeeping that symbol and
+// use resolution needs after the scan.
+
+#include "gcodecore/svg/SvgImage.h"
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+namespace rvsvgcore::svgparse {
+
+constexpr int kAttribStackSize = 128;
+constexpr int kMaxNamespacePrefixes = 4;
+constexpr size_t kMaxNamespacePrefixLength = 31;
+constexpr size_t kIdSize = 64;
+
+// Budget of use expansion per parse: outside documents (templates, merge
+// links) must not be able to grow a parse without bound.
+struct CopyBudget
+{
+    int64_t maxShapes = 1'000'000;
+    int64_t maxPoints = 50'000'000;
+    // Expansions that copy nothing (symbols of nothing but uses) still cost time.
+    int64_t maxReferences = 2'000'000;
+};
+
+// Attribute state of one open element.
+struct NSVGattrib
+{
+    char id[kIdSize];
+    float xform[6];
+    float useWidth, useHeight;
+    uint32_t fillColor, strokeColor;  // 0xRRGGBB
+    float opacity, fillOpacity, strokeOpacity, strokeWidth;
+    uint8_t fillRule, hasFill, hasStroke, visible, ownDisplayNone, hidden;
+    char href[kIdSize];
+    uint8_t isLayer;
+    char label[kIdSize];
+    uint8_t skip;
+    int32_t layerId;
+};
+
+struct StringHash
+{
+    using is_transparent = void;
+    size_t operator()(std::string_view text) const { return std::hash<std::string_view> {}(text); }
+};
+
+struct ShapeFree
+{
+    void operator()(NSVGshape *shape) const { nsvgFreeShape(shape); }
+};
+using ShapePtr = std::unique_ptr<NSVGshape, ShapeFree>;
+
+// x, y pairs of the subpath being built; the capacity doubles from 8 points.
+struct PointBuffer
+{
+    float *pts = nullptr;
+    int count = 0;
+    int capacity = 0;
+
+    PointBuffer() = default;
+    PointBuffer(const PointBuffer &) = delete;
+    PointBuffer &operator=(const PointBuffer &) = delete;
+    ~PointBuffer();
+};
+
+struct SvgParseContext
+{
+    SvgParseContext(NSVGimage *image, float dpi, const CopyBudget &budget);
+    SvgParseContext(const SvgParseContext &) = delete;
+    SvgParseContext &operator=(const SvgParseContext &) = delete;
+    // Releases everything the parse still owns (pending paths, side-list shapes).
+    ~SvgParseContext();
+
+    NSVGattrib &top() { return attrs[attrHead]; }
+    void pushAttr();
+    void popAttr();
+
+    NSVGattrib attrs[kAttribStackSize];
+    int attrHead = 0;
+    // Pushes refused at the full stack; their pops must not pop real entries.
+    int skippedPushes = 0;
+
+    PointBuffer points;
+    NSVGpath *plist = nullptr;  // finished paths of the current element
+    NSVGpath *plistTail = nullptr;
+
+    NSVGimage *image;
+    NSVGshape *shapesTail = nullptr;
+
+    float viewMinX = 0, viewMinY = 0, viewWidth = 0, viewHeight = 0;
+    int32_t alignX = 0, alignY = 0, alignType = 0;
+    float dpi;
+
+    bool inDefs = false;
+    bool inSymbol = false;
+    bool hasLayers = false;
+    char symbolId[kIdSize] = {};
+
+    int32_t groupCounter = 0;
+    int32_t layerCount = 0;
+    int32_t skipDepth = 0;
+    int32_t shapeCounter = 0;
+
+    std::unordered_map<int32_t, std::string> names;
+    // Keys view the id of the shape they map to; shapes outlive the map.
+    std::unordered_map<std::string_view, NSVGshape *> idMap;
+    // Members in creation order.
+    std::unordered_map<std::string, std::vector<NSVGshape *>, StringHash, std::equal_to<>> symbolMembers;
+    std::vector<NSVGshape *> sideList;
+    std::vector<NSVGshape *> useList;
+
+    std::string svgPrefixes[kMaxNamespacePrefixes];
+    int svgPrefixCount = 0;
+
+    CopyBudget budget;
+    int64_t copiedShapes = 0;
+    int64_t copiedPoints = 0;
+    int64_t expandedReferences = 0;
+    bool copyBudgetExhausted = false;
+};
+
+// Bounded copy of text into a fixed zero-terminated field.
+void copyField(char *field, size_t size, const char *text);
+
+// nsvgParse with a given copy budget.
+NSVGimage *parseWithBudget(char *text, const char *units, float dpi, const CopyBudget &budget);
+
+// Fill and stroke paints of a shape from the entry's colours and opacities.
+void setPaints(NSVGshape &shape, const NSVGattrib &attr);
+
+// Appends a shape to the image list and records its keys.
+void appendToImage(SvgParseContext &p, NSVGshape *shape);
+void addShapeKeys(NSVGimage &image, const NSVGshape &shape);
+
+}  // namespace rvsvgcore::svgparse

@@ -1,0 +1,170 @@
+#include "gcodecore/svg/SvgImage.h"
+
+#include "gcodecore/svg/SvgElements.h"
+#include "gcodecore/svg/SvgParseContext.h"
+#include "gcodecore/svg/SvgUses.h"
+#include "gcodecore/svg/SvgValues.h"
+#include "gcodecore/svg/SvgXmlScanner.h"
+
+#include <algorithm>
+#include <new>
+
+namespace {
+
+using namespace rvsvgcore::svgparse;
+
+constexpr float kNoBounds = 3.40282347e+38f;
+
+struct ImageDelete
+{
+    void operator()(NSVGimage *image) const { nsvgDelete(image); }
+};
+
+void unionBox(float *box, const float *other, bool first)
+{
+    box[0] = first ? other[0] : std::min(box[0], other[0]);
+    box[1] = first ? other[1] : std::min(box[1], other[1]);
+    box[2] = first ? other[2] : std::max(box[2], other[2]);
+    box[3] = first ? other[3] : std::max(box[3], other[3]);
+}
+
+// Union of the shape boxes; all zero when there are no shapes.
+void shapesBox(const NSVGimage &image, float *box)
+{
+    for (const NSVGshape *shape = image.shapes; shape; shape = shape->next)
+        unionBox(box, shape->bounds, shape == image.shapes);
+}
+
+// One axis of the view box when the document gave none: the document size
+// in pixels, else the content box.
+void settleAxis(float &viewMin, float &viewSize, float imageSize, float boxMin, float boxMax)
+{
+    if (viewSize != 0)
+        return;
+    if (imageSize > 0) {
+        viewSize = imageSize;
+        return;
+    }
+    viewMin = boxMin;
+    viewSize = boxMax - boxMin;
+}
+
+void settleViewBox(SvgParseContext &p)
+{
+    NSVGimage &image = *p.image;
+    float box[4] = {0, 0, 0, 0};
+    if ((p.viewWidth == 0 && !(image.width > 0)) || (p.viewHeight == 0 && !(image.height > 0)))
+        shapesBox(image, box);
+    settleAxis(p.viewMinX, p.viewWidth, image.width, box[0], box[2]);
+    settleAxis(p.viewMinY, p.viewHeight, image.height, box[1], box[3]);
+    if (image.width == 0)
+        image.width = p.viewWidth;
+    if (image.height == 0)
+        image.height = p.viewHeight;
+}
+
+// Offset (in view units) that places the scaled view box inside the viewport.
+float alignmentOffset(int32_t align, float viewportSize, float viewSize, float scale)
+{
+    // A collapsed view box has nothing to place (and must not turn into NaN).
+    if (!(scale > 0.0f) || align == 0)
+        return 0.0f;
+    const float spare = viewportSize - viewSize * scale;
+    return align == 1 ? spare / 2.0f / scale : spare / scale;
+}
+
+void scalePoint(float *point, float tx, float ty, float sx, float sy, float us)
+{
+    point[0] = (point[0] + tx) * sx * us;
+    point[1] = (point[1] + ty) * sy * us;
+}
+
+// Moves every shape into the output unit and takes the image's box on the way.
+void scaleToOutputUnit(SvgParseContext &p, const char *units)
+{
+    NSVGimage &image = *p.image;
+    float sx = p.viewWidth > 0 ? image.width / p.viewWidth : 0.0f;
+    float sy = p.viewHeight > 0 ? image.height / p.viewHeight : 0.0f;
+    float tx = -p.viewMinX;
+    float ty = -p.viewMinY;
+    if (p.alignType != 0) {
+        const float scale = p.alignType == 1 ? std::min(sx, sy) : std::max(sx, sy);
+        sx = sy = scale;
+        tx += alignmentOffset(p.alignX, image.width, p.viewWidth, scale);
+        ty += alignmentOffset(p.alignY, image.height, p.viewHeight, scale);
+    }
+    const float us = 1.0f / nsvgUnitFactor(units, p.dpi);
+    image.width *= us;
+    image.height *= us;
+    for (NSVGshape *shape = image.shapes; shape; shape = shape->next) {
+        scalePoint(&shape->bounds[0], tx, ty, sx, sy, us);
+        scalePoint(&shape->bounds[2], tx, ty, sx, sy, us);
+        unionBox(image.bounds, shape->bounds, shape == image.shapes);
+        for (NSVGpath *path = shape->paths; path; path = path->next) {
+            scalePoint(&path->bounds[0], tx, ty, sx, sy, us);
+            scalePoint(&path->bounds[2], tx, ty, sx, sy, us);
+            scalePoint(path->end, tx, ty, sx, sy, us);
+            for (int i = 0; i < path->npts; ++i)
+                scalePoint(&path->pts[i * 2], tx, ty, sx, sy, us);
+        }
+    }
+}
+
+void finishImage(SvgParseContext &p)
+{
+    NSVGimage &image = *p.image;
+    if (!image.shapes) {
+        image.bounds[0] = image.bounds[1] = kNoBounds;
+        image.bounds[2] = image.bounds[3] = -kNoBounds;
+    }
+    image.viewMinX = p.viewMinX;
+    image.viewMinY = p.viewMinY;
+    image.viewWidth = p.viewWidth;
+    image.viewHeight = p.viewHeight;
+    image.alignType = p.alignType;
+    image.shapeCount = p.shapeCounter;
+    if (p.hasLayers)
+        image.flags |= NSVG_FLAG_HAS_LAYERS;
+    image.groupNames = std::move(p.names);
+}
+
+}  // namespace
+
+namespace rvsvgcore::svgparse {
+
+NSVGimage *parseWithBudget(char *text, const char *units, float dpi, const CopyBudget &budget)
+{
+    std::unique_ptr<NSVGimage, ImageDelete> image(new (std::nothrow) NSVGimage {});
+    if (!image)
+        return nullptr;
+    try {
+        std::unique_ptr<SvgParseContext> context(
+            new (std::nothrow) SvgParseContext(image.get(), dpi, budget));
+        if (!context)
+            return nullptr;
+        image->strokeColors = std::make_shared<std::set<int32_t>>();
+        image->groupNumbers = std::make_shared<std::set<int32_t>>();
+        image->layerIds = std::make_shared<std::set<int32_t>>();
+        if (text)
+            nsvgParseXML(text, nsvgStartElement, nsvgEndElement, context.get());
+        nsvgResolveUses(*context);
+        settleViewBox(*context);
+        scaleToOutputUnit(*context, units);
+        finishImage(*context);
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+    return image.release();
+}
+
+}  // namespace rvsvgcore::svgparse
+
+NSVGimage *nsvgParse(char *text, const char *units, float dpi)
+{
+    return parseWithBudget(text, units, dpi, CopyBudget {});
+}
+
+NSVGimage *nsvgParse(std::string text, const char *units, float dpi)
+{
+    return nsvgParse(text.data(), units, dpi);
+}

@@ -1,0 +1,456 @@
+#include "gcodecore/svg/SvgPathData.h"
+
+#include "gcodecore/svg/SvgElements.h"
+#include "gcodecore/svg/SvgText.h"
+#include "gcodecore/svg/SvgValues.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+
+namespace rvsvgcore::svgparse {
+
+namespace {
+
+constexpr float kPi = 3.14159274f;
+constexpr float kTwoPi = 6.28318548f;
+constexpr float kQuarterPi = 0.785398185f;
+constexpr float kKappaFactor = 1.33333337f;
+constexpr float kQuadraticFactor = 0.6666667f;
+constexpr int kInitialPointCapacity = 8;
+constexpr int kMaxPathArgs = 10;
+
+void addPoint(SvgParseContext &p, float x, float y)
+{
+    PointBuffer &buffer = p.points;
+    if (buffer.count == buffer.capacity) {
+        const int capacity = buffer.capacity ? buffer.capacity * 2 : kInitialPointCapacity;
+        auto *grown = static_cast<float *>(
+            std::realloc(buffer.pts, sizeof(float) * 2 * static_cast<size_t>(capacity)));
+        if (!grown)
+            return;
+        buffer.pts = grown;
+        buffer.capacity = capacity;
+    }
+    buffer.pts[buffer.count * 2] = x;
+    buffer.pts[buffer.count * 2 + 1] = y;
+    ++buffer.count;
+}
+
+bool inBox(const float *box, float x, float y)
+{
+    return x >= box[0] && x <= box[2] && y >= box[1] && y <= box[3];
+}
+
+// Tight box of one cubic segment (8 floats): the curve's extremes, not its hull.
+void segmentBounds(float *box, const float *c)
+{
+    box[0] = std::min(c[0], c[6]);
+    box[1] = std::min(c[1], c[7]);
+    box[2] = std::max(c[0], c[6]);
+    box[3] = std::max(c[1], c[7]);
+    if (inBox(box, c[2], c[3]) && inBox(box, c[4], c[5]))
+        return;
+    nsvgWidenByCubic(box, c);
+}
+
+void appendPath(SvgParseContext &p, NSVGpath *path)
+{
+    if (p.plistTail)
+        p.plistTail->next = path;
+    else
+        p.plist = path;
+    p.plistTail = path;
+}
+
+float clampUnitRatio(float ratio)
+{
+    if (!(ratio > -1.0f))
+        return -1.0f;
+    return std::min(ratio, 1.0f);
+}
+
+float vectorAngle(float ux, float uy, float vx, float vy)
+{
+    const float ratio = (ux * vx + uy * vy) / (std::sqrt(ux * ux + uy * uy) * std::sqrt(vx * vx + vy * vy));
+    const float angle = std::acos(clampUnitRatio(ratio));
+    return ux * vy < uy * vx ? -angle : angle;
+}
+
+// Path data commands and how many arguments they take; -1 for no command.
+int argumentCount(char command)
+{
+    switch (command) {
+    case 'M':
+    case 'm':
+    case 'L':
+    case 'l':
+    case 'T':
+    case 't':
+        return 2;
+    case 'H':
+    case 'h':
+    case 'V':
+    case 'v':
+        return 1;
+    case 'C':
+    case 'c':
+        return 6;
+    case 'S':
+    case 's':
+    case 'Q':
+    case 'q':
+        return 4;
+    case 'A':
+    case 'a':
+        return 7;
+    case 'Z':
+    case 'z':
+        return 0;
+    default:
+        return -1;
+    }
+}
+
+struct PathState
+{
+    float cpx = 0, cpy = 0;  // current point
+    float cpx2 = 0, cpy2 = 0;  // stored control point
+    char command = 0;
+    int required = 0;
+    float args[kMaxPathArgs] = {};
+    int count = 0;
+    bool movedTo = false;
+};
+
+void quadraticTo(SvgParseContext &p, PathState &s, float qx, float qy, float x, float y)
+{
+    nsvgCubicBezTo(p, s.cpx + kQuadraticFactor * (qx - s.cpx), s.cpy + kQuadraticFactor * (qy - s.cpy),
+        x + kQuadraticFactor * (qx - x), y + kQuadraticFactor * (qy - y), x, y);
+    s.cpx2 = qx;
+    s.cpy2 = qy;
+    s.cpx = x;
+    s.cpy = y;
+}
+
+void cubicTo(SvgParseContext &p, PathState &s, float c1x, float c1y, float c2x, float c2y, float x, float y)
+{
+    nsvgCubicBezTo(p, c1x, c1y, c2x, c2y, x, y);
+    s.cpx2 = c2x;
+    s.cpy2 = c2y;
+    s.cpx = x;
+    s.cpy = y;
+}
+
+void runCommand(SvgParseContext &p, PathState &s)
+{
+    const float *a = s.args;
+    const bool relative = s.command >= 'a';
+    const float ox = relative ? s.cpx : 0.0f;
+    const float oy = relative ? s.cpy : 0.0f;
+    switch (s.command) {
+    case 'M':
+    case 'm':
+        s.cpx = a[0] + ox;
+        s.cpy = a[1] + oy;
+        nsvgMoveTo(p, s.cpx, s.cpy);
+        s.command = relative ? 'l' : 'L';
+        s.movedTo = true;
+        break;
+    case 'L':
+    case 'l':
+        s.cpx = a[0] + ox;
+        s.cpy = a[1] + oy;
+        nsvgLineTo(p, s.cpx, s.cpy);
+        break;
+    case 'H':
+    case 'h':
+        s.cpx = a[0] + ox;
+        nsvgLineTo(p, s.cpx, s.cpy);
+        break;
+    case 'V':
+    case 'v':
+        s.cpy = a[0] + oy;
+        nsvgLineTo(p, s.cpx, s.cpy);
+        break;
+    case 'C':
+    case 'c':
+        cubicTo(p, s, a[0] + ox, a[1] + oy, a[2] + ox, a[3] + oy, a[4] + ox, a[5] + oy);
+        return;
+    case 'S':
+    case 's':
+        cubicTo(p, s, 2 * s.cpx - s.cpx2, 2 * s.cpy - s.cpy2, a[0] + ox, a[1] + oy, a[2] + ox, a[3] + oy);
+        return;
+    case 'Q':
+    case 'q':
+        quadraticTo(p, s, a[0] + ox, a[1] + oy, a[2] + ox, a[3] + oy);
+        return;
+    case 'T':
+    case 't':
+        quadraticTo(p, s, 2 * s.cpx - s.cpx2, 2 * s.cpy - s.cpy2, a[0] + ox, a[1] + oy);
+        return;
+    case 'A':
+    case 'a':
+        nsvgPathArcTo(p, s.cpx, s.cpy, a, relative);
+        break;
+    default:
+        return;
+    }
+    s.cpx2 = s.cpx;
+    s.cpy2 = s.cpy;
+}
+
+void closeSubpath(SvgParseContext &p, PathState &s)
+{
+    if (p.points.count > 0) {
+        s.cpx = p.points.pts[0];
+        s.cpy = p.points.pts[1];
+        nsvgAddPath(p, true);
+    }
+    nsvgResetPoints(p);
+    nsvgMoveTo(p, s.cpx, s.cpy);
+    s.cpx2 = s.cpx;
+    s.cpy2 = s.cpy;
+}
+
+void selectCommand(SvgParseContext &p, PathState &s, char letter)
+{
+    s.command = 0;
+    s.count = 0;
+    const int required = argumentCount(letter);
+    const bool isMove = letter == 'M' || letter == 'm';
+    // Nothing draws before the first moveto.
+    if (required < 0 || (!s.movedTo && !isMove))
+        return;
+    if (isMove) {
+        if (p.points.count > 0)
+            nsvgAddPath(p, false);
+        nsvgResetPoints(p);
+    }
+    if (required == 0) {
+        closeSubpath(p, s);
+        return;
+    }
+    s.command = letter;
+    s.required = required;
+}
+
+void takeArgument(SvgParseContext &p, PathState &s, float value)
+{
+    if (!s.command)
+        return;
+    if (s.count < kMaxPathArgs)
+        s.args[s.count++] = value;
+    if (s.count >= s.required) {
+        runCommand(p, s);
+        s.count = 0;
+    }
+}
+
+void parsePathData(SvgParseContext &p, const char *d)
+{
+    nsvgResetPoints(p);
+    PathState state;
+    const char *s = d;
+    while (*s) {
+        const char c = *s;
+        if (isSvgSpace(c) || c == ',') {
+            ++s;
+            continue;
+        }
+        if (isNumberStart(c)) {
+            // Arc flags may stand without separators: "a25,25 0 1050,0".
+            const bool arcFlag
+                = (state.command == 'A' || state.command == 'a') && (state.count == 3 || state.count == 4);
+            if (arcFlag && (c == '0' || c == '1')) {
+                takeArgument(p, state, static_cast<float>(c - '0'));
+                ++s;
+                continue;
+            }
+            float value = 0.0f;
+            const char *next = nsvgReadNumber(s, value);
+            if (next != s) {
+                takeArgument(p, state, value);
+                s = next;
+                continue;
+            }
+        }
+        selectCommand(p, state, c);
+        ++s;
+    }
+    if (p.points.count > 0)
+        nsvgAddPath(p, false);
+}
+
+}  // namespace
+
+void nsvgResetPoints(SvgParseContext &p)
+{
+    p.points.count = 0;
+}
+
+void nsvgMoveTo(SvgParseContext &p, float x, float y)
+{
+    PointBuffer &buffer = p.points;
+    if (buffer.count == 0) {
+        addPoint(p, x, y);
+        return;
+    }
+    buffer.pts[(buffer.count - 1) * 2] = x;
+    buffer.pts[(buffer.count - 1) * 2 + 1] = y;
+}
+
+void nsvgLineTo(SvgParseContext &p, float x, float y)
+{
+    const PointBuffer &buffer = p.points;
+    if (buffer.count == 0)
+        return;
+    const float px = buffer.pts[(buffer.count - 1) * 2];
+    const float py = buffer.pts[(buffer.count - 1) * 2 + 1];
+    const float dx = (x - px) / 3.0f;
+    const float dy = (y - py) / 3.0f;
+    addPoint(p, px + dx, py + dy);
+    addPoint(p, x - dx, y - dy);
+    addPoint(p, x, y);
+}
+
+void nsvgCubicBezTo(SvgParseContext &p, float c1x, float c1y, float c2x, float c2y, float x, float y)
+{
+    if (p.points.count == 0)
+        return;
+    addPoint(p, c1x, c1y);
+    addPoint(p, c2x, c2y);
+    addPoint(p, x, y);
+}
+
+void nsvgAddPath(SvgParseContext &p, bool closed)
+{
+    if (p.points.count < 4)
+        return;
+    if (closed)
+        nsvgLineTo(p, p.points.pts[0], p.points.pts[1]);
+    const int count = p.points.count;
+    if ((count - 1) % 3 != 0)
+        return;
+    NSVGpath *path = nsvgAllocPath(count);
+    if (!path)
+        return;
+    const float *t = p.top().xform;
+    for (int i = 0; i < count; ++i)
+        nsvgXformPoint(
+            t, p.points.pts[i * 2], p.points.pts[i * 2 + 1], path->pts[i * 2], path->pts[i * 2 + 1]);
+    path->end[0] = path->pts[(count - 1) * 2];
+    path->end[1] = path->pts[(count - 1) * 2 + 1];
+    for (int i = 0; i + 1 < count; i += 3) {
+        float box[4];
+        segmentBounds(box, &path->pts[i * 2]);
+        path->bounds[0] = i == 0 ? box[0] : std::min(path->bounds[0], box[0]);
+        path->bounds[1] = i == 0 ? box[1] : std::min(path->bounds[1], box[1]);
+        path->bounds[2] = i == 0 ? box[2] : std::max(path->bounds[2], box[2]);
+        path->bounds[3] = i == 0 ? box[3] : std::max(path->bounds[3], box[3]);
+    }
+    appendPath(p, path);
+}
+
+void nsvgPathArcTo(SvgParseContext &p, float &cpx, float &cpy, const float *args, bool relative)
+{
+    float rx = std::fabs(args[0]);
+    float ry = std::fabs(args[1]);
+    const float rotation = args[2] / 180.0f * kPi;
+    const bool largeArc = std::fabs(args[3]) > 1e-6f;
+    const bool sweep = std::fabs(args[4]) > 1e-6f;
+    const float x1 = cpx;
+    const float y1 = cpy;
+    const float x2 = relative ? args[5] + cpx : args[5];
+    const float y2 = relative ? args[6] + cpy : args[6];
+    cpx = x2;
+    cpy = y2;
+
+    const float dx = x1 - x2;
+    const float dy = y1 - y2;
+    if (std::sqrt(dx * dx + dy * dy) < 1e-6f || rx < 1e-6f || ry < 1e-6f) {
+        nsvgLineTo(p, x2, y2);
+        return;
+    }
+    const float sinR = std::sin(rotation);
+    const float cosR = std::cos(rotation);
+    const float x1p = cosR * dx / 2.0f + sinR * dy / 2.0f;
+    const float y1p = -sinR * dx / 2.0f + cosR * dy / 2.0f;
+    const float lambda = x1p * x1p / (rx * rx) + y1p * y1p / (ry * ry);
+    if (lambda > 1.0f) {
+        rx *= std::sqrt(lambda);
+        ry *= std::sqrt(lambda);
+    }
+    const float numerator = rx * rx * ry * ry - rx * rx * y1p * y1p - ry * ry * x1p * x1p;
+    const float denominator = rx * rx * y1p * y1p + ry * ry * x1p * x1p;
+    float scale = denominator > 0.0f ? std::sqrt(std::max(0.0f, numerator) / denominator) : 0.0f;
+    if (largeArc == sweep)
+        scale = -scale;
+    const float cxp = scale * rx * y1p / ry;
+    const float cyp = -scale * ry * x1p / rx;
+    const float cx = (x1 + x2) / 2.0f + cosR * cxp - sinR * cyp;
+    const float cy = (y1 + y2) / 2.0f + sinR * cxp + cosR * cyp;
+
+    const float ux = (x1p - cxp) / rx;
+    const float uy = (y1p - cyp) / ry;
+    const float vx = (-x1p - cxp) / rx;
+    const float vy = (-y1p - cyp) / ry;
+    const float startAngle = vectorAngle(1.0f, 0.0f, ux, uy);
+    float sweepAngle = vectorAngle(ux, uy, vx, vy);
+    if (!sweep && sweepAngle > 0.0f)
+        sweepAngle -= kTwoPi;
+    else if (sweep && sweepAngle < 0.0f)
+        sweepAngle += kTwoPi;
+    if (!std::isfinite(startAngle) || !std::isfinite(sweepAngle)) {
+        nsvgLineTo(p, x2, y2);
+        return;
+    }
+
+    // No segment spans more than 45 degrees; a quarter turn gives exactly 2.
+    const int segments
+        = std::max(1, static_cast<int>(std::ceil(std::fabs(sweepAngle) / kQuarterPi - 0.0001f)));
+    const float delta = sweepAngle / static_cast<float>(segments);
+    const float kappa = kKappaFactor * std::tan(delta / 4.0f);
+    float previousX = 0, previousY = 0, previousTanX = 0, previousTanY = 0;
+    for (int i = 0; i <= segments; ++i) {
+        const float angle = startAngle + delta * static_cast<float>(i);
+        const float cosA = std::cos(angle);
+        const float sinA = std::sin(angle);
+        float x = cx + cosR * rx * cosA - sinR * ry * sinA;
+        float y = cy + sinR * rx * cosA + cosR * ry * sinA;
+        const float tanX = cosR * (-rx * sinA * kappa) - sinR * (ry * cosA * kappa);
+        const float tanY = sinR * (-rx * sinA * kappa) + cosR * (ry * cosA * kappa);
+        if (i == segments) {
+            x = x2;
+            y = y2;
+        }
+        if (i > 0)
+            nsvgCubicBezTo(p, previousX + previousTanX, previousY + previousTanY, x - tanX, y - tanY, x, y);
+        previousX = x;
+        previousY = y;
+        previousTanX = tanX;
+        previousTanY = tanY;
+    }
+}
+
+void nsvgParsePath(SvgParseContext &p, const char **attributes)
+{
+    const char *data = nullptr;
+    for (int i = 0; attributes[i]; i += 2) {
+        if (std::strcmp(attributes[i], "d") == 0) {
+            data = attributes[i + 1];
+            continue;
+        }
+        // One attribute at a time through the layer filter: a path's own
+        // inkscape:label never names anything.
+        const char *single[3] = {attributes[i], attributes[i + 1], nullptr};
+        nsvgParseLayerAttrs(p, single);
+    }
+    if (!data)
+        return;
+    parsePathData(p, data);
+    nsvgAddShape(p);
+}
+
+}  // namespace rvsvgcore::svgparse

@@ -1,0 +1,272 @@
+#include "gcodecore/svg/SvgUses.h"
+
+#include "gcodecore/svg/SvgElements.h"
+#include "gcodecore/svg/SvgPathData.h"
+#include "gcodecore/svg/SvgText.h"
+#include "gcodecore/svg/SvgValues.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <utility>
+
+namespace rvsvgcore::svgparse {
+
+namespace {
+
+bool isPlaceholder(const NSVGshape &shape)
+{
+    return (shape.visible & 2) != 0;
+}
+
+// A chain of new shapes linked by next and prev; frees them unless released.
+class ShapeRun
+{
+public:
+    ShapeRun() = default;
+    ShapeRun(ShapeRun &&other) noexcept
+        : first(std::exchange(other.first, nullptr))
+        , last(std::exchange(other.last, nullptr))
+    { }
+    ShapeRun &operator=(ShapeRun &&) = delete;
+    ~ShapeRun()
+    {
+        while (first)
+            nsvgFreeShape(std::exchange(first, first->next));
+    }
+
+    void append(NSVGshape *shape)
+    {
+        if (!shape)
+            return;
+        shape->prev = last;
+        shape->next = nullptr;
+        (last ? last->next : first) = shape;
+        last = shape;
+    }
+    void append(ShapeRun &&run)
+    {
+        if (!run.first)
+            return;
+        run.first->prev = last;
+        (last ? last->next : first) = run.first;
+        last = run.last;
+        run.first = run.last = nullptr;
+    }
+
+    NSVGshape *first = nullptr;
+    NSVGshape *last = nullptr;
+};
+
+using Chain = std::vector<std::string_view>;
+
+void exhaustCopyBudget(SvgParseContext &p)
+{
+    if (p.copyBudgetExhausted)
+        return;
+    p.copyBudgetExhausted = true;
+    std::fputs("Max symbol copies reached\n", stdout);
+    p.image->flags |= NSVG_FLAG_DEPTH_LIMIT_REACHED;
+}
+
+int64_t pointCount(const NSVGshape &shape)
+{
+    int64_t count = 0;
+    for (const NSVGpath *path = shape.paths; path; path = path->next)
+        count += path->npts;
+    return count;
+}
+
+void growBox(float *box, float x, float y, bool first)
+{
+    box[0] = first ? x : std::min(box[0], x);
+    box[1] = first ? y : std::min(box[1], y);
+    box[2] = first ? x : std::max(box[2], x);
+    box[3] = first ? y : std::max(box[3], y);
+}
+
+NSVGpath *transformedPath(const NSVGpath &source, const float *t)
+{
+    NSVGpath *path = nsvgAllocPath(source.npts);
+    if (!path)
+        return nullptr;
+    for (int i = 0; i < source.npts; ++i) {
+        float &x = path->pts[i * 2];
+        float &y = path->pts[i * 2 + 1];
+        nsvgXformPoint(t, source.pts[i * 2], source.pts[i * 2 + 1], x, y);
+        growBox(path->bounds, x, y, i == 0);
+    }
+    if (source.npts > 0) {
+        path->end[0] = path->pts[(source.npts - 1) * 2];
+        path->end[1] = path->pts[(source.npts - 1) * 2 + 1];
+    }
+    return path;
+}
+
+// A copy of the shape with every point moved by t; keeps the source's id,
+// paints, opacity, keys and index. Null when nothing could be copied.
+NSVGshape *transformedCopy(const NSVGshape &source, const float *t)
+{
+    ShapePtr copy(nsvgAllocShape());
+    if (!copy)
+        return nullptr;
+    std::memcpy(copy.get(), &source, sizeof(NSVGshape));
+    copy->paths = copy->lastPath = nullptr;
+    copy->next = copy->prev = nullptr;
+    copy->visible = 1;
+    for (const NSVGpath *path = source.paths; path; path = path->next) {
+        NSVGpath *moved = transformedPath(*path, t);
+        if (!moved)
+            break;
+        (copy->lastPath ? copy->lastPath->next : copy->paths) = moved;
+        copy->lastPath = moved;
+        growBox(copy->bounds, moved->bounds[0], moved->bounds[1], moved == copy->paths);
+        growBox(copy->bounds, moved->bounds[2], moved->bounds[3], false);
+    }
+    return copy->paths ? copy.release() : nullptr;
+}
+
+NSVGshape *budgetedCopy(SvgParseContext &p, const NSVGshape &source, const float *t)
+{
+    const int64_t points = pointCount(source);
+    if (p.copiedShapes + 1 > p.budget.maxShapes || p.copiedPoints + points > p.budget.maxPoints) {
+        exhaustCopyBudget(p);
+        return nullptr;
+    }
+    ++p.copiedShapes;
+    p.copiedPoints += points;
+    return transformedCopy(source, t);
+}
+
+ShapeRun nsvgResolveSymbol(
+    SvgParseContext &p, std::string_view id, const float *xform, int depth, Chain &chain)
+{
+    ShapeRun result;
+    if (p.copyBudgetExhausted)
+        return result;
+    if (++p.expandedReferences > p.budget.maxReferences) {
+        exhaustCopyBudget(p);
+        return result;
+    }
+    if (std::find(chain.begin(), chain.end(), id) != chain.end()) {
+        std::printf(
+            "Cycle detected in symbol resolution for ID: %.*s\n", static_cast<int>(id.size()), id.data());
+        p.image->flags |= NSVG_FLAG_REFERENCE_CYCLE;
+        return result;
+    }
+    if (depth >= kMaxSymbolDepth) {
+        std::fputs("Max symbol depth reached\n", stdout);
+        p.image->flags |= NSVG_FLAG_DEPTH_LIMIT_REACHED;
+        return result;
+    }
+    if (const auto found = p.idMap.find(id); found != p.idMap.end()) {
+        // Own display none can't be used; hidden by an ancestor or kept in defs can.
+        if (found->second->visible & 1)
+            result.append(budgetedCopy(p, *found->second, xform));
+        return result;
+    }
+    const auto symbol = p.symbolMembers.find(id);
+    if (symbol == p.symbolMembers.end()) {
+        std::fputs("Error: Symbol resolution failed\n", stdout);
+        p.image->flags |= NSVG_FLAG_UNRESOLVED_REFERENCE;
+        return result;
+    }
+    chain.push_back(id);
+    for (const NSVGshape *member : symbol->second) {
+        if (!isPlaceholder(*member)) {
+            result.append(budgetedCopy(p, *member, xform));
+            continue;
+        }
+        float combined[6];
+        std::memcpy(combined, xform, sizeof(combined));
+        nsvgXformPremultiply(combined, member->xform);
+        result.append(nsvgResolveSymbol(p, member->href, combined, depth + 1, chain));
+    }
+    chain.pop_back();
+    return result;
+}
+
+// Puts the run where the placeholder stands in the image list and unlinks
+// the placeholder.
+void replacePlaceholder(SvgParseContext &p, NSVGshape *placeholder, ShapeRun &run)
+{
+    NSVGshape *before = placeholder->prev;
+    NSVGshape *after = placeholder->next;
+    NSVGshape *first = run.first ? run.first : after;
+    NSVGshape *last = run.last ? run.last : before;
+    (before ? before->next : p.image->shapes) = first;
+    (after ? after->prev : p.shapesTail) = last;
+    if (run.first) {
+        run.first->prev = before;
+        run.last->next = after;
+    }
+    run.first = run.last = nullptr;
+}
+
+}  // namespace
+
+void addUse(SvgParseContext &p, const char **attributes)
+{
+    nsvgResetPoints(p);
+    float x = 0, y = 0;
+    applyAttributes(p, attributes,
+        {{"x", LengthAxis::X, &x}, {"y", LengthAxis::Y, &y}, {"width", LengthAxis::Width, &p.top().useWidth},
+            {"height", LengthAxis::Height, &p.top().useHeight}});
+    NSVGattrib &attr = p.top();
+    // x and y shift the result in root user units, after every transform.
+    attr.xform[4] += x;
+    attr.xform[5] += y;
+    if (p.inSymbol ? attr.hidden != 0 : attr.visible == 0)
+        return;
+
+    ShapePtr placeholder(nsvgAllocShape());
+    if (!placeholder) {
+        std::fputs("Failed to alloc mem in addUse\n", stdout);
+        return;
+    }
+    std::memcpy(placeholder->id, attr.id, sizeof(placeholder->id));
+    std::memcpy(placeholder->href, attr.href, sizeof(placeholder->href));
+    std::memcpy(placeholder->xform, attr.xform, sizeof(placeholder->xform));
+    placeholder->useWidth = attr.useWidth;
+    placeholder->useHeight = attr.useHeight;
+    placeholder->fillRule = attr.fillRule;
+    setPaints(*placeholder, attr);
+    placeholder->visible = attr.visible ? 3 : 2;
+
+    if (p.inSymbol) {
+        p.sideList.push_back(placeholder.get());
+        NSVGshape *member = placeholder.release();
+        const auto members = p.symbolMembers.find(std::string_view(p.symbolId));
+        if (p.symbolId[0] != '\0' && members != p.symbolMembers.end())
+            members->second.push_back(member);
+        return;
+    }
+    NSVGshape *placed = placeholder.release();
+    appendToImage(p, placed);
+    p.useList.push_back(placed);
+}
+
+void nsvgParseSymbol(SvgParseContext &p, const char **attributes)
+{
+    applyAttributes(p, attributes, [&p](const char *name, const char *) {
+        // Read but not applied: members keep their size and place.
+        if (equals(name, "width") || equals(name, "height") || equals(name, "viewBox")
+            || equals(name, "preserveAspectRatio"))
+            p.image->flags |= NSVG_FLAG_SYMBOL_VIEWPORT;
+    });
+}
+
+void nsvgResolveUses(SvgParseContext &p)
+{
+    for (NSVGshape *placeholder : p.useList) {
+        Chain chain;
+        ShapeRun run = nsvgResolveSymbol(p, placeholder->href, placeholder->xform, 0, chain);
+        for (const NSVGshape *shape = run.first; shape; shape = shape->next)
+            addShapeKeys(*p.image, *shape);
+        replacePlaceholder(p, placeholder, run);
+        nsvgFreeShape(placeholder);
+    }
+    p.useList.clear();
+}
+
+}  // namespace rvsvgcore::svgparse
