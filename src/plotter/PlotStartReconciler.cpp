@@ -31,24 +31,16 @@ QString baseName(const QString &path)
 PlotStartReconciler::PlotStartReconciler(SdCardLink *link, QObject *parent)
     : QObject(parent)
     , m_link(link)
+    , m_refresh(QStringLiteral(
+          "PlotStartReconciler: refresh backstop fired; reconciling with an untrusted listing"))
     , m_clock([] { return QDateTime::currentMSecsSinceEpoch(); })
-{
-    m_backstop.setSingleShot(true);
-    m_backstop.setInterval(DefaultBackstopMs);
-    connect(&m_backstop, &QTimer::timeout, this, [this] {
-        disconnect(m_refreshConnection);
-        qCWarning(logNetworking) << "PlotStartReconciler: refresh backstop fired;"
-                                 << "reconciling with an untrusted listing";
-        reconcile(false);
-    });
-}
+{ }
 
 void PlotStartReconciler::start(
     quint64 attemptId, const QString &filePath, qint64 sentAtMs, int windowMs, const QString &firmwareReply)
 {
     ++m_generation;
-    m_backstop.stop();
-    disconnect(m_refreshConnection);
+    m_refresh.cancel();
     m_attemptId = attemptId;
     m_filePath = filePath;
     m_sentAtMs = sentAtMs;
@@ -74,8 +66,7 @@ void PlotStartReconciler::start(
 void PlotStartReconciler::reset()
 {
     ++m_generation;
-    m_backstop.stop();
-    disconnect(m_refreshConnection);
+    m_refresh.cancel();
     m_attemptId = 0;
     setPhase(Phase::Idle);
 }
@@ -85,23 +76,13 @@ void PlotStartReconciler::beginRefresh()
     setPhase(Phase::Refreshing);
     m_blockedReasonAtRequest = m_link->refreshBlockedReason();
     m_busyAtRequest = isMachineBusy(m_link->machineState());
-    m_refreshId = m_link->requestFileListRefresh();
-    // Connected once the identifier is known: a refresh that ends while it is
-    // being asked for goes unseen and the backstop decides.
+    // Listening starts once the identifier is known: a refresh that ends while
+    // it is being asked for goes unseen and the backstop decides.
     const quint64 generation = m_generation;
-    m_refreshConnection
-        = m_link->connectFilelistCompletedFor(this, [this, generation](quint64 refreshId, bool ok) {
-              if (generation != m_generation) {
-                  disconnect(m_refreshConnection);
-                  return;
-              }
-              if (refreshId != m_refreshId)
-                  return;
-              disconnect(m_refreshConnection);
-              m_backstop.stop();
-              reconcile(ok);
-          });
-    m_backstop.start();
+    m_refreshId = m_refresh.start(m_link, SdRefreshWait::Listen::AfterAsking, [this, generation](bool ok) {
+        if (generation == m_generation)
+            reconcile(ok);
+    });
 }
 
 void PlotStartReconciler::reconcile(bool ok)
@@ -176,8 +157,7 @@ void PlotStartReconciler::finishUnconfirmed(const QString &reason)
 
 void PlotStartReconciler::finish(int outcome, const QString &reason, bool neverRan)
 {
-    m_backstop.stop();
-    disconnect(m_refreshConnection);
+    m_refresh.cancel();
     ++m_generation;
     const quint64 attemptId = std::exchange(m_attemptId, 0);
     setPhase(Phase::Finished);

@@ -2,9 +2,10 @@
 
 #include <QObject>
 #include <QString>
-#include <QTimer>
 
 #include <functional>
+
+#include "plotter/SdRefreshWait.h"
 
 namespace rvsvg {
 
@@ -23,7 +24,6 @@ public:
     // On the link manager's plot-start scale, where 0 is a confirmed start.
     enum Outcome { StartedCompleted = 1, NeverRan = 2, Unconfirmed = 3 };
 
-    static constexpr int DefaultBackstopMs = 15000;
     static constexpr int DefaultProbeDelayMs = 1500;
 
     explicit PlotStartReconciler(SdCardLink *link, QObject *parent = nullptr);
@@ -36,7 +36,7 @@ public:
     void reset();
 
     Phase phase() const { return m_phase; }
-    void setBackstopMs(int ms) { m_backstop.setInterval(ms); }
+    void setBackstopMs(int ms) { m_refresh.setBackstopMs(ms); }
     void setProbeDelayMs(int ms) { m_probeDelayMs = ms; }
     // Milliseconds since the epoch; the system clock unless replaced.
     void setClock(std::function<qint64()> clock) { m_clock = std::move(clock); }
@@ -64,12 +64,11 @@ private:
     QString m_firmwareReply;
     Phase m_phase = Phase::Idle;
     quint64 m_refreshId = 0;
-    QTimer m_backstop;
+    SdRefreshWait m_refresh;
     int m_probeDelayMs = DefaultProbeDelayMs;
     QString m_blockedReasonAtRequest;
     bool m_busyAtRequest = false;
     quint64 m_generation = 0;
-    QMetaObject::Connection m_refreshConnection;
     std::function<qint64()> m_clock;
 };
 

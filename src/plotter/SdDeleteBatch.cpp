@@ -1,6 +1,5 @@
 #include "plotter/SdDeleteBatch.h"
 
-#include "plotter/NetworkingLog.h"
 #include "plotter/SdCardLink.h"
 #include "plotter/SdFilesModel.h"
 
@@ -9,15 +8,8 @@ namespace rvsvg {
 SdDeleteBatch::SdDeleteBatch(SdCardLink *link, QObject *parent)
     : QObject(parent)
     , m_link(link)
-{
-    m_backstop.setSingleShot(true);
-    m_backstop.setInterval(DefaultBackstopMs);
-    connect(&m_backstop, &QTimer::timeout, this, [this] {
-        qCWarning(logNetworking) << "SdDeleteBatch: refresh backstop fired;"
-                                 << "reporting unverified";
-        finish(false);
-    });
-}
+    , m_refresh(QStringLiteral("SdDeleteBatch: refresh backstop fired; reporting unverified"))
+{ }
 
 void SdDeleteBatch::start(const QStringList &relPaths)
 {
@@ -89,27 +81,18 @@ void SdDeleteBatch::deleteNext()
 void SdDeleteBatch::beginRefresh()
 {
     setPhase(Phase::Refreshing);
-    m_refreshId = m_link->requestFileListRefresh();
-    // Connected only once the identifier is known: a refresh that ends while it
-    // is being asked for goes unseen and the backstop decides.
+    // Listening starts once the identifier is known: a refresh that ends while
+    // it is being asked for goes unseen and the backstop decides.
     const quint64 generation = m_generation;
-    m_refreshConnection
-        = m_link->connectFilelistCompletedFor(this, [this, generation](quint64 refreshId, bool ok) {
-              if (generation != m_generation) {
-                  disconnect(m_refreshConnection);
-                  return;
-              }
-              if (refreshId != m_refreshId)
-                  return;
-              finish(ok);
-          });
-    m_backstop.start();
+    m_refresh.start(m_link, SdRefreshWait::Listen::AfterAsking, [this, generation](bool ok) {
+        if (generation == m_generation)
+            finish(ok);
+    });
 }
 
 void SdDeleteBatch::finish(bool ok)
 {
-    m_backstop.stop();
-    disconnect(m_refreshConnection);
+    m_refresh.cancel();
     const sdFilesModel *model = m_link ? m_link->filemodel() : nullptr;
     const bool verified = ok && model && model->listingComplete();
     int okCount = 0;

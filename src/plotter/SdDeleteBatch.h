@@ -3,12 +3,12 @@
 #include <QByteArray>
 #include <QObject>
 #include <QStringList>
-#include <QTimer>
 
 #include <functional>
 #include <memory>
 
 #include "plotter/SdOperationOwner.h"
+#include "plotter/SdRefreshWait.h"
 
 namespace rvsvg {
 
@@ -30,8 +30,6 @@ public:
     enum class Outcome { Deleted = 0, Failed = 1, Unverified = 2, Unattempted = 3 };
     Q_ENUM(Outcome)
 
-    static constexpr int DefaultBackstopMs = 15000;
-
     explicit SdDeleteBatch(SdCardLink *link, QObject *parent = nullptr);
 
     Q_INVOKABLE void start(const QStringList &relPaths);
@@ -39,7 +37,7 @@ public:
 
     Phase phase() const { return m_phase; }
     bool busy() const { return m_phase == Phase::Deleting || m_phase == Phase::Refreshing; }
-    void setBackstopMs(int ms) { m_backstop.setInterval(ms); }
+    void setBackstopMs(int ms) { m_refresh.setBackstopMs(ms); }
 
     // Asked before a batch starts; a non-empty text refuses it (a queued job
     // is using one of the paths).
@@ -66,9 +64,7 @@ private:
     int m_next = 0;
     QByteArray m_replies;  // one per answered path: 1 reported success, 0 not
     Phase m_phase = Phase::Idle;
-    quint64 m_refreshId = 0;
-    QMetaObject::Connection m_refreshConnection;
-    QTimer m_backstop;
+    SdRefreshWait m_refresh;
     quint64 m_generation = 0;
 };
 

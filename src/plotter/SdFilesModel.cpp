@@ -58,17 +58,18 @@ bool sortsBefore(const SortKey &a, const SortKey &b, sdFilesModel::SortMode mode
     return false;
 }
 
-// Sorts one level of the pre-order list [begin, end): each entry at the level
-// heads a group with the deeper entries after it; groups are sorted by their
-// heads (stably), then each group's descendants the same way one level down.
-void sortLevel(const std::vector<SortKey> &keys, std::size_t begin, std::size_t end, int level,
-    sdFilesModel::SortMode mode, SdFileEntryList &out)
+struct Group
 {
-    struct Group
-    {
-        std::size_t head;
-        std::size_t end;
-    };
+    std::size_t head;
+    std::size_t end;  // one past its last descendant
+};
+
+// One level of the pre-order range [begin, end): each entry at the level heads
+// a group with the deeper entries after it; the groups sorted by their heads,
+// stably.
+std::vector<Group> sortedGroups(const std::vector<SortKey> &keys, std::size_t begin, std::size_t end,
+    int level, sdFilesModel::SortMode mode)
+{
     std::vector<Group> groups;
     for (std::size_t i = begin; i < end; ++i) {
         if (!groups.empty() && keys[i].entry->depth > level)
@@ -78,10 +79,32 @@ void sortLevel(const std::vector<SortKey> &keys, std::size_t begin, std::size_t 
     }
     std::stable_sort(groups.begin(), groups.end(),
         [&](const Group &a, const Group &b) { return sortsBefore(keys[a.head], keys[b.head], mode); });
-    for (const Group &group : groups) {
+    return groups;
+}
+
+// Each level sorted on its own, children kept right after their folder. A
+// work stack instead of recursion: the card decides how deep folders nest.
+void sortTree(const std::vector<SortKey> &keys, sdFilesModel::SortMode mode, SdFileEntryList &out)
+{
+    struct Level
+    {
+        std::vector<Group> groups;
+        std::size_t next = 0;
+        int level = 0;
+    };
+    std::vector<Level> stack;
+    stack.push_back({sortedGroups(keys, 0, keys.size(), 0, mode), 0, 0});
+    while (!stack.empty()) {
+        Level &top = stack.back();
+        if (top.next == top.groups.size()) {
+            stack.pop_back();
+            continue;
+        }
+        const Group group = top.groups[top.next++];
+        const int childLevel = top.level + 1;
         out.append(*keys[group.head].entry);
         if (group.end > group.head + 1)
-            sortLevel(keys, group.head + 1, group.end, level + 1, mode, out);
+            stack.push_back({sortedGroups(keys, group.head + 1, group.end, childLevel, mode), 0, childLevel});
     }
 }
 
@@ -467,7 +490,7 @@ SdFileEntryList sdFilesModel::sortedTree() const
         keys.push_back({&entry, byDate ? dateKey(entry.name) : QDate()});
     SdFileEntryList sorted;
     sorted.reserve(m_entries.size());
-    sortLevel(keys, 0, keys.size(), 0, m_sortMode, sorted);
+    sortTree(keys, m_sortMode, sorted);
     return sorted;
 }
 

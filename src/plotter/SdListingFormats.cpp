@@ -13,6 +13,9 @@ namespace {
 const QChar CompletionMark(0x2713);
 const QString SdCacheBegin = QStringLiteral("SDCACHE-BEGIN");
 const QString SdCacheEnd = QStringLiteral("SDCACHE-END");
+// Deeper than a FAT card's 255-character paths allow. Bounds what a garbled
+// listing costs: every path repeats all the folder names above it.
+constexpr int MaxCardDepth = 128;
 
 const QStringList &hiddenRootNames()
 {
@@ -82,8 +85,8 @@ SdFileEntryList sdFilesModel::parseSdCacheListing(const QByteArray &body)
         int depth = line.mid(bar2 + 1, bar3 - bar2 - 1).toInt(&depthOk, 10);
         if (!depthOk)
             depth = 0;
-        // A negative level has no place in the tree: the line is left out.
-        if (depth < 0)
+        // A negative level has no place in the tree, nor one no card can hold.
+        if (depth < 0 || depth > MaxCardDepth)
             continue;
         const QString rawName = line.mid(bar3 + 1);
         if (rawName.isEmpty())

@@ -12,21 +12,13 @@ namespace rvsvg {
 UploadPreflight::UploadPreflight(SdCardLink *link, QObject *parent)
     : QObject(parent)
     , m_link(link)
-{
-    m_backstop.setSingleShot(true);
-    m_backstop.setInterval(DefaultBackstopMs);
-    connect(&m_backstop, &QTimer::timeout, this, [this] {
-        qCWarning(logNetworking) << "UploadPreflight: refresh backstop fired;"
-                                 << "proceeding with overwriteUnchecked";
-        decide(false);
-    });
-}
+    , m_refresh(QStringLiteral("UploadPreflight: refresh backstop fired; proceeding with overwriteUnchecked"))
+{ }
 
 void UploadPreflight::start(quint64 sessionId, const QString &destPath)
 {
     ++m_generation;
-    disconnect(m_refreshConnection);
-    m_backstop.stop();
+    m_refresh.cancel();
     m_sessionId = sessionId;
     m_destPath = destPath;
     m_listingId = 0;
@@ -42,8 +34,7 @@ void UploadPreflight::start(quint64 sessionId, const QString &destPath)
 void UploadPreflight::reset()
 {
     ++m_generation;
-    disconnect(m_refreshConnection);
-    m_backstop.stop();
+    m_refresh.cancel();
     m_sessionId = 0;
     setPhase(Phase::Idle);
 }
@@ -53,41 +44,19 @@ void UploadPreflight::beginRefresh()
     setPhase(Phase::Refreshing);
     m_blockedReasonAtRequest = m_link->refreshBlockedReason();
     m_listingId = 0;
-    m_earlyResult = false;
-    m_earlyOk = false;
-    // Connected before asking, so a refresh that ends while it is being
-    // requested still counts.
+    // Listening starts before asking, so a refresh that ends while it is being
+    // requested still decides, at once.
     const quint64 generation = m_generation;
-    m_refreshConnection
-        = m_link->connectFilelistCompletedFor(this, [this, generation](quint64 refreshId, bool ok) {
-              if (generation != m_generation) {
-                  disconnect(m_refreshConnection);
-                  return;
-              }
-              if (m_listingId == 0) {
-                  m_earlyResult = true;
-                  m_earlyOk = ok;
-                  return;
-              }
-              if (refreshId != m_listingId)
-                  return;
-              disconnect(m_refreshConnection);
-              decide(ok);
-          });
-    m_listingId = m_link->requestFileListRefresh();
-    if (generation != m_generation)
-        return;
-    if (m_listingId == 0 || m_earlyResult) {
-        disconnect(m_refreshConnection);
-        decide(m_earlyOk);
-        return;
-    }
-    m_backstop.start();
+    m_refresh.start(m_link, SdRefreshWait::Listen::BeforeAsking, [this, generation](bool ok) {
+        if (generation != m_generation)
+            return;
+        m_listingId = m_refresh.refreshId();
+        decide(ok);
+    });
 }
 
 void UploadPreflight::decide(bool ok)
 {
-    m_backstop.stop();
     const sdFilesModel *model = m_link ? m_link->filemodel() : nullptr;
     const bool trusted = ok && model && model->listingComplete() && !model->treeDepthLimited();
     if (trusted) {
@@ -109,8 +78,7 @@ void UploadPreflight::decide(bool ok)
 
 void UploadPreflight::finish(bool collision, bool unchecked)
 {
-    m_backstop.stop();
-    disconnect(m_refreshConnection);
+    m_refresh.cancel();
     ++m_generation;
     const quint64 sessionId = std::exchange(m_sessionId, 0);
     const quint64 listingId = m_listingId;

@@ -3,7 +3,8 @@
 #include <QByteArray>
 #include <QObject>
 #include <QString>
-#include <QTimer>
+
+#include "plotter/SdRefreshWait.h"
 
 namespace rvsvg {
 
@@ -19,8 +20,6 @@ public:
     enum class Phase { Idle = 0, Refreshing = 1, Finished = 2 };
     Q_ENUM(Phase)
 
-    static constexpr int DefaultBackstopMs = 15000;
-
     explicit UploadPreflight(SdCardLink *link, QObject *parent = nullptr);
 
     // Replaces a preflight in progress.
@@ -29,7 +28,7 @@ public:
     void reset();
 
     Phase phase() const { return m_phase; }
-    void setBackstopMs(int ms) { m_backstop.setInterval(ms); }
+    void setBackstopMs(int ms) { m_refresh.setBackstopMs(ms); }
 
     // The SHA-256 of the file as 64 lowercase hex digits; false and an empty
     // text when the file cannot be read.
@@ -50,12 +49,9 @@ private:
     QString m_destPath;
     Phase m_phase = Phase::Idle;
     quint64 m_listingId = 0;
-    QTimer m_backstop;
+    SdRefreshWait m_refresh;
     QString m_blockedReasonAtRequest;
-    bool m_earlyResult = false;
-    bool m_earlyOk = false;
     quint64 m_generation = 0;
-    QMetaObject::Connection m_refreshConnection;
 };
 
 }  // namespace rvsvg

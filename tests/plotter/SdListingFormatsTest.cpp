@@ -74,6 +74,17 @@ TEST(SdCacheListing, TreeHiddenEntriesAndDepthFields)
     }
 }
 
+TEST(SdCacheListing, NestingDeeperThanACardCanHoldIsLeftOut)
+{
+    QByteArray lines;
+    for (int depth = 0; depth < 1000; ++depth)
+        lines += "D|d|" + QByteArray::number(depth) + "|f\n";
+    const SdFileEntryList entries = sdFilesModel::parseSdCacheListing(sdcache(lines));
+    ASSERT_EQ(entries.size(), 129);
+    EXPECT_EQ(entries.last().depth, 128);
+    EXPECT_EQ(entries.last().fullPath.size(), 129 * 2 - 1);
+}
+
 TEST(SdCacheListing, CountedLinesIncludeWhatTheParserDrops)
 {
     const QByteArray body = sdcache("F|t|0|notes.txt\nF|g|0|.keep\nF|g\nD|x\nX|g|0|a\nF-g|0|b\n");

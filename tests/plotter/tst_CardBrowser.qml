@@ -76,9 +76,15 @@ Item {
             return out
         }
 
+        // A click as a user makes it: the pointer comes onto the row and leaves
+        // again (a row that replaced the one under a resting pointer has not
+        // seen the pointer arrive).
         function clickRow(row, modifiers) {
+            wait(Qt.styleHints.mouseDoubleClickInterval + 20)
             list.forceLayout()
-            mouseClick(list.itemAtIndex(row), 10, 10, Qt.LeftButton, modifiers === undefined ? Qt.NoModifier : modifiers)
+            mouseMove(list.itemAtIndex(row), 12, 10)
+            mouseClick(list.itemAtIndex(row), 12, 10, Qt.LeftButton, modifiers === undefined ? Qt.NoModifier : modifiers)
+            mouseMove(root, root.width - 1, root.height - 1)
             wait(0)
         }
 
@@ -111,10 +117,7 @@ Item {
             verify(crumbs.atRoot)
             clickRow(0)
             compare(cardModel.currentPath, "zeta")
-            list.forceLayout()
-            mouseMove(list.itemAtIndex(0), 30, 12)
-            mouseClick(list.itemAtIndex(0), 30, 12)
-            wait(0)
+            clickRow(0)
             compare(cardModel.currentPath, "zeta/deep")
             compare(names(), ["inner.gcode"])
             verify(!crumbs.atRoot)
@@ -122,12 +125,13 @@ Item {
             const lastCrumb = findChild(crumbs, "crumb2")
             compare(lastCrumb.text, "deep")
             compare(lastCrumb.textFormat, Text.PlainText)
+            wait(Qt.styleHints.mouseDoubleClickInterval + 20)  // also lets the new crumbs take their places
             mouseClick(lastCrumb)
             compare(cardModel.currentPath, "zeta/deep")
-            wait(Qt.styleHints.mouseDoubleClickInterval + 50)
+            wait(Qt.styleHints.mouseDoubleClickInterval + 20)
             mouseClick(findChild(crumbs, "crumb1"))
             compare(cardModel.currentPath, "zeta")
-            wait(Qt.styleHints.mouseDoubleClickInterval + 50)
+            wait(Qt.styleHints.mouseDoubleClickInterval + 20)
             mouseClick(findChild(crumbs, "crumb0"))
             compare(cardModel.currentPath, "")
             verify(crumbs.atRoot)
