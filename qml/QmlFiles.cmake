@@ -6,6 +6,7 @@ set(RV_QML_FILES
   # Shared controls and the theme.
   components/JComboBoxHover.qml
   components/JDialogButtonHover.qml
+  components/JFileBreadcrumb.qml
   components/JMessageDialog.qml
   components/JModalWindow.qml
   components/JSizeFieldHover.qml

@@ -15,6 +15,7 @@
 #include "app/ShortcutText.h"
 #include "document/LoadProgressHelper.h"
 #include "document/svgConverter.h"
+#include "plotter/SdFilesModel.h"
 #include "renderer/BezierGrouping.h"
 #include "settings/FeatureLevel.h"
 #include "settings/InternalOnlySettings.h"
@@ -172,6 +173,8 @@ void AppContext::registerQmlTypes()
     registerEngineSingleton<FeatureLevel>("FeatureLevel", "FeatureLevel");
     registerEngineSingleton<RvOpenableTypes>("RvOpenableTypes", "RvOpenableTypes");
     registerEngineSingleton<ShortcutText>("ShortcutText", "ShortcutText");
+    qmlRegisterUncreatableType<sdFilesModel>("sdfilesmodel", 1, 0, "SdFilesModel",
+        QStringLiteral("SdFilesModel is provided by the backend (networkManager.filemodel)"));
 }
 
 void AppContext::setContextProperties(QQmlEngine &engine)
