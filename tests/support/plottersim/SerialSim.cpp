@@ -2,6 +2,8 @@
 
 #include <QTimer>
 
+#include <utility>
+
 namespace rv::plottersim {
 
 namespace {
@@ -64,6 +66,12 @@ void SerialSim::onReadyRead()
 {
     m_pending += m_port.readAll();
     for (;;) {
+        if (m_rawSink) {
+            const QByteArray raw = std::exchange(m_pending, {});
+            if (!raw.isEmpty())
+                m_rawSink(raw);
+            return;
+        }
         const qsizetype reset = m_pending.indexOf(kSoftReset);
         const qsizetype newline = m_pending.indexOf('\n');
         if (reset >= 0 && (newline < 0 || reset < newline)) {
@@ -86,6 +94,10 @@ void SerialSim::answer(const QByteArray &line)
     QByteArray text = line;
     while (text.endsWith('\n') || text.endsWith('\r'))
         text.chop(1);
+    if (m_lineHandler && m_lineHandler(text))
+        return;
+    if (!m_answering)
+        return;
     const std::optional<SerialReply> scripted = m_script.take(QString::fromUtf8(text));
     play(scripted ? *scripted : builtInAnswer(text));
 }
