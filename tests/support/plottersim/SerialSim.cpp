@@ -8,7 +8,8 @@ namespace rv::plottersim {
 
 namespace {
 constexpr char kSoftReset = 0x18;
-}
+constexpr int kLoneQueryWaitMs = 20;
+}  // namespace
 
 SerialReply lines(const QList<QByteArray> &lines, const QByteArray &lineEnding)
 {
@@ -72,6 +73,8 @@ void SerialSim::onReadyRead()
                 m_rawSink(raw);
             return;
         }
+        if (takeStatusQuery())
+            continue;
         const qsizetype reset = m_pending.indexOf(kSoftReset);
         const qsizetype newline = m_pending.indexOf('\n');
         if (reset >= 0 && (newline < 0 || reset < newline)) {
@@ -85,6 +88,30 @@ void SerialSim::onReadyRead()
         m_pending.remove(0, newline + 1);
         answer(line);
     }
+}
+
+bool SerialSim::takeStatusQuery()
+{
+    // The controller answers a lone "?" at once, without a line ending; "?"
+    // followed by one is an ordinary line. A "?" that ends the input so far
+    // waits briefly for what follows.
+    if (!m_pending.startsWith('?'))
+        return false;
+    if (m_pending.size() == 1) {
+        QTimer::singleShot(kLoneQueryWaitMs, this, [this] {
+            if (m_pending == "?" && !m_rawSink) {
+                m_pending.clear();
+                answer("?");
+            }
+        });
+        return false;
+    }
+    const char next = m_pending.at(1);
+    if (next == '\n' || next == '\r')
+        return false;
+    m_pending.remove(0, 1);
+    answer("?");
+    return true;
 }
 
 void SerialSim::answer(const QByteArray &line)

@@ -78,6 +78,7 @@ Q_SIGNALS:
 
 private:
     void onReadyRead();
+    bool takeStatusQuery();
     void answer(const QByteArray &line);
     void play(const SerialReply &reply);
     SerialReply builtInAnswer(const QByteArray &text) const;
