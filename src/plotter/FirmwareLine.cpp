@@ -1,5 +1,7 @@
 #include "plotter/FirmwareLine.h"
 
+#include "plotter/CompiledPattern.h"
+
 #include <QRegularExpression>
 
 #include <array>
@@ -9,15 +11,6 @@
 namespace {
 
 using namespace std::string_view_literals;
-
-// Compiled on first use; a function-local static is initialised once even
-// when two threads get there together.
-QRegularExpression compiledPattern(const QString &pattern)
-{
-    QRegularExpression expression(pattern);
-    expression.optimize();
-    return expression;
-}
 
 const QRegularExpression &fwTagPattern()
 {

@@ -4,6 +4,7 @@
 #include <QRegularExpression>
 #include <QTimer>
 
+#include "plotter/CompiledPattern.h"
 #include "plotter/JUSBChannel.h"
 
 namespace {
@@ -17,11 +18,7 @@ constexpr char kPadding = 0x1A;
 
 const QRegularExpression &errorNumberPattern()
 {
-    static const QRegularExpression re = [] {
-        QRegularExpression expression(QStringLiteral(R"(error:(\d+))"));
-        expression.optimize();
-        return expression;
-    }();
+    static const QRegularExpression re = compiledPattern(QStringLiteral(R"(error:(\d+))"));
     return re;
 }
 }  // namespace

@@ -2,22 +2,13 @@
 
 #include <QRegularExpression>
 
+#include "plotter/CompiledPattern.h"
 #include "plotter/NetworkingLog.h"
 
 namespace rvsvg {
 
 namespace {
 
-QRegularExpression compiledPattern(
-    const QString &pattern, QRegularExpression::PatternOptions options = QRegularExpression::NoPatternOption)
-{
-    QRegularExpression expression(pattern, options);
-    expression.optimize();
-    return expression;
-}
-
-// Compiled once for the process (function-local statics are initialised once
-// even under concurrent first use).
 const QRegularExpression &signaturePattern()
 {
     static const QRegularExpression re
