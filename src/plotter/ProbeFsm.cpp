@@ -82,31 +82,32 @@ bool isHexChar(QChar c)
 // The earliest place where a firmware tag ("[VER:", a status report, a
 // banner start) not yet complete at the end of the text may begin: the tags
 // are short, except a status report's state word after its "<".
-qsizetype tagResumePoint(const QString &text)
+// The walk back stops at floor, where an earlier search already resumed.
+qsizetype tagResumePoint(const QString &text, qsizetype floor)
 {
-    qsizetype resume = qMax<qsizetype>(text.size() - 9, 0);
+    qsizetype resume = qMax<qsizetype>(text.size() - 9, floor);
     qsizetype run = text.size();
-    while (run > 0 && isTagRunChar(text.at(run - 1)))
+    while (run > floor && isTagRunChar(text.at(run - 1)))
         --run;
-    if (run > 0 && text.at(run - 1) == QLatin1Char('<'))
+    if (run > floor && text.at(run - 1) == QLatin1Char('<'))
         resume = qMin(resume, run - 1);
-    return resume;
+    return qMax(resume, floor);
 }
 
 // The same for boot-ROM lines: short markers, except a reset cause's hex
 // number after "rst:0x".
-qsizetype romResumePoint(const QString &text)
+qsizetype romResumePoint(const QString &text, qsizetype floor)
 {
-    qsizetype resume = qMax<qsizetype>(text.size() - 8, 0);
+    qsizetype resume = qMax<qsizetype>(text.size() - 8, floor);
     qsizetype end = text.size();
-    if (end > 0 && text.at(end - 1) == QLatin1Char(' '))
+    if (end > floor && text.at(end - 1) == QLatin1Char(' '))
         --end;
     qsizetype run = end;
-    while (run > 0 && isHexChar(text.at(run - 1)))
+    while (run > floor && isHexChar(text.at(run - 1)))
         --run;
-    if (run >= 6 && QStringView(text).mid(run - 6, 6) == QLatin1String("rst:0x"))
+    if (run - 6 >= floor && QStringView(text).mid(run - 6, 6) == QLatin1String("rst:0x"))
         resume = qMin(resume, run - 6);
-    return resume;
+    return qMax(resume, floor);
 }
 
 // The end of the last match at or after from, or -1.
@@ -291,7 +292,7 @@ bool ProbeFsm::signatureAnywhere()
         return true;
     m_signatureFound = signaturePattern().match(m_text, m_signatureResume.from).hasMatch();
     if (!m_signatureFound)
-        m_signatureResume.from = qMax(m_signatureResume.from, tagResumePoint(m_text));
+        m_signatureResume.from = tagResumePoint(m_text, m_signatureResume.from);
     return m_signatureFound;
 }
 
@@ -301,7 +302,7 @@ bool ProbeFsm::appOutputAnywhere()
         return true;
     m_appOutputFound = appOutputPattern().match(m_text, m_appOutputResume.from).hasMatch();
     if (!m_appOutputFound)
-        m_appOutputResume.from = qMax(m_appOutputResume.from, tagResumePoint(m_text));
+        m_appOutputResume.from = tagResumePoint(m_text, m_appOutputResume.from);
     return m_appOutputFound;
 }
 
@@ -319,7 +320,7 @@ bool ProbeFsm::appOutputAfterRom()
     const qsizetype from = qMax(romBase(), m_appAfterRomResume.from);
     if (appOutputPattern().match(m_text, from).hasMatch())
         return true;
-    m_appAfterRomResume.from = qMax(from, tagResumePoint(m_text));
+    m_appAfterRomResume.from = tagResumePoint(m_text, from);
     return false;
 }
 
@@ -385,7 +386,7 @@ void ProbeFsm::onTransportLine(QByteArray line)
             enterBootHold();
         }
     } else {
-        m_romResume.from = qMax(romFrom, romResumePoint(m_text));
+        m_romResume.from = romResumePoint(m_text, romFrom);
     }
 
     if (m_phase == Phase::BootHold && downloadModeAfterRom())

@@ -153,12 +153,20 @@ TEST_F(ProbeFsmTest, PeriodicStatusIsNoAnswerButALoneReportIs)
     EXPECT_EQ(probe.rejectReason(), Reason::InputUnresponsive);
     stream.stop();
 
+    QTest::qWait(200);  // frames still on the line
+
+    // Rounds further apart than the second of quiet a report needs, as the
+    // shipped timings have them.
+    rvsvg::ProbeDurations d = shortDurations();
+    d.retryMs = 1500;
+    d.budgetMs = 4000;
+    ProbeFsm patient(nullptr, d);
     sim.setAnswering(true);
     sim.script().when("^\\$I$", {});  // only "?" is answered
-    probe.start(&channel, listen(100));
+    patient.start(&channel, listen(100));
     sim.send(boot::romLines() + boot::firmwareLog());
-    ASSERT_TRUE(ended());
-    EXPECT_EQ(probe.state(), ProbeFsm::Accepted);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return patient.state() != ProbeFsm::Probing; }, 10000));
+    EXPECT_EQ(patient.state(), ProbeFsm::Accepted);
 }
 
 TEST_F(ProbeFsmTest, RejectionReasons)
@@ -253,4 +261,47 @@ TEST_F(ProbeFsmTest, TimersAfterResetDoNothing)
     EXPECT_EQ(probe.state(), ProbeFsm::Idle);
     ASSERT_EQ(states.size(), 2);
     EXPECT_TRUE(queryTimes().isEmpty());
+}
+
+namespace {
+// Hands chunks to the probe as they are cut here and records its writes.
+class ChunkTransport : public rvsvg::IUsbTransport
+{
+public:
+    void writeBinary(const QByteArray &bytes) override { written += bytes; }
+    void feed(const QByteArray &bytes, int chunkSize)
+    {
+        for (qsizetype at = 0; at < bytes.size(); at += chunkSize)
+            Q_EMIT lineReceived(bytes.mid(at, chunkSize));
+    }
+    QByteArray written;
+};
+}  // namespace
+
+TEST(ProbeFsmChunkTest, MarkersCutAnywhereAreStillFound)
+{
+    for (int chunkSize : {1, 2, 3, 7, 64, 4096}) {
+        SCOPED_TRACE(chunkSize);
+        ChunkTransport transport;
+        ProbeFsm probe(nullptr, shortDurations());
+        probe.start(&transport, listen(5000));
+        transport.feed(QByteArray(300, 'x') + boot::romLines(), chunkSize);
+        EXPECT_EQ(probe.phase(), ProbeFsm::Phase::BootHold);
+        transport.feed(boot::firmwareLog() + "Grbl 3.7 [FluidNC v3.7.8]", chunkSize);
+        EXPECT_EQ(probe.phase(), ProbeFsm::Phase::BootHold) << "the banner line is not finished yet";
+        transport.feed("\n", chunkSize);
+        EXPECT_EQ(probe.phase(), ProbeFsm::Phase::Querying);
+        EXPECT_EQ(transport.written, QByteArray("$I\n?"));
+        transport.feed("<Idle|MPos:0.000,0.000,0.000|FS:0,0>\n", chunkSize);
+        EXPECT_EQ(probe.state(), ProbeFsm::Probing) << "after a fresh banner a report answers nothing";
+        transport.feed("[VER:3.7 Tovera Firmware v2.11.5:]\n", chunkSize);
+        EXPECT_EQ(probe.state(), ProbeFsm::Accepted);
+
+        ChunkTransport listening;
+        ProbeFsm plain(nullptr, shortDurations());
+        plain.start(&listening, listen(5000));
+        listening.feed(QByteArray(500, 'a') + "<Idle|MPos:0.000", chunkSize);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return plain.state() == ProbeFsm::Accepted; }, 1000));
+        EXPECT_TRUE(listening.written.isEmpty());
+    }
 }
