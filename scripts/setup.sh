@@ -22,7 +22,7 @@ PACKAGES=(
   libavahi-compat-libdnssd-dev
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils xdotool libgl1-mesa-dri socat locales
+  xvfb xauth x11-utils xdotool libgl1-mesa-dri socat lrzsz locales
   # fonts and font sources
   fonts-open-sans hershey-fonts-data
 )

@@ -2,11 +2,14 @@
 
 #include <QTimer>
 
+#include <utility>
+
 namespace rv::plottersim {
 
 namespace {
 constexpr char kSoftReset = 0x18;
-}
+constexpr int kLoneQueryWaitMs = 20;
+}  // namespace
 
 SerialReply lines(const QList<QByteArray> &lines, const QByteArray &lineEnding)
 {
@@ -64,6 +67,14 @@ void SerialSim::onReadyRead()
 {
     m_pending += m_port.readAll();
     for (;;) {
+        if (m_rawSink) {
+            const QByteArray raw = std::exchange(m_pending, {});
+            if (!raw.isEmpty())
+                m_rawSink(raw);
+            return;
+        }
+        if (takeStatusQuery())
+            continue;
         const qsizetype reset = m_pending.indexOf(kSoftReset);
         const qsizetype newline = m_pending.indexOf('\n');
         if (reset >= 0 && (newline < 0 || reset < newline)) {
@@ -79,6 +90,30 @@ void SerialSim::onReadyRead()
     }
 }
 
+bool SerialSim::takeStatusQuery()
+{
+    // The controller answers a lone "?" at once, without a line ending; "?"
+    // followed by one is an ordinary line. A "?" that ends the input so far
+    // waits briefly for what follows.
+    if (!m_pending.startsWith('?'))
+        return false;
+    if (m_pending.size() == 1) {
+        QTimer::singleShot(kLoneQueryWaitMs, this, [this] {
+            if (m_pending == "?" && !m_rawSink) {
+                m_pending.clear();
+                answer("?");
+            }
+        });
+        return false;
+    }
+    const char next = m_pending.at(1);
+    if (next == '\n' || next == '\r')
+        return false;
+    m_pending.remove(0, 1);
+    answer("?");
+    return true;
+}
+
 void SerialSim::answer(const QByteArray &line)
 {
     m_log.add(line);
@@ -86,6 +121,10 @@ void SerialSim::answer(const QByteArray &line)
     QByteArray text = line;
     while (text.endsWith('\n') || text.endsWith('\r'))
         text.chop(1);
+    if (m_lineHandler && m_lineHandler(text))
+        return;
+    if (!m_answering)
+        return;
     const std::optional<SerialReply> scripted = m_script.take(QString::fromUtf8(text));
     play(scripted ? *scripted : builtInAnswer(text));
 }

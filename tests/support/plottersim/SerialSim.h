@@ -6,6 +6,7 @@
 #include <QSerialPort>
 #include <QString>
 
+#include <functional>
 #include <optional>
 
 #include "plottersim/ReplyScript.h"
@@ -59,11 +60,25 @@ public:
     // Every line received (with its ending), timed.
     const ReceivedLog &log() const { return m_log; }
 
+    // Off: lines are still read and logged but never answered (a controller
+    // whose input is dead, or a mute one when nothing is sent either).
+    void setAnswering(bool answering) { m_answering = answering; }
+    // Sees each line (without its ending) before the script; returning true
+    // consumes it. One handler; an empty function removes it.
+    void setLineHandler(std::function<bool(const QByteArray &)> handler)
+    {
+        m_lineHandler = std::move(handler);
+    }
+    // While set, every byte read goes to the sink unparsed (a file transfer);
+    // an empty function gives the input back to the line reader.
+    void setRawSink(std::function<void(const QByteArray &)> sink) { m_rawSink = std::move(sink); }
+
 Q_SIGNALS:
     void lineReceived(QByteArray line);
 
 private:
     void onReadyRead();
+    bool takeStatusQuery();
     void answer(const QByteArray &line);
     void play(const SerialReply &reply);
     SerialReply builtInAnswer(const QByteArray &text) const;
@@ -74,6 +89,9 @@ private:
     QByteArray m_lineEnding = "\n";
     ReplyScript<SerialReply> m_script;
     ReceivedLog m_log;
+    bool m_answering = true;
+    std::function<bool(const QByteArray &)> m_lineHandler;
+    std::function<void(const QByteArray &)> m_rawSink;
 };
 
 }  // namespace rv::plottersim
