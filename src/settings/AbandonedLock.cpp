@@ -1,10 +1,12 @@
 #include "settings/AbandonedLock.h"
 
-#include <QDateTime>
 #include <QFile>
-#include <QFileInfo>
 #include <QLockFile>
 #include <QSysInfo>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <csignal>
@@ -13,20 +15,28 @@ namespace rv {
 
 namespace {
 
-// Longer than the gap between creating a lock file and writing its owner.
-constexpr qint64 kUnfilledGraceMs = 200;
-
 bool processIsGone(qint64 pid)
 {
     return pid > 0 && ::kill(pid_t(pid), 0) != 0 && errno == ESRCH;
+}
+
+// A lock's owner holds an advisory lock on the file from the moment it
+// creates it, before it writes its name; a file nobody holds is abandoned.
+bool nobodyHolds(const QString &lockPath)
+{
+    const int fd = ::open(QFile::encodeName(lockPath).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    const bool free = ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+    ::close(fd);
+    return free;
 }
 
 }  // namespace
 
 void removeAbandonedLock(const QString &lockPath)
 {
-    const QFileInfo info(lockPath);
-    if (!info.exists())
+    if (!QFile::exists(lockPath))
         return;
     qint64 pid = 0;
     QString host;
@@ -36,8 +46,7 @@ void removeAbandonedLock(const QString &lockPath)
             QFile::remove(lockPath);
         return;
     }
-    const qint64 age = info.lastModified().msecsTo(QDateTime::currentDateTime());
-    if (age >= kUnfilledGraceMs)
+    if (nobodyHolds(lockPath))
         QFile::remove(lockPath);
 }
 
