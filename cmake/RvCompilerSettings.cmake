@@ -16,5 +16,14 @@ if(RV_SANITIZE)
   add_link_options(-fsanitize=address,undefined)
 endif()
 
+# Everything is instrumented for coverage; only the fuzz targets link libFuzzer.
+if(RV_FUZZ)
+  if(NOT CMAKE_CXX_COMPILER_ID STREQUAL "Clang")
+    message(FATAL_ERROR "RV_FUZZ needs clang (scripts/fuzz.sh sets it)")
+  endif()
+  add_compile_options(-fsanitize=fuzzer-no-link,address,undefined -fno-omit-frame-pointer)
+  add_link_options(-fsanitize=address,undefined)
+endif()
+
 # Every area of the application sees the others as "area/File.h".
 set(RV_SOURCE_ROOT ${CMAKE_SOURCE_DIR}/src)

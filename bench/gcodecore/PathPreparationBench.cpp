@@ -127,6 +127,31 @@ BENCHMARK(BM_OptimizePathOrder)
     ->ArgsProduct({{10000, 100000}, {1, 2}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
 
+// Copies of one stroke, as nested symbol uses give: every end point
+// coincides with its copies, so all of them crowd one search cell.
+void BM_OptimizeCoincidingStrokes(benchmark::State &state)
+{
+    std::vector<WorkingPath> input(static_cast<std::size_t>(state.range(0)));
+    for (std::size_t i = 0; i < input.size(); ++i) {
+        input[i].pointList = i;
+        input[i].start = {10.0f, 10.0f};
+        input[i].end = {20.0f, 15.0f};
+    }
+    rvsvgcore::PathOrderOptions options;
+    options.mode = static_cast<int32_t>(state.range(1));
+    options.allowReverse = state.range(2) != 0;
+    std::vector<WorkingPath> paths;
+    for (auto _ : state) {
+        paths = input;
+        rvsvgcore::optimizePathOrder(paths, options);
+        benchmark::DoNotOptimize(paths.data());
+    }
+}
+BENCHMARK(BM_OptimizeCoincidingStrokes)
+    ->ArgNames({"strokes", "mode", "reverse"})
+    ->ArgsProduct({{100000}, {1, 3}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
 // A mesh of unit tiles, each one horizontal and one vertical 2 mm segment, so
 // up to four ends meet at every node and the tie rule is exercised.
 std::vector<WorkingPath> tiledSegments(int count)

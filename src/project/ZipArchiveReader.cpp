@@ -4,7 +4,7 @@
 
 #include <zip.h>
 
-#include <limits>
+#include <algorithm>
 
 namespace rv {
 
@@ -76,22 +76,26 @@ qint64 ZipArchiveReader::fileSize(const QString &name) const
     return qint64(stat.size);
 }
 
-bool ZipArchiveReader::readEntry(qint64 index, QByteArray &out) const
+bool ZipArchiveReader::readEntry(qint64 index, qint64 maxBytes, QByteArray &out) const
 {
     zip_stat_t stat;
     if (zip_stat_index(m_archive, zip_uint64_t(index), 0, &stat) != 0 || !(stat.valid & ZIP_STAT_SIZE)
-        || stat.size > zip_uint64_t(std::numeric_limits<int>::max()))
+        || stat.size > zip_uint64_t(maxBytes))
         return false;
     zip_file_t *file = zip_fopen_index(m_archive, zip_uint64_t(index), 0);
     if (!file)
         return false;
-    out.resize(qsizetype(stat.size));
-    zip_uint64_t done = 0;
+    // The buffer grows with the data that really arrives, never ahead of it
+    // by the size the directory claims.
+    constexpr qint64 kChunkBytes = 64 * 1024;
     bool ok = true;
-    while (ok && done < stat.size) {
-        const zip_int64_t n = zip_fread(file, out.data() + done, stat.size - done);
+    while (ok && zip_uint64_t(out.size()) < stat.size) {
+        const qint64 want = std::min<qint64>(kChunkBytes, qint64(stat.size) - out.size());
+        const qsizetype start = out.size();
+        out.resize(start + want);
+        const zip_int64_t n = zip_fread(file, out.data() + start, zip_uint64_t(want));
         ok = n > 0;
-        done += ok ? zip_uint64_t(n) : 0;
+        out.resize(start + (ok ? qsizetype(n) : 0));
     }
     // The read past the end is where libzip checks the CRC, and it shows data
     // longer than the directory claims.
@@ -101,7 +105,7 @@ bool ZipArchiveReader::readEntry(qint64 index, QByteArray &out) const
     return ok;
 }
 
-QByteArray ZipArchiveReader::extract(const QString &name)
+QByteArray ZipArchiveReader::extract(const QString &name, qint64 maxBytes)
 {
     if (!isOpen()) {
         m_lastError = QStringLiteral("Archive not open");
@@ -109,7 +113,7 @@ QByteArray ZipArchiveReader::extract(const QString &name)
     }
     QByteArray bytes;
     const qint64 index = indexOf(name);
-    if (index < 0 || !readEntry(index, bytes)) {
+    if (index < 0 || !readEntry(index, maxBytes, bytes)) {
         m_lastError = QStringLiteral("Failed to extract file: %1").arg(name);
         return {};
     }

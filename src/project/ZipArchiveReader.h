@@ -26,7 +26,10 @@ public:
     bool contains(const QString &name) const;
     // Uncompressed size from the central directory; -1 when closed or missing.
     qint64 fileSize(const QString &name) const;
-    QByteArray extract(const QString &name);
+    // Refuses an entry whose declared or actual size passes maxBytes; the
+    // data is read in chunks, so a lying directory costs no memory.
+    static constexpr qint64 kDefaultMaxEntryBytes = qint64(256) << 20;
+    QByteArray extract(const QString &name, qint64 maxBytes = kDefaultMaxEntryBytes);
     // Every entry in central-directory order, directories with their "/".
     QStringList fileNames() const;
     void close();
@@ -36,7 +39,7 @@ public:
 
 private:
     qint64 indexOf(const QString &name) const;
-    bool readEntry(qint64 index, QByteArray &out) const;
+    bool readEntry(qint64 index, qint64 maxBytes, QByteArray &out) const;
 
     QIODevice *m_device = nullptr;
     QByteArray m_data;

@@ -1,5 +1,6 @@
 #include "settings/JSettings.h"
 
+#include "settings/AbandonedLock.h"
 #include "settings/InternalOnlySettings.h"
 #include "settings/UiScaleStartup.h"
 
@@ -148,6 +149,8 @@ JSettings::JSettings(QObject *parent, int featureLevel)
         QCoreApplication::applicationName(), parent)
     , m_featureLevel(featureLevel)
 {
+    // A start after a kill mid-save would otherwise wait for the lock to age.
+    rv::removeAbandonedLock(fileName() + QStringLiteral(".lock"));
     normalizeRowRange();
 }
 
@@ -155,6 +158,8 @@ JSettings::JSettings(const QString &organization, const QString &application, in
     : QSettings(storeFormat(), QSettings::UserScope, organization, application)
     , m_featureLevel(featureLevel)
 {
+    // A start after a kill mid-save would otherwise wait for the lock to age.
+    rv::removeAbandonedLock(fileName() + QStringLiteral(".lock"));
     normalizeRowRange();
 }
 

@@ -177,10 +177,34 @@ TEST(PathOrder, NearestSearchTakesTheLaterCandidateOnEqualDistance)
     EndpointGrid grid;
     grid.build(nodes, 0, false, 100.0f, 0.0f);  // one cell
     EXPECT_EQ(findNearestNode(grid, {0, 0}, true).node, 1U);
-    grid.used[1] = true;
+    grid.take(1);
     EXPECT_EQ(findNearestNode(grid, {0, 0}, true).node, 0U);
-    grid.used[0] = true;
+    grid.take(0);
     EXPECT_FALSE(findNearestNode(grid, {0, 0}, true).found);
+}
+
+TEST(PathOrder, CoincidingEndsAreTakenLatestFirstAndFarCellsFoundPastEmptyRings)
+{
+    // Identical strokes share one cell: every search ties, and the later stroke wins.
+    std::vector<OrderNode> nodes;
+    for (uint64_t i = 0; i < 5; ++i)
+        nodes.push_back({i, {3, 3}, false, {4, 3}, false, 0, false});
+    // Far off along x: an elongated grid with many empty rings in between.
+    nodes.push_back({5, {900, 3}, false, {901, 3}, false, 0, false});
+    for (const bool weighted : {false, true}) {
+        SCOPED_TRACE(weighted ? "weighted" : "plain");
+        EndpointGrid grid;
+        grid.build(nodes, 0, true, 0.0f, 0.0f);
+        Ids visits;
+        for (NodeHit hit; (hit = weighted ? findWeightedNode(grid, {4, 3}, 1, true, true, {1, 0}, 0.8f)
+                                          : findNearestNode(grid, {4, 3}, true))
+                              .found;) {
+            EXPECT_EQ(hit.atA, hit.node == 5) << hit.node;
+            grid.take(hit.node);
+            visits.push_back(hit.node);
+        }
+        EXPECT_EQ(visits, Ids({4, 3, 2, 1, 0, 5}));
+    }
 }
 
 TEST(PathOrder, TravelStats)

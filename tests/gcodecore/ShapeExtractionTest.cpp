@@ -4,6 +4,8 @@
 #include "SvgTestSupport.h"
 #include "gcodecore/paths/ShapeExtraction.h"
 
+#include <fstream>
+#include <sstream>
 #include <string>
 
 using namespace rvsvgcore;
@@ -193,6 +195,24 @@ TEST(ExtractShapes, OutlineCoveredOnOneSideComesOutAsOneOpenPolyline)
     // Counting from the start corner the run goes up 1 unit, then down 1 unit.
     extraction::expectSameTraces(
         extraction::polylinesOf(result), {{{50, 59.999f}, {20, 59.999f}, {20, 20}, {50, 20.001f}}});
+}
+
+TEST(ExtractShapes, HugeCoordinatesLeaveTheDrawablePartIntact)
+{
+    std::ifstream file(RV_TEST_DATA_DIR "/huge-coordinates.svg");
+    std::stringstream text;
+    text << file.rdbuf();
+    ASSERT_FALSE(text.str().empty());
+    const svgtest::ImagePtr image = svgtest::parse(text.str());
+    const auto result = extractShapes(
+        *image, [](const NSVGshape *) { return true; }, [](const NSVGshape *) { return 0; }, nullptr,
+        params());
+    // Ends clamped at opposite edges of the integer range are compared
+    // without overflow; the one stroke in reach comes out whole.
+    const auto lines = extraction::polylinesOf(result);
+    EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const Polyline &line) {
+        return line.size() == 2 && line.front().x == 10 && line.back().x == 90;
+    }));
 }
 
 TEST(ExtractShapes, SubpathsThatTouchBecomeOnePolyline)

@@ -1,7 +1,13 @@
 #include <QBuffer>
+#include <QFile>
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <sys/resource.h>
+
+#include <cstdio>
+#include <cstdlib>
 
 #include "rvtest/QtPrinters.h"
 
@@ -231,6 +237,64 @@ TEST(ZipArchive, DamagedEntryDataFailsToExtract)
     ASSERT_TRUE(reader.open());
     EXPECT_TRUE(reader.extract(QStringLiteral("data.bin")).isEmpty());
     EXPECT_EQ(reader.lastError(), QStringLiteral("Failed to extract file: data.bin"));
+}
+
+QByteArray fixture(const char *name)
+{
+    QFile file(QStringLiteral(RV_TEST_DATA_DIR "/") + QLatin1String(name));
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << name;
+    return file.readAll();
+}
+
+// Leaves the process about 1 GiB of address space beyond what it has mapped,
+// so an allocation of the size a crafted directory claims would fail.
+void limitAddressSpace()
+{
+    long pages = 0;
+    if (FILE *statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld", &pages) != 1)
+            pages = 0;
+        std::fclose(statm);
+    }
+    const rlim_t limit = rlim_t(pages) * 4096 + (rlim_t(1) << 30);
+    const rlimit bound {limit, limit};
+    setrlimit(RLIMIT_AS, &bound);
+}
+
+TEST(ZipArchiveDeathTest, EntryDeclaringMoreThanItHoldsFailsWithoutAllocatingIt)
+{
+    // Both fixtures hold 64 deflated bytes and declare 1.7 GB and 2^31-1.
+    for (const char *name : {"declares-1.7GB.zip", "declares-2GiB.zip"}) {
+        SCOPED_TRACE(name);
+        const QByteArray archive = fixture(name);
+        ASSERT_FALSE(archive.isEmpty());
+        EXPECT_EXIT(
+            {
+                limitAddressSpace();
+                QBuffer buffer;
+                openForReading(buffer, archive);
+                ZipArchiveReader reader(&buffer);
+                const bool refused = reader.open()
+                    && reader.extract(QStringLiteral("big.bin"), qint64(4) << 30).isEmpty()
+                    && reader.lastError() == QStringLiteral("Failed to extract file: big.bin");
+                std::_Exit(refused ? 0 : 1);
+            },
+            testing::ExitedWithCode(0), "");
+    }
+}
+
+TEST(ZipArchive, EntryPassingTheCallersLimitIsRefused)
+{
+    // An honest entry that inflates to 4 MiB from about 4 KB.
+    const QByteArray archive = fixture("inflates-4MiB.zip");
+    QBuffer buffer;
+    openForReading(buffer, archive);
+    ZipArchiveReader reader(&buffer);
+    ASSERT_TRUE(reader.open());
+    EXPECT_EQ(reader.fileSize(QStringLiteral("zeros.bin")), 4 << 20);
+    EXPECT_TRUE(reader.extract(QStringLiteral("zeros.bin"), (4 << 20) - 1).isEmpty());
+    EXPECT_EQ(reader.lastError(), QStringLiteral("Failed to extract file: zeros.bin"));
+    EXPECT_EQ(reader.extract(QStringLiteral("zeros.bin"), 4 << 20), QByteArray(4 << 20, '\0'));
 }
 
 }  // namespace

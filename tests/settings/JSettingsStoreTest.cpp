@@ -1,12 +1,17 @@
 // The store behind JSettings and the setters with rules of their own.
 #include "settings/JSettings.h"
 
+#include <QDateTime>
 #include <QFile>
+#include <QProcess>
 #include <QSettings>
+#include <QSysInfo>
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+#include <unistd.h>
 
 #include "SettingsTestSupport.h"
 #include "rvtest/TestFiles.h"
@@ -440,6 +445,50 @@ TEST_F(JSettingsStore, CustomFilesLiveInTheApplicationDataFolder)
     const QString folder = JSettings::customFolderPath();
     EXPECT_TRUE(folder.endsWith(QStringLiteral("/Rivvel/Rivvel Vantor/custom/"))) << folder.toStdString();
     EXPECT_EQ(JSettings::customFilePath(QStringLiteral("a.svg")), folder + QStringLiteral("a.svg"));
+}
+
+TEST_F(JSettingsStore, LockWithoutALiveOwnerIsClearedAtStartAndOneWithAnOwnerKept)
+{
+    QProcess finished;
+    finished.start(QStringLiteral("true"), {});
+    ASSERT_TRUE(finished.waitForStarted());
+    const qint64 gone = finished.processId();
+    ASSERT_TRUE(finished.waitForFinished());
+    const auto owner = [](qint64 pid, const QString &host) {
+        return QByteArray::number(pid) + "\nRivvel Vantor\n" + host.toUtf8() + "\n";
+    };
+    const QString thisHost = QSysInfo::machineHostName();
+    struct Case
+    {
+        const char *what;
+        QByteArray content;
+        bool kept;
+    };
+    const Case cases[] = {
+        {"empty, left by a kill before it was filled", QByteArray(), false},
+        {"unreadable", QByteArray("\x01\x02garbage"), false},
+        {"owner process gone", owner(gone, thisHost), false},
+        {"owner alive", owner(::getpid(), thisHost), true},
+        {"owner on another host", owner(gone, thisHost + QStringLiteral("-other")), true},
+    };
+    const QString lockPath = JSettings().fileName() + QStringLiteral(".lock");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        rv::test::writeFileBytes(lockPath, c.content);
+        QFile lock(lockPath);
+        ASSERT_TRUE(lock.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(
+            lock.setFileTime(QDateTime::currentDateTime().addSecs(-1), QFileDevice::FileModificationTime));
+        lock.close();
+        JSettings settings;
+        EXPECT_EQ(QFile::exists(lockPath), c.kept);
+        if (!c.kept) {
+            settings.setValue(QStringLiteral("probe"), 1);
+            settings.sync();
+            EXPECT_EQ(settings.status(), QSettings::NoError);
+        }
+        QFile::remove(lockPath);
+    }
 }
 
 }  // namespace

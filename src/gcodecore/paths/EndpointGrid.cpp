@@ -1,14 +1,61 @@
 #include "gcodecore/paths/EndpointGrid.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <limits>
+#include <unordered_map>
 
 namespace rvsvgcore {
 
 namespace {
 
 constexpr float kLargest = std::numeric_limits<float>::max();
+constexpr uint32_t kNoGroup = std::numeric_limits<uint32_t>::max();
+
+// What makes two entries of a cell score alike: their cell, both end points
+// bit for bit, the closed flag and which end they stand for.
+struct GroupKey
+{
+    std::array<uint32_t, 4> bits {};
+    uint32_t cellAndEnd = 0;  // cell × 4 + closed × 2 + atA
+    bool operator==(const GroupKey &) const = default;
+};
+
+struct GroupKeyHash
+{
+    std::size_t operator()(const GroupKey &key) const
+    {
+        uint64_t h = key.cellAndEnd;
+        for (const uint32_t b : key.bits)
+            h = (h ^ b) * 0x100000001b3ULL;
+        return static_cast<std::size_t>(h ^ (h >> 29));
+    }
+};
+
+GroupKey groupKeyOf(const OrderNode &node, int32_t cell, bool atA)
+{
+    return {{std::bit_cast<uint32_t>(node.a[0]), std::bit_cast<uint32_t>(node.a[1]),
+                std::bit_cast<uint32_t>(node.b[0]), std::bit_cast<uint32_t>(node.b[1])},
+        static_cast<uint32_t>(cell) * 4U + (node.closed ? 2U : 0U) + (atA ? 1U : 0U)};
+}
+
+// Within one cell the earlier entries lose ties, as a scan in slot order that
+// keeps the later of equal scores would have it.
+struct CellBest
+{
+    const GridEntry *entry = nullptr;
+    float score = 0.0f;
+
+    void offer(const GridEntry *candidate, float candidateScore)
+    {
+        if (!entry ? kLargest >= candidateScore
+                   : candidateScore < score || (candidateScore == score && candidate->slot > entry->slot)) {
+            entry = candidate;
+            score = candidateScore;
+        }
+    }
+};
 
 // ⌈q⌉ as a cell count of at least 1; the cap only keeps a non-finite or absurd
 // quotient from overflowing the conversion.
@@ -47,8 +94,18 @@ NodeHit searchOutward(const EndpointGrid &grid, const OrderPoint &p, bool ringSe
     const int32_t c0 = grid.cellOf(p);
     NodeHit hit = scanCells(grid.neighbourCells(c0));
     const int32_t maxRing = std::max(grid.cols, grid.rows);
-    for (int32_t m = 2; !hit.found && ringSearch && m <= maxRing; ++m)
-        hit = scanCells(grid.ringCells(c0, m));
+    for (int32_t m = 2; !hit.found && ringSearch && m <= maxRing; ++m) {
+        // Rings without a free entry find nothing: when few cells are left,
+        // go straight to the ones that hold some.
+        const std::vector<int32_t> occupied = grid.occupiedRingsFrom(c0, m);
+        if (occupied.empty()) {
+            hit = scanCells(grid.ringCells(c0, m));
+            continue;
+        }
+        for (std::size_t k = 0; !hit.found && k < occupied.size() && occupied[k] <= maxRing; ++k)
+            hit = scanCells(grid.ringCells(c0, occupied[k]));
+        break;
+    }
     if (!hit.found)
         hit = grid.nearestAnywhere(p);
     return hit;
@@ -63,6 +120,12 @@ void EndpointGrid::build(const std::vector<OrderNode> &gridNodes, int32_t wrapAx
     wrap = wrapAxis;
     wrapPeriod = period;
     cells.clear();
+    groups.clear();
+    members.clear();
+    m_nodeGroups.clear();
+    m_cellFree.clear();
+    m_liveCells.clear();
+    m_livePlace.clear();
     used.assign(gridNodes.size(), false);
     cols = rows = 0;
     origin = {};
@@ -92,12 +155,104 @@ void EndpointGrid::build(const std::vector<OrderNode> &gridNodes, int32_t wrapAx
     rows = cellCount(extentY / edge);
     cellSize = {extentX / static_cast<float>(cols), extentY / static_cast<float>(rows)};
     cells.assign(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows), {});
-    for (uint64_t i = 0; i < gridNodes.size(); ++i) {
+
+    // Entries in the order they are added, each told its group.
+    std::vector<GridEntry> added;
+    std::vector<uint32_t> groupOfAdded;
+    std::vector<uint32_t> cellPopulation(cells.size(), 0);
+    std::unordered_map<GroupKey, uint32_t, GroupKeyHash> groupIndex;
+    m_nodeGroups.assign(2 * gridNodes.size(), kNoGroup);
+    const auto add = [&](uint64_t i, bool atA) {
         const OrderNode &node = gridNodes[i];
-        cells[static_cast<std::size_t>(cellOf(node.a))].push_back({i, true});
-        if (allowReverse && !node.closed)
-            cells[static_cast<std::size_t>(cellOf(node.b))].push_back({i, false});
+        const int32_t cell = cellOf(atA ? node.a : node.b);
+        const auto [found, isNew]
+            = groupIndex.try_emplace(groupKeyOf(node, cell, atA), static_cast<uint32_t>(groups.size()));
+        if (isNew) {
+            groups.push_back({0, 0, cell});
+            cells[static_cast<std::size_t>(cell)].push_back(found->second);
+        }
+        added.push_back({i, atA, cellPopulation[static_cast<std::size_t>(cell)]++});
+        groupOfAdded.push_back(found->second);
+        m_nodeGroups[2 * i + (atA ? 0 : 1)] = found->second;
+    };
+    for (uint64_t i = 0; i < gridNodes.size(); ++i) {
+        add(i, true);
+        if (allowReverse && !gridNodes[i].closed)
+            add(i, false);
     }
+    // A stable counting sort by group keeps each group's members in slot order.
+    for (const uint32_t g : groupOfAdded)
+        ++groups[g].end;
+    uint64_t offset = 0;
+    for (GridGroup &group : groups) {
+        group.begin = offset;
+        offset += group.end;
+        group.end = group.begin;
+    }
+    members.resize(added.size());
+    for (std::size_t k = 0; k < added.size(); ++k)
+        members[groups[groupOfAdded[k]].end++] = added[k];
+
+    m_cellFree = std::move(cellPopulation);
+    m_livePlace.assign(cells.size(), 0);
+    for (std::size_t c = 0; c < cells.size(); ++c) {
+        if (m_cellFree[c] == 0)
+            continue;
+        m_livePlace[c] = m_liveCells.size();
+        m_liveCells.push_back(static_cast<int32_t>(c));
+    }
+}
+
+void EndpointGrid::take(uint64_t node)
+{
+    if (used[node])
+        return;
+    used[node] = true;
+    for (const uint32_t g : {m_nodeGroups[2 * node], m_nodeGroups[2 * node + 1]}) {
+        if (g == kNoGroup)
+            continue;
+        GridGroup &group = groups[g];
+        while (group.end > group.begin && used[members[group.end - 1].node])
+            --group.end;
+        const auto cell = static_cast<std::size_t>(group.cell);
+        if (--m_cellFree[cell] > 0)
+            continue;
+        // Swap-remove the cell from the live list.
+        const uint64_t place = m_livePlace[cell];
+        m_liveCells[place] = m_liveCells.back();
+        m_livePlace[static_cast<std::size_t>(m_liveCells[place])] = place;
+        m_liveCells.pop_back();
+    }
+}
+
+std::vector<int32_t> EndpointGrid::occupiedRingsFrom(int32_t cell, int32_t m) const
+{
+    // A ring has 8m cells; distances to the live cells cost one look each.
+    if (wrap == 1 || m_liveCells.size() >= 8 * static_cast<uint64_t>(m))
+        return {};
+    const int32_t row = cell / cols;
+    const int32_t col = cell % cols;
+    std::vector<int32_t> rings;
+    for (const int32_t live : m_liveCells) {
+        const int32_t ring = std::max(std::abs(live / cols - row), std::abs(live % cols - col));
+        if (ring >= m)
+            rings.push_back(ring);
+    }
+    std::sort(rings.begin(), rings.end());
+    rings.erase(std::unique(rings.begin(), rings.end()), rings.end());
+    // An empty list means "walk the rings"; a sentinel past every ring says there is nothing.
+    if (rings.empty())
+        rings.push_back(std::numeric_limits<int32_t>::max());
+    return rings;
+}
+
+const GridEntry *EndpointGrid::lastFree(const GridGroup &group) const
+{
+    for (uint64_t k = group.end; k > group.begin; --k) {
+        if (!used[members[k - 1].node])
+            return &members[k - 1];
+    }
+    return nullptr;
 }
 
 int32_t EndpointGrid::cellOf(const OrderPoint &p) const
@@ -124,20 +279,26 @@ std::vector<int32_t> EndpointGrid::blockCells(int32_t cell, int32_t m, bool boun
     std::vector<int32_t> out;
     const int32_t row = cell / cols;
     const int32_t col = cell % cols;
-    for (int32_t i = -m; i <= m; ++i) {
+    const auto emit = [&](int32_t r, int32_t j) {
+        int32_t c = col + j;
+        if (wrap == 1)
+            c = ((c % cols) + cols) % cols;
+        else if (c < 0 || c >= cols)
+            return;
+        out.push_back(r * cols + c);
+    };
+    for (int32_t i = std::max(-m, -row); i <= m && row + i < rows; ++i) {
         const int32_t r = row + i;
-        if (r < 0 || r >= rows)
+        if (boundaryOnly && std::abs(i) != m) {
+            emit(r, -m);
+            emit(r, m);
             continue;
-        for (int32_t j = -m; j <= m; ++j) {
-            if (boundaryOnly && std::abs(i) != m && std::abs(j) != m)
-                continue;
-            int32_t c = col + j;
-            if (wrap == 1)
-                c = ((c % cols) + cols) % cols;
-            else if (c < 0 || c >= cols)
-                continue;
-            out.push_back(r * cols + c);
         }
+        // Without wrap only the columns inside the grid.
+        const int32_t first = wrap == 1 ? -m : std::max(-m, -col);
+        const int32_t last = wrap == 1 ? m : std::min(m, cols - 1 - col);
+        for (int32_t j = first; j <= last; ++j)
+            emit(r, j);
     }
     return out;
 }
@@ -158,15 +319,17 @@ NodeHit EndpointGrid::nearestInCells(const std::vector<int32_t> &cellList, const
     NodeHit hit;
     float bestD2 = kLargest;
     for (const int32_t cell : cellList) {
-        for (const GridEntry &entry : cells[static_cast<std::size_t>(cell)]) {
-            if (used[entry.node])
+        CellBest best;
+        for (const uint32_t g : cells[static_cast<std::size_t>(cell)]) {
+            const GridEntry *entry = lastFree(groups[g]);
+            if (!entry)
                 continue;
-            const OrderNode &node = (*nodes)[entry.node];
-            const float d2 = distance2(p, entry.atA ? node.a : node.b);
-            if (bestD2 >= d2) {
-                bestD2 = d2;
-                hit = {entry.node, entry.atA, d2, true};
-            }
+            const OrderNode &node = (*nodes)[entry->node];
+            best.offer(entry, distance2(p, entry->atA ? node.a : node.b));
+        }
+        if (best.entry && bestD2 >= best.score) {
+            bestD2 = best.score;
+            hit = {best.entry->node, best.entry->atA, best.score, true};
         }
     }
     return hit;
@@ -199,14 +362,18 @@ NodeHit findWeightedNode(const EndpointGrid &grid, const OrderPoint &p, int32_t 
         NodeHit hit;
         float bestScore = kLargest;
         for (const int32_t cell : cellList) {
-            for (const GridEntry &entry : grid.cells[static_cast<std::size_t>(cell)]) {
-                if (grid.used[entry.node])
+            CellBest best;
+            float bestD2 = 0.0f;
+            bool bestAtA = false;
+            for (const uint32_t g : grid.cells[static_cast<std::size_t>(cell)]) {
+                const GridEntry *entry = grid.lastFree(grid.groups[g]);
+                if (!entry)
                     continue;
-                const OrderNode &node = (*grid.nodes)[entry.node];
-                bool entersAtA = entry.atA;
+                const OrderNode &node = (*grid.nodes)[entry->node];
+                bool entersAtA = entry->atA;
                 if (allowReverse && !node.closed) {
                     entersAtA = plainDistance2(p, node.a) <= plainDistance2(p, node.b);
-                    if (entry.atA != entersAtA)
+                    if (entry->atA != entersAtA)
                         continue;
                 }
                 const OrderPoint &q = entersAtA ? node.a : node.b;
@@ -231,11 +398,16 @@ NodeHit findWeightedNode(const EndpointGrid &grid, const OrderPoint &p, int32_t 
                     }
                     score = d * (1.0f - weight * cosine);
                 }
-                if (bestScore >= score) {
-                    bestScore = score;
-                    const bool atA = allowReverse ? (q[0] == node.a[0] && q[1] == node.a[1]) : entry.atA;
-                    hit = {entry.node, atA, d2, true};
+                const GridEntry *before = best.entry;
+                best.offer(entry, score);
+                if (best.entry != before) {
+                    bestD2 = d2;
+                    bestAtA = allowReverse ? (q[0] == node.a[0] && q[1] == node.a[1]) : entry->atA;
                 }
+            }
+            if (best.entry && bestScore >= best.score) {
+                bestScore = best.score;
+                hit = {best.entry->node, bestAtA, bestD2, true};
             }
         }
         return hit;

@@ -27,6 +27,17 @@ struct GridEntry
 {
     uint64_t node = 0;
     bool atA = false;  // stands for the node's a point, else its b point
+    uint32_t slot = 0;  // place in its cell in the order the entries were added
+};
+
+// Entries of one cell that score alike in every search: same a, same b, same
+// closed flag and the same end. Any search takes the group's last free
+// member, so coinciding end points cost one look, not one per entry.
+struct GridGroup
+{
+    uint64_t begin = 0;  // members[begin, end) of the grid; used ones trimmed from the back
+    uint64_t end = 0;
+    int32_t cell = 0;
 };
 
 struct NodeHit
@@ -40,8 +51,10 @@ struct NodeHit
 struct EndpointGrid
 {
     const std::vector<OrderNode> *nodes = nullptr;  // not owned
-    std::vector<std::vector<GridEntry>> cells;  // row-major
-    std::vector<bool> used;  // per node
+    std::vector<std::vector<uint32_t>> cells;  // row-major; the groups of each cell
+    std::vector<GridGroup> groups;
+    std::vector<GridEntry> members;  // grouped, each group's in slot order
+    std::vector<bool> used;  // per node; set through take()
     int32_t cols = 0;
     int32_t rows = 0;
     OrderPoint origin {};  // lower-left corner
@@ -54,6 +67,10 @@ struct EndpointGrid
         float fixedCellSize, float period);
 
     bool empty() const { return cols == 0 || rows == 0; }
+    // Marks the node used and drops it from the back of its groups.
+    void take(uint64_t node);
+    // The group's last member whose node is free; nullptr when none is.
+    const GridEntry *lastFree(const GridGroup &group) const;
     int32_t cellOf(const OrderPoint &p) const;
     // The 3 × 3 block around a cell, row by row; columns wrap when wrap is 1.
     std::vector<int32_t> neighbourCells(int32_t cell) const;
@@ -61,11 +78,19 @@ struct EndpointGrid
     std::vector<int32_t> ringCells(int32_t cell, int32_t m) const;
     // Squared distance, across the wrap the shorter way when it is on.
     float distance2(const OrderPoint &p, const OrderPoint &q) const;
+    // The distinct rings from m on, ascending, that hold a cell with a free
+    // entry; empty when wrapping or when walking the rings is as cheap.
+    std::vector<int32_t> occupiedRingsFrom(int32_t cell, int32_t m) const;
     // The nearest free entry; on equal distances the later one.
     NodeHit nearestInCells(const std::vector<int32_t> &cellList, const OrderPoint &p) const;
     NodeHit nearestAnywhere(const OrderPoint &p) const;
 
 private:
+    std::vector<uint32_t> m_nodeGroups;  // per node: the group of its a entry, then of its b entry
+    std::vector<uint32_t> m_cellFree;  // per cell: entries whose node is free
+    std::vector<int32_t> m_liveCells;  // the cells with a free entry, unordered
+    std::vector<uint64_t> m_livePlace;  // per cell: its place in m_liveCells
+
     // Cells within Chebyshev distance m of `cell` (only those at exactly m when
     // boundaryOnly), row by row and column by column.
     std::vector<int32_t> blockCells(int32_t cell, int32_t m, bool boundaryOnly) const;

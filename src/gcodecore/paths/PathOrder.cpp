@@ -292,7 +292,7 @@ void greedyOrder(std::vector<WorkingPath> &paths, const OrderPassConfig &config)
             break;
         OrderNode &node = nodes[hit.node];
         node.link = config.allowReverse && !hit.atA ? 1 : 0;
-        grid.used[hit.node] = true;
+        grid.take(hit.node);
         visits.push_back(hit.node);
         const OrderPoint next = node.link == 0 ? node.b : node.a;
         if (config.momentum) {

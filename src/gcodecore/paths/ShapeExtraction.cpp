@@ -137,10 +137,12 @@ BuiltItems buildItems(const NSVGimage &image, const ShapeFilter &filter, const S
     return built;
 }
 
+// Subtracts as doubles: points clamped at opposite ends of the integer range
+// lie further apart than an int64_t holds.
 bool near(const Point64 &a, const Point64 &b, int64_t tolerance)
 {
-    const double dx = static_cast<double>(a.x - b.x);
-    const double dy = static_cast<double>(a.y - b.y);
+    const double dx = static_cast<double>(a.x) - static_cast<double>(b.x);
+    const double dy = static_cast<double>(a.y) - static_cast<double>(b.y);
     const double limit = static_cast<double>(tolerance);
     return dx * dx + dy * dy <= limit * limit;
 }
