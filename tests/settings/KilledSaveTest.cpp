@@ -16,7 +16,7 @@ namespace {
 TEST(KilledSave, SettingsAreAlwaysOneWholeRoundAndLeaveNoLockBehind)
 {
     std::mt19937 random(37);
-    std::uniform_int_distribution<int> pause(5, 80);
+    std::uniform_int_distribution<int> pause(0, 40);
     const QString lockPath = JSettings().fileName() + QStringLiteral(".lock");
     int lastRound = 0;
     for (int kill = 0; kill < 40; ++kill) {
@@ -24,6 +24,9 @@ TEST(KilledSave, SettingsAreAlwaysOneWholeRoundAndLeaveNoLockBehind)
         QProcess child;
         child.start(QStringLiteral(RV_SAVING_CHILD), {});
         ASSERT_TRUE(child.waitForStarted());
+        // From its first saved round on, so a slow start on a loaded machine
+        // can't leave every kill before the first save.
+        ASSERT_TRUE(child.waitForReadyRead(60000));
         QThread::msleep(static_cast<unsigned long>(pause(random)));
         child.kill();
         ASSERT_TRUE(child.waitForFinished());

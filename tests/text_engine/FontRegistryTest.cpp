@@ -21,8 +21,12 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Log lines go to standard error; this test program runs with
-// TEXT_ENGINE_LOG=fonts.
+// The registry's log lines are read by these tests. The engine reads
+// TEXT_ENGINE_LOG once per process, at its first log line, so it is set
+// before any test runs, also when the program is started by hand.
+[[maybe_unused]] const bool kFontLogOn = ::setenv("TEXT_ENGINE_LOG", "fonts", 0) == 0;
+
+// Log lines go to standard error.
 class StderrCapture
 {
 public:
