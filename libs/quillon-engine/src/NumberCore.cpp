@@ -279,26 +279,6 @@ std::optional<std::uint64_t> roundScaled(double magnitude, int precision, double
     return *side > 0 ? rounded + 1 : rounded;
 }
 
-// Writes n so that it ends at end, with at least minDigits digits; returns the first character.
-char *writeDigitsBackwards(char *end, std::uint64_t n, int minDigits)
-{
-    char *p = end;
-    while (n >= 100) {
-        p -= 2;
-        std::memcpy(p, &kDigitPairs[(n % 100) * 2], 2);
-        n /= 100;
-    }
-    if (n >= 10) {
-        p -= 2;
-        std::memcpy(p, &kDigitPairs[n * 2], 2);
-    } else {
-        *--p = static_cast<char>('0' + n);
-    }
-    while (end - p < minDigits)
-        *--p = '0';
-    return p;
-}
-
 std::size_t countLeadingBlanks(std::string_view text)
 {
     std::size_t count = 0;
@@ -326,6 +306,26 @@ std::size_t repairDecimalPoint(char *text, std::size_t length)
 }
 
 }  // namespace
+
+// Writes n so that it ends at end, with at least minDigits digits; returns the first character.
+char *writeDigitsBackwards(char *end, std::uint64_t n, int minDigits)
+{
+    char *p = end;
+    while (n >= 100) {
+        p -= 2;
+        std::memcpy(p, &kDigitPairs[(n % 100) * 2], 2);
+        n /= 100;
+    }
+    if (n >= 10) {
+        p -= 2;
+        std::memcpy(p, &kDigitPairs[n * 2], 2);
+    } else {
+        *--p = static_cast<char>('0' + n);
+    }
+    while (end - p < minDigits)
+        *--p = '0';
+    return p;
+}
 
 char *writeFixedFast(char *buffer, int precision, double value)
 {

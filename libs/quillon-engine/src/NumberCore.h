@@ -11,6 +11,7 @@
 #include "text_engine/NumberText.h"
 
 #include <cstddef>
+#include <cstdint>
 
 namespace text_engine::numbercore {
 
@@ -19,6 +20,10 @@ constexpr std::size_t kShortTextCapacity = 64;
 constexpr std::size_t kFixedTextCapacity = 512;
 // Room the fast writers need.
 constexpr std::size_t kFastTextCapacity = 48;
+
+// Writes n so that it ends at end, with at least minDigits digits (from the
+// two-digit table); returns the first character.
+char *writeDigitsBackwards(char *end, std::uint64_t n, int minDigits);
 
 // "%.*f" for precisions 0 to 19 and magnitudes below 10^15 after scaling.
 char *writeFixedFast(char *buffer, int precision, double value);

@@ -1,5 +1,7 @@
 #include "gcodecore/paths/PathOrder.h"
 
+#include "text_engine/KeyedRandom.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -30,17 +32,6 @@ double squaredDistance(const OrderPoint &p, const OrderPoint &q)
     const double dx = double(q[0]) - double(p[0]);
     const double dy = double(q[1]) - double(p[1]);
     return dx * dx + dy * dy;
-}
-
-// MurmurHash3's 32-bit finaliser.
-uint32_t fmix32(uint32_t h)
-{
-    h ^= h >> 16;
-    h *= 0x85ebca6bU;
-    h ^= h >> 13;
-    h *= 0xc2b2ae35U;
-    h ^= h >> 16;
-    return h;
 }
 
 void appendRun(std::vector<WorkingPath> &out, const std::vector<WorkingPath> &paths, const OrderRun &run)
@@ -176,8 +167,8 @@ private:
         const std::size_t m = cands.size();
         if (m < 3)
             return false;
-        const std::size_t u = fmix32(m_counter) % m;
-        const std::size_t v = fmix32(m_counter + 1U) % m;
+        const std::size_t u = text_engine::fmix32(m_counter) % m;
+        const std::size_t v = text_engine::fmix32(m_counter + 1U) % m;
         m_counter += 2U;
         if (u == v || cands[u] == g || cands[u] == cands[v] || cands[v] == g)
             return false;
