@@ -226,7 +226,7 @@ TEST(SvgUses, CopyKeepsTheSourcePaintsAndKeys)
 TEST(SvgUses, TransformsOfUsesAndSymbols)
 {
     const auto [image, output] = parseCapturing(
-        // x and y shift after every transform: p lands at 2p + (10, 0).
+        // x and y translate inside the use's transform: p lands at 2 (p + (10, 0)).
         R"~(<path id="a" d="M1 1 L2 2"/><use href="#a" transform="scale(2)" x="10"/>)~"
         // Transforms inside a symbol are ignored; the one from outside stays.
         R"~(<g transform="translate(100,0)"><symbol id="s"><g transform="scale(5)">)~"
@@ -235,16 +235,20 @@ TEST(SvgUses, TransformsOfUsesAndSymbols)
         // A nested use applies its own placement first, then the outer use's.
         R"(<symbol id="inner"><rect width="1" height="1"/></symbol>)"
         R"(<symbol id="outer"><use href="#inner" x="5"/></symbol>)"
-        R"~(<use href="#outer" transform="translate(0,10)"/>)~");
+        R"~(<use href="#outer" transform="translate(0,10)"/>)~"
+        // A group's scale scales the use's x and y as well: the square lands at 40..60.
+        R"~(<defs><rect id="r" width="10" height="10"/></defs>)~"
+        R"~(<g transform="scale(2)"><use href="#r" x="20" y="20"/></g>)~");
     ASSERT_TRUE(image);
     const auto shapes = shapesOf(*image);
-    ASSERT_EQ(shapes.size(), 4u);
-    expectBox(*shapes[1], 12, 2, 14, 4);
+    ASSERT_EQ(shapes.size(), 5u);
+    expectBox(*shapes[1], 22, 2, 24, 4);
     EXPECT_EQ(shapes[1]->xform[0], 1.0f);  // the use's transform is not folded into xform
     expectBox(*shapes[2], 100, 0, 101, 1);
     expectBox(*shapes[3], 5, 10, 6, 11);
     EXPECT_EQ(shapes[3]->paths->end[0], 5.0f);
     EXPECT_EQ(shapes[3]->paths->end[1], 10.0f);
+    expectBox(*shapes[4], 40, 40, 60, 60);
 }
 
 TEST(SvgUses, SymbolViewportIsNoticedButNotApplied)

@@ -213,9 +213,9 @@ void addUse(SvgParseContext &p, const char **attributes)
         {{"x", LengthAxis::X, &x}, {"y", LengthAxis::Y, &y}, {"width", LengthAxis::Width, &p.top().useWidth},
             {"height", LengthAxis::Height, &p.top().useHeight}});
     NSVGattrib &attr = p.top();
-    // x and y shift the result in root user units, after every transform.
-    attr.xform[4] += x;
-    attr.xform[5] += y;
+    // x and y translate inside the use's own transform, so an enclosing scale scales them too.
+    attr.xform[4] += attr.xform[0] * x + attr.xform[2] * y;
+    attr.xform[5] += attr.xform[1] * x + attr.xform[3] * y;
     if (p.inSymbol ? attr.hidden != 0 : attr.visible == 0)
         return;
 
