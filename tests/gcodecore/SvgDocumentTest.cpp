@@ -243,6 +243,36 @@ TEST(SvgDocument, DisplayNoneHidesTheSubtree)
     EXPECT_EQ(image->shapes->index, 0);
 }
 
+TEST(SvgDocument, ShapesNobodySeesAreNotDrawn)
+{
+    struct Case
+    {
+        const char *body;
+        size_t drawn;
+    };
+    const Case cases[] = {
+        {R"(<path visibility="hidden" stroke="red" d="M0 0 L1 1"/>)", 0},
+        {R"(<path style="visibility: collapse" stroke="red" d="M0 0 L1 1"/>)", 0},
+        // Unlike display, a child may show again inside a hidden group.
+        {R"(<g visibility="hidden"><path d="M0 0 L1 1"/><path visibility="visible" d="M0 0 L2 2"/></g>)", 1},
+        {R"(<g style="visibility:hidden"><g><path d="M0 0 L1 1"/></g></g>)", 0},
+        {R"(<path opacity="0" stroke="red" d="M0 0 L1 1"/>)", 0},
+        {R"(<g opacity="0"><path stroke="red" d="M0 0 L1 1"/></g>)", 0},
+        {R"(<path fill="none" stroke="red" stroke-opacity="0" d="M0 0 L1 1"/>)", 0},
+        {R"(<path fill="red" fill-opacity="0" d="M0 0 L1 1"/>)", 0},
+        // A fill that shows is still outlined, whatever the stroke.
+        {R"(<path fill="red" stroke="blue" stroke-opacity="0" d="M0 0 L1 1"/>)", 1},
+        {R"(<path fill="none" stroke="none" d="M0 0 L1 1"/>)", 1},
+        {R"(<rect id="r" width="1" height="1"/><use href="#r" visibility="hidden"/>)", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.body);
+        const auto image = parseBody(c.body);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(shapesOf(*image).size(), c.drawn);
+    }
+}
+
 TEST(SvgDocument, TextAndImagesAreOnlyNoticed)
 {
     struct Case

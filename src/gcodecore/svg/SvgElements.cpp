@@ -222,6 +222,11 @@ bool nsvgParseAttr(SvgParseContext &p, const char *name, const char *value)
             attr.ownDisplayNone = 1;
             attr.hidden = 1;
         }
+    } else if (equals(name, "visibility")) {
+        if (equals(value, "hidden") || equals(value, "collapse"))
+            attr.invisible = 1;
+        else if (equals(value, "visible"))
+            attr.invisible = 0;
     } else if (equals(name, "data-name")) {
         applyDataName(p, attr, value);
     } else if (equals(name, "fill")) {
@@ -358,13 +363,13 @@ void nsvgAddShape(SvgParseContext &p)
         p.sideList.push_back(shape.get());
         NSVGshape *member = shape.release();
         const auto members = p.symbolMembers.find(p.symbolId);
-        if (!attr.hidden && p.symbolId[0] != '\0' && members != p.symbolMembers.end())
+        if (!attr.hidden && !isUnseen(attr) && p.symbolId[0] != '\0' && members != p.symbolMembers.end())
             members->second.push_back(member);
         return;
     }
     if (attr.id[0] != '\0')
         p.idMap.insert_or_assign(std::string_view(shape->id), shape.get());
-    if (p.inDefs || !attr.visible) {
+    if (p.inDefs || !attr.visible || isUnseen(attr)) {
         // Drawn only through use; own display none can't even be used.
         shape->visible = attr.ownDisplayNone ? 0 : 1;
         p.sideList.push_back(shape.get());

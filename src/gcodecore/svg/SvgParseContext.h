@@ -40,6 +40,7 @@ struct NSVGattrib
     uint32_t fillColor, strokeColor;  // 0xRRGGBB
     float opacity, fillOpacity, strokeOpacity, strokeWidth;
     uint8_t fillRule, hasFill, hasStroke, visible, ownDisplayNone, hidden;
+    uint8_t invisible;  // visibility hidden or collapse; unlike display, a child may show again
     char href[kIdSize];
     uint8_t isLayer;
     char label[kIdSize];
@@ -135,6 +136,9 @@ void copyField(char *field, size_t size, const char *text);
 NSVGimage *parseWithBudget(char *text, const char *units, float dpi, const CopyBudget &budget);
 
 // Fill and stroke paints of a shape from the entry's colours and opacities.
+// Nothing of a shape with these attributes can be seen: hidden, fully transparent,
+// or every paint it has made transparent.
+bool isUnseen(const NSVGattrib &attr);
 void setPaints(NSVGshape &shape, const NSVGattrib &attr);
 
 // Appends a shape to the image list and records its keys.

@@ -218,6 +218,8 @@ void addUse(SvgParseContext &p, const char **attributes)
     attr.xform[5] += attr.xform[1] * x + attr.xform[3] * y;
     if (p.inSymbol ? attr.hidden != 0 : attr.visible == 0)
         return;
+    if (isUnseen(attr))
+        return;
 
     ShapePtr placeholder(nsvgAllocShape());
     if (!placeholder) {
