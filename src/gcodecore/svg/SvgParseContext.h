@@ -111,6 +111,18 @@ struct SvgParseContext
     int32_t skipDepth = 0;
     int32_t shapeCounter = 0;
 
+    // Nesting depth of the element being read, and the depth of the root of a
+    // switch branch that is not drawn (0 when none is being passed over).
+    int32_t elementDepth = 0;
+    int32_t untakenBranchDepth = 0;
+    // Open switch elements: their depth and whether a branch was taken yet.
+    struct OpenSwitch
+    {
+        int32_t depth;
+        bool taken;
+    };
+    std::vector<OpenSwitch> switches;
+
     std::unordered_map<int32_t, std::string> names;
     // Keys view the id of the shape they map to; shapes outlive the map.
     std::unordered_map<std::string_view, NSVGshape *> idMap;
