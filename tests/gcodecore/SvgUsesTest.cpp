@@ -251,14 +251,41 @@ TEST(SvgUses, TransformsOfUsesAndSymbols)
     expectBox(*shapes[4], 40, 40, 60, 60);
 }
 
-TEST(SvgUses, SymbolViewportIsNoticedButNotApplied)
+TEST(SvgUses, SymbolViewBoxFillsTheSizeItIsUsedAt)
 {
-    const auto [image, output] = parseCapturing(
-        R"(<symbol id="s" viewBox="0 0 10 10" width="100"><rect width="1" height="1"/></symbol><use href="#s"/>)");
-    ASSERT_TRUE(image);
-    ASSERT_EQ(shapesOf(*image).size(), 1u);
-    expectBox(*image->shapes, 0, 0, 1, 1);
-    EXPECT_EQ(image->flags, NSVG_FLAG_SYMBOL_VIEWPORT);
+    struct Case
+    {
+        const char *symbolAttributes;
+        const char *useAttributes;
+        float box[4];
+    };
+    const Case cases[] = {
+        // The symbol's own size when the use gives none; no size at all maps nothing.
+        {R"(viewBox="0 0 10 10" width="100" height="100")", "", {0, 0, 100, 100}},
+        {R"(viewBox="0 0 10 10")", "", {0, 0, 10, 10}},
+        // Meet, centred by default: the spare height is split above and below.
+        {R"(viewBox="0 0 10 10")", R"(x="5" y="5" width="20" height="40")", {5, 15, 25, 35}},
+        {R"(viewBox="0 0 10 10" preserveAspectRatio="none")", R"(width="20" height="40")", {0, 0, 20, 40}},
+        {R"(viewBox="0 0 10 10" preserveAspectRatio="xMinYMin slice")", R"(width="20" height="40")",
+            {0, 0, 40, 40}},
+        {R"(viewBox="5 5 10 10" width="100" height="100")", R"(width="20" height="20")", {-10, -10, 10, 10}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.symbolAttributes) + " / " + c.useAttributes);
+        const auto [image, output] = parseCapturing(std::string(R"(<symbol id="s" )") + c.symbolAttributes
+            + R"(><rect width="10" height="10"/></symbol><use href="#s" )" + c.useAttributes + "/>");
+        ASSERT_TRUE(image);
+        ASSERT_EQ(shapesOf(*image).size(), 1u);
+        expectBox(*image->shapes, c.box[0], c.box[1], c.box[2], c.box[3]);
+        EXPECT_EQ(image->flags, NSVG_FLAG_SYMBOL_VIEWPORT);
+    }
+    // A symbol used inside another symbol is fitted too.
+    const auto [nested, output] = parseCapturing(
+        R"(<symbol id="inner" viewBox="0 0 1 1"><rect width="1" height="1"/></symbol>)"
+        R"(<symbol id="outer"><use href="#inner" width="4" height="4"/></symbol><use href="#outer" x="1"/>)");
+    ASSERT_TRUE(nested);
+    ASSERT_EQ(shapesOf(*nested).size(), 1u);
+    expectBox(*nested->shapes, 1, 0, 5, 4);
 }
 
 TEST(SvgUses, GroupIdCopiesTheLastShapeWithoutItsOwnId)

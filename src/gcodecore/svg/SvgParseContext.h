@@ -128,6 +128,15 @@ struct SvgParseContext
     std::unordered_map<std::string_view, NSVGshape *> idMap;
     // Members in creation order.
     std::unordered_map<std::string, std::vector<NSVGshape *>, StringHash, std::equal_to<>> symbolMembers;
+    // The view box a symbol maps into the size it is used at.
+    struct SymbolViewport
+    {
+        float viewBox[4];
+        std::string preserveAspectRatio;
+        float width = 0.0f;  // 0: not given
+        float height = 0.0f;
+    };
+    std::unordered_map<std::string, SymbolViewport, StringHash, std::equal_to<>> symbolViewports;
     std::vector<NSVGshape *> sideList;
     std::vector<NSVGshape *> useList;
 
