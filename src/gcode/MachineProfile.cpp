@@ -21,12 +21,14 @@ struct Preset
     AxisLimits x;
     AxisLimits y;
     AxisLimits z;
+    // The pen moves on the rotary axes A and B, which share the limits of x and y.
+    bool drawsOnRotaryAxes = false;
 };
 
 // The first entry is the fallback for every unknown name.
 constexpr std::array<Preset, 5> kPresets {{
     {"canvero", {40000, 2000, 3000, 915}, {40000, 2000, 3000, 610}, {50000, 10000, 10000, 60}},
-    {"ovoline", {25000, 15000, 20000, 360}, {9500, 10000, 20000, 92}, {12500, 100000, 100000, 20.25}},
+    {"ovoline", {25000, 15000, 20000, 360}, {9500, 10000, 20000, 92}, {12500, 100000, 100000, 20.25}, true},
     {"flaskette", {10000, 2000, 5000, 360}, {7200, 10000, 2000, 348}, {10000, 2000, 5000, 47}},
     {"scriveno", {10000, 50000, 10000, 216}, {10000, 50000, 8000, std::nullopt}, {25000, 35000, 25000, 7}},
     {"aquellon", {15000, 5000, 7000, 368}, {15000, 5000, 7000, 227.5}, {8400, 100000, 100000, 15}},
@@ -45,8 +47,13 @@ MachineProfile fromPreset(const Preset &preset)
     profile.x = presentAxis(preset.x);
     profile.y = presentAxis(preset.y);
     profile.z = presentAxis(preset.z);
-    profile.a = AxisProfile {false, 0.0, 0.0, 0.0, std::nullopt};
-    profile.b = profile.a;
+    if (preset.drawsOnRotaryAxes) {
+        profile.a = profile.x;
+        profile.b = profile.y;
+    } else {
+        profile.a = AxisProfile {false, 0.0, 0.0, 0.0, std::nullopt};
+        profile.b = profile.a;
+    }
     profile.timeScale = kPresetTimeScale;
     return profile;
 }

@@ -1,8 +1,11 @@
 #include "DrawingFixtures.h"
 #include "GCodeTestFolder.h"
 #include "GenerationDriver.h"
+#include "gcode/MachineProfile.h"
+#include "gcode/checker/GCodeChecker.h"
 #include "rvtest/MessageCapture.h"
 #include "rvtest/TestFiles.h"
+#include "settings/MachineID.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -79,6 +82,25 @@ TEST(GCodeGeneratorRun, OnlyTheEggMachineSetsTheRotaryFlags)
         ASSERT_EQ(driver.generate((folder / "out.gcode").string()), GCodeGenerator::kDone);
         EXPECT_EQ(driver.generator.rotaryDegrees, type == 4);
         EXPECT_EQ(driver.generator.rotaryWrap, type == 4);
+    }
+}
+
+TEST(GCodeGeneratorRun, TheEggMachinesProgramPassesItsOwnChecker)
+{
+    const fs::path folder = rv::test::freshTestFolder();
+    const fs::path target = folder / "out.gcode";
+    GenerationDriver driver(Machine::Ovoline);
+    ASSERT_TRUE(driver.loadSvgText(kTwoColourSvg));
+    ASSERT_EQ(driver.generate(target.string()), GCodeGenerator::kDone);
+    const std::string program = readText(target);
+    ASSERT_NE(program.find(" A"), std::string::npos);
+    ASSERT_NE(program.find(" B"), std::string::npos);
+
+    rv::GCodeChecker checker(machineProfileForType(Machine::Ovoline), rv::GCodeCheckerOptions {true});
+    checker.process(program);
+    for (const rv::GCodeDiagnostic &diagnostic : checker.finish().diagnostics) {
+        SCOPED_TRACE(diagnostic.message);
+        EXPECT_NE(diagnostic.ruleId, std::string("axis-not-configured"));
     }
 }
 

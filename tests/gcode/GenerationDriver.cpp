@@ -61,7 +61,7 @@ GenerationDriver::GenerationDriver(int machineType, const QString &toolsetFixtur
 
 bool GenerationDriver::loadSvgText(std::string text)
 {
-    document.reset(rv::svg::parseDocument(std::move(text)), nsvgDelete);
+    document.reset(rv::svg::parseDocumentText(std::move(text)).image.release(), nsvgDelete);
     return document != nullptr;
 }
 

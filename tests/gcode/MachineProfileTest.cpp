@@ -29,10 +29,14 @@ MachineProfile canvero(double xTravel = 915)
     return preset(
         axis(40000, 2000, 3000, xTravel), axis(40000, 2000, 3000, 610), axis(50000, 10000, 10000, 60));
 }
+// The egg machine draws on A and B, which carry the limits of x and y.
 MachineProfile ovoline()
 {
-    return preset(
+    MachineProfile p = preset(
         axis(25000, 15000, 20000, 360), axis(9500, 10000, 20000, 92), axis(12500, 100000, 100000, 20.25));
+    p.a = p.x;
+    p.b = p.y;
+    return p;
 }
 MachineProfile flaskette()
 {

@@ -256,6 +256,32 @@ TEST(FlattenShapes, ShortAndOutsidePathsAreSkipped)
     EXPECT_EQ(result.paths[0].pointList, 0u);
 }
 
+TEST(FlattenShapes, SegmentMostlyOffThePageKeepsItsPartOnThePage)
+{
+    // Lines become cubics with their controls at the thirds: here the edge is
+    // crossed within the first thousandth of the segment, yet 90 mm of it lie on the page.
+    const auto line = [](P from, P to) {
+        return std::vector<P> {from, {from.x + (to.x - from.x) / 3.0f, from.y + (to.y - from.y) / 3.0f},
+            {from.x + 2.0f * (to.x - from.x) / 3.0f, from.y + 2.0f * (to.y - from.y) / 3.0f}, to};
+    };
+    const std::vector<P> outward = line({10, 50}, {91000, 50});
+    const std::vector<P> inward = line({50, -91000}, {50, 90});
+    for (const std::vector<P> &points : {outward, inward}) {
+        const ExtractionResult result = flatten({pathThrough(points)});
+        ASSERT_EQ(result.pointLists.size(), 1u);
+        const std::vector<P> kept = pointsOf(result.pointLists[0]);
+        const P start = kept.front();
+        const P end = kept.back();
+        EXPECT_NEAR(std::hypot(end.x - start.x, end.y - start.y), 90.0f, 0.05f);
+        for (const P &p : kept) {
+            EXPECT_GE(p.x, -0.05f);
+            EXPECT_LE(p.x, 100.05f);
+            EXPECT_GE(p.y, -0.05f);
+            EXPECT_LE(p.y, 100.05f);
+        }
+    }
+}
+
 TEST(CubicRoots, RealRootsInTheUnitInterval)
 {
     struct Case

@@ -243,6 +243,72 @@ TEST(SvgDocument, DisplayNoneHidesTheSubtree)
     EXPECT_EQ(image->shapes->index, 0);
 }
 
+TEST(SvgDocument, ShapesNobodySeesAreNotDrawn)
+{
+    struct Case
+    {
+        const char *body;
+        size_t drawn;
+    };
+    const Case cases[] = {
+        {R"(<path visibility="hidden" stroke="red" d="M0 0 L1 1"/>)", 0},
+        {R"(<path style="visibility: collapse" stroke="red" d="M0 0 L1 1"/>)", 0},
+        // Unlike display, a child may show again inside a hidden group.
+        {R"(<g visibility="hidden"><path d="M0 0 L1 1"/><path visibility="visible" d="M0 0 L2 2"/></g>)", 1},
+        {R"(<g style="visibility:hidden"><g><path d="M0 0 L1 1"/></g></g>)", 0},
+        {R"(<path opacity="0" stroke="red" d="M0 0 L1 1"/>)", 0},
+        {R"(<g opacity="0"><path stroke="red" d="M0 0 L1 1"/></g>)", 0},
+        {R"(<path fill="none" stroke="red" stroke-opacity="0" d="M0 0 L1 1"/>)", 0},
+        {R"(<path fill="red" fill-opacity="0" d="M0 0 L1 1"/>)", 0},
+        // A fill that shows is still outlined, whatever the stroke.
+        {R"(<path fill="red" stroke="blue" stroke-opacity="0" d="M0 0 L1 1"/>)", 1},
+        {R"(<path fill="none" stroke="none" d="M0 0 L1 1"/>)", 1},
+        {R"(<rect id="r" width="1" height="1"/><use href="#r" visibility="hidden"/>)", 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.body);
+        const auto image = parseBody(c.body);
+        ASSERT_TRUE(image);
+        EXPECT_EQ(shapesOf(*image).size(), c.drawn);
+    }
+}
+
+TEST(SvgDocument, SwitchDrawsItsFirstBranchThatPasses)
+{
+    struct Case
+    {
+        const char *branches;
+        float width;  // of the first shape drawn; 0 for none
+        size_t drawn;  // shapes, the one after the switch included
+    };
+    const Case cases[] = {
+        {R"(<path d="M0 0 H1"/><path d="M0 0 H2"/>)", 1, 2},
+        {R"(<path requiredExtensions="urn:x" d="M0 0 H1"/><path d="M0 0 H2"/>)", 2, 2},
+        {R"(<path requiredExtensions="" d="M0 0 H1"/><path d="M0 0 H2"/>)", 2, 2},
+        {R"(<path requiredFeatures="http://www.w3.org/TR/SVG11/feature#Shape" d="M0 0 H1"/>)", 1, 2},
+        {R"(<path systemLanguage="de, fr" d="M0 0 H1"/><path systemLanguage="EN-gb" d="M0 0 H2"/>)", 2, 2},
+        {R"(<path systemLanguage="eng" d="M0 0 H1"/><path systemLanguage="" d="M0 0 H2"/>)", 0, 1},
+        // A branch is a whole subtree, nested switches included; text between branches is no branch.
+        {R"(<g requiredExtensions="x"><path d="M0 0 H1"/></g> <g><switch><path d="M0 0 H3"/>)"
+         R"(<path d="M0 0 H4"/></switch><path d="M0 0 H5"/></g><path d="M0 0 H6"/>)",
+            3, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.branches);
+        const auto image = parseBody(std::string(R"~(<switch transform="translate(10,0)">)~") + c.branches
+            + R"(</switch><path d="M0 5 H7"/>)");
+        ASSERT_TRUE(image);
+        const auto shapes = shapesOf(*image);
+        ASSERT_EQ(shapes.size(), c.drawn);
+        // The switch's own transform applies to the branch; what follows it is drawn as usual.
+        if (c.width > 0) {
+            EXPECT_EQ(shapes.front()->bounds[0], 10.0f);
+            EXPECT_EQ(shapes.front()->bounds[2], 10.0f + c.width);
+        }
+        EXPECT_EQ(shapes.back()->bounds[2], 7.0f);
+    }
+}
+
 TEST(SvgDocument, TextAndImagesAreOnlyNoticed)
 {
     struct Case

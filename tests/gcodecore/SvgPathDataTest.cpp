@@ -177,6 +177,33 @@ TEST(SvgArcs, SegmentCountFlagsAndDegenerateArcs)
     }
 }
 
+TEST(SvgArcs, NearlyClosedLargeArcKeepsItsTurn)
+{
+    // Ends 0.001 apart on a radius of 10: the large arc is almost the whole circle.
+    for (const char *data : {"M 50 80 A 10 10 0 1 0 49.999 80", "M 50 80 A 10 10 0 1 1 50.001 80",
+             "M 50 80 A 10 20 30 1 0 49.999 80.0005"}) {
+        SCOPED_TRACE(data);
+        const auto image = parseBody(std::string(R"(<path d=")") + data + R"("/>)");
+        ASSERT_TRUE(image);
+        const NSVGpath &path = *onlyShape(*image).paths;
+        EXPECT_GE(path.npts, 25);
+        const float width = path.bounds[2] - path.bounds[0];
+        const float height = path.bounds[3] - path.bounds[1];
+        EXPECT_GT(std::max(width, height), 19.95f);
+    }
+    const auto image = parseBody(R"(<path d="M 50 80 A 10 10 0 1 0 49.999 80"/>)");
+    const NSVGpath &circle = *onlyShape(*image).paths;
+    EXPECT_NEAR(circle.bounds[2] - circle.bounds[0], 20.0f, 0.05f);
+    EXPECT_NEAR(circle.bounds[3] - circle.bounds[1], 20.0f, 0.05f);
+    EXPECT_EQ(lastPointOf(circle).x, 49.999f);
+    // Sweep 0 turns through the top first: every point lies on the circle about (50, 70).
+    for (int i = 0; i < circle.npts; i += 3) {
+        SCOPED_TRACE(i);
+        const Point p = pointOf(circle, i);
+        EXPECT_NEAR(std::hypot(p.x - 50.0f, p.y - 70.0f), 10.0f, 0.05f);
+    }
+}
+
 TEST(SvgBasicShapes, CircleIsEightSegmentsAndAClosingOne)
 {
     const auto image = parseBody(R"(<circle r="10"/><circle cx="5" cy="5" r="-2"/><circle r="0"/>)");

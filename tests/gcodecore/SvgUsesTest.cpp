@@ -226,7 +226,7 @@ TEST(SvgUses, CopyKeepsTheSourcePaintsAndKeys)
 TEST(SvgUses, TransformsOfUsesAndSymbols)
 {
     const auto [image, output] = parseCapturing(
-        // x and y shift after every transform: p lands at 2p + (10, 0).
+        // x and y translate inside the use's transform: p lands at 2 (p + (10, 0)).
         R"~(<path id="a" d="M1 1 L2 2"/><use href="#a" transform="scale(2)" x="10"/>)~"
         // Transforms inside a symbol are ignored; the one from outside stays.
         R"~(<g transform="translate(100,0)"><symbol id="s"><g transform="scale(5)">)~"
@@ -235,26 +235,57 @@ TEST(SvgUses, TransformsOfUsesAndSymbols)
         // A nested use applies its own placement first, then the outer use's.
         R"(<symbol id="inner"><rect width="1" height="1"/></symbol>)"
         R"(<symbol id="outer"><use href="#inner" x="5"/></symbol>)"
-        R"~(<use href="#outer" transform="translate(0,10)"/>)~");
+        R"~(<use href="#outer" transform="translate(0,10)"/>)~"
+        // A group's scale scales the use's x and y as well: the square lands at 40..60.
+        R"~(<defs><rect id="r" width="10" height="10"/></defs>)~"
+        R"~(<g transform="scale(2)"><use href="#r" x="20" y="20"/></g>)~");
     ASSERT_TRUE(image);
     const auto shapes = shapesOf(*image);
-    ASSERT_EQ(shapes.size(), 4u);
-    expectBox(*shapes[1], 12, 2, 14, 4);
+    ASSERT_EQ(shapes.size(), 5u);
+    expectBox(*shapes[1], 22, 2, 24, 4);
     EXPECT_EQ(shapes[1]->xform[0], 1.0f);  // the use's transform is not folded into xform
     expectBox(*shapes[2], 100, 0, 101, 1);
     expectBox(*shapes[3], 5, 10, 6, 11);
     EXPECT_EQ(shapes[3]->paths->end[0], 5.0f);
     EXPECT_EQ(shapes[3]->paths->end[1], 10.0f);
+    expectBox(*shapes[4], 40, 40, 60, 60);
 }
 
-TEST(SvgUses, SymbolViewportIsNoticedButNotApplied)
+TEST(SvgUses, SymbolViewBoxFillsTheSizeItIsUsedAt)
 {
-    const auto [image, output] = parseCapturing(
-        R"(<symbol id="s" viewBox="0 0 10 10" width="100"><rect width="1" height="1"/></symbol><use href="#s"/>)");
-    ASSERT_TRUE(image);
-    ASSERT_EQ(shapesOf(*image).size(), 1u);
-    expectBox(*image->shapes, 0, 0, 1, 1);
-    EXPECT_EQ(image->flags, NSVG_FLAG_SYMBOL_VIEWPORT);
+    struct Case
+    {
+        const char *symbolAttributes;
+        const char *useAttributes;
+        float box[4];
+    };
+    const Case cases[] = {
+        // The symbol's own size when the use gives none; no size at all maps nothing.
+        {R"(viewBox="0 0 10 10" width="100" height="100")", "", {0, 0, 100, 100}},
+        {R"(viewBox="0 0 10 10")", "", {0, 0, 10, 10}},
+        // Meet, centred by default: the spare height is split above and below.
+        {R"(viewBox="0 0 10 10")", R"(x="5" y="5" width="20" height="40")", {5, 15, 25, 35}},
+        {R"(viewBox="0 0 10 10" preserveAspectRatio="none")", R"(width="20" height="40")", {0, 0, 20, 40}},
+        {R"(viewBox="0 0 10 10" preserveAspectRatio="xMinYMin slice")", R"(width="20" height="40")",
+            {0, 0, 40, 40}},
+        {R"(viewBox="5 5 10 10" width="100" height="100")", R"(width="20" height="20")", {-10, -10, 10, 10}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.symbolAttributes) + " / " + c.useAttributes);
+        const auto [image, output] = parseCapturing(std::string(R"(<symbol id="s" )") + c.symbolAttributes
+            + R"(><rect width="10" height="10"/></symbol><use href="#s" )" + c.useAttributes + "/>");
+        ASSERT_TRUE(image);
+        ASSERT_EQ(shapesOf(*image).size(), 1u);
+        expectBox(*image->shapes, c.box[0], c.box[1], c.box[2], c.box[3]);
+        EXPECT_EQ(image->flags, NSVG_FLAG_SYMBOL_VIEWPORT);
+    }
+    // A symbol used inside another symbol is fitted too.
+    const auto [nested, output] = parseCapturing(
+        R"(<symbol id="inner" viewBox="0 0 1 1"><rect width="1" height="1"/></symbol>)"
+        R"(<symbol id="outer"><use href="#inner" width="4" height="4"/></symbol><use href="#outer" x="1"/>)");
+    ASSERT_TRUE(nested);
+    ASSERT_EQ(shapesOf(*nested).size(), 1u);
+    expectBox(*nested->shapes, 1, 0, 5, 4);
 }
 
 TEST(SvgUses, GroupIdCopiesTheLastShapeWithoutItsOwnId)

@@ -12,8 +12,11 @@ namespace rvsvgcore {
 
 namespace {
 
-// Roots this close to a segment's ends don't split it.
+// Roots this close to a segment's ends don't split it...
 constexpr double kRootMargin = 0.001;
+// ...unless the piece they cut off is at least this long: a very long segment
+// may cross an edge within the margin and still have a drawable part.
+constexpr float kLongPiece = 0.1f;
 // Gaps shorter than this between kept pieces are drawn through.
 constexpr float kBridgeDistance = 0.1f;
 // Clipped chains whose width + height stays below this are dropped as slivers.
@@ -96,6 +99,25 @@ CommandPoint midpoint(const CubicSegment &segment)
     return splitCubic(segment, 0.5f)[0][3];
 }
 
+CommandPoint pointAt(const CubicSegment &segment, double t)
+{
+    if (t <= 0.0)
+        return segment[0];
+    if (t >= 1.0)
+        return segment[3];
+    return splitCubic(segment, static_cast<float>(t))[0][3];
+}
+
+// Whether the part of the segment between parameters t0 < t1 is worth a piece of its own.
+bool pieceBetween(const CubicSegment &segment, double t0, double t1)
+{
+    if (t1 - t0 >= kRootMargin)
+        return true;
+    const CommandPoint a = pointAt(segment, t0);
+    const CommandPoint b = pointAt(segment, t1);
+    return std::hypot(b.x - a.x, b.y - a.y) >= kLongPiece;
+}
+
 // Parameters strictly inside the segment where it crosses an edge, ascending.
 std::vector<double> edgeCrossings(const CubicSegment &segment, const ClipRectangle &rect)
 {
@@ -107,7 +129,8 @@ std::vector<double> edgeCrossings(const CubicSegment &segment, const ClipRectang
         const double cc = -3.0 * c0 + 3.0 * c1;
         const double d = c0 - edge;
         for (const double t : cubicRootsInUnitInterval(a, b, cc, d)) {
-            if (t > kRootMargin && t < 1.0 - kRootMargin)
+            if ((t > kRootMargin && t < 1.0 - kRootMargin)
+                || (t > 0.0 && t < 1.0 && pieceBetween(segment, 0.0, t) && pieceBetween(segment, t, 1.0)))
                 crossings.push_back(t);
         }
     };
@@ -128,7 +151,7 @@ std::vector<CubicSegment> splitAtCrossings(const CubicSegment &segment, const st
     CubicSegment remainder = segment;
     double previous = 0.0;
     for (const double t : crossings) {
-        if (t - previous >= kRootMargin) {
+        if (pieceBetween(segment, previous, t)) {
             const float at = (static_cast<float>(t) - static_cast<float>(previous))
                 / (1.0f - static_cast<float>(previous));
             const auto halves = splitCubic(remainder, at);
@@ -137,7 +160,7 @@ std::vector<CubicSegment> splitAtCrossings(const CubicSegment &segment, const st
         }
         previous = t;
     }
-    if (1.0 - previous >= kRootMargin)
+    if (pieceBetween(segment, previous, 1.0))
         pieces.push_back(remainder);
     return pieces;
 }

@@ -1,5 +1,6 @@
 #include "gcodecore/svg/DocumentParse.h"
 
+#include "gcodecore/svg/NestedSvgFlattening.h"
 #include "gcodecore/svg/PageClip.h"
 
 namespace rv::svg {
@@ -13,6 +14,33 @@ NSVGimage *parseDocument(std::string text)
     if (image)
         applyPageClip(original, image);
     return image;
+}
+
+namespace {
+
+bool readsPixelsAsPoints(RootSizeClass sizeClass, const DocumentTextOptions &options)
+{
+    const bool pixels
+        = sizeClass == RootSizeClass::PixelSize || sizeClass == RootSizeClass::IllustratorPixelSize;
+    if (!pixels)
+        return false;
+    return options.rescaleRequested || options.illustratorDpiMode == 2
+        || (options.illustratorDpiMode == 1 && sizeClass == RootSizeClass::IllustratorPixelSize);
+}
+
+}  // namespace
+
+ParsedDocumentText parseDocumentText(std::string text, const DocumentTextOptions &options)
+{
+    ParsedDocumentText parsed;
+    const RootSizeClass sizeClass = classifyRootSize(text);
+    parsed.rootSizeClass = static_cast<int>(sizeClass);
+    if (readsPixelsAsPoints(sizeClass, options)) {
+        text = markRootSizeAsPoints(text);
+        parsed.rootSizeClass = kRootSizeRewritten;
+    }
+    parsed.image.reset(parseDocument(flattenNestedSvgs(text)));
+    return parsed;
 }
 
 }  // namespace rv::svg

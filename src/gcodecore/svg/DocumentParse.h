@@ -1,7 +1,9 @@
 #pragma once
 
 #include "gcodecore/svg/SvgImage.h"
+#include "gcodecore/svg/SvgTextUtils.h"
 
+#include <memory>
 #include <string>
 
 namespace rv::svg {
@@ -10,5 +12,34 @@ namespace rv::svg {
 // template page at its page rectangle. The parser works in place, so the
 // text is taken by value. Null when the parser fails; free with nsvgDelete.
 NSVGimage *parseDocument(std::string text);
+
+// What decides whether a pixel-sized root is read as points.
+struct DocumentTextOptions
+{
+    // The user's Illustrator resolution mode: 2 rewrites every pixel-sized
+    // root, 1 only those written by Illustrator, 0 none.
+    int illustratorDpiMode = 0;
+    // The document itself asks to be rescaled.
+    bool rescaleRequested = false;
+};
+
+// The root size class recorded for a document whose pixel size was read as points.
+inline constexpr int kRootSizeRewritten = 4;
+
+struct NSVGimageDelete
+{
+    void operator()(NSVGimage *image) const { nsvgDelete(image); }
+};
+
+struct ParsedDocumentText
+{
+    std::unique_ptr<NSVGimage, NSVGimageDelete> image;  // null when the parser fails
+    int rootSizeClass = static_cast<int>(RootSizeClass::Undetermined);  // or kRootSizeRewritten
+};
+
+// The one way document text becomes an image: the root size is classified and,
+// when the options ask for it, a pixel size is read as points; nested svg
+// elements become groups; then the text is parsed as parseDocument does.
+ParsedDocumentText parseDocumentText(std::string text, const DocumentTextOptions &options = {});
 
 }  // namespace rv::svg

@@ -222,6 +222,11 @@ bool nsvgParseAttr(SvgParseContext &p, const char *name, const char *value)
             attr.ownDisplayNone = 1;
             attr.hidden = 1;
         }
+    } else if (equals(name, "visibility")) {
+        if (equals(value, "hidden") || equals(value, "collapse"))
+            attr.invisible = 1;
+        else if (equals(value, "visible"))
+            attr.invisible = 0;
     } else if (equals(name, "data-name")) {
         applyDataName(p, attr, value);
     } else if (equals(name, "fill")) {
@@ -358,13 +363,13 @@ void nsvgAddShape(SvgParseContext &p)
         p.sideList.push_back(shape.get());
         NSVGshape *member = shape.release();
         const auto members = p.symbolMembers.find(p.symbolId);
-        if (!attr.hidden && p.symbolId[0] != '\0' && members != p.symbolMembers.end())
+        if (!attr.hidden && !isUnseen(attr) && p.symbolId[0] != '\0' && members != p.symbolMembers.end())
             members->second.push_back(member);
         return;
     }
     if (attr.id[0] != '\0')
         p.idMap.insert_or_assign(std::string_view(shape->id), shape.get());
-    if (p.inDefs || !attr.visible) {
+    if (p.inDefs || !attr.visible || isUnseen(attr)) {
         // Drawn only through use; own display none can't even be used.
         shape->visible = attr.ownDisplayNone ? 0 : 1;
         p.sideList.push_back(shape.get());
@@ -376,12 +381,83 @@ void nsvgAddShape(SvgParseContext &p)
     appendToImage(p, shape.release());
 }
 
+namespace {
+
+// The drawing's language for systemLanguage tests.
+constexpr std::string_view kDrawingLanguage = "en";
+
+// One entry of a systemLanguage list matches the language or one of its regions.
+bool languageListMatches(std::string_view list)
+{
+    while (!list.empty()) {
+        const std::size_t comma = list.find(',');
+        std::string_view entry = list.substr(0, comma);
+        list = comma == std::string_view::npos ? std::string_view() : list.substr(comma + 1);
+        while (!entry.empty() && isSvgSpace(entry.front()))
+            entry.remove_prefix(1);
+        while (!entry.empty() && isSvgSpace(entry.back()))
+            entry.remove_suffix(1);
+        if (entry.size() < kDrawingLanguage.size()
+            || (entry.size() > kDrawingLanguage.size() && entry[kDrawingLanguage.size()] != '-'))
+            continue;
+        bool same = true;
+        for (std::size_t i = 0; i < kDrawingLanguage.size(); ++i) {
+            const char c = entry[i];
+            same = same
+                && (c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c) == kDrawingLanguage[i];
+        }
+        if (same)
+            return true;
+    }
+    return false;
+}
+
+// Whether a renderer would draw this branch of a switch: no extension is
+// supported, feature strings are no longer tested, the language must match.
+bool conditionsPass(const char **attributes)
+{
+    for (int i = 0; attributes[i]; i += 2) {
+        if (equals(attributes[i], "requiredExtensions"))
+            return false;
+        if (equals(attributes[i], "systemLanguage") && !languageListMatches(attributes[i + 1]))
+            return false;
+    }
+    return true;
+}
+
+// Passes over every branch of an open switch but the first whose conditions pass.
+bool startsUntakenBranch(SvgParseContext &p, const char **attributes)
+{
+    if (p.switches.empty() || p.switches.back().depth != p.elementDepth - 1)
+        return false;
+    SvgParseContext::OpenSwitch &open = p.switches.back();
+    if (open.taken || !conditionsPass(attributes))
+        return true;
+    open.taken = true;
+    return false;
+}
+
+}  // namespace
+
 void nsvgStartElement(void *context, const char *element, const char **attributes)
 {
     SvgParseContext &p = *static_cast<SvgParseContext *>(context);
+    ++p.elementDepth;
+    if (p.untakenBranchDepth > 0)
+        return;
+    if (startsUntakenBranch(p, attributes)) {
+        p.untakenBranchDepth = p.elementDepth;
+        return;
+    }
     registerSvgPrefixes(p, attributes);
     const char *name = withoutSvgPrefix(p, element);
 
+    if (equals(name, "switch")) {
+        p.switches.push_back({p.elementDepth, false});
+        p.pushAttr();
+        nsvgParseLayerAttrs(p, attributes);
+        return;
+    }
     if (equals(name, "g")) {
         const bool hadLayers = p.hasLayers;
         const bool insideSkipped = p.skipDepth > 0;
@@ -420,7 +496,18 @@ void nsvgStartElement(void *context, const char *element, const char **attribute
 void nsvgEndElement(void *context, const char *element)
 {
     SvgParseContext &p = *static_cast<SvgParseContext *>(context);
+    const int32_t depth = p.elementDepth--;
+    if (p.untakenBranchDepth > 0) {
+        if (depth == p.untakenBranchDepth)
+            p.untakenBranchDepth = 0;
+        return;
+    }
     const char *name = withoutSvgPrefix(p, element);
+    if (!p.switches.empty() && p.switches.back().depth == depth && equals(name, "switch")) {
+        p.switches.pop_back();
+        p.popAttr();
+        return;
+    }
     if (equals(name, "g")) {
         if (p.top().skip && p.skipDepth > 0)
             --p.skipDepth;

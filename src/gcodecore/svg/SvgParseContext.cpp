@@ -72,6 +72,19 @@ uint32_t paintColor(float opacity, uint32_t rgb)
 
 }  // namespace
 
+bool isUnseen(const NSVGattrib &attr)
+{
+    if (attr.invisible || attr.opacity <= 0.0f)
+        return true;
+    // Only a paint made transparent hides a shape: one with neither stroke nor fill is
+    // still drawn along its outline.
+    const bool strokeUnseen = !attr.hasStroke || attr.strokeOpacity <= 0.0f;
+    const bool fillUnseen = !attr.hasFill || attr.fillOpacity <= 0.0f;
+    const bool anyTransparent
+        = (attr.hasStroke && attr.strokeOpacity <= 0.0f) || (attr.hasFill && attr.fillOpacity <= 0.0f);
+    return anyTransparent && strokeUnseen && fillUnseen;
+}
+
 void setPaints(NSVGshape &shape, const NSVGattrib &attr)
 {
     if (attr.hasFill) {

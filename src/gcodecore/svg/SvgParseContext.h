@@ -40,6 +40,7 @@ struct NSVGattrib
     uint32_t fillColor, strokeColor;  // 0xRRGGBB
     float opacity, fillOpacity, strokeOpacity, strokeWidth;
     uint8_t fillRule, hasFill, hasStroke, visible, ownDisplayNone, hidden;
+    uint8_t invisible;  // visibility hidden or collapse; unlike display, a child may show again
     char href[kIdSize];
     uint8_t isLayer;
     char label[kIdSize];
@@ -110,11 +111,32 @@ struct SvgParseContext
     int32_t skipDepth = 0;
     int32_t shapeCounter = 0;
 
+    // Nesting depth of the element being read, and the depth of the root of a
+    // switch branch that is not drawn (0 when none is being passed over).
+    int32_t elementDepth = 0;
+    int32_t untakenBranchDepth = 0;
+    // Open switch elements: their depth and whether a branch was taken yet.
+    struct OpenSwitch
+    {
+        int32_t depth;
+        bool taken;
+    };
+    std::vector<OpenSwitch> switches;
+
     std::unordered_map<int32_t, std::string> names;
     // Keys view the id of the shape they map to; shapes outlive the map.
     std::unordered_map<std::string_view, NSVGshape *> idMap;
     // Members in creation order.
     std::unordered_map<std::string, std::vector<NSVGshape *>, StringHash, std::equal_to<>> symbolMembers;
+    // The view box a symbol maps into the size it is used at.
+    struct SymbolViewport
+    {
+        float viewBox[4];
+        std::string preserveAspectRatio;
+        float width = 0.0f;  // 0: not given
+        float height = 0.0f;
+    };
+    std::unordered_map<std::string, SymbolViewport, StringHash, std::equal_to<>> symbolViewports;
     std::vector<NSVGshape *> sideList;
     std::vector<NSVGshape *> useList;
 
@@ -135,6 +157,9 @@ void copyField(char *field, size_t size, const char *text);
 NSVGimage *parseWithBudget(char *text, const char *units, float dpi, const CopyBudget &budget);
 
 // Fill and stroke paints of a shape from the entry's colours and opacities.
+// Nothing of a shape with these attributes can be seen: hidden, fully transparent,
+// or every paint it has made transparent.
+bool isUnseen(const NSVGattrib &attr);
 void setPaints(NSVGshape &shape, const NSVGattrib &attr);
 
 // Appends a shape to the image list and records its keys.

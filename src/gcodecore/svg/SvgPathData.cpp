@@ -15,6 +15,7 @@ namespace {
 
 constexpr float kPi = 3.14159274f;
 constexpr float kTwoPi = 6.28318548f;
+constexpr float kHalfPi = 1.57079637f;
 constexpr float kQuarterPi = 0.785398185f;
 constexpr float kKappaFactor = 1.33333337f;
 constexpr float kQuadraticFactor = 0.6666667f;
@@ -76,6 +77,50 @@ float vectorAngle(float ux, float uy, float vx, float vy)
     const float ratio = (ux * vx + uy * vy) / (std::sqrt(ux * ux + uy * uy) * std::sqrt(vx * vx + vy * vy));
     const float angle = std::acos(clampUnitRatio(ratio));
     return ux * vy < uy * vx ? -angle : angle;
+}
+
+struct ArcCentre
+{
+    double cx;
+    double cy;
+    double startAngle;
+    double sweepAngle;
+};
+
+// The centre and angles of an elliptical arc between two points, with radii
+// already large enough to reach. Angles come from atan2 of the end vectors, so
+// an arc whose ends nearly meet keeps its turn; the flags pick the turn.
+ArcCentre solveArcCentre(double x1, double y1, double x2, double y2, double rx, double ry, double rotation,
+    bool largeArc, bool sweep)
+{
+    const double sinR = std::sin(rotation);
+    const double cosR = std::cos(rotation);
+    const double dx = (x1 - x2) / 2.0;
+    const double dy = (y1 - y2) / 2.0;
+    const double x1p = cosR * dx + sinR * dy;
+    const double y1p = -sinR * dx + cosR * dy;
+    const double numerator = rx * rx * ry * ry - rx * rx * y1p * y1p - ry * ry * x1p * x1p;
+    const double denominator = rx * rx * y1p * y1p + ry * ry * x1p * x1p;
+    double scale = denominator > 0.0 ? std::sqrt(std::max(0.0, numerator) / denominator) : 0.0;
+    if (largeArc == sweep)
+        scale = -scale;
+    const double cxp = scale * rx * y1p / ry;
+    const double cyp = -scale * ry * x1p / rx;
+    const double ux = (x1p - cxp) / rx;
+    const double uy = (y1p - cyp) / ry;
+    const double vx = (-x1p - cxp) / rx;
+    const double vy = (-y1p - cyp) / ry;
+    constexpr double kFullTurn = 2.0 * 3.14159265358979323846;
+    double turn = std::atan2(ux * vy - uy * vx, ux * vx + uy * vy);
+    if (sweep && turn < 0.0)
+        turn += kFullTurn;
+    else if (!sweep && turn > 0.0)
+        turn -= kFullTurn;
+    // Ends that meet within rounding: the large arc is the whole way round.
+    if (largeArc && std::fabs(turn) < kFullTurn / 2.0)
+        turn = sweep ? kFullTurn - std::fabs(turn) : std::fabs(turn) - kFullTurn;
+    return {(x1 + x2) / 2.0 + cosR * cxp - sinR * cyp, (y1 + y2) / 2.0 + sinR * cxp + cosR * cyp,
+        std::atan2(uy, ux), turn};
 }
 
 // Path data commands and how many arguments they take; -1 for no command.
@@ -389,19 +434,28 @@ void nsvgPathArcTo(SvgParseContext &p, float &cpx, float &cpy, const float *args
         scale = -scale;
     const float cxp = scale * rx * y1p / ry;
     const float cyp = -scale * ry * x1p / rx;
-    const float cx = (x1 + x2) / 2.0f + cosR * cxp - sinR * cyp;
-    const float cy = (y1 + y2) / 2.0f + sinR * cxp + cosR * cyp;
+    float cx = (x1 + x2) / 2.0f + cosR * cxp - sinR * cyp;
+    float cy = (y1 + y2) / 2.0f + sinR * cxp + cosR * cyp;
 
     const float ux = (x1p - cxp) / rx;
     const float uy = (y1p - cyp) / ry;
     const float vx = (-x1p - cxp) / rx;
     const float vy = (-y1p - cyp) / ry;
-    const float startAngle = vectorAngle(1.0f, 0.0f, ux, uy);
+    float startAngle = vectorAngle(1.0f, 0.0f, ux, uy);
     float sweepAngle = vectorAngle(ux, uy, vx, vy);
     if (!sweep && sweepAngle > 0.0f)
         sweepAngle -= kTwoPi;
     else if (sweep && sweepAngle < 0.0f)
         sweepAngle += kTwoPi;
+    // A large arc always turns at least half a circle; far less means float
+    // rounding lost the turn of an arc that nearly closes: solve it again in double.
+    if (largeArc && std::fabs(sweepAngle) < kHalfPi) {
+        const ArcCentre solved = solveArcCentre(x1, y1, x2, y2, rx, ry, rotation, largeArc, sweep);
+        cx = static_cast<float>(solved.cx);
+        cy = static_cast<float>(solved.cy);
+        startAngle = static_cast<float>(solved.startAngle);
+        sweepAngle = static_cast<float>(solved.sweepAngle);
+    }
     if (!std::isfinite(startAngle) || !std::isfinite(sweepAngle)) {
         nsvgLineTo(p, x2, y2);
         return;

@@ -1,5 +1,6 @@
 #include "gcodecore/svg/SvgUses.h"
 
+#include "gcodecore/svg/NestedSvgFlattening.h"
 #include "gcodecore/svg/SvgElements.h"
 #include "gcodecore/svg/SvgPathData.h"
 #include "gcodecore/svg/SvgText.h"
@@ -138,6 +139,40 @@ NSVGshape *budgetedCopy(SvgParseContext &p, const NSVGshape &source, const float
     return transformedCopy(source, t);
 }
 
+// The four numbers of a view box, separated by blanks or commas.
+bool readFourNumbers(const char *text, float *values)
+{
+    for (int i = 0; i < 4; ++i) {
+        while (isSvgSpace(*text) || *text == ',')
+            ++text;
+        const char *next = nsvgReadNumber(text, values[i]);
+        if (next == text)
+            return false;
+        text = next;
+    }
+    return true;
+}
+
+// A use of a symbol with a view box draws the view box into the use's width
+// and height, or the symbol's own when the use gives none.
+void placeInSymbolViewport(const SvgParseContext &p, const NSVGshape &placeholder, float *xform)
+{
+    const auto found = p.symbolViewports.find(std::string_view(placeholder.href));
+    if (found == p.symbolViewports.end())
+        return;
+    const SvgParseContext::SymbolViewport &viewport = found->second;
+    const float width = placeholder.useWidth > 0.0f ? placeholder.useWidth : viewport.width;
+    const float height = placeholder.useHeight > 0.0f ? placeholder.useHeight : viewport.height;
+    if (!(width > 0.0f) || !(height > 0.0f))
+        return;
+    const float *box = viewport.viewBox;
+    const rv::svg::ViewBoxTransform fit = rv::svg::viewBoxTransform(
+        viewport.preserveAspectRatio, box[0], box[1], box[2], box[3], width, height);
+    const float own[6] = {static_cast<float>(fit.scaleX), 0.0f, 0.0f, static_cast<float>(fit.scaleY),
+        static_cast<float>(fit.translateX), static_cast<float>(fit.translateY)};
+    nsvgXformPremultiply(xform, own);
+}
+
 ShapeRun nsvgResolveSymbol(
     SvgParseContext &p, std::string_view id, const float *xform, int depth, Chain &chain)
 {
@@ -180,6 +215,7 @@ ShapeRun nsvgResolveSymbol(
         float combined[6];
         std::memcpy(combined, xform, sizeof(combined));
         nsvgXformPremultiply(combined, member->xform);
+        placeInSymbolViewport(p, *member, combined);
         result.append(nsvgResolveSymbol(p, member->href, combined, depth + 1, chain));
     }
     chain.pop_back();
@@ -213,10 +249,12 @@ void addUse(SvgParseContext &p, const char **attributes)
         {{"x", LengthAxis::X, &x}, {"y", LengthAxis::Y, &y}, {"width", LengthAxis::Width, &p.top().useWidth},
             {"height", LengthAxis::Height, &p.top().useHeight}});
     NSVGattrib &attr = p.top();
-    // x and y shift the result in root user units, after every transform.
-    attr.xform[4] += x;
-    attr.xform[5] += y;
+    // x and y translate inside the use's own transform, so an enclosing scale scales them too.
+    attr.xform[4] += attr.xform[0] * x + attr.xform[2] * y;
+    attr.xform[5] += attr.xform[1] * x + attr.xform[3] * y;
     if (p.inSymbol ? attr.hidden != 0 : attr.visible == 0)
+        return;
+    if (isUnseen(attr))
         return;
 
     ShapePtr placeholder(nsvgAllocShape());
@@ -248,18 +286,31 @@ void addUse(SvgParseContext &p, const char **attributes)
 
 void nsvgParseSymbol(SvgParseContext &p, const char **attributes)
 {
-    applyAttributes(p, attributes, [&p](const char *name, const char *) {
-        // Read but not applied: members keep their size and place.
-        if (equals(name, "width") || equals(name, "height") || equals(name, "viewBox")
-            || equals(name, "preserveAspectRatio"))
-            p.image->flags |= NSVG_FLAG_SYMBOL_VIEWPORT;
+    SvgParseContext::SymbolViewport viewport;
+    bool hasViewBox = false;
+    applyAttributes(p, attributes, [&](const char *name, const char *value) {
+        if (equals(name, "width"))
+            viewport.width = nsvgParseCoordinate(value, 0.0f, 0.0f, p.dpi);
+        else if (equals(name, "height"))
+            viewport.height = nsvgParseCoordinate(value, 0.0f, 0.0f, p.dpi);
+        else if (equals(name, "viewBox"))
+            hasViewBox = readFourNumbers(value, viewport.viewBox);
+        else if (equals(name, "preserveAspectRatio"))
+            viewport.preserveAspectRatio = value;
+        else
+            return;
+        p.image->flags |= NSVG_FLAG_SYMBOL_VIEWPORT;
     });
+    const char *id = p.top().id;
+    if (hasViewBox && id[0] != '\0')
+        p.symbolViewports.insert_or_assign(std::string(id), std::move(viewport));
 }
 
 void nsvgResolveUses(SvgParseContext &p)
 {
     for (NSVGshape *placeholder : p.useList) {
         Chain chain;
+        placeInSymbolViewport(p, *placeholder, placeholder->xform);
         ShapeRun run = nsvgResolveSymbol(p, placeholder->href, placeholder->xform, 0, chain);
         for (const NSVGshape *shape = run.first; shape; shape = shape->next)
             addShapeKeys(*p.image, *shape);
