@@ -1,5 +1,6 @@
 #include "tracewright/image/ImageQuantization.h"
 
+#include "color/ColorDistance.h"
 #include "color/OklabConverter.h"
 #include "console/Console.h"
 #include "image/ColorGridConversion.h"
@@ -18,19 +19,8 @@ namespace tracewright {
 
 namespace {
 
-struct Lab
-{
-    double L = 0.0;
-    double a = 0.0;
-    double b = 0.0;
-};
-
-Lab toLab(const Color &c)
-{
-    Lab lab;
-    ColorSpaceUtils::rgb_to_lab(c.r, c.g, c.b, lab.L, lab.a, lab.b);
-    return lab;
-}
+using color::Lab;
+using color::to_lab;
 
 double deltaE76(const Lab &p, const Lab &q)
 {
@@ -147,7 +137,7 @@ Image quantize_image(const Image &image, const Palette &palette)
 
 Image quantize_image_ciede2000(const Image &image, const Palette &palette)
 {
-    return quantizeWith(image, palette, toLab, deltaE2000);
+    return quantizeWith(image, palette, to_lab, deltaE2000);
 }
 
 Image quantize_image_oklab(const Image &image, const Palette &palette)
@@ -164,7 +154,7 @@ Image quantize_image_lab(const Image &image, const Palette &palette)
     const size_t pixelCount = image.pixels.size();
     std::vector<Lab> paletteLab;
     for (const Color &c : palette.colors)
-        paletteLab.push_back(toLab(c));
+        paletteLab.push_back(to_lab(c));
 
     console::write_err("\n=== LAB Color Quantization Debug ===");
     std::ostringstream head = reportLine();
@@ -185,7 +175,7 @@ Image quantize_image_lab(const Image &image, const Palette &palette)
     console::write_err("\nSample pixel matching (first 20 pixels):");
     std::vector<size_t> usage(palette.colors.size(), 0);
     for (size_t p = 0; p < pixelCount; ++p) {
-        const Lab pixelLab = toLab(image.pixels[p]);
+        const Lab pixelLab = to_lab(image.pixels[p]);
         const size_t match = nearestIndex(pixelLab, paletteLab, deltaE76);
         result.pixels[p] = palette.colors[match];
         ++usage[match];
