@@ -1,0 +1,11 @@
+#pragma once
+
+#include "tracewright/color/Image.h"
+#include "tracewright/image/ColorGrid.h"
+
+namespace tracewright {
+
+// The image as rows of colours: cell [y][x] is pixel y × width + x.
+ColorGrid to_color_grid(const Image &image);
+
+}  // namespace tracewright
