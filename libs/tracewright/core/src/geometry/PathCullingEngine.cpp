@@ -97,6 +97,21 @@ double testWidth(const Path &path, const PathCullingConfig &config)
     return config.use_stroke_width ? path.stroke_width : 1.0;
 }
 
+// Whether enough of the cells inside the grid can still take paint.
+bool usefulCells(const std::vector<Cell> &cells, const cv::Mat &coverage, const PathCullingConfig &config)
+{
+    int total = 0;
+    int free = 0;
+    for (const Cell &cell : cells) {
+        if (!insideGrid(cell, coverage))
+            continue;
+        ++total;
+        if (config.max_coverage > static_cast<double>(coverage.at<float>(cell.y, cell.x)))
+            ++free;
+    }
+    return total > 0 && static_cast<double>(free) / total > usefulnessThreshold(config.cull_level);
+}
+
 template <typename T> void addToCells(const std::vector<Cell> &cells, cv::Mat &grid, T amount)
 {
     for (const Cell &cell : cells) {
@@ -194,20 +209,8 @@ std::vector<Cell> PathCullingEngine::rasterize_polyline(
 bool PathCullingEngine::is_path_useful(
     const Path &path, const cv::Mat &coverage, const PathCullingConfig &config, double cell_size)
 {
-    if (path.points.empty())
-        return false;
-    int total = 0;
-    int free = 0;
-    for (const Cell &cell : rasterize_polyline(path.points, testWidth(path, config), cell_size)) {
-        if (!insideGrid(cell, coverage))
-            continue;
-        ++total;
-        if (config.max_coverage > static_cast<double>(coverage.at<float>(cell.y, cell.x)))
-            ++free;
-    }
-    if (total == 0)
-        return false;
-    return static_cast<double>(free) / total > usefulnessThreshold(config.cull_level);
+    return !path.points.empty()
+        && usefulCells(rasterize_polyline(path.points, testWidth(path, config), cell_size), coverage, config);
 }
 
 void PathCullingEngine::rasterize_path(const Path &path, cv::Mat &grid, double cell_size, float amount)
@@ -285,14 +288,20 @@ PathCullingResult PathCullingEngine::cull_for_physical_painting(
     sort_paths_by_priority(paths);
     const auto opacity = static_cast<float>(settings.stroke_opacity);
     for (const Path &path : paths) {
-        if (!is_path_useful(path, coverage, settings, cell)) {
+        // The test and the layers share one rasterisation; the paint uses the
+        // stroke width, the same cells unless `use_stroke_width` is off.
+        const std::vector<Cell> tested = rasterize_polyline(path.points, testWidth(path, settings), cell);
+        if (path.points.empty() || !usefulCells(tested, coverage, settings)) {
             ++result.removed_count;
             continue;
         }
         result.paths.push_back(path);
         ++result.kept_count;
-        rasterize_path(path, coverage, cell, opacity);
-        addToCells(rasterize_polyline(path.points, testWidth(path, settings), cell), layers, 1);
+        if (settings.use_stroke_width)
+            addToCells(tested, coverage, opacity);
+        else
+            rasterize_path(path, coverage, cell, opacity);
+        addToCells(tested, layers, 1);
     }
 
     result.removal_percentage = percentage(result.removed_count, result.input_count);
