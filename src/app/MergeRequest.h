@@ -4,10 +4,12 @@
 #include <QString>
 #include <QUrl>
 
+#include "text_engine/CsvTable.h"
+
 namespace rv {
 
-// Decoded CSV and decoded template are each limited to 50 MiB.
-inline constexpr qint64 kMergePayloadLimit = 52'428'800;
+// Decoded CSV and decoded template are each held to the CSV reader's own file limit.
+inline constexpr qint64 kMergePayloadLimit = text_engine::kCsvFileByteLimit;
 
 // A "rivvel://merge?data=…" request: a CSV payload, optionally a template SVG
 // and paper settings, handed on unchanged to the job queue.
