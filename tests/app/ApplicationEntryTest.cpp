@@ -57,9 +57,13 @@ protected:
     void startPrimary(QProcess &process)
     {
         start(process, kAppExecutable);
+        // What the program said tells a slow start from a stuck one.
         ASSERT_TRUE(waitFor([&] {
             return windowIsMapped(xServer.display(), QStringLiteral("Rivvel Vantor"));
-        })) << "no window titled \"Rivvel Vantor\" appeared";
+        })) << "no window titled \"Rivvel Vantor\" appeared; state "
+            << process.state() << "\nits output:\n"
+            << process.readAllStandardError().toStdString() << "\nsession log:\n"
+            << sessionLog().toStdString();
         ASSERT_TRUE(waitFor([&] { return sessionLog().contains(QStringLiteral("  Machine: ")); }));
     }
 
