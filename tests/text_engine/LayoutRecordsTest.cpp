@@ -197,6 +197,8 @@ TEST(LineHeightTest, FactorsAndPixelsFromLineHeightText)
         // A length can't be a factor of a size of 0 or less.
         {"30px", 0, 1.25, 30},
         {"1e999", 20, 1.25, 25},
+        {"nan", 20, 1.25, 25},
+        {"-inf", 20, 1.25, 25},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(std::string("'") + c.text + "' at " + std::to_string(c.fontSize));

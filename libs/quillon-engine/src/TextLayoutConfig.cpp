@@ -4,6 +4,7 @@
 #include "text_engine/Lengths.h"
 #include "text_engine/NumberText.h"
 
+#include <cmath>
 #include <optional>
 
 namespace text_engine {
@@ -29,8 +30,12 @@ std::optional<LineHeightValue> readLineHeight(const std::string &text, double fo
         return LineHeightValue {};
     std::size_t consumed = 0;
     if (const std::optional<double> factor = tryParseDouble(trimmed, &consumed);
-        factor && consumed == trimmed.size())
+        factor && consumed == trimmed.size()) {
+        // "nan" and "inf" read as numbers but would carry into every line below.
+        if (!std::isfinite(*factor))
+            return std::nullopt;
         return LineHeightValue {LineHeightKind::Factor, *factor};
+    }
     const std::optional<CssLength> length = parseLength(std::string(trimmed));
     if (!length)
         return std::nullopt;

@@ -64,7 +64,8 @@ struct TextLayoutConfig
 
 // A "line-height" value as a multiple of the font size: empty or "normal"
 // 1.25, a bare number itself, a percentage value / 100, another length its px
-// over font_size; anything unreadable (or font_size ≤ 0 for a length) 1.25.
+// over font_size; anything unreadable, not finite, or a length with font_size
+// ≤ 0 gives 1.25.
 double lineHeightFactor(const std::string &text, double fontSize);
 // The same value in px: unreadable 1.25 × font_size.
 double lineHeightPxFromText(const std::string &text, double fontSize);
