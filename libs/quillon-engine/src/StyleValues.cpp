@@ -2,7 +2,7 @@
 
 #include "AsciiText.h"
 #include "text_engine/Lengths.h"
-#include "text_engine/NumberText.h"
+#include "text_engine/TextLayoutConfig.h"
 
 #include <vector>
 
@@ -96,17 +96,9 @@ double baselineShiftPx(const Style &style, double fontSize)
 
 double lineHeightPx(const Style &style, double fontSize)
 {
-    const double normal = kNormalLineHeight * fontSize;
     if (!style.lineHeight)
-        return normal;
-    const std::string_view text = detail::trimBlanks(*style.lineHeight);
-    if (text.empty() || text == "normal")
-        return normal;
-    std::size_t consumed = 0;
-    if (const std::optional<double> factor = tryParseDouble(text, &consumed);
-        factor && consumed == text.size())
-        return *factor * fontSize;
-    return parseLengthPx(std::string(text), fontSize).value_or(normal);
+        return kNormalLineHeight * fontSize;
+    return lineHeightPxFromText(*style.lineHeight, fontSize);
 }
 
 }  // namespace text_engine
