@@ -1,0 +1,94 @@
+#include "tracewright/stages/SVGGenerationStage.h"
+
+#include "console/Console.h"
+#include "support/NumberText.h"
+#include "tracewright/pipeline/RenderContext.h"
+
+#include <chrono>
+
+namespace tracewright {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::string number(double value)
+{
+    return support::format_general(value);
+}
+
+std::string count(std::size_t value)
+{
+    return support::format_integer(static_cast<int64_t>(value));
+}
+
+}  // namespace
+
+SVGGenerationStage::SVGGenerationStage(const SVGBuilder::ExportConfig &config)
+    : config(config)
+{ }
+
+std::string SVGGenerationStage::get_name() const
+{
+    return "SVG Generation";
+}
+
+std::string SVGGenerationStage::get_description() const
+{
+    return "Converts generated paths to final SVG output";
+}
+
+bool SVGGenerationStage::can_skip(const RenderContext &context) const
+{
+    return context.generated_paths.empty();
+}
+
+bool SVGGenerationStage::process(RenderContext &context) const
+{
+    const Clock::time_point start = Clock::now();
+    const SVGBuilder::ExportConfig exportConfig = config;
+    const std::string prefix = "[" + get_name() + "]";
+    const auto out = [&prefix](const std::string &text) { console::write_out(prefix + text); };
+
+    out(" === SVG Export Config ===");
+    out("   document_width_mm: " + number(exportConfig.document_width_mm));
+    out("   document_height_mm: " + number(exportConfig.document_height_mm));
+    out("   margin_mm: " + number(exportConfig.margin_mm));
+    out("   content_width_mm: " + number(exportConfig.content_width_mm));
+    out("   content_height_mm: " + number(exportConfig.content_height_mm));
+    out("   opacity_percent: " + support::format_integer(exportConfig.opacity_percent));
+    out("   line_cap: " + exportConfig.line_cap);
+    out("   Context canvas: " + number(context.metadata.width_mm) + "x" + number(context.metadata.height_mm)
+        + " mm");
+
+    const SVGBuilder builder;
+    if (!context.paths_by_brush.empty()) {
+        out(" Multi-brush mode: generating separate SVGs for " + count(context.paths_by_brush.size())
+            + " brush size(s)");
+        // The map is ordered, so the brushes come smallest first.
+        for (const auto &[width, paths] : context.paths_by_brush) {
+            std::string svg = builder.build(paths, exportConfig);
+            out("   Brush " + number(width) + "mm: " + count(paths.size()) + " paths, " + count(svg.size())
+                + " bytes");
+            context.svgs_by_brush[width] = std::move(svg);
+        }
+        context.final_svg = builder.build(context.generated_paths, exportConfig);
+        out("   Combined preview: " + count(context.generated_paths.size()) + " paths, "
+            + count(context.final_svg.size()) + " bytes");
+    } else {
+        context.final_svg = builder.build(context.generated_paths, exportConfig);
+    }
+
+    const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start);
+    context.record_stage_timing(get_name(), static_cast<double>(elapsed.count()) / 1'000'000.0);
+
+    std::string summary = "Generated SVG with " + count(context.generated_paths.size()) + " paths, "
+        + count(context.final_svg.size()) + " bytes";
+    if (!context.svgs_by_brush.empty())
+        summary += " (" + count(context.svgs_by_brush.size()) + " separate brush SVGs)";
+    context.record_stage_metadata(get_name(), summary);
+    console::write_out(prefix + " " + summary);
+    return true;
+}
+
+}  // namespace tracewright
