@@ -44,23 +44,6 @@ bool isWholeTurn(double value)
     return value >= 0.0 && value <= 3.0 && std::floor(value) == value;
 }
 
-const char *overflowName(Overflow overflow)
-{
-    return overflow == Overflow::Allow ? "allow" : "shrink";
-}
-
-const char *alignName(Align align)
-{
-    switch (align) {
-    case Align::Center:
-        return "center";
-    case Align::Right:
-        return "right";
-    default:
-        return "left";
-    }
-}
-
 QJsonObject pageToJson(const Page &page)
 {
     return {{"widthMm", page.widthMm}, {"heightMm", page.heightMm}, {"marginL", page.marginL},

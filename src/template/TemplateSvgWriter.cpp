@@ -5,6 +5,7 @@
 #include "template/Lengths.h"
 #include "template/NumberText.h"
 #include "template/QuarterTurns.h"
+#include "template/SanitizeRecords.h"
 #include "template/TextBoxWriter.h"
 #include "template/ValueEncodings.h"
 
@@ -275,20 +276,6 @@ void writeObject(std::ostream &out, const SvgObject &object)
     out << '>' << (onePen ? recoloredMarkup(object.markup, *object.onePenColor) : object.markup) << "</g>\n";
 }
 
-bool isCssBlank(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f';
-}
-
-std::string_view trimCss(std::string_view text)
-{
-    while (!text.empty() && isCssBlank(text.front()))
-        text.remove_prefix(1);
-    while (!text.empty() && isCssBlank(text.back()))
-        text.remove_suffix(1);
-    return text;
-}
-
 bool equalsLower(std::string_view text, std::string_view lower)
 {
     return text.size() == lower.size()
@@ -298,7 +285,7 @@ bool equalsLower(std::string_view text, std::string_view lower)
 
 bool isPaint(std::string_view property)
 {
-    const std::string_view name = trimCss(property);
+    const std::string_view name = trimSvgWhitespace(property);
     return equalsLower(name, "fill") || equalsLower(name, "stroke");
 }
 
@@ -313,10 +300,11 @@ std::string recoloredStyle(std::string_view style, const std::string &color)
         std::string_view piece = style.substr(begin, end - begin);
         const std::size_t colon = piece.find(':');
         if (colon != std::string_view::npos && isPaint(piece.substr(0, colon))
-            && !equalsLower(trimCss(piece.substr(colon + 1)), "none")) {
-            std::size_t valueStart = colon + 1;
-            while (valueStart < piece.size() && isCssBlank(piece[valueStart]))
-                ++valueStart;
+            && !equalsLower(trimSvgWhitespace(piece.substr(colon + 1)), "none")) {
+            // Up to the old value, or just past the colon when there is none.
+            const std::string_view value = trimSvgWhitespace(piece.substr(colon + 1));
+            const std::size_t valueStart
+                = value.empty() ? colon + 1 : static_cast<std::size_t>(value.data() - piece.data());
             result.append(piece.substr(0, valueStart)).append(color);
         } else {
             result.append(piece);
@@ -332,7 +320,7 @@ void recolorElement(pugi::xml_node element, const std::string &color)
 {
     for (const char *name : {"stroke", "fill"}) {
         pugi::xml_attribute attribute = element.attribute(name);
-        if (attribute && !equalsLower(trimCss(attribute.value()), "none"))
+        if (attribute && !equalsLower(trimSvgWhitespace(attribute.value()), "none"))
             attribute.set_value(color.c_str());
     }
     if (pugi::xml_attribute style = element.attribute("style"))

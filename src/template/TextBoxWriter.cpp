@@ -27,18 +27,6 @@ double boxFontSizeMm(const TextBox &box)
     return kDefaultFontSizeMm;
 }
 
-const char *alignName(Align align)
-{
-    switch (align) {
-    case Align::Center:
-        return "center";
-    case Align::Right:
-        return "right";
-    default:
-        return "left";
-    }
-}
-
 // Line breaks inside a span are spaces: a carriage return in the content
 // is a paragraph break.
 std::string spanText(const std::string &text)
@@ -113,7 +101,7 @@ void writeTextBoxElement(std::ostream &out, const TextBox &box, const BoxCharCal
     const int turns = box.quarterTurns & 3;
     out << "<text";
     writeAttribute(out, "id", box.id);
-    writeAttribute(out, "data-rv-overflow", box.overflow == Overflow::Allow ? "allow" : "shrink");
+    writeAttribute(out, "data-rv-overflow", overflowName(box.overflow));
     writeAttribute(out, "data-rv-pen", pen);
     if (turns != 0) {
         const PointMm pivot = quarterTurnPivot(turns, box.rect.w, box.rect.h);

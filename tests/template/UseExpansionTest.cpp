@@ -37,7 +37,7 @@ TEST(UseExpansion, CopiesTakeThePlaceOfUses)
 {
     struct Case
     {
-        const char *content;
+        std::string content;
         const char *result;
     };
     const Case cases[] = {
@@ -76,7 +76,7 @@ TEST(UseExpansion, CopiesTakeThePlaceOfUses)
         // An id inside a use that is replaced goes with it.
         {"<use href='#x'><g id='y'/></use><rect id='x'/><use href='#y'/>",
             "<svg><g><rect/></g><rect id=\"x\"/></svg>"},
-        {useChain(8).c_str(), nullptr},
+        {useChain(8), nullptr},
     };
     for (const Case &c : cases) {
         if (c.result)
