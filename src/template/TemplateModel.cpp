@@ -13,6 +13,23 @@ bool isHexDigit(char c)
 
 }  // namespace
 
+const char *overflowName(Overflow overflow)
+{
+    return overflow == Overflow::Allow ? "allow" : "shrink";
+}
+
+const char *alignName(Align align)
+{
+    switch (align) {
+    case Align::Center:
+        return "center";
+    case Align::Right:
+        return "right";
+    default:
+        return "left";
+    }
+}
+
 bool isHexColor(std::string_view text)
 {
     return text.size() == 7 && text[0] == '#' && std::all_of(text.begin() + 1, text.end(), isHexDigit);

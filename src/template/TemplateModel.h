@@ -105,6 +105,10 @@ struct TemplateModel
     std::optional<std::string> sourcePlatform;
 };
 
+// The names the written forms use: "shrink" or "allow"; "left", "center" or
+// "right". A value outside the enumeration gets the first name.
+const char *overflowName(Overflow overflow);
+const char *alignName(Align align);
 // "#rrggbb" in either case.
 bool isHexColor(std::string_view text);
 // The lowest JSON schema version that expresses the model: 3 for a background

@@ -1,0 +1,49 @@
+#pragma once
+
+// Style sheets of outside markup folded into style attributes, so the rest of
+// the program reads presentation from style and presentation attributes only.
+// Only simple type, class and id selectors (also in groups) and plain
+// property:value declarations are accepted; anything else refuses the sheet.
+
+#include "template/SanitizeRecords.h"
+
+#include <pugixml.hpp>
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace rv::tmpl {
+
+// A sheet of many rules that match every element could write far more than
+// the markup holds; this bounds the declarations written over all elements.
+inline constexpr std::uint64_t kMaxInlinedStyleBytes = kMaxGrowthFactor * kObjectMarkupLimits.maxBytes;
+
+enum class CssSelectorKind : int { Type = 0, Class = 1, Id = 2 };
+
+// One per selector; the selectors of a group share their block's declarations.
+struct CssRule
+{
+    CssSelectorKind kind = CssSelectorKind::Type;
+    // Without the leading "." or "#".
+    std::string name;
+    // property:value pairs joined by ";"; empty for an empty block.
+    std::string declarations;
+    // 1 type, 10 class, 100 id.
+    int specificity = 1;
+    // Rules read before this one.
+    std::size_t index = 0;
+};
+
+// Reads the text of every style element below the root, writes the matching
+// declarations in front of each element's own style and removes the style
+// elements. On false the error holds why and the tree is untouched.
+bool inlineStyleSheets(pugi::xml_node root, std::string &error);
+// Applies the rules to the element and all its descendant elements. False,
+// with nothing changed, when the declarations it would write pass
+// kMaxInlinedStyleBytes.
+bool applyCssRules(pugi::xml_node element, const std::vector<CssRule> &rules);
+void removeClassAttributes(pugi::xml_node root);
+
+}  // namespace rv::tmpl

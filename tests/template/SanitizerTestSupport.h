@@ -1,0 +1,38 @@
+#pragma once
+
+// Parsing and printing markup for the sanitizer's tests.
+
+#include <gtest/gtest.h>
+#include <pugixml.hpp>
+
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace sanitizertest {
+
+inline pugi::xml_node parseInto(pugi::xml_document &document, const std::string &text)
+{
+    const pugi::xml_parse_result parsed = document.load_string(text.c_str());
+    EXPECT_TRUE(parsed) << parsed.description() << " in " << text;
+    return document.document_element();
+}
+
+// Raw, as the sanitizer writes markup.
+inline std::string printRaw(const pugi::xml_node &node)
+{
+    std::ostringstream out;
+    node.print(out, "", pugi::format_raw);
+    return out.str();
+}
+
+inline std::string readFixture(const std::string &name)
+{
+    std::ifstream in(std::string(RV_TEST_DATA_DIR) + "/sanitizer/" + name, std::ios::binary);
+    EXPECT_TRUE(in) << name;
+    std::ostringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+}  // namespace sanitizertest
