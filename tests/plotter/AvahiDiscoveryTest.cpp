@@ -51,6 +51,9 @@ private:
 
 TEST(AvahiNamespace, PublishedPlotterIsListedAndOtherControllersAreNot)
 {
+#ifndef DNSSD_AVAILABLE
+    GTEST_SKIP() << "built without DNS-SD";
+#endif
     HttpSim plotter;
     ASSERT_TRUE(plotter.listen(QHostAddress(QStringLiteral("10.77.0.2"))));
     rv::plottersim::serveEsp800(plotter, Esp800Controller::Tovera);

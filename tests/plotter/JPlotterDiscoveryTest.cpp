@@ -311,6 +311,10 @@ TEST(SystemDnsSd, BrowseWithoutADaemonIsRefused)
     rv::test::MessageCapture log;
     JPlotterDiscovery discovery;
     QSignalSpy finished(&discovery, &JPlotterDiscovery::scanFinished);
+#ifndef DNSSD_AVAILABLE
+    EXPECT_FALSE(discovery.available());
+    GTEST_SKIP() << "built without DNS-SD";
+#endif
     ASSERT_TRUE(discovery.available());
     discovery.startTimedScan(1000);
     EXPECT_FALSE(discovery.scanning());
