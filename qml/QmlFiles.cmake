@@ -15,6 +15,8 @@ set(RV_QML_FILES
   components/JToolButton.qml
   components/JToolTip.qml
   components/Theme.qml
+  # Network discovery.
+  components/JDiscoveredPlottersList.qml
 )
 # The theme is a singleton. The module's own qmldir lists it for the files
 # at the root; components/qmldir does the same for every directory import of

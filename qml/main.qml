@@ -281,6 +281,16 @@ ApplicationWindow {
         text: qsTr("Vantor couldn't restart itself. Quit and reopen Vantor to apply the new interface scale.")
     }
 
+    // The upload chooser tells the user once when an upload takes the other transport.
+    Connections {
+        target: typeof uploadTransportManager !== "undefined" ? uploadTransportManager : null
+        ignoreUnknownSignals: true
+
+        function onFallbackToastRequested(text) {
+            root.showToast(text)
+        }
+    }
+
     Rectangle {
         id: toast
         objectName: "toast"

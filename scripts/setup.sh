@@ -20,6 +20,8 @@ PACKAGES=(
   libopencv-dev libcurl4-openssl-dev libpugixml-dev libtomlplusplus-dev
   libnanoflann-dev libpolyclipping-dev libzip-dev zipcmp zipmerge ziptool
   libavahi-compat-libdnssd-dev
+  # network discovery tests: a private namespace with its own mDNS daemon
+  avahi-daemon avahi-utils dbus iproute2
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
   xvfb xauth x11-utils xdotool libgl1-mesa-dri socat lrzsz locales

@@ -15,6 +15,7 @@
 #include "app/ShortcutText.h"
 #include "document/LoadProgressHelper.h"
 #include "document/svgConverter.h"
+#include "plotter/RvUploadTransportManager.h"
 #include "plotter/SdFilesModel.h"
 #include "renderer/BezierGrouping.h"
 #include "settings/FeatureLevel.h"
@@ -55,6 +56,7 @@ AppContext::~AppContext()
 {
     // Reverse member order; each pointer is cleared before its object goes,
     // so an object that reaches back while dying finds null.
+    m_uploadTransportManager.reset();
     m_clipboardOpener.reset();
     m_loadProgress.reset();
     m_svgConverter.reset();
@@ -94,6 +96,8 @@ std::unique_ptr<AppContext> AppContext::create(const Options &options)
     context->m_loadProgress = std::make_unique<LoadProgressHelper>();
     context->m_svgConverter->setLoadProgressHelper(context->m_loadProgress.get());
     context->m_clipboardOpener = std::make_unique<RvClipboardOpener>();
+    context->m_uploadTransportManager = std::make_unique<RvUploadTransportManager>();
+    context->m_uploadTransportManager->setSettings(context->m_settings.get());
     return context;
 }
 
@@ -197,6 +201,7 @@ void AppContext::setContextProperties(QQmlEngine &engine)
     set("svgConverter", object(m_svgConverter.get()));
     set("loadProgress", object(m_loadProgress.get()));
     set("clipboardOpener", object(m_clipboardOpener.get()));
+    set("uploadTransportManager", object(m_uploadTransportManager.get()));
     set("appContext", object(this));
 
     const std::array<int, 3> version = splitAppVersion(m_version);

@@ -12,6 +12,7 @@ class PlotterConfigManager;
 class QQmlEngine;
 class RvProfileManager;
 class RvToolLibrary;
+class RvUploadTransportManager;
 class UnitFormatter;
 class VersionManager;
 class ZFieldBridge;
@@ -63,6 +64,7 @@ public:
     BezierGrouping *bezierGrouping() const { return m_bezierGrouping.get(); }
     svgConverter *converter() const { return m_svgConverter.get(); }
     LoadProgressHelper *loadProgress() const { return m_loadProgress.get(); }
+    RvUploadTransportManager *uploadTransportManager() const { return m_uploadTransportManager.get(); }
 
 private:
     AppContext();
@@ -85,6 +87,8 @@ private:
     std::unique_ptr<svgConverter> m_svgConverter;
     std::unique_ptr<LoadProgressHelper> m_loadProgress;
     std::unique_ptr<RvClipboardOpener> m_clipboardOpener;
+    // Made before the link manager, which becomes its two availability sources.
+    std::unique_ptr<RvUploadTransportManager> m_uploadTransportManager;
     bool m_testMode = false;
     QString m_version = QStringLiteral("0.0.0");
 };

@@ -45,6 +45,7 @@
 #include "app/StartupArguments.h"
 #include "app/UnixQuitSignals.h"
 #include "document/SessionCache.h"
+#include "plotter/JPlotterDiscovery.h"
 #include "settings/FeatureLevel.h"
 #include "settings/JSettings.h"
 #include "settings/PlotterCfgGadget.h"
@@ -231,6 +232,13 @@ int runPrimaryInstance(QGuiApplication &app, const QStringList &arguments, const
     QTimer::singleShot(
         1000, &app, [updater = shell->versionUpdater.get()] { updater->checkForNewVersionAsync(); });
     publishEntryProperties(*engine->rootContext(), *shell, fileOpenHandler, diagnostics.logger(), uiScale);
+    // Over the context's placeholder; the link manager takes it as its
+    // hostname verifier and connected-address provider when it exists.
+    auto discovery = std::make_unique<JPlotterDiscovery>();
+    discovery->setApplicationVersionText(applicationVersionText());
+    discovery->setSettings(context->settings());
+    engine->rootContext()->setContextProperty(
+        QStringLiteral("plotterDiscovery"), QVariant::fromValue(discovery.get()));
 
     writeSessionLogEnvironment(&diagnostics.logger(), QStringLiteral("(available after first render)"),
         displayDescription(), QString::fromLatin1(qVersion()),
@@ -249,6 +257,10 @@ int runPrimaryInstance(QGuiApplication &app, const QStringList &arguments, const
     scheduleStartupArguments(arguments, *engine, *fileOpenHandler);
 
     const int status = QGuiApplication::exec();
+
+    // First at shutdown: its scan and probes end before anything they report to.
+    engine->rootContext()->setContextProperty(QStringLiteral("plotterDiscovery"), QVariant());
+    discovery.reset();
 
     qCInfo(logStartup) << "Saving tool library data before cleanup...";
     QString saveError;

@@ -200,6 +200,7 @@
     X(bool,    shownFirmwareUpdateNotice, setShownFirmwareUpdateNotice, "firmware/shownFirmwareUpdateNotice", false,                     Kept,    {},    Plain) \
     X(int,     preferredUploadTransport,  setPreferredUploadTransport,  "upload/preferredTransport",        0,                            Kept,    {},    ArgT) \
     X(bool,    fallbackHintShown,         setFallbackHintShown,         "upload/fallbackHintShown",         false,                        Kept,    {},    Plain) \
+    X(QString, discoveryHostnamePrefix,   setDiscoveryHostnamePrefix,   "networking/discoveryHostnamePrefix", QStringLiteral("tovera"),   Kept,    {},    Plain) \
     X(float,   paperX,                    setPaperX,                    "paperX",                           457.2f,                       Kept,    {},    Render) \
     X(float,   paperY,                    setPaperY,                    "paperY",                           609.6f,                       Kept,    {},    Render) \
     X(int,     machineSelection,          setMachineSelection,          "machineSelection",                 3,                            Kept,    {},    Plain) \

@@ -16,6 +16,7 @@
 #include "app/AppIdentity.h"
 #include "document/LoadProgressHelper.h"
 #include "document/svgConverter.h"
+#include "plotter/RvUploadTransportManager.h"
 #include "renderer/BezierGrouping.h"
 #include "rvtest/QtPrinters.h"
 #include "settings/JSettings.h"
@@ -69,6 +70,22 @@ TEST(AppContextVersion, SplitsTheVersionTextIntoThreeNumbers)
         SCOPED_TRACE(c.version);
         EXPECT_EQ(rv::splitAppVersion(QString::fromLatin1(c.version)), c.parts);
     }
+}
+
+TEST(AppContext, PublishesTheUploadTransportChooserOverItsSettings)
+{
+    auto context = createInTestMode();
+    QQmlEngine engine;
+    context->setContextProperties(engine);
+    RvUploadTransportManager *chooser = context->uploadTransportManager();
+    ASSERT_TRUE(chooser);
+    EXPECT_EQ(evaluate(engine, "uploadTransportManager").value<QObject *>(), chooser);
+    EXPECT_TRUE(evaluate(engine, "uploadTransportManager.waitingForTransport").toBool());
+
+    context->settings()->setPreferredUploadTransport(0);
+    chooser->setPreferredTransport(RvUploadTransportManager::WiFi);
+    EXPECT_EQ(context->settings()->preferredUploadTransport(), 1);
+    EXPECT_EQ(evaluate(engine, "uploadTransportManager.preferredTransport").toInt(), 1);
 }
 
 TEST(AppContext, TestModePublishesPlaceholdersAndItsOwnTexts)

@@ -28,6 +28,7 @@
 #include "app/RvRelaunchRequest.h"
 #include "app/SessionLogger.h"
 #include "app/ShellQmlTypes.h"
+#include "plotter/RvUploadTransportManager.h"
 #include "document/LoadProgressHelper.h"
 #include "rvtest/MessageCapture.h"
 #include "rvtest/RefusingFolder.h"
@@ -212,6 +213,14 @@ TEST_F(MainWindowTest, ToastsTakeTheirDurationOrFourSeconds)
         EXPECT_EQ(toast(), "Hello");
         EXPECT_EQ(toastMs(), c.expectedMs);
     }
+}
+
+TEST_F(MainWindowTest, UploadFallbackBecomesAToast)
+{
+    emit context->uploadTransportManager()->fallbackToastRequested(
+        RvUploadTransportManager::wifiFallbackMessage());
+    EXPECT_EQ(toast(), "Upload falling back to WiFi — no USB connection.");
+    EXPECT_EQ(toastMs(), 4000);
 }
 
 TEST_F(MainWindowTest, ShellSignalsBecomeToastsAndDialogs)

@@ -136,6 +136,7 @@ const Row kRows[] = {
     {"shownFirmwareUpdateNotice", "firmware/shownFirmwareUpdateNotice", false, Reset::Kept},
     {"preferredUploadTransport", "upload/preferredTransport", 0, Reset::Kept},
     {"fallbackHintShown", "upload/fallbackHintShown", false, Reset::Kept},
+    {"discoveryHostnamePrefix", "networking/discoveryHostnamePrefix", s("tovera"), Reset::Kept},
 
     {"autoAssignOnToolsetChange", "autoAssignOnToolsetChange", false},
     {"scaleToMaterial", "scaleToMaterial", false},
@@ -303,7 +304,7 @@ TEST_F(JSettingsTable, MetaObjectHasExactlyTheTableProperties)
     for (const auto &[name, property] : properties)
         actual.insert(name);
     EXPECT_EQ(actual, expected);
-    EXPECT_EQ(std::size(kRows), 170u);
+    EXPECT_EQ(std::size(kRows), 171u);
 }
 
 TEST_F(JSettingsTable, EveryPropertyHasItsSignalAndSetter)

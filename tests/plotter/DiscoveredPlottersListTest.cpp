@@ -1,0 +1,87 @@
+// The list of plotters found on the network, in a real window on the test's
+// display, over a discovery driven without a daemon.
+
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickView>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "DiscoveredPlottersListView.h"
+#include "FakeDnsSd.h"
+#include "plotter/JPlotterDiscovery.h"
+#include "settings/JSettings.h"
+
+namespace {
+
+// Stands where the link manager will be: counts the reconnects asked for.
+class ReconnectRecorder : public QObject
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE void reconnectFromOffline() { ++calls; }
+    int calls = 0;
+};
+
+TEST(DiscoveredPlottersList, EmptyTextsFollowTheDiscovery)
+{
+    struct Case
+    {
+        bool publish;
+        bool available;
+        const char *text;
+    } cases[] = {
+        {false, true, "No plotters found on this network."},
+        {true, true, "No plotters found on this network."},
+        {true, false,
+            "Network discovery isn't available in this build. Use \"Enter IP…\" to connect to your plotter "
+            "directly."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        auto state = std::make_shared<FakeDnsSd::State>();
+        JPlotterDiscovery discovery(c.available ? std::make_unique<FakeDnsSd>(state) : nullptr);
+        DiscoveredPlottersListView view(c.publish ? &discovery : nullptr);
+        ASSERT_TRUE(view.load());
+        EXPECT_EQ(view.textOf("discoveredHeading"), QStringLiteral("Plotters on network"));
+        EXPECT_EQ(view.textOf("discoveredEmptyText"), QString::fromUtf8(c.text));
+        EXPECT_TRUE(view.rowTexts().isEmpty());
+    }
+}
+
+TEST(DiscoveredPlottersList, RowsShowNamesAsPlainTextAndConnectStoresTheAddress)
+{
+    auto state = std::make_shared<FakeDnsSd::State>();
+    JPlotterDiscovery discovery(std::make_unique<FakeDnsSd>(state));
+    JSettings settings;
+    ReconnectRecorder linkManager;
+    DiscoveredPlottersListView view(&discovery);
+    view.setContextObject("Settings", &settings);
+    view.setContextObject("networkManager", &linkManager);
+    ASSERT_TRUE(view.load());
+
+    discovery.startScan();
+    FakeDnsSd::announce(*state, "tovera-studio", "10.77.0.90", 80);
+    FakeDnsSd::announce(*state, "tovera-<b>x</b>", "10.77.0.91", 80);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.rowTexts().size() == 2; }, 2000));
+    EXPECT_EQ(
+        view.rowTexts(), (QStringList {"Tovera studio  (10.77.0.90)", "Tovera <b>x</b>  (10.77.0.91)"}));
+    EXPECT_TRUE(view.rowsArePlainText());
+    EXPECT_FALSE(view.item("discoveredEmptyText")->isVisible());
+
+    view.clickConnect(1);
+    EXPECT_EQ(settings.plotterIP(), QStringLiteral("10.77.0.91"));
+    EXPECT_EQ(linkManager.calls, 1);
+
+    // A new scan empties the list.
+    discovery.stopScan();
+    discovery.startScan();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return view.rowTexts().isEmpty(); }, 2000));
+}
+
+}  // namespace
+
+#include "DiscoveredPlottersListTest.moc"
