@@ -34,7 +34,8 @@ double peakResidentMegabytes()
 
 std::vector<Color> twelvePaints()
 {
-    return PaletteManager::getPalette(PaletteSource::CRAYOLA, 12);
+    const std::vector<Color> &paints = PaletteManager::KURETAKE_48_PALETTE;
+    return {paints.begin(), paints.begin() + 12};
 }
 
 VirtualPaletteConfig configOf(float opacity, int maxStrokes, float hueBias = 0.0f)
