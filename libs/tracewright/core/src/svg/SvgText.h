@@ -7,10 +7,11 @@
 
 namespace tracewright::svg {
 
-// Host of the namespaces of the library's SVG dialects; the writer's lives
-// at "/svg/tracewright".
+// Host of the namespaces of both SVG dialects of the library: the writer's
+// "/svg/tracewright" and the importer's "/svg/draw".
 inline constexpr std::string_view kNamespaceHost = "http://tracewright.rivvel.dev";
 inline constexpr std::string_view kWriterNamespacePath = "/svg/tracewright";
+inline constexpr std::string_view kImporterNamespacePath = "/svg/draw";
 
 std::string namespace_uri(std::string_view path);
 
