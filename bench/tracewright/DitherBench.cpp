@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
+#include "PeakMemory.h"
 
 #include <vector>
 
@@ -10,13 +10,6 @@
 using namespace tracewright;
 
 namespace {
-
-double peakResidentMegabytes()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
 
 // One megapixel of smooth gradients.
 const Image &syntheticImage()

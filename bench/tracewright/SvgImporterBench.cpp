@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
+#include "PeakMemory.h"
 
 #include <string>
 
@@ -9,13 +9,6 @@
 using namespace tracewright;
 
 namespace {
-
-double peakResidentMegabytes()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
 
 // About 10 MB of the dialect: groups of forty curved paths in six colours.
 const std::string &tenMegabyteDocument()

@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
+#include "PeakMemory.h"
 
 #include <vector>
 
@@ -9,13 +9,6 @@
 using namespace tracewright;
 
 namespace {
-
-double peakResidentMegabytes()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
 
 // One megapixel in 50 flat regions: a 10 × 5 grid of 100 × 200 blocks.
 Image fiftyRegions()

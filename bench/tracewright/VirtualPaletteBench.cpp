@@ -1,6 +1,6 @@
 #include <benchmark/benchmark.h>
 
-#include <sys/resource.h>
+#include "PeakMemory.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -24,13 +24,6 @@ const bool kSingleThreaded = [] {
     threading::set_single_threaded_mode(on);
     return on;
 }();
-
-double peakResidentMegabytes()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) / 1024.0;
-}
 
 std::vector<Color> twelvePaints()
 {

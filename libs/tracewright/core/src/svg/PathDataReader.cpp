@@ -9,6 +9,7 @@
 #include <utility>
 #include <vector>
 
+#include "path/StraightSegment.h"
 #include "support/NumberReading.h"
 
 namespace tracewright {
@@ -73,11 +74,6 @@ Point operator*(double k, const Point &p)
     return {k * p.x, k * p.y};
 }
 
-BezierSegment line(const Point &from, const Point &to)
-{
-    return {from, (1.0 / 3.0) * (2.0 * from + to), (1.0 / 3.0) * (from + 2.0 * to), to};
-}
-
 BezierSegment raisedQuadratic(const Point &from, const Point &control, const Point &to)
 {
     return {from, from + (2.0 / 3.0) * (control - from), to + (2.0 / 3.0) * (control - to), to};
@@ -96,7 +92,7 @@ void appendArc(std::vector<BezierSegment> &out, const Point &p1, double rx, doub
     int largeArc, int sweep, const Point &p2)
 {
     if (rx == 0 || ry == 0 || (p1.x == p2.x && p1.y == p2.y)) {
-        out.push_back(line(p1, p2));
+        out.push_back(straight_segment(p1, p2));
         return;
     }
     const double phi = rotation * std::numbers::pi / 180.0;
@@ -238,9 +234,7 @@ private:
         const bool relative = std::islower(static_cast<unsigned char>(command));
         const char upper = static_cast<char>(std::toupper(static_cast<unsigned char>(command)));
         if (upper == 'Z') {
-            out_.push_back(line(current_, subpathStart_));
-            current_ = subpathStart_;
-            clearFlags();
+            lineTo(subpathStart_);
             return at;
         }
         bool firstMovePair = upper == 'M';
@@ -257,35 +251,24 @@ private:
         switch (upper) {
         case 'M': {
             const Point to = pointAt(at, relative);
-            if (firstMovePair)
+            if (firstMovePair) {
                 subpathStart_ = to;
-            else
-                out_.push_back(line(current_, to));
-            current_ = to;
-            clearFlags();
+                current_ = to;
+                clearFlags();
+            } else {
+                lineTo(to);
+            }
             return at + 2;
         }
-        case 'L': {
-            const Point to = pointAt(at, relative);
-            out_.push_back(line(current_, to));
-            current_ = to;
-            clearFlags();
+        case 'L':
+            lineTo(pointAt(at, relative));
             return at + 2;
-        }
-        case 'H': {
-            const Point to {number(at) + (relative ? current_.x : 0.0), current_.y};
-            out_.push_back(line(current_, to));
-            current_ = to;
-            clearFlags();
+        case 'H':
+            lineTo({number(at) + (relative ? current_.x : 0.0), current_.y});
             return at + 1;
-        }
-        case 'V': {
-            const Point to {current_.x, number(at) + (relative ? current_.y : 0.0)};
-            out_.push_back(line(current_, to));
-            current_ = to;
-            clearFlags();
+        case 'V':
+            lineTo({current_.x, number(at) + (relative ? current_.y : 0.0)});
             return at + 1;
-        }
         case 'C': {
             const Point c1 = pointAt(at, relative);
             const Point c2 = pointAt(at + 2, relative);
@@ -326,6 +309,13 @@ private:
         default:
             return at;
         }
+    }
+
+    void lineTo(const Point &to)
+    {
+        out_.push_back(straight_segment(current_, to));
+        current_ = to;
+        clearFlags();
     }
 
     void cubicTo(const Point &c1, const Point &c2, const Point &to)

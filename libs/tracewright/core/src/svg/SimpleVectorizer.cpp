@@ -5,6 +5,7 @@
 #include <deque>
 #include <map>
 
+#include "path/StraightSegment.h"
 #include "tracewright/geometry/PolylineGeometry.h"
 
 namespace tracewright {
@@ -12,12 +13,6 @@ namespace tracewright {
 namespace {
 
 constexpr double kTracedWidth = 0.3;
-
-BezierSegment straight(const Point &from, const Point &to)
-{
-    return {from, {(2 * from.x + to.x) / 3, (2 * from.y + to.y) / 3},
-        {(2 * to.x + from.x) / 3, (2 * to.y + from.y) / 3}, to};
-}
 
 // A window bound as a pixel index, clamped before conversion; not-a-number
 // empties the window.
@@ -118,7 +113,7 @@ std::vector<Path> trace_contours(const Image &image, const std::vector<int32_t> 
                 Path &path = byLabel[label];
                 path.color = image.pixels[i];
                 path.stroke_width = kTracedWidth;
-                path.segments.push_back(straight({double(x), double(y)}, to));
+                path.segments.push_back(straight_segment({double(x), double(y)}, to));
             };
             if (x + 1 >= image.width || labels[i + 1] != label)
                 side({double(x + 1), double(y)});

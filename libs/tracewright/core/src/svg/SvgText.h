@@ -28,6 +28,9 @@ std::string escape_xml(std::string_view text);
 // Text for the inside of a comment: no "--" survives ("a--b" gives "a- -b").
 std::string comment_safe(std::string_view text);
 
+// The local clock in a strftime format; empty when it can't be had.
+std::string local_time_text(const char *format);
+
 // An attribute name part: ASCII letters, digits, '-', '_' and '.' are kept,
 // every other byte becomes '_'.
 std::string name_safe(std::string_view text);
