@@ -2,6 +2,7 @@
 
 #include "tracewright/image/PaletteDithers.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <random>
@@ -86,6 +87,18 @@ TEST(PaletteDithers, BayerMidGreyLightsHalfOfEveryTile)
                     << x << "," << y;
         }
     }
+}
+
+TEST(PaletteDithers, TwoColourShortcutsWeighLuminance)
+{
+    // Pure green: 0.7152 by the Bayer weights, 0.587 by the others.
+    const Image green = uniformImage(4, 4, {0, 255, 0, 255});
+    const Image bayer = ordered_dither_bayer(green, kBlackWhite, {4});
+    EXPECT_EQ(std::count(bayer.pixels.begin(), bayer.pixels.end(), kWhite), 11);
+    // Checkerboard: on-pixels need more than 0.4, off-pixels more than 0.6.
+    const Image pattern = pattern_dither(green, kBlackWhite, PatternType::CHECKERBOARD);
+    for (int i = 0; i < 16; ++i)
+        EXPECT_EQ(pattern.pixels[i], (i % 4 + i / 4) % 2 == 0 ? kWhite : kBlack) << i;
 }
 
 TEST(PaletteDithers, BayerMatricesOrderTheThresholds)
