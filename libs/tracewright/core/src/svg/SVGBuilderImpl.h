@@ -1,6 +1,7 @@
 #pragma once
 
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tracewright/path/Path.h"
@@ -27,8 +28,39 @@ class SVGBuilder::Impl
 {
 public:
     std::string build(const std::vector<Path> &paths, const ExportConfig &config) const;
+    std::string build_with_layout(const ColorGrid &grid, const ExportConfig &export_config,
+        const PageConfig &page, RenderMode mode, const HatchConfig &hatch, const PixelConfig &pixel) const;
 
 private:
+    using Cells = std::vector<std::pair<int, int>>;  // (column, row)
+
+    // The XML declaration and generator comment that open both dialects.
+    static void write_prologue(std::string &out);
+    static void write_root_open(
+        std::string &out, const std::string &width, const std::string &height, const std::string &version);
+
+    void write_metadata_with_settings(std::string &out, const ExportConfig &export_config,
+        const PageConfig &page, RenderMode mode, int rows, int columns) const;
+    void write_svg_open_with_dimensions(
+        std::string &out, double width_mm, double height_mm, const std::string &version) const;
+    void write_pixel_fill_layers(std::string &out, const ColorGrid &grid, const PageConfig &page,
+        const PixelConfig &pixel, const HatchConfig &hatch, double cell_width, double cell_height,
+        const ExportConfig &export_config) const;
+    void write_hatching_layers(std::string &out, const ColorGrid &grid, const PageConfig &page,
+        const HatchConfig &hatch, double cell_width, double cell_height,
+        const ExportConfig &export_config) const;
+    void write_vertical_hatch_lines(std::string &out, const Cells &cells, const std::string &key,
+        const PageConfig &page, const HatchConfig &hatch, double cell_width, double cell_height) const;
+    void write_horizontal_hatch_lines(std::string &out, const Cells &cells, const std::string &key,
+        const PageConfig &page, const HatchConfig &hatch, double cell_width, double cell_height) const;
+    void write_vertical_line(std::string &out, int column, int first_row, int last_row,
+        const std::string &key, const PageConfig &page, const HatchConfig &hatch, double cell_width,
+        double cell_height) const;
+    void write_horizontal_line(std::string &out, int first_column, int last_column, int row,
+        const std::string &key, const PageConfig &page, const HatchConfig &hatch, double cell_width,
+        double cell_height) const;
+    std::string get_color_name(const Color &color) const;
+
     void write_metadata(std::string &out, const ExportConfig &config) const;
     void write_svg_open(std::string &out, const ExportConfig &config) const;
     void write_preserved_order_paths(std::string &out, const std::vector<Path> &paths,

@@ -1,5 +1,8 @@
 #include "svg/SvgText.h"
 
+#include <array>
+#include <ctime>
+
 namespace tracewright::svg {
 
 std::string namespace_uri(std::string_view path)
@@ -74,6 +77,17 @@ std::string name_safe(std::string_view text)
             c = '_';
     }
     return safe;
+}
+
+std::string local_time_text(const char *format)
+{
+    const std::time_t now = std::time(nullptr);
+    std::tm local {};
+    if (!localtime_r(&now, &local))
+        return {};
+    std::array<char, 64> text {};
+    const size_t length = std::strftime(text.data(), text.size(), format, &local);
+    return std::string(text.data(), length);
 }
 
 }  // namespace tracewright::svg

@@ -7,10 +7,11 @@
 
 namespace tracewright::svg {
 
-// Host of the namespaces of the library's SVG dialects; the writer's lives
-// at "/svg/tracewright".
+// Host of the namespaces of both SVG dialects of the library: the writer's
+// "/svg/tracewright" and the importer's "/svg/draw".
 inline constexpr std::string_view kNamespaceHost = "http://tracewright.rivvel.dev";
 inline constexpr std::string_view kWriterNamespacePath = "/svg/tracewright";
+inline constexpr std::string_view kImporterNamespacePath = "/svg/draw";
 
 std::string namespace_uri(std::string_view path);
 
@@ -26,6 +27,9 @@ std::string escape_xml(std::string_view text);
 
 // Text for the inside of a comment: no "--" survives ("a--b" gives "a- -b").
 std::string comment_safe(std::string_view text);
+
+// The local clock in a strftime format; empty when it can't be had.
+std::string local_time_text(const char *format);
 
 // An attribute name part: ASCII letters, digits, '-', '_' and '.' are kept,
 // every other byte becomes '_'.

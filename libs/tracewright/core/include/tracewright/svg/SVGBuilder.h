@@ -1,5 +1,6 @@
 #pragma once
 
+#include <concepts>
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -8,6 +9,8 @@
 
 #include "tracewright/color/Color.h"
 #include "tracewright/export.h"
+#include "tracewright/image/ColorGrid.h"
+#include "tracewright/image/PaletteSource.h"
 #include "tracewright/path/Path.h"
 
 namespace tracewright {
@@ -50,7 +53,55 @@ public:
     void add_layer(const std::string &name, const Color &color, double stroke_width);
     void add_path(const Path &path, std::size_t layer_index);
 
+    // The colour-grid dialect: a grid laid out on a page in millimetres, one
+    // rectangle per cell or one line per run of cells, one layer per colour.
+    // Pure white cells are left out (hatching may include them).
+    struct PageConfig
+    {
+        double width_mm = 210.0;
+        double height_mm = 297.0;  // ignored when the aspect ratio is kept
+        double margin_mm = 10.0;
+        bool maintain_aspect_ratio = false;
+    };
+
+    struct HatchConfig
+    {
+        bool vertical = false;
+        double line_inset_mm = 0.0;  // at both ends of a run
+        bool include_white = false;
+        double stroke_width_mm = 0.5;
+        int32_t opacity_percent = 100;  // of rectangles and lines alike
+    };
+
+    struct PixelConfig
+    {
+        double corner_radius_percent = 0.0;  // of the shorter cell side, capped at 50
+    };
+
+    enum class RenderMode : int32_t {
+        PIXEL_FILL = 0,
+        HATCHING = 1,  // and any other value
+    };
+
+    // The grid's cell squares as paths of the main dialect. A template so that
+    // build({}, config) still means an empty path list.
+    template <typename Grid>
+    requires std::same_as<Grid, ColorGrid> std::string build(const Grid &grid, const ExportConfig &config)
+    const { return build_grid(grid, config); }
+
+    // Empty text for an empty grid.
+    std::string build_with_layout(const ColorGrid &grid, const ExportConfig &export_config,
+        const PageConfig &page, RenderMode mode, const HatchConfig &hatch, const PixelConfig &pixel) const;
+
+    // With `apply_palette` the grid is first dithered onto the palette of
+    // `source` (an adaptive palette comes from the grid itself).
+    std::string build_with_layout_and_palette(const ColorGrid &grid, const ExportConfig &export_config,
+        const PageConfig &page, RenderMode mode, const HatchConfig &hatch, const PixelConfig &pixel,
+        image::PaletteSource source, int color_count, bool apply_palette) const;
+
 private:
+    std::string build_grid(const ColorGrid &grid, const ExportConfig &config) const;
+
     class Impl;
     std::unique_ptr<Impl> impl_;
 };

@@ -1,0 +1,205 @@
+#include "tracewright/image/VirtualPalette.h"
+
+#include <algorithm>
+#include <limits>
+#include <set>
+#include <stdexcept>
+#include <string>
+
+#include "console/Console.h"
+#include "image/VirtualPaletteMatching.h"
+#include "support/NumberText.h"
+#include "tracewright/color/ColorSpaceUtils.h"
+#include "tracewright/color/ColorUtils.h"
+
+namespace tracewright::image {
+
+using support::format_general;
+using support::format_integer;
+using virtual_palette::from_bgr;
+using virtual_palette::to_bgr;
+
+namespace {
+
+constexpr int kMostShadesPerColor = 10;
+constexpr int kWhiteChannel = 250;
+
+bool isWhite(const Color &c)
+{
+    return c.r >= kWhiteChannel && c.g >= kWhiteChannel && c.b >= kWhiteChannel;
+}
+
+int shadesPerColor(const VirtualPaletteConfig &config)
+{
+    const int t = virtual_palette::truncated_inverse_opacity(config.opacity);
+    if (t < 0)
+        return 1;
+    return std::min({kMostShadesPerColor, config.max_strokes, t + 1});
+}
+
+std::vector<Shade> makeShades(
+    const std::vector<Color> &bases, int perColor, const VirtualPaletteConfig &config)
+{
+    std::vector<Shade> shades;
+    shades.reserve(bases.size() * static_cast<size_t>(perColor));
+    for (size_t i = 0; i < bases.size(); ++i) {
+        const cv::Vec3b pigment = to_bgr(bases[i]);
+        cv::Vec3b running = to_bgr(config.paper_color);
+        for (int k = 1; k <= perColor; ++k) {
+            running = color_utils::km_blend_color(pigment, running, config.opacity);
+            shades.push_back({static_cast<int>(i), k, std::min(1.0f, static_cast<float>(k) * config.opacity),
+                from_bgr(running)});
+        }
+    }
+    return shades;
+}
+
+// Breadth first: the recipes list is its own queue, so every layer set is
+// first reached from its subset without its highest shade index.
+void addLayeredRecipes(VirtualPaletteResult &result, int maxStrokes)
+{
+    std::set<std::map<int, int>> seen;
+    for (const VirtualColorRecipe &recipe : result.recipes)
+        seen.insert(recipe.layers);
+    const int shadeCount = static_cast<int>(result.shades.size());
+    for (size_t front = 0; front < result.recipes.size(); ++front) {
+        const VirtualColorRecipe parent = result.recipes[front];
+        if (parent.total_strokes >= maxStrokes)
+            continue;
+        std::set<int> usedBases;
+        for (const auto &[shade, count] : parent.layers) {
+            if (shade >= 0 && shade < shadeCount)
+                usedBases.insert(result.shades[shade].base_index);
+        }
+        for (int j = 0; j < shadeCount; ++j) {
+            const Shade &shade = result.shades[j];
+            if (usedBases.count(shade.base_index))
+                continue;
+            const int strokes = parent.total_strokes + shade.strokes;
+            if (strokes > maxStrokes)
+                continue;
+            std::map<int, int> layers = parent.layers;
+            layers[j] = 1;
+            if (!seen.insert(layers).second)
+                continue;
+            const cv::Vec3b mixed
+                = color_utils::km_blend_color(to_bgr(shade.color), to_bgr(parent.color), shade.opacity);
+            result.recipes.push_back({from_bgr(mixed), std::move(layers), strokes});
+            result.max_strokes_used = std::max(result.max_strokes_used, strokes);
+        }
+    }
+}
+
+}  // namespace
+
+namespace virtual_palette {
+
+int truncated_inverse_opacity(float opacity)
+{
+    const float inverse = 1.0f / opacity;
+    // The hardware truncation yields its most negative int for these.
+    if (!(inverse < 2147483648.0f) || !(inverse > -2147483649.0f))
+        return std::numeric_limits<int>::min();
+    return static_cast<int>(inverse);
+}
+
+int find_best_recipe(
+    const cv::Vec3b &bgr, const VirtualPaletteResult &palette, const VirtualPaletteConfig &config)
+{
+    const bool pixelWhite = isWhite(from_bgr(bgr));
+    const std::vector<VirtualColorRecipe> &recipes = palette.recipes;
+    if (pixelWhite) {
+        const auto white = std::find_if(
+            recipes.begin(), recipes.end(), [](const VirtualColorRecipe &r) { return isWhite(r.color); });
+        if (white != recipes.end())
+            return static_cast<int>(white - recipes.begin());
+    }
+    double best = std::numeric_limits<double>::max();
+    int bestIndex = 0;
+    for (size_t i = 0; i < recipes.size(); ++i) {
+        if (!pixelWhite && isWhite(recipes[i].color))
+            continue;
+        const double distance
+            = color_utils::hue_biased_color_distance(bgr, to_bgr(recipes[i].color), config.hue_bias_weight);
+        if (distance < best) {
+            best = distance;
+            bestIndex = static_cast<int>(i);
+        }
+    }
+    return bestIndex;
+}
+
+}  // namespace virtual_palette
+
+VirtualPaletteResult VirtualPalette::generate(
+    const std::vector<Color> &base_colors, const VirtualPaletteConfig &config)
+{
+    VirtualPaletteResult result;
+    if (base_colors.empty()) {
+        console::write_err("[VirtualPalette] Error: Empty base palette");
+        return result;
+    }
+    result.num_base_colors = static_cast<int>(base_colors.size());
+    result.base_colors = base_colors;
+    result.shades_per_color = shadesPerColor(config);
+    console::write_out("[VirtualPalette] Generating virtual palette from "
+        + format_integer(result.num_base_colors) + " base colors");
+    console::write_out("[VirtualPalette]   Opacity: " + format_general(config.opacity) + " \u2192 "
+        + format_integer(result.shades_per_color) + " shades per color");
+    if (result.shades_per_color < 0)
+        throw std::length_error("VirtualPalette: the stroke budget is negative");
+
+    result.shades = makeShades(base_colors, result.shades_per_color, config);
+    result.total_shades = static_cast<int>(result.shades.size());
+    console::write_out(
+        "[VirtualPalette]   Generated " + format_integer(result.total_shades) + " total shades");
+
+    for (int j = 0; j < result.total_shades; ++j) {
+        const Shade &shade = result.shades[j];
+        result.recipes.push_back({shade.color, {{j, 1}}, shade.strokes});
+    }
+    console::write_out(
+        "[VirtualPalette]   Starting with " + format_integer(result.total_shades) + " single-shade recipes");
+
+    result.max_strokes_used = result.shades_per_color;
+    addLayeredRecipes(result, config.max_strokes);
+    result.total_virtual_colors = static_cast<int>(result.recipes.size());
+    console::write_out("[VirtualPalette] Generated " + format_integer(result.total_virtual_colors)
+        + " virtual colors (max " + format_integer(result.max_strokes_used) + " strokes)");
+    return result;
+}
+
+std::vector<Color> VirtualPalette::to_standard_palette(const VirtualPaletteResult &palette)
+{
+    std::vector<Color> colors;
+    colors.reserve(palette.recipes.size());
+    for (const VirtualColorRecipe &recipe : palette.recipes)
+        colors.push_back(recipe.color);
+    return colors;
+}
+
+ColorKDTreeIndex build_color_kdtree(const VirtualPaletteResult &palette)
+{
+    auto cloud = std::make_unique<LABColorCloud>();
+    cloud->points.reserve(palette.recipes.size());
+    for (const VirtualColorRecipe &recipe : palette.recipes) {
+        double L = 0, a = 0, b = 0;
+        ColorSpaceUtils::rgb_to_lab(recipe.color.r, recipe.color.g, recipe.color.b, L, a, b);
+        cloud->points.push_back({static_cast<float>(L), static_cast<float>(a), static_cast<float>(b)});
+    }
+    auto index = std::make_unique<ColorKDTree>(3, *cloud, nanoflann::KDTreeSingleIndexAdaptorParams(10));
+    return {std::move(cloud), std::move(index)};
+}
+
+int find_best_recipe_kdtree(const std::array<float, 3> &lab, const ColorKDTree &index)
+{
+    size_t nearest = 0;
+    float distance = 0;
+    nanoflann::KNNResultSet<float, size_t> found(1);
+    found.init(&nearest, &distance);
+    if (!index.findNeighbors(found, lab.data(), nanoflann::SearchParams(32, 10.0f, true)))
+        return 0;
+    return static_cast<int>(nearest);
+}
+
+}  // namespace tracewright::image

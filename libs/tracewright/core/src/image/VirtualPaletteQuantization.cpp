@@ -1,0 +1,177 @@
+#include <algorithm>
+#include <cstdint>
+#include <exception>
+#include <functional>
+#include <future>
+#include <mutex>
+#include <unordered_map>
+#include <vector>
+
+#include "console/Console.h"
+#include "image/VirtualPaletteMatching.h"
+#include "support/NumberText.h"
+#include "tracewright/color/ColorSpaceUtils.h"
+#include "tracewright/image/VirtualPalette.h"
+#include "tracewright/threading/ThreadPool.h"
+
+namespace tracewright::image {
+
+using support::format_general;
+using support::format_integer;
+
+namespace {
+
+using Matcher = std::function<int(const cv::Vec3b &)>;
+
+// The image as (b, g, r) bytes; pixels the list lacks stay black.
+cv::Mat toBgr(const Image &image)
+{
+    cv::Mat bgr = cv::Mat::zeros(std::max(0, image.height), std::max(0, image.width), CV_8UC3);
+    const size_t count = std::min(image.pixels.size(), bgr.total());
+    for (size_t i = 0; i < count; ++i) {
+        const Color &c = image.pixels[i];
+        bgr.at<cv::Vec3b>(static_cast<int>(i / bgr.cols), static_cast<int>(i % bgr.cols)) = {c.b, c.g, c.r};
+    }
+    return bgr;
+}
+
+// Floyd-Steinberg, always left to right. Matching sees the truncated and
+// clamped value; the error keeps what clamping cut off.
+void ditherPass(const cv::Mat &bgr, cv::Mat &map, const VirtualPaletteResult &palette, const Matcher &match)
+{
+    cv::Mat work;
+    bgr.convertTo(work, CV_32FC3);
+    const auto spread = [&work](int y, int x, const cv::Vec3f &error, float share) {
+        if (y < work.rows && x >= 0 && x < work.cols)
+            work.at<cv::Vec3f>(y, x) += error * share;
+    };
+    for (int y = 0; y < work.rows; ++y) {
+        for (int x = 0; x < work.cols; ++x) {
+            const cv::Vec3f value = work.at<cv::Vec3f>(y, x);
+            cv::Vec3b clamped;
+            for (int c = 0; c < 3; ++c)
+                clamped[c] = static_cast<uint8_t>(
+                    std::clamp(static_cast<int>(std::clamp(value[c], -1.0f, 256.0f)), 0, 255));
+            const int index = match(clamped);
+            map.at<int32_t>(y, x) = index;
+            const Color &matched = palette.recipes[index].color;
+            const cv::Vec3f error = value - cv::Vec3f(matched.b, matched.g, matched.r);
+            spread(y, x + 1, error, 7.0f / 16.0f);
+            spread(y + 1, x - 1, error, 3.0f / 16.0f);
+            spread(y + 1, x, error, 5.0f / 16.0f);
+            spread(y + 1, x + 1, error, 1.0f / 16.0f);
+        }
+    }
+}
+
+// Rows split into about four bands per worker; one search per distinct
+// colour through a cache shared by the bands.
+void bandedPass(const cv::Mat &bgr, cv::Mat &map, const Matcher &match)
+{
+    std::unordered_map<uint32_t, int> cache;
+    std::mutex cacheMutex;
+    const auto runBand = [&](int firstRow, int endRow) {
+        for (int y = firstRow; y < endRow; ++y) {
+            for (int x = 0; x < bgr.cols; ++x) {
+                const cv::Vec3b pixel = bgr.at<cv::Vec3b>(y, x);
+                const uint32_t key
+                    = (uint32_t(pixel[0]) << 16) | (uint32_t(pixel[1]) << 8) | uint32_t(pixel[2]);
+                {
+                    std::lock_guard lock(cacheMutex);
+                    if (const auto hit = cache.find(key); hit != cache.end()) {
+                        map.at<int32_t>(y, x) = hit->second;
+                        continue;
+                    }
+                }
+                const int index = match(pixel);
+                {
+                    std::lock_guard lock(cacheMutex);
+                    cache[key] = index;
+                }
+                map.at<int32_t>(y, x) = index;
+            }
+        }
+    };
+
+    threading::ThreadPool &pool = threading::get_global_pool();
+    const int workers = static_cast<int>(pool.worker_count());
+    // A pool without workers runs each band inline: one band does it all.
+    int bandHeight = workers == 0 ? bgr.rows : bgr.rows / (4 * workers);
+    if (bandHeight < 2)
+        bandHeight = 1;
+
+    // The bands share this call's cache, map and matcher: every submitted
+    // band is awaited before anything is rethrown.
+    std::vector<std::future<void>> bands;
+    std::exception_ptr failure;
+    for (int y = 0; y < bgr.rows; y += bandHeight) {
+        try {
+            bands.push_back(pool.submit(runBand, y, std::min(y + bandHeight, bgr.rows)));
+        } catch (...) {
+            failure = std::current_exception();
+            break;
+        }
+    }
+    for (std::future<void> &band : bands) {
+        try {
+            band.get();
+        } catch (...) {
+            if (!failure)
+                failure = std::current_exception();
+        }
+    }
+    if (failure)
+        std::rethrow_exception(failure);
+
+    const int64_t pixels = int64_t(bgr.rows) * bgr.cols;
+    const int64_t entries = static_cast<int64_t>(cache.size());
+    console::write_out("[VirtualPalette]   Color cache: " + format_integer(entries) + " unique colors (saved "
+        + format_integer(pixels - entries) + " redundant lookups)");
+}
+
+}  // namespace
+
+cv::Mat VirtualPalette::quantize_to_virtual_palette(
+    const Image &image, const VirtualPaletteResult &palette, const VirtualPaletteConfig &config)
+{
+    if (palette.recipes.empty()) {
+        console::write_err("[VirtualPalette] Error: Empty virtual palette for quantization");
+        return {};
+    }
+    cv::Mat map(std::max(0, image.height), std::max(0, image.width), CV_32SC1, cv::Scalar(0));
+    const bool hueBias = config.hue_bias_weight > 0.01f;
+    if (config.single_stroke_threshold > 0) {
+        console::write_out("[VirtualPalette]   Single-stroke preference enabled (threshold: "
+            + format_general(config.single_stroke_threshold) + ")");
+    }
+
+    ColorKDTreeIndex index;
+    Matcher match;
+    if (hueBias) {
+        console::write_out("[VirtualPalette]   Hue-bias enabled, using brute-force matching");
+        match = [&palette, &config](
+                    const cv::Vec3b &bgr) { return virtual_palette::find_best_recipe(bgr, palette, config); };
+    } else {
+        console::write_out("[VirtualPalette]   Building KD-tree for "
+            + format_integer(int64_t(palette.recipes.size())) + " virtual colors...");
+        index = build_color_kdtree(palette);
+        console::write_out("[VirtualPalette]   KD-tree built (O(log n) color matching enabled)");
+        match = [&tree = *index.second](const cv::Vec3b &bgr) {
+            double L = 0, a = 0, b = 0;
+            ColorSpaceUtils::rgb_to_lab(bgr[2], bgr[1], bgr[0], L, a, b);
+            return find_best_recipe_kdtree({float(L), float(a), float(b)}, tree);
+        };
+    }
+
+    const cv::Mat bgr = toBgr(image);
+    if (config.dither)
+        ditherPass(bgr, map, palette, match);
+    else
+        bandedPass(bgr, map, match);
+
+    console::write_out("[VirtualPalette] Quantized image to "
+        + format_integer(int64_t(palette.recipes.size())) + " virtual colors");
+    return map;
+}
+
+}  // namespace tracewright::image

@@ -1,0 +1,172 @@
+#include "tracewright/svg/SimpleVectorizer.h"
+
+#include <algorithm>
+#include <cmath>
+#include <deque>
+#include <map>
+
+#include "path/StraightSegment.h"
+#include "tracewright/geometry/PolylineGeometry.h"
+
+namespace tracewright {
+
+namespace {
+
+constexpr double kTracedWidth = 0.3;
+
+// A window bound as a pixel index, clamped before conversion; not-a-number
+// empties the window.
+int clampedIndex(double value, int highest)
+{
+    if (!(value > -1.0))
+        return -1;
+    if (!(value < highest + 1.0))
+        return highest + 1;
+    return static_cast<int>(value);
+}
+
+void drawChord(Image &image, const Point &a, const Point &b, double radius, const Color &color)
+{
+    const double alpha = color.a / 255.0;
+    const int firstColumn
+        = std::max(clampedIndex(std::floor(std::min(a.x, b.x) - radius - 1), image.width), 0);
+    const int lastColumn
+        = std::min(clampedIndex(std::ceil(std::max(a.x, b.x) + radius + 1), image.width), image.width - 1);
+    const int firstRow = std::max(clampedIndex(std::floor(std::min(a.y, b.y) - radius - 1), image.height), 0);
+    const int lastRow
+        = std::min(clampedIndex(std::ceil(std::max(a.y, b.y) + radius + 1), image.height), image.height - 1);
+    const double dx = b.x - a.x;
+    const double dy = b.y - a.y;
+    const double lengthSquared = dx * dx + dy * dy;
+    const auto blend = [alpha](uint8_t old, uint8_t paint) {
+        return static_cast<uint8_t>(std::clamp(std::round(old * (1 - alpha) + paint * alpha), 0.0, 255.0));
+    };
+    for (int i = firstRow; i <= lastRow; ++i) {
+        for (int j = firstColumn; j <= lastColumn; ++j) {
+            double t = lengthSquared > 1e-9 ? ((j - a.x) * dx + (i - a.y) * dy) / lengthSquared : 0.0;
+            t = std::clamp(t, 0.0, 1.0);
+            if (!(std::hypot(j - (a.x + t * dx), i - (a.y + t * dy)) <= radius))
+                continue;
+            Color &pixel = image.pixels[static_cast<size_t>(i) * image.width + j];
+            pixel.r = blend(pixel.r, color.r);
+            pixel.g = blend(pixel.g, color.g);
+            pixel.b = blend(pixel.b, color.b);
+        }
+    }
+}
+
+}  // namespace
+
+std::vector<int32_t> segment_regions(const Image &image)
+{
+    const int64_t count = int64_t(image.width) * image.height;
+    if (count == 0)
+        return {};
+    if (image.width < 1 || image.height < 1)
+        return std::vector<int32_t>(image.pixels.size(), -1);
+    const int width = image.width;
+    const int height = image.height;
+    std::vector<int32_t> labels(static_cast<size_t>(count), -1);
+    const auto colorAt = [&image](size_t i) { return i < image.pixels.size() ? image.pixels[i] : Color {}; };
+    int32_t next = 0;
+    std::deque<size_t> queue;
+    for (size_t start = 0; start < labels.size(); ++start) {
+        if (labels[start] != -1)
+            continue;
+        const Color seed = colorAt(start);
+        labels[start] = next;
+        queue.push_back(start);
+        while (!queue.empty()) {
+            const size_t at = queue.front();
+            queue.pop_front();
+            const int x = static_cast<int>(at % width);
+            const int y = static_cast<int>(at / width);
+            const int neighbours[4][2] = {{x + 1, y}, {x - 1, y}, {x, y + 1}, {x, y - 1}};
+            for (const auto &[nx, ny] : neighbours) {
+                if (nx < 0 || nx >= width || ny < 0 || ny >= height)
+                    continue;
+                const size_t n = static_cast<size_t>(ny) * width + nx;
+                if (labels[n] == -1 && colorAt(n) == seed) {
+                    labels[n] = next;
+                    queue.push_back(n);
+                }
+            }
+        }
+        ++next;
+    }
+    return labels;
+}
+
+std::vector<Path> trace_contours(const Image &image, const std::vector<int32_t> &labels)
+{
+    if (image.width < 1 || image.height < 1)
+        return {};
+    const size_t count = static_cast<size_t>(image.width) * image.height;
+    if (labels.size() < count || image.pixels.size() < count)
+        return {};
+    std::map<int32_t, Path> byLabel;
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const size_t i = static_cast<size_t>(y) * image.width + x;
+            const int32_t label = labels[i];
+            const auto side = [&](const Point &to) {
+                Path &path = byLabel[label];
+                path.color = image.pixels[i];
+                path.stroke_width = kTracedWidth;
+                path.segments.push_back(straight_segment({double(x), double(y)}, to));
+            };
+            if (x + 1 >= image.width || labels[i + 1] != label)
+                side({double(x + 1), double(y)});
+            if (y + 1 >= image.height || labels[i + image.width] != label)
+                side({double(x), double(y + 1)});
+        }
+    }
+    std::vector<Path> paths;
+    paths.reserve(byLabel.size());
+    for (auto &[label, path] : byLabel)
+        paths.push_back(std::move(path));
+    return paths;
+}
+
+std::vector<Path> vectorize_image(const Image &image, double tolerance)
+{
+    std::vector<Path> result;
+    for (const Path &traced : trace_contours(image, segment_regions(image))) {
+        std::vector<Point> polyline;
+        if (!traced.segments.empty()) {
+            polyline.push_back(traced.segments.front().start);
+            for (const BezierSegment &segment : traced.segments)
+                polyline.push_back(segment.end);
+        }
+        Path path;
+        path.segments = catmull_rom_to_beziers(simplify_polyline(polyline, tolerance));
+        path.color = traced.color;
+        path.stroke_width = traced.stroke_width;
+        result.push_back(std::move(path));
+    }
+    return result;
+}
+
+Image render_paths_to_image(
+    const std::vector<Path> &paths, int32_t width, int32_t height, const RasterConfig &config)
+{
+    Image image {width, height, {}};
+    if (width < 1 || height < 1)
+        return image;
+    image.pixels.assign(static_cast<size_t>(width) * height, config.background);
+    for (const Path &path : paths) {
+        if (path.segments.empty())
+            continue;
+        double radius = path.stroke_width * config.scale * 0.5;
+        if (!(radius >= 0.5))
+            radius = 0.5;
+        for (const BezierSegment &segment : path.segments) {
+            const Point a {segment.start.x * config.scale, segment.start.y * config.scale};
+            const Point b {segment.end.x * config.scale, segment.end.y * config.scale};
+            drawChord(image, a, b, radius, path.color);
+        }
+    }
+    return image;
+}
+
+}  // namespace tracewright
