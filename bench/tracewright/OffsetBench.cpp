@@ -45,10 +45,16 @@ Path wavyStroke(double shift)
     return path;
 }
 
+// Rounds limited by the argument: every round re-offsets the previous rings, and
+// each vertex of a round join becomes a join of its own in the next round, so
+// the vertex count of a curved ring roughly doubles per round once the spikes
+// have merged. The whole fill of this star doesn't finish in minutes.
 void BM_ConcentricInfillOfAStar(benchmark::State &state)
 {
     const geometry::Polygon2D star = starOutline();
-    geometry::PolygonOffsetter offsetter;
+    geometry::OffsetConfig config;
+    config.max_iterations = static_cast<std::size_t>(state.range(0));
+    geometry::PolygonOffsetter offsetter(config);
     std::size_t rings = 0;
     std::size_t vertices = 0;
     for (auto _ : state) {
@@ -100,6 +106,6 @@ void BM_StrokeAreaByArcTolerance(benchmark::State &state)
 
 }  // namespace
 
-BENCHMARK(BM_ConcentricInfillOfAStar)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ConcentricInfillOfAStar)->Arg(8)->Arg(12)->Arg(14)->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_OverlapOfTwoStrokes)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_StrokeAreaByArcTolerance)->Arg(0)->Arg(25)->Unit(benchmark::kMillisecond);
