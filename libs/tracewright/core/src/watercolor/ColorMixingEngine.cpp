@@ -6,7 +6,7 @@
 #include <limits>
 
 #include "color/ColorDistance.h"
-#include "tracewright/color/ColorSpaceUtils.h"
+#include "tracewright/color/ColorSpace.h"
 
 namespace tracewright::watercolor {
 
@@ -24,9 +24,7 @@ constexpr double kDirectMatchDeltaE = 5.0;
 
 double deltaE(const Color &x, const Color &y)
 {
-    const color::Lab a = color::to_lab(x);
-    const color::Lab b = color::to_lab(y);
-    return ColorSpaceUtils::delta_e_2000(a.L, a.a, a.b, b.L, b.a, b.b);
+    return *color::matching_distance(x, y, ColorSpace::CIEDE2000);
 }
 
 float reflectance(uint8_t channel)
