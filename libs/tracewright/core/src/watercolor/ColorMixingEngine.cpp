@@ -80,6 +80,34 @@ Hsl toHsl(const Color &color)
     return hsl;
 }
 
+// Hands every mix of every palette pair that doesn't make mud to `visit`, as a
+// recipe without a target; a pigment with itself only varies its strength
+// (ratio 0.5, equal concentrations).
+template <typename Ratios, typename Concentrations, typename Visit>
+void forEachMix(ColorMixingEngine &engine, const std::vector<Color> &palette, const Ratios &ratios,
+    const Concentrations &concentrations, Visit visit)
+{
+    for (std::size_t i = 0; i < palette.size(); ++i) {
+        for (std::size_t j = i; j < palette.size(); ++j) {
+            const bool samePigment = i == j;
+            if (!samePigment && engine.willCreateMud(palette[i], palette[j]))
+                continue;
+            for (const float ratio : ratios) {
+                for (const float concentration1 : concentrations) {
+                    for (const float concentration2 : concentrations) {
+                        if (samePigment && (ratio != 0.5f || concentration1 != concentration2))
+                            continue;
+                        const ColorMixingEngine::MixResult mix = engine.predictWatercolorMix(
+                            palette[i], palette[j], ratio, concentration1, concentration2);
+                        visit(MixingPair {palette[i], palette[j], ratio, concentration1, concentration2,
+                            mix.color, mix.confidence, 0.0f});
+                    }
+                }
+            }
+        }
+    }
+}
+
 MixingPair directRecipe(const Color &pigment, float deltaEToTarget)
 {
     return {pigment, pigment, 1.0f, 0.5f, 0.0f, pigment, 1.0f, deltaEToTarget};
@@ -179,29 +207,14 @@ std::vector<MixingPair> ColorMixingEngine::findMixingCandidates(
     const Color &target, const std::vector<Color> &palette, float maxDeltaE, int maxCount)
 {
     std::vector<MixingPair> candidates;
-    for (std::size_t i = 0; i < palette.size(); ++i) {
-        for (std::size_t j = i; j < palette.size(); ++j) {
-            const bool samePigment = i == j;
-            if (!samePigment && willCreateMud(palette[i], palette[j]))
-                continue;
-            for (const float ratio : kRatios) {
-                for (const float concentration1 : kConcentrations) {
-                    for (const float concentration2 : kConcentrations) {
-                        // A pigment with itself only varies its strength.
-                        if (samePigment && (ratio != 0.5f || concentration1 != concentration2))
-                            continue;
-                        const MixResult mix = predictWatercolorMix(
-                            palette[i], palette[j], ratio, concentration1, concentration2);
-                        const double distance = deltaE(target, mix.color);
-                        if (distance > maxDeltaE)
-                            continue;
-                        candidates.push_back({palette[i], palette[j], ratio, concentration1, concentration2,
-                            mix.color, mix.confidence, static_cast<float>(distance)});
-                    }
-                }
-            }
-        }
-    }
+    forEachMix(*this, palette, kRatios, kConcentrations, [&](const MixingPair &recipe) {
+        const double distance = deltaE(target, recipe.result);
+        if (distance > maxDeltaE)
+            return;
+        MixingPair candidate = recipe;
+        candidate.delta_e = static_cast<float>(distance);
+        candidates.push_back(candidate);
+    });
     std::stable_sort(candidates.begin(), candidates.end(),
         [](const MixingPair &a, const MixingPair &b) { return a.delta_e < b.delta_e; });
     if (maxCount >= 0 && static_cast<std::size_t>(maxCount) < candidates.size())
@@ -227,26 +240,8 @@ std::map<Color, MixingPair> ColorMixingEngine::generateVirtualPalette(const std:
     std::map<Color, MixingPair> reachable;
     for (const Color &pigment : palette)
         reachable[pigment] = directRecipe(pigment, 0.0f);
-    for (std::size_t i = 0; i < palette.size(); ++i) {
-        for (std::size_t j = i; j < palette.size(); ++j) {
-            const bool samePigment = i == j;
-            if (!samePigment && willCreateMud(palette[i], palette[j]))
-                continue;
-            for (const float ratio : ratios) {
-                for (const float concentration1 : concentrations) {
-                    for (const float concentration2 : concentrations) {
-                        if (samePigment && (ratio != 0.5f || concentration1 != concentration2))
-                            continue;
-                        const MixResult mix = predictWatercolorMix(
-                            palette[i], palette[j], ratio, concentration1, concentration2);
-                        reachable.try_emplace(mix.color,
-                            MixingPair {palette[i], palette[j], ratio, concentration1, concentration2,
-                                mix.color, mix.confidence, 0.0f});
-                    }
-                }
-            }
-        }
-    }
+    forEachMix(*this, palette, ratios, concentrations,
+        [&](const MixingPair &recipe) { reachable.try_emplace(recipe.result, recipe); });
     return reachable;
 }
 
