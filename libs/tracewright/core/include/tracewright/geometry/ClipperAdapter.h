@@ -5,6 +5,8 @@
 // today it is Clipper 1, which never shows in this header.
 
 #include <cstdint>
+#include <memory>
+#include <stdexcept>
 #include <vector>
 
 #include "tracewright/export.h"
@@ -28,8 +30,32 @@ enum class FillRule : int32_t {
     NonZero = 1,
 };
 
+// Numbered as Clipper2 numbers them.
 enum class ClipType {
-    Difference,
+    Intersection = 1,
+    Difference = 3,
+};
+
+// Corner joins of an offset (Clipper2's numbering; Bevel has no stand-in).
+enum class JoinType {
+    Square = 0,
+    Round = 2,
+    Miter = 3,
+};
+
+// How an offset treats a path's ends: as a closed polygon, or as an open
+// polyline with round caps (Clipper2's numbering).
+enum class EndType {
+    Polygon = 0,
+    Round = 4,
+};
+
+// Thrown when the clipper can't work on its input, such as a coordinate
+// outside its range or an offset distance that is not a finite number.
+class TRACEWRIGHT_API Clipper2Exception : public std::runtime_error
+{
+public:
+    using std::runtime_error::runtime_error;
 };
 
 // Collects subjects and clips, then runs one boolean operation over them.
@@ -45,11 +71,56 @@ public:
     // False when the clipper fails (coordinates out of its range, internal
     // error); both solutions are then empty. Collinear points are kept.
     bool Execute(ClipType clipType, FillRule fillRule, Paths64 &closedSolution, Paths64 &openSolution) const;
+    // The same for closed subjects only.
+    bool Execute(ClipType clipType, FillRule fillRule, Paths64 &closedSolution) const;
 
 private:
     Paths64 m_subjects;
     Paths64 m_openSubjects;
     Paths64 m_clips;
 };
+
+// Grows or shrinks paths by a distance in integer units. One offsetter can be
+// reused: Clear() forgets the added paths but keeps the settings. Not for use
+// from two threads at once.
+class TRACEWRIGHT_API ClipperOffset
+{
+public:
+    // An arc tolerance of 0 or less lets the offsetter choose one from the
+    // distance, as Clipper2 does. Collinear points are not preserved and the
+    // solution is not reversed.
+    explicit ClipperOffset(double miterLimit = 2.0, double arcTolerance = 0.0);
+    ~ClipperOffset();
+    ClipperOffset(const ClipperOffset &) = delete;
+    ClipperOffset &operator=(const ClipperOffset &) = delete;
+
+    void AddPath(const Path64 &path, JoinType joinType, EndType endType);
+    void AddPaths(const Paths64 &paths, JoinType joinType, EndType endType);
+    // Positive delta grows and negative shrinks closed polygons whatever their
+    // winding. Throws Clipper2Exception when the clipper can't work.
+    void Execute(double delta, Paths64 &solution);
+    void Clear();
+
+    double MiterLimit() const { return m_miterLimit; }
+    double ArcTolerance() const { return m_arcTolerance; }
+
+private:
+    struct Impl;
+    std::unique_ptr<Impl> m_impl;
+    double m_miterLimit;
+    double m_arcTolerance;
+};
+
+// Signed area (positive for counter-clockwise order with y up), halved as
+// the shoelace formula gives it.
+TRACEWRIGHT_API double Area(const Path64 &path);
+// Sum of the signed areas: holes, wound the other way, subtract.
+TRACEWRIGHT_API double Area(const Paths64 &paths);
+
+// Simplifies an open path: drops interior vertices that lie closer than
+// epsilon to the line through their kept neighbours, repeatedly, until none is
+// left. Both ends stay; paths of fewer than four points come back unchanged.
+// (Clipper 1 has no such call: its SimplifyPolygon is a union.)
+TRACEWRIGHT_API Path64 SimplifyPath(const Path64 &path, double epsilon);
 
 }  // namespace tracewright::clipper
