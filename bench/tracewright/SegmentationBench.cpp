@@ -39,7 +39,7 @@ cv::Mat testCard(int cols, int rows)
     return image;
 }
 
-const cv::Mat &cardOfSize(int cols, int rows)
+const cv::Mat &cardOfWidth(int cols)
 {
     static const cv::Mat small = testCard(1000, 1000);
     static const cv::Mat large = testCard(4096, 3072);
@@ -49,7 +49,7 @@ const cv::Mat &cardOfSize(int cols, int rows)
 // Our segmenter with its defaults: 250 superpixels, 10 passes, clean-up.
 void BM_Segment(benchmark::State &state)
 {
-    const cv::Mat &image = cardOfSize(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const cv::Mat &image = cardOfWidth(static_cast<int>(state.range(0)));
     SLICSegmenter segmenter;
     int count = 0;
     for (auto _ : state) {
@@ -66,7 +66,7 @@ BENCHMARK(BM_Segment)->Args({1000, 1000})->Args({4096, 3072})->Unit(benchmark::k
 // passes and a connectivity clean-up, as the yardstick.
 void BM_OpenCvSlic(benchmark::State &state)
 {
-    const cv::Mat &image = cardOfSize(static_cast<int>(state.range(0)), static_cast<int>(state.range(1)));
+    const cv::Mat &image = cardOfWidth(static_cast<int>(state.range(0)));
     const int step = static_cast<int>(std::sqrt(static_cast<float>(image.rows * image.cols) / 250.0F));
     int count = 0;
     for (auto _ : state) {

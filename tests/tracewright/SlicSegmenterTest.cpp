@@ -158,6 +158,39 @@ TEST(SlicSegmenter, CleanUpMeasuresContourAreaAgainstTheMinimum)
     }
 }
 
+// Two centres, colour all but deciding: one owns the grey, the other every
+// blue part. The blue part in two pieces becomes two superpixels; the blob
+// inside the grey (a lower centre label) survives its fill; the one-pixel
+// line is dropped and joins the grey around it.
+TEST(SlicSegmenter, CleanUpSplitsKeepsEnclosedAndDropsThinRegions)
+{
+    cv::Mat image = uniform(100, 200, {128, 128, 128});
+    const cv::Scalar blue(255, 0, 0);
+    image.colRange(130, 200).setTo(blue);
+    image(cv::Rect(55, 20, 61, 61)).setTo(blue);
+    image.col(122).setTo(blue);
+    SLICConfig config;
+    config.num_superpixels = 2;
+    config.compactness = 0.001;
+    config.sigma = 0;
+    config.use_lab = 0;
+    const SegmentationResult result = SLICSegmenter(config).segment(image);
+    ASSERT_TRUE(result.success);
+    EXPECT_EQ(result.num_superpixels, 3);
+    expectCoversImage(result);
+    const int grey = result.labels.at<int>(50, 10);
+    const int blob = result.labels.at<int>(50, 85);
+    const int band = result.labels.at<int>(50, 160);
+    EXPECT_EQ(grey, 0);
+    EXPECT_NE(blob, grey);
+    EXPECT_NE(band, grey);
+    EXPECT_NE(blob, band);
+    EXPECT_EQ(result.labels.at<int>(50, 122), grey);
+    EXPECT_EQ(result.labels.at<int>(50, 126), grey);
+    EXPECT_EQ(result.superpixels[blob].pixel_count, 61 * 61);
+    EXPECT_EQ(result.superpixels[blob].bounding_box, cv::Rect(55, 20, 61, 61));
+}
+
 TEST(SlicSegmenter, MeanColourIsInTheWorkingColourSpace)
 {
     const cv::Vec3b bgr {10, 20, 200};
