@@ -6,19 +6,12 @@
 
 namespace tracewright::segmentation::detail {
 
-LabelSums sumByLabel(const cv::Mat &image, const cv::Mat &labels, int n, bool withBoxes)
+LabelSums sumByLabel(const cv::Mat &image, const cv::Mat &labels, int n)
 {
     CV_Assert(image.type() == CV_32FC3 && labels.type() == CV_32S && image.size() == labels.size());
     LabelSums result;
     result.sums.assign(n, cv::Vec3d::all(0.0));
     result.counts.assign(n, 0);
-    std::vector<int> maxX;
-    std::vector<int> maxY;
-    if (withBoxes) {
-        result.boxes.assign(n, cv::Rect(INT_MAX, INT_MAX, 0, 0));
-        maxX.assign(n, -1);
-        maxY.assign(n, -1);
-    }
     for (int y = 0; y < labels.rows; ++y) {
         const cv::Vec3f *pixel = image.ptr<cv::Vec3f>(y);
         const int *label = labels.ptr<int>(y);
@@ -28,22 +21,31 @@ LabelSums sumByLabel(const cv::Mat &image, const cv::Mat &labels, int n, bool wi
                 continue;
             result.sums[l] += cv::Vec3d(pixel[x][0], pixel[x][1], pixel[x][2]);
             ++result.counts[l];
-            if (!withBoxes)
+        }
+    }
+    return result;
+}
+
+std::vector<cv::Rect> labelBoxes(const cv::Mat &labels, int n)
+{
+    std::vector<int> minX(n, INT_MAX), minY(n, INT_MAX), maxX(n, -1), maxY(n, -1);
+    for (int y = 0; y < labels.rows; ++y) {
+        const int *row = labels.ptr<int>(y);
+        for (int x = 0; x < labels.cols; ++x) {
+            const int l = row[x];
+            if (l < 0 || l >= n)
                 continue;
-            cv::Rect &box = result.boxes[l];
-            box.x = std::min(box.x, x);
-            box.y = std::min(box.y, y);
+            minX[l] = std::min(minX[l], x);
             maxX[l] = std::max(maxX[l], x);
+            minY[l] = std::min(minY[l], y);
             maxY[l] = std::max(maxY[l], y);
         }
     }
-    for (int l = 0; l < n && withBoxes; ++l) {
-        if (maxX[l] < 0)
-            continue;
-        result.boxes[l].width = maxX[l] - result.boxes[l].x + 1;
-        result.boxes[l].height = maxY[l] - result.boxes[l].y + 1;
-    }
-    return result;
+    std::vector<cv::Rect> boxes(n, cv::Rect(INT_MAX, INT_MAX, 0, 0));
+    for (int l = 0; l < n; ++l)
+        if (maxX[l] >= 0)
+            boxes[l] = cv::Rect(minX[l], minY[l], maxX[l] - minX[l] + 1, maxY[l] - minY[l] + 1);
+    return boxes;
 }
 
 cv::Vec3f meanOf(const LabelSums &sums, int label)

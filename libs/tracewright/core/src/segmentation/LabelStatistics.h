@@ -11,11 +11,12 @@ struct LabelSums
 {
     std::vector<cv::Vec3d> sums;
     std::vector<int> counts;
-    std::vector<cv::Rect> boxes;  // filled only when asked for; empty labels keep INT_MAX, INT_MAX, 0, 0
 };
 
 // Pixels whose label lies outside 0 … n − 1 are skipped.
-LabelSums sumByLabel(const cv::Mat &image, const cv::Mat &labels, int n, bool withBoxes);
+LabelSums sumByLabel(const cv::Mat &image, const cv::Mat &labels, int n);
+// Bounding box of each label 0 … n − 1; (INT_MAX, INT_MAX, 0, 0) for a label without pixels.
+std::vector<cv::Rect> labelBoxes(const cv::Mat &labels, int n);
 // sum × (1 / count) in double, stored as float; (0, 0, 0) for an empty label.
 cv::Vec3f meanOf(const LabelSums &sums, int label);
 // n ascending neighbour lists from right and lower neighbours, the last row

@@ -34,29 +34,6 @@ int gridStep(const cv::Mat &image, int k)
     return static_cast<int>(std::sqrt(perCentre));
 }
 
-// Bounding box of every label 0 … n − 1, so each label's mask is cut to its box.
-std::vector<cv::Rect> labelBoxes(const cv::Mat &labels, int n)
-{
-    std::vector<int> minX(n, INT_MAX), minY(n, INT_MAX), maxX(n, -1), maxY(n, -1);
-    for (int y = 0; y < labels.rows; ++y) {
-        const int *row = labels.ptr<int>(y);
-        for (int x = 0; x < labels.cols; ++x) {
-            const int l = row[x];
-            if (l < 0 || l >= n)
-                continue;
-            minX[l] = std::min(minX[l], x);
-            maxX[l] = std::max(maxX[l], x);
-            minY[l] = std::min(minY[l], y);
-            maxY[l] = std::max(maxY[l], y);
-        }
-    }
-    std::vector<cv::Rect> boxes(n);
-    for (int l = 0; l < n; ++l)
-        if (maxX[l] >= 0)
-            boxes[l] = cv::Rect(minX[l], minY[l], maxX[l] - minX[l] + 1, maxY[l] - minY[l] + 1);
-    return boxes;
-}
-
 // Label of the nearest labelled pixel on growing square rings, the first in
 // row-major order among the nearest; -1 when none lies within max_radius.
 // Scanning only the ring is enough: the inside held nothing at smaller radii.
@@ -276,7 +253,8 @@ void SLICSegmenter::Impl::enforce_connectivity(int k)
     cv::Mat fresh(labels.size(), CV_32S, cv::Scalar(-1));
     int n = 0;
     const int centerCount = static_cast<int>(centers.size());
-    const std::vector<cv::Rect> boxes = labelBoxes(labels, centerCount);
+    // Each label's mask is cut to its box: the same contours at a fraction of the work.
+    const std::vector<cv::Rect> boxes = detail::labelBoxes(labels, centerCount);
     for (int d = 0; d < centerCount; ++d) {
         const cv::Rect &box = boxes[d];
         if (box.empty())
@@ -311,7 +289,8 @@ void SLICSegmenter::Impl::enforce_connectivity(int k)
 std::vector<Superpixel> SLICSegmenter::Impl::extract_superpixels(const cv::Mat &work, int n) const
 {
     std::vector<Superpixel> superpixels(std::max(n, 0));
-    const detail::LabelSums sums = detail::sumByLabel(work, labels, n, true);
+    const detail::LabelSums sums = detail::sumByLabel(work, labels, n);
+    const std::vector<cv::Rect> boxes = detail::labelBoxes(labels, n);
     const std::vector<std::vector<int>> neighbors = detail::adjacency(labels, n);
     for (int i = 0; i < n; ++i) {
         Superpixel &sp = superpixels[i];
@@ -321,7 +300,7 @@ std::vector<Superpixel> SLICSegmenter::Impl::extract_superpixels(const cv::Mat &
         if (sp.pixel_count == 0)
             continue;
         sp.mean_color = detail::meanOf(sums, i);
-        sp.bounding_box = sums.boxes[i];
+        sp.bounding_box = boxes[i];
         sp.center = cv::Point2f(static_cast<float>(sp.bounding_box.x + sp.bounding_box.width * 0.5),
             static_cast<float>(sp.bounding_box.y + sp.bounding_box.height * 0.5));
     }

@@ -127,7 +127,7 @@ std::vector<cv::Vec3f> SLICSegmenter::calculate_mean_colors(
         return {};
     cv::Mat values;
     image.convertTo(values, CV_32F);
-    const detail::LabelSums sums = detail::sumByLabel(values, labels, num_labels, false);
+    const detail::LabelSums sums = detail::sumByLabel(values, labels, num_labels);
     std::vector<cv::Vec3f> colors(num_labels);
     for (int l = 0; l < num_labels; ++l)
         colors[l] = detail::meanOf(sums, l);
