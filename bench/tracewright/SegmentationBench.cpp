@@ -41,9 +41,12 @@ cv::Mat testCard(int cols, int rows)
 
 const cv::Mat &cardOfWidth(int cols)
 {
-    static const cv::Mat small = testCard(1000, 1000);
+    if (cols == 1000) {
+        static const cv::Mat small = testCard(1000, 1000);
+        return small;
+    }
     static const cv::Mat large = testCard(4096, 3072);
-    return cols == 1000 ? small : large;
+    return large;
 }
 
 // Our segmenter with its defaults: 250 superpixels, 10 passes, clean-up.

@@ -247,6 +247,21 @@ TEST(SlicSegmenter, EdgeImageChangesNothing)
     EXPECT_EQ(plain.num_superpixels, withEdges.num_superpixels);
 }
 
+// Other depths are taken as 8-bit values, saturated.
+TEST(SlicSegmenter, WiderDepthsAreReadAsBytes)
+{
+    cv::Mat image(60, 80, CV_8UC3);
+    cv::RNG(5).fill(image, cv::RNG::UNIFORM, 0, 256);
+    cv::Mat wide;
+    image.convertTo(wide, CV_16UC3);
+    SLICSegmenter segmenter(SLICConfig {12});
+    const SegmentationResult narrow = segmenter.segment(image);
+    const SegmentationResult fromWide = segmenter.segment(wide);
+    ASSERT_TRUE(fromWide.success);
+    EXPECT_EQ(cv::countNonZero(narrow.labels != fromWide.labels), 0);
+    EXPECT_EQ(fromWide.visualization.type(), CV_8UC3);
+}
+
 TEST(SlicSegmenter, SetConfigReplacesTheSettings)
 {
     SLICSegmenter segmenter;
