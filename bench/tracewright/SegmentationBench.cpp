@@ -54,6 +54,7 @@ void BM_Segment(benchmark::State &state)
 {
     const cv::Mat &image = cardOfWidth(static_cast<int>(state.range(0)));
     SLICSegmenter segmenter;
+    segmenter.segment(image);  // untimed: OpenCV's one-time set-up (colour tables, threads)
     int count = 0;
     for (auto _ : state) {
         const SegmentationResult result = segmenter.segment(image);
@@ -71,8 +72,7 @@ void BM_OpenCvSlic(benchmark::State &state)
 {
     const cv::Mat &image = cardOfWidth(static_cast<int>(state.range(0)));
     const int step = static_cast<int>(std::sqrt(static_cast<float>(image.rows * image.cols) / 250.0F));
-    int count = 0;
-    for (auto _ : state) {
+    const auto run = [&] {
         cv::Mat lab;
         cv::GaussianBlur(image, lab, cv::Size(0, 0), 1.0);
         cv::cvtColor(lab, lab, cv::COLOR_BGR2Lab);
@@ -82,9 +82,13 @@ void BM_OpenCvSlic(benchmark::State &state)
         slic->enforceLabelConnectivity(25);
         cv::Mat labels;
         slic->getLabels(labels);
-        count = slic->getNumberOfSuperpixels();
         benchmark::DoNotOptimize(labels.data);
-    }
+        return slic->getNumberOfSuperpixels();
+    };
+    run();  // untimed, as for ours
+    int count = 0;
+    for (auto _ : state)
+        count = run();
     state.counters["superpixels"] = count;
     state.counters["peak_MB"] = peakResidentMegabytes();
 }
