@@ -1,13 +1,18 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds everything with tests and runs every test
 # under Xvfb. Extra arguments go to ctest (e.g. -R Settings).
-# RV_SANITIZE=1 builds with AddressSanitizer and UndefinedBehaviorSanitizer.
+# RV_SANITIZE=1 builds with AddressSanitizer and UndefinedBehaviorSanitizer,
+# with the third-party leak suppressions of tests/lsan.supp.
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 "$root/scripts/setup.sh"
 dir="$root/build/tests"
 sanitize=OFF
-if [ "${RV_SANITIZE:-0}" = "1" ]; then dir="$root/build/tests-asan"; sanitize=ON; fi
+if [ "${RV_SANITIZE:-0}" = "1" ]; then
+  dir="$root/build/tests-asan"; sanitize=ON
+  # Leaks inside third-party libraries are suppressed; ours fail the test.
+  export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
+fi
 "$root/scripts/build.sh" "$dir" -DCMAKE_BUILD_TYPE=Debug -DRV_BUILD_TESTS=ON -DRV_SANITIZE=$sanitize
 cd "$dir"
 exec xvfb-run -a -s "-screen 0 1280x800x24" \

@@ -58,7 +58,10 @@ RvTool *RvToolLibrary::makeNewTool()
 
 RvTool *RvToolLibrary::adoptClone(const RvTool &source)
 {
+    // Owned by the library like a new tool until a toolset takes it; the main
+    // list doesn't own its tools.
     RvTool *copy = source.clone().release();
+    copy->setParent(this);
     adoptTool(copy);
     return copy;
 }

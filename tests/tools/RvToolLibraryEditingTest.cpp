@@ -225,6 +225,7 @@ TEST_F(ToolLibraryEditing, UpdatingSearchesTheMainListOnly)
 TEST_F(ToolLibraryEditing, RemovingProtectsBuiltInToolsAndDeletesCustomFiles)
 {
     RvTool *builtIn = library->getDefaultGrouping(0)->toolModel()->getTool(0)->clone().release();
+    builtIn->setParent(library);
     builtIn->setIsCustom(false);
     ASSERT_TRUE(library->model()->addTool(builtIn));
     MessageCapture messages;
