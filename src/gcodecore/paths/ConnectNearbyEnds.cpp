@@ -205,10 +205,33 @@ private:
     }
 
     // At least the chord sum of the chain at root r, whichever way it is
-    // walked: each float addition rounds up by at most 2^-24 of the sum.
+    // walked: each float addition rounds by at most 2^-24 of the sum.
     double chordBound(uint64_t r) const
     {
         return m_lengthSum[r] * std::pow(1.0 + 0x1p-22, double(m_size[r])) * (1.0 + 0x1p-40);
+    }
+
+    // At most the chord sum of the chain holding `path`; exact once known.
+    double chordFloor(uint64_t path)
+    {
+        const uint64_t r = rootCompressing(path);
+        if (m_chordKnown[r])
+            return double(m_chordSum[r]);
+        return m_lengthSum[r] * std::pow(1.0 - 0x1p-22, double(m_size[r])) * (1.0 - 0x1p-40);
+    }
+
+    // Whether a's chain has the strictly greater chord sum. The bounds settle
+    // it without walking either chain unless the sums lie within rounding.
+    bool longerChain(uint64_t a, uint64_t b)
+    {
+        const uint64_t ra = rootCompressing(a), rb = rootCompressing(b);
+        if (!m_chordKnown[ra] || !m_chordKnown[rb]) {
+            if (chordFloor(a) > chordBound(rb))
+                return true;
+            if (chordBound(ra) <= chordFloor(b))
+                return false;
+        }
+        return chordSum(a) > chordSum(b);
     }
 
     void markUsed(uint64_t id)
@@ -289,15 +312,15 @@ private:
         }
 
         float bestD2 = m_tol2;
-        std::optional<float> bestChord;
+        std::optional<double> bestChordFloor;
         const auto canTake = [&](const NearStack &near) {
             if (near.d2 < bestD2)
                 return true;
             if (result.best.path == kNone || !(std::fabs(near.d2 - bestD2) < m_tieWindow))
                 return false;
-            if (!bestChord)
-                bestChord = chordSum(result.best.path);
-            return near.chordBound > double(*bestChord);
+            if (!bestChordFloor)
+                bestChordFloor = chordFloor(result.best.path);
+            return near.chordBound > *bestChordFloor;
         };
         const auto fill = [&](uint64_t above, bool fromStart) {
             m_cursors.clear();
@@ -336,13 +359,13 @@ private:
             if (!take) {
                 if (result.best.path == kNone)
                     continue;
-                take = std::fabs(d2 - bestD2) < m_tieWindow && chordSum(k) > chordSum(result.best.path);
+                take = std::fabs(d2 - bestD2) < m_tieWindow && longerChain(k, result.best.path);
             }
             if (!take)
                 continue;
             result.best = {k, isEnd};
             bestD2 = d2;
-            bestChord.reset();
+            bestChordFloor.reset();
             fill(id, false);
         }
         return result;

@@ -144,10 +144,13 @@ int32_t JoinEndIndex::cellOf(double v) const
 
 std::size_t JoinEndIndex::slotOf(int32_t cx, int32_t cy) const
 {
-    const uint64_t h
-        = (uint64_t(uint32_t(cx)) * 0x9E3779B97F4A7C15ull) ^ (uint64_t(uint32_t(cy)) * 0xC2B2AE3D27D4EB4Full);
+    // splitmix64's finaliser: neighbouring cells land far apart.
+    uint64_t h = (uint64_t(uint32_t(cx)) << 32) | uint32_t(cy);
+    h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
+    h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
+    h ^= h >> 31;
     const std::size_t mask = m_cells.size() - 1;
-    std::size_t slot = static_cast<std::size_t>(h >> 17) & mask;
+    std::size_t slot = static_cast<std::size_t>(h) & mask;
     while (m_cells[slot].first != m_cells[slot].last && (m_cells[slot].cx != cx || m_cells[slot].cy != cy))
         slot = (slot + 1) & mask;
     return slot;
