@@ -72,6 +72,7 @@ JoinEndIndex::JoinEndIndex(
         placed.begin(), placed.end(), [](const Placed &a, const Placed &b) { return a.key() < b.key(); });
 
     m_members.reserve(placed.size());
+    m_stacks.reserve(placed.size());  // at most one stack per end; spares a copy per doubling
     std::vector<std::pair<int32_t, int32_t>> cellKeys;
     std::vector<uint32_t> cellFirst;
     for (std::size_t k = 0; k < placed.size(); ++k) {
