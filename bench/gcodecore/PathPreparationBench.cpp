@@ -1,6 +1,9 @@
 // Path order on random short strokes over a 400 x 300 mm page (a tenth of
 // them closed loops), scored by pen-up travel against a plain greedy
-// nearest-neighbour order; and joining of nearby ends on a tiled mesh.
+// nearest-neighbour order; joining of nearby ends on a tiled mesh, on the
+// random strokes and on copies of one stroke. The size sweeps fit a growth
+// curve (the _BigO line) and report time per stroke, so 10k against 1M shows
+// whether the work grows linearly.
 
 #include "gcodecore/paths/ConnectNearbyEnds.h"
 #include "gcodecore/paths/PathOrder.h"
@@ -192,5 +195,82 @@ BENCHMARK(BM_ConnectNearbyEnds)
     ->ArgNames({"segments", "reverse"})
     ->ArgsProduct({{100000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
+
+// Seconds per stroke, printed beside the time so the sweep shows its growth.
+void reportGrowth(benchmark::State &state, int64_t strokes)
+{
+    state.SetComplexityN(strokes);
+    state.counters["per_stroke"] = benchmark::Counter(static_cast<double>(strokes),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+std::vector<WorkingPath> coincidingStrokes(int count, bool zeroLength)
+{
+    std::vector<WorkingPath> paths(static_cast<std::size_t>(count));
+    for (std::size_t i = 0; i < paths.size(); ++i) {
+        paths[i].pointList = i;
+        paths[i].start = {10.0f, 10.0f};
+        paths[i].end = zeroLength ? paths[i].start : std::array<float, 2> {20.0f, 15.0f};
+    }
+    return paths;
+}
+
+void BM_ConnectRandomStrokes(benchmark::State &state)
+{
+    const std::vector<WorkingPath> input = randomStrokes(static_cast<int>(state.range(0)));
+    std::vector<WorkingPath> paths;
+    for (auto _ : state) {
+        paths = input;
+        rvsvgcore::connectNearbyEnds(paths, {0.3f, state.range(1) != 0});
+        benchmark::DoNotOptimize(paths.data());
+    }
+    reportGrowth(state, state.range(0));
+}
+BENCHMARK(BM_ConnectRandomStrokes)
+    ->ArgNames({"strokes", "reverse"})
+    ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
+// Copies of one stroke (or of one zero-length stroke, whose ends all meet):
+// every end point coincides with its copies.
+void BM_ConnectCoincidingStrokes(benchmark::State &state)
+{
+    const std::vector<WorkingPath> input
+        = coincidingStrokes(static_cast<int>(state.range(0)), state.range(2) != 0);
+    std::vector<WorkingPath> paths;
+    for (auto _ : state) {
+        paths = input;
+        rvsvgcore::connectNearbyEnds(paths, {0.3f, state.range(1) != 0});
+        benchmark::DoNotOptimize(paths.data());
+    }
+    reportGrowth(state, state.range(0));
+}
+BENCHMARK(BM_ConnectCoincidingStrokes)
+    ->ArgNames({"strokes", "reverse", "zero_length"})
+    ->ArgsProduct({{10000, 100000, 1000000}, {0, 1}, {0, 1}})
+    ->Unit(benchmark::kMillisecond);
+
+// What the generator does with one group: join, then order.
+void BM_JoinAndOrderRandomStrokes(benchmark::State &state)
+{
+    const std::vector<WorkingPath> input = randomStrokes(static_cast<int>(state.range(0)));
+    rvsvgcore::PathOrderOptions options;
+    options.mode = static_cast<int32_t>(state.range(1));
+    options.allowReverse = true;
+    std::vector<WorkingPath> paths;
+    for (auto _ : state) {
+        paths = input;
+        rvsvgcore::connectNearbyEnds(paths, {0.3f, true});
+        rvsvgcore::optimizePathOrder(paths, options);
+        benchmark::DoNotOptimize(paths.data());
+    }
+    reportGrowth(state, state.range(0));
+}
+BENCHMARK(BM_JoinAndOrderRandomStrokes)
+    ->ArgNames({"strokes", "mode"})
+    ->ArgsProduct({{10000, 100000, 1000000}, {1, 3}})
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 }  // namespace

@@ -1,9 +1,13 @@
 #include "gcodecore/paths/ConnectNearbyEnds.h"
 
+#include "gcodecore/paths/JoinEndIndex.h"
+
 #include <algorithm>
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <optional>
+#include <queue>
 
 namespace rvsvgcore {
 
@@ -30,9 +34,17 @@ float distance2(const Point &p, const Point &q)
     return dx * dx + dy * dy;
 }
 
+float chordOf(const WorkingPath &path)
+{
+    const double dx = double(path.end[0]) - double(path.start[0]);
+    const double dy = double(path.end[1]) - double(path.start[1]);
+    return static_cast<float>(std::sqrt(dx * dx + dy * dy));
+}
+
 // The working state of one join: chains as successor/predecessor tables, a
 // union-find over chain membership whose roots know the chain's ends, and
-// used bits per end-point id.
+// used bits per end-point id. Free ends are found through a grid index that
+// drops them as they are used.
 class Joiner
 {
 public:
@@ -53,27 +65,25 @@ public:
         , m_first(m_n)
         , m_last(m_n)
         , m_chordSum(m_n, 0.0f)
-        , m_chordKnown(m_n, false)
+        , m_chordKnown(m_n, true)
+        , m_lengthSum(m_n, 0.0)
     {
         std::iota(m_parent.begin(), m_parent.end(), uint64_t {0});
         std::iota(m_first.begin(), m_first.end(), uint64_t {0});
         std::iota(m_last.begin(), m_last.end(), uint64_t {0});
-        for (uint64_t i = 0; i < m_n; ++i)
+        for (uint64_t i = 0; i < m_n; ++i) {
             m_closed[i] = paths[i].closed;
+            m_chordSum[i] = chordOf(paths[i]);
+            m_lengthSum[i] = double(m_chordSum[i]);
+        }
     }
 
-    bool buildTree()
+    // False when every path is closed: then nothing can join.
+    bool buildIndex()
     {
-        std::vector<BoxEntry> entries;
-        for (uint64_t i = 0; i < m_n; ++i) {
-            if (m_closed[i])
-                continue;
-            entries.push_back(boxAround(i, m_paths[i].start));
-            entries.push_back(boxAround(m_n + i, m_paths[i].end));
-        }
-        if (entries.empty())
+        if (std::all_of(m_paths.begin(), m_paths.end(), [](const WorkingPath &p) { return p.closed; }))
             return false;
-        m_tree = buildBoxTree(entries);
+        m_index.emplace(m_paths, m_tolerance, m_chordSum);
         return true;
     }
 
@@ -118,11 +128,6 @@ private:
         uint64_t path = kNone;
         bool isEnd = false;
     };
-
-    BoxEntry boxAround(uint64_t id, const Point &p) const
-    {
-        return {id, p[0] - m_tolerance, p[1] - m_tolerance, p[0] + m_tolerance, p[1] + m_tolerance};
-    }
 
     uint64_t root(uint64_t i) const
     {
@@ -190,19 +195,49 @@ private:
             std::swap(a, b);
         m_parent[b] = a;
         m_size[a] += m_size[b];
+        m_lengthSum[a] += m_lengthSum[b];
         m_first[a] = first;
         m_last[a] = last;
         m_chordKnown[a] = false;
+        const double bound = chordBound(a);
+        m_index->raiseBound(entryId(first), bound);
+        m_index->raiseBound(exitId(last), bound);
     }
 
-    const std::vector<uint64_t> &candidatesAround(const Point &p)
+    // At least the chord sum of the chain at root r, whichever way it is
+    // walked: each float addition rounds by at most 2^-24 of the sum.
+    double chordBound(uint64_t r) const
     {
-        m_ids.clear();
-        queryBoxTree(
-            *m_tree, p[0] - m_tolerance, p[1] - m_tolerance, p[0] + m_tolerance, p[1] + m_tolerance, m_ids);
-        std::sort(m_ids.begin(), m_ids.end());
-        m_ids.erase(std::unique(m_ids.begin(), m_ids.end()), m_ids.end());
-        return m_ids;
+        return m_lengthSum[r] * std::pow(1.0 + 0x1p-22, double(m_size[r])) * (1.0 + 0x1p-40);
+    }
+
+    // At most the chord sum of the chain holding `path`; exact once known.
+    double chordFloor(uint64_t path)
+    {
+        const uint64_t r = rootCompressing(path);
+        if (m_chordKnown[r])
+            return double(m_chordSum[r]);
+        return m_lengthSum[r] * std::pow(1.0 - 0x1p-22, double(m_size[r])) * (1.0 - 0x1p-40);
+    }
+
+    // Whether a's chain has the strictly greater chord sum. The bounds settle
+    // it without walking either chain unless the sums lie within rounding.
+    bool longerChain(uint64_t a, uint64_t b)
+    {
+        const uint64_t ra = rootCompressing(a), rb = rootCompressing(b);
+        if (!m_chordKnown[ra] || !m_chordKnown[rb]) {
+            if (chordFloor(a) > chordBound(rb))
+                return true;
+            if (chordBound(ra) <= chordFloor(b))
+                return false;
+        }
+        return chordSum(a) > chordSum(b);
+    }
+
+    void markUsed(uint64_t id)
+    {
+        m_used[id] = true;
+        m_index->remove(id);
     }
 
     struct SearchResult
@@ -211,37 +246,127 @@ private:
         Candidate closing;
     };
 
-    // One scan around `p`, the free end `ownId` of `own`'s chain. `forward`
-    // says whether the chain is being extended at its exit.
-    SearchResult scan(const Point &p, uint64_t ownId, uint64_t own, bool forward)
+    // A stack near the searched point, as one search sees it.
+    struct NearStack
+    {
+        uint32_t stack = 0;
+        float d2 = 0.0f;
+        double chordBound = 0.0;  // over its members outside the searched chain
+    };
+
+    struct Cursor
+    {
+        uint64_t id = 0;
+        uint32_t position = 0;
+        uint32_t near = 0;
+        bool operator>(const Cursor &other) const { return id > other.id; }
+    };
+
+    // A bound on the chord sums of the chains of a stack's free members that
+    // are not in the searched chain.
+    double chordBoundOutside(const EndStack &stack, uint64_t ownRoot)
+    {
+        double bound = stack.rest;
+        for (std::size_t k = 0; k < 3; ++k) {
+            const uint64_t id = stack.boundId[k];
+            if (id != kNoEnd && m_index->isFree(id) && rootCompressing(id % m_n) != ownRoot)
+                bound = std::max(bound, stack.bound[k]);
+        }
+        return bound;
+    }
+
+    // The searched chain may close on its other free end when that lies near.
+    Candidate closingCandidate(const Point &p, uint64_t ownRoot, bool forward) const
+    {
+        const uint64_t other = forward ? entryId(m_first[ownRoot]) : exitId(m_last[ownRoot]);
+        if (m_used[other])
+            return {};
+        const Point &q = pointOf(other);
+        const bool apart = q[0] - m_tolerance > p[0] + m_tolerance || p[0] - m_tolerance > q[0] + m_tolerance
+            || q[1] - m_tolerance > p[1] + m_tolerance || p[1] - m_tolerance > q[1] + m_tolerance;
+        if (apart || !(distance2(p, q) < m_tol2))
+            return {};
+        return {other % m_n, other >= m_n};
+    }
+
+    // One scan around `p`, the free end of `own`'s chain. `forward`
+    // says whether the chain is being extended at its exit. Candidates are
+    // taken in ascending id order exactly as a plain scan of every free end in
+    // reach would take them; stacks that cannot beat the current best (too far,
+    // and no chain in them with a larger chord sum) are passed over until the
+    // best changes.
+    SearchResult scan(const Point &p, uint64_t own, bool forward)
     {
         SearchResult result;
-        float bestD2 = m_tol2;
         const uint64_t ownRoot = rootCompressing(own);
-        for (const uint64_t id : candidatesAround(p)) {
-            if (m_used[id])
-                continue;
+        result.closing = closingCandidate(p, ownRoot, forward);
+
+        const bool starts = forward || m_allowReverse;
+        const bool ends = !forward || m_allowReverse;
+        m_found.clear();
+        m_index->stacksAround(p, starts, ends, m_found);
+        m_near.clear();
+        for (const uint32_t s : m_found) {
+            const EndStack &stack = m_index->stack(s);
+            m_near.push_back({s, distance2(p, stack.point), chordBoundOutside(stack, ownRoot)});
+        }
+
+        float bestD2 = m_tol2;
+        std::optional<double> bestChordFloor;
+        const auto canTake = [&](const NearStack &near) {
+            if (near.d2 < bestD2)
+                return true;
+            if (result.best.path == kNone || !(std::fabs(near.d2 - bestD2) < m_tieWindow))
+                return false;
+            if (!bestChordFloor)
+                bestChordFloor = chordFloor(result.best.path);
+            return near.chordBound > *bestChordFloor;
+        };
+        const auto fill = [&](uint64_t above, bool fromStart) {
+            m_cursors.clear();
+            for (uint32_t k = 0; k < m_near.size(); ++k) {
+                if (!canTake(m_near[k]))
+                    continue;
+                const EndStack &stack = m_index->stack(m_near[k].stack);
+                const uint32_t position
+                    = fromStart ? m_index->firstFree(stack.begin) : m_index->firstFreeAbove(stack, above);
+                if (position < stack.end)
+                    m_cursors.push_back({m_index->member(position), position, k});
+            }
+            std::make_heap(m_cursors.begin(), m_cursors.end(), std::greater<>());
+        };
+
+        fill(0, true);
+        while (!m_cursors.empty()) {
+            std::pop_heap(m_cursors.begin(), m_cursors.end(), std::greater<>());
+            const Cursor cursor = m_cursors.back();
+            m_cursors.pop_back();
+            const NearStack &near = m_near[cursor.near];
+            const EndStack &stack = m_index->stack(near.stack);
+            const uint32_t next = m_index->firstFree(cursor.position + 1);
+            if (next < stack.end) {
+                m_cursors.push_back({m_index->member(next), next, cursor.near});
+                std::push_heap(m_cursors.begin(), m_cursors.end(), std::greater<>());
+            }
+
+            const uint64_t id = cursor.id;
             const uint64_t k = id % m_n;
             const bool isEnd = id >= m_n;
-            const float d2 = distance2(p, pointOf(id));
-            if (rootCompressing(k) == ownRoot) {
-                if (id != ownId && result.closing.path == kNone && d2 < m_tol2)
-                    result.closing = {k, isEnd};
+            if (rootCompressing(k) == ownRoot || !qualifies(k, isEnd, forward))
                 continue;
+            const float d2 = near.d2;
+            bool take = d2 < bestD2;
+            if (!take) {
+                if (result.best.path == kNone)
+                    continue;
+                take = std::fabs(d2 - bestD2) < m_tieWindow && longerChain(k, result.best.path);
             }
-            if (!qualifies(k, isEnd, forward))
+            if (!take)
                 continue;
-            if (d2 < bestD2) {
-                result.best = {k, isEnd};
-                bestD2 = d2;
-                continue;
-            }
-            if (result.best.path == kNone)
-                continue;
-            if (std::fabs(d2 - bestD2) < m_tieWindow && chordSum(k) > chordSum(result.best.path)) {
-                result.best = {k, isEnd};
-                bestD2 = d2;
-            }
+            result.best = {k, isEnd};
+            bestD2 = d2;
+            bestChordFloor.reset();
+            fill(id, false);
         }
         return result;
     }
@@ -257,8 +382,8 @@ private:
     void closeChain(uint64_t any, uint64_t ownId, const Candidate &closing)
     {
         m_closed[m_first[rootCompressing(any)]] = true;
-        m_used[ownId] = true;
-        m_used[closing.isEnd ? m_n + closing.path : closing.path] = true;
+        markUsed(ownId);
+        markUsed(closing.isEnd ? m_n + closing.path : closing.path);
     }
 
     // Extends i's chain at its exit (forward) or its entry (backward) until
@@ -269,7 +394,7 @@ private:
             const uint64_t r = rootCompressing(i);
             const uint64_t own = forward ? m_last[r] : m_first[r];
             const uint64_t ownId = forward ? exitId(own) : entryId(own);
-            const SearchResult found = scan(pointOf(ownId), ownId, own, forward);
+            const SearchResult found = scan(pointOf(ownId), own, forward);
             if (found.best.path == kNone) {
                 if (found.closing.path != kNone)
                     closeChain(own, ownId, found.closing);
@@ -283,8 +408,8 @@ private:
                 link(own, b);
             else
                 link(b, own);
-            m_used[ownId] = true;
-            m_used[forward ? entryId(b) : exitId(b)] = true;
+            markUsed(ownId);
+            markUsed(forward ? entryId(b) : exitId(b));
         }
     }
 
@@ -294,7 +419,7 @@ private:
     const float m_tolerance;
     const float m_tol2;
     const float m_tieWindow;
-    std::unique_ptr<BoxTreeNode> m_tree;
+    std::optional<JoinEndIndex> m_index;
     std::vector<uint64_t> m_next;
     std::vector<uint64_t> m_prev;
     std::vector<bool> m_reversed;
@@ -307,7 +432,10 @@ private:
     std::vector<uint64_t> m_last;
     std::vector<float> m_chordSum;
     std::vector<bool> m_chordKnown;
-    std::vector<uint64_t> m_ids;
+    std::vector<double> m_lengthSum;  // of the chain's chords, unrounded
+    std::vector<uint32_t> m_found;
+    std::vector<NearStack> m_near;
+    std::vector<Cursor> m_cursors;
 };
 
 }  // namespace
@@ -386,7 +514,7 @@ void connectNearbyEnds(std::vector<WorkingPath> &paths, const ConnectEndsParams 
     if (paths.size() < 2 || !(params.tolerance > 0.0f))
         return;
     Joiner joiner(paths, params);
-    if (!joiner.buildTree())
+    if (!joiner.buildIndex())
         return;
     joiner.joinAll();
     std::vector<WorkingPath> joined = joiner.emit();

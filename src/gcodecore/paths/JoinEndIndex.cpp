@@ -1,0 +1,224 @@
+#include "gcodecore/paths/JoinEndIndex.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <tuple>
+
+namespace rvsvgcore {
+
+namespace {
+
+struct Placed
+{
+    int32_t cx = 0;
+    int32_t cy = 0;
+    bool isEnd = false;
+    float x = 0.0f;
+    float y = 0.0f;
+    uint64_t id = 0;
+
+    auto key() const { return std::tie(cx, cy, isEnd, x, y, id); }
+};
+
+bool finite(const std::array<float, 2> &p)
+{
+    return std::isfinite(p[0]) && std::isfinite(p[1]);
+}
+
+bool boxesApart(const std::array<float, 2> &q, const std::array<float, 2> &p, float tolerance)
+{
+    // The same float boxes the joining rules speak of: point ± tolerance.
+    return q[0] - tolerance > p[0] + tolerance || p[0] - tolerance > q[0] + tolerance
+        || q[1] - tolerance > p[1] + tolerance || p[1] - tolerance > q[1] + tolerance;
+}
+
+}  // namespace
+
+JoinEndIndex::JoinEndIndex(
+    const std::vector<WorkingPath> &paths, float tolerance, const std::vector<float> &chord)
+    : m_tolerance(tolerance)
+{
+    const uint64_t n = paths.size();
+    m_stackOf.assign(2 * n, kNoStack);
+    m_positionOf.assign(2 * n, 0);
+    double largest = 0.0;
+    for (const WorkingPath &path : paths) {
+        if (path.closed)
+            continue;
+        for (const auto *p : {&path.start, &path.end}) {
+            if (finite(*p))
+                largest = std::max({largest, std::fabs(double((*p)[0])), std::fabs(double((*p)[1]))});
+        }
+    }
+    // Cells at least two tolerances wide, and wide enough that float rounding
+    // of far-out coordinates never spans more than a fraction of one.
+    m_cellSize = std::max({2.0 * double(tolerance), largest * 0x1p-20, 0x1p-100});
+    m_slack = (largest + double(tolerance)) * 0x1p-22;
+
+    std::vector<Placed> placed;
+    placed.reserve(2 * n);
+    for (uint64_t i = 0; i < n; ++i) {
+        if (paths[i].closed)
+            continue;
+        for (const bool isEnd : {false, true}) {
+            const auto &p = isEnd ? paths[i].end : paths[i].start;
+            if (!finite(p))
+                continue;  // never within reach of anything
+            placed.push_back({cellOf(p[0]), cellOf(p[1]), isEnd, p[0], p[1], isEnd ? n + i : i});
+        }
+    }
+    std::sort(
+        placed.begin(), placed.end(), [](const Placed &a, const Placed &b) { return a.key() < b.key(); });
+
+    m_members.reserve(placed.size());
+    m_stacks.reserve(placed.size());  // at most one stack per end; spares a copy per doubling
+    std::vector<std::pair<int32_t, int32_t>> cellKeys;
+    std::vector<uint32_t> cellFirst;
+    for (std::size_t k = 0; k < placed.size(); ++k) {
+        const Placed &e = placed[k];
+        const bool newCell = k == 0 || e.cx != placed[k - 1].cx || e.cy != placed[k - 1].cy;
+        const bool newStack
+            = newCell || e.isEnd != placed[k - 1].isEnd || e.x != placed[k - 1].x || e.y != placed[k - 1].y;
+        if (newCell) {
+            cellKeys.emplace_back(e.cx, e.cy);
+            cellFirst.push_back(static_cast<uint32_t>(m_stacks.size()));
+        }
+        if (newStack) {
+            EndStack stack;
+            stack.point = {e.x, e.y};
+            stack.isEnd = e.isEnd;
+            stack.begin = stack.end = static_cast<uint32_t>(m_members.size());
+            m_stacks.push_back(stack);
+        }
+        EndStack &stack = m_stacks.back();
+        m_stackOf[e.id] = static_cast<uint32_t>(m_stacks.size() - 1);
+        m_positionOf[e.id] = static_cast<uint32_t>(m_members.size());
+        m_members.push_back(e.id);
+        stack.end = static_cast<uint32_t>(m_members.size());
+        addBound(stack, e.id, double(chord[e.id % n]));
+    }
+    m_nextFree.resize(m_members.size() + 1);
+    for (uint32_t k = 0; k < m_nextFree.size(); ++k)
+        m_nextFree[k] = k;
+
+    m_cells.resize(std::bit_ceil(std::max<std::size_t>(2 * cellKeys.size(), 16)));
+    for (std::size_t c = 0; c < cellKeys.size(); ++c) {
+        CellSlot &slot = m_cells[slotOf(cellKeys[c].first, cellKeys[c].second)];
+        slot = {cellKeys[c].first, cellKeys[c].second, cellFirst[c],
+            c + 1 < cellKeys.size() ? cellFirst[c + 1] : static_cast<uint32_t>(m_stacks.size())};
+    }
+}
+
+void JoinEndIndex::addBound(EndStack &stack, uint64_t id, double bound) const
+{
+    std::size_t empty = 3, smallest = 0;
+    for (std::size_t k = 0; k < 3; ++k) {
+        if (stack.boundId[k] == id) {
+            stack.bound[k] = std::max(stack.bound[k], bound);
+            return;
+        }
+        if (stack.boundId[k] != kNoEnd && !isFree(stack.boundId[k]))
+            stack.boundId[k] = kNoEnd;  // used: no longer a candidate
+        if (stack.boundId[k] == kNoEnd)
+            empty = k;
+        else if (stack.bound[k] < stack.bound[smallest] || stack.boundId[smallest] == kNoEnd)
+            smallest = k;
+    }
+    if (empty == 3) {
+        if (!(bound > stack.bound[smallest])) {
+            stack.rest = std::max(stack.rest, bound);
+            return;
+        }
+        stack.rest = std::max(stack.rest, stack.bound[smallest]);
+        empty = smallest;
+    }
+    stack.boundId[empty] = id;
+    stack.bound[empty] = bound;
+}
+
+int32_t JoinEndIndex::cellOf(double v) const
+{
+    const double c = std::floor(v / m_cellSize);
+    return static_cast<int32_t>(std::clamp(c, -1073741824.0, 1073741824.0));
+}
+
+std::size_t JoinEndIndex::slotOf(int32_t cx, int32_t cy) const
+{
+    // splitmix64's finaliser: neighbouring cells land far apart.
+    uint64_t h = (uint64_t(uint32_t(cx)) << 32) | uint32_t(cy);
+    h = (h ^ (h >> 30)) * 0xBF58476D1CE4E5B9ull;
+    h = (h ^ (h >> 27)) * 0x94D049BB133111EBull;
+    h ^= h >> 31;
+    const std::size_t mask = m_cells.size() - 1;
+    std::size_t slot = static_cast<std::size_t>(h) & mask;
+    while (m_cells[slot].first != m_cells[slot].last && (m_cells[slot].cx != cx || m_cells[slot].cy != cy))
+        slot = (slot + 1) & mask;
+    return slot;
+}
+
+const JoinEndIndex::CellSlot *JoinEndIndex::findCell(int32_t cx, int32_t cy) const
+{
+    const CellSlot &slot = m_cells[slotOf(cx, cy)];
+    return slot.first == slot.last ? nullptr : &slot;
+}
+
+void JoinEndIndex::stacksAround(
+    const std::array<float, 2> &p, bool starts, bool ends, std::vector<uint32_t> &found) const
+{
+    if (m_stacks.empty() || !finite(p))
+        return;
+    // A stack's box reaches this one when its point lies within two
+    // tolerances of p, give or take the rounding of the float boxes.
+    const double reach = 2.0 * double(m_tolerance) + m_slack;
+    const int32_t x0 = cellOf(double(p[0]) - reach), x1 = cellOf(double(p[0]) + reach);
+    const int32_t y0 = cellOf(double(p[1]) - reach), y1 = cellOf(double(p[1]) + reach);
+    for (int32_t cy = y0; cy <= y1; ++cy) {
+        for (int32_t cx = x0; cx <= x1; ++cx) {
+            const CellSlot *cell = findCell(cx, cy);
+            if (cell == nullptr)
+                continue;
+            for (uint32_t s = cell->first; s < cell->last; ++s) {
+                const EndStack &stack = m_stacks[s];
+                if ((stack.isEnd ? ends : starts) && !boxesApart(stack.point, p, m_tolerance))
+                    found.push_back(s);
+            }
+        }
+    }
+}
+
+uint32_t JoinEndIndex::firstFree(uint32_t position)
+{
+    uint32_t root = position;
+    while (m_nextFree[root] != root)
+        root = m_nextFree[root];
+    while (m_nextFree[position] != root) {
+        const uint32_t next = m_nextFree[position];
+        m_nextFree[position] = root;
+        position = next;
+    }
+    return root;
+}
+
+uint32_t JoinEndIndex::firstFreeAbove(const EndStack &stack, uint64_t id)
+{
+    const auto from = std::upper_bound(m_members.begin() + stack.begin, m_members.begin() + stack.end, id);
+    return firstFree(static_cast<uint32_t>(from - m_members.begin()));
+}
+
+void JoinEndIndex::remove(uint64_t id)
+{
+    if (m_stackOf[id] == kNoStack)
+        return;
+    const uint32_t position = m_positionOf[id];
+    m_nextFree[position] = position + 1;
+    m_stackOf[id] = kNoStack;
+}
+
+void JoinEndIndex::raiseBound(uint64_t id, double bound)
+{
+    if (m_stackOf[id] != kNoStack)
+        addBound(m_stacks[m_stackOf[id]], id, bound);
+}
+
+}  // namespace rvsvgcore

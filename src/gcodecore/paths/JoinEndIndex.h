@@ -1,0 +1,89 @@
+#pragma once
+
+// The free path ends that joining searches, bucketed on a uniform grid whose
+// cells are at least two tolerances wide, so the index grows linearly with the
+// ends however they crowd. Ends at exactly the same point and of the same kind
+// (start or end) form one stack, kept in ascending id order; an end leaves its
+// stack once it is used. Each stack carries a bound on the chord sums of its
+// members' chains, which lets a search pass over a stack of copies that cannot
+// beat the candidate it already has.
+
+#include "gcodecore/paths/ExtractionResult.h"
+
+#include <array>
+#include <cstdint>
+#include <limits>
+#include <vector>
+
+namespace rvsvgcore {
+
+inline constexpr uint64_t kNoEnd = std::numeric_limits<uint64_t>::max();
+
+struct EndStack
+{
+    std::array<float, 2> point {};
+    bool isEnd = false;
+    uint32_t begin = 0;  // members [begin, end) of the index
+    uint32_t end = 0;
+    // Chord sum bounds of up to three members' chains (kNoEnd: an empty
+    // slot); the chain of any other free member has a chord sum of at most
+    // `rest`. Used members leave the slots without raising `rest`, so a search
+    // can look past its own chain's two free ends.
+    std::array<double, 3> bound {};
+    std::array<uint64_t, 3> boundId {kNoEnd, kNoEnd, kNoEnd};
+    double rest = 0.0;
+};
+
+class JoinEndIndex
+{
+public:
+    static constexpr uint32_t kNoStack = std::numeric_limits<uint32_t>::max();
+
+    // Indexes both ends of every path that is not closed and whose end lies at
+    // finite coordinates; `chord` gives the starting chord sum bound per path.
+    JoinEndIndex(const std::vector<WorkingPath> &paths, float tolerance, const std::vector<float> &chord);
+
+    bool isFree(uint64_t id) const { return m_stackOf[id] != kNoStack; }
+
+    // Appends the stacks of the wanted kinds whose boxes (point ± tolerance)
+    // overlap the box p ± tolerance; touching counts.
+    void stacksAround(
+        const std::array<float, 2> &p, bool starts, bool ends, std::vector<uint32_t> &found) const;
+
+    const EndStack &stack(uint32_t s) const { return m_stacks[s]; }
+    uint64_t member(uint32_t position) const { return m_members[position]; }
+    // The first position at or after `position` whose end is still free.
+    uint32_t firstFree(uint32_t position);
+    // The first free position of the stack whose id is above `id`.
+    uint32_t firstFreeAbove(const EndStack &stack, uint64_t id);
+
+    void remove(uint64_t id);
+    // The chain now holding end `id` has a chord sum of at most `bound`.
+    void raiseBound(uint64_t id, double bound);
+
+private:
+    struct CellSlot
+    {
+        int32_t cx = 0;
+        int32_t cy = 0;
+        uint32_t first = 0;  // stacks [first, last); empty slot when equal
+        uint32_t last = 0;
+    };
+
+    void addBound(EndStack &stack, uint64_t id, double bound) const;
+    int32_t cellOf(double v) const;
+    std::size_t slotOf(int32_t cx, int32_t cy) const;
+    const CellSlot *findCell(int32_t cx, int32_t cy) const;
+
+    float m_tolerance = 0.0f;
+    double m_cellSize = 1.0;
+    double m_slack = 0.0;  // float rounding of the boxes, in coordinate units
+    std::vector<EndStack> m_stacks;  // grouped by cell
+    std::vector<uint64_t> m_members;
+    std::vector<uint32_t> m_nextFree;  // per position, plus one past the end
+    std::vector<uint32_t> m_stackOf;  // per end id
+    std::vector<uint32_t> m_positionOf;  // per end id
+    std::vector<CellSlot> m_cells;  // open addressing, size a power of two
+};
+
+}  // namespace rvsvgcore
