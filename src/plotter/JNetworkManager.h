@@ -86,6 +86,9 @@ public:
     // Ends the USB link: the channel closes and the machine state is unknown.
     void usbChannelClosed();
     bool isUsbLinkOpen() const { return m_serialOpen; }
+    // The one writer of USB command lines outside the command queue. While
+    // the plotter is busy only single real-time characters pass.
+    bool sendUsbCommand(const QString &command, int commandType);
 
     // The receive path.
     void onUsbDataReceived(const QByteArray &data);
@@ -132,6 +135,7 @@ Q_SIGNALS:
     void plotSucceeded(QString fileName);
     void canStartPlotChanged();
     void canRefreshChanged();
+    void busyGateDroppedCommand(int commandType, QString machineStat);
     void connectionErrorChanged();
     void connectionErrorOccurred(
         int code, QString displayCode, QString summary, QString detail, QString transport, bool toastWorthy);
@@ -144,6 +148,7 @@ private:
     void handleBootBanner(const QByteArray &line, Transport transport);
     void requestStatusReport(Transport transport);
     void writeReportInterval(bool busy);
+    bool sendBypassingGate(const QString &command, int commandType);
     void clearPauseInstruction();
     void onIdleCardCheck();
     void clearErrorOfTransport(const QString &transport);

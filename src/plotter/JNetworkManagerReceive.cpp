@@ -161,11 +161,8 @@ void JNetworkManager::sendReportIntervalAndQuery()
 {
     if (!m_serialOpen)
         return;
-    const bool bypass = m_sendGateBypass;
-    m_sendGateBypass = true;
-    m_usbChannel.writeBinary(QByteArrayLiteral("$Report/Interval=250\n"));
-    m_usbChannel.writeBinary(QByteArrayLiteral("?\n"));
-    m_sendGateBypass = bypass;
+    sendBypassingGate(QStringLiteral("$Report/Interval=250\n"), 10);
+    sendBypassingGate(QStringLiteral("?\n"), 0);
 }
 
 void JNetworkManager::handleStatusFrame(const QByteArray &line, Transport transport)
@@ -279,12 +276,8 @@ void JNetworkManager::writeReportInterval(bool busy)
 {
     if (!m_serialOpen)
         return;
-    const QByteArray line = QByteArrayLiteral("$Report/Interval=") + (busy ? "2000" : "250") + '\n';
     // The busy gate would drop this very switch; let it through.
-    const bool bypass = m_sendGateBypass;
-    m_sendGateBypass = true;
-    m_usbChannel.writeBinary(line);
-    m_sendGateBypass = bypass;
+    sendBypassingGate(QStringLiteral("$Report/Interval=%1\n").arg(busy ? 2000 : 250), 10);
 }
 
 void JNetworkManager::clearPauseInstruction()
