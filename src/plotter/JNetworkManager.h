@@ -76,6 +76,8 @@ public:
     static QString machineStateDisplayText(rvsvg::MachineState state);
     static rvsvg::MachineState parseMachineState(const QString &text);
     static QString transportText(Transport transport);
+    // The kind of a card file for traces: a known G-code or text suffix, else "other".
+    static QString sdFileTypeTag(const QString &path);
 
     // The USB link.
     JUSBChannel &usbChannel() { return m_usbChannel; }

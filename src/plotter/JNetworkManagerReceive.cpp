@@ -19,14 +19,19 @@ QString fileId(const QString &name)
         QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha256).toHex().left(12));
 }
 
-QString fileExtension(const QString &name)
-{
-    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
-    const qsizetype slash = name.lastIndexOf(QLatin1Char('/'));
-    return dot > slash ? name.mid(dot + 1).toLower() : QString();
-}
-
 }  // namespace
+
+QString JNetworkManager::sdFileTypeTag(const QString &path)
+{
+    // Traces name the kind of file, never the file: an unusual suffix could
+    // itself identify it.
+    static const QStringList known = {QStringLiteral("gcode"), QStringLiteral("nc"), QStringLiteral("gc"),
+        QStringLiteral("ngc"), QStringLiteral("txt"), QStringLiteral("svg")};
+    const QString name = path.section(QLatin1Char('/'), -1);
+    const qsizetype dot = name.lastIndexOf(QLatin1Char('.'));
+    const QString suffix = dot >= 0 ? name.mid(dot + 1).toLower() : QString();
+    return known.contains(suffix) ? suffix : QStringLiteral("other");
+}
 
 void JNetworkManager::onUsbDataReceived(const QByteArray &data)
 {
@@ -312,11 +317,11 @@ void JNetworkManager::setCurrentSdFile(const QString &rawName)
 
     if (old.isEmpty() && !name.isEmpty()) {
         trace(QStringLiteral("Job"), QStringLiteral("plotStarted"),
-            {{QStringLiteral("fileId"), fileId(name)}, {QStringLiteral("ext"), fileExtension(name)}});
+            {{QStringLiteral("fileId"), fileId(name)}, {QStringLiteral("ext"), sdFileTypeTag(name)}});
         Q_EMIT plotStarted(name);
     } else if (!old.isEmpty() && name.isEmpty()) {
         trace(QStringLiteral("Job"), QStringLiteral("plotEnded"),
-            {{QStringLiteral("fileId"), fileId(old)}, {QStringLiteral("ext"), fileExtension(old)}});
+            {{QStringLiteral("fileId"), fileId(old)}, {QStringLiteral("ext"), sdFileTypeTag(old)}});
         Q_EMIT plotEnded(old);
         clearPauseInstruction();
     }

@@ -205,3 +205,14 @@ TEST_F(JNetworkManagerReceive, ClosingTheLinkLeavesTheStateUnknown)
     EXPECT_EQ(manager.machineStat(), "Unknown");
     EXPECT_EQ(serial.size(), 1);
 }
+
+TEST(JNetworkManagerNames, StatesAndFileKinds)
+{
+    EXPECT_EQ(JNetworkManager::parseMachineState(QStringLiteral("Hold:1")), MachineState::Hold);
+    EXPECT_EQ(JNetworkManager::parseMachineState(QStringLiteral("Sleep")), MachineState::Unknown);
+    EXPECT_EQ(JNetworkManager::machineStateDisplayText(MachineState::Home), "Homing");
+    EXPECT_EQ(JNetworkManager::machineStateDisplayText(MachineState::Door), "Door");
+    EXPECT_EQ(JNetworkManager::sdFileTypeTag(QStringLiteral("jobs/A.NGC")), "ngc");
+    EXPECT_EQ(JNetworkManager::sdFileTypeTag(QStringLiteral("backup.tar.gz")), "other");
+    EXPECT_EQ(JNetworkManager::sdFileTypeTag(QStringLiteral("v1.2/README")), "other");
+}
