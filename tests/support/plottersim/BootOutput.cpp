@@ -64,7 +64,7 @@ StatusStream::StatusStream(SerialSim &sim, int intervalMs, QObject *parent)
     : QObject(parent)
 {
     m_timer.setInterval(intervalMs);
-    connect(&m_timer, &QTimer::timeout, &sim, [&sim] { sim.send("<Idle|MPos:0.000,0.000,0.000|FS:0,0>\n"); });
+    connect(&m_timer, &QTimer::timeout, &sim, [&sim] { sim.send(sim.status().frame() + sim.lineEnding()); });
 }
 
 }  // namespace rv::plottersim

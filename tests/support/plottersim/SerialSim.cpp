@@ -36,9 +36,20 @@ SerialReply late(int delayMs, const QByteArray &bytes)
     return {SerialStep {bytes, delayMs}};
 }
 
+QByteArray SimStatus::frame() const
+{
+    QByteArray frame = "<" + state + "|MPos:0.000,0.000,0.000|FS:0,0";
+    if (sdPercent)
+        frame += "|SD:" + *sdPercent + "," + sdFile;
+    if (!pins.isEmpty())
+        frame += "|Pn:" + pins;
+    return frame + ">";
+}
+
 SerialSim::SerialSim(QObject *parent)
     : QObject(parent)
 {
+    connect(&m_reportTimer, &QTimer::timeout, this, [this] { send(m_status.frame() + m_lineEnding); });
     connect(&m_port, &QSerialPort::readyRead, this, &SerialSim::onReadyRead);
 }
 
@@ -54,6 +65,7 @@ bool SerialSim::open(const QString &device)
 
 void SerialSim::close()
 {
+    m_reportTimer.stop();
     m_port.close();
 }
 
@@ -129,7 +141,7 @@ void SerialSim::answer(const QByteArray &line)
     play(scripted ? *scripted : builtInAnswer(text));
 }
 
-SerialReply SerialSim::builtInAnswer(const QByteArray &text) const
+SerialReply SerialSim::builtInAnswer(const QByteArray &text)
 {
     if (text == QByteArray(1, kSoftReset))
         return {};
@@ -138,7 +150,18 @@ SerialReply SerialSim::builtInAnswer(const QByteArray &text) const
         return lines({"[VER:3.7" + name + ":]", "ok"}, m_lineEnding);
     }
     if (text == "?")
-        return lines({"<Idle|MPos:0.000,0.000,0.000|FS:0,0>"}, m_lineEnding);
+        return lines({m_status.frame()}, m_lineEnding);
+    static const QByteArray kReportInterval = "$Report/Interval=";
+    if (text.startsWith(kReportInterval)) {
+        bool ok = false;
+        const int interval = text.mid(kReportInterval.size()).toInt(&ok);
+        if (!ok || interval < 0)
+            return lines({"error:3"}, m_lineEnding);
+        m_reportTimer.stop();
+        if (interval > 0)
+            m_reportTimer.start(interval);
+        return lines({"ok"}, m_lineEnding);
+    }
     return lines({"ok"}, m_lineEnding);
 }
 

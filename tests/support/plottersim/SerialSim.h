@@ -5,6 +5,7 @@
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
+#include <QTimer>
 
 #include <functional>
 #include <optional>
@@ -29,12 +30,26 @@ SerialReply split(const QByteArray &bytes, const QList<int> &offsets, int gapMs)
 // The bytes after delayMs.
 SerialReply late(int delayMs, const QByteArray &bytes);
 
+// What the simulated controller's status frames say: the state text ("Idle",
+// "Run", "Hold:0", ...), the card job ("|SD:<percent>,<file>") when a file
+// runs, and the input pins ("|Pn:<letters>") when any is active.
+struct SimStatus
+{
+    QByteArray state = "Idle";
+    std::optional<QByteArray> sdPercent;
+    QByteArray sdFile;
+    QByteArray pins;
+
+    QByteArray frame() const;
+};
+
 // The plotter's controller on end B of a PtyPair, at 115200 8N1. Reads lines
 // ended by LF or CRLF (the soft-reset byte 0x18 counts as a line of its own,
 // as the controller acts on it at once) and answers each: a scripted reply
 // when a rule matches the line (without its ending), else the built-in one:
 //   "$I" -> a "[VER:" line naming the firmware (when set), then "ok"
-//   "?"  -> "<Idle|MPos:0.000,0.000,0.000|FS:0,0>"
+//   "?"  -> the status frame (status())
+//   "$Report/Interval=N" -> "ok", then the status frame every N ms (0 stops)
 //   0x18 -> nothing
 //   anything else -> "ok"
 class SerialSim : public QObject
@@ -56,6 +71,11 @@ public:
     ReplyScript<SerialReply> &script() { return m_script; }
     // Writes unsolicited bytes now.
     void send(const QByteArray &bytes);
+
+    void setStatus(const SimStatus &status) { m_status = status; }
+    const SimStatus &status() const { return m_status; }
+    // The automatic report interval last asked for; 0 when off.
+    int reportIntervalMs() const { return m_reportTimer.isActive() ? m_reportTimer.interval() : 0; }
 
     // Every line received (with its ending), timed.
     const ReceivedLog &log() const { return m_log; }
@@ -81,9 +101,11 @@ private:
     bool takeStatusQuery();
     void answer(const QByteArray &line);
     void play(const SerialReply &reply);
-    SerialReply builtInAnswer(const QByteArray &text) const;
+    SerialReply builtInAnswer(const QByteArray &text);
 
     QSerialPort m_port;
+    QTimer m_reportTimer;
+    SimStatus m_status;
     QByteArray m_pending;
     std::optional<QString> m_firmwareName = QStringLiteral("Tovera Firmware v2.11.5");
     QByteArray m_lineEnding = "\n";

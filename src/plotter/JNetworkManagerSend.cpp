@@ -1,0 +1,57 @@
+#include <utility>
+
+#include "plotter/ConnectionError.h"
+#include "plotter/JNetworkManager.h"
+
+namespace {
+
+// The controller acts on these bytes at once, even in the middle of a job.
+bool isRealTimeCommand(QByteArray line)
+{
+    if (line.endsWith("\r\n"))
+        line.chop(2);
+    else if (line.endsWith('\n'))
+        line.chop(1);
+    if (line.size() != 1)
+        return false;
+    const char c = line.at(0);
+    return c == '?' || c == '!' || c == '~' || c == 0x18;
+}
+
+}  // namespace
+
+bool JNetworkManager::sendUsbCommand(const QString &command, int commandType)
+{
+    const QByteArray line = command.toUtf8();
+    if (m_sendGateBypass) {
+        if (m_serialOpen)
+            m_usbChannel.write(command);
+        return true;
+    }
+    if (plotterBusy() && !isRealTimeCommand(line)) {
+        const QString state = machineStat();
+        Q_EMIT busyGateDroppedCommand(commandType, state);
+        reportConnectionError(int(rvsvg::ConnectionError::Code::UsbCommandDropped),
+            QStringLiteral("commandType=%1 machineStat=%2").arg(commandType).arg(state),
+            QStringLiteral("usb"));
+        return false;
+    }
+    if (!m_serialOpen)
+        return false;
+    const int written = m_usbChannel.write(command);
+    m_usbChannel.flush();
+    if (written == line.size())
+        return true;
+    reportConnectionError(int(rvsvg::ConnectionError::Code::UsbSerialError),
+        QStringLiteral("write returned %1, expected %2 bytes").arg(written).arg(line.size()),
+        QStringLiteral("usb"));
+    return false;
+}
+
+bool JNetworkManager::sendBypassingGate(const QString &command, int commandType)
+{
+    const bool bypass = std::exchange(m_sendGateBypass, true);
+    const bool sent = sendUsbCommand(command, commandType);
+    m_sendGateBypass = bypass;
+    return sent;
+}

@@ -1,0 +1,45 @@
+#include "LinkManagerFixture.h"
+
+using rv::plottersim::SimStatus;
+
+using JNetworkManagerSend = LinkManagerFixture;
+
+TEST_F(JNetworkManagerSend, BusyPlotterTakesOnlyRealTimeCharacters)
+{
+    SimStatus running;
+    running.state = "Run";
+    frame(running);
+    QSignalSpy dropped(&manager, &JNetworkManager::busyGateDroppedCommand);
+    QSignalSpy occurred(&manager, &JNetworkManager::connectionErrorOccurred);
+
+    EXPECT_TRUE(manager.sendUsbCommand(QStringLiteral("?\n"), 0));
+    EXPECT_TRUE(manager.sendUsbCommand(QStringLiteral("!\r\n"), 4));
+    EXPECT_FALSE(manager.sendUsbCommand(QStringLiteral("$h\n"), 3));
+
+    ASSERT_EQ(dropped.size(), 1);
+    EXPECT_EQ(dropped.at(0).at(0).toInt(), 3);
+    EXPECT_EQ(dropped.at(0).at(1).toString(), "Plotting");
+    ASSERT_EQ(occurred.size(), 1);
+    EXPECT_EQ(occurred.at(0).at(0).toInt(), 307);
+    EXPECT_EQ(occurred.at(0).at(3).toString(), "commandType=3 machineStat=Plotting");
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return simLines().contains("!\r\n"); }, 2000));
+    EXPECT_FALSE(simLines().contains("$h\n"));
+    EXPECT_TRUE(simLines().contains("?\n"));
+}
+
+TEST_F(JNetworkManagerSend, WriteOnALostPortIsASerialError)
+{
+    QSignalSpy occurred(&manager, &JNetworkManager::connectionErrorOccurred);
+    // The port is gone before the link has noticed.
+    manager.usbChannel().close();
+    EXPECT_FALSE(manager.sendUsbCommand(QStringLiteral("$H\n"), 3));
+    ASSERT_EQ(occurred.size(), 1);
+    EXPECT_EQ(occurred.at(0).at(0).toInt(), 303);
+    EXPECT_EQ(occurred.at(0).at(3).toString(), "write returned -1, expected 3 bytes");
+
+    // Once the link knows, nothing is written and nothing is reported.
+    manager.usbChannelClosed();
+    EXPECT_FALSE(manager.sendUsbCommand(QStringLiteral("$H\n"), 3));
+    EXPECT_EQ(occurred.size(), 1);
+}

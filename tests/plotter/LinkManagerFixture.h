@@ -1,0 +1,94 @@
+#pragma once
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "app/LogRedaction.h"
+#include "app/RvSupportStore.h"
+#include "app/TraceRecorder.h"
+#include "plotter/ILinkDiagnostics.h"
+#include "plotter/JNetworkManager.h"
+#include "plottersim/PtyPair.h"
+#include "plottersim/SerialSim.h"
+#include "settings/JSettings.h"
+
+// The application's diagnostics as the process entry hands them to the link,
+// with the support folder in a temporary directory.
+class TestLinkDiagnostics : public rvsvg::ILinkDiagnostics
+{
+public:
+    explicit TestLinkDiagnostics(QString root)
+        : m_root(std::move(root))
+    { }
+    QString redact(const QString &text) const override { return rv::redactLogText(text); }
+    QString supportRoot() const override { return m_root; }
+    QString anomalyReportPath(const QString &root, const QString &tag) const override
+    {
+        return rv::RvSupportStore::anomalyReportPath(root, tag);
+    }
+    bool isTracing() const override { return rv::TraceRecorder::current() != nullptr; }
+    void trace(const QString &category, const QString &event, const QVariantMap &fields) override
+    {
+        if (rv::TraceRecorder *recorder = rv::TraceRecorder::current()) {
+            const auto kind
+                = category == QLatin1String("Job") ? rv::TraceCategory::Job : rv::TraceCategory::Transport;
+            recorder->record(kind, event.toUtf8().constData(), fields);
+        }
+    }
+    QString recentTraceText(int count) const override
+    {
+        rv::TraceRecorder *recorder = rv::TraceRecorder::current();
+        return recorder ? recorder->recentEventsText(count) : QString();
+    }
+
+private:
+    QString m_root;
+};
+
+// The link manager with its USB channel open on end A of a pty pair and the
+// simulated controller on end B; showControl on; a fake clock for plot times
+// and error windows.
+class LinkManagerFixture : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(supportDir.isValid());
+        settings.setShowControl(true);
+        manager.setSettings(&settings);
+        manager.setDiagnostics(&diagnostics);
+        manager.setClock([this] { return clockMs; });
+        ASSERT_TRUE(pty.start());
+        ASSERT_TRUE(sim.open(pty.endB()));
+        ASSERT_TRUE(manager.usbChannel().open(QStringLiteral("SIM-0001"), pty.endA()));
+        manager.usbChannelOpened();
+    }
+
+    // Sends one frame and waits until the manager has read it.
+    void frame(const rv::plottersim::SimStatus &status)
+    {
+        sim.setStatus(status);
+        QSignalSpy fresh(&manager, &JNetworkManager::freshStatusReportReceived);
+        sim.send(status.frame() + "\r\n");
+        ASSERT_TRUE(fresh.wait(2000)) << status.frame().constData();
+    }
+
+    QList<QByteArray> simLines() const
+    {
+        QList<QByteArray> lines;
+        for (const QByteArray &line : sim.log().data())
+            lines.append(line);
+        return lines;
+    }
+
+    QTemporaryDir supportDir;
+    TestLinkDiagnostics diagnostics {supportDir.path() + QStringLiteral("/support")};
+    JSettings settings;
+    qint64 clockMs = 1'000'000;
+    rv::plottersim::PtyPair pty;
+    rv::plottersim::SerialSim sim;
+    JNetworkManager manager;
+};
