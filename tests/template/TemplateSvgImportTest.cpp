@@ -347,3 +347,39 @@ TEST(ImportHelpers, ReferencesTextsAndLengths)
 }
 
 }  // namespace
+
+namespace {
+
+std::string backgroundOf(
+    const std::string &groupAttributes, const std::string &rest = "<defs><rect id='d'/></defs>")
+{
+    const ImportResult r = importText(kSvgOpen
+        + "width='210mm' height='297mm' viewBox='0 0 210 297' data-rv-template='1'>" + rest
+        + (groupAttributes.empty() ? ""
+                                   : "<g data-rv-background='1' " + groupAttributes + "><circle r='1'/></g>")
+        + "</svg>");
+    EXPECT_TRUE(r.ok) << r.error;
+    return r.model.background ? r.model.background->svgBytes : std::string();
+}
+
+TEST(TemplateSvgImport, TemplateBackgroundGroup)
+{
+    const std::string turned = backgroundOf("data-rv-bg-placement='0 2 -2 0 -5 5' "
+                                            "transform='matrix(0 1 -1 0 0 0) translate(5,5) scale(2)'");
+    EXPECT_NE(turned.find("<g transform=\"matrix(0 -0.5 0.5 0 -2.5 -2.5)\"><defs>"), std::string::npos)
+        << turned;
+    EXPECT_NE(backgroundOf("data-rv-bg-placement='2 0 0 2 5 5' transform='translate(5,5) scale(2)'")
+                  .find("<g transform=\"scale(0.5,0.5) translate(-5,-5)\">"),
+        std::string::npos);
+    EXPECT_NE(
+        backgroundOf("transform='scale(4)'").find("<g transform=\"scale(0.25,0.25) translate(-0,-0)\">"),
+        std::string::npos);
+    const std::string attrs = backgroundOf("data-rv-bg-width='10mm' data-rv-bg-attrs='width=99mm&amp;id=bg'");
+    EXPECT_EQ(attrs.rfind("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10mm\" id=\"bg\">", 0), 0u)
+        << attrs;
+    EXPECT_EQ(backgroundOf("", "<circle r='2'/>"),
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"210mm\" height=\"297mm\" viewBox=\"0 0 210 297\">"
+        "<g><circle r=\"2\"/></g></svg>");
+}
+
+}  // namespace
