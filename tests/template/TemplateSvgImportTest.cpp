@@ -300,7 +300,7 @@ TemplateModel generatedModel(int variant)
     SvgObject object = *makeObjectFromMarkup(scratch,
         "<svg xmlns='http://www.w3.org/2000/svg' viewBox='0 0 10 20' width='10' height='20'>"
         "<path d='M0 0 L10 20' stroke='red'/></svg>",
-        RectMm {50, 60, 10 + variant, 20});
+        RectMm {50, 60, 10.0 + variant, 20});
     object.id = "rv-obj-4";
     object.quarterTurns = variant % 4;
     object.onePenColor = "#123456";
@@ -380,6 +380,63 @@ TEST(TemplateSvgImport, TemplateBackgroundGroup)
     EXPECT_EQ(backgroundOf("", "<circle r='2'/>"),
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"210mm\" height=\"297mm\" viewBox=\"0 0 210 297\">"
         "<g><circle r=\"2\"/></g></svg>");
+}
+
+}  // namespace
+
+namespace {
+
+// An editor's drawing: point text, two-line text, flowed text in a frame,
+// text on a path, and a placed picture.
+const char *const kOrdinaryDrawing = R"svg(<?xml version="1.0"?>
+<svg xmlns="http://www.w3.org/2000/svg" xmlns:sodipodi="http://sodipodi.sourceforge.net/DTD/sodipodi-0.dtd"
+  xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" width="210mm" height="297mm" viewBox="0 0 210 297">
+  <sodipodi:namedview id="view"/>
+  <defs><rect id="frame" x="20" y="100" width="80" height="40"/><path id="curve" d="M0 0 L50 50"/></defs>
+  <g inkscape:label="Layer 1" inkscape:groupmode="layer" id="layer1">
+    <text xml:space="preserve" style="font-size:4.23333px;line-height:1.25;font-family:'EMS Tech', sans-serif"
+      x="20" y="30" id="point"><tspan sodipodi:role="line" x="20" y="30">Point text</tspan></text>
+    <text xml:space="preserve" style="font-size:4.23333px;line-height:1.25" x="20" y="50" id="lines"><tspan
+      sodipodi:role="line" x="20" y="50">First</tspan><tspan sodipodi:role="line" x="20" y="55.3">Second</tspan></text>
+    <text xml:space="preserve" style="shape-inside:url(#frame);font-size:6.35px" id="flowed"><tspan x="20"
+      y="106">Flowed words</tspan></text>
+    <path d="M 0 0 L 10 10" stroke="black"/>
+    <text id="onpath"><textPath href="#curve">on a path</textPath></text>
+  </g>
+  <g id="picture" transform="translate(100,200)">
+    <svg width="40mm" height="20mm" viewBox="0 0 40 20"><circle cx="10" cy="10" r="5"/></svg>
+  </g>
+</svg>)svg";
+
+TEST(TemplateSvgImport, OrdinaryDrawing)
+{
+    const ImportResult r = importText(kOrdinaryDrawing);
+    ASSERT_TRUE(r.ok) << r.error;
+    const TemplateModel &m = r.model;
+    ASSERT_EQ(m.boxes.size(), 3u);
+    EXPECT_EQ(m.boxes[0].id, "rv-tb-1");
+    EXPECT_EQ(m.boxes[2].id, "rv-tb-3");
+    EXPECT_EQ(m.boxes[0].paragraphs.at(0).spans.at(0).text, "Point text");
+    EXPECT_EQ(m.boxes[0].paragraphs[0].spans[0].fontFamily, "EMS Tech");
+    EXPECT_NEAR(m.boxes[0].paragraphs[0].spans[0].fontSizePt, 12, 1e-3);
+    ASSERT_EQ(m.boxes[1].paragraphs.size(), 2u);
+    EXPECT_EQ(m.boxes[1].paragraphs[1].spans.at(0).text, "Second");
+    EXPECT_NEAR(m.boxes[2].rect.x, 20, 1e-9);
+    EXPECT_NEAR(m.boxes[2].rect.w, 80, 1e-9);
+    EXPECT_EQ(m.boxes[2].paragraphs.at(0).spans.at(0).text, "Flowed words");
+
+    ASSERT_EQ(m.objects.size(), 1u);
+    EXPECT_NEAR(m.objects[0].rect.x, 100, 1e-9);
+    EXPECT_NEAR(m.objects[0].rect.y, 200, 1e-9);
+    EXPECT_NEAR(m.objects[0].rect.w, 40, 1e-9);
+    EXPECT_NEAR(m.objects[0].rect.h, 20, 1e-9);
+
+    ASSERT_TRUE(m.background);
+    EXPECT_EQ(
+        m.background->liftedIds, (std::vector<std::string> {"point", "lines", "flowed", "picture", "frame"}));
+    EXPECT_EQ(r.backgroundTextCount, 1);
+    EXPECT_NE(m.background->svgBytes.find("on a path"), std::string::npos);
+    EXPECT_EQ(m.background->svgBytes.find("Point text"), std::string::npos);
 }
 
 }  // namespace
