@@ -57,6 +57,12 @@ TEST(TemplateSvgImport, PageSizeAndMargins)
     EXPECT_NEAR(fromViewBox.model.page.widthMm, 25.4, 1e-12);
     EXPECT_NEAR(fromViewBox.model.page.heightMm, 12.7, 1e-12);
     EXPECT_NEAR(importText(kSvgOpen + "width='100%' viewBox='0 0 96 48'/>").model.page.widthMm, 25.4, 1e-12);
+    // A pixel-sized root read as points.
+    ImportOptions points;
+    points.rootSizeInPoints = true;
+    const std::string pixels = kSvgOpen + "width='72px' height='36px' viewBox='0 0 72 36'/>";
+    EXPECT_NEAR(importText(pixels, points).model.page.widthMm, 25.4, 1e-9);
+    EXPECT_NEAR(importText(pixels).model.page.widthMm, 72 * 25.4 / 96, 1e-9);
 
     struct Case
     {
