@@ -78,6 +78,17 @@ void addServiceSignatures(StrokeFont &font)
     }
 }
 
+// First text, one NUL, second text: "ab"+"c" and "a"+"bc" stay apart.
+std::string kerningKey(std::string_view first, std::string_view second)
+{
+    std::string key;
+    key.reserve(first.size() + 1 + second.size());
+    key.append(first);
+    key.push_back('\0');
+    key.append(second);
+    return key;
+}
+
 // A pair needs both of its two attributes and a number; anything else is
 // skipped.
 void readKerningPair(const Element &element, const char *firstAttribute, const char *secondAttribute,
@@ -185,16 +196,6 @@ int StrokeFont::variantCount(const std::string &text) const
 {
     const auto found = glyphs.find(text);
     return found == glyphs.end() ? 0 : static_cast<int>(found->second.size());
-}
-
-std::string kerningKey(std::string_view first, std::string_view second)
-{
-    std::string key;
-    key.reserve(first.size() + 1 + second.size());
-    key.append(first);
-    key.push_back('\0');
-    key.append(second);
-    return key;
 }
 
 void StrokeFont::buildKerningTable()

@@ -86,9 +86,6 @@ struct StrokeFont
     const Glyph *firstMultiByteGlyph(const std::string &text) const;
 };
 
-// The kerning table's key of a character pair.
-std::string kerningKey(std::string_view first, std::string_view second);
-
 // Empty when the file can't be read or parsed, has no font element, or yields
 // no glyph. Never throws.
 std::optional<StrokeFont> parseSvgFont(const std::string &path);
