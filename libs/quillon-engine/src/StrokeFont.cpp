@@ -4,6 +4,7 @@
 #include "text_engine/GlyphInk.h"
 #include "text_engine/NumberText.h"
 
+#include <algorithm>
 #include <exception>
 
 namespace text_engine {
@@ -77,6 +78,41 @@ void addServiceSignatures(StrokeFont &font)
     }
 }
 
+// First text, one NUL, second text: "ab"+"c" and "a"+"bc" stay apart.
+std::string kerningKey(std::string_view first, std::string_view second)
+{
+    std::string key;
+    key.reserve(first.size() + 1 + second.size());
+    key.append(first);
+    key.push_back('\0');
+    key.append(second);
+    return key;
+}
+
+// A pair needs both of its two attributes and a number; anything else is
+// skipped.
+void readKerningPair(const Element &element, const char *firstAttribute, const char *secondAttribute,
+    std::vector<KerningPair> &pairs)
+{
+    std::string first = element.get(firstAttribute);
+    std::string second = element.get(secondAttribute);
+    if (first.empty() || second.empty())
+        return;
+    const std::optional<double> k = tryParseDouble(element.get("k"));
+    if (!k)
+        return;
+    pairs.push_back({std::move(first), std::move(second), *k});
+}
+
+void readKerning(const Element &fontElement, StrokeFont &font)
+{
+    for (const Element &element : fontElement.children("hkern")) {
+        readKerningPair(element, "u1", "u2", font.hkernByText);
+        readKerningPair(element, "g1", "g2", font.hkernByName);
+    }
+    font.buildKerningTable();
+}
+
 std::optional<StrokeFont> readFont(const Document &document)
 {
     if (!document.root().is_valid())
@@ -137,6 +173,7 @@ std::optional<StrokeFont> readFont(const Document &document)
 
     if (font.glyphs.empty())
         return std::nullopt;
+    readKerning(fontElement, font);
     if (font.scriptalize)
         addServiceSignatures(font);
     return font;
@@ -159,6 +196,48 @@ int StrokeFont::variantCount(const std::string &text) const
 {
     const auto found = glyphs.find(text);
     return found == glyphs.end() ? 0 : static_cast<int>(found->second.size());
+}
+
+void StrokeFont::buildKerningTable()
+{
+    kerningMap.clear();
+    const double scale = unitsPerEm > 0.0 ? 1.0 / unitsPerEm : 1.0 / kFallbackDivisor;
+    for (const KerningPair &pair : hkernByText)
+        kerningMap[kerningKey(pair.first, pair.second)] = pair.k * scale;
+    for (const KerningPair &pair : hkernByName) {
+        const auto first = glyphsByName.find(pair.first);
+        const auto second = glyphsByName.find(pair.second);
+        if (first == glyphsByName.end() || second == glyphsByName.end())
+            continue;
+        if (first->second.unicode.empty() || second->second.unicode.empty())
+            continue;
+        kerningMap.try_emplace(kerningKey(first->second.unicode, second->second.unicode), pair.k * scale);
+    }
+}
+
+KerningLookup StrokeFont::kerning(std::string_view first, std::string_view second) const
+{
+    const auto found = kerningMap.find(kerningKey(first, second));
+    if (found == kerningMap.end())
+        return {};
+    return {&found->second, found->second};
+}
+
+std::vector<std::string> StrokeFont::multiByteKeys() const
+{
+    std::vector<std::string> keys;
+    for (const auto &[text, alternates] : glyphs) {
+        if (text.size() > 1)
+            keys.push_back(text);
+    }
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
+const Glyph *StrokeFont::firstMultiByteGlyph(const std::string &text) const
+{
+    const Glyph *first = glyph(text, 0);
+    return first && first->unicode.size() > 1 ? first : nullptr;
 }
 
 std::optional<StrokeFont> parseSvgFont(const std::string &path)

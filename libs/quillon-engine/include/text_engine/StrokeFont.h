@@ -5,6 +5,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -29,6 +30,14 @@ struct KerningPair
     std::string first;
     std::string second;
     double k = 0.0;
+};
+
+// A kerning table entry and its value in em; no entry and 0 for a pair the
+// font doesn't kern.
+struct KerningLookup
+{
+    const double *entry = nullptr;
+    double value = 0.0;
 };
 
 struct StrokeFont
@@ -58,12 +67,23 @@ struct StrokeFont
     // keyed by first text + NUL + second text, for the layout's kerning.
     std::vector<KerningPair> hkernByText;
     std::vector<KerningPair> hkernByName;
-    std::unordered_map<std::string, double> kerning;
+    std::unordered_map<std::string, double> kerningMap;
 
     // The alternate at `index`, the first one when the index is negative or
     // past the end; null when the font has no glyph for the text.
     const Glyph *glyph(const std::string &text, int index) const;
     int variantCount(const std::string &text) const;
+
+    // Refills `kerningMap` from the hkern pairs: k / unitsPerEm (k / 1000 when
+    // that is not positive); a later pair by text overwrites an earlier one,
+    // and a pair by text wins over a pair by glyph names.
+    void buildKerningTable();
+    KerningLookup kerning(std::string_view first, std::string_view second) const;
+    // The glyph map's keys longer than one byte, ascending by bytes.
+    std::vector<std::string> multiByteKeys() const;
+    // The first alternate when its unicode text is longer than one byte; null
+    // otherwise.
+    const Glyph *firstMultiByteGlyph(const std::string &text) const;
 };
 
 // Empty when the file can't be read or parsed, has no font element, or yields
