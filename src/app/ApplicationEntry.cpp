@@ -302,6 +302,9 @@ void waitForEndingPredecessor()
 
 int runApplication(int &argc, char **argv, const QUrl &rootUrl)
 {
+    // Output to a reader that has gone (a relaunch outliving its launcher's
+    // pipe, a closed terminal) must fail quietly, not end the program.
+    std::signal(SIGPIPE, SIG_IGN);
     waitForEndingPredecessor();
     applyApplicationIdentity();
     // Ends last: a relaunch starts only once this process has let go of the

@@ -10,6 +10,8 @@
 
 #include <gtest/gtest.h>
 
+#include <unistd.h>
+
 #include "app/PrivateTempFiles.h"
 #include "rvtest/PrivateXServer.h"
 #include "rvtest/QtPrinters.h"
@@ -94,6 +96,30 @@ TEST_F(ApplicationEntryTest, FirstStartShowsItsWindowLogsTheEnvironmentAndSweeps
     EXPECT_FALSE(QFile::exists(stale)) << "a day-old merge file is removed at start";
     EXPECT_TRUE(QFile::exists(unreadable)) << "a name without a readable stamp is kept";
 
+    terminate(app);
+}
+
+// A relaunched program inherits its launcher's output pipes and outlives
+// their reader: writing to them must not end it.
+TEST_F(ApplicationEntryTest, OutputToAClosedPipeDoesNotEndTheProgram)
+{
+    int pipeEnds[2];
+    ASSERT_EQ(::pipe(pipeEnds), 0);
+    ::close(pipeEnds[0]);
+    const int orphanedWriteEnd = pipeEnds[1];
+    QProcess app;
+    app.setChildProcessModifier([orphanedWriteEnd] {
+        ::dup2(orphanedWriteEnd, STDOUT_FILENO);
+        ::dup2(orphanedWriteEnd, STDERR_FILENO);
+    });
+    start(app, kAppExecutable);
+    ::close(orphanedWriteEnd);
+    const qint64 pid = app.processId();
+    ASSERT_TRUE(waitFor([&] {
+        return windowIsMapped(xServer.display(), QStringLiteral("Rivvel Vantor")) || processEnded(pid);
+    }));
+    ASSERT_FALSE(processEnded(pid)) << "the program ended on its first write";
+    ASSERT_TRUE(waitFor([&] { return sessionLog().contains(QStringLiteral("  Machine: ")); }));
     terminate(app);
 }
 

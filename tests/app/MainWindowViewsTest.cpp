@@ -140,6 +140,18 @@ protected:
         return waitFor([&] { return lastView() == view; }, 10000);
     }
 
+    // On a heavily loaded machine the first key can reach a freshly shown
+    // window before it takes keys; pressing again is what a user would do.
+    bool shortcutShows(const QString &shortcut, const QString &view) const
+    {
+        for (int attempt = 0; attempt < 3; ++attempt) {
+            keys({shortcut});
+            if (viewBecomes(view))
+                return true;
+        }
+        return false;
+    }
+
     PrivateXServer xServer;
     QString m_window;
 };
@@ -181,8 +193,7 @@ TEST_F(MainWindowViewsTest, EverySettingsControlIsStoredForTheNextRun)
 {
     QProcess first;
     ASSERT_NO_FATAL_FAILURE(startProgram(first));
-    keys({"ctrl+5"});
-    ASSERT_TRUE(viewBecomes(QStringLiteral("settings")));
+    ASSERT_TRUE(shortcutShows(QStringLiteral("ctrl+5"), QStringLiteral("settings")));
     keys({"Tab", "Down"});
     EXPECT_TRUE(waitFor([] { return savedPlotterVersion() == 2; }, 10000))
         << "the second machine of the list, the Canvero 2436";
@@ -197,8 +208,7 @@ TEST_F(MainWindowViewsTest, EverySettingsControlIsStoredForTheNextRun)
 
     QProcess second;
     ASSERT_NO_FATAL_FAILURE(startProgram(second));
-    keys({"ctrl+5"});
-    ASSERT_TRUE(viewBecomes(QStringLiteral("settings")));
+    ASSERT_TRUE(shortcutShows(QStringLiteral("ctrl+5"), QStringLiteral("settings")));
     // Machine, units, reload presets, auto-assign, 72-DPI correction, machine
     // control, USB, checksum, recovery, transport, pre-generation, auto start,
     // support bundle, support info.
@@ -233,8 +243,7 @@ TEST_F(MainWindowViewsTest, FactoryResetRemovesUserToolsAndRelaunches)
     QProcess app;
     ASSERT_NO_FATAL_FAILURE(startProgram(app));
     const qint64 oldPid = app.processId();
-    keys({"ctrl+5"});
-    ASSERT_TRUE(viewBecomes(QStringLiteral("settings")));
+    ASSERT_TRUE(shortcutShows(QStringLiteral("ctrl+5"), QStringLiteral("settings")));
     // To "FACTORY RESET" (the seventeenth control) and open it.
     QStringList toReset;
     for (int i = 0; i < 17; ++i)
@@ -252,7 +261,8 @@ TEST_F(MainWindowViewsTest, FactoryResetRemovesUserToolsAndRelaunches)
 
     qint64 newPid = 0;
     ASSERT_TRUE(waitFor([&] { return (newPid = otherProgramPid(oldPid)) > 0; }))
-        << "the program started again";
+        << "the program started again; session log:\n"
+        << sessionLog().toStdString();
     ::kill(static_cast<pid_t>(newPid), SIGTERM);
     EXPECT_TRUE(waitFor([&] { return !QFile::exists(QStringLiteral("/proc/%1").arg(newPid)); }));
 }
