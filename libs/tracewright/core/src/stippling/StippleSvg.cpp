@@ -2,15 +2,13 @@
 
 #include "console/Console.h"
 #include "support/NumberText.h"
+#include "svg/SvgText.h"
 #include "tracewright/image/PaletteManager.h"
 
-#include <array>
 #include <cmath>
-#include <cstdio>
 #include <locale>
 #include <map>
 #include <numbers>
-#include <string_view>
 
 namespace tracewright::stippling {
 
@@ -23,53 +21,11 @@ std::string number(double value)
     return support::format_fixed(value, 2);
 }
 
-std::string upperHex(const Color &color)
-{
-    char text[8];
-    std::snprintf(text, sizeof text, "#%02X%02X%02X", color.r, color.g, color.b);
-    return text;
-}
-
-struct NamedColor
-{
-    std::string_view hex;
-    std::string_view name;
-};
-
-// The pigment names layers carry; any other colour is named by its digits.
-constexpr std::array<NamedColor, 20> kColorNames {{
-    {"#000000", "Black"},
-    {"#1F75FE", "Blue"},
-    {"#B4674D", "Brown"},
-    {"#1CAC78", "Green"},
-    {"#FF7538", "Orange"},
-    {"#EE204D", "Red"},
-    {"#926EAE", "Violet"},
-    {"#FFD600", "Yellow"},
-    {"#FFFFFF", "White"},
-    {"#FFE600", "LemonYellow"},
-    {"#E91E63", "PermanentRose"},
-    {"#9C27B0", "DioxazinePurple"},
-    {"#3F51B5", "Ultramarine"},
-    {"#2196F3", "CeruleanBlue"},
-    {"#009688", "Viridian"},
-    {"#4CAF50", "SapGreen"},
-    {"#CDDC39", "YellowOchre"},
-    {"#8D6E63", "BurntSienna"},
-    {"#607D8B", "PaynesGray"},
-    {"#212121", "LampBlack"},
-}};
-
 }  // namespace
 
 std::string StippleGenerator::getColorName(const Color &color) const
 {
-    const std::string hex = upperHex(color);
-    for (const NamedColor &entry : kColorNames) {
-        if (entry.hex == hex)
-            return std::string(entry.name);
-    }
-    return hex.substr(1);
+    return svg::pigment_layer_name(color);
 }
 
 std::string StippleGenerator::generateSVG() const
@@ -122,7 +78,7 @@ void StippleGenerator::addStippleToSVG(std::ostringstream &svg, const Stipple &s
     const double x = stipple.position.x;
     const double y = stipple.position.y;
     const double radius = stipple.size * 0.5;
-    const std::string colour = upperHex(stipple.color);
+    const std::string colour = svg::rgb_hex(stipple.color);
     if (!options_.spiral_dots) {
         svg << "    <circle cx=\"" << number(x) << "\" cy=\"" << number(y) << "\" r=\"" << number(radius)
             << "\" fill=\"none\" stroke=\"" << colour << "\" stroke-width=\"" << number(options_.stroke_width)

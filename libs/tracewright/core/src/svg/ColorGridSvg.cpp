@@ -292,31 +292,7 @@ void SVGBuilder::Impl::write_horizontal_line(std::string &out, int first_column,
 
 std::string SVGBuilder::Impl::get_color_name(const Color &color) const
 {
-    static const std::map<std::string, std::string_view> names = {
-        {"#000000", "Black"},
-        {"#1F75FE", "Blue"},
-        {"#B4674D", "Brown"},
-        {"#1CAC78", "Green"},
-        {"#FF7538", "Orange"},
-        {"#EE204D", "Red"},
-        {"#926EAE", "Violet"},
-        {"#FFD600", "Yellow"},
-        {"#FFFFFF", "White"},
-        {"#FFE600", "LemonYellow"},
-        {"#E91E63", "PermanentRose"},
-        {"#9C27B0", "DioxazinePurple"},
-        {"#3F51B5", "Ultramarine"},
-        {"#2196F3", "CeruleanBlue"},
-        {"#009688", "Viridian"},
-        {"#4CAF50", "SapGreen"},
-        {"#CDDC39", "YellowOchre"},
-        {"#8D6E63", "BurntSienna"},
-        {"#607D8B", "PaynesGray"},
-        {"#212121", "LampBlack"},
-    };
-    const std::string key = svg::rgb_hex(color);
-    const auto found = names.find(key);
-    return found != names.end() ? std::string(found->second) : key.substr(1);
+    return svg::pigment_layer_name(color);
 }
 
 }  // namespace tracewright

@@ -19,6 +19,43 @@ std::string rgb_hex(const Color &color)
     return text;
 }
 
+std::string pigment_layer_name(const Color &color)
+{
+    struct NamedColor
+    {
+        std::string_view hex;
+        std::string_view name;
+    };
+    static constexpr std::array<NamedColor, 20> kNames {{
+        {"#000000", "Black"},
+        {"#1F75FE", "Blue"},
+        {"#B4674D", "Brown"},
+        {"#1CAC78", "Green"},
+        {"#FF7538", "Orange"},
+        {"#EE204D", "Red"},
+        {"#926EAE", "Violet"},
+        {"#FFD600", "Yellow"},
+        {"#FFFFFF", "White"},
+        {"#FFE600", "LemonYellow"},
+        {"#E91E63", "PermanentRose"},
+        {"#9C27B0", "DioxazinePurple"},
+        {"#3F51B5", "Ultramarine"},
+        {"#2196F3", "CeruleanBlue"},
+        {"#009688", "Viridian"},
+        {"#4CAF50", "SapGreen"},
+        {"#CDDC39", "YellowOchre"},
+        {"#8D6E63", "BurntSienna"},
+        {"#607D8B", "PaynesGray"},
+        {"#212121", "LampBlack"},
+    }};
+    const std::string hex = rgb_hex(color);
+    for (const NamedColor &entry : kNames) {
+        if (entry.hex == hex)
+            return std::string(entry.name);
+    }
+    return hex.substr(1);
+}
+
 void append_attribute(std::string &out, std::string_view name, std::string_view value)
 {
     out += name;

@@ -18,6 +18,10 @@ std::string namespace_uri(std::string_view path);
 // "#RRGGBB", upper case; alpha is never written.
 std::string rgb_hex(const Color &color);
 
+// The pigment name a layer of this colour carries ("Black", "Ultramarine", …);
+// any other colour is named by its hex digits without the '#'.
+std::string pigment_layer_name(const Color &color);
+
 // Appends name="value"; the value goes as it is.
 void append_attribute(std::string &out, std::string_view name, std::string_view value);
 
