@@ -279,13 +279,15 @@ int runPrimaryInstance(QGuiApplication &app, const QStringList &arguments, const
     return status;
 }
 
-constexpr int kPredecessorWaitMs = 5000;
+// Ending a large process and having it reaped took more than five seconds on
+// a heavily loaded machine; the new start then handed itself to the old one.
+constexpr int kPredecessorWaitMs = 30000;
 
 // A factory reset starts the program again and ends at once. The new process
 // lets the old one go first: while any of its threads lives, its
 // single-instance server would take the new start for a second instance, and
 // until it is reaped its support lock counts as held. An old process that is
-// never reaped is given up on after a few seconds.
+// never reaped is given up on after half a minute.
 void waitForEndingPredecessor()
 {
     bool valid = false;
