@@ -1,12 +1,12 @@
 #include <QDateTime>
 #include <QDir>
-#include <QFile>
 #include <QTextStream>
 
 #include "plotter/ConnectionError.h"
 #include "plotter/ILinkDiagnostics.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/NetworkingLog.h"
+#include "settings/FileReplacing.h"
 #include "settings/JSettings.h"
 
 using rvsvg::ConnectionError;
@@ -97,21 +97,31 @@ void JNetworkManager::writeAnomalyReport(const QString &displayCode, const QStri
     const QString root = m_diagnostics->supportRoot();
     if (root.isEmpty() || !QDir().mkpath(root))
         return;
-    QFile file(m_diagnostics->anomalyReportPath(root, displayCode));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text))
-        return;
-    QTextStream out(&file);
-    out << displayCode << "  " << summary << '\n'
-        << "transport: " << transport << '\n'
-        << "detail: " << redactedDetail << '\n'
-        << "machineStat: " << machineStat() << '\n'
-        << "serialUSB_open: " << (m_serialOpen ? "true" : "false") << '\n'
-        << "wsConnected: "
-        << "false"
-        << "\n\n"
-        << "--- recent trace ---\n";
-    if (m_diagnostics->isTracing())
-        out << m_diagnostics->recentTraceText(200);
+    const QString path = m_diagnostics->anomalyReportPath(root, displayCode);
+    QString error;
+    const bool written = writeFileReplacing(
+        path,
+        [&] {
+            QString text;
+            QTextStream out(&text);
+            out << displayCode << "  " << summary << '\n'
+                << "transport: " << transport << '\n'
+                << "detail: " << redactedDetail << '\n'
+                << "machineStat: " << machineStat() << '\n'
+                << "serialUSB_open: " << (m_serialOpen ? "true" : "false") << '\n'
+                << "wsConnected: "
+                << "false"
+                << "\n\n"
+                << "--- recent trace ---\n";
+            if (m_diagnostics->isTracing())
+                out << m_diagnostics->recentTraceText(200);
+            out.flush();
+            return text.toUtf8();
+        },
+        &error);
+    // The report only helps support; the link goes on either way.
+    if (!written)
+        qCWarning(logNetworking).noquote() << "anomaly report not written:" << error;
 }
 
 QString JNetworkManager::connectionDiagnosticsText() const

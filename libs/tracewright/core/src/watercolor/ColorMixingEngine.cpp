@@ -5,8 +5,7 @@
 #include <cstdlib>
 #include <limits>
 
-#include "color/ColorDistance.h"
-#include "tracewright/color/ColorSpace.h"
+#include "watercolor/DeltaE.h"
 
 namespace tracewright::watercolor {
 
@@ -21,11 +20,6 @@ constexpr float kBestStrategyMaxDeltaE = 20.0f;
 constexpr int kBestStrategyCandidates = 3;
 // A pigment this close to the target is painted as it is.
 constexpr double kDirectMatchDeltaE = 5.0;
-
-double deltaE(const Color &x, const Color &y)
-{
-    return *color::matching_distance(x, y, ColorSpace::CIEDE2000);
-}
 
 float reflectance(uint8_t channel)
 {

@@ -2,8 +2,7 @@
 
 #include <algorithm>
 
-#include "color/ColorDistance.h"
-#include "tracewright/color/ColorSpace.h"
+#include "watercolor/DeltaE.h"
 
 namespace tracewright::watercolor {
 
@@ -21,11 +20,6 @@ constexpr float kWaterOpacityKept = 0.91f;
 constexpr float kWaterWetness = 0.5f;
 // Smallest colour change a stroke must make to count.
 constexpr double kVisibleDeltaE = 2.0;
-
-double deltaE(const Color &a, const Color &b)
-{
-    return *color::matching_distance(a, b, ColorSpace::CIEDE2000);
-}
 
 }  // namespace
 
