@@ -120,10 +120,11 @@ TEST(OpacityAccumulatorStage, TheGridCoversTheDocumentInWholeCells)
         double width, height;
         const char *line;
     };
-    for (const Case &c : std::vector<Case> {
-             {210, 297, "[Opacity Accumulator] Creating accumulator grid: 420x594 cells (0.5 mm/cell)"},
-             {210.2, 10.01, "[Opacity Accumulator] Creating accumulator grid: 421x21 cells (0.5 mm/cell)"},
-             {-5, std::nan(""), "[Opacity Accumulator] Creating accumulator grid: 0x0 cells (0.5 mm/cell)"}}) {
+    for (const Case &c :
+        std::vector<Case> {
+            {210, 297, "[Opacity Accumulator] Creating accumulator grid: 420x594 cells (0.5 mm/cell)"},
+            {210.2, 10.01, "[Opacity Accumulator] Creating accumulator grid: 421x21 cells (0.5 mm/cell)"},
+            {-5, std::nan(""), "[Opacity Accumulator] Creating accumulator grid: 0x0 cells (0.5 mm/cell)"}}) {
         SCOPED_TRACE(c.line);
         RenderContext context = a4Context();
         context.metadata.width_mm = c.width;
@@ -204,8 +205,7 @@ TEST(OpacityAccumulatorStage, WithoutValidationOrMudRejectionThePlanStaysAsItWas
     const OpacityAccumulatorStage stage(settings(false, false));
     ConsoleCapture console;
     EXPECT_TRUE(stage.process(context));
-    const char summary[]
-        = "Validated: 3/3 strokes, Avg error: 0.000000 Delta-E, Max error: 0.000000 Delta-E";
+    const char summary[] = "Validated: 3/3 strokes, Avg error: 0.000000 Delta-E, Max error: 0.000000 Delta-E";
     EXPECT_EQ(context.stage_metadata.at("Opacity Accumulator"), summary);
     EXPECT_EQ(console.out, std::vector<std::string> {std::string("[Opacity Accumulator] ") + summary});
     EXPECT_EQ(context.stage_timings.count("Opacity Accumulator"), 1u);
@@ -217,8 +217,8 @@ TEST(OpacityAccumulatorStage, WithoutValidationOrMudRejectionThePlanStaysAsItWas
 TEST(OpacityAccumulatorStage, MudRejectionDropsTheRefusedStrokes)
 {
     RenderContext context = a4Context();
-    context.planned_strokes
-        = {strokeThrough(row(5, 10), 4), strokeThrough({{-10, -10}, {-5, -5}}, 7), strokeThrough(row(5, 40), 2)};
+    context.planned_strokes = {
+        strokeThrough(row(5, 10), 4), strokeThrough({{-10, -10}, {-5, -5}}, 7), strokeThrough(row(5, 40), 2)};
     const OpacityAccumulatorStage stage(settings(false, true, true));
     ConsoleCapture console;
     EXPECT_TRUE(stage.process(context));
@@ -229,7 +229,8 @@ TEST(OpacityAccumulatorStage, MudRejectionDropsTheRefusedStrokes)
     EXPECT_EQ(s.total_strokes, 3);
     EXPECT_EQ(s.validated_strokes, 2);
     EXPECT_EQ(s.rejected_strokes, 1);
-    EXPECT_TRUE(stage_test_support::printed(console.out, "[Opacity Accumulator] Rejected stroke 7 (would create mud)"));
+    EXPECT_TRUE(stage_test_support::printed(
+        console.out, "[Opacity Accumulator] Rejected stroke 7 (would create mud)"));
     EXPECT_EQ(context.stage_metadata.at("Opacity Accumulator"),
         "Validated: 2/3 strokes, Avg error: 0.000000 Delta-E, Max error: 0.000000 Delta-E, Rejected: 1");
 

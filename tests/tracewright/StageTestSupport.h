@@ -17,17 +17,20 @@ inline tracewright::RenderContext a4Context(std::vector<tracewright::Color> pale
     return tracewright::RenderContext(tracewright::Image(), tracewright::DocumentMetadata(), palette);
 }
 
-// The first colour, changing `base` one channel at a time from red on, whose ΔE
-// to `base` lies in [low, high].
+// The first colour, changing `base` one channel at a time from red on and then
+// all three together, whose ΔE to `base` lies in [low, high].
 inline tracewright::Color colorAtDeltaE(tracewright::Color base, double low, double high)
 {
-    for (int channel = 0; channel < 3; ++channel) {
+    for (int channel = 0; channel < 4; ++channel) {
         for (int value = 0; value <= 255; ++value) {
+            const auto byte = static_cast<uint8_t>(value);
             tracewright::Color candidate = base;
-            (channel == 0          ? candidate.r
-                    : channel == 1 ? candidate.g
-                                   : candidate.b)
-                = static_cast<uint8_t>(value);
+            if (channel == 0 || channel == 3)
+                candidate.r = byte;
+            if (channel == 1 || channel == 3)
+                candidate.g = byte;
+            if (channel == 2 || channel == 3)
+                candidate.b = byte;
             const double difference = tracewright::watercolor::deltaE(base, candidate);
             if (difference >= low && difference <= high)
                 return candidate;
