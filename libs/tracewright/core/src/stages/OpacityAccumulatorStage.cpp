@@ -1,5 +1,6 @@
 #include "tracewright/stages/OpacityAccumulatorStage.h"
 
+#include "path/PointMean.h"
 #include "stages/StageConsole.h"
 #include "support/Elapsed.h"
 #include "support/NumberText.h"
@@ -88,17 +89,10 @@ bool OpacityAccumulatorStage::is_stroke_acceptable(
 float OpacityAccumulatorStage::validate_stroke_color(
     const OpacityAccumulatorV2 &accumulator, const PlannedStroke &stroke, double, double) const
 {
-    const std::vector<Point> &points = stroke.path.points;
-    if (points.empty())
+    const std::optional<Point> mean = mean_of_points(stroke.path.points);
+    if (!mean)
         return 0.0f;
-    double sumX = 0.0;
-    double sumY = 0.0;
-    for (const Point &point : points) {
-        sumX += point.x;
-        sumY += point.y;
-    }
-    const double count = static_cast<double>(points.size());
-    const auto [column, row] = cell_of(sumX / count, sumY / count);
+    const auto [column, row] = cell_of(mean->x, mean->y);
     return static_cast<float>(
         watercolor::deltaE(accumulator.getAccumulatedColor(column, row), stroke.target_color));
 }

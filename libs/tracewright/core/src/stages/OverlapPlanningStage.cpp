@@ -1,5 +1,6 @@
 #include "tracewright/stages/OverlapPlanningStage.h"
 
+#include "path/PointMean.h"
 #include "stages/StageConsole.h"
 #include "support/Elapsed.h"
 #include "support/NumberText.h"
@@ -130,19 +131,12 @@ Color OverlapPlanningStage::determine_target_color(const Path &path, const Rende
     if (path.color.a != 0)
         return path.color;
     const Image &image = context.working_image;
-    if (!image.pixels.empty() && !path.points.empty()) {
-        double sumX = 0.0;
-        double sumY = 0.0;
-        for (const Point &point : path.points) {
-            sumX += point.x;
-            sumY += point.y;
-        }
-        const double count = static_cast<double>(path.points.size());
-        const int64_t x
-            = std::max<int64_t>(std::min(support::truncate_to_int32(sumX / count), image.width - 1), 0);
-        const int64_t y
-            = std::max<int64_t>(std::min(support::truncate_to_int32(sumY / count), image.height - 1), 0);
-        const int64_t index = y * image.width + x;
+    const std::optional<Point> mean = mean_of_points(path.points);
+    if (!image.pixels.empty() && mean) {
+        const auto clamped = [](double coordinate, int32_t size) {
+            return std::max<int64_t>(std::min(support::truncate_to_int32(coordinate), size - 1), 0);
+        };
+        const int64_t index = clamped(mean->y, image.height) * image.width + clamped(mean->x, image.width);
         if (index >= 0 && index < static_cast<int64_t>(image.pixels.size()))
             return image.pixels[static_cast<std::size_t>(index)];
     }

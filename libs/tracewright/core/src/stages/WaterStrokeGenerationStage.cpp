@@ -1,5 +1,6 @@
 #include "tracewright/stages/WaterStrokeGenerationStage.h"
 
+#include "path/PointMean.h"
 #include "stages/StageConsole.h"
 #include "support/Elapsed.h"
 #include "support/NumberText.h"
@@ -28,16 +29,7 @@ constexpr double kStrongContrastDeltaE = 40.0;
 
 std::optional<Point> centre_of(const PlannedStroke &stroke)
 {
-    const std::vector<Point> &points = stroke.path.points;
-    if (points.empty())
-        return std::nullopt;
-    Point sum {0.0, 0.0};
-    for (const Point &point : points) {
-        sum.x += point.x;
-        sum.y += point.y;
-    }
-    const double count = static_cast<double>(points.size());
-    return Point {sum.x / count, sum.y / count};
+    return mean_of_points(stroke.path.points);
 }
 
 float centre_distance(const std::optional<Point> &a, const std::optional<Point> &b)
