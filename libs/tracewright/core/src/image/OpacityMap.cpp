@@ -1,29 +1,14 @@
 #include "tracewright/image/OpacityMap.h"
 
+#include "support/Truncation.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
-#include <limits>
 
 namespace tracewright::image {
 
-namespace {
-
-// Truncates toward zero; values beyond the int range saturate instead of
-// leaving the conversion undefined.
-int truncateToInt(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    const double truncated = std::trunc(value);
-    if (truncated >= static_cast<double>(std::numeric_limits<int>::max()))
-        return std::numeric_limits<int>::max();
-    if (truncated <= static_cast<double>(std::numeric_limits<int>::min()))
-        return std::numeric_limits<int>::min();
-    return static_cast<int>(truncated);
-}
-
-}  // namespace
+using support::truncate_to_int32;
 
 OpacityMap::OpacityMap(int width_, int height_, double cell_size_, float max_opacity_)
     : width(width_)
@@ -56,7 +41,7 @@ std::vector<std::pair<int32_t, int32_t>> OpacityMap::rasterizePath(
     const Path &path, double brush_width, double document_width, double document_height) const
 {
     // A cell size that isn't positive can't scale the brush: draw one-cell lines.
-    int cells = cell_size > 0.0 ? truncateToInt(brush_width / cell_size) : 1;
+    int cells = cell_size > 0.0 ? truncate_to_int32(brush_width / cell_size) : 1;
     if (cells < 2)
         cells = 1;
     const int radius = cells / 2;
@@ -71,10 +56,10 @@ std::vector<std::pair<int32_t, int32_t>> OpacityMap::rasterizePath(
         }
     };
     for (const BezierSegment &segment : path.segments) {
-        int x = truncateToInt(segment.start.x / document_width * width);
-        int y = truncateToInt(segment.start.y / document_height * height);
-        const int endX = truncateToInt(segment.end.x / document_width * width);
-        const int endY = truncateToInt(segment.end.y / document_height * height);
+        int x = truncate_to_int32(segment.start.x / document_width * width);
+        int y = truncate_to_int32(segment.start.y / document_height * height);
+        const int endX = truncate_to_int32(segment.end.x / document_width * width);
+        const int endY = truncate_to_int32(segment.end.y / document_height * height);
         const int dx = std::abs(endX - x);
         const int dy = std::abs(endY - y);
         const int sx = x < endX ? 1 : -1;
@@ -146,8 +131,8 @@ void OpacityMap::reset()
 void OpacityMap::documentToGrid(
     double x, double y, double document_width, double document_height, int &column, int &row) const
 {
-    column = truncateToInt(width * (x / document_width));
-    row = truncateToInt(height * (y / document_height));
+    column = truncate_to_int32(width * (x / document_width));
+    row = truncate_to_int32(height * (y / document_height));
 }
 
 }  // namespace tracewright::image

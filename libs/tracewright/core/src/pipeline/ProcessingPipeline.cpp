@@ -1,21 +1,15 @@
 #include "tracewright/pipeline/ProcessingPipeline.h"
 
 #include "console/Console.h"
+#include "support/Elapsed.h"
 #include "support/NumberText.h"
-
-#include <chrono>
 
 namespace tracewright {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
-double millisecondsSince(Clock::time_point start)
-{
-    const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start);
-    return static_cast<double>(elapsed.count()) / 1'000'000.0;
-}
+using Clock = support::SteadyClock;
+using support::milliseconds_since;
 
 std::string sixDecimals(double value)
 {
@@ -97,7 +91,7 @@ bool ProcessingPipeline::run(const StageProgressCallback &progress)
 
         const Clock::time_point stageStart = Clock::now();
         const bool succeeded = stage->process(context);
-        const double elapsed = millisecondsSince(stageStart);
+        const double elapsed = milliseconds_since(stageStart);
         // A stage that timed itself keeps its own figure.
         if (!context.stage_timings.contains(name))
             context.record_stage_timing(name, elapsed);
@@ -108,7 +102,7 @@ bool ProcessingPipeline::run(const StageProgressCallback &progress)
             context.error_message = "Stage '" + name + "' failed";
             log("ERROR: " + context.error_message);
             log("\n=== Pipeline Failed ===");
-            log("Total time: " + sixDecimals(millisecondsSince(runStart)) + " ms");
+            log("Total time: " + sixDecimals(milliseconds_since(runStart)) + " ms");
             return false;
         }
         if (progress)
@@ -117,7 +111,7 @@ bool ProcessingPipeline::run(const StageProgressCallback &progress)
 
     context.success = true;
     log("\n=== Pipeline Completed Successfully ===");
-    log("Total pipeline time: " + sixDecimals(millisecondsSince(runStart)) + " ms");
+    log("Total pipeline time: " + sixDecimals(milliseconds_since(runStart)) + " ms");
     log("Total processing time (sum of stages): " + sixDecimals(context.get_total_processing_time()) + " ms");
     log("Generated paths: " + std::to_string(context.generated_paths.size()));
     return true;

@@ -2,6 +2,7 @@
 
 #include "console/Console.h"
 #include "support/NumberText.h"
+#include "support/Truncation.h"
 #include "tracewright/pipeline/RenderContext.h"
 
 #include <algorithm>
@@ -16,17 +17,6 @@ namespace tracewright {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-// Truncated toward zero; out-of-range values saturate and NaN reads 0,
-// where a plain cast would be undefined.
-int64_t truncated(double value)
-{
-    if (std::isnan(value))
-        return 0;
-    constexpr double low = std::numeric_limits<int32_t>::min();
-    constexpr double high = std::numeric_limits<int32_t>::max();
-    return static_cast<int32_t>(std::clamp(std::trunc(value), low, high));
-}
 
 std::string number(double value)
 {
@@ -296,9 +286,10 @@ bool PathOptimizationStage::process(RenderContext &context) const
     context.generated_paths = std::move(working);
 
     const std::string summary = "Reduced pen-up travel by "
-        + support::format_integer(truncated(stats.improvement_percent)) + "% ("
-        + support::format_integer(truncated(stats.initial_distance)) + "mm \u2192 "
-        + support::format_integer(truncated(stats.optimized_distance)) + "mm) using " + stats.algorithm_used;
+        + support::format_integer(support::truncate_to_int32(stats.improvement_percent)) + "% ("
+        + support::format_integer(support::truncate_to_int32(stats.initial_distance)) + "mm \u2192 "
+        + support::format_integer(support::truncate_to_int32(stats.optimized_distance)) + "mm) using "
+        + stats.algorithm_used;
     context.record_stage_metadata(get_name(), summary);
     log(summary);
     log("Optimization time: " + number(stats.time_ms) + " ms");

@@ -1,16 +1,15 @@
 #include "tracewright/stages/SVGGenerationStage.h"
 
 #include "console/Console.h"
+#include "support/Elapsed.h"
 #include "support/NumberText.h"
 #include "tracewright/pipeline/RenderContext.h"
-
-#include <chrono>
 
 namespace tracewright {
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
+using Clock = support::SteadyClock;
 
 std::string number(double value)
 {
@@ -79,8 +78,7 @@ bool SVGGenerationStage::process(RenderContext &context) const
         context.final_svg = builder.build(context.generated_paths, exportConfig);
     }
 
-    const auto elapsed = std::chrono::duration_cast<std::chrono::nanoseconds>(Clock::now() - start);
-    context.record_stage_timing(get_name(), static_cast<double>(elapsed.count()) / 1'000'000.0);
+    context.record_stage_timing(get_name(), support::milliseconds_since(start));
 
     std::string summary = "Generated SVG with " + count(context.generated_paths.size()) + " paths, "
         + count(context.final_svg.size()) + " bytes";

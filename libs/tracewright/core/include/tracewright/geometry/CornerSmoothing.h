@@ -20,6 +20,8 @@ struct PathSmoothingConfig
     double max_radius_ratio = 0.5;  // radius cap as a fraction of the width
     bool use_bezier = true;  // Bezier corners (10 segments), else arcs
     int arc_segments = 5;
+
+    friend bool operator==(const PathSmoothingConfig &, const PathSmoothingConfig &) = default;
 };
 
 using SmoothPoints = std::vector<cv::Point_<float>>;

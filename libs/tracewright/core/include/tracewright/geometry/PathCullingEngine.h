@@ -29,6 +29,8 @@ struct PathCullingConfig
     double consolidated_width = 0.5;  // mm, [0.1, 5]
     bool uniform_width = true;
     bool recull_after_consolidation = true;
+
+    friend bool operator==(const PathCullingConfig &, const PathCullingConfig &) = default;
 };
 
 struct PathCullingResult

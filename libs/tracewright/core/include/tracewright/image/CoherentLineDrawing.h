@@ -27,6 +27,8 @@ struct CoherentLineDrawingConfig
     double bilateral_sigma_color = 30.0;  // 10..100
     bool bidirectional = true;
     double similarity_threshold = 2.0;  // pixels between end points of duplicates
+
+    friend bool operator==(const CoherentLineDrawingConfig &, const CoherentLineDrawingConfig &) = default;
 };
 
 }  // namespace tracewright::image

@@ -11,6 +11,8 @@ struct BilateralFilterParams
     double sigma_spatial = 3.0;  // pixels
     double sigma_color = 40.0;  // RGB units, 0..255 per channel
     int32_t radius = -1;  // 0 or less: ⌈2 × sigma_spatial⌉, at least 1
+
+    friend bool operator==(const BilateralFilterParams &, const BilateralFilterParams &) = default;
 };
 
 // Bias rules of the nearest-palette-colour search. They act on fixed palette
@@ -32,6 +34,8 @@ struct PaletteBiasConfig
     // Carried with the record for stored configurations; no rule reads them.
     std::vector<int32_t> secondary_indices {1, 3, 5};
     std::vector<int32_t> tertiary_indices {0, 7, 8};
+
+    friend bool operator==(const PaletteBiasConfig &, const PaletteBiasConfig &) = default;
 };
 
 }  // namespace tracewright

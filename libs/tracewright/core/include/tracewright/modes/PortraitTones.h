@@ -44,6 +44,8 @@ struct PortraitTonesConfig
     double reserved_limit = 50.0;
     Color paper_color {255, 255, 255, 255};  // alpha always taken as 255
     float hue_bias_weight = 0.0f;  // [0, 10]
+
+    friend bool operator==(const PortraitTonesConfig &, const PortraitTonesConfig &) = default;
 };
 
 }  // namespace tracewright

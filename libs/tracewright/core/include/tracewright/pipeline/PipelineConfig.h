@@ -54,6 +54,8 @@ struct TRACEWRIGHT_API PipelineConfig
         bool vertical_lines = true;
         bool dithering_enabled = false;
         std::string dithering_algorithm = "floyd-steinberg";
+
+        friend bool operator==(const LinesConfig &, const LinesConfig &) = default;
     };
 
     struct TraceConfig
@@ -69,6 +71,8 @@ struct TRACEWRIGHT_API PipelineConfig
         int32_t min_hatch_length = 3;
         double stroke_width_mm = 0.3;
         int32_t min_contour_points = 10;
+
+        friend bool operator==(const TraceConfig &, const TraceConfig &) = default;
     };
 
     struct HatchingConfig
@@ -82,6 +86,8 @@ struct TRACEWRIGHT_API PipelineConfig
         bool density_variation = false;
         int32_t density_levels = 5;
         bool skip_white = true;
+
+        friend bool operator==(const HatchingConfig &, const HatchingConfig &) = default;
     };
 
     struct SpiralConfig
@@ -91,6 +97,8 @@ struct TRACEWRIGHT_API PipelineConfig
         double min_turns = 0.15;
         bool skip_white = true;
         double turn_spacing = 0.5;
+
+        friend bool operator==(const SpiralConfig &, const SpiralConfig &) = default;
     };
 
     struct SquaresConfig
@@ -101,6 +109,8 @@ struct TRACEWRIGHT_API PipelineConfig
         double max_size_ratio = 0.9;
         bool skip_white = true;
         double spacing = 0.5;
+
+        friend bool operator==(const SquaresConfig &, const SquaresConfig &) = default;
     };
 
     struct PaintByNumbersConfig
@@ -131,6 +141,8 @@ struct TRACEWRIGHT_API PipelineConfig
         bool compute_distance_fields = true;
         bool extract_contours = true;
         bool skip_white = true;
+
+        friend bool operator==(const PaintByNumbersConfig &, const PaintByNumbersConfig &) = default;
     };
 
     struct PaintShadesConfig
@@ -232,6 +244,8 @@ struct TRACEWRIGHT_API PipelineConfig
         // Written by the image tool's mode settings.
         double brush_width_mm = 3.0;
         bool fill_acute_corners = true;
+
+        friend bool operator==(const PaintShadesConfig &, const PaintShadesConfig &) = default;
     };
 
     struct PaintShadesV2Config
@@ -267,6 +281,8 @@ struct TRACEWRIGHT_API PipelineConfig
         bool enable_shade_brush_bias = true;
         float shade_brush_bias_strength = 0.7f;
         float shade_bias_edge_threshold = 0.5f;
+
+        friend bool operator==(const PaintShadesV2Config &, const PaintShadesV2Config &) = default;
     };
 
     // Settings of the detail trace laid over a painted conversion.
@@ -287,6 +303,8 @@ struct TRACEWRIGHT_API PipelineConfig
         double min_contrast = 10.0;
         double line_length_px = 10.0;
         double reserved_factor = 1.5;
+
+        friend bool operator==(const DetailTraceConfig &, const DetailTraceConfig &) = default;
     };
 
     // Global settings and stage switches.
@@ -388,6 +406,8 @@ struct TRACEWRIGHT_API PipelineConfig
     void validate();
     // A readable summary of the enabled stages, one per line.
     std::string get_pipeline_description() const;
+
+    friend bool operator==(const PipelineConfig &, const PipelineConfig &) = default;
 };
 
 }  // namespace tracewright

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tracewright/export.h"
@@ -11,6 +12,8 @@
 #include "tracewright/pipeline/RenderContext.h"
 
 namespace tracewright {
+
+struct PipelineConfig;
 
 // Runs an ordered list of stages over one render context, with timing, skip
 // tests and failure reporting. Runs on the caller's thread; one caller at a time.
@@ -45,12 +48,23 @@ public:
     // Writes "[Pipeline] <message>" to standard output while verbose.
     void log(const std::string &message) const;
 
+    const std::vector<std::shared_ptr<IProcessingStage>> &get_stages() const { return stages; }
+
+    // Keeps a configuration alive, at its own address, for as long as the
+    // pipeline or a copy of it lives: stages that read the configuration when
+    // they run hold only a reference to it.
+    void keep_config(std::shared_ptr<const PipelineConfig> config) { kept_config = std::move(config); }
+    // The kept configuration, or null.
+    const PipelineConfig *get_kept_config() const { return kept_config.get(); }
+
     RenderContext &get_context() { return context; }
     const RenderContext &get_context() const { return context; }
     void set_verbose(bool enabled) { verbose = enabled; }
     void set_skip_enabled(bool enabled) { skip_enabled = enabled; }
 
 private:
+    // Declared first, so released after the stages that may refer to it.
+    std::shared_ptr<const PipelineConfig> kept_config;
     // Declared before the stages so that the stages are released first.
     RenderContext context;
     std::vector<std::shared_ptr<IProcessingStage>> stages;

@@ -24,6 +24,8 @@ struct StippleOptions
     image::PaletteSource palette_source = image::PaletteSource::CRAYOLA;
     int32_t palette_size = 8;
     bool use_dithering = true;
+
+    friend bool operator==(const StippleOptions &, const StippleOptions &) = default;
 };
 
 }  // namespace tracewright::stippling

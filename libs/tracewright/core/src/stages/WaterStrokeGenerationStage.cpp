@@ -1,0 +1,224 @@
+#include "tracewright/stages/WaterStrokeGenerationStage.h"
+
+#include "path/PointMean.h"
+#include "stages/StageConsole.h"
+#include "support/Elapsed.h"
+#include "support/NumberText.h"
+#include "tracewright/pipeline/RenderContext.h"
+#include "watercolor/DeltaE.h"
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+#include <optional>
+#include <vector>
+
+namespace tracewright {
+
+using watercolor::PlannedStroke;
+
+namespace {
+
+std::string integer(int64_t value)
+{
+    return support::format_integer(value);
+}
+
+// Pairs stronger than this (ΔE) get water in the gentlest blend mode.
+constexpr double kStrongContrastDeltaE = 40.0;
+
+std::optional<Point> centre_of(const PlannedStroke &stroke)
+{
+    return mean_of_points(stroke.path.points);
+}
+
+float centre_distance(const std::optional<Point> &a, const std::optional<Point> &b)
+{
+    if (!a || !b)
+        return std::numeric_limits<float>::infinity();
+    return static_cast<float>(std::hypot(a->x - b->x, a->y - b->y));
+}
+
+}  // namespace
+
+WaterStrokeGenerationStage::WaterStrokeGenerationStage(const Config &config)
+    : config(config)
+{ }
+
+std::string WaterStrokeGenerationStage::get_name() const
+{
+    return "Water Stroke Generation";
+}
+
+std::string WaterStrokeGenerationStage::get_description() const
+{
+    return "Generates clear water strokes for smooth blending";
+}
+
+void WaterStrokeGenerationStage::print(const std::string &text) const
+{
+    stages::print_line(get_name(), text);
+}
+
+watercolor::StrokeOverlapPlanConfig WaterStrokeGenerationStage::create_planner_config() const
+{
+    watercolor::StrokeOverlapPlanConfig planner;
+    planner.water_stroke_width = config.water_stroke_width;
+    planner.water_color = config.water_color;
+    planner.detail_level = config.blend_mode == 0 ? 1 : config.blend_mode == 2 ? 2 : 3;
+    return planner;
+}
+
+bool WaterStrokeGenerationStage::water_between(const Color &a, const Color &b, float distance) const
+{
+    // The distance first: it is the cheaper test, and both must pass.
+    if (distance > config.max_boundary_distance)
+        return false;
+    const double difference = watercolor::deltaE(a, b);
+    if (difference < config.min_color_difference)
+        return false;
+    switch (config.blend_mode) {
+    case 0:
+        return difference > kStrongContrastDeltaE;
+    case 1:
+    case 2:
+        return true;
+    default:
+        return false;
+    }
+}
+
+bool WaterStrokeGenerationStage::should_add_water_between(
+    const PlannedStroke &a, const PlannedStroke &b) const
+{
+    return water_between(a.color, b.color, calculate_stroke_distance(a, b));
+}
+
+float WaterStrokeGenerationStage::calculate_stroke_distance(
+    const PlannedStroke &a, const PlannedStroke &b) const
+{
+    return centre_distance(centre_of(a), centre_of(b));
+}
+
+Path WaterStrokeGenerationStage::interpolate_boundary_path(
+    const PlannedStroke &a, const PlannedStroke &b) const
+{
+    Path boundary;
+    const std::vector<Point> &first = a.path.points;
+    const std::vector<Point> &second = b.path.points;
+    if (first.empty() || second.empty())
+        return boundary;
+    const std::size_t pairs = std::min(first.size(), second.size());
+    boundary.points.reserve(pairs);
+    for (std::size_t i = 0; i < pairs; ++i)
+        boundary.points.push_back({(first[i].x + second[i].x) / 2.0, (first[i].y + second[i].y) / 2.0});
+    boundary.color = config.water_color;
+    return boundary;
+}
+
+PlannedStroke WaterStrokeGenerationStage::generate_boundary_water_stroke(
+    const PlannedStroke &a, const PlannedStroke &b, int32_t id) const
+{
+    PlannedStroke water;
+    water.path = interpolate_boundary_path(a, b);
+    water.color = config.water_color;
+    water.opacity = config.water_opacity;
+    water.width = config.water_stroke_width;
+    water.is_water_stroke = true;
+    water.stroke_id = id;
+    water.affected_strokes = {a.stroke_id, b.stroke_id};
+    return water;
+}
+
+PlannedStroke WaterStrokeGenerationStage::generate_edge_water_stroke(
+    const PlannedStroke &stroke, int32_t id) const
+{
+    PlannedStroke water;
+    water.path = stroke.path;
+    water.color = config.water_color;
+    water.opacity = config.water_opacity;
+    water.width = config.water_stroke_width;
+    water.is_water_stroke = true;
+    water.stroke_id = id;
+    water.affected_strokes = {stroke.stroke_id};
+    return water;
+}
+
+bool WaterStrokeGenerationStage::process(RenderContext &context) const
+{
+    if (!config.enabled) {
+        print(" Skipped (disabled)");
+        return true;
+    }
+    std::vector<PlannedStroke> &planned = context.planned_strokes;
+    if (planned.empty()) {
+        print(" Warning: No planned strokes to enhance");
+        return true;
+    }
+    const auto start = support::SteadyClock::now();
+    if (config.verbose)
+        print(" Analyzing " + integer(static_cast<int64_t>(planned.size()))
+            + " strokes for water stroke opportunities");
+
+    // A negative cap admits no water at all.
+    const std::size_t cap = static_cast<std::size_t>(std::max(config.max_water_strokes, 0));
+    std::vector<PlannedStroke> water = planner.generateWaterStrokes(planned, create_planner_config());
+    if (water.size() > cap)
+        water.resize(cap);
+
+    if (config.boundary_water && water.size() < cap) {
+        std::vector<std::optional<Point>> centres;
+        centres.reserve(planned.size());
+        for (const PlannedStroke &stroke : planned)
+            centres.push_back(centre_of(stroke));
+        int32_t id = kFirstBoundaryId;
+        std::vector<PlannedStroke> boundary;
+        bool full = false;
+        for (std::size_t i = 0; i < planned.size() && !full; ++i) {
+            for (std::size_t j = i + 1; j < planned.size(); ++j) {
+                const PlannedStroke &a = planned[i];
+                const PlannedStroke &b = planned[j];
+                if (a.is_water_stroke || b.is_water_stroke)
+                    continue;
+                if (!water_between(a.color, b.color, centre_distance(centres[i], centres[j])))
+                    continue;
+                boundary.push_back(generate_boundary_water_stroke(a, b, id));
+                if (config.verbose)
+                    print(" Adding boundary water between strokes " + integer(a.stroke_id) + " and "
+                        + integer(b.stroke_id));
+                if (water.size() + boundary.size() >= cap) {
+                    full = true;
+                    break;
+                }
+                ++id;
+            }
+        }
+        water.insert(
+            water.end(), std::make_move_iterator(boundary.begin()), std::make_move_iterator(boundary.end()));
+    }
+
+    // Painting positions replace those the planner gave its water strokes.
+    const auto total = static_cast<int32_t>(water.size() + planned.size());
+    for (PlannedStroke &stroke : water) {
+        if (stroke.affected_strokes.empty()) {
+            stroke.sequence_order = total;
+            continue;
+        }
+        const int32_t first = stroke.affected_strokes.front();
+        const auto owner = std::find_if(
+            planned.begin(), planned.end(), [first](const PlannedStroke &p) { return p.stroke_id == first; });
+        stroke.sequence_order = owner != planned.end() ? owner->sequence_order + 1 : 0;
+    }
+    const std::size_t added = water.size();
+    planned.insert(
+        planned.end(), std::make_move_iterator(water.begin()), std::make_move_iterator(water.end()));
+
+    context.record_stage_timing(get_name(), support::milliseconds_since(start));
+    const std::string summary = "Added " + integer(static_cast<int64_t>(added))
+        + " water strokes, Total strokes: " + integer(static_cast<int64_t>(planned.size()));
+    context.record_stage_metadata(get_name(), summary);
+    print(" " + summary);
+    return true;
+}
+
+}  // namespace tracewright
