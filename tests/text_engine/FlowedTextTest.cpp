@@ -1,6 +1,7 @@
 #include "text_engine/FlowedText.h"
 #include "BlockLayoutFixture.h"
 #include "text_engine/LayoutEntry.h"
+#include "text_engine/WordBreaks.h"
 
 #include <gtest/gtest.h>
 
@@ -193,6 +194,40 @@ TEST_F(FlowedTextTest, FlowOnCountsTheWordsThatFit)
         EXPECT_EQ(lineTexts(config, result.metrics), c.lines);
         EXPECT_EQ(result.lines.size(), c.lines.size());
         EXPECT_EQ(rootGroups(), c.lines.size());
+    }
+}
+
+// Whatever the text and the break policy, the words after the count that fit
+// are exactly the words left after the last kept line, so text resumed at
+// that word in another box continues where this one stopped.
+TEST_F(FlowedTextTest, TheWordsThatFitEndWhereTheKeptLinesEnd)
+{
+    const std::string pieces[]
+        = {"ab", "c", " ", " ", "-", "(x)", "[", "}", "\n", "\xC2\xA0", "well-", "abcdefghij"};
+    std::uint32_t state = 99;
+    const auto next = [&state] {
+        state = state * 1664525U + 1013904223U;
+        return state >> 8;
+    };
+    for (int round = 0; round < 300; ++round) {
+        std::string text;
+        const std::uint32_t length = 1 + next() % 30;
+        for (std::uint32_t i = 0; i < length; ++i)
+            text += pieces[next() % std::size(pieces)];
+        settings_.break_policy = static_cast<std::int32_t>(round % 3);
+        SCOPED_TRACE(testing::PrintToString(text) + " policy " + std::to_string(settings_.break_policy));
+        TextLayoutConfig config = block(text, 22.0, 40.0);
+        config.overflow = OverflowFlowOn;
+        const LayoutResult result = flow(config);
+        const std::vector<std::string> all = splitWords(text);
+        ASSERT_GE(result.words_fitting, 0);
+        ASSERT_LE(static_cast<std::size_t>(result.words_fitting), all.size());
+        std::size_t keptEnd = 0;
+        for (const LineMetrics &line : result.metrics)
+            keptEnd = std::max<std::size_t>(keptEnd, line.end_char);
+        const std::u32string decoded = decodeUtf8(text);
+        const std::vector<std::string> rest = splitWords(encodeUtf8(decoded.substr(keptEnd)));
+        EXPECT_EQ(rest, std::vector<std::string>(all.begin() + result.words_fitting, all.end()));
     }
 }
 
