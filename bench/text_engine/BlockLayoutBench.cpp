@@ -69,6 +69,19 @@ text_engine::Document emptyPage()
                                         "height=\"297mm\" viewBox=\"0 0 793.7 1122.5\"/>");
 }
 
+// One layout of the block onto a fresh page; returns the paths written.
+std::int64_t layOutOnce(Bench &bench, const text_engine::TextLayoutConfig &source)
+{
+    text_engine::Document page = emptyPage();
+    text_engine::StrokeTarget target {1.0, 0.01, &page};
+    text_engine::LayoutContext context(&bench.registry, &target, &bench.settings, 1);
+    text_engine::TextLayoutConfig config = source;
+    const text_engine::LayoutResult result
+        = text_engine::layoutText(context, page, config, text_engine::FlowRegion, 1.0);
+    benchmark::DoNotOptimize(result.lines.data());
+    return context.paths_emitted;
+}
+
 void flowedA4Block(benchmark::State &state)
 {
     Bench bench;
@@ -78,16 +91,8 @@ void flowedA4Block(benchmark::State &state)
     }
     const text_engine::TextLayoutConfig source = bench.block(400, kA4Height, text_engine::OverflowAllow);
     std::int64_t glyphs = 0;
-    for (auto _ : state) {
-        text_engine::Document page = emptyPage();
-        text_engine::StrokeTarget target {1.0, 0.01, &page};
-        text_engine::LayoutContext context(&bench.registry, &target, &bench.settings, 1);
-        text_engine::TextLayoutConfig config = source;
-        const text_engine::LayoutResult result
-            = text_engine::layoutText(context, page, config, text_engine::FlowRegion, 1.0);
-        benchmark::DoNotOptimize(result.lines.data());
-        glyphs += context.paths_emitted;
-    }
+    for (auto _ : state)
+        glyphs += layOutOnce(bench, source);
     state.counters["glyphs_per_s"]
         = benchmark::Counter(static_cast<double>(glyphs), benchmark::Counter::kIsRate);
 }
@@ -126,15 +131,8 @@ void scaleToFit2000Words(benchmark::State &state)
     }
     const text_engine::TextLayoutConfig source
         = bench.block(2000, static_cast<double>(state.range(0)), text_engine::OverflowFit);
-    for (auto _ : state) {
-        text_engine::Document page = emptyPage();
-        text_engine::StrokeTarget target {1.0, 0.01, &page};
-        text_engine::LayoutContext context(&bench.registry, &target, &bench.settings, 1);
-        text_engine::TextLayoutConfig config = source;
-        const text_engine::LayoutResult result
-            = text_engine::layoutText(context, page, config, text_engine::FlowRegion, 1.0);
-        benchmark::DoNotOptimize(result.lines.data());
-    }
+    for (auto _ : state)
+        layOutOnce(bench, source);
     state.counters["layouts"] = layoutsOf(bench, source);
 }
 BENCHMARK(scaleToFit2000Words)->Arg(1122)->Arg(20)->Unit(benchmark::kMillisecond);
