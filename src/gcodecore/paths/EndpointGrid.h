@@ -97,7 +97,7 @@ struct EndpointGrid
     {
         const int32_t row = cell / cols;
         const int32_t col = cell % cols;
-        const auto emit = [&](int32_t r, int32_t j) {
+        const auto visitAt = [&](int32_t r, int32_t j) {
             int32_t c = col + j;
             if (wrap == 1)
                 c = ((c % cols) + cols) % cols;
@@ -108,14 +108,14 @@ struct EndpointGrid
         for (int32_t i = row < m ? -row : -m; i <= m && row + i < rows; ++i) {
             const int32_t r = row + i;
             if (boundaryOnly && std::abs(i) != m) {
-                emit(r, -m);
-                emit(r, m);
+                visitAt(r, -m);
+                visitAt(r, m);
                 continue;
             }
             const int32_t first = wrap == 1 ? -m : (col < m ? -col : -m);
             const int32_t last = wrap == 1 ? m : (cols - 1 - col < m ? cols - 1 - col : m);
             for (int32_t j = first; j <= last; ++j)
-                emit(r, j);
+                visitAt(r, j);
         }
     }
     // The 3 × 3 block around a cell.
