@@ -296,19 +296,27 @@ std::vector<OrderRun> buildOrderRuns(const std::vector<WorkingPath> &paths)
 
 namespace {
 
+// What a greedy pass builds, kept so that the tournament's second pass reuses the memory.
+struct GreedyBuffers
+{
+    std::vector<OrderNode> nodes;
+    EndpointGrid grid;
+};
+
 // The greedy pass from `paths` into `out`.
-void greedyInto(
-    const std::vector<WorkingPath> &paths, std::vector<WorkingPath> &out, const OrderPassConfig &config)
+void greedyInto(const std::vector<WorkingPath> &paths, std::vector<WorkingPath> &out,
+    const OrderPassConfig &config, GreedyBuffers &buffers)
 {
     const std::vector<OrderRun> runs = buildOrderRuns(paths);
-    std::vector<OrderNode> nodes;
+    std::vector<OrderNode> &nodes = buffers.nodes;
+    nodes.clear();
     nodes.reserve(runs.size());
     for (uint64_t r = 0; r < runs.size(); ++r) {
         const OrderRun &run = runs[r];
         const bool closed = run.pathCount == 1 && paths[run.firstPath].closed;
         nodes.push_back({r, run.entry, run.entryFlag, run.exit, run.exitFlag, 0, closed});
     }
-    EndpointGrid grid;
+    EndpointGrid &grid = buffers.grid;
     grid.build(nodes, config.wrap, config.allowReverse, config.cellSize, config.wrapPeriod);
 
     OrderPoint position {0.0f, 0.0f};
@@ -483,7 +491,8 @@ void greedyOrder(std::vector<WorkingPath> &paths, const OrderPassConfig &config)
     if (paths.size() < 2)
         return;
     std::vector<WorkingPath> ordered;
-    greedyInto(paths, ordered, config);
+    GreedyBuffers buffers;
+    greedyInto(paths, ordered, config, buffers);
     paths.swap(ordered);
 }
 
@@ -528,6 +537,7 @@ void optimizePathOrder(std::vector<WorkingPath> &paths, const PathOrderOptions &
     // Three buffers serve all four candidates: the best so far, the greedy
     // order and its refinement; a winner is swapped in, never copied.
     StatsBuffers buffers;
+    GreedyBuffers greedyBuffers;
     const OrderStats baseline = travelStatsWith(paths, buffers);
     const double baselineTravel = baseline.travel;
     double bestScore = scoreOf(baseline, options.mode, baselineTravel);
@@ -548,7 +558,7 @@ void optimizePathOrder(std::vector<WorkingPath> &paths, const PathOrderOptions &
     OrderPassConfig plain = base;
     plain.momentum = false;
     for (const OrderPassConfig *config : {&plain, &base}) {
-        greedyInto(paths, greedy, *config);
+        greedyInto(paths, greedy, *config, greedyBuffers);
         const std::vector<WorkingPath> *greedyResult = &greedy;
         if (wins(greedy)) {
             best.swap(greedy);
