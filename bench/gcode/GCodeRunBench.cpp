@@ -1,6 +1,7 @@
 // One generation of a large drawing through the generation driver, as the
 // document controller runs it on the GUI thread, with the share of the checker
-// and of the time estimate; then the estimator alone on the written program.
+// and of the time estimate, on a coloured mesh and on 100,000 random strokes;
+// then the estimator alone on the written program.
 #include "GenerationDriver.h"
 #include "gcode/MachineProfile.h"
 #include "gcode/estimator/GCodeTimeEstimator.h"
@@ -18,10 +19,14 @@
 #include <QTemporaryDir>
 #include <QUuid>
 
+#include <sys/resource.h>
+
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <fstream>
 #include <memory>
+#include <random>
 #include <sstream>
 #include <string>
 #include <string_view>
@@ -97,6 +102,34 @@ std::string drawing()
     return svg.str();
 }
 
+// Short random walks of 1 to 10 mm on a 400 x 300 mm page, a tenth of them
+// closed, in four colours: what drawings made from images look like.
+std::string randomStrokesDrawing(int strokes)
+{
+    std::mt19937 random(20261216);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const char *const colours[] = {"#000000", "#D02020", "#2040C0", "#20A040"};
+    std::ostringstream svg;
+    svg << R"(<svg xmlns="http://www.w3.org/2000/svg" width="400mm" height="300mm" viewBox="0 0 400 300">)";
+    for (int c = 0; c < 4; ++c) {
+        svg << "<g fill=\"none\" stroke=\"" << colours[c] << "\">";
+        for (int i = c; i < strokes; i += 4) {
+            const int steps = 2 + static_cast<int>(unit(random) * 4.0);
+            const double step = (1.0 + 9.0 * unit(random)) / steps;
+            svg << "<path d=\"M" << 5.0 + 390.0 * unit(random) << ' ' << 5.0 + 290.0 * unit(random);
+            double heading = 6.283185307 * unit(random);
+            for (int k = 0; k < steps; ++k) {
+                heading += unit(random) - 0.5;
+                svg << " l" << step * std::cos(heading) << ' ' << step * std::sin(heading);
+            }
+            svg << (i % 10 == 0 ? " z\"/>" : "\"/>");
+        }
+        svg << "</g>";
+    }
+    svg << "</svg>";
+    return svg.str();
+}
+
 std::size_t countLines(const std::string &text, std::string_view start)
 {
     std::size_t count = 0;
@@ -134,7 +167,6 @@ public:
         const QString fixtures = m_folder.path() + QStringLiteral("/fixtures");
         writeToolset(fixtures);
         driver = std::make_unique<rv::test::GenerationDriver>(kMachine, fixtures);
-        driver->loadSvgText(drawing());
         outputPath = (m_folder.path() + QStringLiteral("/bench.gcode")).toStdString();
     }
 
@@ -142,6 +174,15 @@ public:
     {
         driver.reset();
         qInstallMessageHandler(m_previous);
+    }
+
+    // 0: the coloured mesh of zig-zags and circles; 1: 100,000 random strokes.
+    void load(int64_t which)
+    {
+        if (which == m_loaded)
+            return;
+        driver->loadSvgText(which == 0 ? drawing() : randomStrokesDrawing(100'000));
+        m_loaded = which;
     }
 
     // The drawing on the machine's full paper, without margins.
@@ -159,6 +200,7 @@ public:
     std::string outputPath;
 
 private:
+    int64_t m_loaded = -1;
     QTemporaryDir m_folder;
     int m_argc = 1;
     char m_name[16] = "bench_gcode_run";
@@ -173,9 +215,19 @@ BenchEnvironment &environment()
     return env;
 }
 
+// The peak resident size of the process so far, in bytes.
+double peakResidentBytes()
+{
+    rusage usage {};
+    getrusage(RUSAGE_SELF, &usage);
+    return static_cast<double>(usage.ru_maxrss) * 1024.0;
+}
+
 void BM_GenerateLargeDrawing(benchmark::State &state)
 {
     BenchEnvironment &env = environment();
+    env.load(state.range(0));
+    const double residentBefore = peakResidentBytes();
     double runSeconds = 0.0;
     double checkerSeconds = 0.0;
     double estimateSeconds = 0.0;
@@ -198,12 +250,21 @@ void BM_GenerateLargeDrawing(benchmark::State &state)
     state.counters["operations"] = static_cast<double>(env.driver->generator.operations.size());
     state.counters["refills"] = static_cast<double>(countLines(text, "; BEGINNING REFILL"));
     state.counters["arcs"] = static_cast<double>(countLines(text, "G2 ") + countLines(text, "G3 "));
+    // The run's own peak (the loaded drawing excluded) against the program it wrote.
+    state.counters["program_mb"] = static_cast<double>(text.size()) / 1e6;
+    state.counters["peak_growth_mb"] = (peakResidentBytes() - residentBefore) / 1e6;
 }
-BENCHMARK(BM_GenerateLargeDrawing)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_GenerateLargeDrawing)
+    ->ArgName("random_strokes")
+    ->Arg(0)
+    ->Arg(1)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3);
 
 void BM_EstimatorOnTheRunsProgram(benchmark::State &state)
 {
     BenchEnvironment &env = environment();
+    env.load(0);
     if (env.generate() != GCodeGenerator::kDone) {
         state.SkipWithError("the run failed");
         return;

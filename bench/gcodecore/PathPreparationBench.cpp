@@ -105,6 +105,14 @@ double referenceGreedyTravel(const std::vector<WorkingPath> &paths, bool allowRe
     return travel;
 }
 
+// Seconds per stroke, printed beside the time so the sweep shows its growth.
+void reportGrowth(benchmark::State &state, int64_t strokes)
+{
+    state.SetComplexityN(strokes);
+    state.counters["per_stroke"] = benchmark::Counter(static_cast<double>(strokes),
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
 void BM_OptimizePathOrder(benchmark::State &state)
 {
     const int count = static_cast<int>(state.range(0));
@@ -124,6 +132,7 @@ void BM_OptimizePathOrder(benchmark::State &state)
     state.counters["greedy_mm"] = reference;
     state.counters["ratio"] = travel / reference;
     state.counters["evenness"] = rvsvgcore::travelStats(paths).evenness;
+    reportGrowth(state, count);
 }
 BENCHMARK(BM_OptimizePathOrder)
     ->ArgNames({"strokes", "mode", "reverse"})
@@ -195,14 +204,6 @@ BENCHMARK(BM_ConnectNearbyEnds)
     ->ArgNames({"segments", "reverse"})
     ->ArgsProduct({{100000}, {0, 1}})
     ->Unit(benchmark::kMillisecond);
-
-// Seconds per stroke, printed beside the time so the sweep shows its growth.
-void reportGrowth(benchmark::State &state, int64_t strokes)
-{
-    state.SetComplexityN(strokes);
-    state.counters["per_stroke"] = benchmark::Counter(static_cast<double>(strokes),
-        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
-}
 
 std::vector<WorkingPath> coincidingStrokes(int count, bool zeroLength)
 {

@@ -67,6 +67,7 @@ int GCodeGenerator::run()
     if (settings.splitByToolset)
         outputFiles.splitFolder = settings.splitFolder;
     startChecker();
+    startRunEstimate();
     computeArtworkBounds();
     writeHeader();
 
@@ -79,9 +80,7 @@ int GCodeGenerator::run()
     checkDrawingContent();
     finishChecker();
     writeFooter();
-    outputFiles.mainStream().flush();
-    // The program is still at its temporary path until the run commits.
-    estimateTimes(outputFiles.mainTemporaryPath().string(), settings.machineType);
+    finishRunEstimate();
     writeSummaryBlocks();
     if (!outputFiles.commitAll())
         return kNotRun;
@@ -92,6 +91,7 @@ void GCodeGenerator::emitText(std::string_view text, const std::vector<std::stri
 {
     if (!checker) {
         outputFiles.write(text, keys);
+        feedRunEstimate(text);
         return;
     }
     // Bounded pieces keep the checker's working text small; each filtered piece is one write.
@@ -102,6 +102,7 @@ void GCodeGenerator::emitText(std::string_view text, const std::vector<std::stri
             checked = checker->process(chunk);
         }
         outputFiles.write(checked, keys);
+        feedRunEstimate(checked);
     }
 }
 
@@ -163,6 +164,8 @@ void GCodeGenerator::setDocument(std::shared_ptr<NSVGimage> image)
 int GCodeGenerator::abandonRun(int result)
 {
     outputFiles.discardAll();
+    runEstimator.reset();
+    runEstimatePending.clear();
     return result;
 }
 

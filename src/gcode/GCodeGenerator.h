@@ -7,6 +7,7 @@
 #include "gcode/OperationRecord.h"
 #include "gcode/ShapeGroup.h"
 #include "gcode/checker/GCodeChecker.h"
+#include "gcode/estimator/GCodeTimeEstimator.h"
 #include "gcodecore/gcode/GCodeLineWriters.h"
 #include "gcodecore/gcode/ToolParams.h"
 #include "gcodecore/gcode/ToolPass.h"
@@ -178,6 +179,16 @@ public:
     // Reads the written main program back and gives every operation its estimated
     // time and the run its total travel; an unreadable file changes nothing.
     void estimateTimes(const std::string &path, int machineType);
+    // The run's estimate is fed the main program's lines as they are written, so
+    // the program is never read back: started with the checker, finished after
+    // the footer, where it gives the times as estimateTimes would.
+    void startRunEstimate();
+    void feedRunEstimate(std::string_view text);
+    void finishRunEstimate();
+    // Every operation's time and the run's travel from an estimate.
+    void storeEstimate(const rv::TimeEstimate &estimate);
+    std::optional<rv::GCodeTimeEstimator> runEstimator;
+    std::string runEstimatePending;  // a line not yet ended
     // The statistics, settings and tool blocks, to the main file and every split file used.
     void writeSummaryBlocks();
     std::string writeStatistics() const;

@@ -119,8 +119,56 @@ void GCodeGenerator::estimateTimes(const std::string &path, int machineType)
         }
     }
     estimator.addText(piece);
+    storeEstimate(estimator.estimate());
+}
 
-    const rv::TimeEstimate estimate = estimator.estimate();
+void GCodeGenerator::startRunEstimate()
+{
+    runEstimatePending.clear();
+    runEstimator.reset();
+    runEstimator.emplace(machineProfileForType(settings.machineType), std::string(kOperationMarker));
+}
+
+void GCodeGenerator::feedRunEstimate(std::string_view text)
+{
+    if (!runEstimator)
+        return;
+    const PhaseTimer timer(phaseTimes.estimate);
+    // The estimator takes whole lines only: an unfinished one waits for its end.
+    if (!runEstimatePending.empty()) {
+        const std::size_t end = text.find('\n');
+        runEstimatePending.append(text.substr(0, end == std::string_view::npos ? text.size() : end + 1));
+        if (end == std::string_view::npos)
+            return;
+        runEstimator->addText(runEstimatePending);
+        runEstimatePending.clear();
+        text.remove_prefix(end + 1);
+    }
+    const std::size_t last = text.rfind('\n');
+    if (last == std::string_view::npos) {
+        runEstimatePending.assign(text);
+        return;
+    }
+    runEstimator->addText(text.substr(0, last + 1));
+    runEstimatePending.assign(text.substr(last + 1));
+}
+
+void GCodeGenerator::finishRunEstimate()
+{
+    if (!runEstimator)
+        return;
+    {
+        const PhaseTimer timer(phaseTimes.estimate);
+        if (!runEstimatePending.empty())
+            runEstimator->addText(runEstimatePending + '\n');
+        storeEstimate(runEstimator->estimate());
+    }
+    runEstimatePending.clear();
+    runEstimator.reset();
+}
+
+void GCodeGenerator::storeEstimate(const rv::TimeEstimate &estimate)
+{
     totalTravelDistance = estimate.planarDistance;
     if (estimate.sectionTimes.empty()) {
         if (!operations.empty())

@@ -10,6 +10,9 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <random>
+#include <string>
+
 namespace fs = std::filesystem;
 using rv::test::folderEntries;
 using rv::test::GenerationDriver;
@@ -176,6 +179,50 @@ TEST(GCodeGeneratorRun, ToolsetFixturesGiveOnePenPerTool)
     EXPECT_EQ(s.toolsetName, "Driver pens");
     // Red shapes go to the red pen, drawn first; blue to the blue pen.
     EXPECT_THAT(s.toolGroups, ElementsAre(ToolGroup {{0xFF0000}, 1}, ToolGroup {{0x0000FF}, 2}));
+}
+
+// Many strokes in several colours, seeded: several operations, tool changes
+// with their acceleration comments, and a program of some thousand lines.
+std::string randomStrokesSvg(int strokes, uint32_t seed)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const char *const colours[] = {"#ff0000", "#0000ff", "#00aa00"};
+    std::string body;
+    for (int i = 0; i < strokes; ++i) {
+        const float x = 5.0f + 90.0f * unit(random), y = 5.0f + 40.0f * unit(random);
+        body += "<path d=\"M" + std::to_string(x) + " " + std::to_string(y) + " l"
+            + std::to_string(4.0f * unit(random) - 2.0f) + " " + std::to_string(4.0f * unit(random) - 2.0f)
+            + " l1 " + std::to_string(unit(random)) + "\" stroke=\"" + colours[i % 3] + "\" fill=\"none\"/>";
+    }
+    return rv::test::drawingSvg(body);
+}
+
+TEST(GCodeGeneratorRun, TheRunEstimatesItsProgramAsReadingItBackWould)
+{
+    for (const int machine : {1, int(Machine::Ovoline)}) {
+        SCOPED_TRACE(machine);
+        const fs::path folder = rv::test::freshTestFolder();
+        GenerationDriver driver(machine);
+        ASSERT_TRUE(driver.loadSvgText(randomStrokesSvg(1500, 11)));
+        ASSERT_EQ(
+            driver.generate((folder / "out.gcode").string(), rv::test::placeOnPaper), GCodeGenerator::kDone);
+        std::vector<OperationRecord> streamed = driver.generator.operations;
+        const double streamedTravel = driver.generator.totalTravelDistance;
+        ASSERT_GE(streamed.size(), 3u);
+
+        // The program as it stood before the summary blocks were added.
+        const std::string text = readText(folder / "out.gcode");
+        const std::size_t summary
+            = text.rfind("\n;  ----------------------------\n;       FILE STATISTICS\n");
+        ASSERT_NE(summary, std::string::npos);
+        rv::test::writeText(folder / "program.gcode", text.substr(0, summary));
+        driver.generator.estimateTimes((folder / "program.gcode").string(), machine);
+        ASSERT_EQ(driver.generator.operations.size(), streamed.size());
+        for (std::size_t k = 0; k < streamed.size(); ++k)
+            EXPECT_EQ(driver.generator.operations[k].estimatedTime, streamed[k].estimatedTime) << k;
+        EXPECT_EQ(driver.generator.totalTravelDistance, streamedTravel);
+    }
 }
 
 }  // namespace

@@ -510,3 +510,31 @@ TEST(SummaryBlocksRun, AnEmptyDrawingStillEndsWithTheBlocks)
     ASSERT_GE(text.size(), tools.size());
     EXPECT_EQ(text.substr(text.size() - tools.size()), tools);
 }
+
+TEST_F(SummaryBlocksTest, TheRunEstimateTakesTextCutAnywhereAsTheReadBackDoes)
+{
+    const std::string program = "; header\nG0 Z5\n(AccelX: 500)\n;  Begin Operation 1\nG1 X100 F6000\n"
+                                ";  Begin Operation 2\nG1 X200 Y30 F6000\nG1 X210";  // the last line unended
+    const std::string path = (rv::test::freshTestFolder() / "program.gcode").string();
+    rv::test::writeText(path, program);
+    generator.settings.machineType = Machine::Canvero2436;
+    generator.operations = {operation(1, 100, 7), operation(2, 100, 7)};
+    generator.estimateTimes(path, Machine::Canvero2436);
+    const std::vector<double> expected {
+        generator.operations[0].estimatedTime, generator.operations[1].estimatedTime};
+    const double travel = generator.totalTravelDistance;
+
+    for (const std::size_t cut : {std::size_t {1}, std::size_t {4}, std::size_t {9}, std::size_t {40}}) {
+        SCOPED_TRACE(cut);
+        generator.operations = {operation(1, 100, 7), operation(2, 100, 7)};
+        generator.totalTravelDistance = 0.0;
+        generator.startRunEstimate();
+        for (std::size_t at = 0; at < program.size(); at += cut)
+            generator.feedRunEstimate(std::string_view(program).substr(at, cut));
+        generator.finishRunEstimate();
+        EXPECT_EQ(generator.operations[0].estimatedTime, expected[0]);
+        EXPECT_EQ(generator.operations[1].estimatedTime, expected[1]);
+        EXPECT_EQ(generator.totalTravelDistance, travel);
+        EXPECT_FALSE(generator.runEstimator.has_value());
+    }
+}

@@ -82,6 +82,7 @@ TEST(ConnectNearbyEndsAgreement, IndexedJoinMatchesThePlainRulesOnCrowdedDrawing
         {Layout::Free, 1000, 10.0f, 6, true},
         {Layout::Free, 20000, 60.0f, 7, false},
         {Layout::Free, 100000, 400.0f, 8, false},
+        {Layout::Free, 3000, 5000.0f, 9, true},  // sparse: the index hashes its cells
     };
     for (const Drawing &d : drawings) {
         const std::vector<WorkingPath> input = drawing(d);

@@ -251,7 +251,8 @@ private:
     {
         uint32_t stack = 0;
         float d2 = 0.0f;
-        double chordBound = 0.0;  // over its members outside the searched chain
+        // Over its members outside the searched chain; worked out when a tie first asks.
+        std::optional<double> chordBound;
     };
 
     struct Cursor
@@ -308,19 +309,21 @@ private:
         m_near.clear();
         for (const uint32_t s : m_found) {
             const EndStack &stack = m_index->stack(s);
-            m_near.push_back({s, distance2(p, stack.point), chordBoundOutside(stack, ownRoot)});
+            m_near.push_back({s, distance2(p, stack.point), std::nullopt});
         }
 
         float bestD2 = m_tol2;
         std::optional<double> bestChordFloor;
-        const auto canTake = [&](const NearStack &near) {
+        const auto canTake = [&](NearStack &near) {
             if (near.d2 < bestD2)
                 return true;
             if (result.best.path == kNone || !(std::fabs(near.d2 - bestD2) < m_tieWindow))
                 return false;
             if (!bestChordFloor)
                 bestChordFloor = chordFloor(result.best.path);
-            return near.chordBound > *bestChordFloor;
+            if (!near.chordBound)
+                near.chordBound = chordBoundOutside(m_index->stack(near.stack), ownRoot);
+            return *near.chordBound > *bestChordFloor;
         };
         const auto fill = [&](uint64_t above, bool fromStart) {
             m_cursors.clear();

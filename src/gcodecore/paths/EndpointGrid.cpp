@@ -4,7 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
-#include <unordered_map>
+#include <tuple>
 
 namespace rvsvgcore {
 
@@ -13,33 +13,6 @@ namespace {
 constexpr float kLargest = std::numeric_limits<float>::max();
 constexpr uint32_t kNoGroup = std::numeric_limits<uint32_t>::max();
 
-// What makes two entries of a cell score alike: their cell, both end points
-// bit for bit, the closed flag and which end they stand for.
-struct GroupKey
-{
-    std::array<uint32_t, 4> bits {};
-    uint32_t cellAndEnd = 0;  // cell × 4 + closed × 2 + atA
-    bool operator==(const GroupKey &) const = default;
-};
-
-struct GroupKeyHash
-{
-    std::size_t operator()(const GroupKey &key) const
-    {
-        uint64_t h = key.cellAndEnd;
-        for (const uint32_t b : key.bits)
-            h = (h ^ b) * 0x100000001b3ULL;
-        return static_cast<std::size_t>(h ^ (h >> 29));
-    }
-};
-
-GroupKey groupKeyOf(const OrderNode &node, int32_t cell, bool atA)
-{
-    return {{std::bit_cast<uint32_t>(node.a[0]), std::bit_cast<uint32_t>(node.a[1]),
-                std::bit_cast<uint32_t>(node.b[0]), std::bit_cast<uint32_t>(node.b[1])},
-        static_cast<uint32_t>(cell) * 4U + (node.closed ? 2U : 0U) + (atA ? 1U : 0U)};
-}
-
 // Within one cell the earlier entries lose ties, as a scan in slot order that
 // keeps the later of equal scores would have it.
 struct CellBest
@@ -47,19 +20,22 @@ struct CellBest
     const GridEntry *entry = nullptr;
     float score = 0.0f;
 
-    void offer(const GridEntry *candidate, float candidateScore)
+    // True when the candidate became the best.
+    bool offer(const GridEntry *candidate, float candidateScore)
     {
         if (!entry ? kLargest >= candidateScore
                    : candidateScore < score || (candidateScore == score && candidate->slot > entry->slot)) {
             entry = candidate;
             score = candidateScore;
+            return true;
         }
+        return false;
     }
 };
 
 // ⌈q⌉ as a cell count of at least 1; the cap only keeps a non-finite or absurd
 // quotient from overflowing the conversion.
-int32_t cellCount(float q)
+int32_t cellsAcross(float q)
 {
     constexpr float kCap = 1 << 20;
     if (!(q > 1.0f))
@@ -84,55 +60,160 @@ float plainDistance2(const OrderPoint &p, const OrderPoint &q)
     return dx * dx + dy * dy;
 }
 
+// An entry while the grid is built: what makes entries of a cell score alike
+// (both end points bit for bit, the closed flag, the end) and its slot.
+struct Pending
+{
+    std::array<uint32_t, 4> bits {};
+    uint32_t slot = 0;
+    bool closed = false;
+    bool atA = false;
+    uint64_t node = 0;
+
+    auto key() const { return std::tie(bits, closed, atA, slot); }
+    bool alike(const Pending &other) const
+    {
+        return bits == other.bits && closed == other.closed && atA == other.atA;
+    }
+};
+
 // Scans the 3 × 3 block around p, then growing rings, stopping at the first
-// list that yields a hit; finally all cells when nothing was found.
-template <typename ScanCells>
-NodeHit searchOutward(const EndpointGrid &grid, const OrderPoint &p, bool ringSearch, ScanCells scanCells)
+// list that yields a hit; finally all cells when nothing was found. `scan`
+// takes one cell at a time and keeps the hit of the cells so far.
+template <typename Scan>
+NodeHit searchOutward(const EndpointGrid &grid, const OrderPoint &p, bool ringSearch, Scan &scan)
 {
     if (grid.empty())
         return {};
     const int32_t c0 = grid.cellOf(p);
-    NodeHit hit = scanCells(grid.neighbourCells(c0));
+    const auto visit = [&](int32_t cell) { scan.visit(cell); };
+    grid.forEachNeighbourCell(c0, visit);
     const int32_t maxRing = std::max(grid.cols, grid.rows);
-    for (int32_t m = 2; !hit.found && ringSearch && m <= maxRing; ++m) {
+    for (int32_t m = 2; !scan.hit.found && ringSearch && m <= maxRing; ++m) {
         // Rings without a free entry find nothing: when few cells are left,
         // go straight to the ones that hold some.
-        const std::vector<int32_t> occupied = grid.occupiedRingsFrom(c0, m);
-        if (occupied.empty()) {
-            hit = scanCells(grid.ringCells(c0, m));
+        int32_t ring = grid.occupiedRingFrom(c0, m);
+        if (ring == 0) {
+            grid.forEachBlockCell(c0, m, true, visit);
             continue;
         }
-        for (std::size_t k = 0; !hit.found && k < occupied.size() && occupied[k] <= maxRing; ++k)
-            hit = scanCells(grid.ringCells(c0, occupied[k]));
+        while (ring <= maxRing) {
+            grid.forEachBlockCell(c0, ring, true, visit);
+            if (scan.hit.found)
+                break;
+            ring = grid.occupiedRingFrom(c0, ring + 1);
+        }
         break;
     }
-    if (!hit.found)
-        hit = grid.nearestAnywhere(p);
-    return hit;
+    if (!scan.hit.found)
+        return grid.nearestAnywhere(p);
+    return scan.hit;
 }
+
+// The plain search's cell scan: the nearest free entry, the later on equal distances.
+struct NearestScan
+{
+    const EndpointGrid &grid;
+    OrderPoint p;
+    NodeHit hit {};
+
+    void visit(int32_t cell)
+    {
+        if (!grid.hasFree(cell))
+            return;
+        CellBest best;
+        bool bestAtA = false;
+        const auto c = static_cast<std::size_t>(cell);
+        for (uint32_t g = grid.cellGroups[c]; g < grid.cellGroups[c + 1]; ++g) {
+            const GridGroup &group = grid.groups[g];
+            const GridEntry *entry = grid.lastFree(group);
+            if (entry && best.offer(entry, grid.distance2(p, group.atA ? group.a : group.b)))
+                bestAtA = group.atA;
+        }
+        if (best.entry && (hit.found ? hit.distance2 : kLargest) >= best.score)
+            hit = {best.entry->node, bestAtA, best.score, true};
+    }
+};
+
+// The heading-weighted cell scan.
+struct WeightedScan
+{
+    const EndpointGrid &grid;
+    OrderPoint p;
+    int32_t headingMode = 1;
+    bool allowReverse = false;
+    OrderPoint unit {};
+    bool hasHeading = false;
+    float weight = 0.0f;
+    NodeHit hit {};
+    float bestScore = kLargest;
+
+    void visit(int32_t cell)
+    {
+        if (!grid.hasFree(cell))
+            return;
+        const float period = grid.wrapPeriod;
+        CellBest best;
+        float bestD2 = 0.0f;
+        bool bestAtA = false;
+        const auto c = static_cast<std::size_t>(cell);
+        for (uint32_t g = grid.cellGroups[c]; g < grid.cellGroups[c + 1]; ++g) {
+            const GridGroup &group = grid.groups[g];
+            const GridEntry *entry = grid.lastFree(group);
+            if (!entry)
+                continue;
+            bool entersAtA = group.atA;
+            if (allowReverse && !group.closed) {
+                entersAtA = plainDistance2(p, group.a) <= plainDistance2(p, group.b);
+                if (group.atA != entersAtA)
+                    continue;
+            }
+            const OrderPoint &q = entersAtA ? group.a : group.b;
+            const OrderPoint &e = entersAtA ? group.b : group.a;
+            float dx = q[0] - p[0];
+            const float dy = q[1] - p[1];
+            const float d2 = grid.distance2(p, q);
+            if (grid.wrap == 1 && period > 0.0f && period - std::fabs(dx) < std::fabs(dx))
+                dx = dx > 0.0f ? -(period - std::fabs(dx)) : period - std::fabs(dx);
+            float score = d2;
+            if (hasHeading && d2 > 1e-12f) {
+                const float d = std::sqrt(d2);
+                float cosine = 0.0f;
+                if (headingMode == 1) {
+                    const float cx = e[0] - q[0];
+                    const float cy = e[1] - q[1];
+                    const float chord = std::sqrt(cx * cx + cy * cy);
+                    if (chord > 1e-6f)
+                        cosine = unit[0] * (cx / chord) + unit[1] * (cy / chord);
+                } else {
+                    cosine = unit[0] * (dx / d) + unit[1] * (dy / d);
+                }
+                score = d * (1.0f - weight * cosine);
+            }
+            if (best.offer(entry, score)) {
+                bestD2 = d2;
+                bestAtA = allowReverse ? (q[0] == group.a[0] && q[1] == group.a[1]) : group.atA;
+            }
+        }
+        if (best.entry && bestScore >= best.score) {
+            bestScore = best.score;
+            hit = {best.entry->node, bestAtA, bestD2, true};
+        }
+    }
+};
 
 }  // namespace
 
-void EndpointGrid::build(const std::vector<OrderNode> &gridNodes, int32_t wrapAxis, bool allowReverse,
-    float fixedCellSize, float period)
+void EndpointGrid::shape(
+    const std::vector<OrderNode> &gridNodes, int32_t wrapAxis, float fixedCellSize, float period)
 {
-    nodes = &gridNodes;
     wrap = wrapAxis;
     wrapPeriod = period;
-    cells.clear();
-    groups.clear();
-    members.clear();
-    m_nodeGroups.clear();
-    m_cellFree.clear();
-    m_liveCells.clear();
-    m_livePlace.clear();
-    used.assign(gridNodes.size(), false);
     cols = rows = 0;
     origin = {};
     cellSize = {};
     if (gridNodes.empty())
         return;
-
     uint64_t endPoints = 0;
     float minX = kLargest, minY = kLargest, maxX = -kLargest, maxY = -kLargest;
     for (const OrderNode &node : gridNodes) {
@@ -151,54 +232,89 @@ void EndpointGrid::build(const std::vector<OrderNode> &gridNodes, int32_t wrapAx
     const float edge = fixedCellSize > 0.0f
         ? fixedCellSize
         : std::sqrt(extentX * extentY / std::max(1.0f, static_cast<float>(endPoints) / 10.0f));
-    cols = cellCount(extentX / edge);
-    rows = cellCount(extentY / edge);
+    cols = cellsAcross(extentX / edge);
+    rows = cellsAcross(extentY / edge);
     cellSize = {extentX / static_cast<float>(cols), extentY / static_cast<float>(rows)};
-    cells.assign(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows), {});
+}
 
-    // Entries in the order they are added, each told its group.
-    std::vector<GridEntry> added;
-    std::vector<uint32_t> groupOfAdded;
-    std::vector<uint32_t> cellPopulation(cells.size(), 0);
-    std::unordered_map<GroupKey, uint32_t, GroupKeyHash> groupIndex;
+void EndpointGrid::build(const std::vector<OrderNode> &gridNodes, int32_t wrapAxis, bool allowReverse,
+    float fixedCellSize, float period)
+{
+    shape(gridNodes, wrapAxis, fixedCellSize, period);
+    cellGroups.clear();
+    groups.clear();
+    members.clear();
     m_nodeGroups.assign(2 * gridNodes.size(), kNoGroup);
-    const auto add = [&](uint64_t i, bool atA) {
-        const OrderNode &node = gridNodes[i];
-        const int32_t cell = cellOf(atA ? node.a : node.b);
-        const auto [found, isNew]
-            = groupIndex.try_emplace(groupKeyOf(node, cell, atA), static_cast<uint32_t>(groups.size()));
-        if (isNew) {
-            groups.push_back({0, 0, cell});
-            cells[static_cast<std::size_t>(cell)].push_back(found->second);
-        }
-        added.push_back({i, atA, cellPopulation[static_cast<std::size_t>(cell)]++});
-        groupOfAdded.push_back(found->second);
-        m_nodeGroups[2 * i + (atA ? 0 : 1)] = found->second;
-    };
-    for (uint64_t i = 0; i < gridNodes.size(); ++i) {
-        add(i, true);
-        if (allowReverse && !gridNodes[i].closed)
-            add(i, false);
+    m_liveCells.clear();
+    used.assign(gridNodes.size(), 0);
+    if (empty()) {
+        m_cellFree.clear();
+        m_livePlace.clear();
+        return;
     }
-    // A stable counting sort by group keeps each group's members in slot order.
-    for (const uint32_t g : groupOfAdded)
-        ++groups[g].end;
-    uint64_t offset = 0;
-    for (GridGroup &group : groups) {
-        group.begin = offset;
-        offset += group.end;
-        group.end = group.begin;
-    }
-    members.resize(added.size());
-    for (std::size_t k = 0; k < added.size(); ++k)
-        members[groups[groupOfAdded[k]].end++] = added[k];
+    const std::size_t cellTotal = cellCount();
 
-    m_cellFree = std::move(cellPopulation);
-    m_livePlace.assign(cells.size(), 0);
-    for (std::size_t c = 0; c < cells.size(); ++c) {
+    // Entries in the order they are added, each with its cell; then a stable
+    // counting sort by cell, so each cell's entries stay in slot order.
+    std::vector<int32_t> cellOfAdded;
+    cellOfAdded.reserve(2 * gridNodes.size());
+    for (const OrderNode &node : gridNodes) {
+        cellOfAdded.push_back(cellOf(node.a));
+        if (allowReverse && !node.closed)
+            cellOfAdded.push_back(cellOf(node.b));
+    }
+    m_cellFree.assign(cellTotal, 0);
+    for (const int32_t cell : cellOfAdded)
+        ++m_cellFree[static_cast<std::size_t>(cell)];
+    std::vector<uint32_t> cellStart(cellTotal + 1, 0);
+    for (std::size_t c = 0; c < cellTotal; ++c)
+        cellStart[c + 1] = cellStart[c] + m_cellFree[c];
+    std::vector<Pending> pending(cellOfAdded.size());
+    {
+        std::vector<uint32_t> fill(cellStart.begin(), cellStart.end() - 1);
+        std::size_t k = 0;
+        const auto place = [&](uint64_t i, const OrderNode &node, bool atA) {
+            const auto cell = static_cast<std::size_t>(cellOfAdded[k++]);
+            const uint32_t at = fill[cell]++;
+            pending[at] = {{std::bit_cast<uint32_t>(node.a[0]), std::bit_cast<uint32_t>(node.a[1]),
+                               std::bit_cast<uint32_t>(node.b[0]), std::bit_cast<uint32_t>(node.b[1])},
+                at - cellStart[cell], node.closed, atA, i};
+        };
+        for (uint64_t i = 0; i < gridNodes.size(); ++i) {
+            place(i, gridNodes[i], true);
+            if (allowReverse && !gridNodes[i].closed)
+                place(i, gridNodes[i], false);
+        }
+    }
+
+    // Alike entries of a cell side by side, in slot order within each group.
+    members.resize(pending.size());
+    cellGroups.resize(cellTotal + 1);
+    groups.reserve(pending.size());
+    for (std::size_t c = 0; c < cellTotal; ++c) {
+        cellGroups[c] = static_cast<uint32_t>(groups.size());
+        const auto first = pending.begin() + cellStart[c];
+        const auto last = pending.begin() + cellStart[c + 1];
+        if (last - first > 1)
+            std::sort(first, last, [](const Pending &x, const Pending &y) { return x.key() < y.key(); });
+        for (uint32_t k = cellStart[c]; k < cellStart[c + 1]; ++k) {
+            const Pending &e = pending[k];
+            if (k == cellStart[c] || !e.alike(pending[k - 1])) {
+                const OrderNode &node = gridNodes[e.node];
+                groups.push_back({node.a, node.b, k, k, static_cast<int32_t>(c), e.atA, e.closed});
+            }
+            members[k] = {e.node, e.slot};
+            groups.back().end = k + 1;
+            m_nodeGroups[2 * e.node + (e.atA ? 0 : 1)] = static_cast<uint32_t>(groups.size() - 1);
+        }
+    }
+    cellGroups[cellTotal] = static_cast<uint32_t>(groups.size());
+
+    m_livePlace.assign(cellTotal, 0);
+    for (std::size_t c = 0; c < cellTotal; ++c) {
         if (m_cellFree[c] == 0)
             continue;
-        m_livePlace[c] = m_liveCells.size();
+        m_livePlace[c] = static_cast<uint32_t>(m_liveCells.size());
         m_liveCells.push_back(static_cast<int32_t>(c));
     }
 }
@@ -207,7 +323,7 @@ void EndpointGrid::take(uint64_t node)
 {
     if (used[node])
         return;
-    used[node] = true;
+    used[node] = 1;
     for (const uint32_t g : {m_nodeGroups[2 * node], m_nodeGroups[2 * node + 1]}) {
         if (g == kNoGroup)
             continue;
@@ -218,37 +334,32 @@ void EndpointGrid::take(uint64_t node)
         if (--m_cellFree[cell] > 0)
             continue;
         // Swap-remove the cell from the live list.
-        const uint64_t place = m_livePlace[cell];
+        const uint32_t place = m_livePlace[cell];
         m_liveCells[place] = m_liveCells.back();
         m_livePlace[static_cast<std::size_t>(m_liveCells[place])] = place;
         m_liveCells.pop_back();
     }
 }
 
-std::vector<int32_t> EndpointGrid::occupiedRingsFrom(int32_t cell, int32_t m) const
+int32_t EndpointGrid::occupiedRingFrom(int32_t cell, int32_t m) const
 {
     // A ring has 8m cells; distances to the live cells cost one look each.
     if (wrap == 1 || m_liveCells.size() >= 8 * static_cast<uint64_t>(m))
-        return {};
+        return 0;
     const int32_t row = cell / cols;
     const int32_t col = cell % cols;
-    std::vector<int32_t> rings;
+    int32_t nearest = std::numeric_limits<int32_t>::max();
     for (const int32_t live : m_liveCells) {
         const int32_t ring = std::max(std::abs(live / cols - row), std::abs(live % cols - col));
         if (ring >= m)
-            rings.push_back(ring);
+            nearest = std::min(nearest, ring);
     }
-    std::sort(rings.begin(), rings.end());
-    rings.erase(std::unique(rings.begin(), rings.end()), rings.end());
-    // An empty list means "walk the rings"; a sentinel past every ring says there is nothing.
-    if (rings.empty())
-        rings.push_back(std::numeric_limits<int32_t>::max());
-    return rings;
+    return nearest;
 }
 
 const GridEntry *EndpointGrid::lastFree(const GridGroup &group) const
 {
-    for (uint64_t k = group.end; k > group.begin; --k) {
+    for (uint32_t k = group.end; k > group.begin; --k) {
         if (!used[members[k - 1].node])
             return &members[k - 1];
     }
@@ -262,47 +373,6 @@ int32_t EndpointGrid::cellOf(const OrderPoint &p) const
     return row * cols + col;
 }
 
-std::vector<int32_t> EndpointGrid::neighbourCells(int32_t cell) const
-{
-    return blockCells(cell, 1, false);
-}
-
-std::vector<int32_t> EndpointGrid::ringCells(int32_t cell, int32_t m) const
-{
-    if (m == 0)
-        return {cell};
-    return blockCells(cell, m, true);
-}
-
-std::vector<int32_t> EndpointGrid::blockCells(int32_t cell, int32_t m, bool boundaryOnly) const
-{
-    std::vector<int32_t> out;
-    const int32_t row = cell / cols;
-    const int32_t col = cell % cols;
-    const auto emit = [&](int32_t r, int32_t j) {
-        int32_t c = col + j;
-        if (wrap == 1)
-            c = ((c % cols) + cols) % cols;
-        else if (c < 0 || c >= cols)
-            return;
-        out.push_back(r * cols + c);
-    };
-    for (int32_t i = std::max(-m, -row); i <= m && row + i < rows; ++i) {
-        const int32_t r = row + i;
-        if (boundaryOnly && std::abs(i) != m) {
-            emit(r, -m);
-            emit(r, m);
-            continue;
-        }
-        // Without wrap only the columns inside the grid.
-        const int32_t first = wrap == 1 ? -m : std::max(-m, -col);
-        const int32_t last = wrap == 1 ? m : std::min(m, cols - 1 - col);
-        for (int32_t j = first; j <= last; ++j)
-            emit(r, j);
-    }
-    return out;
-}
-
 float EndpointGrid::distance2(const OrderPoint &p, const OrderPoint &q) const
 {
     if (wrap != 1)
@@ -314,105 +384,30 @@ float EndpointGrid::distance2(const OrderPoint &p, const OrderPoint &q) const
     return static_cast<float>(length * length);
 }
 
-NodeHit EndpointGrid::nearestInCells(const std::vector<int32_t> &cellList, const OrderPoint &p) const
-{
-    NodeHit hit;
-    float bestD2 = kLargest;
-    for (const int32_t cell : cellList) {
-        CellBest best;
-        for (const uint32_t g : cells[static_cast<std::size_t>(cell)]) {
-            const GridEntry *entry = lastFree(groups[g]);
-            if (!entry)
-                continue;
-            const OrderNode &node = (*nodes)[entry->node];
-            best.offer(entry, distance2(p, entry->atA ? node.a : node.b));
-        }
-        if (best.entry && bestD2 >= best.score) {
-            bestD2 = best.score;
-            hit = {best.entry->node, best.entry->atA, best.score, true};
-        }
-    }
-    return hit;
-}
-
 NodeHit EndpointGrid::nearestAnywhere(const OrderPoint &p) const
 {
-    std::vector<int32_t> all(cells.size());
-    for (std::size_t i = 0; i < all.size(); ++i)
-        all[i] = static_cast<int32_t>(i);
-    return nearestInCells(all, p);
+    NearestScan scan {*this, p};
+    for (int32_t cell = 0; cell < static_cast<int32_t>(cellCount()); ++cell)
+        scan.visit(cell);
+    return scan.hit;
 }
 
 NodeHit findNearestNode(const EndpointGrid &grid, const OrderPoint &p, bool ringSearch)
 {
-    return searchOutward(grid, p, ringSearch,
-        [&](const std::vector<int32_t> &cellList) { return grid.nearestInCells(cellList, p); });
+    NearestScan scan {grid, p};
+    return searchOutward(grid, p, ringSearch, scan);
 }
 
 NodeHit findWeightedNode(const EndpointGrid &grid, const OrderPoint &p, int32_t headingMode,
     bool allowReverse, bool ringSearch, const OrderPoint &heading, float weight)
 {
     const float headingLength = std::sqrt(heading[0] * heading[0] + heading[1] * heading[1]);
-    const bool hasHeading = headingLength > 1e-6f;
-    const OrderPoint unit = hasHeading ? OrderPoint {heading[0] / headingLength, heading[1] / headingLength}
-                                       : OrderPoint {0.0f, 0.0f};
-    const float period = grid.wrapPeriod;
-
-    const auto scanCells = [&](const std::vector<int32_t> &cellList) {
-        NodeHit hit;
-        float bestScore = kLargest;
-        for (const int32_t cell : cellList) {
-            CellBest best;
-            float bestD2 = 0.0f;
-            bool bestAtA = false;
-            for (const uint32_t g : grid.cells[static_cast<std::size_t>(cell)]) {
-                const GridEntry *entry = grid.lastFree(grid.groups[g]);
-                if (!entry)
-                    continue;
-                const OrderNode &node = (*grid.nodes)[entry->node];
-                bool entersAtA = entry->atA;
-                if (allowReverse && !node.closed) {
-                    entersAtA = plainDistance2(p, node.a) <= plainDistance2(p, node.b);
-                    if (entry->atA != entersAtA)
-                        continue;
-                }
-                const OrderPoint &q = entersAtA ? node.a : node.b;
-                const OrderPoint &e = entersAtA ? node.b : node.a;
-                float dx = q[0] - p[0];
-                const float dy = q[1] - p[1];
-                const float d2 = grid.distance2(p, q);
-                if (grid.wrap == 1 && period > 0.0f && period - std::fabs(dx) < std::fabs(dx))
-                    dx = dx > 0.0f ? -(period - std::fabs(dx)) : period - std::fabs(dx);
-                float score = d2;
-                if (hasHeading && d2 > 1e-12f) {
-                    const float d = std::sqrt(d2);
-                    float cosine = 0.0f;
-                    if (headingMode == 1) {
-                        const float cx = e[0] - q[0];
-                        const float cy = e[1] - q[1];
-                        const float chord = std::sqrt(cx * cx + cy * cy);
-                        if (chord > 1e-6f)
-                            cosine = unit[0] * (cx / chord) + unit[1] * (cy / chord);
-                    } else {
-                        cosine = unit[0] * (dx / d) + unit[1] * (dy / d);
-                    }
-                    score = d * (1.0f - weight * cosine);
-                }
-                const GridEntry *before = best.entry;
-                best.offer(entry, score);
-                if (best.entry != before) {
-                    bestD2 = d2;
-                    bestAtA = allowReverse ? (q[0] == node.a[0] && q[1] == node.a[1]) : entry->atA;
-                }
-            }
-            if (best.entry && bestScore >= best.score) {
-                bestScore = best.score;
-                hit = {best.entry->node, bestAtA, bestD2, true};
-            }
-        }
-        return hit;
-    };
-    return searchOutward(grid, p, ringSearch, scanCells);
+    WeightedScan scan {grid, p, headingMode, allowReverse};
+    scan.hasHeading = headingLength > 1e-6f;
+    if (scan.hasHeading)
+        scan.unit = {heading[0] / headingLength, heading[1] / headingLength};
+    scan.weight = weight;
+    return searchOutward(grid, p, ringSearch, scan);
 }
 
 }  // namespace rvsvgcore

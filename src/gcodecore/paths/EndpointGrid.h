@@ -2,10 +2,12 @@
 
 // A uniform bucket grid over the end points of ordering nodes (runs of paths
 // in the greedy pass, pen-up gaps in the refinement) and the nearest-node
-// searches over it.
+// searches over it. The cells are one flat table (no list per cell), and the
+// searches walk cells in place, so a lookup allocates nothing.
 
 #include <array>
 #include <cstdint>
+#include <cstdlib>
 #include <vector>
 
 namespace rvsvgcore {
@@ -26,18 +28,22 @@ struct OrderNode
 struct GridEntry
 {
     uint64_t node = 0;
-    bool atA = false;  // stands for the node's a point, else its b point
     uint32_t slot = 0;  // place in its cell in the order the entries were added
 };
 
 // Entries of one cell that score alike in every search: same a, same b, same
 // closed flag and the same end. Any search takes the group's last free
-// member, so coinciding end points cost one look, not one per entry.
+// member, so coinciding end points cost one look, not one per entry. The
+// group carries the points, so a search reads no node.
 struct GridGroup
 {
-    uint64_t begin = 0;  // members[begin, end) of the grid; used ones trimmed from the back
-    uint64_t end = 0;
+    OrderPoint a {};
+    OrderPoint b {};
+    uint32_t begin = 0;  // members[begin, end) of the grid; used ones trimmed from the back
+    uint32_t end = 0;
     int32_t cell = 0;
+    bool atA = false;  // the members stand for their node's a point, else its b point
+    bool closed = false;
 };
 
 struct NodeHit
@@ -50,11 +56,10 @@ struct NodeHit
 
 struct EndpointGrid
 {
-    const std::vector<OrderNode> *nodes = nullptr;  // not owned
-    std::vector<std::vector<uint32_t>> cells;  // row-major; the groups of each cell
-    std::vector<GridGroup> groups;
+    std::vector<uint32_t> cellGroups;  // per cell plus one: its groups are [cellGroups[c], cellGroups[c + 1])
+    std::vector<GridGroup> groups;  // by cell
     std::vector<GridEntry> members;  // grouped, each group's in slot order
-    std::vector<bool> used;  // per node; set through take()
+    std::vector<uint8_t> used;  // per node; set through take()
     int32_t cols = 0;
     int32_t rows = 0;
     OrderPoint origin {};  // lower-left corner
@@ -65,35 +70,65 @@ struct EndpointGrid
     // Sized for about ten end points per cell unless cellSize > 0 fixes the edge.
     void build(const std::vector<OrderNode> &gridNodes, int32_t wrapAxis, bool allowReverse,
         float fixedCellSize, float period);
+    // Only the geometry build() would give: origin, cell counts and size.
+    void shape(const std::vector<OrderNode> &gridNodes, int32_t wrapAxis, float fixedCellSize, float period);
 
     bool empty() const { return cols == 0 || rows == 0; }
+    std::size_t cellCount() const { return std::size_t(cols) * std::size_t(rows); }
     // Marks the node used and drops it from the back of its groups.
     void take(uint64_t node);
     // The group's last member whose node is free; nullptr when none is.
     const GridEntry *lastFree(const GridGroup &group) const;
+    bool hasFree(int32_t cell) const { return m_cellFree[static_cast<std::size_t>(cell)] > 0; }
     int32_t cellOf(const OrderPoint &p) const;
-    // The 3 × 3 block around a cell, row by row; columns wrap when wrap is 1.
-    std::vector<int32_t> neighbourCells(int32_t cell) const;
-    // The cells at Chebyshev distance m (the cell itself for m = 0).
-    std::vector<int32_t> ringCells(int32_t cell, int32_t m) const;
     // Squared distance, across the wrap the shorter way when it is on.
     float distance2(const OrderPoint &p, const OrderPoint &q) const;
-    // The distinct rings from m on, ascending, that hold a cell with a free
-    // entry; empty when wrapping or when walking the rings is as cheap.
-    std::vector<int32_t> occupiedRingsFrom(int32_t cell, int32_t m) const;
-    // The nearest free entry; on equal distances the later one.
-    NodeHit nearestInCells(const std::vector<int32_t> &cellList, const OrderPoint &p) const;
+    // The first ring at or beyond m that holds a cell with a free entry, when
+    // finding it that way is cheaper than walking the rings (few such cells,
+    // no wrap); 0 when walking is the way; past every ring when none is left.
+    int32_t occupiedRingFrom(int32_t cell, int32_t m) const;
     NodeHit nearestAnywhere(const OrderPoint &p) const;
+
+    // Calls visit for the cells within Chebyshev distance m of `cell` (only
+    // those at exactly m when boundaryOnly), row by row and column by column;
+    // columns wrap when wrap is 1, rows never.
+    template <typename Visit>
+    void forEachBlockCell(int32_t cell, int32_t m, bool boundaryOnly, Visit &&visit) const
+    {
+        const int32_t row = cell / cols;
+        const int32_t col = cell % cols;
+        const auto visitAt = [&](int32_t r, int32_t j) {
+            int32_t c = col + j;
+            if (wrap == 1)
+                c = ((c % cols) + cols) % cols;
+            else if (c < 0 || c >= cols)
+                return;
+            visit(r * cols + c);
+        };
+        for (int32_t i = row < m ? -row : -m; i <= m && row + i < rows; ++i) {
+            const int32_t r = row + i;
+            if (boundaryOnly && std::abs(i) != m) {
+                visitAt(r, -m);
+                visitAt(r, m);
+                continue;
+            }
+            const int32_t first = wrap == 1 ? -m : (col < m ? -col : -m);
+            const int32_t last = wrap == 1 ? m : (cols - 1 - col < m ? cols - 1 - col : m);
+            for (int32_t j = first; j <= last; ++j)
+                visitAt(r, j);
+        }
+    }
+    // The 3 × 3 block around a cell.
+    template <typename Visit> void forEachNeighbourCell(int32_t cell, Visit &&visit) const
+    {
+        forEachBlockCell(cell, 1, false, visit);
+    }
 
 private:
     std::vector<uint32_t> m_nodeGroups;  // per node: the group of its a entry, then of its b entry
     std::vector<uint32_t> m_cellFree;  // per cell: entries whose node is free
     std::vector<int32_t> m_liveCells;  // the cells with a free entry, unordered
-    std::vector<uint64_t> m_livePlace;  // per cell: its place in m_liveCells
-
-    // Cells within Chebyshev distance m of `cell` (only those at exactly m when
-    // boundaryOnly), row by row and column by column.
-    std::vector<int32_t> blockCells(int32_t cell, int32_t m, bool boundaryOnly) const;
+    std::vector<uint32_t> m_livePlace;  // per cell: its place in m_liveCells
 };
 
 // The nearest free node: the 3 × 3 cells first, then growing rings (or all

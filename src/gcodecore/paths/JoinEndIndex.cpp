@@ -102,6 +102,34 @@ JoinEndIndex::JoinEndIndex(
     for (uint32_t k = 0; k < m_nextFree.size(); ++k)
         m_nextFree[k] = k;
 
+    if (cellKeys.empty())
+        return;
+    int32_t minX = cellKeys[0].first, maxX = minX, minY = cellKeys[0].second, maxY = minY;
+    for (const auto &[cx, cy] : cellKeys) {
+        minX = std::min(minX, cx);
+        maxX = std::max(maxX, cx);
+        minY = std::min(minY, cy);
+        maxY = std::max(maxY, cy);
+    }
+    const int64_t width = int64_t(maxX) - minX + 1;
+    const int64_t height = int64_t(maxY) - minY + 1;
+    if (width * height <= 8 * int64_t(placed.size()) + 65536) {
+        m_denseX = minX;
+        m_denseY = minY;
+        m_denseWidth = width;
+        m_denseHeight = height;
+        // Cells are sorted by column, then row: the flat index ascends with them.
+        m_denseFirst.resize(static_cast<std::size_t>(width * height + 1));
+        std::size_t c = 0;
+        for (int64_t flat = 0; flat <= width * height; ++flat) {
+            while (c < cellKeys.size()
+                && (int64_t(cellKeys[c].first) - minX) * height + (cellKeys[c].second - minY) < flat)
+                ++c;
+            m_denseFirst[static_cast<std::size_t>(flat)]
+                = c < cellKeys.size() ? cellFirst[c] : static_cast<uint32_t>(m_stacks.size());
+        }
+        return;
+    }
     m_cells.resize(std::bit_ceil(std::max<std::size_t>(2 * cellKeys.size(), 16)));
     for (std::size_t c = 0; c < cellKeys.size(); ++c) {
         CellSlot &slot = m_cells[slotOf(cellKeys[c].first, cellKeys[c].second)];
@@ -157,10 +185,20 @@ std::size_t JoinEndIndex::slotOf(int32_t cx, int32_t cy) const
     return slot;
 }
 
-const JoinEndIndex::CellSlot *JoinEndIndex::findCell(int32_t cx, int32_t cy) const
+std::pair<uint32_t, uint32_t> JoinEndIndex::cellStacks(int32_t cx, int32_t cy) const
 {
+    if (!m_denseFirst.empty()) {
+        const int64_t x = int64_t(cx) - m_denseX;
+        const int64_t y = int64_t(cy) - m_denseY;
+        if (x < 0 || x >= m_denseWidth || y < 0 || y >= m_denseHeight)
+            return {0, 0};
+        const auto flat = static_cast<std::size_t>(x * m_denseHeight + y);
+        return {m_denseFirst[flat], m_denseFirst[flat + 1]};
+    }
+    if (m_cells.empty())
+        return {0, 0};
     const CellSlot &slot = m_cells[slotOf(cx, cy)];
-    return slot.first == slot.last ? nullptr : &slot;
+    return {slot.first, slot.last};
 }
 
 void JoinEndIndex::stacksAround(
@@ -175,10 +213,8 @@ void JoinEndIndex::stacksAround(
     const int32_t y0 = cellOf(double(p[1]) - reach), y1 = cellOf(double(p[1]) + reach);
     for (int32_t cy = y0; cy <= y1; ++cy) {
         for (int32_t cx = x0; cx <= x1; ++cx) {
-            const CellSlot *cell = findCell(cx, cy);
-            if (cell == nullptr)
-                continue;
-            for (uint32_t s = cell->first; s < cell->last; ++s) {
+            const auto [first, last] = cellStacks(cx, cy);
+            for (uint32_t s = first; s < last; ++s) {
                 const EndStack &stack = m_stacks[s];
                 if ((stack.isEnd ? ends : starts) && !boxesApart(stack.point, p, m_tolerance))
                     found.push_back(s);

@@ -13,6 +13,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <utility>
 #include <vector>
 
 namespace rvsvgcore {
@@ -73,7 +74,8 @@ private:
     void addBound(EndStack &stack, uint64_t id, double bound) const;
     int32_t cellOf(double v) const;
     std::size_t slotOf(int32_t cx, int32_t cy) const;
-    const CellSlot *findCell(int32_t cx, int32_t cy) const;
+    // The stacks [first, last) of a cell; empty when it holds none.
+    std::pair<uint32_t, uint32_t> cellStacks(int32_t cx, int32_t cy) const;
 
     float m_tolerance = 0.0f;
     double m_cellSize = 1.0;
@@ -83,7 +85,14 @@ private:
     std::vector<uint32_t> m_nextFree;  // per position, plus one past the end
     std::vector<uint32_t> m_stackOf;  // per end id
     std::vector<uint32_t> m_positionOf;  // per end id
-    std::vector<CellSlot> m_cells;  // open addressing, size a power of two
+    std::vector<CellSlot> m_cells;  // open addressing, size a power of two; unused when dense
+    // Where the occupied cells fill their bounding box well, a flat table
+    // instead: the first stack of each cell, column by column, plus one.
+    std::vector<uint32_t> m_denseFirst;
+    int32_t m_denseX = 0;  // the box's lowest cell
+    int32_t m_denseY = 0;
+    int64_t m_denseWidth = 0;  // in cells
+    int64_t m_denseHeight = 0;
 };
 
 }  // namespace rvsvgcore

@@ -53,26 +53,26 @@ void appendReversedRun(
 }
 
 // The segment exchange of the refinement over runs in their current order,
-// with one gap (pen-up move) between each pair of neighbours.
+// with one gap (pen-up move) between each pair of neighbours. Each cell's
+// gaps form a linked list in the order they entered the cell.
 class Refinement
 {
 public:
-    Refinement(
-        const std::vector<WorkingPath> &paths, std::vector<OrderRun> runs, const OrderPassConfig &config)
-        : m_paths(paths)
-        , m_runs(std::move(runs))
+    Refinement(const std::vector<OrderRun> &runs, const OrderPassConfig &config)
+        : m_runs(runs)
         , m_order(m_runs.size())
         , m_gapCount(m_runs.size() - 1)
         , m_counter(config.hasSeed ? static_cast<uint32_t>(config.seed) : 12345U)
     {
         std::iota(m_order.begin(), m_order.end(), std::size_t {0});
-        m_gaps.reserve(m_gapCount);
+        std::vector<OrderNode> gaps;
+        gaps.reserve(m_gapCount);
         for (std::size_t i = 0; i < m_gapCount; ++i) {
             const OrderRun &from = m_runs[i];
             const OrderRun &to = m_runs[i + 1];
-            m_gaps.push_back({i, from.exit, from.exitFlag, to.entry, to.entryFlag, 0, false});
+            gaps.push_back({i, from.exit, from.exitFlag, to.entry, to.entryFlag, 0, false});
         }
-        m_grid.build(m_gaps, config.wrap, true, config.cellSize, config.wrapPeriod);
+        m_grid.shape(gaps, config.wrap, config.cellSize, config.wrapPeriod);
     }
 
     // Returns false when nothing could be tried.
@@ -81,20 +81,31 @@ public:
         if (m_grid.empty())
             return false;
         m_gapCell.resize(m_gapCount);
-        m_cellGaps.assign(m_grid.cells.size(), {});
+        m_head.assign(m_grid.cellCount(), kNoGap);
+        m_tail.assign(m_grid.cellCount(), kNoGap);
+        m_next.assign(m_gapCount, kNoGap);
+        m_prev.assign(m_gapCount, kNoGap);
         for (std::size_t g = 0; g < m_gapCount; ++g) {
             m_gapCell[g] = m_grid.cellOf(gapStart(g));
-            m_cellGaps[static_cast<std::size_t>(m_gapCell[g])].push_back(g);
+            append(g);
         }
         const std::size_t limit
             = std::min(m_gapCount, static_cast<std::size_t>(std::floor(2.0 * std::sqrt(double(m_gapCount)))));
         std::vector<double> length2(m_gapCount);
         for (std::size_t g = 0; g < m_gapCount; ++g)
             length2[g] = squaredDistance(gapStart(g), gapEnd(g));
+        // Only the first `limit` of the longest-first order are ever read.
         std::vector<std::size_t> longestFirst(m_gapCount);
         std::iota(longestFirst.begin(), longestFirst.end(), std::size_t {0});
-        std::stable_sort(longestFirst.begin(), longestFirst.end(),
-            [&](std::size_t x, std::size_t y) { return length2[x] > length2[y]; });
+        const auto longer = [&](std::size_t x, std::size_t y) {
+            return length2[x] > length2[y] || (length2[x] == length2[y] && x < y);
+        };
+        if (std::any_of(length2.begin(), length2.end(), [](double l) { return std::isnan(l); }))
+            std::stable_sort(longestFirst.begin(), longestFirst.end(),
+                [&](std::size_t x, std::size_t y) { return length2[x] > length2[y]; });
+        else
+            std::partial_sort(longestFirst.begin(), longestFirst.begin() + static_cast<std::ptrdiff_t>(limit),
+                longestFirst.end(), longer);
 
         std::vector<bool> visited(m_gapCount, false);
         for (std::size_t k = 0; k < limit; ++k) {
@@ -106,32 +117,32 @@ public:
             visited[g] = true;
             if (!isLocal(g))
                 continue;
-            const std::vector<std::size_t> cands = candidatesNear(g);
-            if (cands.size() <= 2)
+            collectCandidates(g);
+            if (m_cands.size() <= 2)
                 continue;
-            tryExchanges(g, cands);
-            for (const std::size_t c : cands) {
+            tryExchanges(g);
+            for (const std::size_t c : m_cands) {
                 if (visited[c])
                     continue;
                 visited[c] = true;
                 if (isLocal(c))
-                    tryExchanges(c, cands);
+                    tryExchanges(c);
             }
         }
         return true;
     }
 
-    std::vector<WorkingPath> result() const
+    void writeResult(const std::vector<WorkingPath> &paths, std::vector<WorkingPath> &out) const
     {
-        std::vector<WorkingPath> out;
-        out.reserve(m_paths.size());
+        out.clear();
+        out.reserve(paths.size());
         for (const std::size_t r : m_order)
-            appendRun(out, m_paths, m_runs[r]);
-        return out;
+            appendRun(out, paths, m_runs[r]);
     }
 
 private:
     static constexpr int kTriesPerGap = 20;
+    static constexpr std::size_t kNoGap = std::numeric_limits<std::size_t>::max();
 
     OrderPoint gapStart(std::size_t g) const { return m_runs[m_order[g]].exit; }
     OrderPoint gapEnd(std::size_t g) const { return m_runs[m_order[g + 1]].entry; }
@@ -144,26 +155,51 @@ private:
         return std::abs(a / cols - b / cols) <= 2 && std::abs(a % cols - b % cols) <= 2;
     }
 
-    std::vector<std::size_t> candidatesNear(std::size_t g) const
+    void append(std::size_t g)
     {
-        std::vector<std::size_t> cands;
-        for (const int32_t cell : m_grid.neighbourCells(m_gapCell[g])) {
-            const auto &listed = m_cellGaps[static_cast<std::size_t>(cell)];
-            cands.insert(cands.end(), listed.begin(), listed.end());
-        }
-        return cands;
+        const auto cell = static_cast<std::size_t>(m_gapCell[g]);
+        m_prev[g] = m_tail[cell];
+        m_next[g] = kNoGap;
+        if (m_tail[cell] == kNoGap)
+            m_head[cell] = g;
+        else
+            m_next[m_tail[cell]] = g;
+        m_tail[cell] = g;
     }
 
-    void tryExchanges(std::size_t g, const std::vector<std::size_t> &cands)
+    void unlink(std::size_t g)
+    {
+        const auto cell = static_cast<std::size_t>(m_gapCell[g]);
+        if (m_prev[g] == kNoGap)
+            m_head[cell] = m_next[g];
+        else
+            m_next[m_prev[g]] = m_next[g];
+        if (m_next[g] == kNoGap)
+            m_tail[cell] = m_prev[g];
+        else
+            m_prev[m_next[g]] = m_prev[g];
+    }
+
+    void collectCandidates(std::size_t g)
+    {
+        m_cands.clear();
+        m_grid.forEachNeighbourCell(m_gapCell[g], [&](int32_t cell) {
+            for (std::size_t c = m_head[static_cast<std::size_t>(cell)]; c != kNoGap; c = m_next[c])
+                m_cands.push_back(c);
+        });
+    }
+
+    void tryExchanges(std::size_t g)
     {
         for (int attempt = 0; attempt < kTriesPerGap; ++attempt) {
-            if (trySegmentExchange(g, cands))
+            if (trySegmentExchange(g))
                 return;
         }
     }
 
-    bool trySegmentExchange(std::size_t g, const std::vector<std::size_t> &cands)
+    bool trySegmentExchange(std::size_t g)
     {
+        const std::vector<std::size_t> &cands = m_cands;
         const std::size_t m = cands.size();
         if (m < 3)
             return false;
@@ -195,24 +231,24 @@ private:
     void refreshGapCell(std::size_t position)
     {
         const int32_t cell = m_grid.cellOf(gapStart(position));
-        const int32_t old = m_gapCell[position];
-        if (cell == old)
+        if (cell == m_gapCell[position])
             return;
-        auto &oldList = m_cellGaps[static_cast<std::size_t>(old)];
-        oldList.erase(std::find(oldList.begin(), oldList.end(), position));
-        m_cellGaps[static_cast<std::size_t>(cell)].push_back(position);
+        unlink(position);
         m_gapCell[position] = cell;
+        append(position);
     }
 
-    const std::vector<WorkingPath> &m_paths;
-    const std::vector<OrderRun> m_runs;
+    const std::vector<OrderRun> &m_runs;
     std::vector<std::size_t> m_order;  // run indices by position
     const std::size_t m_gapCount;
     uint32_t m_counter;
-    std::vector<OrderNode> m_gaps;
-    EndpointGrid m_grid;
+    EndpointGrid m_grid;  // its geometry only
     std::vector<int32_t> m_gapCell;
-    std::vector<std::vector<std::size_t>> m_cellGaps;
+    std::vector<std::size_t> m_head;  // per cell: first and last gap position listed there
+    std::vector<std::size_t> m_tail;
+    std::vector<std::size_t> m_next;  // per gap position: the next and previous in its cell
+    std::vector<std::size_t> m_prev;
+    std::vector<std::size_t> m_cands;
 };
 
 double scoreOf(const OrderStats &stats, int32_t mode, double baselineTravel)
@@ -241,6 +277,8 @@ double wrapDistance(const OrderPoint &a, const OrderPoint &b, int32_t wrapX, flo
 std::vector<OrderRun> buildOrderRuns(const std::vector<WorkingPath> &paths)
 {
     std::vector<OrderRun> runs;
+    runs.reserve(static_cast<std::size_t>(
+        std::count_if(paths.begin(), paths.end(), [](const WorkingPath &p) { return !continuesRun(p); })));
     for (uint64_t i = 0; i < paths.size();) {
         uint64_t last = i;
         while (last + 1 < paths.size() && continuesRun(paths[last + 1]))
@@ -256,25 +294,35 @@ std::vector<OrderRun> buildOrderRuns(const std::vector<WorkingPath> &paths)
     return runs;
 }
 
-void greedyOrder(std::vector<WorkingPath> &paths, const OrderPassConfig &config)
+namespace {
+
+// What a greedy pass builds, kept so that the tournament's second pass reuses the memory.
+struct GreedyBuffers
 {
-    if (paths.size() < 2)
-        return;
-    const std::vector<OrderRun> runs = buildOrderRuns(paths);
     std::vector<OrderNode> nodes;
+    EndpointGrid grid;
+};
+
+// The greedy pass from `paths` into `out`.
+void greedyInto(const std::vector<WorkingPath> &paths, std::vector<WorkingPath> &out,
+    const OrderPassConfig &config, GreedyBuffers &buffers)
+{
+    const std::vector<OrderRun> runs = buildOrderRuns(paths);
+    std::vector<OrderNode> &nodes = buffers.nodes;
+    nodes.clear();
     nodes.reserve(runs.size());
     for (uint64_t r = 0; r < runs.size(); ++r) {
         const OrderRun &run = runs[r];
         const bool closed = run.pathCount == 1 && paths[run.firstPath].closed;
         nodes.push_back({r, run.entry, run.entryFlag, run.exit, run.exitFlag, 0, closed});
     }
-    EndpointGrid grid;
+    EndpointGrid &grid = buffers.grid;
     grid.build(nodes, config.wrap, config.allowReverse, config.cellSize, config.wrapPeriod);
 
     OrderPoint position {0.0f, 0.0f};
     OrderPoint heading {0.0f, 0.0f};
-    std::vector<uint64_t> visits;
-    visits.reserve(nodes.size());
+    out.clear();
+    out.reserve(paths.size());
     for (;;) {
         const NodeHit hit = config.momentum ? findWeightedNode(grid, position, config.headingMode,
                                 config.allowReverse, config.ringSearch, heading, config.momentumWeight)
@@ -284,7 +332,10 @@ void greedyOrder(std::vector<WorkingPath> &paths, const OrderPassConfig &config)
         OrderNode &node = nodes[hit.node];
         node.link = config.allowReverse && !hit.atA ? 1 : 0;
         grid.take(hit.node);
-        visits.push_back(hit.node);
+        if (node.link == 0)
+            appendRun(out, paths, runs[hit.node]);
+        else
+            appendReversedRun(out, paths, runs[hit.node]);
         const OrderPoint next = node.link == 0 ? node.b : node.a;
         if (config.momentum) {
             const float dx = next[0] - position[0];
@@ -298,33 +349,36 @@ void greedyOrder(std::vector<WorkingPath> &paths, const OrderPassConfig &config)
         }
         position = next;
     }
-
-    std::vector<WorkingPath> ordered;
-    ordered.reserve(paths.size());
-    for (const uint64_t v : visits) {
-        if (nodes[v].link == 0)
-            appendRun(ordered, paths, runs[v]);
-        else
-            appendReversedRun(ordered, paths, runs[v]);
-    }
-    paths.swap(ordered);
 }
 
-void refineOrder(std::vector<WorkingPath> &paths, const OrderPassConfig &config)
+// The refinement of `paths` into `out`; false, with `out` untouched, when
+// the order is too short to refine.
+bool refineInto(
+    const std::vector<WorkingPath> &paths, std::vector<WorkingPath> &out, const OrderPassConfig &config)
 {
     if (paths.size() < 4)
-        return;
-    std::vector<OrderRun> runs = buildOrderRuns(paths);
+        return false;
+    const std::vector<OrderRun> runs = buildOrderRuns(paths);
     if (runs.size() < 4)
-        return;
-    Refinement refinement(paths, std::move(runs), config);
+        return false;
+    Refinement refinement(runs, config);
     if (!refinement.run())
-        return;
-    std::vector<WorkingPath> refined = refinement.result();
-    paths.swap(refined);
+        return false;
+    refinement.writeResult(paths, out);
+    return true;
 }
 
-OrderStats travelStats(const std::vector<WorkingPath> &paths)
+// The buckets of the evenness measure, kept across the tournament's candidates.
+struct StatsBuffers
+{
+    std::vector<uint32_t> cellOfPath;
+    std::vector<uint32_t> cellStart;
+    std::vector<float> items;  // path indices by cell, ascending within each
+    std::vector<uint32_t> fill;
+    std::vector<float> values;
+};
+
+OrderStats travelStatsWith(const std::vector<WorkingPath> &paths, StatsBuffers &buffers)
 {
     const std::size_t count = paths.size();
     if (count < 2)
@@ -338,16 +392,17 @@ OrderStats travelStats(const std::vector<WorkingPath> &paths)
         stats.travel += std::sqrt(double(dx) * double(dx) + double(dy) * double(dy));
     }
 
-    std::vector<OrderPoint> mids(count);
+    const auto midOf = [](const WorkingPath &path) {
+        return OrderPoint {(path.start[0] + path.end[0]) * 0.5f, (path.start[1] + path.end[1]) * 0.5f};
+    };
     float minX = paths[0].start[0], maxX = minX;
     float minY = paths[0].start[1], maxY = minY;
-    for (std::size_t i = 0; i < count; ++i) {
-        mids[i]
-            = {(paths[i].start[0] + paths[i].end[0]) * 0.5f, (paths[i].start[1] + paths[i].end[1]) * 0.5f};
-        minX = std::min(minX, mids[i][0]);
-        maxX = std::max(maxX, mids[i][0]);
-        minY = std::min(minY, mids[i][1]);
-        maxY = std::max(maxY, mids[i][1]);
+    for (const WorkingPath &path : paths) {
+        const OrderPoint mid = midOf(path);
+        minX = std::min(minX, mid[0]);
+        maxX = std::max(maxX, mid[0]);
+        minY = std::min(minY, mid[1]);
+        maxY = std::max(maxY, mid[1]);
     }
     const float w = maxX - minX + 0.001f;
     const float h = maxY - minY + 0.001f;
@@ -367,35 +422,52 @@ OrderStats travelStats(const std::vector<WorkingPath> &paths)
             return 0;
         return q >= static_cast<float>(n - 1) ? n - 1 : static_cast<int32_t>(q);
     };
-    std::vector<std::vector<float>> cells(static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows));
+    const std::size_t cellTotal = static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows);
+    std::vector<uint32_t> &cellOfPath = buffers.cellOfPath;
+    std::vector<uint32_t> &cellStart = buffers.cellStart;
+    std::vector<float> &items = buffers.items;
+    cellOfPath.resize(count);
+    cellStart.assign(cellTotal + 1, 0);
     for (std::size_t i = 0; i < count; ++i) {
-        const int32_t col = clampedCell((mids[i][0] - minX) / cellW, cols);
-        const int32_t row = clampedCell((mids[i][1] - minY) / cellH, rows);
-        cells[static_cast<std::size_t>(row * cols + col)].push_back(static_cast<float>(i));
+        const OrderPoint mid = midOf(paths[i]);
+        const int32_t col = clampedCell((mid[0] - minX) / cellW, cols);
+        const int32_t row = clampedCell((mid[1] - minY) / cellH, rows);
+        cellOfPath[i] = static_cast<uint32_t>(row * cols + col);
+        ++cellStart[cellOfPath[i] + 1];
     }
+    for (std::size_t c = 0; c < cellTotal; ++c)
+        cellStart[c + 1] += cellStart[c];
+    items.resize(count);
+    // Filled by walking the paths in order, so each cell's indices ascend.
+    std::vector<uint32_t> &next = buffers.fill;
+    next.assign(cellStart.begin(), cellStart.end() - 1);
+    for (std::size_t i = 0; i < count; ++i)
+        items[next[cellOfPath[i]]++] = static_cast<float>(i);
 
     double sum = 0.0;
     uint64_t pairs = 0;
-    std::vector<float> values;
+    std::vector<float> &values = buffers.values;
     for (int32_t row = 0; row < rows; ++row) {
         for (int32_t col = 0; col < cols; ++col) {
-            const auto &own = cells[static_cast<std::size_t>(row * cols + col)];
-            if (own.empty())
+            const auto cell = static_cast<std::size_t>(row * cols + col);
+            if (cellStart[cell] == cellStart[cell + 1])
                 continue;
             values.clear();
             for (int32_t r = row - 1; r <= row + 1; ++r) {
                 for (int32_t c = col - 1; c <= col + 1; ++c) {
                     if (r < 0 || r >= rows || c < 0 || c >= cols)
                         continue;
-                    const auto &block = cells[static_cast<std::size_t>(r * cols + c)];
-                    values.insert(values.end(), block.begin(), block.end());
+                    const auto block = static_cast<std::size_t>(r * cols + c);
+                    values.insert(
+                        values.end(), items.begin() + cellStart[block], items.begin() + cellStart[block + 1]);
                 }
             }
             const std::size_t v = values.size();
             if (v < 2)
                 continue;
             const std::size_t stride = std::max<std::size_t>(1, v / 10);
-            for (const float index : own) {
+            for (uint32_t k0 = cellStart[cell]; k0 < cellStart[cell + 1]; ++k0) {
+                const float index = items[k0];
                 for (std::size_t k = 0; k < v; k += stride) {
                     if (values[k] == index)
                         continue;
@@ -410,6 +482,31 @@ OrderStats travelStats(const std::vector<WorkingPath> &paths)
         stats.evenness = static_cast<float>(std::min(1.0, mean / (double(count) / 3.0)));
     }
     return stats;
+}
+
+}  // namespace
+
+void greedyOrder(std::vector<WorkingPath> &paths, const OrderPassConfig &config)
+{
+    if (paths.size() < 2)
+        return;
+    std::vector<WorkingPath> ordered;
+    GreedyBuffers buffers;
+    greedyInto(paths, ordered, config, buffers);
+    paths.swap(ordered);
+}
+
+void refineOrder(std::vector<WorkingPath> &paths, const OrderPassConfig &config)
+{
+    std::vector<WorkingPath> refined;
+    if (refineInto(paths, refined, config))
+        paths.swap(refined);
+}
+
+OrderStats travelStats(const std::vector<WorkingPath> &paths)
+{
+    StatsBuffers buffers;
+    return travelStatsWith(paths, buffers);
 }
 
 void optimizePathOrder(std::vector<WorkingPath> &paths, const PathOrderOptions &options)
@@ -431,46 +528,48 @@ void optimizePathOrder(std::vector<WorkingPath> &paths, const PathOrderOptions &
     base.refine = true;
 
     if (options.mode == 3) {
-        std::vector<WorkingPath> ordered = paths;
-        greedyOrder(ordered, base);
+        greedyOrder(paths, base);
         if (base.refine)
-            refineOrder(ordered, base);
-        paths.swap(ordered);
+            refineOrder(paths, base);
         return;
     }
 
-    const OrderStats baseline = travelStats(paths);
+    // Three buffers serve all four candidates: the best so far, the greedy
+    // order and its refinement; a winner is swapped in, never copied.
+    StatsBuffers buffers;
+    GreedyBuffers greedyBuffers;
+    const OrderStats baseline = travelStatsWith(paths, buffers);
     const double baselineTravel = baseline.travel;
     double bestScore = scoreOf(baseline, options.mode, baselineTravel);
-    const std::vector<WorkingPath> *best = &paths;
-    const auto consider = [&](const std::vector<WorkingPath> &candidate) {
-        const double score = scoreOf(travelStats(candidate), options.mode, baselineTravel);
-        if (bestScore > score) {
-            bestScore = score;
-            best = &candidate;
-        }
+    bool replaced = false;
+    std::vector<WorkingPath> best;
+    std::vector<WorkingPath> greedy;
+    std::vector<WorkingPath> refined;
+    const auto wins = [&](const std::vector<WorkingPath> &candidate) {
+        const double score = scoreOf(travelStatsWith(candidate, buffers), options.mode, baselineTravel);
+        if (!(bestScore > score))
+            return false;
+        bestScore = score;
+        replaced = true;
+        return true;
     };
 
     // The plain and the heading-weighted greedy order, each also refined.
     OrderPassConfig plain = base;
     plain.momentum = false;
-    std::array<std::vector<WorkingPath>, 4> candidates;
-    const std::array<const OrderPassConfig *, 2> greedyConfigs {&plain, &base};
-    for (std::size_t g = 0; g < greedyConfigs.size(); ++g) {
-        std::vector<WorkingPath> &greedy = candidates[2 * g];
-        greedy = paths;
-        greedyOrder(greedy, *greedyConfigs[g]);
-        consider(greedy);
-        std::vector<WorkingPath> &refined = candidates[2 * g + 1];
-        refined = greedy;
-        refineOrder(refined, base);
-        consider(refined);
+    for (const OrderPassConfig *config : {&plain, &base}) {
+        greedyInto(paths, greedy, *config, greedyBuffers);
+        const std::vector<WorkingPath> *greedyResult = &greedy;
+        if (wins(greedy)) {
+            best.swap(greedy);
+            greedyResult = &best;
+        }
+        // An order too short to refine would score as the greedy one did.
+        if (refineInto(*greedyResult, refined, base) && wins(refined))
+            best.swap(refined);
     }
-
-    if (best != &paths) {
-        std::vector<WorkingPath> chosen = *best;
-        paths.swap(chosen);
-    }
+    if (replaced)
+        paths.swap(best);
 }
 
 }  // namespace rvsvgcore

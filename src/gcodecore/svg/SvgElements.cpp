@@ -377,7 +377,7 @@ void nsvgAddShape(SvgParseContext &p)
         return;
     }
     shape->visible = 1;
-    addShapeKeys(*p.image, *shape);
+    addShapeKeys(p, *shape);
     appendToImage(p, shape.release());
 }
 

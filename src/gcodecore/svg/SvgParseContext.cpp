@@ -97,11 +97,17 @@ void setPaints(NSVGshape &shape, const NSVGattrib &attr)
     }
 }
 
-void addShapeKeys(NSVGimage &image, const NSVGshape &shape)
+void addShapeKeys(SvgParseContext &p, const NSVGshape &shape)
 {
-    image.strokeColors->insert(static_cast<int32_t>(shape.stroke.color));
-    image.groupNumbers->insert(shape.groupNumber);
-    image.layerIds->insert(shape.layerId);
+    const auto record = [](std::set<int32_t> &keys, std::optional<int32_t> &last, int32_t key) {
+        if (last == key)
+            return;
+        keys.insert(key);
+        last = key;
+    };
+    record(*p.image->strokeColors, p.lastStrokeColor, static_cast<int32_t>(shape.stroke.color));
+    record(*p.image->groupNumbers, p.lastGroupNumber, shape.groupNumber);
+    record(*p.image->layerIds, p.lastLayerId, shape.layerId);
 }
 
 void appendToImage(SvgParseContext &p, NSVGshape *shape)

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -110,6 +111,11 @@ struct SvgParseContext
     int32_t layerCount = 0;
     int32_t skipDepth = 0;
     int32_t shapeCounter = 0;
+    // The keys last recorded in the image's key sets: shapes in a row mostly
+    // share them, and a repeated key needs no set lookup.
+    std::optional<int32_t> lastStrokeColor;
+    std::optional<int32_t> lastGroupNumber;
+    std::optional<int32_t> lastLayerId;
 
     // Nesting depth of the element being read, and the depth of the root of a
     // switch branch that is not drawn (0 when none is being passed over).
@@ -164,6 +170,6 @@ void setPaints(NSVGshape &shape, const NSVGattrib &attr);
 
 // Appends a shape to the image list and records its keys.
 void appendToImage(SvgParseContext &p, NSVGshape *shape);
-void addShapeKeys(NSVGimage &image, const NSVGshape &shape);
+void addShapeKeys(SvgParseContext &p, const NSVGshape &shape);
 
 }  // namespace rvsvgcore::svgparse

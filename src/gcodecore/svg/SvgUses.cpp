@@ -313,7 +313,7 @@ void nsvgResolveUses(SvgParseContext &p)
         placeInSymbolViewport(p, *placeholder, placeholder->xform);
         ShapeRun run = nsvgResolveSymbol(p, placeholder->href, placeholder->xform, 0, chain);
         for (const NSVGshape *shape = run.first; shape; shape = shape->next)
-            addShapeKeys(*p.image, *shape);
+            addShapeKeys(p, *shape);
         replacePlaceholder(p, placeholder, run);
         nsvgFreeShape(placeholder);
     }
