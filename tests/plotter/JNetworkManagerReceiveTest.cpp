@@ -96,7 +96,7 @@ TEST_F(JNetworkManagerReceive, ThirdIdleFrameWithoutCardJobEndsThePlot)
 
 TEST_F(JNetworkManagerReceive, IdleCardCheckEndsThePlotAfterItsInterval)
 {
-    JNetworkManager::Tuning tuning;
+    JNetworkManager::Tuning tuning = manager.tuning();
     tuning.idleCardCheckMs = 150;
     manager.setTuning(tuning);
     QSignalSpy ended(&manager, &JNetworkManager::plotEnded);
@@ -151,7 +151,7 @@ TEST_F(JNetworkManagerReceive, UnframedFloodIsDroppedOnceAndTheNextOkIsHandled)
 
 TEST_F(JNetworkManagerReceive, ProgressTextShowsElapsedTimeWithoutFreshPercentage)
 {
-    JNetworkManager::Tuning tuning;
+    JNetworkManager::Tuning tuning = manager.tuning();
     tuning.progressHoldMs = 20;
     manager.setTuning(tuning);
     frame(status("Run", "10", "/sd/job.gcode"));
@@ -200,7 +200,7 @@ TEST_F(JNetworkManagerReceive, ClosingTheLinkLeavesTheStateUnknown)
 {
     QSignalSpy serial(&manager, &JNetworkManager::serialStatusChanged);
     frame(status("Idle"));
-    manager.usbChannelClosed();
+    manager.cleanUsbDisconnect();
     EXPECT_FALSE(manager.isUsbLinkOpen());
     EXPECT_EQ(manager.machineStat(), "Unknown");
     EXPECT_EQ(serial.size(), 1);

@@ -61,6 +61,13 @@ protected:
         manager.setSettings(&settings);
         manager.setDiagnostics(&diagnostics);
         manager.setClock([this] { return clockMs; });
+        // The queries and the watchdog of a newly wired port stay out of
+        // these tests, which count what is written.
+        JNetworkManager::Tuning tuning;
+        tuning.firmwareQueryDelayMs = 600'000;
+        tuning.statusQueryDelayMs = 600'000;
+        tuning.livenessIntervalMs = 600'000;
+        manager.setTuning(tuning);
         ASSERT_TRUE(pty.start());
         ASSERT_TRUE(sim.open(pty.endB()));
         ASSERT_TRUE(manager.usbChannel().open(QStringLiteral("SIM-0001"), pty.endA()));
