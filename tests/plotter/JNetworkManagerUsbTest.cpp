@@ -194,14 +194,13 @@ TEST_F(JNetworkManagerUsb, SilentProbeDuringACardJobIsTheKnownPlotter)
 
 // A device that answers nothing: one error and a re-probe without a reset,
 // then a controller reset (asked for, or automatic) and a last probe, after
-// which the port is set aside.
+// which the port is set aside. Declined or unanswered, the reset never happens.
+enum class Answer { Confirm, Decline, None, Automatic };
 struct MuteCase
 {
     const char *name;
-    bool autoRecover;
-    bool consentGiven;
+    Answer answer;
     int finalCode;
-    const char *finalDetail;
 };
 
 void PrintTo(const MuteCase &c, std::ostream *os)
@@ -216,7 +215,12 @@ class JNetworkManagerMute : public JNetworkManagerUsb, public ::testing::WithPar
 TEST_P(JNetworkManagerMute, MuteDeviceIsReprobedResetAndSetAside)
 {
     const MuteCase &c = GetParam();
-    settings.setAutoRecoverUnresponsiveMachine(c.autoRecover);
+    const bool automatic = c.answer == Answer::Automatic;
+    const bool reset = automatic || c.answer == Answer::Confirm;
+    settings.setAutoRecoverUnresponsiveMachine(automatic);
+    JNetworkManager::Tuning tuning = manager.tuning();
+    tuning.recoveryConsentMs = c.answer == Answer::None ? 200 : 600'000;
+    manager.setTuning(tuning);
     sim.setAnswering(false);
     rv::test::MessageCapture log;
     QSignalSpy consent(&manager, &JNetworkManager::restartPermissionRequested);
@@ -229,34 +233,65 @@ TEST_P(JNetworkManagerMute, MuteDeviceIsReprobedResetAndSetAside)
     EXPECT_FALSE(manager.isUsbLinkOpen());
     EXPECT_EQ(manager.connectionUiState(), "connecting");
 
-    if (!c.autoRecover) {
+    if (!automatic) {
         ASSERT_TRUE(QTest::qWaitFor([&] { return consent.size() == 1; }, kWaitMs));
         EXPECT_EQ(consent.at(0).at(0).toString(), "Plotter not responding");
         EXPECT_EQ(manager.pendingRestartKind(), int(JNetworkManager::RestartKind::UnresponsiveRecovery));
         EXPECT_EQ(manager.connectionUiState(), "connecting");
-        if (c.consentGiven)
+        if (c.answer == Answer::Confirm)
             manager.confirmPendingRestart();
-        else
+        else if (c.answer == Answer::Decline)
             manager.declinePendingRestart();
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return manager.quarantinedPorts().contains(port); }, kWaitMs));
 
     EXPECT_TRUE(log.contains(QStringLiteral("re-probe WITHOUT reset")));
-    EXPECT_EQ(log.contains(QStringLiteral("RUN-mode reset + re-probe")), c.consentGiven);
+    EXPECT_EQ(log.contains(QStringLiteral("RUN-mode reset + re-probe")), reset);
     EXPECT_EQ(codes(), (QList<int> {201, c.finalCode}));
-    EXPECT_EQ(detailOf(c.finalCode), port + c.finalDetail);
+    EXPECT_EQ(detailOf(c.finalCode), port + ": device stayed mute to identification");
     EXPECT_FALSE(manager.isUsbLinkOpen());
     EXPECT_EQ(manager.pendingRestartKind(), -1);
-    EXPECT_TRUE(dismissed.isEmpty()) << "the question was answered, not withdrawn";
+    // An answered question closes itself; an unanswered one is withdrawn.
+    EXPECT_EQ(dismissed.size(), c.answer == Answer::None ? 1 : 0);
     EXPECT_TRUE(manager.isQuarantineTimerActive());
-    EXPECT_EQ(consent.isEmpty(), c.autoRecover);
+    EXPECT_EQ(consent.isEmpty(), automatic);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, JNetworkManagerMute,
-    ::testing::Values(MuteCase {"consent", false, true, 204, ": device stayed mute to identification"},
-        MuteCase {"declined", false, false, 203, ": device stayed mute to identification"},
-        MuteCase {"automatic", true, true, 204, ": device stayed mute to identification"}),
+    ::testing::Values(MuteCase {"consent", Answer::Confirm, 204}, MuteCase {"declined", Answer::Decline, 203},
+        MuteCase {"unanswered", Answer::None, 203}, MuteCase {"automatic", Answer::Automatic, 204}),
     [](const auto &info) { return std::string(info.param.name); });
+
+TEST_F(JNetworkManagerUsb, SilentLinkIsReportedOnceAndRecoveredByAProbe)
+{
+    JNetworkManager::Tuning tuning = manager.tuning();
+    tuning.livenessIntervalMs = 150;
+    manager.setTuning(tuning);
+    ports->plug(plotterPort());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.usbSetupReadiness() == "ready"; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.machineStat() == "Idle"; }, kWaitMs));
+
+    // The controller stops reporting and answers nothing more.
+    rv::test::MessageCapture log;
+    ASSERT_TRUE(manager.sendUsbCommand(QStringLiteral("$Report/Interval=0\n"), 10));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sim.reportIntervalMs() == 0; }, kWaitMs));
+    sim.setAnswering(false);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return codes().contains(305); }, kWaitMs));
+    EXPECT_EQ(detailOf(305), "no USB frames within the liveness window");
+    EXPECT_TRUE(manager.usbLinkSuspect());
+    EXPECT_EQ(manager.machineStat(), "Unknown");
+    EXPECT_EQ(manager.connectionUiState(), "connecting");
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return manager.probe()->state() == rvsvg::ProbeFsm::Probing; }, kWaitMs));
+    EXPECT_TRUE(log.contains(QStringLiteral("USB liveness: starting recovery probe on")));
+
+    // It speaks again: the recovery probe accepts it and the link is whole.
+    sim.setAnswering(true);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !manager.usbLinkSuspect() && manager.machineStat() == "Idle"; }, kWaitMs));
+    EXPECT_EQ(codes().count(305), 1);
+    EXPECT_TRUE(manager.isUsbLinkOpen());
+}
 
 TEST_F(JNetworkManagerUsb, TextOnlyDeviceIsReportedOnceAndReprobedWithGrowingDelays)
 {
