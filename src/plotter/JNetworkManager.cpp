@@ -96,7 +96,25 @@ void JNetworkManager::applyTimerIntervals()
 
 void JNetworkManager::setSettings(JSettings *settings)
 {
+    disconnect(m_showControlConnection);
     m_settings = settings;
+    if (settings) {
+        m_showControlConnection
+            = connect(settings, &JSettings::showControlChanged, this, &JNetworkManager::onShowControlChanged);
+    }
+}
+
+void JNetworkManager::onShowControlChanged(bool shown)
+{
+    if (shown) {
+        startUsbWatching();
+        return;
+    }
+    // Hidden machine control leaves the plotter alone.
+    stopUsbWatching();
+    suppressAutoConnect();
+    if (m_serialOpen)
+        onUsbPortRemoved(QString());
 }
 
 QList<rvsvg::SdReservation> JNetworkManager::sdReservations(const QUuid &jobId) const

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTimer>
 
+#include "plotter/IUsbAvailabilitySource.h"
 #include "plotter/JMachineWatcher.h"
 #include "plotter/JUSBChannel.h"
 #include "plotter/MachineState.h"
@@ -31,7 +32,7 @@ class ILinkDiagnostics;
 // receive path (lines, status frames, machine state, the running card file
 // and its progress) and the connection-error report behind the banner,
 // toasts and diagnostics.
-class JNetworkManager : public QObject
+class JNetworkManager : public QObject, public IUsbAvailabilitySource
 {
     Q_OBJECT
     Q_PROPERTY(QString machineStat READ machineStat NOTIFY machineStatChanged)
@@ -141,6 +142,7 @@ public:
     // device, as a connect on request trusts a listed port.
     void usbChannelOpened();
     bool isUsbLinkOpen() const { return m_serialOpen; }
+    bool isUsbAvailable() const override { return m_serialOpen; }
     bool usbAvailable() const { return m_machineWatcher.count() >= 1; }
     bool tryingToConnect() const { return m_tryingToConnect; }
     QString connectionUiState() const { return m_connectionUiState; }
@@ -223,6 +225,8 @@ public:
     // Connection errors.
     void reportConnectionError(int code, const QString &detail, const QString &transport);
     Q_INVOKABLE QString connectionDiagnosticsText() const;
+    // The banner's Try Again: identification failures re-probe the set-aside ports.
+    Q_INVOKABLE void retryLastConnectionError();
     int lastConnectionErrorCode() const { return m_lastErrorCode; }
     QString lastConnectionErrorDetail() const { return m_lastErrorDetail; }
     QString lastConnectionErrorSummary() const { return m_lastErrorSummary; }
@@ -260,6 +264,8 @@ Q_SIGNALS:
 
 private:
     void applyTimerIntervals();
+    void onShowControlChanged(bool shown);
+    void suppressAutoConnect();
     // USB connection and identification.
     bool autoConnectAllowed() const;
     void startFreshProbe(const QString &port);
@@ -309,6 +315,7 @@ private:
 
     Tuning m_tuning;
     QPointer<JSettings> m_settings;
+    QMetaObject::Connection m_showControlConnection;
     rvsvg::ILinkDiagnostics *m_diagnostics = nullptr;
     rvsvg::SdReservationSource m_sdReservations;
     std::function<qint64()> m_nowMs;

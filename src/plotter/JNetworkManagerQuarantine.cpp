@@ -110,6 +110,13 @@ void JNetworkManager::retryQuarantinedPorts()
     startQuarantineSweep(ports);
 }
 
+void JNetworkManager::retryLastConnectionError()
+{
+    // The Wi-Fi reconnect of an exhausted link joins here with the Wi-Fi link.
+    if (m_lastErrorCode >= int(Code::ProbeNonPlotter) && m_lastErrorCode <= int(Code::ProbeInputUnresponsive))
+        retryQuarantinedPorts();
+}
+
 void JNetworkManager::startQuarantineSweep(const QStringList &ports)
 {
     // An interrupted re-probe counts as failed.

@@ -485,12 +485,17 @@ void JNetworkManager::closeUsbPort()
     Q_EMIT serialStatusChanged(m_serialOpen);
 }
 
-void JNetworkManager::disconnectByUser()
+void JNetworkManager::suppressAutoConnect()
 {
     const QDeadlineTimer deadline(m_tuning.autoConnectSuppressMs);
     if (!m_usbAutoConnectSuppressed || m_usbAutoConnectDeadline < deadline)
         m_usbAutoConnectDeadline = deadline;
     m_usbAutoConnectSuppressed = true;
+}
+
+void JNetworkManager::disconnectByUser()
+{
+    suppressAutoConnect();
     if (m_serialOpen)
         onUsbPortRemoved(QString());
 }

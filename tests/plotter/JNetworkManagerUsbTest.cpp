@@ -348,9 +348,9 @@ TEST_F(JNetworkManagerUsb, InputDeadDeviceWaitsForTheUserAndTryAgainProbesItAfre
     EXPECT_FALSE(manager.isQuarantineTimerActive());
     EXPECT_FALSE(manager.isUsbLinkOpen());
 
-    // Fixed meanwhile: Try Again clears the marks and probes the port once more.
+    // Fixed meanwhile: the banner's Try Again clears the marks and probes the port once more.
     sim.setAnswering(true);
-    manager.retryQuarantinedPorts();
+    manager.retryLastConnectionError();
     ASSERT_TRUE(QTest::qWaitFor([&] { return manager.usbSetupReadiness() == "ready"; }, kWaitMs));
     EXPECT_TRUE(manager.quarantinedPorts().isEmpty());
     EXPECT_TRUE(manager.inputDeadPorts().isEmpty());
@@ -385,6 +385,30 @@ TEST_F(JNetworkManagerUsb, UserDisconnectKeepsAReappearingPortClosedForAWhile)
     ports->plug(plotterPort());
     EXPECT_FALSE(manager.isUsbLinkOpen());
 
+    QTest::qWait(600);
+    ports->unplug(plotterPort());
+    ports->plug(plotterPort());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.usbSetupReadiness() == "ready"; }, kWaitMs));
+}
+
+TEST_F(JNetworkManagerUsb, HidingMachineControlLetsThePlotterGo)
+{
+    JNetworkManager::Tuning tuning = manager.tuning();
+    tuning.autoConnectSuppressMs = 500;
+    manager.setTuning(tuning);
+    ports->plug(plotterPort());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.usbSetupReadiness() == "ready"; }, kWaitMs));
+
+    settings.setShowControl(false);
+    EXPECT_FALSE(manager.isUsbLinkOpen());
+    EXPECT_FALSE(manager.usbAvailable()) << "ports are no longer watched";
+    EXPECT_TRUE(errors.isEmpty());
+
+    // Shown again: watching resumes, but a port that shows up at once stays closed.
+    settings.setShowControl(true);
+    ports->plug(plotterPort());
+    EXPECT_TRUE(manager.usbAvailable());
+    EXPECT_FALSE(manager.isUsbLinkOpen());
     QTest::qWait(600);
     ports->unplug(plotterPort());
     ports->plug(plotterPort());
