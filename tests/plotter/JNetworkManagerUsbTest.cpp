@@ -81,7 +81,7 @@ protected:
     }
 
     QTemporaryDir supportDir;
-    TestLinkDiagnostics diagnostics {supportDir.path() + QStringLiteral("/support")};
+    rv::LinkDiagnostics diagnostics {supportDir.path() + QStringLiteral("/support")};
     JSettings settings;
     rv::plottersim::PtyPair pty;
     rv::plottersim::SerialSim sim;
