@@ -2,6 +2,7 @@
 
 #include "LinkManagerFixture.h"
 #include "plotter/QueuedCommand.h"
+#include "plottersim/BootOutput.h"
 
 using rv::plottersim::SimStatus;
 using rvsvg::MachineState;
@@ -177,6 +178,24 @@ TEST_F(JNetworkManagerReceive, BannerOfAnUnexpectedRebootAsksForReportsAgain)
     ASSERT_TRUE(QTest::qWaitFor([&] { return manager.machineState() == MachineState::Reboot; }, 2000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return countOf(simLines(), "?\n") == 1; }, 2000));
     EXPECT_EQ(countOf(simLines(), "$Report/Interval=250\n"), 1);
+}
+
+TEST_F(JNetworkManagerReceive, BootOutputHoldsWritesUntilTheFirmwareSpeaks)
+{
+    // A controller that reboots on its own prints its ROM lines first.
+    sim.send(rv::plottersim::boot::romLines());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.usbBootQuiet(); }, 2000));
+    EXPECT_TRUE(manager.isUsbWriteHeld());
+    EXPECT_FALSE(manager.sendUsbCommand(QStringLiteral("$H\n"), 3));
+    manager.pollMachine();
+
+    // Its first status report is application output: writes flow again.
+    frame(status("Idle"));
+    EXPECT_FALSE(manager.usbBootQuiet());
+    EXPECT_TRUE(manager.sendUsbCommand(QStringLiteral("$H\n"), 3));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return simLines().contains("$H\n"); }, 2000));
+    EXPECT_EQ(countOf(simLines(), "$H\n"), 1);
+    EXPECT_EQ(countOf(simLines(), "?\n"), 0) << "no status query while booting";
 }
 
 TEST_F(JNetworkManagerReceive, FirmwareErrorsAndAlarmsBecomeConnectionErrors)

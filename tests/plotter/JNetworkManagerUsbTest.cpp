@@ -420,6 +420,9 @@ TEST_F(JNetworkManagerUsb, SecondPlotterPortIsIgnoredWhileAProbeRuns)
     sim.setAnswering(false);
     ports->plug(plotterPort());
     ASSERT_EQ(manager.probe()->state(), rvsvg::ProbeFsm::Probing);
+    // While the probe listens, nothing else may write to the device.
+    EXPECT_TRUE(manager.isUsbQueryHeld());
+    EXPECT_FALSE(manager.sendUsbCommand(QStringLiteral("$X\n"), 3));
     ports->plug({QStringLiteral("/dev/rv-no-such-port"), 0x303A, 0x829D});
     EXPECT_TRUE(errors.isEmpty()) << "the second port was not even opened";
     EXPECT_EQ(manager.usbChannel().portName(), pty.endA());
