@@ -269,6 +269,8 @@ private:
     // USB connection and identification.
     bool autoConnectAllowed() const;
     void startFreshProbe(const QString &port);
+    // Forgets the strikes, the spent reset and a pending re-probe of the current port.
+    void resetProbeRecovery();
     void startProbe(qint32 listenMs, bool bootHold, qint32 bootHoldMs, bool strict);
     void onProbeAccepted();
     void onProbeRejected();

@@ -60,10 +60,7 @@ void JNetworkManager::quarantineUsbPort(QuarantineKind kind)
     m_serialOpen = false;
     m_usbFirmwareSeen = false;
     clearUsbFirmwareOfLink();
-    m_reprobePending = false;
-    m_probeResetAttempts = 0;
-    m_probeMuteStrikes = 0;
-    m_probeInputDeadStrikes = 0;
+    resetProbeRecovery();
     clearUsbBootQuiet("port quarantined");
     Q_EMIT serialStatusChanged(false);
 

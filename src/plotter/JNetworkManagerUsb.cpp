@@ -116,16 +116,21 @@ void JNetworkManager::onUsbPortDiscovered(const QString &port, JPlotterType type
     m_detectedPlotterVersion = id;
 }
 
+void JNetworkManager::resetProbeRecovery()
+{
+    m_probeResetAttempts = 0;
+    m_probeMuteStrikes = 0;
+    m_probeInputDeadStrikes = 0;
+    m_reprobePending = false;
+}
+
 void JNetworkManager::startFreshProbe(const QString &port)
 {
     // Listeners of serialStatusChanged must not write before the probe runs.
     const bool hold = std::exchange(m_usbSecondWriteHold, true);
     setSerialOpen(true);
     m_usbPort = port;
-    m_probeResetAttempts = 0;
-    m_probeMuteStrikes = 0;
-    m_probeInputDeadStrikes = 0;
-    m_reprobePending = false;
+    resetProbeRecovery();
     clearUsbBootQuiet("fresh probe");
 
     // A freshly powered controller prints its boot output first: listen
@@ -157,10 +162,7 @@ void JNetworkManager::onProbeAccepted()
         m_knownPlotterPorts.insert(m_usbPort);
     if (m_pendingRestartKind == int(RestartKind::UnresponsiveRecovery))
         withdrawRestartConsent();
-    m_probeResetAttempts = 0;
-    m_probeMuteStrikes = 0;
-    m_probeInputDeadStrikes = 0;
-    m_reprobePending = false;
+    resetProbeRecovery();
     m_inputDeadPorts.remove(m_usbPort);
     m_quarantineRetries.remove(m_usbPort);
     clearUsbBootQuiet("probe accepted");
@@ -437,10 +439,7 @@ void JNetworkManager::onUsbPortRemoved(const QString &port)
     m_quarantinedPorts.remove(port);
     m_quarantineRetries.remove(port);
     withdrawRestartConsent();
-    m_probeResetAttempts = 0;
-    m_probeMuteStrikes = 0;
-    m_probeInputDeadStrikes = 0;
-    m_reprobePending = false;
+    resetProbeRecovery();
     m_inputDeadPorts.remove(port);
     clearUsbBootQuiet("USB removed");
     m_machinePollA.stop();
