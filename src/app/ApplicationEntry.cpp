@@ -29,6 +29,7 @@
 #include "app/FileOpenEventHandler.h"
 #include "app/JUrlOpener.h"
 #include "app/JVersionUpdater.h"
+#include "app/LinkDiagnostics.h"
 #include "app/MergeTempFiles.h"
 #include "app/PrivateTempFiles.h"
 #include "app/RelaunchScheduler.h"
@@ -45,7 +46,9 @@
 #include "app/StartupArguments.h"
 #include "app/UnixQuitSignals.h"
 #include "document/SessionCache.h"
+#include "plotter/JNetworkManager.h"
 #include "plotter/JPlotterDiscovery.h"
+#include "plotter/RvUploadTransportManager.h"
 #include "settings/FeatureLevel.h"
 #include "settings/JSettings.h"
 #include "settings/PlotterCfgGadget.h"
@@ -183,6 +186,25 @@ void publishEntryProperties(QQmlContext &qml, const ShellObjects &shell,
     set("MaxScreenWidth", maxScreenWidth());
 }
 
+// The plotter link, wired to the settings, the diagnostics and the upload
+// transport chooser; it watches the USB ports from the first turn of the
+// event loop when machine control is shown.
+std::unique_ptr<JNetworkManager> createNetworkManager(
+    AppContext &context, LinkDiagnostics &diagnostics, QQmlContext &qml)
+{
+    auto manager = std::make_unique<JNetworkManager>();
+    manager->setSettings(context.settings());
+    manager->setDiagnostics(&diagnostics);
+    RvUploadTransportManager *chooser = context.uploadTransportManager();
+    chooser->setUsbAvailabilitySource(manager.get());
+    QObject::connect(manager.get(), &JNetworkManager::serialStatusChanged, chooser,
+        &RvUploadTransportManager::notifyAvailabilityChanged);
+    if (context.settings()->showControl())
+        QTimer::singleShot(0, manager.get(), &JNetworkManager::startUsbWatching);
+    qml.setContextProperty(QStringLiteral("networkManager"), QVariant::fromValue(manager.get()));
+    return manager;
+}
+
 // A failed root leaves the handler unready: the queued objectCreated handler
 // ends the run, and what the handler holds is dropped.
 void adoptRoot(QQmlApplicationEngine &engine, FileOpenEventHandler &handler, QPointer<QWindow> &mainWindow)
@@ -239,6 +261,9 @@ int runPrimaryInstance(QGuiApplication &app, const QStringList &arguments, const
     discovery->setSettings(context->settings());
     engine->rootContext()->setContextProperty(
         QStringLiteral("plotterDiscovery"), QVariant::fromValue(discovery.get()));
+    LinkDiagnostics linkDiagnostics(diagnostics.store().root());
+    std::unique_ptr<JNetworkManager> networkManager
+        = createNetworkManager(*context, linkDiagnostics, *engine->rootContext());
 
     writeSessionLogEnvironment(&diagnostics.logger(), QStringLiteral("(available after first render)"),
         displayDescription(), QString::fromLatin1(qVersion()),
@@ -261,6 +286,9 @@ int runPrimaryInstance(QGuiApplication &app, const QStringList &arguments, const
     // First at shutdown: its scan and probes end before anything they report to.
     engine->rootContext()->setContextProperty(QStringLiteral("plotterDiscovery"), QVariant());
     discovery.reset();
+    engine->rootContext()->setContextProperty(QStringLiteral("networkManager"), QVariant());
+    context->uploadTransportManager()->setUsbAvailabilitySource(nullptr);
+    networkManager.reset();
 
     qCInfo(logStartup) << "Saving tool library data before cleanup...";
     QString saveError;

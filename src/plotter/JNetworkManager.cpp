@@ -8,36 +8,113 @@
 
 using rvsvg::MachineState;
 
-JNetworkManager::JNetworkManager(QObject *parent)
+JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory portSource)
     : QObject(parent)
+    , m_machineWatcher(nullptr, std::move(portSource))
 {
+    m_usbChannel.setResetPulseMs(m_tuning.resetPulseMs);
     m_usbQueue = new rvsvg::UsbCommandQueue(&m_usbChannel, this);
     m_usbQueue->sendGate = [this] { return m_sendGateBypass || !plotterBusy(); };
+    m_usbQueue->writeHold = [this] { return isUsbWriteHeld(); };
+    m_probe = new rvsvg::ProbeFsm(this, m_tuning.probe);
 
     m_progressHoldTimer.setSingleShot(true);
     m_idleCardCheckTimer.setSingleShot(true);
+    m_bootQuietCapTimer.setSingleShot(true);
+    m_machinePollA.setSingleShot(true);
+    m_machinePollB.setSingleShot(true);
+    m_quarantineTimer.setSingleShot(true);
+    m_recoveryConsentTimer.setSingleShot(true);
+    m_usbSetupSettleTimer.setSingleShot(true);
+    applyTimerIntervals();
+
+    connect(
+        &m_machineWatcher, &JMachineWatcher::machineDiscovered, this, &JNetworkManager::onUsbPortDiscovered);
+    connect(&m_machineWatcher, &JMachineWatcher::machineRemoved, this, &JNetworkManager::onUsbPortRemoved);
+    connect(&m_machineWatcher, &JMachineWatcher::countChanged, this, &JNetworkManager::usbAvailableChanged);
+    connect(&m_machinePollA, &QTimer::timeout, this, &JNetworkManager::pollMachine);
+    connect(&m_machinePollB, &QTimer::timeout, this, &JNetworkManager::pollMachine);
+    connect(&m_usbLivenessTimer, &QTimer::timeout, this, &JNetworkManager::onUsbLivenessTick);
+    connect(&m_bootQuietCapTimer, &QTimer::timeout, this, [this] { clearUsbBootQuiet("cap expired"); });
+
+    connect(m_probe, &rvsvg::ProbeFsm::accepted, this, &JNetworkManager::onProbeAccepted);
+    connect(m_probe, &rvsvg::ProbeFsm::rejected, this, &JNetworkManager::onProbeRejected);
+    // The write hold may have lifted with the probe's state.
+    connect(m_probe, &rvsvg::ProbeFsm::stateChanged, this, &JNetworkManager::resumeUsbQueueLater);
+
+    connect(&m_quarantineTimer, &QTimer::timeout, this, &JNetworkManager::onQuarantineTimer);
+    connect(&m_recoveryConsentTimer, &QTimer::timeout, this, &JNetworkManager::onRecoveryConsentTimeout);
+    connect(&m_idleCardCheckTimer, &QTimer::timeout, this, &JNetworkManager::onIdleCardCheck);
     connect(&m_progressHoldTimer, &QTimer::timeout, this, [this] {
         m_progressHold = false;
         Q_EMIT plotProgressDisplayChanged();
     });
     connect(&m_progressRefreshTimer, &QTimer::timeout, this, &JNetworkManager::plotProgressDisplayChanged);
-    connect(&m_idleCardCheckTimer, &QTimer::timeout, this, &JNetworkManager::onIdleCardCheck);
+    connect(this, &JNetworkManager::machineStatChanged, this, &JNetworkManager::plotProgressDisplayChanged);
 
-    connect(&m_usbChannel, &JUSBChannel::dataReceived, this, &JNetworkManager::onUsbDataReceived);
+    connect(this, &JNetworkManager::serialStatusChanged, this, &JNetworkManager::updateConnectionUiState);
+    connect(this, &JNetworkManager::machineStatChanged, this, &JNetworkManager::updateConnectionUiState);
+    connect(this, &JNetworkManager::tryingToConnectChanged, this, &JNetworkManager::updateConnectionUiState);
+    m_connectionUiState = computeConnectionUiState();
+
+    connect(&m_usbSetupSettleTimer, &QTimer::timeout, this, [this] {
+        m_usbSetupSettled = true;
+        Q_EMIT usbSetupReadinessChanged();
+    });
+    connect(this, &JNetworkManager::serialStatusChanged, this, &JNetworkManager::reevaluateUsbSetupReadiness);
+    connect(this, &JNetworkManager::detectedFirmwareVersionChanged, this,
+        &JNetworkManager::reevaluateUsbSetupReadiness);
 }
 
 JNetworkManager::~JNetworkManager()
 {
+    for (QTimer *timer : {&m_machinePollA, &m_machinePollB, &m_idleCardCheckTimer, &m_usbSetupSettleTimer,
+             &m_progressHoldTimer, &m_progressRefreshTimer, &m_quarantineTimer, &m_recoveryConsentTimer,
+             &m_usbLivenessTimer, &m_bootQuietCapTimer})
+        timer->stop();
+    m_probe->reset();
     // The queue's callbacks reach into this object; drop them before the
     // members they use go away.
-    if (m_usbQueue)
-        m_usbQueue->clear();
+    m_usbQueue->clear();
     m_usbChannel.close();
+}
+
+void JNetworkManager::setTuning(const Tuning &tuning)
+{
+    m_tuning = tuning;
+    m_usbChannel.setResetPulseMs(tuning.resetPulseMs);
+    m_probe->setDurations(tuning.probe);
+    applyTimerIntervals();
+}
+
+void JNetworkManager::applyTimerIntervals()
+{
+    m_bootQuietCapTimer.setInterval(m_tuning.bootQuietCapMs);
+    m_usbSetupSettleTimer.setInterval(m_tuning.usbSetupSettleMs);
+    m_progressRefreshTimer.setInterval(m_tuning.progressRefreshMs);
 }
 
 void JNetworkManager::setSettings(JSettings *settings)
 {
+    disconnect(m_showControlConnection);
     m_settings = settings;
+    if (settings) {
+        m_showControlConnection
+            = connect(settings, &JSettings::showControlChanged, this, &JNetworkManager::onShowControlChanged);
+    }
+}
+
+void JNetworkManager::onShowControlChanged(bool shown)
+{
+    if (shown) {
+        startUsbWatching();
+        return;
+    }
+    // Hidden machine control leaves the plotter alone.
+    stopUsbWatching();
+    suppressAutoConnect();
+    if (m_serialOpen)
+        onUsbPortRemoved(QString());
 }
 
 QList<rvsvg::SdReservation> JNetworkManager::sdReservations(const QUuid &jobId) const
@@ -88,27 +165,6 @@ MachineState JNetworkManager::parseMachineState(const QString &text)
 QString JNetworkManager::transportText(Transport transport)
 {
     return transport == WiFi ? QStringLiteral("wifi") : QStringLiteral("usb");
-}
-
-void JNetworkManager::usbChannelOpened()
-{
-    m_usbRxAssembly.clear();
-    if (!m_serialOpen) {
-        m_serialOpen = true;
-        Q_EMIT serialStatusChanged();
-    }
-}
-
-void JNetworkManager::usbChannelClosed()
-{
-    m_usbRxAssembly.clear();
-    m_usbQueue->cancelAll(QStringLiteral("USB link closed"));
-    m_usbChannel.close();
-    if (m_serialOpen) {
-        m_serialOpen = false;
-        Q_EMIT serialStatusChanged();
-    }
-    setMachineStat(MachineState::Unknown);
 }
 
 QString JNetworkManager::redact(const QString &text) const

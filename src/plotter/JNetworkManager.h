@@ -1,16 +1,21 @@
 #pragma once
 
 #include <QByteArray>
+#include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
+#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
 
+#include "plotter/IUsbAvailabilitySource.h"
+#include "plotter/JMachineWatcher.h"
 #include "plotter/JUSBChannel.h"
 #include "plotter/MachineState.h"
+#include "plotter/ProbeFsm.h"
 #include "plotter/SdReservation.h"
 #include "plotter/UsbCommandQueue.h"
 
@@ -21,15 +26,32 @@ class ILinkDiagnostics;
 }
 
 // The application's one owner of the link to the connected plotter. This part
-// holds the USB channel with its command queue, the receive path (lines,
-// status frames, machine state, the running card file and its progress) and
-// the connection-error report behind the banner, toasts and diagnostics.
-class JNetworkManager : public QObject
+// holds the USB side: the port watcher, the channel with its command queue,
+// identification of a newly attached device with re-probes, controller
+// resets and the quarantine of ports that fail, the liveness watch, the
+// receive path (lines, status frames, machine state, the running card file
+// and its progress) and the connection-error report behind the banner,
+// toasts and diagnostics.
+class JNetworkManager : public QObject, public IUsbAvailabilitySource
 {
     Q_OBJECT
     Q_PROPERTY(QString machineStat READ machineStat NOTIFY machineStatChanged)
     Q_PROPERTY(bool plotterBusy READ plotterBusy NOTIFY machineStatChanged)
     Q_PROPERTY(bool serialOpen READ isUsbLinkOpen NOTIFY serialStatusChanged)
+    Q_PROPERTY(bool usbAvailable READ usbAvailable NOTIFY usbAvailableChanged)
+    Q_PROPERTY(bool tryingToConnect READ tryingToConnect NOTIFY tryingToConnectChanged)
+    Q_PROPERTY(QString connectionUiState READ connectionUiState NOTIFY connectionUiStateChanged)
+    Q_PROPERTY(QString usbSetupReadiness READ usbSetupReadiness NOTIFY usbSetupReadinessChanged)
+    Q_PROPERTY(QString usbHoldFirmwareVersion READ usbHoldFirmwareVersion NOTIFY usbSetupReadinessChanged)
+    Q_PROPERTY(
+        QString detectedFirmwareVersion READ detectedFirmwareVersion NOTIFY detectedFirmwareVersionChanged)
+    Q_PROPERTY(QString detectedFirmwareTransport READ detectedFirmwareTransport NOTIFY
+            detectedFirmwareVersionChanged)
+    Q_PROPERTY(
+        bool isDetectedFirmwareOutdated READ isDetectedFirmwareOutdated NOTIFY detectedFirmwareVersionChanged)
+    Q_PROPERTY(bool isFirmwareTooOldForProvisioning READ isFirmwareTooOldForProvisioning NOTIFY
+            detectedFirmwareVersionChanged)
+    Q_PROPERTY(QString minFirmwareVersionForProvisioning READ minFirmwareVersionForProvisioning CONSTANT)
     Q_PROPERTY(QString currentSdFile READ currentSdFile NOTIFY currentSdFileChanged)
     Q_PROPERTY(float drawProgress READ drawProgress NOTIFY drawProgressChanged)
     Q_PROPERTY(QString plotProgressText READ plotProgressText NOTIFY plotProgressDisplayChanged)
@@ -47,6 +69,13 @@ class JNetworkManager : public QObject
 public:
     enum Transport { USB = 0, WiFi = 1 };
     Q_ENUM(Transport)
+    enum class RestartKind { UserReboot = 0, UploadRetry = 1, UnresponsiveRecovery = 2, HwTest = 3 };
+    Q_ENUM(RestartKind)
+    // Why a port is set aside: it answered nothing useful, or it talks but
+    // does not listen (only unplugging clears that).
+    enum class QuarantineKind { Unresponsive, InputDead };
+    // The link a detected firmware version was read over.
+    enum FirmwareTransport { FirmwareUnknown = 0, FirmwareOverUsb = 1, FirmwareOverWifi = 2 };
 
     // Times the link waits for; tests shorten them.
     struct Tuning
@@ -58,12 +87,37 @@ public:
         int maxAnomalyReports = 20;
         int maxUsbLineBytes = 8192;
         int recentErrorLines = 200;
+        // Identification of a newly opened port.
+        int listenWindowMs = 2000;
+        int minListenWindowMs = 250;
+        int reprobeDelayMs = 1000;
+        int bootHoldMs = 2500;
+        int resetPulseMs = 1000;
+        int bootQuietCapMs = 10000;
+        rvsvg::ProbeDurations probe;
+        // After wiring an accepted port: ask for the build information and a status.
+        int firmwareQueryDelayMs = 500;
+        int statusQueryDelayMs = 1000;
+        // The silent-link watchdog.
+        int livenessIntervalMs = 5000;
+        int livenessThreshold = 3;
+        int expectedRebootPollMs = 15000;
+        // No automatic connection this long after the user disconnected.
+        int autoConnectSuppressMs = 3000;
+        // Set-aside ports and the questions about them.
+        int quarantineBaseMs = 30000;
+        int quarantineMaxMs = 120000;
+        int quarantineRetryLimit = 3;
+        int recoveryConsentMs = 300000;
+        int usbSetupSettleMs = 8000;
     };
 
-    explicit JNetworkManager(QObject *parent = nullptr);
+    // portSource: where the port watcher learns of serial ports; the
+    // system's ports when empty.
+    explicit JNetworkManager(QObject *parent = nullptr, JMachineWatcher::SourceFactory portSource = {});
     ~JNetworkManager() override;
 
-    void setTuning(const Tuning &tuning) { m_tuning = tuning; }
+    void setTuning(const Tuning &tuning);
     const Tuning &tuning() const { return m_tuning; }
     void setSettings(JSettings *settings);
     void setDiagnostics(rvsvg::ILinkDiagnostics *diagnostics) { m_diagnostics = diagnostics; }
@@ -81,16 +135,71 @@ public:
 
     // The USB link.
     JUSBChannel &usbChannel() { return m_usbChannel; }
+    JMachineWatcher &machineWatcher() { return m_machineWatcher; }
     rvsvg::UsbCommandQueue *usbQueue() const { return m_usbQueue; }
-    // Takes the freshly opened channel into use: clears the line assembly and
-    // marks the link open.
+    rvsvg::ProbeFsm *probe() const { return m_probe; }
+    // Takes the open channel into use as the link without identifying the
+    // device, as a connect on request trusts a listed port.
     void usbChannelOpened();
-    // Ends the USB link: the channel closes and the machine state is unknown.
-    void usbChannelClosed();
     bool isUsbLinkOpen() const { return m_serialOpen; }
+    bool isUsbAvailable() const override { return m_serialOpen; }
+    bool usbAvailable() const { return m_machineWatcher.count() >= 1; }
+    bool tryingToConnect() const { return m_tryingToConnect; }
+    QString connectionUiState() const { return m_connectionUiState; }
+    QString computeConnectionUiState() const;
     // The one writer of USB command lines outside the command queue. While
     // the plotter is busy only single real-time characters pass.
     bool sendUsbCommand(const QString &command, int commandType);
+
+    void startUsbWatching();
+    void stopUsbWatching();
+    Q_INVOKABLE void initSerialConnection();
+    Q_INVOKABLE void disconnectByUser();
+    Q_INVOKABLE void resetUsbMcu();
+    Q_INVOKABLE void pollMachine();
+    void onUsbPortDiscovered(const QString &port, JPlotterType type);
+    void onUsbPortRemoved(const QString &port);
+    // Closes the port without reporting an error.
+    void cleanUsbDisconnect();
+    // Writes are held while the device is being identified or boots; status
+    // queries only while the probe listens or waits out a boot.
+    bool isUsbWriteHeld() const;
+    bool isUsbQueryHeld() const;
+    void armUsbBootQuiet(const char *reason);
+    void clearUsbBootQuiet(const char *reason);
+    bool usbBootQuiet() const { return m_usbBootQuiet; }
+    bool usbLinkSuspect() const { return m_usbLinkSuspect; }
+    int lastListenWindowMs() const { return m_lastListenWindowMs; }
+    int detectedPlotterVersion() const { return m_detectedPlotterVersion; }
+    quint64 connectionGeneration() const { return m_connectionGeneration; }
+
+    // Restarting the controller, with the user's consent where it aborts work.
+    void requestRestartConsent(RestartKind kind);
+    Q_INVOKABLE void confirmPendingRestart();
+    Q_INVOKABLE void declinePendingRestart();
+    void executeMachineRestart(RestartKind kind);
+    int pendingRestartKind() const { return m_pendingRestartKind; }
+
+    // Ports set aside after failing identification, and the hold of the
+    // port while an outside updater flashes the firmware.
+    Q_INVOKABLE void retryQuarantinedPorts();
+    Q_INVOKABLE void holdUsbForFirmwareUpdate();
+    Q_INVOKABLE void releaseUsbHold(bool reconnect);
+    Q_INVOKABLE void requestUsbConnectionForSetup();
+    Q_INVOKABLE bool isCurrentMachineFirmwareSupported() const;
+    QSet<QString> quarantinedPorts() const { return m_quarantinedPorts; }
+    QSet<QString> inputDeadPorts() const { return m_inputDeadPorts; }
+    bool isQuarantineTimerActive() const { return m_quarantineTimer.isActive(); }
+    QString usbSetupReadiness() const;
+    QString usbHoldFirmwareVersion() const { return m_usbHoldFirmwareVersion; }
+
+    // The controller's firmware version and the link it was read over.
+    void setDetectedFirmware(const QString &version, FirmwareTransport transport);
+    QString detectedFirmwareVersion() const { return m_detectedFirmwareVersion; }
+    QString detectedFirmwareTransport() const;
+    bool isDetectedFirmwareOutdated() const;
+    Q_INVOKABLE bool isFirmwareTooOldForProvisioning() const;
+    QString minFirmwareVersionForProvisioning() const;
 
     // The receive path.
     void onUsbDataReceived(const QByteArray &data);
@@ -116,6 +225,8 @@ public:
     // Connection errors.
     void reportConnectionError(int code, const QString &detail, const QString &transport);
     Q_INVOKABLE QString connectionDiagnosticsText() const;
+    // The banner's Try Again: identification failures re-probe the set-aside ports.
+    Q_INVOKABLE void retryLastConnectionError();
     int lastConnectionErrorCode() const { return m_lastErrorCode; }
     QString lastConnectionErrorDetail() const { return m_lastErrorDetail; }
     QString lastConnectionErrorSummary() const { return m_lastErrorSummary; }
@@ -123,7 +234,16 @@ public:
     static bool isAttentionCode(int code);
 
 Q_SIGNALS:
-    void serialStatusChanged();
+    void serialStatusChanged(bool status);
+    void usbAvailableChanged();
+    void tryingToConnectChanged(bool trying);
+    void connectionUiStateChanged();
+    void newHardwareDetected(QString plotterVers);
+    void restartPermissionRequested(QString title, QString message);
+    void restartPromptDismissed();
+    void usbSetupReadinessChanged();
+    void detectedFirmwareVersionChanged();
+    void firmwareOutdated(QString version, QString minimum);
     void machineStatChanged(QString status);
     void freshStatusReportReceived(QString status, JNetworkManager::Transport transport);
     void mPosUpdated();
@@ -143,6 +263,40 @@ Q_SIGNALS:
         int code, QString displayCode, QString summary, QString detail, QString transport, bool toastWorthy);
 
 private:
+    void applyTimerIntervals();
+    void onShowControlChanged(bool shown);
+    void suppressAutoConnect();
+    // USB connection and identification.
+    bool autoConnectAllowed() const;
+    void startFreshProbe(const QString &port);
+    // Forgets the strikes, the spent reset and a pending re-probe of the current port.
+    void resetProbeRecovery();
+    void startProbe(qint32 listenMs, bool bootHold, qint32 bootHoldMs, bool strict);
+    void onProbeAccepted();
+    void onProbeRejected();
+    void reprobeAfterRejection(bool strict);
+    void doProbeResetRecovery();
+    void reinitializeUsbPort();
+    void onUsbLivenessTick();
+    void setSerialOpen(bool open);
+    void dropUsbLinkWiring();
+    // Closes the channel; the link ends unless the port refuses to close.
+    void closeUsbPort();
+    void clearUsbFirmwareOfLink();
+    void bumpConnectionGeneration() { ++m_connectionGeneration; }
+    void updateConnectionUiState();
+    void resumeUsbQueueLater();
+    // Quarantine and readiness.
+    void quarantineUsbPort(QuarantineKind kind);
+    int quarantineDelayMs(int spent) const;
+    void startQuarantineSweep(const QStringList &ports);
+    void quarantineSweepNext();
+    void finishQuarantineSweep();
+    void onQuarantineTimer();
+    void withdrawRestartConsent();
+    void onRecoveryConsentTimeout();
+    void reevaluateUsbSetupReadiness();
+
     void dispatchLine(const QByteArray &line, Transport transport);
     void handleStatusFrame(const QByteArray &line, Transport transport);
     void handleSdField(const QByteArray &line);
@@ -163,14 +317,61 @@ private:
 
     Tuning m_tuning;
     QPointer<JSettings> m_settings;
+    QMetaObject::Connection m_showControlConnection;
     rvsvg::ILinkDiagnostics *m_diagnostics = nullptr;
     rvsvg::SdReservationSource m_sdReservations;
     std::function<qint64()> m_nowMs;
 
+    JMachineWatcher m_machineWatcher;
     JUSBChannel m_usbChannel;
     rvsvg::UsbCommandQueue *m_usbQueue = nullptr;
+    rvsvg::ProbeFsm *m_probe = nullptr;
     bool m_serialOpen = false;
     bool m_sendGateBypass = false;
+    bool m_usbWatchingWanted = false;
+    bool m_tryingToConnect = false;
+    QString m_connectionUiState;
+    quint64 m_connectionGeneration = 0;
+
+    QString m_usbPort;
+    bool m_reprobePending = false;
+    int m_probeResetAttempts = 0;
+    int m_probeMuteStrikes = 0;
+    int m_probeInputDeadStrikes = 0;
+    bool m_usbBootQuiet = false;
+    bool m_usbSecondWriteHold = false;
+    bool m_usbFirmwareSeen = false;
+    bool m_usbLinkSuspect = false;
+    bool m_usbInboundSinceLastPoll = false;
+    int m_usbSilentPolls = 0;
+    QElapsedTimer m_usbLastInbound;
+    bool m_usbAutoConnectSuppressed = false;
+    QDeadlineTimer m_usbAutoConnectDeadline;
+    int m_detectedPlotterVersion = 0;
+    int m_lastListenWindowMs = -1;
+    int m_pendingRestartKind = -1;
+
+    QSet<QString> m_quarantinedPorts;
+    QSet<QString> m_knownPlotterPorts;
+    QSet<QString> m_inputDeadPorts;
+    QHash<QString, int> m_quarantineRetries;
+    QStringList m_quarantineSweepQueue;
+    bool m_quarantineSweepActive = false;
+    bool m_usbHeldForFirmwareUpdate = false;
+    QString m_usbHoldFirmwareVersion;
+    bool m_usbSetupSettled = false;
+
+    QString m_detectedFirmwareVersion;
+    FirmwareTransport m_detectedFirmwareTransport = FirmwareUnknown;
+    QString m_lastOutdatedAnnounced;
+
+    QTimer m_usbLivenessTimer;
+    QTimer m_bootQuietCapTimer;
+    QTimer m_machinePollA;
+    QTimer m_machinePollB;
+    QTimer m_quarantineTimer;
+    QTimer m_recoveryConsentTimer;
+    QTimer m_usbSetupSettleTimer;
 
     QTimer m_progressHoldTimer;
     QTimer m_progressRefreshTimer;

@@ -2,6 +2,7 @@
 #include <QTimer>
 
 #include <cmath>
+#include <utility>
 
 #include "plotter/ConnectionError.h"
 #include "plotter/FirmwareLine.h"
@@ -35,6 +36,8 @@ QString JNetworkManager::sdFileTypeTag(const QString &path)
 
 void JNetworkManager::onUsbDataReceived(const QByteArray &data)
 {
+    m_usbLastInbound.restart();
+    m_usbInboundSinceLastPoll = true;
     handleIncomingData(data, USB);
 }
 
@@ -72,7 +75,25 @@ void JNetworkManager::handleIncomingData(const QByteArray &data, Transport trans
 void JNetworkManager::dispatchLine(const QByteArray &line, Transport transport)
 {
     const FirmwareLine parsed = classifyFirmwareLine(line, 0);
+    if (transport == USB && m_usbBootQuiet && parsed.kind != FirmwareLineKind::Unrecognised) {
+        // Application output ends the boot; ROM noise of a rebooting
+        // controller keeps the hold.
+        const bool romNoise = parsed.kind == FirmwareLineKind::BootBanner && !line.startsWith("Grbl ");
+        if (!romNoise)
+            clearUsbBootQuiet("app output");
+    }
     switch (parsed.kind) {
+    case FirmwareLineKind::FirmwareVersion:
+        if (transport == USB) {
+            if (!m_usbFirmwareSeen) {
+                m_usbFirmwareSeen = true;
+                setDetectedFirmware(parsed.version, FirmwareOverUsb);
+            }
+        } else if (m_detectedFirmwareTransport != FirmwareOverUsb
+            && parsed.version != m_detectedFirmwareVersion) {
+            setDetectedFirmware(parsed.version, FirmwareOverWifi);
+        }
+        break;
     case FirmwareLineKind::PauseInstruction:
         if (parsed.text != m_pauseInstruction) {
             m_pauseInstruction = parsed.text;
@@ -144,8 +165,16 @@ void JNetworkManager::handleReplyLine(const QByteArray &line, Transport transpor
 
 void JNetworkManager::handleBootBanner(const QByteArray &line, Transport transport)
 {
-    Q_UNUSED(line);
     const MachineState before = m_machineState;
+    if (transport == USB && !line.startsWith("Grbl "))
+        armUsbBootQuiet("ROM / reboot line");
+    if (m_machinePollA.isActive()) {
+        // The restart that a command asked for.
+        if (before != MachineState::Reboot)
+            setMachineStat(MachineState::Reboot);
+        sendReportIntervalAndQuery();
+        return;
+    }
     if (transport == USB && m_serialOpen && before != MachineState::Unknown
         && before != MachineState::Reboot) {
         qCInfo(logNetworking).noquote() << QStringLiteral(
@@ -153,21 +182,24 @@ void JNetworkManager::handleBootBanner(const QByteArray &line, Transport transpo
                                                .arg(int(before));
         setMachineStat(MachineState::Reboot);
         sendReportIntervalAndQuery();
+        m_machinePollA.start(m_tuning.expectedRebootPollMs);
     }
 }
 
 void JNetworkManager::requestStatusReport(Transport transport)
 {
-    if (transport == USB && m_serialOpen)
+    if (transport == USB && m_serialOpen && !isUsbQueryHeld())
         m_usbChannel.writeBinary(QByteArrayLiteral("?\n"));
 }
 
 void JNetworkManager::sendReportIntervalAndQuery()
 {
-    if (!m_serialOpen)
+    if (!m_serialOpen || isUsbQueryHeld())
         return;
-    sendBypassingGate(QStringLiteral("$Report/Interval=250\n"), 10);
-    sendBypassingGate(QStringLiteral("?\n"), 0);
+    const bool bypass = std::exchange(m_sendGateBypass, true);
+    m_usbChannel.write(QStringLiteral("$Report/Interval=250\n"));
+    m_usbChannel.write(QStringLiteral("?\n"));
+    m_sendGateBypass = bypass;
 }
 
 void JNetworkManager::handleStatusFrame(const QByteArray &line, Transport transport)

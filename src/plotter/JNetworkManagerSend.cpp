@@ -23,6 +23,9 @@ bool isRealTimeCommand(QByteArray line)
 bool JNetworkManager::sendUsbCommand(const QString &command, int commandType)
 {
     const QByteArray line = command.toUtf8();
+    // Nothing may reach a controller that boots or is being identified.
+    if (isUsbQueryHeld())
+        return false;
     if (m_sendGateBypass) {
         if (m_serialOpen)
             m_usbChannel.write(command);

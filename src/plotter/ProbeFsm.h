@@ -59,6 +59,8 @@ public:
     RejectReason rejectReason() const { return m_rejectReason; }
     qint32 bytesSeen() const { return m_bytesSeen; }
     const Durations &durations() const { return m_durations; }
+    // Takes effect at the next start.
+    void setDurations(const Durations &durations) { m_durations = durations; }
 
 Q_SIGNALS:
     void accepted();

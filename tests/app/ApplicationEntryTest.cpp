@@ -221,7 +221,7 @@ TEST_F(ApplicationEntryTest, RootSeesTheEntrysValuesAndTheCommandLineDocuments)
                        "\"version\":\"Rivvel Vantor Software - 4.1.91\",\"qt\":\"6.4.2\","
                        "\"maxScreenWidth\":1280,\"aboutIsHtml\":true,\"tutorialIsHtml\":true,"
                        "\"uiScale\":{\"developerOverride\":false,\"effectivePercent\":100},"
-                       "\"font\":\"Open Sans 20\"}"));
+                       "\"font\":\"Open Sans 20\",\"link\":\"disconnected\"}"));
     // Both documents fire after 100 ms, in argument order; the URL after 200 ms.
     EXPECT_EQ(
         probeLines.mid(1), QStringList({"file drawing.SVG", "project file:///work/job.rvsp", "url ping"}));

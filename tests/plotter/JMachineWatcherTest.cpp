@@ -3,36 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include "ScriptedPortSource.h"
 #include "plotter/JMachineWatcher.h"
 #include "rvtest/MessageCapture.h"
 #include "rvtest/QtPrinters.h"
 
 namespace {
-
-// Ports as the test plugs and unplugs them.
-class ScriptedPortSource : public ISerialPortSource
-{
-public:
-    explicit ScriptedPortSource(QList<SerialPortRecord> present)
-        : m_present(std::move(present))
-    { }
-    void start() override { ++starts; }
-    QList<SerialPortRecord> ports() const override { return m_present; }
-    void plug(const SerialPortRecord &port)
-    {
-        m_present.append(port);
-        Q_EMIT portArrived(port);
-    }
-    void unplug(const SerialPortRecord &port)
-    {
-        m_present.removeAll(port);
-        Q_EMIT portRemoved(port);
-    }
-    int starts = 0;
-
-private:
-    QList<SerialPortRecord> m_present;
-};
 
 const SerialPortRecord kPresent {"ttyACM0", 0x303A, 0x829C};
 const SerialPortRecord kCanvero2436 {"ttyACM1", 0x303A, 0x829D};

@@ -94,7 +94,7 @@ TEST_F(JNetworkManagerErrors, AnomalyReportsAreLimitedPerCodeAndPerProcess)
 
     // The per-process budget: one report is written, the rest are not, however
     // far apart. File names carry the second, so each report gets its own code.
-    JNetworkManager::Tuning tuning;
+    JNetworkManager::Tuning tuning = manager.tuning();
     tuning.maxAnomalyReports = 2;
     manager.setTuning(tuning);
     clockMs += 30'000;

@@ -2,6 +2,7 @@
 
 #include "LinkManagerFixture.h"
 #include "plotter/QueuedCommand.h"
+#include "plottersim/BootOutput.h"
 
 using rv::plottersim::SimStatus;
 using rvsvg::MachineState;
@@ -96,7 +97,7 @@ TEST_F(JNetworkManagerReceive, ThirdIdleFrameWithoutCardJobEndsThePlot)
 
 TEST_F(JNetworkManagerReceive, IdleCardCheckEndsThePlotAfterItsInterval)
 {
-    JNetworkManager::Tuning tuning;
+    JNetworkManager::Tuning tuning = manager.tuning();
     tuning.idleCardCheckMs = 150;
     manager.setTuning(tuning);
     QSignalSpy ended(&manager, &JNetworkManager::plotEnded);
@@ -151,7 +152,7 @@ TEST_F(JNetworkManagerReceive, UnframedFloodIsDroppedOnceAndTheNextOkIsHandled)
 
 TEST_F(JNetworkManagerReceive, ProgressTextShowsElapsedTimeWithoutFreshPercentage)
 {
-    JNetworkManager::Tuning tuning;
+    JNetworkManager::Tuning tuning = manager.tuning();
     tuning.progressHoldMs = 20;
     manager.setTuning(tuning);
     frame(status("Run", "10", "/sd/job.gcode"));
@@ -179,6 +180,24 @@ TEST_F(JNetworkManagerReceive, BannerOfAnUnexpectedRebootAsksForReportsAgain)
     EXPECT_EQ(countOf(simLines(), "$Report/Interval=250\n"), 1);
 }
 
+TEST_F(JNetworkManagerReceive, BootOutputHoldsWritesUntilTheFirmwareSpeaks)
+{
+    // A controller that reboots on its own prints its ROM lines first.
+    sim.send(rv::plottersim::boot::romLines());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.usbBootQuiet(); }, 2000));
+    EXPECT_TRUE(manager.isUsbWriteHeld());
+    EXPECT_FALSE(manager.sendUsbCommand(QStringLiteral("$H\n"), 3));
+    manager.pollMachine();
+
+    // Its first status report is application output: writes flow again.
+    frame(status("Idle"));
+    EXPECT_FALSE(manager.usbBootQuiet());
+    EXPECT_TRUE(manager.sendUsbCommand(QStringLiteral("$H\n"), 3));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return simLines().contains("$H\n"); }, 2000));
+    EXPECT_EQ(countOf(simLines(), "$H\n"), 1);
+    EXPECT_EQ(countOf(simLines(), "?\n"), 0) << "no status query while booting";
+}
+
 TEST_F(JNetworkManagerReceive, FirmwareErrorsAndAlarmsBecomeConnectionErrors)
 {
     QSignalSpy occurred(&manager, &JNetworkManager::connectionErrorOccurred);
@@ -200,7 +219,7 @@ TEST_F(JNetworkManagerReceive, ClosingTheLinkLeavesTheStateUnknown)
 {
     QSignalSpy serial(&manager, &JNetworkManager::serialStatusChanged);
     frame(status("Idle"));
-    manager.usbChannelClosed();
+    manager.cleanUsbDisconnect();
     EXPECT_FALSE(manager.isUsbLinkOpen());
     EXPECT_EQ(manager.machineStat(), "Unknown");
     EXPECT_EQ(serial.size(), 1);

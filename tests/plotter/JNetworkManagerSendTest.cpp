@@ -39,7 +39,7 @@ TEST_F(JNetworkManagerSend, WriteOnALostPortIsASerialError)
     EXPECT_EQ(occurred.at(0).at(3).toString(), "write returned -1, expected 3 bytes");
 
     // Once the link knows, nothing is written and nothing is reported.
-    manager.usbChannelClosed();
+    manager.cleanUsbDisconnect();
     EXPECT_FALSE(manager.sendUsbCommand(QStringLiteral("$H\n"), 3));
     EXPECT_EQ(occurred.size(), 1);
 }

@@ -6,47 +6,11 @@
 
 #include <gtest/gtest.h>
 
-#include "app/LogRedaction.h"
-#include "app/RvSupportStore.h"
-#include "app/TraceRecorder.h"
-#include "plotter/ILinkDiagnostics.h"
+#include "app/LinkDiagnostics.h"
 #include "plotter/JNetworkManager.h"
 #include "plottersim/PtyPair.h"
 #include "plottersim/SerialSim.h"
 #include "settings/JSettings.h"
-
-// The application's diagnostics as the process entry hands them to the link,
-// with the support folder in a temporary directory.
-class TestLinkDiagnostics : public rvsvg::ILinkDiagnostics
-{
-public:
-    explicit TestLinkDiagnostics(QString root)
-        : m_root(std::move(root))
-    { }
-    QString redact(const QString &text) const override { return rv::redactLogText(text); }
-    QString supportRoot() const override { return m_root; }
-    QString anomalyReportPath(const QString &root, const QString &tag) const override
-    {
-        return rv::RvSupportStore::anomalyReportPath(root, tag);
-    }
-    bool isTracing() const override { return rv::TraceRecorder::current() != nullptr; }
-    void trace(const QString &category, const QString &event, const QVariantMap &fields) override
-    {
-        if (rv::TraceRecorder *recorder = rv::TraceRecorder::current()) {
-            const auto kind
-                = category == QLatin1String("Job") ? rv::TraceCategory::Job : rv::TraceCategory::Transport;
-            recorder->record(kind, event.toUtf8().constData(), fields);
-        }
-    }
-    QString recentTraceText(int count) const override
-    {
-        rv::TraceRecorder *recorder = rv::TraceRecorder::current();
-        return recorder ? recorder->recentEventsText(count) : QString();
-    }
-
-private:
-    QString m_root;
-};
 
 // The link manager with its USB channel open on end A of a pty pair and the
 // simulated controller on end B; showControl on; a fake clock for plot times
@@ -61,6 +25,13 @@ protected:
         manager.setSettings(&settings);
         manager.setDiagnostics(&diagnostics);
         manager.setClock([this] { return clockMs; });
+        // The queries and the watchdog of a newly wired port stay out of
+        // these tests, which count what is written.
+        JNetworkManager::Tuning tuning;
+        tuning.firmwareQueryDelayMs = 600'000;
+        tuning.statusQueryDelayMs = 600'000;
+        tuning.livenessIntervalMs = 600'000;
+        manager.setTuning(tuning);
         ASSERT_TRUE(pty.start());
         ASSERT_TRUE(sim.open(pty.endB()));
         ASSERT_TRUE(manager.usbChannel().open(QStringLiteral("SIM-0001"), pty.endA()));
@@ -85,7 +56,7 @@ protected:
     }
 
     QTemporaryDir supportDir;
-    TestLinkDiagnostics diagnostics {supportDir.path() + QStringLiteral("/support")};
+    rv::LinkDiagnostics diagnostics {supportDir.path() + QStringLiteral("/support")};
     JSettings settings;
     qint64 clockMs = 1'000'000;
     rv::plottersim::PtyPair pty;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "ShortProbeDurations.h"
 #include "plotter/JUSBChannel.h"
 #include "plotter/ProbeFsm.h"
 #include "plottersim/BootOutput.h"
@@ -16,21 +17,6 @@ namespace {
 using rvsvg::ProbeFsm;
 using Reason = ProbeFsm::RejectReason;
 namespace boot = rv::plottersim::boot;
-
-// A tenth of the shipped timings, except the floor and the answer window,
-// which set what counts as an answer.
-rvsvg::ProbeDurations shortDurations()
-{
-    rvsvg::ProbeDurations d;
-    d.budgetMs = 2000;
-    d.retryMs = 300;
-    d.floorMs = 50;
-    d.bootHoldCapMs = 1000;
-    d.quietMs = 150;
-    d.bootHoldDefaultMs = 250;
-    d.answerWindowMs = 300;
-    return d;
-}
 
 ProbeFsm::Options listen(int ms, bool strict = false)
 {
@@ -70,7 +56,7 @@ protected:
     rv::plottersim::PtyPair pty;
     rv::plottersim::SerialSim sim;
     JUSBChannel channel;
-    ProbeFsm probe {nullptr, shortDurations()};
+    ProbeFsm probe {nullptr, shortProbeDurations()};
 };
 
 }  // namespace
@@ -157,7 +143,7 @@ TEST_F(ProbeFsmTest, PeriodicStatusIsNoAnswerButALoneReportIs)
 
     // Rounds further apart than the second of quiet a report needs, as the
     // shipped timings have them.
-    rvsvg::ProbeDurations d = shortDurations();
+    rvsvg::ProbeDurations d = shortProbeDurations();
     d.retryMs = 1500;
     d.budgetMs = 4000;
     ProbeFsm patient(nullptr, d);
@@ -204,7 +190,7 @@ TEST_F(ProbeFsmTest, RejectionReasons)
 
 TEST_F(ProbeFsmTest, OneRoundOnlyIsNoSignature)
 {
-    rvsvg::ProbeDurations d = shortDurations();
+    rvsvg::ProbeDurations d = shortProbeDurations();
     d.budgetMs = 200;  // ends before a second round
     ProbeFsm quick(nullptr, d);
     sim.setAnswering(false);
@@ -283,7 +269,7 @@ TEST(ProbeFsmChunkTest, MarkersCutAnywhereAreStillFound)
     for (int chunkSize : {1, 2, 3, 7, 64, 4096}) {
         SCOPED_TRACE(chunkSize);
         ChunkTransport transport;
-        ProbeFsm probe(nullptr, shortDurations());
+        ProbeFsm probe(nullptr, shortProbeDurations());
         probe.start(&transport, listen(5000));
         transport.feed(QByteArray(300, 'x') + boot::romLines(), chunkSize);
         EXPECT_EQ(probe.phase(), ProbeFsm::Phase::BootHold);
@@ -298,7 +284,7 @@ TEST(ProbeFsmChunkTest, MarkersCutAnywhereAreStillFound)
         EXPECT_EQ(probe.state(), ProbeFsm::Accepted);
 
         ChunkTransport listening;
-        ProbeFsm plain(nullptr, shortDurations());
+        ProbeFsm plain(nullptr, shortProbeDurations());
         plain.start(&listening, listen(5000));
         listening.feed(QByteArray(500, 'a') + "<Idle|MPos:0.000", chunkSize);
         ASSERT_TRUE(QTest::qWaitFor([&] { return plain.state() == ProbeFsm::Accepted; }, 1000));

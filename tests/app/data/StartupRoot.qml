@@ -45,6 +45,7 @@ ApplicationWindow {
         aboutIsHtml: AboutText.indexOf("<html>") === 0,
         tutorialIsHtml: TutorialText.indexOf("<html>") === 0,
         uiScale: uiScaleStartup,
-        font: Qt.application.font.family + " " + Qt.application.font.pixelSize
+        font: Qt.application.font.family + " " + Qt.application.font.pixelSize,
+        link: networkManager ? networkManager.connectionUiState : "none"
     }))
 }

@@ -8,6 +8,9 @@ namespace rv::plottersim {
 
 namespace {
 constexpr char kSoftReset = 0x18;
+// The terminal key sequence a host sends to wake the controller's line input;
+// it carries no line ending.
+const QByteArray kWakeSequence = QByteArrayLiteral("\x1b\x5b\x43");
 constexpr int kLoneQueryWaitMs = 20;
 }  // namespace
 
@@ -87,6 +90,11 @@ void SerialSim::onReadyRead()
         }
         if (takeStatusQuery())
             continue;
+        if (m_pending.startsWith(kWakeSequence)) {
+            m_pending.remove(0, kWakeSequence.size());
+            answer(kWakeSequence);
+            continue;
+        }
         const qsizetype reset = m_pending.indexOf(kSoftReset);
         const qsizetype newline = m_pending.indexOf('\n');
         if (reset >= 0 && (newline < 0 || reset < newline)) {
@@ -143,7 +151,7 @@ void SerialSim::answer(const QByteArray &line)
 
 SerialReply SerialSim::builtInAnswer(const QByteArray &text)
 {
-    if (text == QByteArray(1, kSoftReset))
+    if (text == QByteArray(1, kSoftReset) || text == kWakeSequence)
         return {};
     if (text == "$I") {
         const QByteArray name = m_firmwareName ? " " + m_firmwareName->toUtf8() : QByteArray();

@@ -44,13 +44,14 @@ struct SimStatus
 };
 
 // The plotter's controller on end B of a PtyPair, at 115200 8N1. Reads lines
-// ended by LF or CRLF (the soft-reset byte 0x18 counts as a line of its own,
-// as the controller acts on it at once) and answers each: a scripted reply
+// ended by LF or CRLF (the soft-reset byte 0x18 and the three bytes 1B 5B 43
+// count as lines of their own, as the controller acts on them at once) and answers each: a scripted reply
 // when a rule matches the line (without its ending), else the built-in one:
 //   "$I" -> a "[VER:" line naming the firmware (when set), then "ok"
 //   "?"  -> the status frame (status())
 //   "$Report/Interval=N" -> "ok", then the status frame every N ms (0 stops)
 //   0x18 -> nothing
+//   1B 5B 43 (read as a line of its own) -> nothing
 //   anything else -> "ok"
 class SerialSim : public QObject
 {

@@ -1,0 +1,44 @@
+#include "app/LinkDiagnostics.h"
+
+#include "app/LogRedaction.h"
+#include "app/RvSupportStore.h"
+#include "app/TraceRecorder.h"
+
+namespace rv {
+
+LinkDiagnostics::LinkDiagnostics(QString supportRoot)
+    : m_supportRoot(std::move(supportRoot))
+{ }
+
+QString LinkDiagnostics::redact(const QString &text) const
+{
+    return redactLogText(text);
+}
+
+QString LinkDiagnostics::anomalyReportPath(const QString &root, const QString &tag) const
+{
+    return RvSupportStore::anomalyReportPath(root, tag);
+}
+
+bool LinkDiagnostics::isTracing() const
+{
+    return TraceRecorder::current() != nullptr;
+}
+
+void LinkDiagnostics::trace(const QString &category, const QString &event, const QVariantMap &fields)
+{
+    TraceRecorder *recorder = TraceRecorder::current();
+    if (!recorder)
+        return;
+    const TraceCategory kind
+        = category == QLatin1String("Job") ? TraceCategory::Job : TraceCategory::Transport;
+    recorder->record(kind, event.toUtf8().constData(), fields);
+}
+
+QString LinkDiagnostics::recentTraceText(int count) const
+{
+    const TraceRecorder *recorder = TraceRecorder::current();
+    return recorder ? recorder->recentEventsText(count) : QString();
+}
+
+}  // namespace rv

@@ -1,0 +1,519 @@
+#include <QMetaObject>
+#include <QTimer>
+
+#include <algorithm>
+#include <utility>
+
+#include "plotter/ConnectionError.h"
+#include "plotter/JNetworkManager.h"
+#include "plotter/NetworkingLog.h"
+#include "settings/JSettings.h"
+#include "settings/PlotterVersion.h"
+
+using rvsvg::MachineState;
+using rvsvg::ProbeFsm;
+
+namespace {
+
+const QString &usbText()
+{
+    static const QString text = QStringLiteral("usb");
+    return text;
+}
+
+// The machine behind a USB product number; 0 when the number names none.
+int machineIdFor(JPlotterType type)
+{
+    switch (type) {
+    case Canvero1824:
+        return 1;
+    case Canvero2436:
+        return 2;
+    case ScrivenoPlotter:
+        return 8;
+    default:
+        return 0;
+    }
+}
+
+constexpr int kStrikeLimit = 2;
+
+}  // namespace
+
+bool JNetworkManager::autoConnectAllowed() const
+{
+    return !m_settings || (m_settings->autoConnectUsb() && m_settings->showControl());
+}
+
+void JNetworkManager::startUsbWatching()
+{
+    m_usbWatchingWanted = true;
+    m_machineWatcher.setUpNotifications();
+}
+
+void JNetworkManager::stopUsbWatching()
+{
+    m_usbWatchingWanted = false;
+    m_machineWatcher.stopNotifications();
+}
+
+bool JNetworkManager::isUsbWriteHeld() const
+{
+    return m_usbBootQuiet || m_usbSecondWriteHold || m_probe->state() == ProbeFsm::Probing;
+}
+
+bool JNetworkManager::isUsbQueryHeld() const
+{
+    if (m_usbBootQuiet || m_usbSecondWriteHold)
+        return true;
+    const ProbeFsm::Phase phase = m_probe->phase();
+    return m_probe->state() == ProbeFsm::Probing
+        && (phase == ProbeFsm::Phase::Listening || phase == ProbeFsm::Phase::BootHold);
+}
+
+void JNetworkManager::setSerialOpen(bool open)
+{
+    m_serialOpen = open;
+    Q_EMIT serialStatusChanged(open);
+}
+
+void JNetworkManager::resumeUsbQueueLater()
+{
+    QMetaObject::invokeMethod(
+        this, [this] { m_usbQueue->resume(); }, Qt::QueuedConnection);
+}
+
+void JNetworkManager::onUsbPortDiscovered(const QString &port, JPlotterType type)
+{
+    if (m_usbHeldForFirmwareUpdate)
+        return;
+    if (m_usbAutoConnectSuppressed) {
+        if (!m_usbAutoConnectDeadline.hasExpired())
+            return;
+        m_usbAutoConnectSuppressed = false;
+    }
+    if (m_settings && (!m_settings->autoConnectUsb() || !m_settings->showControl()))
+        return;
+    if (m_quarantinedPorts.contains(port) || m_probe->state() != ProbeFsm::Idle)
+        return;
+
+    if (!m_usbChannel.open(QStringLiteral("FakeSerialID"), port)) {
+        qCWarning(logNetworking) << "..port open failed!";
+        const auto code = rvsvg::ConnectionError::fromSerialPortError(m_usbChannel.port().error(), true);
+        reportConnectionError(int(code), port, usbText());
+        return;
+    }
+    qCInfo(logNetworking) << "....port opened successfully!";
+    startFreshProbe(port);
+
+    const int id = machineIdFor(type);
+    if (id == 0) {
+        m_detectedPlotterVersion = 0;
+        return;
+    }
+    if (savedPlotterVersion() != id)
+        Q_EMIT newHardwareDetected(plotterVersionDisplayName(id));
+    m_detectedPlotterVersion = id;
+}
+
+void JNetworkManager::resetProbeRecovery()
+{
+    m_probeResetAttempts = 0;
+    m_probeMuteStrikes = 0;
+    m_probeInputDeadStrikes = 0;
+    m_reprobePending = false;
+}
+
+void JNetworkManager::startFreshProbe(const QString &port)
+{
+    // Listeners of serialStatusChanged must not write before the probe runs.
+    const bool hold = std::exchange(m_usbSecondWriteHold, true);
+    setSerialOpen(true);
+    m_usbPort = port;
+    resetProbeRecovery();
+    clearUsbBootQuiet("fresh probe");
+
+    // A freshly powered controller prints its boot output first: listen
+    // until the port is about two seconds old before asking anything.
+    const qint64 age = m_machineWatcher.msSincePortAdded(port);
+    qint64 window = m_tuning.minListenWindowMs;
+    if (age >= 0 && age < m_tuning.listenWindowMs)
+        window = std::max<qint64>(m_tuning.listenWindowMs - age, m_tuning.minListenWindowMs);
+    m_lastListenWindowMs = int(window);
+    startProbe(qint32(window), false, -1, false);
+    m_usbSecondWriteHold = hold;
+    resumeUsbQueueLater();
+}
+
+void JNetworkManager::startProbe(qint32 listenMs, bool bootHold, qint32 bootHoldMs, bool strict)
+{
+    ProbeFsm::Options options;
+    options.listenMs = listenMs;
+    options.bootOutputSeen = bootHold;
+    options.bootHoldMs = bootHoldMs;
+    options.strict = strict;
+    m_probe->start(&m_usbChannel, options);
+}
+
+void JNetworkManager::onProbeAccepted()
+{
+    trace(QStringLiteral("Transport"), QStringLiteral("probeAccepted"), {});
+    if (!m_usbPort.isEmpty())
+        m_knownPlotterPorts.insert(m_usbPort);
+    if (m_pendingRestartKind == int(RestartKind::UnresponsiveRecovery))
+        withdrawRestartConsent();
+    resetProbeRecovery();
+    m_inputDeadPorts.remove(m_usbPort);
+    m_quarantineRetries.remove(m_usbPort);
+    clearUsbBootQuiet("probe accepted");
+    if (!m_serialOpen)
+        setSerialOpen(true);
+    m_usbFirmwareSeen = false;
+    clearUsbFirmwareOfLink();
+    reinitializeUsbPort();
+
+    if (m_serialOpen) {
+        // Automatic status reports from now on, and the build information.
+        const bool bypass = std::exchange(m_sendGateBypass, true);
+        m_usbChannel.writeBinary(QByteArrayLiteral("\x1b\x5b\x43"));
+        m_usbChannel.write(QStringLiteral("$Report/Interval=250\n"));
+        m_usbChannel.write(QStringLiteral("?\n"));
+        m_usbChannel.write(QStringLiteral("$I\n"));
+        m_sendGateBypass = bypass;
+    }
+    if (m_quarantineSweepActive)
+        quarantineSweepNext();
+}
+
+void JNetworkManager::onProbeRejected()
+{
+    const qint32 bytes = m_probe->bytesSeen();
+    const ProbeFsm::RejectReason reason = m_probe->rejectReason();
+    trace(QStringLiteral("Transport"), QStringLiteral("probeRejected"), {{QStringLiteral("bytes"), bytes}});
+    const bool portOpen = m_usbChannel.isOpen();
+
+    if (reason == ProbeFsm::RejectReason::InputUnresponsive && portOpen) {
+        if (m_probeInputDeadStrikes++ > 0) {
+            quarantineUsbPort(QuarantineKind::InputDead);
+            return;
+        }
+        m_reprobePending = true;
+        setSerialOpen(false);
+        qCInfo(logNetworking).noquote()
+            << "Probe on" << m_usbPort << ": output alive, input dead (" << m_probeInputDeadStrikes << "/"
+            << kStrikeLimit << ") — strict re-probe, NO reset";
+        QTimer::singleShot(m_tuning.reprobeDelayMs, this, [this, port = m_usbPort] {
+            if (m_usbPort == port)
+                reprobeAfterRejection(true);
+        });
+        return;
+    }
+    if (bytes == 0 && portOpen && !m_currentSdFile.isEmpty()) {
+        // The plotter re-enumerated while it draws from its card and is too
+        // busy to answer: it is the known plotter.
+        qCInfo(logNetworking).noquote()
+            << "Probe 0 bytes on" << m_usbPort << "during active plot (SD:" << m_currentSdFile
+            << ") — accepting as known plotter (USB re-enum), no reset/prompt";
+        onProbeAccepted();
+        return;
+    }
+    if (bytes == 0 && portOpen) {
+        if (m_probeMuteStrikes++ == 0) {
+            reportConnectionError(int(rvsvg::ConnectionError::Code::ProbeMute),
+                QStringLiteral("%1: no response to identification").arg(m_usbPort), usbText());
+            m_reprobePending = true;
+            setSerialOpen(false);
+            qCInfo(logNetworking).noquote()
+                << "Probe got 0 bytes on" << m_usbPort << "— re-probe WITHOUT reset, sustained-mute check ("
+                << m_probeMuteStrikes << "/" << kStrikeLimit << ")";
+            QTimer::singleShot(m_tuning.reprobeDelayMs, this, [this, port = m_usbPort] {
+                if (m_usbPort == port)
+                    reprobeAfterRejection(false);
+            });
+            return;
+        }
+        if (m_probeResetAttempts == 0) {
+            if (m_settings && m_settings->autoRecoverUnresponsiveMachine())
+                executeMachineRestart(RestartKind::UnresponsiveRecovery);
+            else
+                requestRestartConsent(RestartKind::UnresponsiveRecovery);
+            return;
+        }
+    }
+    quarantineUsbPort(QuarantineKind::Unresponsive);
+}
+
+void JNetworkManager::reprobeAfterRejection(bool strict)
+{
+    if (!m_reprobePending)
+        return;
+    if (m_usbChannel.isOpen())
+        startProbe(0, false, -1, strict);
+    else
+        quarantineUsbPort(QuarantineKind::Unresponsive);
+}
+
+void JNetworkManager::doProbeResetRecovery()
+{
+    if (!m_usbChannel.isOpen()) {
+        quarantineUsbPort(QuarantineKind::Unresponsive);
+        return;
+    }
+    ++m_probeResetAttempts;
+    m_reprobePending = true;
+    setSerialOpen(false);
+    qCInfo(logNetworking).noquote() << "Probe got 0 bytes on" << m_usbPort << "— RUN-mode reset + re-probe ("
+                                    << m_probeResetAttempts << "/" << 1 << ")";
+    m_usbChannel.pulseReset([this, port = m_usbPort] {
+        // Unplugged, disconnected or set aside meanwhile: nothing to recover.
+        if (!m_reprobePending || m_usbPort != port)
+            return;
+        if (m_usbChannel.isOpen())
+            startProbe(0, true, m_tuning.bootHoldMs, false);
+        else
+            quarantineUsbPort(QuarantineKind::Unresponsive);
+    });
+}
+
+void JNetworkManager::dropUsbLinkWiring()
+{
+    disconnect(&m_usbChannel, nullptr, this, nullptr);
+}
+
+void JNetworkManager::reinitializeUsbPort()
+{
+    bumpConnectionGeneration();
+    if (!m_serialOpen)
+        return;
+    dropUsbLinkWiring();
+    connect(&m_usbChannel, &JUSBChannel::dataReceived, this, &JNetworkManager::onUsbDataReceived);
+
+    m_usbChannel.purge();
+    m_usbRxAssembly.clear();
+    m_usbQueue->cancelAll(QStringLiteral("USB port re-initialized"));
+    m_tryingToConnect = false;
+    Q_EMIT tryingToConnectChanged(false);
+
+    m_usbLastInbound.restart();
+    m_usbInboundSinceLastPoll = true;
+    m_usbSilentPolls = 0;
+    m_usbLinkSuspect = false;
+    m_usbLivenessTimer.start(m_tuning.livenessIntervalMs);
+
+    if (!m_usbFirmwareSeen) {
+        QTimer::singleShot(m_tuning.firmwareQueryDelayMs, this, [this] {
+            if (m_serialOpen)
+                sendUsbCommand(QStringLiteral("$I\n"), 0);
+        });
+    }
+    QTimer::singleShot(m_tuning.statusQueryDelayMs, this, [this] {
+        if (m_serialOpen)
+            sendUsbCommand(QStringLiteral("?\n"), 0);
+    });
+}
+
+void JNetworkManager::usbChannelOpened()
+{
+    m_usbPort = m_usbChannel.portName();
+    setSerialOpen(true);
+    reinitializeUsbPort();
+}
+
+void JNetworkManager::initSerialConnection()
+{
+    if (m_reprobePending)
+        return;
+    setMachineStat(MachineState::Unknown);
+    if (m_serialOpen && m_usbChannel.isOpen()) {
+        Q_EMIT serialStatusChanged(true);
+        QTimer::singleShot(100, this, [this] {
+            if (m_serialOpen)
+                sendUsbCommand(QStringLiteral("?\n"), 0);
+        });
+        return;
+    }
+    if (m_machineWatcher.count() >= 1) {
+        const QString port = m_machineWatcher.get(0).toString();
+        if (m_usbChannel.open(QStringLiteral("FakeSerialID"), port)) {
+            qCInfo(logNetworking) << "initSerialConnection: Port opened successfully!";
+            usbChannelOpened();
+            return;
+        }
+    }
+    m_machineWatcher.setUpNotifications();
+}
+
+void JNetworkManager::resetUsbMcu()
+{
+    if (!m_serialOpen) {
+        qCWarning(logNetworking) << "resetUsbMcu: USB not open — ignoring";
+        return;
+    }
+    qCInfo(logNetworking) << "resetUsbMcu: pulsing DTR/RTS to hard-reset ESP32";
+    armUsbBootQuiet("resetUsbMcu");
+    m_usbChannel.pulseReset({});
+    setMachineStat(MachineState::Reboot);
+}
+
+void JNetworkManager::armUsbBootQuiet(const char *reason)
+{
+    if (!m_usbBootQuiet)
+        qCInfo(logNetworking) << "USB boot quiet armed:" << reason;
+    m_usbBootQuiet = true;
+    m_bootQuietCapTimer.start();
+}
+
+void JNetworkManager::clearUsbBootQuiet(const char *reason)
+{
+    if (!m_usbBootQuiet)
+        return;
+    m_usbBootQuiet = false;
+    m_bootQuietCapTimer.stop();
+    qCInfo(logNetworking) << "USB boot quiet cleared:" << reason;
+    resumeUsbQueueLater();
+}
+
+void JNetworkManager::pollMachine()
+{
+    if (!m_serialOpen || isUsbQueryHeld())
+        return;
+    m_usbChannel.writeBinary(QByteArrayLiteral("?\n"));
+}
+
+void JNetworkManager::onUsbLivenessTick()
+{
+    if (!m_serialOpen) {
+        m_usbLivenessTimer.stop();
+        m_usbSilentPolls = 0;
+        m_usbLinkSuspect = false;
+        return;
+    }
+    // A plotter that draws, homes or holds may legitimately stay quiet.
+    if (m_probe->state() == ProbeFsm::Probing || rvsvg::isMachineBusy(m_machineState)) {
+        m_usbSilentPolls = 0;
+        return;
+    }
+    if (m_usbInboundSinceLastPoll) {
+        m_usbInboundSinceLastPoll = false;
+        m_usbSilentPolls = 0;
+        m_usbLinkSuspect = false;
+    } else {
+        ++m_usbSilentPolls;
+    }
+    pollMachine();
+    if (m_usbSilentPolls < m_tuning.livenessThreshold)
+        return;
+
+    if (!m_usbLinkSuspect) {
+        m_usbLinkSuspect = true;
+        const qint64 lastInbound = m_usbLastInbound.isValid() ? m_usbLastInbound.elapsed() : -1;
+        qCWarning(logNetworking).noquote() << "USB liveness: no inbound data for" << m_usbSilentPolls
+                                           << "polls — declaring the link suspect (port" << m_usbPort
+                                           << ", last inbound" << lastInbound << "ms ago)";
+        setMachineStat(MachineState::Unknown);
+        m_homed = false;
+        Q_EMIT homedChanged(false);
+        reportConnectionError(int(rvsvg::ConnectionError::Code::UsbLivenessSilent),
+            QStringLiteral("no USB frames within the liveness window"), usbText());
+    }
+    if (m_probe->state() != ProbeFsm::Probing && m_usbChannel.isOpen()) {
+        qCInfo(logNetworking).noquote() << "USB liveness: starting recovery probe on" << m_usbPort;
+        startProbe(0, false, -1, false);
+    }
+}
+
+void JNetworkManager::onUsbPortRemoved(const QString &port)
+{
+    if (!m_usbPort.isEmpty() && !port.isEmpty() && port != m_usbPort) {
+        m_quarantinedPorts.remove(port);
+        m_quarantineRetries.remove(port);
+        m_inputDeadPorts.remove(port);
+        return;
+    }
+    bumpConnectionGeneration();
+    if (!port.isEmpty())
+        reportConnectionError(int(rvsvg::ConnectionError::Code::UsbUnplugged), port, usbText());
+    else
+        qCInfo(logNetworking) << "USB disconnected by user";
+
+    m_quarantinedPorts.remove(port);
+    m_quarantineRetries.remove(port);
+    withdrawRestartConsent();
+    resetProbeRecovery();
+    m_inputDeadPorts.remove(port);
+    clearUsbBootQuiet("USB removed");
+    m_machinePollA.stop();
+    m_machinePollB.stop();
+
+    dropUsbLinkWiring();
+    m_usbQueue->cancelAll(QStringLiteral("USB disconnected"));
+    m_usbRxAssembly.clear();
+    m_probe->reset();
+    if (m_quarantineSweepActive)
+        quarantineSweepNext();
+
+    m_usbFirmwareSeen = false;
+    clearUsbFirmwareOfLink();
+
+    closeUsbPort();
+}
+
+void JNetworkManager::cleanUsbDisconnect()
+{
+    m_machinePollA.stop();
+    m_machinePollB.stop();
+    m_usbQueue->cancelAll(QStringLiteral("USB clean disconnect"));
+    m_usbRxAssembly.clear();
+    dropUsbLinkWiring();
+    clearUsbBootQuiet("clean disconnect");
+    m_reprobePending = false;
+    m_probeMuteStrikes = 0;
+    m_probeInputDeadStrikes = 0;
+    closeUsbPort();
+}
+
+void JNetworkManager::closeUsbPort()
+{
+    m_usbChannel.close();
+    if (m_usbChannel.isOpen()) {
+        qCWarning(logNetworking) << "Failed to close USB connection";
+    } else {
+        m_serialOpen = false;
+        setMachineStat(MachineState::Unknown);
+    }
+    Q_EMIT serialStatusChanged(m_serialOpen);
+}
+
+void JNetworkManager::suppressAutoConnect()
+{
+    const QDeadlineTimer deadline(m_tuning.autoConnectSuppressMs);
+    if (!m_usbAutoConnectSuppressed || m_usbAutoConnectDeadline < deadline)
+        m_usbAutoConnectDeadline = deadline;
+    m_usbAutoConnectSuppressed = true;
+}
+
+void JNetworkManager::disconnectByUser()
+{
+    suppressAutoConnect();
+    if (m_serialOpen)
+        onUsbPortRemoved(QString());
+}
+
+QString JNetworkManager::computeConnectionUiState() const
+{
+    const bool unknown = machineStat() == QLatin1String("Unknown");
+    if (m_tryingToConnect || (m_usbLinkSuspect && m_serialOpen && unknown) || m_reprobePending)
+        return QStringLiteral("connecting");
+    if (m_serialOpen || !unknown)
+        return QStringLiteral("connected");
+    return QStringLiteral("disconnected");
+}
+
+void JNetworkManager::updateConnectionUiState()
+{
+    const QString state = computeConnectionUiState();
+    if (state == m_connectionUiState)
+        return;
+    m_connectionUiState = state;
+    Q_EMIT connectionUiStateChanged();
+}
