@@ -159,6 +159,11 @@ TEST_F(DocumentTraverserTest, OverflowAttributeOverridesTheRenderCode)
     EXPECT_EQ(blocks_[1].config.overflow, OverflowAllow);
     EXPECT_EQ(blocks_[2].config.overflow, OverflowHide);
 
+    settings_.overflow = OverflowAllow;
+    walk(svg(body));
+    ASSERT_EQ(blocks_.size(), 3u);
+    EXPECT_EQ(blocks_[0].config.overflow, OverflowShrink);
+
     settings_.overflow = OverflowFlowOn;
     walk(svg(body));
     ASSERT_EQ(blocks_.size(), 3u);
