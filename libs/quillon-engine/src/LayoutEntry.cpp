@@ -1,5 +1,7 @@
 #include "text_engine/LayoutEntry.h"
 
+#include "RestoreOnExit.h"
+
 #include "text_engine/FlowedText.h"
 #include "text_engine/GlyphPathOutput.h"
 #include "text_engine/GlyphPlacement.h"
@@ -14,26 +16,11 @@
 
 namespace text_engine {
 
+using detail::RestoreOnExit;
+
 namespace {
 
 constexpr int kMaxBisections = 20;
-
-// Puts a value back when the scope ends, also by an exception.
-template <typename T> class RestoreOnExit
-{
-public:
-    explicit RestoreOnExit(T &target)
-        : target_(target)
-        , saved_(target)
-    { }
-    RestoreOnExit(const RestoreOnExit &) = delete;
-    RestoreOnExit &operator=(const RestoreOnExit &) = delete;
-    ~RestoreOnExit() { target_ = saved_; }
-
-private:
-    T &target_;
-    const T saved_;
-};
 
 // Every pass over a block starts from here, so each draws the same sequence.
 void resetLineState(LayoutContext &context, const TextLayoutConfig &block)
