@@ -104,19 +104,25 @@ TEST(FillGenerationStage, LaysTheDetailTraceOverTheFill)
     config.detail_trace_enabled = true;
     const FillGenerationStage stage(FillGenerationAlgorithm::SQUARES_PATTERN, config);
     RenderContext context = contextOver(test_images::disc(200, 200));
-    // The trace reads the input image, never the working one.
-    context.working_image = test_images::uniform(200, 200, {255, 255, 255, 255});
+    // The fill draws the working image, the trace the input image.
+    context.working_image = test_images::uniform(200, 200, {0, 0, 0, 255});
     ConsoleCapture console;
     ASSERT_TRUE(stage.process(context));
 
-    EXPECT_EQ(
-        context.stage_metadata.at("Fill Generation (Squares Pattern)"), "Generated 0 squares pattern paths");
-    ASSERT_FALSE(context.generated_paths.empty());
-    for (const Path &path : context.generated_paths) {
+    EXPECT_EQ(context.stage_metadata.at("Fill Generation (Squares Pattern)"),
+        "Generated 6250 squares pattern paths");
+    ASSERT_GT(context.generated_paths.size(), 6250u);
+    for (size_t k = 0; k < context.generated_paths.size(); ++k) {
+        const Path &path = context.generated_paths[k];
+        if (k < 6250) {
+            EXPECT_EQ(path.sort_order, 0);
+            continue;
+        }
         EXPECT_EQ(path.sort_order, 9999);
         EXPECT_EQ(path.metadata.at("layer_type"), "detail_trace");
         EXPECT_EQ(path.metadata.at("stroke_type"), "detail_trace");
     }
+    context.generated_paths.erase(context.generated_paths.begin(), context.generated_paths.begin() + 6250);
     const std::string n = std::to_string(context.generated_paths.size());
     // A point whatever the locale the suite runs under.
     EXPECT_TRUE(std::regex_match(
