@@ -192,13 +192,22 @@ TEST(PipelineBuilder, StagesComeInTheirFixedOrderWhenSwitchedOn)
             {"Path Culling", "Path Optimization (TSP)"}},
         {"nothing", [](PipelineConfig &c) { c.enable_path_optimization = c.enable_svg_generation = false; },
             {}},
-        // Switches of stages this builder does not make add nothing.
+        // Switches of stages this builder does not make add nothing; the fill
+        // stage comes after the colour analysis and is named by its algorithm.
         {"form and fill switches",
             [](PipelineConfig &c) {
                 c.enable_form_generation = c.enable_fill_generation = c.enable_overlap_planning = true;
                 c.fill_before_form = true;
             },
-            {"Path Optimization (TSP)", "SVG Generation"}},
+            {"Fill Generation", "Path Optimization (TSP)", "SVG Generation"}},
+        {"fill among the watercolour stages",
+            [](PipelineConfig &c) {
+                c.enable_watercolor_v2 = c.enable_fill_generation = true;
+                c.fill_algorithm = FillGenerationAlgorithm::HATCHING;
+                c.enable_path_optimization = c.enable_svg_generation = false;
+            },
+            {"Color Mixing Analysis", "Fill Generation (Hatching)", "Overlap Planning", "Opacity Accumulator",
+                "Water Stroke Generation"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);

@@ -1,6 +1,7 @@
 #include "tracewright/pipeline/PipelineBuilder.h"
 
 #include "console/Console.h"
+#include "tracewright/fill/FillGenerationStage.h"
 #include "tracewright/pipeline/ConfigPresets.h"
 #include "tracewright/stages/ColorMixingAnalysisStage.h"
 #include "tracewright/stages/OpacityAccumulatorStage.h"
@@ -40,8 +41,12 @@ constexpr StageRow kStageRows[] = {
         [](const PipelineConfig &) -> StagePointer {
             return std::make_shared<ColorMixingAnalysisStage>(ColorMixingAnalysisStage::Config());
         }},
-    // The form stage (before the fill unless fill_before_form), the fill stage
-    // and the form stage after the fill belong here, in that order.
+    // The form stage before the fill (unless fill_before_form) belongs here.
+    {[](const PipelineConfig &c) { return c.enable_fill_generation; },
+        [](const PipelineConfig &c) -> StagePointer {
+            return std::make_shared<FillGenerationStage>(c.fill_algorithm, c);
+        }},
+    // The form stage after the fill (with fill_before_form) belongs here.
     {watercolor,
         [](const PipelineConfig &) -> StagePointer {
             return std::make_shared<OverlapPlanningStage>(OverlapPlanningStage::Config());

@@ -1,0 +1,21 @@
+#include "fill/PatternFillAlgorithms.h"
+#include "tracewright/fill/IFillAlgorithm.h"
+
+namespace tracewright::fill {
+
+std::unique_ptr<IFillAlgorithm> create_fill_algorithm(FillGenerationAlgorithm algorithm)
+{
+    switch (algorithm) {
+    case FillGenerationAlgorithm::HATCHING:
+        return std::make_unique<HatchingAlgorithm>();
+    case FillGenerationAlgorithm::SPIRAL_PATTERN:
+        return std::make_unique<SpiralPatternAlgorithm>();
+    case FillGenerationAlgorithm::SQUARES_PATTERN:
+        return std::make_unique<SquaresPatternAlgorithm>();
+    default:
+        // NONE, values outside the list, and algorithms not built into this library.
+        return nullptr;
+    }
+}
+
+}  // namespace tracewright::fill
