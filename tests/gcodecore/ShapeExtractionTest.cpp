@@ -215,6 +215,24 @@ TEST(ExtractShapes, HugeCoordinatesLeaveTheDrawablePartIntact)
     }));
 }
 
+TEST(ExtractShapes, AFilledCircleFarBeyondThePageHidesWhatIsUnderIt)
+{
+    // A mangled document with a circle of radius 520,000 around a 300 x 300
+    // page: curves are flattened in full only near the page, so this is quick.
+    std::ifstream file(RV_TEST_DATA_DIR "/huge-circle-around-page.svg");
+    std::stringstream text;
+    text << file.rdbuf();
+    ASSERT_FALSE(text.str().empty());
+    const svgtest::ImagePtr image = svgtest::parse(text.str());
+    ExtractionParams page = params(true);
+    page.clipMaxX = 300.0f;
+    page.clipMaxY = 300.0f;
+    const auto result = extractShapes(
+        *image, [](const NSVGshape *) { return true; }, [](const NSVGshape *) { return 0; }, nullptr, page);
+    // The strokes painted before the circle are covered; the one after it is cut at the page.
+    extraction::expectSameTraces(extraction::polylinesOf(result), {{{37.795f, 37.795f}, {300, 37.796f}}});
+}
+
 TEST(ExtractShapes, SubpathsThatTouchBecomeOnePolyline)
 {
     extraction::expectSameTraces(
