@@ -15,5 +15,12 @@ if [ "${RV_SANITIZE:-0}" = "1" ]; then
 fi
 "$root/scripts/build.sh" "$dir" -DCMAKE_BUILD_TYPE=Debug -DRV_BUILD_TESTS=ON -DRV_SANITIZE=$sanitize
 cd "$dir"
+# The GL driver of the window tests is unloaded before the leak check, and
+# what its globals still held would count as leaked: keep it loaded.
+dri=/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so
+if [ "$sanitize" = ON ] && [ -e "$dri" ]; then
+  export LD_PRELOAD="$dri${LD_PRELOAD:+:$LD_PRELOAD}"
+  export ASAN_OPTIONS="verify_asan_link_order=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+fi
 exec xvfb-run -a -s "-screen 0 1280x800x24" \
   ctest --output-on-failure -j "$(nproc)" "$@"

@@ -138,12 +138,14 @@ bool PlotterHttpAdmission::isWaiting(quint64 ticketId) const
 }  // namespace rvsvg
 
 AdmissionTicket::AdmissionTicket(rvsvg::PlotterHttpAdmission *gate, quint64 id)
-    : m_gate(gate)
+    : m_handle(gate->m_selfHandle)
+    , m_gate(gate)
     , m_id(id)
 { }
 
 AdmissionTicket::AdmissionTicket(AdmissionTicket &&other) noexcept
-    : m_gate(std::exchange(other.m_gate, nullptr))
+    : m_handle(std::exchange(other.m_handle, {}))
+    , m_gate(std::exchange(other.m_gate, nullptr))
     , m_id(std::exchange(other.m_id, 0))
 { }
 
@@ -152,6 +154,7 @@ AdmissionTicket &AdmissionTicket::operator=(AdmissionTicket &&other) noexcept
     if (this == &other)
         return *this;
     cancel();
+    m_handle = std::exchange(other.m_handle, {});
     m_gate = std::exchange(other.m_gate, nullptr);
     m_id = std::exchange(other.m_id, 0);
     return *this;
@@ -168,10 +171,12 @@ void AdmissionTicket::cancel()
         return;
     rvsvg::PlotterHttpAdmission *gate = std::exchange(m_gate, nullptr);
     const quint64 id = std::exchange(m_id, 0);
+    if (std::exchange(m_handle, {}).expired())
+        return;
     gate->cancel(id);
 }
 
 bool AdmissionTicket::isPending() const
 {
-    return m_gate && m_gate->isWaiting(m_id);
+    return m_gate && !m_handle.expired() && m_gate->isWaiting(m_id);
 }

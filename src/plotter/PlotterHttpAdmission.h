@@ -43,8 +43,8 @@ private:
 
 }  // namespace rvsvg
 
-// A waiting request at the gate. It does not keep the gate alive: whoever
-// holds a ticket also holds a shared reference to its gate.
+// A waiting request at the gate. It does not keep the gate alive, and once
+// the gate is gone it is inert.
 class AdmissionTicket
 {
 public:
@@ -64,6 +64,7 @@ private:
     friend class rvsvg::PlotterHttpAdmission;
     AdmissionTicket(rvsvg::PlotterHttpAdmission *gate, quint64 id);
 
+    std::weak_ptr<rvsvg::PlotterHttpAdmission *> m_handle;
     rvsvg::PlotterHttpAdmission *m_gate = nullptr;
     quint64 m_id = 0;
 };

@@ -33,10 +33,13 @@ LocationList listOf(const PaletteMacroLocationMap &map, const QUuid &palette, Li
     return entry == map.cend() ? LocationList() : (*entry).*list;
 }
 
-LocationList sorted(LocationList list)
+// The same numbers as often in any order. Compared element by element: Qt's
+// list comparison hands memcmp a null pointer when an empty list meets an emptied one.
+bool sameLocations(LocationList a, LocationList b)
 {
-    std::sort(list.begin(), list.end());
-    return list;
+    std::sort(a.begin(), a.end());
+    std::sort(b.begin(), b.end());
+    return std::equal(a.cbegin(), a.cend(), b.cbegin(), b.cend());
 }
 
 // One action's list of one palette, as the editing operations see it.
@@ -171,7 +174,7 @@ private:
     { RV_EDITED(a).move(fromIndex, toIndex); } \
     bool RvTool::hasSamePalette##A##Locations(const QUuid &paletteUuid, const RvTool *other) const \
     { \
-        return other && sorted(RV_LIST(a)) == sorted(RV_LIST_OF(*other, a)); \
+        return other && sameLocations(RV_LIST(a), RV_LIST_OF(*other, a)); \
     } \
     void RvTool::clearPalette##A##Locations(const QUuid &paletteUuid) \
     { RV_EDITED(a).clear(); }

@@ -329,6 +329,32 @@ TEST(FlattenCubic, DropsPiecesBeyondTheDepthLimit)
     expectPoint(straight[1], 3, 0, false);
 }
 
+TEST(FlattenCubic, AWindowKeepsThePointsNearItAndTakesChordsFarOff)
+{
+    // A quarter of a 100 km circle; its middle passes through the window.
+    const CubicSegment curve = circularArcCubic(100000.0, 0.0, 90.0);
+    const float transform[6] = {1.0f, 0.0f, 0.0f, 1.0f, -70600.0f, -70600.0f};
+    const FlattenWindow window {transform, 0.0, 0.0, 300.0, 300.0, 1.0};
+    const std::vector<CommandPoint> full = flattenCubic(curve, 16, 0.05f);
+    const std::vector<CommandPoint> windowed = flattenCubic(curve, 16, 0.05f, &window);
+
+    const auto nearWindow = [](const std::vector<CommandPoint> &points) {
+        std::vector<std::pair<float, float>> kept;
+        for (const CommandPoint &p : points) {
+            const float x = p.x - 70600.0f;
+            const float y = p.y - 70600.0f;
+            if (x >= -1.0f && x <= 301.0f && y >= -1.0f && y <= 301.0f)
+                kept.emplace_back(p.x, p.y);
+        }
+        return kept;
+    };
+    ASSERT_GE(nearWindow(full).size(), 2u);
+    EXPECT_EQ(nearWindow(windowed), nearWindow(full));
+    EXPECT_EQ(windowed.front().x, curve[0].x);
+    EXPECT_EQ(windowed.back().y, curve[3].y);
+    EXPECT_LT(windowed.size() * 10, full.size());
+}
+
 TEST(SimplifyPolyline, ClosedRuns)
 {
     struct Case

@@ -26,11 +26,23 @@ ExtractionParams params(bool clipToRect = false)
     return p;
 }
 
+std::vector<ExtractedPath> extractAll(const NSVGimage &image, const ExtractionParams &p)
+{
+    return extractShapes(
+        image, [](const NSVGshape *) { return true; }, [](const NSVGshape *) { return 0; }, nullptr, p);
+}
+
 std::vector<ExtractedPath> extract(const std::string &body, const ExtractionParams &p = params())
 {
-    const svgtest::ImagePtr image = svgtest::parseBody(body);
-    return extractShapes(
-        *image, [](const NSVGshape *) { return true; }, [](const NSVGshape *) { return 0; }, nullptr, p);
+    return extractAll(*svgtest::parseBody(body), p);
+}
+
+std::string fixtureText(const char *name)
+{
+    std::ifstream file(std::string(RV_TEST_DATA_DIR "/") + name);
+    std::stringstream text;
+    text << file.rdbuf();
+    return text.str();
 }
 
 const std::string kStroke = R"(<path d="M10 50 L90 50" stroke="black" fill="none"/>)";
@@ -199,20 +211,29 @@ TEST(ExtractShapes, OutlineCoveredOnOneSideComesOutAsOneOpenPolyline)
 
 TEST(ExtractShapes, HugeCoordinatesLeaveTheDrawablePartIntact)
 {
-    std::ifstream file(RV_TEST_DATA_DIR "/huge-coordinates.svg");
-    std::stringstream text;
-    text << file.rdbuf();
-    ASSERT_FALSE(text.str().empty());
-    const svgtest::ImagePtr image = svgtest::parse(text.str());
-    const auto result = extractShapes(
-        *image, [](const NSVGshape *) { return true; }, [](const NSVGshape *) { return 0; }, nullptr,
-        params());
+    const std::string text = fixtureText("huge-coordinates.svg");
+    ASSERT_FALSE(text.empty());
+    const auto result = extractAll(*svgtest::parse(text), params());
     // Ends clamped at opposite edges of the integer range are compared
     // without overflow; the one stroke in reach comes out whole.
     const auto lines = extraction::polylinesOf(result);
     EXPECT_TRUE(std::any_of(lines.begin(), lines.end(), [](const Polyline &line) {
         return line.size() == 2 && line.front().x == 10 && line.back().x == 90;
     }));
+}
+
+TEST(ExtractShapes, AFilledCircleFarBeyondThePageHidesWhatIsUnderIt)
+{
+    // A mangled document with a circle of radius 520,000 around a 300 x 300
+    // page: curves are flattened in full only near the page, so this is quick.
+    const std::string text = fixtureText("huge-circle-around-page.svg");
+    ASSERT_FALSE(text.empty());
+    ExtractionParams page = params(true);
+    page.clipMaxX = 300.0f;
+    page.clipMaxY = 300.0f;
+    const auto result = extractAll(*svgtest::parse(text), page);
+    // The strokes painted before the circle are covered; the one after it is cut at the page.
+    extraction::expectSameTraces(extraction::polylinesOf(result), {{{37.795f, 37.795f}, {300, 37.796f}}});
 }
 
 TEST(ExtractShapes, SubpathsThatTouchBecomeOnePolyline)

@@ -4,11 +4,21 @@
 #include "rvtest/MessageCapture.h"
 #include "tools/RvTool.h"
 
+#include <vector>
+
 using rv::test::MessageCapture;
 
 namespace {
 
 using List = QList<size_t>;
+using Values = std::vector<size_t>;
+
+// Lists are compared as plain values: Qt's own comparison hands memcmp a null
+// pointer when an empty list meets one that was emptied.
+Values values(const List &list)
+{
+    return {list.cbegin(), list.cend()};
+}
 
 const QUuid kPalette = QUuid::fromString(QStringLiteral("{00000404-0000-0000-0000-000000000001}"));
 const QUuid kOtherPalette = QUuid::fromString(QStringLiteral("{00000404-0000-0000-0000-000000000002}"));
@@ -41,7 +51,7 @@ TEST(RvToolPaletteLocations, ToggleCreatesTheEntryAndSwitchesMacrosOnThenEmpties
 {
     Watched w;
     w.tool.togglePalettePrimeLocation(kPalette, 2, 8);
-    EXPECT_EQ(w.tool.getPalettePrimeLocations(kPalette), List {2});
+    EXPECT_EQ(values(w.tool.getPalettePrimeLocations(kPalette)), Values {2});
     EXPECT_TRUE(w.tool.enableMacros());
     EXPECT_TRUE(w.tool.isEdited());
     EXPECT_EQ(
@@ -49,7 +59,7 @@ TEST(RvToolPaletteLocations, ToggleCreatesTheEntryAndSwitchesMacrosOnThenEmpties
 
     w.names.clear();
     w.tool.togglePalettePrimeLocation(kPalette, 2, 8);
-    EXPECT_EQ(w.tool.getPalettePrimeLocations(kPalette), List {});
+    EXPECT_EQ(values(w.tool.getPalettePrimeLocations(kPalette)), Values {});
     EXPECT_EQ(w.tool.getPalettesWithMacroLocations(), QList<QUuid> {kPalette});
     EXPECT_FALSE(w.tool.hasPaletteMacroLocations(kPalette));
     EXPECT_TRUE(w.tool.enableMacros());
@@ -68,7 +78,7 @@ TEST(RvToolPaletteLocations, NumbersOutsideThePaletteChangeNothing)
 
     // Without a count there is no upper bound.
     w.tool.togglePalettePrimeLocation(kPalette, 9, 0);
-    EXPECT_EQ(w.tool.getPalettePrimeLocations(kPalette), List {9});
+    EXPECT_EQ(values(w.tool.getPalettePrimeLocations(kPalette)), Values {9});
 }
 
 TEST(RvToolPaletteLocations, EditsOfARepeatingList)
@@ -103,7 +113,7 @@ TEST(RvToolPaletteLocations, EditsOfARepeatingList)
         w.tool.setPalettePrimeLocations(kPalette, start);
         w.reset();
         c.apply(w.tool);
-        EXPECT_EQ(w.tool.getPalettePrimeLocations(kPalette), c.expected);
+        EXPECT_EQ(values(w.tool.getPalettePrimeLocations(kPalette)), values(c.expected));
         EXPECT_EQ(w.changes(), c.changes);
         EXPECT_EQ(w.tool.isEdited(), c.changes > 0);
         EXPECT_TRUE(w.tool.getPalettesWithMacroLocations().contains(kPalette));
@@ -131,7 +141,7 @@ TEST(RvToolPaletteLocations, MoveTakesOutThenInsertsIntoTheShortenedList)
         w.tool.setPalettePrimeLocations(kPalette, start);
         w.reset();
         w.tool.movePalettePrimeLocation(kPalette, c.from, c.to);
-        EXPECT_EQ(w.tool.getPalettePrimeLocations(kPalette), c.expected);
+        EXPECT_EQ(values(w.tool.getPalettePrimeLocations(kPalette)), values(c.expected));
         EXPECT_EQ(w.changes(), c.changes);
         // A stored non-empty list switches macros on, also for a move in place.
         EXPECT_EQ(w.tool.enableMacros(), c.changes > 0);
@@ -195,7 +205,7 @@ TEST(RvToolPaletteLocations, EachActionHasItsOwnListAndMacroId)
         (tool.*action.toggle)(kPalette, 5, 8);
         for (const auto &other : actions) {
             const bool same = &other == &action;
-            EXPECT_EQ((tool.*other.get)(kPalette), same ? List {5} : List {}) << other.action;
+            EXPECT_EQ(values((tool.*other.get)(kPalette)), (same ? Values {5} : Values {})) << other.action;
             EXPECT_EQ(tool.hasPaletteMacroLocationsForAction(kPalette, other.macroId), same) << other.action;
         }
         EXPECT_TRUE(tool.usesAnyPaletteLocation(kPalette, 5));
@@ -239,8 +249,8 @@ TEST(RvToolPaletteLocations, ClearingALocationStoresEveryListAndKeepsOtherNumber
     w.tool.setPaletteRefillLocations(kPalette, {2});
     w.reset();
     w.tool.clearPaletteLocation(kPalette, 2);
-    EXPECT_EQ(w.tool.getPalettePrimeLocations(kPalette), List {3});
-    EXPECT_EQ(w.tool.getPaletteRefillLocations(kPalette), List {});
+    EXPECT_EQ(values(w.tool.getPalettePrimeLocations(kPalette)), Values {3});
+    EXPECT_EQ(values(w.tool.getPaletteRefillLocations(kPalette)), Values {});
     EXPECT_EQ(w.changes(), 4);
     EXPECT_TRUE(w.tool.enableMacros());
 

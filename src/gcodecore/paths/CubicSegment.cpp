@@ -52,6 +52,22 @@ bool isFlat(const CubicSegment &segment, float tolerance)
     return !(distances[0] > tolerance || distances[1] > tolerance);
 }
 
+// All four control points beyond the same edge of the window.
+bool beyondOneEdge(const CubicSegment &segment, const FlattenWindow &window)
+{
+    const float *t = window.transform;
+    bool left = true, right = true, below = true, above = true;
+    for (const CommandPoint &p : segment) {
+        const double x = static_cast<double>(t[0]) * p.x + static_cast<double>(t[2]) * p.y + t[4];
+        const double y = static_cast<double>(t[1]) * p.x + static_cast<double>(t[3]) * p.y + t[5];
+        left = left && x < window.minX - window.margin;
+        right = right && x > window.maxX + window.margin;
+        below = below && y < window.minY - window.margin;
+        above = above && y > window.maxY + window.margin;
+    }
+    return left || right || below || above;
+}
+
 struct FlattenEntry
 {
     CubicSegment segment;
@@ -119,15 +135,16 @@ CommandPoint pointOnCubic(const CubicSegment &segment, float s)
         w0 * p0.x + w1 * c1.x + w2 * c2.x + w3 * p3.x, w0 * p0.y + w1 * c1.y + w2 * c2.y + w3 * p3.y, false};
 }
 
-std::vector<CommandPoint> flattenCubic(const CubicSegment &segment, int maxDepth, float tolerance)
+std::vector<CommandPoint> flattenCubic(
+    const CubicSegment &segment, int maxDepth, float tolerance, const FlattenWindow *window)
 {
     std::vector<CommandPoint> points {segment[0]};
-    flattenCubicInto(segment, maxDepth, points, tolerance);
+    flattenCubicInto(segment, maxDepth, points, tolerance, window);
     return points;
 }
 
-void flattenCubicInto(
-    const CubicSegment &segment, int maxDepth, std::vector<CommandPoint> &out, float tolerance)
+void flattenCubicInto(const CubicSegment &segment, int maxDepth, std::vector<CommandPoint> &out,
+    float tolerance, const FlattenWindow *window)
 {
     // Each halving replaces one entry by two one level deeper, so at most maxDepth + 2 are ever held.
     FlattenEntry fixedStack[kFixedStackEntries];
@@ -143,7 +160,7 @@ void flattenCubicInto(
         const FlattenEntry entry = stack[--size];
         if (static_cast<std::int64_t>(entry.depth) > maxDepth)
             continue;
-        if (isFlat(entry.segment, tolerance)) {
+        if (isFlat(entry.segment, tolerance) || (window && beyondOneEdge(entry.segment, *window))) {
             out.push_back({entry.segment[3].x, entry.segment[3].y, false});
             continue;
         }

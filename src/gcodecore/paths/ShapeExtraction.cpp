@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <optional>
 #include <utility>
 
 namespace rvsvgcore {
@@ -16,6 +17,8 @@ constexpr int kFlattenDepth = 16;
 // Pieces whose ends lie this close (millimetres, as a float) touch.
 constexpr float kTouchDistance = 0.003f;
 constexpr int64_t kMaskReach = 1'000'000'000'000;
+// Curves are flattened in full this far (millimetres) around the clip rectangle.
+constexpr double kClipWindowMargin = 1.0;
 
 // Nearest integer, halves away from zero. Values beyond the clipper's range
 // stay beyond it (the clipper then refuses the item) without overflowing.
@@ -40,11 +43,21 @@ void breakHorizontalRuns(Path64 &path)
     }
 }
 
+// Beyond the clip rectangle only the mask's cover matters, and chords give the same.
+std::optional<FlattenWindow> clipWindow(const float *t, const ExtractionParams &params)
+{
+    if (!params.clipToRect)
+        return std::nullopt;
+    return FlattenWindow {
+        t, params.clipMinX, params.clipMinY, params.clipMaxX, params.clipMaxY, kClipWindowMargin};
+}
+
 Path64 integerPath(const NSVGpath &path, const float *t, const ExtractionParams &params)
 {
     Path64 out;
     if (path.npts < 4)
         return out;
+    const std::optional<FlattenWindow> window = clipWindow(t, params);
     const auto pointAt = [&](int index) {
         return CommandPoint {path.pts[2 * index], path.pts[2 * index + 1]};
     };
@@ -52,7 +65,8 @@ Path64 integerPath(const NSVGpath &path, const float *t, const ExtractionParams 
     for (int k = 0; k < segments; ++k) {
         const CubicSegment segment {
             pointAt(3 * k), pointAt(3 * k + 1), pointAt(3 * k + 2), pointAt(3 * k + 3)};
-        const std::vector<CommandPoint> flat = flattenCubic(segment, kFlattenDepth, params.tolerance);
+        const std::vector<CommandPoint> flat
+            = flattenCubic(segment, kFlattenDepth, params.tolerance, window ? &*window : nullptr);
         // Every later segment starts where the previous one ended.
         for (std::size_t i = k == 0 ? 0 : 1; i < flat.size(); ++i) {
             const float x = t[0] * flat[i].x + t[2] * flat[i].y + t[4];

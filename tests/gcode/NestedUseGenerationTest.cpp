@@ -1,0 +1,120 @@
+// Small documents whose nested symbols expand to a great many crowded strokes,
+// taken through the real parse and the whole generation.
+#include "GCodeTestFolder.h"
+#include "GenerationDriver.h"
+#include "gcodecore/svg/DocumentParse.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+#include <filesystem>
+#include <set>
+
+namespace fs = std::filesystem;
+using rv::test::GenerationDriver;
+
+namespace {
+
+// Ten colours of one 20 mm line, copied ten times at each of five levels, each
+// copy shifted by a micrometre step: every end point lies in one small spot.
+const QString kMillionStrokes = QStringLiteral(RV_TEST_DATA_DIR "/hostile/nested-use-million.svg");
+// The same two levels shallower: generating a million strokes takes minutes
+// in a debug build, for the G-code text alone.
+const QString kTenThousandStrokes = QStringLiteral(RV_TEST_DATA_DIR "/hostile/nested-use-ten-thousand.svg");
+constexpr std::size_t kColours = 10;
+
+std::size_t shapeCount(const NSVGimage &image)
+{
+    std::size_t count = 0;
+    for (const NSVGshape *shape = image.shapes; shape; shape = shape->next)
+        ++count;
+    return count;
+}
+
+// Hands the generator the real library and asks for a cancel while the first
+// group is drawn: the refill plan is read once per group, after it opened.
+class CancellingLibrary : public IRvToolLibrary
+{
+public:
+    CancellingLibrary(IRvToolLibrary &library, GCodeGenerator &generator)
+        : m_library(library)
+        , m_generator(generator)
+    { }
+    RvToolAssignmentManager *toolAssignmentManager() override { return m_library.toolAssignmentManager(); }
+    RvTool *getToolByID(const QString &id) override { return m_library.getToolByID(id); }
+    RvPaletteWrapper *getSelectedPalette() const override
+    {
+        if (!m_generator.operations.empty())
+            m_generator.cancelRequested = true;
+        return m_library.getSelectedPalette();
+    }
+
+private:
+    IRvToolLibrary &m_library;
+    GCodeGenerator &m_generator;
+};
+
+}  // namespace
+
+TEST(NestedUseGeneration, AMillionNestedCopiesParseWithinTheBudgetAndOneMoreUseHitsIt)
+{
+    const std::string text = rv::test::readText(fs::path(kMillionStrokes.toStdString()));
+    const rv::svg::ParsedDocumentText parsed = rv::svg::parseDocumentText(text);
+    ASSERT_TRUE(parsed.image);
+    EXPECT_EQ(shapeCount(*parsed.image), 1'000'000u);
+    EXPECT_EQ(parsed.image->flags & NSVG_FLAG_DEPTH_LIMIT_REACHED, 0);
+
+    // Ten more strokes than the budget: the copies stop at it and say so.
+    std::string over = text;
+    over.insert(over.rfind("</svg>"), "<use xlink:href=\"#s0\"/>\n");
+    const rv::svg::ParsedDocumentText stopped = rv::svg::parseDocumentText(over);
+    ASSERT_TRUE(stopped.image);
+    EXPECT_EQ(shapeCount(*stopped.image), 1'000'000u);
+    EXPECT_EQ(stopped.image->flags & NSVG_FLAG_DEPTH_LIMIT_REACHED, NSVG_FLAG_DEPTH_LIMIT_REACHED);
+}
+
+TEST(NestedUseGeneration, CrowdedCoincidingStrokesGenerate)
+{
+    const fs::path folder = rv::test::freshTestFolder();
+    GenerationDriver driver(1);
+    ASSERT_TRUE(driver.loadSvgFile(kTenThousandStrokes));
+    const fs::path output = folder / "out.gcode";
+
+    ASSERT_EQ(driver.generate(output.string(), [](GenerationSettings &s) { s.connectNearbyEnds = true; }),
+        GCodeGenerator::kDone);
+
+    std::set<std::string> colours;
+    double drawn = 0.0;
+    for (const OperationRecord &operation : driver.generator.operations) {
+        colours.insert(operation.colorHex);
+        drawn += operation.drawnDistance;
+    }
+    EXPECT_EQ(colours.size(), kColours);
+    // Every stroke is drawn once, whole: joined into chains or not, 20 mm each.
+    EXPECT_NEAR(drawn, 20.0 * 10'000, 1.0);
+    EXPECT_TRUE(fs::exists(output));
+}
+
+TEST(NestedUseGeneration, ACancelDuringAGroupEndsTheRunAtTheNextGroupWithoutOutput)
+{
+    const fs::path folder = rv::test::freshTestFolder();
+    GenerationDriver driver(1);
+    ASSERT_TRUE(driver.loadSvgFile(kTenThousandStrokes));
+    CancellingLibrary library(*driver.library, driver.generator);
+    const fs::path output = folder / "out.gcode";
+    rv::test::writeText(output, "the program of an earlier run\n");
+
+    driver.generator.reset();
+    driver.generator.settings = driver.makeSettings(output.string());
+    driver.generator.toolLibrary = &library;
+    driver.generator.setDocument(driver.document);
+    for (NSVGshape *shape = driver.document->shapes; shape; shape = shape->next)
+        driver.generator.shapes.push_back(shape);
+
+    EXPECT_EQ(driver.generator.run(), GCodeGenerator::kCancelled);
+    // The first group was finished, the next one never began.
+    EXPECT_EQ(driver.generator.operations.size(), 1u);
+    EXPECT_EQ(rv::test::readText(output), "the program of an earlier run\n");
+    EXPECT_EQ(rv::test::folderEntries(folder), std::vector<std::string> {"out.gcode"});
+}
