@@ -8,6 +8,7 @@
 
 #include <memory>
 
+#include "HttpGetCommand.h"
 #include "ScriptedPortSource.h"
 #include "ShortProbeDurations.h"
 #include "app/LinkDiagnostics.h"
@@ -29,13 +30,6 @@ using rv::plottersim::HttpReply;
 namespace {
 
 constexpr int kWaitMs = 10000;
-
-QueuedCommand httpGet(const QUrl &url)
-{
-    QueuedCommand command;
-    command.payload = HttpGetPayload {url};
-    return command;
-}
 
 // The link manager as the process entry sets it up: settings with machine
 // control shown, the application's diagnostics, and the serial ports a test
