@@ -190,18 +190,35 @@ void publishEntryProperties(QQmlContext &qml, const ShellObjects &shell,
 // transport chooser; it watches the USB ports from the first turn of the
 // event loop when machine control is shown.
 std::unique_ptr<JNetworkManager> createNetworkManager(
-    AppContext &context, LinkDiagnostics &diagnostics, QQmlContext &qml)
+    AppContext &context, LinkDiagnostics &diagnostics, QQmlContext &qml, JPlotterDiscovery &discovery)
 {
     auto manager = std::make_unique<JNetworkManager>();
-    manager->setSettings(context.settings());
-    manager->setDiagnostics(&diagnostics);
+    JNetworkManager *link = manager.get();
+    link->setPlotterConfigManager(context.plotterConfigManager());
+    link->setSettings(context.settings());
+    link->setDiagnostics(&diagnostics);
     RvUploadTransportManager *chooser = context.uploadTransportManager();
-    chooser->setUsbAvailabilitySource(manager.get());
-    QObject::connect(manager.get(), &JNetworkManager::serialStatusChanged, chooser,
+    chooser->setWifiConfigSource(link);
+    chooser->setUsbAvailabilitySource(link);
+    QObject::connect(link, &JNetworkManager::serialStatusChanged, chooser,
         &RvUploadTransportManager::notifyAvailabilityChanged);
+    QObject::connect(link, &JNetworkManager::isWifiConfiguredChanged, chooser,
+        &RvUploadTransportManager::notifyAvailabilityChanged);
+    QObject::connect(link, &JNetworkManager::wifiProbeStateChanged, chooser,
+        &RvUploadTransportManager::notifyAvailabilityChanged);
+    QObject::connect(link, &JNetworkManager::wifiConnStateChanged, chooser,
+        &RvUploadTransportManager::notifyAvailabilityChanged);
+    link->setUploadTransportResolver([chooser] { return int(chooser->resolveForUploadV2()); });
+    link->setPlotterDiscovery(&discovery);
+    // The discovery lists the plotter we already talk to without probing it.
+    discovery.setConnectedAddressProvider([link, settings = context.settings()] {
+        return link->isTransportReadyForUpload(JNetworkManager::WiFi) ? settings->plotterIP() : QString();
+    });
+    QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, link,
+        [link](Qt::ApplicationState state) { link->setApplicationActive(state == Qt::ApplicationActive); });
     if (context.settings()->showControl())
-        QTimer::singleShot(0, manager.get(), &JNetworkManager::startUsbWatching);
-    qml.setContextProperty(QStringLiteral("networkManager"), QVariant::fromValue(manager.get()));
+        QTimer::singleShot(0, link, &JNetworkManager::startUsbWatching);
+    qml.setContextProperty(QStringLiteral("networkManager"), QVariant::fromValue(link));
     return manager;
 }
 
@@ -263,7 +280,7 @@ int runPrimaryInstance(QGuiApplication &app, const QStringList &arguments, const
         QStringLiteral("plotterDiscovery"), QVariant::fromValue(discovery.get()));
     LinkDiagnostics linkDiagnostics(diagnostics.store().root());
     std::unique_ptr<JNetworkManager> networkManager
-        = createNetworkManager(*context, linkDiagnostics, *engine->rootContext());
+        = createNetworkManager(*context, linkDiagnostics, *engine->rootContext(), *discovery);
 
     writeSessionLogEnvironment(&diagnostics.logger(), QStringLiteral("(available after first render)"),
         displayDescription(), QString::fromLatin1(qVersion()),
@@ -288,6 +305,7 @@ int runPrimaryInstance(QGuiApplication &app, const QStringList &arguments, const
     discovery.reset();
     engine->rootContext()->setContextProperty(QStringLiteral("networkManager"), QVariant());
     context->uploadTransportManager()->setUsbAvailabilitySource(nullptr);
+    context->uploadTransportManager()->setWifiConfigSource(nullptr);
     networkManager.reset();
 
     qCInfo(logStartup) << "Saving tool library data before cleanup...";

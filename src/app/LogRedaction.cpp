@@ -17,8 +17,11 @@ struct RedactionRule
 // Applied in this order: the home-folder rules run before the G-code file
 // name rule, so "/Users/name/a.gcode" keeps the "~/" in front of the file.
 constexpr std::array kRules {
-    // Value of an "[ESP401]" set-parameter command in a command URL, raw or percent-encoded.
-    RedactionRule {R"(([?&]commandText=(?:\[ESP401\][^&]*\bV=|%5[Bb]ESP401%5[Dd][^&]*%20V%3[Dd]))[^&]*)",
+    // Value of an "[ESP401]" set-parameter command in a command URL, raw,
+    // percent-encoded, or mixed as Qt's network error texts show it (encoded
+    // brackets, plain "=" and spaces).
+    RedactionRule {
+        R"(([?&]commandText=(?:\[ESP401\]|%5[Bb]ESP401%5[Dd])[^&]*(?:\bV=|%20V(?:=|%3[Dd])|\bV%3[Dd]))[^&]*)",
         R"(\1<redacted>)"},
     // Whatever follows an "[ESP112]" (host name) command in a command URL.
     RedactionRule {R"(([?&]commandText=(?:\[ESP112\]|%5[Bb]ESP112%5[Dd]))[^&]*)", R"(\1<redacted>)"},

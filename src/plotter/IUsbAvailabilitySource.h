@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QObject>
+
 // What the upload transport chooser asks about the USB side of the plotter link.
 class IUsbAvailabilitySource
 {
@@ -9,3 +11,6 @@ public:
     // The serial port to the plotter is open.
     virtual bool isUsbAvailable() const = 0;
 };
+
+// Lets the link manager be asked for it through its meta-object.
+Q_DECLARE_INTERFACE(IUsbAvailabilitySource, "rivvel.plotter.IUsbAvailabilitySource")

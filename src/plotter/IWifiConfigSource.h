@@ -1,5 +1,7 @@
 #pragma once
 
+#include <QObject>
+
 // What the upload transport chooser asks about the Wi-Fi side of the plotter
 // link.
 class IWifiConfigSource
@@ -16,3 +18,6 @@ public:
     // The Wi-Fi link is connecting or reconnecting.
     virtual bool isWifiConnecting() const = 0;
 };
+
+// Lets the link manager be asked for it through its meta-object.
+Q_DECLARE_INTERFACE(IWifiConfigSource, "rivvel.plotter.IWifiConfigSource")

@@ -4,29 +4,49 @@
 
 #include "plotter/ILinkDiagnostics.h"
 #include "plotter/NetworkingLog.h"
+#include "plotter/QtNetworkAccessor.h"
+#include "plotter/QtWebSocketChannel.h"
+#include "plotter/SdFilesModel.h"
 #include "settings/JSettings.h"
+#include "settings/ToolheadModel.h"
 
 using rvsvg::MachineState;
 
 JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory portSource)
     : QObject(parent)
+    , m_webSocket(new QtWebSocketChannel(this))
+    , m_networkAccessor(new QtNetworkAccessor(this))
     , m_machineWatcher(nullptr, std::move(portSource))
+    , m_xmodem(&m_usbChannel, m_tuning.xmodemStartTimeoutMs, m_tuning.xmodemReplyTimeoutMs)
 {
     m_usbChannel.setResetPulseMs(m_tuning.resetPulseMs);
     m_usbQueue = new rvsvg::UsbCommandQueue(&m_usbChannel, this);
+    m_httpQueue = new rvsvg::HttpCommandQueue(m_networkAccessor, this);
+    m_httpAdmission = std::make_shared<rvsvg::PlotterHttpAdmission>();
+    m_probe = new rvsvg::ProbeFsm(this, m_tuning.probe);
+    m_sdFilesModel = std::make_unique<sdFilesModel>();
+    m_toolheadModel = std::make_unique<toolheadModel>();
+    configureTimers();
+
+    connect(&m_sdOperationOwner, &rvsvg::SdOperationOwner::busyChanged, this,
+        &JNetworkManager::canStartPlotChanged);
+    connect(this, &JNetworkManager::serialStatusChanged, this, &JNetworkManager::canStartPlotChanged);
+
     m_usbQueue->sendGate = [this] { return m_sendGateBypass || !plotterBusy(); };
     m_usbQueue->writeHold = [this] { return isUsbWriteHeld(); };
-    m_probe = new rvsvg::ProbeFsm(this, m_tuning.probe);
+    m_httpQueue->setAdmission(m_httpAdmission);
 
-    m_progressHoldTimer.setSingleShot(true);
-    m_idleCardCheckTimer.setSingleShot(true);
-    m_bootQuietCapTimer.setSingleShot(true);
-    m_machinePollA.setSingleShot(true);
-    m_machinePollB.setSingleShot(true);
-    m_quarantineTimer.setSingleShot(true);
-    m_recoveryConsentTimer.setSingleShot(true);
-    m_usbSetupSettleTimer.setSingleShot(true);
-    applyTimerIntervals();
+    wireCardModelPreferences();
+
+    connect(
+        m_httpQueue, &rvsvg::HttpCommandQueue::commandFailed, this, &JNetworkManager::onHttpCommandFailed);
+    // "&PAGEID=" ties a command to our status channel, so it is only sent
+    // while that channel is up.
+    m_httpQueue->pageIdProvider = [this]() -> std::optional<int> {
+        if (m_webSocket->state() != QAbstractSocket::ConnectedState)
+            return std::nullopt;
+        return m_webSocketPageId;
+    };
 
     connect(
         &m_machineWatcher, &JMachineWatcher::machineDiscovered, this, &JNetworkManager::onUsbPortDiscovered);
@@ -36,6 +56,8 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     connect(&m_machinePollB, &QTimer::timeout, this, &JNetworkManager::pollMachine);
     connect(&m_usbLivenessTimer, &QTimer::timeout, this, &JNetworkManager::onUsbLivenessTick);
     connect(&m_bootQuietCapTimer, &QTimer::timeout, this, [this] { clearUsbBootQuiet("cap expired"); });
+
+    connect(&m_linkStatusPollTimer, &QTimer::timeout, this, &JNetworkManager::onLinkStatusPollTick);
 
     connect(m_probe, &rvsvg::ProbeFsm::accepted, this, &JNetworkManager::onProbeAccepted);
     connect(m_probe, &rvsvg::ProbeFsm::rejected, this, &JNetworkManager::onProbeRejected);
@@ -68,15 +90,36 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
 
 JNetworkManager::~JNetworkManager()
 {
-    for (QTimer *timer : {&m_machinePollA, &m_machinePollB, &m_idleCardCheckTimer, &m_usbSetupSettleTimer,
-             &m_progressHoldTimer, &m_progressRefreshTimer, &m_quarantineTimer, &m_recoveryConsentTimer,
-             &m_usbLivenessTimer, &m_bootQuietCapTimer})
+    for (QTimer *timer : {&m_autoPlotKickTimer, &m_postXmodemPollTimer, &m_usbDetectionTimeoutTimer,
+             &m_usbStatusPollTimer, &m_wifiProbeTimeoutTimer, &m_linkStatusPollTimer, &m_machinePollA,
+             &m_machinePollB, &m_webSocketKeepAliveTimer, &m_webSocketReconnectTimer, &m_idleCardCheckTimer,
+             &m_usbSetupSettleTimer, &m_progressHoldTimer, &m_progressRefreshTimer, &m_quarantineTimer,
+             &m_recoveryConsentTimer, &m_usbLivenessTimer, &m_bootQuietCapTimer})
         timer->stop();
     m_probe->reset();
+    m_xmodem.forceAbortTransfer();
     // The queue's callbacks reach into this object; drop them before the
     // members they use go away.
     m_usbQueue->clear();
     m_usbChannel.close();
+    m_toolheadModel.reset();
+    m_sdFilesModel.reset();
+}
+
+void JNetworkManager::configureTimers()
+{
+    for (QTimer *timer : {&m_autoPlotKickTimer, &m_postXmodemPollTimer, &m_webSocketKeepAliveTimer,
+             &m_progressHoldTimer, &m_idleCardCheckTimer, &m_deferredVerifyTimer, &m_autoPlotBackstopTimer,
+             &m_listingBackstopTimer, &m_reservedListingTimer, &m_wifiProbeTimeoutTimer,
+             &m_plotStartLockoutTimer, &m_plotStartExpiryTimer, &m_usbDetectionTimeoutTimer,
+             &m_usbSetupSettleTimer, &m_quarantineTimer, &m_recoveryConsentTimer, &m_bootQuietCapTimer,
+             &m_machinePollA, &m_machinePollB, &m_refreshCooldownTimer})
+        timer->setSingleShot(true);
+    // Their deadlines are checked against the wall clock to the millisecond.
+    for (QTimer *timer :
+        {&m_listingBackstopTimer, &m_reservedListingTimer, &m_plotStartLockoutTimer, &m_refreshCooldownTimer})
+        timer->setTimerType(Qt::PreciseTimer);
+    applyTimerIntervals();
 }
 
 void JNetworkManager::setTuning(const Tuning &tuning)
@@ -92,29 +135,9 @@ void JNetworkManager::applyTimerIntervals()
     m_bootQuietCapTimer.setInterval(m_tuning.bootQuietCapMs);
     m_usbSetupSettleTimer.setInterval(m_tuning.usbSetupSettleMs);
     m_progressRefreshTimer.setInterval(m_tuning.progressRefreshMs);
-}
-
-void JNetworkManager::setSettings(JSettings *settings)
-{
-    disconnect(m_showControlConnection);
-    m_settings = settings;
-    if (settings) {
-        m_showControlConnection
-            = connect(settings, &JSettings::showControlChanged, this, &JNetworkManager::onShowControlChanged);
-    }
-}
-
-void JNetworkManager::onShowControlChanged(bool shown)
-{
-    if (shown) {
-        startUsbWatching();
-        return;
-    }
-    // Hidden machine control leaves the plotter alone.
-    stopUsbWatching();
-    suppressAutoConnect();
-    if (m_serialOpen)
-        onUsbPortRemoved(QString());
+    m_wifiProbeTimeoutTimer.setInterval(m_tuning.wifiProbeTimeoutMs);
+    m_usbStatusPollTimer.setInterval(m_tuning.usbStatusPollMs);
+    m_linkStatusPollTimer.setInterval(m_tuning.linkStatusPollMs);
 }
 
 QList<rvsvg::SdReservation> JNetworkManager::sdReservations(const QUuid &jobId) const

@@ -11,30 +11,48 @@
 #include <QStringList>
 #include <QTimer>
 
+#include <memory>
+#include <optional>
+
+#include "plotter/HttpCommandQueue.h"
+#include "plotter/IPlotterDiscovery.h"
 #include "plotter/IUsbAvailabilitySource.h"
+#include "plotter/IWebSocketChannel.h"
+#include "plotter/IWifiConfigSource.h"
 #include "plotter/JMachineWatcher.h"
 #include "plotter/JUSBChannel.h"
+#include "plotter/JXModemManager.h"
 #include "plotter/MachineState.h"
+#include "plotter/PlotterHttpAdmission.h"
 #include "plotter/ProbeFsm.h"
+#include "plotter/SdOperationOwner.h"
 #include "plotter/SdReservation.h"
 #include "plotter/UsbCommandQueue.h"
 
+class INetworkAccessor;
 class JSettings;
+class PlotterConfigManager;
+class sdFilesModel;
+class toolheadModel;
 
 namespace rvsvg {
 class ILinkDiagnostics;
 }
 
-// The application's one owner of the link to the connected plotter. This part
-// holds the USB side: the port watcher, the channel with its command queue,
+// The application's one owner of the link to the connected plotter: the USB
+// line and the Wi-Fi link (HTTP commands and a WebSocket status channel), the
+// command queues with their gates, the card file model and the timers of
+// every link activity. Built here: the port watcher, the channel with its command queue,
 // identification of a newly attached device with re-probes, controller
 // resets and the quarantine of ports that fail, the liveness watch, the
 // receive path (lines, status frames, machine state, the running card file
 // and its progress) and the connection-error report behind the banner,
 // toasts and diagnostics.
-class JNetworkManager : public QObject, public IUsbAvailabilitySource
+class JNetworkManager : public QObject, public IWifiConfigSource, public IUsbAvailabilitySource
 {
     Q_OBJECT
+    Q_INTERFACES(IWifiConfigSource IUsbAvailabilitySource)
+    Q_PROPERTY(bool isWifiConfigured READ isWifiConfigured NOTIFY isWifiConfiguredChanged)
     Q_PROPERTY(QString machineStat READ machineStat NOTIFY machineStatChanged)
     Q_PROPERTY(bool plotterBusy READ plotterBusy NOTIFY machineStatChanged)
     Q_PROPERTY(bool serialOpen READ isUsbLinkOpen NOTIFY serialStatusChanged)
@@ -71,6 +89,38 @@ public:
     Q_ENUM(Transport)
     enum class RestartKind { UserReboot = 0, UploadRetry = 1, UnresponsiveRecovery = 2, HwTest = 3 };
     Q_ENUM(RestartKind)
+    enum class UploadState {
+        Idle = 0,
+        Connecting = 1,
+        WaitingForMachine = 2,
+        Scanning = 3,
+        CleanupPrompt = 4,
+        Cleaning = 5,
+        Uploading = 6,
+        Verifying = 7,
+        Completing = 8,
+        Error = 9,
+        Resetting = 10
+    };
+    Q_ENUM(UploadState)
+    enum WifiProbeState {
+        WifiProbeIdle = 0,
+        WifiProbing = 1,
+        WifiProbeAvailable = 2,
+        WifiProbeUnavailable = 3,
+        WifiProbeUnreachable = 4,
+        WifiProbeNotYetUp = 5,
+        WifiProbeOffNetwork = 6
+    };
+    Q_ENUM(WifiProbeState)
+    enum class WifiConnState {
+        Disconnected = 0,
+        Connecting = 1,
+        Connected = 2,
+        Reconnecting = 3,
+        Offline = 4
+    };
+    Q_ENUM(WifiConnState)
     // Why a port is set aside: it answered nothing useful, or it talks but
     // does not listen (only unplugging clears that).
     enum class QuarantineKind { Unresponsive, InputDead };
@@ -110,6 +160,12 @@ public:
         int quarantineRetryLimit = 3;
         int recoveryConsentMs = 300000;
         int usbSetupSettleMs = 8000;
+        int linkStatusPollMs = 15000;
+        int wifiProbeTimeoutMs = 1500;
+        int usbStatusPollMs = 2000;
+        // Handed to the XModem sender when it is built.
+        int xmodemStartTimeoutMs = 30000;
+        int xmodemReplyTimeoutMs = 3000;
     };
 
     // portSource: where the port watcher learns of serial ports; the
@@ -122,6 +178,19 @@ public:
     void setSettings(JSettings *settings);
     void setDiagnostics(rvsvg::ILinkDiagnostics *diagnostics) { m_diagnostics = diagnostics; }
     void setSdReservationProvider(rvsvg::SdReservationSource source) { m_sdReservations = std::move(source); }
+    void setPlotterConfigManager(PlotterConfigManager *manager) { m_plotterConfigManager = manager; }
+    PlotterConfigManager *plotterConfigManager() const { return m_plotterConfigManager; }
+    // The upload transport chooser's answer: 0 USB, 1 Wi-Fi, -1 wait.
+    void setUploadTransportResolver(std::function<int()> resolver)
+    {
+        m_uploadTransportResolver = std::move(resolver);
+    }
+    std::function<int()> uploadTransportResolver() const { return m_uploadTransportResolver; }
+    void setPlotterDiscovery(IPlotterDiscovery *discovery) { m_plotterDiscovery = discovery; }
+    IPlotterDiscovery *plotterDiscovery() const { return m_plotterDiscovery; }
+    // Only the link status poll depends on it.
+    void setApplicationActive(bool active);
+    bool isApplicationActive() const { return m_applicationActive; }
     // The card file names queued jobs hold, asked for the upload of jobId.
     QList<rvsvg::SdReservation> sdReservations(const QUuid &jobId) const;
 
@@ -132,6 +201,35 @@ public:
     static QString transportText(Transport transport);
     // The kind of a card file for traces: a known G-code or text suffix, else "other".
     static QString sdFileTypeTag(const QString &path);
+
+    // What the upload transport chooser and the job queue ask.
+    bool isWifiConfigured() const override;
+    int wifiAvailability() const override;
+    bool isWifiReadyForUpload() const override { return isTransportReadyForUpload(1); }
+    bool isWifiConnecting() const override;
+    // 1: the WebSocket status channel is connected; any other value: the serial port is open.
+    virtual bool isTransportReadyForUpload(int transport) const;
+    // The pending plot-start attempt, 0 when none.
+    virtual quint64 pendingPlotStartAttemptId() const { return m_plotStart.attemptId; }
+    virtual bool isPlotStartAwaitingHoming() const;
+    WifiProbeState wifiProbeState() const { return m_wifiProbeState; }
+    WifiConnState wifiConnState() const { return m_wifiConnState; }
+    UploadState uploadState() const { return m_uploadState; }
+    bool isLinkStatusPollActive() const { return m_linkStatusPollTimer.isActive(); }
+    int linkStatusPollRemainingMs() const { return m_linkStatusPollTimer.remainingTime(); }
+
+    // The Wi-Fi link's objects.
+    IWebSocketChannel *webSocket() const { return m_webSocket; }
+    INetworkAccessor *networkAccessor() const { return m_networkAccessor; }
+    rvsvg::HttpCommandQueue *httpQueue() const { return m_httpQueue; }
+    std::shared_ptr<rvsvg::PlotterHttpAdmission> httpAdmission() const { return m_httpAdmission; }
+    QString urlPrefix() const { return m_urlPrefix; }
+    // The card objects.
+    rvsvg::SdOperationOwner &sdOperationOwner() { return m_sdOperationOwner; }
+    sdFilesModel *filemodel() const { return m_sdFilesModel.get(); }
+    toolheadModel *toolheadmodel() const { return m_toolheadModel.get(); }
+    JXModemManager &xmodem() { return m_xmodem; }
+    bool verifyUploadChecksumCached() const { return m_verifyUploadChecksum; }
 
     // The USB link.
     JUSBChannel &usbChannel() { return m_usbChannel; }
@@ -234,6 +332,9 @@ public:
     static bool isAttentionCode(int code);
 
 Q_SIGNALS:
+    void isWifiConfiguredChanged(bool configured);
+    void wifiProbeStateChanged(JNetworkManager::WifiProbeState state);
+    void wifiConnStateChanged(JNetworkManager::WifiConnState state);
     void serialStatusChanged(bool status);
     void usbAvailableChanged();
     void tryingToConnectChanged(bool trying);
@@ -263,8 +364,15 @@ Q_SIGNALS:
         int code, QString displayCode, QString summary, QString detail, QString transport, bool toastWorthy);
 
 private:
+    void configureTimers();
     void applyTimerIntervals();
+    void wireCardModelPreferences();
     void onShowControlChanged(bool shown);
+    void onPlotterAddressChanged();
+    void applyLinkStatusPollRule();
+    void onLinkStatusPollTick();
+    void onHttpCommandFailed(int networkError, const QString &url, const QString &detail);
+    void setWifiConnState(WifiConnState state);
     void suppressAutoConnect();
     // USB connection and identification.
     bool autoConnectAllowed() const;
@@ -315,6 +423,11 @@ private:
     qint64 nowMs() const;
     qint64 errorClockMs() const;
 
+    // Members are declared in the order the link is built; the destructor
+    // takes them down in reverse.
+    QTimer m_autoPlotKickTimer;
+    QTimer m_postXmodemPollTimer;
+
     Tuning m_tuning;
     QPointer<JSettings> m_settings;
     QMetaObject::Connection m_showControlConnection;
@@ -322,10 +435,47 @@ private:
     rvsvg::SdReservationSource m_sdReservations;
     std::function<qint64()> m_nowMs;
 
+    IWebSocketChannel *m_webSocket;
+    INetworkAccessor *m_networkAccessor;
+    // Request URLs are this prefix, the plotter address and a path.
+    const QString m_urlPrefix = QStringLiteral("http://");
+    QString m_uploadFile;
+    QString m_configFile;
+    QString m_firmwareBinary;
+    rvsvg::SdOperationOwner m_sdOperationOwner;
     JMachineWatcher m_machineWatcher;
     JUSBChannel m_usbChannel;
+    JXModemManager m_xmodem;
     rvsvg::UsbCommandQueue *m_usbQueue = nullptr;
+    rvsvg::HttpCommandQueue *m_httpQueue = nullptr;
+    std::shared_ptr<rvsvg::PlotterHttpAdmission> m_httpAdmission;
     rvsvg::ProbeFsm *m_probe = nullptr;
+    std::unique_ptr<sdFilesModel> m_sdFilesModel;
+    std::unique_ptr<toolheadModel> m_toolheadModel;
+
+    PlotterConfigManager *m_plotterConfigManager = nullptr;
+    std::function<int()> m_uploadTransportResolver;
+    QPointer<IPlotterDiscovery> m_plotterDiscovery;
+    QMetaObject::Connection m_plotterAddressConnection;
+    bool m_applicationActive = true;
+    bool m_verifyUploadChecksum = false;
+
+    WifiConnState m_wifiConnState = WifiConnState::Disconnected;
+    WifiProbeState m_wifiProbeState = WifiProbeIdle;
+    // Announced by the controller on the status channel.
+    std::optional<int> m_webSocketPageId;
+    UploadState m_uploadState = UploadState::Idle;
+
+    struct PlotStartAttempt
+    {
+        quint64 attemptId = 0;  // 0: none pending
+        QString path;
+        Transport transport = USB;
+        bool homingBeforeRun = false;
+        bool homingDone = false;
+        bool extensionUsed = false;
+    };
+    PlotStartAttempt m_plotStart;
     bool m_serialOpen = false;
     bool m_sendGateBypass = false;
     bool m_usbWatchingWanted = false;
@@ -365,17 +515,36 @@ private:
     FirmwareTransport m_detectedFirmwareTransport = FirmwareUnknown;
     QString m_lastOutdatedAnnounced;
 
-    QTimer m_usbLivenessTimer;
-    QTimer m_bootQuietCapTimer;
-    QTimer m_machinePollA;
-    QTimer m_machinePollB;
-    QTimer m_quarantineTimer;
-    QTimer m_recoveryConsentTimer;
-    QTimer m_usbSetupSettleTimer;
-
+    // The link's timers, in the order they are built. Those whose handlers
+    // belong to the Wi-Fi link, uploads, plot starts and the card listing are
+    // configured here and connected by that behaviour: auto-plot kick,
+    // post-transfer poll, WebSocket keep-alive and reconnect, deferred verify,
+    // auto-plot backstop, listing backstop, reserved listing, Wi-Fi probe
+    // time-out, plot-start lockout and expiry, USB detection time-out, USB
+    // status poll and refresh cool-down.
+    QTimer m_webSocketKeepAliveTimer;
+    QTimer m_webSocketReconnectTimer;
     QTimer m_progressHoldTimer;
     QTimer m_progressRefreshTimer;
     QTimer m_idleCardCheckTimer;
+    QTimer m_deferredVerifyTimer;
+    QTimer m_autoPlotBackstopTimer;
+    QTimer m_listingBackstopTimer;
+    QTimer m_reservedListingTimer;
+    QTimer m_wifiProbeTimeoutTimer;
+    QTimer m_plotStartLockoutTimer;
+    QTimer m_plotStartExpiryTimer;
+    QTimer m_usbDetectionTimeoutTimer;
+    QTimer m_usbStatusPollTimer;
+    QTimer m_linkStatusPollTimer;
+    QTimer m_usbSetupSettleTimer;
+    QTimer m_quarantineTimer;
+    QTimer m_recoveryConsentTimer;
+    QTimer m_bootQuietCapTimer;
+    QTimer m_usbLivenessTimer;
+    QTimer m_machinePollA;
+    QTimer m_machinePollB;
+    QTimer m_refreshCooldownTimer;
 
     QByteArray m_usbRxAssembly;
     rvsvg::MachineState m_machineState = rvsvg::MachineState::Unknown;

@@ -21,6 +21,9 @@ TEST(LogRedaction, RemovesCredentialsNamesAndPersonalPaths)
             "GET /command?commandText=%5BESP401%5DP%3D112%20T%3DS%20V%3D<redacted>&PAGEID=7"},
         {"GET /command?plain=1&commandText=%5bESP401%5dP%3D1%20V%3dx",
             "GET /command?plain=1&commandText=%5bESP401%5dP%3D1%20V%3d<redacted>"},
+        {"Error transferring http://10.0.0.5/command?commandText=%5BESP401%5DP=112 T=S V=secret - server "
+         "replied",
+            "Error transferring http://10.0.0.5/command?commandText=%5BESP401%5DP=112 T=S V=<redacted>"},
         {"GET /command?commandText=[ESP112]plotter-home&PAGEID=2",
             "GET /command?commandText=[ESP112]<redacted>&PAGEID=2"},
         {"GET /command?commandText=%5BESP112%5Dname", "GET /command?commandText=%5BESP112%5D<redacted>"},

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 
+#include "HttpGetCommand.h"
 #include "QueueRecorder.h"
 #include "plotter/HttpCommandQueue.h"
 #include "plotter/QtNetworkAccessor.h"
@@ -21,13 +22,6 @@ using rvsvg::HttpCommandQueue;
 using rvsvg::PlotterHttpAdmission;
 
 namespace {
-
-QueuedCommand get(const QUrl &url)
-{
-    QueuedCommand command;
-    command.payload = HttpGetPayload {url};
-    return command;
-}
 
 // The controller's web server on 127.0.0.2 and the link manager's side of it:
 // one accessor, one shared admission gate and the HTTP queue behind it, with
@@ -62,7 +56,7 @@ TEST_F(HttpQueueTest, CommandsPassTheGateOneAtATimeBesideOtherExchanges)
     QueueRecorder recorder(queue);
     sim.script().when(QStringLiteral("commandText=G0"), HttpReply {200, "ok", 60});
     for (const char *name : {"1", "2", "3", "4"})
-        queue.enqueue(recorder.track(get(command(QStringLiteral("G0%20X1"))), name));
+        queue.enqueue(recorder.track(httpGet(command(QStringLiteral("G0%20X1"))), name));
 
     // Another exchange of the link manager (its Wi-Fi probe) takes its turn at the same gate.
     QObject context;
@@ -90,8 +84,8 @@ TEST_F(HttpQueueTest, TheSimulatorSeesOverlapsWithoutTheGate)
     sim.script().when(QStringLiteral("."), HttpReply {200, "ok", 200});
     QSignalSpy done1(&first, &HttpCommandQueue::commandCompleted);
     QSignalSpy done2(&second, &HttpCommandQueue::commandCompleted);
-    first.enqueue(get(command(QStringLiteral("A"))));
-    second.enqueue(get(command(QStringLiteral("B"))));
+    first.enqueue(httpGet(command(QStringLiteral("A"))));
+    second.enqueue(httpGet(command(QStringLiteral("B"))));
     ASSERT_TRUE(QTest::qWaitFor([&] { return done1.size() == 1 && done2.size() == 1; }));
     EXPECT_TRUE(sim.overlapSeen());
 }
@@ -121,7 +115,7 @@ TEST_F(HttpQueueTest, PageIdGoesOnlyOnCommandsThatNeedIt)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         pageId = c.pageId;
-        QueuedCommand command = get(url(c.pathAndQuery));
+        QueuedCommand command = httpGet(url(c.pathAndQuery));
         if (c.post)
             command.payload = HttpPostPayload {url(c.pathAndQuery), "x", {}, {}};
         QSignalSpy done(&queue, &HttpCommandQueue::commandCompleted);
@@ -137,8 +131,8 @@ TEST_F(HttpQueueTest, CommandsWithoutTheLivePageIdAreRefusedByTheController)
     int asked = 0;
     // A stale page id for the first command, the live one after.
     queue.pageIdProvider = [&] { return ++asked == 1 ? 5 : 7; };
-    queue.enqueue(recorder.track(get(command(QStringLiteral("%3F"))), "1"));
-    queue.enqueue(recorder.track(get(command(QStringLiteral("%3F"))), "2"));
+    queue.enqueue(recorder.track(httpGet(command(QStringLiteral("%3F"))), "1"));
+    queue.enqueue(recorder.track(httpGet(command(QStringLiteral("%3F"))), "2"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.events.size() == 6; }));
     EXPECT_TRUE(recorder.events.contains("success 1 Error"));
     EXPECT_TRUE(recorder.events.contains("success 2 ok"));
@@ -153,7 +147,7 @@ TEST_F(HttpQueueTest, HostNotFoundIsRetriedWithBackOffAfterANewAdmissionEachTime
     QObject::connect(&queue, &HttpCommandQueue::commandSent, [&] { sentAt.append(clock.elapsed()); });
     QSignalSpy failed(&queue, &HttpCommandQueue::commandFailed);
 
-    QueuedCommand lookup = get(QUrl(QStringLiteral("http://plotter.invalid/command?commandText=%3F")));
+    QueuedCommand lookup = httpGet(QUrl(QStringLiteral("http://plotter.invalid/command?commandText=%3F")));
     lookup.retryEnabled = true;
     lookup.maxRetries = 2;
     clock.start();
@@ -205,7 +199,7 @@ TEST_F(HttpQueueTest, BusyControllerIsRetriedOnlyWhenBothFlagsAreSet)
             HttpReply {c.status, "Error: Another interface is busy, try later"});
         QSignalSpy failed(&queue, &HttpCommandQueue::commandFailed);
         QSignalSpy done(&queue, &HttpCommandQueue::commandCompleted);
-        QueuedCommand busy = get(command(QStringLiteral("BUSY")));
+        QueuedCommand busy = httpGet(command(QStringLiteral("BUSY")));
         busy.retryOnBusy = c.retryOnBusy;
         busy.retryEnabled = c.retryEnabled;
         busy.maxRetries = 2;
@@ -227,13 +221,13 @@ TEST_F(HttpQueueTest, ValidatorJudgesRepliesWithoutANetworkError)
     QSignalSpy failed(&queue, &HttpCommandQueue::commandFailed);
     sim.script().when(QStringLiteral("^GET /sdmenu"), HttpReply {200, "no listing"});
     sim.script().when(QStringLiteral("^GET /odd"), HttpReply {202, "accepted"});
-    QueuedCommand validated = get(url(QStringLiteral("/sdmenu")));
+    QueuedCommand validated = httpGet(url(QStringLiteral("/sdmenu")));
     validated.validator = [](int status, const QByteArray &body, QString &detail) {
         detail = QStringLiteral("missing sdcache header (status %1, %2 bytes)").arg(status).arg(body.size());
         return false;
     };
     queue.enqueue(recorder.track(validated, "1"));
-    queue.enqueue(recorder.track(get(url(QStringLiteral("/odd"))), "2"));
+    queue.enqueue(recorder.track(httpGet(url(QStringLiteral("/odd"))), "2"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.events.size() == 6; }));
     EXPECT_EQ(recorder.events,
         QStringList({"sent 1", "completed 1 failed", "error 1 missing sdcache header (status 200, 10 bytes)",
@@ -249,7 +243,7 @@ TEST_F(HttpQueueTest, SilentControllerTimesOutAndTheAbortedRequestIsIgnored)
     QueueRecorder recorder(queue);
     QSignalSpy failed(&queue, &HttpCommandQueue::commandFailed);
     sim.script().when(QStringLiteral("commandText=STALL"), HttpReply {200, "", 0, HttpReply::Mode::Stall}, 1);
-    QueuedCommand stalled = get(command(QStringLiteral("STALL")));
+    QueuedCommand stalled = httpGet(command(QStringLiteral("STALL")));
     stalled.timeoutMs = 3000;
     QElapsedTimer clock;
     clock.start();
@@ -258,7 +252,7 @@ TEST_F(HttpQueueTest, SilentControllerTimesOutAndTheAbortedRequestIsIgnored)
     EXPECT_GE(clock.elapsed(), 2850);
     EXPECT_EQ(recorder.events, QStringList({"sent 1", "completed 1 failed", "error 1 timeout 3000ms"}));
 
-    queue.enqueue(recorder.track(get(command(QStringLiteral("%3F"))), "2"));
+    queue.enqueue(recorder.track(httpGet(command(QStringLiteral("%3F"))), "2"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.events.size() == 6; }));
     QTest::qWait(100);
     EXPECT_EQ(recorder.events.mid(3), QStringList({"sent 2", "completed 2 ok", "success 2 ok"}));
@@ -274,7 +268,7 @@ TEST_F(HttpQueueTest, RetriedCommandKeepsOnlyItsRemainingTime)
     sim.script().when(QStringLiteral("commandText=SLOW"), HttpReply {200, "", 0, HttpReply::Mode::Stall});
     sim.script().when(
         QStringLiteral("commandText=SLOW"), HttpReply {500, "Error: Another interface is busy", 800}, 1);
-    QueuedCommand slow = get(command(QStringLiteral("SLOW")));
+    QueuedCommand slow = httpGet(command(QStringLiteral("SLOW")));
     slow.timeoutMs = 2000;
     slow.retryEnabled = true;
     slow.retryOnBusy = true;
@@ -342,7 +336,7 @@ TEST_F(HttpQueueTest, ConnectionClosedMidReplyFailsTheCommand)
     QSignalSpy failed(&queue, &HttpCommandQueue::commandFailed);
     sim.script().when(QStringLiteral("commandText=CUT"),
         HttpReply {200, "a reply cut in the middle", 50, HttpReply::Mode::CloseMidBody});
-    QueuedCommand cut = get(command(QStringLiteral("CUT")));
+    QueuedCommand cut = httpGet(command(QStringLiteral("CUT")));
     queue.enqueue(recorder.track(cut, "1"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.events.size() == 3; }));
     EXPECT_EQ(recorder.events.mid(0, 2), QStringList({"sent 1", "completed 1 failed"}));
@@ -359,7 +353,7 @@ TEST_F(HttpQueueTest, GateIsNotReplacedWhileATicketWaitsAtIt)
     AdmissionTicket holder = gate->requestTicket(false, &context,
         [&](rvsvg::AdmissionOutcome, rvsvg::AdmissionGrant grant) { held = std::move(grant); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return held.has_value(); }));
-    queue.enqueue(recorder.track(get(command(QStringLiteral("%3F"))), "1"));
+    queue.enqueue(recorder.track(httpGet(command(QStringLiteral("%3F"))), "1"));
 
     rv::test::MessageCapture capture;
     queue.setAdmission(std::make_shared<PlotterHttpAdmission>());

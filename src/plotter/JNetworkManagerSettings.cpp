@@ -1,0 +1,173 @@
+#include "plotter/JNetworkManager.h"
+
+#include "plotter/ConnectionError.h"
+#include "plotter/NetworkingLog.h"
+#include "plotter/SdFilesModel.h"
+#include "settings/JSettings.h"
+
+using rvsvg::MachineState;
+
+namespace {
+
+const QString kNoPlotterAddress = QStringLiteral("0.0.0.0");
+
+}  // namespace
+
+void JNetworkManager::setSettings(JSettings *settings)
+{
+    disconnect(m_plotterAddressConnection);
+    disconnect(m_showControlConnection);
+    m_settings = settings;
+    if (settings) {
+        m_verifyUploadChecksum = settings->verifyUploadChecksum();
+        connect(settings, &JSettings::verifyUploadChecksumChanged, this,
+            [this](bool verify) { m_verifyUploadChecksum = verify; });
+        connect(settings, &JSettings::plotterIPChanged, this, &JNetworkManager::canStartPlotChanged);
+        m_plotterAddressConnection = connect(
+            settings, &JSettings::plotterIPChanged, this, &JNetworkManager::onPlotterAddressChanged);
+        m_showControlConnection
+            = connect(settings, &JSettings::showControlChanged, this, &JNetworkManager::onShowControlChanged);
+    } else {
+        m_verifyUploadChecksum = false;
+    }
+    applyLinkStatusPollRule();
+}
+
+void JNetworkManager::setApplicationActive(bool active)
+{
+    if (active == m_applicationActive)
+        return;
+    m_applicationActive = active;
+    applyLinkStatusPollRule();
+}
+
+void JNetworkManager::onShowControlChanged(bool shown)
+{
+    applyLinkStatusPollRule();
+    if (shown) {
+        startUsbWatching();
+        return;
+    }
+    // Hidden machine control leaves the plotter alone.
+    stopUsbWatching();
+    suppressAutoConnect();
+    if (m_serialOpen)
+        onUsbPortRemoved(QString());
+}
+
+void JNetworkManager::onPlotterAddressChanged()
+{
+    // Replies and questions about the previous plotter must not land on the new one.
+    bumpConnectionGeneration();
+    m_webSocketPageId.reset();
+    m_httpQueue->cancelAll(QStringLiteral("plotter IP changed"));
+    if (m_wifiProbeState != WifiProbeIdle) {
+        m_wifiProbeState = WifiProbeIdle;
+        Q_EMIT wifiProbeStateChanged(WifiProbeIdle);
+    }
+    Q_EMIT isWifiConfiguredChanged(isWifiConfigured());
+    applyLinkStatusPollRule();
+    if (m_webSocket->state() != QAbstractSocket::UnconnectedState) {
+        qCInfo(logNetworking) << "plotterIP changed — closing the WebSocket"
+                              << "to the previous address";
+        m_webSocket->close();
+        setWifiConnState(WifiConnState::Disconnected);
+    }
+}
+
+// The poll runs exactly while a Wi-Fi plotter is set, the application is
+// active and machine control is shown (no settings counts as shown). A
+// running poll keeps its phase.
+void JNetworkManager::applyLinkStatusPollRule()
+{
+    const bool shown = !m_settings || m_settings->showControl();
+    const bool wanted = isWifiConfigured() && m_applicationActive && shown;
+    if (wanted && !m_linkStatusPollTimer.isActive())
+        m_linkStatusPollTimer.start();
+    else if (!wanted && m_linkStatusPollTimer.isActive())
+        m_linkStatusPollTimer.stop();
+}
+
+void JNetworkManager::onLinkStatusPollTick()
+{
+    if (!isWifiConfigured() || !m_applicationActive)
+        return;
+    if (m_webSocket->state() != QAbstractSocket::ConnectedState)
+        return;
+    if (m_wifiConnState == WifiConnState::Connected && m_wifiProbeState != WifiProbeAvailable) {
+        m_wifiProbeState = WifiProbeAvailable;
+        Q_EMIT wifiProbeStateChanged(WifiProbeAvailable);
+    }
+}
+
+void JNetworkManager::setWifiConnState(WifiConnState state)
+{
+    if (state == m_wifiConnState)
+        return;
+    m_wifiConnState = state;
+    Q_EMIT wifiConnStateChanged(state);
+}
+
+void JNetworkManager::onHttpCommandFailed(int networkError, const QString &url, const QString &detail)
+{
+    using rvsvg::ConnectionError;
+    const int code = networkError < 0
+        ? 603
+        : int(ConnectionError::fromNetworkError(QNetworkReply::NetworkError(networkError)));
+    reportConnectionError(code, QStringLiteral("%1 — %2").arg(redact(url), detail), QStringLiteral("wifi"));
+}
+
+bool JNetworkManager::isWifiConfigured() const
+{
+    if (!m_settings)
+        return false;
+    const QString address = m_settings->plotterIP();
+    return !address.isEmpty() && address != kNoPlotterAddress;
+}
+
+int JNetworkManager::wifiAvailability() const
+{
+    switch (m_wifiProbeState) {
+    case WifiProbeIdle:
+        return 0;
+    case WifiProbing:
+        return 1;
+    case WifiProbeAvailable:
+        return 2;
+    default:
+        return 3;
+    }
+}
+
+bool JNetworkManager::isWifiConnecting() const
+{
+    return m_wifiConnState == WifiConnState::Connecting || m_wifiConnState == WifiConnState::Reconnecting;
+}
+
+bool JNetworkManager::isTransportReadyForUpload(int transport) const
+{
+    if (transport == WiFi)
+        return m_webSocket->state() == QAbstractSocket::ConnectedState;
+    return m_serialOpen;
+}
+
+bool JNetworkManager::isPlotStartAwaitingHoming() const
+{
+    return m_plotStart.attemptId != 0 && m_plotStart.homingBeforeRun && !m_plotStart.homingDone;
+}
+
+// The card list's sort and filter are user preferences kept across runs.
+void JNetworkManager::wireCardModelPreferences()
+{
+    {
+        const JSettings prefs;
+        m_sdFilesModel->setSortMode(sdFilesModel::SortMode(prefs.fileListSortMode()));
+        m_sdFilesModel->setShowPlottedFiles(prefs.showPlottedFiles());
+    }
+    sdFilesModel *model = m_sdFilesModel.get();
+    connect(model, &sdFilesModel::sortModeChanged, this,
+        [model] { JSettings().setFileListSortMode(int(model->sortMode())); });
+    connect(model, &sdFilesModel::showPlottedFilesChanged, this,
+        [model] { JSettings().setShowPlottedFiles(model->showPlottedFiles()); });
+    connect(model, &sdFilesModel::listingStateChanged, this, &JNetworkManager::canRefreshChanged);
+}
