@@ -3,6 +3,7 @@
 // static library nothing would reference it and the linker would drop it.
 // One file keeps the registration order fixed (lines first); the registrars
 // run before main, so their log lines go to standard error.
+#include <csignal>
 #include <memory>
 
 #include "imagetool/LinesModeConfig.h"
@@ -13,6 +14,11 @@
 
 namespace rv {
 namespace {
+
+// These lines are written before the entry function can say that output to a
+// reader that has gone (a relaunch outliving its launcher's pipe) must fail
+// quietly: say it here first, or the first registration ends the program.
+const auto ignoreBrokenPipes = std::signal(SIGPIPE, SIG_IGN);
 
 template <class Mode> struct ModeRegistrar
 {
