@@ -115,27 +115,26 @@ TEST(ModeRegistryTest, TheProgramLogsTheFourRegistrationsInOrderAtStartUp)
     app.start(QStringLiteral(RV_APP_EXECUTABLE), {});
     ASSERT_TRUE(app.waitForStarted(10000));
 
+    // Read all the while: a full pipe would stall the program.
     QString output;
-    QStringList registered;
-    rv::test::waitFor([&] {
+    const auto drain = [&] {
         app.waitForReadyRead(200);
         output += QString::fromUtf8(app.readAllStandardError());
-        registered.clear();
-        for (const QString &line : output.split(QLatin1Char('\n'))) {
-            if (line.contains(QLatin1String("ModeRegistry:")))
-                registered.append(line.trimmed());
-        }
-        return registered.size() >= 4 || app.state() == QProcess::NotRunning;
-    });
+        return app.state() == QProcess::NotRunning;
+    };
     // Ended once it is fully up, so that it can end cleanly.
     ASSERT_TRUE(rv::test::waitFor([&] {
-        return rv::test::windowIsMapped(xServer.display(), QStringLiteral("Rivvel Vantor"))
-            || app.state() == QProcess::NotRunning;
-    }));
-    ASSERT_TRUE(
-        rv::test::waitFor([&] { return rv::test::sessionLog().contains(QStringLiteral("  Machine: ")); }));
+        return drain() || rv::test::windowIsMapped(xServer.display(), QStringLiteral("Rivvel Vantor"));
+    })) << output.toStdString();
+    ASSERT_TRUE(rv::test::waitFor(
+        [&] { return drain() || rv::test::sessionLog().contains(QStringLiteral("  Machine: ")); }));
     rv::test::terminate(app);
 
+    QStringList registered;
+    for (const QString &line : output.split(QLatin1Char('\n'))) {
+        if (line.contains(QLatin1String("ModeRegistry:")))
+            registered.append(line.trimmed());
+    }
     EXPECT_EQ(registered,
         QStringList({
             "ModeRegistry: Registered mode \"lines\" ( \"Paint Stripes\" )",
