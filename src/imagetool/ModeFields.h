@@ -1,0 +1,188 @@
+#pragma once
+
+#include <string>
+#include <variant>
+#include <vector>
+
+#include <QString>
+#include <QVariant>
+#include <QVariantMap>
+
+#include "tracewright/pipeline/PipelineConfig.h"
+
+namespace rv {
+
+// One row of a mode's field table: its key in the map form, the member, what
+// validate accepts and where applyTo copies it.
+template <class Mode> struct ModeField
+{
+    using Member = std::variant<double Mode::*, float Mode::*, int Mode::*, bool Mode::*, QString Mode::*,
+        std::string Mode::*>;
+
+    const char *key;
+    Member member;
+    bool (*check)(double value) = nullptr;  // null: validate doesn't look at the field
+    void (*write)(tracewright::PipelineConfig &cfg, const Mode &mode) = nullptr;  // null: applyTo's own step
+};
+
+// Range checks of the tables; both ends are allowed values.
+template <double Lo, double Hi> bool within(double value)
+{
+    return value >= Lo && value <= Hi;
+}
+
+inline bool positive(double value)
+{
+    return value > 0;
+}
+
+// A row whose value is copied as it is to one member of the configuration.
+// clang-format off
+#define RV_MODE_FIELD(name, check, target) \
+    ModeField<Self> { #name, &Self::name, check, \
+        [](tracewright::PipelineConfig &cfg, const Self &mode) { cfg.target = mode.name; } }
+// clang-format on
+
+// How single-precision fields travel in a mode's map form.
+enum class FloatInMap { AsFloat, AsDouble };
+
+// The detail-trace fields that end the field list of every mode.
+struct DetailTraceFields
+{
+    bool detailTraceEnabled = false;
+    int detailTraceStrategy = 0;  // 0 organic, 1 geometric
+    double detailTraceStrokeWidthMM = 0.7;
+    double detailTraceMinPathLengthMM = 2.0;
+    double detailTraceDogSigma1 = 1.0;
+    double detailTraceDogSigma2 = 3.0;
+    int detailTraceBlockSize = 11;
+    double detailTraceThresholdC = 2.0;
+    double detailTraceLineLengthPx = 10.0;
+    double detailTraceSmoothingEpsilon = 1.0;
+    int detailTraceSmoothingIterations = 2;
+    int detailTraceWhiteThreshold = 254;
+    bool detailTraceEnableWhiteDilation = false;
+    double detailTraceMinContrast = 10.0;
+};
+
+// The adaptive threshold needs an odd block.
+inline bool oddBlockSize(double value)
+{
+    return within<3.0, 51.0>(value) && static_cast<int>(value) % 2 == 1;
+}
+
+template <class Mode> void appendDetailTraceFields(std::vector<ModeField<Mode>> &fields, bool checked)
+{
+    using Self = Mode;
+    const auto check = [checked](bool (*f)(double)) { return checked ? f : nullptr; };
+    fields.insert(fields.end(),
+        {
+            RV_MODE_FIELD(detailTraceEnabled, nullptr, detail_trace_enabled),
+            RV_MODE_FIELD(detailTraceStrategy, nullptr, detail_trace.strategy),
+            RV_MODE_FIELD(detailTraceStrokeWidthMM, check(&within<0.1, 10.0>), detail_trace.stroke_width_mm),
+            RV_MODE_FIELD(
+                detailTraceMinPathLengthMM, check(&within<0.5, 20.0>), detail_trace.min_path_length_mm),
+            RV_MODE_FIELD(detailTraceDogSigma1, check(&within<0.5, 3.0>), detail_trace.dog_sigma1),
+            RV_MODE_FIELD(detailTraceDogSigma2, check(&within<1.0, 6.0>), detail_trace.dog_sigma2),
+            RV_MODE_FIELD(detailTraceBlockSize, check(&oddBlockSize), detail_trace.block_size),
+            RV_MODE_FIELD(detailTraceThresholdC, check(&within<-10.0, 10.0>), detail_trace.threshold_c),
+            RV_MODE_FIELD(detailTraceLineLengthPx, check(&within<5.0, 100.0>), detail_trace.line_length_px),
+            RV_MODE_FIELD(detailTraceSmoothingEpsilon, nullptr, detail_trace.smoothing_epsilon),
+            RV_MODE_FIELD(detailTraceSmoothingIterations, nullptr, detail_trace.smoothing_iterations),
+            RV_MODE_FIELD(detailTraceWhiteThreshold, nullptr, detail_trace.white_threshold),
+            RV_MODE_FIELD(detailTraceEnableWhiteDilation, nullptr, detail_trace.enable_white_dilation),
+            RV_MODE_FIELD(detailTraceMinContrast, nullptr, detail_trace.min_contrast),
+        });
+}
+
+template <class Mode>
+QVariantMap fieldsToMap(const Mode &mode, const std::vector<ModeField<Mode>> &fields, FloatInMap floats)
+{
+    QVariantMap map;
+    for (const ModeField<Mode> &field : fields) {
+        const QString key = QString::fromLatin1(field.key);
+        std::visit(
+            [&](auto member) {
+                using T = std::remove_cvref_t<decltype(mode.*member)>;
+                if constexpr (std::is_same_v<T, std::string>)
+                    map.insert(key, QString::fromStdString(mode.*member));
+                else if constexpr (std::is_same_v<T, float>)
+                    map.insert(key,
+                        floats == FloatInMap::AsFloat ? QVariant(mode.*member)
+                                                      : QVariant(static_cast<double>(mode.*member)));
+                else
+                    map.insert(key, QVariant(mode.*member));
+            },
+            field.member);
+    }
+    return map;
+}
+
+template <class Mode>
+void fieldsFromMap(Mode &mode, const QVariantMap &map, const std::vector<ModeField<Mode>> &fields)
+{
+    for (const ModeField<Mode> &field : fields) {
+        const auto found = map.constFind(QString::fromLatin1(field.key));
+        if (found == map.constEnd())
+            continue;
+        const QVariant &value = *found;
+        std::visit(
+            [&](auto member) {
+                using T = std::remove_cvref_t<decltype(mode.*member)>;
+                if constexpr (std::is_same_v<T, double>)
+                    mode.*member = value.toDouble();
+                else if constexpr (std::is_same_v<T, float>)
+                    mode.*member = value.toFloat();
+                else if constexpr (std::is_same_v<T, int>)
+                    mode.*member = value.toInt();
+                else if constexpr (std::is_same_v<T, bool>)
+                    mode.*member = value.toBool();
+                else if constexpr (std::is_same_v<T, QString>)
+                    mode.*member = value.toString();
+                else
+                    mode.*member = value.toString().toStdString();
+            },
+            field.member);
+    }
+}
+
+template <class Mode> bool fieldsValid(const Mode &mode, const std::vector<ModeField<Mode>> &fields)
+{
+    for (const ModeField<Mode> &field : fields) {
+        if (!field.check)
+            continue;
+        const double value = std::visit(
+            [&](auto member) -> double {
+                using T = std::remove_cvref_t<decltype(mode.*member)>;
+                if constexpr (std::is_arithmetic_v<T>)
+                    return static_cast<double>(mode.*member);
+                else
+                    return 0.0;  // text fields carry no range
+            },
+            field.member);
+        if (!field.check(value))
+            return false;
+    }
+    return true;
+}
+
+template <class Mode>
+void writeFields(
+    tracewright::PipelineConfig &cfg, const Mode &mode, const std::vector<ModeField<Mode>> &fields)
+{
+    for (const ModeField<Mode> &field : fields) {
+        if (field.write)
+            field.write(cfg, mode);
+    }
+}
+
+// The colour-match bias every mode writes. The hue rules stay off, so the
+// last three factors are carried but don't steer the search.
+void applyColorMatchBias(tracewright::PipelineConfig &cfg, double hueBias, double primaryBiasStrength,
+    double redOrangeBoost, double brownPenalty);
+
+// Corner smoothing for a brush w mm wide: narrow brushes round by their
+// full width, wide ones by half of it.
+void applyBrushCornerSmoothing(tracewright::PipelineConfig &cfg, double strokeWidthMM);
+
+}  // namespace rv
