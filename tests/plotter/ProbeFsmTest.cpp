@@ -95,8 +95,11 @@ TEST_F(ProbeFsmTest, SilentDeviceIsMute)
     EXPECT_EQ(probe.bytesSeen(), 0);
     const QList<qint64> times = queryTimes();
     ASSERT_GE(times.size(), 6);
+    // Queries never come faster than every 300 ms (a coarse timer may fire a
+    // little early); a loaded machine only stretches the gaps, and six of
+    // them within the probe's time show they keep coming.
     for (qsizetype i = 1; i < times.size(); ++i)
-        EXPECT_NEAR(double(times[i] - times[i - 1]), 300.0, 80.0);
+        EXPECT_GE(times[i] - times[i - 1], 270);
 }
 
 TEST_F(ProbeFsmTest, FirmwareMessageAloneIsAcceptedAtTheFloor)
