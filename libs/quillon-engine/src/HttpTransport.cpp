@@ -62,8 +62,9 @@ std::string formBody(CURL *handle, const std::map<std::string, std::string> &for
     return body;
 }
 
-// A GET when `body` is null.
-HttpResponse perform(const std::string &url, const std::string *body, double timeoutSeconds)
+// A GET when `form` is null.
+HttpResponse perform(
+    const std::string &url, const std::map<std::string, std::string> *form, double timeoutSeconds)
 {
     HttpResponse response;
     initCurlOnce();
@@ -78,14 +79,17 @@ HttpResponse perform(const std::string &url, const std::string *body, double tim
     curl_easy_setopt(curl, CURLOPT_URL, url.c_str());
     // The endpoint comes from a settings file: no file, telnet, smtp and the like.
     curl_easy_setopt(curl, CURLOPT_PROTOCOLS_STR, isLoopbackUrl(url) ? "http,https" : "https");
-    if (body) {
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body->size()));
-        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body->c_str());
+    // Outlives the transfer: libcurl reads POSTFIELDS without copying.
+    const std::string body = form ? formBody(curl, *form) : std::string();
+    if (form) {
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE_LARGE, static_cast<curl_off_t>(body.size()));
+        curl_easy_setopt(curl, CURLOPT_POSTFIELDS, body.c_str());
     }
     curl_easy_setopt(curl, CURLOPT_WRITEFUNCTION, collectChunk);
     curl_easy_setopt(curl, CURLOPT_WRITEDATA, &collected);
     curl_easy_setopt(curl, CURLOPT_TIMEOUT_MS, milliseconds);
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT_MS, milliseconds);
+    // Time-outs must not use signals: the engine runs beside other threads.
     curl_easy_setopt(curl, CURLOPT_NOSIGNAL, 1L);
 
     const CURLcode result = curl_easy_perform(curl);
@@ -145,19 +149,7 @@ long timeoutMilliseconds(double seconds)
 HttpResponse curlPost(
     const std::string &url, const std::map<std::string, std::string> &form, double timeoutSeconds)
 {
-    initCurlOnce();
-    std::string body;
-    {
-        const std::unique_ptr<CURL, CurlDeleter> escaper(curl_easy_init());
-        if (!escaper) {
-            HttpResponse response;
-            response.error = "Failed to initialize curl";
-            return response;
-        }
-        body = formBody(escaper.get(), form);
-    }
-    // `body` outlives the transfer: libcurl reads POSTFIELDS without copying.
-    return perform(url, &body, timeoutSeconds);
+    return perform(url, &form, timeoutSeconds);
 }
 
 HttpResponse curlGet(const std::string &url, double timeoutSeconds)
