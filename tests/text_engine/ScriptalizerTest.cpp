@@ -205,6 +205,18 @@ TEST_F(ScriptalizerTest, TailsBelongToTheEnclosingTextsFont)
     EXPECT_EQ(textOf(document, "s"), "SIX");
 }
 
+TEST_F(ScriptalizerTest, AnInvisibleGroupIsSearchedForTextMadeVisibleAgain)
+{
+    Document document
+        = Document::parse(svg("<g visibility=\"hidden\">"
+                              "<text id=\"v\" font-family=\"Hand Fixture\" visibility=\"visible\">v</text>"
+                              "<text id=\"h\" font-family=\"Hand Fixture\">h</text></g>"));
+    ASSERT_TRUE(run(document).ok);
+    EXPECT_EQ(inputs(), std::vector<std::string> {"HandFixture:v"});
+    EXPECT_EQ(textOf(document, "v"), "V");
+    EXPECT_EQ(textOf(document, "h"), "h");
+}
+
 TEST_F(ScriptalizerTest, LineBreaksTravelAsTheServiceMarker)
 {
     Document document

@@ -59,7 +59,7 @@ ScriptalizeOutcome failed(
 
 // One step of the walk: an element of the document's tree, or the text
 // element's runs (its own text, then its children, then its tail).
-struct WalkStep
+struct RunWalkStep
 {
     enum class Kind { Element, Runs, Tail } kind;
     Element element;
@@ -205,31 +205,31 @@ void Scriptalizer::handleRun(const std::string &family, const std::string &text,
 // Iterative, so that no document depth can exhaust the stack.
 void Scriptalizer::collectRuns(const Element &root, Pass pass)
 {
-    std::vector<WalkStep> stack;
+    std::vector<RunWalkStep> stack;
     const std::vector<Element> top = root.children();
     for (auto it = top.rbegin(); it != top.rend(); ++it)
-        stack.push_back({WalkStep::Kind::Element, *it, "visible"});
+        stack.push_back({RunWalkStep::Kind::Element, *it, "visible"});
 
     while (!stack.empty()) {
-        WalkStep step = std::move(stack.back());
+        RunWalkStep step = std::move(stack.back());
         stack.pop_back();
         const Element &element = step.element;
 
-        if (step.kind == WalkStep::Kind::Tail) {
+        if (step.kind == RunWalkStep::Kind::Tail) {
             handleRun(step.inherited, element.tail(), pass,
                 [&](const std::string &run) { step.element.set_tail(run); });
             continue;
         }
-        if (step.kind == WalkStep::Kind::Runs) {
+        if (step.kind == RunWalkStep::Kind::Runs) {
             const std::string family = fontFamilyOf(element, step.inherited);
             handleRun(
                 family, element.text(), pass, [&](const std::string &run) { step.element.set_text(run); });
             // The tail belongs to the enclosing text: its family, after the children.
-            stack.push_back({WalkStep::Kind::Tail, element, step.inherited, step.flow});
+            stack.push_back({RunWalkStep::Kind::Tail, element, step.inherited, step.flow});
             const std::vector<Element> children = element.children();
             for (auto it = children.rbegin(); it != children.rend(); ++it) {
                 if (isRunChild(it->local_name(), step.flow))
-                    stack.push_back({WalkStep::Kind::Runs, *it, family, step.flow});
+                    stack.push_back({RunWalkStep::Kind::Runs, *it, family, step.flow});
             }
             continue;
         }
@@ -247,14 +247,14 @@ void Scriptalizer::collectRuns(const Element &root, Pass pass)
                 continue;
             const std::vector<Element> children = element.children();
             for (auto it = children.rbegin(); it != children.rend(); ++it)
-                stack.push_back({WalkStep::Kind::Element, *it, hiding.visibility});
+                stack.push_back({RunWalkStep::Kind::Element, *it, hiding.visibility});
             continue;
         }
         if (!element.get("strokefont-ignore").empty())
             continue;
         // A family set on an enclosing group does not reach the text here.
         stack.push_back(
-            {WalkStep::Kind::Runs, element, fontFamilyOf(element, "sans-serif"), name == "flowRoot"});
+            {RunWalkStep::Kind::Runs, element, fontFamilyOf(element, "sans-serif"), name == "flowRoot"});
     }
 }
 

@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <cstdlib>
 #include <stdexcept>
 
 namespace text_engine::sim {
@@ -181,7 +182,7 @@ void ScriptalizerSim::handle(int client)
             const std::string head = lower(received.substr(0, headEnd));
             const std::size_t field = head.find("\r\ncontent-length:");
             if (field != std::string::npos)
-                contentLength = std::stoul(head.substr(field + 17));
+                contentLength = std::strtoul(head.c_str() + field + 17, nullptr, 10);
         }
     }
     if (headEnd == std::string::npos)
