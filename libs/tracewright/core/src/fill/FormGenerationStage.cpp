@@ -16,6 +16,9 @@ bool FormGenerationStage::process(RenderContext &context) const
 {
     const auto start = support::SteadyClock::now();
     switch (algorithm_) {
+    case FormGenerationAlgorithm::TRACE:
+        process_trace(context);
+        break;
     case FormGenerationAlgorithm::SIMPLE_LINES:
         process_simple_lines(context);
         break;

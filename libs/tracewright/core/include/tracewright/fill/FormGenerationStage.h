@@ -25,6 +25,7 @@ public:
     bool can_skip(const RenderContext &context) const override;
 
     bool process_simple_lines(RenderContext &context) const;
+    bool process_trace(RenderContext &context) const;
 
 private:
     FormGenerationAlgorithm algorithm_;
