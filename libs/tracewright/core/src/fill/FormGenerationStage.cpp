@@ -22,6 +22,9 @@ bool FormGenerationStage::process(RenderContext &context) const
     case FormGenerationAlgorithm::SIMPLE_LINES:
         process_simple_lines(context);
         break;
+    case FormGenerationAlgorithm::COHERENT_LINES:
+        process_coherent_line_drawing(context);
+        break;
     default:
         console::write_err("[" + get_name() + "] Unknown algorithm");
         return false;

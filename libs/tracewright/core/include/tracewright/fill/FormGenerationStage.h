@@ -24,6 +24,7 @@ public:
     // Only NONE is skipped; other values without an algorithm fail the run.
     bool can_skip(const RenderContext &context) const override;
 
+    bool process_coherent_line_drawing(RenderContext &context) const;
     bool process_simple_lines(RenderContext &context) const;
     bool process_trace(RenderContext &context) const;
 
