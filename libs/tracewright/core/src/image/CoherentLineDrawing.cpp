@@ -6,6 +6,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "console/Console.h"
+#include "image/CoherentLineClamp.h"
 #include "support/Elapsed.h"
 #include "tracewright/image/ImageAdjustments.h"
 
@@ -55,23 +56,6 @@ cv::Mat bilateral_prefilter(const cv::Mat &grey, const CoherentLineDrawingConfig
     return to_grey(image_to_mat(bilateral_filter(image, params)));
 }
 
-CoherentLineDrawingConfig clamped(CoherentLineDrawingConfig c)
-{
-    c.sobel_kernel_size = std::clamp(c.sobel_kernel_size, 3, 7) | 1;
-    c.etf_iterations = std::clamp(c.etf_iterations, 1, 10);
-    c.etf_kernel_size = std::clamp(c.etf_kernel_size, 3, 15) | 1;
-    c.step_size = std::clamp(c.step_size, 0.1, 5.0);
-    c.min_length_mm = std::max(c.min_length_mm, 0.5);
-    c.max_length_mm = std::max(c.max_length_mm, c.min_length_mm);
-    c.max_steps = std::clamp(c.max_steps, 10, 2000);
-    c.seed_spacing_mm = std::clamp(c.seed_spacing_mm, 1.0, 20.0);
-    c.magnitude_threshold = std::clamp(c.magnitude_threshold, 0.0, 1.0);
-    c.stroke_width_mm = std::clamp(c.stroke_width_mm, 0.1, 5.0);
-    c.bilateral_sigma_spatial = std::clamp(c.bilateral_sigma_spatial, 0.5, 10.0);
-    c.bilateral_sigma_color = std::clamp(c.bilateral_sigma_color, 10.0, 100.0);
-    return c;
-}
-
 struct Cell
 {
     int x0, y0, x1, y1;
@@ -101,6 +85,22 @@ double polyline_length(const std::vector<cv::Point2f> &points)
 }
 
 }  // namespace
+
+void clamp_coherent_line_config(CoherentLineDrawingConfig &c)
+{
+    c.sobel_kernel_size = std::clamp(c.sobel_kernel_size, 3, 7) | 1;
+    c.etf_iterations = std::clamp(c.etf_iterations, 1, 10);
+    c.etf_kernel_size = std::clamp(c.etf_kernel_size, 3, 15) | 1;
+    c.step_size = std::clamp(c.step_size, 0.1, 5.0);
+    c.min_length_mm = std::max(c.min_length_mm, 0.5);
+    c.max_length_mm = std::max(c.max_length_mm, c.min_length_mm);
+    c.max_steps = std::clamp(c.max_steps, 10, 2000);
+    c.seed_spacing_mm = std::clamp(c.seed_spacing_mm, 1.0, 20.0);
+    c.magnitude_threshold = std::clamp(c.magnitude_threshold, 0.0, 1.0);
+    c.stroke_width_mm = std::clamp(c.stroke_width_mm, 0.1, 5.0);
+    c.bilateral_sigma_spatial = std::clamp(c.bilateral_sigma_spatial, 0.5, 10.0);
+    c.bilateral_sigma_color = std::clamp(c.bilateral_sigma_color, 10.0, 100.0);
+}
 
 void CoherentLineDrawing::compute_gradients(
     const cv::Mat &grey, cv::Mat &gx, cv::Mat &gy, cv::Mat &magnitude, int kernel_size)
@@ -258,7 +258,8 @@ CoherentLineDrawingResult CoherentLineDrawing::generate(
     CoherentLineDrawingResult result;
     if (image.pixels.empty() || image.width <= 0 || image.height <= 0)
         return result;
-    const CoherentLineDrawingConfig c = clamped(config);
+    CoherentLineDrawingConfig c = config;
+    clamp_coherent_line_config(c);
     const cv::Mat bgr = image_to_mat(image);
     if (bgr.empty()) {
         console::write_err("[CoherentLineDrawing] ERROR: Failed to convert input image to Mat");
