@@ -193,13 +193,15 @@ TEST(PipelineBuilder, StagesComeInTheirFixedOrderWhenSwitchedOn)
         {"nothing", [](PipelineConfig &c) { c.enable_path_optimization = c.enable_svg_generation = false; },
             {}},
         // Switches of stages this builder does not make add nothing; the fill
-        // stage comes after the colour analysis and is named by its algorithm.
+        // stage comes after the colour analysis and is named by its algorithm,
+        // the form stage after the fill when fill_before_form asks.
         {"form and fill switches",
             [](PipelineConfig &c) {
                 c.enable_form_generation = c.enable_fill_generation = c.enable_overlap_planning = true;
                 c.fill_before_form = true;
             },
-            {"Fill Generation", "Path Optimization (TSP)", "SVG Generation"}},
+            {"Fill Generation", "Form Generation (Coherent Lines)", "Path Optimization (TSP)",
+                "SVG Generation"}},
         {"fill among the watercolour stages",
             [](PipelineConfig &c) {
                 c.enable_watercolor_v2 = c.enable_fill_generation = true;

@@ -1,12 +1,9 @@
 #include "tracewright/fill/FillGenerationStage.h"
 
-#include <iterator>
-
 #include "console/Console.h"
+#include "fill/DetailTraceLayer.h"
 #include "support/Elapsed.h"
-#include "support/NumberText.h"
 #include "tracewright/fill/IFillAlgorithm.h"
-#include "tracewright/image/DetailTrace.h"
 #include "tracewright/pipeline/RenderContext.h"
 
 namespace tracewright {
@@ -14,24 +11,6 @@ namespace tracewright {
 namespace {
 
 const char *const kStageName = "Fill Generation";
-const char *const kDetailTraceKey = "Detail Trace";
-
-// Appends the detail trace of the input image and records its count and time.
-void add_detail_trace(RenderContext &context, const PipelineConfig &config)
-{
-    const auto start = support::SteadyClock::now();
-    std::vector<Path> trace = image::generate_detail_trace(
-        context.input_image, config.detail_trace, context.metadata.width_mm, context.metadata.height_mm);
-    context.generated_paths.insert(context.generated_paths.end(), std::make_move_iterator(trace.begin()),
-        std::make_move_iterator(trace.end()));
-    const double ms = support::milliseconds_since(start);
-    const std::string count = support::format_integer(static_cast<int64_t>(trace.size()));
-    console::write_out(
-        "[Detail Trace] Generated " + count + " paths in " + support::format_general(ms) + " ms");
-    // Fixed decimals with a point whatever the process locale: readers parse it.
-    context.record_stage_metadata(
-        kDetailTraceKey, "paths=" + count + " time_ms=" + support::format_fixed(ms, 6));
-}
 
 }  // namespace
 

@@ -1,8 +1,10 @@
 #include "tracewright/fill/LinesMode.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdint>
 
+#include "fill/LineSweep.h"
 #include "image/BiasedPaletteLookup.h"
 
 namespace tracewright {
@@ -31,19 +33,16 @@ Path straight_stroke(Point a, Point b, const Color &color, double width_mm)
 
 }  // namespace
 
-std::vector<Path> generate_lines_mode(const Image &image, const std::vector<Color> &palette,
-    const LinesModeConfig &config, double width_mm, double height_mm)
+std::vector<Path> sweep_color_map(const std::vector<uint8_t> &map, int64_t W, int64_t H,
+    const std::vector<Color> &palette, const LinesModeConfig &config, double sx, double sy)
 {
-    const int64_t W = image.width;
-    const int64_t H = image.height;
-    if (W <= 0 || H <= 0 || image.pixels.size() != static_cast<size_t>(W * H))
+    if (W <= 0 || H <= 0 || map.size() != static_cast<size_t>(W * H))
         return {};
     if (palette.empty() || palette.size() > kMaxPaletteColors)
         return {};
-
-    const std::vector<uint8_t> map = image::palette_index_map(image, palette, config.palette_bias);
-    const double sx = width_mm / static_cast<double>(W);
-    const double sy = height_mm / static_cast<double>(H);
+    // Every entry must name a palette colour.
+    if (*std::max_element(map.begin(), map.end()) >= palette.size())
+        return {};
     const double pitch = config.stroke_width_mm / sx * config.spacing_factor;
 
     double angle = config.angle_degrees;
@@ -116,6 +115,20 @@ std::vector<Path> generate_lines_mode(const Image &image, const std::vector<Colo
         }
     }
     return paths;
+}
+
+std::vector<Path> generate_lines_mode(const Image &image, const std::vector<Color> &palette,
+    const LinesModeConfig &config, double width_mm, double height_mm)
+{
+    const int64_t W = image.width;
+    const int64_t H = image.height;
+    if (W <= 0 || H <= 0 || image.pixels.size() != static_cast<size_t>(W * H))
+        return {};
+    if (palette.empty() || palette.size() > kMaxPaletteColors)
+        return {};
+    const std::vector<uint8_t> map = image::palette_index_map(image, palette, config.palette_bias);
+    return sweep_color_map(
+        map, W, H, palette, config, width_mm / static_cast<double>(W), height_mm / static_cast<double>(H));
 }
 
 }  // namespace tracewright

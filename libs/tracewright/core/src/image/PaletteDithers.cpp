@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "image/BayerMatrices.h"
 #include "tracewright/color/ColorUtils.h"
 
 namespace tracewright {
@@ -48,19 +49,6 @@ double uniform(std::mt19937 &random)
     const double u = (first + second * 4294967296.0) / 18446744073709551616.0;
     return u < 1.0 ? u : std::nextafter(1.0, 0.0);
 }
-
-// Bayer index matrices, row-major.
-constexpr std::array<int, 4> b2 {0, 2, 3, 1};
-constexpr std::array<int, 16> b4 {0, 8, 2, 10, 12, 4, 14, 6, 3, 11, 1, 9, 15, 7, 13, 5};
-// The next step of the recursion: 4 × b4 plus b2's offset per quadrant.
-constexpr std::array<int, 64> b8 = [] {
-    std::array<int, 64> m {};
-    for (int y = 0; y < 8; ++y) {
-        for (int x = 0; x < 8; ++x)
-            m[y * 8 + x] = 4 * b4[(y % 4) * 4 + x % 4] + b2[(y / 4) * 2 + x / 4];
-    }
-    return m;
-}();
 
 struct KernelShare
 {
@@ -134,7 +122,9 @@ Image ordered_dither_bayer(const Image &image, const Palette &palette, const Ord
     if (palette.colors.empty())
         return image;
     const int n = config.matrix_size == 2 || config.matrix_size == 8 ? config.matrix_size : 4;
-    const int *matrix = n == 2 ? b2.data() : n == 8 ? b8.data() : b4.data();
+    const int *matrix = n == 2 ? image::kBayer2.data()
+        : n == 8               ? image::kBayer8.data()
+                               : image::kBayer4.data();
     Image result {image.width, image.height, std::vector<Color>(image.pixels.size())};
     const int width = rowWidth(image);
     for (size_t i = 0; i < image.pixels.size(); ++i) {

@@ -2,6 +2,7 @@
 
 #include "console/Console.h"
 #include "tracewright/fill/FillGenerationStage.h"
+#include "tracewright/fill/FormGenerationStage.h"
 #include "tracewright/pipeline/ConfigPresets.h"
 #include "tracewright/stages/ColorMixingAnalysisStage.h"
 #include "tracewright/stages/OpacityAccumulatorStage.h"
@@ -41,12 +42,18 @@ constexpr StageRow kStageRows[] = {
         [](const PipelineConfig &) -> StagePointer {
             return std::make_shared<ColorMixingAnalysisStage>(ColorMixingAnalysisStage::Config());
         }},
-    // The form stage before the fill (unless fill_before_form) belongs here.
+    {[](const PipelineConfig &c) { return c.enable_form_generation && !c.fill_before_form; },
+        [](const PipelineConfig &c) -> StagePointer {
+            return std::make_shared<FormGenerationStage>(c.form_algorithm, c);
+        }},
     {[](const PipelineConfig &c) { return c.enable_fill_generation; },
         [](const PipelineConfig &c) -> StagePointer {
             return std::make_shared<FillGenerationStage>(c.fill_algorithm, c);
         }},
-    // The form stage after the fill (with fill_before_form) belongs here.
+    {[](const PipelineConfig &c) { return c.enable_form_generation && c.fill_before_form; },
+        [](const PipelineConfig &c) -> StagePointer {
+            return std::make_shared<FormGenerationStage>(c.form_algorithm, c);
+        }},
     {watercolor,
         [](const PipelineConfig &) -> StagePointer {
             return std::make_shared<OverlapPlanningStage>(OverlapPlanningStage::Config());

@@ -1,5 +1,6 @@
 #include "tracewright/pipeline/PipelineConfig.h"
 
+#include "image/CoherentLineClamp.h"
 #include "support/NumberText.h"
 
 #include <algorithm>
@@ -12,27 +13,6 @@ namespace {
 std::string number(double value)
 {
     return support::format_general(value);
-}
-
-int32_t made_odd(int32_t value)
-{
-    return value | 1;
-}
-
-void clamp_coherent_lines(image::CoherentLineDrawingConfig &c)
-{
-    c.sobel_kernel_size = made_odd(std::clamp(c.sobel_kernel_size, 3, 7));
-    c.etf_iterations = std::clamp(c.etf_iterations, 1, 10);
-    c.etf_kernel_size = made_odd(std::clamp(c.etf_kernel_size, 3, 15));
-    c.step_size = std::clamp(c.step_size, 0.1, 5.0);
-    c.min_length_mm = std::max(c.min_length_mm, 0.5);
-    c.max_length_mm = std::max(c.max_length_mm, c.min_length_mm);
-    c.max_steps = std::clamp(c.max_steps, 10, 2000);
-    c.seed_spacing_mm = std::clamp(c.seed_spacing_mm, 1.0, 20.0);
-    c.magnitude_threshold = std::clamp(c.magnitude_threshold, 0.0, 1.0);
-    c.stroke_width_mm = std::clamp(c.stroke_width_mm, 0.1, 5.0);
-    c.bilateral_sigma_spatial = std::clamp(c.bilateral_sigma_spatial, 0.5, 10.0);
-    c.bilateral_sigma_color = std::clamp(c.bilateral_sigma_color, 10.0, 100.0);
 }
 
 const char *form_name(FormGenerationAlgorithm algorithm)
@@ -96,7 +76,7 @@ void PipelineConfig::validate()
     multi_resolution_levels = std::clamp(multi_resolution_levels, 1, 5);
 
     if (enable_form_generation && form_algorithm == FormGenerationAlgorithm::COHERENT_LINES)
-        clamp_coherent_lines(coherent_line_config);
+        image::clamp_coherent_line_config(coherent_line_config);
 
     if (enable_fill_generation && fill_algorithm == FillGenerationAlgorithm::PORTRAIT_TONES)
         portrait_tones.stroke_width_mm = stroke_width_mm;

@@ -1,8 +1,14 @@
 #pragma once
 
 #include <cstdint>
+#include <vector>
+
+#include <opencv2/core.hpp>
 
 #include "tracewright/color/Color.h"
+#include "tracewright/color/Image.h"
+#include "tracewright/export.h"
+#include "tracewright/path/Path.h"
 
 namespace tracewright::image {
 
@@ -29,6 +35,51 @@ struct CoherentLineDrawingConfig
     double similarity_threshold = 2.0;  // pixels between end points of duplicates
 
     friend bool operator==(const CoherentLineDrawingConfig &, const CoherentLineDrawingConfig &) = default;
+};
+
+// Per pixel: the unit direction along the local edge (the gradient turned by
+// 90 degrees; nearly zero where there is no gradient) and the gradient
+// magnitude scaled to 0..1. Element [y][x] is pixel (x, y).
+struct EdgeTangentField
+{
+    cv::Mat tangent_x;  // CV_32F
+    cv::Mat tangent_y;  // CV_32F
+    cv::Mat magnitude;  // CV_32F
+    int32_t width = 0;
+    int32_t height = 0;
+};
+
+struct CoherentLineDrawingResult
+{
+    std::vector<Path> paths;  // polylines in millimetres, in seed order
+    EdgeTangentField etf;
+    int32_t line_count = 0;
+    double average_length_mm = 0.0;
+    double processing_time_ms = 0.0;
+};
+
+// Flowing strokes along an image's edge tangent field.
+class TRACEWRIGHT_API CoherentLineDrawing
+{
+public:
+    // Sobel gradients through 16-bit (they saturate there) into float.
+    static void compute_gradients(
+        const cv::Mat &grey, cv::Mat &gx, cv::Mat &gy, cv::Mat &magnitude, int kernel_size);
+    // Reads only the Sobel and smoothing settings, unclamped; `grey` is 8-bit, one channel.
+    static EdgeTangentField compute_etf(const cv::Mat &grey, const CoherentLineDrawingConfig &config);
+    // Pixels within kernel_size / 2 of the border keep their tangents.
+    static void smooth_etf(EdgeTangentField &etf, int iterations, int kernel_size);
+    static cv::Vec2f interpolate_tangent(const EdgeTangentField &etf, double x, double y);
+    static float interpolate_magnitude(const EdgeTangentField &etf, double x, double y);
+    // From (x, y), start included, in one direction.
+    static std::vector<cv::Point2f> trace_streamline(const EdgeTangentField &etf, double x, double y,
+        const CoherentLineDrawingConfig &config, bool forward);
+    // End points within the threshold, directly or crosswise.
+    static bool are_streamlines_similar(
+        const std::vector<cv::Point2f> &a, const std::vector<cv::Point2f> &b, double threshold);
+    // Clamps a copy of the configuration; an empty image gives an empty result.
+    static CoherentLineDrawingResult generate(
+        const Image &image, const CoherentLineDrawingConfig &config, double width_mm, double height_mm);
 };
 
 }  // namespace tracewright::image

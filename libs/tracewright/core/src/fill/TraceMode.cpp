@@ -1,0 +1,308 @@
+#include "tracewright/fill/TraceMode.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <opencv2/core.hpp>
+#include <opencv2/imgproc.hpp>
+
+namespace tracewright {
+
+namespace {
+
+using Line = std::vector<Point>;
+
+const Color kLineColor {0, 0, 0, 255};
+const Color kHatchColor {100, 100, 100, 255};
+
+// The dark area: 255 where the prepared grey value is at most the threshold.
+cv::Mat dark_mask(const Image &image, const TraceModeConfig &config)
+{
+    // A pixel list that does not fill the size counts as no image at all.
+    if (image.width <= 0 || image.height <= 0
+        || image.pixels.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height)) {
+        cv::Mat grey;
+        cv::cvtColor(cv::Mat(), grey, cv::COLOR_BGR2GRAY);  // throws on the empty matrix
+        return grey;
+    }
+    cv::Mat bgr(image.height, image.width, CV_8UC3);
+    for (int y = 0; y < image.height; ++y) {
+        for (int x = 0; x < image.width; ++x) {
+            const Color &c = image.pixels[static_cast<size_t>(y) * image.width + x];
+            bgr.at<cv::Vec3b>(y, x) = cv::Vec3b(c.b, c.g, c.r);
+        }
+    }
+    cv::Mat grey;
+    cv::cvtColor(bgr, grey, cv::COLOR_BGR2GRAY);
+    cv::GaussianBlur(grey, grey, cv::Size(3, 3), 0.7, 0.0);
+    const double a = config.contrast / 100.0 + 1.0;
+    grey.convertTo(grey, CV_8U, a, (1.0 - a) * 128.0 + config.brightness);
+    cv::Mat mask;
+    cv::threshold(grey, mask, config.threshold, 255, cv::THRESH_BINARY_INV);
+    return mask;
+}
+
+bool inside(const cv::Mat &m, int x, int y)
+{
+    return x >= 0 && y >= 0 && x < m.cols && y < m.rows;
+}
+
+// Zhang-Suen thinning of a 0/1 image over its interior pixels.
+void thin(cv::Mat &skeleton)
+{
+    if (skeleton.rows < 3 || skeleton.cols < 3)
+        return;
+    std::vector<cv::Point> removals;
+    for (bool changed = true; changed;) {
+        changed = false;
+        for (int pass = 0; pass < 2; ++pass) {
+            removals.clear();
+            for (int y = 1; y < skeleton.rows - 1; ++y) {
+                for (int x = 1; x < skeleton.cols - 1; ++x) {
+                    if (!skeleton.at<uint8_t>(y, x))
+                        continue;
+                    const auto p = [&](int dx, int dy) { return int(skeleton.at<uint8_t>(y + dy, x + dx)); };
+                    // P2 … P9 clockwise from north.
+                    const int ring[8]
+                        = {p(0, -1), p(1, -1), p(1, 0), p(1, 1), p(0, 1), p(-1, 1), p(-1, 0), p(-1, -1)};
+                    int count = 0;
+                    int transitions = 0;
+                    for (int k = 0; k < 8; ++k) {
+                        count += ring[k];
+                        transitions += (ring[k] == 0 && ring[(k + 1) % 8] == 1) ? 1 : 0;
+                    }
+                    const int P2 = ring[0], P4 = ring[2], P6 = ring[4], P8 = ring[6];
+                    const bool sides = pass == 0 ? (P2 * P4 * P6 == 0 && P4 * P6 * P8 == 0)
+                                                 : (P2 * P4 * P8 == 0 && P2 * P6 * P8 == 0);
+                    if (count >= 2 && count <= 6 && transitions == 1 && sides)
+                        removals.emplace_back(x, y);
+                }
+            }
+            for (const cv::Point &r : removals)
+                skeleton.at<uint8_t>(r) = 0;
+            changed = changed || !removals.empty();
+        }
+    }
+}
+
+std::vector<Line> centre_lines(const cv::Mat &mask)
+{
+    cv::Mat skeleton = mask / 255;
+    thin(skeleton);
+    cv::Mat neighbours = cv::Mat::zeros(skeleton.size(), CV_8U);
+    for (int y = 0; y < skeleton.rows; ++y) {
+        for (int x = 0; x < skeleton.cols; ++x) {
+            if (!skeleton.at<uint8_t>(y, x))
+                continue;
+            for (const auto &[dx, dy] : NEIGHBOR_OFFSETS) {
+                if (inside(skeleton, x + dx, y + dy) && skeleton.at<uint8_t>(y + dy, x + dx))
+                    ++neighbours.at<uint8_t>(y, x);
+            }
+        }
+    }
+    cv::Mat visited = cv::Mat::zeros(skeleton.size(), CV_8U);
+    std::vector<Line> lines;
+    const auto walk = [&](int x, int y) {
+        Line line;
+        for (bool moved = true; moved;) {
+            visited.at<uint8_t>(y, x) = 1;
+            line.push_back({double(x), double(y)});
+            moved = false;
+            for (const auto &[dx, dy] : NEIGHBOR_OFFSETS) {
+                const int nx = x + dx, ny = y + dy;
+                if (inside(skeleton, nx, ny) && skeleton.at<uint8_t>(ny, nx)
+                    && !visited.at<uint8_t>(ny, nx)) {
+                    x = nx;
+                    y = ny;
+                    moved = true;
+                    break;
+                }
+            }
+        }
+        if (line.size() >= 2)
+            lines.push_back(std::move(line));
+    };
+    // Ends first, then whatever is left (closed loops).
+    for (int pass = 0; pass < 2; ++pass) {
+        for (int y = 0; y < skeleton.rows; ++y) {
+            for (int x = 0; x < skeleton.cols; ++x) {
+                if (skeleton.at<uint8_t>(y, x) && !visited.at<uint8_t>(y, x)
+                    && (pass == 1 || neighbours.at<uint8_t>(y, x) < 2))
+                    walk(x, y);
+            }
+        }
+    }
+    return lines;
+}
+
+std::vector<Line> outlines(const cv::Mat &mask, int min_points)
+{
+    cv::Mat visited = cv::Mat::zeros(mask.size(), CV_8U);
+    std::vector<Line> lines;
+    for (int sy = 0; sy < mask.rows; ++sy) {
+        for (int sx = 0; sx < mask.cols; ++sx) {
+            if (!mask.at<uint8_t>(sy, sx) || visited.at<uint8_t>(sy, sx))
+                continue;
+            Line line;
+            int x = sx, y = sy, d = 0;
+            for (bool first = true;; first = false) {
+                if (!first && visited.at<uint8_t>(y, x))
+                    break;
+                visited.at<uint8_t>(y, x) = 1;
+                line.push_back({double(x), double(y)});
+                int found = -1;
+                for (int step = 0; step < 8 && found < 0; ++step) {
+                    const int k = (d + step) % 8;
+                    const int nx = x + NEIGHBOR_OFFSETS[k].first, ny = y + NEIGHBOR_OFFSETS[k].second;
+                    if (inside(mask, nx, ny) && mask.at<uint8_t>(ny, nx)
+                        && (first || !visited.at<uint8_t>(ny, nx)))
+                        found = k;
+                }
+                if (found < 0)
+                    break;
+                // List positions, not compass turns: the ring is the list order.
+                d = (found + 5) % 8;
+                const int nx = x + NEIGHBOR_OFFSETS[found].first, ny = y + NEIGHBOR_OFFSETS[found].second;
+                if (!first && nx == sx && ny == sy)
+                    break;
+                x = nx;
+                y = ny;
+            }
+            if (min_points >= 0 && line.size() >= static_cast<size_t>(min_points))
+                lines.push_back(std::move(line));
+        }
+    }
+    return lines;
+}
+
+Point unit(double dx, double dy)
+{
+    const double length = std::max(0.01, std::hypot(dx, dy));
+    return {dx / length, dy / length};
+}
+
+Path line_path(const Line &p, const TraceModeConfig &config)
+{
+    Path path;
+    path.color = kLineColor;
+    path.stroke_width = config.stroke_width_mm;
+    const size_t n = p.size();
+    if (n < 2)
+        return path;
+    if (config.smoothing <= 0.01) {
+        for (size_t i = 0; i + 1 < n; ++i)
+            path.segments.push_back({p[i], p[i], p[i + 1], p[i + 1]});
+        return path;
+    }
+    const double tension = std::min(1.0, config.smoothing * 0.5);
+    for (size_t i = 0; i + 1 < n; ++i) {
+        const Point &a = p[i];
+        const Point &b = p[i + 1];
+        const double s = std::max(0.01, std::hypot(b.x - a.x, b.y - a.y)) * 0.45 * tension;
+        const Point &before = i == 0 ? a : p[i - 1];
+        const Point u = unit(b.x - before.x, b.y - before.y);
+        const Point v = i + 2 < n ? unit(p[i + 2].x - a.x, p[i + 2].y - a.y) : unit(b.x - a.x, b.y - a.y);
+        path.segments.push_back({a, {a.x + s * u.x, a.y + s * u.y}, {b.x - s * v.x, b.y - s * v.y}, b});
+    }
+    return path;
+}
+
+Path hatch_path(Point a, Point b, const TraceModeConfig &config)
+{
+    Path path;
+    path.color = kHatchColor;
+    path.stroke_width = config.stroke_width_mm;
+    path.segments.push_back({a, a, b, b});
+    return path;
+}
+
+// Runs of dark pixels along rows (horizontal) or columns, every `spacing` pixels.
+void hatch(const cv::Mat &mask, const TraceModeConfig &config, bool horizontal, std::vector<Path> &paths)
+{
+    const int lines = horizontal ? mask.rows : mask.cols;
+    const int length = horizontal ? mask.cols : mask.rows;
+    const auto set = [&](int line, int along) {
+        return horizontal ? mask.at<uint8_t>(line, along) != 0 : mask.at<uint8_t>(along, line) != 0;
+    };
+    const auto point = [horizontal](int line, int along) {
+        return horizontal ? Point {double(along), double(line)} : Point {double(line), double(along)};
+    };
+    for (int64_t line = 0; line < lines; line += config.hatch_spacing) {
+        const int l = static_cast<int>(line);
+        for (int start = 0; start < length;) {
+            if (!set(l, start)) {
+                ++start;
+                continue;
+            }
+            int end = start;
+            while (end < length && set(l, end))
+                ++end;
+            if (end - start >= config.min_hatch_length)
+                paths.push_back(hatch_path(point(l, start), point(l, end - 1), config));
+            start = end;
+        }
+    }
+}
+
+double distance_to_line(const Point &p, const Point &a, const Point &b)
+{
+    const double dx = b.x - a.x, dy = b.y - a.y;
+    return std::fabs(dy * p.x - dx * p.y + b.x * a.y - b.y * a.x) / std::hypot(dx, dy);
+}
+
+}  // namespace
+
+std::vector<Point> douglas_peucker(const std::vector<Point> &points, double tolerance)
+{
+    if (points.size() <= 2)
+        return points;
+    const Point &first = points.front();
+    const Point &last = points.back();
+    if (first == last)
+        return {first, last};
+    double farthest = -1.0;
+    size_t index = 0;
+    for (size_t i = 1; i + 1 < points.size(); ++i) {
+        const double d = distance_to_line(points[i], first, last);
+        if (d > farthest) {
+            farthest = d;
+            index = i;
+        }
+    }
+    if (!(farthest > tolerance))
+        return {first, last};
+    std::vector<Point> left = douglas_peucker({points.begin(), points.begin() + index + 1}, tolerance);
+    const std::vector<Point> right = douglas_peucker({points.begin() + index, points.end()}, tolerance);
+    left.insert(left.end(), right.begin() + 1, right.end());
+    return left;
+}
+
+TraceModeResult generate_trace_mode(const Image &image, const TraceModeConfig &config, double, double)
+{
+    const cv::Mat mask = dark_mask(image, config);
+    std::vector<Line> lines
+        = config.centerline == 1 ? centre_lines(mask) : outlines(mask, config.min_contour_points);
+    TraceModeResult result;
+    for (Line &line : lines) {
+        if (config.simplify_tolerance > 0.01) {
+            line = douglas_peucker(line, config.simplify_tolerance);
+            if (line.size() < 2)
+                continue;
+        }
+        result.paths.push_back(line_path(line, config));
+    }
+    result.outline_count = static_cast<int32_t>(result.paths.size());
+    // A spacing below 1 would never advance through the rows: no hatching.
+    if (config.hatch_spacing >= 1) {
+        if (config.hatch_mode == 1 || config.hatch_mode == 3)
+            hatch(mask, config, true, result.paths);
+        if (config.hatch_mode == 2 || config.hatch_mode == 3)
+            hatch(mask, config, false, result.paths);
+    }
+    result.hatch_count = static_cast<int32_t>(result.paths.size()) - result.outline_count;
+    for (const Path &path : result.paths)
+        result.total_points += static_cast<int32_t>(path.segments.size()) + 1;
+    return result;
+}
+
+}  // namespace tracewright

@@ -1,0 +1,177 @@
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "ConsoleCapture.h"
+#include "TestImages.h"
+#include "tracewright/fill/FormGenerationStage.h"
+#include "tracewright/image/CoherentLineDrawing.h"
+#include "tracewright/pipeline/RenderContext.h"
+
+using namespace tracewright;
+using image::CoherentLineDrawing;
+using image::CoherentLineDrawingConfig;
+
+namespace {
+
+// A field of width × height with one tangent and one magnitude everywhere.
+image::EdgeTangentField flatField(int width, int height, float tx, float ty, float magnitude)
+{
+    image::EdgeTangentField etf;
+    etf.width = width;
+    etf.height = height;
+    etf.tangent_x = cv::Mat(height, width, CV_32F, cv::Scalar(tx));
+    etf.tangent_y = cv::Mat(height, width, CV_32F, cv::Scalar(ty));
+    etf.magnitude = cv::Mat(height, width, CV_32F, cv::Scalar(magnitude));
+    return etf;
+}
+
+std::vector<std::vector<Point>> pointsOf(const image::CoherentLineDrawingResult &result)
+{
+    std::vector<std::vector<Point>> lines;
+    for (const Path &path : result.paths)
+        lines.push_back(path.points);
+    return lines;
+}
+
+}  // namespace
+
+TEST(CoherentLineDrawing, StreamlinesStopAtTheThresholdAndTheBorder)
+{
+    const auto etf = flatField(5, 5, 1.0f, 0.0f, 0.5f);
+    CoherentLineDrawingConfig config;
+    config.step_size = 1.0;
+    config.magnitude_threshold = 0.5;  // equal continues
+    const auto forward = CoherentLineDrawing::trace_streamline(etf, 0, 2, config, true);
+    ASSERT_EQ(forward.size(), 5u);  // x = 5 would be outside and is not added
+    EXPECT_EQ(forward.back(), cv::Point2f(4, 2));
+    EXPECT_EQ(CoherentLineDrawing::trace_streamline(etf, 4, 2, config, false).back(), cv::Point2f(0, 2));
+    config.magnitude_threshold = 0.6;
+    EXPECT_EQ(CoherentLineDrawing::trace_streamline(etf, 0, 2, config, true).size(), 1u);
+}
+
+TEST(CoherentLineDrawing, SimilarityByEndPointsEitherWay)
+{
+    const std::vector<cv::Point2f> a {{0, 0}, {5, 5}, {10, 0}};
+    const std::vector<cv::Point2f> same {{1, 0}, {10, 1}};
+    const std::vector<cv::Point2f> reversed {{10, 1}, {3, 3}, {1, 0}};
+    const std::vector<cv::Point2f> apart {{0, 0}, {12, 0}};
+    EXPECT_TRUE(CoherentLineDrawing::are_streamlines_similar(a, same, 2.0));
+    EXPECT_TRUE(CoherentLineDrawing::are_streamlines_similar(a, reversed, 2.0));
+    EXPECT_FALSE(CoherentLineDrawing::are_streamlines_similar(a, apart, 2.0));
+    EXPECT_FALSE(CoherentLineDrawing::are_streamlines_similar(a, same, 1.0));  // strictly below
+    EXPECT_FALSE(CoherentLineDrawing::are_streamlines_similar(a, {}, 100.0));
+}
+
+TEST(CoherentLineDrawing, SmoothingKeepsTheBorderAndZeroPassesChangeNothing)
+{
+    const Image image = test_images::disc(40, 40);
+    cv::Mat grey(40, 40, CV_8U);
+    for (int y = 0; y < 40; ++y) {
+        for (int x = 0; x < 40; ++x)
+            grey.at<uint8_t>(y, x) = image.pixels[static_cast<size_t>(y) * 40 + x].g;
+    }
+    CoherentLineDrawingConfig raw;
+    raw.etf_iterations = 0;
+    const auto before = CoherentLineDrawing::compute_etf(grey, raw);
+    auto after = before;
+    after.tangent_x = before.tangent_x.clone();
+    after.tangent_y = before.tangent_y.clone();
+    CoherentLineDrawing::smooth_etf(after, 0, 5);
+    EXPECT_EQ(cv::norm(after.tangent_x, before.tangent_x), 0.0);
+    CoherentLineDrawing::smooth_etf(after, 2, 5);
+    EXPECT_GT(cv::norm(after.tangent_x, before.tangent_x), 0.0);
+    const cv::Rect inner(2, 2, 36, 36);
+    cv::Mat border = cv::Mat::ones(40, 40, CV_8U);
+    border(inner).setTo(0);
+    EXPECT_EQ(cv::norm(after.tangent_x, before.tangent_x, cv::NORM_L2, border), 0.0);
+    EXPECT_EQ(cv::norm(after.tangent_y, before.tangent_y, cv::NORM_L2, border), 0.0);
+}
+
+TEST(CoherentLineDrawing, GenerateClampsOnlyItsCopy)
+{
+    const Image image = test_images::disc(80, 80);
+    CoherentLineDrawingConfig base;
+    base.use_bilateral_prefilter = false;
+    base.seed_spacing_mm = 4.0;
+    const auto run = [&](CoherentLineDrawingConfig c) {
+        return pointsOf(CoherentLineDrawing::generate(image, c, 80, 80));
+    };
+    struct Case
+    {
+        const char *name;
+        void (*out)(CoherentLineDrawingConfig &);
+        void (*in)(CoherentLineDrawingConfig &);
+    };
+    const Case cases[] = {
+        {"sobel 4", [](auto &c) { c.sobel_kernel_size = 4; }, [](auto &c) { c.sobel_kernel_size = 5; }},
+        {"sobel 9", [](auto &c) { c.sobel_kernel_size = 9; }, [](auto &c) { c.sobel_kernel_size = 7; }},
+        {"sobel 0", [](auto &c) { c.sobel_kernel_size = 0; }, [](auto &c) { c.sobel_kernel_size = 3; }},
+        {"etf 2", [](auto &c) { c.etf_kernel_size = 2; }, [](auto &c) { c.etf_kernel_size = 3; }},
+        {"etf 20", [](auto &c) { c.etf_kernel_size = 20; }, [](auto &c) { c.etf_kernel_size = 15; }},
+        {"steps 5", [](auto &c) { c.max_steps = 5; }, [](auto &c) { c.max_steps = 10; }},
+        {"max below min", [](auto &c) { c.max_length_mm = 1.0; }, [](auto &c) { c.max_length_mm = 2.0; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CoherentLineDrawingConfig out = base, in = base;
+        c.out(out);
+        c.in(in);
+        const CoherentLineDrawingConfig copy = out;
+        EXPECT_EQ(run(out), run(in));
+        EXPECT_EQ(out, copy);
+    }
+    EXPECT_FALSE(run(base).empty());
+}
+
+TEST(CoherentLineDrawing, NothingToTrace)
+{
+    for (const Image &image : {Image(), test_images::uniform(30, 30, {90, 90, 90, 255})}) {
+        const auto result = CoherentLineDrawing::generate(image, {}, 30, 30);
+        EXPECT_TRUE(result.paths.empty());
+        EXPECT_EQ(result.line_count, 0);
+        EXPECT_EQ(result.average_length_mm, 0.0);
+    }
+}
+
+TEST(CoherentLineDrawing, EarlierSeedsWinDuplicates)
+{
+    const Image image = test_images::disc(80, 80);
+    CoherentLineDrawingConfig config;
+    config.use_bilateral_prefilter = false;
+    config.seed_spacing_mm = 2.0;
+    const auto result = CoherentLineDrawing::generate(image, config, 80, 80);
+    ASSERT_GT(result.line_count, 1);
+    for (size_t i = 0; i < result.paths.size(); ++i) {
+        for (size_t j = i + 1; j < result.paths.size(); ++j) {
+            const auto &a = result.paths[i].points;
+            const auto &b = result.paths[j].points;
+            const std::vector<cv::Point2f> pa {
+                cv::Point2f(a.front().x, a.front().y), cv::Point2f(a.back().x, a.back().y)};
+            const std::vector<cv::Point2f> pb {
+                cv::Point2f(b.front().x, b.front().y), cv::Point2f(b.back().x, b.back().y)};
+            EXPECT_FALSE(CoherentLineDrawing::are_streamlines_similar(pa, pb, 2.0));
+        }
+        EXPECT_EQ(result.paths[i].color, (Color {0, 0, 0, 255}));
+        EXPECT_DOUBLE_EQ(result.paths[i].stroke_width, 0.3);
+    }
+}
+
+TEST(CoherentLinesForm, RecordsCountAndAverageLength)
+{
+    PipelineConfig config;
+    DocumentMetadata metadata;
+    metadata.width_mm = 80;
+    metadata.height_mm = 80;
+    RenderContext context(test_images::disc(80, 80), metadata, {});
+    ConsoleCapture console;
+    ASSERT_TRUE(FormGenerationStage(FormGenerationAlgorithm::COHERENT_LINES, config).process(context));
+    const std::string summary = context.stage_metadata.at("Form Generation (Coherent Lines)");
+    EXPECT_THAT(summary,
+        testing::MatchesRegex("Generated [1-9][0-9]* coherent lines, avg length=[0-9]+\\.[0-9]{6} mm"));
+    EXPECT_EQ(summary,
+        "Generated " + std::to_string(context.generated_paths.size())
+            + summary.substr(summary.find(" coherent")));
+    EXPECT_EQ(console.out.back(), "[Form Generation (Coherent Lines)] " + summary);
+}
