@@ -7,6 +7,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "tracewright/fill/FormGenerationStage.h"
 #include "tracewright/fill/IFillAlgorithm.h"
 #include "tracewright/image/DetailTrace.h"
 #include "tracewright/image/ImageAdjustments.h"
@@ -89,6 +90,45 @@ void BM_DetailTrace(benchmark::State &state)
     state.counters["peak_rss_MB"] = peakResidentMegabytes();
 }
 
+// The form stage as the "lines" conversion and the trace and coherent-line
+// forms run it: 12 colours, 1 mm strokes on a 300 mm page.
+void runForm(benchmark::State &state, FormGenerationAlgorithm which, bool dithering)
+{
+    DocumentMetadata metadata;
+    metadata.width_mm = metadata.height_mm = 300.0;
+    const std::vector<Color> palette(image::PaletteManager::KURETAKE_48_PALETTE.begin(),
+        image::PaletteManager::KURETAKE_48_PALETTE.begin() + 12);
+    PipelineConfig config;
+    config.stroke_width_mm = 1.0;
+    config.lines.stroke_width_mm = 1.0;
+    config.lines.dithering_enabled = dithering;
+    const FormGenerationStage stage(which, config);
+    size_t paths = 0;
+    for (auto _ : state) {
+        RenderContext context(syntheticImage(), metadata, palette);
+        stage.process(context);
+        paths = context.generated_paths.size();
+        benchmark::DoNotOptimize(context.generated_paths.data());
+    }
+    state.counters["paths"] = static_cast<double>(paths);
+    state.counters["peak_rss_MB"] = peakResidentMegabytes();
+}
+
+void BM_LinesConversion(benchmark::State &state)
+{
+    runForm(state, FormGenerationAlgorithm::SIMPLE_LINES, state.range(0) != 0);
+}
+
+void BM_TraceForm(benchmark::State &state)
+{
+    runForm(state, FormGenerationAlgorithm::TRACE, false);
+}
+
+void BM_CoherentLinesForm(benchmark::State &state)
+{
+    runForm(state, FormGenerationAlgorithm::COHERENT_LINES, false);
+}
+
 const BilateralFilterParams kBilateral {3.0, 40.0, -1};  // radius 6
 
 template <Image (*Filter)(const Image &, const BilateralFilterParams &)>
@@ -118,6 +158,9 @@ void BM_BilateralOpenCV(benchmark::State &state)
 BENCHMARK(BM_HatchingTwelveColours)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Spiral)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Squares)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LinesConversion)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TraceForm)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CoherentLinesForm)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_DetailTrace)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 BENCHMARK_TEMPLATE(BM_Bilateral, bilateral_filter)->Unit(benchmark::kMillisecond)->Iterations(2);
 BENCHMARK_TEMPLATE(BM_Bilateral, bilateral_filter_fast)->Unit(benchmark::kMillisecond);
