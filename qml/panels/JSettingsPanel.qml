@@ -17,7 +17,10 @@ ScrollView {
     property var updater: typeof VersionUpdater !== "undefined" ? VersionUpdater : null
     property var transports: typeof uploadTransportManager !== "undefined" ? uploadTransportManager : null
     property var jobQueue: typeof vantorJobQueue !== "undefined" ? vantorJobQueue : null
-    property var link: typeof networkManager !== "undefined" ? networkManager : null
+    // The link's firmware and configuration read-back; a link manager that
+    // doesn't offer it yet counts as no link.
+    property var link: typeof networkManager !== "undefined" && networkManager.defaultConfigCandidates !== undefined
+                       ? networkManager : null
     property var scaleStartup: typeof uiScaleStartup !== "undefined" && uiScaleStartup ? uiScaleStartup
                                                                                        : ({
                                                                                               "effectivePercent": 100,

@@ -54,7 +54,7 @@ void JNetworkManager::quarantineUsbPort(QuarantineKind kind)
     }
     // One error per port until the retry counts are cleared.
     if (spent == 0)
-        reportConnectionError(int(code), detail.arg(port), QStringLiteral("usb"));
+        reportConnectionError(int(code), detail.arg(port), transportText(USB));
 
     m_usbChannel.close();
     m_serialOpen = false;
@@ -239,8 +239,7 @@ void JNetworkManager::setDetectedFirmware(const QString &version, FirmwareTransp
     m_detectedFirmwareTransport = transport;
     trace(QStringLiteral("Transport"), QStringLiteral("firmwareDetected"),
         {{QStringLiteral("version"), version},
-            {QStringLiteral("via"),
-                transport == FirmwareOverWifi ? QStringLiteral("wifi") : QStringLiteral("usb")}});
+            {QStringLiteral("via"), transportText(transport == FirmwareOverWifi ? WiFi : USB)}});
     Q_EMIT detectedFirmwareVersionChanged();
     if (!isSupportedPlotterVersion(savedPlotterVersion()))
         return;
@@ -267,7 +266,7 @@ QString JNetworkManager::detectedFirmwareTransport() const
 {
     if (m_detectedFirmwareVersion.isEmpty())
         return {};
-    return m_detectedFirmwareTransport == FirmwareOverWifi ? QStringLiteral("wifi") : QStringLiteral("usb");
+    return transportText(m_detectedFirmwareTransport == FirmwareOverWifi ? WiFi : USB);
 }
 
 bool JNetworkManager::isDetectedFirmwareOutdated() const

@@ -35,8 +35,7 @@ bool JNetworkManager::sendUsbCommand(const QString &command, int commandType)
         const QString state = machineStat();
         Q_EMIT busyGateDroppedCommand(commandType, state);
         reportConnectionError(int(rvsvg::ConnectionError::Code::UsbCommandDropped),
-            QStringLiteral("commandType=%1 machineStat=%2").arg(commandType).arg(state),
-            QStringLiteral("usb"));
+            QStringLiteral("commandType=%1 machineStat=%2").arg(commandType).arg(state), transportText(USB));
         return false;
     }
     if (!m_serialOpen)
@@ -47,7 +46,7 @@ bool JNetworkManager::sendUsbCommand(const QString &command, int commandType)
         return true;
     reportConnectionError(int(rvsvg::ConnectionError::Code::UsbSerialError),
         QStringLiteral("write returned %1, expected %2 bytes").arg(written).arg(line.size()),
-        QStringLiteral("usb"));
+        transportText(USB));
     return false;
 }
 

@@ -114,7 +114,7 @@ void JNetworkManager::onHttpCommandFailed(int networkError, const QString &url, 
     const int code = networkError < 0
         ? 603
         : int(ConnectionError::fromNetworkError(QNetworkReply::NetworkError(networkError)));
-    reportConnectionError(code, QStringLiteral("%1 — %2").arg(redact(url), detail), QStringLiteral("wifi"));
+    reportConnectionError(code, QStringLiteral("%1 — %2").arg(redact(url), detail), transportText(WiFi));
 }
 
 bool JNetworkManager::isWifiConfigured() const

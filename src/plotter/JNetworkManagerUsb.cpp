@@ -15,11 +15,9 @@ using rvsvg::ProbeFsm;
 
 namespace {
 
-const QString &usbText()
-{
-    static const QString text = QStringLiteral("usb");
-    return text;
-}
+// The link manager always opens the port under this serial identifier; the
+// channel only stores it.
+const QString kUsbSerialId = QStringLiteral("FakeSerialID");
 
 // The machine behind a USB product number; 0 when the number names none.
 int machineIdFor(JPlotterType type)
@@ -97,10 +95,10 @@ void JNetworkManager::onUsbPortDiscovered(const QString &port, JPlotterType type
     if (m_quarantinedPorts.contains(port) || m_probe->state() != ProbeFsm::Idle)
         return;
 
-    if (!m_usbChannel.open(QStringLiteral("FakeSerialID"), port)) {
+    if (!m_usbChannel.open(kUsbSerialId, port)) {
         qCWarning(logNetworking) << "..port open failed!";
         const auto code = rvsvg::ConnectionError::fromSerialPortError(m_usbChannel.port().error(), true);
-        reportConnectionError(int(code), port, usbText());
+        reportConnectionError(int(code), port, transportText(USB));
         return;
     }
     qCInfo(logNetworking) << "....port opened successfully!";
@@ -220,7 +218,7 @@ void JNetworkManager::onProbeRejected()
     if (bytes == 0 && portOpen) {
         if (m_probeMuteStrikes++ == 0) {
             reportConnectionError(int(rvsvg::ConnectionError::Code::ProbeMute),
-                QStringLiteral("%1: no response to identification").arg(m_usbPort), usbText());
+                QStringLiteral("%1: no response to identification").arg(m_usbPort), transportText(USB));
             m_reprobePending = true;
             setSerialOpen(false);
             qCInfo(logNetworking).noquote()
@@ -334,7 +332,7 @@ void JNetworkManager::initSerialConnection()
     }
     if (m_machineWatcher.count() >= 1) {
         const QString port = m_machineWatcher.get(0).toString();
-        if (m_usbChannel.open(QStringLiteral("FakeSerialID"), port)) {
+        if (m_usbChannel.open(kUsbSerialId, port)) {
             qCInfo(logNetworking) << "initSerialConnection: Port opened successfully!";
             usbChannelOpened();
             return;
@@ -414,7 +412,7 @@ void JNetworkManager::onUsbLivenessTick()
         m_homed = false;
         Q_EMIT homedChanged(false);
         reportConnectionError(int(rvsvg::ConnectionError::Code::UsbLivenessSilent),
-            QStringLiteral("no USB frames within the liveness window"), usbText());
+            QStringLiteral("no USB frames within the liveness window"), transportText(USB));
     }
     if (m_probe->state() != ProbeFsm::Probing && m_usbChannel.isOpen()) {
         qCInfo(logNetworking).noquote() << "USB liveness: starting recovery probe on" << m_usbPort;
@@ -432,7 +430,7 @@ void JNetworkManager::onUsbPortRemoved(const QString &port)
     }
     bumpConnectionGeneration();
     if (!port.isEmpty())
-        reportConnectionError(int(rvsvg::ConnectionError::Code::UsbUnplugged), port, usbText());
+        reportConnectionError(int(rvsvg::ConnectionError::Code::UsbUnplugged), port, transportText(USB));
     else
         qCInfo(logNetworking) << "USB disconnected by user";
 
