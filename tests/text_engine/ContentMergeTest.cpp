@@ -198,29 +198,34 @@ TEST_F(ContentMergeTest, NextRowCarriesIntoTheFollowingParagraphs)
 
 TEST_F(ContentMergeTest, AFailedCheckLeavesTheContentByteForByte)
 {
+    enum class Csv { Rows, None, Unreadable };
     const struct Case
     {
         const char *what;
         std::vector<std::vector<std::string>> paragraphs;
-        bool withTable;
+        Csv csv;
         int startRow;
-        bool withCoverage;
         std::vector<Warning> warnings;
         int rowsNeeded;
     } cases[] = {
-        {"missing column", {{"{{name}} {{zip}}"}}, true, 1, true, {{10, "CSV missing column for field: zip"}},
+        {"missing column", {{"{{name}} {{zip}}"}}, Csv::Rows, 1, {{10, "CSV missing column for field: zip"}},
             0},
-        {"malformed field with a complete CSV", {{"{{name}}"}, {"{{ }}"}}, true, 1, true,
+        {"malformed field with a complete CSV", {{"{{name}}"}, {"{{ }}"}}, Csv::Rows, 1,
             {{13, "Malformed merge field: {{ }}"}}, 0},
-        {"row beyond the table", {{"{{name++2}}"}}, true, 3, true,
+        {"row beyond the table", {{"{{name++2}}"}}, Csv::Rows, 3,
             {{12, "CSV has 4 rows; this document needs row 5"}}, 2},
-        {"fields without a table", {{"{{name}}{{nextrow}}"}, {"{{city}} {{note}}"}}, false, 1, true,
+        {"fields without a table", {{"{{name}}{{nextrow}}"}, {"{{city}} {{note}}"}}, Csv::None, 1,
             {{11, "No usable CSV for a document with merge fields"}}, 1},
-        {"a missing glyph hides the CSV checks", {{"{{sig}} {{zip}}"}, {"{{name++9}}"}}, true, 1, true,
+        {"an unreadable table counts as none", {{"{{name}}"}}, Csv::Unreadable, 1,
+            {{11, "No usable CSV for a document with merge fields"}}, 0},
+        {"a start row before the first gives no values", {{"{{name}}"}}, Csv::Rows, 0,
+            {{10, "CSV missing column for field: name"}}, 0},
+        {"a missing glyph hides the CSV checks", {{"{{sig}} {{zip}}"}, {"{{name++9}}"}}, Csv::Rows, 1,
             {{20, "{{sig}} needs a signature glyph; font PlainFixture has none."}}, 9},
-        {"a missing glyph without a table", {{"{{sig}} {{name}}"}}, false, 1, true,
+        {"a missing glyph without a table", {{"{{sig}} {{name}}"}}, Csv::None, 1,
             {{20, "{{sig}} needs a signature glyph; font PlainFixture has none."}}, 0},
     };
+    const CsvTable unreadable(scratch.path("absent.csv"));
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         TextContent content = contentOf(c.paragraphs);
@@ -229,9 +234,9 @@ TEST_F(ContentMergeTest, AFailedCheckLeavesTheContentByteForByte)
         content.paragraphs[0].runs.push_back(run("\x01"));
         const std::string before = describe(content);
 
+        const CsvTable *csv = c.csv == Csv::Rows ? &table : c.csv == Csv::Unreadable ? &unreadable : nullptr;
         SignatureCoverage coverage = fonts.tracker();
-        const MergePreflightResult result = Merge::preflight(content, c.withTable ? &table : nullptr,
-            c.startRow, true, c.withCoverage ? &coverage : nullptr, true);
+        const MergePreflightResult result = Merge::preflight(content, csv, c.startRow, true, &coverage, true);
         EXPECT_EQ(plain(result.warnings), c.warnings);
         EXPECT_EQ(result.rowsNeeded, c.rowsNeeded);
         EXPECT_EQ(describe(content), before);

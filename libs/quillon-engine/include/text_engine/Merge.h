@@ -110,7 +110,7 @@ public:
     };
 
     // Merges row startRow (1-based) and the rows after it that fields ask
-    // for into `content`. `csv` is null when there is no usable table. On any
+    // for into `content`. A null or invalid `csv` is no usable table. On any
     // error warning, or a font lacking a signature glyph, `content` is left
     // exactly as it was.
     static MergePreflightResult preflight(TextContent &content, const CsvTable *csv, int startRow,
