@@ -1,5 +1,6 @@
 #include "text_engine/Scriptalizer.h"
 
+#include "text_engine/Merge.h"
 #include "text_engine/RunMarkers.h"
 #include "text_engine/Style.h"
 #include "text_engine/Utf8Text.h"
@@ -71,6 +72,16 @@ struct RunWalkStep
 bool isRunChild(const std::string &name, bool flow)
 {
     return flow ? name == "flowPara" || name == "flowSpan" : name == "tspan";
+}
+
+// The service font a styled run is drawn through, or null for text laid out
+// as typed (also for an empty run, which is neither sent nor changed).
+const StrokeFont *contentServiceFont(const TextRun &run, const TextContent &content, FontRegistry &registry)
+{
+    if (run.text.empty())
+        return nullptr;
+    const StrokeFont *font = registry.find(runFontFamily(run, content));
+    return font && font->scriptalize && !font->name.empty() ? font : nullptr;
 }
 
 }  // namespace
@@ -368,6 +379,42 @@ std::string Scriptalizer::encodeNewlines(const std::string &text)
         }
     });
     return encoded;
+}
+
+ScriptalizeOutcome Scriptalizer::processContent(TextContent &content, FontRegistry &registry,
+    const ScriptalizerRequest &request, const HttpTransport &transport)
+{
+    RunTable table;
+    collectContentRuns(content, registry, table);
+    const ScriptalizeOutcome outcome = requestRuns(table, request, transport);
+    // A failure leaves the earlier fonts' answers in the table: none is used.
+    if (outcome.ok && outcome.changed)
+        applyContentOutput(content, registry, table);
+    return outcome;
+}
+
+void Scriptalizer::collectContentRuns(const TextContent &content, FontRegistry &registry, RunTable &table)
+{
+    for (const TextParagraph &paragraph : content.paragraphs) {
+        for (const TextRun &run : paragraph.runs) {
+            if (const StrokeFont *font = contentServiceFont(run, content, registry))
+                joinRuns(table, font->name, encodeNewlines(run.text));
+        }
+    }
+}
+
+void Scriptalizer::applyContentOutput(TextContent &content, FontRegistry &registry, const RunTable &table)
+{
+    RunCursors cursors;
+    for (TextParagraph &paragraph : content.paragraphs) {
+        for (TextRun &run : paragraph.runs) {
+            const StrokeFont *font = contentServiceFont(run, content, registry);
+            if (!font)
+                continue;
+            if (std::optional<std::string> piece = nextRun(table, cursors, font->name))
+                run.text = std::move(*piece);
+        }
+    }
 }
 
 }  // namespace text_engine

@@ -6,6 +6,9 @@
 // "nextrow" markers removed, signature slots turned into glyphs);
 // `applyValues` then puts a row's values in place of the tokens.
 // `applyWithoutData` only puts the signature glyphs in place.
+//
+// The same machinery merges styled text (`preflight`): on a copy of the
+// content, which replaces the caller's only when every check passed.
 
 #include "text_engine/Document.h"
 #include "text_engine/Element.h"
@@ -13,6 +16,7 @@
 #include "text_engine/MergeRecords.h"
 #include "text_engine/RenderWarning.h"
 #include "text_engine/SignatureCoverage.h"
+#include "text_engine/TextContent.h"
 
 #include <cstddef>
 #include <map>
@@ -22,6 +26,8 @@
 #include <vector>
 
 namespace text_engine {
+
+class CsvTable;
 
 struct MergeAnalysis
 {
@@ -33,6 +39,16 @@ struct MergeAnalysis
     // The scan warnings in document order, then the font coverage warnings.
     std::vector<RenderWarning> warnings;
 };
+
+struct MergePreflightResult
+{
+    // The largest effective row offset of any field, from the start row.
+    int rowsNeeded = 0;
+    std::vector<RenderWarning> warnings;
+};
+
+// The run's family, else the content's, else "".
+std::string runFontFamily(const TextRun &run, const TextContent &content);
 
 class Merge
 {
@@ -85,6 +101,31 @@ public:
     // Sets the font family of the segments that overlap a slot use.
     static void resolveSlotFonts(
         std::vector<TextSegment> &segments, const std::vector<SignatureSlotUse> &uses);
+
+    // A paragraph's run texts joined, with the start of each run.
+    struct JoinedParagraph
+    {
+        std::string text;
+        std::vector<std::size_t> starts;
+    };
+
+    // Merges row startRow (1-based) and the rows after it that fields ask
+    // for into `content`. A null or invalid `csv` is no usable table. On any
+    // error warning, or a font lacking a signature glyph, `content` is left
+    // exactly as it was.
+    static MergePreflightResult preflight(TextContent &content, const CsvTable *csv, int startRow,
+        bool trimValues, SignatureCoverage *coverage, bool signatureGlyphs);
+    // Puts signature glyphs in place and leaves every other field as written.
+    // Returns whether any paragraph holds a signature field.
+    static bool preflightSignatures(TextContent &content, SignatureCoverage *coverage, bool signatureGlyphs);
+    static JoinedParagraph joinParagraph(const TextParagraph &paragraph);
+    // `joined` and `starts` come from joinParagraph of the paragraph as it is.
+    static void applyToParagraph(TextParagraph &paragraph, const std::string &joined,
+        const std::vector<std::size_t> &starts, const std::vector<TextReplacement> &replacements);
+    // Checks each slot use's glyph in the font of every run it overlaps.
+    static void noteSignatureFonts(const TextParagraph &paragraph, const TextContent &content,
+        const std::vector<std::size_t> &starts, const std::vector<SignatureSlotUse> &uses,
+        SignatureCoverage &coverage);
 
     // The font family in effect where `text` first occurs in a text element.
     std::string fontFamilyOfTextForTest(const std::string &text) const;

@@ -8,6 +8,7 @@
 #include "text_engine/FontRegistry.h"
 #include "text_engine/HttpTransport.h"
 #include "text_engine/RenderSettings.h"
+#include "text_engine/TextContent.h"
 
 #include <cstdint>
 #include <optional>
@@ -86,6 +87,14 @@ public:
     // Line-break markers become U+1F40D, the literal-backslash token its
     // plain form; U+1F408 is dropped so that a run can't add separators.
     static std::string encodeNewlines(const std::string &text);
+
+    // The same exchange for styled text: every non-empty run whose font is a
+    // service font is sent, and the answers replace the run texts only when
+    // every request succeeded and something came back.
+    static ScriptalizeOutcome processContent(TextContent &content, FontRegistry &registry,
+        const ScriptalizerRequest &request, const HttpTransport &transport);
+    static void collectContentRuns(const TextContent &content, FontRegistry &registry, RunTable &table);
+    static void applyContentOutput(TextContent &content, FontRegistry &registry, const RunTable &table);
 
     HttpTransport transport;
 
