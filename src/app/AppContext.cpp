@@ -15,6 +15,7 @@
 #include "app/ShortcutText.h"
 #include "document/LoadProgressHelper.h"
 #include "document/svgConverter.h"
+#include "imagetool/PictorineBackend.h"
 #include "plotter/RvUploadTransportManager.h"
 #include "plotter/SdFilesModel.h"
 #include "renderer/BezierGrouping.h"
@@ -174,6 +175,7 @@ void AppContext::registerQmlTypes()
 {
     registerToolsQmlTypes();
     qmlRegisterType<RecentFilesMenu>("recentfilesmenu", 1, 0, "RecentFilesMenu");
+    qmlRegisterType<PictorineBackend>("Pictorine", 1, 0, "PictorineBackend");
     registerEngineSingleton<FeatureLevel>("FeatureLevel", "FeatureLevel");
     registerEngineSingleton<RvOpenableTypes>("RvOpenableTypes", "RvOpenableTypes");
     registerEngineSingleton<ShortcutText>("ShortcutText", "ShortcutText");
