@@ -198,8 +198,9 @@ TEST_F(EngineFixture, PlacementsMapFlowedLinesBackToTheSource)
         EXPECT_DOUBLE_EQ(line.glyphs[0].y, line.baseline_y);
         EXPECT_TRUE(line.glyphs[0].drawn);
         EXPECT_EQ(line.glyphs[1].source_index, line.source_first + 1);
-        if (i > 0)
+        if (i > 0) {
             EXPECT_DOUBLE_EQ(line.baseline_y - placement.lines[i - 1].baseline_y, 12.5);
+        }
     }
     EXPECT_DOUBLE_EQ(placement.caret_x, 10.0);
     EXPECT_DOUBLE_EQ(placement.caret_y, placement.lines[0].baseline_y);
