@@ -4,6 +4,7 @@
 
 #include "text_engine/Errors.h"
 
+#include <algorithm>
 #include <fstream>
 #include <sstream>
 
@@ -170,6 +171,34 @@ TEST_F(EngineFixture, AMissingFontAbandonsTheRenderAndReturnsTheInput)
         = engine_->render(page("<text id=\"p\" x=\"1\" y=\"2\" font-family=\"Nowhere\">x</text>"), settings);
     EXPECT_TRUE(point.no_fonts);
     EXPECT_TRUE(point.placements.empty());
+}
+
+TEST_F(EngineFixture, OnlyRuntimeErrorsOfTheWalkBecomeAWarning)
+{
+    const std::string input = page("<flowRoot><flowRegion><rect width=\"wide\" height=\"9\"/></flowRegion>"
+                                   "<flowPara>ab</flowPara></flowRoot>");
+    EXPECT_THROW(engine_->render(input, options()), std::invalid_argument);
+}
+
+TEST_F(EngineFixture, TheEngineMovesAndAnswersFontQuestions)
+{
+    TextEngine moved = std::move(*engine_);
+    EXPECT_EQ(moved.fontDirectories(), std::vector<std::string> {fonts_.path("")});
+    EXPECT_TRUE(moved.hasFont("Alpha"));
+    EXPECT_FALSE(moved.hasFont("Gamma"));
+
+    writeFont("Gamma.svg", "Gamma", kAlphaStroke);
+    std::vector<std::string> names;
+    for (const FontEntry &entry : moved.fontNames(fonts_.path("Gamma.svg")))
+        names.push_back(entry.name);
+    std::sort(names.begin(), names.end());
+    EXPECT_EQ(names, (std::vector<std::string> {"Alpha", "Beta", "Gamma"}));
+    EXPECT_TRUE(moved.hasFont("Gamma"));
+
+    TextEngine other(std::vector<std::string> {fonts_.path("")});
+    other = std::move(moved);
+    EXPECT_EQ(strokes(other.renderSvg(page("<text x=\"1\" y=\"2\">a</text>"), options("Beta"))),
+        std::vector<std::string> {kBetaStroke});
 }
 
 TEST_F(EngineFixture, ListedElementsAreRemovedOnceEvenWhenSelectedTwiceOrNested)
