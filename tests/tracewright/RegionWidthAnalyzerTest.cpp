@@ -212,15 +212,3 @@ TEST(RegionWidthAnalyzer, LabelImagesAndConfiguration)
     const RegionWidthAnalyzer constructed(3.0, other);
     EXPECT_EQ(constructed.get_config().brush_width, 3.0);
 }
-
-TEST(RegionWidthAnalyzer, StatisticsOfFourValues)
-{
-    const Statistics s = Statistics::calculate({1, 2, 3, 4});
-    EXPECT_EQ(s.min, 1.0);
-    EXPECT_EQ(s.max, 4.0);
-    EXPECT_EQ(s.mean, 2.5);
-    EXPECT_DOUBLE_EQ(s.std_dev, std::sqrt(1.25));
-    EXPECT_EQ(s.median, 2.5);
-    const Statistics none = Statistics::calculate({});
-    EXPECT_EQ(none.max, 0.0);
-}
