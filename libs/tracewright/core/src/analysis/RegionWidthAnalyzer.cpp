@@ -7,6 +7,7 @@
 #include <opencv2/imgproc.hpp>
 
 #include "analysis/Skeleton.h"
+#include "support/LargestContour.h"
 #include "tracewright/analysis/RegionClassifier.h"
 #include "tracewright/analysis/Statistics.h"
 #include "tracewright/image/distance_field.h"
@@ -115,15 +116,8 @@ WidthAnalysisResult RegionWidthAnalyzer::Impl::analyze_region(const cv::Mat &mas
     cv::findContours(mask.clone(), contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_SIMPLE);
     if (contours.empty())
         return result;
-    size_t largest = 0;
-    double largestArea = -1.0;
-    for (size_t i = 0; i < contours.size(); ++i) {
-        const double area = cv::contourArea(contours[i]);
-        if (area > largestArea) {
-            largestArea = area;
-            largest = i;
-        }
-    }
+    const size_t largest = support::largest_contour_index(contours);
+    const double largestArea = cv::contourArea(contours[largest]);
     result.area = largestArea * pixel_size * pixel_size;
     result.perimeter = cv::arcLength(contours[largest], true) * pixel_size;
     if (result.area < config.min_region_area)

@@ -9,6 +9,7 @@
 #include "image/infill/DebugImageFile.h"
 #include "image/infill/ScaleCheck.h"
 #include "image/infill/StreamlineTracing.h"
+#include "support/LargestContour.h"
 #include "support/NumberText.h"
 #include "tracewright/image/CoherentLineDrawing.h"
 #include "tracewright/image/CoverageMap.h"
@@ -187,16 +188,7 @@ std::vector<cv::Point> largestOutline(const cv::Mat &mask, size_t *count = nullp
     cv::findContours(mask.clone(), contours, cv::RETR_EXTERNAL, cv::CHAIN_APPROX_NONE);
     if (count)
         *count = contours.size();
-    size_t best = 0;
-    double bestArea = -1.0;
-    for (size_t i = 0; i < contours.size(); ++i) {
-        const double area = cv::contourArea(contours[i]);
-        if (area > bestArea) {
-            bestArea = area;
-            best = i;
-        }
-    }
-    return contours.empty() ? std::vector<cv::Point> {} : contours[best];
+    return contours.empty() ? std::vector<cv::Point> {} : contours[support::largest_contour_index(contours)];
 }
 
 bool onMask(const cv::Mat &mask, int x, int y)
