@@ -16,7 +16,8 @@ class TRACEWRIGHT_API CoverageMap
 {
 public:
     // density: CV_32FC1, 0 light … 1 dark, any size (resized bilinearly to
-    // width × height) or empty. Throws std::runtime_error above 100,000,000 cells.
+    // width × height) or empty; another type raises OpenCV's assertion.
+    // Throws std::runtime_error above 100,000,000 cells.
     CoverageMap(int width, int height, double brush_width_px, double spacing_px, const cv::Mat &density = {});
 
     // Adds 1 to the in-grid cells of the 3 × 3 block round the point's cell.

@@ -29,6 +29,7 @@ CoverageMap::CoverageMap(
     cells_.assign(static_cast<size_t>(std::max(0LL, cellCount)), 0);
     if (density.empty())
         return;
+    CV_Assert(density.type() == CV_32FC1);
     if (density.cols == width && density.rows == height)
         density_ = density.clone();
     else
