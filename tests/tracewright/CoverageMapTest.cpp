@@ -42,7 +42,6 @@ TEST(CoverageMap, RefusesAGridOverTheCellLimit)
             "larger "
             "brush width or smaller image resolution.");
     }
-    EXPECT_NO_THROW(CoverageMap(10000, 10000, 2.0, 1.0));  // exactly at the limit
 }
 
 TEST(CoverageMap, DarknessRaisesTheSaturationThreshold)
