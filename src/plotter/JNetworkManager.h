@@ -639,6 +639,7 @@ private:
     void onTransferCancelled();
     void onXModemError(const QString &message);
     void onSerialError(QSerialPort::SerialPortError error);
+    bool usbDeviceStillPresent() const;
     void markTransferEnded();
     void onQuietTimer();
     bool inPostTransferQuiet() const;

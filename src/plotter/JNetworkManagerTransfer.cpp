@@ -1,3 +1,4 @@
+#include <QFileInfo>
 #include <QTimer>
 
 #include <algorithm>
@@ -122,13 +123,20 @@ void JNetworkManager::onXModemError(const QString &message)
     Q_EMIT uploadErrorChanged();
 }
 
+bool JNetworkManager::usbDeviceStillPresent() const
+{
+    const QString name = m_usbChannel.portName();
+    return QFileInfo::exists(name.startsWith(QLatin1Char('/')) ? name : QStringLiteral("/dev/") + name);
+}
+
 void JNetworkManager::onSerialError(QSerialPort::SerialPortError error)
 {
     if (error == QSerialPort::NoError)
         return;
     if (m_fileTransferInProgress) {
-        if (error == QSerialPort::ResourceError) {
-            // The device went away under the transfer: the same as unplugging it.
+        if (error == QSerialPort::ResourceError || !usbDeviceStillPresent()) {
+            // The device went away under the transfer: the same as unplugging
+            // it, which the port watcher reports only later.
             onUsbPortRemoved(m_usbPort);
             return;
         }

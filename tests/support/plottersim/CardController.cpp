@@ -81,20 +81,19 @@ void CardController::serve()
         const QByteArray data = m_card.fileData(path);
 
         qint64 size = data.size() + (m_sizeAnswer == Answer::WrongValue ? 1 : 0);
-        QList<QByteArray> sizeLines {"ok"};
-        if (m_sizeAnswer != Answer::Missing)
-            sizeLines.prepend(
-                "[SIZE:" + pathFor(m_sizeAnswer, sdPath) + "|BYTES:" + QByteArray::number(size) + "]");
-        script.when(QStringLiteral("^\\$SD/Size=%1$").arg(escaped), lines(sizeLines, ending));
+        const QByteArray sizeLine = m_sizeAnswer == Answer::Malformed
+            ? "[SIZE:" + sdPath + "]"
+            : "[SIZE:" + pathFor(m_sizeAnswer, sdPath) + "|BYTES:" + QByteArray::number(size) + "]";
+        script.when(QStringLiteral("^\\$SD/Size=%1$").arg(escaped), lines({sizeLine, "ok"}, ending));
 
         const QByteArray hashed = m_checksumAnswer == Answer::WrongValue ? data + "x" : data;
         QByteArray hex = QCryptographicHash::hash(hashed, QCryptographicHash::Sha256).toHex();
         if (m_checksumAnswer == Answer::UpperCase)
             hex = hex.toUpper();
-        QList<QByteArray> sumLines {"ok"};
-        if (m_checksumAnswer != Answer::Missing)
-            sumLines.prepend("[CHECKSUM:" + pathFor(m_checksumAnswer, sdPath) + "|SHA256:" + hex + "]");
-        script.when(QStringLiteral("^\\$SD/Checksum=%1$").arg(escaped), lines(sumLines, ending));
+        const QByteArray sumLine = m_checksumAnswer == Answer::Malformed
+            ? "[CHECKSUM:" + sdPath + "]"
+            : "[CHECKSUM:" + pathFor(m_checksumAnswer, sdPath) + "|SHA256:" + hex + "]";
+        script.when(QStringLiteral("^\\$SD/Checksum=%1$").arg(escaped), lines({sumLine, "ok"}, ending));
     }
 }
 

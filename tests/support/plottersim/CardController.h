@@ -22,7 +22,7 @@ public:
     enum class Answer {
         Correct,
         OtherPath,  // names another card path
-        Missing,  // only "ok"
+        Malformed,  // the answer line without its value
         WrongValue,  // the size one more, the hash of other bytes
         UpperCase,  // the hash in capitals (sizes are unchanged)
     };
