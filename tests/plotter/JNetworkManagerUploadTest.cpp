@@ -200,6 +200,11 @@ TEST_F(JNetworkManagerUpload, UserCancelSendsCancelBytesAndClosesTheLink)
         = manager.requestUploadFromMap({{"sourcePath", sourceFile(QStringLiteral("d.gcode"), 5000)}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.blocksSeen() >= 2; }, kUploadWaitMs));
     EXPECT_TRUE(manager.fileTransferInProgress());
+    QSignalSpy refused(&manager, &JNetworkManager::uploadRequestRefused);
+    manager.requestUploadFromMap({{"sourcePath", sourceFile(QStringLiteral("other.gcode"), 10)}});
+    ASSERT_TRUE(refused.wait(2000));
+    EXPECT_EQ(
+        refused.at(0).at(1).toString(), "Still uploading d.gcode. Wait for it to finish, then try again.");
 
     manager.cancelUploadRequest(id);
     ASSERT_EQ(finished.size(), 1);
