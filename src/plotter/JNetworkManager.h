@@ -653,6 +653,8 @@ private:
     void finishVerifyUnverified(const QString &reason, bool relist);
     void enqueueSizeProbe(quint64 generation);
     void enqueueWifiSizeProbe(const QString &ip, const QString &sdPath, quint64 generation);
+    // GET of a controller command over HTTP.
+    QUrl espCommandUrl(const QString &ip, const QString &commandText) const;
     void onSizeReply(const QByteArray &reply, const QString &expectedPath, quint64 generation);
     void onSizeProbeFailed(const QString &reason, quint64 generation);
     void reprobeSize(quint64 generation);

@@ -50,11 +50,7 @@ bool JNetworkManager::sendUsbCommand(const QString &command, int commandType)
             const QString reason = uploadBlockedReason();
             qCWarning(logNetworking).noquote()
                 << "CRITICAL: XModem transfer blocked - machine not ready:" << reason;
-            m_lastUploadError = QStringLiteral("Cannot start transfer: ") + reason;
-            Q_EMIT uploadError(m_lastUploadError);
-            Q_EMIT uploadErrorChanged();
-            setUploadState(UploadState::Error);
-            Q_EMIT uploadCompleted(false);
+            failUpload(QStringLiteral("Cannot start transfer: ") + reason, true);
             return false;
         }
         qCInfo(logNetworking).noquote()
@@ -62,12 +58,7 @@ bool JNetworkManager::sendUsbCommand(const QString &command, int commandType)
             << "machineStatus=" << machineStat() << "fileTransferInProgress=" << m_fileTransferInProgress;
         QString whyNot;
         if (!takeUploadSdGate(&whyNot)) {
-            m_uploadSucceeded = false;
-            m_lastUploadError = whyNot;
-            Q_EMIT uploadError(whyNot);
-            Q_EMIT uploadErrorChanged();
-            setUploadState(UploadState::Error);
-            Q_EMIT uploadCompleted(false);
+            failUpload(whyNot, true);
             return false;
         }
         Q_EMIT initFileTransfer(command, m_uploadFile);

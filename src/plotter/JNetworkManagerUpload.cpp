@@ -715,6 +715,9 @@ void JNetworkManager::doResetAndRetryUpload()
 {
     setUploadState(UploadState::Resetting);
     if (m_fileTransferInProgress) {
+        // The retry replaces the cancel's own ending (state Completing, USB
+        // close): the sender's signals are cut before it cancels.
+        disconnect(&m_xmodem, nullptr, this, nullptr);
         m_xmodem.cancelTransfer();
         m_fileTransferInProgress = false;
     }

@@ -43,6 +43,12 @@ constexpr int kMaxSizeReprobes = 2;
 
 }  // namespace
 
+QUrl JNetworkManager::espCommandUrl(const QString &ip, const QString &commandText) const
+{
+    return QUrl(m_urlPrefix + ip + QStringLiteral("/command?commandText=")
+        + QString::fromLatin1(QUrl::toPercentEncoding(commandText)));
+}
+
 bool JNetworkManager::firmwareSupportsVerification() const
 {
     if (m_detectedFirmwareVersion.isEmpty())
@@ -106,8 +112,7 @@ void JNetworkManager::enqueueSizeProbe(quint64 generation)
 void JNetworkManager::enqueueWifiSizeProbe(const QString &ip, const QString &sdPath, quint64 generation)
 {
     QueuedCommand command;
-    command.payload = HttpGetPayload {QUrl(m_urlPrefix + ip + QStringLiteral("/command?commandText=")
-        + QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("[ESP223]") + sdPath)))};
+    command.payload = HttpGetPayload {espCommandUrl(ip, QStringLiteral("[ESP223]") + sdPath)};
     command.timeoutMs = m_tuning.sizeQueryTimeoutMs;
     command.retryEnabled = true;
     command.maxRetries = 2;
@@ -210,8 +215,7 @@ void JNetworkManager::beginContentHashVerify(const QString &path, quint64 genera
             finishVerifyUnverified(QStringLiteral("WiFi link unavailable"), true);
             return;
         }
-        command.payload = HttpGetPayload {QUrl(m_urlPrefix + ip + QStringLiteral("/command?commandText=")
-            + QString::fromLatin1(QUrl::toPercentEncoding(QStringLiteral("[ESP222]") + path)))};
+        command.payload = HttpGetPayload {espCommandUrl(ip, QStringLiteral("[ESP222]") + path)};
         command.retryEnabled = true;
         command.maxRetries = 2;
         m_httpQueue->enqueue(std::move(command));

@@ -231,3 +231,38 @@ TEST_F(JNetworkManagerUpload, LineCutMidTransferFailsTheUpload)
     EXPECT_FALSE(manager.uploadSucceeded());
     EXPECT_FALSE(manager.fileTransferInProgress());
 }
+
+TEST_F(JNetworkManagerUpload, ResetAndRetryParksTheUploadAndSendsItAgainOnTheReopenedLink)
+{
+    JNetworkManager::Tuning tuning = manager.tuning();
+    tuning.resetPulseMs = 50;
+    tuning.resetRetryReopenMs = 100;
+    manager.setTuning(tuning);
+    receiver.setFault(Fault::SilentAt, 2);
+    QSignalSpy finished(&manager, &JNetworkManager::uploadSessionFinished);
+    const QString source = sourceFile(QStringLiteral("r.gcode"), 4000);
+    const quint64 first = manager.requestUploadFromMap({{"sourcePath", source}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return receiver.blocksSeen() >= 2; }, kUploadWaitMs));
+
+    manager.setAutoUploadRequested(true);
+    manager.resetAndRetryUpload();
+    ASSERT_EQ(finished.size(), 1);
+    EXPECT_EQ(finished.at(0).at(0).toULongLong(), first);
+    EXPECT_EQ(finished.at(0).at(1).toInt(), 3);
+    EXPECT_EQ(finished.at(0).at(2).toString(), "Restarting the plotter to retry the upload.");
+    EXPECT_FALSE(manager.fileTransferInProgress());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !manager.isUsbLinkOpen(); }, 5000));
+    // The link reconnects for the upload; the pty is not a listed port, so
+    // the test opens it as the port watcher would.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.isConnecting(); }, 5000));
+    EXPECT_EQ(manager.uploadStateMessage(), "Connecting to plotter...");
+    receiver.setFault(Fault::None);
+    ASSERT_TRUE(manager.usbChannel().open(QStringLiteral("SIM-0001"), pty.endA()));
+    manager.usbChannelOpened();
+    frame(rv::plottersim::SimStatus {});
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 2; }, kUploadWaitMs));
+    EXPECT_GT(finished.at(1).at(0).toULongLong(), first);
+    EXPECT_EQ(finished.at(1).at(1).toInt(), 0);
+    EXPECT_EQ(controller.card().fileData(QStringLiteral("r.gcode")), contents(source));
+}
