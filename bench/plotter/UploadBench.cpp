@@ -99,6 +99,8 @@ void BM_LinkManagerUploadToRx(benchmark::State &state)
             state.SkipWithError("no pty pair");
             break;
         }
+        // rx keeps no card to ask: a controller without a version skips verification.
+        sim.setFirmwareName(std::nullopt);
         rv::plottersim::LrzszReceiver rx(sim);
         manager.usbChannelOpened();
         sim.send("<Idle|MPos:0.000,0.000,0.000|FS:0,0>\n");
@@ -108,8 +110,12 @@ void BM_LinkManagerUploadToRx(benchmark::State &state)
         }
         QSignalSpy finished(&manager, &JNetworkManager::uploadSessionFinished);
         manager.requestUploadFromMap({{"sourcePath", path}, {"transport", "usb"}});
-        if (!QTest::qWaitFor([&] { return !finished.isEmpty(); }, 120000) || finished.at(0).at(1).toInt() > 1)
-            state.SkipWithError("upload failed");
+        if (!QTest::qWaitFor([&] { return !finished.isEmpty(); }, 120000)) {
+            state.SkipWithError("upload never ended");
+        } else if (finished.at(0).at(1).toInt() > 1) {
+            const std::string reason = finished.at(0).at(2).toString().toStdString();
+            state.SkipWithError(reason.c_str());
+        }
     }
     qInstallMessageHandler(previous);
     state.SetBytesProcessed(state.iterations() * kUploadSize);
