@@ -83,7 +83,8 @@ BENCHMARK(BM_Sha256sumBaseline)->Unit(benchmark::kMillisecond)->Iterations(3)->U
 
 // A whole USB upload through the link manager (session, preflight listing,
 // hash, XModem) into Debian's rx over a pty; ptys ignore the baud rate, so
-// this measures round trips.
+// this measures round trips. Its baseline, sx -k into rx, is
+// BM_SxToRxBaseline/1048576 of bench_usb_plotter.
 void BM_LinkManagerUploadToRx(benchmark::State &state)
 {
     application();
@@ -121,24 +122,5 @@ void BM_LinkManagerUploadToRx(benchmark::State &state)
     state.SetBytesProcessed(state.iterations() * kUploadSize);
 }
 BENCHMARK(BM_LinkManagerUploadToRx)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
-
-// The baseline: sx -k into the same rx through socat.
-void BM_SxToRxBaseline1MB(benchmark::State &state)
-{
-    QTemporaryDir dir;
-    const QString path = writeFile(dir, QStringLiteral("upload.gcode"), kUploadSize);
-    QTemporaryDir out;
-    for (auto _ : state) {
-        QProcess socat;
-        socat.setWorkingDirectory(out.path());
-        socat.start(QStringLiteral("socat"),
-            {QStringLiteral("EXEC:sx -k -q %1").arg(path),
-                QStringLiteral("EXEC:rx -c -b -q -y received.gcode")});
-        if (!socat.waitForFinished(120000) || socat.exitCode() != 0)
-            state.SkipWithError("sx -> rx failed");
-    }
-    state.SetBytesProcessed(state.iterations() * kUploadSize);
-}
-BENCHMARK(BM_SxToRxBaseline1MB)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
 }  // namespace
