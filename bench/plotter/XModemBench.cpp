@@ -17,12 +17,12 @@ void dropMessages(QtMsgType, const QMessageLogContext &, const QString &) { }
 
 constexpr int kFileSize = 256 * 1024;
 
-QString writeFile(const QTemporaryDir &dir)
+QString writeFile(const QTemporaryDir &dir, qint64 size = kFileSize)
 {
     const QString path = dir.filePath(QStringLiteral("upload.gcode"));
     QFile file(path);
     if (file.open(QIODevice::WriteOnly))
-        file.write(QByteArray(kFileSize, 'G'));
+        file.write(QByteArray(size, 'G'));
     return path;
 }
 
@@ -59,11 +59,13 @@ void BM_SenderOverPtyToRx(benchmark::State &state)
 }
 BENCHMARK(BM_SenderOverPtyToRx)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
 
-// The baseline: lrzsz's own sender, sx -k, to rx through socat.
+// The baseline: lrzsz's own sender, sx -k, to rx through socat; 256 KiB as
+// the sender above, 1 MiB as the link manager's upload benchmark.
 void BM_SxToRxBaseline(benchmark::State &state)
 {
     QTemporaryDir dir;
-    const QString path = writeFile(dir);
+    const qint64 size = state.range(0);
+    const QString path = writeFile(dir, size);
     QTemporaryDir out;
     for (auto _ : state) {
         QProcess socat;
@@ -74,8 +76,13 @@ void BM_SxToRxBaseline(benchmark::State &state)
         if (!socat.waitForFinished(120000) || socat.exitCode() != 0)
             state.SkipWithError("sx -> rx failed");
     }
-    state.SetBytesProcessed(state.iterations() * kFileSize);
+    state.SetBytesProcessed(state.iterations() * size);
 }
-BENCHMARK(BM_SxToRxBaseline)->Unit(benchmark::kMillisecond)->Iterations(3)->UseRealTime();
+BENCHMARK(BM_SxToRxBaseline)
+    ->Arg(kFileSize)
+    ->Arg(1024 * 1024)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 }  // namespace

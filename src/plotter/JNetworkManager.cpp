@@ -7,6 +7,7 @@
 #include "plotter/QtNetworkAccessor.h"
 #include "plotter/QtWebSocketChannel.h"
 #include "plotter/SdFilesModel.h"
+#include "plotter/UploadPreflight.h"
 #include "settings/JSettings.h"
 #include "settings/ToolheadModel.h"
 
@@ -26,6 +27,7 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     m_probe = new rvsvg::ProbeFsm(this, m_tuning.probe);
     m_sdFilesModel = std::make_unique<sdFilesModel>();
     m_toolheadModel = std::make_unique<toolheadModel>();
+    m_uploadPreflight = new rvsvg::UploadPreflight(this, this);
     configureTimers();
 
     connect(&m_sdOperationOwner, &rvsvg::SdOperationOwner::busyChanged, this,
@@ -33,7 +35,8 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     connect(this, &JNetworkManager::serialStatusChanged, this, &JNetworkManager::canStartPlotChanged);
 
     m_usbQueue->sendGate = [this] { return m_sendGateBypass || !plotterBusy(); };
-    m_usbQueue->writeHold = [this] { return isUsbWriteHeld(); };
+    // Commands wait while XModem owns the line.
+    m_usbQueue->writeHold = [this] { return isUsbWriteHeld() || m_fileTransferInProgress; };
     m_httpQueue->setAdmission(m_httpAdmission);
 
     wireCardModelPreferences();
@@ -86,6 +89,56 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     connect(this, &JNetworkManager::serialStatusChanged, this, &JNetworkManager::reevaluateUsbSetupReadiness);
     connect(this, &JNetworkManager::detectedFirmwareVersionChanged, this,
         &JNetworkManager::reevaluateUsbSetupReadiness);
+    connect(this, &JNetworkManager::detectedFirmwareVersionChanged, this,
+        &JNetworkManager::uploadVerifySkippedForSizeChanged);
+
+    wireCardListing();
+    wireUploads();
+}
+
+void JNetworkManager::wireCardListing()
+{
+    connect(&m_listingBackstopTimer, &QTimer::timeout, this, &JNetworkManager::onListingBackstop);
+    connect(&m_reservedListingTimer, &QTimer::timeout, this, &JNetworkManager::onReservedListingBackstop);
+    connect(
+        m_sdFilesModel.get(), &sdFilesModel::listingStateChanged, this, &JNetworkManager::canRefreshChanged);
+    connect(this, &JNetworkManager::serialStatusChanged, this, &JNetworkManager::maybeRefreshFileList);
+    connect(this, &JNetworkManager::machineStatChanged, this, &JNetworkManager::maybeRefreshFileList);
+}
+
+void JNetworkManager::wireUploads()
+{
+    connect(m_uploadPreflight, &rvsvg::UploadPreflight::finished, this,
+        &JNetworkManager::onUploadPreflightFinished);
+    connect(&m_deferredVerifyTimer, &QTimer::timeout, this, &JNetworkManager::startDeferredVerify);
+    connect(&m_postXmodemPollTimer, &QTimer::timeout, this, &JNetworkManager::onPostXmodemPollFire);
+    connect(&m_transferQuietTimer, &QTimer::timeout, this, &JNetworkManager::onQuietTimer);
+    connect(&m_autoPlotBackstopTimer, &QTimer::timeout, this, [this] {
+        if (m_uploadSession && m_uploadSession->phase == UploadSessionPhase::AwaitingAutoPlot)
+            endUploadSession(
+                UploadOutcome::Inconclusive, tr("The upload finished but the plot did not start."));
+    });
+    connect(&m_usbDetectionTimeoutTimer, &QTimer::timeout, this, [this] {
+        if (m_uploadState != UploadState::Connecting)
+            return;
+        if (m_probe->state() == rvsvg::ProbeFsm::Probing) {
+            m_usbDetectionTimeoutTimer.start(m_tuning.usbConnectTimeoutMs);
+            return;
+        }
+        qCDebug(logNetworking) << "Connection timeout - no matching USB device found within"
+                               << m_tuning.usbConnectTimeoutMs << "ms";
+        m_lastUploadError = tr("No plotter detected on USB.");
+        m_uploadSucceeded = false;
+        setUploadState(UploadState::Error);
+        Q_EMIT uploadErrorChanged();
+    });
+    connect(&m_usbStatusPollTimer, &QTimer::timeout, this, [this] {
+        if ((m_uploadState == UploadState::Connecting || m_uploadState == UploadState::WaitingForMachine)
+            && m_serialOpen) {
+            qCDebug(logNetworking) << "Status poll: sending ? query";
+            sendUsbCommand(QStringLiteral("?\n"), UsbGeneral);
+        }
+    });
 }
 
 JNetworkManager::~JNetworkManager()
@@ -94,8 +147,11 @@ JNetworkManager::~JNetworkManager()
              &m_usbStatusPollTimer, &m_wifiProbeTimeoutTimer, &m_linkStatusPollTimer, &m_machinePollA,
              &m_machinePollB, &m_webSocketKeepAliveTimer, &m_webSocketReconnectTimer, &m_idleCardCheckTimer,
              &m_usbSetupSettleTimer, &m_progressHoldTimer, &m_progressRefreshTimer, &m_quarantineTimer,
-             &m_recoveryConsentTimer, &m_usbLivenessTimer, &m_bootQuietCapTimer})
+             &m_recoveryConsentTimer, &m_usbLivenessTimer, &m_bootQuietCapTimer, &m_deferredVerifyTimer,
+             &m_autoPlotBackstopTimer, &m_listingBackstopTimer, &m_reservedListingTimer,
+             &m_transferQuietTimer})
         timer->stop();
+    delete std::exchange(m_uploadPreflight, nullptr);
     m_probe->reset();
     m_xmodem.forceAbortTransfer();
     // The queue's callbacks reach into this object; drop them before the
@@ -113,11 +169,11 @@ void JNetworkManager::configureTimers()
              &m_listingBackstopTimer, &m_reservedListingTimer, &m_wifiProbeTimeoutTimer,
              &m_plotStartLockoutTimer, &m_plotStartExpiryTimer, &m_usbDetectionTimeoutTimer,
              &m_usbSetupSettleTimer, &m_quarantineTimer, &m_recoveryConsentTimer, &m_bootQuietCapTimer,
-             &m_machinePollA, &m_machinePollB, &m_refreshCooldownTimer})
+             &m_machinePollA, &m_machinePollB, &m_refreshCooldownTimer, &m_transferQuietTimer})
         timer->setSingleShot(true);
     // Their deadlines are checked against the wall clock to the millisecond.
-    for (QTimer *timer :
-        {&m_listingBackstopTimer, &m_reservedListingTimer, &m_plotStartLockoutTimer, &m_refreshCooldownTimer})
+    for (QTimer *timer : {&m_listingBackstopTimer, &m_reservedListingTimer, &m_plotStartLockoutTimer,
+             &m_refreshCooldownTimer, &m_transferQuietTimer})
         timer->setTimerType(Qt::PreciseTimer);
     applyTimerIntervals();
 }

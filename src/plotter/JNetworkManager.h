@@ -25,8 +25,10 @@
 #include "plotter/MachineState.h"
 #include "plotter/PlotterHttpAdmission.h"
 #include "plotter/ProbeFsm.h"
+#include "plotter/SdCardLink.h"
 #include "plotter/SdOperationOwner.h"
 #include "plotter/SdReservation.h"
+#include "plotter/UploadRequest.h"
 #include "plotter/UsbCommandQueue.h"
 
 class INetworkAccessor;
@@ -37,7 +39,8 @@ class toolheadModel;
 
 namespace rvsvg {
 class ILinkDiagnostics;
-}
+class UploadPreflight;
+}  // namespace rvsvg
 
 // The application's one owner of the link to the connected plotter: the USB
 // line and the Wi-Fi link (HTTP commands and a WebSocket status channel), the
@@ -47,8 +50,12 @@ class ILinkDiagnostics;
 // resets and the quarantine of ports that fail, the liveness watch, the
 // receive path (lines, status frames, machine state, the running card file
 // and its progress) and the connection-error report behind the banner,
-// toasts and diagnostics.
-class JNetworkManager : public QObject, public IWifiConfigSource, public IUsbAvailabilitySource
+// toasts and diagnostics; the card listing, and uploads to the card in
+// sessions with overwrite consent, the XModem transfer and verification.
+class JNetworkManager : public QObject,
+                        public IWifiConfigSource,
+                        public IUsbAvailabilitySource,
+                        public rvsvg::SdListingSource
 {
     Q_OBJECT
     Q_INTERFACES(IWifiConfigSource IUsbAvailabilitySource)
@@ -83,6 +90,34 @@ class JNetworkManager : public QObject, public IWifiConfigSource, public IUsbAva
         QString lastConnectionErrorSummary READ lastConnectionErrorSummary NOTIFY connectionErrorChanged)
     Q_PROPERTY(
         bool connectionErrorNeedsAttention READ connectionErrorNeedsAttention NOTIFY connectionErrorChanged)
+    Q_PROPERTY(bool canRefresh READ canRefresh NOTIFY canRefreshChanged)
+    Q_PROPERTY(QString refreshBlockedReason READ refreshBlockedReason NOTIFY canRefreshChanged)
+    Q_PROPERTY(quint64 uploadSessionId READ uploadSessionId NOTIFY uploadSessionIdChanged)
+    Q_PROPERTY(int uploadState READ uploadStateValue NOTIFY uploadStateChanged)
+    Q_PROPERTY(QString uploadStateMessage READ uploadStateMessage NOTIFY uploadStateChanged)
+    Q_PROPERTY(bool isConnecting READ isConnecting NOTIFY uploadStateChanged)
+    Q_PROPERTY(bool isWaitingForMachine READ isWaitingForMachine NOTIFY uploadStateChanged)
+    Q_PROPERTY(bool isScanning READ isScanning NOTIFY uploadStateChanged)
+    Q_PROPERTY(bool isCleanupPrompt READ isCleanupPrompt NOTIFY uploadStateChanged)
+    Q_PROPERTY(bool isCleaningUp READ isCleaningUp NOTIFY uploadStateChanged)
+    Q_PROPERTY(bool isUploading READ isUploading NOTIFY uploadStateChanged)
+    Q_PROPERTY(bool isVerifying READ isVerifying NOTIFY uploadStateChanged)
+    Q_PROPERTY(bool isUploadComplete READ isUploadComplete NOTIFY uploadStateChanged)
+    Q_PROPERTY(bool hasUploadError READ hasUploadError NOTIFY uploadStateChanged)
+    Q_PROPERTY(bool isResetting READ isResetting NOTIFY uploadStateChanged)
+    Q_PROPERTY(bool uploadActive READ uploadActive NOTIFY uploadStateChanged)
+    Q_PROPERTY(bool uploadSucceeded READ uploadSucceeded NOTIFY uploadStateChanged)
+    Q_PROPERTY(bool uploadUnverified READ uploadUnverified NOTIFY uploadStateChanged)
+    Q_PROPERTY(QString uploadFile READ uploadFile NOTIFY uploadStateChanged)
+    Q_PROPERTY(QString lastUploadError READ lastUploadError NOTIFY uploadErrorChanged)
+    Q_PROPERTY(float uploadPercent READ uploadPercent NOTIFY uploadPercentChanged)
+    Q_PROPERTY(QString uploadSdRelName READ uploadSdRelName NOTIFY uploadSdRelNameChanged)
+    Q_PROPERTY(bool autoUploadRequested READ autoUploadRequested WRITE setAutoUploadRequested NOTIFY
+            autoUploadRequestedChanged)
+    Q_PROPERTY(
+        bool autoTriggerPlotRequested READ autoTriggerPlotRequested NOTIFY autoTriggerPlotRequestedChanged)
+    Q_PROPERTY(bool uploadVerifySkippedForSize READ uploadVerifySkippedForSize NOTIFY
+            uploadVerifySkippedForSizeChanged)
 
 public:
     enum Transport { USB = 0, WiFi = 1 };
@@ -126,6 +161,27 @@ public:
     enum class QuarantineKind { Unresponsive, InputDead };
     // The link a detected firmware version was read over.
     enum FirmwareTransport { FirmwareUnknown = 0, FirmwareOverUsb = 1, FirmwareOverWifi = 2 };
+    // How an upload session ended, as uploadSessionFinished reports it.
+    enum class UploadOutcome {
+        Completed = 0,
+        Replaced = 1,
+        Failed = 2,
+        Cancelled = 3,
+        Inconclusive = 4,
+        Declined = 5
+    };
+    Q_ENUM(UploadOutcome)
+    enum class UploadSessionPhase {
+        Preflight = 0,
+        AwaitingConsent = 1,
+        Dispatched = 2,
+        AwaitingAutoPlot = 3
+    };
+    Q_ENUM(UploadSessionPhase)
+    // Command types of USB lines: reported by the busy gate, and 6 starts a transfer.
+    enum UsbCommandType { UsbGeneral = 0, UsbHome = 3, UsbPause = 4, UsbResume = 5, UsbTransferStart = 6 };
+    // Files up to this size are also hashed on the card after an upload.
+    static constexpr qint64 kChecksumSizeLimit = 10485760;
 
     // Times the link waits for; tests shorten them.
     struct Tuning
@@ -166,6 +222,23 @@ public:
         // Handed to the XModem sender when it is built.
         int xmodemStartTimeoutMs = 30000;
         int xmodemReplyTimeoutMs = 3000;
+        // The card listing.
+        int sdListBackstopMs = 45000;
+        int sdMenuConfirmDelayMs = 3000;
+        int usbListTimeoutMs = 10000;
+        int httpListTimeoutMs = 6000;
+        int autoListMinGapMs = 500;
+        // Uploads.
+        int usbConnectTimeoutMs = 10000;
+        int postTransferQuietMs = 3000;
+        int deferredVerifyMs = 3500;
+        int postTransferPollMs = 3500;
+        int cleanDisconnectDelayMs = 100;
+        int retriggerDelayMs = 100;
+        int autoPlotSettleMs = 15000;
+        int sizeQueryTimeoutMs = 5000;
+        int checksumQueryTimeoutMs = 45000;
+        int resetRetryReopenMs = 2000;
     };
 
     // portSource: where the port watcher learns of serial ports; the
@@ -226,7 +299,7 @@ public:
     QString urlPrefix() const { return m_urlPrefix; }
     // The card objects.
     rvsvg::SdOperationOwner &sdOperationOwner() { return m_sdOperationOwner; }
-    sdFilesModel *filemodel() const { return m_sdFilesModel.get(); }
+    sdFilesModel *filemodel() const override { return m_sdFilesModel.get(); }
     toolheadModel *toolheadmodel() const { return m_toolheadModel.get(); }
     JXModemManager &xmodem() { return m_xmodem; }
     bool verifyUploadChecksumCached() const { return m_verifyUploadChecksum; }
@@ -331,6 +404,65 @@ public:
     bool connectionErrorNeedsAttention() const { return isAttentionCode(m_lastErrorCode); }
     static bool isAttentionCode(int code);
 
+    // The card listing. Every refresh id is answered once by filelistCompletedFor,
+    // possibly before requestFileListRefresh returns.
+    Q_INVOKABLE virtual void sdList();
+    quint64 requestFileListRefresh() override;
+    QMetaObject::Connection connectFilelistCompletedFor(QObject *context, RefreshHandler handler) override;
+    QString refreshBlockedReason() const override;
+    bool canRefresh() const { return refreshBlockedReason().isEmpty(); }
+    Q_INVOKABLE bool isPlottableSdPath(const QString &sdPath) const;
+    // Set when the firmware accepted a run command: no listing until then.
+    void setRefreshBlockedUntilMs(qint64 ms);
+
+    // Uploads to the card. The id is returned even for a refused request; the
+    // refusal follows on a later turn of the event loop.
+    Q_INVOKABLE quint64 requestUploadFromMap(const QVariantMap &request);
+    virtual quint64 requestUpload(rvsvg::UploadRequest request);
+    Q_INVOKABLE virtual void testUploadFile();
+    Q_INVOKABLE void cancelUploadRequest(quint64 id);
+    Q_INVOKABLE void confirmUploadOverwrite(quint64 id);
+    Q_INVOKABLE virtual void cancelActiveOperation();
+    Q_INVOKABLE void resetUploadState();
+    Q_INVOKABLE void resetAndRetryUpload();
+    Q_INVOKABLE bool uploadSessionIsWifi() const { return !m_uploadSessionIsUsb; }
+    Q_INVOKABLE virtual void cancelUSBUpload();
+    Q_INVOKABLE QString uploadBlockedReason() const;
+    void setAutoUploadRequested(bool requested);
+    bool autoUploadRequested() const { return m_autoUploadRequested; }
+    bool autoTriggerPlotRequested() const { return m_autoTriggerPlotRequested; }
+    quint64 uploadSessionId() const { return m_uploadSession ? m_uploadSession->id : 0; }
+    std::optional<UploadSessionPhase> uploadSessionPhase() const;
+    int uploadStateValue() const { return int(m_uploadState); }
+    QString uploadStateMessage() const;
+    bool isConnecting() const { return m_uploadState == UploadState::Connecting; }
+    bool isWaitingForMachine() const { return m_uploadState == UploadState::WaitingForMachine; }
+    bool isScanning() const { return m_uploadState == UploadState::Scanning; }
+    bool isCleanupPrompt() const { return m_uploadState == UploadState::CleanupPrompt; }
+    bool isCleaningUp() const { return m_uploadState == UploadState::Cleaning; }
+    bool isUploading() const { return m_uploadState == UploadState::Uploading; }
+    bool isVerifying() const { return m_uploadState == UploadState::Verifying; }
+    bool isUploadComplete() const { return m_uploadState == UploadState::Completing; }
+    bool hasUploadError() const { return m_uploadState == UploadState::Error; }
+    bool isResetting() const { return m_uploadState == UploadState::Resetting; }
+    bool uploadActive() const;
+    bool uploadSucceeded() const { return m_uploadSucceeded; }
+    bool uploadUnverified() const { return !m_unverifiedReason.isEmpty(); }
+    bool uploadVerified() const { return m_uploadVerified; }
+    QString unverifiedReason() const { return m_unverifiedReason; }
+    QString uploadFile() const { return m_uploadFile; }
+    QString lastUploadError() const { return m_lastUploadError; }
+    float uploadPercent() const { return m_uploadPercent; }
+    QString uploadSdRelName() const { return m_uploadSdRelName; }
+    bool lastUploadReplacedExisting() const { return m_lastReplacedExisting; }
+    bool lastUploadOverwriteUnchecked() const { return m_lastOverwriteUnchecked; }
+    // The card file name of the last completed upload.
+    QString lastCompletedUploadName() const;
+    bool fileTransferInProgress() const { return m_fileTransferInProgress; }
+    bool firmwareSupportsVerification() const;
+    bool uploadVerifySkippedForSize() const;
+    int postTransferPollCount() const { return m_postXmodemPollCount; }
+
 Q_SIGNALS:
     void isWifiConfiguredChanged(bool configured);
     void wifiProbeStateChanged(JNetworkManager::WifiProbeState state);
@@ -362,9 +494,32 @@ Q_SIGNALS:
     void connectionErrorChanged();
     void connectionErrorOccurred(
         int code, QString displayCode, QString summary, QString detail, QString transport, bool toastWorthy);
+    void filelistCompleted();
+    void filelistCompletedFor(quint64 refreshId, bool ok);
+    void uploadSessionStarted(quint64 sessionId);
+    void uploadRequestRefused(quint64 requestId, QString reason);
+    void uploadSessionFinished(quint64 sessionId, int outcome, QString reason);
+    void uploadSessionIdChanged();
+    void uploadOverwriteConfirmationRequired(quint64 sessionId, QString destRelPath, bool listingTrustworthy);
+    void uploadConfirmationDismissed(quint64 sessionId);
+    void uploadStateChanged();
+    void uploadCompleted(bool result);
+    void uploadError(QString errorMessage);
+    void uploadErrorChanged();
+    void uploadRetryStatus(QString status);
+    void autoUploadRequestedChanged(bool requested);
+    void autoTriggerPlotRequestedChanged(bool requested);
+    void uploadSdRelNameChanged();
+    void uploadPercentChanged(float percent);
+    void lastUploadFileNameChanged();
+    void uploadVerifySkippedForSizeChanged();
+    // Starts an XModem transfer: its handlers run in the order they were connected.
+    void initFileTransfer(QString cmd, QString filePath);
 
 private:
     void configureTimers();
+    void wireCardListing();
+    void wireUploads();
     void applyTimerIntervals();
     void wireCardModelPreferences();
     void onShowControlChanged(bool shown);
@@ -391,7 +546,7 @@ private:
     // Closes the channel; the link ends unless the port refuses to close.
     void closeUsbPort();
     void clearUsbFirmwareOfLink();
-    void bumpConnectionGeneration() { ++m_connectionGeneration; }
+    void bumpConnectionGeneration();
     void updateConnectionUiState();
     void resumeUsbQueueLater();
     // Quarantine and readiness.
@@ -422,6 +577,97 @@ private:
     void trace(const QString &category, const QString &event, const QVariantMap &fields);
     qint64 nowMs() const;
     qint64 errorClockMs() const;
+
+    // Card listing.
+    void finishSdListing(quint64 id, bool ok, bool refusedBySdJob);
+    void refuseFreshListing(const QString &reason);
+    void afterListingSettled();
+    void dispatchReservedListingLater();
+    void onListingBackstop();
+    void onReservedListingBackstop();
+    void enqueueUsbListing(quint64 id);
+    void enqueueSdMenuAttempt(const QString &ip, quint64 id);
+    void enqueueLegacySdListFallback(const QString &ip, quint64 id);
+    void applySdCacheListing(const QByteArray &reply);
+    bool applyJsonFileList(const QByteArray &body);
+    void maybeRefreshFileList();
+    QString plotterIp() const;
+    bool isWebSocketConnected() const;
+
+    // Upload sessions.
+    struct UploadSession
+    {
+        quint64 id = 0;
+        rvsvg::UploadRequest request;
+        QString destRelPath;
+        UploadSessionPhase phase = UploadSessionPhase::Preflight;
+        quint64 connectionGeneration = 0;
+        quint64 listingId = 0;
+        quint64 plotAttemptId = 0;
+        bool replacedExisting = false;
+        bool overwriteUnchecked = false;
+        bool usb = true;
+    };
+    void refuseUploadRequest(quint64 id, const QString &reason);
+    QString replaceBlockedReason(const rvsvg::UploadRequest &request) const;
+    void beginUploadSession(quint64 id, const rvsvg::UploadRequest &request);
+    void onUploadPreflightFinished(quint64 sessionId, bool collision, bool unchecked, quint64 listingId);
+    void endUploadSession(UploadOutcome outcome, const QString &reason);
+    void dispatchUploadSession();
+    bool takeUploadSdGate(QString *whyNot);
+    void setUploadState(UploadState state);
+    void invalidateOverwriteConsent(const QString &reason);
+    void disarmAutoPlot();
+    void retriggerUpload();
+    void failUploadOnLinkLoss(const QString &reason);
+    bool uploadSessionOutlivedItsUpload() const;
+    // A failure after dispatch: the error text, the state Error, the signals.
+    void failUpload(const QString &message, bool emitUploadError);
+    void setLastUploadError(const QString &message);
+    void setAutoTriggerPlotRequested(bool requested);
+    void setUploadPercent(float percent);
+    void setUploadSdRelName(const QString &name, bool notify);
+    void settlePendingPlotStartOnCancel(quint64 pendingAttemptId);
+    void doResetAndRetryUpload();
+    void closePortForRetry();
+
+    // The XModem transfer.
+    void wireUsbTransfer();
+    void onTransferStarted();
+    void routeSerialDataToSender();
+    void onTransferComplete();
+    void onTransferCancelled();
+    void onXModemError(const QString &message);
+    void onSerialError(QSerialPort::SerialPortError error);
+    bool usbDeviceStillPresent() const;
+    void markTransferEnded();
+    void onQuietTimer();
+    bool inPostTransferQuiet() const;
+    void onPostXmodemPollFire();
+    void abortTransferOnPortLoss();
+
+    // Verification.
+    void beginUploadVerify(const QString &sdPath, bool overWifi);
+    void startDeferredVerify();
+    void finishVerify(bool ok, const QString &reason);
+    void finishVerifyUnverified(const QString &reason, bool relist);
+    void enqueueSizeProbe(quint64 generation);
+    void enqueueWifiSizeProbe(const QString &ip, const QString &sdPath, quint64 generation);
+    // GET of a controller command over HTTP.
+    QUrl espCommandUrl(const QString &ip, const QString &commandText) const;
+    void onSizeReply(const QByteArray &reply, const QString &expectedPath, quint64 generation);
+    void onSizeProbeFailed(const QString &reason, quint64 generation);
+    void reprobeSize(quint64 generation);
+    void onSizeVerified(quint64 generation);
+    bool checksumStepApplies() const;
+    void beginContentHashVerify(const QString &path, quint64 generation);
+    void onChecksumReply(const QByteArray &reply, const QString &expectedPath, quint64 generation);
+    void stopVerification();
+    void pollAfterUpload();
+    bool verificationCurrent(quint64 generation) const
+    {
+        return generation == m_verifyGeneration && m_verifying;
+    }
 
     // Members are declared in the order the link is built; the destructor
     // takes them down in reverse.
@@ -545,6 +791,59 @@ private:
     QTimer m_machinePollA;
     QTimer m_machinePollB;
     QTimer m_refreshCooldownTimer;
+    QTimer m_transferQuietTimer;
+
+    // Card listing.
+    quint64 m_sdListSeq = 0;
+    quint64 m_sdListInFlightId = 0;
+    quint64 m_sdListReservedId = 0;
+    bool m_sdListRunning = false;
+    bool m_sdListAgain = false;
+    bool m_sdMenuConfirmSent = false;
+    int m_sdMenuEmptyCount = 0;
+    bool m_sdMenuUnsupported = false;
+    qint64 m_lastAutoListMs = 0;
+    bool m_relistAfterSdJob = false;
+    qint64 m_refreshBlockedUntilMs = 0;
+
+    // Upload sessions.
+    rvsvg::UploadPreflight *m_uploadPreflight = nullptr;
+    quint64 m_lastUploadRequestId = 0;
+    std::optional<UploadSession> m_uploadSession;
+    std::optional<rvsvg::UploadRequest> m_parkedUploadRequest;
+    std::shared_ptr<rvsvg::SdOpToken> m_uploadSdToken;
+    QString m_uploadTargetRelDir;
+    bool m_autoTriggerPlotRequested = false;
+    bool m_autoUploadRequested = false;
+    QString m_lastUploadError;
+    bool m_uploadSucceeded = false;
+    bool m_uploadVerified = false;
+    QString m_unverifiedReason;
+    bool m_lastReplacedExisting = false;
+    bool m_lastOverwriteUnchecked = false;
+    bool m_uploadSessionIsUsb = true;
+    float m_uploadPercent = -1.0f;
+    QString m_uploadSdRelName;
+    QString m_lastUploadFileName;
+    QString m_uploadedCardName;
+
+    // The XModem transfer.
+    bool m_fileTransferInProgress = false;
+    qint64 m_lastTransferEndMs = 0;
+    int m_postXmodemPollCount = 0;
+
+    // Verification.
+    bool m_verifying = false;
+    quint64 m_verifyGeneration = 0;
+    QString m_verifyPath;
+    bool m_verifyOverWifi = false;
+    int m_verifyProbeAttempts = 0;
+    bool m_deferredVerify = false;
+    QString m_deferredVerifyPath;
+    QByteArray m_localSha256;
+    qint64 m_uploadFileSize = -1;
+    // The checksum step over Wi-Fi stays off: nothing sets it.
+    bool m_wifiChecksumSwitch = false;
 
     QByteArray m_usbRxAssembly;
     rvsvg::MachineState m_machineState = rvsvg::MachineState::Unknown;

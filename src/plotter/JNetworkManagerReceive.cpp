@@ -131,6 +131,8 @@ void JNetworkManager::dispatchLine(const QByteArray &line, Transport transport)
             reportConnectionError(int(rvsvg::ConnectionError::fromFirmwareError(parsed.number)),
                 redact(QString::fromUtf8(line)), QStringLiteral("firmware"));
         }
+        // It also ends the queued command it answers.
+        handleReplyLine(line, transport);
         break;
     case FirmwareLineKind::AlarmLine:
         if (parsed.number >= 0) {
@@ -157,6 +159,11 @@ void JNetworkManager::handleReplyLine(const QByteArray &line, Transport transpor
 {
     if (transport != USB || !m_usbQueue)
         return;
+    if (m_deferredVerify && line.trimmed() == "ok") {
+        // The controller's first word after the transfer: the card file is closed.
+        startDeferredVerify();
+        return;
+    }
     QByteArray reply = line;
     if (!reply.endsWith('\n'))
         reply.append('\n');
@@ -296,6 +303,11 @@ void JNetworkManager::setMachineStat(MachineState state)
     if (state == old)
         return;
     m_machineState = state;
+    if (rvsvg::isMachineBusy(state)) {
+        // The plot has visibly started: the listing hold-off is over.
+        m_refreshBlockedUntilMs = 0;
+        m_refreshCooldownTimer.stop();
+    }
     trace(QStringLiteral("Transport"), QStringLiteral("machineStat"),
         {{QStringLiteral("from"), machineStateWord(old)}, {QStringLiteral("to"), machineStateWord(state)}});
 
@@ -307,6 +319,21 @@ void JNetworkManager::setMachineStat(MachineState state)
     Q_EMIT canRefreshChanged();
     if (old == MachineState::Hold)
         clearPauseInstruction();
+    if (state == MachineState::Unknown)
+        return;
+    if (state != MachineState::Idle) {
+        if (m_uploadState == UploadState::Connecting) {
+            m_lastUploadError = uploadBlockedReason();
+            setUploadState(UploadState::WaitingForMachine);
+        }
+        return;
+    }
+    const bool waiting = m_uploadState == UploadState::WaitingForMachine;
+    const bool resumable
+        = waiting || m_uploadState == UploadState::Connecting || m_uploadState == UploadState::Resetting;
+    if (resumable && !m_fileTransferInProgress && !m_uploadFile.isEmpty()
+        && (m_autoUploadRequested || waiting))
+        QTimer::singleShot(m_tuning.retriggerDelayMs, this, &JNetworkManager::retriggerUpload);
 }
 
 void JNetworkManager::writeReportInterval(bool busy)
@@ -356,6 +383,10 @@ void JNetworkManager::setCurrentSdFile(const QString &rawName)
             {{QStringLiteral("fileId"), fileId(old)}, {QStringLiteral("ext"), sdFileTypeTag(old)}});
         Q_EMIT plotEnded(old);
         clearPauseInstruction();
+        if (std::exchange(m_relistAfterSdJob, false))
+            maybeRefreshFileList();
+        if (m_uploadState == UploadState::Completing && !m_fileTransferInProgress)
+            setUploadState(UploadState::Idle);
     }
 }
 

@@ -86,10 +86,12 @@ void JNetworkManager::executeMachineRestart(RestartKind kind)
     case RestartKind::HwTest:
         resetUsbMcu();
         break;
-    case RestartKind::UserReboot:
     case RestartKind::UploadRetry:
-        // The restart command and the upload retry arrive with machine control
-        // and the upload sessions; until then nothing asks for these kinds.
+        doResetAndRetryUpload();
+        break;
+    case RestartKind::UserReboot:
+        // The restart command arrives with machine control; until then
+        // nothing asks for this kind.
         qCWarning(logNetworking) << "executeMachineRestart: kind" << int(kind) << "is not available";
         break;
     }

@@ -2,6 +2,7 @@
 
 #include "plotter/ConnectionError.h"
 #include "plotter/JNetworkManager.h"
+#include "plotter/NetworkingLog.h"
 
 namespace {
 
@@ -38,8 +39,31 @@ bool JNetworkManager::sendUsbCommand(const QString &command, int commandType)
             QStringLiteral("commandType=%1 machineStat=%2").arg(commandType).arg(state), transportText(USB));
         return false;
     }
+    // Nothing may cut into an XModem transfer, nor into the controller's
+    // closing of the received file just after it.
+    if (m_fileTransferInProgress || inPostTransferQuiet())
+        return false;
     if (!m_serialOpen)
         return false;
+    if (commandType == UsbTransferStart) {
+        if (m_machineState != rvsvg::MachineState::Idle) {
+            const QString reason = uploadBlockedReason();
+            qCWarning(logNetworking).noquote()
+                << "CRITICAL: XModem transfer blocked - machine not ready:" << reason;
+            failUpload(QStringLiteral("Cannot start transfer: ") + reason, true);
+            return false;
+        }
+        qCInfo(logNetworking).noquote()
+            << "XModem: initiating transfer file=" << m_uploadFile << "command=" << command.trimmed()
+            << "machineStatus=" << machineStat() << "fileTransferInProgress=" << m_fileTransferInProgress;
+        QString whyNot;
+        if (!takeUploadSdGate(&whyNot)) {
+            failUpload(whyNot, true);
+            return false;
+        }
+        Q_EMIT initFileTransfer(command, m_uploadFile);
+        return true;
+    }
     const int written = m_usbChannel.write(command);
     m_usbChannel.flush();
     if (written == line.size())

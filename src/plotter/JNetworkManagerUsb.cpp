@@ -273,18 +273,13 @@ void JNetworkManager::doProbeResetRecovery()
     });
 }
 
-void JNetworkManager::dropUsbLinkWiring()
-{
-    disconnect(&m_usbChannel, nullptr, this, nullptr);
-}
-
 void JNetworkManager::reinitializeUsbPort()
 {
     bumpConnectionGeneration();
     if (!m_serialOpen)
         return;
     dropUsbLinkWiring();
-    connect(&m_usbChannel, &JUSBChannel::dataReceived, this, &JNetworkManager::onUsbDataReceived);
+    wireUsbTransfer();
 
     m_usbChannel.purge();
     m_usbRxAssembly.clear();
@@ -298,9 +293,14 @@ void JNetworkManager::reinitializeUsbPort()
     m_usbLinkSuspect = false;
     m_usbLivenessTimer.start(m_tuning.livenessIntervalMs);
 
+    if (m_uploadState == UploadState::Connecting) {
+        if (!m_usbStatusPollTimer.isActive())
+            m_usbStatusPollTimer.start(m_tuning.usbStatusPollMs);
+        return;
+    }
     if (!m_usbFirmwareSeen) {
         QTimer::singleShot(m_tuning.firmwareQueryDelayMs, this, [this] {
-            if (m_serialOpen)
+            if (m_serialOpen && m_uploadState == UploadState::Idle)
                 sendUsbCommand(QStringLiteral("$I\n"), 0);
         });
     }
@@ -313,7 +313,10 @@ void JNetworkManager::reinitializeUsbPort()
 void JNetworkManager::usbChannelOpened()
 {
     m_usbPort = m_usbChannel.portName();
+    // Listeners of serialStatusChanged must not write before the port is wired.
+    const bool hold = std::exchange(m_usbSecondWriteHold, true);
     setSerialOpen(true);
+    m_usbSecondWriteHold = hold;
     reinitializeUsbPort();
 }
 
@@ -321,6 +324,15 @@ void JNetworkManager::initSerialConnection()
 {
     if (m_reprobePending)
         return;
+    if (!m_uploadFile.isEmpty() && !m_autoTriggerPlotRequested && m_uploadState != UploadState::Completing)
+        setUploadState(UploadState::Connecting);
+    m_uploadSucceeded = false;
+    setLastUploadError(QString());
+    if (m_serialOpen && m_usbChannel.isOpen() && !m_uploadFile.isEmpty()) {
+        Q_EMIT serialStatusChanged(true);
+        QTimer::singleShot(m_tuning.retriggerDelayMs, this, &JNetworkManager::retriggerUpload);
+        return;
+    }
     setMachineStat(MachineState::Unknown);
     if (m_serialOpen && m_usbChannel.isOpen()) {
         Q_EMIT serialStatusChanged(true);
@@ -373,7 +385,7 @@ void JNetworkManager::clearUsbBootQuiet(const char *reason)
 
 void JNetworkManager::pollMachine()
 {
-    if (!m_serialOpen || isUsbQueryHeld())
+    if (m_fileTransferInProgress || !m_serialOpen || isUsbQueryHeld())
         return;
     m_usbChannel.writeBinary(QByteArrayLiteral("?\n"));
 }
@@ -387,7 +399,8 @@ void JNetworkManager::onUsbLivenessTick()
         return;
     }
     // A plotter that draws, homes or holds may legitimately stay quiet.
-    if (m_probe->state() == ProbeFsm::Probing || rvsvg::isMachineBusy(m_machineState)) {
+    if (m_probe->state() == ProbeFsm::Probing || m_fileTransferInProgress
+        || m_uploadState == UploadState::Verifying || rvsvg::isMachineBusy(m_machineState)) {
         m_usbSilentPolls = 0;
         return;
     }
@@ -411,6 +424,7 @@ void JNetworkManager::onUsbLivenessTick()
         setMachineStat(MachineState::Unknown);
         m_homed = false;
         Q_EMIT homedChanged(false);
+        failUploadOnLinkLoss(tr("USB link went silent"));
         reportConnectionError(int(rvsvg::ConnectionError::Code::UsbLivenessSilent),
             QStringLiteral("no USB frames within the liveness window"), transportText(USB));
     }
@@ -442,6 +456,7 @@ void JNetworkManager::onUsbPortRemoved(const QString &port)
     clearUsbBootQuiet("USB removed");
     m_machinePollA.stop();
     m_machinePollB.stop();
+    abortTransferOnPortLoss();
 
     dropUsbLinkWiring();
     m_usbQueue->cancelAll(QStringLiteral("USB disconnected"));

@@ -20,7 +20,7 @@ SdRefreshWait::SdRefreshWait(QString backstopWarning, QObject *parent)
     });
 }
 
-quint64 SdRefreshWait::start(SdCardLink *link, Listen listen, std::function<void(bool ok)> onEnd)
+quint64 SdRefreshWait::start(SdListingSource *link, Listen listen, std::function<void(bool ok)> onEnd)
 {
     cancel();
     m_onEnd = std::move(onEnd);

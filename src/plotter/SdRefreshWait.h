@@ -8,7 +8,7 @@
 
 namespace rvsvg {
 
-class SdCardLink;
+class SdListingSource;
 
 // One wait of a card operation for the end of a card listing refresh that it
 // asks the link for, bounded by a backstop. The end is reported once, with the
@@ -32,7 +32,7 @@ public:
     // Asks the link for a refresh and returns its identifier. onEnd runs once,
     // later; with BeforeAsking it may run before this returns, when the refresh
     // ended while being asked for or the link gave no identifier.
-    quint64 start(SdCardLink *link, Listen listen, std::function<void(bool ok)> onEnd);
+    quint64 start(SdListingSource *link, Listen listen, std::function<void(bool ok)> onEnd);
     // Forgets the wait: onEnd will not run.
     void cancel();
     // The identifier of the last refresh asked for (0 until the link gave one).

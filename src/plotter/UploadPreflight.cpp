@@ -9,7 +9,7 @@
 
 namespace rvsvg {
 
-UploadPreflight::UploadPreflight(SdCardLink *link, QObject *parent)
+UploadPreflight::UploadPreflight(SdListingSource *link, QObject *parent)
     : QObject(parent)
     , m_link(link)
     , m_refresh(QStringLiteral("UploadPreflight: refresh backstop fired; proceeding with overwriteUnchecked"))

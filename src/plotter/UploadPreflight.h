@@ -8,7 +8,7 @@
 
 namespace rvsvg {
 
-class SdCardLink;
+class SdListingSource;
 
 // Before an upload: lists the card again and tells whether the destination is
 // already there, or that the listing could not be trusted.
@@ -20,7 +20,7 @@ public:
     enum class Phase { Idle = 0, Refreshing = 1, Finished = 2 };
     Q_ENUM(Phase)
 
-    explicit UploadPreflight(SdCardLink *link, QObject *parent = nullptr);
+    explicit UploadPreflight(SdListingSource *link, QObject *parent = nullptr);
 
     // Replaces a preflight in progress.
     void start(quint64 sessionId, const QString &destPath);
@@ -44,7 +44,7 @@ private:
     void finish(bool collision, bool unchecked);
     void setPhase(Phase phase);
 
-    SdCardLink *m_link;
+    SdListingSource *m_link;
     quint64 m_sessionId = 0;
     QString m_destPath;
     Phase m_phase = Phase::Idle;

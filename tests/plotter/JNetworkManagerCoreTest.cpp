@@ -18,6 +18,7 @@
 #include "plotter/QtWebSocketChannel.h"
 #include "plotter/RvUploadTransportManager.h"
 #include "plotter/SdFilesModel.h"
+#include "plotter/UploadPreflight.h"
 #include "plottersim/HttpSim.h"
 #include "plottersim/PtyPair.h"
 #include "plottersim/SerialSim.h"
@@ -74,14 +75,15 @@ protected:
 TEST_F(JNetworkManagerCore, BuildsItsLinkObjectsInOrderAndAnswersAsBothSources)
 {
     // Children in the order they were built: the Wi-Fi transports, then the
-    // queues over them, then the identification probe.
+    // queues over them, then the identification probe and the upload preflight.
     const QObjectList children = manager->children();
-    ASSERT_EQ(children.size(), 5);
+    ASSERT_EQ(children.size(), 6);
     EXPECT_NE(qobject_cast<QtWebSocketChannel *>(children.at(0)), nullptr);
     EXPECT_NE(qobject_cast<QtNetworkAccessor *>(children.at(1)), nullptr);
     EXPECT_EQ(children.at(2), manager->usbQueue());
     EXPECT_EQ(children.at(3), manager->httpQueue());
     EXPECT_EQ(children.at(4), manager->probe());
+    EXPECT_NE(qobject_cast<rvsvg::UploadPreflight *>(children.at(5)), nullptr);
     EXPECT_EQ(manager->webSocket(), children.at(0));
     EXPECT_EQ(manager->urlPrefix(), "http://");
 

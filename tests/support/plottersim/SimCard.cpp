@@ -32,13 +32,42 @@ void SimCard::addFolder(const QString &path)
     if (path.isEmpty() || contains(path))
         return;
     addFolder(parentOf(path));
-    m_entries.append(Entry {path, true, {}, {}});
+    m_entries.append(Entry {path, true, {}, {}, {}});
 }
 
 void SimCard::addFile(const QString &path, const QString &kind, const QString &size)
 {
     addFolder(parentOf(path));
-    m_entries.append(Entry {path, false, kind, size});
+    m_entries.append(Entry {path, false, kind, size, {}});
+}
+
+void SimCard::storeFile(const QString &path, const QByteArray &data)
+{
+    if (!contains(path))
+        addFile(path, QStringLiteral("g"), QStringLiteral("%1 B").arg(data.size()));
+    for (Entry &entry : m_entries) {
+        if (entry.path == path)
+            entry.data = data;
+    }
+}
+
+QStringList SimCard::filePaths() const
+{
+    QStringList paths;
+    for (const Entry &entry : m_entries) {
+        if (!entry.isDirectory)
+            paths.append(entry.path);
+    }
+    return paths;
+}
+
+QByteArray SimCard::fileData(const QString &path) const
+{
+    for (const Entry &entry : m_entries) {
+        if (entry.path == path)
+            return entry.data;
+    }
+    return {};
 }
 
 bool SimCard::remove(const QString &path)

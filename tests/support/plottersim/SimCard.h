@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 #include <optional>
 
@@ -36,6 +37,12 @@ public:
     // Removes a file, or a folder with everything in it. False when absent.
     bool remove(const QString &path);
     bool contains(const QString &path) const;
+    // A file's bytes: stored (replacing a file of that path) and read back;
+    // an absent file reads as empty.
+    void storeFile(const QString &path, const QByteArray &data);
+    QByteArray fileData(const QString &path) const;
+    // Every file's card path, in the order they were added.
+    QStringList filePaths() const;
 
     // Entry lines in pre-order: "D|d|<depth>|<name>" and "F|<kind>|<depth>|<name>".
     QList<QByteArray> sdCacheEntryLines() const;
@@ -52,6 +59,7 @@ private:
         bool isDirectory = false;
         QString kind;
         QString size;
+        QByteArray data;
     };
     QList<const Entry *> childrenOf(const QString &folder) const;
     void appendLines(const QString &folder, int depth, QList<QByteArray> &out) const;
