@@ -74,7 +74,7 @@ public:
     double axisChangePenalty(const MotionPlan &plan, double total = 0.0) const;
 
 private:
-    // Where a stroke drawn after a Z move ends: its drawn length and whether a rapid interrupts it.
+    // The stretch between two Z moves: the length drawn in it and whether a rapid interrupts it.
     struct Stroke
     {
         double drawn = 0.0;
@@ -108,7 +108,7 @@ private:
     std::vector<EstimatorMove> m_moves;
     // Program index of m_moves.front(); junction k lies before move k.
     std::size_t m_firstMove = 0;
-    // The last junction next to a rapid or a dwell, and the last one before the latest Z move.
+    // The last junction next to a rapid or a dwell, and the last one at or before the latest Z move.
     std::size_t m_lastRest = 0;
     std::size_t m_restBeforeZ = 0;
     std::optional<std::size_t> m_lastZMove;
