@@ -1,6 +1,6 @@
 // One generation of a large drawing through the generation driver, as the
 // document controller runs it on the GUI thread, with the share of the checker
-// and of the time estimate, on a coloured mesh and on 100,000 random strokes;
+// and of the time estimate, on a coloured mesh and on 10k to 1M random strokes;
 // then the estimator alone on the written program.
 #include "GenerationDriver.h"
 #include "gcode/MachineProfile.h"
@@ -176,12 +176,12 @@ public:
         qInstallMessageHandler(m_previous);
     }
 
-    // 0: the coloured mesh of zig-zags and circles; 1: 100,000 random strokes.
+    // 0: the coloured mesh of zig-zags and circles; otherwise that many random strokes.
     void load(int64_t which)
     {
         if (which == m_loaded)
             return;
-        driver->loadSvgText(which == 0 ? drawing() : randomStrokesDrawing(100'000));
+        driver->loadSvgText(which == 0 ? drawing() : randomStrokesDrawing(static_cast<int>(which)));
         m_loaded = which;
     }
 
@@ -244,6 +244,8 @@ void BM_GenerateLargeDrawing(benchmark::State &state)
     const double lines = static_cast<double>(std::count(text.begin(), text.end(), '\n'));
     state.counters["lines"] = lines;
     state.counters["lines_per_s"] = benchmark::Counter(lines * state.iterations() / runSeconds);
+    // Time per written line: the same at 10k and 1M strokes when the run grows linearly.
+    state.counters["us_per_line"] = runSeconds / state.iterations() / lines * 1e6;
     state.counters["run_s"] = runSeconds / state.iterations();
     state.counters["checker_share"] = checkerSeconds / runSeconds;
     state.counters["estimate_share"] = estimateSeconds / runSeconds;
@@ -257,9 +259,16 @@ void BM_GenerateLargeDrawing(benchmark::State &state)
 BENCHMARK(BM_GenerateLargeDrawing)
     ->ArgName("random_strokes")
     ->Arg(0)
-    ->Arg(1)
+    ->Arg(10'000)
+    ->Arg(100'000)
     ->Unit(benchmark::kMillisecond)
     ->Iterations(3);
+// One run of a million strokes: the growth check, kept apart for its minutes.
+BENCHMARK(BM_GenerateLargeDrawing)
+    ->ArgName("random_strokes")
+    ->Arg(1'000'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 void BM_EstimatorOnTheRunsProgram(benchmark::State &state)
 {

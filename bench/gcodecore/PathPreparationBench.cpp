@@ -120,7 +120,6 @@ void BM_OptimizePathOrder(benchmark::State &state)
     options.mode = static_cast<int32_t>(state.range(1));
     options.allowReverse = state.range(2) != 0;
     const std::vector<WorkingPath> input = randomStrokes(count);
-    const double reference = referenceGreedyTravel(input, options.allowReverse);
     std::vector<WorkingPath> paths;
     for (auto _ : state) {
         paths = input;
@@ -129,15 +128,20 @@ void BM_OptimizePathOrder(benchmark::State &state)
     }
     const double travel = rvsvgcore::travelStats(paths).travel;
     state.counters["travel_mm"] = travel;
-    state.counters["greedy_mm"] = reference;
-    state.counters["ratio"] = travel / reference;
+    // The plain greedy yardstick rescans taken ends: too slow to run on a million.
+    if (count <= 100000) {
+        const double reference = referenceGreedyTravel(input, options.allowReverse);
+        state.counters["greedy_mm"] = reference;
+        state.counters["ratio"] = travel / reference;
+    }
     state.counters["evenness"] = rvsvgcore::travelStats(paths).evenness;
     reportGrowth(state, count);
 }
 BENCHMARK(BM_OptimizePathOrder)
     ->ArgNames({"strokes", "mode", "reverse"})
-    ->ArgsProduct({{10000, 100000}, {1, 2}, {0, 1}})
-    ->Unit(benchmark::kMillisecond);
+    ->ArgsProduct({{10000, 100000, 1000000}, {1, 2}, {0, 1}})
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
 
 // Copies of one stroke, as nested symbol uses give: every end point
 // coincides with its copies, so all of them crowd one search cell.

@@ -11,6 +11,7 @@
 #include <charconv>
 #include <cstdio>
 #include <cstring>
+#include <map>
 #include <memory>
 #include <random>
 #include <string>
@@ -107,11 +108,16 @@ void writeCell(DrawingWriter &w, long cell)
     w.text("</g></g>\n");
 }
 
-const std::string &drawing()
+// The drawing written up to about `targetBytes`, made once per size.
+const std::string &drawing(std::size_t targetBytes)
 {
-    static const std::string text = [] {
+    static std::map<std::size_t, std::string> made;
+    auto found = made.find(targetBytes);
+    if (found != made.end())
+        return found->second;
+    const std::string text = [targetBytes] {
         std::string out;
-        out.reserve(kTargetBytes + 4096);
+        out.reserve(targetBytes + 4096);
         DrawingWriter w(out);
         w.text(R"(<?xml version="1.0"?><svg xmlns="http://www.w3.org/2000/svg" )");
         w.text(R"(xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape" )");
@@ -119,9 +125,9 @@ const std::string &drawing()
         w.text(R"(<defs><symbol id="mark"><circle r="2"/><path d="M-3 0 A3 3 0 1 1 3 0 L0 4 Z"/>)");
         w.text(R"(<rect x="-1" y="-1" width="2" height="2"/></symbol></defs>)");
         long cell = 0;
-        for (int layer = 0; out.size() < kTargetBytes; ++layer) {
+        for (int layer = 0; out.size() < targetBytes; ++layer) {
             w.text(R"(<g inkscape:groupmode="layer" inkscape:label="Layer )").integer(layer).text(R"(">)");
-            for (int i = 0; i < 1000 && out.size() < kTargetBytes; ++i, ++cell) {
+            for (int i = 0; i < 1000 && out.size() < targetBytes; ++i, ++cell) {
                 writeCell(w, cell);
                 if (cell % kCellsPerUse == 0)
                     w.text(R"(<use href="#mark" x=")")
@@ -135,7 +141,7 @@ const std::string &drawing()
         w.text("</svg>\n");
         return out;
     }();
-    return text;
+    return made.emplace(targetBytes, text).first->second;
 }
 
 long shapeCount(const NSVGimage &image)
@@ -148,7 +154,7 @@ long shapeCount(const NSVGimage &image)
 
 void BM_NsvgParse(benchmark::State &state)
 {
-    const std::string &text = drawing();
+    const std::string &text = drawing(static_cast<std::size_t>(state.range(0)) * 1024u * 1024u);
     std::vector<char> buffer(text.size() + 1);
     long shapes = 0;
     for (auto _ : state) {
@@ -165,12 +171,21 @@ void BM_NsvgParse(benchmark::State &state)
     state.counters["shapes"] = static_cast<double>(shapes);
     state.counters["shapes/s"]
         = benchmark::Counter(static_cast<double>(shapes), benchmark::Counter::kIsIterationInvariantRate);
+    // Time per megabyte beside the rate: the same at 1 MB and at 50 MB when parsing grows linearly.
+    state.counters["per_mb"] = benchmark::Counter(static_cast<double>(text.size()) / 1e6,
+        benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
 }
-BENCHMARK(BM_NsvgParse)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(3);
+BENCHMARK(BM_NsvgParse)
+    ->ArgName("mb")
+    ->Arg(1)
+    ->Arg(50)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->Iterations(3);
 
 void BM_PugixmlLoadYardstick(benchmark::State &state)
 {
-    const std::string &text = drawing();
+    const std::string &text = drawing(kTargetBytes);
     std::vector<char> buffer(text.size() + 1);
     for (auto _ : state) {
         state.PauseTiming();

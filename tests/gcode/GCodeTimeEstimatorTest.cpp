@@ -2,10 +2,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <numbers>
+#include <random>
 #include <string>
+#include <string_view>
 
 using namespace rv;
 
@@ -387,23 +390,23 @@ TEST(GCodeTimeEstimatorPenalties, ShortStrokesAfterPenDown)
 
 TEST(GCodeTimeEstimatorPenalties, ShortStrokeStopsAtBothZMoves)
 {
+    const std::string shortStroke = "G0 Z5\nG1 Z0 F600\nG1 X2 F25000\nG1 Z5 F600\n";
     GCodeTimeEstimator estimator(testProfile(), "");
-    estimator.addText("G0 Z5\nG1 Z0 F600\nG1 X2 F25000\nG1 Z5 F600\n");
-    MotionPlan plan = estimator.planMotion();
-    ASSERT_GT(plan.junctionSpeed[2], 0.0);  // the turn from Z into X flows at first
-    EXPECT_NEAR(estimator.shortStrokePenalty(plan), 0.0135, 1e-12);
-    EXPECT_EQ(plan.junctionSpeed, (std::vector<double> {0, 0, 0, 0, 0}));
+    estimator.addText(shortStroke);
+    ASSERT_GT(estimator.planMotion().junctionSpeed[2], 0.0);  // the turn from Z into X flows at first
+    const TimeEstimate stopped = estimator.estimate();
+    EXPECT_NEAR(stopped.shortStrokeTime, 0.0135, 1e-12);
     // Every move now starts and ends at rest.
     const double down = GCodeTimeEstimator::moveTime(5, 10, 1000, 0, 0);
     const double stroke = GCodeTimeEstimator::moveTime(2, std::sqrt(16 * 1000 * 2.0), 1000, 0, 0);
-    EXPECT_NEAR(plan.feedTime, 2 * down + stroke, 1e-12);
+    EXPECT_NEAR(stopped.feedTime, 2 * down + stroke, 1e-12);
 
-    GCodeTimeEstimator longStroke(testProfile(), "");
-    longStroke.addText("G0 Z5\nG1 Z0 F600\nG1 X4 F25000\nG1 Z5 F600\n");
-    MotionPlan unchanged = longStroke.planMotion();
-    const std::vector<double> before = unchanged.junctionSpeed;
-    EXPECT_EQ(longStroke.shortStrokePenalty(unchanged), 0.0);
-    EXPECT_EQ(unchanged.junctionSpeed, before);
+    // A 4 mm stroke costs nothing and keeps its flowing junctions.
+    Estimated longStroke("G0 Z5\nG1 Z0 F600\nG1 X4 F25000\nG1 Z5 F600\n");
+    EXPECT_EQ(longStroke.result.shortStrokeTime, 0.0);
+    const double longAtRest
+        = 2 * down + GCodeTimeEstimator::moveTime(4, std::sqrt(16 * 1000 * 4.0), 1000, 0, 0);
+    EXPECT_LT(longStroke.result.feedTime, longAtRest - 1e-6);
 }
 
 TEST(GCodeTimeEstimatorTotals, DwellsAreNotScaled)
@@ -479,6 +482,91 @@ TEST(GCodeTimeEstimatorTotals, EmptyInputAndCaching)
     estimator.addText("G1 X100 F6000\n");
     const double first = estimator.estimate().totalTime;
     estimator.addText("G1 X500\n");  // too late: ignored
-    EXPECT_EQ(estimator.moves().size(), 1u);
+    EXPECT_EQ(estimator.state().linearMoves, 1);
     EXPECT_EQ(estimator.estimate().totalTime, first);
+}
+
+namespace {
+
+// Pen-downs with short and long strokes, stretches drawn between them, lifts by
+// rapid and by feed, arcs, dwells, announced accelerations and sections.
+std::string mixedProgram(unsigned seed, int strokes)
+{
+    std::mt19937 random(seed);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    std::string program;
+    char line[160];
+    double x = 10;
+    double y = 10;
+    for (int s = 0; s < strokes; ++s) {
+        if (s % 40 == 0)
+            program += "; M\n";
+        if (s % 17 == 0)
+            program += unit(random) < 0.5 ? "(AccelXY: 600)\n" : "(AccelX: 1500)\n";
+        const double pick = unit(random);
+        if (pick < 0.6) {
+            std::snprintf(line, sizeof line, "G0 X%.4f Y%.4f\n", x, y);
+            program += line;
+        } else if (pick < 0.8) {
+            std::snprintf(line, sizeof line, "G1 X%.4f Y%.4f F4000\n", x, y);  // drawn while up
+            program += line;
+        }
+        program += "G1 Z0 F600\n";
+        const int steps = 1 + static_cast<int>(unit(random) * 5);
+        for (int k = 0; k < steps; ++k) {
+            x += (unit(random) - 0.3) * (unit(random) < 0.5 ? 1.5 : 12.0);
+            y += (unit(random) - 0.3) * 3.0;
+            if (unit(random) < 0.15)
+                std::snprintf(line, sizeof line, "G%d X%.4f Y%.4f R%.3f F%d\n", unit(random) < 0.5 ? 2 : 3, x,
+                    y, 3.0 + 20 * unit(random), 1000 + static_cast<int>(unit(random) * 20000));
+            else
+                std::snprintf(line, sizeof line, "G1 X%.4f Y%.4f F%d\n", x, y,
+                    500 + static_cast<int>(unit(random) * 24000));
+            program += line;
+        }
+        if (unit(random) < 0.05)
+            program += "G4 P0.2\n";
+        program += unit(random) < 0.7 ? "G0 Z5\n" : "G1 Z5 F600\n";
+    }
+    return program;
+}
+
+}  // namespace
+
+// Planning in pieces gives exactly the estimate of planning the whole program at once.
+TEST(GCodeTimeEstimatorTotals, PiecesAgreeWithTheWholeProgram)
+{
+    for (const unsigned seed : {1u, 2u, 3u}) {
+        const std::string program = mixedProgram(seed, 400);
+        GCodeTimeEstimator whole(testProfile(1.012), "; M", GCodeTimeEstimator::kUnlimitedWindow);
+        whole.addText(program);
+        const TimeEstimate expected = whole.estimate();
+        ASSERT_GT(expected.shortStrokeTime, 0.0);
+        ASSERT_GT(expected.cornerTime, 0.0);
+        ASSERT_NE(expected.axisChangeTime, 0.0);
+        ASSERT_GT(expected.dwellTime, 0.0);
+        ASSERT_EQ(expected.sectionTimes.size(), 10u);
+        for (const std::size_t window :
+            {std::size_t {1}, std::size_t {2}, std::size_t {5}, std::size_t {64}}) {
+            SCOPED_TRACE(testing::Message() << "seed " << seed << ", window " << window);
+            GCodeTimeEstimator pieces(testProfile(1.012), "; M", window);
+            // Fed a few lines at a time, as a run writes them.
+            for (std::size_t at = 0; at < program.size();) {
+                const std::size_t end = program.find('\n', std::min(program.size() - 1, at + 90)) + 1;
+                pieces.addText(std::string_view(program).substr(at, end - at));
+                at = end;
+            }
+            EXPECT_LT(pieces.moves().size(), program.size() / 20);
+            const TimeEstimate got = pieces.estimate();
+            EXPECT_EQ(got.totalTime, expected.totalTime);
+            EXPECT_EQ(got.feedTime, expected.feedTime);
+            EXPECT_EQ(got.rapidTime, expected.rapidTime);
+            EXPECT_EQ(got.cornerTime, expected.cornerTime);
+            EXPECT_EQ(got.axisChangeTime, expected.axisChangeTime);
+            EXPECT_EQ(got.shortStrokeTime, expected.shortStrokeTime);
+            EXPECT_EQ(got.dwellTime, expected.dwellTime);
+            EXPECT_EQ(got.planarDistance, expected.planarDistance);
+            EXPECT_EQ(got.sectionTimes, expected.sectionTimes);
+        }
+    }
 }

@@ -133,7 +133,7 @@ bool isMotionCode(CodeId id)
 
 bool isProbeCode(CodeId id)
 {
-    return id == CodeId::G38_2 || id == CodeId::G38_3 || id == CodeId::G38_4 || id == CodeId::G38_5;
+    return (kProbeCodes & codeBit(id)) != 0;
 }
 
 }  // namespace rv

@@ -66,6 +66,16 @@ enum class CodeId : std::uint8_t {
     M9,
 };
 
+// One bit per code, so a block can tell at once which codes it holds.
+inline constexpr std::uint64_t codeBit(CodeId id)
+{
+    return std::uint64_t {1} << static_cast<unsigned>(id);
+}
+static_assert(static_cast<unsigned>(CodeId::M9) < 64, "every code needs a bit of a block's code set");
+
+inline constexpr std::uint64_t kProbeCodes
+    = codeBit(CodeId::G38_2) | codeBit(CodeId::G38_3) | codeBit(CodeId::G38_4) | codeBit(CodeId::G38_5);
+
 enum class AxisConsumer : std::uint8_t { None, Motion, CoordinateCommand, ToolLengthCommand };
 
 struct CodeInfo

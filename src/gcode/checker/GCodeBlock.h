@@ -37,6 +37,7 @@ struct GCodeBlock
     std::int32_t line = 0;
     std::uint32_t length = 0;
     std::vector<GCodeWord> words;
+    std::uint64_t codes = 0;  // codeBit of every word's code
     std::vector<GCodeComment> comments;
     std::vector<GCodeStrayChar> strayChars;
     std::string_view text;

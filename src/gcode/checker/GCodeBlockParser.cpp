@@ -22,6 +22,7 @@ void GCodeChecker::parseBlock(std::string_view text, std::int32_t line, GCodeBlo
     block.length = static_cast<std::uint32_t>(text.size());
     block.text = text;
     block.words.clear();
+    block.codes = 0;
     block.comments.clear();
     block.strayChars.clear();
     rvsvgcore::GCodeLexer lexer(text);
@@ -33,6 +34,7 @@ void GCodeChecker::parseBlock(std::string_view text, std::int32_t line, GCodeBlo
             if (word.valid)
                 word.code = codeOf(word);
             block.words.push_back(word);
+            block.codes |= codeBit(word.code);
             break;
         }
         case rvsvgcore::GCodeToken::Comment:

@@ -8,11 +8,7 @@ namespace rv {
 
 bool GCodeChecker::blockHasCode(const GCodeBlock &block, CodeId code)
 {
-    for (const GCodeWord &word : block.words) {
-        if (word.code == code)
-            return true;
-    }
-    return false;
+    return (block.codes & codeBit(code)) != 0;
 }
 
 std::optional<double> GCodeChecker::inPlaneChord(const GCodeBlock &block, const GCodeModalState &modal)

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 #include <numbers>
+#include <utility>
 
 namespace rv {
 
@@ -88,10 +89,10 @@ double feedFactor(double feed)
 
 }  // namespace
 
-double GCodeTimeEstimator::cornerPenalty(const MotionPlan &plan) const
+double GCodeTimeEstimator::cornerPenalty(const MotionPlan &plan, double total) const
 {
-    double penalty = 0.0;
-    for (std::size_t i = 1; i < m_moves.size(); ++i) {
+    double penalty = total;
+    for (std::size_t i = 1; i < plan.moveSpeed.size(); ++i) {
         const EstimatorMove &before = m_moves[i - 1];
         const EstimatorMove &after = m_moves[i];
         if (!isFeedMove(before.kind) || !isFeedMove(after.kind) || plan.junctionCos[i] > kStraightCos)
@@ -110,11 +111,11 @@ double GCodeTimeEstimator::cornerPenalty(const MotionPlan &plan) const
     return penalty;
 }
 
-double GCodeTimeEstimator::axisChangePenalty(const MotionPlan &plan) const
+double GCodeTimeEstimator::axisChangePenalty(const MotionPlan &plan, double total) const
 {
-    double penalty = 0.0;
+    double penalty = total;
     const std::vector<double> &j = plan.junctionSpeed;
-    for (std::size_t i = 0; i + 1 < m_moves.size(); ++i) {
+    for (std::size_t i = 0; i + 1 < plan.moveSpeed.size(); ++i) {
         const std::size_t k = i + 1;
         if (!isFeedMove(m_moves[i].kind) || !isFeedMove(m_moves[k].kind)
             || plan.junctionCos[k] > kStraightCos)
@@ -141,53 +142,34 @@ double GCodeTimeEstimator::axisChangePenalty(const MotionPlan &plan) const
     return penalty;
 }
 
-double GCodeTimeEstimator::shortStrokePenalty(MotionPlan &plan) const
+// A pen-down (a Z move downwards) followed by a stroke shorter than 4 mm
+// costs a settling time; the short stretch drawn before it adds to that. The
+// Z moves at both ends of such a stroke are made at rest.
+void GCodeTimeEstimator::endStroke(std::size_t end)
 {
-    const std::size_t n = m_moves.size();
-    std::vector<std::size_t> zMoves;
-    for (std::size_t i = 0; i < n; ++i) {
-        if (isFeedMove(m_moves[i].kind) && plan.dominantAxis[i] == AxisZ)
-            zMoves.push_back(i);
+    const std::size_t start = *m_lastZMove;
+    const Stroke stroke = m_stroke;
+    const std::optional<Stroke> previous = std::exchange(m_previousStroke, stroke);
+    const EstimatorMove &down = m_moves[start - m_firstMove];
+    const double length = stroke.drawn;
+    if (down.start.z <= down.end.z || length <= 0.0 || length >= kShortStroke)
+        return;
+    const double p = interpolate(estimator_tables::kStroke, length);
+    if (p <= 0.0)
+        return;
+    double lead = 0.0;
+    if (previous && !previous->hasRapid && previous->drawn > 0.0 && previous->drawn < kShortStroke)
+        lead = interpolate(estimator_tables::kLead, previous->drawn);
+    const MoveLimits first = limitsOf(m_moves[start + 1 - m_firstMove]);
+    const double phi = feedFactor(std::max(100.0, first.speed * 60.0));
+    for (const std::size_t stop : {start, start + 1, end, end + 1}) {
+        if (m_stops.empty() || m_stops.back() < stop)
+            m_stops.push_back(stop);
     }
-    if (zMoves.size() < 2)
-        return 0.0;
-
-    // Stroke s runs between Z moves s and s + 1.
-    std::vector<double> drawn(zMoves.size() - 1, 0.0);
-    std::vector<bool> hasRapid(zMoves.size() - 1, false);
-    for (std::size_t s = 0; s + 1 < zMoves.size(); ++s) {
-        for (std::size_t i = zMoves[s] + 1; i < zMoves[s + 1]; ++i) {
-            if (m_moves[i].kind == Rapid)
-                hasRapid[s] = true;
-            else if (isFeedMove(m_moves[i].kind))
-                drawn[s] += m_moves[i].length;
-        }
-    }
-
-    double penalty = 0.0;
-    std::vector<bool> stops(n + 1, false);
-    for (std::size_t s = 0; s < drawn.size(); ++s) {
-        const std::size_t t = zMoves[s];
-        const std::size_t e = zMoves[s + 1];
-        const double length = drawn[s];
-        if (m_moves[t].start.z <= m_moves[t].end.z || length <= 0.0 || length >= kShortStroke)
-            continue;
-        const double p = interpolate(estimator_tables::kStroke, length);
-        if (p <= 0.0)
-            continue;
-        double lead = 0.0;
-        if (s > 0 && !hasRapid[s - 1] && drawn[s - 1] > 0.0 && drawn[s - 1] < kShortStroke)
-            lead = interpolate(estimator_tables::kLead, drawn[s - 1]);
-        const std::size_t first = t + 1;
-        const double phi = feedFactor(std::max(100.0, plan.moveSpeed[first] * 60.0));
-        stops[t] = stops[t + 1] = stops[e] = stops[e + 1] = true;
-        penalty += 0.001 * p * phi;
-        if (lead > 0.0)
-            penalty += 0.001 * lead * phi * std::sqrt(2000.0 / std::max(100.0, plan.moveAccel[first]));
-    }
-    if (std::find(stops.begin(), stops.end(), true) != stops.end())
-        replanWithStops(plan, stops);
-    return penalty;
+    double &penalty = m_result.shortStrokeTime;
+    penalty += 0.001 * p * phi;
+    if (lead > 0.0)
+        penalty += 0.001 * lead * phi * std::sqrt(2000.0 / std::max(100.0, first.accel));
 }
 
 }  // namespace rv

@@ -68,15 +68,11 @@ enum DominantAxis : std::int32_t { AxisX = 0, AxisY = 1, AxisZ = 2 };
 // move i; junction n at the end of the last move.
 struct MotionPlan
 {
-    double feedTime = 0.0;
-    double rapidTime = 0.0;
-    double dwellTime = 0.0;
     std::vector<double> moveSpeed;  // units per second
     std::vector<double> moveAccel;  // units per second squared
     std::vector<DominantAxis> dominantAxis;
     std::vector<double> junctionSpeed;  // n + 1 entries
     std::vector<double> junctionCos;  // n + 1 entries
-    std::vector<double> sectionStartTimes;
 };
 
 struct TimeEstimate

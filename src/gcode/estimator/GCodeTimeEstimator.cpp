@@ -2,13 +2,16 @@
 
 #include "gcodecore/gcode/GCodeLexer.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace rv {
 
-GCodeTimeEstimator::GCodeTimeEstimator(const MachineProfile &profile, std::string marker)
+GCodeTimeEstimator::GCodeTimeEstimator(
+    const MachineProfile &profile, std::string marker, std::size_t windowMoves)
     : m_profile(profile)
     , m_sectionMarker(std::move(marker))
+    , m_windowMoves(std::max<std::size_t>(1, windowMoves))
 { }
 
 void GCodeTimeEstimator::addText(const char *text, std::size_t length)
@@ -19,10 +22,49 @@ void GCodeTimeEstimator::addText(const char *text, std::size_t length)
         if (line.empty())
             return;
         if (!m_sectionMarker.empty() && line.find(m_sectionMarker) != std::string_view::npos)
-            m_sectionStarts.push_back(m_moves.size());
+            m_sectionStarts.push_back(m_firstMove + m_moves.size());
         if (std::optional<EstimatorMove> move = parseLine(line))
-            m_moves.push_back(*move);
+            addMove(*move);
     });
+}
+
+void GCodeTimeEstimator::addMove(const EstimatorMove &move)
+{
+    const std::size_t index = m_firstMove + m_moves.size();
+    if (!m_moves.empty() && (!isFeedMove(m_moves.back().kind) || !isFeedMove(move.kind)))
+        m_lastRest = index;
+    m_moves.push_back(move);
+    if (isFeedMove(move.kind) && dominantAxisOf(move) == AxisZ) {
+        if (m_lastZMove)
+            endStroke(index);
+        m_lastZMove = index;
+        m_restBeforeZ = m_lastRest;
+        m_stroke = {};
+    } else if (m_lastZMove) {
+        if (move.kind == Rapid)
+            m_stroke.hasRapid = true;
+        else if (isFeedMove(move.kind))
+            m_stroke.drawn += move.length;
+    }
+    if (m_moves.size() < m_windowMoves)
+        return;
+    // A stroke's stops are known once the next Z move is read: the piece ends
+    // at rest before the latest one.
+    const std::size_t cut = m_lastZMove ? m_restBeforeZ : m_lastRest;
+    if (cut > m_firstMove)
+        settle(cut - m_firstMove);
+}
+
+void GCodeTimeEstimator::settle(std::size_t count)
+{
+    MotionPlan plan = planMotion(count);
+    m_result.cornerTime = cornerPenalty(plan, m_result.cornerTime);
+    m_result.axisChangeTime = axisChangePenalty(plan, m_result.axisChangeTime);
+    applyStops(plan);
+    timeMoves(plan);
+    m_moves.erase(m_moves.begin(), m_moves.begin() + static_cast<std::ptrdiff_t>(count));
+    m_firstMove += count;
+    m_stops.erase(m_stops.begin(), std::upper_bound(m_stops.begin(), m_stops.end(), m_firstMove));
 }
 
 TimeEstimate GCodeTimeEstimator::estimate()
@@ -30,35 +72,32 @@ TimeEstimate GCodeTimeEstimator::estimate()
     if (m_estimated)
         return m_result;
     m_estimated = true;
-    if (m_moves.empty())
+    if (m_firstMove == 0 && m_moves.empty())
         return m_result;
-
-    MotionPlan plan = planMotion();
-    m_result.cornerTime = cornerPenalty(plan);
-    m_result.axisChangeTime = axisChangePenalty(plan);
-    m_result.shortStrokeTime = shortStrokePenalty(plan);
-    m_result.feedTime = plan.feedTime;
-    m_result.rapidTime = plan.rapidTime;
-    m_result.dwellTime = plan.dwellTime;
+    if (!m_moves.empty())
+        settle(m_moves.size());
+    m_result.feedTime = m_feedTime;
+    m_result.rapidTime = m_rapidTime;
+    m_result.dwellTime = m_dwellTime;
     const double penalties = m_result.cornerTime + m_result.axisChangeTime + m_result.shortStrokeTime;
-    m_result.totalTime = m_profile.timeScale * (plan.feedTime + plan.rapidTime) + penalties + plan.dwellTime;
-    m_result.sectionTimes = sectionTimes(plan, penalties);
+    m_result.totalTime = m_profile.timeScale * (m_feedTime + m_rapidTime) + penalties + m_dwellTime;
+    m_result.sectionTimes = sectionTimes(penalties);
     m_result.planarDistance = m_state.planarDistance;
     return m_result;
 }
 
 // The first section starts with the program and the last ends with it; the
 // penalties are shared out in proportion to the planned time.
-std::vector<double> GCodeTimeEstimator::sectionTimes(const MotionPlan &plan, double penalties) const
+std::vector<double> GCodeTimeEstimator::sectionTimes(double penalties) const
 {
     std::vector<double> times;
-    if (plan.sectionStartTimes.empty())
+    if (m_sectionStartTimes.empty())
         return times;
-    const double planned = plan.feedTime + plan.rapidTime + plan.dwellTime;
-    times.reserve(plan.sectionStartTimes.size());
+    const double planned = m_feedTime + m_rapidTime + m_dwellTime;
+    times.reserve(m_sectionStartTimes.size());
     double from = 0.0;
-    for (std::size_t k = 1; k <= plan.sectionStartTimes.size(); ++k) {
-        const double to = k < plan.sectionStartTimes.size() ? plan.sectionStartTimes[k] : planned;
+    for (std::size_t k = 1; k <= m_sectionStartTimes.size(); ++k) {
+        const double to = k < m_sectionStartTimes.size() ? m_sectionStartTimes[k] : planned;
         const double span = to - from;
         double time = span * m_profile.timeScale;
         if (planned > 0.0)

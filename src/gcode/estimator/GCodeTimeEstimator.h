@@ -16,10 +16,22 @@ namespace rv {
 // accelerations, junction speeds and trapezoid profiles, and adds penalties
 // measured on real machines for corners, axis changes and short strokes
 // after a pen-down. A section starts at each line holding the marker.
+//
+// Moves are planned in pieces as they arrive: a junction next to a rapid or a
+// dwell is always passed at rest, so nothing on one side of it changes the
+// plan of the other. Once a window of moves waits, the moves up to the last
+// such junction before the last pen-down are planned, timed and dropped; the
+// totals are summed in program order, so the estimate is the one a plan of the
+// whole program at once gives.
 class GCodeTimeEstimator
 {
 public:
-    GCodeTimeEstimator(const MachineProfile &profile, std::string marker);
+    // Moves that wait before a piece is planned; unlimited plans the program at once.
+    static constexpr std::size_t kWindowMoves = 4096;
+    static constexpr std::size_t kUnlimitedWindow = static_cast<std::size_t>(-1);
+
+    GCodeTimeEstimator(
+        const MachineProfile &profile, std::string marker, std::size_t windowMoves = kWindowMoves);
     GCodeTimeEstimator(const GCodeTimeEstimator &) = delete;
     GCodeTimeEstimator &operator=(const GCodeTimeEstimator &) = delete;
 
@@ -30,13 +42,15 @@ public:
     TimeEstimate estimate();
 
     const EstimatorState &state() const { return m_state; }
+    // The moves read but not yet planned.
     const std::vector<EstimatorMove> &moves() const { return m_moves; }
-    const std::vector<std::size_t> &sectionStarts() const { return m_sectionStarts; }
 
     static bool isFeedMove(MoveKind kind)
     {
         return kind == LinearFeed || kind == ClockwiseArc || kind == CounterClockwiseArc;
     }
+    // The axis that moves farthest; ties go to Z, then Y.
+    static DominantAxis dominantAxisOf(const EstimatorMove &move);
 
     // One line (without its line feed) into at most one move; updates the state.
     std::optional<EstimatorMove> parseLine(std::string_view line);
@@ -51,24 +65,63 @@ public:
     // Time of a trapezoid (or triangle) velocity profile over one move.
     static double moveTime(double length, double speed, double accel, double entrySpeed, double exitSpeed);
 
-    MotionPlan planMotion() const;
-    double cornerPenalty(const MotionPlan &plan) const;
-    double axisChangePenalty(const MotionPlan &plan) const;
-    // Adds the short-stroke penalty and re-plans with stops at the strokes' Z moves.
-    double shortStrokePenalty(MotionPlan &plan) const;
+    // Junction speeds for the first `count` waiting moves (all of them by
+    // default), the last junction at rest.
+    MotionPlan planMotion() const { return planMotion(m_moves.size()); }
+    MotionPlan planMotion(std::size_t count) const;
+    // The penalties of a plan's junctions added to `total` in program order.
+    double cornerPenalty(const MotionPlan &plan, double total = 0.0) const;
+    double axisChangePenalty(const MotionPlan &plan, double total = 0.0) const;
 
 private:
-    // Feed, rapid and dwell times and the section start times for these junction speeds.
-    void timeMoves(MotionPlan &plan) const;
-    // Plans again with the junctions marked in `stops` (n + 1 entries) brought to rest.
-    void replanWithStops(MotionPlan &plan, const std::vector<bool> &stops) const;
-    std::vector<double> sectionTimes(const MotionPlan &plan, double penalties) const;
+    // The stretch between two Z moves: the length drawn in it and whether a rapid interrupts it.
+    struct Stroke
+    {
+        double drawn = 0.0;
+        bool hasRapid = false;
+    };
+
+    // A move's top speed and acceleration, from its dominant axis.
+    struct MoveLimits
+    {
+        DominantAxis axis = AxisX;
+        double speed = 0.0;  // units per second
+        double accel = 0.0;  // units per second squared
+    };
+
+    MoveLimits limitsOf(const EstimatorMove &move) const;
+    void addMove(const EstimatorMove &move);
+    // The stroke from the previous Z move ends at the Z move `end`: its penalty and its stops.
+    void endStroke(std::size_t end);
+    // Plans, times and drops the first `count` waiting moves; junction `count` is passed at rest.
+    void settle(std::size_t count);
+    // Brings the junctions held in the stops to rest and plans again.
+    void applyStops(MotionPlan &plan) const;
+    // Feed, rapid and dwell times and the section start times of a settled piece.
+    void timeMoves(const MotionPlan &plan);
+    std::vector<double> sectionTimes(double penalties) const;
 
     MachineProfile m_profile;
     std::string m_sectionMarker;
+    std::size_t m_windowMoves;
     EstimatorState m_state;
     std::vector<EstimatorMove> m_moves;
+    // Program index of m_moves.front(); junction k lies before move k.
+    std::size_t m_firstMove = 0;
+    // The last junction next to a rapid or a dwell, and the last one at or before the latest Z move.
+    std::size_t m_lastRest = 0;
+    std::size_t m_restBeforeZ = 0;
+    std::optional<std::size_t> m_lastZMove;
+    Stroke m_stroke;
+    std::optional<Stroke> m_previousStroke;
+    // Junctions a short stroke brings to rest, in ascending order.
+    std::vector<std::size_t> m_stops;
     std::vector<std::size_t> m_sectionStarts;
+    std::size_t m_nextSection = 0;
+    std::vector<double> m_sectionStartTimes;
+    double m_feedTime = 0.0;
+    double m_rapidTime = 0.0;
+    double m_dwellTime = 0.0;
     bool m_estimated = false;
     TimeEstimate m_result;
 };

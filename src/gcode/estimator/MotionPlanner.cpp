@@ -8,21 +8,6 @@ namespace rv {
 
 namespace {
 
-DominantAxis dominantAxisOf(const EstimatorMove &move)
-{
-    double dx = std::fabs(move.end.x - move.start.x);
-    double dy = std::fabs(move.end.y - move.start.y);
-    const double dz = std::fabs(move.end.z - move.start.z);
-    // A full circle ends where it began, yet sweeps its diameter on X and Y:
-    // by its end points alone it would count as a Z move (and as a pen lift).
-    const bool isArc = move.kind == ClockwiseArc || move.kind == CounterClockwiseArc;
-    if (isArc && dx == 0.0 && dy == 0.0 && move.radius > 0.0)
-        dx = dy = 2.0 * move.radius;
-    if (dz >= dx && dz >= dy)
-        return AxisZ;
-    return dy >= dx ? AxisY : AxisX;
-}
-
 const AxisProfile &axisProfile(const MachineProfile &profile, DominantAxis axis)
 {
     return axis == AxisX ? profile.x : axis == AxisY ? profile.y : profile.z;
@@ -43,7 +28,7 @@ double dot(const Vec3 &a, const Vec3 &b)
 void limitByAcceleration(
     const std::vector<EstimatorMove> &moves, const MotionPlan &plan, std::vector<double> &junction)
 {
-    const std::size_t n = moves.size();
+    const std::size_t n = plan.moveSpeed.size();
     const auto reachable = [&](std::size_t move, double from) {
         return std::sqrt(from * from + 2.0 * plan.moveAccel[move] * moves[move].length);
     };
@@ -87,9 +72,45 @@ double rapidTime(const MachineProfile &profile, const EstimatorMove &move)
 
 }  // namespace
 
-MotionPlan GCodeTimeEstimator::planMotion() const
+DominantAxis GCodeTimeEstimator::dominantAxisOf(const EstimatorMove &move)
 {
-    const std::size_t n = m_moves.size();
+    double dx = std::fabs(move.end.x - move.start.x);
+    double dy = std::fabs(move.end.y - move.start.y);
+    const double dz = std::fabs(move.end.z - move.start.z);
+    // A full circle ends where it began, yet sweeps its diameter on X and Y:
+    // by its end points alone it would count as a Z move (and as a pen lift).
+    const bool isArc = move.kind == ClockwiseArc || move.kind == CounterClockwiseArc;
+    if (isArc && dx == 0.0 && dy == 0.0 && move.radius > 0.0)
+        dx = dy = 2.0 * move.radius;
+    if (dz >= dx && dz >= dy)
+        return AxisZ;
+    return dy >= dx ? AxisY : AxisX;
+}
+
+GCodeTimeEstimator::MoveLimits GCodeTimeEstimator::limitsOf(const EstimatorMove &move) const
+{
+    MoveLimits result;
+    if (move.kind == Dwell)
+        return result;
+    result.axis = dominantAxisOf(move);
+    const AxisProfile &limits = axisProfile(m_profile, result.axis);
+    if (move.kind == Rapid) {
+        result.speed = limits.maxRate / 60.0;
+        result.accel = limits.rapidAccel;
+        return result;
+    }
+    // Before any F word the machine would refuse the move; timing it at the
+    // axis's top speed keeps the estimate finite.
+    const double feed = move.feed > 0.0 ? std::min(limits.maxRate, move.feed) : limits.maxRate;
+    result.speed = feed / 60.0;
+    const double announced = component(move.accelOverride, result.axis);
+    result.accel = announced > 0.0 && announced <= limits.maxAccel ? announced : limits.maxAccel;
+    return result;
+}
+
+MotionPlan GCodeTimeEstimator::planMotion(std::size_t count) const
+{
+    const std::size_t n = std::min(count, m_moves.size());
     MotionPlan plan;
     plan.moveSpeed.assign(n, 0.0);
     plan.moveAccel.assign(n, 0.0);
@@ -98,23 +119,10 @@ MotionPlan GCodeTimeEstimator::planMotion() const
     plan.junctionCos.assign(n + 1, 1.0);
 
     for (std::size_t i = 0; i < n; ++i) {
-        const EstimatorMove &move = m_moves[i];
-        if (move.kind == Dwell)
-            continue;
-        const DominantAxis axis = dominantAxisOf(move);
-        const AxisProfile &limits = axisProfile(m_profile, axis);
-        plan.dominantAxis[i] = axis;
-        if (move.kind == Rapid) {
-            plan.moveSpeed[i] = limits.maxRate / 60.0;
-            plan.moveAccel[i] = limits.rapidAccel;
-            continue;
-        }
-        // Before any F word the machine would refuse the move; timing it at the
-        // axis's top speed keeps the estimate finite.
-        const double feed = move.feed > 0.0 ? std::min(limits.maxRate, move.feed) : limits.maxRate;
-        plan.moveSpeed[i] = feed / 60.0;
-        const double announced = component(move.accelOverride, axis);
-        plan.moveAccel[i] = announced > 0.0 && announced <= limits.maxAccel ? announced : limits.maxAccel;
+        const MoveLimits limits = limitsOf(m_moves[i]);
+        plan.dominantAxis[i] = limits.axis;
+        plan.moveSpeed[i] = limits.speed;
+        plan.moveAccel[i] = limits.accel;
     }
 
     for (std::size_t i = 0; i + 1 < n; ++i) {
@@ -132,25 +140,22 @@ MotionPlan GCodeTimeEstimator::planMotion() const
         plan.junctionSpeed[i + 1] = std::min({corner, plan.moveSpeed[i], plan.moveSpeed[i + 1]});
     }
     limitByAcceleration(m_moves, plan, plan.junctionSpeed);
-    timeMoves(plan);
     return plan;
 }
 
-void GCodeTimeEstimator::timeMoves(MotionPlan &plan) const
+void GCodeTimeEstimator::timeMoves(const MotionPlan &plan)
 {
-    plan.feedTime = plan.rapidTime = plan.dwellTime = 0.0;
-    plan.sectionStartTimes.clear();
-    std::size_t nextSection = 0;
-    for (std::size_t i = 0; i < m_moves.size(); ++i) {
-        while (nextSection < m_sectionStarts.size() && m_sectionStarts[nextSection] == i) {
-            plan.sectionStartTimes.push_back(plan.feedTime + plan.rapidTime + plan.dwellTime);
-            ++nextSection;
+    const std::size_t n = plan.moveSpeed.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        while (m_nextSection < m_sectionStarts.size() && m_sectionStarts[m_nextSection] == m_firstMove + i) {
+            m_sectionStartTimes.push_back(m_feedTime + m_rapidTime + m_dwellTime);
+            ++m_nextSection;
         }
         const EstimatorMove &move = m_moves[i];
         if (move.kind == Dwell) {
-            plan.dwellTime += move.dwell;
+            m_dwellTime += move.dwell;
         } else if (move.kind == Rapid) {
-            plan.rapidTime += rapidTime(m_profile, move);
+            m_rapidTime += rapidTime(m_profile, move);
         } else {
             double v = plan.moveSpeed[i];
             const double a = plan.moveAccel[i];
@@ -160,23 +165,22 @@ void GCodeTimeEstimator::timeMoves(MotionPlan &plan) const
                 const double span = arc ? 2.0 * std::sqrt(2.0 * move.radius * 0.002) : move.length;
                 v = std::min(v, std::sqrt(16.0 * a * span));
             }
-            plan.feedTime += moveTime(move.length, v, a, plan.junctionSpeed[i], plan.junctionSpeed[i + 1]);
+            m_feedTime += moveTime(move.length, v, a, plan.junctionSpeed[i], plan.junctionSpeed[i + 1]);
         }
     }
 }
 
-void GCodeTimeEstimator::replanWithStops(MotionPlan &plan, const std::vector<bool> &stops) const
+// Stops never lie on a piece's first or last junction: both are at rest already.
+void GCodeTimeEstimator::applyStops(MotionPlan &plan) const
 {
-    std::vector<double> junction = plan.junctionSpeed;
-    for (std::size_t i = 1; i + 1 < junction.size(); ++i) {
-        if (stops[i])
-            junction[i] = 0.0;
-    }
-    limitByAcceleration(m_moves, plan, junction);
-    plan.junctionSpeed = std::move(junction);
-    // The section start times are taken again too, so the time the stops add
-    // stays with the operation that holds them instead of landing in the last.
-    timeMoves(plan);
+    const std::size_t n = plan.moveSpeed.size();
+    const auto from = std::upper_bound(m_stops.begin(), m_stops.end(), m_firstMove);
+    const auto to = std::lower_bound(from, m_stops.end(), m_firstMove + n);
+    if (from == to)
+        return;
+    for (auto stop = from; stop != to; ++stop)
+        plan.junctionSpeed[*stop - m_firstMove] = 0.0;
+    limitByAcceleration(m_moves, plan, plan.junctionSpeed);
 }
 
 }  // namespace rv

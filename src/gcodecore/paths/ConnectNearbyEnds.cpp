@@ -55,6 +55,8 @@ public:
         , m_tolerance(params.tolerance)
         , m_tol2(params.tolerance * params.tolerance)
         , m_tieWindow(0.01f * m_tol2)
+        , m_searchD2(1.5f * m_tol2)
+        , m_searchReach(std::sqrt(1.5) * double(params.tolerance))
         , m_next(m_n, kNone)
         , m_prev(m_n, kNone)
         , m_reversed(m_n, false)
@@ -305,11 +307,13 @@ private:
         const bool starts = forward || m_allowReverse;
         const bool ends = !forward || m_allowReverse;
         m_found.clear();
-        m_index->stacksAround(p, starts, ends, m_found);
+        m_index->stacksAround(p, m_searchReach, starts, ends, m_found);
         m_near.clear();
         for (const uint32_t s : m_found) {
             const EndStack &stack = m_index->stack(s);
-            m_near.push_back({s, distance2(p, stack.point), std::nullopt});
+            const float d2 = distance2(p, stack.point);
+            if (d2 < m_searchD2)
+                m_near.push_back({s, d2, std::nullopt});
         }
 
         float bestD2 = m_tol2;
@@ -422,6 +426,10 @@ private:
     const float m_tolerance;
     const float m_tol2;
     const float m_tieWindow;
+    // A candidate is nearer than the tolerance or ties within the window with
+    // one that is: nothing at 1.5 tolerances squared or beyond can be taken.
+    const float m_searchD2;
+    const double m_searchReach;
     std::optional<JoinEndIndex> m_index;
     std::vector<uint64_t> m_next;
     std::vector<uint64_t> m_prev;

@@ -202,15 +202,15 @@ std::pair<uint32_t, uint32_t> JoinEndIndex::cellStacks(int32_t cx, int32_t cy) c
 }
 
 void JoinEndIndex::stacksAround(
-    const std::array<float, 2> &p, bool starts, bool ends, std::vector<uint32_t> &found) const
+    const std::array<float, 2> &p, double reach, bool starts, bool ends, std::vector<uint32_t> &found) const
 {
     if (m_stacks.empty() || !finite(p))
         return;
-    // A stack's box reaches this one when its point lies within two
+    // A stack's box reaches this one only when its point lies within two
     // tolerances of p, give or take the rounding of the float boxes.
-    const double reach = 2.0 * double(m_tolerance) + m_slack;
-    const int32_t x0 = cellOf(double(p[0]) - reach), x1 = cellOf(double(p[0]) + reach);
-    const int32_t y0 = cellOf(double(p[1]) - reach), y1 = cellOf(double(p[1]) + reach);
+    const double span = std::min(reach, 2.0 * double(m_tolerance)) + m_slack;
+    const int32_t x0 = cellOf(double(p[0]) - span), x1 = cellOf(double(p[0]) + span);
+    const int32_t y0 = cellOf(double(p[1]) - span), y1 = cellOf(double(p[1]) + span);
     for (int32_t cy = y0; cy <= y1; ++cy) {
         for (int32_t cx = x0; cx <= x1; ++cx) {
             const auto [first, last] = cellStacks(cx, cy);

@@ -47,9 +47,11 @@ public:
     bool isFree(uint64_t id) const { return m_stackOf[id] != kNoStack; }
 
     // Appends the stacks of the wanted kinds whose boxes (point ± tolerance)
-    // overlap the box p ± tolerance; touching counts.
-    void stacksAround(
-        const std::array<float, 2> &p, bool starts, bool ends, std::vector<uint32_t> &found) const;
+    // overlap the box p ± tolerance (touching counts), looking only in the
+    // cells within `reach` of p: a caller that takes nothing farther passes
+    // less than two tolerances and is spared the cells beyond.
+    void stacksAround(const std::array<float, 2> &p, double reach, bool starts, bool ends,
+        std::vector<uint32_t> &found) const;
 
     const EndStack &stack(uint32_t s) const { return m_stacks[s]; }
     uint64_t member(uint32_t position) const { return m_members[position]; }

@@ -65,14 +65,10 @@ int countValidWordsOf(const GCodeBlock &block, std::string_view letters)
 
 bool hasAnyCode(const GCodeBlock &block, std::initializer_list<CodeId> codes)
 {
-    for (const GCodeWord &word : block.words) {
-        const CodeId code = word.code;
-        for (const CodeId wanted : codes) {
-            if (code == wanted)
-                return true;
-        }
-    }
-    return false;
+    std::uint64_t wanted = 0;
+    for (const CodeId code : codes)
+        wanted |= codeBit(code);
+    return (block.codes & wanted) != 0;
 }
 
 bool hasMotionCode(const GCodeBlock &block)
@@ -86,11 +82,7 @@ bool hasMotionCode(const GCodeBlock &block)
 
 bool hasProbeCode(const GCodeBlock &block)
 {
-    for (const GCodeWord &word : block.words) {
-        if (isProbeCode(word.code))
-            return true;
-    }
-    return false;
+    return (block.codes & kProbeCodes) != 0;
 }
 
 bool hasArcCode(const GCodeBlock &block)
