@@ -77,11 +77,12 @@ bool has_line(const std::vector<std::string> &lines, const std::string &pattern)
     return false;
 }
 
+// The written document without its time stamps.
 std::string svg_of(RenderContext &context)
 {
     ConsoleCapture console;
     SVGGenerationStage().process(context);
-    return context.final_svg;
+    return std::regex_replace(context.final_svg, std::regex("- (Created|Modified): [^\n]*\n"), "");
 }
 
 // A pool of exactly `workers` threads; 0 means single-threaded mode.
@@ -405,7 +406,8 @@ TEST(PaintShadesV2, CancellingFromTheProgressCallbackFailsTheStageAndLeavesNoPat
     };
     context.generated_paths.push_back(Path());
     ConsoleCapture console;
-    const FillGenerationStage stage(FillGenerationAlgorithm::PAINT_SHADES_V2, v2_config({4, 2}));
+    const PipelineConfig config = v2_config({4, 2});  // the stage keeps a reference
+    const FillGenerationStage stage(FillGenerationAlgorithm::PAINT_SHADES_V2, config);
     EXPECT_FALSE(stage.process(context));
     EXPECT_TRUE(context.generated_paths.empty());
     EXPECT_TRUE(context.paths_by_brush.empty());

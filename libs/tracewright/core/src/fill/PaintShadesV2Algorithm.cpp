@@ -13,6 +13,7 @@
 #include "fill/PaintShadesV2SeedTask.h"
 #include "fill/PaintShadesV2Water.h"
 #include "support/NumberText.h"
+#include "tracewright/image/DetailTrace.h"
 #include "tracewright/image/GlobalWetnessBuffer.h"
 #include "tracewright/image/GradientMaps.h"
 #include "tracewright/image/StrokeAllocator.h"
@@ -69,19 +70,6 @@ int virtual_layer_count(float opacity)
     if (!(opacity > 0.0f))
         return kMaxVirtualLayers;
     return static_cast<int>(std::min(std::floor(1.0 / opacity) + 1.0, double {kMaxVirtualLayers}));
-}
-
-cv::Mat to_bgr(const Image &image)
-{
-    cv::Mat bgr(image.height, image.width, CV_8UC3);
-    for (int y = 0; y < image.height; ++y) {
-        auto *row = bgr.ptr<cv::Vec3b>(y);
-        for (int x = 0; x < image.width; ++x) {
-            const Color &c = image.pixels[static_cast<size_t>(y) * image.width + x];
-            row[x] = {c.b, c.g, c.r};
-        }
-    }
-    return bgr;
 }
 
 // The weights and order of addition are the field's own, in single precision.
@@ -292,7 +280,7 @@ bool PaintRun::separate_pigments(const Image &image)
     }
     ScopedTimer timer("2. Density Buffers", &profiler);
     out("Step 2: Generating pigment density buffers");
-    bgr = to_bgr(image);
+    bgr = image::image_to_mat(image);
     edge_map = image::computeEdgeStrengthMap(bgr);
     buffers = image::VirtualPalette::generate_pigment_density_buffers(recipe_map, virtual_palette,
         settings.paint_opacity, edge_map, settings.max_jitter_px, settings.base_random_seed);

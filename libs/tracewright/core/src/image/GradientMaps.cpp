@@ -9,6 +9,7 @@
 
 #include "image/EdgeStrengthGrading.h"
 #include "tracewright/color/ColorUtils.h"
+#include "tracewright/image/DetailTrace.h"
 #include "tracewright/image/DitheringUtils.h"
 
 namespace tracewright::image {
@@ -166,15 +167,7 @@ cv::Mat computeEdgeStrengthMap(const cv::Mat &image)
 
 cv::Mat computeEdgeStrengthMap(const Image &image)
 {
-    cv::Mat bgr(image.height, image.width, CV_8UC3);
-    for (int y = 0; y < image.height; ++y) {
-        auto *row = bgr.ptr<cv::Vec3b>(y);
-        for (int x = 0; x < image.width; ++x) {
-            const Color &c = image.pixels[static_cast<size_t>(y) * image.width + x];
-            row[x] = cv::Vec3b(c.b, c.g, c.r);
-        }
-    }
-    return computeEdgeStrengthMap(bgr);
+    return computeEdgeStrengthMap(image_to_mat(image));
 }
 
 cv::Mat classifyEdgeStrength(const cv::Mat &image, float strong_threshold, float weak_threshold)

@@ -31,7 +31,37 @@ std::string size_text(const cv::Mat &m)
     return format_integer(m.cols) + "x" + format_integer(m.rows);
 }
 
-// Label of every pixel: index of its nearest seed by the ring search.
+struct Candidate
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    int index = 0;
+};
+
+// The seeds a pixel of grid cell (gx, gy) is compared with: those of the first
+// ring around the cell that holds any, in test order (cells row by row, seeds
+// in cell order). Ring 1 is the whole 3 × 3 block; later rings only its border.
+std::vector<Candidate> ring_candidates(
+    const SpatialGrid &grid, const std::vector<cv::Point2f> &seeds, int gx, int gy)
+{
+    std::vector<Candidate> found;
+    const int max_ring = std::max(grid.grid_rows, grid.grid_cols);
+    for (int k = 1; k <= max_ring && found.empty(); ++k) {
+        for (int cy = std::max(gy - k, 0); cy <= std::min(gy + k, grid.grid_rows - 1); ++cy) {
+            for (int cx = std::max(gx - k, 0); cx <= std::min(gx + k, grid.grid_cols - 1); ++cx) {
+                const bool border = cy == gy - k || cy == gy + k || cx == gx - k || cx == gx + k;
+                if (k > 1 && !border)
+                    continue;
+                for (const int i : grid.cells[static_cast<size_t>(cx + grid.grid_cols * cy)])
+                    found.push_back({seeds[i].x, seeds[i].y, i});
+            }
+        }
+    }
+    return found;
+}
+
+// Label of every pixel: index of its nearest seed among its cell's candidates;
+// among equals the first tested wins.
 void label_pixels(const std::vector<cv::Point2f> &seeds, cv::Mat &labels)
 {
     labels.setTo(-1);
@@ -39,40 +69,53 @@ void label_pixels(const std::vector<cv::Point2f> &seeds, cv::Mat &labels)
         return;
     SpatialGrid grid;
     grid.build(seeds, labels.cols, labels.rows);
-    const int max_ring = std::max(grid.grid_rows, grid.grid_cols);
+    // Every pixel of one grid cell searches the same rings: gather them once.
+    std::vector<std::vector<Candidate>> candidates(static_cast<size_t>(grid.grid_cols) * grid.grid_rows);
+    for (int gy = 0; gy < grid.grid_rows; ++gy)
+        for (int gx = 0; gx < grid.grid_cols; ++gx)
+            candidates[static_cast<size_t>(gx + grid.grid_cols * gy)] = ring_candidates(grid, seeds, gx, gy);
+    // Pixels in runs that share a grid column, so one candidate list serves a
+    // run; candidates outer, pixels inner, in test order, so ties still go to
+    // the first candidate tested.
+    struct Run
+    {
+        int x0, x1, gx;
+    };
+    std::vector<Run> runs;
+    for (int x = 0; x < labels.cols; ++x) {
+        const int gx = grid.col_of(static_cast<float>(x));
+        if (runs.empty() || runs.back().gx != gx)
+            runs.push_back({x, x, gx});
+        runs.back().x1 = x + 1;
+    }
+    std::vector<float> best_d2(static_cast<size_t>(labels.cols));
     for (int y = 0; y < labels.rows; ++y) {
         int *row = labels.ptr<int>(y);
-        const int gy = grid.row_of(static_cast<float>(y));
         const auto fy = static_cast<float>(y);
-        for (int x = 0; x < labels.cols; ++x) {
-            const int gx = grid.col_of(static_cast<float>(x));
-            const auto fx = static_cast<float>(x);
-            int best = -1;
-            float best_d2 = 0.0f;
-            for (int k = 1; k <= max_ring && best < 0; ++k) {
-                for (int cy = gy - k; cy <= gy + k; ++cy) {
-                    if (cy < 0 || cy >= grid.grid_rows)
-                        continue;
-                    for (int cx = gx - k; cx <= gx + k; ++cx) {
-                        if (cx < 0 || cx >= grid.grid_cols)
-                            continue;
-                        // Ring 1 is the whole 3 × 3 block; later rings only its border.
-                        const bool border = cy == gy - k || cy == gy + k || cx == gx - k || cx == gx + k;
-                        if (k > 1 && !border)
-                            continue;
-                        for (const int i : grid.cells[static_cast<size_t>(cx + grid.grid_cols * cy)]) {
-                            const float dx = fx - seeds[i].x;
-                            const float dy = fy - seeds[i].y;
-                            const float d2 = dx * dx + dy * dy;
-                            if (best < 0 || d2 < best_d2) {
-                                best = i;
-                                best_d2 = d2;
-                            }
-                        }
+        const size_t row_offset = static_cast<size_t>(grid.grid_cols) * grid.row_of(fy);
+        for (const Run &run : runs) {
+            const std::vector<Candidate> &list = candidates[row_offset + run.gx];
+            if (list.empty())
+                continue;
+            const auto distance2 = [&](const Candidate &c, int x) {
+                const float dx = static_cast<float>(x) - c.x;
+                const float dy = fy - c.y;
+                return dx * dx + dy * dy;
+            };
+            for (int x = run.x0; x < run.x1; ++x) {
+                best_d2[x] = distance2(list.front(), x);
+                row[x] = list.front().index;
+            }
+            for (size_t k = 1; k < list.size(); ++k) {
+                const Candidate &c = list[k];
+                for (int x = run.x0; x < run.x1; ++x) {
+                    const float d2 = distance2(c, x);
+                    if (d2 < best_d2[x]) {
+                        best_d2[x] = d2;
+                        row[x] = c.index;
                     }
                 }
             }
-            row[x] = best;
         }
     }
 }
