@@ -16,6 +16,8 @@
 #include "fill/PaintShadesV2SeedTask.h"
 #include "fill/PaintShadesV2Water.h"
 #include "tracewright/fill/FillGenerationStage.h"
+#include "tracewright/pipeline/ConfigPresets.h"
+#include "tracewright/pipeline/PipelineBuilder.h"
 #include "tracewright/pipeline/RenderContext.h"
 #include "tracewright/stages/SVGGenerationStage.h"
 #include "tracewright/threading/ThreadPool.h"
@@ -338,6 +340,27 @@ TEST(PaintShadesV2, ThreeBrushesPaintLargestFirstAndListTheSmallestFirst)
     EXPECT_EQ(progress.front(), Progress(0.0, "Paint Shades V2", "Initializing..."));
     EXPECT_EQ(progress[1], Progress(0.1, "Paint Shades V2", "Brush 1/3 (10.000000mm), Pass 1/3"));
     EXPECT_EQ(progress.back(), Progress(1.0, "Paint Shades V2", "Complete"));
+}
+
+TEST(PaintShadesV2, TheConversionWritesOneSvgPerBrush)
+{
+    // As the image tool's "paint-shades-v2" mode sets it up.
+    PipelineConfig config = ConfigPresets::paint_shades();
+    config.fill_algorithm = FillGenerationAlgorithm::PAINT_SHADES_V2;
+    config.enable_form_generation = false;
+    config.enable_fill_generation = true;
+    config.paint_shades_v2 = v2_config({10, 5, 2}).paint_shades_v2;
+    const RenderContext source = painting_context(90, 60, 90.0, 0.55);
+    ProcessingPipeline pipeline = PipelineBuilder::build_from_config(
+        config, source.input_image, source.metadata, source.physical_palette);
+    ConsoleCapture console;
+    ASSERT_TRUE(pipeline.run());
+    std::vector<double> sizes;
+    for (const auto &[size, svg] : pipeline.get_context().svgs_by_brush) {
+        sizes.push_back(size);
+        EXPECT_NE(svg.find("<svg"), std::string::npos);
+    }
+    EXPECT_EQ(sizes, (std::vector<double> {2, 5, 10}));
 }
 
 TEST(PaintShadesV2, PoolsOfAnySizeGiveTheSamePathsAndSvg)
