@@ -444,14 +444,18 @@ TEST(PaintShadesV2, BadInputFailsAndLeavesThePathsAlone)
         Image image;
         std::vector<Color> palette;
         std::string error;
+        DocumentMetadata document = DocumentMetadata();
     };
+    DocumentMetadata no_width;
+    no_width.width_mm = 0.0;
     const Case cases[] {
         {Image(), {{0, 0, 0, 255}}, " Error: Empty input image"},
         {painting(20, 20), {}, " Error: No physical palette provided"},
+        {painting(20, 20), {{0, 0, 0, 255}}, " Error: Invalid document width", no_width},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.error);
-        RenderContext context(c.image, DocumentMetadata(), c.palette);
+        RenderContext context(c.image, c.document, c.palette);
         context.generated_paths.push_back(Path());
         ConsoleCapture console;
         EXPECT_FALSE(PaintShadesV2Algorithm().process(context, v2_config()));

@@ -183,6 +183,12 @@ bool PaintRun::run()
         return false;
     }
     out("Palette: " + count_text(context.physical_palette.size()) + " colors");
+    mm_per_px = context.metadata.width_mm / image.width;
+    // Brush widths in pixels come from this scale; without one they are undefined.
+    if (!(mm_per_px > 0.0) || !std::isfinite(mm_per_px)) {
+        err("Error: Invalid document width");
+        return false;
+    }
     if (!separate_pigments(image))
         return false;
 
@@ -193,7 +199,6 @@ bool PaintRun::run()
             etf_grey(image), settings.etf_smoothing_iterations, settings.etf_kernel_size);
     }
 
-    mm_per_px = context.metadata.width_mm / image.width;
     brushes = paint_brush_sizes(settings.multi_brush_sizes, config.stroke_width_mm);
     std::string listed;
     for (const double size : brushes)
