@@ -37,16 +37,16 @@ double angleOf(const Path &path)
 
 }  // namespace
 
-TEST(FillAlgorithmFactory, MakesTheThreePatternFillsAndNothingElse)
+TEST(FillAlgorithmFactory, MakesTheBuiltInFillsAndNothingElse)
 {
     struct Case
     {
         int32_t value;
         const char *name;
     };
-    const Case cases[] = {{0, nullptr}, {1, nullptr}, {5, nullptr}, {6, "Fill Generation (Hatching)"},
-        {7, "Fill Generation (Spiral Pattern)"}, {8, "Fill Generation (Squares Pattern)"}, {9, nullptr},
-        {-1, nullptr}};
+    const Case cases[] = {{0, nullptr}, {1, nullptr}, {5, "Fill Generation (Paint Shades V2)"},
+        {6, "Fill Generation (Hatching)"}, {7, "Fill Generation (Spiral Pattern)"},
+        {8, "Fill Generation (Squares Pattern)"}, {9, nullptr}, {-1, nullptr}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.value);
         const auto algorithm = fill::create_fill_algorithm(static_cast<FillGenerationAlgorithm>(c.value));

@@ -1,0 +1,145 @@
+#include <benchmark/benchmark.h>
+
+#include "PeakMemory.h"
+
+#include <cmath>
+#include <functional>
+#include <map>
+#include <random>
+#include <vector>
+
+#include "console/Console.h"
+#include "fill/PaintShadesV2Algorithm.h"
+#include "tracewright/image/WeightedVoronoi.h"
+#include "tracewright/pipeline/RenderContext.h"
+#include "tracewright/threading/ThreadPool.h"
+
+using namespace tracewright;
+
+namespace {
+
+// Keeps the algorithms' progress lines out of the timings' output.
+class QuietConsole : public console::Sink
+{
+public:
+    void write_line(console::Stream, std::string_view) override { }
+};
+
+QuietConsole &quiet()
+{
+    static QuietConsole sink;
+    console::set_sink(&sink);
+    return sink;
+}
+
+// 800 × 600 of two soft blobs over a faint ramp.
+cv::Mat blobDensity()
+{
+    cv::Mat density(600, 800, CV_32FC1);
+    for (int y = 0; y < density.rows; ++y) {
+        for (int x = 0; x < density.cols; ++x) {
+            const double a = std::exp(-std::hypot(x - 250.0, y - 300.0) / 120.0);
+            const double b = std::exp(-std::hypot(x - 560.0, y - 220.0) / 90.0);
+            density.at<float>(y, x)
+                = static_cast<float>(0.1 + 0.9 * std::max(a, b) * (0.6 + 0.4 * x / 800.0));
+        }
+    }
+    return density;
+}
+
+void BM_VoronoiTenThousandSeedsThirtySteps(benchmark::State &state)
+{
+    quiet();
+    const cv::Mat density = blobDensity();
+    image::WeightedVoronoiConfig config;
+    config.max_iterations = 30;
+    config.convergence_threshold = 0.0f;  // all 30 steps
+    config.min_spacing = 2.0f;
+    size_t seeds = 0;
+    for (auto _ : state) {
+        const image::WeightedVoronoiResult result
+            = image::WeightedVoronoi::generate_seeds(density, 10000, config, 42);
+        seeds = result.seeds.size();
+        benchmark::DoNotOptimize(result.seeds.data());
+    }
+    state.counters["seeds"] = static_cast<double>(seeds);
+    state.counters["peak_rss_MB"] = peakResidentMegabytes();
+}
+
+// One megapixel of soft colour waves and a dark figure: texture everywhere,
+// so the tangent field carries strokes across the whole image.
+const Image &syntheticImage()
+{
+    static const Image image = [] {
+        Image out {1000, 1000, {}};
+        out.pixels.reserve(1000000);
+        for (int y = 0; y < 1000; ++y) {
+            for (int x = 0; x < 1000; ++x) {
+                const double ring = std::hypot(x - 500.0, (y - 500.0) * 0.8);
+                const bool dark = std::abs(ring - 300.0) < 8.0;
+                const auto wave = [](double base, double amplitude, double phase) {
+                    return static_cast<uint8_t>(std::lround(base + amplitude * std::sin(phase)));
+                };
+                out.pixels.push_back(dark ? Color {30, 25, 20, 255}
+                                          : Color {wave(170, 60, x / 23.0), wave(140, 50, y / 31.0),
+                                              wave(150, 60, (x + y) / 41.0), 255});
+            }
+        }
+        return out;
+    }();
+    return image;
+}
+
+size_t fingerprint(const std::vector<Path> &paths)
+{
+    size_t h = paths.size();
+    for (const Path &path : paths) {
+        for (const Point &p : path.points)
+            h = h * 1000003u ^ std::hash<double> {}(p.x * 7.0 + p.y);
+        h = h * 31u ^ static_cast<size_t>(path.color.r << 16 | path.color.g << 8 | path.color.b);
+    }
+    return h;
+}
+
+// Args: brush count (1 or 3), pool workers.
+void BM_PaintShadesV2Megapixel(benchmark::State &state)
+{
+    quiet();
+    const int brushes = static_cast<int>(state.range(0));
+    threading::ThreadPool pool(static_cast<size_t>(state.range(1)));
+    DocumentMetadata metadata;
+    metadata.width_mm = metadata.height_mm = 300.0;
+    PipelineConfig config;
+    config.fill_algorithm = FillGenerationAlgorithm::PAINT_SHADES_V2;
+    config.stroke_width_mm = 3.0;
+    if (brushes == 3)
+        config.paint_shades_v2.multi_brush_sizes = {8.0, 4.0, 2.0};
+    const std::vector<Color> palette {
+        {170, 60, 40, 255}, {40, 70, 170, 255}, {200, 170, 40, 255}, {30, 30, 30, 255}};
+    const fill::PaintShadesV2Algorithm algorithm(&pool);
+    size_t paths = 0;
+    size_t print = 0;
+    for (auto _ : state) {
+        RenderContext context(syntheticImage(), metadata, palette);
+        algorithm.process(context, config);
+        paths = context.generated_paths.size();
+        print = fingerprint(context.generated_paths);
+        benchmark::DoNotOptimize(context.generated_paths.data());
+    }
+    // Every pool size must paint the same picture.
+    static std::map<int, size_t> firstPrint;
+    const auto [known, inserted] = firstPrint.emplace(brushes, print);
+    if (!inserted && known->second != print)
+        state.SkipWithError("output differs between pool sizes");
+    state.counters["paths"] = static_cast<double>(paths);
+    state.counters["peak_rss_MB"] = peakResidentMegabytes();
+}
+
+}  // namespace
+
+BENCHMARK(BM_VoronoiTenThousandSeedsThirtySteps)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PaintShadesV2Megapixel)
+    ->ArgsProduct({{1, 3}, {1, 2, 8}})
+    ->Unit(benchmark::kSecond)
+    ->Iterations(1)
+    ->UseRealTime();

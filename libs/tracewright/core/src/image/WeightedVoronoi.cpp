@@ -1,0 +1,406 @@
+#include "tracewright/image/WeightedVoronoi.h"
+
+#include <algorithm>
+#include <cmath>
+
+#include <opencv2/core.hpp>
+
+#include "console/Console.h"
+#include "image/SeedSpacing.h"
+#include "support/NumberText.h"
+
+namespace tracewright::image {
+
+namespace {
+
+using support::format_general;
+using support::format_integer;
+
+void say(const std::string &text)
+{
+    console::write_out("[WeightedVoronoi] " + text);
+}
+
+void complain(const std::string &text)
+{
+    console::write_err("[WeightedVoronoi] " + text);
+}
+
+std::string size_text(const cv::Mat &m)
+{
+    return format_integer(m.cols) + "x" + format_integer(m.rows);
+}
+
+struct Candidate
+{
+    float x = 0.0f;
+    float y = 0.0f;
+    int index = 0;
+};
+
+// The seeds a pixel of grid cell (gx, gy) is compared with: those of the first
+// ring around the cell that holds any, in test order (cells row by row, seeds
+// in cell order). Ring 1 is the whole 3 × 3 block; later rings only its border.
+std::vector<Candidate> ring_candidates(
+    const SpatialGrid &grid, const std::vector<cv::Point2f> &seeds, int gx, int gy)
+{
+    std::vector<Candidate> found;
+    const int max_ring = std::max(grid.grid_rows, grid.grid_cols);
+    for (int k = 1; k <= max_ring && found.empty(); ++k) {
+        for (int cy = std::max(gy - k, 0); cy <= std::min(gy + k, grid.grid_rows - 1); ++cy) {
+            for (int cx = std::max(gx - k, 0); cx <= std::min(gx + k, grid.grid_cols - 1); ++cx) {
+                const bool border = cy == gy - k || cy == gy + k || cx == gx - k || cx == gx + k;
+                if (k > 1 && !border)
+                    continue;
+                for (const int i : grid.cells[static_cast<size_t>(cx + grid.grid_cols * cy)])
+                    found.push_back({seeds[i].x, seeds[i].y, i});
+            }
+        }
+    }
+    return found;
+}
+
+// Label of every pixel: index of its nearest seed among its cell's candidates;
+// among equals the first tested wins.
+void label_pixels(const std::vector<cv::Point2f> &seeds, cv::Mat &labels)
+{
+    labels.setTo(-1);
+    if (seeds.empty())
+        return;
+    SpatialGrid grid;
+    grid.build(seeds, labels.cols, labels.rows);
+    // Every pixel of one grid cell searches the same rings: gather them once.
+    std::vector<std::vector<Candidate>> candidates(static_cast<size_t>(grid.grid_cols) * grid.grid_rows);
+    for (int gy = 0; gy < grid.grid_rows; ++gy)
+        for (int gx = 0; gx < grid.grid_cols; ++gx)
+            candidates[static_cast<size_t>(gx + grid.grid_cols * gy)] = ring_candidates(grid, seeds, gx, gy);
+    // Pixels in runs that share a grid column, so one candidate list serves a
+    // run; candidates outer, pixels inner, in test order, so ties still go to
+    // the first candidate tested.
+    struct Run
+    {
+        int x0, x1, gx;
+    };
+    std::vector<Run> runs;
+    for (int x = 0; x < labels.cols; ++x) {
+        const int gx = grid.col_of(static_cast<float>(x));
+        if (runs.empty() || runs.back().gx != gx)
+            runs.push_back({x, x, gx});
+        runs.back().x1 = x + 1;
+    }
+    std::vector<float> best_d2(static_cast<size_t>(labels.cols));
+    for (int y = 0; y < labels.rows; ++y) {
+        int *row = labels.ptr<int>(y);
+        const auto fy = static_cast<float>(y);
+        const size_t row_offset = static_cast<size_t>(grid.grid_cols) * grid.row_of(fy);
+        for (const Run &run : runs) {
+            const std::vector<Candidate> &list = candidates[row_offset + run.gx];
+            if (list.empty())
+                continue;
+            const auto distance2 = [&](const Candidate &c, int x) {
+                const float dx = static_cast<float>(x) - c.x;
+                const float dy = fy - c.y;
+                return dx * dx + dy * dy;
+            };
+            for (int x = run.x0; x < run.x1; ++x) {
+                best_d2[x] = distance2(list.front(), x);
+                row[x] = list.front().index;
+            }
+            for (size_t k = 1; k < list.size(); ++k) {
+                const Candidate &c = list[k];
+                for (int x = run.x0; x < run.x1; ++x) {
+                    const float d2 = distance2(c, x);
+                    if (d2 < best_d2[x]) {
+                        best_d2[x] = d2;
+                        row[x] = c.index;
+                    }
+                }
+            }
+        }
+    }
+}
+
+struct Range
+{
+    double min = 0.0;
+    double max = 0.0;
+};
+
+Range range_of(const cv::Mat &m)
+{
+    Range r;
+    cv::minMaxLoc(m, &r.min, &r.max);
+    return r;
+}
+
+void report_density(const std::string &what, const cv::Mat &density)
+{
+    const Range r = range_of(density);
+    say("  " + what + " density range: [" + format_general(r.min) + ", " + format_general(r.max) + "]");
+}
+
+void report_coverage(const std::string &what, const cv::Mat &density)
+{
+    const int nonzero = cv::countNonZero(density);
+    const auto total = static_cast<int64_t>(density.total());
+    say("  " + what + " density coverage: " + format_integer(nonzero) + "/" + format_integer(total) + " ("
+        + format_general(nonzero * 100.0 / static_cast<double>(total)) + "%)");
+}
+
+void report_stopped(const WeightedVoronoiConfig &config, const WeightedVoronoiResult &result)
+{
+    say("  Stopped after " + format_integer(config.max_iterations)
+        + " iterations (max movement: " + format_general(result.final_movement) + ")");
+}
+
+}  // namespace
+
+std::vector<cv::Point2f> keep_spaced(const std::vector<cv::Point2f> &seeds, float min_spacing)
+{
+    const float limit = min_spacing * min_spacing;
+    std::vector<cv::Point2f> kept;
+    kept.reserve(seeds.size());
+    for (const cv::Point2f &s : seeds) {
+        const bool clear = std::all_of(kept.begin(), kept.end(), [&](const cv::Point2f &k) {
+            const float dx = s.x - k.x;
+            const float dy = s.y - k.y;
+            return dx * dx + dy * dy >= limit;
+        });
+        if (clear)
+            kept.push_back(s);
+    }
+    return kept;
+}
+
+int SpatialGrid::col_of(float x) const
+{
+    return std::clamp(static_cast<int>(x / cell_size), 0, grid_cols - 1);
+}
+
+int SpatialGrid::row_of(float y) const
+{
+    return std::clamp(static_cast<int>(y / cell_size), 0, grid_rows - 1);
+}
+
+void SpatialGrid::build(const std::vector<cv::Point2f> &points, int width, int height)
+{
+    cells.clear();
+    if (points.empty()) {
+        cell_size = 1.0f;
+        grid_cols = 1;
+        grid_rows = 1;
+        return;
+    }
+    const float area = static_cast<float>(width) * static_cast<float>(height);
+    cell_size = std::max(8.0f, 2.0f * std::sqrt(area / static_cast<float>(points.size())));
+    grid_cols = std::max(1, static_cast<int>(std::ceil(static_cast<float>(width) / cell_size)));
+    grid_rows = std::max(1, static_cast<int>(std::ceil(static_cast<float>(height) / cell_size)));
+    cells.resize(static_cast<size_t>(grid_cols) * grid_rows);
+    for (size_t i = 0; i < points.size(); ++i)
+        cells[static_cast<size_t>(col_of(points[i].x) + grid_cols * row_of(points[i].y))].push_back(
+            static_cast<int>(i));
+}
+
+std::vector<cv::Point2f> WeightedVoronoi::initial_seeds_rejection_sampling(
+    const cv::Mat &density, int count, std::mt19937 &engine)
+{
+    std::vector<cv::Point2f> seeds;
+    if (density.empty() || count <= 0)
+        return seeds;
+    seeds.reserve(static_cast<size_t>(count));
+    double m = 0.0;
+    cv::minMaxLoc(density, nullptr, &m);
+    if (m <= 0.0)
+        m = 1.0;
+    const int w = density.cols;
+    const int h = density.rows;
+    std::uniform_real_distribution<float> along_x(0.0f, static_cast<float>(w));
+    std::uniform_real_distribution<float> along_y(0.0f, static_cast<float>(h));
+    std::uniform_real_distribution<float> unit(0.0f, 1.0f);
+    const int64_t attempts = static_cast<int64_t>(count) * 1000;
+    for (int64_t a = 0; a < attempts && static_cast<int>(seeds.size()) < count; ++a) {
+        const float x = along_x(engine);
+        const float y = along_y(engine);
+        const int cx = std::clamp(static_cast<int>(x), 0, w - 1);
+        const int cy = std::clamp(static_cast<int>(y), 0, h - 1);
+        const float u = unit(engine);
+        if (density.at<float>(cy, cx) / m > u)
+            seeds.emplace_back(x, y);
+    }
+    return seeds;
+}
+
+cv::Mat WeightedVoronoi::compute_diagram(const std::vector<cv::Point2f> &seeds, int width, int height)
+{
+    cv::Mat labels(std::max(height, 0), std::max(width, 0), CV_32SC1);
+    label_pixels(seeds, labels);
+    return labels;
+}
+
+float WeightedVoronoi::lloyd_step(std::vector<cv::Point2f> &seeds, const cv::Mat &density)
+{
+    if (seeds.empty() || density.empty())
+        return 0.0f;
+    cv::Mat labels(density.size(), CV_32SC1);
+    return lloyd_step_reuse(seeds, density, labels);
+}
+
+float WeightedVoronoi::lloyd_step_reuse(
+    std::vector<cv::Point2f> &seeds, const cv::Mat &density, cv::Mat &labels)
+{
+    if (seeds.empty() || density.empty())
+        return 0.0f;
+    if (labels.size() != density.size() || labels.type() != CV_32SC1)
+        labels.create(density.size(), CV_32SC1);
+    label_pixels(seeds, labels);
+    const size_t n = seeds.size();
+    std::vector<float> sx(n, 0.0f), sy(n, 0.0f), sw(n, 0.0f);
+    for (int i = 0; i < density.rows; ++i) {
+        const float *d = density.ptr<float>(i);
+        const int *l = labels.ptr<int>(i);
+        for (int j = 0; j < density.cols; ++j) {
+            const int label = l[j];
+            if (label < 0 || static_cast<size_t>(label) >= n)
+                continue;
+            const float w = d[j];
+            sx[label] += static_cast<float>(j) * w;
+            sy[label] += static_cast<float>(i) * w;
+            sw[label] += w;
+        }
+    }
+    const auto last_x = static_cast<float>(density.cols - 1);
+    const auto last_y = static_cast<float>(density.rows - 1);
+    float largest = 0.0f;
+    for (size_t k = 0; k < n; ++k) {
+        if (!(sw[k] > 1e-6f))
+            continue;
+        const cv::Point2f moved(
+            std::clamp(sx[k] / sw[k], 0.0f, last_x), std::clamp(sy[k] / sw[k], 0.0f, last_y));
+        const float dx = moved.x - seeds[k].x;
+        const float dy = moved.y - seeds[k].y;
+        largest = std::max(largest, std::sqrt(dx * dx + dy * dy));
+        seeds[k] = moved;
+    }
+    return largest;
+}
+
+void WeightedVoronoi::apply_edge_barriers(cv::Mat &density, const cv::Mat &edge_map, float strength)
+{
+    if (density.empty() || edge_map.empty())
+        return;
+    if (density.size() != edge_map.size()) {
+        complain("Edge map dimensions mismatch");
+        return;
+    }
+    for (int y = 0; y < density.rows; ++y) {
+        float *d = density.ptr<float>(y);
+        const float *e = edge_map.ptr<float>(y);
+        for (int x = 0; x < density.cols; ++x)
+            d[x] = std::min(1.0f, d[x] + e[x] * strength);
+    }
+}
+
+WeightedVoronoiResult WeightedVoronoi::generate_seeds(
+    const cv::Mat &density, int count, const WeightedVoronoiConfig &config, uint32_t random_seed)
+{
+    WeightedVoronoiResult result;
+    if (count < 1 || density.empty()) {
+        complain("Invalid input");
+        return result;
+    }
+    say("Generating " + format_integer(count) + " seeds (" + size_text(density) + ")");
+    std::mt19937 engine(random_seed);
+    result.seeds = initial_seeds_rejection_sampling(density, count, engine);
+    if (result.seeds.empty()) {
+        complain("Failed to generate initial seeds");
+        return result;
+    }
+    say("  Initial: " + format_integer(static_cast<int64_t>(result.seeds.size())) + " seeds");
+    cv::Mat labels(density.size(), CV_32SC1);
+    for (int j = 1; j <= config.max_iterations; ++j) {
+        const float movement = lloyd_step_reuse(result.seeds, density, labels);
+        result.iterations = j;
+        result.final_movement = movement;
+        if (movement < config.convergence_threshold) {
+            result.converged = true;
+            say("  Converged after " + format_integer(j)
+                + " iterations (max movement: " + format_general(movement) + ")");
+            break;
+        }
+        if (j % 10 == 0)
+            say("  Iteration " + format_integer(j) + ": max movement = " + format_general(movement));
+    }
+    if (!result.converged)
+        report_stopped(config, result);
+    if (config.min_spacing > 0.0f) {
+        std::vector<cv::Point2f> kept = keep_spaced(result.seeds, config.min_spacing);
+        if (kept.size() < result.seeds.size()) {
+            say("  Filtered: " + format_integer(static_cast<int64_t>(result.seeds.size())) + " -> "
+                + format_integer(static_cast<int64_t>(kept.size())) + " seeds");
+            result.seeds = std::move(kept);
+        }
+    }
+    say("  Final: " + format_integer(static_cast<int64_t>(result.seeds.size())) + " seeds");
+    return result;
+}
+
+WeightedVoronoiResult WeightedVoronoi::generate_seeds_with_separate_barriers(const cv::Mat &seed_density,
+    const cv::Mat &barrier_density, int count, const WeightedVoronoiConfig &config, uint32_t random_seed)
+{
+    WeightedVoronoiResult result;
+    if (seed_density.empty() || barrier_density.empty() || count < 1) {
+        complain("Invalid input to generate_seeds_with_separate_barriers");
+        return result;
+    }
+    if (seed_density.size() != barrier_density.size()) {
+        complain("Seed and barrier density dimensions mismatch");
+        return result;
+    }
+    say("Generating " + format_integer(count) + " seeds with separate barriers (" + size_text(seed_density)
+        + ")");
+    report_density("Seed", seed_density);
+    report_density("Barrier", barrier_density);
+    report_coverage("Seed", seed_density);
+    report_coverage("Barrier", barrier_density);
+
+    std::mt19937 engine(random_seed);
+    result.seeds = initial_seeds_rejection_sampling(seed_density, count, engine);
+    if (result.seeds.empty()) {
+        complain("Failed to generate initial seeds from seed_density");
+        return result;
+    }
+    say("  Initial seeds: " + format_integer(static_cast<int64_t>(result.seeds.size())) + " (targeting "
+        + format_integer(count) + ")");
+    say("  Starting Lloyd relaxation with barrier density...");
+    cv::Mat labels(barrier_density.size(), CV_32SC1);
+    for (int c = 1; c <= config.max_iterations; ++c) {
+        const float movement = lloyd_step_reuse(result.seeds, barrier_density, labels);
+        result.iterations = c;
+        result.final_movement = movement;
+        if (c <= 5 || c % 10 == 0)
+            say("  Lloyd iteration " + format_integer(c) + ": max movement = " + format_general(movement)
+                + " px");
+        if (config.convergence_threshold > movement) {
+            result.converged = true;
+            say("  Converged after " + format_integer(c)
+                + " iterations (max movement: " + format_general(movement) + " < threshold "
+                + format_general(config.convergence_threshold) + ")");
+            break;
+        }
+    }
+    if (!result.converged)
+        report_stopped(config, result);
+    if (config.min_spacing > 0.0f) {
+        std::vector<cv::Point2f> kept = keep_spaced(result.seeds, config.min_spacing);
+        if (kept.size() < result.seeds.size()) {
+            say("  Spacing filter: " + format_integer(static_cast<int64_t>(result.seeds.size())) + " -> "
+                + format_integer(static_cast<int64_t>(kept.size()))
+                + " seeds (min spacing: " + format_general(config.min_spacing) + " px)");
+            result.seeds = std::move(kept);
+        }
+    }
+    say("  Final: " + format_integer(static_cast<int64_t>(result.seeds.size())) + " seeds");
+    return result;
+}
+
+}  // namespace tracewright::image

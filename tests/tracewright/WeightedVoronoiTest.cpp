@@ -1,0 +1,154 @@
+#include <gtest/gtest.h>
+
+#include <random>
+
+#include <opencv2/core.hpp>
+
+#include "ConsoleCapture.h"
+#include "StageTestSupport.h"
+#include "image/SeedSpacing.h"
+#include "tracewright/image/WeightedVoronoi.h"
+
+using namespace tracewright::image;
+using stage_test_support::printed;
+
+namespace {
+
+cv::Mat left_half(int width, int height)
+{
+    cv::Mat density = cv::Mat::zeros(height, width, CV_32FC1);
+    density(cv::Rect(0, 0, width / 2, height)).setTo(1.0f);
+    return density;
+}
+
+}  // namespace
+
+TEST(WeightedVoronoi, SeedsFollowTheDensity)
+{
+    ConsoleCapture console;
+    WeightedVoronoiConfig config;
+    config.max_iterations = 5;
+    const WeightedVoronoiResult result = WeightedVoronoi::generate_seeds(left_half(40, 20), 30, config, 7);
+    ASSERT_FALSE(result.seeds.empty());
+    for (const cv::Point2f &s : result.seeds)
+        EXPECT_LT(s.x, 20.0f);
+    EXPECT_TRUE(printed(console.out, "[WeightedVoronoi] Generating 30 seeds (40x20)"));
+    // The same inputs give the same seeds.
+    const WeightedVoronoiResult again = WeightedVoronoi::generate_seeds(left_half(40, 20), 30, config, 7);
+    EXPECT_EQ(again.seeds, result.seeds);
+}
+
+TEST(WeightedVoronoi, AnEmptyDensityMakesCountTimesAThousandAttempts)
+{
+    std::mt19937 engine(3);
+    std::mt19937 expected(3);
+    EXPECT_TRUE(WeightedVoronoi::initial_seeds_rejection_sampling(cv::Mat::zeros(10, 10, CV_32FC1), 5, engine)
+                    .empty());
+    expected.discard(5000 * 3);  // x, y and the acceptance draw per attempt
+    EXPECT_EQ(engine, expected);
+
+    ConsoleCapture console;
+    const WeightedVoronoiResult result
+        = WeightedVoronoi::generate_seeds(cv::Mat::zeros(10, 10, CV_32FC1), 5, WeightedVoronoiConfig(), 1);
+    EXPECT_TRUE(result.seeds.empty());
+    EXPECT_EQ(console.err, std::vector<std::string> {"[WeightedVoronoi] Failed to generate initial seeds"});
+}
+
+TEST(WeightedVoronoi, BadInputIsReportedAndGivesNothing)
+{
+    ConsoleCapture console;
+    const cv::Mat density = left_half(8, 8);
+    EXPECT_TRUE(WeightedVoronoi::generate_seeds(density, 0, {}, 1).seeds.empty());
+    EXPECT_TRUE(WeightedVoronoi::generate_seeds(cv::Mat(), 4, {}, 1).seeds.empty());
+    EXPECT_TRUE(
+        WeightedVoronoi::generate_seeds_with_separate_barriers(density, cv::Mat(), 4, {}, 1).seeds.empty());
+    EXPECT_TRUE(WeightedVoronoi::generate_seeds_with_separate_barriers(density, left_half(8, 9), 4, {}, 1)
+                    .seeds.empty());
+    EXPECT_EQ(console.err,
+        (std::vector<std::string> {"[WeightedVoronoi] Invalid input", "[WeightedVoronoi] Invalid input",
+            "[WeightedVoronoi] Invalid input to generate_seeds_with_separate_barriers",
+            "[WeightedVoronoi] Seed and barrier density dimensions mismatch"}));
+    EXPECT_TRUE(console.out.empty());
+}
+
+TEST(WeightedVoronoi, DiagramLabelsTheNearestSeedFirstIndexOnTies)
+{
+    EXPECT_EQ(cv::countNonZero(WeightedVoronoi::compute_diagram({}, 5, 4) != -1), 0);
+    const cv::Mat one = WeightedVoronoi::compute_diagram({{2, 2}}, 5, 4);
+    EXPECT_EQ(cv::countNonZero(one != 0), 0);
+    const cv::Mat same = WeightedVoronoi::compute_diagram({{2, 2}, {2, 2}}, 5, 4);
+    EXPECT_EQ(cv::countNonZero(same != 0), 0);
+    const cv::Mat two = WeightedVoronoi::compute_diagram({{0, 0}, {4, 0}}, 5, 1);
+    EXPECT_EQ(two.at<int>(0, 1), 0);
+    EXPECT_EQ(two.at<int>(0, 2), 0);  // equal distance: the lower index
+    EXPECT_EQ(two.at<int>(0, 3), 1);
+}
+
+TEST(WeightedVoronoi, SearchStopsAtTheFirstRingHoldingASeed)
+{
+    // 48 × 1 with three seeds: cells of 8 pixels in one row.
+    const std::vector<cv::Point2f> seeds {{8, 0}, {33, 0}, {47, 0}};
+    SpatialGrid grid;
+    grid.build(seeds, 48, 1);
+    EXPECT_FLOAT_EQ(grid.cell_size, 8.0f);
+    EXPECT_EQ(grid.grid_cols, 6);
+    EXPECT_EQ(grid.grid_rows, 1);
+    EXPECT_EQ(grid.cells[4], std::vector<int> {1});
+    const cv::Mat labels = WeightedVoronoi::compute_diagram(seeds, 48, 1);
+    // Pixel 23 (cell 2) finds seed 0 at 15 px in ring 1 and never looks at
+    // seed 1, 10 px away in ring 2: approximate by design.
+    EXPECT_EQ(labels.at<int>(0, 23), 0);
+    EXPECT_EQ(labels.at<int>(0, 24), 1);
+    EXPECT_EQ(labels.at<int>(0, 3), 0);
+}
+
+TEST(WeightedVoronoi, SpacingKeepsSeedsClearOfEarlierOnes)
+{
+    EXPECT_EQ(keep_spaced({{0, 0}, {1, 0}, {3, 0}}, 2.0f), (std::vector<cv::Point2f> {{0, 0}, {3, 0}}));
+    EXPECT_EQ(keep_spaced({{0, 0}, {2, 0}}, 2.0f).size(), 2u);  // exactly the spacing is enough
+}
+
+TEST(WeightedVoronoi, LloydMovesSeedsToWeightedCentroids)
+{
+    cv::Mat density = cv::Mat::zeros(5, 9, CV_32FC1);
+    density.at<float>(2, 6) = 1.0f;
+    std::vector<cv::Point2f> seeds {{5, 2}, {0, 0}};
+    // Seed 1's cell carries no density: it stays and adds no movement.
+    const float moved = WeightedVoronoi::lloyd_step(seeds, density);
+    EXPECT_FLOAT_EQ(moved, 1.0f);
+    EXPECT_EQ(seeds[0], cv::Point2f(6, 2));
+    EXPECT_EQ(seeds[1], cv::Point2f(0, 0));
+    std::vector<cv::Point2f> none;
+    EXPECT_EQ(WeightedVoronoi::lloyd_step(none, density), 0.0f);
+}
+
+TEST(WeightedVoronoi, EdgeBarriersAddAndCap)
+{
+    ConsoleCapture console;
+    cv::Mat density(1, 2, CV_32FC1, cv::Scalar(0.8f));
+    cv::Mat edges(1, 2, CV_32FC1);
+    edges.at<float>(0, 0) = 1.0f;
+    edges.at<float>(0, 1) = 0.2f;
+    WeightedVoronoi::apply_edge_barriers(density, edges, 0.5f);
+    EXPECT_FLOAT_EQ(density.at<float>(0, 0), 1.0f);
+    EXPECT_FLOAT_EQ(density.at<float>(0, 1), 0.9f);
+    WeightedVoronoi::apply_edge_barriers(density, cv::Mat::ones(2, 2, CV_32FC1), 0.5f);
+    EXPECT_EQ(console.err, std::vector<std::string> {"[WeightedVoronoi] Edge map dimensions mismatch"});
+}
+
+TEST(WeightedVoronoi, NoStepsStillFiltersBySpacing)
+{
+    cv::Mat density = cv::Mat::zeros(1, 4, CV_32FC1);
+    density.at<float>(0, 0) = density.at<float>(0, 1) = density.at<float>(0, 3) = 1.0f;
+    WeightedVoronoiConfig config;
+    config.max_iterations = 0;
+    config.min_spacing = 2.0f;
+    ConsoleCapture console;
+    const WeightedVoronoiResult result = WeightedVoronoi::generate_seeds(density, 3, config, 11);
+    EXPECT_EQ(result.iterations, 0);
+    EXPECT_FALSE(result.converged);
+    EXPECT_TRUE(printed(console.out, "[WeightedVoronoi]   Stopped after 0 iterations (max movement: 0)"));
+    for (size_t i = 0; i < result.seeds.size(); ++i)
+        for (size_t j = 0; j < i; ++j)
+            EXPECT_GE(cv::norm(result.seeds[i] - result.seeds[j]), 2.0);
+}
