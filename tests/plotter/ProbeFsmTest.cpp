@@ -95,11 +95,15 @@ TEST_F(ProbeFsmTest, SilentDeviceIsMute)
     EXPECT_EQ(probe.bytesSeen(), 0);
     const QList<qint64> times = queryTimes();
     ASSERT_GE(times.size(), 6);
-    // Queries never come faster than every 300 ms (a coarse timer may fire a
-    // little early); a loaded machine only stretches the gaps, and six of
-    // them within the probe's time show they keep coming.
+    // Queries come every 300 ms at most (a coarse timer may fire a little
+    // early), and six of them within the probe's time show they keep coming.
+    // The times are when the simulator read each line, so one late read
+    // shortens a single gap: pace is checked on average, and each gap only
+    // has to show a real wait.
+    const qint64 span = times.last() - times.first();
+    EXPECT_GE(span, 270 * (times.size() - 1));
     for (qsizetype i = 1; i < times.size(); ++i)
-        EXPECT_GE(times[i] - times[i - 1], 270);
+        EXPECT_GE(times[i] - times[i - 1], 150);
 }
 
 TEST_F(ProbeFsmTest, FirmwareMessageAloneIsAcceptedAtTheFloor)

@@ -14,8 +14,10 @@ namespace tracewright {
 class TRACEWRIGHT_API FillGenerationStage : public IProcessingStage
 {
 public:
-    // Keeps a reference: the configuration must outlive the stage.
+    // Keeps a reference: the configuration must outlive the stage, so no
+    // temporary is accepted.
     FillGenerationStage(FillGenerationAlgorithm algorithm, const PipelineConfig &config);
+    FillGenerationStage(FillGenerationAlgorithm algorithm, const PipelineConfig &&config) = delete;
 
     bool process(RenderContext &context) const override;
     std::string get_name() const override;

@@ -14,8 +14,10 @@ namespace tracewright {
 class TRACEWRIGHT_API FormGenerationStage : public IProcessingStage
 {
 public:
-    // Keeps a reference: the configuration must outlive the stage.
+    // Keeps a reference: the configuration must outlive the stage, so no
+    // temporary is accepted.
     FormGenerationStage(FormGenerationAlgorithm algorithm, const PipelineConfig &config);
+    FormGenerationStage(FormGenerationAlgorithm algorithm, const PipelineConfig &&config) = delete;
 
     // A value without an algorithm fails without touching the context.
     bool process(RenderContext &context) const override;
