@@ -3,23 +3,27 @@ include(GoogleTest)
 find_package(GTest REQUIRED)
 find_package(benchmark REQUIRED)
 
-# rv_add_test(<name> APP <none|core|gui> SOURCES ... [LIBS ...] [ENVIRONMENT VAR=value ...])
+# rv_add_test(<name> APP <none|core|gui> SOURCES ... [LIBS ...] [ENVIRONMENT VAR=value ...] [TIMEOUT seconds])
 #   APP none: plain GoogleTest main (Qt-free code)
 #   APP core: QCoreApplication with isolated standard paths and settings
 #   APP gui:  QGuiApplication with isolated standard paths and settings
 #   ENVIRONMENT: set for every test of the executable (e.g. QT_QPA_PLATFORM=offscreen
 #   for tests that must not share the X server's clipboard with parallel tests)
+#   TIMEOUT: per test, default 300 s
 function(rv_add_test name)
-  cmake_parse_arguments(ARG "" "APP" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
+  cmake_parse_arguments(ARG "" "APP;TIMEOUT" "SOURCES;LIBS;ENVIRONMENT" ${ARGN})
   if(NOT ARG_APP)
     set(ARG_APP none)
+  endif()
+  if(NOT ARG_TIMEOUT)
+    set(ARG_TIMEOUT 300)
   endif()
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} rv_test_main_${ARG_APP} GTest::gmock)
   target_compile_definitions(${name} PRIVATE RV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
   # Listing happens at test time so GUI tests are listed under the test command's display.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
-                       PROPERTIES TIMEOUT 300 ENVIRONMENT "${ARG_ENVIRONMENT}")
+                       PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENVIRONMENT}")
 endfunction()
 
 # rv_add_benchmark(<name> SOURCES ... [LIBS ...])

@@ -72,6 +72,8 @@ int GCodeGenerator::run()
     writeHeader();
 
     assignToolsToShapes();
+    if (cancelRequested)
+        return abandonRun(kCancelled);
     if (settings.sortByY)
         sortShapesByHeight();
     if (generateGCode() == kCancelled)
@@ -82,6 +84,9 @@ int GCodeGenerator::run()
     writeFooter();
     finishRunEstimate();
     writeSummaryBlocks();
+    // A cancel that came after the last group still holds: the text may have stopped short.
+    if (cancelRequested)
+        return abandonRun(kCancelled);
     if (!outputFiles.commitAll())
         return kNotRun;
     return kDone;
@@ -95,7 +100,10 @@ void GCodeGenerator::emitText(std::string_view text, const std::vector<std::stri
         return;
     }
     // Bounded pieces keep the checker's working text small; each filtered piece is one write.
+    // A cancelled run is abandoned, so the rest of its text is not worth checking.
     for (const std::string_view chunk : rv::splitAfterLineFeeds(text, kCheckerChunkLines)) {
+        if (cancelRequested)
+            return;
         std::string checked;
         {
             const PhaseTimer timer(phaseTimes.checker);

@@ -8,6 +8,7 @@
 #include "gcode/ShapeGroup.h"
 #include "gcode/checker/GCodeChecker.h"
 #include "gcode/estimator/GCodeTimeEstimator.h"
+#include "gcodecore/CancelPoll.h"
 #include "gcodecore/gcode/GCodeLineWriters.h"
 #include "gcodecore/gcode/ToolParams.h"
 #include "gcodecore/gcode/ToolPass.h"
@@ -62,6 +63,7 @@ public:
     // -2 cancelled. Files at the output paths change only when it returns 0.
     int run();
     // The single sink of every phase's text; `keys` name the split files it also goes to.
+    // After a cancel it drops what is left: that run is abandoned anyway.
     // (Not named "emit": Qt's keyword macro would swallow it in every Qt source.)
     void emitText(std::string_view text, const std::vector<std::string> &keys);
     // The area the artwork may occupy on the machine, from the settings.
@@ -95,13 +97,15 @@ public:
     // Stable-sorts the shapes by the Y of their first point, smaller first.
     void sortShapesByHeight();
     // Runs of equal keys; shapes without paths, tool or pen are passed over.
+    // Empty when cancelled.
     std::vector<ShapeGroup> groupShapesLegacy();
     // The pieces hidden-line removal left, one group per pen in ascending pen
     // order; empty when cancelled.
     std::vector<PenGroup> groupExtraction(const std::vector<rvsvgcore::ExtractedPath> &pieces);
     // The shapes hidden-line removal takes: with paths, a known tool and a pen.
     bool drawsShape(const NSVGshape *shape);
-    // Writes every group's tool pass: 0 done (or nothing to draw), -2 cancelled.
+    // Writes every group's tool pass: 0 done (or nothing to draw), -2 cancelled
+    // (then the groups' text may stop short).
     std::int32_t generateGCode();
     // The machine side of a tool pass.
     rvsvgcore::ToolPassConfig toolPassConfig() const;
@@ -137,7 +141,9 @@ public:
     std::string errorText;
     bool rotaryDegrees = false;
     bool rotaryWrap = false;
-    bool cancelRequested = false;
+    // May be set from another thread while run() works; polled inside the
+    // long loops of every group, so a run stops within moments.
+    rvsvgcore::CancelFlag cancelRequested {false};
 
     // ---- Tool changes, refills, header and footer ----
     // (ToolChange.cpp, Refill.cpp, ProgramHeader.cpp)

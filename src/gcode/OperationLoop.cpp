@@ -80,7 +80,8 @@ std::int32_t GCodeGenerator::generateGCode()
     preparation.order.allowReverse = allowReverse;
     preparation.order.wrap = settings.machineType == Machine::Ovoline ? 1 : 0;
     preparation.order.wrapPeriod = preparation.order.wrap != 0 && rotaryWrap ? kRotaryPeriod : 0.0f;
-    preparation.join = {kJoinTolerance, allowReverse};
+    preparation.join = {kJoinTolerance, allowReverse, &cancelRequested};
+    preparation.order.cancel = &cancelRequested;
     return settings.hiddenLineRemoval ? drawPenGroups(preparation) : drawShapeGroups(preparation);
 }
 
@@ -97,10 +98,10 @@ std::int32_t GCodeGenerator::drawShapeGroups(const PassPreparation &preparation)
         nextGroupShape = i + 1 < groups.size() ? groups[i + 1].shapes.front() : nullptr;
         openGroup(group.tool, group.outputKey);
         rvsvgcore::flattenShapes(paths, group.shapes, preparation.transform, mediaBox.left, mediaBox.right,
-            mediaBox.bottom, mediaBox.top);
+            mediaBox.bottom, mediaBox.top, &cancelRequested);
         drawGroup(paths, preparation);
     }
-    return kDone;
+    return cancelRequested ? kCancelled : kDone;
 }
 
 std::int32_t GCodeGenerator::drawPenGroups(const PassPreparation &preparation)
@@ -130,7 +131,7 @@ std::int32_t GCodeGenerator::drawPenGroups(const PassPreparation &preparation)
         openGroup(pen.tool, pen.outputKey);
         drawGroup(pen.paths, preparation);
     }
-    return kDone;
+    return cancelRequested ? kCancelled : kDone;
 }
 
 // Continues the current operation when key and tool stay, else opens a new one.
@@ -158,6 +159,7 @@ void GCodeGenerator::openGroup(RvTool *tool, const std::string &outputKey)
     beginOperation(key, name, tool->uniqueID().toStdString(), toolNumber, tool, name, colorHex);
 }
 
+// Each step polls the cancel flag; a cancelled group writes nothing more.
 void GCodeGenerator::drawGroup(rvsvgcore::ExtractionResult &paths, const PassPreparation &preparation)
 {
     if (settings.connectNearbyEnds)
@@ -167,13 +169,18 @@ void GCodeGenerator::drawGroup(rvsvgcore::ExtractionResult &paths, const PassPre
         rvsvgcore::randomizeClosedPathStarts(paths.paths, paths, paths.polyline, settings.randomSeed);
     if (settings.pathReorderMode != 0)
         rvsvgcore::optimizePathOrder(paths.paths, preparation.order);
+    if (cancelRequested)
+        return;
 
     const rvsvgcore::ToolParams toolParams = toolParamsForPass();
     const rvsvgcore::ToolPassConfig passConfig = toolPassConfig();
     const rvsvgcore::RefillPlan refillPlan = buildRefillPlan();
 
-    const rvsvgcore::ToolPassResult pass = rvsvgcore::generateToolPass(paths, preparation.subdivision,
-        toolParams, passConfig, refillPlan, settings.curveTolerance, settings.splitLongMoves, state);
+    const rvsvgcore::ToolPassResult pass
+        = rvsvgcore::generateToolPass(paths, preparation.subdivision, toolParams, passConfig, refillPlan,
+            settings.curveTolerance, settings.splitLongMoves, state, &cancelRequested);
+    if (cancelRequested)
+        return;
     emitText(pass.text, currentKeys);
 
     const bool validOperation

@@ -158,11 +158,15 @@ RvTool *GCodeGenerator::toolOfShape(const NSVGshape *shape) const
 
 void GCodeGenerator::assignToolsToShapes()
 {
+    // A cancelled ranking leaves the shapes as they were.
+    rvsvgcore::CancelPoll cancelled(&cancelRequested);
     if (!keyModel) {
         // Shapes with a tool first, grouped by the tool's id text.
         std::vector<std::pair<bool, QString>> ranks;
         ranks.reserve(shapes.size());
         for (const NSVGshape *shape : shapes) {
+            if (cancelled())
+                return;
             const RvTool *tool = toolOfShape(shape);
             ranks.emplace_back(tool == nullptr, tool ? tool->uniqueID() : QString());
         }
@@ -175,9 +179,12 @@ void GCodeGenerator::assignToolsToShapes()
     std::vector<std::pair<std::int32_t, std::int32_t>> ranks;
     ranks.reserve(shapes.size());
     if (!settings.minimizeToolChanges) {
-        for (const NSVGshape *shape : shapes)
+        for (const NSVGshape *shape : shapes) {
+            if (cancelled())
+                return;
             ranks.emplace_back(
                 rowOf(rows, RvToolAssignmentManager::groupingKeyOf(shape, grouping), kUnlistedRow), 0);
+        }
         stableSortByRank(shapes, ranks);
         return;
     }
@@ -195,6 +202,8 @@ void GCodeGenerator::assignToolsToShapes()
             toolRows.try_emplace(tool->uniqueID().toStdString(), row);
     }
     for (const NSVGshape *shape : shapes) {
+        if (cancelled())
+            return;
         const RvTool *tool = toolOfShape(shape);
         const std::int32_t toolRow = tool ? rowOf(toolRows, tool->uniqueID(), kNoRow) : kNoRow;
         ranks.emplace_back(
@@ -213,7 +222,10 @@ std::vector<ShapeGroup> GCodeGenerator::groupShapesLegacy()
 {
     std::vector<ShapeGroup> groups;
     ShapeGroup open;
+    rvsvgcore::CancelPoll cancelled(&cancelRequested);
     for (const NSVGshape *shape : shapes) {
+        if (cancelled())
+            return {};
         if (!shape->paths)
             continue;
         RvTool *tool = toolOfShape(shape);

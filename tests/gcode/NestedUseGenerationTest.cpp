@@ -10,6 +10,7 @@
 
 #include <filesystem>
 #include <set>
+#include <thread>
 
 namespace fs = std::filesystem;
 using rv::test::GenerationDriver;
@@ -32,8 +33,9 @@ std::size_t shapeCount(const NSVGimage &image)
     return count;
 }
 
-// Hands the generator the real library and asks for a cancel while the first
-// group is drawn: the refill plan is read once per group, after it opened.
+// Hands the generator the real library. When the first group reads its refill
+// plan (joined and ordered, its pass about to be written), another thread sets
+// the cancel flag, as the interface's thread would, and the group goes on.
 class CancellingLibrary : public IRvToolLibrary
 {
 public:
@@ -45,14 +47,17 @@ public:
     RvTool *getToolByID(const QString &id) override { return m_library.getToolByID(id); }
     RvPaletteWrapper *getSelectedPalette() const override
     {
-        if (!m_generator.operations.empty())
-            m_generator.cancelRequested = true;
+        if (!m_generator.operations.empty() && !m_cancelSent) {
+            m_cancelSent = true;
+            std::thread([this] { m_generator.cancelRequested = true; }).join();
+        }
         return m_library.getSelectedPalette();
     }
 
 private:
     IRvToolLibrary &m_library;
     GCodeGenerator &m_generator;
+    mutable bool m_cancelSent = false;
 };
 
 }  // namespace
@@ -96,25 +101,28 @@ TEST(NestedUseGeneration, CrowdedCoincidingStrokesGenerate)
     EXPECT_TRUE(fs::exists(output));
 }
 
-TEST(NestedUseGeneration, ACancelDuringAGroupEndsTheRunAtTheNextGroupWithoutOutput)
+TEST(NestedUseGeneration, ACancelFromAnotherThreadStopsTheGroupBeingDrawnWithoutOutput)
 {
     const fs::path folder = rv::test::freshTestFolder();
     GenerationDriver driver(1);
-    ASSERT_TRUE(driver.loadSvgFile(kTenThousandStrokes));
+    ASSERT_TRUE(driver.loadSvgFile(kMillionStrokes));
     CancellingLibrary library(*driver.library, driver.generator);
     const fs::path output = folder / "out.gcode";
     rv::test::writeText(output, "the program of an earlier run\n");
 
     driver.generator.reset();
     driver.generator.settings = driver.makeSettings(output.string());
+    driver.generator.settings.connectNearbyEnds = true;
     driver.generator.toolLibrary = &library;
     driver.generator.setDocument(driver.document);
     for (NSVGshape *shape = driver.document->shapes; shape; shape = shape->next)
         driver.generator.shapes.push_back(shape);
 
     EXPECT_EQ(driver.generator.run(), GCodeGenerator::kCancelled);
-    // The first group was finished, the next one never began.
-    EXPECT_EQ(driver.generator.operations.size(), 1u);
+    // The first group of 10^5 strokes of 20 mm was open and stopped short of its end.
+    ASSERT_EQ(driver.generator.operations.size(), 1u);
+    EXPECT_LT(driver.generator.state.totalDrawn, 20.0 * 1000);
+    EXPECT_EQ(driver.generator.operations.front().drawnDistance, 0.0);
     EXPECT_EQ(rv::test::readText(output), "the program of an earlier run\n");
     EXPECT_EQ(rv::test::folderEntries(folder), std::vector<std::string> {"out.gcode"});
 }

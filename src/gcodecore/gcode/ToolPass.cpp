@@ -202,14 +202,17 @@ private:
 
 ToolPassResult generateToolPass(const ExtractionResult &group, const SubdivisionParams &subdivisionParams,
     const ToolParams &toolParams, const ToolPassConfig &passConfig, const RefillPlan &refillPlan,
-    float tolerance, bool splitLongMoves, GCodeState &state)
+    float tolerance, bool splitLongMoves, GCodeState &state, const CancelFlag *cancel)
 {
     ToolPassResult result;
     const double drawnBefore = state.totalDrawn;
     const std::uint32_t refillsBefore = state.refillCount;
+    CancelPoll cancelled(cancel);
     forEachSubpath(
         group,
         [&](WorkingSubpath &&subpath) {
+            if (cancelled())
+                return false;
             CommandList commands
                 = buildCommands(subpath.points, group.polyline, subdivisionParams, tolerance);
             if (splitLongMoves)

@@ -3,6 +3,7 @@
 // The G-code of one tool group: every stroke in the group's order with the
 // travel, pen moves and refills between them, on the job's running state.
 
+#include "gcodecore/CancelPoll.h"
 #include "gcodecore/gcode/CommandBuilder.h"
 #include "gcodecore/gcode/GCodeBlocks.h"
 #include "gcodecore/gcode/GCodeLineWriters.h"
@@ -44,9 +45,10 @@ struct ToolPassResult
 constexpr float kLongMoveLimit = 12.7f;
 
 // group is not changed; tolerance is the curve tolerance, min(precision, 0.01).
+// A set `cancel` stops the pass between strokes, leaving a partial result.
 ToolPassResult generateToolPass(const ExtractionResult &group, const SubdivisionParams &subdivisionParams,
     const ToolParams &toolParams, const ToolPassConfig &passConfig, const RefillPlan &refillPlan,
-    float tolerance, bool splitLongMoves, GCodeState &state);
+    float tolerance, bool splitLongMoves, GCodeState &state, const CancelFlag *cancel = nullptr);
 
 // One stroke's commands, first to last (direction 0). The commands are moved
 // by the configuration's drawOffset in place.

@@ -69,6 +69,7 @@ public:
         , m_chordSum(m_n, 0.0f)
         , m_chordKnown(m_n, true)
         , m_lengthSum(m_n, 0.0)
+        , m_cancelled(params.cancel)
     {
         std::iota(m_parent.begin(), m_parent.end(), uint64_t {0});
         std::iota(m_first.begin(), m_first.end(), uint64_t {0});
@@ -89,9 +90,12 @@ public:
         return true;
     }
 
-    void joinAll()
+    // False when cancelled.
+    bool joinAll()
     {
         for (uint64_t i = 0; i < m_n; ++i) {
+            if (m_cancelled())
+                return false;
             // A chain that closed on itself takes no further joins: a path
             // placed before or after it would sit inside the loop.
             if (chainClosed(i))
@@ -101,6 +105,7 @@ public:
                 continue;
             extendChain(i, false);
         }
+        return !m_cancelled();
     }
 
     std::vector<WorkingPath> emit() const
@@ -397,7 +402,7 @@ private:
     // no other chain qualifies, then closes it when its own other end is near.
     void extendChain(uint64_t i, bool forward)
     {
-        for (;;) {
+        while (!m_cancelled()) {
             const uint64_t r = rootCompressing(i);
             const uint64_t own = forward ? m_last[r] : m_first[r];
             const uint64_t ownId = forward ? exitId(own) : entryId(own);
@@ -447,6 +452,7 @@ private:
     std::vector<uint32_t> m_found;
     std::vector<NearStack> m_near;
     std::vector<Cursor> m_cursors;
+    CancelPoll m_cancelled;
 };
 
 }  // namespace
@@ -527,7 +533,8 @@ void connectNearbyEnds(std::vector<WorkingPath> &paths, const ConnectEndsParams 
     Joiner joiner(paths, params);
     if (!joiner.buildIndex())
         return;
-    joiner.joinAll();
+    if (!joiner.joinAll())
+        return;
     std::vector<WorkingPath> joined = joiner.emit();
     paths.swap(joined);
 }

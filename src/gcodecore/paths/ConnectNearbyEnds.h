@@ -4,6 +4,7 @@
 // as one stroke. Only the order of the paths and their link and closed fields
 // change; the point data stays as it is.
 
+#include "gcodecore/CancelPoll.h"
 #include "gcodecore/paths/ExtractionResult.h"
 
 #include <array>
@@ -17,6 +18,8 @@ struct ConnectEndsParams
 {
     float tolerance = 0.3f;  // ends strictly closer than this are joined
     bool allowReverse = false;  // whole chains may be drawn backwards
+    // Set from another thread to stop; the paths then stay as they were.
+    const CancelFlag *cancel = nullptr;
 };
 
 // One free end point, boxed at ± tolerance. With n paths, the start of path i

@@ -63,6 +63,7 @@ public:
         , m_order(m_runs.size())
         , m_gapCount(m_runs.size() - 1)
         , m_counter(config.hasSeed ? static_cast<uint32_t>(config.seed) : 12345U)
+        , m_cancelled(config.cancel)
     {
         std::iota(m_order.begin(), m_order.end(), std::size_t {0});
         std::vector<OrderNode> gaps;
@@ -75,7 +76,7 @@ public:
         m_grid.shape(gaps, config.wrap, config.cellSize, config.wrapPeriod);
     }
 
-    // Returns false when nothing could be tried.
+    // Returns false when nothing could be tried or it was cancelled.
     bool run()
     {
         if (m_grid.empty())
@@ -109,6 +110,8 @@ public:
 
         std::vector<bool> visited(m_gapCount, false);
         for (std::size_t k = 0; k < limit; ++k) {
+            if (m_cancelled())
+                return false;
             const std::size_t g = longestFirst[k];
             if (visited[g])
                 continue;
@@ -122,6 +125,8 @@ public:
                 continue;
             tryExchanges(g);
             for (const std::size_t c : m_cands) {
+                if (m_cancelled())
+                    return false;
                 if (visited[c])
                     continue;
                 visited[c] = true;
@@ -242,6 +247,7 @@ private:
     std::vector<std::size_t> m_order;  // run indices by position
     const std::size_t m_gapCount;
     uint32_t m_counter;
+    CancelPoll m_cancelled;
     EndpointGrid m_grid;  // its geometry only
     std::vector<int32_t> m_gapCell;
     std::vector<std::size_t> m_head;  // per cell: first and last gap position listed there
@@ -323,7 +329,8 @@ void greedyInto(const std::vector<WorkingPath> &paths, std::vector<WorkingPath> 
     OrderPoint heading {0.0f, 0.0f};
     out.clear();
     out.reserve(paths.size());
-    for (;;) {
+    CancelPoll cancelled(config.cancel);
+    while (!cancelled()) {
         const NodeHit hit = config.momentum ? findWeightedNode(grid, position, config.headingMode,
                                 config.allowReverse, config.ringSearch, heading, config.momentumWeight)
                                             : findNearestNode(grid, position, config.ringSearch);
@@ -493,7 +500,8 @@ void greedyOrder(std::vector<WorkingPath> &paths, const OrderPassConfig &config)
     std::vector<WorkingPath> ordered;
     GreedyBuffers buffers;
     greedyInto(paths, ordered, config, buffers);
-    paths.swap(ordered);
+    if (!isCancelled(config.cancel))
+        paths.swap(ordered);
 }
 
 void refineOrder(std::vector<WorkingPath> &paths, const OrderPassConfig &config)
@@ -526,6 +534,7 @@ void optimizePathOrder(std::vector<WorkingPath> &paths, const PathOrderOptions &
     base.momentumWeight = 0.8f;
     base.headingMode = 1;
     base.refine = true;
+    base.cancel = options.cancel;
 
     if (options.mode == 3) {
         greedyOrder(paths, base);
@@ -559,6 +568,8 @@ void optimizePathOrder(std::vector<WorkingPath> &paths, const PathOrderOptions &
     plain.momentum = false;
     for (const OrderPassConfig *config : {&plain, &base}) {
         greedyInto(paths, greedy, *config, greedyBuffers);
+        if (isCancelled(options.cancel))
+            return;
         const std::vector<WorkingPath> *greedyResult = &greedy;
         if (wins(greedy)) {
             best.swap(greedy);

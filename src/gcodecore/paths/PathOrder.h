@@ -4,6 +4,7 @@
 // shorten pen-up travel. Runs of joined paths move and reverse as units; only
 // the order of the paths and their link values change.
 
+#include "gcodecore/CancelPoll.h"
 #include "gcodecore/paths/EndpointGrid.h"
 #include "gcodecore/paths/ExtractionResult.h"
 
@@ -23,6 +24,8 @@ struct PathOrderOptions
     float cellSize = 0.0f;  // search-grid cell edge; not above 0 means automatic
     uint64_t seed = 0;  // low 32 bits start the refinement counter when hasSeed
     bool hasSeed = false;
+    // Set from another thread to stop; the paths then stay as they were.
+    const CancelFlag *cancel = nullptr;
 };
 
 struct OrderPassConfig
@@ -39,6 +42,7 @@ struct OrderPassConfig
     float momentumWeight = 0.8f;
     int32_t headingMode = 1;  // 1: against the run's own direction, else the pen-up move's
     bool refine = true;  // mode 3 follows the greedy pass with refinement
+    const CancelFlag *cancel = nullptr;  // a cancelled pass leaves the paths as they were
 };
 
 // A path plus every directly following path whose link is 2 or 3.

@@ -420,7 +420,8 @@ std::vector<double> cubicRootsInUnitInterval(double a, double b, double c, doubl
 }
 
 void flattenShapes(ExtractionResult &result, const std::vector<const NSVGshape *> &shapes,
-    const MachineTransform &transform, float minX, float maxX, float minY, float maxY)
+    const MachineTransform &transform, float minX, float maxX, float minY, float maxY,
+    const CancelFlag *cancel)
 {
     result = ExtractionResult {};
     const bool finite
@@ -429,7 +430,10 @@ void flattenShapes(ExtractionResult &result, const std::vector<const NSVGshape *
         return;
     const ClipRectangle rect {minX, maxX, minY, maxY};
     ChainWriter writer(result);
+    CancelPoll cancelled(cancel);
     for (const NSVGshape *shape : shapes) {
+        if (cancelled())
+            return;
         if (!shape)
             continue;
         for (const NSVGpath *path = shape->paths; path; path = path->next)

@@ -4,6 +4,7 @@
 // shapes mapped into machine millimetres and cut at a rectangle, kept as
 // cubic Bezier chains.
 
+#include "gcodecore/CancelPoll.h"
 #include "gcodecore/paths/ExtractionResult.h"
 #include "gcodecore/paths/MachineTransform.h"
 #include "gcodecore/svg/SvgImage.h"
@@ -15,8 +16,10 @@ namespace rvsvgcore {
 // Replaces `result` with the kept chains of the shapes' paths (null shapes are
 // skipped), in shape, path and segment order; `polyline` is false. A rectangle
 // with a bound not finite or a maximum below its minimum gives an empty result.
+// A set `cancel` stops it between shapes, leaving a partial result.
 void flattenShapes(ExtractionResult &result, const std::vector<const NSVGshape *> &shapes,
-    const MachineTransform &transform, float minX, float maxX, float minY, float maxY);
+    const MachineTransform &transform, float minX, float maxX, float minY, float maxY,
+    const CancelFlag *cancel = nullptr);
 
 // Real roots in [0, 1] of a·t³ + b·t² + c·t + d, ascending; roots within
 // 1e-10 outside the interval are clamped into it.
