@@ -118,7 +118,9 @@ TEST(HttpTransport, AnswersPastSixteenMebibytesFail)
 {
     ScriptalizerSim sim;
     sim.setMode(ScriptalizerSim::Mode::Oversized);
-    const HttpResponse response = curlPost(sim.url(), {{"InputText", "x"}}, 10.0);
+    // A long time-out: 17 MiB over loopback can take seconds on a busy machine,
+    // and only the size cap is under test.
+    const HttpResponse response = curlPost(sim.url(), {{"InputText", "x"}}, 120.0);
     EXPECT_FALSE(response.ok);
     EXPECT_EQ(response.error, "Response larger than 16 MiB");
     EXPECT_TRUE(response.body.empty());
