@@ -16,9 +16,14 @@ namespace text_engine {
 namespace {
 
 // Eight lower-case hex digits of the 32-bit FNV-1a hash of the file's bytes;
-// "" when the file does not open.
+// "" when the file does not open, or is too large for a table (it is never
+// merged, and reading it all would only cost time).
 std::string fileDigest(const std::string &path)
 {
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    if (!error && size > static_cast<std::uintmax_t>(kCsvFileByteLimit))
+        return {};
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return {};
