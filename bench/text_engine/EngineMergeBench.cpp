@@ -6,6 +6,8 @@
 
 #include "text_engine/TextEngine.h"
 
+#include "FieldTable.h"
+
 #include <benchmark/benchmark.h>
 
 #include <cstdlib>
@@ -32,14 +34,7 @@ const std::string &generatedCsv()
         });
         const std::string file = folder + "/rows.csv";
         std::ofstream out(file, std::ios::binary);
-        for (int column = 0; column < kFields; ++column)
-            out << (column ? "," : "") << "Field " << column;
-        out << '\n';
-        for (int row = 0; row < kRows; ++row) {
-            for (int column = 0; column < kFields; ++column)
-                out << (column ? "," : "") << "value " << row << '.' << column;
-            out << '\n';
-        }
+        writeFieldTable(out, kRows, kFields);
         return file;
     }();
     return path;

@@ -1,4 +1,5 @@
 #include "EngineFixture.h"
+#include "MergeTestSupport.h"
 #include "TextContentFixture.h"
 #include "support/ScriptalizerSim.h"
 
@@ -13,8 +14,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -27,33 +26,6 @@ namespace {
 std::string dataPath(const std::string &name)
 {
     return std::string(RV_TEST_DATA_DIR) + "/engine_merge/" + name;
-}
-
-std::string readFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in.good()) << path;
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-struct Warning
-{
-    int code;
-    std::string message;
-    bool operator==(const Warning &) const = default;
-};
-
-void PrintTo(const Warning &warning, std::ostream *out)
-{
-    *out << "{" << warning.code << ", \"" << warning.message << "\"}";
-}
-
-std::vector<Warning> plain(const std::vector<RenderWarning> &warnings)
-{
-    std::vector<Warning> result;
-    for (const RenderWarning &warning : warnings)
-        result.push_back({warning.code, warning.message});
-    return result;
 }
 
 // The text under the element with the id, tspans included.
