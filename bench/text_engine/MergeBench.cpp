@@ -7,6 +7,8 @@
 #include "text_engine/Document.h"
 #include "text_engine/Merge.h"
 
+#include "FieldTable.h"
+
 #include <benchmark/benchmark.h>
 
 #include <filesystem>
@@ -23,14 +25,7 @@ const std::string &generatedCsv()
     static const std::string path = [] {
         const auto file = std::filesystem::temp_directory_path() / "bench_merge_10k.csv";
         std::ofstream out(file, std::ios::binary);
-        for (int column = 0; column < kFields; ++column)
-            out << (column ? "," : "") << "Field " << column;
-        out << '\n';
-        for (int row = 0; row < kRows; ++row) {
-            for (int column = 0; column < kFields; ++column)
-                out << (column ? "," : "") << "value " << row << '.' << column;
-            out << '\n';
-        }
+        writeFieldTable(out, kRows, kFields);
         return file.string();
     }();
     return path;

@@ -1,3 +1,4 @@
+#include "MergeTestSupport.h"
 #include "ScratchFolder.h"
 #include "TextContentFixture.h"
 
@@ -25,26 +26,6 @@ const char kFourRows[] = "Name,City,Note\n"
                          "Bob,Rome,b\n"
                          "Cid,Lima,c\n"
                          "Dee,Kyiv,d\n";
-
-struct Warning
-{
-    int code;
-    std::string message;
-    bool operator==(const Warning &) const = default;
-};
-
-void PrintTo(const Warning &warning, std::ostream *out)
-{
-    *out << "{" << warning.code << ", \"" << warning.message << "\"}";
-}
-
-std::vector<Warning> plain(const std::vector<RenderWarning> &warnings)
-{
-    std::vector<Warning> result;
-    for (const RenderWarning &warning : warnings)
-        result.push_back({warning.code, warning.message});
-    return result;
-}
 
 // Every field of the content, so a comparison shows any change at all.
 std::string describe(const TextContent &content)

@@ -1,4 +1,7 @@
 #include "text_engine/Merge.h"
+
+#include "MergeTestSupport.h"
+
 #include "text_engine/CsvRowValues.h"
 #include "text_engine/CsvTable.h"
 #include "text_engine/Document.h"
@@ -22,33 +25,6 @@ using Values = std::map<std::string, std::string>;
 std::string dataPath(const std::string &name)
 {
     return std::string(RV_TEST_DATA_DIR) + "/merge/" + name;
-}
-
-std::string readFile(const std::string &path)
-{
-    std::ifstream in(path, std::ios::binary);
-    EXPECT_TRUE(in.good()) << path;
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-struct Warning
-{
-    int code;
-    std::string message;
-    bool operator==(const Warning &) const = default;
-};
-
-std::vector<Warning> plain(const std::vector<RenderWarning> &warnings)
-{
-    std::vector<Warning> result;
-    for (const RenderWarning &warning : warnings)
-        result.push_back({warning.code, warning.message});
-    return result;
-}
-
-void PrintTo(const Warning &warning, std::ostream *out)
-{
-    *out << "{" << warning.code << ", \"" << warning.message << "\"}";
 }
 
 // The fixture fonts checked as the engine's facade checks them.

@@ -1,5 +1,7 @@
 #include "text_engine/TextEngine.h"
 
+#include "TextEngineImpl.h"
+
 #include "text_engine/BlockPlacement.h"
 #include "text_engine/Document.h"
 #include "text_engine/DocumentTraverser.h"
@@ -22,15 +24,6 @@ constexpr std::int32_t kComplexPositioningCode = 302;
 bool isSpecimenMode(const std::string &mode)
 {
     return mode == "font_table" || mode == "glyph_table";
-}
-
-// Documents written with a prefix ("<svg:text>") hold text too.
-bool mayHoldText(const std::string &svg)
-{
-    for (const char *marker : {"<text", "<flowRoot", ":text", ":flowRoot"})
-        if (svg.find(marker) != std::string::npos)
-            return true;
-    return false;
 }
 
 std::string serviceCodeText(std::int32_t code)
@@ -116,6 +109,14 @@ void removeListed(Document &document, const std::vector<Element> &listed)
 
 }  // namespace
 
+bool mayHoldText(const std::string &svg)
+{
+    for (const char *marker : {"<text", "<flowRoot", ":text", ":flowRoot"})
+        if (svg.find(marker) != std::string::npos)
+            return true;
+    return false;
+}
+
 RenderOptions makeRenderOptions(const std::string &face, const std::string &userSignature)
 {
     RenderOptions options;
@@ -123,19 +124,6 @@ RenderOptions makeRenderOptions(const std::string &face, const std::string &user
     options.user_signature = userSignature;
     return options;
 }
-
-struct TextEngine::Impl
-{
-    explicit Impl(std::vector<std::string> directories)
-        : registry(directories)
-        , font_dirs(std::move(directories))
-    {
-        registry.scan();
-    }
-
-    FontRegistry registry;
-    std::vector<std::string> font_dirs;
-};
 
 TextEngine::TextEngine(const std::string &fontDirectory)
     : TextEngine(std::vector<std::string> {fontDirectory})

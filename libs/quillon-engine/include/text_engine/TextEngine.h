@@ -3,9 +3,14 @@
 // The text engine's entry: renders the text of an SVG document as stroked
 // single-stroke glyph paths, over the fonts of its font folders.
 
+#include "text_engine/CsvTable.h"
 #include "text_engine/FontRegistry.h"
+#include "text_engine/MergeOperations.h"
 #include "text_engine/RenderOptions.h"
+#include "text_engine/SignatureCoverage.h"
+#include "text_engine/TextContent.h"
 
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -39,7 +44,49 @@ public:
     // face the default font.
     void prepareFonts(const RenderOptions &options);
 
+    // The table of the CSV file at `path`, reloaded only when the path or the
+    // file's last-write time changed; null (and the cache dropped) for an
+    // empty path. Valid until the next call that reloads or drops it.
+    const CsvTable *csvTable(const std::string &path);
+
+    // Merges and checks. Data problems come back as warnings with the input
+    // unchanged; SVG parse errors propagate.
+    MergeResult mergeWithoutFonts(const std::string &svg);
+    MergeResult mergeWithoutCsv(const std::string &svg, const RenderOptions &options);
+    MergeResult mergeCsvRow(const std::string &svg, const std::string &csvPath, std::int32_t row,
+        bool trimValues, const RenderOptions &options);
+    // Without font preparation or signature check, signatures enabled.
+    MergeResult mergeCsvRow(
+        const std::string &svg, const std::string &csvPath, std::int32_t row, bool trimValues);
+    MergePreflight mergePreflight(
+        const std::string &svg, const std::string &csvPath, const RenderOptions &options);
+    MergePreflight mergePreflight(const std::string &svg, const std::string &csvPath,
+        const std::string &fontFace, const std::string &userSignature);
+    MergePreflight mergePreflight(
+        const TextContent &content, const std::string &csvPath, const RenderOptions &options);
+    MergePreflight mergePreflight(const TextContent &content, const std::string &csvPath,
+        const std::string &fontFace, const std::string &userSignature);
+    MergeTokens mergeTokens(const std::string &svg, const std::string &csvPath);
+    MergeTokens mergeTokensWith(
+        const std::string &svg, const std::string &csvPath, const RenderOptions &options);
+    // Rows first - context to last + context, within the table.
+    CsvPreflight csvPreflight(
+        const std::string &csvPath, std::int32_t firstRow, std::int32_t lastRow, std::int32_t contextRows);
+    // Merges (or only signs) the content in place, then runs the handwriting
+    // pass over it.
+    DocumentPreflight preflight(
+        TextContent &content, const RenderOptions &options, const MergeRequest &request);
+
+    // Whether some run is set in a font marked for the handwriting service.
+    bool usesServiceFont(const TextContent &content);
+    // Checks slots against this engine's fonts; valid while the engine lives.
+    SignatureCheckFunction signatureCheckFor(const std::string &fontFace, const std::string &userSignature);
+
 private:
+    MergeResult mergeRow(const std::string &svg, const std::string &csvPath, std::int32_t row,
+        bool trimValues, SignatureCheckFunction check, bool signaturesEnabled);
+    void addCsvFacts(MergePreflight &result, const std::string &csvPath);
+
     struct Impl;
     std::unique_ptr<Impl> impl_;
 };
