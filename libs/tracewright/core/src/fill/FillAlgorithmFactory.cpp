@@ -1,3 +1,4 @@
+#include "fill/PaintByNumbersFill.h"
 #include "fill/PatternFillAlgorithms.h"
 #include "tracewright/fill/IFillAlgorithm.h"
 
@@ -6,6 +7,8 @@ namespace tracewright::fill {
 std::unique_ptr<IFillAlgorithm> create_fill_algorithm(FillGenerationAlgorithm algorithm)
 {
     switch (algorithm) {
+    case FillGenerationAlgorithm::PAINT_BY_NUMBERS:
+        return std::make_unique<PaintByNumbersAlgorithm>();
     case FillGenerationAlgorithm::HATCHING:
         return std::make_unique<HatchingAlgorithm>();
     case FillGenerationAlgorithm::SPIRAL_PATTERN:
