@@ -286,3 +286,20 @@ TEST(PaintByNumbersV5, LabelsWithoutAPaletteEntryGiveTransparentBlack)
     ASSERT_EQ(empty.quantized_image.pixels.size(), 200u);
     EXPECT_EQ(empty.quantized_image.pixels.front(), (Color {0, 0, 0, 0}));
 }
+
+TEST(PaintByNumbersV5, SuperpixelRoadMakesItsPaletteFromSuperpixelColours)
+{
+    ConsoleCapture console;
+    PaintByNumbersV5Config config;
+    config.palette_method = 3;
+    config.num_colors = 3;
+    config.slic_config.num_superpixels = 20;
+    config.generate_infill = false;
+    const PaintByNumbersV5Result result = generate_paint_by_numbers_v5(halves(40, 20), config);
+    EXPECT_TRUE(printed(console.out, "[SLIC] Superpixel quantization complete"));
+    ASSERT_GE(result.palette_size, 2);
+    ASSERT_LE(result.palette_size, 3);
+    // Superpixels away from the seam hold one colour only.
+    EXPECT_EQ(result.quantized_image.pixels.front(), kBlack);
+    EXPECT_EQ(result.quantized_image.pixels.back(), kRed);
+}

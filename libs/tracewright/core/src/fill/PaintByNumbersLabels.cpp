@@ -10,6 +10,7 @@
 #include "color/OklabConverter.h"
 #include "console/Console.h"
 #include "support/NumberText.h"
+#include "tracewright/image/DetailTrace.h"
 #include "tracewright/image/MedianCutPalette.h"
 
 namespace tracewright::modes {
@@ -80,19 +81,6 @@ private:
     bool use_oklab_;
     std::vector<OklabColor> oklab_;
 };
-
-cv::Mat to_bgr(const Image &image)
-{
-    cv::Mat bgr(image.height, image.width, CV_8UC3);
-    for (int y = 0; y < image.height; ++y) {
-        auto *row = bgr.ptr<cv::Vec3b>(y);
-        for (int x = 0; x < image.width; ++x) {
-            const Color &c = image.pixels[static_cast<size_t>(y) * image.width + x];
-            row[x] = cv::Vec3b(c.b, c.g, c.r);
-        }
-    }
-    return bgr;
-}
 
 uint8_t channel_of_mean(float value)
 {
@@ -188,7 +176,7 @@ std::pair<cv::Mat, Palette> quantize_using_slic(const Image &image, const Palett
     const segmentation::SLICConfig &config, ColorSpace color_space, int color_count)
 {
     console::write_out("[SLIC] Segmenting image into superpixels...");
-    const cv::Mat bgr = to_bgr(image);
+    const cv::Mat bgr = image::image_to_mat(image);
     segmentation::SLICSegmenter segmenter(config);
     const segmentation::SegmentationResult segmentation = segmenter.segment(bgr);
     if (!segmentation.success) {
