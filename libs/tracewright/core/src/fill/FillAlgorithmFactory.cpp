@@ -1,3 +1,4 @@
+#include "fill/PaintByNumbersFill.h"
 #include "fill/PaintShadesV2Algorithm.h"
 #include "fill/PatternFillAlgorithms.h"
 #include "tracewright/fill/IFillAlgorithm.h"
@@ -7,6 +8,8 @@ namespace tracewright::fill {
 std::unique_ptr<IFillAlgorithm> create_fill_algorithm(FillGenerationAlgorithm algorithm)
 {
     switch (algorithm) {
+    case FillGenerationAlgorithm::PAINT_BY_NUMBERS:
+        return std::make_unique<PaintByNumbersAlgorithm>();
     case FillGenerationAlgorithm::PAINT_SHADES_V2:
         return std::make_unique<PaintShadesV2Algorithm>();
     case FillGenerationAlgorithm::HATCHING:
