@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "PeakMemory.h"
+#include "SyntheticImage.h"
 
 #include <vector>
 
@@ -14,15 +15,9 @@ namespace {
 // One megapixel of smooth gradients.
 const Image &syntheticImage()
 {
-    static const Image image = [] {
-        Image out {1000, 1000, {}};
-        out.pixels.reserve(1000000);
-        for (int y = 0; y < 1000; ++y) {
-            for (int x = 0; x < 1000; ++x)
-                out.pixels.push_back({uint8_t(x / 4), uint8_t(y / 4), uint8_t((x + y) / 8), 255});
-        }
-        return out;
-    }();
+    static const Image image = megapixelImage([](int x, int y) {
+        return Color {uint8_t(x / 4), uint8_t(y / 4), uint8_t((x + y) / 8), 255};
+    });
     return image;
 }
 

@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "PeakMemory.h"
+#include "SyntheticImage.h"
 
 #include <cmath>
 #include <vector>
@@ -21,23 +22,15 @@ namespace {
 // One megapixel: soft gradients with a face-like figure of dark rings and discs.
 const Image &syntheticImage()
 {
-    static const Image image = [] {
-        Image out {1000, 1000, {}};
-        out.pixels.reserve(1000000);
-        for (int y = 0; y < 1000; ++y) {
-            for (int x = 0; x < 1000; ++x) {
-                const double head = std::hypot(x - 500.0, (y - 500.0) * 0.8);
-                const double eye
-                    = std::min(std::hypot(x - 400.0, y - 420.0), std::hypot(x - 600.0, y - 420.0));
-                double shade = 0.5 + 0.5 * std::cos(head / 40.0);
-                if (std::abs(head - 300.0) < 6.0 || eye < 30.0)
-                    shade = 0.1;
-                const auto v = static_cast<uint8_t>(std::lround(40 + 200 * shade));
-                out.pixels.push_back({v, uint8_t(v * 0.9), uint8_t(x / 5 + 40), 255});
-            }
-        }
-        return out;
-    }();
+    static const Image image = megapixelImage([](int x, int y) {
+        const double head = std::hypot(x - 500.0, (y - 500.0) * 0.8);
+        const double eye = std::min(std::hypot(x - 400.0, y - 420.0), std::hypot(x - 600.0, y - 420.0));
+        double shade = 0.5 + 0.5 * std::cos(head / 40.0);
+        if (std::abs(head - 300.0) < 6.0 || eye < 30.0)
+            shade = 0.1;
+        const auto v = static_cast<uint8_t>(std::lround(40 + 200 * shade));
+        return Color {v, uint8_t(v * 0.9), uint8_t(x / 5 + 40), 255};
+    });
     return image;
 }
 

@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "PeakMemory.h"
+#include "SyntheticImage.h"
 
 #include <cmath>
 #include <vector>
@@ -15,20 +16,13 @@ namespace {
 // One megapixel of soft colour waves with a few hard-edged discs.
 const Image &syntheticImage()
 {
-    static const Image image = [] {
-        Image out {1000, 1000, {}};
-        out.pixels.reserve(1000000);
-        for (int y = 0; y < 1000; ++y) {
-            for (int x = 0; x < 1000; ++x) {
-                const double wave = 0.5 + 0.5 * std::sin(x / 90.0) * std::cos(y / 70.0);
-                const bool disc = std::hypot(x % 250 - 125.0, y % 250 - 125.0) < 40.0;
-                const auto r = static_cast<uint8_t>(disc ? 30 : 60 + 190 * wave);
-                const auto g = static_cast<uint8_t>(disc ? 20 : 40 + 150 * (1.0 - wave));
-                out.pixels.push_back({r, g, static_cast<uint8_t>(x / 5 + 30), 255});
-            }
-        }
-        return out;
-    }();
+    static const Image image = megapixelImage([](int x, int y) {
+        const double wave = 0.5 + 0.5 * std::sin(x / 90.0) * std::cos(y / 70.0);
+        const bool disc = std::hypot(x % 250 - 125.0, y % 250 - 125.0) < 40.0;
+        const auto r = static_cast<uint8_t>(disc ? 30 : 60 + 190 * wave);
+        const auto g = static_cast<uint8_t>(disc ? 20 : 40 + 150 * (1.0 - wave));
+        return Color {r, g, static_cast<uint8_t>(x / 5 + 30), 255};
+    });
     return image;
 }
 

@@ -1,6 +1,7 @@
 #include <benchmark/benchmark.h>
 
 #include "PeakMemory.h"
+#include "SyntheticImage.h"
 
 #include <cmath>
 #include <functional>
@@ -70,23 +71,15 @@ void BM_VoronoiTenThousandSeedsThirtySteps(benchmark::State &state)
 // so the tangent field carries strokes across the whole image.
 const Image &syntheticImage()
 {
-    static const Image image = [] {
-        Image out {1000, 1000, {}};
-        out.pixels.reserve(1000000);
-        for (int y = 0; y < 1000; ++y) {
-            for (int x = 0; x < 1000; ++x) {
-                const double ring = std::hypot(x - 500.0, (y - 500.0) * 0.8);
-                const bool dark = std::abs(ring - 300.0) < 8.0;
-                const auto wave = [](double base, double amplitude, double phase) {
-                    return static_cast<uint8_t>(std::lround(base + amplitude * std::sin(phase)));
-                };
-                out.pixels.push_back(dark ? Color {30, 25, 20, 255}
-                                          : Color {wave(170, 60, x / 23.0), wave(140, 50, y / 31.0),
-                                              wave(150, 60, (x + y) / 41.0), 255});
-            }
-        }
-        return out;
-    }();
+    static const Image image = megapixelImage([](int x, int y) {
+        const double ring = std::hypot(x - 500.0, (y - 500.0) * 0.8);
+        if (std::abs(ring - 300.0) < 8.0)
+            return Color {30, 25, 20, 255};
+        const auto wave = [](double base, double amplitude, double phase) {
+            return static_cast<uint8_t>(std::lround(base + amplitude * std::sin(phase)));
+        };
+        return Color {wave(170, 60, x / 23.0), wave(140, 50, y / 31.0), wave(150, 60, (x + y) / 41.0), 255};
+    });
     return image;
 }
 
