@@ -327,6 +327,7 @@ TEST_F(ApplicationEntryTest, AKilledRunsSessionFolderGoesAtTheNextStart)
     ASSERT_NO_FATAL_FAILURE(startPrimary(killed));
     const QStringList left = sessionFolders();
     ASSERT_EQ(left.size(), 1);
+    ASSERT_GT(killed.processId(), 0) << "ended early; kill(0) would hit the whole process group";
     ::kill(static_cast<pid_t>(killed.processId()), SIGKILL);
     ASSERT_TRUE(killed.waitForFinished(kProcessDeadlineMs));
     ASSERT_EQ(sessionFolders(), left);

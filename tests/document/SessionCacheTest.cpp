@@ -75,6 +75,7 @@ TEST_F(SessionCacheTest, FolderOfAKilledProcessGoesAtTheNextStart)
         EXPECT_TRUE(QFileInfo::exists(held)) << "a live holder's folder stays";
     }
 
+    ASSERT_GT(holder.processId(), 0) << "ended early; kill(0) would hit the whole process group";
     ::kill(static_cast<pid_t>(holder.processId()), SIGKILL);
     ASSERT_TRUE(holder.waitForFinished(10000));
     ASSERT_TRUE(QFileInfo::exists(held + QStringLiteral("/.session.lock")));

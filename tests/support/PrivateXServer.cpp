@@ -69,7 +69,11 @@ bool windowIsMapped(const QString &display, const QString &title)
 
 void terminate(QProcess &process)
 {
-    ::kill(static_cast<pid_t>(process.processId()), SIGTERM);
+    // A process that has already ended has id 0, and kill(0, …) would signal
+    // the whole process group: the test runner and its X server with it.
+    const qint64 pid = process.processId();
+    ASSERT_GT(pid, 0) << "the program ended before it was asked to quit";
+    ::kill(static_cast<pid_t>(pid), SIGTERM);
     ASSERT_TRUE(process.waitForFinished(kProcessDeadlineMs));
     EXPECT_EQ(process.exitStatus(), QProcess::NormalExit);
     EXPECT_EQ(process.exitCode(), 0);
