@@ -48,17 +48,25 @@ FontRegistry &emptyRegistry()
     return registry;
 }
 
-void BM_TraverseFiveThousandTexts(benchmark::State &state)
+// Walks an untimed fresh copy of the source each iteration and hands the
+// finished traverser to `read`.
+template <class Read> void walkCopies(benchmark::State &state, const Document &source, Read read)
 {
-    const Document source = Document::parse(fiveThousandTexts());
     for (auto _ : state) {
         state.PauseTiming();
         Document document = source;
         state.ResumeTiming();
         DocumentTraverser traverser(RenderSettings {}, emptyRegistry());
         traverser.traverse(document, noBlock);
-        benchmark::DoNotOptimize(traverser.removals.size());
+        read(traverser);
     }
+}
+
+void BM_TraverseFiveThousandTexts(benchmark::State &state)
+{
+    const Document source = Document::parse(fiveThousandTexts());
+    walkCopies(state, source,
+        [](const DocumentTraverser &traverser) { benchmark::DoNotOptimize(traverser.removals.size()); });
     state.SetItemsProcessed(state.iterations() * 5000);
 }
 BENCHMARK(BM_TraverseFiveThousandTexts)->Unit(benchmark::kMillisecond);
@@ -67,14 +75,8 @@ void BM_UseChainAtTheBudget(benchmark::State &state)
 {
     const Document source = Document::parse(useChain());
     std::int64_t copied = 0;
-    for (auto _ : state) {
-        state.PauseTiming();
-        Document document = source;
-        state.ResumeTiming();
-        DocumentTraverser traverser(RenderSettings {}, emptyRegistry());
-        traverser.traverse(document, noBlock);
-        copied = traverser.copied_elements;
-    }
+    walkCopies(
+        state, source, [&copied](const DocumentTraverser &traverser) { copied = traverser.copied_elements; });
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     state.counters["copied_elements"] = static_cast<double>(copied);

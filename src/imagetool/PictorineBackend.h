@@ -404,8 +404,6 @@ private:
     mutable QMutex m_imageMutex;
     mutable QMutex m_previewMutex;
     mutable QMutex m_textMutex;
-    QMutex m_processingMutex;  // held while a run claims m_isProcessing
-    QMutex m_detailTraceCacheMutex;
     std::atomic<bool> m_isProcessing {false};
     std::atomic<bool> m_cancelRequested {false};
 
