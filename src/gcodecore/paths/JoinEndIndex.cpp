@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
+#include <stdexcept>
 #include <tuple>
 
 namespace rvsvgcore {
@@ -13,10 +15,10 @@ struct Placed
 {
     int32_t cx = 0;
     int32_t cy = 0;
-    bool isEnd = false;
     float x = 0.0f;
     float y = 0.0f;
-    uint64_t id = 0;
+    uint32_t id = 0;
+    bool isEnd = false;
 
     auto key() const { return std::tie(cx, cy, isEnd, x, y, id); }
 };
@@ -24,6 +26,13 @@ struct Placed
 bool finite(const std::array<float, 2> &p)
 {
     return std::isfinite(p[0]) && std::isfinite(p[1]);
+}
+
+// The nearest float at or above v.
+float roundedUp(double v)
+{
+    const float f = static_cast<float>(v);
+    return double(f) < v ? std::nextafter(f, std::numeric_limits<float>::infinity()) : f;
 }
 
 bool boxesApart(const std::array<float, 2> &q, const std::array<float, 2> &p, float tolerance)
@@ -40,6 +49,8 @@ JoinEndIndex::JoinEndIndex(
     : m_tolerance(tolerance)
 {
     const uint64_t n = paths.size();
+    if (n > kMaxPaths)
+        throw std::length_error("too many paths to join");
     m_stackOf.assign(2 * n, kNoStack);
     m_positionOf.assign(2 * n, 0);
     double largest = 0.0;
@@ -65,7 +76,8 @@ JoinEndIndex::JoinEndIndex(
             const auto &p = isEnd ? paths[i].end : paths[i].start;
             if (!finite(p))
                 continue;  // never within reach of anything
-            placed.push_back({cellOf(p[0]), cellOf(p[1]), isEnd, p[0], p[1], isEnd ? n + i : i});
+            placed.push_back(
+                {cellOf(p[0]), cellOf(p[1]), p[0], p[1], static_cast<uint32_t>(isEnd ? n + i : i), isEnd});
         }
     }
     std::sort(
@@ -138,8 +150,9 @@ JoinEndIndex::JoinEndIndex(
     }
 }
 
-void JoinEndIndex::addBound(EndStack &stack, uint64_t id, double bound) const
+void JoinEndIndex::addBound(EndStack &stack, uint32_t id, double exactBound) const
 {
+    const float bound = roundedUp(exactBound);
     std::size_t empty = 3, smallest = 0;
     for (std::size_t k = 0; k < 3; ++k) {
         if (stack.boundId[k] == id) {
@@ -254,7 +267,7 @@ void JoinEndIndex::remove(uint64_t id)
 void JoinEndIndex::raiseBound(uint64_t id, double bound)
 {
     if (m_stackOf[id] != kNoStack)
-        addBound(m_stacks[m_stackOf[id]], id, bound);
+        addBound(m_stacks[m_stackOf[id]], static_cast<uint32_t>(id), bound);
 }
 
 }  // namespace rvsvgcore
