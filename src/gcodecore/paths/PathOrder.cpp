@@ -66,14 +66,14 @@ public:
         , m_cancelled(config.cancel)
     {
         std::iota(m_order.begin(), m_order.end(), std::size_t {0});
-        std::vector<OrderNode> gaps;
-        gaps.reserve(m_gapCount);
+        // Each gap runs from one run's exit to the next run's entry.
+        PointBounds bounds;
         for (std::size_t i = 0; i < m_gapCount; ++i) {
-            const OrderRun &from = m_runs[i];
-            const OrderRun &to = m_runs[i + 1];
-            gaps.push_back({i, from.exit, from.exitFlag, to.entry, to.entryFlag, 0, false});
+            bounds.count += 2;
+            bounds.add(m_runs[i].exit);
+            bounds.add(m_runs[i + 1].entry);
         }
-        m_grid.shape(gaps, config.wrap, config.cellSize, config.wrapPeriod);
+        m_grid.shape(bounds, m_gapCount > 0, config.wrap, config.cellSize, config.wrapPeriod);
     }
 
     // Returns false when nothing could be tried or it was cancelled.
@@ -280,9 +280,9 @@ double wrapDistance(const OrderPoint &a, const OrderPoint &b, int32_t wrapX, flo
     return std::sqrt(dx * dx + dy * dy);
 }
 
-std::vector<OrderRun> buildOrderRuns(const std::vector<WorkingPath> &paths)
+void buildOrderRuns(const std::vector<WorkingPath> &paths, std::vector<OrderRun> &runs)
 {
-    std::vector<OrderRun> runs;
+    runs.clear();
     runs.reserve(static_cast<std::size_t>(
         std::count_if(paths.begin(), paths.end(), [](const WorkingPath &p) { return !continuesRun(p); })));
     for (uint64_t i = 0; i < paths.size();) {
@@ -297,23 +297,31 @@ std::vector<OrderRun> buildOrderRuns(const std::vector<WorkingPath> &paths)
             exitOf(final), lastForward ? final.endFlag : final.startFlag});
         i = last + 1;
     }
+}
+
+std::vector<OrderRun> buildOrderRuns(const std::vector<WorkingPath> &paths)
+{
+    std::vector<OrderRun> runs;
+    buildOrderRuns(paths, runs);
     return runs;
 }
 
 namespace {
 
-// What a greedy pass builds, kept so that the tournament's second pass reuses the memory.
-struct GreedyBuffers
+// What a pass builds, kept so that the tournament's later passes reuse the memory.
+struct PassBuffers
 {
+    std::vector<OrderRun> runs;
     std::vector<OrderNode> nodes;
     EndpointGrid grid;
 };
 
 // The greedy pass from `paths` into `out`.
 void greedyInto(const std::vector<WorkingPath> &paths, std::vector<WorkingPath> &out,
-    const OrderPassConfig &config, GreedyBuffers &buffers)
+    const OrderPassConfig &config, PassBuffers &buffers)
 {
-    const std::vector<OrderRun> runs = buildOrderRuns(paths);
+    std::vector<OrderRun> &runs = buffers.runs;
+    buildOrderRuns(paths, runs);
     std::vector<OrderNode> &nodes = buffers.nodes;
     nodes.clear();
     nodes.reserve(runs.size());
@@ -360,12 +368,12 @@ void greedyInto(const std::vector<WorkingPath> &paths, std::vector<WorkingPath> 
 
 // The refinement of `paths` into `out`; false, with `out` untouched, when
 // the order is too short to refine.
-bool refineInto(
-    const std::vector<WorkingPath> &paths, std::vector<WorkingPath> &out, const OrderPassConfig &config)
+bool refineInto(const std::vector<WorkingPath> &paths, std::vector<WorkingPath> &out,
+    const OrderPassConfig &config, std::vector<OrderRun> &runs)
 {
     if (paths.size() < 4)
         return false;
-    const std::vector<OrderRun> runs = buildOrderRuns(paths);
+    buildOrderRuns(paths, runs);
     if (runs.size() < 4)
         return false;
     Refinement refinement(runs, config);
@@ -498,7 +506,7 @@ void greedyOrder(std::vector<WorkingPath> &paths, const OrderPassConfig &config)
     if (paths.size() < 2)
         return;
     std::vector<WorkingPath> ordered;
-    GreedyBuffers buffers;
+    PassBuffers buffers;
     greedyInto(paths, ordered, config, buffers);
     if (!isCancelled(config.cancel))
         paths.swap(ordered);
@@ -507,7 +515,8 @@ void greedyOrder(std::vector<WorkingPath> &paths, const OrderPassConfig &config)
 void refineOrder(std::vector<WorkingPath> &paths, const OrderPassConfig &config)
 {
     std::vector<WorkingPath> refined;
-    if (refineInto(paths, refined, config))
+    std::vector<OrderRun> runs;
+    if (refineInto(paths, refined, config, runs))
         paths.swap(refined);
 }
 
@@ -546,7 +555,7 @@ void optimizePathOrder(std::vector<WorkingPath> &paths, const PathOrderOptions &
     // Three buffers serve all four candidates: the best so far, the greedy
     // order and its refinement; a winner is swapped in, never copied.
     StatsBuffers buffers;
-    GreedyBuffers greedyBuffers;
+    PassBuffers passBuffers;
     const OrderStats baseline = travelStatsWith(paths, buffers);
     const double baselineTravel = baseline.travel;
     double bestScore = scoreOf(baseline, options.mode, baselineTravel);
@@ -567,7 +576,7 @@ void optimizePathOrder(std::vector<WorkingPath> &paths, const PathOrderOptions &
     OrderPassConfig plain = base;
     plain.momentum = false;
     for (const OrderPassConfig *config : {&plain, &base}) {
-        greedyInto(paths, greedy, *config, greedyBuffers);
+        greedyInto(paths, greedy, *config, passBuffers);
         if (isCancelled(options.cancel))
             return;
         const std::vector<WorkingPath> *greedyResult = &greedy;
@@ -576,7 +585,7 @@ void optimizePathOrder(std::vector<WorkingPath> &paths, const PathOrderOptions &
             greedyResult = &best;
         }
         // An order too short to refine would score as the greedy one did.
-        if (refineInto(*greedyResult, refined, base) && wins(refined))
+        if (refineInto(*greedyResult, refined, base, passBuffers.runs) && wins(refined))
             best.swap(refined);
     }
     if (replaced)
