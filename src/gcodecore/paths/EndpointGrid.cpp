@@ -361,11 +361,10 @@ int32_t EndpointGrid::occupiedRingFrom(int32_t cell, int32_t m) const
 
 const GridEntry *EndpointGrid::lastFree(const GridGroup &group) const
 {
-    for (uint32_t k = group.end; k > group.begin; --k) {
-        if (!used[members[k - 1].node])
-            return &members[k - 1];
-    }
-    return nullptr;
+    // take() is the only way a node becomes used, and it trims both groups
+    // of the node: a group's last member is always free, so no look at the
+    // scattered used flags is needed.
+    return group.end > group.begin ? &members[group.end - 1] : nullptr;
 }
 
 int32_t EndpointGrid::cellOf(const OrderPoint &p) const
