@@ -200,18 +200,21 @@ std::size_t JoinEndIndex::slotOf(int32_t cx, int32_t cy) const
 
 std::pair<uint32_t, uint32_t> JoinEndIndex::cellStacks(int32_t cx, int32_t cy) const
 {
-    if (!m_denseFirst.empty()) {
-        const int64_t x = int64_t(cx) - m_denseX;
-        const int64_t y = int64_t(cy) - m_denseY;
-        if (x < 0 || x >= m_denseWidth || y < 0 || y >= m_denseHeight)
-            return {0, 0};
-        const auto flat = static_cast<std::size_t>(x * m_denseHeight + y);
-        return {m_denseFirst[flat], m_denseFirst[flat + 1]};
-    }
     if (m_cells.empty())
         return {0, 0};
     const CellSlot &slot = m_cells[slotOf(cx, cy)];
     return {slot.first, slot.last};
+}
+
+std::pair<uint32_t, uint32_t> JoinEndIndex::columnStacks(int32_t cx, int32_t y0, int32_t y1) const
+{
+    const int64_t x = int64_t(cx) - m_denseX;
+    const int64_t low = std::max<int64_t>(int64_t(y0) - m_denseY, 0);
+    const int64_t high = std::min<int64_t>(int64_t(y1) - m_denseY, m_denseHeight - 1);
+    if (x < 0 || x >= m_denseWidth || low > high)
+        return {0, 0};
+    return {m_denseFirst[static_cast<std::size_t>(x * m_denseHeight + low)],
+        m_denseFirst[static_cast<std::size_t>(x * m_denseHeight + high + 1)]};
 }
 
 void JoinEndIndex::stacksAround(
@@ -224,15 +227,21 @@ void JoinEndIndex::stacksAround(
     const double span = std::min(reach, 2.0 * double(m_tolerance)) + m_slack;
     const int32_t x0 = cellOf(double(p[0]) - span), x1 = cellOf(double(p[0]) + span);
     const int32_t y0 = cellOf(double(p[1]) - span), y1 = cellOf(double(p[1]) + span);
-    for (int32_t cy = y0; cy <= y1; ++cy) {
-        for (int32_t cx = x0; cx <= x1; ++cx) {
-            const auto [first, last] = cellStacks(cx, cy);
-            for (uint32_t s = first; s < last; ++s) {
-                const EndStack &stack = m_stacks[s];
-                if ((stack.isEnd ? ends : starts) && !boxesApart(stack.point, p, m_tolerance))
-                    found.push_back(s);
-            }
+    const auto take = [&](std::pair<uint32_t, uint32_t> stacks) {
+        for (uint32_t s = stacks.first; s < stacks.second; ++s) {
+            const EndStack &stack = m_stacks[s];
+            if ((stack.isEnd ? ends : starts) && !boxesApart(stack.point, p, m_tolerance))
+                found.push_back(s);
         }
+    };
+    for (int32_t cx = x0; cx <= x1; ++cx) {
+        // In the flat table a column's cells lie side by side: one run of stacks.
+        if (!m_denseFirst.empty()) {
+            take(columnStacks(cx, y0, y1));
+            continue;
+        }
+        for (int32_t cy = y0; cy <= y1; ++cy)
+            take(cellStacks(cx, cy));
     }
 }
 

@@ -54,7 +54,7 @@ public:
     // Appends the stacks of the wanted kinds whose boxes (point ± tolerance)
     // overlap the box p ± tolerance (touching counts), looking only in the
     // cells within `reach` of p: a caller that takes nothing farther passes
-    // less than two tolerances and is spared the cells beyond.
+    // less than two tolerances and is spared the cells beyond. In no set order.
     void stacksAround(const std::array<float, 2> &p, double reach, bool starts, bool ends,
         std::vector<uint32_t> &found) const;
 
@@ -81,8 +81,10 @@ private:
     void addBound(EndStack &stack, uint32_t id, double bound) const;
     int32_t cellOf(double v) const;
     std::size_t slotOf(int32_t cx, int32_t cy) const;
-    // The stacks [first, last) of a cell; empty when it holds none.
+    // The stacks [first, last) of a hashed cell; empty when it holds none.
     std::pair<uint32_t, uint32_t> cellStacks(int32_t cx, int32_t cy) const;
+    // The stacks of the flat table's cells (cx, y0) to (cx, y1).
+    std::pair<uint32_t, uint32_t> columnStacks(int32_t cx, int32_t y0, int32_t y1) const;
 
     float m_tolerance = 0.0f;
     double m_cellSize = 1.0;
