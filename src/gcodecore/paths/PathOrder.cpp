@@ -58,6 +58,10 @@ void appendReversedRun(
 class Refinement
 {
 public:
+    // Run and gap positions in 32 bits, as the grids count their entries:
+    // the tables stay half the size.
+    using Gap = uint32_t;
+
     Refinement(const std::vector<OrderRun> &runs, const OrderPassConfig &config)
         : m_runs(runs)
         , m_order(m_runs.size())
@@ -65,7 +69,7 @@ public:
         , m_counter(config.hasSeed ? static_cast<uint32_t>(config.seed) : 12345U)
         , m_cancelled(config.cancel)
     {
-        std::iota(m_order.begin(), m_order.end(), std::size_t {0});
+        std::iota(m_order.begin(), m_order.end(), Gap {0});
         // Each gap runs from one run's exit to the next run's entry.
         PointBounds bounds;
         for (std::size_t i = 0; i < m_gapCount; ++i) {
@@ -96,8 +100,8 @@ public:
         for (std::size_t g = 0; g < m_gapCount; ++g)
             length2[g] = squaredDistance(gapStart(g), gapEnd(g));
         // Only the first `limit` of the longest-first order are ever read.
-        std::vector<std::size_t> longestFirst(m_gapCount);
-        std::iota(longestFirst.begin(), longestFirst.end(), std::size_t {0});
+        std::vector<Gap> longestFirst(m_gapCount);
+        std::iota(longestFirst.begin(), longestFirst.end(), Gap {0});
         const auto longer = [&](std::size_t x, std::size_t y) {
             return length2[x] > length2[y] || (length2[x] == length2[y] && x < y);
         };
@@ -147,7 +151,7 @@ public:
 
 private:
     static constexpr int kTriesPerGap = 20;
-    static constexpr std::size_t kNoGap = std::numeric_limits<std::size_t>::max();
+    static constexpr Gap kNoGap = std::numeric_limits<Gap>::max();
 
     OrderPoint gapStart(std::size_t g) const { return m_runs[m_order[g]].exit; }
     OrderPoint gapEnd(std::size_t g) const { return m_runs[m_order[g + 1]].entry; }
@@ -204,7 +208,7 @@ private:
 
     bool trySegmentExchange(std::size_t g)
     {
-        const std::vector<std::size_t> &cands = m_cands;
+        const std::vector<Gap> &cands = m_cands;
         const std::size_t m = cands.size();
         if (m < 3)
             return false;
@@ -244,17 +248,17 @@ private:
     }
 
     const std::vector<OrderRun> &m_runs;
-    std::vector<std::size_t> m_order;  // run indices by position
+    std::vector<Gap> m_order;  // run indices by position
     const std::size_t m_gapCount;
     uint32_t m_counter;
     CancelPoll m_cancelled;
     EndpointGrid m_grid;  // its geometry only
     std::vector<int32_t> m_gapCell;
-    std::vector<std::size_t> m_head;  // per cell: first and last gap position listed there
-    std::vector<std::size_t> m_tail;
-    std::vector<std::size_t> m_next;  // per gap position: the next and previous in its cell
-    std::vector<std::size_t> m_prev;
-    std::vector<std::size_t> m_cands;
+    std::vector<Gap> m_head;  // per cell: first and last gap position listed there
+    std::vector<Gap> m_tail;
+    std::vector<Gap> m_next;  // per gap position: the next and previous in its cell
+    std::vector<Gap> m_prev;
+    std::vector<Gap> m_cands;
 };
 
 double scoreOf(const OrderStats &stats, int32_t mode, double baselineTravel)
