@@ -105,6 +105,16 @@ double referenceGreedyTravel(const std::vector<WorkingPath> &paths, bool allowRe
     return travel;
 }
 
+// A fresh copy of the input, made outside the timed part: the generator
+// works on its own vector and copies nothing.
+void freshCopy(
+    benchmark::State &state, const std::vector<WorkingPath> &input, std::vector<WorkingPath> &paths)
+{
+    state.PauseTiming();
+    paths = input;
+    state.ResumeTiming();
+}
+
 // Seconds per stroke, printed beside the time so the sweep shows its growth.
 void reportGrowth(benchmark::State &state, int64_t strokes)
 {
@@ -122,7 +132,7 @@ void BM_OptimizePathOrder(benchmark::State &state)
     const std::vector<WorkingPath> input = randomStrokes(count);
     std::vector<WorkingPath> paths;
     for (auto _ : state) {
-        paths = input;
+        freshCopy(state, input, paths);
         rvsvgcore::optimizePathOrder(paths, options);
         benchmark::DoNotOptimize(paths.data());
     }
@@ -158,7 +168,7 @@ void BM_OptimizeCoincidingStrokes(benchmark::State &state)
     options.allowReverse = state.range(2) != 0;
     std::vector<WorkingPath> paths;
     for (auto _ : state) {
-        paths = input;
+        freshCopy(state, input, paths);
         rvsvgcore::optimizePathOrder(paths, options);
         benchmark::DoNotOptimize(paths.data());
     }
@@ -195,7 +205,7 @@ void BM_ConnectNearbyEnds(benchmark::State &state)
     const std::vector<WorkingPath> input = tiledSegments(static_cast<int>(state.range(0)));
     std::vector<WorkingPath> paths;
     for (auto _ : state) {
-        paths = input;
+        freshCopy(state, input, paths);
         rvsvgcore::connectNearbyEnds(paths, {0.3f, state.range(1) != 0});
         benchmark::DoNotOptimize(paths.data());
     }
@@ -225,7 +235,7 @@ void BM_ConnectRandomStrokes(benchmark::State &state)
     const std::vector<WorkingPath> input = randomStrokes(static_cast<int>(state.range(0)));
     std::vector<WorkingPath> paths;
     for (auto _ : state) {
-        paths = input;
+        freshCopy(state, input, paths);
         rvsvgcore::connectNearbyEnds(paths, {0.3f, state.range(1) != 0});
         benchmark::DoNotOptimize(paths.data());
     }
@@ -245,7 +255,7 @@ void BM_ConnectCoincidingStrokes(benchmark::State &state)
         = coincidingStrokes(static_cast<int>(state.range(0)), state.range(2) != 0);
     std::vector<WorkingPath> paths;
     for (auto _ : state) {
-        paths = input;
+        freshCopy(state, input, paths);
         rvsvgcore::connectNearbyEnds(paths, {0.3f, state.range(1) != 0});
         benchmark::DoNotOptimize(paths.data());
     }
@@ -265,7 +275,7 @@ void BM_JoinAndOrderRandomStrokes(benchmark::State &state)
     options.allowReverse = true;
     std::vector<WorkingPath> paths;
     for (auto _ : state) {
-        paths = input;
+        freshCopy(state, input, paths);
         rvsvgcore::connectNearbyEnds(paths, {0.3f, true});
         rvsvgcore::optimizePathOrder(paths, options);
         benchmark::DoNotOptimize(paths.data());

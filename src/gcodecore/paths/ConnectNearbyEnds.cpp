@@ -8,6 +8,7 @@
 #include <numeric>
 #include <optional>
 #include <queue>
+#include <stdexcept>
 
 namespace rvsvgcore {
 
@@ -23,7 +24,10 @@ bool separated(const BoxEntry &entry, float minX, float minY, float maxX, float 
     return entry.minX > maxX || minX > entry.maxX || entry.minY > maxY || minY > entry.maxY;
 }
 
-constexpr uint64_t kNone = std::numeric_limits<uint64_t>::max();
+// Path indices fit 32 bits (the end index numbers ends in 32 bits), which
+// halves the per-path tables.
+using PathIndex = uint32_t;
+constexpr PathIndex kNone = std::numeric_limits<PathIndex>::max();
 
 using Point = std::array<float, 2>;
 
@@ -71,10 +75,10 @@ public:
         , m_lengthSum(m_n, 0.0)
         , m_cancelled(params.cancel)
     {
-        std::iota(m_parent.begin(), m_parent.end(), uint64_t {0});
-        std::iota(m_first.begin(), m_first.end(), uint64_t {0});
-        std::iota(m_last.begin(), m_last.end(), uint64_t {0});
-        for (uint64_t i = 0; i < m_n; ++i) {
+        std::iota(m_parent.begin(), m_parent.end(), PathIndex {0});
+        std::iota(m_first.begin(), m_first.end(), PathIndex {0});
+        std::iota(m_last.begin(), m_last.end(), PathIndex {0});
+        for (PathIndex i = 0; i < m_n; ++i) {
             m_closed[i] = paths[i].closed;
             m_chordSum[i] = chordOf(paths[i]);
             m_lengthSum[i] = double(m_chordSum[i]);
@@ -93,7 +97,7 @@ public:
     // False when cancelled.
     bool joinAll()
     {
-        for (uint64_t i = 0; i < m_n; ++i) {
+        for (PathIndex i = 0; i < m_n; ++i) {
             if (m_cancelled())
                 return false;
             // A chain that closed on itself takes no further joins: a path
@@ -108,42 +112,58 @@ public:
         return !m_cancelled();
     }
 
-    std::vector<WorkingPath> emit() const
+    // Puts `paths`, the vector joined, in chain order: chains by their lowest
+    // index, each from its first path to its last. The order is worked out
+    // first and then applied in place cycle by cycle, so the paths are never
+    // held twice.
+    void emitInto(std::vector<WorkingPath> &paths) const
     {
-        std::vector<WorkingPath> out;
-        out.reserve(m_n);
-        std::vector<bool> emitted(m_n, false);
-        for (uint64_t r = 0; r < m_n; ++r) {
-            if (emitted[r])
+        std::vector<PathIndex> source;  // per place: the path that moves there
+        source.reserve(m_n);
+        std::vector<bool> done(m_n, false);
+        for (PathIndex r = 0; r < m_n; ++r) {
+            if (done[r])
                 continue;
-            bool firstOfChain = true;
-            for (uint64_t p = m_first[root(r)]; p != kNone; p = m_next[p]) {
-                emitted[p] = true;
-                WorkingPath path = m_paths[p];
-                path.link = (m_reversed[p] ? 1 : 0) + (firstOfChain ? 0 : 2);
-                path.closed = m_closed[p];
-                out.push_back(path);
-                firstOfChain = false;
+            for (PathIndex p = m_first[root(r)]; p != kNone; p = m_next[p]) {
+                done[p] = true;
+                source.push_back(p);
             }
         }
-        return out;
+        done.assign(m_n, false);
+        for (PathIndex j = 0; j < m_n; ++j) {
+            if (done[j])
+                continue;
+            const WorkingPath held = paths[j];
+            PathIndex k = j;
+            for (; source[k] != j; k = source[k]) {
+                paths[k] = paths[source[k]];
+                done[k] = true;
+            }
+            paths[k] = held;
+            done[k] = true;
+        }
+        for (PathIndex j = 0; j < m_n; ++j) {
+            const PathIndex p = source[j];
+            paths[j].link = (m_reversed[p] ? 1 : 0) + (m_prev[p] == kNone ? 0 : 2);
+            paths[j].closed = m_closed[p];
+        }
     }
 
 private:
     struct Candidate
     {
-        uint64_t path = kNone;
+        PathIndex path = kNone;
         bool isEnd = false;
     };
 
-    uint64_t root(uint64_t i) const
+    PathIndex root(PathIndex i) const
     {
         while (m_parent[i] != i)
             i = m_parent[i];
         return i;
     }
 
-    uint64_t rootCompressing(uint64_t i)
+    PathIndex rootCompressing(PathIndex i)
     {
         while (m_parent[i] != i) {
             m_parent[i] = m_parent[m_parent[i]];
@@ -152,21 +172,21 @@ private:
         return i;
     }
 
-    bool chainClosed(uint64_t i) { return m_closed[m_first[rootCompressing(i)]]; }
+    bool chainClosed(PathIndex i) { return m_closed[m_first[rootCompressing(i)]]; }
 
-    uint64_t entryId(uint64_t p) const { return m_reversed[p] ? m_n + p : p; }
-    uint64_t exitId(uint64_t p) const { return m_reversed[p] ? p : m_n + p; }
+    uint64_t entryId(PathIndex p) const { return m_reversed[p] ? m_n + p : p; }
+    uint64_t exitId(PathIndex p) const { return m_reversed[p] ? p : m_n + p; }
     const Point &pointOf(uint64_t id) const { return id >= m_n ? m_paths[id - m_n].end : m_paths[id].start; }
 
     // Sum of the chain's chord lengths, first path to last, rounded to float
     // after every addition; cached per chain until the chain changes.
-    float chordSum(uint64_t path)
+    float chordSum(PathIndex path)
     {
-        const uint64_t r = rootCompressing(path);
+        const PathIndex r = rootCompressing(path);
         if (m_chordKnown[r])
             return m_chordSum[r];
         float sum = 0.0f;
-        for (uint64_t p = m_first[r]; p != kNone; p = m_next[p]) {
+        for (PathIndex p = m_first[r]; p != kNone; p = m_next[p]) {
             const double dx = double(m_paths[p].end[0]) - double(m_paths[p].start[0]);
             const double dy = double(m_paths[p].end[1]) - double(m_paths[p].start[1]);
             sum = static_cast<float>(double(sum) + std::sqrt(dx * dx + dy * dy));
@@ -176,11 +196,11 @@ private:
         return sum;
     }
 
-    void reverseChain(uint64_t path)
+    void reverseChain(PathIndex path)
     {
-        const uint64_t r = rootCompressing(path);
-        for (uint64_t p = m_first[r]; p != kNone;) {
-            const uint64_t following = m_next[p];
+        const PathIndex r = rootCompressing(path);
+        for (PathIndex p = m_first[r]; p != kNone;) {
+            const PathIndex following = m_next[p];
             m_reversed[p] = !m_reversed[p];
             std::swap(m_next[p], m_prev[p]);
             p = following;
@@ -190,14 +210,14 @@ private:
     }
 
     // Links `after` directly behind `before`; both are ends of different chains.
-    void link(uint64_t before, uint64_t after)
+    void link(PathIndex before, PathIndex after)
     {
         m_next[before] = after;
         m_prev[after] = before;
-        uint64_t a = rootCompressing(before);
-        uint64_t b = rootCompressing(after);
-        const uint64_t first = m_first[a];
-        const uint64_t last = m_last[b];
+        PathIndex a = rootCompressing(before);
+        PathIndex b = rootCompressing(after);
+        const PathIndex first = m_first[a];
+        const PathIndex last = m_last[b];
         if (m_size[a] < m_size[b])
             std::swap(a, b);
         m_parent[b] = a;
@@ -213,15 +233,15 @@ private:
 
     // At least the chord sum of the chain at root r, whichever way it is
     // walked: each float addition rounds by at most 2^-24 of the sum.
-    double chordBound(uint64_t r) const
+    double chordBound(PathIndex r) const
     {
         return m_lengthSum[r] * std::pow(1.0 + 0x1p-22, double(m_size[r])) * (1.0 + 0x1p-40);
     }
 
     // At most the chord sum of the chain holding `path`; exact once known.
-    double chordFloor(uint64_t path)
+    double chordFloor(PathIndex path)
     {
-        const uint64_t r = rootCompressing(path);
+        const PathIndex r = rootCompressing(path);
         if (m_chordKnown[r])
             return double(m_chordSum[r]);
         return m_lengthSum[r] * std::pow(1.0 - 0x1p-22, double(m_size[r])) * (1.0 - 0x1p-40);
@@ -229,9 +249,9 @@ private:
 
     // Whether a's chain has the strictly greater chord sum. The bounds settle
     // it without walking either chain unless the sums lie within rounding.
-    bool longerChain(uint64_t a, uint64_t b)
+    bool longerChain(PathIndex a, PathIndex b)
     {
-        const uint64_t ra = rootCompressing(a), rb = rootCompressing(b);
+        const PathIndex ra = rootCompressing(a), rb = rootCompressing(b);
         if (!m_chordKnown[ra] || !m_chordKnown[rb]) {
             if (chordFloor(a) > chordBound(rb))
                 return true;
@@ -272,19 +292,20 @@ private:
 
     // A bound on the chord sums of the chains of a stack's free members that
     // are not in the searched chain.
-    double chordBoundOutside(const EndStack &stack, uint64_t ownRoot)
+    double chordBoundOutside(const EndStack &stack, PathIndex ownRoot)
     {
         double bound = stack.rest;
         for (std::size_t k = 0; k < 3; ++k) {
-            const uint64_t id = stack.boundId[k];
-            if (id != kNoEnd && m_index->isFree(id) && rootCompressing(id % m_n) != ownRoot)
-                bound = std::max(bound, stack.bound[k]);
+            const uint32_t id = stack.boundId[k];
+            if (id != kNoEnd && m_index->isFree(id)
+                && rootCompressing(static_cast<PathIndex>(id % m_n)) != ownRoot)
+                bound = std::max(bound, double(stack.bound[k]));
         }
         return bound;
     }
 
     // The searched chain may close on its other free end when that lies near.
-    Candidate closingCandidate(const Point &p, uint64_t ownRoot, bool forward) const
+    Candidate closingCandidate(const Point &p, PathIndex ownRoot, bool forward) const
     {
         const uint64_t other = forward ? entryId(m_first[ownRoot]) : exitId(m_last[ownRoot]);
         if (m_used[other])
@@ -294,7 +315,7 @@ private:
             || q[1] - m_tolerance > p[1] + m_tolerance || p[1] - m_tolerance > q[1] + m_tolerance;
         if (apart || !(distance2(p, q) < m_tol2))
             return {};
-        return {other % m_n, other >= m_n};
+        return {static_cast<PathIndex>(other % m_n), other >= m_n};
     }
 
     // One scan around `p`, the free end of `own`'s chain. `forward`
@@ -303,10 +324,10 @@ private:
     // reach would take them; stacks that cannot beat the current best (too far,
     // and no chain in them with a larger chord sum) are passed over until the
     // best changes.
-    SearchResult scan(const Point &p, uint64_t own, bool forward)
+    SearchResult scan(const Point &p, PathIndex own, bool forward)
     {
         SearchResult result;
-        const uint64_t ownRoot = rootCompressing(own);
+        const PathIndex ownRoot = rootCompressing(own);
         result.closing = closingCandidate(p, ownRoot, forward);
 
         const bool starts = forward || m_allowReverse;
@@ -362,7 +383,7 @@ private:
             }
 
             const uint64_t id = cursor.id;
-            const uint64_t k = id % m_n;
+            const auto k = static_cast<PathIndex>(id % m_n);
             const bool isEnd = id >= m_n;
             if (rootCompressing(k) == ownRoot || !qualifies(k, isEnd, forward))
                 continue;
@@ -384,14 +405,14 @@ private:
     }
 
     // Forward joins enter the other chain at this point; backward joins leave it there.
-    bool qualifies(uint64_t k, bool isEnd, bool forward) const
+    bool qualifies(PathIndex k, bool isEnd, bool forward) const
     {
         if (forward)
             return isEnd ? m_allowReverse && m_next[k] == kNone : m_prev[k] == kNone;
         return isEnd ? m_next[k] == kNone : m_allowReverse && m_prev[k] == kNone;
     }
 
-    void closeChain(uint64_t any, uint64_t ownId, const Candidate &closing)
+    void closeChain(PathIndex any, uint64_t ownId, const Candidate &closing)
     {
         m_closed[m_first[rootCompressing(any)]] = true;
         markUsed(ownId);
@@ -400,11 +421,11 @@ private:
 
     // Extends i's chain at its exit (forward) or its entry (backward) until
     // no other chain qualifies, then closes it when its own other end is near.
-    void extendChain(uint64_t i, bool forward)
+    void extendChain(PathIndex i, bool forward)
     {
         while (!m_cancelled()) {
-            const uint64_t r = rootCompressing(i);
-            const uint64_t own = forward ? m_last[r] : m_first[r];
+            const PathIndex r = rootCompressing(i);
+            const PathIndex own = forward ? m_last[r] : m_first[r];
             const uint64_t ownId = forward ? exitId(own) : entryId(own);
             const SearchResult found = scan(pointOf(ownId), own, forward);
             if (found.best.path == kNone) {
@@ -413,7 +434,7 @@ private:
                 return;
             }
             // The other chain must be entered (forward) or left (backward) at b.
-            const uint64_t b = found.best.path;
+            const PathIndex b = found.best.path;
             if (found.best.isEnd == forward)
                 reverseChain(b);
             if (forward)
@@ -436,16 +457,16 @@ private:
     const float m_searchD2;
     const double m_searchReach;
     std::optional<JoinEndIndex> m_index;
-    std::vector<uint64_t> m_next;
-    std::vector<uint64_t> m_prev;
+    std::vector<PathIndex> m_next;
+    std::vector<PathIndex> m_prev;
     std::vector<bool> m_reversed;
     std::vector<bool> m_closed;  // the caller's flags plus chains closed by this join
     std::vector<bool> m_used;
     // Union-find over chains; first, last and the chord sum are valid at roots.
-    std::vector<uint64_t> m_parent;
-    std::vector<uint64_t> m_size;
-    std::vector<uint64_t> m_first;
-    std::vector<uint64_t> m_last;
+    std::vector<PathIndex> m_parent;
+    std::vector<PathIndex> m_size;
+    std::vector<PathIndex> m_first;
+    std::vector<PathIndex> m_last;
     std::vector<float> m_chordSum;
     std::vector<bool> m_chordKnown;
     std::vector<double> m_lengthSum;  // of the chain's chords, unrounded
@@ -530,13 +551,14 @@ void connectNearbyEnds(std::vector<WorkingPath> &paths, const ConnectEndsParams 
 {
     if (paths.size() < 2 || !(params.tolerance > 0.0f))
         return;
+    if (paths.size() > JoinEndIndex::kMaxPaths)
+        throw std::length_error("too many paths to join");
     Joiner joiner(paths, params);
     if (!joiner.buildIndex())
         return;
     if (!joiner.joinAll())
         return;
-    std::vector<WorkingPath> joined = joiner.emit();
-    paths.swap(joined);
+    joiner.emitInto(paths);
 }
 
 }  // namespace rvsvgcore

@@ -60,22 +60,17 @@ float plainDistance2(const OrderPoint &p, const OrderPoint &q)
     return dx * dx + dy * dy;
 }
 
-// An entry while the grid is built: what makes entries of a cell score alike
-// (both end points bit for bit, the closed flag, the end) and its slot.
-struct Pending
-{
-    std::array<uint32_t, 4> bits {};
-    uint32_t slot = 0;
-    bool closed = false;
-    bool atA = false;
-    uint64_t node = 0;
+using Pending = GridPending;
 
-    auto key() const { return std::tie(bits, closed, atA, slot); }
-    bool alike(const Pending &other) const
-    {
-        return bits == other.bits && closed == other.closed && atA == other.atA;
-    }
-};
+auto pendingKey(const Pending &e)
+{
+    return std::tie(e.bits, e.closed, e.atA, e.slot);
+}
+
+bool alike(const Pending &x, const Pending &y)
+{
+    return x.bits == y.bits && x.closed == y.closed && x.atA == y.atA;
+}
 
 // Scans the 3 × 3 block around p, then growing rings, stopping at the first
 // list that yields a hit; finally all cells when nothing was found. `scan`
@@ -207,31 +202,33 @@ struct WeightedScan
 void EndpointGrid::shape(
     const std::vector<OrderNode> &gridNodes, int32_t wrapAxis, float fixedCellSize, float period)
 {
+    PointBounds bounds;
+    for (const OrderNode &node : gridNodes) {
+        bounds.count += node.closed ? 1 : 2;
+        bounds.add(node.a);
+        bounds.add(node.b);
+    }
+    shape(bounds, !gridNodes.empty(), wrapAxis, fixedCellSize, period);
+}
+
+void EndpointGrid::shape(
+    const PointBounds &bounds, bool anyNode, int32_t wrapAxis, float fixedCellSize, float period)
+{
     wrap = wrapAxis;
     wrapPeriod = period;
     cols = rows = 0;
     origin = {};
     cellSize = {};
-    if (gridNodes.empty())
+    if (!anyNode)
         return;
-    uint64_t endPoints = 0;
-    float minX = kLargest, minY = kLargest, maxX = -kLargest, maxY = -kLargest;
-    for (const OrderNode &node : gridNodes) {
-        endPoints += node.closed ? 1 : 2;
-        for (const OrderPoint &q : {node.a, node.b}) {
-            minX = std::min(minX, q[0]);
-            minY = std::min(minY, q[1]);
-            maxX = std::max(maxX, q[0]);
-            maxY = std::max(maxY, q[1]);
-        }
-    }
+    const float minX = bounds.minX, minY = bounds.minY, maxX = bounds.maxX, maxY = bounds.maxY;
     const float margin = ((maxX - minX) + (maxY - minY)) * 0.005f + 0.001f;
     origin = {minX - margin, minY - margin};
     const float extentX = maxX + margin - origin[0];
     const float extentY = maxY + margin - origin[1];
     const float edge = fixedCellSize > 0.0f
         ? fixedCellSize
-        : std::sqrt(extentX * extentY / std::max(1.0f, static_cast<float>(endPoints) / 10.0f));
+        : std::sqrt(extentX * extentY / std::max(1.0f, static_cast<float>(bounds.count) / 10.0f));
     cols = cellsAcross(extentX / edge);
     rows = cellsAcross(extentY / edge);
     cellSize = {extentX / static_cast<float>(cols), extentY / static_cast<float>(rows)};
@@ -256,7 +253,8 @@ void EndpointGrid::build(const std::vector<OrderNode> &gridNodes, int32_t wrapAx
 
     // Entries in the order they are added, each with its cell; then a stable
     // counting sort by cell, so each cell's entries stay in slot order.
-    std::vector<int32_t> cellOfAdded;
+    std::vector<int32_t> &cellOfAdded = m_cellOfAdded;
+    cellOfAdded.clear();
     cellOfAdded.reserve(2 * gridNodes.size());
     for (const OrderNode &node : gridNodes) {
         cellOfAdded.push_back(cellOf(node.a));
@@ -266,12 +264,15 @@ void EndpointGrid::build(const std::vector<OrderNode> &gridNodes, int32_t wrapAx
     m_cellFree.assign(cellTotal, 0);
     for (const int32_t cell : cellOfAdded)
         ++m_cellFree[static_cast<std::size_t>(cell)];
-    std::vector<uint32_t> cellStart(cellTotal + 1, 0);
+    std::vector<uint32_t> &cellStart = m_cellStart;
+    cellStart.assign(cellTotal + 1, 0);
     for (std::size_t c = 0; c < cellTotal; ++c)
         cellStart[c + 1] = cellStart[c] + m_cellFree[c];
-    std::vector<Pending> pending(cellOfAdded.size());
+    std::vector<Pending> &pending = m_pending;
+    pending.resize(cellOfAdded.size());
     {
-        std::vector<uint32_t> fill(cellStart.begin(), cellStart.end() - 1);
+        std::vector<uint32_t> &fill = m_fill;
+        fill.assign(cellStart.begin(), cellStart.end() - 1);
         std::size_t k = 0;
         const auto place = [&](uint64_t i, const OrderNode &node, bool atA) {
             const auto cell = static_cast<std::size_t>(cellOfAdded[k++]);
@@ -296,10 +297,11 @@ void EndpointGrid::build(const std::vector<OrderNode> &gridNodes, int32_t wrapAx
         const auto first = pending.begin() + cellStart[c];
         const auto last = pending.begin() + cellStart[c + 1];
         if (last - first > 1)
-            std::sort(first, last, [](const Pending &x, const Pending &y) { return x.key() < y.key(); });
+            std::sort(first, last,
+                [](const Pending &x, const Pending &y) { return pendingKey(x) < pendingKey(y); });
         for (uint32_t k = cellStart[c]; k < cellStart[c + 1]; ++k) {
             const Pending &e = pending[k];
-            if (k == cellStart[c] || !e.alike(pending[k - 1])) {
+            if (k == cellStart[c] || !alike(e, pending[k - 1])) {
                 const OrderNode &node = gridNodes[e.node];
                 groups.push_back({node.a, node.b, k, k, static_cast<int32_t>(c), e.atA, e.closed});
             }
@@ -359,11 +361,10 @@ int32_t EndpointGrid::occupiedRingFrom(int32_t cell, int32_t m) const
 
 const GridEntry *EndpointGrid::lastFree(const GridGroup &group) const
 {
-    for (uint32_t k = group.end; k > group.begin; --k) {
-        if (!used[members[k - 1].node])
-            return &members[k - 1];
-    }
-    return nullptr;
+    // take() is the only way a node becomes used, and it trims both groups
+    // of the node: a group's last member is always free, so no look at the
+    // scattered used flags is needed.
+    return group.end > group.begin ? &members[group.end - 1] : nullptr;
 }
 
 int32_t EndpointGrid::cellOf(const OrderPoint &p) const

@@ -5,9 +5,11 @@
 // searches over it. The cells are one flat table (no list per cell), and the
 // searches walk cells in place, so a lookup allocates nothing.
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstdlib>
+#include <limits>
 #include <vector>
 
 namespace rvsvgcore {
@@ -46,12 +48,41 @@ struct GridGroup
     bool closed = false;
 };
 
+// An entry while a grid is built: what makes entries of a cell score alike
+// (both end points bit for bit, the closed flag, the end) and its slot.
+struct GridPending
+{
+    std::array<uint32_t, 4> bits {};
+    uint32_t slot = 0;
+    bool closed = false;
+    bool atA = false;
+    uint64_t node = 0;
+};
+
 struct NodeHit
 {
     uint64_t node = 0;
     bool atA = false;
     float distance2 = 0.0f;  // to the hit point, not the weighted score
     bool found = false;
+};
+
+// The box around a set of end points; NaN coordinates are passed over.
+struct PointBounds
+{
+    float minX = std::numeric_limits<float>::max();
+    float minY = std::numeric_limits<float>::max();
+    float maxX = -std::numeric_limits<float>::max();
+    float maxY = -std::numeric_limits<float>::max();
+    uint64_t count = 0;  // end points counted, for the cell size
+
+    void add(const OrderPoint &q)
+    {
+        minX = std::min(minX, q[0]);
+        minY = std::min(minY, q[1]);
+        maxX = std::max(maxX, q[0]);
+        maxY = std::max(maxY, q[1]);
+    }
 };
 
 struct EndpointGrid
@@ -72,6 +103,9 @@ struct EndpointGrid
         float fixedCellSize, float period);
     // Only the geometry build() would give: origin, cell counts and size.
     void shape(const std::vector<OrderNode> &gridNodes, int32_t wrapAxis, float fixedCellSize, float period);
+    // The same from the points' box, when the nodes are not at hand; an empty
+    // set (no point added) gives an empty grid.
+    void shape(const PointBounds &bounds, bool anyNode, int32_t wrapAxis, float fixedCellSize, float period);
 
     bool empty() const { return cols == 0 || rows == 0; }
     std::size_t cellCount() const { return std::size_t(cols) * std::size_t(rows); }
@@ -129,6 +163,11 @@ private:
     std::vector<uint32_t> m_cellFree;  // per cell: entries whose node is free
     std::vector<int32_t> m_liveCells;  // the cells with a free entry, unordered
     std::vector<uint32_t> m_livePlace;  // per cell: its place in m_liveCells
+    // Scratch of build(), kept so that building again reuses the memory.
+    std::vector<int32_t> m_cellOfAdded;
+    std::vector<uint32_t> m_cellStart;
+    std::vector<uint32_t> m_fill;
+    std::vector<GridPending> m_pending;
 };
 
 // The nearest free node: the 3 × 3 cells first, then growing rings (or all

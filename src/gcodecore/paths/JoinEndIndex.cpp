@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <limits>
+#include <stdexcept>
 #include <tuple>
 
 namespace rvsvgcore {
@@ -13,10 +15,10 @@ struct Placed
 {
     int32_t cx = 0;
     int32_t cy = 0;
-    bool isEnd = false;
     float x = 0.0f;
     float y = 0.0f;
-    uint64_t id = 0;
+    uint32_t id = 0;
+    bool isEnd = false;
 
     auto key() const { return std::tie(cx, cy, isEnd, x, y, id); }
 };
@@ -24,6 +26,13 @@ struct Placed
 bool finite(const std::array<float, 2> &p)
 {
     return std::isfinite(p[0]) && std::isfinite(p[1]);
+}
+
+// The nearest float at or above v.
+float roundedUp(double v)
+{
+    const float f = static_cast<float>(v);
+    return double(f) < v ? std::nextafter(f, std::numeric_limits<float>::infinity()) : f;
 }
 
 bool boxesApart(const std::array<float, 2> &q, const std::array<float, 2> &p, float tolerance)
@@ -40,6 +49,8 @@ JoinEndIndex::JoinEndIndex(
     : m_tolerance(tolerance)
 {
     const uint64_t n = paths.size();
+    if (n > kMaxPaths)
+        throw std::length_error("too many paths to join");
     m_stackOf.assign(2 * n, kNoStack);
     m_positionOf.assign(2 * n, 0);
     double largest = 0.0;
@@ -65,7 +76,8 @@ JoinEndIndex::JoinEndIndex(
             const auto &p = isEnd ? paths[i].end : paths[i].start;
             if (!finite(p))
                 continue;  // never within reach of anything
-            placed.push_back({cellOf(p[0]), cellOf(p[1]), isEnd, p[0], p[1], isEnd ? n + i : i});
+            placed.push_back(
+                {cellOf(p[0]), cellOf(p[1]), p[0], p[1], static_cast<uint32_t>(isEnd ? n + i : i), isEnd});
         }
     }
     std::sort(
@@ -138,8 +150,9 @@ JoinEndIndex::JoinEndIndex(
     }
 }
 
-void JoinEndIndex::addBound(EndStack &stack, uint64_t id, double bound) const
+void JoinEndIndex::addBound(EndStack &stack, uint32_t id, double exactBound) const
 {
+    const float bound = roundedUp(exactBound);
     std::size_t empty = 3, smallest = 0;
     for (std::size_t k = 0; k < 3; ++k) {
         if (stack.boundId[k] == id) {
@@ -187,18 +200,21 @@ std::size_t JoinEndIndex::slotOf(int32_t cx, int32_t cy) const
 
 std::pair<uint32_t, uint32_t> JoinEndIndex::cellStacks(int32_t cx, int32_t cy) const
 {
-    if (!m_denseFirst.empty()) {
-        const int64_t x = int64_t(cx) - m_denseX;
-        const int64_t y = int64_t(cy) - m_denseY;
-        if (x < 0 || x >= m_denseWidth || y < 0 || y >= m_denseHeight)
-            return {0, 0};
-        const auto flat = static_cast<std::size_t>(x * m_denseHeight + y);
-        return {m_denseFirst[flat], m_denseFirst[flat + 1]};
-    }
     if (m_cells.empty())
         return {0, 0};
     const CellSlot &slot = m_cells[slotOf(cx, cy)];
     return {slot.first, slot.last};
+}
+
+std::pair<uint32_t, uint32_t> JoinEndIndex::columnStacks(int32_t cx, int32_t y0, int32_t y1) const
+{
+    const int64_t x = int64_t(cx) - m_denseX;
+    const int64_t low = std::max<int64_t>(int64_t(y0) - m_denseY, 0);
+    const int64_t high = std::min<int64_t>(int64_t(y1) - m_denseY, m_denseHeight - 1);
+    if (x < 0 || x >= m_denseWidth || low > high)
+        return {0, 0};
+    return {m_denseFirst[static_cast<std::size_t>(x * m_denseHeight + low)],
+        m_denseFirst[static_cast<std::size_t>(x * m_denseHeight + high + 1)]};
 }
 
 void JoinEndIndex::stacksAround(
@@ -211,15 +227,21 @@ void JoinEndIndex::stacksAround(
     const double span = std::min(reach, 2.0 * double(m_tolerance)) + m_slack;
     const int32_t x0 = cellOf(double(p[0]) - span), x1 = cellOf(double(p[0]) + span);
     const int32_t y0 = cellOf(double(p[1]) - span), y1 = cellOf(double(p[1]) + span);
-    for (int32_t cy = y0; cy <= y1; ++cy) {
-        for (int32_t cx = x0; cx <= x1; ++cx) {
-            const auto [first, last] = cellStacks(cx, cy);
-            for (uint32_t s = first; s < last; ++s) {
-                const EndStack &stack = m_stacks[s];
-                if ((stack.isEnd ? ends : starts) && !boxesApart(stack.point, p, m_tolerance))
-                    found.push_back(s);
-            }
+    const auto take = [&](std::pair<uint32_t, uint32_t> stacks) {
+        for (uint32_t s = stacks.first; s < stacks.second; ++s) {
+            const EndStack &stack = m_stacks[s];
+            if ((stack.isEnd ? ends : starts) && !boxesApart(stack.point, p, m_tolerance))
+                found.push_back(s);
         }
+    };
+    for (int32_t cx = x0; cx <= x1; ++cx) {
+        // In the flat table a column's cells lie side by side: one run of stacks.
+        if (!m_denseFirst.empty()) {
+            take(columnStacks(cx, y0, y1));
+            continue;
+        }
+        for (int32_t cy = y0; cy <= y1; ++cy)
+            take(cellStacks(cx, cy));
     }
 }
 
@@ -254,7 +276,7 @@ void JoinEndIndex::remove(uint64_t id)
 void JoinEndIndex::raiseBound(uint64_t id, double bound)
 {
     if (m_stackOf[id] != kNoStack)
-        addBound(m_stacks[m_stackOf[id]], id, bound);
+        addBound(m_stacks[m_stackOf[id]], static_cast<uint32_t>(id), bound);
 }
 
 }  // namespace rvsvgcore

@@ -18,21 +18,23 @@
 
 namespace rvsvgcore {
 
-inline constexpr uint64_t kNoEnd = std::numeric_limits<uint64_t>::max();
+inline constexpr uint32_t kNoEnd = std::numeric_limits<uint32_t>::max();
 
+// Kept small: a million strokes make close to two million stacks.
 struct EndStack
 {
     std::array<float, 2> point {};
-    bool isEnd = false;
     uint32_t begin = 0;  // members [begin, end) of the index
     uint32_t end = 0;
     // Chord sum bounds of up to three members' chains (kNoEnd: an empty
     // slot); the chain of any other free member has a chord sum of at most
     // `rest`. Used members leave the slots without raising `rest`, so a search
-    // can look past its own chain's two free ends.
-    std::array<double, 3> bound {};
-    std::array<uint64_t, 3> boundId {kNoEnd, kNoEnd, kNoEnd};
-    double rest = 0.0;
+    // can look past its own chain's two free ends. Stored as floats rounded
+    // up, so they stay bounds.
+    std::array<float, 3> bound {};
+    std::array<uint32_t, 3> boundId {kNoEnd, kNoEnd, kNoEnd};
+    float rest = 0.0f;
+    bool isEnd = false;
 };
 
 class JoinEndIndex
@@ -44,12 +46,15 @@ public:
     // finite coordinates; `chord` gives the starting chord sum bound per path.
     JoinEndIndex(const std::vector<WorkingPath> &paths, float tolerance, const std::vector<float> &chord);
 
+    // Ends are numbered in 32 bits: at most 2^31 - 1 paths.
+    static constexpr uint64_t kMaxPaths = (uint64_t {1} << 31) - 1;
+
     bool isFree(uint64_t id) const { return m_stackOf[id] != kNoStack; }
 
     // Appends the stacks of the wanted kinds whose boxes (point ± tolerance)
     // overlap the box p ± tolerance (touching counts), looking only in the
     // cells within `reach` of p: a caller that takes nothing farther passes
-    // less than two tolerances and is spared the cells beyond.
+    // less than two tolerances and is spared the cells beyond. In no set order.
     void stacksAround(const std::array<float, 2> &p, double reach, bool starts, bool ends,
         std::vector<uint32_t> &found) const;
 
@@ -73,17 +78,19 @@ private:
         uint32_t last = 0;
     };
 
-    void addBound(EndStack &stack, uint64_t id, double bound) const;
+    void addBound(EndStack &stack, uint32_t id, double bound) const;
     int32_t cellOf(double v) const;
     std::size_t slotOf(int32_t cx, int32_t cy) const;
-    // The stacks [first, last) of a cell; empty when it holds none.
+    // The stacks [first, last) of a hashed cell; empty when it holds none.
     std::pair<uint32_t, uint32_t> cellStacks(int32_t cx, int32_t cy) const;
+    // The stacks of the flat table's cells (cx, y0) to (cx, y1).
+    std::pair<uint32_t, uint32_t> columnStacks(int32_t cx, int32_t y0, int32_t y1) const;
 
     float m_tolerance = 0.0f;
     double m_cellSize = 1.0;
     double m_slack = 0.0;  // float rounding of the boxes, in coordinate units
     std::vector<EndStack> m_stacks;  // grouped by cell
-    std::vector<uint64_t> m_members;
+    std::vector<uint32_t> m_members;
     std::vector<uint32_t> m_nextFree;  // per position, plus one past the end
     std::vector<uint32_t> m_stackOf;  // per end id
     std::vector<uint32_t> m_positionOf;  // per end id

@@ -58,6 +58,10 @@ void appendReversedRun(
 class Refinement
 {
 public:
+    // Run and gap positions in 32 bits, as the grids count their entries:
+    // the tables stay half the size.
+    using Gap = uint32_t;
+
     Refinement(const std::vector<OrderRun> &runs, const OrderPassConfig &config)
         : m_runs(runs)
         , m_order(m_runs.size())
@@ -65,15 +69,15 @@ public:
         , m_counter(config.hasSeed ? static_cast<uint32_t>(config.seed) : 12345U)
         , m_cancelled(config.cancel)
     {
-        std::iota(m_order.begin(), m_order.end(), std::size_t {0});
-        std::vector<OrderNode> gaps;
-        gaps.reserve(m_gapCount);
+        std::iota(m_order.begin(), m_order.end(), Gap {0});
+        // Each gap runs from one run's exit to the next run's entry.
+        PointBounds bounds;
         for (std::size_t i = 0; i < m_gapCount; ++i) {
-            const OrderRun &from = m_runs[i];
-            const OrderRun &to = m_runs[i + 1];
-            gaps.push_back({i, from.exit, from.exitFlag, to.entry, to.entryFlag, 0, false});
+            bounds.count += 2;
+            bounds.add(m_runs[i].exit);
+            bounds.add(m_runs[i + 1].entry);
         }
-        m_grid.shape(gaps, config.wrap, config.cellSize, config.wrapPeriod);
+        m_grid.shape(bounds, m_gapCount > 0, config.wrap, config.cellSize, config.wrapPeriod);
     }
 
     // Returns false when nothing could be tried or it was cancelled.
@@ -96,8 +100,8 @@ public:
         for (std::size_t g = 0; g < m_gapCount; ++g)
             length2[g] = squaredDistance(gapStart(g), gapEnd(g));
         // Only the first `limit` of the longest-first order are ever read.
-        std::vector<std::size_t> longestFirst(m_gapCount);
-        std::iota(longestFirst.begin(), longestFirst.end(), std::size_t {0});
+        std::vector<Gap> longestFirst(m_gapCount);
+        std::iota(longestFirst.begin(), longestFirst.end(), Gap {0});
         const auto longer = [&](std::size_t x, std::size_t y) {
             return length2[x] > length2[y] || (length2[x] == length2[y] && x < y);
         };
@@ -147,7 +151,7 @@ public:
 
 private:
     static constexpr int kTriesPerGap = 20;
-    static constexpr std::size_t kNoGap = std::numeric_limits<std::size_t>::max();
+    static constexpr Gap kNoGap = std::numeric_limits<Gap>::max();
 
     OrderPoint gapStart(std::size_t g) const { return m_runs[m_order[g]].exit; }
     OrderPoint gapEnd(std::size_t g) const { return m_runs[m_order[g + 1]].entry; }
@@ -204,7 +208,7 @@ private:
 
     bool trySegmentExchange(std::size_t g)
     {
-        const std::vector<std::size_t> &cands = m_cands;
+        const std::vector<Gap> &cands = m_cands;
         const std::size_t m = cands.size();
         if (m < 3)
             return false;
@@ -244,17 +248,17 @@ private:
     }
 
     const std::vector<OrderRun> &m_runs;
-    std::vector<std::size_t> m_order;  // run indices by position
+    std::vector<Gap> m_order;  // run indices by position
     const std::size_t m_gapCount;
     uint32_t m_counter;
     CancelPoll m_cancelled;
     EndpointGrid m_grid;  // its geometry only
     std::vector<int32_t> m_gapCell;
-    std::vector<std::size_t> m_head;  // per cell: first and last gap position listed there
-    std::vector<std::size_t> m_tail;
-    std::vector<std::size_t> m_next;  // per gap position: the next and previous in its cell
-    std::vector<std::size_t> m_prev;
-    std::vector<std::size_t> m_cands;
+    std::vector<Gap> m_head;  // per cell: first and last gap position listed there
+    std::vector<Gap> m_tail;
+    std::vector<Gap> m_next;  // per gap position: the next and previous in its cell
+    std::vector<Gap> m_prev;
+    std::vector<Gap> m_cands;
 };
 
 double scoreOf(const OrderStats &stats, int32_t mode, double baselineTravel)
@@ -280,9 +284,9 @@ double wrapDistance(const OrderPoint &a, const OrderPoint &b, int32_t wrapX, flo
     return std::sqrt(dx * dx + dy * dy);
 }
 
-std::vector<OrderRun> buildOrderRuns(const std::vector<WorkingPath> &paths)
+void buildOrderRuns(const std::vector<WorkingPath> &paths, std::vector<OrderRun> &runs)
 {
-    std::vector<OrderRun> runs;
+    runs.clear();
     runs.reserve(static_cast<std::size_t>(
         std::count_if(paths.begin(), paths.end(), [](const WorkingPath &p) { return !continuesRun(p); })));
     for (uint64_t i = 0; i < paths.size();) {
@@ -297,23 +301,31 @@ std::vector<OrderRun> buildOrderRuns(const std::vector<WorkingPath> &paths)
             exitOf(final), lastForward ? final.endFlag : final.startFlag});
         i = last + 1;
     }
+}
+
+std::vector<OrderRun> buildOrderRuns(const std::vector<WorkingPath> &paths)
+{
+    std::vector<OrderRun> runs;
+    buildOrderRuns(paths, runs);
     return runs;
 }
 
 namespace {
 
-// What a greedy pass builds, kept so that the tournament's second pass reuses the memory.
-struct GreedyBuffers
+// What a pass builds, kept so that the tournament's later passes reuse the memory.
+struct PassBuffers
 {
+    std::vector<OrderRun> runs;
     std::vector<OrderNode> nodes;
     EndpointGrid grid;
 };
 
 // The greedy pass from `paths` into `out`.
 void greedyInto(const std::vector<WorkingPath> &paths, std::vector<WorkingPath> &out,
-    const OrderPassConfig &config, GreedyBuffers &buffers)
+    const OrderPassConfig &config, PassBuffers &buffers)
 {
-    const std::vector<OrderRun> runs = buildOrderRuns(paths);
+    std::vector<OrderRun> &runs = buffers.runs;
+    buildOrderRuns(paths, runs);
     std::vector<OrderNode> &nodes = buffers.nodes;
     nodes.clear();
     nodes.reserve(runs.size());
@@ -360,12 +372,12 @@ void greedyInto(const std::vector<WorkingPath> &paths, std::vector<WorkingPath> 
 
 // The refinement of `paths` into `out`; false, with `out` untouched, when
 // the order is too short to refine.
-bool refineInto(
-    const std::vector<WorkingPath> &paths, std::vector<WorkingPath> &out, const OrderPassConfig &config)
+bool refineInto(const std::vector<WorkingPath> &paths, std::vector<WorkingPath> &out,
+    const OrderPassConfig &config, std::vector<OrderRun> &runs)
 {
     if (paths.size() < 4)
         return false;
-    const std::vector<OrderRun> runs = buildOrderRuns(paths);
+    buildOrderRuns(paths, runs);
     if (runs.size() < 4)
         return false;
     Refinement refinement(runs, config);
@@ -498,7 +510,7 @@ void greedyOrder(std::vector<WorkingPath> &paths, const OrderPassConfig &config)
     if (paths.size() < 2)
         return;
     std::vector<WorkingPath> ordered;
-    GreedyBuffers buffers;
+    PassBuffers buffers;
     greedyInto(paths, ordered, config, buffers);
     if (!isCancelled(config.cancel))
         paths.swap(ordered);
@@ -507,7 +519,8 @@ void greedyOrder(std::vector<WorkingPath> &paths, const OrderPassConfig &config)
 void refineOrder(std::vector<WorkingPath> &paths, const OrderPassConfig &config)
 {
     std::vector<WorkingPath> refined;
-    if (refineInto(paths, refined, config))
+    std::vector<OrderRun> runs;
+    if (refineInto(paths, refined, config, runs))
         paths.swap(refined);
 }
 
@@ -546,7 +559,7 @@ void optimizePathOrder(std::vector<WorkingPath> &paths, const PathOrderOptions &
     // Three buffers serve all four candidates: the best so far, the greedy
     // order and its refinement; a winner is swapped in, never copied.
     StatsBuffers buffers;
-    GreedyBuffers greedyBuffers;
+    PassBuffers passBuffers;
     const OrderStats baseline = travelStatsWith(paths, buffers);
     const double baselineTravel = baseline.travel;
     double bestScore = scoreOf(baseline, options.mode, baselineTravel);
@@ -567,7 +580,7 @@ void optimizePathOrder(std::vector<WorkingPath> &paths, const PathOrderOptions &
     OrderPassConfig plain = base;
     plain.momentum = false;
     for (const OrderPassConfig *config : {&plain, &base}) {
-        greedyInto(paths, greedy, *config, greedyBuffers);
+        greedyInto(paths, greedy, *config, passBuffers);
         if (isCancelled(options.cancel))
             return;
         const std::vector<WorkingPath> *greedyResult = &greedy;
@@ -576,7 +589,7 @@ void optimizePathOrder(std::vector<WorkingPath> &paths, const PathOrderOptions &
             greedyResult = &best;
         }
         // An order too short to refine would score as the greedy one did.
-        if (refineInto(*greedyResult, refined, base) && wins(refined))
+        if (refineInto(*greedyResult, refined, base, passBuffers.runs) && wins(refined))
             best.swap(refined);
     }
     if (replaced)

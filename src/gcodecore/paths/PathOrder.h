@@ -72,6 +72,8 @@ constexpr bool isForward(int32_t link)
 double wrapDistance(const OrderPoint &a, const OrderPoint &b, int32_t wrapX, float low, float high);
 
 std::vector<OrderRun> buildOrderRuns(const std::vector<WorkingPath> &paths);
+// The same into `runs`, whose memory is reused.
+void buildOrderRuns(const std::vector<WorkingPath> &paths, std::vector<OrderRun> &runs);
 
 void greedyOrder(std::vector<WorkingPath> &paths, const OrderPassConfig &config);
 void refineOrder(std::vector<WorkingPath> &paths, const OrderPassConfig &config);
