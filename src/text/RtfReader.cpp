@@ -5,9 +5,11 @@
 #include <text_engine/Utf8Text.h>
 
 #include <array>
+#include <charconv>
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace rv {
@@ -18,7 +20,7 @@ struct Token
 {
     enum Kind { GroupOpen, GroupClose, ControlWord, HexEscape, Text };
     Kind kind;
-    std::string text;
+    std::string_view text;  // a view into the document, or a literal
     long long parameter = 0;
     bool hasParameter = false;
 };
@@ -58,70 +60,96 @@ void checkHeader(std::string_view bytes)
 // the reader uses comes near the bound.
 constexpr long long kParameterBound = 10'000'000'000LL;
 
-std::vector<Token> tokenize(std::string_view bytes)
+// Tokens one at a time, so a large document is never held twice over.
+class Tokenizer
 {
-    std::vector<Token> tokens;
-    std::size_t i = 0;
-    const std::size_t n = bytes.size();
-    while (i < n) {
-        const char c = bytes[i];
-        if (c == '\r' || c == '\n') {
-            ++i;
-        } else if (c == '{' || c == '}') {
-            tokens.push_back({c == '{' ? Token::GroupOpen : Token::GroupClose, std::string(1, c)});
-            ++i;
-        } else if (c != '\\') {
-            const std::size_t end = bytes.find_first_of("\\{}\r\n", i);
-            const std::size_t stop = end == std::string_view::npos ? n : end;
-            tokens.push_back({Token::Text, std::string(bytes.substr(i, stop - i))});
-            i = stop;
-        } else if (i + 1 >= n) {
-            ++i;
-        } else {
-            const char next = bytes[i + 1];
-            if (next == '\\' || next == '{' || next == '}') {
-                tokens.push_back({Token::Text, std::string(1, next)});
-                i += 2;
-            } else if (next == '\'') {
-                if (i + 3 < n)
-                    tokens.push_back({Token::HexEscape, std::string(bytes.substr(i + 2, 2))});
-                i = i + 3 < n ? i + 4 : i + 2;
-            } else if (isLetter(next)) {
-                std::size_t j = i + 1;
-                while (j < n && isLetter(bytes[j]))
-                    ++j;
-                Token word {Token::ControlWord, std::string(bytes.substr(i + 1, j - i - 1))};
-                bool negative = false;
-                if (j < n && bytes[j] == '-') {
-                    negative = true;
-                    ++j;
-                }
-                while (j < n && isDigit(bytes[j])) {
-                    word.parameter = std::min(kParameterBound, word.parameter * 10 + (bytes[j] - '0'));
-                    word.hasParameter = true;
-                    ++j;
-                }
-                if (negative)
-                    word.parameter = -word.parameter;
-                if (j < n && bytes[j] == ' ')
-                    ++j;
-                tokens.push_back(std::move(word));
-                i = j;
-            } else if (next == '\r' || next == '\n') {
-                tokens.push_back({Token::ControlWord, "par"});
-                i += 2;
-                if (i < n && (bytes[i] == '\r' || bytes[i] == '\n'))
-                    ++i;
-            } else if (next == '*') {
-                tokens.push_back({Token::ControlWord, "*"});
-                i += 2;
-            } else {
-                i += 2;
+public:
+    explicit Tokenizer(std::string_view bytes)
+        : m_bytes(bytes)
+    { }
+
+    std::optional<Token> next()
+    {
+        const std::size_t n = m_bytes.size();
+        while (m_pos < n) {
+            const char c = m_bytes[m_pos];
+            if (c == '\r' || c == '\n') {
+                ++m_pos;
+            } else if (c == '{' || c == '}') {
+                ++m_pos;
+                return Token {c == '{' ? Token::GroupOpen : Token::GroupClose, m_bytes.substr(m_pos - 1, 1)};
+            } else if (c != '\\') {
+                const std::size_t end = std::min(m_bytes.find_first_of("\\{}\r\n", m_pos), n);
+                const std::size_t start = std::exchange(m_pos, end);
+                return Token {Token::Text, m_bytes.substr(start, end - start)};
+            } else if (auto token = escape()) {
+                return token;
             }
         }
+        return std::nullopt;
     }
-    return tokens;
-}
+
+private:
+    // At a backslash; dropped escapes give nothing.
+    std::optional<Token> escape()
+    {
+        const std::size_t n = m_bytes.size();
+        if (m_pos + 1 >= n) {
+            m_pos = n;
+            return std::nullopt;
+        }
+        const char next = m_bytes[m_pos + 1];
+        if (next == '\\' || next == '{' || next == '}') {
+            m_pos += 2;
+            return Token {Token::Text, m_bytes.substr(m_pos - 1, 1)};
+        }
+        if (next == '\'') {
+            if (m_pos + 3 >= n) {
+                m_pos += 2;
+                return std::nullopt;
+            }
+            m_pos += 4;
+            return Token {Token::HexEscape, m_bytes.substr(m_pos - 2, 2)};
+        }
+        if (isLetter(next))
+            return controlWord();
+        m_pos += 2;
+        if (next == '\r' || next == '\n') {
+            if (m_pos < n && (m_bytes[m_pos] == '\r' || m_bytes[m_pos] == '\n'))
+                ++m_pos;
+            return Token {Token::ControlWord, "par"};
+        }
+        if (next == '*')
+            return Token {Token::ControlWord, "*"};
+        return std::nullopt;
+    }
+
+    Token controlWord()
+    {
+        const std::size_t n = m_bytes.size();
+        std::size_t j = m_pos + 1;
+        while (j < n && isLetter(m_bytes[j]))
+            ++j;
+        Token word {Token::ControlWord, m_bytes.substr(m_pos + 1, j - m_pos - 1)};
+        const bool negative = j < n && m_bytes[j] == '-';
+        if (negative)
+            ++j;
+        while (j < n && isDigit(m_bytes[j])) {
+            word.parameter = std::min(kParameterBound, word.parameter * 10 + (m_bytes[j] - '0'));
+            word.hasParameter = true;
+            ++j;
+        }
+        if (negative)
+            word.parameter = -word.parameter;
+        if (j < n && m_bytes[j] == ' ')
+            ++j;
+        m_pos = j;
+        return word;
+    }
+
+    std::string_view m_bytes;
+    std::size_t m_pos = 0;
+};
 
 struct FontTable
 {
@@ -129,7 +157,7 @@ struct FontTable
     long long defaultFont = 0;
 };
 
-FontTable readFontTable(const std::vector<Token> &tokens)
+FontTable readFontTable(std::string_view bytes)
 {
     FontTable table;
     bool inTable = false;
@@ -157,7 +185,9 @@ FontTable readFontTable(const std::vector<Token> &tokens)
             table.names[entryNumber] = name;
     };
 
-    for (const Token &token : tokens) {
+    Tokenizer tokenizer(bytes);
+    while (const std::optional<Token> next = tokenizer.next()) {
+        const Token &token = *next;
         if (token.kind == Token::ControlWord && token.text == "deff" && token.hasParameter)
             table.defaultFont = token.parameter;
         if (!inTable) {
@@ -217,18 +247,15 @@ char32_t windows1252(unsigned char byte)
     return byte;
 }
 
+// Either case; any other character counts as 0.
 int hexDigit(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return 0;
+    int value = 0;
+    std::from_chars(&c, &c + 1, value, 16);
+    return value;
 }
 
-bool isDestinationToSkip(const std::string &word)
+bool isDestinationToSkip(std::string_view word)
 {
     static const char *const kSkipped[]
         = {"colortbl", "stylesheet", "info", "fonttbl", "pict", "object", "fldinst", "datafield", "header",
@@ -325,7 +352,7 @@ private:
             append(text);
     }
 
-    void hexEscape(const std::string &digits)
+    void hexEscape(std::string_view digits)
     {
         if (m_pendingSkip > 0) {
             --m_pendingSkip;
@@ -339,7 +366,7 @@ private:
 
     void controlWord(const Token &token)
     {
-        const std::string &word = token.text;
+        const std::string_view word = token.text;
         if (word == "*" || isDestinationToSkip(word)) {
             m_state.skip = true;
             return;
@@ -374,7 +401,7 @@ private:
         }
     }
 
-    void parameterWord(const std::string &word, long long parameter)
+    void parameterWord(std::string_view word, long long parameter)
     {
         if (word == "f") {
             if (parameter != m_state.font) {
@@ -491,11 +518,13 @@ private:
 TextContent readRtf(std::string_view bytes)
 {
     checkHeader(bytes);
-    const std::vector<Token> tokens = tokenize(bytes);
-    const FontTable table = readFontTable(tokens);
+    // The font table is read first: the default font names the content's
+    // family before the first run.
+    const FontTable table = readFontTable(bytes);
     Interpreter interpreter(table);
-    for (const Token &token : tokens)
-        interpreter.token(token);
+    Tokenizer tokenizer(bytes);
+    while (const std::optional<Token> token = tokenizer.next())
+        interpreter.token(*token);
     return interpreter.finish();
 }
 

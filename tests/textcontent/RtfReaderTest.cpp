@@ -85,6 +85,7 @@ TEST(RtfReader, DecodesEscapesAndSkipsFallbacks)
         {R"({\rtf1 \'e9t\'E9})", "\u00e9t\u00e9"},
         {R"({\rtf1 \'93q\'94})", "\u201cq\u201d"},
         {R"({\rtf1 \'81\'9d})", "\u0081\u009d"},
+        {R"({\rtf1 \'4g})", "@"},  // a character that is no hex digit counts as 0
         // A character above U+FFFF in two halves, and halves on their own.
         {R"({\rtf1 \u-10179?\u-8704?})", "\U0001F600"},
         {R"({\rtf1 \u55357?x})", "\ufffdx"},
