@@ -1,0 +1,42 @@
+#pragma once
+
+// The SVG page a text document reaches the text engine as: a head that sizes
+// the page in millimetres and declares the text rectangle "text-bounds", and
+// a body that carries the paragraphs as tspans of the flowed text element
+// "imported-text". Head and body are written apart: the document handler
+// keeps only the body and adds the head from the current settings.
+
+#include "text/TextContent.h"
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace rv {
+
+// Millimetres per point.
+inline constexpr double kMmPerPoint = 0.35277777777777775;
+
+// Four decimals with "." whatever the locale, trailing zeros and a bare point
+// dropped: 210 → "210", 4.233333 → "4.2333", 0.00001 → "0".
+std::string formatSvgNumber(double value);
+
+// "&", "<", ">", both quotes and the carriage return as references; every
+// other byte unchanged.
+std::string xmlEscape(std::string_view text);
+
+// The page head for paper W × H and margins left, top, right, bottom (mm) and
+// a font size in points; it stops inside the text element's open style
+// attribute, which the body continues.
+std::string svgDocument(
+    double width, double height, double left, double top, double right, double bottom, double fontSizePt);
+
+// The rest of the text element and the page's end. Only "left", "center" and
+// "right" are written as alignment: the word may come from a project file.
+std::string textElement(const TextContent &content, const std::optional<std::string> &alignment);
+
+// The alignment all paragraphs with visible characters share, unless it is
+// left; absent when none has visible characters or two differ.
+std::optional<std::string> commonAlignment(const TextContent &content);
+
+}  // namespace rv

@@ -1,0 +1,170 @@
+#include "text/TextSvgWriter.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <sstream>
+
+#include "TextContentTestSupport.h"
+#include "rvtest/CommaLocale.h"
+
+namespace rv {
+namespace {
+
+using test::plainRun;
+
+constexpr std::string_view kStartTagEnd = " shape-inside: url(#text-bounds); white-space: pre-wrap\">";
+constexpr std::string_view kEnd = "</text>\n</svg>\n";
+
+std::string readData(const char *name)
+{
+    std::ifstream file(std::string(RV_TEST_DATA_DIR) + "/" + name, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+TextContent paragraphs(std::vector<std::vector<TextRun>> runs, std::vector<double> gaps = {})
+{
+    TextContent content;
+    for (auto &paragraphRuns : runs)
+        content.paragraphs.push_back(TextParagraph {std::move(paragraphRuns), {}});
+    content.gaps = std::move(gaps);
+    return content;
+}
+
+TEST(TextSvgWriter, FormatsNumbersWithFourDecimals)
+{
+    const std::pair<double, std::string_view> cases[] = {
+        {210.0, "210"},
+        {12.5, "12.5"},
+        {4.233333, "4.2333"},
+        {4.23336, "4.2334"},
+        {0.00001, "0"},
+        {-0.00001, "0"},
+        {-1.5, "-1.5"},
+        {0.1, "0.1"},
+        {1e6, "1000000"},
+        {6.35, "6.35"},
+    };
+    for (const auto &[value, text] : cases)
+        EXPECT_EQ(formatSvgNumber(value), text) << value;
+}
+
+using TextSvgWriterCommaLocale = CommaLocale;
+
+TEST_F(TextSvgWriterCommaLocale, WritesAPointWhateverTheLocale)
+{
+    EXPECT_EQ(formatSvgNumber(12.5), "12.5");
+}
+
+TEST(TextSvgWriter, EscapesMarkupAndCarriageReturns)
+{
+    EXPECT_EQ(
+        xmlEscape("a&b<c>\"d'e\rf\ng\th\xc3\xa9"), "a&amp;b&lt;c&gt;&quot;d&apos;e&#13;f\ng\th\xc3\xa9");
+}
+
+TEST(TextSvgWriter, HeadSizesThePageAndTheTextRectangle)
+{
+    EXPECT_EQ(svgDocument(210, 297, 10, 15, 10, 15, 12), readData("head-a4-12pt.svg"));
+
+    // A paper smaller than its margins still gets a 1 mm rectangle.
+    const std::string narrow = svgDocument(210, 297, 120, 15, 100, 300, 12);
+    EXPECT_NE(narrow.find("width=\"1\" height=\"1\"/>"), std::string::npos);
+}
+
+TEST(TextSvgWriter, BodyWritesTspansBreaksAndSpacers)
+{
+    const auto helloWorldBye = [](double gap) {
+        TextContent content
+            = paragraphs({{plainRun("Hello "), plainRun("world", true)}, {plainRun("Bye")}}, {gap});
+        content.fontSize = 12.0;
+        return content;
+    };
+    struct Case
+    {
+        const char *name;
+        TextContent content;
+        std::string_view body;
+    };
+    const Case cases[] = {
+        {"gap of one line", helloWorldBye(1.0),
+            "<tspan>Hello </tspan><tspan style=\"text-decoration: "
+            "underline;\">world&#13;</tspan><tspan>Bye</tspan>"},
+        {"gap of two lines", helloWorldBye(2.0),
+            "<tspan>Hello </tspan><tspan style=\"text-decoration: underline;\">world</tspan>"
+            "&#13;<tspan style=\"line-height: 1.25\"> </tspan>&#13;<tspan>Bye</tspan>"},
+        {"no gap stored for a boundary", paragraphs({{plainRun("a")}, {}, {plainRun("b")}}),
+            "<tspan>a&#13;&#13;b</tspan>"},
+        {"escaped run text", paragraphs({{plainRun("a\r&b\nc")}}), "<tspan>a&#13;&amp;b\nc</tspan>"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(textElement(c.content, std::nullopt),
+            std::string(kStartTagEnd) + std::string(c.body) + std::string(kEnd));
+    }
+}
+
+TEST(TextSvgWriter, BodyDeclaresFamiliesAndSizes)
+{
+    TextContent relative
+        = paragraphs({{TextRun {"a", "Courier", 18.0, false}, TextRun {"b", "Times", 18.0, false}}});
+    relative.fontSize = 12.0;
+    EXPECT_EQ(textElement(relative, std::nullopt),
+        std::string(kStartTagEnd)
+            + "<tspan style=\"font-family: Courier; font-size: 1.5em;\">a</tspan>"
+              "<tspan style=\"font-family: Times; font-size: 1.5em;\">b</tspan>"
+            + std::string(kEnd));
+
+    const TextContent absolute = paragraphs({{TextRun {"a", {}, 18.0, false}}});
+    EXPECT_EQ(textElement(absolute, std::nullopt),
+        std::string(kStartTagEnd) + "<tspan style=\"font-size: 6.35;\">a</tspan>" + std::string(kEnd));
+
+    TextContent withFamily = paragraphs({{plainRun("x")}});
+    withFamily.fontFamily = "A&B";
+    EXPECT_EQ(textElement(withFamily, "center"),
+        " font-family: A&amp;B; text-align: center;" + std::string(kStartTagEnd) + "<tspan>x</tspan>"
+            + std::string(kEnd));
+}
+
+TEST(TextSvgWriter, WritesOnlyKnownAlignmentWords)
+{
+    const TextContent content = paragraphs({{plainRun("x")}});
+    const std::string plain = textElement(content, std::nullopt);
+    EXPECT_EQ(textElement(content, "right\"><script>alert(1)</script><x y=\""), plain);
+    EXPECT_EQ(textElement(content, "justify"), plain);
+    EXPECT_NE(textElement(content, "right").find(" text-align: right;"), std::string::npos);
+}
+
+TEST(TextSvgWriter, CommonAlignmentOfVisibleParagraphs)
+{
+    const auto aligned = [](std::vector<std::pair<std::string, std::optional<std::string>>> items) {
+        TextContent content;
+        for (auto &[text, alignment] : items)
+            content.paragraphs.push_back(TextParagraph {{plainRun(text)}, alignment});
+        return content;
+    };
+    struct Case
+    {
+        const char *name;
+        TextContent content;
+        std::optional<std::string> alignment;
+    };
+    const Case cases[] = {
+        {"two centred and one blank",
+            aligned({{"a", "center"}, {" \t\xc2\xa0\xe3\x80\x80", {}}, {"b", "center"}}), "center"},
+        {"centred and right", aligned({{"a", "center"}, {"b", "right"}}), std::nullopt},
+        {"all left", aligned({{"a", "left"}, {"b", {}}}), std::nullopt},
+        {"nothing visible", aligned({{" ", "center"}}), std::nullopt},
+        {"a malformed byte is visible", aligned({{"a", "right"}, {"\xff", {}}}), std::nullopt},
+        {"an unknown word counts as left", aligned({{"a", "center"}, {"b", "\"><svg onload=x>"}}),
+            std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(commonAlignment(c.content), c.alignment);
+    }
+}
+
+}  // namespace
+}  // namespace rv
