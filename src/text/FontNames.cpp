@@ -94,9 +94,9 @@ bool isAdditionalFont(const std::string &offeredName)
 
 bool isFontAvailable(const std::string &selection)
 {
-    if (QFileInfo(QString::fromStdString(text_engine::expandUserPath(selection))).isFile())
-        return true;
     try {
+        if (QFileInfo(QString::fromStdString(text_engine::expandUserPath(selection))).isFile())
+            return true;
         const text_engine::TextEngine &engine = sharedEngine();
         return engine.hasFont(internalFontName(selection)) || engine.hasFont(selection);
     } catch (const std::exception &e) {
