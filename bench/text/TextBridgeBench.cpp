@@ -1,10 +1,10 @@
 // One merge page per CSV row of a 1,000-row table: through the bridge
 // (renderText with merge and preview merge on: merge check, CSV preview,
 // row merge, render) and through the engine directly (row merge and render
-// with the same options). The difference of the times per row is what the
-// bridge adds. The bridge runs twice: with all 1,000 rows selected (its CSV
-// preview then copies every row on each render) and with only the rendered
-// row selected. items_per_second is rows per second.
+// with the same options, alone and with the engine's merge check and CSV
+// preview). The difference of the times per row is what the bridge adds. The bridge runs twice: with all
+// 1,000 rows selected (its CSV preview then copies every row on each render) and with only the rendered row
+// selected. items_per_second is rows per second.
 
 #include "text/SharedEngine.h"
 #include "text/TextRender.h"
@@ -89,6 +89,9 @@ void BM_BridgeRenderRow(benchmark::State &state)
     const bool wholeRange = state.range(0) != 0;
     const std::string svg = page();
     TextRenderRequest request = mergeRequest();
+    // The engine is built, and the table read, before timing (as for the
+    // direct calls).
+    textbridge::renderText(svg, request, false);
     int row = 0;
     for (auto _ : state) {
         if (wholeRange) {
@@ -108,22 +111,33 @@ void BM_BridgeRenderRow(benchmark::State &state)
 }
 BENCHMARK(BM_BridgeRenderRow)->ArgName("wholeRange")->Arg(1)->Arg(0)->Unit(benchmark::kMicrosecond);
 
+// range(0): 1 also runs the engine's merge check and the CSV preview of the
+// row, as the bridge does with only the row selected.
 void BM_DirectEngineRow(benchmark::State &state)
 {
+    const bool withChecks = state.range(0) != 0;
     const std::string svg = page();
     const TextRenderRequest request = mergeRequest();
+    const text_engine::RenderOptions mergeOptions = textbridge::makeRenderOptions(request);
     const text_engine::RenderOptions options = textbridge::engineRenderOptions(request, true, false);
     text_engine::TextEngine engine {std::string(TEXT_ENGINE_SVG_FONTS_DIR)};
+    engine.render(engine.mergeCsvRow(svg, request.csvPath, 1, true, mergeOptions).svg, options);
     int row = 0;
     for (auto _ : state) {
+        const int csvRow = row % kRows + 1;
+        if (withChecks) {
+            benchmark::DoNotOptimize(engine.mergePreflight(svg, request.csvPath, mergeOptions));
+            benchmark::DoNotOptimize(
+                engine.csvPreflight(request.csvPath, csvRow, csvRow, request.csvPreviewMargin));
+        }
         const text_engine::MergeResult merged
-            = engine.mergeCsvRow(svg, request.csvPath, row % kRows + 1, true, options);
+            = engine.mergeCsvRow(svg, request.csvPath, csvRow, true, mergeOptions);
         text_engine::RenderResult result = engine.render(merged.svg, options);
         benchmark::DoNotOptimize(result.svg.data());
         ++row;
     }
     state.SetItemsProcessed(state.iterations());
 }
-BENCHMARK(BM_DirectEngineRow)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_DirectEngineRow)->ArgName("withChecks")->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
