@@ -8,6 +8,7 @@
 #include "text/WarningCodes.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace textbridge {
 
@@ -40,11 +41,11 @@ void logInvalidCsv(const TextRenderRequest &request, const text_engine::MergePre
 bool runMergePreflight(text_engine::TextEngine &engine, const std::string &svg,
     const TextRenderRequest &request, TextRenderResult &result)
 {
-    const text_engine::MergePreflight preflight
+    text_engine::MergePreflight preflight
         = engine.mergePreflight(svg, request.csvPath, makeRenderOptions(request));
     countMergePreflight();
     result.mergePreflightRan = true;
-    result.fieldNames = preflight.fieldNames;
+    result.fieldNames = std::move(preflight.fieldNames);
     result.maxRowOffset = preflight.lastRowOffset;
     result.hasSignatureFields = preflight.hasSignatureSlots;
     for (const text_engine::RenderWarning &warning : preflight.warnings) {
@@ -55,11 +56,11 @@ bool runMergePreflight(text_engine::TextEngine &engine, const std::string &svg,
     }
     if (!request.csvPath.empty()) {
         result.csvColumns = preflight.csvColumns;
-        result.missingFields = preflight.missingFields;
+        result.missingFields = std::move(preflight.missingFields);
         result.csvRowCount = preflight.rowCount;
         result.csvValid = preflight.csvValid;
-        result.csvProblem = preflight.csvProblem;
-        result.csvContentHash = preflight.csvDigest;
+        result.csvProblem = std::move(preflight.csvProblem);
+        result.csvContentHash = std::move(preflight.csvDigest);
         if (!result.csvValid)
             logInvalidCsv(request, preflight);
         setPageFigures(result, request, result.maxRowOffset + 1);
@@ -70,12 +71,12 @@ bool runMergePreflight(text_engine::TextEngine &engine, const std::string &svg,
 void runCsvPreview(
     text_engine::TextEngine &engine, const TextRenderRequest &request, TextRenderResult &result)
 {
-    const text_engine::CsvPreflight csv
+    text_engine::CsvPreflight csv
         = engine.csvPreflight(request.csvPath, request.rowStart, request.rowEnd, request.csvPreviewMargin);
     result.csvPreviewValid = csv.valid;
-    result.csvPreviewProblem = csv.problem;
-    result.csvPreviewHeader = csv.header;
-    result.csvPreviewRows = csv.rows;
+    result.csvPreviewProblem = std::move(csv.problem);
+    result.csvPreviewHeader = std::move(csv.header);
+    result.csvPreviewRows = std::move(csv.rows);
     result.csvPreviewRowCount = csv.rowCount;
     result.csvPreviewFirstRow = csv.firstRow;
 }
