@@ -9,7 +9,7 @@
 
 #include <string>
 
-namespace rv::textbridge {
+namespace textbridge {
 
 struct SignatureParseResult
 {
@@ -32,4 +32,4 @@ QString singleSvgEntryName(const QStringList &entryNames, QString &error);
 bool isSameSignatureFile(const QString &path, qint64 modifiedMs, const QString &cachedPath,
     qint64 cachedModifiedMs, bool hasCachedData);
 
-}  // namespace rv::textbridge
+}  // namespace textbridge

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace rv::textbridge {
+namespace textbridge {
 namespace {
 
 TEST(SignatureIntake, PicksTheOneSvgEntry)
@@ -57,4 +57,4 @@ TEST(SignatureIntake, CachedSignatureBelongsToAnUnchangedFile)
 }
 
 }  // namespace
-}  // namespace rv::textbridge
+}  // namespace textbridge

@@ -1,0 +1,122 @@
+#pragma once
+
+#include "text_engine/TextPlacement.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+struct TextRenderSettings;
+
+// One render of document text: the text settings of the moment plus what the
+// document controller adds per call (seed, merge page, cached merge facts).
+// Strings are UTF-8.
+struct TextRenderRequest
+{
+    bool enabled = true;
+    // An offered font name or the path of a font file.
+    std::string fontSelection = "PlumoSpeculation";
+    std::string additionalFontsPath;
+    std::int32_t letterSpacing = 100;
+    std::int32_t wordSpacing = 100;
+    std::int32_t overflow = 0;
+    std::int32_t breakPolicy = 0;
+    bool defectsEnabled = false;
+    std::int32_t defectLeading = 20;
+    std::int32_t defectBaseline = 20;
+    std::int32_t defectIndent = 20;
+    std::int32_t defectKerning = 20;
+    std::int32_t defectLetterSize = 20;
+    std::int32_t defectScrunch = 20;
+    std::int32_t seed = 0;
+    std::int32_t flowStartWord = 0;
+    bool dataMergeEnabled = false;
+    bool previewMerge = false;
+    std::string csvPath;
+    std::int32_t rowStart = 1;
+    std::int32_t rowEnd = 1;
+    // 1-based merge page to show.
+    std::int32_t previewPage = 1;
+    bool csvPreviewCardOpen = false;
+    // CSV rows before rowStart and after rowEnd that the CSV check returns.
+    std::int32_t csvPreviewMargin = 25;
+    bool stripWhitespace = true;
+    // 0 document render (merging allowed), 1 flow page, 2 layout without merging.
+    std::int32_t renderMode = 0;
+    bool cachedHasFields = false;
+    // At least 1 whenever useCachedMergeFacts is set.
+    std::int32_t cachedRowsPerPage = 0;
+    bool useCachedMergeFacts = false;
+    // The user's signature drawing; empty when none.
+    std::string signature;
+    double signatureAspect = 0.0;
+    double signatureScale = 1.5;
+    // Signature fields may be filled; also makes a render look for "{{" when
+    // the merge is off.
+    bool signatureFieldsAllowed = true;
+};
+
+// A request filled from the settings snapshot. The merge page to show is the
+// caller's to set: the snapshot's row number is a row, not a page.
+TextRenderRequest textRenderRequestFrom(const TextRenderSettings &settings);
+
+struct TextRenderWarning
+{
+    std::int32_t code = 0;
+    std::string message;
+    std::string detail;
+};
+
+struct TextBlockFit
+{
+    std::string blockId;
+    // 0 fits, 1 scaled down, 2 text cut off, 3 overflows its box.
+    std::int32_t status = 0;
+    double scale = 1.0;
+    bool shrunkToBox = false;
+    bool overflowed = false;
+};
+
+struct TextRenderResult
+{
+    std::string svg;
+    bool glyphsPlaced = false;
+    // The input was passed through or rendered; false when the merge failed.
+    bool ok = false;
+    std::string error;
+    bool fatal = false;
+    std::vector<text_engine::TextPlacement> blockLayouts;
+    double scale = 1.0;
+    // First word that did not fit, counted from the document's first word;
+    // -1 when nothing was cut.
+    std::int32_t truncationIndex = -1;
+    std::int32_t layoutIndex = 0;
+    std::vector<TextRenderWarning> warnings;
+    std::vector<TextBlockFit> blockFits;
+    std::int32_t serviceCount = 0;
+
+    bool mergePreflightRan = false;
+    std::vector<std::string> fieldNames;
+    std::vector<std::string> csvColumns;
+    std::vector<std::string> missingFields;
+    std::int32_t csvRowCount = 0;
+    std::int32_t maxRowOffset = 0;
+    bool csvValid = false;
+    std::string csvProblem;
+    std::string csvContentHash;
+    bool hasSignatureFields = false;
+    bool hasSoftWarnings = false;
+    std::string softWarnings;
+
+    std::int32_t rowsPerPage = 1;
+    std::int32_t pageCount = 1;
+    std::int32_t previewPage = 1;
+    std::int32_t previewRow = 1;
+
+    bool csvPreviewValid = false;
+    std::string csvPreviewProblem;
+    std::vector<std::string> csvPreviewHeader;
+    std::vector<std::vector<std::string>> csvPreviewRows;
+    std::int32_t csvPreviewRowCount = 0;
+    std::int32_t csvPreviewFirstRow = 1;
+};
