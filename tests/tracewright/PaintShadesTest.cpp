@@ -378,3 +378,172 @@ TEST(PaintShades, ImportantRegionsAreOutlinedStrongerAndSmoothedLess)
     append_region_outlines(run, fixture.region);
     EXPECT_EQ(run.output[0].opacity, 1.0f);
 }
+
+namespace {
+
+std::vector<std::string> linesBetween(
+    const std::vector<std::string> &lines, const std::string &first, size_t count)
+{
+    const auto start = std::find(lines.begin(), lines.end(), first);
+    if (start == lines.end() || lines.end() - start < static_cast<std::ptrdiff_t>(count))
+        return {};
+    return {start, start + static_cast<std::ptrdiff_t>(count)};
+}
+
+const std::string kPrefix = "[Fill Generation (Paint Shades)] ";
+
+}  // namespace
+
+TEST(PaintShades, RunsFromTheFactoryThroughAPipeline)
+{
+    PipelineConfig config = baseLayersOnly();
+    config.enable_fill_generation = true;
+    config.fill_algorithm = FillGenerationAlgorithm::PAINT_SHADES;
+    config.enable_path_optimization = false;
+    config.paint_shades.infill_spacing_mm = 5.0;
+    DocumentMetadata metadata;
+    metadata.width_mm = 80;  // a millimetre per pixel: contrast samples 3 px to either side
+    metadata.height_mm = 80;
+    ProcessingPipeline pipeline
+        = PipelineBuilder::build_from_config(config, quadrants(80), metadata, kFourColours);
+    ConsoleCapture console;
+    ASSERT_TRUE(pipeline.run());
+
+    const RenderContext &context = pipeline.get_context();
+    const std::string message = context.stage_metadata.at("Fill Generation (Paint Shades)");
+    std::smatch match;
+    ASSERT_TRUE(std::regex_match(message, match,
+        std::regex(
+            R"(Generated (\d+) paint-shades paths, (\d+) regions, (\d+) colors, 0 subdivisions \(levels=0\), )"
+            R"(0 water washes, 0 detail strokes, 0 bleed strokes, opacity=0\.300000 -> 4 max strokes )"
+            R"(\[adaptive boundaries ON, threshold=20\.000000\])")))
+        << message;
+    EXPECT_THAT(console.out, testing::Contains(kPrefix + message));
+    const std::vector<Path> &paths = context.generated_paths;
+    ASSERT_EQ(std::to_string(paths.size()), match[1].str());
+
+    // Outline runs first, region by region, then the base infill.
+    const auto firstInfill
+        = std::find_if(paths.begin(), paths.end(), [](const Path &p) { return p.metadata.empty(); });
+    ASSERT_NE(firstInfill, paths.begin());
+    ASSERT_NE(firstInfill, paths.end());
+    for (auto it = paths.begin(); it != paths.end(); ++it) {
+        EXPECT_EQ(it->metadata.empty(), it >= firstInfill);
+        EXPECT_EQ(it->stroke_width, 3.0);
+        EXPECT_TRUE(it->points.empty());
+        EXPECT_TRUE(it->has_sort_color);
+        EXPECT_EQ(it->sort_order, 0);
+        piecesOf(*it);
+        for (const BezierSegment &s : it->segments)  // pixels of the 80-pixel image, not millimetres
+            EXPECT_TRUE(std::abs(s.start.x - 40) <= 42 && std::abs(s.start.y - 40) <= 42);
+    }
+    for (auto it = paths.begin(); it != firstInfill; ++it)
+        EXPECT_EQ(it->metadata.at("stroke_type"), "adaptive_boundary");
+
+    EXPECT_THAT(linesBetween(console.out, kPrefix + "Configuration:", 15),
+        ElementsAreArray({kPrefix + "Configuration:", kPrefix + "  Layer opacity: 0.3",
+            kPrefix + "  Calculated max strokes: 4 (from opacity)",
+            kPrefix + "  Calculated subdivision levels: 0 (from opacity)", kPrefix + "  Palette size: 8",
+            kPrefix + "  Tonal subdivision: disabled", kPrefix + "  Gradient threshold: 15",
+            kPrefix + "  Water washes: disabled",
+            kPrefix + "  Adaptive boundaries: enabled (threshold: 20 Delta-E)",
+            kPrefix + "  Gradient bleed: disabled (max: 4 mm, threshold: 25 Delta-E)",
+            kPrefix + "  ETF orientation: enabled", kPrefix + "  Voronoi seeds: enabled",
+            kPrefix + "  Cross-hatching: enabled", kPrefix + "    - Angle offset: 90 degrees",
+            kPrefix + "    - Brightness threshold: 0.4"}));
+    EXPECT_THAT(linesBetween(console.out, kPrefix + "  Flow-aligned infill: disabled", 2),
+        ElementsAre(kPrefix + "  Flow-aligned infill: disabled", kPrefix + "  Hertzmann mode: disabled"));
+    EXPECT_THAT(linesBetween(console.out, kPrefix + "Virtual palette ENABLED - Kubelka-Munk mixing", 9),
+        ElementsAreArray({kPrefix + "Virtual palette ENABLED - Kubelka-Munk mixing",
+            kPrefix + "  expand_layers_for_render = TRUE (hardcoded in Paint Shades)",
+            kPrefix + "  Base palette: 4 colors", kPrefix + "  Paint opacity: 0.3 -> 4 max strokes",
+            kPrefix + "  Hue bias weight: 0",
+            kPrefix + "Infill layer limit: 18 (based on canvas size, not opacity)",
+            kPrefix + "  Min region area: 100 mm²", kPrefix + "  Generate infill: 1",
+            kPrefix + "  Smoothing epsilon: 4 mm"}));
+    EXPECT_THAT(linesBetween(console.out, kPrefix + "Stroke budget:", 6),
+        ElementsAre(kPrefix + "Stroke budget:", kPrefix + "  Total max strokes: 4",
+            kPrefix + "  Base layer: 1", kPrefix + "  Water wash reserve: 0",
+            kPrefix + "  Detail lines reserve: 0", kPrefix + "  Available for subdivisions: 3"));
+    EXPECT_THAT(console.out, testing::Contains(kPrefix + "Layer jitter: 0.75 mm (0.75 px)"));
+    EXPECT_THAT(console.out, testing::Contains(kPrefix + "Running feature importance detection..."));
+    // The edges between quadrants are drawn, those on the image border compare a label with itself.
+    EXPECT_THAT(linesBetween(console.out, kPrefix + "  Total boundary segments analyzed: 16", 3),
+        ElementsAre(kPrefix + "  Total boundary segments analyzed: 16",
+            kPrefix + "  High-contrast segments (drawn): 8 (50%)",
+            kPrefix + "  Low-contrast segments (skipped): 8 (50%)"));
+}
+
+TEST(PaintShades, BaseInfillFollowsTheInfillLines)
+{
+    const PipelineConfig config;
+    const Image image = test_images::uniform(10, 10, {0, 0, 0, 255});
+    PaintShadesRun run(config, image, 10, 10);
+    run.base.palette = {{10, 20, 30, 255}, {251, 252, 253, 255}};
+    image::Contour square;
+    square.points = {{1, 1}, {1, 5}, {5, 5}};
+    run.base.contours = {{0, {square}, 16}, {1, {square}, 16}, {0, {square}, 16}};
+    image::InfillResult lines;
+    lines.paths = {
+        {{{1, 1}, {2, 2}, {3, 1}}, 0.0, 0, true},
+        {{{1, 1}, {2, 2}}, 0.0, 0, true},  // too short to close
+        {{{4, 4}}, 0.0, 0, false},
+        {{}, 0.0, 0, false},
+    };
+    // The third entry has no colour region to pair with.
+    run.base.infills = {lines, lines, lines, lines};
+
+    append_base_infill(run);
+    const Point a {1, 1}, b {2, 2}, c {3, 1};
+    const std::vector<Pieces> expected {{{a, b}, {b, c}, {c, a}}, {{a, b}}, {}};
+    ASSERT_EQ(run.output.size(), 6u);  // the white region is skipped
+    for (size_t i = 0; i < run.output.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(piecesOf(run.output[i]), expected[i % 3]);
+        EXPECT_EQ(run.output[i].color, (Color {10, 20, 30, 255}));
+        EXPECT_EQ(run.output[i].opacity, 0.3f);
+        EXPECT_TRUE(run.output[i].metadata.empty());
+    }
+
+    PipelineConfig painted = config;
+    painted.paint_shades.skip_white_regions = false;
+    PaintShadesRun all(painted, image, 10, 10);
+    all.base = run.base;
+    append_base_infill(all);
+    EXPECT_EQ(all.output.size(), 9u);
+    EXPECT_EQ(all.output[3].color, (Color {251, 252, 253, 255}));
+}
+
+TEST(PaintShades, ImagesWithoutPaintedRegionsGiveOnlyTheSummary)
+{
+    struct Case
+    {
+        const char *name;
+        Image image;
+        const char *summary;
+    };
+    const Case cases[] = {
+        {"no pixels", Image {},
+            "Generated 0 paint-shades paths, 0 regions, 2 colors, 0 subdivisions (levels=0), 0 water washes, "
+            "0 detail strokes, 0 bleed strokes, opacity=0.300000 -> 4 max strokes "
+            "[adaptive boundaries ON, threshold=20.000000]"},
+        {"white paper", test_images::uniform(40, 40, {255, 255, 255, 255}), nullptr},
+    };
+    const std::vector<Color> palette {{255, 255, 255, 255}, {20, 20, 20, 255}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DocumentMetadata metadata;
+        metadata.width_mm = 40;
+        metadata.height_mm = 40;
+        RenderContext context(c.image, metadata, palette);
+        ConsoleCapture console;
+        ASSERT_TRUE(
+            create_fill_algorithm(FillGenerationAlgorithm::PAINT_SHADES)->process(context, baseLayersOnly()));
+        EXPECT_TRUE(context.generated_paths.empty());
+        const std::string &summary = context.stage_metadata.at("Fill Generation (Paint Shades)");
+        if (c.summary)
+            EXPECT_EQ(summary, c.summary);
+        else
+            EXPECT_THAT(summary, testing::StartsWith("Generated 0 paint-shades paths, 1 regions, "));
+    }
+}

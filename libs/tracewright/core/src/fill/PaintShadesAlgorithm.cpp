@@ -161,6 +161,27 @@ void paint_regions(PaintShadesRun &run)
     }
 }
 
+std::string summary_of(const PaintShadesRun &run)
+{
+    const PipelineConfig::PaintShadesConfig &s = run.settings;
+    std::string text = "Generated " + count_of(run.output.size()) + " paint-shades paths, "
+        + format_integer(run.base.total_regions) + " regions, " + format_integer(run.base.palette_size)
+        + " colors, " + format_integer(run.subdivisions) + " subdivisions (levels="
+        + format_integer(run.subdivision_levels) + "), " + format_integer(run.water_washes)
+        + " water washes, " + format_integer(run.detail_strokes) + " detail strokes, "
+        + format_integer(run.bleed_strokes) + " bleed strokes, opacity=" + format_fixed(run.layer_opacity, 6)
+        + " -> " + format_integer(run.max_strokes) + " max strokes";
+    if (run.budget_limits_hit > 0)
+        text += " (" + format_integer(run.budget_limits_hit) + " budget limits hit)";
+    if (s.adaptive_boundaries)
+        text += " [adaptive boundaries ON, threshold=" + format_fixed(s.boundary_contrast_threshold, 6) + "]";
+    if (s.gradient_bleed)
+        text += " [gradient bleed ON, max=" + format_fixed(s.max_bleed_mm, 6) + "mm]";
+    return text;
+}
+
+}  // namespace
+
 // Infill entries pair with the colour regions by position.
 void append_base_infill(PaintShadesRun &run)
 {
@@ -182,27 +203,6 @@ void append_base_infill(PaintShadesRun &run)
         }
     }
 }
-
-std::string summary_of(const PaintShadesRun &run)
-{
-    const PipelineConfig::PaintShadesConfig &s = run.settings;
-    std::string text = "Generated " + count_of(run.output.size()) + " paint-shades paths, "
-        + format_integer(run.base.total_regions) + " regions, " + format_integer(run.base.palette_size)
-        + " colors, " + format_integer(run.subdivisions) + " subdivisions (levels="
-        + format_integer(run.subdivision_levels) + "), " + format_integer(run.water_washes)
-        + " water washes, " + format_integer(run.detail_strokes) + " detail strokes, "
-        + format_integer(run.bleed_strokes) + " bleed strokes, opacity=" + format_fixed(run.layer_opacity, 6)
-        + " -> " + format_integer(run.max_strokes) + " max strokes";
-    if (run.budget_limits_hit > 0)
-        text += " (" + format_integer(run.budget_limits_hit) + " budget limits hit)";
-    if (s.adaptive_boundaries)
-        text += " [adaptive boundaries ON, threshold=" + format_fixed(s.boundary_contrast_threshold, 6) + "]";
-    if (s.gradient_bleed)
-        text += " [gradient bleed ON, max=" + format_fixed(s.max_bleed_mm, 6) + "mm]";
-    return text;
-}
-
-}  // namespace
 
 std::string PaintShadesAlgorithm::get_name() const
 {

@@ -103,6 +103,8 @@ double calculate_boundary_contrast(const cv::Point_<float> &point, const cv::Poi
 
 // The outline paths of one colour region; returns how many it appended.
 int append_region_outlines(PaintShadesRun &run, const image::ContourResult &region);
+// The base infill of every painted region: each infill line one path.
+void append_base_infill(PaintShadesRun &run);
 // The summary of the adaptive boundaries, when any segment was analysed.
 void log_adaptive_boundary_summary(const PaintShadesRun &run);
 
