@@ -5,6 +5,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "fill/FormInput.h"
 #include "fill/PaintShadesRun.h"
 #include "support/NumberText.h"
 #include "tracewright/image/FeatureImportance.h"
@@ -28,11 +29,6 @@ std::string on_off(bool value)
 std::string count_of(size_t n)
 {
     return format_integer(static_cast<int64_t>(n));
-}
-
-const Image &source_image(const RenderContext &context)
-{
-    return context.working_image.pixels.empty() ? context.input_image : context.working_image;
 }
 
 void log_configuration(const PaintShadesRun &run)
@@ -212,7 +208,8 @@ std::string PaintShadesAlgorithm::get_name() const
 bool PaintShadesAlgorithm::process(RenderContext &context, const PipelineConfig &config) const
 {
     log("Generating paint shades (gradient-optimized mode)");
-    PaintShadesRun run(config, source_image(context), context.metadata.width_mm, context.metadata.height_mm);
+    PaintShadesRun run(
+        config, form_input_image(context), context.metadata.width_mm, context.metadata.height_mm);
     prepare(run, context.physical_palette);
     paint_regions(run);
     log_adaptive_boundary_summary(run);
