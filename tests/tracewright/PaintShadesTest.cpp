@@ -537,3 +537,20 @@ TEST(PaintShades, ImagesWithoutPaintedRegionsGiveOnlyTheSummary)
             EXPECT_THAT(summary, testing::StartsWith("Generated 0 paint-shades paths, 1 regions, "));
     }
 }
+
+TEST(PaintShades, HertzmannModeLeavesOutTheBaseInfill)
+{
+    PipelineConfig config = baseLayersOnly();
+    config.paint_shades.use_hertzmann_mode = true;
+    DocumentMetadata metadata;
+    metadata.width_mm = 80;
+    metadata.height_mm = 80;
+    RenderContext context(quadrants(80), metadata, kFourColours);
+    ConsoleCapture console;
+    ASSERT_TRUE(create_fill_algorithm(FillGenerationAlgorithm::PAINT_SHADES)->process(context, config));
+    ASSERT_FALSE(context.generated_paths.empty());
+    for (const Path &path : context.generated_paths)
+        EXPECT_EQ(path.metadata.at("stroke_type"), "adaptive_boundary");
+    EXPECT_THAT(console.out, testing::Contains(kPrefix + "  Generate infill: 0"));
+    EXPECT_THAT(console.out, testing::Contains(kPrefix + "  Hertzmann mode: ENABLED"));
+}

@@ -89,6 +89,8 @@ void generate_base(PaintShadesRun &run, const std::vector<Color> &palette)
 cv::Mat grey_of(const Image &image)
 {
     static_assert(sizeof(Color) == 4);
+    if (image.pixels.size() != static_cast<size_t>(image.width) * image.height)
+        return {};
     const cv::Mat bgra(image.height, image.width, CV_8UC4, const_cast<Color *>(image.pixels.data()));
     cv::Mat grey;
     cv::cvtColor(bgra, grey, cv::COLOR_BGRA2GRAY);
@@ -215,9 +217,9 @@ bool PaintShadesAlgorithm::process(RenderContext &context, const PipelineConfig 
     log_adaptive_boundary_summary(run);
     append_base_infill(run);
 
+    const std::string summary = summary_of(run);
     context.generated_paths.insert(context.generated_paths.end(), std::make_move_iterator(run.output.begin()),
         std::make_move_iterator(run.output.end()));
-    const std::string summary = summary_of(run);
     context.record_stage_metadata(get_name(), summary);
     log(summary);
     return true;
