@@ -15,19 +15,8 @@ using namespace tracewright;
 
 namespace {
 
-const std::vector<Color> kFourColours {
-    {20, 20, 20, 255}, {200, 30, 30, 255}, {30, 30, 200, 255}, {30, 160, 40, 255}};
-
-// Four quadrants, one per palette colour.
-Image quadrants(int32_t size)
-{
-    Image image = test_images::uniform(size, size, kFourColours[0]);
-    for (int32_t y = 0; y < size; ++y)
-        for (int32_t x = 0; x < size; ++x)
-            image.pixels[static_cast<size_t>(y) * size + x]
-                = kFourColours[(x >= size / 2) + 2 * (y >= size / 2)];
-    return image;
-}
+const std::vector<Color> &kFourColours = test_images::kQuadrantColours;
+using test_images::quadrants;
 
 image::Contour contourOf(std::vector<cv::Point_<float>> points)
 {

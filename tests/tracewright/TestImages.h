@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 #include "tracewright/color/Image.h"
 
@@ -36,6 +37,20 @@ inline tracewright::Image disc(int32_t width, int32_t height)
                 = {mix(red, 255, outer), mix(green, 255, outer), mix(blue, 255, outer), 255};
         }
     }
+    return image;
+}
+
+// Four flat quadrants: top left, top right, bottom left, bottom right.
+inline const std::vector<tracewright::Color> kQuadrantColours {
+    {20, 20, 20, 255}, {200, 30, 30, 255}, {30, 30, 200, 255}, {30, 160, 40, 255}};
+
+inline tracewright::Image quadrants(int32_t size)
+{
+    tracewright::Image image = uniform(size, size, kQuadrantColours[0]);
+    for (int32_t y = 0; y < size; ++y)
+        for (int32_t x = 0; x < size; ++x)
+            image.pixels[static_cast<size_t>(y) * size + x]
+                = kQuadrantColours[(x >= size / 2) + 2 * (y >= size / 2)];
     return image;
 }
 

@@ -1,4 +1,5 @@
 #include "fill/PaintByNumbersFill.h"
+#include "fill/PaintShadesAlgorithm.h"
 #include "fill/PaintShadesV2Algorithm.h"
 #include "fill/PatternFillAlgorithms.h"
 #include "tracewright/fill/IFillAlgorithm.h"
@@ -10,6 +11,8 @@ std::unique_ptr<IFillAlgorithm> create_fill_algorithm(FillGenerationAlgorithm al
     switch (algorithm) {
     case FillGenerationAlgorithm::PAINT_BY_NUMBERS:
         return std::make_unique<PaintByNumbersAlgorithm>();
+    case FillGenerationAlgorithm::PAINT_SHADES:
+        return std::make_unique<PaintShadesAlgorithm>();
     case FillGenerationAlgorithm::PAINT_SHADES_V2:
         return std::make_unique<PaintShadesV2Algorithm>();
     case FillGenerationAlgorithm::HATCHING:
