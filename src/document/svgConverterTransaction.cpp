@@ -33,6 +33,19 @@ QVariantMap stageMap(const StageSpec &stage)
         {QStringLiteral("name"), QString::fromLatin1(stage.name)}, {QStringLiteral("weight"), stage.weight}};
 }
 
+void reskip(RvToolAssignmentManager &manager, const std::array<QStringList, 3> &skipped)
+{
+    const RvToolAssignmentManager::GROUPING current = manager.getGroupingStrategy();
+    for (int s = 0; s < 3; ++s) {
+        if (skipped[std::size_t(s)].isEmpty())
+            continue;
+        manager.setGroupingStrategy(static_cast<RvToolAssignmentManager::GROUPING>(s));
+        for (const QString &key : skipped[std::size_t(s)])
+            manager.skipKey(key);
+    }
+    manager.setGroupingStrategy(current);
+}
+
 }  // namespace
 
 svgConverter::LoadTransaction::LoadTransaction(svgConverter &converter, std::int32_t kind)
@@ -120,8 +133,14 @@ void svgConverter::finishLoadTransaction()
             }
         }
     }
-    if (record.freshOpen && manager)
+    if (record.freshOpen && manager) {
+        // Clearing empties the skipped sets too; what the user skipped stays skipped.
+        std::array<QStringList, 3> skippedNow;
+        for (int s = 0; s < 3; ++s)
+            skippedNow[std::size_t(s)] = manager->skippedKeys(s);
         manager->clearAllToolAssignments();
+        reskip(*manager, skippedNow);
+    }
     if (record.hasGroupingOrder)
         reapplyGroupingOrder(record.groupingOrder);
     if (manager) {
