@@ -145,7 +145,8 @@ public:
     std::int32_t knownMachineType() const { return m_knownMachineType; }
     bool activationInProgress() const { return m_activationInProgress; }
 
-    void onGroupingLimitResponse(bool loadAll);
+    // The user's answer to groupingLimitReached.
+    Q_INVOKABLE void onGroupingLimitResponse(bool loadAll);
     void clearFlowDigestAndSeedBase();
 
     // Progress queries; all false without a progress helper.
@@ -438,6 +439,7 @@ private:
     float availableHeight() const;
     bool measuresDocumentBox() const;
     void emitOffsets();
+    void emitModelChanges(const bool changed[3]);
 
     LoadTransactionRecord m_loadTransaction;
     MergePreflightFacts m_preflight;

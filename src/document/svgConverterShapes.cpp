@@ -312,11 +312,16 @@ void svgConverter::processShapes(const std::shared_ptr<NSVGimage> &image, bool f
 
     emit colorsChanged();
     emit groupingIntChanged(m_group);
-    if (modelChanged[0])
+    emitModelChanges(modelChanged);
+}
+
+void svgConverter::emitModelChanges(const bool changed[3])
+{
+    if (changed[0])
         emit camodelChanged();
-    if (modelChanged[1])
+    if (changed[1])
         emit lamodelChanged();
-    if (modelChanged[2])
+    if (changed[2])
         emit gamodelChanged();
 }
 
@@ -364,12 +369,7 @@ void svgConverter::reapplyGroupingOrder(const std::array<QStringList, 3> &orders
             }
         }
     }
-    if (modelChanged[0])
-        emit camodelChanged();
-    if (modelChanged[1])
-        emit lamodelChanged();
-    if (modelChanged[2])
-        emit gamodelChanged();
+    emitModelChanges(modelChanged);
 }
 
 QHash<int, QString> svgConverter::toLayerNameHash(const BezierGrouping *grouping)
