@@ -17,6 +17,9 @@ set(RV_QML_FILES
   components/Theme.qml
   # Network discovery.
   components/JDiscoveredPlottersList.qml
+  # Opening one document: the grouping questions.
+  dialogs/JGroupingLimitDialog.qml
+  dialogs/JGroupingHardLimitDialog.qml
 )
 # The theme is a singleton. The module's own qmldir lists it for the files
 # at the root; components/qmldir does the same for every directory import of

@@ -5,6 +5,7 @@ import Rivvel.Vantor 1.0
 import RvOpenableTypes 1.0
 import recentfilesmenu 1.0
 import "components"
+import "dialogs"
 import "panels"
 
 ApplicationWindow {
@@ -22,9 +23,21 @@ ApplicationWindow {
     minimumHeight: 600
     visible: true
 
-    // A document named on the command line, exactly as it was given. The
-    // document controller opens it; until it exists there is nothing to open into.
+    // A document named on the command line, exactly as it was given.
     function loadFileFromStartup(filePath) {
+        openDocument(filePath, true)
+    }
+
+    // Opens one document as the only page. The controller loads it on its
+    // own event-loop turn; a successful open is listed under Open Recent
+    // when `remember` is set (files the clipboard opener wrote are not:
+    // they go when the program quits).
+    property string recentCandidate: ""
+    function openDocument(pathOrUrl, remember) {
+        if (typeof svgConverter === "undefined" || !svgConverter)
+            return
+        recentCandidate = remember ? pathOrUrl : ""
+        svgConverter.inputFile = pathOrUrl
     }
 
     // A project bundle named on the command line, as a "file://" URL text;
@@ -73,6 +86,19 @@ ApplicationWindow {
     menuBar: MenuBar {
         Menu {
             title: qsTr("&File")
+
+            Action {
+                text: qsTr("Open...")
+                shortcut: "Ctrl+O"
+                onTriggered: {
+                    // Start where the current document is.
+                    if (typeof svgConverter !== "undefined" && svgConverter && svgConverter.fileCount > 0) {
+                        const path = svgConverter.loadedFileString
+                        openDocumentDialog.currentFolder = "file://" + path.substring(0, path.lastIndexOf("/"))
+                    }
+                    openDocumentDialog.open()
+                }
+            }
 
             Action {
                 text: qsTr("Open from Clipboard")
@@ -156,6 +182,36 @@ ApplicationWindow {
         onAccepted: sessionLogger.saveSupportBundleTo(selectedFile.toString(), plotterConfig.machineName)
     }
 
+    FileDialog {
+        id: openDocumentDialog
+        objectName: "openDocumentDialog"
+        title: qsTr("Open")
+        fileMode: FileDialog.OpenFile
+        nameFilters: [qsTr("Documents (*.svg *.txt *.rtf *.html *.htm)"), qsTr("SVG drawings (*.svg)"),
+            qsTr("Text documents (*.txt *.rtf *.html *.htm)")]
+
+        onVisibleChanged: {
+            if (visible) {
+                modalRegistry.registerModal(openDocumentDialog, RvModalRegistry.ModalKind.UserReview)
+                console.info("Open dialog shown")
+            } else {
+                modalRegistry.unregister(openDocumentDialog)
+            }
+        }
+        onAccepted: root.openDocument(selectedFile.toString(), true)
+    }
+
+    JGroupingLimitDialog {
+        id: groupingLimitDialog
+        objectName: "groupingLimitDialog"
+        onAnswered: loadAll => svgConverter.onGroupingLimitResponse(loadAll)
+    }
+
+    JGroupingHardLimitDialog {
+        id: groupingHardLimitDialog
+        objectName: "groupingHardLimitDialog"
+    }
+
     Connections {
         target: modalRegistry
         function onDismissUserReviewModalsRequested() {
@@ -172,6 +228,9 @@ ApplicationWindow {
         function onUrlError(message) {
             root.showToast(message)
         }
+        function onFileOpenRequested(filePath) {
+            root.openDocument(filePath, true)
+        }
         function onMixedFileTypesDropped() {
             root.showMessage(qsTr("Mixed File Types"),
                              qsTr("SVG drawings and text documents can't be opened together. "
@@ -181,6 +240,12 @@ ApplicationWindow {
 
     Connections {
         target: clipboardOpener
+        function onOpenSvgFile(fileUrl) {
+            root.openDocument(fileUrl, false)
+        }
+        function onOpenTextFile(fileUrl) {
+            root.openDocument(fileUrl, false)
+        }
         // Merge CSVs are loaded in the Text view; the opener's message follows.
         function onOpenCsvFile(url) {
             mainViews.showView("text")
@@ -226,7 +291,26 @@ ApplicationWindow {
         target: typeof svgConverter !== "undefined" ? svgConverter : null
         ignoreUnknownSignals: true
         function onDocumentOpened() {
+            console.info("Document opened:", svgConverter.loadedFileString, "output:", svgConverter.outputFile,
+                         "files:", svgConverter.fileCount)
+            if (root.recentCandidate !== "") {
+                recentFiles.addRecentFile(svgConverter.loadedFileString)
+                root.recentCandidate = ""
+            }
             mainViews.showView("prepare")
+        }
+        function onLoadError(message) {
+            root.recentCandidate = ""
+            root.showMessage(qsTr("Can't Open Document"), message)
+        }
+        function onRequestToast(message) {
+            root.showToast(message)
+        }
+        function onGroupingLimitReached(count, typeName) {
+            groupingLimitDialog.ask(count, typeName)
+        }
+        function onGroupingHardLimitReached(count, typeName) {
+            groupingHardLimitDialog.tell(count, typeName)
         }
     }
 

@@ -1,18 +1,24 @@
 #pragma once
 
 #include <QDir>
+#include <QHash>
 #include <QObject>
 #include <QPointF>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 #include <QTimer>
+#include <QVariantList>
 
+#include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "document/InputSourceStore.h"
+#include "document/OpenableType.h"
 #include "document/PageSnapshot.h"
 #include "document/SnapshotCache.h"
 #include "gcode/GCodeGenerator.h"
@@ -39,7 +45,7 @@ class LoadProgressHelper;
 class svgConverter : public QObject
 {
     Q_OBJECT
-    Q_PROPERTY(QString inputFile READ inputFile)
+    Q_PROPERTY(QString inputFile READ inputFile WRITE setInputFile)
     Q_PROPERTY(QString loadedFileString READ loadedFileString NOTIFY loadedFileStringChanged)
     Q_PROPERTY(QString outputFile READ outputFile NOTIFY outputFileChanged)
     Q_PROPERTY(float loadedFileWidth READ loadedFileWidth NOTIFY loadedFileWidthChanged)
@@ -57,6 +63,17 @@ class svgConverter : public QObject
     Q_PROPERTY(int activeFileIndex READ activeFileIndex NOTIFY activeFileIndexChanged)
     Q_PROPERTY(int documentMode READ documentMode NOTIFY documentModeChanged)
     Q_PROPERTY(bool artWasJustCentered READ artWasJustCentered NOTIFY artWasJustCenteredChanged)
+    // Opening one document.
+    Q_PROPERTY(bool svgReloadInProgress READ svgReloadInProgress NOTIFY svgReloadInProgressChanged)
+    Q_PROPERTY(int documentText READ documentText NOTIFY documentTextChanged)
+    Q_PROPERTY(bool hasLayers READ hasLayers NOTIFY hasLayersChanged)
+    Q_PROPERTY(bool hasPlottableContent READ hasPlottableContent NOTIFY contentStateChanged)
+    Q_PROPERTY(
+        bool illustratorRescaleOffered READ illustratorRescaleOffered NOTIFY illustratorRescaleOfferedChanged)
+    Q_PROPERTY(bool illustratorRescaleAvailable READ illustratorRescaleAvailable NOTIFY
+            illustratorRescaleOfferedChanged)
+    Q_PROPERTY(
+        bool illustratorRescaleApplied READ illustratorRescaleApplied NOTIFY illustratorRescaleOfferedChanged)
 
 public:
     enum DocumentMode : std::int32_t {
@@ -128,7 +145,8 @@ public:
     std::int32_t knownMachineType() const { return m_knownMachineType; }
     bool activationInProgress() const { return m_activationInProgress; }
 
-    void onGroupingLimitResponse(bool loadAll);
+    // The user's answer to groupingLimitReached.
+    Q_INVOKABLE void onGroupingLimitResponse(bool loadAll);
     void clearFlowDigestAndSeedBase();
 
     // Progress queries; all false without a progress helper.
@@ -136,6 +154,151 @@ public:
     bool loadProgressStagesFree() const;
     // Frees locked stages once half a second has passed since start.
     void releaseStageLockAfter(std::chrono::steady_clock::time_point start);
+
+    // ==== Opening one document ====
+    enum DocumentTextKind : std::int32_t { NoText = 0, SvgWithText = 1, TextDocument = 2 };
+    // Refusal codes of documentOpenRefusal.
+    enum OpenRefusal : int { MayOpen = 0, ProjectRefused = 2, CsvRefused = 3 };
+    // The most keys of one kind a page keeps when the user asks for all.
+    static constexpr int kHardKeyCap = 512;
+    static constexpr int kSoftKeyCap = 100;
+
+    // The scoped, nestable load record: the outermost transaction captures
+    // the skipped keys when it opens and runs the follow-ups when it closes.
+    struct LoadTransactionRecord
+    {
+        std::int32_t nesting = 0;
+        std::int32_t kind = 0;  // 0 load, 1 render
+        bool failed = false;
+        bool freshOpen = false;
+        bool documentOpened = false;
+        bool hasGroupingOrder = false;
+        std::array<QStringList, 3> groupingOrder;
+        std::array<QStringList, 3> skippedAtOpen;
+    };
+    class LoadTransaction
+    {
+    public:
+        enum Kind : std::int32_t { Load = 0, Render = 1 };
+        LoadTransaction(svgConverter &converter, std::int32_t kind);
+        ~LoadTransaction();
+        LoadTransaction(const LoadTransaction &) = delete;
+        LoadTransaction &operator=(const LoadTransaction &) = delete;
+        void commit() { m_committed = true; }
+        bool isOutermost() const { return m_isOutermost; }
+        // The outermost transaction forgets an inner failure.
+        void clearFailure();
+
+    private:
+        svgConverter &m_converter;
+        bool m_committed = false;
+        bool m_isOutermost = false;
+    };
+    const LoadTransactionRecord &loadTransaction() const { return m_loadTransaction; }
+    void beginFreshOpen();
+    void noteRestoredGroupingOrder();
+    void configureLoadProgress(const QString &path);
+    // The stage list of one load: the batch adds "Generate G-Code".
+    static QVariantList loadStages(bool batch);
+
+    // Shapes, keys and the grouping cap.
+    void processShapes(const std::shared_ptr<NSVGimage> &image, bool freshLoad);
+    void reapplyGroupingOrder(const std::array<QStringList, 3> &orders);
+    QStringList collectionKeysForPage(int index, int kind) const;
+    static QHash<int, QString> toLayerNameHash(const BezierGrouping *grouping);
+    // How many 16 ms slices processShapes waits for the limit answer.
+    void setLimitWaitSlices(int slices) { m_limitWaitSlices = slices; }
+    bool capApplied() const { return m_capApplied; }
+    std::int32_t appliedCap() const { return m_appliedCap; }
+    const QSet<int> &documentWarnings() const { return m_documentWarnings; }
+    bool hasLayers() const { return m_hasLayers; }
+
+    // Placement on the paper (millimetres, origin at the paper's lower left, y up).
+    struct Box
+    {
+        float left = 0, bottom = 0, right = 0, top = 0;
+    };
+    const Box &artworkBounds() const { return m_artworkBounds; }
+    QPointF placementCentre() const { return m_placementCentre; }
+    std::pair<QPointF, bool> activePlacement() const;
+    void applyFitScale(bool force);
+    void centerArtwork(bool force, bool toPage);
+    void recomputePlacement();
+    // Where a document point lands with the current scale and rotation, before the offsets.
+    QPointF placedPoint(QPointF documentPoint) const;
+    static QPointF fitOffsetIntoBox(const Box &placed, const Box &box);
+
+    // The single open.
+    bool loadDocumentSeeded(const QString &filePath, bool requestIllustratorRescale, const QString &docId,
+        const QString *composedSvg, bool hasOriginal, std::int32_t seed);
+    bool loadDocumentInternal(const QString &path, std::int32_t row, std::int32_t seed, bool adoptFontSize,
+        bool requestIllustratorRescale, bool useOriginalOnly);
+    void snapshotCurrentDocument();
+    static int documentOpenRefusal(const QStringList &paths);
+    void reportOpenRefusal(int code);
+    static bool isTextDocumentFile(const QString &path);
+    static QString originalMissingMessage(const QString &path);
+    // The path without its extension; a leading dot of the file name is no extension.
+    static QString withoutExtension(const QString &path);
+    void applyUrlOverrides();
+    std::optional<QByteArray> readSourceFor(const QString &docId, const QString &path, bool ignoreEffective);
+    rv::TextDocumentLoadResult loadSourceFor(
+        const QString &docId, const QString &path, bool ignoreEffective = false);
+    std::int32_t renderSeed() const { return m_renderSeed; }
+    QString storedOriginalPath() const { return m_storedOriginalPath; }
+    bool svgReloadInProgress() const { return m_svgReloadInProgress; }
+    int documentText() const { return m_documentText; }
+    bool hasPlottableContent() const { return m_hasContent; }
+    int illustratorRescaleState() const { return m_illustratorRescaleState; }
+    bool illustratorRescaleOffered() const
+    {
+        return m_illustratorRescaleState != 4 && m_illustratorRescaleState != 1;
+    }
+    bool illustratorRescaleAvailable() const
+    {
+        return m_illustratorRescaleState == 0 || m_illustratorRescaleState == 3;
+    }
+    bool illustratorRescaleApplied() const { return m_illustratorRescaleState == 4; }
+    bool originalMissing() const { return m_originalMissing; }
+    void setBatchLoadInProgress(bool inProgress) { m_batchLoadInProgress = inProgress; }
+    void setReplacingDocuments(bool replacing) { m_replacingDocuments = replacing; }
+
+    // What the merge preflight found; a fresh open forgets it.
+    struct MergePreflightFacts
+    {
+        QByteArray csvHash;
+        QStringList fieldNames;
+        QStringList csvColumns;
+        QStringList missingFields;
+        bool csvValid = false;
+        std::int32_t csvRowCount = 0;
+        std::int32_t maxFutureOffset = 0;
+        QString csvError;
+        bool hasRun = false;
+        bool cacheValid = false;
+        std::int32_t slot = -1;
+        bool hasKey = false;
+        bool signatureBlocked = false;
+        QString signatureMessage;
+        bool hasSignatureToken = false;
+        std::int32_t signatureTokenSlot = -1;
+        bool hasSignatureRevision = false;
+    };
+    const MergePreflightFacts &mergePreflight() const { return m_preflight; }
+
+public slots:
+    void setInputFile(const QString &path);
+    bool loadDocument(const QString &filePath, bool requestIllustratorRescale = false);
+    void setOutputFile(const QString &outputFile);
+    void setUrlPaperOverride(float widthMm, float heightMm);
+    void setUrlMarginOverride(float leftMm, float topMm, float rightMm, float bottomMm);
+    void applySkipMasks();
+    void endFlowModeSettingsApply();
+    void calculateTargetCenter();
+    void svgAutoCenter(bool toPage = false);
+    void svgAutoRotateToFit();
+    void svgAutoScale();
+    // ==== end of opening one document ====
 
 public slots:
     // Empties the page store (nothing while a page switch runs).
@@ -163,10 +326,34 @@ signals:
     void activeFileIndexChanged(int index);
     void documentModeChanged();
     void matrixNavStateChanged();
+    // Opening one document.
+    void loadError(const QString &message);
+    void requestToast(const QString &message);
+    void svgReloadInProgressChanged(bool inProgress);
+    void warningsChanged();
+    void contentStateChanged();
+    void illustratorRescaleOfferedChanged();
+    void documentTextChanged(int documentText);
+    void newSvgOpened();
+    void hasLayersChanged(bool hasLayers);
+    void colorsChanged();
+    void groupingLimitReached(int count, const QString &typeName);
+    void groupingHardLimitReached(int count, const QString &typeName);
+    void scaleUpdated(float percent);
+    void xOffsetUpdated(float offset);
+    void yOffsetUpdated(float offset);
+    void keyExtractionComplete();
+    void assignmentsReady(bool ready);
+    void documentOpened();
+    void originalSourceMissing(int fileIndex, const QString &path);
+    void preflightResultChanged();
+    void blockingErrorChanged();
+    void templateEditContextChanged();
 
 private:
     // Tests reach the store's fields through it.
     friend struct SvgConverterProbe;
+    friend struct SvgConverterOpenProbe;
 
     // Not owned; set once during start-up.
     BezierGrouping *m_grouping = nullptr;
@@ -237,4 +424,38 @@ private:
     // Placement, until a document is placed.
     QPointF m_placementCentre;
     bool m_placementCentreFlag = false;
+
+    // ==== Opening one document ====
+    void finishLoadTransaction();
+    void restoreSkippedRenderState(const std::array<QStringList, 3> &wasSkipped, BezierGrouping *grouping);
+    RvToolAssignmentManager *assignmentManager() const;
+    // Each stage's begin and the repaint wait after it; nothing while locked.
+    void beginLoadStage(int index, const QString &text, std::chrono::steady_clock::time_point start);
+    void endLoadProgress();
+    void nameOutputs(const QString &localPath);
+    void endWithoutContent();
+    void setDocumentTextSilently(std::int32_t value) { m_documentText = value; }
+    float availableWidth() const;
+    float availableHeight() const;
+    bool measuresDocumentBox() const;
+    void emitOffsets();
+    void emitModelChanges(const bool changed[3]);
+
+    LoadTransactionRecord m_loadTransaction;
+    MergePreflightFacts m_preflight;
+    QSet<int> m_documentWarnings;
+    Box m_artworkBounds;
+    Box m_fitBox;
+    bool m_hasContent = false;
+    int m_limitWaitSlices = 1875;
+    struct PaperOverride
+    {
+        bool pending = false;
+        float width = 0, height = 0;
+    } m_urlPaperOverride;
+    struct MarginOverride
+    {
+        bool pending = false;
+        float left = 0, top = 0, right = 0, bottom = 0;
+    } m_urlMarginOverride;
 };

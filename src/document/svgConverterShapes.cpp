@@ -1,0 +1,383 @@
+// Shape processing: the parsed image becomes the generator's shape list, the
+// preview's segments and the page's colour, layer and group keys.
+#include <QElapsedTimer>
+#include <QEventLoop>
+
+#include <algorithm>
+
+#include "document/CollectionModelManager.h"
+#include "document/LoadProgressHelper.h"
+#include "document/svgConverter.h"
+#include "gcodecore/svg/SvgImage.h"
+#include "renderer/BezierGrouping.h"
+#include "tools/RvTool.h"
+#include "tools/RvToolLibrary.h"
+
+namespace {
+
+constexpr int kProgressShapeStride = 256;
+constexpr qint64 kProgressIntervalMs = 100;
+constexpr int kSliceMs = 16;
+
+const QString kTypeNames[3] = {QStringLiteral("colors"), QStringLiteral("layers"), QStringLiteral("groups")};
+
+void runSlice()
+{
+    svgConverter::waitWithEventLoop(kSliceMs);
+}
+
+// One kind's keys while the shapes are walked.
+struct KeyList
+{
+    QStringList keys;
+    int count() const { return static_cast<int>(keys.size()); }
+};
+
+std::uint32_t toolDisplayColor(
+    RvToolLibrary *library, RvToolAssignmentManager *manager, const QString &key, std::uint32_t strokeRgb)
+{
+    if (key.isEmpty())
+        return strokeRgb;
+    const QUuid toolId = manager->getToolAssignment(key);
+    if (toolId.isNull())
+        return strokeRgb;
+    RvTool *tool = library->getToolByID(toolId.toString(QUuid::WithoutBraces));
+    if (!tool || !tool->color())
+        return strokeRgb;
+    const RvColor *color = tool->color();
+    const auto channel = [](float v) { return static_cast<std::uint32_t>(std::clamp(v, 0.0f, 255.0f)); };
+    return (channel(color->a()) << 16) | (channel(color->b()) << 8) | channel(color->c());
+}
+
+// The key of a shape under a strategy, as the assignment manager stores it.
+QString strategyKey(int strategy, const QString &colorKey, std::int32_t layerId, std::int32_t groupNumber)
+{
+    switch (strategy) {
+    case 0:
+        return colorKey;
+    case 1:
+        return QString::number(layerId);
+    case 2:
+        return QString::number(groupNumber);
+    default:
+        return {};
+    }
+}
+
+template <typename Key> void dropIndicesFrom(QHash<Key, std::int32_t> &table, int cap)
+{
+    for (auto it = table.begin(); it != table.end();) {
+        if (it.value() >= cap)
+            it = table.erase(it);
+        else
+            ++it;
+    }
+}
+
+}  // namespace
+
+void svgConverter::processShapes(const std::shared_ptr<NSVGimage> &image, bool freshLoad)
+{
+    if (!image || !m_grouping)
+        return;
+    BezierGrouping &grouping = *m_grouping;
+
+    // Warnings and layers.
+    m_hasLayers = false;
+    if (image->flags != 0) {
+        if (image->flags & NSVG_FLAG_HAS_TEXT)
+            m_documentWarnings.insert(0);
+        if (image->flags & NSVG_FLAG_HAS_IMAGE)
+            m_documentWarnings.insert(1);
+        if (image->flags & NSVG_FLAG_HAS_LAYERS)
+            m_hasLayers = true;
+        if (!m_documentWarnings.isEmpty())
+            emit warningsChanged();
+    }
+    if (m_group == RvToolAssignmentManager::Layers && !m_hasLayers) {
+        m_group = RvToolAssignmentManager::Colors;
+        emit groupChanged(m_group);
+    }
+    emit hasLayersChanged(m_hasLayers);
+
+    if (freshLoad) {
+        m_capApplied = false;
+        m_appliedCap = 0;
+    }
+    m_loadedFileWidth = image->width;
+    m_loadedFileHeight = image->height;
+    emit loadedFileWidthChanged(m_loadedFileWidth);
+    emit loadedFileHeightChanged(m_loadedFileHeight);
+
+    grouping.clearContents();
+    m_generator.setDocument(image);
+    m_generator.shapes.clear();
+
+    std::size_t shapeTotal = 0;
+    for (NSVGshape *shape = image->shapes; shape; shape = shape->next)
+        ++shapeTotal;
+    grouping.curves.reserve(3 * shapeTotal);
+    m_generator.shapes.reserve(shapeTotal);
+
+    RvToolAssignmentManager *manager = assignmentManager();
+    const bool toolColors = grouping.useToolColors() && manager;
+    const int toolStrategy = manager ? static_cast<int>(manager->getGroupingStrategy()) : 0;
+
+    KeyList lists[3];
+    QElapsedTimer sinceReport;
+    sinceReport.start();
+    std::size_t count = 0;
+    for (NSVGshape *shape = image->shapes; shape; shape = shape->next) {
+        ++count;
+        if (count % kProgressShapeStride == 0 && loadProgressActive()
+            && sinceReport.elapsed() >= kProgressIntervalMs) {
+            m_loadProgress->setSubProgress(double(count) / double(shapeTotal));
+            m_loadProgress->setStageText(tr("Processing shapes (%1 of %2)...").arg(count).arg(shapeTotal));
+            runSlice();
+            sinceReport.restart();
+        }
+        m_generator.shapes.push_back(shape);
+
+        const std::uint32_t rgb = shape->stroke.color & 0xFFFFFFu;
+        QString colorKey;
+        auto colorIt = grouping.colorIndexByKey.constFind(rgb);
+        std::int32_t colorIndex;
+        if (colorIt == grouping.colorIndexByKey.cend()) {
+            colorIndex = lists[0].count();
+            grouping.colorIndexByKey.insert(rgb, colorIndex);
+            colorKey = BezierGrouping::colorKeyText(rgb);
+            lists[0].keys.append(colorKey);
+        } else {
+            colorIndex = colorIt.value();
+            if (toolColors)
+                colorKey = BezierGrouping::colorKeyText(rgb);
+        }
+
+        std::int32_t layerIndex;
+        auto layerIt = grouping.layerIndexById.constFind(shape->layerId);
+        if (layerIt == grouping.layerIndexById.cend()) {
+            layerIndex = lists[1].count();
+            grouping.layerIndexById.insert(shape->layerId, layerIndex);
+            const QByteArray name = QByteArray::fromStdString(nsvgGroupName(image.get(), shape->layerId));
+            grouping.layerNameById.insert(shape->layerId, name);
+            grouping.layerIdByName.insert(name, shape->layerId);
+            const QString idText = QString::number(shape->layerId);
+            grouping.layerIdByText.insert(idText, shape->layerId);
+            lists[1].keys.append(idText);
+        } else {
+            layerIndex = layerIt.value();
+        }
+
+        std::int32_t groupIndex;
+        auto groupIt = grouping.groupIndexById.constFind(shape->groupNumber);
+        if (groupIt == grouping.groupIndexById.cend()) {
+            groupIndex = lists[2].count();
+            grouping.groupIndexById.insert(shape->groupNumber, groupIndex);
+            lists[2].keys.append(QString::number(shape->groupNumber));
+        } else {
+            groupIndex = groupIt.value();
+        }
+
+        std::uint32_t display = rgb;
+        if (toolColors)
+            display = toolDisplayColor(m_toolLibrary, manager,
+                strategyKey(toolStrategy, colorKey, shape->layerId, shape->groupNumber), rgb);
+
+        for (NSVGpath *path = shape->paths; path; path = path->next) {
+            if (path->npts <= 1)
+                continue;
+            for (int i = 0; i < path->npts - 1; i += 3) {
+                if (i + 3 >= path->npts)
+                    break;
+                const float *p = path->pts + 2 * i;
+                CurveVertex v;
+                v.controlPoint0 = {p[0], p[1]};
+                v.controlPoint1 = {p[2], p[3]};
+                v.controlPoint2 = {p[4], p[5]};
+                v.controlPoint3 = {p[6], p[7]};
+                v.color = display;
+                v.strokeIndex = static_cast<std::uint32_t>(colorIndex);
+                v.layerIndex = static_cast<std::uint32_t>(layerIndex);
+                v.groupIndex = static_cast<std::uint32_t>(groupIndex);
+                v.strokeWidth = shape->strokeWidth;
+                grouping.curves.push_back(v);
+            }
+        }
+    }
+
+    if (loadProgressActive()) {
+        m_loadProgress->beginStage(4, tr("Sorting groupings..."));
+        runSlice();
+    }
+
+    // The current type and the largest one.
+    const int current = (m_group >= 0 && m_group <= 2) ? static_cast<int>(m_group) : -1;
+    const int currentCount = current >= 0 ? lists[current].count() : 0;
+    int largest = -1;
+    if (lists[0].count() >= 1)
+        largest = 0;
+    if (lists[1].count() > (largest >= 0 ? lists[largest].count() : 0))
+        largest = 1;
+    if (lists[2].count() > (largest >= 0 ? lists[largest].count() : 0))
+        largest = 2;
+    const int maxCount = largest >= 0 ? lists[largest].count() : 0;
+
+    int cap = 0;
+    if (!freshLoad) {
+        cap = m_capApplied ? m_appliedCap : 0;
+    } else if (!m_batchLoadInProgress && currentCount > kSoftKeyCap) {
+        m_limitAnswered = false;
+        m_limitLoadAll = false;
+        emit groupingLimitReached(currentCount, kTypeNames[current]);
+        for (int slice = 0; !m_limitAnswered && slice < m_limitWaitSlices; ++slice)
+            runSlice();
+        if (!m_limitAnswered) {
+            m_limitAnswered = true;
+            m_limitLoadAll = false;
+        }
+        cap = m_limitLoadAll ? kHardKeyCap : kSoftKeyCap;
+        if (cap == kHardKeyCap && maxCount > kHardKeyCap) {
+            emit groupingHardLimitReached(maxCount, kTypeNames[largest]);
+            runSlice();
+        }
+    } else if (maxCount > kSoftKeyCap) {
+        cap = kSoftKeyCap;
+    }
+
+    bool capped[3] = {false, false, false};
+    if (cap >= 1) {
+        for (int kind = 0; kind < 3; ++kind) {
+            const int n = lists[kind].count();
+            if (n <= cap)
+                continue;
+            capped[kind] = true;
+            lists[kind].keys = lists[kind].keys.mid(0, cap);
+            lists[kind].keys.append(BezierGrouping::overflowKeyText(n - cap));
+        }
+        if (capped[0])
+            dropIndicesFrom(grouping.colorIndexByKey, cap);
+        if (capped[1])
+            dropIndicesFrom(grouping.layerIndexById, cap);
+        if (capped[2])
+            dropIndicesFrom(grouping.groupIndexById, cap);
+        if (capped[0] || capped[1] || capped[2]) {
+            const auto ucap = static_cast<std::uint32_t>(cap);
+            for (CurveVertex &v : grouping.curves) {
+                if (capped[0] && v.strokeIndex >= ucap)
+                    v.strokeIndex = ucap;
+                if (capped[1] && v.layerIndex >= ucap)
+                    v.layerIndex = ucap;
+                if (capped[2] && v.groupIndex >= ucap)
+                    v.groupIndex = ucap;
+            }
+        }
+    }
+    const bool anyCapped = capped[0] || capped[1] || capped[2];
+    if (anyCapped) {
+        m_capApplied = true;
+        m_appliedCap = cap;
+    } else if (freshLoad) {
+        m_capApplied = false;
+        m_appliedCap = 0;
+    }
+
+    // Key order and models.
+    CollectionModelManager *models[3] = {m_camodel.get(), m_lamodel.get(), m_gamodel.get()};
+    bool modelChanged[3] = {false, false, false};
+    for (int kind = 0; kind < 3; ++kind) {
+        QStringList keys = lists[kind].keys;
+        if (manager) {
+            keys = RvToolAssignmentManager::mergeGroupingOrder(manager->getGroupingOrder(kind), keys);
+            manager->setGroupingOrder(kind, keys);
+        }
+        modelChanged[kind] = models[kind]->replaceIfDifferent(keys);
+    }
+
+    const float height = image->height;
+    m_artworkBounds
+        = {image->bounds[0], height - image->bounds[3], image->bounds[2], height - image->bounds[1]};
+
+    grouping.colorCount = lists[0].count();
+    grouping.layerCount = lists[1].count();
+    grouping.groupCount = lists[2].count();
+    grouping.resetEnabledBits();
+    applySkipMasks();
+    grouping.curvesDirty = true;
+    grouping.enablementDirty = true;
+    grouping.geometryCurrent = true;
+    grouping.documentWidth = image->width;
+    grouping.documentHeight = image->height;
+    if (grouping.renderGroup() != static_cast<unsigned>(m_group))
+        grouping.setRenderGroup(static_cast<unsigned>(m_group));
+
+    emit colorsChanged();
+    emit groupingIntChanged(m_group);
+    emitModelChanges(modelChanged);
+}
+
+void svgConverter::emitModelChanges(const bool changed[3])
+{
+    if (changed[0])
+        emit camodelChanged();
+    if (changed[1])
+        emit lamodelChanged();
+    if (changed[2])
+        emit gamodelChanged();
+}
+
+QStringList svgConverter::collectionKeysForPage(int index, int kind) const
+{
+    if (index < 0 || static_cast<std::size_t>(index) >= m_pages.size() || !m_pages[std::size_t(index)])
+        return {};
+    if (index == m_activeFileIndex) {
+        const CollectionModelManager *model
+            = kind == 1 ? m_lamodel.get() : (kind == 2 ? m_gamodel.get() : m_camodel.get());
+        return model ? model->keys() : QStringList();
+    }
+    const PageSnapshot &page = *m_pages[std::size_t(index)];
+    return kind == 1 ? page.layerOrder : (kind == 2 ? page.groupOrder : page.colorOrder);
+}
+
+void svgConverter::reapplyGroupingOrder(const std::array<QStringList, 3> &orders)
+{
+    RvToolAssignmentManager *manager = assignmentManager();
+    if (!manager || m_activeFileIndex < 0 || static_cast<std::size_t>(m_activeFileIndex) >= m_pages.size())
+        return;
+    CollectionModelManager *models[3] = {m_camodel.get(), m_lamodel.get(), m_gamodel.get()};
+    bool modelChanged[3] = {false, false, false};
+    for (int kind = 0; kind < 3; ++kind) {
+        for (std::size_t i = 0; i < m_pages.size(); ++i) {
+            PageSnapshot *page = m_pages[i].get();
+            if (!page)
+                continue;
+            const bool active = int(i) == m_activeFileIndex;
+            const bool hasKeys
+                = !page->colorOrder.isEmpty() || !page->layerOrder.isEmpty() || !page->groupOrder.isEmpty();
+            if (!active && (page->placeholder || (page->state == PageSnapshot::Empty && !hasKeys)))
+                continue;
+            const QStringList merged = RvToolAssignmentManager::mergeGroupingOrder(
+                orders[kind], collectionKeysForPage(int(i), kind));
+            QStringList &stored
+                = kind == 1 ? page->layerOrder : (kind == 2 ? page->groupOrder : page->colorOrder);
+            if (merged != stored) {
+                stored = merged;
+                page->changed = true;
+            }
+            if (active) {
+                modelChanged[kind] = models[kind]->replaceIfDifferent(merged) || modelChanged[kind];
+                manager->setGroupingOrder(kind, merged);
+            }
+        }
+    }
+    emitModelChanges(modelChanged);
+}
+
+QHash<int, QString> svgConverter::toLayerNameHash(const BezierGrouping *grouping)
+{
+    QHash<int, QString> names;
+    if (!grouping)
+        return names;
+    for (auto it = grouping->layerNameById.cbegin(); it != grouping->layerNameById.cend(); ++it)
+        names.insert(it.key(), QString::fromUtf8(it.value()));
+    return names;
+}

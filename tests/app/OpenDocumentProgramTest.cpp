@@ -1,0 +1,152 @@
+// The real program opens documents: one named on its command line, one
+// chosen with File > Open... and SVG markup copied to the clipboard.
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "app/RecentFilesMenu.h"
+#include "rvtest/PrivateXServer.h"
+#include "rvtest/TestFiles.h"
+#include "settings/JSettings.h"
+
+using namespace rv::test;
+
+namespace {
+
+const QString kAppExecutable = QStringLiteral(RV_APP_EXECUTABLE);
+const QString kClipboardOwner = QStringLiteral(RV_CLIPBOARD_OWNER);
+const QString kWindowTitle = QStringLiteral("^Rivvel Vantor$");
+
+QByteArray drawing(const char *stroke)
+{
+    return QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"50mm\" "
+                      "viewBox=\"0 0 100 50\"><path d=\"M10 10 L90 40\" stroke=\"")
+        + stroke + "\" fill=\"none\"/></svg>";
+}
+
+QStringList openedLines()
+{
+    QStringList lines;
+    for (const QString &line : sessionLog().split(QLatin1Char('\n'))) {
+        const qsizetype at = line.indexOf(QStringLiteral("Document opened: "));
+        if (at >= 0)
+            lines << line.mid(at).trimmed();
+    }
+    return lines;
+}
+
+QStringList recentFiles()
+{
+    return JSettings().value(rv::RecentFilesMenu::storeKey()).toStringList();
+}
+
+class OpenDocumentProgramTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        if (xServer.display().isEmpty())
+            GTEST_SKIP() << "Xvfb could not be started";
+        ASSERT_TRUE(folder.isValid());
+        qputenv("RV_SETTINGS_INIFORMAT", "1");
+    }
+
+    QString xdotool(const QStringList &arguments) const
+    {
+        QProcess tool;
+        tool.setProcessEnvironment(xServer.environment());
+        tool.start(QStringLiteral("xdotool"), arguments);
+        tool.waitForFinished(15000);
+        return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
+    }
+
+    QString windowOf(qint64 pid) const
+    {
+        const QStringList windows = xdotool({"search", "--onlyvisible", "--name", kWindowTitle})
+                                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+        for (const QString &window : windows) {
+            if (xdotool({"getwindowpid", window}) == QString::number(pid))
+                return window;
+        }
+        return {};
+    }
+
+    void startProgram(QProcess &process, const QStringList &arguments)
+    {
+        QProcessEnvironment env = xServer.environment();
+        env.insert(QStringLiteral("RV_SETTINGS_INIFORMAT"), QStringLiteral("1"));
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(kAppExecutable, arguments);
+        ASSERT_TRUE(process.waitForStarted(10000));
+        ASSERT_TRUE(waitFor([&] { return !windowOf(process.processId()).isEmpty(); })) << "no main window";
+        m_window = windowOf(process.processId());
+    }
+
+    // Presses a key combination until the program reacts: on a loaded
+    // machine the first press can reach the window before it takes keys.
+    bool pressUntil(const QString &combination, const std::function<bool()> &reacted)
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            xdotool({"windowfocus", "--sync", m_window});
+            xdotool({"key", "--delay", "80", combination});
+            if (waitFor(reacted, 6000))
+                return true;
+        }
+        return false;
+    }
+
+    PrivateXServer xServer;
+    QTemporaryDir folder;
+    QString m_window;
+};
+
+TEST_F(OpenDocumentProgramTest, OpensFromTheCommandLineTheOpenDialogAndTheClipboard)
+{
+    const QString path = folder.filePath("drawing.svg");
+    writeFileBytes(path, drawing("#ff0000"));
+    const QString other = folder.filePath("a.svg");
+    writeFileBytes(other, drawing("#0000ff"));
+
+    QProcess program;
+    startProgram(program, {path});
+    // The log names the output's folder; the session log redacts G-code file names.
+    const QString expected
+        = QStringLiteral("Document opened: %1 output: %2/<redacted>.gcode files: 1").arg(path, folder.path());
+    ASSERT_TRUE(waitFor([&] { return openedLines().contains(expected); })) << sessionLog().toStdString();
+    EXPECT_TRUE(waitFor([&] { return recentFiles().value(0) == path; }, 10000))
+        << recentFiles().join(", ").toStdString();
+
+    // File > Open... starts in the current document's folder, whose first
+    // entry is a.svg; the keys select it whether or not the list starts
+    // with a current row.
+    ASSERT_TRUE(pressUntil("ctrl+o", [] { return sessionLog().contains("Open dialog shown"); }));
+    xdotool({"key", "--delay", "300", "Down", "Up", "Return"});
+    const QString otherOpened = QStringLiteral("Document opened: %1 output: %2/<redacted>.gcode files: 1")
+                                    .arg(other, folder.path());
+    EXPECT_TRUE(waitFor([&] { return openedLines().contains(otherOpened); }, 20000))
+        << openedLines().join("\n").toStdString();
+    EXPECT_TRUE(waitFor([&] { return recentFiles().value(0) == other; }, 10000));
+
+    // Markup on the clipboard opens through a temporary file, which isn't listed as recent.
+    const QString markup = folder.filePath("markup.txt");
+    writeFileBytes(markup, drawing("#00ff00"));
+    QProcess owner;
+    owner.setProcessEnvironment(xServer.environment());
+    owner.start(kClipboardOwner, {markup});
+    ASSERT_TRUE(owner.waitForReadyRead(20000));
+    const qsizetype before = openedLines().size();
+    EXPECT_TRUE(pressUntil("ctrl+shift+v", [&] { return openedLines().size() > before; }))
+        << sessionLog().toStdString();
+    EXPECT_TRUE(openedLines().last().contains(QStringLiteral(".svg output: ")));
+    EXPECT_EQ(recentFiles().value(0), other);
+    owner.kill();
+    owner.waitForFinished();
+
+    terminate(program);
+}
+
+}  // namespace

@@ -1,0 +1,37 @@
+#include <gtest/gtest.h>
+
+#include "document/MergeTexts.h"
+#include "rvtest/QtPrinters.h"
+
+namespace {
+
+TEST(MergeTexts, FirstMessageIsClippedWithAnEllipsis)
+{
+    const QString seventy(70, QLatin1Char('x'));
+    struct Case
+    {
+        QString text;
+        int max;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"Signature missing; font missing", 63, "Signature missing"},
+        {seventy + "; second", 63, QString(62, QLatin1Char('x')) + QChar(0x2026)},
+        {QString(63, QLatin1Char('y')), 63, QString(63, QLatin1Char('y'))},
+        {"", 63, ""},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(rv::firstMessageClipped(c.text, c.max), c.expected) << c.text.toStdString();
+}
+
+TEST(MergeTexts, MergeDataErrorsAreKnownByTheirWording)
+{
+    for (const char *text :
+        {"CSV missing column: name", "Data merge error: CSV file could not be loaded", "No CSV path set",
+            "CSV parse error at line 3", "row 9 out of range", "Malformed merge field {{x"})
+        EXPECT_TRUE(rv::isMergeDataError(QString::fromUtf8(text))) << text;
+    for (const char *text : {"Font not found", "csv file", ""})
+        EXPECT_FALSE(rv::isMergeDataError(QString::fromUtf8(text))) << text;
+}
+
+}  // namespace

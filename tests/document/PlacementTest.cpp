@@ -1,0 +1,181 @@
+// Scale to fit, centring, the quarter turn and auto scale on the paper.
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include "OpenTestSupport.h"
+#include "document/SessionCache.h"
+#include "renderer/BezierGrouping.h"
+#include "settings/JSettings.h"
+
+struct SvgConverterOpenProbe
+{
+    static void setDocument(svgConverter &c, float w, float h, svgConverter::Box bounds, int documentText = 0)
+    {
+        c.m_loadedFileWidth = w;
+        c.m_loadedFileHeight = h;
+        c.m_artworkBounds = bounds;
+        c.m_documentText = documentText;
+    }
+};
+
+namespace {
+
+using Probe = SvgConverterOpenProbe;
+
+class PlacementTest : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        converter.setSettings(&settings);
+        paper(300, 200, 10);
+    }
+    void TearDown() override { SessionCache::shutdown(); }
+
+    void paper(float w, float h, float margin)
+    {
+        settings.setPaperX(w);
+        settings.setPaperY(h);
+        settings.setXMargin(margin);
+        settings.setXMarginRight(margin);
+        settings.setYMargin(margin);
+        settings.setYMarginBottom(margin);
+    }
+
+    BezierGrouping live;
+    JSettings settings;
+    svgConverter converter {&live};
+};
+
+TEST_F(PlacementTest, FitScaleFollowsTheBindingSide)
+{
+    struct Case
+    {
+        float w, h;
+        int rotation;
+        float scale;
+    };
+    const Case cases[] = {
+        {100, 50, 0, 2.8f},  // width-bound: 280 / 100
+        {50, 100, 0, 1.8f},  // height-bound: 180 / 100
+        {50, 100, 1, 2.8f},  // a quarter turn measures the box turned
+        {0, 0, 0, 1.0f},
+        {0.0005f, 0.0005f, 0, 1.0f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h << " r" << c.rotation);
+        settings.setSvgScale(0.5f);
+        settings.setSvgRotation(c.rotation);
+        Probe::setDocument(converter, c.w, c.h, {0, 0, c.w, c.h});
+        QSignalSpy percent(&converter, &svgConverter::scaleUpdated);
+        converter.applyFitScale(true);
+        EXPECT_FLOAT_EQ(settings.svgScale(), c.scale);
+        ASSERT_EQ(percent.size(), 1);
+        EXPECT_FLOAT_EQ(percent[0][0].toFloat(), std::floor(c.scale * 100.0f + 0.5f));
+    }
+}
+
+TEST_F(PlacementTest, TextDocumentsKeepTheirScaleAndUnforcedFitOnlyReports)
+{
+    settings.setSvgScale(0.7f);
+    Probe::setDocument(converter, 100, 50, {0, 0, 100, 50}, svgConverter::TextDocument);
+    converter.applyFitScale(true);
+    EXPECT_FLOAT_EQ(settings.svgScale(), 0.7f);
+
+    Probe::setDocument(converter, 100, 50, {0, 0, 100, 50});
+    QSignalSpy percent(&converter, &svgConverter::scaleUpdated);
+    converter.applyFitScale(false);  // scaleToMaterial is off
+    EXPECT_FLOAT_EQ(settings.svgScale(), 0.7f);
+    ASSERT_EQ(percent.size(), 1);
+    EXPECT_FLOAT_EQ(percent[0][0].toFloat(), 70.0f);
+}
+
+TEST_F(PlacementTest, CentringPutsTheArtworkMidpointOnTheTarget)
+{
+    settings.setSvgScale(2.0f);
+    Probe::setDocument(converter, 100, 50, {10, 5, 30, 25});
+    converter.calculateTargetCenter();
+    EXPECT_EQ(converter.placementCentre(), QPointF(100, 50));
+
+    converter.centerArtwork(true, false);
+    // The artwork's midpoint (20, 15) lands at 2·(20,15) − (100,50) + (100,50) = (40, 30).
+    EXPECT_FLOAT_EQ(settings.svgXoffset(), 150.0f - 40.0f);
+    EXPECT_FLOAT_EQ(settings.svgYoffset(), 100.0f - 30.0f);
+
+    settings.setYMarginBottom(30);
+    converter.centerArtwork(true, true);  // on the page, margins don't count
+    EXPECT_FLOAT_EQ(settings.svgYoffset(), 100.0f - 30.0f);
+}
+
+TEST_F(PlacementTest, OffsetsAreEmittedRoundedAndStoredWhole)
+{
+    settings.setSvgXoffset(12.344f);
+    settings.setSvgYoffset(12.346f);
+    QSignalSpy x(&converter, &svgConverter::xOffsetUpdated);
+    QSignalSpy y(&converter, &svgConverter::yOffsetUpdated);
+    converter.centerArtwork(false, false);  // centerOnMaterial is off: only reports
+    ASSERT_EQ(x.size(), 1);
+    EXPECT_FLOAT_EQ(x[0][0].toFloat(), 12.34f);
+    EXPECT_FLOAT_EQ(y[0][0].toFloat(), 12.35f);
+    EXPECT_FLOAT_EQ(settings.svgXoffset(), 12.344f);
+}
+
+TEST_F(PlacementTest, RotateToFitTurnsATallDrawingAndNeverTurnsBack)
+{
+    paper(300, 200, 0);
+    Probe::setDocument(converter, 50, 200, {0, 0, 50, 200});
+    converter.svgAutoRotateToFit();
+    EXPECT_EQ(settings.svgRotation(), 3);
+
+    Probe::setDocument(converter, 200, 50, {0, 0, 200, 50});
+    converter.svgAutoRotateToFit();
+    EXPECT_EQ(settings.svgRotation(), 3);
+
+    settings.setSvgRotation(0);
+    Probe::setDocument(converter, 0, 0, {0, 0, 0, 0});
+    converter.svgAutoRotateToFit();
+    EXPECT_EQ(settings.svgRotation(), 0);
+}
+
+TEST_F(PlacementTest, FitOffsetIntoBoxPushesInsideOrCentres)
+{
+    struct Case
+    {
+        svgConverter::Box placed;
+        QPointF expected;
+    };
+    const svgConverter::Box box {10, 10, 110, 60};
+    const Case cases[] = {
+        {{20, 20, 50, 50}, {0, 0}}, {{0, 5, 30, 35}, {10, 5}}, {{100, 40, 130, 70}, {-20, -10}},
+        {{0, 0, 200, 30}, {-40, 10}},  // wider than the box: centred on it
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.placed.left << "," << c.placed.bottom);
+        EXPECT_EQ(svgConverter::fitOffsetIntoBox(c.placed, box), c.expected);
+    }
+}
+
+TEST_F(PlacementTest, AutoScaleKeepsTheCentreAndStaysInsideTheMargins)
+{
+    Probe::setDocument(converter, 100, 50, {0, 0, 100, 50});
+    settings.setSvgScale(1.0f);
+    converter.calculateTargetCenter();
+    settings.setSvgXoffset(0.0f);
+    settings.setSvgYoffset(0.0f);
+    converter.svgAutoScale();
+    // Scale 2.8 fills the width; the old centre (50, 25) would leave the
+    // artwork hanging off the paper's left and bottom, so it is pushed in.
+    EXPECT_FLOAT_EQ(settings.svgScale(), 2.8f);
+    EXPECT_NEAR(settings.svgXoffset(), 10.0f, 1e-3);
+    EXPECT_NEAR(settings.svgYoffset(), 10.0f, 1e-3);
+
+    Probe::setDocument(converter, 100, 50, {0, 0, 100, 50}, svgConverter::TextDocument);
+    settings.setTextOverflow(1);
+    converter.svgAutoScale();
+    EXPECT_EQ(settings.textOverflow(), 2);
+    EXPECT_FLOAT_EQ(settings.svgScale(), 1.0f);
+    EXPECT_FLOAT_EQ(settings.svgXoffset(), 0.0f);
+}
+
+}  // namespace
