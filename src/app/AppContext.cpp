@@ -19,6 +19,7 @@
 #include "plotter/RvUploadTransportManager.h"
 #include "plotter/SdFilesModel.h"
 #include "renderer/BezierGrouping.h"
+#include "renderer/BezierRenderer.h"
 #include "settings/FeatureLevel.h"
 #include "settings/InternalOnlySettings.h"
 #include "settings/JSettings.h"
@@ -176,6 +177,7 @@ void AppContext::registerQmlTypes()
     registerToolsQmlTypes();
     qmlRegisterType<RecentFilesMenu>("recentfilesmenu", 1, 0, "RecentFilesMenu");
     qmlRegisterType<PictorineBackend>("Pictorine", 1, 0, "PictorineBackend");
+    qmlRegisterType<BezierRenderer>("bezierrenderer", 1, 0, "BezierRenderer");
     registerEngineSingleton<FeatureLevel>("FeatureLevel", "FeatureLevel");
     registerEngineSingleton<RvOpenableTypes>("RvOpenableTypes", "RvOpenableTypes");
     registerEngineSingleton<ShortcutText>("ShortcutText", "ShortcutText");
