@@ -9,6 +9,7 @@
 #include <QtQml/qqml.h>
 
 #include "app/AppIdentity.h"
+#include "app/PrivateTempFiles.h"
 #include "app/RecentFilesMenu.h"
 #include "app/RvClipboardOpener.h"
 #include "app/RvOpenableTypes.h"
@@ -97,6 +98,7 @@ std::unique_ptr<AppContext> AppContext::create(const Options &options)
 
     context->m_loadProgress = std::make_unique<LoadProgressHelper>();
     context->m_svgConverter->setLoadProgressHelper(context->m_loadProgress.get());
+    context->m_svgConverter->setPreviewTempFolder(privateTempFolder());
     context->m_clipboardOpener = std::make_unique<RvClipboardOpener>();
     context->m_uploadTransportManager = std::make_unique<RvUploadTransportManager>();
     context->m_uploadTransportManager->setSettings(context->m_settings.get());
