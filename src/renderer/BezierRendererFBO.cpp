@@ -37,7 +37,9 @@ template <typename T> bool take(T &field, const T &value)
 
 }  // namespace
 
-BezierRendererFBO::BezierRendererFBO() = default;
+BezierRendererFBO::BezierRendererFBO(const BezierShaders::Sources &sources)
+    : m_sources(sources)
+{ }
 
 BezierRendererFBO::~BezierRendererFBO()
 {
@@ -315,12 +317,12 @@ bool addStage(QOpenGLShaderProgram &program, QOpenGLShader::ShaderTypeBit stage,
 void BezierRendererFBO::buildShaders()
 {
     auto curve = std::make_unique<QOpenGLShaderProgram>();
-    bool compiled = addStage(
-        *curve, QOpenGLShader::Vertex, BezierShaders::curveVertex, "Vertex Shader Compilation Failed!");
-    compiled = addStage(*curve, QOpenGLShader::Geometry, BezierShaders::curveGeometry,
+    bool compiled
+        = addStage(*curve, QOpenGLShader::Vertex, m_sources.curveVertex, "Vertex Shader Compilation Failed!");
+    compiled = addStage(*curve, QOpenGLShader::Geometry, m_sources.curveGeometry,
                    "Geometry Shader Compilation Failed!")
         && compiled;
-    compiled = addStage(*curve, QOpenGLShader::Fragment, BezierShaders::curveFragment,
+    compiled = addStage(*curve, QOpenGLShader::Fragment, m_sources.curveFragment,
                    "Fragment Shader Compilation Failed!")
         && compiled;
     if (!compiled) {
@@ -343,9 +345,9 @@ void BezierRendererFBO::buildShaders()
 
     auto grid = std::make_unique<QOpenGLShaderProgram>();
     const bool gridVertex = addStage(
-        *grid, QOpenGLShader::Vertex, BezierShaders::gridVertex, "Grid Vertex Shader Compilation Failed!");
-    const bool gridFragment = addStage(*grid, QOpenGLShader::Fragment, BezierShaders::gridFragment,
-        "Grid Fragment Shader Compilation Failed!");
+        *grid, QOpenGLShader::Vertex, m_sources.gridVertex, "Grid Vertex Shader Compilation Failed!");
+    const bool gridFragment = addStage(
+        *grid, QOpenGLShader::Fragment, m_sources.gridFragment, "Grid Fragment Shader Compilation Failed!");
     if (gridVertex && gridFragment && grid->link()) {
         m_gridProgram = std::move(grid);
         return;

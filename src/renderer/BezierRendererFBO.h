@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "renderer/BezierRendererLayout.h"
+#include "renderer/BezierShaders.h"
 #include "renderer/CurveVertex.h"
 
 class QOpenGLBuffer;
@@ -55,7 +56,7 @@ struct BezierRenderSettings
 class BezierRendererFBO : public QQuickFramebufferObject::Renderer, protected QOpenGLFunctions_4_1_Core
 {
 public:
-    BezierRendererFBO();
+    explicit BezierRendererFBO(const BezierShaders::Sources &sources = {});
     ~BezierRendererFBO() override;
 
     void synchronize(QQuickFramebufferObject *item) override;
@@ -77,6 +78,7 @@ private:
     void enableBlending();
     bool curveProgramLinked() const;
 
+    BezierShaders::Sources m_sources;
     std::unique_ptr<QOpenGLShaderProgram> m_curveProgram;
     std::unique_ptr<QOpenGLBuffer> m_curveBuffer;
     std::unique_ptr<QOpenGLVertexArrayObject> m_curveArray;

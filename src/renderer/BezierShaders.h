@@ -12,4 +12,15 @@ extern const char *const curveFragment;
 extern const char *const gridVertex;
 extern const char *const gridFragment;
 
+// The five sources one renderer builds; the standard ones unless a caller
+// (a test of the failure paths) hands others.
+struct Sources
+{
+    const char *curveVertex = BezierShaders::curveVertex;
+    const char *curveGeometry = BezierShaders::curveGeometry;
+    const char *curveFragment = BezierShaders::curveFragment;
+    const char *gridVertex = BezierShaders::gridVertex;
+    const char *gridFragment = BezierShaders::gridFragment;
+};
+
 }  // namespace BezierShaders
