@@ -28,8 +28,6 @@ QQuickFramebufferObject::Renderer *BezierRenderer::createRenderer() const
     auto *renderer = new BezierRendererFBO;
     m_rendererMade = true;
     const_cast<BezierRenderer *>(this)->loadSettings();
-    if (!m_grouping && !renderer)
-        qCCritical(logRenderer) << "Failed to create renderer";
     return renderer;
 }
 

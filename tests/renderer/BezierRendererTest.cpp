@@ -199,6 +199,27 @@ TEST(BezierRenderer, StrokeWidthsScaleWithThePageAndClamp)
     EXPECT_LE(strokeWidthPX(shot, 400, 200), 2);
 }
 
+TEST(BezierRenderer, ResizedItemDrawsAtItsNewSize)
+{
+    storeSettings({.topMargin = 30.0f});
+    PreviewScene scene(300.0f, 200.0f, 2);
+    scene.grouping().setRenderStrokeWidth(true);
+    fillGrouping(scene.grouping(),
+        {wide(lineCurve(20, 10, 280, 10), 2), wide(lineCurve(20, 100, 280, 100), 2)}, 300.0f, 200.0f);
+    ASSERT_TRUE(scene.render());
+
+    // Half the size: the same paper at one pixel per millimetre.
+    scene.item().setSize(QSizeF(300, 200));
+    ASSERT_TRUE(scene.render());
+    const QImage shot = scene.grab();
+    const auto at = [&shot](int x, int y) { return shot.pixel(x, y); };
+    EXPECT_GT(qRed(at(150, 10)), 200);
+    EXPECT_LT(qGreen(at(150, 10)), 110) << "the top margin's red";
+    EXPECT_LT(qRed(at(150, 100)), 128) << "the stroke at 100 mm";
+    EXPECT_TRUE(sameColour(at(150, 50), qRgb(255, 255, 255)));
+    EXPECT_TRUE(sameColour(at(450, 100), qRgb(0xA0, 0xA0, 0xA4))) << "the window beside the item";
+}
+
 TEST(BezierRenderer, WithoutAGroupingOnlyTheBackgroundShows)
 {
     storeSettings({});
