@@ -9,6 +9,7 @@
 #include <QtQml/qqml.h>
 
 #include "app/AppIdentity.h"
+#include "app/PrivateTempFiles.h"
 #include "app/RecentFilesMenu.h"
 #include "app/RvClipboardOpener.h"
 #include "app/RvOpenableTypes.h"
@@ -19,6 +20,7 @@
 #include "plotter/RvUploadTransportManager.h"
 #include "plotter/SdFilesModel.h"
 #include "renderer/BezierGrouping.h"
+#include "renderer/BezierRenderer.h"
 #include "settings/FeatureLevel.h"
 #include "settings/InternalOnlySettings.h"
 #include "settings/JSettings.h"
@@ -96,6 +98,7 @@ std::unique_ptr<AppContext> AppContext::create(const Options &options)
 
     context->m_loadProgress = std::make_unique<LoadProgressHelper>();
     context->m_svgConverter->setLoadProgressHelper(context->m_loadProgress.get());
+    context->m_svgConverter->setPreviewTempFolder(privateTempFolder());
     context->m_clipboardOpener = std::make_unique<RvClipboardOpener>();
     context->m_uploadTransportManager = std::make_unique<RvUploadTransportManager>();
     context->m_uploadTransportManager->setSettings(context->m_settings.get());
@@ -176,6 +179,7 @@ void AppContext::registerQmlTypes()
     registerToolsQmlTypes();
     qmlRegisterType<RecentFilesMenu>("recentfilesmenu", 1, 0, "RecentFilesMenu");
     qmlRegisterType<PictorineBackend>("Pictorine", 1, 0, "PictorineBackend");
+    qmlRegisterType<BezierRenderer>("bezierrenderer", 1, 0, "BezierRenderer");
     registerEngineSingleton<FeatureLevel>("FeatureLevel", "FeatureLevel");
     registerEngineSingleton<RvOpenableTypes>("RvOpenableTypes", "RvOpenableTypes");
     registerEngineSingleton<ShortcutText>("ShortcutText", "ShortcutText");

@@ -2,8 +2,10 @@
 
 #include <QDir>
 #include <QHash>
+#include <QImage>
 #include <QObject>
 #include <QPointF>
+#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -30,6 +32,7 @@ class CollectionModelManager;
 class ColorMap;
 class JSettings;
 class PlotterConfigManager;
+class QQuickItem;
 class RvToolLibrary;
 class VersionManager;
 struct NSVGimage;
@@ -349,6 +352,37 @@ signals:
     void preflightResultChanged();
     void blockingErrorChanged();
     void templateEditContextChanged();
+
+    // ---- Preview picture: the page preview captured as a PNG, kept as base64
+    // text for the setup sheets. GUI thread only. ----
+public:
+    QString previewImageBase64() const { return m_previewImageBase64; }
+    bool hasPreviewImage() const { return m_hasPreviewImage; }
+    QQuickItem *previewRenderer() const;
+    // The application's own temporary folder: a loaded picture file is
+    // deleted only when it lies inside it. Empty: nothing is deleted.
+    void setPreviewTempFolder(const QString &folder) { m_previewTempFolder = folder; }
+    // Grabs the registered preview item and waits at most timeoutMs for the
+    // picture; true when one was stored. Empties the stored picture first.
+    bool capturePreviewForActiveFile(int timeoutMs);
+    // Forgets the stored picture; emits nothing.
+    Q_INVOKABLE void clearPreviewImage();
+    // Registers the preview item; anything that is not a Qt Quick item clears it.
+    Q_INVOKABLE void setPreviewRenderer(QObject *renderer);
+public slots:
+    // Stores the picture as PNG, at most 480 pixels high.
+    void encodePreviewImage(QImage image);
+    // Encodes a picture file given as a path or URL text.
+    void loadAndEncodePreviewImage(QString imagePath);
+signals:
+    void previewImageBase64Changed(QString base64Data);
+
+private:
+    QString m_previewImageBase64;
+    bool m_hasPreviewImage = false;
+    QPointer<QQuickItem> m_previewRenderer;
+    QString m_previewTempFolder;
+    // ---- end of the preview picture ----
 
 private:
     // Tests reach the store's fields through it.

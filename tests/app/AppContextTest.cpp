@@ -221,7 +221,9 @@ TEST(AppContext, RegistersItsTypesAndSingletons)
                       "import rvtool 1.0\nimport rvcolor 1.0\nimport rvtoolmodel 1.0\n"
                       "import recentfilesmenu 1.0\nimport FeatureLevel 1.0\n"
                       "import RvOpenableTypes 1.0\nimport ShortcutText 1.0\n"
+                      "import bezierrenderer 1.0\n"
                       "QtObject {\n"
+                      "  property QtObject preview: BezierRenderer {}\n"
                       "  property QtObject tool: RvTool {}\n"
                       "  property QtObject color: RvColor {}\n"
                       "  property QtObject model: RvToolModel {}\n"
@@ -234,7 +236,7 @@ TEST(AppContext, RegistersItsTypesAndSingletons)
         QUrl());
     std::unique_ptr<QObject> object(component.create());
     ASSERT_TRUE(object) << component.errorString().toStdString();
-    for (const char *name : {"tool", "color", "model", "recent"})
+    for (const char *name : {"tool", "color", "model", "recent", "preview"})
         EXPECT_TRUE(object->property(name).value<QObject *>()) << name;
     EXPECT_EQ(object->property("level").toInt(), 0);
     EXPECT_FALSE(object->property("editor").toBool());

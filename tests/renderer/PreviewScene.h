@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QImage>
+#include <QQuickWindow>
+
+#include <memory>
+
+#include "renderer/BezierGrouping.h"
+#include "renderer/BezierRenderer.h"
+
+namespace rv::test {
+
+// A window showing one BezierRenderer over a paper drawn at a whole number of
+// pixels per millimetre, for tests that read the preview's pixels.
+class PreviewScene
+{
+public:
+    PreviewScene(float paperWidthMM, float paperHeightMM, int pixelsPerMM);
+
+    QQuickWindow &window() { return *m_window; }
+    BezierRenderer &item() { return *m_item; }
+    BezierGrouping &grouping() { return m_grouping; }
+
+    // Shows the window and renders until a frame with everything handed
+    // over has been presented; false when the window never drew.
+    bool render();
+    QImage grab();
+
+    // The pixel at a point given in millimetres from the paper's top left.
+    QRgb pixelAtMM(const QImage &image, float uMM, float vMM) const;
+    // True when some pixel within a pixel of that point is darker than 128
+    // in every channel (thin lines land between pixels).
+    bool darkNearMM(const QImage &image, float uMM, float vMM) const;
+    bool reddishNearMM(const QImage &image, float uMM, float vMM) const;
+
+private:
+    std::unique_ptr<QQuickWindow> m_window;
+    BezierRenderer *m_item = nullptr;
+    BezierGrouping m_grouping;
+    int m_pixelsPerMM;
+};
+
+// A straight cubic from a to b in document millimetres.
+CurveVertex lineCurve(
+    float ax, float ay, float bx, float by, std::uint32_t color = 0x000000, std::uint32_t colorIndex = 0);
+
+// Fills the grouping with curves of one colour index per distinct index,
+// sized and marked like the document controller's fill.
+void fillGrouping(BezierGrouping &grouping, std::vector<CurveVertex> curves, float documentWidth,
+    float documentHeight, int colorCount = 1);
+
+}  // namespace rv::test
