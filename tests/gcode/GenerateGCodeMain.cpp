@@ -39,8 +39,9 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot read or parse %s\n", qPrintable(args[0]));
         return 1;
     }
-    const int result = driver.generate(
-        args[1].toStdString(), [split](GenerationSettings &s) { s.splitByToolset = split; });
+    const int result = driver.generate(args[1], [split](GenerationSettings &s) { s.splitByToolset = split; });
+    if (!driver.generator.errorText.empty())
+        std::fprintf(stderr, "%s\n", driver.generator.errorText.c_str());
     std::printf("run: %d, result flags: %d\n", result, driver.generator.resultFlags);
     return result == 0 ? 0 : 1;
 }
