@@ -9,6 +9,10 @@
 #include "rvtest/TestFiles.h"
 #include "settings/MachineID.h"
 
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QThread>
+
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
@@ -258,6 +262,65 @@ TEST(GCodeGeneratorRun, OutputNamesKeepTheirBytesOrAreRefused)
     EXPECT_NE(message.find("the name can't be represented in the file system's encoding"), std::string::npos)
         << message;
     EXPECT_THAT(folderEntries(folder), ElementsAre("Zeichnung-\xc3\xbc.gcode", "errors.txt"));
+}
+
+// Runs killed at random instants leave their temporaries beside the output;
+// the next run into that folder sweeps them and changes nothing else there.
+TEST(GCodeGeneratorRun, TemporariesOfKilledRunsGoWithTheNextRun)
+{
+    const fs::path folder = rv::test::freshTestFolder();
+    const fs::path drawing = folder.parent_path() / "killed-runs.svg";
+    std::string svg
+        = R"(<svg xmlns="http://www.w3.org/2000/svg" width="300mm" height="300mm" viewBox="0 0 300 300">)";
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> coordinate(0, 300);
+    for (int k = 0; k < 20000; ++k) {
+        svg += "<path d=\"M" + std::to_string(coordinate(random)) + " " + std::to_string(coordinate(random))
+            + " L" + std::to_string(coordinate(random)) + " " + std::to_string(coordinate(random))
+            + "\" stroke=\"#ff0000\" fill=\"none\"/>";
+    }
+    rv::test::writeText(drawing, svg + "</svg>");
+    rv::test::writeText(folder / "notes.txt", "kept");
+    const fs::path target = folder / "out.gcode";
+
+    const auto temporaries = [&] {
+        std::vector<std::string> names;
+        for (const std::string &name : folderEntries(folder)) {
+            if (name.rfind("out.gcode.tmp-", 0) == 0)
+                names.push_back(name);
+        }
+        return names;
+    };
+    const auto hasNewName = [](const std::vector<std::string> &now, const std::vector<std::string> &before) {
+        return std::any_of(now.begin(), now.end(), [&](const std::string &name) {
+            return std::find(before.begin(), before.end(), name) == before.end();
+        });
+    };
+    std::uniform_int_distribution<int> pause(0, 30);
+    for (int kill = 0; kill < 8; ++kill) {
+        SCOPED_TRACE(kill);
+        const std::vector<std::string> before = temporaries();
+        QProcess child;
+        child.start(QStringLiteral(RV_GCODE_GENERATE),
+            {QString::fromStdString(drawing.string()), QString::fromStdString(target.string())});
+        ASSERT_TRUE(child.waitForStarted());
+        // Killed while it writes: once its own temporary stands beside the output.
+        QDeadlineTimer deadline(60000);
+        while (!hasNewName(temporaries(), before) && child.state() == QProcess::Running
+            && !deadline.hasExpired())
+            QThread::msleep(2);
+        QThread::msleep(static_cast<unsigned long>(pause(random)));
+        child.kill();
+        child.waitForFinished();
+        // Each run swept what the one before left and left its own.
+        ASSERT_EQ(temporaries().size(), 1u);
+    }
+
+    GenerationDriver driver(1);
+    ASSERT_TRUE(driver.loadSvgText(kTwoColourSvg));
+    ASSERT_EQ(driver.generate(target.string()), GCodeGenerator::kDone);
+    EXPECT_THAT(folderEntries(folder), ElementsAre("notes.txt", "out.gcode"));
+    EXPECT_EQ(readText(folder / "notes.txt"), "kept");
 }
 
 TEST(GCodeGeneratorRun, ToolsetFixturesGiveOnePenPerTool)
