@@ -46,6 +46,13 @@ bool nameLeadsTo(const std::string &path, int fd)
         && byName.st_dev == byDescriptor.st_dev && byName.st_ino == byDescriptor.st_ino;
 }
 
+// A file system without advisory locks can't take one; the file is then
+// written unlocked, and the sweep, unable to lock it either, leaves it alone.
+bool lockOrGoUnlocked(int fd)
+{
+    return ::flock(fd, LOCK_EX) == 0 || errno == ENOLCK || errno == EOPNOTSUPP;
+}
+
 // A replaced file keeps its permissions; a new one gets what the umask
 // leaves of rw-rw-rw-, as the file was created with.
 void takeTargetPermissions(const std::string &target, int fd)
@@ -71,7 +78,7 @@ LockedTemporary::LockedTemporary(const std::string &target)
                 continue;
             return;
         }
-        if (::flock(fd, LOCK_EX) == 0 && nameLeadsTo(path, fd)) {
+        if (lockOrGoUnlocked(fd) && nameLeadsTo(path, fd)) {
             takeTargetPermissions(target, fd);
             m_path = path;
             m_fd = fd;
