@@ -53,6 +53,7 @@
 #include "settings/JSettings.h"
 #include "settings/PlotterCfgGadget.h"
 #include "settings/PlotterConfigManager.h"
+#include "settings/StrayTemporaries.h"
 #include "settings/UiScaleStartup.h"
 #include "tools/RvToolLibrary.h"
 
@@ -249,6 +250,7 @@ int runPrimaryInstance(QGuiApplication &app, const QStringList &arguments, const
     listenForSecondInstances(*server);
 
     sweepStaleMergeTempFiles(privateTempFolder());
+    removeStrayTemporariesAtStartup();
 
     auto *fileOpenHandler = new FileOpenEventHandler(&app);
     app.installEventFilter(fileOpenHandler);

@@ -56,8 +56,10 @@ int GCodeGenerator::run()
     cancelRequested = false;
     if (!document)
         return kNotRun;
-    if (!outputFiles.openMain(settings.outputPath))
+    if (!outputFiles.openMain(settings.outputPath)) {
+        errorText = outputFiles.failure();
         return kNotRun;
+    }
     if (!toolLibrary)
         return abandonRun(kNotRun);
 
@@ -73,11 +75,11 @@ int GCodeGenerator::run()
 
     assignToolsToShapes();
     if (cancelRequested)
-        return abandonRun(kCancelled);
+        return abandonRun(stoppedResult());
     if (settings.sortByY)
         sortShapesByHeight();
     if (generateGCode() == kCancelled)
-        return abandonRun(kCancelled);
+        return abandonRun(stoppedResult());
 
     checkDrawingContent();
     finishChecker();
@@ -86,16 +88,35 @@ int GCodeGenerator::run()
     writeSummaryBlocks();
     // A cancel that came after the last group still holds: the text may have stopped short.
     if (cancelRequested)
-        return abandonRun(kCancelled);
-    if (!outputFiles.commitAll())
+        return abandonRun(stoppedResult());
+    if (!outputFiles.commitAll()) {
+        errorText = outputFiles.failure();
         return kNotRun;
+    }
     return kDone;
+}
+
+void GCodeGenerator::writeOutput(std::string_view text, const std::vector<std::string> &keys)
+{
+    outputFiles.write(text, keys);
+    // A failed write ends the run at once, through the flag the long loops poll:
+    // the rest of the program could not reach the disk either.
+    if (outputFiles.hasFailed())
+        cancelRequested = true;
+}
+
+int GCodeGenerator::stoppedResult()
+{
+    if (!outputFiles.hasFailed())
+        return kCancelled;
+    errorText = outputFiles.failure();
+    return kNotRun;
 }
 
 void GCodeGenerator::emitText(std::string_view text, const std::vector<std::string> &keys)
 {
     if (!checker) {
-        outputFiles.write(text, keys);
+        writeOutput(text, keys);
         feedRunEstimate(text);
         return;
     }
@@ -109,7 +130,7 @@ void GCodeGenerator::emitText(std::string_view text, const std::vector<std::stri
             const PhaseTimer timer(phaseTimes.checker);
             checked = checker->process(chunk);
         }
-        outputFiles.write(checked, keys);
+        writeOutput(checked, keys);
         feedRunEstimate(checked);
     }
 }

@@ -61,6 +61,7 @@ public:
     void reset();
     // 0 done (problems in resultFlags), 1 nothing to do or nothing writable,
     // -2 cancelled. Files at the output paths change only when it returns 0.
+    // When an output could not be written, errorText says which and why.
     int run();
     // The single sink of every phase's text; `keys` name the split files it also goes to.
     // After a cancel it drops what is left: that run is abandoned anyway.
@@ -219,6 +220,9 @@ private:
     struct PassPreparation;
 
     int abandonRun(int result);
+    void writeOutput(std::string_view text, const std::vector<std::string> &keys);
+    // Why the run stopped early: a failed write (not run, with its message) or a cancel.
+    int stoppedResult();
     void checkDrawingContent();
 
     // ---- Tool changes and refills: shared settings of the palette visits ----

@@ -1,7 +1,10 @@
 #include "gcode/GCodeOutputFiles.h"
 
-#include <cstdlib>
-#include <unistd.h>
+#include "settings/StrayTemporaries.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 
 namespace fs = std::filesystem;
 
@@ -39,21 +42,9 @@ std::size_t utf8Boundary(std::string_view text, std::size_t limit)
     return cut;
 }
 
-// Where a temporary for `target` may be created exclusively under an unpredictable name.
-std::string temporaryTemplate(const fs::path &target)
+std::string reasonOf(int error, const char *fallback)
 {
-    return target.string() + ".tmp-XXXXXX";
-}
-
-// The replaced file keeps its permissions; a new one gets the usual rw-r--r--.
-void copyTargetPermissions(const fs::path &target, const fs::path &temporary)
-{
-    std::error_code ec;
-    const fs::file_status targetStatus = fs::status(target, ec);
-    const fs::perms perms = fs::is_regular_file(targetStatus)
-        ? targetStatus.permissions()
-        : fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read | fs::perms::others_read;
-    fs::permissions(temporary, perms, ec);
+    return error != 0 ? std::strerror(error) : fallback;
 }
 
 }  // namespace
@@ -70,29 +61,53 @@ GCodeOutputFiles::~GCodeOutputFiles()
 bool GCodeOutputFiles::openMain(const std::string &path)
 {
     discard(m_main);
-    m_main = openStream(path);
+    m_failure.clear();
+    m_sweptFolders.clear();
+    std::string reason;
+    m_main = openStream(path, &reason);
+    if (!m_main.stream.is_open())
+        recordFailure(path, reason);
     return m_main.stream.is_open();
 }
 
 void GCodeOutputFiles::write(std::string_view text, const std::vector<std::string> &keys)
 {
-    if (m_main.stream.is_open()) {
-        m_main.stream.write(text.data(), static_cast<std::streamsize>(text.size()));
-        m_main.stream.flush();
-    }
+    if (hasFailed())
+        return;
+    if (m_main.stream.is_open())
+        writeTo(m_main, text);
     if (!splitMode)
         return;
     for (const std::string &key : keys) {
-        if (!openSplitFile(key))
+        if (hasFailed() || !openSplitFile(key))
             continue;
-        std::ofstream &stream = m_splitFiles.at(key).stream;
-        stream.write(text.data(), static_cast<std::streamsize>(text.size()));
-        stream.flush();
+        writeTo(m_splitFiles.at(key), text);
     }
+}
+
+void GCodeOutputFiles::writeTo(OutputFile &file, std::string_view text)
+{
+    errno = 0;
+    file.stream.write(text.data(), static_cast<std::streamsize>(text.size()));
+    file.stream.flush();
+    if (!file.stream)
+        recordFailure(file.target, reasonOf(errno, "the write failed"));
+}
+
+void GCodeOutputFiles::recordFailure(const fs::path &target, const std::string &reason)
+{
+    if (hasFailed())
+        return;
+    m_failure = "Could not write " + target.string() + ": " + reason;
+    m_warn(m_failure);
 }
 
 bool GCodeOutputFiles::commitAll()
 {
+    if (hasFailed()) {
+        discardAll();
+        return false;
+    }
     bool allCommitted = commit(m_main);
     for (auto &[key, file] : m_splitFiles)
         allCommitted = commit(file) && allCommitted;
@@ -124,7 +139,7 @@ std::string GCodeOutputFiles::sanitizeFileName(std::string_view key)
     return name;
 }
 
-GCodeOutputFiles::OutputFile GCodeOutputFiles::openStream(const fs::path &target)
+GCodeOutputFiles::OutputFile GCodeOutputFiles::openStream(const fs::path &target, std::string *reason)
 {
     OutputFile file;
     try {
@@ -136,20 +151,34 @@ GCodeOutputFiles::OutputFile GCodeOutputFiles::openStream(const fs::path &target
         }
     } catch (const fs::filesystem_error &error) {
         m_warn(std::string("Filesystem error: ") + error.what());
+        *reason = error.code().message();
         return file;
     }
-    std::string name = temporaryTemplate(target);
-    const int descriptor = ::mkstemp(name.data());
-    if (descriptor < 0)
+    sweepOnce(target.parent_path());
+    auto lock = std::make_unique<rv::LockedTemporary>(target.string());
+    if (!lock->isOpen()) {
+        *reason = reasonOf(lock->error(), "no temporary file could be made");
         return file;
-    ::close(descriptor);
+    }
     file.target = target;
-    file.temporary = name;
-    copyTargetPermissions(target, file.temporary);
+    file.temporary = lock->path();
+    file.lock = std::move(lock);
+    errno = 0;
     file.stream.open(file.temporary, std::ios::out | std::ios::binary | std::ios::trunc);
-    if (!file.stream.is_open())
+    if (!file.stream.is_open()) {
+        *reason = reasonOf(errno, "the file could not be opened");
         discard(file);
+    }
     return file;
+}
+
+void GCodeOutputFiles::sweepOnce(const fs::path &folder)
+{
+    const fs::path where = folder.empty() ? fs::path(".") : folder;
+    if (std::find(m_sweptFolders.begin(), m_sweptFolders.end(), where) != m_sweptFolders.end())
+        return;
+    m_sweptFolders.push_back(where);
+    rv::removeStrayTemporaries(where);
 }
 
 bool GCodeOutputFiles::openSplitFile(const std::string &key)
@@ -157,7 +186,8 @@ bool GCodeOutputFiles::openSplitFile(const std::string &key)
     if (m_fileNames.contains(key))
         return true;
     const std::string baseName = std::to_string(m_nextNumber) + "-" + sanitizeFileName(key);
-    OutputFile file = openStream(fs::path(splitFolder) / (baseName + ".gcode"));
+    std::string reason;
+    OutputFile file = openStream(fs::path(splitFolder) / (baseName + ".gcode"), &reason);
     if (!file.stream.is_open())
         return false;
     if (!savedHeader.empty()) {
@@ -174,19 +204,19 @@ bool GCodeOutputFiles::commit(OutputFile &file)
 {
     if (file.temporary.empty())
         return true;
+    errno = 0;
     file.stream.close();
     if (file.stream.fail()) {
-        m_warn("Could not write " + file.target.string());
+        recordFailure(file.target, reasonOf(errno, "the file could not be closed"));
         discard(file);
         return false;
     }
-    std::error_code ec;
-    fs::rename(file.temporary, file.target, ec);
-    if (ec) {
-        m_warn("Could not replace " + file.target.string() + ": " + ec.message());
+    if (!file.lock->commit()) {
+        m_warn("Could not replace " + file.target.string() + ": " + std::strerror(file.lock->error()));
         discard(file);
         return false;
     }
+    file.lock.reset();
     file.temporary.clear();
     file.target.clear();
     return true;
@@ -197,10 +227,7 @@ void GCodeOutputFiles::discard(OutputFile &file)
     if (file.stream.is_open())
         file.stream.close();
     file.stream.clear();
-    if (!file.temporary.empty()) {
-        std::error_code ec;
-        fs::remove(file.temporary, ec);
-    }
+    file.lock.reset();
     file.temporary.clear();
     file.target.clear();
 }

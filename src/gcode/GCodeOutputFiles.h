@@ -1,9 +1,12 @@
 #pragma once
 
+#include "settings/LockedTemporary.h"
+
 #include <filesystem>
 #include <fstream>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -33,7 +36,12 @@ public:
     bool openMain(const std::string &path);
     // Appends `text` to the main file and, in split mode, to the file of every
     // key. A key whose file cannot be opened loses the text; its number stays free.
+    // After a failed write nothing more is written.
     void write(std::string_view text, const std::vector<std::string> &keys);
+    // "Could not write <path>: <reason>" for the main file that could not be
+    // opened or the first write that failed in this run; empty while all is well.
+    const std::string &failure() const { return m_failure; }
+    bool hasFailed() const { return !m_failure.empty(); }
     std::ofstream &mainStream() { return m_main.stream; }
     // Where the main program is while the run is still writing it.
     const std::filesystem::path &mainTemporaryPath() const { return m_main.temporary; }
@@ -53,16 +61,23 @@ private:
     {
         std::filesystem::path target;
         std::filesystem::path temporary;
+        std::unique_ptr<rv::LockedTemporary> lock;
         std::ofstream stream;
     };
 
-    OutputFile openStream(const std::filesystem::path &target);
+    // Opens the temporary of `target`; when that fails `reason` says why.
+    OutputFile openStream(const std::filesystem::path &target, std::string *reason);
     bool openSplitFile(const std::string &key);
+    void writeTo(OutputFile &file, std::string_view text);
+    void recordFailure(const std::filesystem::path &target, const std::string &reason);
     bool commit(OutputFile &file);
     static void discard(OutputFile &file);
     void forgetSplitFiles();
+    void sweepOnce(const std::filesystem::path &folder);
 
     WarningSink m_warn;
+    std::string m_failure;
+    std::vector<std::filesystem::path> m_sweptFolders;
     int m_nextNumber = 1;
     std::map<std::string, std::string> m_fileNames;
     OutputFile m_main;

@@ -2,11 +2,34 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFileInfo>
+
+#include <cstring>
+
+namespace {
+
+QString reasonOf(int error)
+{
+    return QString::fromLocal8Bit(std::strerror(error));
+}
+
+// A link is followed, so the file it leads to is replaced and the link stays.
+std::string replacedFile(const QString &path)
+{
+    const QFileInfo info(path);
+    const QString target = info.isSymLink() && info.exists() ? info.canonicalFilePath() : path;
+    return QFile::encodeName(target).toStdString();
+}
+
+}  // namespace
 
 FileReplacer::FileReplacer(const QString &path)
-    : m_file(path)
+    : m_path(path)
+    , m_temporary(replacedFile(path))
 {
-    if (!m_file.open(QIODevice::WriteOnly))
+    if (!m_temporary.isOpen())
+        m_failure = reasonOf(m_temporary.error());
+    else if (!m_file.open(m_temporary.fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
         m_failure = m_file.errorString();
 }
 
@@ -30,25 +53,21 @@ bool FileReplacer::finalize(QString *errorString)
 {
     if (hasFailed())
         return fail(m_failure, errorString);
-    // Flushed here because Qt 6.4's commit ignores a failure of its own final
-    // flush (a full disk) and would rename the short file over the target.
     if (!m_file.flush())
         return fail(m_file.errorString(), errorString);
-    if (!m_file.commit())
-        return fail(m_file.errorString(), errorString);
+    m_file.close();
+    if (!m_temporary.commit())
+        return fail(reasonOf(m_temporary.error()), errorString);
     return true;
 }
 
 bool FileReplacer::fail(const QString &reason, QString *errorString)
 {
-    // A commit after cancelling removes the temporary file at once.
-    if (m_file.isOpen()) {
-        m_file.cancelWriting();
-        (void)m_file.commit();
-    }
+    m_file.close();
+    m_temporary.discard();
     if (errorString) {
         *errorString = QCoreApplication::translate("FileReplacer", "Couldn't save \"%1\": %2")
-                           .arg(QDir::toNativeSeparators(m_file.fileName()), reason);
+                           .arg(QDir::toNativeSeparators(m_path), reason);
     }
     return false;
 }

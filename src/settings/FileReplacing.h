@@ -1,8 +1,10 @@
 #pragma once
 
+#include "settings/LockedTemporary.h"
+
 #include <QByteArray>
+#include <QFile>
 #include <QIODevice>
-#include <QSaveFile>
 #include <QString>
 
 #include <functional>
@@ -11,7 +13,8 @@
 // only once every byte has reached the disk: a failed write, flush or rename
 // leaves an existing file as it was and no temporary file behind. Writers
 // that stream (an archive, a copied log) write to device(); finalize() then
-// says whether it all worked.
+// says whether it all worked. The temporary is a LockedTemporary, so one that a
+// killed process left behind is found and removed by the stray-temporary sweep.
 class FileReplacer
 {
 public:
@@ -34,7 +37,9 @@ public:
 private:
     bool fail(const QString &reason, QString *errorString);
 
-    QSaveFile m_file;
+    QString m_path;
+    rv::LockedTemporary m_temporary;
+    QFile m_file;
     QString m_failure;
 };
 

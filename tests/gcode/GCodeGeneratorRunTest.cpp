@@ -3,15 +3,24 @@
 #include "GenerationDriver.h"
 #include "gcode/MachineProfile.h"
 #include "gcode/checker/GCodeChecker.h"
+#include "rvtest/FileSizeLimit.h"
 #include "rvtest/MessageCapture.h"
+#include "rvtest/RefusingFolder.h"
 #include "rvtest/TestFiles.h"
 #include "settings/MachineID.h"
+
+#include <QDeadlineTimer>
+#include <QProcess>
+#include <QThread>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <random>
 #include <string>
+
+#include <sys/wait.h>
 
 namespace fs = std::filesystem;
 using rv::test::folderEntries;
@@ -169,6 +178,149 @@ TEST(GCodeGeneratorRun, AProgramThatCannotReplaceItsTargetIsNotDone)
     EXPECT_TRUE(capture.contains("rivvel.vantor: Could not replace "))
         << capture.lines().join('\n').toStdString();
     EXPECT_THAT(folderEntries(folder), ElementsAre("out.gcode"));
+}
+
+// An output that can't be opened: not run, and the message the interface shows
+// names the path and the reason; nothing appears at the path.
+TEST(GCodeGeneratorRun, AnOutputThatCannotBeOpenedIsNamedWithItsReason)
+{
+    const fs::path folder = rv::test::freshTestFolder();
+    rv::test::writeText(folder / "blocker", "a file, not a folder");
+    rv::test::RefusingFolder readOnly(QString::fromStdString((folder / "read-only").string()));
+    const bool mounted = readOnly.isReady() && readOnly.refuse(rv::test::RefusingFolder::Refusal::ReadOnly);
+    struct Case
+    {
+        fs::path path;
+        const char *reason;
+    };
+    const Case cases[] = {
+        {folder / "blocker" / "out.gcode", "Not a directory"},
+        {folder / "read-only" / "out.gcode", "Read-only file system"},
+    };
+    GenerationDriver driver(1);
+    ASSERT_TRUE(driver.loadSvgText(kTwoColourSvg));
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.path.string());
+        if (c.path.parent_path().filename() == "read-only" && !mounted) {
+            std::printf("read-only case skipped: %s\n", qPrintable(readOnly.skipReason()));
+            continue;
+        }
+        rv::test::MessageCapture capture;
+        EXPECT_EQ(driver.generate(c.path.string()), GCodeGenerator::kNotRun);
+        const std::string message = "Could not write " + c.path.string() + ": " + c.reason;
+        EXPECT_EQ(driver.generator.errorText, message);
+        EXPECT_TRUE(capture.contains(QtWarningMsg, QString::fromStdString(message)))
+            << capture.lines().join('\n').toStdString();
+        EXPECT_FALSE(fs::exists(c.path));
+    }
+}
+
+// A full disk ends the run at its first failed write (the header), before any
+// operation is drawn, and the earlier program stays whole.
+TEST(GCodeGeneratorRun, AFullDiskStopsTheRunAtTheFirstFailedWrite)
+{
+    const fs::path folder = rv::test::freshTestFolder();
+    const fs::path target = folder / "out.gcode";
+    rv::test::writeText(target, "good old program\n");
+    GenerationDriver driver(1);
+    ASSERT_TRUE(driver.loadSvgText(kTwoColourSvg));
+    int result = 0;
+    {
+        rv::test::FileSizeLimit limit(100);
+        result = driver.generate(target.string());
+    }
+    EXPECT_EQ(result, GCodeGenerator::kNotRun);
+    EXPECT_EQ(driver.generator.errorText, "Could not write " + target.string() + ": File too large");
+    EXPECT_TRUE(driver.generator.operations.empty());
+    EXPECT_EQ(readText(target), "good old program\n");
+    EXPECT_THAT(folderEntries(folder), ElementsAre("out.gcode"));
+}
+
+// A name whose bytes are not UTF-8 reaches the driver as text that can't
+// stand for it: the run refuses it by name instead of writing another file.
+// A name the encoding carries is written under exactly that name.
+TEST(GCodeGeneratorRun, OutputNamesKeepTheirBytesOrAreRefused)
+{
+    const fs::path folder = rv::test::freshTestFolder();
+    const std::string errors = (folder / "errors.txt").string();
+    const auto generate = [&](const std::string &output) {
+        const std::string command = std::string("'") + RV_GCODE_GENERATE + "' '"
+            + RV_TEST_DATA("two-layers.svg").toStdString() + "' '" + output + "' >/dev/null 2>'" + errors
+            + "'";
+        const int status = std::system(command.c_str());
+        return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    };
+
+    const std::string utf8 = (folder / "Zeichnung-\xc3\xbc.gcode").string();
+    EXPECT_EQ(generate(utf8), 0);
+    EXPECT_TRUE(fs::exists(utf8));
+
+    const std::string latin1 = (folder / "Zeichnung-\xfc.gcode").string();
+    EXPECT_EQ(generate(latin1), 1);
+    const std::string message = readText(errors);
+    EXPECT_NE(message.find("Could not write "), std::string::npos) << message;
+    EXPECT_NE(message.find("the name can't be represented in the file system's encoding"), std::string::npos)
+        << message;
+    EXPECT_THAT(folderEntries(folder), ElementsAre("Zeichnung-\xc3\xbc.gcode", "errors.txt"));
+}
+
+// Runs killed at random instants leave their temporaries beside the output;
+// the next run into that folder sweeps them and changes nothing else there.
+TEST(GCodeGeneratorRun, TemporariesOfKilledRunsGoWithTheNextRun)
+{
+    const fs::path folder = rv::test::freshTestFolder();
+    const fs::path drawing = folder.parent_path() / "killed-runs.svg";
+    std::string svg
+        = R"(<svg xmlns="http://www.w3.org/2000/svg" width="300mm" height="300mm" viewBox="0 0 300 300">)";
+    std::mt19937 random(11);
+    std::uniform_int_distribution<int> coordinate(0, 300);
+    for (int k = 0; k < 20000; ++k) {
+        svg += "<path d=\"M" + std::to_string(coordinate(random)) + " " + std::to_string(coordinate(random))
+            + " L" + std::to_string(coordinate(random)) + " " + std::to_string(coordinate(random))
+            + "\" stroke=\"#ff0000\" fill=\"none\"/>";
+    }
+    rv::test::writeText(drawing, svg + "</svg>");
+    rv::test::writeText(folder / "notes.txt", "kept");
+    const fs::path target = folder / "out.gcode";
+
+    const auto temporaries = [&] {
+        std::vector<std::string> names;
+        for (const std::string &name : folderEntries(folder)) {
+            if (name.rfind("out.gcode.tmp-", 0) == 0)
+                names.push_back(name);
+        }
+        return names;
+    };
+    const auto hasNewName = [](const std::vector<std::string> &now, const std::vector<std::string> &before) {
+        return std::any_of(now.begin(), now.end(), [&](const std::string &name) {
+            return std::find(before.begin(), before.end(), name) == before.end();
+        });
+    };
+    std::uniform_int_distribution<int> pause(0, 30);
+    for (int kill = 0; kill < 8; ++kill) {
+        SCOPED_TRACE(kill);
+        const std::vector<std::string> before = temporaries();
+        QProcess child;
+        child.start(QStringLiteral(RV_GCODE_GENERATE),
+            {QString::fromStdString(drawing.string()), QString::fromStdString(target.string())});
+        ASSERT_TRUE(child.waitForStarted());
+        // Killed while it writes: once its own temporary stands beside the output.
+        QDeadlineTimer deadline(60000);
+        while (!hasNewName(temporaries(), before) && child.state() == QProcess::Running
+            && !deadline.hasExpired())
+            QThread::msleep(2);
+        QThread::msleep(static_cast<unsigned long>(pause(random)));
+        child.kill();
+        child.waitForFinished();
+        // Each run swept what the one before left and left its own.
+        ASSERT_EQ(temporaries().size(), 1u);
+    }
+
+    GenerationDriver driver(1);
+    ASSERT_TRUE(driver.loadSvgText(kTwoColourSvg));
+    ASSERT_EQ(driver.generate(target.string()), GCodeGenerator::kDone);
+    EXPECT_THAT(folderEntries(folder), ElementsAre("notes.txt", "out.gcode"));
+    EXPECT_EQ(readText(folder / "notes.txt"), "kept");
 }
 
 TEST(GCodeGeneratorRun, ToolsetFixturesGiveOnePenPerTool)

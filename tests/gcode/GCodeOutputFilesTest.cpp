@@ -2,6 +2,7 @@
 
 #include "GCodeTestFolder.h"
 #include "rvtest/FileSizeLimit.h"
+#include "rvtest/RefusingFolder.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -123,9 +124,12 @@ TEST_F(GCodeOutputFilesTest, WithoutSplitModeOnlyTheMainFileIsWritten)
 TEST_F(GCodeOutputFilesTest, AFolderThatCannotBeMadeIsAWarningAndAnUnopenedFile)
 {
     rv::test::writeText(folder / "blocker", "a file, not a folder");
-    EXPECT_FALSE(files.openMain((folder / "blocker" / "sub" / "main.gcode").string()));
-    ASSERT_EQ(warnings.size(), 1u);
+    const fs::path unreachable = folder / "blocker" / "sub" / "main.gcode";
+    EXPECT_FALSE(files.openMain(unreachable.string()));
+    ASSERT_EQ(warnings.size(), 2u);
     EXPECT_EQ(warnings[0].rfind("Filesystem error: ", 0), 0u) << warnings[0];
+    EXPECT_EQ(warnings[1], "Could not write " + unreachable.string() + ": Not a directory");
+    EXPECT_EQ(files.failure(), warnings[1]);
 
     // A split file that fails keeps its number free for the next key.
     ASSERT_TRUE(files.openMain((folder / "main.gcode").string()));
@@ -145,14 +149,53 @@ TEST_F(GCodeOutputFilesTest, AFailedWriteLeavesTheTargetAlone)
     const fs::path target = folder / "main.gcode";
     rv::test::writeText(target, "good old program\n");
     ASSERT_TRUE(files.openMain(target.string()));
+    const fs::path temporary = files.mainTemporaryPath();
     {
         rv::test::FileSizeLimit limit(64);
         files.write(std::string(1000, 'x'), {});
     }
+    EXPECT_EQ(files.failure(), "Could not write " + target.string() + ": File too large");
+    // Nothing is written after the first failure, though there is room again.
+    const auto sizeAfterFailure = fs::file_size(temporary);
+    files.write("G0\n", {});
+    EXPECT_EQ(fs::file_size(temporary), sizeAfterFailure);
+
     EXPECT_FALSE(files.commitAll());
     EXPECT_EQ(readText(target), "good old program\n");
     EXPECT_THAT(folderEntries(folder), ElementsAre("main.gcode"));
-    ASSERT_FALSE(warnings.empty());
+    EXPECT_THAT(warnings, ElementsAre(files.failure()));
+}
+
+TEST_F(GCodeOutputFilesTest, AReadOnlyFolderIsNamedWithItsReason)
+{
+    rv::test::RefusingFolder disk(QString::fromStdString((folder / "disk").string()));
+    if (!disk.isReady())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    ASSERT_TRUE(disk.refuse(rv::test::RefusingFolder::Refusal::ReadOnly));
+    const fs::path target = folder / "disk" / "main.gcode";
+    EXPECT_FALSE(files.openMain(target.string()));
+    EXPECT_EQ(files.failure(), "Could not write " + target.string() + ": Read-only file system");
+    EXPECT_THAT(warnings, ElementsAre(files.failure()));
+}
+
+// Temporaries that killed runs left go before a run writes into their folder;
+// other files, like names, stay.
+TEST_F(GCodeOutputFilesTest, StrayTemporariesGoBeforeTheFirstWriteIntoAFolder)
+{
+    const std::vector<std::string> kept {"main.gcode", "main.gcode.tmp-abc", "notes.tmp-Qq1Qq1.txt"};
+    for (const std::string &name : kept)
+        rv::test::writeText(folder / name, "kept");
+    rv::test::writeText(folder / "main.gcode.tmp-Ab3dE9", "left by a killed run");
+    fs::create_directories(folder / "split");
+    rv::test::writeText(folder / "split" / "1-Pens.gcode.tmp-Zz9Zz9", "left by a killed run");
+
+    startSplitRun(folder / "split");
+    EXPECT_THAT(folderEntries(folder / "split"), ElementsAre("1-Pens.gcode.tmp-Zz9Zz9"));
+    files.write("G0\n", {"Pens"});
+    ASSERT_TRUE(files.commitAll());
+    EXPECT_THAT(folderEntries(folder),
+        ElementsAre("main.gcode", "main.gcode.tmp-abc", "notes.tmp-Qq1Qq1.txt", "split"));
+    EXPECT_THAT(folderEntries(folder / "split"), ElementsAre("1-Pens.gcode"));
 }
 
 TEST_F(GCodeOutputFilesTest, ATargetThatCannotBeReplacedFailsTheCommit)

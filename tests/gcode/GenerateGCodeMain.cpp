@@ -1,5 +1,5 @@
 // Developer command: generate G-code for an SVG file with the current generator.
-//   gcode_generate [--machine N] [--split] [--toolsets FOLDER] input.svg output.gcode
+//   gcode_generate [--machine N] [--split] [--hidden-lines] [--toolsets FOLDER] input.svg output.gcode
 #include "GenerationDriver.h"
 #include "rvtest/IsolatedUserFolders.h"
 
@@ -16,11 +16,14 @@ int main(int argc, char **argv)
     QStringList args = QCoreApplication::arguments().mid(1);
     int machine = 1;
     bool split = false;
+    bool hiddenLines = false;
     QString toolsets;
     while (!args.isEmpty() && args.first().startsWith(QStringLiteral("--"))) {
         const QString option = args.takeFirst();
         if (option == QStringLiteral("--split")) {
             split = true;
+        } else if (option == QStringLiteral("--hidden-lines")) {
+            hiddenLines = true;
         } else if (option == QStringLiteral("--machine") && !args.isEmpty()) {
             machine = args.takeFirst().toInt();
         } else if (option == QStringLiteral("--toolsets") && !args.isEmpty()) {
@@ -30,8 +33,9 @@ int main(int argc, char **argv)
         }
     }
     if (args.size() != 2) {
-        std::fprintf(
-            stderr, "usage: gcode_generate [--machine N] [--split] [--toolsets FOLDER] in.svg out.gcode\n");
+        std::fprintf(stderr,
+            "usage: gcode_generate [--machine N] [--split] [--hidden-lines] [--toolsets FOLDER] in.svg "
+            "out.gcode\n");
         return 2;
     }
     rv::test::GenerationDriver driver(machine, toolsets);
@@ -39,8 +43,12 @@ int main(int argc, char **argv)
         std::fprintf(stderr, "cannot read or parse %s\n", qPrintable(args[0]));
         return 1;
     }
-    const int result = driver.generate(
-        args[1].toStdString(), [split](GenerationSettings &s) { s.splitByToolset = split; });
+    const int result = driver.generate(args[1], [&](GenerationSettings &s) {
+        s.splitByToolset = split;
+        s.hiddenLineRemoval = hiddenLines;
+    });
+    if (!driver.generator.errorText.empty())
+        std::fprintf(stderr, "%s\n", driver.generator.errorText.c_str());
     std::printf("run: %d, result flags: %d\n", result, driver.generator.resultFlags);
     return result == 0 ? 0 : 1;
 }

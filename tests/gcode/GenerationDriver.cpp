@@ -1,6 +1,7 @@
 #include "GenerationDriver.h"
 
 #include "gcodecore/svg/DocumentParse.h"
+#include "settings/NativePath.h"
 #include "settings/PlotterVersion.h"
 #include "tools/RvTool.h"
 #include "tools/RvToolGrouping.h"
@@ -117,6 +118,17 @@ int GenerationDriver::generate(
     for (NSVGshape *shape = document ? document->shapes : nullptr; shape; shape = shape->next)
         generator.shapes.push_back(shape);
     return generator.run();
+}
+
+int GenerationDriver::generate(
+    const QString &outputPath, const std::function<void(GenerationSettings &)> &adjust)
+{
+    const std::optional<std::string> path = rv::nativePath(outputPath);
+    if (path)
+        return generate(*path, adjust);
+    generator.reset();
+    generator.errorText = rv::unrepresentableNameMessage(outputPath).toStdString();
+    return GCodeGenerator::kNotRun;
 }
 
 std::vector<ToolGroup> GenerationDriver::assignPens()

@@ -33,6 +33,10 @@ public:
     GenerationSettings makeSettings(const std::string &outputPath);
     // reset, settings (changed by `adjust`), run; returns run's result.
     int generate(const std::string &outputPath, const std::function<void(GenerationSettings &)> &adjust = {});
+    // The same for a path given as text, handed to the core in the file-system
+    // encoding; a name that encoding can't carry is not run, with the reason in
+    // the generator's error text.
+    int generate(const QString &outputPath, const std::function<void(GenerationSettings &)> &adjust = {});
 
     JSettings settings;
     VersionManager versionManager;

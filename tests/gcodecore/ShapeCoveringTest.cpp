@@ -148,10 +148,10 @@ TEST(RemoveHiddenParts, PairwiseAndGridRoutesAgree)
     removeHiddenWithGrid(grid);
     EXPECT_EQ(strokeSegments(pairwise), strokeSegments(grid));
     EXPECT_NE(strokeSegments(pairwise), strokeSegments(items));
-    // Drawing order survives: what is left of each item appears in item order.
+    // Drawing order survives: what is left of each stroke appears in item order.
     std::vector<int32_t> pairwiseOrder;
     for (const ClipItem &it : pairwise) {
-        if (!it.paths.empty())
+        if (it.isStroke && !it.paths.empty())
             pairwiseOrder.push_back(it.shapeIndex);
     }
     std::vector<int32_t> gridOrder;

@@ -11,6 +11,7 @@ CoverGrid CoverGrid::build(const std::vector<ClipItem> &items)
     grid.cellsPerSide = static_cast<int32_t>(std::floor(std::sqrt(static_cast<double>(items.size()))));
     if (grid.cellsPerSide < 5)
         grid.cellsPerSide = 4;
+    grid.m_foundInCall.assign(items.size(), 0);
     // Sized for the drawing: with the far-reaching mask in the extent every
     // shape would share one cell. Boxes beyond the extent fall into the edge cells.
     IntBox all;
@@ -29,14 +30,18 @@ CoverGrid CoverGrid::build(const std::vector<ClipItem> &items)
     grid.limitY = all.maxY + margin + 1;
     grid.cellWidth = (width + 2 * margin + 2) / grid.cellsPerSide + 1;
     grid.cellHeight = (height + 2 * margin + 2) / grid.cellsPerSide + 1;
-    for (std::size_t index = 0; index < items.size(); ++index)
-        grid.insert(index, items[index].box);
+    grid.cells.resize(
+        static_cast<std::size_t>(grid.cellsPerSide) * static_cast<std::size_t>(grid.cellsPerSide));
+    for (std::size_t index = 0; index < items.size(); ++index) {
+        if (items[index].isStroke)
+            grid.forEachCell(items[index].box, [&](std::size_t cell) { grid.cells[cell].push_back(index); });
+    }
     return grid;
 }
 
 template <typename Visit> void CoverGrid::forEachCell(const IntBox &box, Visit visit) const
 {
-    if (box.isEmpty())
+    if (box.isEmpty() || cells.empty())
         return;
     const auto cell = [&](int64_t offset, int64_t size) {
         return std::clamp<int64_t>(offset / size, 0, cellsPerSide - 1);
@@ -47,36 +52,26 @@ template <typename Visit> void CoverGrid::forEachCell(const IntBox &box, Visit v
     const int64_t lastY = cell(box.maxY - originY, cellHeight);
     for (int64_t cx = firstX; cx <= lastX; ++cx) {
         for (int64_t cy = firstY; cy <= lastY; ++cy)
-            visit(static_cast<uint64_t>(cy + cx * cellsPerSide));
+            visit(static_cast<std::size_t>(cy + cx * cellsPerSide));
     }
 }
 
-void CoverGrid::insert(std::size_t index, const IntBox &box)
+const std::vector<std::size_t> &CoverGrid::candidates(const IntBox &box)
 {
-    forEachCell(box, [&](uint64_t key) { cells[key].insert(index); });
-}
-
-void CoverGrid::remove(std::size_t index, const IntBox &box)
-{
-    forEachCell(box, [&](uint64_t key) {
-        const auto cell = cells.find(key);
-        if (cell != cells.end())
-            cell->second.erase(index);
+    m_found.clear();
+    if (++m_call == 0) {
+        std::fill(m_foundInCall.begin(), m_foundInCall.end(), 0);
+        m_call = 1;
+    }
+    forEachCell(box, [&](std::size_t cell) {
+        for (const std::size_t index : cells[cell]) {
+            if (m_foundInCall[index] == m_call)
+                continue;
+            m_foundInCall[index] = m_call;
+            m_found.push_back(index);
+        }
     });
-}
-
-std::vector<std::size_t> CoverGrid::candidates(const IntBox &box) const
-{
-    std::vector<std::size_t> found;
-    forEachCell(box, [&](uint64_t key) {
-        const auto cell = cells.find(key);
-        if (cell != cells.end())
-            found.insert(found.end(), cell->second.begin(), cell->second.end());
-    });
-    // Ascending, so the result never depends on the hash order.
-    std::sort(found.begin(), found.end());
-    found.erase(std::unique(found.begin(), found.end()), found.end());
-    return found;
+    return m_found;
 }
 
 }  // namespace rvsvgcore

@@ -1,14 +1,12 @@
 #pragma once
 
-// Uniform grid over the items' boxes, so that each cover meets only the
-// items near it.
+// Uniform grid over the boxes of the strokes, so that each cover meets only
+// the strokes near it.
 
 #include "gcodecore/paths/ShapeCovering.h"
 
 #include <cstddef>
 #include <cstdint>
-#include <unordered_map>
-#include <unordered_set>
 #include <vector>
 
 namespace rvsvgcore {
@@ -22,18 +20,26 @@ struct CoverGrid
     int64_t limitY = 0;
     int64_t cellWidth = 1;
     int64_t cellHeight = 1;
-    std::unordered_map<uint64_t, std::unordered_set<std::size_t>> cells;
+    // Item indices by cell, the cell of (cx, cy) at cy + cx * cellsPerSide.
+    // Covers only ever cut an item down, so the cells of its first box keep
+    // holding it wherever it can still be met: nothing moves during the walk.
+    std::vector<std::vector<std::size_t>> cells;
 
-    // Sized for the union box of the items but the mask, every item with points inserted.
+    // Sized for the union box of the items but the mask; every stroke with
+    // points inserted (only strokes are cut).
     static CoverGrid build(const std::vector<ClipItem> &items);
 
-    void insert(std::size_t index, const IntBox &box);
-    void remove(std::size_t index, const IntBox &box);
-    // Every index held by a cell the box meets, ascending.
-    std::vector<std::size_t> candidates(const IntBox &box) const;
+    // Every index held by a cell the box meets, each once. The list stays
+    // valid until the next call.
+    const std::vector<std::size_t> &candidates(const IntBox &box);
 
 private:
     template <typename Visit> void forEachCell(const IntBox &box, Visit visit) const;
+
+    std::vector<std::size_t> m_found;
+    // Which call last found an index, so that an item in many cells is listed once.
+    std::vector<uint32_t> m_foundInCall;
+    uint32_t m_call = 0;
 };
 
 }  // namespace rvsvgcore

@@ -185,45 +185,20 @@ void removeHiddenPairwise(std::vector<ClipItem> &items)
 
 void removeHiddenWithGrid(std::vector<ClipItem> &items)
 {
+    // Items are cut in place, each cover visited once in drawing order. A
+    // cover is never cut: once it has been subtracted from what lies under it,
+    // its shape matters to nothing later, and fills are never drawn.
     CoverGrid grid = CoverGrid::build(items);
-    std::vector<bool> live(items.size(), true);
-    std::vector<std::size_t> order(items.size());
-    std::iota(order.begin(), order.end(), std::size_t {0});
-    // Only the items made from shapes are visited as covers. A replacement is
-    // a cover that was already visited, cut down by later covers: subtracting
-    // it again from what it covered removes nothing, but repeating that for
-    // every replacement of every cover multiplies the work without bound.
-    const std::size_t originalCount = items.size();
-    for (std::size_t i = 0; i < originalCount; ++i) {
-        if (!live[i] || !items[i].isFill || items[i].paths.empty())
+    for (std::size_t i = 0; i < items.size(); ++i) {
+        const ClipItem &cover = items[i];
+        if (!cover.isFill || cover.paths.empty())
             continue;
-        for (const std::size_t u : grid.candidates(items[i].box)) {
-            if (u == i || !live[u] || order[u] >= order[i] || !covers(items[i], items[u]))
-                continue;
-            ClipItem copy = items[u];
-            subtractCover(copy, items[i]);
-            grid.remove(u, items[u].box);
-            live[u] = false;
-            if (copy.paths.empty())
-                continue;
-            order.push_back(order[u]);
-            items.push_back(std::move(copy));
-            live.push_back(true);
-            grid.insert(items.size() - 1, items.back().box);
+        for (const std::size_t u : grid.candidates(cover.box)) {
+            if (u < i && covers(cover, items[u]))
+                subtractCover(items[u], cover);
         }
     }
-    std::vector<std::size_t> kept;
-    for (std::size_t index = 0; index < items.size(); ++index) {
-        if (live[index])
-            kept.push_back(index);
-    }
-    std::sort(kept.begin(), kept.end(),
-        [&](std::size_t a, std::size_t b) { return order[a] != order[b] ? order[a] < order[b] : a < b; });
-    std::vector<ClipItem> sorted;
-    sorted.reserve(kept.size());
-    for (const std::size_t index : kept)
-        sorted.push_back(std::move(items[index]));
-    items = std::move(sorted);
+    std::erase_if(items, [](const ClipItem &item) { return !item.isStroke || item.paths.empty(); });
 }
 
 void removeHiddenParts(std::vector<ClipItem> &items)

@@ -72,7 +72,8 @@ void clipClosedPaths(ClipItem &target, const ClipItem &cover);
 
 // Removes from every item whatever a later fill item covers. Items stay in
 // drawing order; below 500 items they are changed in place (emptied ones
-// stay), from 500 on a grid finds the candidates and emptied items are dropped.
+// stay), from 500 on a grid finds the candidates, covers cut only strokes and
+// only the strokes with paths left are kept: what is drawn is the same.
 void removeHiddenParts(std::vector<ClipItem> &items);
 
 // The two routes of removeHiddenParts, open to tests.

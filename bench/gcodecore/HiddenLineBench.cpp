@@ -1,0 +1,127 @@
+// Hidden-line removal on drawings of overlapping filled-and-stroked shapes
+// scattered at random over a field that grows with their number (so each
+// shape meets a few others), against the same drawing taken without it.
+
+#include "gcodecore/paths/ShapeExtraction.h"
+#include "gcodecore/paths/ShapeFlattening.h"
+
+#include <benchmark/benchmark.h>
+
+#include <cmath>
+#include <map>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr double kSpacing = 8.0;  // millimetres of field per shape, each way
+
+struct ImageDelete
+{
+    void operator()(NSVGimage *image) const { nsvgDelete(image); }
+};
+using Image = std::unique_ptr<NSVGimage, ImageDelete>;
+
+double fieldSide(int shapes)
+{
+    return kSpacing * std::ceil(std::sqrt(static_cast<double>(shapes)));
+}
+
+// Circles and turned squares of radius 4 to 9 mm, grey fill, black stroke.
+Image scatteredShapes(int count)
+{
+    std::mt19937 random(7);
+    const double side = fieldSide(count);
+    std::uniform_real_distribution<double> position(0.0, side);
+    std::uniform_real_distribution<double> radius(4.0, 9.0);
+    const std::string size = std::to_string(side);
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + size + "mm\" height=\"" + size
+        + "mm\" viewBox=\"0 0 " + size + " " + size + "\">";
+    for (int k = 0; k < count; ++k) {
+        const double x = position(random);
+        const double y = position(random);
+        const double r = radius(random);
+        if (k % 2 == 0) {
+            svg += "<circle cx=\"" + std::to_string(x) + "\" cy=\"" + std::to_string(y) + "\" r=\""
+                + std::to_string(r) + "\" fill=\"#c0c0c0\" stroke=\"black\"/>";
+        } else {
+            svg += "<rect x=\"" + std::to_string(x - r) + "\" y=\"" + std::to_string(y - r) + "\" width=\""
+                + std::to_string(2 * r) + "\" height=\"" + std::to_string(2 * r) + "\" transform=\"rotate("
+                + std::to_string(k % 90) + " " + std::to_string(x) + " " + std::to_string(y)
+                + ")\" fill=\"#c0c0c0\" stroke=\"black\"/>";
+        }
+    }
+    svg += "</svg>";
+    return Image(nsvgParse(svg, "mm", 96.0f));
+}
+
+// Parsed once per size: a 100k-shape drawing takes a while to read.
+const NSVGimage &drawing(int count)
+{
+    static std::map<int, Image> drawings;
+    Image &image = drawings[count];
+    if (!image)
+        image = scatteredShapes(count);
+    return *image;
+}
+
+void perShape(benchmark::State &state, int shapes)
+{
+    state.counters["per_shape"] = benchmark::Counter(
+        shapes, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
+}
+
+void BM_WithHiddenLineRemoval(benchmark::State &state)
+{
+    const int shapes = static_cast<int>(state.range(0));
+    const NSVGimage &image = drawing(shapes);
+    rvsvgcore::ExtractionParams params;
+    params.tolerance = 0.05f;
+    params.scale = 1000.0;
+    params.clipMaxX = params.clipMaxY = static_cast<float>(fieldSide(shapes));
+    params.clipToRect = true;
+    std::size_t pieces = 0;
+    for (auto _ : state) {
+        const auto result = rvsvgcore::extractShapes(
+            image, [](const NSVGshape *) { return true; }, [](const NSVGshape *) { return 0; }, nullptr,
+            params);
+        pieces = result.size();
+        benchmark::DoNotOptimize(result.data());
+    }
+    state.counters["pieces"] = static_cast<double>(pieces);
+    perShape(state, shapes);
+}
+
+void BM_WithoutHiddenLineRemoval(benchmark::State &state)
+{
+    const int shapes = static_cast<int>(state.range(0));
+    const NSVGimage &image = drawing(shapes);
+    std::vector<const NSVGshape *> list;
+    for (const NSVGshape *shape = image.shapes; shape; shape = shape->next)
+        list.push_back(shape);
+    const float side = static_cast<float>(fieldSide(shapes));
+    for (auto _ : state) {
+        rvsvgcore::ExtractionResult result;
+        rvsvgcore::flattenShapes(result, list, rvsvgcore::MachineTransform {}, 0.0f, side, 0.0f, side);
+        benchmark::DoNotOptimize(result.pointLists.data());
+    }
+    perShape(state, shapes);
+}
+
+// 917 shapes: the size of drawing users found slow, then 1k, 10k and 100k.
+BENCHMARK(BM_WithHiddenLineRemoval)
+    ->Arg(917)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_WithoutHiddenLineRemoval)
+    ->Arg(917)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+
+}  // namespace

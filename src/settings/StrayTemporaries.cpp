@@ -1,0 +1,93 @@
+#include "settings/StrayTemporaries.h"
+
+#include "settings/JSettings.h"
+#include "settings/LockedTemporary.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fs = std::filesystem;
+
+namespace rv {
+
+namespace {
+
+// Removes the file when it is ours, unheld and still the file the name leads
+// to; holding its lock while unlinking keeps a writer from taking it meanwhile.
+bool removeIfAbandoned(const fs::path &path)
+{
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        return false;
+    bool removed = false;
+    struct stat info
+    {
+    };
+    struct stat byName
+    {
+    };
+    if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::getuid()
+        && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &byName) == 0
+        && byName.st_dev == info.st_dev && byName.st_ino == info.st_ino) {
+        removed = ::unlink(path.c_str()) == 0;
+    }
+    ::close(fd);
+    return removed;
+}
+
+bool isCandidate(const fs::directory_entry &entry)
+{
+    std::error_code ec;
+    return entry.is_regular_file(ec) && !entry.is_symlink(ec)
+        && isTemporaryName(entry.path().filename().native());
+}
+
+fs::path nativePathOf(const QString &path)
+{
+    return fs::path(QFile::encodeName(path).toStdString());
+}
+
+}  // namespace
+
+int removeStrayTemporaries(const fs::path &folder, bool recursive)
+{
+    int removed = 0;
+    std::error_code ec;
+    const auto visit = [&](const fs::directory_entry &entry) {
+        if (isCandidate(entry) && removeIfAbandoned(entry.path()))
+            ++removed;
+    };
+    if (recursive) {
+        for (auto it
+             = fs::recursive_directory_iterator(folder, fs::directory_options::skip_permission_denied, ec);
+             !ec && it != fs::recursive_directory_iterator(); it.increment(ec))
+            visit(*it);
+    } else {
+        for (auto it = fs::directory_iterator(folder, ec); !ec && it != fs::directory_iterator();
+             it.increment(ec))
+            visit(*it);
+    }
+    return removed;
+}
+
+void removeStrayTemporariesAtStartup()
+{
+    for (const auto location : {QStandardPaths::AppDataLocation, QStandardPaths::AppConfigLocation}) {
+        const QString folder = QStandardPaths::writableLocation(location);
+        if (!folder.isEmpty())
+            removeStrayTemporaries(nativePathOf(folder), true);
+    }
+    const JSettings settings;
+    removeStrayTemporaries(nativePathOf(QFileInfo(settings.fileName()).absolutePath()));
+    const QUrl exported = settings.exportFilesDialogPath();
+    if (exported.isLocalFile())
+        removeStrayTemporaries(nativePathOf(exported.toLocalFile()));
+}
+
+}  // namespace rv

@@ -1,0 +1,144 @@
+// Temporaries that killed saves leave are swept; everything else, and what a
+// live process (this one or another) still writes, stays.
+#include "settings/StrayTemporaries.h"
+#include "settings/FileReplacing.h"
+#include "settings/LockedTemporary.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include "rvtest/QtPrinters.h"
+
+namespace {
+
+QStringList entries(const QString &folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
+}
+
+void touch(const QString &path)
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("x");
+}
+
+std::filesystem::path native(const QString &path)
+{
+    return QFile::encodeName(path).toStdString();
+}
+
+TEST(StrayTemporaries, NamesOfOursOnly)
+{
+    struct Case
+    {
+        const char *name;
+        bool ours;
+    };
+    const Case cases[] = {
+        {"out.gcode.tmp-Ab3dE9", true},
+        {"tools.json.tmp-000000", true},
+        {".tmp-Ab3dE9", false},  // a temporary always follows its target's name
+        {"out.gcode.tmp-Ab3dE", false},
+        {"out.gcode.tmp-Ab3dE90", false},
+        {"out.gcode.tmp-Ab3d_9", false},
+        {"out.gcode.Ab3dE9", false},
+        {"out.gcode", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(rv::isTemporaryName(c.name), c.ours);
+    }
+}
+
+TEST(StrayTemporaries, OnlyAbandonedTemporariesOfOursGo)
+{
+    QTemporaryDir dir;
+    touch(dir.filePath("settings.json"));
+    touch(dir.filePath("settings.json.tmp-Ab3dE9"));
+    touch(dir.filePath("notes.tmp-abc"));
+    touch(dir.filePath("photo.backup"));
+    ASSERT_TRUE(QDir(dir.path()).mkpath("folder.tmp-Zz9Zz9"));
+    ASSERT_TRUE(QFile::link(dir.filePath("settings.json"), dir.filePath("link.tmp-Qq1Qq1")));
+    ASSERT_TRUE(QDir(dir.path()).mkpath("sub"));
+    touch(dir.filePath("sub/palette.json.tmp-Pp2Pp2"));
+    // This process is still writing one.
+    rv::LockedTemporary writing(native(dir.filePath("tools.json")));
+    ASSERT_TRUE(writing.isOpen());
+
+    EXPECT_EQ(rv::removeStrayTemporaries(native(dir.path())), 1);
+    const QString held = QString::fromStdString(writing.path()).section('/', -1);
+    EXPECT_EQ(entries(dir.path()),
+        (QStringList {"folder.tmp-Zz9Zz9", "link.tmp-Qq1Qq1", "notes.tmp-abc", "photo.backup",
+            "settings.json", "sub", held}));
+    EXPECT_EQ(entries(dir.filePath("sub")), QStringList {"palette.json.tmp-Pp2Pp2"});
+
+    EXPECT_EQ(rv::removeStrayTemporaries(native(dir.path()), true), 1);
+    EXPECT_TRUE(entries(dir.filePath("sub")).isEmpty());
+    ASSERT_TRUE(writing.commit());
+    EXPECT_TRUE(QFile::exists(dir.filePath("tools.json")));
+}
+
+// Another running instance in the middle of a save keeps its temporary; once
+// that process is killed, the next sweep takes it and leaves the target alone.
+TEST(StrayTemporaries, AnotherInstancesSaveStaysUntilItIsKilled)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("palettes.json");
+    touch(target);
+    for (int round = 0; round < 3; ++round) {
+        SCOPED_TRACE(round);
+        QProcess child;
+        child.start(QStringLiteral(RV_HOLDING_TEMPORARY_CHILD), {target});
+        ASSERT_TRUE(child.waitForReadyRead(60000));
+        ASSERT_EQ(child.readAll(), "ready\n");
+        ASSERT_EQ(entries(dir.path()).size(), 2);
+
+        EXPECT_EQ(rv::removeStrayTemporaries(native(dir.path())), 0);
+        EXPECT_EQ(entries(dir.path()).size(), 2);
+
+        child.kill();
+        ASSERT_TRUE(child.waitForFinished());
+        EXPECT_EQ(rv::removeStrayTemporaries(native(dir.path())), 1);
+        EXPECT_EQ(entries(dir.path()), QStringList {"palettes.json"});
+        EXPECT_EQ(QFile(target).size(), 1);
+    }
+}
+
+// A save that begins while a sweep runs keeps its file: the sweep only takes
+// what nobody holds, and the saver checks its name still leads to its file.
+TEST(StrayTemporaries, SavesDuringSweepsAllSucceed)
+{
+    QTemporaryDir dir;
+    const QString target = dir.filePath("toolsets.json");
+    for (int round = 0; round < 200; ++round) {
+        FileReplacer file(target);
+        rv::removeStrayTemporaries(native(dir.path()));
+        ASSERT_TRUE(file.write(QByteArray::number(round)));
+        ASSERT_TRUE(file.finalize());
+    }
+    EXPECT_EQ(entries(dir.path()), QStringList {"toolsets.json"});
+}
+
+TEST(StrayTemporaries, TheStartupSweepCoversTheDataAndSettingsFolders)
+{
+    const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
+    const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
+    ASSERT_TRUE(QDir().mkpath(data + "/toolsets") && QDir().mkpath(config));
+    const QStringList strays {data + "/toolsets/pens.json.tmp-Ab3dE9", config + "/profiles.json.tmp-Ab3dE9"};
+    for (const QString &path : strays)
+        touch(path);
+    touch(data + "/toolsets/pens.json");
+
+    rv::removeStrayTemporariesAtStartup();
+    for (const QString &path : strays)
+        EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
+    EXPECT_TRUE(QFile::exists(data + "/toolsets/pens.json"));
+}
+
+}  // namespace
