@@ -1,6 +1,8 @@
 #include "PlotControlFixture.h"
 #include "plotter/ReplyValidators.h"
 #include "plotter/SdDeleteCommand.h"
+#include "plottersim/HttpSim.h"
+#include "plottersim/WebSocketSim.h"
 
 namespace {
 
@@ -167,4 +169,51 @@ TEST(ReplyValidators, JudgeTheControllersReplies)
         EXPECT_EQ(c.validator(200, c.body, error), c.valid);
         EXPECT_EQ(error, c.error);
     }
+}
+
+// Over Wi-Fi, names reach the controller's request targets encoded exactly once.
+TEST(JNetworkManagerWifiCardRequests, NamesAreEncodedOnceAndCanAddNoParameters)
+{
+    const QHostAddress address(QStringLiteral("127.0.0.79"));
+    rv::plottersim::HttpSim http;
+    ASSERT_TRUE(http.listen(address, 80));
+    http.setLivePageId(std::nullopt);
+    http.script().when(QStringLiteral("action=delete&"),
+        rv::plottersim::HttpReply {.body = R"({"status":"a b/c.gcode deleted"})"});
+    http.script().when(QStringLiteral("action=createdir"),
+        rv::plottersim::HttpReply {.body = R"({"files":[{"name":"x","size":"-1"}]})"});
+    rv::plottersim::WebSocketSim ws;
+    ASSERT_TRUE(ws.listen(address));
+    JSettings settings;
+    settings.setShowControl(true);
+    settings.setPlotterIP(address.toString());
+    JNetworkManager manager;
+    manager.setSettings(&settings);
+    manager.webSocket()->open(ws.url());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.isWifiReadyForUpload(); }, kWaitMs));
+
+    DeleteResult result;
+    manager.deleteSdPath(QStringLiteral("a b/c.gcode"), false, [&result](bool ok, const QString &message) {
+        result = {true, ok, message};
+    });
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.called; }, kWaitMs));
+    EXPECT_TRUE(result.ok) << result.message.toStdString();
+
+    QSignalSpy listed(&manager, &JNetworkManager::filelistCompleted);
+    manager.sdCreateDir(QStringLiteral("x&action=delete&filename=y"));
+    ASSERT_TRUE(listed.wait(kWaitMs));
+
+    QSignalSpy settled(&manager, &JNetworkManager::plotStartSettled);
+    const rvsvg::PlotStartResult run
+        = manager.requestPlotStart(QStringLiteral("jobs/a b.gcode"), rvsvg::PlotStartOrigin::UserRun);
+    ASSERT_TRUE(run.accepted) << run.reason.toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return http.requests().size() == 3; }, kWaitMs));
+
+    EXPECT_EQ(
+        http.requests().at(0).target, "/upload?path=%2F&action=delete&filename=a%20b%2Fc.gcode&dontlist=yes");
+    EXPECT_EQ(http.requests().at(1).target,
+        "/upload?path=%2F&action=createdir&filename=x%26action%3Ddelete%26filename%3Dy");
+    EXPECT_TRUE(http.requests().at(2).target.startsWith("/command?commandText=$SD/Run=jobs%2Fa%20b.gcode"))
+        << http.requests().at(2).target.constData();
+    manager.settlePendingPlotStart(run.attemptId, QStringLiteral("test over"));
 }
