@@ -52,6 +52,8 @@ public:
 
     DispatchState dispatchState() const { return m_state; }
     qsizetype size() const { return static_cast<qsizetype>(m_commands.size()); }
+    // The command in flight before timed out and its answer has not come yet.
+    bool lateReplyOwed() const { return m_lateReplyOwed; }
 
 Q_SIGNALS:
     void commandSent(quint64 id);

@@ -115,6 +115,7 @@ void HttpCommandQueue::onReplyFinished(QNetworkReply *reply, const QString &url)
     }
     const QByteArray body = reply->readAll();
     const QNetworkReply::NetworkError error = reply->error();
+    m_lastNetworkError = error;
     QString detail = error != QNetworkReply::NoError ? reply->errorString() : QString();
     const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
     m_reply = nullptr;

@@ -27,6 +27,8 @@ public:
 
     // The page id the controller gave our WebSocket connection, if any.
     std::function<std::optional<int>()> pageIdProvider;
+    // The network error of the last reply (NoError when it had none).
+    QNetworkReply::NetworkError lastNetworkError() const { return m_lastNetworkError; }
 
 Q_SIGNALS:
     // Once per failed command, after its last attempt. networkError is -1 when
@@ -51,6 +53,7 @@ private:
     QPointer<QNetworkReply> m_reply;
     QTimer m_retryTimer;
     int m_retryAttempts = 0;
+    QNetworkReply::NetworkError m_lastNetworkError = QNetworkReply::NoError;
 };
 
 }  // namespace rvsvg

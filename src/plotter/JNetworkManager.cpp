@@ -4,6 +4,7 @@
 
 #include "plotter/ILinkDiagnostics.h"
 #include "plotter/NetworkingLog.h"
+#include "plotter/PlotStartReconciler.h"
 #include "plotter/QtNetworkAccessor.h"
 #include "plotter/QtWebSocketChannel.h"
 #include "plotter/SdFilesModel.h"
@@ -28,11 +29,17 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     m_sdFilesModel = std::make_unique<sdFilesModel>();
     m_toolheadModel = std::make_unique<toolheadModel>();
     m_uploadPreflight = new rvsvg::UploadPreflight(this, this);
+    m_plotStartReconciler = new rvsvg::PlotStartReconciler(this, this);
+    m_sdDeleteBatch = new rvsvg::SdDeleteBatch(this, this);
     configureTimers();
 
     connect(&m_sdOperationOwner, &rvsvg::SdOperationOwner::busyChanged, this,
         &JNetworkManager::canStartPlotChanged);
+    // A USB attempt can't be confirmed once the line is gone; settled before
+    // the readiness change is announced.
+    connect(this, &JNetworkManager::serialStatusChanged, this, &JNetworkManager::settlePlotStartOnUsbClosed);
     connect(this, &JNetworkManager::serialStatusChanged, this, &JNetworkManager::canStartPlotChanged);
+    wirePlotControl();
 
     m_usbQueue->sendGate = [this] { return m_sendGateBypass || !plotterBusy(); };
     // Commands wait while XModem owns the line.
@@ -96,6 +103,17 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     wireUploads();
 }
 
+void JNetworkManager::wirePlotControl()
+{
+    connect(&m_plotStartExpiryTimer, &QTimer::timeout, this, &JNetworkManager::onPlotStartWindowExpired);
+    connect(&m_autoPlotKickTimer, &QTimer::timeout, this, &JNetworkManager::onAutoPlotKickFire);
+    connect(m_plotStartReconciler, &rvsvg::PlotStartReconciler::finished, this,
+        &JNetworkManager::onPlotStartReconciled);
+    connect(&m_refreshCooldownTimer, &QTimer::timeout, this, &JNetworkManager::canRefreshChanged);
+    connect(this, &JNetworkManager::freshStatusReportReceived, this,
+        &JNetworkManager::onFreshStatusReportForVerifier);
+}
+
 void JNetworkManager::wireCardListing()
 {
     connect(&m_listingBackstopTimer, &QTimer::timeout, this, &JNetworkManager::onListingBackstop);
@@ -149,9 +167,11 @@ JNetworkManager::~JNetworkManager()
              &m_usbSetupSettleTimer, &m_progressHoldTimer, &m_progressRefreshTimer, &m_quarantineTimer,
              &m_recoveryConsentTimer, &m_usbLivenessTimer, &m_bootQuietCapTimer, &m_deferredVerifyTimer,
              &m_autoPlotBackstopTimer, &m_listingBackstopTimer, &m_reservedListingTimer,
-             &m_transferQuietTimer})
+             &m_transferQuietTimer, &m_plotStartExpiryTimer, &m_refreshCooldownTimer})
         timer->stop();
     delete std::exchange(m_uploadPreflight, nullptr);
+    delete std::exchange(m_sdDeleteBatch, nullptr);
+    delete std::exchange(m_plotStartReconciler, nullptr);
     m_probe->reset();
     m_xmodem.forceAbortTransfer();
     // The queue's callbacks reach into this object; drop them before the

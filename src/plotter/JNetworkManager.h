@@ -23,9 +23,11 @@
 #include "plotter/JUSBChannel.h"
 #include "plotter/JXModemManager.h"
 #include "plotter/MachineState.h"
+#include "plotter/PlotStart.h"
 #include "plotter/PlotterHttpAdmission.h"
 #include "plotter/ProbeFsm.h"
 #include "plotter/SdCardLink.h"
+#include "plotter/SdDeleteBatch.h"
 #include "plotter/SdOperationOwner.h"
 #include "plotter/SdReservation.h"
 #include "plotter/UploadRequest.h"
@@ -39,6 +41,7 @@ class toolheadModel;
 
 namespace rvsvg {
 class ILinkDiagnostics;
+class PlotStartReconciler;
 class UploadPreflight;
 }  // namespace rvsvg
 
@@ -51,11 +54,14 @@ class UploadPreflight;
 // receive path (lines, status frames, machine state, the running card file
 // and its progress) and the connection-error report behind the banner,
 // toasts and diagnostics; the card listing, and uploads to the card in
-// sessions with overwrite consent, the XModem transfer and verification.
+// sessions with overwrite consent, the XModem transfer and verification;
+// plot starts followed until they are known to have started or not, the
+// machine control commands with their confirmation from the status reports,
+// controller restarts, and card deletes and folders.
 class JNetworkManager : public QObject,
                         public IWifiConfigSource,
                         public IUsbAvailabilitySource,
-                        public rvsvg::SdListingSource
+                        public rvsvg::SdCardLink
 {
     Q_OBJECT
     Q_INTERFACES(IWifiConfigSource IUsbAvailabilitySource)
@@ -114,8 +120,10 @@ class JNetworkManager : public QObject,
     Q_PROPERTY(QString uploadSdRelName READ uploadSdRelName NOTIFY uploadSdRelNameChanged)
     Q_PROPERTY(bool autoUploadRequested READ autoUploadRequested WRITE setAutoUploadRequested NOTIFY
             autoUploadRequestedChanged)
-    Q_PROPERTY(
-        bool autoTriggerPlotRequested READ autoTriggerPlotRequested NOTIFY autoTriggerPlotRequestedChanged)
+    Q_PROPERTY(bool autoTriggerPlotRequested READ autoTriggerPlotRequested WRITE setAutoTriggerPlotRequested
+            NOTIFY autoTriggerPlotRequestedChanged)
+    Q_PROPERTY(bool canStartPlot READ canStartPlot NOTIFY canStartPlotChanged)
+    Q_PROPERTY(rvsvg::SdDeleteBatch *sdDeleteBatch READ sdDeleteBatch CONSTANT)
     Q_PROPERTY(bool uploadVerifySkippedForSize READ uploadVerifySkippedForSize NOTIFY
             uploadVerifySkippedForSizeChanged)
 
@@ -239,6 +247,23 @@ public:
         int sizeQueryTimeoutMs = 5000;
         int checksumQueryTimeoutMs = 45000;
         int resetRetryReopenMs = 2000;
+        // Plot starts.
+        int plotStartWindowMs = 8000;
+        int plotStartHomingWindowMs = 120000;
+        int plotStartAlarmCodeWaitMs = 1000;
+        int runAcceptedListingHoldMs = 2000;
+        int autoPlotKickMs = 100;
+        int runReplyTimeoutMs = 3000;
+        // Confirmation of machine control commands: window, then one poll.
+        int pauseResumeWatchMs = 1500;
+        int cancelUsbWatchMs = 15000;
+        int cancelWifiWatchMs = 1500;
+        int homeWatchMs = 35000;
+        int watchPollMs = 500;
+        // An "error:120" this soon after a home command refuses that home.
+        int homeRefusalWindowMs = 2000;
+        int checkHomedTimeoutMs = 3000;
+        int sdDeleteTimeoutMs = 5000;
     };
 
     // portSource: where the port watcher learns of serial ports; the
@@ -298,7 +323,7 @@ public:
     std::shared_ptr<rvsvg::PlotterHttpAdmission> httpAdmission() const { return m_httpAdmission; }
     QString urlPrefix() const { return m_urlPrefix; }
     // The card objects.
-    rvsvg::SdOperationOwner &sdOperationOwner() { return m_sdOperationOwner; }
+    rvsvg::SdOperationOwner &sdOperationOwner() override { return m_sdOperationOwner; }
     sdFilesModel *filemodel() const override { return m_sdFilesModel.get(); }
     toolheadModel *toolheadmodel() const { return m_toolheadModel.get(); }
     JXModemManager &xmodem() { return m_xmodem; }
@@ -379,7 +404,9 @@ public:
     void setCurrentSdFile(const QString &name);
     void sendReportIntervalAndQuery();
 
-    rvsvg::MachineState machineState() const { return m_machineState; }
+    rvsvg::MachineState machineState() const override { return m_machineState; }
+    QString machineStateText() const override { return machineStateWord(m_machineState); }
+    QString lastStatusSdField() const override { return m_lastStatusSdField; }
     QString machineStat() const { return machineStateDisplayText(m_machineState); }
     bool plotterBusy() const { return rvsvg::isMachineBusy(m_machineState); }
     QString currentSdFile() const { return m_currentSdFile; }
@@ -462,6 +489,46 @@ public:
     bool firmwareSupportsVerification() const;
     bool uploadVerifySkippedForSize() const;
     int postTransferPollCount() const { return m_postXmodemPollCount; }
+    void setAutoTriggerPlotRequested(bool requested);
+
+    // Plot starts: the run command, then one attempt followed until the
+    // plotter shows the file running, refuses it, or the reconciler decides.
+    virtual rvsvg::PlotStartResult requestPlotStart(const QString &path, rvsvg::PlotStartOrigin origin);
+    Q_INVOKABLE virtual void sdRun(const QString &fileName);
+    virtual void settlePendingPlotStart(quint64 attemptId, const QString &reason);
+    // The one exit of an attempt.
+    void settlePlotStart(int outcome, const QString &reason, bool neverRan);
+    bool canStartPlot() const;
+    Q_INVOKABLE bool canUploadFile() const { return m_machineState == rvsvg::MachineState::Idle; }
+    rvsvg::PlotStartReconciler *plotStartReconciler() const { return m_plotStartReconciler; }
+    bool isPlotStartWindowRunning() const { return m_plotStartExpiryTimer.isActive(); }
+    int plotStartWindowRemainingMs() const { return m_plotStartExpiryTimer.remainingTime(); }
+
+    // Machine control. Commands go over USB while it is open, else over HTTP.
+    Q_INVOKABLE void requestMachineStatQuery() override;
+    Q_INVOKABLE void sendHome();
+    Q_INVOKABLE virtual void filePause();
+    Q_INVOKABLE virtual void fileResume();
+    Q_INVOKABLE virtual void cancelJob();
+    Q_INVOKABLE virtual void clearAlarmState();
+    Q_INVOKABLE void checkHomed();
+    Q_INVOKABLE void requestMachineRestart();
+    Q_INVOKABLE void restartMachineConsented();
+    void sendWebSocketLine(const QString &text);
+    // Expects a state from the next status reports; the newest arming
+    // silences every older one.
+    void armConfirmationWatch(Transport transport, int windowMs, int pollMs,
+        std::function<bool(const QString &status)> predicate, int errorCode, std::function<void()> onFailure,
+        bool watchFromStart, bool dropDuringTransfer, bool failFast);
+    bool isConfirmationWatchArmed() const { return m_watch.armed && m_watch.serial == m_watchSerial; }
+    bool isExpectingReboot() const { return m_machinePollA.isActive(); }
+
+    // Card deletes and folders.
+    void deleteSdPath(const QString &path, bool isDir, DeleteDone done) override;
+    virtual void deleteSdPathGated(const QString &path, bool isDir, DeleteDone done);
+    Q_INVOKABLE void requestWifiFileDelete(const QString &name);
+    Q_INVOKABLE void sdCreateDir(const QString &dirName);
+    rvsvg::SdDeleteBatch *sdDeleteBatch() const { return m_sdDeleteBatch; }
 
 Q_SIGNALS:
     void isWifiConfiguredChanged(bool configured);
@@ -513,11 +580,55 @@ Q_SIGNALS:
     void uploadPercentChanged(float percent);
     void lastUploadFileNameChanged();
     void uploadVerifySkippedForSizeChanged();
+    void plotStartRefused(QString reason);
+    void plotStartSettled(qulonglong attemptId, int outcome, QString reason, bool neverRan);
+    void autoPlotTriggered(QString fileName, qulonglong attemptId);
+    void resumeRefused();
+    void wifiFileDeleteReply(QString name, bool success);
     // Starts an XModem transfer: its handlers run in the order they were connected.
     void initFileTransfer(QString cmd, QString filePath);
 
+protected Q_SLOTS:
+    virtual void onAutoPlotKickFire();
+
+private Q_SLOTS:
+    void onFreshStatusReportForVerifier(QString status, JNetworkManager::Transport transport);
+
 private:
+    // Plot starts.
+    rvsvg::PlotStartResult refusePlotStart(const QString &reason);
+    void dispatchPlotStartOverUsb(const QString &path);
+    void dispatchPlotStartOverHttp(const QString &path, const QString &ip);
+    bool isPlotStartPending(quint64 attemptId) const
+    {
+        return attemptId != 0 && m_plotStart.attemptId == attemptId;
+    }
+    void onPlotStartWindowExpired();
+    void expirePlotStart(const QString &hint);
+    void onPlotStartAlarmState();
+    void onHomingBeforeRun(const QString &path);
+    void onRunningAfterHoming(const QString &path);
+    void onCannotOpenAfterHoming(const QString &path);
+    void onHomingAlarm(int code);
+    void onWifiRunRefusal(const QByteArray &line);
+    static bool isWifiRunRefusalLine(const QByteArray &line);
+    void startRunAcceptedListingHold();
+    void settlePlotStartOnUsbClosed(bool open);
+    void onPlotStartReconciled(quint64 attemptId, int outcome, const QString &reason, bool neverRan);
+    void checkAutoPlot();
+    // Machine control.
+    QUrl commandUrl(const QString &ip, const QString &commandText) const;
+    bool httpCommandsPossible() const;
+    // Queues a "/command" GET with the dispatch validator; true when queued.
+    bool enqueueHttpControl(const QString &commandText, const QString &label, bool front,
+        std::function<void(const QByteArray &)> onSuccess, const char *failureLog,
+        std::function<void()> onFailure = {});
+    void dropUsbWatch();
+    void offerLineToHomingWatch(const QByteArray &line, Transport transport);
+    void restartMachine();
+    void applyHomedReply(const QByteArray &body);
     void configureTimers();
+    void wirePlotControl();
     void wireCardListing();
     void wireUploads();
     void applyTimerIntervals();
@@ -624,7 +735,6 @@ private:
     // A failure after dispatch: the error text, the state Error, the signals.
     void failUpload(const QString &message, bool emitUploadError);
     void setLastUploadError(const QString &message);
-    void setAutoTriggerPlotRequested(bool requested);
     void setUploadPercent(float percent);
     void setUploadSdRelName(const QString &name, bool notify);
     void settlePendingPlotStartOnCancel(quint64 pendingAttemptId);
@@ -716,12 +826,44 @@ private:
     {
         quint64 attemptId = 0;  // 0: none pending
         QString path;
+        rvsvg::PlotStartOrigin origin = rvsvg::PlotStartOrigin::UserRun;
         Transport transport = USB;
+        qint64 startedAtMs = 0;
+        std::shared_ptr<rvsvg::SdOpToken> sdToken;
         bool homingBeforeRun = false;
         bool homingDone = false;
-        bool extensionUsed = false;
+        bool extendedForHome = false;
     };
     PlotStartAttempt m_plotStart;
+    quint64 m_plotStartCounter = 0;
+    rvsvg::PlotStartReconciler *m_plotStartReconciler = nullptr;
+    QString m_pendingAutoPlotFile;
+
+    struct ConfirmationWatch
+    {
+        bool armed = false;
+        int serial = 0;
+        Transport transport = USB;
+        std::function<bool(const QString &)> predicate;
+        int errorCode = 0;
+        std::function<void()> onFailure;
+        bool failFast = true;
+        QString lastMismatch;
+    };
+    ConfirmationWatch m_watch;
+    int m_watchSerial = 0;
+    // Home commands that the plotter may still refuse with "error:120".
+    struct PendingHome
+    {
+        quint64 id = 0;
+        Transport transport = USB;
+        int watchSerial = 0;
+        QElapsedTimer sinceArmed;
+    };
+    QList<PendingHome> m_pendingHomes;
+    quint64 m_homeCounter = 0;
+    quint64 m_refusedHomeId = 0;
+    rvsvg::SdDeleteBatch *m_sdDeleteBatch = nullptr;
     bool m_serialOpen = false;
     bool m_sendGateBypass = false;
     bool m_usbWatchingWanted = false;
@@ -854,6 +996,7 @@ private:
     int m_idleWithoutSdCount = 0;
     bool m_sdJobActive = false;
     bool m_statusPinQ = false;
+    QString m_lastStatusSdField;
     QString m_pauseInstruction;
     bool m_homed = false;
 

@@ -43,11 +43,7 @@ QMetaObject::Connection JNetworkManager::connectFilelistCompletedFor(QObject *co
 
 bool JNetworkManager::isPlottableSdPath(const QString &sdPath) const
 {
-    for (const char *suffix : {".gcode", ".nc", ".gc", ".ngc"}) {
-        if (sdPath.endsWith(QLatin1String(suffix), Qt::CaseInsensitive))
-            return true;
-    }
-    return false;
+    return rvsvg::isPlottableSdPath(sdPath);
 }
 
 void JNetworkManager::setRefreshBlockedUntilMs(qint64 ms)

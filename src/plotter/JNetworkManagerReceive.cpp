@@ -115,13 +115,28 @@ void JNetworkManager::dispatchLine(const QByteArray &line, Transport transport)
         break;
     case FirmwareLineKind::FileStopped:
         clearPauseInstruction();
+        // A stopped job ends a wish to plot, except the one for the file now being uploaded.
+        if (m_uploadState != UploadState::Uploading && m_uploadState != UploadState::Completing)
+            setAutoTriggerPlotRequested(false);
         break;
     case FirmwareLineKind::RunFileClosed:
         clearPauseInstruction();
         requestStatusReport(transport);
         break;
+    case FirmwareLineKind::HomingBeforeRun:
+        onHomingBeforeRun(parsed.text);
+        break;
+    case FirmwareLineKind::RunningAfterHoming:
+        onRunningAfterHoming(parsed.text);
+        break;
+    case FirmwareLineKind::OpenAfterHomingFailed:
+        qCWarning(logNetworking).noquote() << "firmware: " + redact(QString::fromUtf8(line));
+        onCannotOpenAfterHoming(parsed.text);
+        break;
     case FirmwareLineKind::FileJobSucceeded:
         clearPauseInstruction();
+        if (m_plotStart.attemptId != 0 && m_currentSdFile == m_plotStart.path)
+            settlePlotStart(int(rvsvg::PlotStartOutcome::Started), QString(), false);
         Q_EMIT plotSucceeded(m_currentSdFile);
         if (!m_currentSdFile.isEmpty())
             setCurrentSdFile(QString());
@@ -139,6 +154,7 @@ void JNetworkManager::dispatchLine(const QByteArray &line, Transport transport)
             const QString rest = QString::fromUtf8(line.mid(6)).trimmed();
             reportConnectionError(int(rvsvg::ConnectionError::fromAlarm(parsed.number)), redact(rest),
                 QStringLiteral("firmware"));
+            onHomingAlarm(parsed.number);
         }
         break;
     case FirmwareLineKind::BootBanner:
@@ -157,13 +173,19 @@ void JNetworkManager::dispatchLine(const QByteArray &line, Transport transport)
 
 void JNetworkManager::handleReplyLine(const QByteArray &line, Transport transport)
 {
-    if (transport != USB || !m_usbQueue)
-        return;
-    if (m_deferredVerify && line.trimmed() == "ok") {
+    if (transport == USB && m_deferredVerify && line.trimmed() == "ok") {
         // The controller's first word after the transfer: the card file is closed.
         startDeferredVerify();
         return;
     }
+    offerLineToHomingWatch(line, transport);
+    if (transport == WiFi) {
+        if (isWifiRunRefusalLine(line))
+            onWifiRunRefusal(line);
+        return;
+    }
+    if (!m_usbQueue)
+        return;
     QByteArray reply = line;
     if (!reply.endsWith('\n'))
         reply.append('\n');
@@ -249,6 +271,7 @@ void JNetworkManager::handleStatusFrame(const QByteArray &line, Transport transp
 void JNetworkManager::handleSdField(const QByteArray &line)
 {
     const qsizetype sd = line.indexOf("SD:");
+    m_lastStatusSdField.clear();
     if (sd < 0) {
         if (m_machineState != MachineState::Idle) {
             m_idleWithoutSdCount = 0;
@@ -267,6 +290,13 @@ void JNetworkManager::handleSdField(const QByteArray &line)
 
     m_idleWithoutSdCount = 0;
     m_idleCardCheckTimer.stop();
+    qsizetype fieldEnd = line.size();
+    for (const char stop : {'>', '|'}) {
+        const qsizetype at = line.indexOf(stop, sd);
+        if (at >= 0)
+            fieldEnd = std::min(fieldEnd, at);
+    }
+    m_lastStatusSdField = QString::fromUtf8(line.mid(sd, fieldEnd - sd));
     const qsizetype comma = line.indexOf(',', sd + 3);
     const QByteArray percent = comma >= 0 ? line.mid(sd + 3, comma - sd - 3) : line.mid(sd + 3);
     bool ok = false;
@@ -300,8 +330,11 @@ void JNetworkManager::onIdleCardCheck()
 void JNetworkManager::setMachineStat(MachineState state)
 {
     const MachineState old = m_machineState;
-    if (state == old)
+    if (state == old) {
+        if (state == MachineState::Idle)
+            checkAutoPlot();
         return;
+    }
     m_machineState = state;
     if (rvsvg::isMachineBusy(state)) {
         // The plot has visibly started: the listing hold-off is over.
@@ -322,18 +355,25 @@ void JNetworkManager::setMachineStat(MachineState state)
     if (state == MachineState::Unknown)
         return;
     if (state != MachineState::Idle) {
+        if (state == MachineState::Alarm)
+            onPlotStartAlarmState();
         if (m_uploadState == UploadState::Connecting) {
             m_lastUploadError = uploadBlockedReason();
             setUploadState(UploadState::WaitingForMachine);
         }
         return;
     }
+    if (m_serialOpen)
+        QTimer::singleShot(50, this, &JNetworkManager::checkHomed);
+    else
+        checkHomed();
     const bool waiting = m_uploadState == UploadState::WaitingForMachine;
     const bool resumable
         = waiting || m_uploadState == UploadState::Connecting || m_uploadState == UploadState::Resetting;
     if (resumable && !m_fileTransferInProgress && !m_uploadFile.isEmpty()
         && (m_autoUploadRequested || waiting))
         QTimer::singleShot(m_tuning.retriggerDelayMs, this, &JNetworkManager::retriggerUpload);
+    checkAutoPlot();
 }
 
 void JNetworkManager::writeReportInterval(bool busy)
@@ -359,6 +399,9 @@ void JNetworkManager::setCurrentSdFile(const QString &rawName)
         name.remove(0, 4);
     else if (name.startsWith(QLatin1Char('/')))
         name.remove(0, 1);
+    // The plotter shows the attempt's file running.
+    if (m_plotStart.attemptId != 0 && !name.isEmpty() && name == m_plotStart.path)
+        settlePlotStart(int(rvsvg::PlotStartOutcome::Started), QString(), false);
     if (name == m_currentSdFile)
         return;
 

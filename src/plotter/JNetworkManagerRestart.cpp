@@ -90,9 +90,7 @@ void JNetworkManager::executeMachineRestart(RestartKind kind)
         doResetAndRetryUpload();
         break;
     case RestartKind::UserReboot:
-        // The restart command arrives with machine control; until then
-        // nothing asks for this kind.
-        qCWarning(logNetworking) << "executeMachineRestart: kind" << int(kind) << "is not available";
+        restartMachine();
         break;
     }
 }

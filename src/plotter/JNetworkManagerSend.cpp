@@ -68,6 +68,7 @@ bool JNetworkManager::sendUsbCommand(const QString &command, int commandType)
     m_usbChannel.flush();
     if (written == line.size())
         return true;
+    dropUsbWatch();
     reportConnectionError(int(rvsvg::ConnectionError::Code::UsbSerialError),
         QStringLiteral("write returned %1, expected %2 bytes").arg(written).arg(line.size()),
         transportText(USB));

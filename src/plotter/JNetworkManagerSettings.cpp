@@ -58,6 +58,10 @@ void JNetworkManager::onShowControlChanged(bool shown)
 void JNetworkManager::onPlotterAddressChanged()
 {
     // Replies and questions about the previous plotter must not land on the new one.
+    if (m_plotStart.attemptId != 0 && m_plotStart.transport == WiFi) {
+        settlePendingPlotStart(m_plotStart.attemptId,
+            tr("The plotter address changed before the plot start could be confirmed."));
+    }
     bumpConnectionGeneration();
     m_webSocketPageId.reset();
     m_httpQueue->cancelAll(QStringLiteral("plotter IP changed"));

@@ -133,19 +133,26 @@ void JNetworkManager::onSerialError(QSerialPort::SerialPortError error)
 {
     if (error == QSerialPort::NoError)
         return;
+    const bool deviceGone = error == QSerialPort::ResourceError || !usbDeviceStillPresent();
+    const QString port = m_usbPort.isEmpty() ? m_usbChannel.portName() : m_usbPort;
     if (m_fileTransferInProgress) {
-        if (error == QSerialPort::ResourceError || !usbDeviceStillPresent()) {
+        if (deviceGone) {
             // The device went away under the transfer: the same as unplugging
             // it, which the port watcher reports only later.
-            onUsbPortRemoved(m_usbPort);
+            onUsbPortRemoved(port);
             return;
         }
         qCWarning(logNetworking) << "SAFETY: Serial port error during transfer - forcing immediate abort";
         m_xmodem.forceAbortTransfer();
         return;
     }
+    dropUsbWatch();
     reportConnectionError(int(rvsvg::ConnectionError::Code::UsbSerialError),
         m_usbChannel.port().errorString(), transportText(USB));
+    // End the link now rather than when the port watcher notices, so nothing
+    // waits on a line that can't answer.
+    if (deviceGone && m_serialOpen)
+        onUsbPortRemoved(port);
 }
 
 void JNetworkManager::abortTransferOnPortLoss()

@@ -625,13 +625,8 @@ void JNetworkManager::failUploadOnLinkLoss(const QString &reason)
 
 void JNetworkManager::settlePendingPlotStartOnCancel(quint64 pendingAttemptId)
 {
-    // Plot starts are settled by the plot-start handling; an attempt that was
-    // pending when the cancel began is logged so the two can be matched.
-    if (pendingAttemptId != 0) {
-        qCInfo(logNetworking).noquote() << "upload cancel: plot start" << pendingAttemptId
-                                        << "was pending -- The plot start was cancelled before it could be "
-                                           "confirmed.";
-    }
+    settlePendingPlotStart(
+        pendingAttemptId, tr("The plot start was cancelled before it could be confirmed."));
 }
 
 void JNetworkManager::cancelUploadRequest(quint64 id)

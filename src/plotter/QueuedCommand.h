@@ -69,3 +69,16 @@ struct QueuedCommand
     // USB: an "error:" reply that is not tolerated.
     std::function<void(int number, const QByteArray &reply)> onFirmwareError;
 };
+
+// A USB command line (its ending included) that completes on "ok".
+inline QueuedCommand usbLineCommand(const QByteArray &line, const QString &label, int timeoutMs = 5000)
+{
+    QueuedCommand command;
+    UsbPayload payload;
+    payload.line = line;
+    payload.terminator = "ok\n";
+    command.payload = payload;
+    command.label = label;
+    command.timeoutMs = timeoutMs;
+    return command;
+}

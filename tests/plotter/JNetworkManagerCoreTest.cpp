@@ -14,6 +14,7 @@
 #include "app/LinkDiagnostics.h"
 #include "plotter/ConnectionError.h"
 #include "plotter/JNetworkManager.h"
+#include "plotter/PlotStartReconciler.h"
 #include "plotter/QtNetworkAccessor.h"
 #include "plotter/QtWebSocketChannel.h"
 #include "plotter/RvUploadTransportManager.h"
@@ -75,15 +76,18 @@ protected:
 TEST_F(JNetworkManagerCore, BuildsItsLinkObjectsInOrderAndAnswersAsBothSources)
 {
     // Children in the order they were built: the Wi-Fi transports, then the
-    // queues over them, then the identification probe and the upload preflight.
+    // queues over them, then the identification probe, the upload preflight,
+    // the plot-start reconciler and the delete batch.
     const QObjectList children = manager->children();
-    ASSERT_EQ(children.size(), 6);
+    ASSERT_EQ(children.size(), 8);
     EXPECT_NE(qobject_cast<QtWebSocketChannel *>(children.at(0)), nullptr);
     EXPECT_NE(qobject_cast<QtNetworkAccessor *>(children.at(1)), nullptr);
     EXPECT_EQ(children.at(2), manager->usbQueue());
     EXPECT_EQ(children.at(3), manager->httpQueue());
     EXPECT_EQ(children.at(4), manager->probe());
     EXPECT_NE(qobject_cast<rvsvg::UploadPreflight *>(children.at(5)), nullptr);
+    EXPECT_EQ(children.at(6), static_cast<QObject *>(manager->plotStartReconciler()));
+    EXPECT_EQ(children.at(7), static_cast<QObject *>(manager->sdDeleteBatch()));
     EXPECT_EQ(manager->webSocket(), children.at(0));
     EXPECT_EQ(manager->urlPrefix(), "http://");
 

@@ -145,6 +145,8 @@ void SerialSim::answer(const QByteArray &line)
         return;
     if (!m_answering)
         return;
+    if (m_commandHandler && m_commandHandler(text))
+        return;
     const std::optional<SerialReply> scripted = m_script.take(QString::fromUtf8(text));
     play(scripted ? *scripted : builtInAnswer(text));
 }

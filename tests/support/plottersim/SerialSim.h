@@ -90,6 +90,12 @@ public:
     {
         m_lineHandler = std::move(handler);
     }
+    // The controller's machine (runs, holds, homing, resets): sees each line
+    // after the line handler and before the script; returning true consumes it.
+    void setCommandHandler(std::function<bool(const QByteArray &)> handler)
+    {
+        m_commandHandler = std::move(handler);
+    }
     // While set, every byte read goes to the sink unparsed (a file transfer);
     // an empty function gives the input back to the line reader.
     void setRawSink(std::function<void(const QByteArray &)> sink) { m_rawSink = std::move(sink); }
@@ -114,6 +120,7 @@ private:
     ReceivedLog m_log;
     bool m_answering = true;
     std::function<bool(const QByteArray &)> m_lineHandler;
+    std::function<bool(const QByteArray &)> m_commandHandler;
     std::function<void(const QByteArray &)> m_rawSink;
 };
 

@@ -1,0 +1,33 @@
+#pragma once
+
+#include <QString>
+
+namespace rvsvg {
+
+// Who asked for a plot. 1 is not produced by any caller.
+enum class PlotStartOrigin : int { UserRun = 0, Unused = 1, AutoPlot = 2, QueueAuto = 3, QueueImmediate = 4 };
+
+// How a plot start attempt ended.
+enum class PlotStartOutcome : int { Started = 0, StartedCompleted = 1, Failed = 2, Unconfirmed = 3 };
+
+struct PlotStartResult
+{
+    bool accepted = false;
+    quint64 attemptId = 0;  // 0 when refused
+    QString reason;  // the refusal text
+};
+
+// A card file the controller can run: a G-code suffix, in any case.
+bool isPlottableSdPath(const QString &sdPath);
+
+// Two card paths name the same file: trimmed, without a leading "/sd/" (or
+// else one "/"), and without the completion mark "✓" that the controller puts
+// before the last component of a file it ran.
+bool sameSdPath(const QString &a, const QString &b);
+
+// Why a card path can't go into a controller command line ("$SD/Run=",
+// "$SD/Delete="): a line break would add a command of its own and ".." would
+// leave the card. Empty when usable.
+QString unusableSdCommandPath(const QString &path);
+
+}  // namespace rvsvg

@@ -1,0 +1,213 @@
+#include "PlotControlFixture.h"
+#include "plottersim/BootOutput.h"
+
+namespace {
+
+constexpr int kWaitMs = 15000;
+
+}  // namespace
+
+using JNetworkManagerMachineControl = PlotControlFixture;
+
+TEST_F(JNetworkManagerMachineControl, PauseAndResumeAreConfirmedSilentlyByTheNextReports)
+{
+    cardFile(QStringLiteral("job.gcode"));
+    machine.setRunMs(60000);
+    QSignalSpy settled(&manager, &JNetworkManager::plotStartSettled);
+    manager.sdRun(QStringLiteral("job.gcode"));
+    ASSERT_TRUE(settled.wait(kWaitMs));
+    QSignalSpy errors(&manager, &JNetworkManager::connectionErrorOccurred);
+    QSignalSpy refused(&manager, &JNetworkManager::resumeRefused);
+    const qsizetype before = trimmedSimLines().size();
+
+    manager.filePause();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return manager.machineState() == rvsvg::MachineState::Hold; }, kWaitMs));
+    EXPECT_GE(lineIndex("!", before), before);
+    QTest::qWait(800);
+    EXPECT_FALSE(manager.isConfirmationWatchArmed());
+
+    manager.fileResume();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.machineState() == rvsvg::MachineState::Run; }, kWaitMs));
+    EXPECT_GE(lineIndex("~", before), before);
+    QTest::qWait(800);
+    EXPECT_TRUE(errors.isEmpty());
+    EXPECT_TRUE(refused.isEmpty());
+}
+
+TEST_F(JNetworkManagerMachineControl, UnconfirmedPauseAndResumeAreReported)
+{
+    machine.setFeedHoldIgnored(true);
+    frame(rv::plottersim::SimStatus {"Run"});
+    QSignalSpy errors(&manager, &JNetworkManager::connectionErrorOccurred);
+    manager.filePause();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty(); }, kWaitMs));
+    EXPECT_EQ(errors.at(0).at(0).toInt(), 702);
+    EXPECT_EQ(errors.at(0).at(3).toString(), "status is Run");
+
+    // A pin "Q" on a running report means the hold is being honoured.
+    errors.clear();
+    frame(rv::plottersim::SimStatus {"Run", std::nullopt, {}, "Q"});
+    manager.filePause();
+    QTest::qWait(1200);
+    EXPECT_TRUE(errors.isEmpty());
+
+    frame(rv::plottersim::SimStatus {"Alarm"});
+    QSignalSpy refused(&manager, &JNetworkManager::resumeRefused);
+    manager.fileResume();
+    ASSERT_TRUE(refused.wait(kWaitMs));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors.at(0).at(0).toInt(), 701);
+    EXPECT_EQ(errors.at(0).at(3).toString(), "status is Alarm");
+}
+
+TEST_F(JNetworkManagerMachineControl, OnlyTheLatestWatchReports)
+{
+    machine.setFeedHoldIgnored(true);
+    frame(rv::plottersim::SimStatus {"Run"});
+    QSignalSpy errors(&manager, &JNetworkManager::connectionErrorOccurred);
+    manager.filePause();
+    manager.filePause();
+    QTest::qWait(1500);
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors.at(0).at(0).toInt(), 702);
+}
+
+TEST_F(JNetworkManagerMachineControl, CancelSettlesAPendingStartResetsTheJobAndAwaitsTheBanner)
+{
+    cardFile(QStringLiteral("job.gcode"));
+    sim.setAnswering(false);
+    QSignalSpy settled(&manager, &JNetworkManager::plotStartSettled);
+    const quint64 id
+        = manager.requestPlotStart(QStringLiteral("job.gcode"), rvsvg::PlotStartOrigin::UserRun).attemptId;
+    rvsvg::MachineState stateAtSettle = rvsvg::MachineState::Unknown;
+    QObject::connect(&manager, &JNetworkManager::plotStartSettled, &manager,
+        [&] { stateAtSettle = manager.machineState(); });
+    sim.setAnswering(true);
+    const qsizetype before = trimmedSimLines().size();
+
+    manager.cancelJob();
+    ASSERT_EQ(settled.size(), 1);
+    EXPECT_EQ(settled.at(0),
+        (QList<QVariant> {id, 3,
+            QStringLiteral("The plot was cancelled before the plot start could be confirmed."), false}));
+    EXPECT_EQ(stateAtSettle, rvsvg::MachineState::Idle) << "settled before the cancel byte";
+    EXPECT_EQ(manager.machineState(), rvsvg::MachineState::Reboot);
+    EXPECT_TRUE(manager.isExpectingReboot());
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lineIndex(QByteArray(1, 0x18), before) >= 0; }, kWaitMs));
+    const qsizetype cancel = lineIndex(QByteArray(1, 0x18), before);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lineIndex("$Report/Interval=250", cancel) > cancel; }, kWaitMs));
+    const qsizetype interval = lineIndex("$Report/Interval=250", cancel);
+    EXPECT_GT(cancel, lineIndex("$SD/Run=job.gcode"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lineIndex("?", interval) > interval; }, kWaitMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return manager.machineState() == rvsvg::MachineState::Idle; }, kWaitMs));
+}
+
+TEST_F(JNetworkManagerMachineControl, HomeGoesThroughHomingToHomed)
+{
+    QSignalSpy homed(&manager, &JNetworkManager::homedChanged);
+    QSignalSpy errors(&manager, &JNetworkManager::connectionErrorOccurred);
+    const qsizetype before = trimmedSimLines().size();
+    manager.sendHome();
+    EXPECT_EQ(manager.machineStat(), "Homing");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !homed.isEmpty() && homed.last().at(0).toBool(); }, kWaitMs));
+    EXPECT_GE(lineIndex("$h", before), before);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return manager.machineState() == rvsvg::MachineState::Idle; }, kWaitMs));
+    EXPECT_TRUE(manager.homed());
+    QTest::qWait(2000);
+    EXPECT_FALSE(errorCodes(errors).contains(704));
+}
+
+TEST_F(JNetworkManagerMachineControl, HomeRefusedWithBusyReportsOnceAndNeverTimesOut)
+{
+    machine.setHomeRefused(true);
+    QSignalSpy errors(&manager, &JNetworkManager::connectionErrorOccurred);
+    const qsizetype before = trimmedSimLines().size();
+    manager.sendHome();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return errorCodes(errors).contains(705); }, kWaitMs));
+    const QList<QVariant> report = errors.at(errorCodes(errors).indexOf(705));
+    EXPECT_EQ(report.at(3).toString(), "plotter busy (error:120): homing did not start, try again");
+    EXPECT_EQ(report.at(4).toString(), "usb");
+    QTest::qWait(2500);
+    EXPECT_FALSE(errorCodes(errors).contains(704));
+    EXPECT_EQ(errorCodes(errors).count(705), 1);
+    EXPECT_GT(lineIndex("?", lineIndex("$h", before)), before) << "a status query follows the refusal";
+}
+
+TEST_F(JNetworkManagerMachineControl, HomeWhileRunningIsDroppedByTheBusyGate)
+{
+    frame(rv::plottersim::SimStatus {"Run"});
+    QSignalSpy dropped(&manager, &JNetworkManager::busyGateDroppedCommand);
+    const qsizetype before = trimmedSimLines().size();
+    manager.sendHome();
+    ASSERT_EQ(dropped.size(), 1);
+    EXPECT_EQ(dropped.at(0).at(0).toInt(), 3);
+    EXPECT_EQ(manager.machineState(), rvsvg::MachineState::Run);
+    EXPECT_FALSE(manager.isConfirmationWatchArmed());
+    QTest::qWait(200);
+    EXPECT_EQ(lineIndex("$h", before), -1);
+}
+
+TEST_F(JNetworkManagerMachineControl, HomedQueryReadsTheDigitOfTheReply)
+{
+    struct Case
+    {
+        bool homedBefore;
+        QByteArray answer;
+        bool homedAfter;
+        bool signalled;
+    };
+    const Case cases[] = {
+        {false, "1", true, true},
+        {true, "0", false, true},
+        {false, "10", true, true},
+        {true, "none", true, false},
+    };
+    // The query that the first Idle report asked for.
+    QTest::qWait(500);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.answer.constData());
+        machine.setHomed(c.homedBefore);
+        machine.setHomedAnswer({});
+        QSignalSpy first(&manager, &JNetworkManager::homedChanged);
+        manager.checkHomed();
+        ASSERT_TRUE(first.wait(kWaitMs));
+        ASSERT_EQ(manager.homed(), c.homedBefore);
+        QTest::qWait(100);
+
+        machine.setHomedAnswer(c.answer);
+        QSignalSpy homed(&manager, &JNetworkManager::homedChanged);
+        const qsizetype before = trimmedSimLines().size();
+        manager.checkHomed();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return lineIndex("$ESP903", before) >= before; }, kWaitMs));
+        QTest::qWait(300);
+        EXPECT_EQ(homed.size(), c.signalled ? 1 : 0);
+        EXPECT_EQ(manager.homed(), c.homedAfter);
+    }
+}
+
+TEST_F(JNetworkManagerMachineControl, UserRebootAsksFirstThenRestartsAndAwaitsTheBanner)
+{
+    QSignalSpy asked(&manager, &JNetworkManager::restartPermissionRequested);
+    manager.requestMachineRestart();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.at(0).at(0).toString(), "Reboot plotter?");
+    EXPECT_EQ(asked.at(0).at(1).toString(),
+        "This restarts the plotter's controller board. The connection will drop and recover in about 15 "
+        "seconds.");
+    const qsizetype before = trimmedSimLines().size();
+    QTest::qWait(100);
+    EXPECT_EQ(lineIndex("$ESP444", before), -1) << "nothing happens before the answer";
+
+    manager.confirmPendingRestart();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lineIndex("$ESP444=Restart", before) >= before; }, kWaitMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return manager.machineState() == rvsvg::MachineState::Reboot; }, kWaitMs));
+    const qsizetype restart = lineIndex("$ESP444=Restart", before);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return lineIndex("$Report/Interval=250", restart) > restart; }, kWaitMs));
+    EXPECT_GT(lineIndex("?", lineIndex("$Report/Interval=250", restart)), restart);
+}
