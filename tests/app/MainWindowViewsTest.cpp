@@ -76,34 +76,13 @@ protected:
         xdotool({"windowfocus", "--sync", m_window});
     }
 
-    // Output of one xdotool command on the private display.
-    QString xdotool(const QStringList &arguments) const
-    {
-        QProcess tool;
-        tool.setProcessEnvironment(xServer.environment());
-        tool.start(QStringLiteral("xdotool"), arguments);
-        tool.waitForFinished(15000);
-        return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
-    }
+    QString xdotool(const QStringList &arguments) const { return xServer.xdotool(arguments); }
 
-    // The program's main window, found by title and owned by that process
-    // (the window's _NET_WM_PID).
-    QString windowOf(qint64 pid) const
-    {
-        const QStringList windows = xdotool({"search", "--onlyvisible", "--name", kWindowTitle})
-                                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        for (const QString &window : windows) {
-            if (xdotool({"getwindowpid", window}) == QString::number(pid))
-                return window;
-        }
-        return {};
-    }
+    QString windowOf(qint64 pid) const { return xServer.windowOf(pid, kWindowTitle); }
 
     qint64 otherProgramPid(qint64 oldPid) const
     {
-        const QStringList windows = xdotool({"search", "--onlyvisible", "--name", kWindowTitle})
-                                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        for (const QString &window : windows) {
+        for (const QString &window : xServer.windowsNamed(kWindowTitle)) {
             const qint64 pid = xdotool({"getwindowpid", window}).toLongLong();
             if (pid > 0 && pid != oldPid)
                 return pid;

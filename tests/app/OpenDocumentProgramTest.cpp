@@ -54,25 +54,9 @@ protected:
         qputenv("RV_SETTINGS_INIFORMAT", "1");
     }
 
-    QString xdotool(const QStringList &arguments) const
-    {
-        QProcess tool;
-        tool.setProcessEnvironment(xServer.environment());
-        tool.start(QStringLiteral("xdotool"), arguments);
-        tool.waitForFinished(15000);
-        return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
-    }
+    QString xdotool(const QStringList &arguments) const { return xServer.xdotool(arguments); }
 
-    QString windowOf(qint64 pid) const
-    {
-        const QStringList windows = xdotool({"search", "--onlyvisible", "--name", kWindowTitle})
-                                        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
-        for (const QString &window : windows) {
-            if (xdotool({"getwindowpid", window}) == QString::number(pid))
-                return window;
-        }
-        return {};
-    }
+    QString windowOf(qint64 pid) const { return xServer.windowOf(pid, kWindowTitle); }
 
     void startProgram(QProcess &process, const QStringList &arguments)
     {

@@ -37,8 +37,9 @@ TEST(KilledSave, SettingsAreAlwaysOneWholeRoundAndLeaveNoLockBehind)
         const int round = settings.value(QStringLiteral("probe/round"), 0).toInt();
         EXPECT_GE(round, lastRound);
         const QString payload = settings.value(QStringLiteral("probe/payload")).toString();
-        if (round > 0)
+        if (round > 0) {
             EXPECT_EQ(payload, QString::number(round).repeated(2000));
+        }
         lastRound = round;
     }
     EXPECT_GT(lastRound, 0) << "no save finished between the kills";

@@ -43,6 +43,31 @@ QProcessEnvironment PrivateXServer::environment() const
     return env;
 }
 
+QString PrivateXServer::xdotool(const QStringList &arguments) const
+{
+    QProcess tool;
+    tool.setProcessEnvironment(environment());
+    tool.start(QStringLiteral("xdotool"), arguments);
+    tool.waitForFinished(15000);
+    return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
+}
+
+QStringList PrivateXServer::windowsNamed(const QString &titlePattern) const
+{
+    return xdotool(
+        {QStringLiteral("search"), QStringLiteral("--onlyvisible"), QStringLiteral("--name"), titlePattern})
+        .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+}
+
+QString PrivateXServer::windowOf(qint64 pid, const QString &titlePattern) const
+{
+    for (const QString &window : windowsNamed(titlePattern)) {
+        if (xdotool({QStringLiteral("getwindowpid"), window}) == QString::number(pid))
+            return window;
+    }
+    return {};
+}
+
 bool waitFor(const std::function<bool()> &condition, int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);

@@ -29,6 +29,13 @@ public:
     // The system environment on this display, without a platform override.
     QProcessEnvironment environment() const;
 
+    // Output of one xdotool command on this display.
+    QString xdotool(const QStringList &arguments) const;
+    // The visible windows whose title matches the pattern.
+    QStringList windowsNamed(const QString &titlePattern) const;
+    // That process's window of a matching title (its _NET_WM_PID), or empty.
+    QString windowOf(qint64 pid, const QString &titlePattern) const;
+
 private:
     QProcess m_server;
     QString m_display;
