@@ -170,38 +170,36 @@ DocumentPreflight preflightDocument(
     }
 }
 
-text_engine::TextContent toEngineContent(const rv::TextContent &content)
+namespace {
+
+// The two styled-text types name their paragraph and run fields alike.
+template <class ToParagraph, class FromParagraph>
+std::vector<ToParagraph> convertParagraphs(const std::vector<FromParagraph> &paragraphs)
 {
-    text_engine::TextContent out;
-    out.paragraphs.reserve(content.paragraphs.size());
-    for (const rv::TextParagraph &paragraph : content.paragraphs) {
-        text_engine::TextParagraph &to = out.paragraphs.emplace_back();
+    std::vector<ToParagraph> out;
+    out.reserve(paragraphs.size());
+    for (const FromParagraph &paragraph : paragraphs) {
+        ToParagraph &to = out.emplace_back();
         to.alignment = paragraph.alignment;
         to.runs.reserve(paragraph.runs.size());
-        for (const rv::TextRun &run : paragraph.runs)
+        for (const auto &run : paragraph.runs)
             to.runs.push_back({run.text, run.fontFamily, run.fontSize, run.underline});
     }
-    out.paragraphGaps = content.gaps;
-    out.fontFamily = content.fontFamily;
-    out.fontSize = content.fontSize;
     return out;
+}
+
+}  // namespace
+
+text_engine::TextContent toEngineContent(const rv::TextContent &content)
+{
+    return {convertParagraphs<text_engine::TextParagraph>(content.paragraphs), content.gaps,
+        content.fontFamily, content.fontSize};
 }
 
 rv::TextContent fromEngineContent(const text_engine::TextContent &content)
 {
-    rv::TextContent out;
-    out.paragraphs.reserve(content.paragraphs.size());
-    for (const text_engine::TextParagraph &paragraph : content.paragraphs) {
-        rv::TextParagraph &to = out.paragraphs.emplace_back();
-        to.alignment = paragraph.alignment;
-        to.runs.reserve(paragraph.runs.size());
-        for (const text_engine::TextRun &run : paragraph.runs)
-            to.runs.push_back({run.text, run.fontFamily, run.fontSize, run.underline});
-    }
-    out.gaps = content.paragraphGaps;
-    out.fontFamily = content.fontFamily;
-    out.fontSize = content.fontSize;
-    return out;
+    return {convertParagraphs<rv::TextParagraph>(content.paragraphs), content.paragraphGaps,
+        content.fontFamily, content.fontSize};
 }
 
 }  // namespace textbridge
