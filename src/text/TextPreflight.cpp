@@ -126,6 +126,7 @@ DocumentPreflight documentPreflightFrom(const text_engine::DocumentPreflight &re
     result.serviceCount = report.requests;
     result.rowsNeeded = report.lastRowOffset;
     std::string soft;
+    bool anySoft = false;
     bool hardErrors = false;
     for (const text_engine::RenderWarning &warning : report.warnings) {
         if (!result.error.empty())
@@ -134,12 +135,14 @@ DocumentPreflight documentPreflightFrom(const text_engine::DocumentPreflight &re
         if (!isErrorCode(warning.code))
             continue;
         result.hasErrors = true;
-        if (isSoftCode(warning.code))
+        if (isSoftCode(warning.code)) {
+            anySoft = true;
             appendWithBlank(soft, warning.message);
-        else
+        } else {
             hardErrors = true;
+        }
     }
-    if (!soft.empty() && !hardErrors) {
+    if (anySoft && !hardErrors) {
         result.softOnly = true;
         result.error = std::move(soft);
     }

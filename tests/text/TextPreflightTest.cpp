@@ -44,6 +44,7 @@ TEST(DocumentPreflightRule, WarningCodesDecideFlagsAndText)
         {"soft beside a notice", {{24, "X", ""}, {300, "Y", ""}}, true, true, "X"},
         {"soft messages together", {{21, "P", ""}, {150, "N", ""}, {22, "Q", ""}}, true, true, "P Q"},
         {"hard beside soft", {{2, "A", ""}, {24, "B", ""}}, true, false, "A; B"},
+        {"soft without a message", {{23, "", ""}, {150, "N", ""}}, true, true, ""},
         {"tolerated row code is hard here", {{12, "R", ""}, {25, "S", ""}}, true, false, "R; S"},
     };
     for (const Case &c : cases) {
