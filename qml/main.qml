@@ -4,6 +4,7 @@ import QtQuick.Dialogs
 import Rivvel.Vantor 1.0
 import RvOpenableTypes 1.0
 import recentfilesmenu 1.0
+import bezierrenderer 1.0
 import "components"
 import "dialogs"
 import "panels"
@@ -15,6 +16,8 @@ ApplicationWindow {
     readonly property int defaultToastMs: 4000
     // The preview fits its paper into what the controls column leaves.
     readonly property real controlsColumnWidth: controlsColumn.width
+    // The active page's curves, which the preview draws.
+    readonly property QtObject pageGrouping: typeof bezierGrouping !== "undefined" ? bezierGrouping : null
 
     title: "Rivvel Vantor"
     width: 1280
@@ -339,11 +342,41 @@ ApplicationWindow {
             }
         }
 
-        // The preview area takes this column.
+        // The page preview: the paper at its own proportions, centred in the
+        // column. The ruler, zoom and status line of the preview area join it.
         Item {
             id: previewColumn
             objectName: "previewColumn"
             SplitView.fillWidth: true
+
+            // The desk around the paper, so a white page shows its edges.
+            Rectangle {
+                anchors.fill: parent
+                color: "#e4e4e4"
+            }
+
+            BezierRenderer {
+                id: pagePreview
+                objectName: "pagePreview"
+                readonly property real paperRatio: Settings.paperY > 0 ? Settings.paperX / Settings.paperY : 1
+                anchors.centerIn: parent
+                width: Math.max(1, Math.min(parent.width - 24, (parent.height - 24) * paperRatio))
+                height: width / paperRatio
+                bezierGrouping: root.pageGrouping
+                Component.onCompleted: {
+                    if (typeof svgConverter !== "undefined")
+                        svgConverter.setPreviewRenderer(pagePreview)
+                }
+            }
+
+            // Placement changes reach the renderer through the settings it reads.
+            Connections {
+                target: typeof svgConverter !== "undefined" ? svgConverter : null
+                function onDocumentOpened() { pagePreview.updateRenderSettings() }
+                function onScaleUpdated(percent) { pagePreview.updateRenderSettings() }
+                function onXOffsetUpdated(offset) { pagePreview.updateRenderSettings() }
+                function onYOffsetUpdated(offset) { pagePreview.updateRenderSettings() }
+            }
         }
     }
 

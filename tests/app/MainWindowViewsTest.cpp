@@ -124,6 +124,8 @@ protected:
     bool shortcutShows(const QString &shortcut, const QString &view) const
     {
         for (int attempt = 0; attempt < 3; ++attempt) {
+            // Focus can move while other programs start on the shared display.
+            xdotool({"windowfocus", "--sync", m_window});
             keys({shortcut});
             if (viewBecomes(view))
                 return true;

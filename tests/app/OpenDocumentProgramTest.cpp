@@ -3,6 +3,7 @@
 #include <QDir>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -36,6 +37,13 @@ QStringList openedLines()
             lines << line.mid(at).trimmed();
     }
     return lines;
+}
+
+// The preview logged an upload of at least one curve.
+bool previewUploadedCurves()
+{
+    static const QRegularExpression uploaded(QStringLiteral("preview: uploaded ([1-9][0-9]*) curves"));
+    return uploaded.match(sessionLog()).hasMatch();
 }
 
 QStringList recentFiles()
@@ -101,6 +109,8 @@ TEST_F(OpenDocumentProgramTest, OpensFromTheCommandLineTheOpenDialogAndTheClipbo
     const QString expected
         = QStringLiteral("Document opened: %1 output: %2/<redacted>.gcode files: 1").arg(path, folder.path());
     ASSERT_TRUE(waitFor([&] { return openedLines().contains(expected); })) << sessionLog().toStdString();
+    // The page preview takes the drawing's curves.
+    EXPECT_TRUE(waitFor([] { return previewUploadedCurves(); }, 20000)) << sessionLog().toStdString();
     EXPECT_TRUE(waitFor([&] { return recentFiles().value(0) == path; }, 10000))
         << recentFiles().join(", ").toStdString();
 
