@@ -250,8 +250,9 @@ TEST_F(JNetworkManagerCore, LinkStatusPollRunsWhileAWifiPlotterIsSetAndTheAppIsA
     manager->setApplicationActive(true);
     settings.setPlotterIP(QStringLiteral("192.168.4.9"));
     EXPECT_TRUE(manager->isLinkStatusPollActive());
-    if (started.elapsed() < 350)
+    if (started.elapsed() < 350) {
         EXPECT_LT(manager->linkStatusPollRemainingMs(), 300);
+    }
 
     struct Step
     {

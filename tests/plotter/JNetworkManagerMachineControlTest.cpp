@@ -38,7 +38,7 @@ TEST_F(JNetworkManagerMachineControl, PauseAndResumeAreConfirmedSilentlyByTheNex
 TEST_F(JNetworkManagerMachineControl, UnconfirmedPauseAndResumeAreReported)
 {
     machine.setFeedHoldIgnored(true);
-    frame(rv::plottersim::SimStatus {"Run"});
+    frame(rv::plottersim::SimStatus {"Run", {}, {}, {}});
     QSignalSpy errors(&manager, &JNetworkManager::connectionErrorOccurred);
     manager.filePause();
     ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty(); }, kWaitMs));
@@ -52,7 +52,7 @@ TEST_F(JNetworkManagerMachineControl, UnconfirmedPauseAndResumeAreReported)
     QTest::qWait(1200);
     EXPECT_TRUE(errors.isEmpty());
 
-    frame(rv::plottersim::SimStatus {"Alarm"});
+    frame(rv::plottersim::SimStatus {"Alarm", {}, {}, {}});
     QSignalSpy refused(&manager, &JNetworkManager::resumeRefused);
     manager.fileResume();
     ASSERT_TRUE(refused.wait(kWaitMs));
@@ -64,7 +64,7 @@ TEST_F(JNetworkManagerMachineControl, UnconfirmedPauseAndResumeAreReported)
 TEST_F(JNetworkManagerMachineControl, OnlyTheLatestWatchReports)
 {
     machine.setFeedHoldIgnored(true);
-    frame(rv::plottersim::SimStatus {"Run"});
+    frame(rv::plottersim::SimStatus {"Run", {}, {}, {}});
     QSignalSpy errors(&manager, &JNetworkManager::connectionErrorOccurred);
     manager.filePause();
     manager.filePause();
@@ -139,7 +139,7 @@ TEST_F(JNetworkManagerMachineControl, HomeRefusedWithBusyReportsOnceAndNeverTime
 
 TEST_F(JNetworkManagerMachineControl, HomeWhileRunningIsDroppedByTheBusyGate)
 {
-    frame(rv::plottersim::SimStatus {"Run"});
+    frame(rv::plottersim::SimStatus {"Run", {}, {}, {}});
     QSignalSpy dropped(&manager, &JNetworkManager::busyGateDroppedCommand);
     const qsizetype before = trimmedSimLines().size();
     manager.sendHome();

@@ -235,7 +235,7 @@ TEST_F(JNetworkManagerPlotStart, HomeStateAtTheWindowEndExtendsItOnce)
     manager.setTuning(tuning);
     sim.setAnswering(false);
     manager.sdRun(QStringLiteral("job.gcode"));
-    frame(rv::plottersim::SimStatus {"Home"});
+    frame(rv::plottersim::SimStatus {"Home", {}, {}, {}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return manager.plotStartWindowRemainingMs() > 1000; }, kWaitMs));
     EXPECT_GT(manager.plotStartWindowRemainingMs(), 100000);
     EXPECT_NE(manager.pendingPlotStartAttemptId(), 0u);
