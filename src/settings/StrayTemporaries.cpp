@@ -2,8 +2,8 @@
 
 #include "settings/JSettings.h"
 #include "settings/LockedTemporary.h"
+#include "settings/NativePath.h"
 
-#include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
@@ -48,9 +48,11 @@ bool isCandidate(const fs::directory_entry &entry)
         && isTemporaryName(entry.path().filename().native());
 }
 
-fs::path nativePathOf(const QString &path)
+// A folder whose name the file system can't carry holds nothing of ours.
+void sweepFolder(const QString &folder, bool recursive = false)
 {
-    return fs::path(QFile::encodeName(path).toStdString());
+    if (const std::optional<std::string> native = nativePath(folder))
+        removeStrayTemporaries(fs::path(*native), recursive);
 }
 
 }  // namespace
@@ -81,13 +83,13 @@ void removeStrayTemporariesAtStartup()
     for (const auto location : {QStandardPaths::AppDataLocation, QStandardPaths::AppConfigLocation}) {
         const QString folder = QStandardPaths::writableLocation(location);
         if (!folder.isEmpty())
-            removeStrayTemporaries(nativePathOf(folder), true);
+            sweepFolder(folder, true);
     }
     const JSettings settings;
-    removeStrayTemporaries(nativePathOf(QFileInfo(settings.fileName()).absolutePath()));
+    sweepFolder(QFileInfo(settings.fileName()).absolutePath());
     const QUrl exported = settings.exportFilesDialogPath();
     if (exported.isLocalFile())
-        removeStrayTemporaries(nativePathOf(exported.toLocalFile()));
+        sweepFolder(exported.toLocalFile());
 }
 
 }  // namespace rv
