@@ -69,11 +69,24 @@ protected:
         process.setProcessChannelMode(QProcess::ForwardedChannels);
         process.start(kAppExecutable, {});
         ASSERT_TRUE(process.waitForStarted(10000));
-        ASSERT_TRUE(waitFor([&] { return !windowOf(process.processId()).isEmpty(); }))
-            << "no main window appeared";
-        ASSERT_TRUE(waitFor([&] { return sessionLog().contains(QStringLiteral("  Machine: ")); }));
-        m_window = windowOf(process.processId());
-        xdotool({"windowfocus", "--sync", m_window});
+        m_pid = process.processId();
+        ASSERT_TRUE(waitFor([&] { return !windowOf(m_pid).isEmpty(); })) << "no main window appeared";
+        // The start-up report comes first; the preview's first upload follows
+        // the window's first frame, after which its controls take input.
+        ASSERT_TRUE(waitFor([] {
+            const QString log = sessionLog();
+            const qsizetype started = log.lastIndexOf(QStringLiteral("  Machine: "));
+            return started >= 0 && log.indexOf(QStringLiteral("preview: uploaded"), started) > 0;
+        })) << "the window never showed its first frame";
+        focusWindow();
+    }
+
+    // Looks the window up again each time: on a loaded machine a lookup can
+    // come back empty, and focusing nothing would send the keys nowhere.
+    void focusWindow()
+    {
+        if (waitFor([&] { return !(m_window = windowOf(m_pid)).isEmpty(); }))
+            xdotool({"windowfocus", "--sync", m_window});
     }
 
     QString xdotool(const QStringList &arguments) const { return xServer.xdotool(arguments); }
@@ -121,11 +134,11 @@ protected:
 
     // On a heavily loaded machine the first key can reach a freshly shown
     // window before it takes keys; pressing again is what a user would do.
-    bool shortcutShows(const QString &shortcut, const QString &view) const
+    bool shortcutShows(const QString &shortcut, const QString &view)
     {
         for (int attempt = 0; attempt < 3; ++attempt) {
             // Focus can move while other programs start on the shared display.
-            xdotool({"windowfocus", "--sync", m_window});
+            focusWindow();
             keys({shortcut});
             if (viewBecomes(view))
                 return true;
@@ -134,6 +147,7 @@ protected:
     }
 
     PrivateXServer xServer;
+    qint64 m_pid = 0;
     QString m_window;
 };
 
