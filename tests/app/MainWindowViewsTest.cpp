@@ -81,13 +81,7 @@ protected:
         focusWindow();
     }
 
-    // Looks the window up again each time: on a loaded machine a lookup can
-    // come back empty, and focusing nothing would send the keys nowhere.
-    void focusWindow()
-    {
-        if (waitFor([&] { return !(m_window = windowOf(m_pid)).isEmpty(); }))
-            xdotool({"windowfocus", "--sync", m_window});
-    }
+    void focusWindow() { m_window = xServer.focusWindowOf(m_pid, kWindowTitle); }
 
     QString xdotool(const QStringList &arguments) const { return xServer.xdotool(arguments); }
 

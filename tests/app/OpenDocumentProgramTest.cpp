@@ -74,8 +74,8 @@ protected:
         process.setProcessChannelMode(QProcess::ForwardedChannels);
         process.start(kAppExecutable, arguments);
         ASSERT_TRUE(process.waitForStarted(10000));
-        ASSERT_TRUE(waitFor([&] { return !windowOf(process.processId()).isEmpty(); })) << "no main window";
-        m_window = windowOf(process.processId());
+        m_pid = process.processId();
+        ASSERT_TRUE(waitFor([&] { return !windowOf(m_pid).isEmpty(); })) << "no main window";
     }
 
     // Presses a key combination until the program reacts: on a loaded
@@ -83,7 +83,7 @@ protected:
     bool pressUntil(const QString &combination, const std::function<bool()> &reacted)
     {
         for (int attempt = 0; attempt < 5; ++attempt) {
-            xdotool({"windowfocus", "--sync", m_window});
+            xServer.focusWindowOf(m_pid, kWindowTitle);
             xdotool({"key", "--delay", "80", combination});
             if (waitFor(reacted, 6000))
                 return true;
@@ -93,7 +93,7 @@ protected:
 
     PrivateXServer xServer;
     QTemporaryDir folder;
-    QString m_window;
+    qint64 m_pid = 0;
 };
 
 TEST_F(OpenDocumentProgramTest, OpensFromTheCommandLineTheOpenDialogAndTheClipboard)

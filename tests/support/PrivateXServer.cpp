@@ -68,6 +68,14 @@ QString PrivateXServer::windowOf(qint64 pid, const QString &titlePattern) const
     return {};
 }
 
+QString PrivateXServer::focusWindowOf(qint64 pid, const QString &titlePattern) const
+{
+    QString window;
+    if (waitFor([&] { return !(window = windowOf(pid, titlePattern)).isEmpty(); }, 20000))
+        xdotool({QStringLiteral("windowfocus"), QStringLiteral("--sync"), window});
+    return window;
+}
+
 bool waitFor(const std::function<bool()> &condition, int timeoutMs)
 {
     const QDeadlineTimer deadline(timeoutMs);

@@ -35,6 +35,10 @@ public:
     QStringList windowsNamed(const QString &titlePattern) const;
     // That process's window of a matching title (its _NET_WM_PID), or empty.
     QString windowOf(qint64 pid, const QString &titlePattern) const;
+    // Looks that window up again and gives it the keyboard; returns it, or
+    // empty when it can't be found. A lookup on a loaded machine can come
+    // back empty once, and keys sent to no window are lost.
+    QString focusWindowOf(qint64 pid, const QString &titlePattern) const;
 
 private:
     QProcess m_server;
