@@ -2,6 +2,7 @@
 
 #include <QDeadlineTimer>
 #include <QFile>
+#include <QFileOpenEvent>
 #include <QFont>
 #include <QGuiApplication>
 #include <QLocalServer>
@@ -15,6 +16,7 @@
 #include <QSurfaceFormat>
 #include <QThread>
 #include <QTimer>
+#include <QUrl>
 #include <QVariantMap>
 #include <QWindow>
 
@@ -125,7 +127,14 @@ void wireSingleInstanceReceiver(
         = new SingleInstanceReceiver(server, server, SingleInstanceReceiver::kDefaultMaxMessageBytes);
     QObject::connect(
         receiver, &SingleInstanceReceiver::urlReceived, handler, [handler, mainWindow](const QString &url) {
-            handler->handleExternalUrl(url);
+            // A document handed over by a second process takes the road a
+            // system file-open event takes.
+            if (const QUrl fileUrl(url); fileUrl.isLocalFile()) {
+                QFileOpenEvent event(fileUrl);
+                QCoreApplication::sendEvent(QCoreApplication::instance(), &event);
+            } else {
+                handler->handleExternalUrl(url);
+            }
             raiseMainWindow(*mainWindow ? mainWindow->data() : nullptr);
         });
     QObject::connect(receiver, &SingleInstanceReceiver::payloadRejected, handler, [handler] {

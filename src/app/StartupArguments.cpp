@@ -1,5 +1,6 @@
 #include "app/StartupArguments.h"
 
+#include <QFileInfo>
 #include <QLocalSocket>
 #include <QPointer>
 #include <QQmlApplicationEngine>
@@ -40,14 +41,21 @@ StartupArgument classifyStartupArgument(const QString &argument)
     return StartupArgument::Ignored;
 }
 
-QStringList customUrlArguments(const QStringList &arguments)
+QStringList handOffArguments(const QStringList &arguments)
 {
-    QStringList urls;
+    QStringList forwarded;
     for (const QString &argument : arguments) {
-        if (classifyStartupArgument(argument) == StartupArgument::CustomUrl)
-            urls.append(argument);
+        if (classifyStartupArgument(argument) == StartupArgument::CustomUrl) {
+            forwarded.append(argument);
+            continue;
+        }
+#ifndef Q_OS_MACOS
+        const OpenableType type = openableTypeForPath(argument);
+        if (type == OpenableType::Svg || type == OpenableType::Project || isTextDocumentType(type))
+            forwarded.append(QUrl::fromLocalFile(QFileInfo(argument).absoluteFilePath()).toString());
+#endif
     }
-    return urls;
+    return forwarded;
 }
 
 bool handOffToRunningInstance(const QStringList &arguments)
@@ -56,7 +64,7 @@ bool handOffToRunningInstance(const QStringList &arguments)
     socket.connectToServer(singleInstanceServerName(), QIODevice::ReadWrite);
     if (!socket.waitForConnected(kConnectTimeoutMs))
         return false;
-    const QStringList urls = customUrlArguments(arguments);
+    const QStringList urls = handOffArguments(arguments);
     // Sending is not retried: the running instance either has them or not.
     if (urls.isEmpty())
         socket.disconnectFromServer();

@@ -18,10 +18,13 @@ inline constexpr int kStartupUrlDelayMs = 200;
 enum class StartupArgument { CustomUrl, SvgFile, ProjectFile, Ignored };
 StartupArgument classifyStartupArgument(const QString &argument);
 
-// The "rivvel://" arguments, in order.
-QStringList customUrlArguments(const QStringList &arguments);
+// What a second process hands to the running one, in order: the
+// "rivvel://" arguments and, where the system doesn't deliver file-open
+// events to a running program (everywhere but macOS), the documents it can
+// open (drawings, text documents, projects) as "file://" URLs.
+QStringList handOffArguments(const QStringList &arguments);
 
-// Tries the running instance for 500 ms. When it answers, its "rivvel://"
+// Tries the running instance for 500 ms. When it answers, the hand-off
 // arguments are written to it as lines (nothing is written without any) and
 // true is returned: this process then has nothing more to do.
 bool handOffToRunningInstance(const QStringList &arguments);

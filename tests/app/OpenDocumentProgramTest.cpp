@@ -143,4 +143,27 @@ TEST_F(OpenDocumentProgramTest, OpensFromTheCommandLineTheOpenDialogAndTheClipbo
     terminate(program);
 }
 
+// Opening a drawing while the program runs starts a second process, which
+// hands the drawing over and leaves.
+TEST_F(OpenDocumentProgramTest, ASecondProcessHandsItsDrawingToTheRunningOne)
+{
+    const QString path = folder.filePath("later.svg");
+    writeFileBytes(path, drawing("#ff0000"));
+    QProcess program;
+    startProgram(program, {});
+    ASSERT_TRUE(waitFor([] { return sessionLog().contains("preview: uploaded"); })) << "no first frame";
+
+    QProcess second;
+    second.setProcessEnvironment(xServer.environment());
+    second.start(kAppExecutable, {path});
+    ASSERT_TRUE(second.waitForFinished(kProcessDeadlineMs));
+    EXPECT_EQ(second.exitCode(), 0);
+    const QString expected
+        = QStringLiteral("Document opened: %1 output: %2/<redacted>.gcode files: 1").arg(path, folder.path());
+    EXPECT_TRUE(waitFor([&] { return openedLines().contains(expected); }, 20000))
+        << openedLines().join("\n").toStdString();
+
+    terminate(program);
+}
+
 }  // namespace

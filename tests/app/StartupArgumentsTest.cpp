@@ -85,7 +85,9 @@ TEST(StartupArguments, TimersRunEvenWithoutARoot)
     EXPECT_TRUE(QTest::qWaitFor([&] { return handler.pendingUrlCount() == 1; }, 5000));
 }
 
-TEST(StartupArguments, HandOffWritesOnlyTheCustomUrls)
+// Elsewhere than on macOS, no file-open event reaches the running program,
+// so documents go over the same line as the links.
+TEST(StartupArguments, HandOffWritesTheCustomUrlsAndTheDocuments)
 {
     EXPECT_FALSE(rv::handOffToRunningInstance({"rivvel://merge?data=x"})) << "nobody is listening";
 
@@ -98,8 +100,10 @@ TEST(StartupArguments, HandOffWritesOnlyTheCustomUrls)
     };
     const Case cases[] = {
         {{"rivvel://merge?data=YSxiCg", "/tmp/drawing.svg", "rivvel://open?x=1"},
-            "rivvel://merge?data=YSxiCg\nrivvel://open?x=1\n"},
-        {{"/tmp/drawing.svg"}, ""},
+            "rivvel://merge?data=YSxiCg\nfile:///tmp/drawing.svg\nrivvel://open?x=1\n"},
+        {{"/tmp/notes.txt", "/tmp/table.csv", "/tmp/job.rvsp"},
+            "file:///tmp/notes.txt\nfile:///tmp/job.rvsp\n"},
+        {{"/tmp/photo.png"}, ""},
         {{}, ""},
     };
     for (const Case &c : cases) {
