@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace rv {
 
@@ -36,6 +37,22 @@ bool runsOnLine(const GCodeRule &rule, bool jog, bool dispatch)
     if (dispatch)
         return rule.phase == kPhaseDispatch;
     return rule.phase != kPhaseJog && rule.phase != kPhaseDispatch;
+}
+
+// The rules of each kind of line in registry order, picked once rather than per line.
+const std::vector<const GCodeRule *> &rulesFor(bool jog, bool dispatch)
+{
+    static const std::array<std::vector<const GCodeRule *>, 3> lists = [] {
+        std::array<std::vector<const GCodeRule *>, 3> picked;
+        for (const GCodeRule &rule : GCodeChecker::rules()) {
+            for (int kind = 0; kind < 3; ++kind) {
+                if (runsOnLine(rule, kind == 2, kind >= 1))
+                    picked[static_cast<std::size_t>(kind)].push_back(&rule);
+            }
+        }
+        return picked;
+    }();
+    return lists[jog ? 2 : (dispatch ? 1 : 0)];
 }
 
 const AxisProfile &axisProfile(const MachineProfile &profile, char axis)
@@ -293,11 +310,9 @@ void GCodeChecker::validateBlock(std::string_view line, bool jog)
     State &s = *m_state;
     applyBlock(s.block, s.modal);
     const bool dispatch = jog || isDispatchLine(line);
-    for (const GCodeRule &rule : rules()) {
-        if (!runsOnLine(rule, jog, dispatch))
-            continue;
-        GCodeRuleSink ruleSink(s.sink, rule, s.lineCount);
-        rule.check(s.block, s.modal, s.profile, ruleSink);
+    for (const GCodeRule *rule : rulesFor(jog, dispatch)) {
+        GCodeRuleSink ruleSink(s.sink, *rule, s.lineCount);
+        rule->check(s.block, s.modal, s.profile, ruleSink);
     }
 }
 
