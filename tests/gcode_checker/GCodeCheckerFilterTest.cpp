@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
+#include <random>
+#include <string>
+
 namespace rv {
 namespace {
 
@@ -178,6 +182,103 @@ TEST(GCodeCheckerLifetime, MovedCheckerKeepsItsState)
     const GCodeCheckReport report = second.finish();
     EXPECT_EQ(report.droppedLines, 1);
     EXPECT_EQ(report.emittedMotionLines, 2);
+}
+
+// The filter reads a line from the block the rules parsed whenever it can; that
+// reading must be its own one, field by field.
+void expectSameClass(const GCodeLineClass &own, const GCodeLineClass &fromBlock)
+{
+    EXPECT_EQ(own.kind, fromBlock.kind);
+    EXPECT_EQ(own.gNumber, fromBlock.gNumber);
+    for (std::size_t axis = 0; axis < 3; ++axis) {
+        ASSERT_EQ(own.axes[axis].has_value(), fromBlock.axes[axis].has_value()) << "axis " << axis;
+        if (own.axes[axis]) {
+            EXPECT_EQ(own.axes[axis]->text, fromBlock.axes[axis]->text);
+            EXPECT_EQ(own.axes[axis]->value, fromBlock.axes[axis]->value);
+        }
+        EXPECT_EQ(own.workOffsetAxes[axis], fromBlock.workOffsetAxes[axis]);
+    }
+    EXPECT_EQ(own.feedText, fromBlock.feedText);
+    EXPECT_EQ(own.hasArcOffset, fromBlock.hasArcOffset);
+    EXPECT_EQ(own.resetsFilter, fromBlock.resetsFilter);
+    EXPECT_EQ(own.workOffsetNumber, fromBlock.workOffsetNumber);
+}
+
+// Whether the block reading stood in for the filter's own.
+bool classAgrees(const std::string &line)
+{
+    SCOPED_TRACE(testing::PrintToString(line));
+    GCodeBlock block;
+    GCodeChecker::parseBlock(line, 1, block);
+    const std::optional<GCodeLineClass> fromBlock = GCodeChecker::classifyLine(line, block);
+    if (!fromBlock)
+        return false;
+    expectSameClass(GCodeChecker::classifyLine(line), *fromBlock);
+    return true;
+}
+
+TEST(LineClass, BlockReadingMatchesTheFiltersOwn)
+{
+    const char *const lines[]
+        = {"G1 X10.5 Y-3 F1200", "g1x5y6", "  \tG0 X1", "G01 X2", "G0001 X3", "G00001 X3", "G1.5 X3",
+            "G1-2 X3", "G 1 X3", "G1 X 5 Y6", "G1 X5 (c) Y6", "G1 X5 ;Y6", "G1 X-.5 Y+.25 Z.", "G1 X- Y5",
+            "G1 X5\vY6", "\vG1 X5", "G2 X10 Y0 I5 J0", "G3 X1 R2", "G10 L2 P3 X1 Y2 Z3", "G10 L20 P1 X1",
+            "G10 L2 P1.9 X1 Y", "G53 G0 Z0", "G54", "G59.1", "G90", "G91", "G28", "G38.2 Z-5", "G90 G0 X20",
+            "N10 G1 X5", "X5", "$H", " $J=X1", "M3 S100", "(X in a comment)", "; G1 X5", "", "G1 X1e5",
+            "G1 X99999999999999999999999999999999999999999 Y1e-50", "G1 X1 Y2 X3", "G1 $X5", "G1 X5F300",
+            // Around the float midpoint 65536 + 2^-8, with the most fraction digits the block's value serves.
+            "G1 X65536.00390625 Y65536.00390624 Z-65536.00390626",
+            "G1 X16777217 Y16777216.5 Z0.000000059604645", "G1 X-0 Y.1 Z123456.12345678"};
+    for (const char *line : lines)
+        EXPECT_TRUE(classAgrees(line)) << line;
+}
+
+// A number run that starts with a decimal: the filter takes the decimal and
+// stops, the block takes the whole run; the filter then reads the line itself.
+TEST(LineClass, WordsReadDifferentlyAskForTheFiltersOwnPass)
+{
+    for (const char *line : {"G1 X1.2.3 Y4", "G1 X5-3", "G10 L2 P1 X1+2"})
+        EXPECT_FALSE(classAgrees(line)) << line;
+}
+
+// The filter's float of a number taken from the block's double: random decimals
+// of every length the generator and macros write.
+TEST(LineClass, NumbersNarrowLikeTheirText)
+{
+    std::mt19937_64 random(2026);
+    std::uniform_int_distribution<int> digits(0, 9);
+    std::uniform_int_distribution<int> count(0, 10);
+    for (int n = 0; n < 20000 && !HasFailure(); ++n) {
+        std::string line = "G1 X";
+        if (n % 2 == 0)
+            line += '-';
+        for (int k = count(random) % 9; k >= 0; --k)
+            line += static_cast<char>('0' + digits(random));
+        line += '.';
+        for (int k = count(random); k > 0; --k)
+            line += static_cast<char>('0' + digits(random));
+        EXPECT_TRUE(classAgrees(line));
+    }
+}
+
+// Seeded random lines made mostly of G-code pieces.
+TEST(LineClass, BlockReadingMatchesOnRandomLines)
+{
+    const char *const pieces[]
+        = {"G", "g", "X", "Y", "Z", "F", "I", "J", "L", "P", "M", "N", "$", "0", "1", "2", "3", "10", "53",
+            "54", "90", "91", "28", ".", "-", "+", " ", " ", "\t", "\v", "(", ")", ";", "e", "5.25"};
+    std::mt19937 random(20261217);
+    std::uniform_int_distribution<std::size_t> piece(0, std::size(pieces) - 1);
+    std::uniform_int_distribution<int> length(1, 14);
+    int agreed = 0;
+    for (int n = 0; n < 20000 && !HasFailure(); ++n) {
+        std::string line = n % 3 == 0 ? "G1 " : (n % 3 == 1 ? "G10 L2 " : "");
+        for (int k = length(random); k > 0; --k)
+            line += pieces[piece(random)];
+        agreed += classAgrees(line) ? 1 : 0;
+    }
+    // Nearly every line takes the shared reading.
+    EXPECT_GT(agreed, 15000);
 }
 
 }  // namespace

@@ -32,12 +32,27 @@ struct GCodeStrayChar
     std::int32_t column = 0;  // 1-based
 };
 
+// Bit (letter - 'A') of every upper-case letter in the text.
+constexpr std::uint32_t letterMask(std::string_view letters)
+{
+    std::uint32_t mask = 0;
+    for (const char letter : letters) {
+        if (letter >= 'A' && letter <= 'Z')
+            mask |= 1u << (letter - 'A');
+    }
+    return mask;
+}
+
 struct GCodeBlock
 {
     std::int32_t line = 0;
     std::uint32_t length = 0;
     std::vector<GCodeWord> words;
     std::uint64_t codes = 0;  // codeBit of every word's code
+    // letterMask of the words' letters, and of the valid words' letters: the
+    // rules ask "is there a word of these letters" many times per line.
+    std::uint32_t letters = 0;
+    std::uint32_t validLetters = 0;
     std::vector<GCodeComment> comments;
     std::vector<GCodeStrayChar> strayChars;
     std::string_view text;

@@ -23,6 +23,8 @@ void GCodeChecker::parseBlock(std::string_view text, std::int32_t line, GCodeBlo
     block.text = text;
     block.words.clear();
     block.codes = 0;
+    block.letters = 0;
+    block.validLetters = 0;
     block.comments.clear();
     block.strayChars.clear();
     rvsvgcore::GCodeLexer lexer(text);
@@ -35,6 +37,9 @@ void GCodeChecker::parseBlock(std::string_view text, std::int32_t line, GCodeBlo
                 word.code = codeOf(word);
             block.words.push_back(word);
             block.codes |= codeBit(word.code);
+            const std::uint32_t bit = 1u << (word.letter - 'A');
+            block.letters |= bit;
+            block.validLetters |= word.valid ? bit : 0u;
             break;
         }
         case rvsvgcore::GCodeToken::Comment:

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <utility>
+#include <vector>
 
 namespace rv {
 
@@ -36,6 +37,22 @@ bool runsOnLine(const GCodeRule &rule, bool jog, bool dispatch)
     if (dispatch)
         return rule.phase == kPhaseDispatch;
     return rule.phase != kPhaseJog && rule.phase != kPhaseDispatch;
+}
+
+// The rules of each kind of line in registry order, picked once rather than per line.
+const std::vector<const GCodeRule *> &rulesFor(bool jog, bool dispatch)
+{
+    static const std::array<std::vector<const GCodeRule *>, 3> lists = [] {
+        std::array<std::vector<const GCodeRule *>, 3> picked;
+        for (const GCodeRule &rule : GCodeChecker::rules()) {
+            for (int kind = 0; kind < 3; ++kind) {
+                if (runsOnLine(rule, kind == 2, kind >= 1))
+                    picked[static_cast<std::size_t>(kind)].push_back(&rule);
+            }
+        }
+        return picked;
+    }();
+    return lists[jog ? 2 : (dispatch ? 1 : 0)];
 }
 
 const AxisProfile &axisProfile(const MachineProfile &profile, char axis)
@@ -117,8 +134,7 @@ std::string GCodeChecker::process(std::string_view text)
         const std::size_t end = complete.find('\n', start);
         const std::string_view line = complete.substr(start, end - start);
         ++s.lineCount;
-        filterLine(line, out);
-        validateLine(line);
+        checkLine(line, out);
         start = end + 1;
     }
     return out;
@@ -143,10 +159,23 @@ void GCodeChecker::addDiagnostic(GCodeDiagnosticSink &sink, GCodeDiagnostic diag
     sink.diagnostics.push_back(std::move(diagnostic));
 }
 
-void GCodeChecker::filterLine(std::string_view line, std::string &out)
+// One lexing pass serves both the filter and the rules, unless the block was
+// parsed from other text than the line as written (carriage returns, jog prefix).
+void GCodeChecker::checkLine(std::string_view line, std::string &out)
 {
     State &s = *m_state;
-    const GCodeLineClass cls = classifyLine(line);
+    const bool jog = parseLine(line);
+    const bool sameText = !jog && s.block.text.data() == line.data() && s.block.text.size() == line.size();
+    std::optional<GCodeLineClass> cls;
+    if (sameText)
+        cls = classifyLine(line, s.block);
+    filterLine(line, cls ? *cls : classifyLine(line), out);
+    validateBlock(s.block.text, jog);
+}
+
+void GCodeChecker::filterLine(std::string_view line, const GCodeLineClass &cls, std::string &out)
+{
+    State &s = *m_state;
     switch (cls.kind) {
     case GCodeLineKind::Motion:
         writeMotion(line, cls, out);
@@ -261,19 +290,29 @@ void GCodeChecker::checkTravelLimits(char axis, float target, std::int32_t line)
     addDiagnostic(s.sink, {kBoundsRuleId, kGCodeError, line, std::move(message)});
 }
 
-void GCodeChecker::validateLine(std::string_view rawLine)
+void GCodeChecker::validateLine(std::string_view line)
+{
+    const bool jog = parseLine(line);
+    validateBlock(m_state->block.text, jog);
+}
+
+bool GCodeChecker::parseLine(std::string_view rawLine)
 {
     State &s = *m_state;
     const std::string_view line = stripCarriageReturns(rawLine, s.strippedLine);
     const bool jog = isJogLine(line);
     parseBlock(jog ? line.substr(3) : line, s.lineCount, s.block);
+    return jog;
+}
+
+void GCodeChecker::validateBlock(std::string_view line, bool jog)
+{
+    State &s = *m_state;
     applyBlock(s.block, s.modal);
     const bool dispatch = jog || isDispatchLine(line);
-    for (const GCodeRule &rule : rules()) {
-        if (!runsOnLine(rule, jog, dispatch))
-            continue;
-        GCodeRuleSink ruleSink(s.sink, rule, s.lineCount);
-        rule.check(s.block, s.modal, s.profile, ruleSink);
+    for (const GCodeRule *rule : rulesFor(jog, dispatch)) {
+        GCodeRuleSink ruleSink(s.sink, *rule, s.lineCount);
+        rule->check(s.block, s.modal, s.profile, ruleSink);
     }
 }
 

@@ -41,6 +41,9 @@ public:
     static void addDiagnostic(GCodeDiagnosticSink &sink, GCodeDiagnostic diagnostic);
 
     static GCodeLineClass classifyLine(std::string_view line);
+    // The same class from the block parsed from `line` itself; none for the rare
+    // line whose words the filter reads differently from the block.
+    static std::optional<GCodeLineClass> classifyLine(std::string_view line, const GCodeBlock &block);
     // The line without "\r"; a view of the line itself when it has none.
     static std::string_view stripCarriageReturns(std::string_view line, std::string &scratch);
     static void parseBlock(std::string_view text, std::int32_t line, GCodeBlock &block);
@@ -54,11 +57,15 @@ public:
 private:
     struct State;
 
-    void filterLine(std::string_view line, std::string &out);
+    void checkLine(std::string_view line, std::string &out);
+    void filterLine(std::string_view line, const GCodeLineClass &cls, std::string &out);
     void writeMotion(std::string_view line, const GCodeLineClass &cls, std::string &out);
     void checkTravelLimits(char axis, float target, std::int32_t line);
     void checkWorkTravel();
     void validateLine(std::string_view line);
+    // Parses the line, without carriage returns, into the state's block; true for a jog line.
+    bool parseLine(std::string_view line);
+    void validateBlock(std::string_view line, bool jog);
 
     std::unique_ptr<State> m_state;
 };

@@ -1,9 +1,11 @@
-// The filter's own single-pass classifier, separate from the full block parse.
+// The output filter's reading of a line: its own lexing pass, or the words of
+// the block the rules read, when the line was parsed for them already.
 #include "gcode/checker/GCodeChecker.h"
 
 #include "gcodecore/NumberText.h"
 #include "gcodecore/gcode/GCodeLexer.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -45,6 +47,12 @@ float filterValue(std::string_view text)
     return static_cast<float>(value);
 }
 
+// A word that carries a value narrowing exactly to float uses it.
+float filterValue(const GCodeToken &word)
+{
+    return word.hasValue ? static_cast<float>(word.value) : filterValue(word.text);
+}
+
 int truncatedInteger(float value)
 {
     if (!(std::fabs(value) < 1e9f))
@@ -52,12 +60,93 @@ int truncatedInteger(float value)
     return static_cast<int>(value);
 }
 
-void scanMotionWords(GCodeLexer &lexer, GCodeLineClass &result)
+// The filter's own reading: words directly followed by their decimal number.
+class LexerWords
 {
-    for (GCodeToken word = lexer.next(); word.kind == GCodeToken::Word; word = lexer.next()) {
+public:
+    LexerWords(std::string_view line, std::size_t position)
+        : m_lexer(line, kFilterRules, position)
+    { }
+
+    // The next word, or End where the filter stops.
+    GCodeToken next()
+    {
+        const GCodeToken token = m_lexer.next();
+        return token.kind == GCodeToken::Word ? token : GCodeToken {};
+    }
+    bool diverged() const { return false; }
+
+private:
+    GCodeLexer m_lexer;
+};
+
+// The same reading taken from the words of the line's block, so that a line is
+// lexed once for both the filter and the rules. The filter stops where the
+// block holds anything but blanks before the next word, or a word whose number
+// is not a plain decimal right after its letter. A word with a decimal at the
+// start of a longer number run ("X1.2.3") is read differently by the two:
+// `diverged` then asks for the filter's own reading.
+class BlockWords
+{
+public:
+    BlockWords(std::string_view line, const GCodeBlock &block, std::size_t position, std::size_t firstWord)
+        : m_line(line)
+        , m_words(block.words)
+        , m_position(position)
+        , m_index(firstWord)
+    { }
+
+    GCodeToken next()
+    {
+        if (m_index >= m_words.size())
+            return {};
+        const GCodeWord &word = m_words[m_index++];
+        const std::size_t textStart = static_cast<std::size_t>(word.text.data() - m_line.data());
+        // Only blanks separate a word's letter from a number that does not follow it directly.
+        if (word.text.empty() || !rvsvgcore::isWordLetter(m_line[textStart - 1]))
+            return {};
+        const std::size_t letter = textStart - 1;
+        for (std::size_t at = m_position; at < letter; ++at) {
+            if (m_line[at] != ' ' && m_line[at] != '\t')
+                return {};
+        }
+        const std::size_t decimal = rvsvgcore::lexer_detail::decimalLength(word.text);
+        if (decimal == 0)
+            return {};
+        if (decimal != word.text.size()) {
+            m_diverged = true;
+            return {};
+        }
+        m_position = textStart + word.text.size();
+        return {GCodeToken::Word, word.letter, word.text, word.value, narrowsExactly(word), letter};
+    }
+    bool diverged() const { return m_diverged; }
+
+private:
+    // A decimal of at most 8 fraction digits below 2^24 in magnitude lies at
+    // least 2^-53 relatively away from every midpoint between floats unless it
+    // is one, so rounding its double to float gives what reading the text as
+    // a float gives; the block's value then spares a second conversion.
+    static bool narrowsExactly(const GCodeWord &word)
+    {
+        const std::size_t point = word.text.find('.');
+        const bool shortFraction = point == std::string_view::npos || word.text.size() - point - 1 <= 8;
+        return word.valid && shortFraction && std::fabs(word.value) < 16777216.0;
+    }
+
+    std::string_view m_line;
+    const std::vector<GCodeWord> &m_words;
+    std::size_t m_position;
+    std::size_t m_index;
+    bool m_diverged = false;
+};
+
+template <typename Words> void scanMotionWords(Words &words, GCodeLineClass &result)
+{
+    for (GCodeToken word = words.next(); word.kind == GCodeToken::Word; word = words.next()) {
         const int axis = axisIndex(word.letter);
         if (axis >= 0)
-            result.axes[axis] = GCodeAxisWord {word.text, filterValue(word.text)};
+            result.axes[axis] = GCodeAxisWord {word.text, filterValue(word)};
         else if (word.letter == 'F')
             result.feedText = word.text;
         else if (word.letter == 'I' || word.letter == 'J' || word.letter == 'K')
@@ -65,14 +154,14 @@ void scanMotionWords(GCodeLexer &lexer, GCodeLineClass &result)
     }
 }
 
-void scanWorkOffsetWords(GCodeLexer &lexer, GCodeLineClass &result)
+template <typename Words> void scanWorkOffsetWords(Words &words, GCodeLineClass &result)
 {
-    for (GCodeToken word = lexer.next(); word.kind == GCodeToken::Word; word = lexer.next()) {
+    for (GCodeToken word = words.next(); word.kind == GCodeToken::Word; word = words.next()) {
         const int axis = axisIndex(word.letter);
         if (axis >= 0)
-            result.workOffsetAxes[axis] = filterValue(word.text);
+            result.workOffsetAxes[axis] = filterValue(word);
         else if (word.letter == 'P')
-            result.workOffsetNumber = truncatedInteger(filterValue(word.text));
+            result.workOffsetNumber = truncatedInteger(filterValue(word));
     }
 }
 
@@ -90,39 +179,50 @@ bool carriesAxisWord(std::string_view line)
     return false;
 }
 
-GCodeLineClass classifyGLine(std::string_view line, std::size_t pos)
+// Every letter outside comments starts a word, so the block's words have the same letters.
+bool carriesAxisWord(const GCodeBlock &block)
 {
-    GCodeLineClass result;
-    std::size_t end = pos;
+    return std::any_of(block.words.begin(), block.words.end(),
+        [](const GCodeWord &word) { return axisIndex(word.letter) >= 0; });
+}
+
+// The number of the G at `pos - 1`, or -1: one to four digits right after the letter.
+int gNumberAt(std::string_view line, std::size_t pos, std::size_t &end)
+{
+    end = pos;
     while (end < line.size() && isDigit(line[end]) && end - pos < 5)
         ++end;
     const std::size_t digits = end - pos;
     if (digits == 0 || digits > 4)
-        return result;
+        return -1;
     int number = 0;
     for (std::size_t i = pos; i < end; ++i)
         number = number * 10 + (line[i] - '0');
+    return number;
+}
+
+template <typename Words> void classifyGWords(int number, Words &words, GCodeLineClass &result)
+{
     result.gNumber = number;
-    GCodeLexer lexer(line, kFilterRules, end);
     switch (number) {
     case 0:
     case 1:
     case 2:
     case 3:
         result.kind = GCodeLineKind::Motion;
-        scanMotionWords(lexer, result);
+        scanMotionWords(words, result);
         break;
     case 10: {
-        const GCodeToken l = lexer.next();
+        const GCodeToken l = words.next();
         if (l.kind == GCodeToken::Word && l.letter == 'L' && l.text == "2") {
             result.kind = GCodeLineKind::SetWorkOffset;
-            scanWorkOffsetWords(lexer, result);
+            scanWorkOffsetWords(words, result);
         }
         break;
     }
     case 53:
         result.kind = GCodeLineKind::MachineMotion;
-        scanMotionWords(lexer, result);
+        scanMotionWords(words, result);
         break;
     case 54:
     case 55:
@@ -147,34 +247,54 @@ GCodeLineClass classifyGLine(std::string_view line, std::size_t pos)
     default:
         break;
     }
-    return result;
 }
 
-GCodeLineClass classifyFirstWord(std::string_view line)
+bool followsMotion(const GCodeLineClass &result)
 {
-    const GCodeToken first = GCodeLexer(line, kFilterRules).next();
-    if (first.kind != GCodeToken::Word && first.kind != GCodeToken::Other)
-        return {};
-    const char letter = upperLetter(first.letter);
+    return result.kind == GCodeLineKind::Motion || result.kind == GCodeLineKind::MachineMotion;
+}
+
+// The filter looks at the first thing after blanks and tabs: an axis letter or
+// "$" resets it, a G with its number classifies the line from the words that
+// `wordsAfter(position)` reads. Empty when those words diverged.
+template <typename WordsAfter, typename CarriesAxis>
+std::optional<GCodeLineClass> classify(std::string_view line, WordsAfter wordsAfter, CarriesAxis carriesAxis)
+{
+    GCodeLineClass result;
+    const std::size_t first = line.find_first_not_of(" \t");
+    const char letter = first != std::string_view::npos ? upperLetter(line[first]) : 0;
     if (axisIndex(letter) >= 0 || letter == '$') {
-        GCodeLineClass result;
         result.resetsFilter = true;
-        return result;
+    } else if (letter == 'G') {
+        std::size_t end = 0;
+        const int number = gNumberAt(line, first + 1, end);
+        if (number >= 0) {
+            auto words = wordsAfter(end);
+            classifyGWords(number, words, result);
+            if (words.diverged())
+                return std::nullopt;
+        }
     }
-    if (letter == 'G')
-        return classifyGLine(line, first.position + 1);
-    return {};
+    if (!followsMotion(result) && !result.resetsFilter && carriesAxis())
+        result.resetsFilter = true;
+    return result;
 }
 
 }  // namespace
 
 GCodeLineClass GCodeChecker::classifyLine(std::string_view line)
 {
-    GCodeLineClass result = classifyFirstWord(line);
-    const bool followed = result.kind == GCodeLineKind::Motion || result.kind == GCodeLineKind::MachineMotion;
-    if (!followed && !result.resetsFilter && carriesAxisWord(line))
-        result.resetsFilter = true;
-    return result;
+    return *classify(
+        line, [line](std::size_t end) { return LexerWords(line, end); },
+        [line] { return carriesAxisWord(line); });
+}
+
+std::optional<GCodeLineClass> GCodeChecker::classifyLine(std::string_view line, const GCodeBlock &block)
+{
+    // The G is the block's first word: only blanks and tabs stand before it.
+    return classify(
+        line, [&](std::size_t end) { return BlockWords(line, block, end, 1); },
+        [&block] { return carriesAxisWord(block); });
 }
 
 }  // namespace rv

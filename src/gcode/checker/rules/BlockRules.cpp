@@ -58,19 +58,23 @@ void axisCommandConflict(const GCodeBlock &block, const Modal &, const Profile &
 
 void unusedWords(const GCodeBlock &block, const Modal &, const Profile &, GCodeRuleSink &sink)
 {
-    std::string consumed;
+    std::uint32_t consumed = 0;
     for (const GCodeWord &word : block.words) {
         if (!word.valid || (word.letter != 'G' && word.letter != 'M'))
             continue;
         const CodeId code = word.code;
         if (code == C::Unknown)
             return;
-        consumed.append(codeInfo(code).consumedLetters);
+        consumed |= letterMask(codeInfo(code).consumedLetters);
     }
-    const std::string_view candidates = hasMotionCode(block) ? "ABCEIJKLPQRXYZ" : "EIJKLPQR";
+    constexpr std::uint32_t kWithMotion = letterMask("ABCEIJKLPQRXYZ");
+    constexpr std::uint32_t kWithoutMotion = letterMask("EIJKLPQR");
+    const std::uint32_t candidates = hasMotionCode(block) ? kWithMotion : kWithoutMotion;
+    if ((block.validLetters & candidates & ~consumed) == 0)
+        return;
     for (const GCodeWord &word : block.words) {
-        if (!word.valid || candidates.find(word.letter) == std::string_view::npos
-            || consumed.find(word.letter) != std::string::npos)
+        const std::uint32_t bit = letterMask(std::string_view(&word.letter, 1));
+        if (!word.valid || (bit & candidates) == 0 || (bit & consumed) != 0)
             continue;
         std::string message = "Word '";
         message.push_back(word.letter);

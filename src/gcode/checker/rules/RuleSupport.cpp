@@ -34,30 +34,14 @@ const GCodeWord *lastWord(const GCodeBlock &block, char letter)
     return nullptr;
 }
 
-bool hasWord(const GCodeBlock &block, char letter)
-{
-    return firstWord(block, letter) != nullptr;
-}
-
-bool hasWordOf(const GCodeBlock &block, std::string_view letters)
-{
-    for (const GCodeWord &word : block.words) {
-        if (letters.find(word.letter) != std::string_view::npos)
-            return true;
-    }
-    return false;
-}
-
-bool hasValidWordOf(const GCodeBlock &block, std::string_view letters)
-{
-    return countValidWordsOf(block, letters) > 0;
-}
-
 int countValidWordsOf(const GCodeBlock &block, std::string_view letters)
 {
+    const std::uint32_t mask = letterMask(letters);
+    if ((block.validLetters & mask) == 0)
+        return 0;
     int count = 0;
     for (const GCodeWord &word : block.words) {
-        if (word.valid && letters.find(word.letter) != std::string_view::npos)
+        if (word.valid && (letterMask(std::string_view(&word.letter, 1)) & mask) != 0)
             ++count;
     }
     return count;

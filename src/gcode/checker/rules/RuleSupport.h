@@ -35,9 +35,22 @@ inline char offsetLetterOf(char axis)
 
 const GCodeWord *firstWord(const GCodeBlock &block, char letter);
 const GCodeWord *lastWord(const GCodeBlock &block, char letter);
-bool hasWord(const GCodeBlock &block, char letter);
-bool hasWordOf(const GCodeBlock &block, std::string_view letters);
-bool hasValidWordOf(const GCodeBlock &block, std::string_view letters);
+// Inline, so that the mask of a literal set of letters folds away.
+inline bool hasWord(const GCodeBlock &block, char letter)
+{
+    return (block.letters & letterMask(std::string_view(&letter, 1))) != 0;
+}
+
+inline bool hasWordOf(const GCodeBlock &block, std::string_view letters)
+{
+    return (block.letters & letterMask(letters)) != 0;
+}
+
+inline bool hasValidWordOf(const GCodeBlock &block, std::string_view letters)
+{
+    return (block.validLetters & letterMask(letters)) != 0;
+}
+
 int countValidWordsOf(const GCodeBlock &block, std::string_view letters);
 bool hasAnyCode(const GCodeBlock &block, std::initializer_list<CodeId> codes);
 bool hasMotionCode(const GCodeBlock &block);
