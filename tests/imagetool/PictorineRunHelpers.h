@@ -86,6 +86,21 @@ inline QImage blockPicture(int width, int height)
     return image;
 }
 
+// Colour gradients crossed by fine stripes and dots: work for large and
+// small brushes alike.
+inline QImage detailedPicture(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGBA8888);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x) {
+            QColor color(x * 255 / width, 80 + y * 150 / height, 255 - (x + y) * 255 / (width + height));
+            if ((x / 4) % 5 == 0 || ((x / 3) % 4 == 0 && (y / 3) % 4 == 0))
+                color = QColor(20, 20, 40);
+            image.setPixelColor(x, y, color);
+        }
+    return image;
+}
+
 inline QString writePicture(
     const QTemporaryDir &dir, const QImage &image, const QString &name = "picture.png")
 {
