@@ -15,7 +15,9 @@
 #include "imagetool/ComplexityEstimate.h"
 #include "imagetool/PaperPresets.h"
 #include "imagetool/PictorineBackend.h"
+#include "imagetool/PictorineDetailTrace.h"
 #include "imagetool/PictorineExport.h"
+#include "rvtest/CommaLocale.h"
 #include "rvtest/FileSizeLimit.h"
 #include "rvtest/MessageCapture.h"
 #include "rvtest/SignalLog.h"
@@ -64,6 +66,26 @@ TEST(PictorineExportNames, FilesSitBesideTheChosenPath)
     EXPECT_EQ(rv::pictorine::brushFilePaths("/out/cat", {2}), QStringList({"/out/cat_2.0mm.svg"}));
     EXPECT_EQ(
         rv::pictorine::brushFilePaths("/out/cat.v1.SVG", {0.5}), QStringList({"/out/cat.v1_0.5mm.SVG"}));
+}
+
+using PictorineNumbersUnderACommaLocale = CommaLocale;
+
+// File names and the texts other programs read keep the decimal point.
+TEST_F(PictorineNumbersUnderACommaLocale, StayInTheCLocale)
+{
+    const QLocale previous;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    EXPECT_EQ(rv::pictorine::brushWidthLabels({0.7, 12}), QStringList({"0.7", "12.0"}));
+    EXPECT_EQ(rv::pictorine::paperPresetSize(QString::fromUtf8("ANSI A (Letter) - 8.5 × 11\"")),
+        "215.9 x 279.4 mm");
+    tracewright::Path path;
+    path.points = {{12.3456, 7}, {1.5, 2}};
+    path.stroke_width = 0.7;
+    const QString layer = rv::pictorine::detailTraceLayerText({path}, {216, 150, 6.3, 77.4});
+    EXPECT_TRUE(layer.contains("translate(6.30 77.40)"));
+    EXPECT_TRUE(layer.contains("d=\"M 12.346 7.000 L 1.500 2.000\""));
+    EXPECT_TRUE(layer.contains("stroke-width=\"0.700\""));
+    QLocale::setDefault(previous);
 }
 
 class PictorineExportFiles : public ::testing::Test
