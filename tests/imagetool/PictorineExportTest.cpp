@@ -165,16 +165,22 @@ TEST_F(PictorineExportFiles, KilledExportLeavesTheOldOrTheWholeNewFile)
     const QByteArray newHash = QCryptographicHash::hash(largeDrawing().toUtf8(), QCryptographicHash::Sha1);
     writePlain(target, old);
 
-    QRandomGenerator random(20261217);
-    int replaced = 0;
-    for (int round = 0; round < 12; ++round) {
-        QProcess child;
+    const auto startChild = [&](QProcess &child) {
         QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
         environment.insert("RV_EXPORT_KILL_TARGET", target);
         child.setProcessEnvironment(environment);
         child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=PictorineExportKill.*"});
-        ASSERT_TRUE(child.waitForStarted());
-        QTest::qWait(int(random.bounded(50, 1200)));
+        return child.waitForStarted();
+    };
+
+    // A child takes a few seconds to build and write the drawing: the kills
+    // fall before, during and after the write.
+    QRandomGenerator random(20261217);
+    int replaced = 0;
+    for (int round = 0; round < 6; ++round) {
+        QProcess child;
+        ASSERT_TRUE(startChild(child));
+        QTest::qWait(int(random.bounded(200, 7000)));
         child.kill();  // SIGKILL
         child.waitForFinished();
 
@@ -186,6 +192,12 @@ TEST_F(PictorineExportFiles, KilledExportLeavesTheOldOrTheWholeNewFile)
         writePlain(target, old);
     }
     RecordProperty("rounds_replaced", replaced);
+
+    // Left alone, the child replaces the file with the whole new drawing.
+    QProcess child;
+    ASSERT_TRUE(startChild(child));
+    ASSERT_TRUE(child.waitForFinished(120000));
+    EXPECT_EQ(QCryptographicHash::hash(contentOf(target), QCryptographicHash::Sha1), newHash);
 }
 
 TEST(PictorinePaperPresets, LabelsAndIndexes)
