@@ -36,7 +36,16 @@ PictorineBackend::PictorineBackend(QObject *parent)
     connect(m_previewTimer, &QTimer::timeout, this, &PictorineBackend::regeneratePreview);
 }
 
-PictorineBackend::~PictorineBackend() = default;
+PictorineBackend::~PictorineBackend()
+{
+    // Every task started for this object uses it to the end: stop them at
+    // their next check and wait, whichever one the watcher follows.
+    m_shuttingDown = true;
+    m_cancelRequested = true;
+    QMutexLocker lock(&m_taskMutex);
+    while (m_runningTasks > 0)
+        m_tasksDone.wait(&m_taskMutex);
+}
 
 QString PictorineBackend::imagePath() const
 {

@@ -2,11 +2,16 @@
 
 #include <QFutureWatcher>
 #include <QImage>
+#include <QMap>
 #include <QMutex>
 #include <QObject>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QVariantMap>
+#include <QWaitCondition>
+
+#include <functional>
 
 #include <atomic>
 
@@ -371,7 +376,50 @@ public:
     Q_INVOKABLE void flipImageVertical();
     Q_INVOKABLE void toggleUnits();
 
+    // Conversion runs (one at a time, on Qt's global pool).
+    Q_INVOKABLE void processImage();
+    Q_INVOKABLE void processDetailTraceOnly();
+    Q_INVOKABLE void invalidateDetailTraceCache();
+    Q_INVOKABLE bool hasValidDetailTraceCache() const;
+
+    // Export, reset, grid, paper presets and the estimate.
+    Q_INVOKABLE void exportSVG(const QString &filePath);
+    Q_INVOKABLE void exportSVGAndLoadInVantor(const QString &filePath);
+    Q_INVOKABLE void reset();
+    Q_INVOKABLE QVariantMap getPixelGridInfo() const;
+    Q_INVOKABLE QString getPaperSizePreset(const QString &presetName) const;
+    Q_INVOKABLE double getPaperPresetWidth(int presetIndex) const;
+    Q_INVOKABLE double getPaperPresetHeight(int presetIndex) const;
+    Q_INVOKABLE QVariantMap estimateProcessingComplexity() const;
+
+    // The per-width SVGs of the last multi-brush run, ascending widths in mm.
+    QMap<double, QString> brushSvgs() const;
+
 private:
+    // What a run reads, copied on the object's thread when it is started.
+    struct RunSnapshot
+    {
+        PictorineSettings settings;
+        bool imageLoaded = false;
+    };
+
+    void processImageWorker(const RunSnapshot &snapshot);
+    void runConversion(const RunSnapshot &snapshot);
+    void processDetailTraceOnlyWorker(const PictorineSettings &settings);
+    void runDetailTraceOnly(const PictorineSettings &settings);
+    // Progress and stage of the running worker; callable from any thread.
+    void reportProgress(const QString &stage, double progress);
+    void failProcessing(const QString &message);
+    void endCancelled();
+    bool claimProcessing();
+    bool isProcessingClaimed() const;
+    void storeDetailTraceCache(const QString &baseSvg, const QImage &image);
+    // Starts a task of this object on Qt's global pool; the destructor waits
+    // for every such task, not only the one the watcher follows.
+    void startTask(std::function<void()> task);
+    void finishTask();
+    void publishResult(const QString &svg, const QMap<double, QString> *brushSvgs);
+
     void setStatus(const QString &text);
     void updatePixelGrid();
     void restartPreviewWhileLoaded();
@@ -399,13 +447,28 @@ private:
     QImage m_previewSourceImage;  // m_previewMutex
     QString m_imagePreview;  // m_textMutex
     QString m_svgOutput;  // m_textMutex
+    QMap<double, QString> m_brushSvgs;  // m_textMutex
+
+    // Detail-trace cache: the last successful full run's SVG without the
+    // layer and the image it converted.
+    QString m_detailTraceBaseSvg;  // m_detailTraceCacheMutex
+    QImage m_detailTraceImage;  // m_detailTraceCacheMutex
+    bool m_detailTraceCacheValid = false;  // m_detailTraceCacheMutex
 
     // The only nesting is m_previewMutex before m_textMutex.
     mutable QMutex m_imageMutex;
     mutable QMutex m_previewMutex;
     mutable QMutex m_textMutex;
+    mutable QMutex m_processingMutex;
+    mutable QMutex m_detailTraceCacheMutex;
     std::atomic<bool> m_isProcessing {false};
     std::atomic<bool> m_cancelRequested {false};
+    // Set by the destructor: a task that starts after it is cancelled at once.
+    std::atomic<bool> m_shuttingDown {false};
+
+    QMutex m_taskMutex;
+    QWaitCondition m_tasksDone;
+    int m_runningTasks = 0;  // m_taskMutex
 
     QFutureWatcher<void> *m_futureWatcher = nullptr;
     QTimer *m_previewTimer = nullptr;

@@ -273,8 +273,10 @@ ConversionResult generateSvg(const tracewright::Image &image, const std::vector<
             result.success = true;
             result.svg = pipeline->get_final_svg();
             result.summary = pipeline->get_processing_summary();
+            // The library keeps a per-brush SVG even for one brush; per-width
+            // files only mean something when several widths drew.
             const auto &bySize = pipeline->get_context().svgs_by_brush;
-            if (!bySize.empty()) {
+            if (bySize.size() > 1) {
                 result.brushSvgs = bySize;
                 qDebug() << "Multi-brush mode: generated" << bySize.size() << "separate SVGs";
             }
