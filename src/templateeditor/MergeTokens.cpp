@@ -24,14 +24,6 @@ bool isSpecialKey(const QString &key)
     return std::find(names.begin(), names.end(), key.toLower()) != names.end();
 }
 
-bool hasControlByte(const std::string &name)
-{
-    return std::any_of(name.begin(), name.end(), [](char c) {
-        const auto byte = static_cast<unsigned char>(c);
-        return byte < 0x20 || byte == 0x7F;
-    });
-}
-
 }  // namespace
 
 QString columnIssueMessage(ColumnIssue issue)
@@ -128,7 +120,7 @@ std::vector<int> classifyColumnNames(
     std::map<std::string, std::vector<std::size_t>> usable;
     for (std::size_t i = 0; i < names.size(); ++i) {
         const std::string &name = names[i];
-        if (hasControlByte(name)) {
+        if (nameHasControlByte(name)) {
             issues[i] = static_cast<int>(ColumnIssue::ControlCharacter);
             continue;
         }
@@ -153,6 +145,14 @@ std::vector<int> classifyColumnNames(
             issues[i] = static_cast<int>(ColumnIssue::CaseDuplicate);
     }
     return issues;
+}
+
+bool nameHasControlByte(const std::string &name)
+{
+    return std::any_of(name.begin(), name.end(), [](char c) {
+        const auto byte = static_cast<unsigned char>(c);
+        return byte < 0x20 || byte == 0x7F;
+    });
 }
 
 std::string toLowerAscii(std::string s)

@@ -73,6 +73,10 @@ std::pair<int, int> tokenSpan(const std::vector<MergeToken> &tokens, int cursorP
 std::vector<int> classifyColumnNames(
     const std::vector<std::string> &names, const std::vector<MergeProbe> &probes);
 
+// A byte below 0x20 or 0x7F: such a name can't be a field. Bytes of UTF-8
+// sequences are no control characters.
+bool nameHasControlByte(const std::string &name);
+
 // Folds the bytes A to Z only, as the merge compares keys.
 std::string toLowerAscii(std::string s);
 // Names denote the same field exactly when their keys are equal.

@@ -2,6 +2,7 @@
 
 #include "text/TextEngineExecutor.h"
 #include "text/TextPreflight.h"
+#include "text/TextSvgWriter.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -62,38 +63,6 @@ QString nextJobKey()
 {
     static std::atomic<quint64> counter {0};
     return QStringLiteral("TemplateCsvColumnsSource:%1").arg(counter.fetch_add(1));
-}
-
-bool hasControlByte(const std::string &text)
-{
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (byte < 0x20 || byte == 0x7F)
-            return true;
-    }
-    return false;
-}
-
-void appendEscaped(std::string &out, const std::string &text)
-{
-    for (const char c : text) {
-        switch (c) {
-        case '"':
-            out += "&quot;";
-            break;
-        case '&':
-            out += "&amp;";
-            break;
-        case '<':
-            out += "&lt;";
-            break;
-        case '>':
-            out += "&gt;";
-            break;
-        default:
-            out += c;
-        }
-    }
 }
 
 }  // namespace
@@ -289,12 +258,11 @@ std::optional<std::string> TemplateCsvColumnsSource::probeDocument(const std::ve
     std::string document = "<svg xmlns=\"http://www.w3.org/2000/svg\">";
     bool any = false;
     for (std::size_t i = 0; i < columns.size(); ++i) {
-        if (hasControlByte(columns[i]))
+        if (nameHasControlByte(columns[i]))
             continue;
         any = true;
-        document += "<text id=\"f" + std::to_string(i) + "\">{{";
-        appendEscaped(document, columns[i]);
-        document += "}}</text>";
+        document += "<text id=\"f" + std::to_string(i) + "\">" + rv::xmlEscape("{{" + columns[i] + "}}")
+            + "</text>";
     }
     if (!any)
         return std::nullopt;
