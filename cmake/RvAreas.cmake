@@ -17,8 +17,9 @@ set(RV_AREA_FLOORS
   "app")
 # Uses within one floor that the design makes, as "<area>><used area>": the
 # G-code core reads and writes its numbers with the text engine's number text;
-# the document controller and its pages hold the preview's curve grouping.
-set(RV_AREA_SIDE_USES "gcodecore>quillon-engine" "document>renderer")
+# the document controller and its pages hold the preview's curve grouping;
+# a template built from a text document reads the styled text's model.
+set(RV_AREA_SIDE_USES "gcodecore>quillon-engine" "document>renderer" "template>text")
 
 function(rv_area_floor area out)
   set(floor 0)
@@ -38,7 +39,9 @@ endfunction()
 #             [LINKS <library>...] [PRIVATE_LINKS <library>...])
 #   Adds the area's library (rv_<area> unless TARGET names it) from sources
 #   in the calling folder and links it with the libraries of the areas it
-#   USES. An area under src/ is included as "<area>/File.h"; a library
+#   USES, each the area's first library unless written "<area>:<library>"
+#   to name another of its libraries (a Qt-free one, say). An area under
+#   src/ is included as "<area>/File.h"; a library
 #   under libs/ names the folder of its public headers with INCLUDE_PREFIX.
 #   QT_FREE: the library and everything it links must do without Qt.
 #   Call it again with TARGET for a further library of the same area.
@@ -54,7 +57,14 @@ function(rv_add_area area)
 
   rv_area_floor(${area} floor)
   set(uses)
+  set(usedAreas)
   foreach(used IN LISTS ARG_USES)
+    set(namedTarget)
+    if(used MATCHES "^([^:]+):(.+)$")
+      set(used ${CMAKE_MATCH_1})
+      set(namedTarget ${CMAKE_MATCH_2})
+    endif()
+    list(APPEND usedAreas ${used})
     rv_area_floor(${used} usedFloor)
     if(NOT usedFloor LESS floor AND NOT "${area}>${used}" IN_LIST RV_AREA_SIDE_USES)
       message(FATAL_ERROR "Area '${area}' may not use area '${used}': '${used}' is not below it "
@@ -64,8 +74,14 @@ function(rv_add_area area)
     if(NOT usedTargets)
       message(FATAL_ERROR "Area '${area}' uses area '${used}', which has no library.")
     endif()
-    # The area's first library is the one others link.
+    # The area's first library is the one others link unless one is named.
     list(GET usedTargets 0 usedTarget)
+    if(namedTarget)
+      if(NOT namedTarget IN_LIST usedTargets)
+        message(FATAL_ERROR "Area '${area}' names '${namedTarget}', which is no library of area '${used}'.")
+      endif()
+      set(usedTarget ${namedTarget})
+    endif()
     list(APPEND uses ${usedTarget})
   endforeach()
 
@@ -86,7 +102,7 @@ function(rv_add_area area)
     set_property(GLOBAL PROPERTY RV_AREA_${area}_PREFIX ${prefix})
   endif()
   set_property(GLOBAL APPEND PROPERTY RV_AREA_${area}_TARGETS ${ARG_TARGET})
-  set_property(GLOBAL APPEND PROPERTY RV_AREA_${area}_USES ${ARG_USES})
+  set_property(GLOBAL APPEND PROPERTY RV_AREA_${area}_USES ${usedAreas})
   if(ARG_QT_FREE)
     set_property(GLOBAL APPEND PROPERTY RV_QT_FREE_TARGETS ${ARG_TARGET})
   endif()

@@ -107,9 +107,8 @@ std::vector<MergeTokenInfo> mergeTokens(const std::string &text)
     try {
         std::vector<MergeTokenInfo> tokens;
         for (text_engine::MergeToken &token : sharedEngine().mergeTokens(text, {}).tokens) {
-            tokens.push_back(
-                {std::move(token.segmentId), std::move(token.key), static_cast<std::int64_t>(token.offset),
-                    static_cast<std::int64_t>(token.length), token.kind, token.row});
+            tokens.push_back({std::move(token.segmentId), token.key, static_cast<std::int64_t>(token.offset),
+                static_cast<std::int64_t>(token.length), token.kind, token.row, token.key, token.rowOffset});
         }
         return tokens;
     } catch (const std::exception &e) {

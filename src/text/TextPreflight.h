@@ -55,7 +55,13 @@ struct MergeTokenInfo
     std::int64_t offset = 0;
     std::int64_t length = 0;
     std::int32_t kind = CsvField;
+    // The field's own "++" offset plus the "nextrow" markers before it.
     std::int32_t row = 0;
+    // The column with A to Z folded (the text fieldName holds too).
+    std::string key;
+    // The field's own "++" offset alone, so a "nextrow" before the field
+    // doesn't shift it.
+    std::int32_t rowOffset = 0;
 };
 
 // The CSV row a styled-text document is resolved for.

@@ -1,0 +1,20 @@
+#pragma once
+
+// A one-box template for a text document, which has no SVG to import: the
+// box fills the page inside its margins and carries the styled paragraphs.
+
+#include "template/TemplateModel.h"
+#include "template/TemplateSvgImport.h"
+
+namespace rv {
+struct TextContent;
+}
+
+namespace rv::tmpl {
+
+// Reads docId and the default font family and size of the options. Sizes
+// are not checked here: the model is validated where it is used.
+TemplateModel templateFromTextContent(
+    const TextContent &content, const Page &page, const ImportOptions &options);
+
+}  // namespace rv::tmpl
