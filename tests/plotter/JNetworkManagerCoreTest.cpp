@@ -172,7 +172,8 @@ TEST_F(JNetworkManagerCore, AddressChangeVoidsWorkForThePreviousPlotter)
 
     const quint64 generation = manager->connectionGeneration();
     settings.setPlotterIP(QStringLiteral("127.0.0.92"));
-    EXPECT_EQ(manager->connectionGeneration(), generation + 1);
+    // Advanced by the change, and again when the closed channel reports its loss.
+    EXPECT_GT(manager->connectionGeneration(), generation);
     EXPECT_EQ(cancelReason, "plotter IP changed");
     // The status channel to the previous address is closed.
     EXPECT_TRUE(QTest::qWaitFor([&] { return ws.clientCount() == 0; }, kWaitMs));

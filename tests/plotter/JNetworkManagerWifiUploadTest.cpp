@@ -303,3 +303,68 @@ TEST_F(WifiUploadFixture, CancelRemovesThePartialFileOnlyWhereThePostWent)
     for (qsizetype i = atChange; i < controller.http().requests().size(); ++i)
         EXPECT_FALSE(controller.http().requests().at(i).target.contains("action=delete"));
 }
+
+TEST_F(WifiUploadFixture, ControllerFilesGoAsTheirFormsAndEachCallHearsItsOwnAnswer)
+{
+    startLink(QStringLiteral("127.0.0.137"));
+    const QString firmware = writeSource(QStringLiteral("fw.bin"), QByteArray(3000, '\x5a'));
+    const QString config = writeSource(QStringLiteral("cfg.yaml"), "board: x\n");
+    QSignalSpy fwDone(&manager, &JNetworkManager::uploadFWCompleted);
+    QSignalSpy cfgDone(&manager, &JNetworkManager::uploadCfgCompleted);
+    QSignalSpy failed(&manager, &JNetworkManager::fwOrConfigUploadFailed);
+
+    // A plain path stays whole; a file URL becomes its path.
+    manager.setConfigFile(config);
+    EXPECT_EQ(manager.configFile(), config);
+    manager.setFirmwareBinary(QUrl::fromLocalFile(firmware).toString());
+    EXPECT_EQ(manager.firmwareBinary(), firmware);
+
+    // The firmware answer comes late and says no; the configuration's "Ok" must not settle it.
+    controller.http().script().when(
+        QStringLiteral("^POST /updatefw"), HttpReply {.body = R"({"status":"Fail"})", .delayMs = 500});
+    controller.http().script().when(QStringLiteral("^POST /files"), HttpReply {.body = R"({"status":"Ok"})"});
+    manager.flashFw();
+    manager.uploadConfig();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return fwDone.size() == 1 && cfgDone.size() == 1; }, kWifiWaitMs));
+    EXPECT_FALSE(fwDone.at(0).at(0).toBool());
+    EXPECT_TRUE(cfgDone.at(0).at(0).toBool());
+    EXPECT_TRUE(failed.isEmpty());
+    EXPECT_TRUE(manager.lastUploadFileName().isEmpty());
+
+    QList<WifiController::FormPart> fwParts;
+    QList<WifiController::FormPart> cfgParts;
+    for (const HttpRequest &request : controller.http().requests()) {
+        if (request.target == "/updatefw")
+            fwParts = WifiController::formParts(request);
+        else if (request.target == "/files" && request.method == "POST")
+            cfgParts = WifiController::formParts(request);
+    }
+    ASSERT_EQ(fwParts.size(), 2);
+    EXPECT_EQ(fwParts.at(0).disposition, R"(form-data; name="/firmware.binS")");
+    EXPECT_EQ(fwParts.at(0).body, "3000");
+    EXPECT_EQ(fwParts.at(1).disposition, R"(form-data; name="myfile[]"; filename="/fw.bin")");
+    ASSERT_EQ(cfgParts.size(), 3);
+    EXPECT_EQ(cfgParts.at(0).disposition, R"(form-data; name="path")");
+    EXPECT_EQ(cfgParts.at(1).disposition, R"(form-data; name="/cfg.yamlS")");
+    EXPECT_EQ(cfgParts.at(2).disposition, R"(form-data; name="myfile[]"; filename="/cfg.yaml")");
+    EXPECT_EQ(cfgParts.at(2).body, "board: x\n");
+
+    // Failures that never reach the plotter are reported at once.
+    manager.uploadFirmwareBinary(sourceDir.filePath(QStringLiteral("missing.bin")));
+    ASSERT_EQ(failed.size(), 1);
+    EXPECT_EQ(failed.at(0).at(0).toString(), "Firmware upload failed: cannot open missing.bin");
+
+    connectLink();
+    controller.http().script().when(
+        QStringLiteral("^POST /upload"), HttpReply {.mode = HttpReply::Mode::Stall}, 1);
+    manager.uploadToServer(writeSource(QStringLiteral("x.gcode"), "G0 X1\n"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.fileTransferInProgress(); }, kWifiWaitMs));
+    const qsizetype before = controller.http().requests().size();
+    manager.flashFw();
+    ASSERT_EQ(failed.size(), 2);
+    EXPECT_EQ(failed.at(1).at(0).toString(), "Firmware upload failed: another file transfer is in progress");
+    manager.cancelWifiUpload();
+    QTest::qWait(200);
+    for (qsizetype i = before; i < controller.http().requests().size(); ++i)
+        EXPECT_NE(controller.http().requests().at(i).target, "/updatefw");
+}
