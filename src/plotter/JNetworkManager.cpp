@@ -101,6 +101,7 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
 
     wireCardListing();
     wireUploads();
+    wireWifiLink();
 }
 
 void JNetworkManager::wirePlotControl()
@@ -169,6 +170,7 @@ JNetworkManager::~JNetworkManager()
              &m_autoPlotBackstopTimer, &m_listingBackstopTimer, &m_reservedListingTimer,
              &m_transferQuietTimer, &m_plotStartExpiryTimer, &m_refreshCooldownTimer})
         timer->stop();
+    abortUploadReply();
     delete std::exchange(m_uploadPreflight, nullptr);
     delete std::exchange(m_sdDeleteBatch, nullptr);
     delete std::exchange(m_plotStartReconciler, nullptr);

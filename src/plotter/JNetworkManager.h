@@ -4,6 +4,7 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHash>
+#include <QHttpMultiPart>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -34,6 +35,7 @@
 #include "plotter/UsbCommandQueue.h"
 
 class INetworkAccessor;
+class QFile;
 class JSettings;
 class PlotterConfigManager;
 class sdFilesModel;
@@ -126,6 +128,15 @@ class JNetworkManager : public QObject,
     Q_PROPERTY(rvsvg::SdDeleteBatch *sdDeleteBatch READ sdDeleteBatch CONSTANT)
     Q_PROPERTY(bool uploadVerifySkippedForSize READ uploadVerifySkippedForSize NOTIFY
             uploadVerifySkippedForSizeChanged)
+    Q_PROPERTY(QString firmwareBinary READ firmwareBinary WRITE setFirmwareBinary NOTIFY fwBinaryChanged)
+    Q_PROPERTY(QString configFile READ configFile WRITE setConfigFile)
+    Q_PROPERTY(QString lastUploadFileName READ lastUploadFileName NOTIFY lastUploadFileNameChanged)
+    Q_PROPERTY(QString defaultConfigName READ defaultConfigName NOTIFY defaultConfigNameChanged)
+    Q_PROPERTY(QStringList defaultConfigCandidates READ defaultConfigCandidates NOTIFY
+            defaultConfigCandidatesChanged)
+    Q_PROPERTY(int defaultConfigChoice READ defaultConfigChoice WRITE setDefaultConfigChoice NOTIFY
+            defaultConfigChoiceChanged)
+    Q_PROPERTY(QString bundledConfigsCommit READ bundledConfigsCommit CONSTANT)
 
 public:
     enum Transport { USB = 0, WiFi = 1 };
@@ -264,6 +275,18 @@ public:
         int homeRefusalWindowMs = 2000;
         int checkHomedTimeoutMs = 3000;
         int sdDeleteTimeoutMs = 5000;
+        // The Wi-Fi status channel: its port, the silence that counts as a
+        // loss, and the back-off step of re-opens (1, 2, … 6 steps).
+        int webSocketPort = 81;
+        int webSocketKeepAliveMs = 25000;
+        int reconnectStepMs = 5000;
+        // Firmware identification over HTTP.
+        int firmwareReaskMs = 500;
+        int machineStatusOnceMs = 5000;
+        // Wi-Fi uploads: no byte moving this long is a stall.
+        int wifiUploadStallMs = 30000;
+        int firmwareUploadTimeoutMs = 120000;
+        int configUploadTimeoutMs = 30000;
     };
 
     // portSource: where the port watcher learns of serial ports; the
@@ -322,6 +345,64 @@ public:
     rvsvg::HttpCommandQueue *httpQueue() const { return m_httpQueue; }
     std::shared_ptr<rvsvg::PlotterHttpAdmission> httpAdmission() const { return m_httpAdmission; }
     QString urlPrefix() const { return m_urlPrefix; }
+    // The WebSocket status channel and the reachability probe of the Wi-Fi plotter.
+    Q_INVOKABLE void initWebsocketConnection();
+    Q_INVOKABLE void reconnectFromOffline();
+    Q_INVOKABLE void disconnectWebsocket();
+    Q_INVOKABLE bool isWebsocketConnected() const { return isWebSocketConnected(); }
+    Q_INVOKABLE void probeWifi(bool quiet);
+    Q_INVOKABLE void probeWifi() { probeWifi(false); }
+    int reconnectAttempts() const { return m_webSocketReconnectAttempts; }
+    int reconnectDelayMs() const;
+    std::optional<int> webSocketPageId() const { return m_webSocketPageId; }
+    bool isChannelLossPending() const { return m_channelLossPending; }
+    // A "/command" answered "Error": the controller no longer knows our channel.
+    void onWebSocketChannelLost(quint64 generation);
+
+    // Firmware and model identification over HTTP, the legacy file list and download.
+    void requestWifiFirmwareVersion();
+    Q_INVOKABLE void requestHostname();
+    void detectHardwareFromHostname(const QByteArray &reply);
+    Q_INVOKABLE void switchToDetectedPlotter();
+    // Answers machineStatusOnceReply with the state of the next status report.
+    Q_INVOKABLE void requestMachineStatusOnce();
+    Q_INVOKABLE void requestWifiFileList();
+    Q_INVOKABLE void requestWifiFileContent(const QString &name);
+
+    // The Wi-Fi upload of a card file: one multipart POST holding the HTTP gate.
+    Q_INVOKABLE void uploadToServer(const QString &filePath);
+    Q_INVOKABLE virtual void startWifiUpload();
+    Q_INVOKABLE void retryWifiUpload();
+    Q_INVOKABLE virtual void cancelWifiUpload();
+    Q_INVOKABLE void setUploadTargetDir(const QString &dir);
+    // The firmware's own word on the upload, from the status channel.
+    void onFirmwareUploadEnd();
+    void onFirmwareUploadRefusal(bool noSpace, const QString &value);
+    // Stops the POST in progress without reporting anything.
+    void abortUploadReply();
+    void abortWifiUploadForAddressChange();
+    bool isWaitingForUploadAdmission() const { return m_waitingForUploadAdmission; }
+
+    // Firmware and configuration files for the controller (the developer panel's POSTs).
+    QString firmwareBinary() const { return m_firmwareBinary; }
+    // Both take a "file:" URL or a plain path.
+    void setFirmwareBinary(const QString &path);
+    QString configFile() const { return m_configFile; }
+    void setConfigFile(const QString &path);
+    QString lastUploadFileName() const { return m_lastUploadFileName; }
+    Q_INVOKABLE void flashFw();
+    Q_INVOKABLE void uploadConfig();
+    Q_INVOKABLE void uploadDefaultConfig();
+    void uploadFirmwareBinary(const QString &path);
+    void uploadConfigFile(const QString &path);
+    // The built-in configurations of the saved machine and toolhead.
+    QString defaultConfigName() const;
+    Q_INVOKABLE QString getDefaultConfigName() const { return defaultConfigName(); }
+    QStringList defaultConfigCandidates() const;
+    int defaultConfigChoice() const { return m_defaultConfigChoice; }
+    void setDefaultConfigChoice(int choice);
+    QString bundledConfigsCommit() const;
+
     // The card objects.
     rvsvg::SdOperationOwner &sdOperationOwner() override { return m_sdOperationOwner; }
     sdFilesModel *filemodel() const override { return m_sdFilesModel.get(); }
@@ -534,6 +615,26 @@ Q_SIGNALS:
     void isWifiConfiguredChanged(bool configured);
     void wifiProbeStateChanged(JNetworkManager::WifiProbeState state);
     void wifiConnStateChanged(JNetworkManager::WifiConnState state);
+    void connectingToWebsocket();
+    void websocketError();
+    void connectionSuccessful();
+    void websocketConnectionAlive();
+    void websocketTimeout();
+    void wifiAddressChangedSuggestion(QString newIp);
+    void wifiFileListReply(QStringList files);
+    void wifiFileContentReply(QString name, QByteArray content);
+    void machineStatusOnceReply(QString status);
+    void plotterVersionIntChanged();
+    void toolheadmodelChanged();
+    void defaultConfigNameChanged();
+    void defaultConfigCandidatesChanged();
+    void defaultConfigChoiceChanged();
+    void fwBinaryChanged();
+    void fwOrConfigUploadFailed(QString message);
+    void uploadFWCompleted(bool result);
+    void uploadCfgCompleted(bool result);
+    void receivedResponse(QByteArray data);
+    void networkError(QString errorString);
     void serialStatusChanged(bool status);
     void usbAvailableChanged();
     void tryingToConnectChanged(bool trying);
@@ -640,6 +741,56 @@ private:
     void onHttpCommandFailed(int networkError, const QString &url, const QString &detail);
     void setWifiConnState(WifiConnState state);
     void suppressAutoConnect();
+    // The Wi-Fi status channel.
+    void wireWifiLink();
+    void openWebSocket(const QUrl &url);
+    void onWebSocketReconnectTick();
+    void onWebSocketError(QAbstractSocket::SocketError error);
+    void onWebSocketConnected();
+    void onWebSocketDisconnected();
+    void onWebSocketTextFrame(const QString &frame);
+    void onWebSocketBinaryFrame(const QByteArray &frame);
+    void noteInboundFrame();
+    void onWebSocketKeepAliveExpired();
+    bool channelLossMustWait() const;
+    void noteChannelLoss(quint64 generation);
+    // Replays a channel loss that waited for the link to become idle.
+    void replayDeferredChannelLoss();
+    void resetWifiSessionState(bool clearWifiFirmware);
+    void setTryingToConnect(bool trying);
+    void dropWifiWatch();
+    void resetSdMenuFlags();
+    void loseMachineStateOfWifi();
+    // The reachability probe.
+    void setWifiProbeState(WifiProbeState state);
+    void setWifiProbeStateDirect(WifiProbeState state);
+    void onWifiProbeAdmitted(
+        rvsvg::AdmissionOutcome outcome, rvsvg::AdmissionGrant grant, const QUrl &url, quint64 generation);
+    void onWifiProbeFinished();
+    void abandonWifiProbe();
+    void startDnsSdFallback();
+    void resolvePlotterHostname(const QString &hostname, bool stockRetry);
+    // Firmware identification.
+    void onWifiFirmwareReply(const QByteArray &body, quint64 generation);
+    void requestWifiFileContentEsp3d(const QString &ip, const QString &name);
+    // The Wi-Fi upload.
+    void startWifiTransfer(const QString &filePath, const QString &destination);
+    void onWifiUploadAdmitted(rvsvg::AdmissionOutcome outcome, rvsvg::AdmissionGrant grant, const QUrl &url,
+        quint64 generation, const QString &destination);
+    void onTransferProgress(qint64 sent, qint64 total);
+    void onWifiUploadFinished(QNetworkReply *finished);
+    void runDeferredFirmwareRequest();
+    void verifyWifiUpload();
+    void failWifiUpload(const QString &message);
+    void abandonUploadAdmission();
+    // The form's file parts stream the file; the form takes it over.
+    static QHttpMultiPart *buildUploadForm(
+        QFile *file, const QStringList &leadingNames, const QString &sizeName, const QString &fileName);
+    static QString busyOrLowMemoryText(int status, const QNetworkReply *reply, const QByteArray &body);
+    void postControllerFile(bool firmware, const QString &path);
+    bool readControllerFileReply(const QByteArray &body, bool firmware, const QString &failureText);
+    void setLastUploadFileName(const QString &name);
+    void clearControllerFileDisplay();
     // USB connection and identification.
     bool autoConnectAllowed() const;
     void startFreshProbe(const QString &port);
@@ -820,6 +971,39 @@ private:
     WifiProbeState m_wifiProbeState = WifiProbeIdle;
     // Announced by the controller on the status channel.
     std::optional<int> m_webSocketPageId;
+    int m_webSocketReconnectAttempts = 0;
+    int m_keepAliveSuspensions = 0;
+    // A channel loss noticed while an upload or plot start was busy.
+    bool m_channelLossPending = false;
+    quint64 m_channelLossGeneration = 0;
+    // The reachability probe: one in flight or waiting at a time.
+    QPointer<QNetworkReply> m_probeReply;
+    rvsvg::AdmissionGrant m_probeGrant;
+    AdmissionTicket m_probeTicket;
+    quint64 m_probeGeneration = 0;
+    bool m_probeWaiting = false;
+    bool m_dnsSdFallbackTried = false;
+    // Firmware identification over HTTP.
+    quint64 m_firmwareRequestGeneration = 0;
+    int m_firmwareBareAnswers = 0;
+    bool m_firmwareRequestDeferred = false;
+    // The Wi-Fi upload: the POST in progress, where it went, and its place at the gate.
+    struct UploadTarget
+    {
+        QString cardName;
+        QString authority;
+    };
+    QPointer<QNetworkReply> m_uploadReply;
+    QPointer<QHttpMultiPart> m_waitingUploadForm;
+    std::optional<UploadTarget> m_uploadTarget;
+    rvsvg::AdmissionGrant m_uploadGrant;
+    AdmissionTicket m_uploadTicket;
+    quint64 m_uploadGeneration = 0;
+    bool m_waitingForUploadAdmission = false;
+    bool m_allBytesSent = false;
+    bool m_uploadVerifySupported = false;
+    QString m_uploadRefusal;
+    int m_defaultConfigChoice = 0;
     UploadState m_uploadState = UploadState::Idle;
 
     struct PlotStartAttempt

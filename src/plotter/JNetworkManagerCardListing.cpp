@@ -7,23 +7,12 @@
 #include "plotter/CompiledPattern.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/NetworkingLog.h"
+#include "plotter/ReplyValidators.h"
 #include "plotter/SdFilesModel.h"
 #include "settings/JSettings.h"
 
+using rvsvg::isQuietCancellation;
 using rvsvg::MachineState;
-
-namespace {
-
-// The reasons other parts of the link cancel the HTTP queue with: a listing
-// cut by them fails without trying the older listing.
-bool isQuietCancellation(const QString &text)
-{
-    return text == QLatin1String("WiFi disconnected") || text == QLatin1String("WiFi upload retry")
-        || text == QLatin1String("plotter IP changed")
-        || text == QLatin1String("upload cancelled during verify");
-}
-
-}  // namespace
 
 QString JNetworkManager::plotterIp() const
 {

@@ -219,6 +219,7 @@ void JNetworkManager::settlePlotStart(int outcome, const QString &reason, bool n
     m_plotStart = PlotStartAttempt {};
     Q_EMIT canStartPlotChanged();
     Q_EMIT plotStartSettled(id, outcome, reason, neverRan);
+    replayDeferredChannelLoss();
 }
 
 void JNetworkManager::onPlotStartReconciled(

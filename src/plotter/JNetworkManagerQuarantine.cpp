@@ -109,8 +109,10 @@ void JNetworkManager::retryQuarantinedPorts()
 
 void JNetworkManager::retryLastConnectionError()
 {
-    // The Wi-Fi reconnect of an exhausted link joins here with the Wi-Fi link.
-    if (m_lastErrorCode >= int(Code::ProbeNonPlotter) && m_lastErrorCode <= int(Code::ProbeInputUnresponsive))
+    if (m_lastErrorCode == int(Code::WifiReconnectExhausted))
+        reconnectFromOffline();
+    else if (m_lastErrorCode >= int(Code::ProbeNonPlotter)
+        && m_lastErrorCode <= int(Code::ProbeInputUnresponsive))
         retryQuarantinedPorts();
 }
 
@@ -260,6 +262,12 @@ void JNetworkManager::clearUsbFirmwareOfLink()
     m_detectedFirmwareTransport = FirmwareUnknown;
     if (wasSet)
         Q_EMIT detectedFirmwareVersionChanged();
+    // The network plotter may still say which firmware it runs.
+    if (isWebSocketConnected()) {
+        ++m_firmwareRequestGeneration;
+        m_firmwareBareAnswers = 0;
+        requestWifiFirmwareVersion();
+    }
 }
 
 QString JNetworkManager::detectedFirmwareTransport() const

@@ -160,6 +160,15 @@ void JNetworkManager::dispatchLine(const QByteArray &line, Transport transport)
     case FirmwareLineKind::BootBanner:
         handleBootBanner(line, transport);
         break;
+    case FirmwareLineKind::UploadEnd:
+        onFirmwareUploadEnd();
+        break;
+    case FirmwareLineKind::UploadNoSpace:
+        onFirmwareUploadRefusal(true, QString());
+        break;
+    case FirmwareLineKind::UploadSizeMismatch:
+        onFirmwareUploadRefusal(false, parsed.text);
+        break;
     case FirmwareLineKind::Unrecognised:
     case FirmwareLineKind::ScanLine:
         handleReplyLine(line, transport);

@@ -51,24 +51,25 @@ void JNetworkManager::onShowControlChanged(bool shown)
     // Hidden machine control leaves the plotter alone.
     stopUsbWatching();
     suppressAutoConnect();
-    if (m_serialOpen)
-        onUsbPortRemoved(QString());
+    disconnectWebsocket();
 }
 
 void JNetworkManager::onPlotterAddressChanged()
 {
     // Replies and questions about the previous plotter must not land on the new one.
-    if (m_plotStart.attemptId != 0 && m_plotStart.transport == WiFi) {
-        settlePendingPlotStart(m_plotStart.attemptId,
-            tr("The plotter address changed before the plot start could be confirmed."));
-    }
+    abandonWifiProbe();
+    const quint64 wifiAttempt = m_plotStart.transport == WiFi ? m_plotStart.attemptId : 0;
     bumpConnectionGeneration();
-    m_webSocketPageId.reset();
-    m_httpQueue->cancelAll(QStringLiteral("plotter IP changed"));
-    if (m_wifiProbeState != WifiProbeIdle) {
-        m_wifiProbeState = WifiProbeIdle;
-        Q_EMIT wifiProbeStateChanged(WifiProbeIdle);
+    resetWifiSessionState(true);
+    if (wifiAttempt != 0) {
+        settlePendingPlotStart(
+            wifiAttempt, tr("The plotter address changed before the plot start could be confirmed."));
     }
+    abortWifiUploadForAddressChange();
+    m_httpQueue->cancelAll(QStringLiteral("plotter IP changed"));
+    setWifiProbeStateDirect(WifiProbeIdle);
+    m_dnsSdFallbackTried = false;
+    resetSdMenuFlags();
     Q_EMIT isWifiConfiguredChanged(isWifiConfigured());
     applyLinkStatusPollRule();
     if (m_webSocket->state() != QAbstractSocket::UnconnectedState) {
@@ -77,6 +78,8 @@ void JNetworkManager::onPlotterAddressChanged()
         m_webSocket->close();
         setWifiConnState(WifiConnState::Disconnected);
     }
+    if (isWifiConfigured())
+        probeWifi(false);
 }
 
 // The poll runs exactly while a Wi-Fi plotter is set, the application is
@@ -96,20 +99,13 @@ void JNetworkManager::onLinkStatusPollTick()
 {
     if (!isWifiConfigured() || !m_applicationActive)
         return;
-    if (m_webSocket->state() != QAbstractSocket::ConnectedState)
+    if (m_webSocket->state() != QAbstractSocket::ConnectedState) {
+        if (!rvsvg::isMachineBusy(m_machineState))
+            probeWifi(true);
         return;
-    if (m_wifiConnState == WifiConnState::Connected && m_wifiProbeState != WifiProbeAvailable) {
-        m_wifiProbeState = WifiProbeAvailable;
-        Q_EMIT wifiProbeStateChanged(WifiProbeAvailable);
     }
-}
-
-void JNetworkManager::setWifiConnState(WifiConnState state)
-{
-    if (state == m_wifiConnState)
-        return;
-    m_wifiConnState = state;
-    Q_EMIT wifiConnStateChanged(state);
+    if (m_wifiConnState == WifiConnState::Connected)
+        setWifiProbeState(WifiProbeAvailable);
 }
 
 void JNetworkManager::onHttpCommandFailed(int networkError, const QString &url, const QString &detail)
@@ -119,6 +115,9 @@ void JNetworkManager::onHttpCommandFailed(int networkError, const QString &url, 
         ? 603
         : int(ConnectionError::fromNetworkError(QNetworkReply::NetworkError(networkError)));
     reportConnectionError(code, QStringLiteral("%1 — %2").arg(redact(url), detail), transportText(WiFi));
+    // The controller answers "Error" to a command whose page id it no longer knows.
+    if (networkError < 0 && QUrl(url).path() == QLatin1String("/command") && detail == QLatin1String("Error"))
+        noteChannelLoss(m_connectionGeneration);
 }
 
 bool JNetworkManager::isWifiConfigured() const

@@ -55,6 +55,7 @@ void JNetworkManager::markTransferEnded()
     m_fileTransferInProgress = false;
     m_lastTransferEndMs = nowMs();
     m_transferQuietTimer.start(std::max(1, m_tuning.postTransferQuietMs + 1));
+    runDeferredFirmwareRequest();
     Q_EMIT canStartPlotChanged();
     // Commands that waited for the line go out once the quiet period is over.
     resumeUsbQueueLater();

@@ -150,8 +150,8 @@ quint64 JNetworkManager::requestUploadFromMap(const QVariantMap &request)
 bool JNetworkManager::uploadSessionOutlivedItsUpload() const
 {
     return m_uploadSession && m_uploadSession->phase == UploadSessionPhase::Dispatched
-        && !m_fileTransferInProgress && !m_verifying && !m_deferredVerify
-        && !m_autoPlotBackstopTimer.isActive()
+        && !m_fileTransferInProgress && !m_verifying && !m_deferredVerify && !m_uploadReply
+        && !m_waitingForUploadAdmission && !m_autoPlotBackstopTimer.isActive()
         && (m_uploadState == UploadState::Idle || m_uploadState == UploadState::Error);
 }
 
@@ -426,9 +426,7 @@ void JNetworkManager::dispatchUploadSession()
     m_localSha256 = hex;
     m_uploadFileSize = QFileInfo(m_uploadFile).size();
     if (!usb) {
-        // The Wi-Fi transfer arrives with the Wi-Fi link's uploads.
-        qCWarning(logNetworking).noquote() << "testUploadFile: the Wi-Fi upload is not available";
-        failUpload(tr("Uploading over Wi-Fi is not available."), true);
+        startWifiTransfer(m_uploadFile, m_uploadSession->destRelPath);
         return;
     }
     setUploadSdRelName(m_uploadSession->destRelPath, true);
@@ -543,6 +541,7 @@ void JNetworkManager::setUploadState(UploadState state)
     }
     m_uploadState = state;
     Q_EMIT uploadStateChanged();
+    replayDeferredChannelLoss();
 }
 
 void JNetworkManager::endUploadSession(UploadOutcome outcome, const QString &reason)
@@ -573,6 +572,7 @@ void JNetworkManager::endUploadSession(UploadOutcome outcome, const QString &rea
         = outcome == UploadOutcome::Completed ? (session.replacedExisting ? 1 : 0) : int(outcome);
     Q_EMIT uploadSessionIdChanged();
     Q_EMIT uploadSessionFinished(session.id, emitted, reason);
+    replayDeferredChannelLoss();
 }
 
 void JNetworkManager::disarmAutoPlot()
@@ -617,6 +617,7 @@ void JNetworkManager::failUploadOnLinkLoss(const QString &reason)
         finishVerifyUnverified(QStringLiteral("link lost during verify"), false);
         return;
     }
+    abandonUploadAdmission();
     m_lastUploadError = reason;
     setUploadState(UploadState::Error);
     Q_EMIT uploadError(reason);
@@ -658,6 +659,8 @@ void JNetworkManager::cancelActiveOperation()
         endUploadSession(UploadOutcome::Cancelled, m_lastUploadError);
     } else if (m_serialOpen && m_fileTransferInProgress) {
         cancelUSBUpload();
+    } else if (m_uploadReply || m_waitingForUploadAdmission) {
+        cancelWifiUpload();
     } else if (m_uploadState == UploadState::Connecting || m_uploadState == UploadState::WaitingForMachine
         || m_uploadState == UploadState::Scanning) {
         m_lastUploadError = tr("Upload cancelled");
@@ -683,10 +686,14 @@ void JNetworkManager::resetUploadState()
     endUploadSession(UploadOutcome::Cancelled, tr("The upload was closed out before it finished."));
     m_uploadSucceeded = false;
     m_lastUploadError.clear();
+    m_uploadRefusal.clear();
     m_autoUploadRequested = false;
     disarmAutoPlot();
     m_uploadSdRelName.clear();
     Q_EMIT uploadSdRelNameChanged();
+    abortUploadReply();
+    abandonUploadAdmission();
+    m_fileTransferInProgress = false;
     stopVerification();
     setUploadPercent(-1);
     if (!m_lastUploadFileName.isEmpty()) {

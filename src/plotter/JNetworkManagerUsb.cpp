@@ -508,8 +508,7 @@ void JNetworkManager::suppressAutoConnect()
 void JNetworkManager::disconnectByUser()
 {
     suppressAutoConnect();
-    if (m_serialOpen)
-        onUsbPortRemoved(QString());
+    disconnectWebsocket();
 }
 
 QString JNetworkManager::computeConnectionUiState() const

@@ -43,4 +43,11 @@ QueuedCommand::Validator espOkValidator()
     };
 }
 
+bool isQuietCancellation(const QString &reason)
+{
+    return reason == QLatin1String("WiFi disconnected") || reason == QLatin1String("WiFi upload retry")
+        || reason == QLatin1String("plotter IP changed")
+        || reason == QLatin1String("upload cancelled during verify");
+}
+
 }  // namespace rvsvg

@@ -14,4 +14,8 @@ QueuedCommand::Validator sdDeleteValidator();
 // A controller setting write: exactly "ok".
 QueuedCommand::Validator espOkValidator();
 
+// The reasons the link itself cancels the HTTP queue with: a command cut by
+// one of them failed for no fault of the plotter and is not reported.
+bool isQuietCancellation(const QString &reason);
+
 }  // namespace rvsvg

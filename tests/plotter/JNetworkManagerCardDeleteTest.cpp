@@ -207,13 +207,21 @@ TEST(JNetworkManagerWifiCardRequests, NamesAreEncodedOnceAndCanAddNoParameters)
     const rvsvg::PlotStartResult run
         = manager.requestPlotStart(QStringLiteral("jobs/a b.gcode"), rvsvg::PlotStartOrigin::UserRun);
     ASSERT_TRUE(run.accepted) << run.reason.toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return http.requests().size() == 3; }, kWaitMs));
+    // The connected channel's own identification requests are left out.
+    QList<QByteArray> targets;
+    const auto cardRequests = [&] {
+        targets.clear();
+        for (const rv::plottersim::HttpRequest &request : http.requests()) {
+            if (request.target.contains("action=") || request.target.contains("$SD/Run="))
+                targets.append(request.target);
+        }
+        return targets.size();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cardRequests() == 3; }, kWaitMs));
 
-    EXPECT_EQ(
-        http.requests().at(0).target, "/upload?path=%2F&action=delete&filename=a%20b%2Fc.gcode&dontlist=yes");
-    EXPECT_EQ(http.requests().at(1).target,
-        "/upload?path=%2F&action=createdir&filename=x%26action%3Ddelete%26filename%3Dy");
-    EXPECT_TRUE(http.requests().at(2).target.startsWith("/command?commandText=$SD/Run=jobs%2Fa%20b.gcode"))
-        << http.requests().at(2).target.constData();
+    EXPECT_EQ(targets.at(0), "/upload?path=%2F&action=delete&filename=a%20b%2Fc.gcode&dontlist=yes");
+    EXPECT_EQ(targets.at(1), "/upload?path=%2F&action=createdir&filename=x%26action%3Ddelete%26filename%3Dy");
+    EXPECT_TRUE(targets.at(2).startsWith("/command?commandText=$SD/Run=jobs%2Fa%20b.gcode"))
+        << targets.at(2).constData();
     manager.settlePendingPlotStart(run.attemptId, QStringLiteral("test over"));
 }

@@ -136,7 +136,7 @@ TEST_F(JNetworkManagerCore, WifiConfiguredFollowsThePlotterAddress)
         const char *address;
         bool configured;
     };
-    const Case cases[] = {{"192.168.4.1", true}, {"0.0.0.0", false}, {"plotter name", true}, {"", false}};
+    const Case cases[] = {{"127.0.0.91", true}, {"0.0.0.0", false}, {"plotter name", true}, {"", false}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.address);
         configured.clear();
@@ -146,7 +146,7 @@ TEST_F(JNetworkManagerCore, WifiConfiguredFollowsThePlotterAddress)
         EXPECT_EQ(configured.at(0).at(0).toBool(), c.configured);
     }
 
-    settings.setPlotterIP(QStringLiteral("192.168.4.1"));
+    settings.setPlotterIP(QStringLiteral("127.0.0.91"));
     manager->setSettings(nullptr);
     EXPECT_FALSE(wifi->isWifiConfigured());
 }
@@ -167,10 +167,13 @@ TEST_F(JNetworkManagerCore, AddressChangeVoidsWorkForThePreviousPlotter)
     ASSERT_TRUE(ws.listen());
     manager->webSocket()->open(ws.url());
     ASSERT_TRUE(QTest::qWaitFor([&] { return ws.clientCount() == 1; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return manager->wifiConnState() == JNetworkManager::WifiConnState::Connected; }, kWaitMs));
 
     const quint64 generation = manager->connectionGeneration();
-    settings.setPlotterIP(QStringLiteral("192.168.4.2"));
-    EXPECT_EQ(manager->connectionGeneration(), generation + 1);
+    settings.setPlotterIP(QStringLiteral("127.0.0.92"));
+    // Advanced by the change, and again when the closed channel reports its loss.
+    EXPECT_GT(manager->connectionGeneration(), generation);
     EXPECT_EQ(cancelReason, "plotter IP changed");
     // The status channel to the previous address is closed.
     EXPECT_TRUE(QTest::qWaitFor([&] { return ws.clientCount() == 0; }, kWaitMs));
@@ -235,7 +238,7 @@ TEST_F(JNetworkManagerCore, LinkStatusPollRunsWhileAWifiPlotterIsSetAndTheAppIsA
     manager->setTuning(tuning);
     EXPECT_FALSE(manager->isLinkStatusPollActive());
 
-    settings.setPlotterIP(QStringLiteral("192.168.4.1"));
+    settings.setPlotterIP(QStringLiteral("127.0.0.91"));
     ASSERT_TRUE(manager->isLinkStatusPollActive());
 
     // Unchanged activity, or a new address with the rule still holding,
@@ -248,7 +251,7 @@ TEST_F(JNetworkManagerCore, LinkStatusPollRunsWhileAWifiPlotterIsSetAndTheAppIsA
     started.start();
     QTest::qWait(200);
     manager->setApplicationActive(true);
-    settings.setPlotterIP(QStringLiteral("192.168.4.9"));
+    settings.setPlotterIP(QStringLiteral("127.0.0.93"));
     EXPECT_TRUE(manager->isLinkStatusPollActive());
     if (started.elapsed() < 350) {
         EXPECT_LT(manager->linkStatusPollRemainingMs(), 300);
@@ -268,7 +271,7 @@ TEST_F(JNetworkManagerCore, LinkStatusPollRunsWhileAWifiPlotterIsSetAndTheAppIsA
         {"no Wi-Fi plotter", [&] { settings.setPlotterIP(QString()); }, false},
         {"plotter set, settings detached",
             [&] {
-                settings.setPlotterIP(QStringLiteral("192.168.4.1"));
+                settings.setPlotterIP(QStringLiteral("127.0.0.91"));
                 manager->setSettings(nullptr);
             },
             false},
@@ -303,7 +306,11 @@ TEST_F(JNetworkManagerCore, TransportChooserSeesBothSides)
     EXPECT_TRUE(chooser.usbAvailable());
     for (int transport : {0, 2, -1})
         EXPECT_TRUE(manager->isTransportReadyForUpload(transport)) << transport;
-    EXPECT_EQ(manager->wifiAvailability(), 0);
+    // The new address was probed; the answer maps to available (2) or not (3).
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return manager->wifiProbeState() != JNetworkManager::WifiProbing; }, kWaitMs));
+    EXPECT_EQ(manager->wifiAvailability(),
+        manager->wifiProbeState() == JNetworkManager::WifiProbeAvailable ? 2 : 3);
     EXPECT_FALSE(manager->isWifiConnecting());
 }
 

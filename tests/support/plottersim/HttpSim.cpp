@@ -91,6 +91,14 @@ void HttpSim::onReadyRead(QTcpSocket *socket)
                     headLines[i].left(colon).trimmed().toLower(), headLines[i].mid(colon + 1).trimmed());
         }
         const qsizetype length = request.headers.value("content-length", "0").toLongLong();
+        const qsizetype bodySoFar = it->buffer.size() - headEnd - 4;
+        if (length > 0 && m_closeAfterBodyBytes >= 0 && bodySoFar >= m_closeAfterBodyBytes) {
+            request.body = it->buffer.mid(headEnd + 4);
+            m_requests.append(std::move(request));
+            Q_EMIT requestReceived(m_requests.size() - 1);
+            socket->abort();
+            return;
+        }
         if (it->buffer.size() < headEnd + 4 + length)
             return;
         request.body = it->buffer.mid(headEnd + 4, length);
@@ -113,8 +121,12 @@ void HttpSim::handle(QTcpSocket *socket, HttpRequest request)
     const QString key
         = QString::fromLatin1(request.method) + QLatin1Char(' ') + QUrl::fromPercentEncoding(request.target);
     HttpReply reply {200, "Error"};
-    if (pageIdAccepted(url))
-        reply = m_script.take(key).value_or(builtInAnswer(url));
+    if (pageIdAccepted(url)) {
+        std::optional<HttpReply> scripted = m_script.take(key);
+        if (!scripted && m_handler)
+            scripted = m_handler(request);
+        reply = scripted.value_or(builtInAnswer(url));
+    }
     m_requests.append(std::move(request));
     Q_EMIT requestReceived(m_requests.size() - 1);
 
@@ -154,8 +166,8 @@ void HttpSim::respond(QTcpSocket *socket, const HttpReply &reply)
     }
     QByteArray head
         = "HTTP/1.1 " + QByteArray::number(reply.status) + ' ' + reasonPhrase(reply.status) + "\r\n";
-    head += "Content-Type: text/plain\r\nContent-Length: " + QByteArray::number(reply.body.size())
-        + "\r\n\r\n";
+    head += "Content-Type: text/plain\r\nContent-Length: " + QByteArray::number(reply.body.size()) + "\r\n"
+        + reply.extraHeaders + "\r\n";
     if (reply.mode == HttpReply::Mode::CloseMidBody) {
         socket->write(head + reply.body.left(reply.body.size() / 2));
         socket->flush();

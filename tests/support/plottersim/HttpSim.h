@@ -9,6 +9,7 @@
 #include <QTcpServer>
 #include <QUrl>
 
+#include <functional>
 #include <optional>
 
 #include "plottersim/ReplyScript.h"
@@ -30,6 +31,7 @@ struct HttpReply
     QByteArray body = "ok";
     int delayMs = 0;
     Mode mode = Mode::Answer;
+    QByteArray extraHeaders {};  // whole header lines, each ending in CRLF
 };
 
 struct HttpRequest
@@ -67,6 +69,15 @@ public:
     // 7 by default; none accepts every command.
     void setLivePageId(std::optional<int> pageId) { m_livePageId = pageId; }
     ReplyScript<HttpReply> &script() { return m_script; }
+    // Answers what no script rule takes, before the built-in answers; nullopt passes it on.
+    void setHandler(std::function<std::optional<HttpReply>(const HttpRequest &)> handler)
+    {
+        m_handler = std::move(handler);
+    }
+    // Every request with a body loses its connection once this many body
+    // bytes have arrived (a controller that drops mid-upload, also when the
+    // client resends); each is logged with the bytes received. -1 stops it.
+    void closeDuringBody(qint64 afterBytes) { m_closeAfterBodyBytes = afterBytes; }
 
     const QList<HttpRequest> &requests() const { return m_requests; }
     bool overlapSeen() const { return m_overlapSeen; }
@@ -97,6 +108,8 @@ private:
     bool m_overlapSeen = false;
     std::optional<int> m_livePageId = 7;
     ReplyScript<HttpReply> m_script;
+    std::function<std::optional<HttpReply>(const HttpRequest &)> m_handler;
+    qint64 m_closeAfterBodyBytes = -1;
     QList<HttpRequest> m_requests;
     QElapsedTimer m_clock;
 };

@@ -50,6 +50,12 @@ void WebSocketSim::sendText(const QString &frame)
         client->sendTextMessage(frame);
 }
 
+void WebSocketSim::sendBinary(const QByteArray &frame)
+{
+    for (QWebSocket *client : std::as_const(m_clients))
+        client->sendBinaryMessage(frame);
+}
+
 void WebSocketSim::closeClients(QWebSocketProtocol::CloseCode code, const QString &reason)
 {
     const QList<QWebSocket *> clients = m_clients;

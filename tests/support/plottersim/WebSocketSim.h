@@ -37,6 +37,7 @@ public:
 
     // To every connected client.
     void sendText(const QString &frame);
+    void sendBinary(const QByteArray &frame);
     void closeClients(QWebSocketProtocol::CloseCode code = QWebSocketProtocol::CloseCodeNormal,
         const QString &reason = QString());
 

@@ -1,0 +1,173 @@
+#include <benchmark/benchmark.h>
+
+#include <sys/resource.h>
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QHostAddress>
+#include <QProcess>
+#include <QTcpServer>
+#include <QTcpSocket>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include "plotter/JNetworkManager.h"
+#include "settings/JSettings.h"
+
+// A 100 MB Wi-Fi upload through the link manager (a multipart POST that
+// streams the file) against curl -F posting the same form. Both go to the
+// same receiver on 127.0.0.150:80, the controller's upload endpoint reduced
+// to counting the bytes, so the sender's memory is what is measured. Binding
+// port 80 needs root, as the link tests do.
+namespace {
+
+constexpr qint64 kUploadSize = 100LL * 1024 * 1024;
+const QHostAddress kAddress(QStringLiteral("127.0.0.150"));
+
+void dropMessages(QtMsgType, const QMessageLogContext &, const QString &) { }
+
+QCoreApplication &application()
+{
+    static int argc = 1;
+    static char name[] = "bench_wifi_upload";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    return app;
+}
+
+QString writeFile(const QTemporaryDir &dir, const QString &name, qint64 size)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly)) {
+        QByteArray chunk;
+        while (chunk.size() < 1 << 20)
+            chunk += "G1 X12.345 Y67.890 F3000\n";
+        for (qint64 left = size; left > 0; left -= chunk.size())
+            file.write(chunk.left(qMin<qint64>(left, chunk.size())));
+    }
+    return path;
+}
+
+// Reads each request's head, discards its body and answers {"status":"Ok"}.
+class UploadSink : public QObject
+{
+public:
+    bool listen() { return m_server.listen(kAddress, 80); }
+    UploadSink()
+    {
+        connect(&m_server, &QTcpServer::newConnection, this, [this] {
+            while (QTcpSocket *socket = m_server.nextPendingConnection())
+                serve(socket);
+        });
+    }
+
+private:
+    void serve(QTcpSocket *socket)
+    {
+        auto head = std::make_shared<QByteArray>();
+        auto remaining = std::make_shared<qint64>(-1);
+        connect(socket, &QTcpSocket::disconnected, socket, &QObject::deleteLater);
+        connect(socket, &QTcpSocket::readyRead, socket, [socket, head, remaining] {
+            while (socket->bytesAvailable() > 0) {
+                if (*remaining < 0) {
+                    *head += socket->read(4096);
+                    const qsizetype end = head->indexOf("\r\n\r\n");
+                    if (end < 0)
+                        continue;
+                    const qsizetype at = head->toLower().indexOf("content-length:");
+                    const qint64 length = at < 0
+                        ? 0
+                        : head->mid(at + 15, head->indexOf('\r', at) - at - 15).trimmed().toLongLong();
+                    *remaining = length - (head->size() - end - 4);
+                } else {
+                    *remaining -= socket->read(1 << 20).size();
+                }
+                if (*remaining == 0) {
+                    const QByteArray body = R"({"status":"Ok"})";
+                    socket->write("HTTP/1.1 200 OK\r\nContent-Type: application/json\r\nContent-Length: "
+                        + QByteArray::number(body.size()) + "\r\n\r\n" + body);
+                    head->clear();
+                    *remaining = -1;
+                }
+            }
+        });
+    }
+
+    QTcpServer m_server;
+};
+
+long maxRssKb(int who)
+{
+    rusage usage {};
+    getrusage(who, &usage);
+    return usage.ru_maxrss;
+}
+
+void BM_WifiUploadThroughLinkManager(benchmark::State &state)
+{
+    application();
+    const QtMessageHandler previous = qInstallMessageHandler(dropMessages);
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("x.gcode"), kUploadSize);
+    UploadSink sink;
+    if (!sink.listen()) {
+        state.SkipWithError("cannot bind 127.0.0.150:80 (needs root)");
+        return;
+    }
+    JSettings settings;
+    settings.setPlotterIP(kAddress.toString());
+    const long before = maxRssKb(RUSAGE_SELF);
+    for (auto _ : state) {
+        JNetworkManager manager;
+        manager.setSettings(&settings);
+        manager.uploadToServer(path);
+        const auto done = [&] {
+            return manager.uploadState() == JNetworkManager::UploadState::Completing
+                || manager.uploadState() == JNetworkManager::UploadState::Error;
+        };
+        if (!QTest::qWaitFor(done, 300000)
+            || manager.uploadState() != JNetworkManager::UploadState::Completing) {
+            const std::string error = manager.lastUploadError().toStdString();
+            state.SkipWithError(error.empty() ? "upload did not finish" : error.c_str());
+            break;
+        }
+    }
+    settings.setPlotterIP(QStringLiteral("0.0.0.0"));
+    qInstallMessageHandler(previous);
+    state.SetBytesProcessed(state.iterations() * kUploadSize);
+    state.counters["peak_rss_growth_MB"] = double(maxRssKb(RUSAGE_SELF) - before) / 1024.0;
+}
+BENCHMARK(BM_WifiUploadThroughLinkManager)->Unit(benchmark::kSecond)->Iterations(3)->UseRealTime();
+
+// The baseline: curl -F with the same two parts to the same receiver.
+void BM_CurlFormBaseline(benchmark::State &state)
+{
+    application();
+    QTemporaryDir dir;
+    const QString path = writeFile(dir, QStringLiteral("x.gcode"), kUploadSize);
+    UploadSink sink;
+    if (!sink.listen()) {
+        state.SkipWithError("cannot bind 127.0.0.150:80 (needs root)");
+        return;
+    }
+    for (auto _ : state) {
+        QProcess curl;
+        curl.start(QStringLiteral("curl"),
+            {QStringLiteral("-s"), QStringLiteral("-o"), QStringLiteral("/dev/null"), QStringLiteral("-F"),
+                QStringLiteral("x.gcodeS=%1").arg(kUploadSize), QStringLiteral("-F"),
+                QStringLiteral("myfile[]=@%1;filename=x.gcode").arg(path),
+                QStringLiteral("http://127.0.0.150/upload?dontlist=yes")});
+        // The receiver runs in this event loop, so wait in it.
+        if (!QTest::qWaitFor([&] { return curl.state() == QProcess::NotRunning; }, 300000)
+            || curl.exitCode() != 0) {
+            state.SkipWithError("curl failed");
+            break;
+        }
+    }
+    state.SetBytesProcessed(state.iterations() * kUploadSize);
+    state.counters["curl_peak_rss_MB"] = double(maxRssKb(RUSAGE_CHILDREN)) / 1024.0;
+}
+BENCHMARK(BM_CurlFormBaseline)->Unit(benchmark::kSecond)->Iterations(3)->UseRealTime();
+
+}  // namespace

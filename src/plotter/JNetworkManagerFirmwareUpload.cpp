@@ -1,0 +1,260 @@
+#include <QFile>
+#include <QFileInfo>
+#include <QHttpMultiPart>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QMetaEnum>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QTimer>
+#include <QUrl>
+
+#include <memory>
+
+#include "plotter/INetworkAccessor.h"
+#include "plotter/JNetworkManager.h"
+#include "plotter/NetworkingLog.h"
+#include "settings/FirmwareConfigIndex.h"
+#include "settings/JSettings.h"
+#include "settings/PlotterVersion.h"
+
+namespace {
+
+// What differs between the firmware and the configuration POST.
+struct ControllerFileKind
+{
+    const char *urlPath;
+    const char *openWarning;
+    const char *timeoutWarning;
+    const char *timeoutText;
+    const char *networkWarning;
+    const char *failureText;
+    const char *successLog;
+};
+
+constexpr ControllerFileKind kFirmwareKind {"/updatefw",
+    "Cannot open firmware binary:", "uploadFirmwareBinary: response timeout", "Firmware upload timed out",
+    "Network Error in uploadFirmwareBinary:", "Firmware upload failed: %1", "Upload FW Successful"};
+constexpr ControllerFileKind kConfigKind {"/files",
+    "Cannot open config file:", "uploadConfigFile: response timeout", "Config upload timed out",
+    "Network Error in uploadConfigFile:", "Config upload failed: %1", "Upload config Successful"};
+
+// A file dialog hands a "file:" URL; anything else is a path already.
+QString localPathOf(const QString &text)
+{
+    const QUrl url(text);
+    return url.isValid() && url.scheme() == QLatin1String("file") ? url.toLocalFile() : text;
+}
+
+}  // namespace
+
+void JNetworkManager::setFirmwareBinary(const QString &path)
+{
+    m_firmwareBinary = localPathOf(path);
+}
+
+void JNetworkManager::setConfigFile(const QString &path)
+{
+    m_configFile = localPathOf(path);
+}
+
+void JNetworkManager::setLastUploadFileName(const QString &name)
+{
+    if (name == m_lastUploadFileName)
+        return;
+    m_lastUploadFileName = name;
+    Q_EMIT lastUploadFileNameChanged();
+}
+
+void JNetworkManager::clearControllerFileDisplay()
+{
+    setUploadPercent(-1);
+    setLastUploadFileName(QString());
+}
+
+void JNetworkManager::flashFw()
+{
+    uploadFirmwareBinary(m_firmwareBinary);
+}
+
+void JNetworkManager::uploadConfig()
+{
+    uploadConfigFile(m_configFile);
+}
+
+void JNetworkManager::uploadFirmwareBinary(const QString &path)
+{
+    postControllerFile(true, path);
+}
+
+void JNetworkManager::uploadConfigFile(const QString &path)
+{
+    postControllerFile(false, path);
+}
+
+void JNetworkManager::uploadDefaultConfig()
+{
+    const int machine = savedPlotterVersion();
+    const int toolhead = savedToolhead();
+    const QList<FirmwareConfigEntry> entries
+        = machine == 0 ? QList<FirmwareConfigEntry> {} : firmwareConfigsFor(machine, toolhead);
+    if (entries.isEmpty()) {
+        qCWarning(logNetworking).noquote()
+            << "Upload Default Config Error - no bundled config for" << plotterVersionDisplayName(machine)
+            << "with toolhead" << toolheadDisplayName(toolhead);
+        return;
+    }
+    const FirmwareConfigEntry &entry
+        = entries.at(std::clamp(m_defaultConfigChoice, 0, int(entries.size()) - 1));
+    qCInfo(logNetworking).noquote() << "Upload Default Config - uploading" << entry.path << "(" << entry.key
+                                    << ", shared-data" << bundledFirmwareConfigsCommit() << ")";
+    uploadConfigFile(entry.path);
+}
+
+void JNetworkManager::postControllerFile(bool firmware, const QString &path)
+{
+    const ControllerFileKind &kind = firmware ? kFirmwareKind : kConfigKind;
+    const QString failureText = QString::fromLatin1(kind.failureText);
+    const QString fileName = QFileInfo(path).fileName();
+    const auto reportFailure = [this](const QString &message) {
+        Q_EMIT uploadError(message);
+        Q_EMIT fwOrConfigUploadFailed(message);
+        Q_EMIT uploadCompleted(false);
+        clearControllerFileDisplay();
+    };
+    const QString ip = JSettings().plotterIP();
+    auto file = std::make_unique<QFile>(path);
+    if (!file->open(QIODevice::ReadOnly)) {
+        qCWarning(logNetworking).noquote() << kind.openWarning << path;
+        reportFailure(failureText.arg(QStringLiteral("cannot open ") + fileName));
+        return;
+    }
+    setLastUploadFileName(fileName);
+    // The controller takes one file at a time; a skipped POST says so at once.
+    if (m_fileTransferInProgress) {
+        reportFailure(failureText.arg(QStringLiteral("another file transfer is in progress")));
+        return;
+    }
+    const QString slashName = QLatin1Char('/') + fileName;
+    QHttpMultiPart *form = firmware
+        ? buildUploadForm(file.release(), {}, QStringLiteral("/firmware.binS"), slashName)
+        : buildUploadForm(file.release(), {QStringLiteral("path")}, slashName + QLatin1Char('S'), slashName);
+    const QUrl url(m_urlPrefix + ip + QLatin1String(kind.urlPath));
+    QNetworkRequest request(url);
+    const int timeoutMs = firmware ? m_tuning.firmwareUploadTimeoutMs : m_tuning.configUploadTimeoutMs;
+    request.setTransferTimeout(timeoutMs);
+    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+    QNetworkReply *reply = m_networkAccessor->post(request, form);
+    if (!reply) {
+        form->deleteLater();
+        reportFailure(failureText.arg(QStringLiteral("could not start the transfer")));
+        return;
+    }
+    form->setParent(reply);
+    connect(reply, &QNetworkReply::uploadProgress, this, &JNetworkManager::onTransferProgress);
+    connect(reply, &QNetworkReply::errorOccurred, this, [](QNetworkReply::NetworkError error) {
+        qCWarning(logNetworking).noquote()
+            << "Network error occurred:"
+            << QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error);
+    });
+
+    // This call's own reply settles it: an overlapping upload's answer must not.
+    auto handled = std::make_shared<bool>(false);
+    auto timer = new QTimer(this);
+    timer->setSingleShot(true);
+    connect(timer, &QTimer::timeout, this, [this, handled, timer, kind, reportFailure] {
+        timer->deleteLater();
+        if (*handled)
+            return;
+        *handled = true;
+        qCWarning(logNetworking).noquote() << kind.timeoutWarning;
+        reportFailure(QString::fromLatin1(kind.timeoutText));
+    });
+    connect(reply, &QNetworkReply::finished, this,
+        [this, reply, url, handled, timer, kind, firmware, failureText, reportFailure] {
+            reply->deleteLater();
+            const QByteArray body = reply->readAll();
+            const bool failed = reply->error() != QNetworkReply::NoError;
+            QString message;
+            if (failed) {
+                qCWarning(logNetworking).noquote()
+                    << "Error in POST request to" << redact(url.toString()) << ":" << reply->errorString();
+                const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+                message = busyOrLowMemoryText(status, reply, body);
+                if (message.isEmpty())
+                    message = reply->errorString();
+                Q_EMIT networkError(message);
+            } else {
+                Q_EMIT receivedResponse(body);
+            }
+            if (*handled)
+                return;
+            *handled = true;
+            timer->stop();
+            timer->deleteLater();
+            if (failed) {
+                qCWarning(logNetworking).noquote() << kind.networkWarning << message;
+                reportFailure(failureText.arg(message));
+                return;
+            }
+            readControllerFileReply(body, firmware, failureText);
+        });
+    timer->start(timeoutMs);
+}
+
+bool JNetworkManager::readControllerFileReply(
+    const QByteArray &body, bool firmware, const QString &failureText)
+{
+    const QJsonDocument document = QJsonDocument::fromJson(body);
+    if (!document.isObject()) {
+        qCWarning(logNetworking) << "Invalid JSON response";
+        m_lastUploadError = tr("Malformed response from plotter");
+        setUploadState(UploadState::Error);
+        Q_EMIT uploadErrorChanged();
+        Q_EMIT uploadCompleted(false);
+        Q_EMIT fwOrConfigUploadFailed(failureText.arg(m_lastUploadError));
+        clearControllerFileDisplay();
+        return false;
+    }
+    clearControllerFileDisplay();
+    const bool ok = document.object().value(QLatin1String("status")).toString() == QLatin1String("Ok");
+    if (ok)
+        qCInfo(logNetworking).noquote() << (firmware ? kFirmwareKind.successLog : kConfigKind.successLog);
+    if (firmware)
+        Q_EMIT uploadFWCompleted(ok);
+    else
+        Q_EMIT uploadCfgCompleted(ok);
+    return ok;
+}
+
+QStringList JNetworkManager::defaultConfigCandidates() const
+{
+    QStringList names;
+    for (const FirmwareConfigEntry &entry : firmwareConfigsFor(savedPlotterVersion(), savedToolhead()))
+        names.append(entry.product + QStringLiteral(" (") + entry.board + QLatin1Char(')'));
+    return names;
+}
+
+QString JNetworkManager::defaultConfigName() const
+{
+    const QList<FirmwareConfigEntry> entries = firmwareConfigsFor(savedPlotterVersion(), savedToolhead());
+    if (entries.isEmpty())
+        return QStringLiteral("Error: Plotter hardware not supported");
+    const int index = std::clamp(m_defaultConfigChoice, 0, int(entries.size()) - 1);
+    return QFileInfo(entries.at(index).path).fileName();
+}
+
+void JNetworkManager::setDefaultConfigChoice(int choice)
+{
+    if (choice == m_defaultConfigChoice)
+        return;
+    m_defaultConfigChoice = choice;
+    Q_EMIT defaultConfigChoiceChanged();
+    Q_EMIT defaultConfigNameChanged();
+    Q_EMIT defaultConfigCandidatesChanged();
+}
+
+QString JNetworkManager::bundledConfigsCommit() const
+{
+    return bundledFirmwareConfigsCommit();
+}

@@ -1,0 +1,246 @@
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTimer>
+#include <QUrl>
+
+#include <memory>
+
+#include "plotter/FirmwareLine.h"
+#include "plotter/JNetworkManager.h"
+#include "plotter/NetworkingLog.h"
+#include "plotter/ReplyValidators.h"
+#include "plotter/SdFilesModel.h"
+#include "settings/JSettings.h"
+#include "settings/PlotterVersion.h"
+
+namespace {
+
+constexpr int kMaxBareAnswerReasks = 2;
+
+struct HostnameRule
+{
+    const char *first;
+    const char *second;  // nullptr: the first alone decides
+    int plotterVersion;
+};
+
+// First match wins: "Scriveno12" must be tested before "Scriveno".
+constexpr HostnameRule kHostnameRules[] = {
+    {"Canvero", "2436", 2},
+    {"Canvero", "1824", 1},
+    {"Scriveno12", nullptr, 7},
+    {"Scriveno", "8", 8},
+    {"Torvin", nullptr, 10},
+    {"Sextine", nullptr, 9},
+};
+
+// Provisioned plotters announce lower-case host names ("canvero-1824").
+int plotterVersionOfHostname(const QString &text)
+{
+    for (const HostnameRule &rule : kHostnameRules) {
+        if (!text.contains(QLatin1String(rule.first), Qt::CaseInsensitive))
+            continue;
+        if (rule.second && !text.contains(QLatin1String(rule.second), Qt::CaseInsensitive))
+            continue;
+        return rule.plotterVersion;
+    }
+    return 0;
+}
+
+QString encodedPath(const QString &name)
+{
+    return QString::fromLatin1(QUrl::toPercentEncoding(name, "/"));
+}
+
+}  // namespace
+
+void JNetworkManager::requestWifiFirmwareVersion()
+{
+    if (!m_settings || m_settings->plotterIP().isEmpty() || !isWebSocketConnected())
+        return;
+    if (!m_detectedFirmwareVersion.isEmpty() && m_detectedFirmwareTransport == FirmwareOverUsb)
+        return;
+    if (m_fileTransferInProgress) {
+        m_firmwareRequestDeferred = true;
+        return;
+    }
+    m_firmwareRequestDeferred = false;
+    const quint64 generation = m_firmwareRequestGeneration;
+    QueuedCommand command;
+    command.payload = HttpGetPayload {espCommandUrl(m_settings->plotterIP(), QStringLiteral("[ESP800]"))};
+    command.label = QStringLiteral("FirmwareVersion");
+    command.retryEnabled = true;
+    command.maxRetries = 2;
+    command.onSuccess = [this, generation](const QByteArray &body) { onWifiFirmwareReply(body, generation); };
+    command.onError = [](const QString &reason) {
+        if (!rvsvg::isQuietCancellation(reason))
+            qCWarning(logNetworking).noquote() << "[ESP800] firmware version request failed:" << reason;
+    };
+    m_httpQueue->enqueue(std::move(command));
+}
+
+void JNetworkManager::onWifiFirmwareReply(const QByteArray &body, quint64 generation)
+{
+    if (generation != m_firmwareRequestGeneration)
+        return;
+    if (!m_detectedFirmwareVersion.isEmpty() && m_detectedFirmwareTransport == FirmwareOverUsb)
+        return;
+    const QString version = parseEspFirmwareVersion(body);
+    if (!version.isEmpty()) {
+        m_firmwareBareAnswers = 0;
+        setDetectedFirmware(version, FirmwareOverWifi);
+        return;
+    }
+    // The controller sometimes drops its reply line and answers only "ok".
+    if (body.trimmed() == "ok" && m_firmwareBareAnswers < kMaxBareAnswerReasks) {
+        ++m_firmwareBareAnswers;
+        qCInfo(logNetworking).noquote()
+            << "[ESP800] answered bare \"ok\" (reply line dropped); re-asking"
+            << QStringLiteral("%1/%2").arg(m_firmwareBareAnswers).arg(kMaxBareAnswerReasks);
+        QTimer::singleShot(m_tuning.firmwareReaskMs, this, [this, generation] {
+            if (generation == m_firmwareRequestGeneration)
+                requestWifiFirmwareVersion();
+        });
+        return;
+    }
+    qCWarning(logNetworking).noquote()
+        << "[ESP800] firmware version not recognised:" << QString::fromUtf8(body.trimmed().left(120));
+    trace(QStringLiteral("Transport"), QStringLiteral("firmwareUnrecognized"),
+        {{QStringLiteral("via"), transportText(WiFi)}});
+}
+
+void JNetworkManager::requestHostname()
+{
+    if (!m_settings || m_settings->plotterIP().isEmpty() || !isWebSocketConnected()
+        || m_fileTransferInProgress)
+        return;
+    QueuedCommand command;
+    command.payload = HttpGetPayload {espCommandUrl(m_settings->plotterIP(), QStringLiteral("[ESP112]"))};
+    command.label = QStringLiteral("RequestHostname");
+    command.onSuccess = [this](const QByteArray &body) { detectHardwareFromHostname(body); };
+    command.onError = [](const QString &reason) {
+        qCWarning(logNetworking).noquote() << "requestHostname HTTP failed:" << reason;
+    };
+    m_httpQueue->enqueue(std::move(command));
+}
+
+void JNetworkManager::detectHardwareFromHostname(const QByteArray &reply)
+{
+    const int version = plotterVersionOfHostname(QString::fromUtf8(reply));
+    if (version == 0) {
+        m_detectedPlotterVersion = 0;
+        return;
+    }
+    if (savedPlotterVersion() != version)
+        Q_EMIT newHardwareDetected(plotterVersionDisplayName(version));
+    // Another machine answers at this address: its card is another card.
+    if (m_detectedPlotterVersion != 0 && m_detectedPlotterVersion != version) {
+        m_sdFilesModel->clear();
+        sdList();
+    }
+    m_detectedPlotterVersion = version;
+}
+
+void JNetworkManager::switchToDetectedPlotter()
+{
+    if (m_detectedPlotterVersion == 0) {
+        qCWarning(logNetworking) << "Tried to set plotter version to last detected, but it was Unknown";
+        return;
+    }
+    savePlotterVersion(m_detectedPlotterVersion);
+    qCInfo(logNetworking).noquote() << "Saved detected plotter version to Settings:"
+                                    << plotterVersionDisplayName(m_detectedPlotterVersion);
+    Q_EMIT toolheadmodelChanged();
+    Q_EMIT defaultConfigNameChanged();
+    Q_EMIT defaultConfigCandidatesChanged();
+    Q_EMIT plotterVersionIntChanged();
+}
+
+void JNetworkManager::requestMachineStatusOnce()
+{
+    // A state change alone would miss an unchanged state: the next report answers.
+    auto answered = std::make_shared<bool>(false);
+    auto connection = std::make_shared<QMetaObject::Connection>();
+    auto timer = std::make_shared<QTimer>();
+    timer->setSingleShot(true);
+    const auto answer = [this, answered, connection, timer](const QString &status) {
+        if (*answered)
+            return;
+        *answered = true;
+        disconnect(*connection);
+        timer->stop();
+        Q_EMIT machineStatusOnceReply(status);
+    };
+    *connection = connect(this, &JNetworkManager::freshStatusReportReceived, this,
+        [this, answer](const QString &, Transport) { answer(machineStat()); });
+    connect(timer.get(), &QTimer::timeout, this, [answer] { answer(QStringLiteral("Unknown")); });
+    timer->start(m_tuning.machineStatusOnceMs);
+    requestMachineStatQuery();
+}
+
+void JNetworkManager::requestWifiFileList()
+{
+    if (!m_settings || m_settings->plotterIP().isEmpty()) {
+        Q_EMIT wifiFileListReply({});
+        return;
+    }
+    QueuedCommand command;
+    command.payload
+        = HttpGetPayload {QUrl(m_urlPrefix + m_settings->plotterIP() + QStringLiteral("/upload?path=%2F"))};
+    command.label = QStringLiteral("WifiFileList");
+    command.validator = [](int, const QByteArray &body, QString &detail) {
+        const QJsonDocument document = QJsonDocument::fromJson(body);
+        if (document.isObject() && document.object().value(QLatin1String("files")).isArray())
+            return true;
+        detail = QStringLiteral("malformed file-list body");
+        return false;
+    };
+    command.onSuccess = [this](const QByteArray &body) {
+        QStringList names;
+        const QJsonArray files
+            = QJsonDocument::fromJson(body).object().value(QLatin1String("files")).toArray();
+        for (const QJsonValue &file : files)
+            names.append(file.toObject().value(QLatin1String("name")).toString());
+        Q_EMIT wifiFileListReply(names);
+    };
+    command.onError = [this](const QString &reason) {
+        qCWarning(logNetworking).noquote() << "requestWifiFileList HTTP failed:" << reason;
+        Q_EMIT wifiFileListReply({});
+    };
+    m_httpQueue->enqueue(std::move(command));
+}
+
+void JNetworkManager::requestWifiFileContent(const QString &name)
+{
+    if (!m_settings || m_settings->plotterIP().isEmpty()) {
+        Q_EMIT wifiFileContentReply(name, {});
+        return;
+    }
+    const QString ip = m_settings->plotterIP();
+    QueuedCommand command;
+    command.payload = HttpGetPayload {QUrl(QStringLiteral("http://%1/sd/%2").arg(ip, encodedPath(name)))};
+    command.label = QStringLiteral("WifiFileContent");
+    command.onSuccess = [this, name](const QByteArray &body) { Q_EMIT wifiFileContentReply(name, body); };
+    command.onError = [this, ip, name](const QString &reason) {
+        qCWarning(logNetworking).noquote()
+            << "requestWifiFileContent: /sd/" + name << " returned" << reason << "— retrying ESP3D form";
+        requestWifiFileContentEsp3d(ip, name);
+    };
+    m_httpQueue->enqueue(std::move(command));
+}
+
+void JNetworkManager::requestWifiFileContentEsp3d(const QString &ip, const QString &name)
+{
+    QueuedCommand command;
+    command.payload = HttpGetPayload {
+        QUrl(QStringLiteral("http://%1/upload?action=download&filename=%2").arg(ip, encodedPath(name)))};
+    command.label = QStringLiteral("WifiFileContentEsp3d");
+    command.onSuccess = [this, name](const QByteArray &body) { Q_EMIT wifiFileContentReply(name, body); };
+    command.onError = [this, name](const QString &reason) {
+        qCWarning(logNetworking).noquote()
+            << "requestWifiFileContent: both URLs failed for" << name << "— last error:" << reason;
+        Q_EMIT wifiFileContentReply(name, {});
+    };
+    m_httpQueue->enqueue(std::move(command));
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "app/LinkDiagnostics.h"
+#include "plotter/IPlotterDiscovery.h"
+#include "plotter/JNetworkManager.h"
+#include "plottersim/WifiController.h"
+#include "settings/JSettings.h"
+
+inline constexpr int kWifiWaitMs = 10000;
+
+// Host-name resolution driven by the test: each request is recorded and
+// answered on the next turn of the event loop by `answer` (an address, or
+// empty for a failure).
+class ScriptedDiscovery : public IPlotterDiscovery
+{
+public:
+    std::function<QString(const QString &hostname)> answer = [](const QString &) { return QString(); };
+    QStringList asked;
+
+    void verifyPlotterByHostnameResolution(const QString &hostname) override
+    {
+        asked.append(hostname);
+        const QString ip = answer(hostname);
+        QTimer::singleShot(0, this, [this, ip] {
+            if (ip.isEmpty())
+                Q_EMIT plotterVerificationFailed(QStringLiteral("no such host"));
+            else
+                Q_EMIT plotterVerified(ip);
+        });
+    }
+};
+
+// The link manager with no USB, its Wi-Fi plotter at 127.0.0.N, where a
+// simulated controller serves HTTP on port 80 and the WebSocket on port 81
+// (bound as root). Each test passes its own N.
+class WifiLinkFixture : public ::testing::Test
+{
+protected:
+    void startLink(const QString &address, bool controllerUp = true)
+    {
+        ASSERT_TRUE(supportDir.isValid());
+        plotterAddress = address;
+        if (controllerUp) {
+            ASSERT_TRUE(controller.listen(QHostAddress(address)));
+        }
+        settings.setShowControl(true);
+        settings.setPlotterIP(QStringLiteral("0.0.0.0"));
+        manager.setSettings(&settings);
+        manager.setDiagnostics(&diagnostics);
+        manager.setTuning(tuning);
+        settings.setPlotterIP(address);
+    }
+    void TearDown() override
+    {
+        manager.disconnectWebsocket();
+        settings.setPlotterIP(QStringLiteral("0.0.0.0"));
+    }
+
+    void connectLink()
+    {
+        manager.reconnectFromOffline();
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return manager.wifiConnState() == JNetworkManager::WifiConnState::Connected; },
+            kWifiWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return manager.webSocketPageId().has_value(); }, kWifiWaitMs));
+        // The status reports asked for on connect show the machine.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return manager.machineStateText() == "Idle"; }, kWifiWaitMs));
+    }
+
+    QList<QByteArray> requestTargets()
+    {
+        QList<QByteArray> targets;
+        for (const rv::plottersim::HttpRequest &request : controller.http().requests())
+            targets.append(QByteArray::fromPercentEncoding(request.target));
+        return targets;
+    }
+
+    QTemporaryDir supportDir;
+    rv::LinkDiagnostics diagnostics {supportDir.path() + QStringLiteral("/support")};
+    JSettings settings;
+    QString plotterAddress;
+    JNetworkManager::Tuning tuning;
+    rv::plottersim::WifiController controller;
+    JNetworkManager manager;
+};

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QByteArray>
+#include <QHostAddress>
+#include <QObject>
+#include <QTimer>
+
+#include "plottersim/HttpSim.h"
+#include "plottersim/SimCard.h"
+#include "plottersim/WebSocketSim.h"
+
+namespace rv::plottersim {
+
+// The controller as the Wi-Fi link meets it: its web server on port 80 and
+// its status WebSocket on port 81 of one address (127.0.0.N, as root). HTTP:
+// "[ESP800]" gives the firmware line and "ok", "[ESP112]" the host name,
+// "[ESP903]" the homed flag, GET "/files" and "/sdmenu" the card; the rest as
+// HttpSim answers. WebSocket: "?" is answered with the status frame and
+// "$Report/Interval=N" starts a frame every N ms (0 stops). Scripts of both
+// simulators added later win over these answers.
+class WifiController : public QObject
+{
+    Q_OBJECT
+
+public:
+    explicit WifiController(QObject *parent = nullptr);
+
+    // Both servers on their ports of that address.
+    bool listen(const QHostAddress &address, quint16 httpPort = 80, quint16 wsPort = 81);
+
+    HttpSim &http() { return m_http; }
+    WebSocketSim &ws() { return m_ws; }
+    SimCard &card() { return m_card; }
+    // Serves the card as it is now on "/sdmenu" and "/upload?path=/".
+    void cardChanged();
+
+    void setFirmwareVersion(const QByteArray &version);  // "v2.11.5" by default
+    void setHostname(const QByteArray &hostname);
+    void setHomed(bool homed);
+    // The state text of the status frames ("Idle", "Run", …).
+    void setState(const QByteArray &state) { m_state = state; }
+    QByteArray statusFrame() const;
+    // Stops the pushed reports and the answers to "?" (the link goes quiet).
+    void setSilent(bool silent);
+    int reportIntervalMs() const { return m_reportIntervalMs; }
+
+    // Every "/command" text received, decoded, in order.
+    QStringList commandTexts() const;
+
+    // One part of a multipart POST as it arrived.
+    struct FormPart
+    {
+        QByteArray disposition;  // the Content-Disposition value
+        QList<QByteArray> headerNames;  // lower case
+        QByteArray body;
+    };
+    // Splits a multipart/form-data body by the boundary of its Content-Type.
+    static QList<FormPart> formParts(const HttpRequest &request);
+    // POST "/upload": the file part lands on the card and the answer is
+    // {"status":"Ok"} (script rules answer otherwise and store nothing).
+    // "[ESP223]/sd/<p>" gives "[SIZE:/sd/<p>|BYTES:n]" and "ok"; the card
+    // delete form removes the file.
+
+private:
+    void onWebSocketText(const QString &frame);
+    std::optional<HttpReply> answer(const HttpRequest &request);
+
+    HttpSim m_http;
+    WebSocketSim m_ws;
+    SimCard m_card;
+    QTimer m_reportTimer;
+    QByteArray m_state = "Idle";
+    bool m_silent = false;
+    int m_reportIntervalMs = 0;
+};
+
+}  // namespace rv::plottersim
