@@ -3,13 +3,16 @@
 #include <sys/resource.h>
 
 #include <QCoreApplication>
+#include <QEventLoop>
 #include <QFile>
 #include <QHostAddress>
 #include <QProcess>
 #include <QTcpServer>
 #include <QTcpSocket>
 #include <QTemporaryDir>
-#include <QTest>
+#include <QTimer>
+
+#include <functional>
 
 #include "plotter/JNetworkManager.h"
 #include "settings/JSettings.h"
@@ -97,6 +100,24 @@ private:
     QTcpServer m_server;
 };
 
+// Runs this thread's event loop until the condition holds or the deadline
+// passes. QTest::qWaitFor sleeps 10 ms between passes, which would throttle
+// the sender and the receiver sharing this loop and measure the sleeps.
+bool runUntil(const std::function<bool()> &condition, int deadlineMs)
+{
+    QEventLoop loop;
+    QTimer poll;
+    QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+        if (condition())
+            loop.quit();
+    });
+    poll.start(5);
+    QTimer::singleShot(deadlineMs, &loop, &QEventLoop::quit);
+    if (!condition())
+        loop.exec();
+    return condition();
+}
+
 long maxRssKb(int who)
 {
     rusage usage {};
@@ -126,7 +147,7 @@ void BM_WifiUploadThroughLinkManager(benchmark::State &state)
             return manager.uploadState() == JNetworkManager::UploadState::Completing
                 || manager.uploadState() == JNetworkManager::UploadState::Error;
         };
-        if (!QTest::qWaitFor(done, 300000)
+        if (!runUntil(done, 300000)
             || manager.uploadState() != JNetworkManager::UploadState::Completing) {
             const std::string error = manager.lastUploadError().toStdString();
             state.SkipWithError(error.empty() ? "upload did not finish" : error.c_str());
@@ -159,7 +180,7 @@ void BM_CurlFormBaseline(benchmark::State &state)
                 QStringLiteral("myfile[]=@%1;filename=x.gcode").arg(path),
                 QStringLiteral("http://127.0.0.150/upload?dontlist=yes")});
         // The receiver runs in this event loop, so wait in it.
-        if (!QTest::qWaitFor([&] { return curl.state() == QProcess::NotRunning; }, 300000)
+        if (!runUntil([&] { return curl.state() == QProcess::NotRunning; }, 300000)
             || curl.exitCode() != 0) {
             state.SkipWithError("curl failed");
             break;
