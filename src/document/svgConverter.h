@@ -44,7 +44,7 @@ namespace rv {
 class LoadProgressHelper;
 class TextDocumentHandler;
 enum class TextDocumentKind;
-}
+}  // namespace rv
 struct TextRenderRequest;
 struct TextRenderResult;
 
@@ -388,6 +388,27 @@ public:
     bool restoreResolvedEntry(int slot, int row, const QByteArray &blob);
     int pruneResolvedTexts();
     int pruneTextTemplates();
+    // Engine names for every font family of the content; runs without one
+    // get the selected font's.
+    static void resolveFontNames(rv::TextContent &content, const TextRenderSettings &settings);
+
+    // What the merge inputs of the active page are made of: equal keys, equal facts.
+    struct MergePreflightKey
+    {
+        std::int32_t slot = 0;
+        std::optional<std::int32_t> templateRevision;
+        QString sourceId;
+        qint64 sourceModifiedMs = -1;
+        qint64 sourceSize = -1;
+        QByteArray effectiveHash;
+        std::uint32_t fontSetupHash = 0;
+        QString csvPath;
+        qint64 csvModifiedMs = -1;
+        qint64 csvSize = -1;
+
+        bool operator==(const MergePreflightKey &) const = default;
+    };
+    MergePreflightKey mergePreflightKey();
 
 signals:
     void documentFontSizeChanged(float size);

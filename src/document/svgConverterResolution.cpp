@@ -1,5 +1,6 @@
 // What a page is drawn from: the document's source, the stored text of text
 // documents and the keys under which pages and resolved texts are kept.
+#include <QDateTime>
 #include <QFileInfo>
 
 #include <algorithm>
@@ -7,6 +8,7 @@
 #include "document/svgConverter.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "settings/JSettings.h"
+#include "text/FontNames.h"
 #include "text/TextDocumentHandler.h"
 #include "text/TextRenderRequest.h"
 #include "text/TextSeeds.h"
@@ -148,4 +150,44 @@ int svgConverter::pruneTextTemplates()
         keep.push_back(0);
     }
     return static_cast<int>(m_textTemplates.pruneTo(keep));
+}
+
+void svgConverter::resolveFontNames(rv::TextContent &content, const TextRenderSettings &settings)
+{
+    const std::string fallback = textbridge::internalFontName(settings.fontSelection);
+    const auto resolve = [&](std::optional<std::string> &family) {
+        family = family ? textbridge::internalFontName(*family) : fallback;
+    };
+    for (rv::TextParagraph &paragraph : content.paragraphs) {
+        for (rv::TextRun &run : paragraph.runs)
+            resolve(run.fontFamily);
+    }
+    resolve(content.fontFamily);
+}
+
+svgConverter::MergePreflightKey svgConverter::mergePreflightKey()
+{
+    MergePreflightKey key;
+    key.slot = documentSlot();
+    key.templateRevision = m_textTemplates.revision(key.slot);
+    if (m_inputSources.hasEffective(m_currentDocId)) {
+        key.sourceId = QStringLiteral("effective:") + m_currentDocId;
+        key.effectiveHash = m_inputSources.effectiveHash(m_currentDocId);
+    } else if (!key.templateRevision) {
+        key.sourceId = m_inputFile;
+        const QFileInfo source(m_inputFile);
+        if (source.exists()) {
+            key.sourceModifiedMs = source.lastModified().toMSecsSinceEpoch();
+            key.sourceSize = source.size();
+        }
+    }
+    const TextRenderSettings settings = textRenderSettings();
+    key.fontSetupHash = textbridge::fontSetupHash(textRenderRequestFrom(settings));
+    key.csvPath = QString::fromStdString(settings.csvFilePath);
+    const QFileInfo csv(key.csvPath);
+    if (!key.csvPath.isEmpty() && csv.exists()) {
+        key.csvModifiedMs = csv.lastModified().toMSecsSinceEpoch();
+        key.csvSize = csv.size();
+    }
+    return key;
 }

@@ -2,46 +2,20 @@
 // content digest, the current SVG source, and the restore and pruning of the
 // template and resolved-text stores.
 #include <QRegularExpression>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
-#include "document/SessionCache.h"
-#include "document/svgConverter.h"
-#include "renderer/BezierGrouping.h"
+#include "TextDocumentFixture.h"
+
 #include "rvtest/MessageCapture.h"
 #include "rvtest/QtPrinters.h"
-#include "rvtest/TestFiles.h"
-#include "settings/JSettings.h"
-#include "text/EnginePaths.h"
-#include "text/TextEngineExecutor.h"
-#include "tools/RvToolLibrary.h"
+#include "text/FontNames.h"
 
 namespace {
 
-class ContentResolutionTest : public testing::Test
+class ContentResolutionTest : public TextDocumentFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(folder.isValid());
-        textbridge::resetForTests(std::nullopt);
-        converter.setSettings(&settings);
-        converter.setToolLibrary(&library);
-    }
-    void TearDown() override
-    {
-        TextEngineExecutor::instance().reset();
-        SessionCache::shutdown();
-    }
-
-    QString write(const QString &name, const QByteArray &bytes)
-    {
-        const QString path = folder.filePath(name);
-        rv::test::writeFileBytes(path, bytes);
-        return path;
-    }
-
     static rv::TextContent words(const std::string &text)
     {
         rv::TextContent content;
@@ -50,12 +24,6 @@ protected:
         content.paragraphs.back().runs.back().text = text;
         return content;
     }
-
-    QTemporaryDir folder;
-    BezierGrouping live;
-    JSettings settings;
-    RvToolLibrary library;
-    svgConverter converter {&live};
 };
 
 TEST_F(ContentResolutionTest, TheEffectiveRowFollowsTheFlagsOrTheMergeSetting)
@@ -195,6 +163,54 @@ TEST_F(ContentResolutionTest, ADocumentDrawnFromItsEffectiveSourceKeepsNoTemplat
 
     EXPECT_EQ(converter.pruneTextTemplates(), 1);
     EXPECT_FALSE(converter.textTemplates().contains(0));
+}
+
+TEST_F(ContentResolutionTest, TheMergeKeyNamesTheSourceAndTheCsvFiles)
+{
+    const QString svg = write("drawing.svg",
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"50mm\" viewBox=\"0 0 100 50\">"
+        "<path d=\"M10 10 L90 40\" stroke=\"#ff0000\" fill=\"none\"/></svg>");
+    ASSERT_TRUE(converter.loadDocument(svg));
+    svgConverter::MergePreflightKey key = converter.mergePreflightKey();
+    EXPECT_EQ(key.slot, 0);
+    EXPECT_FALSE(key.templateRevision);
+    EXPECT_EQ(key.sourceId, svg);
+    EXPECT_EQ(key.sourceSize, QFileInfo(svg).size());
+    EXPECT_GE(key.sourceModifiedMs, 0);
+    EXPECT_EQ(key.csvSize, -1);
+
+    const QString csv = write("people.csv", "Name\nAda\n");
+    settings.setTextCsvFilePath(csv);
+    EXPECT_EQ(converter.mergePreflightKey().csvSize, 9);
+    EXPECT_NE(converter.mergePreflightKey(), key);
+    settings.setTextCsvFilePath(folder.filePath("gone.csv"));
+    EXPECT_EQ(converter.mergePreflightKey().csvSize, -1);
+
+    // A text document is known by its template, an edited one by its effective source.
+    ASSERT_TRUE(converter.loadDocument(write("note.txt", "Dear {{Name}}")));
+    key = converter.mergePreflightKey();
+    EXPECT_TRUE(key.templateRevision);
+    EXPECT_TRUE(key.sourceId.isEmpty());
+    EXPECT_EQ(key.sourceSize, -1);
+    converter.inputSources().setEffective(converter.currentDocId(), "<svg/>");
+    key = converter.mergePreflightKey();
+    EXPECT_EQ(key.sourceId, "effective:" + converter.currentDocId());
+    EXPECT_EQ(key.effectiveHash.size(), 20);
+}
+
+TEST_F(ContentResolutionTest, RunsWithoutAFamilyTakeTheSelectedFont)
+{
+    rv::TextContent content = words("plain");
+    content.paragraphs.front().runs.push_back({"named", std::string("HersheyScript1"), {}, false});
+    TextRenderSettings snapshot;
+    snapshot.fontSelection = "HersheySans1";
+
+    svgConverter::resolveFontNames(content, snapshot);
+
+    const std::vector<rv::TextRun> &runs = content.paragraphs.front().runs;
+    EXPECT_EQ(runs[0].fontFamily, textbridge::internalFontName("HersheySans1"));
+    EXPECT_EQ(runs[1].fontFamily, textbridge::internalFontName("HersheyScript1"));
+    EXPECT_EQ(content.fontFamily, textbridge::internalFontName("HersheySans1"));
 }
 
 }  // namespace
