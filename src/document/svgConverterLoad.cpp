@@ -411,10 +411,9 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
         m_colorMap->clearNameCaches();
     m_outputDir = QDir(localPath);
 
-    if (m_documentText != TextDocument) {
-        if (m_currentDocId.isEmpty())
-            m_currentDocId = newDocumentId();
-    }
+    // A text document is kept as its styled text, not as a stored original.
+    if (m_documentText != TextDocument && m_currentDocId.isEmpty())
+        m_currentDocId = newDocumentId();
     if (m_documentText != TextDocument && !m_originalMissing)
         m_storedOriginalPath = m_inputSources.storeOriginal(m_currentDocId, m_inputFile, originalBytes);
     else
