@@ -15,6 +15,8 @@
 #include "settings/JSettings.h"
 #include "settings/PlotterConfigManager.h"
 #include "settings/VersionManager.h"
+#include "text/TextDocumentHandler.h"
+#include "text/TextSeeds.h"
 #include "tools/RvToolLibrary.h"
 
 namespace {
@@ -43,6 +45,7 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
     m_conversionTimer.setSingleShot(true);
     m_backgroundRenderTimer.setSingleShot(true);
     connect(this, &svgConverter::activeFileIndexChanged, this, &svgConverter::matrixNavStateChanged);
+    m_rerollToken = textbridge::newRandomSeed();
 }
 
 svgConverter::~svgConverter()
@@ -60,6 +63,7 @@ void svgConverter::setSettings(JSettings *settings)
     if (m_settings)
         disconnect(m_settings, nullptr, this, nullptr);
     m_settings = settings;
+    m_textDocument = m_settings ? std::make_unique<rv::TextDocumentHandler>(m_settings) : nullptr;
     if (!m_settings)
         return;
     connect(m_settings, &JSettings::paperXChanged, this, &svgConverter::templatePaperChanged);

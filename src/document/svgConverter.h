@@ -25,6 +25,9 @@
 #include "document/SnapshotCache.h"
 #include "gcode/GCodeGenerator.h"
 #include "settings/PlotterCfgGadget.h"
+#include "settings/TextRenderSettings.h"
+#include "text/ResolvedTextStore.h"
+#include "text/TextTemplateStore.h"
 #include "tools/RvToolAssignmentManager.h"
 
 class BezierGrouping;
@@ -39,7 +42,11 @@ struct NSVGimage;
 
 namespace rv {
 class LoadProgressHelper;
-}
+class TextDocumentHandler;
+enum class TextDocumentKind;
+}  // namespace rv
+struct TextRenderRequest;
+struct TextRenderResult;
 
 // The document controller: the open document as a store of pages (one of
 // them live in the shared preview geometry), the state the interface shows
@@ -352,6 +359,83 @@ signals:
     void preflightResultChanged();
     void blockingErrorChanged();
     void templateEditContextChanged();
+
+    // ==== Text documents and content resolution ====
+public:
+    // The settings snapshot every text render of the controller starts from.
+    TextRenderSettings textRenderSettings() const;
+    rv::TextDocumentHandler *textDocument() const { return m_textDocument.get(); }
+    double documentFontSize() const;
+    std::int32_t rerollToken() const { return m_rerollToken; }
+    std::int32_t scriptalizerCallCount() const { return m_scriptalizerCallCount; }
+    const std::string &lastEngineOutput() const { return m_lastEngineOutput; }
+    rv::TextTemplateStore &textTemplates() { return m_textTemplates; }
+    rv::ResolvedTextStore &resolvedTexts() { return m_resolvedTexts; }
+
+    // Flags: bit 8 says bit 0 decides whether the merge applies; without it
+    // the merge setting does.
+    static constexpr int kMergeFlagGiven = 0x100;
+    static constexpr int kMergeFlagOn = 0x1;
+    rv::ResolvedTextKey effectiveRowSeed(int slot, int row, int flags) const;
+    rv::ResolvedTextKey activeResolvedTextKey() const;
+    // Eight lower-case hex digits that change with the paper, the margins,
+    // the default font size, the text settings and the effective source.
+    QByteArray contentDigestFor(const QString &docId);
+    // The SVG the active page is drawn from; empty when there is none.
+    std::string getCurrentSvgSource();
+    bool regenerateTemplateEntry(int slot);
+    bool restoreTemplateEntry(int slot, const QByteArray &payload);
+    bool restoreResolvedEntry(int slot, int row, const QByteArray &blob);
+    int pruneResolvedTexts();
+    int pruneTextTemplates();
+    // Engine names for every font family of the content; runs without one
+    // get the selected font's.
+    static void resolveFontNames(rv::TextContent &content, const TextRenderSettings &settings);
+
+    // What the merge inputs of the active page are made of: equal keys, equal facts.
+    struct MergePreflightKey
+    {
+        std::int32_t slot = 0;
+        std::optional<std::int32_t> templateRevision;
+        QString sourceId;
+        qint64 sourceModifiedMs = -1;
+        qint64 sourceSize = -1;
+        QByteArray effectiveHash;
+        std::uint32_t fontSetupHash = 0;
+        QString csvPath;
+        qint64 csvModifiedMs = -1;
+        qint64 csvSize = -1;
+
+        bool operator==(const MergePreflightKey &) const = default;
+    };
+    MergePreflightKey mergePreflightKey();
+
+signals:
+    void documentFontSizeChanged(float size);
+    void textOverflowScaleChanged();
+
+private:
+    // The request of one render of document text: the snapshot plus the seed
+    // and merge row of this call.
+    TextRenderRequest renderRequestFor(std::int32_t seed, std::int32_t row) const;
+    // Reads a text document into the handler and the template store; false
+    // (with loadError) when there is no handler or it does not parse.
+    bool importTextDocument(const rv::TextDocumentLoadResult &read, bool adoptFontSize);
+    // The bridge's render, any exception counted as a failed render.
+    TextRenderResult renderThroughEngine(const std::string &svg, const TextRenderRequest &request);
+    // Applies a render's result; false when the load ends here without content.
+    bool acceptEngineRender(const TextRenderResult &result, std::string &svg, const QString &localPath);
+    static rv::TextDocumentKind textDocumentKindFor(rv::OpenableType type);
+    int documentSlot() const;
+    int pageSlot(std::size_t pageIndex) const;
+
+    std::unique_ptr<rv::TextDocumentHandler> m_textDocument;
+    rv::TextTemplateStore m_textTemplates;
+    rv::ResolvedTextStore m_resolvedTexts;
+    std::int32_t m_rerollToken = 0;
+    std::int32_t m_scriptalizerCallCount = 0;
+    std::string m_lastEngineOutput;
+    // ==== end of text documents and content resolution ====
 
     // ---- Preview picture: the page preview captured as a PNG, kept as base64
     // text for the setup sheets. GUI thread only. ----

@@ -19,6 +19,10 @@
 #include "settings/LocalPathFromUrl.h"
 #include "settings/PlotterConfig.h"
 #include "settings/PlotterConfigManager.h"
+#include "text/TextDocumentHandler.h"
+#include "text/TextEngineExecutor.h"
+#include "text/TextRender.h"
+#include "text/TextSeeds.h"
 #include "tools/ColorMap.h"
 #include "tools/RvToolLibrary.h"
 
@@ -264,7 +268,8 @@ bool svgConverter::loadDocumentSeeded(const QString &filePath, bool requestIllus
                 << (noOriginal ? "- it has no original, so the load fails" : "- loading the original");
     }
 
-    const bool ok = loadDocumentInternal(filePath, -1, seed, true, requestIllustratorRescale, false);
+    const std::int32_t renderSeed = seed != 0 ? seed : textbridge::newRandomSeed();
+    const bool ok = loadDocumentInternal(filePath, -1, renderSeed, true, requestIllustratorRescale, false);
 
     if (m_illustratorRescaleState == rv::svg::kRootSizeRewritten && !requestIllustratorRescale)
         emit requestToast(
@@ -314,8 +319,8 @@ void svgConverter::endWithoutContent()
 bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, std::int32_t seed,
     bool adoptFontSize, bool requestIllustratorRescale, bool useOriginalOnly)
 {
-    Q_UNUSED(row);
-    Q_UNUSED(adoptFontSize);
+    // Engine jobs queued meanwhile wait: the load runs local event loops.
+    TextEngineExecutor::SuspendScope suspendEngineJobs;
     // The one-shot URL overrides never outlive the load, whatever its end.
     struct ClearOverrides
     {
@@ -342,6 +347,11 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
 
     const std::int32_t prevDocText = m_documentText;
     m_documentText = NoText;
+    m_lastEngineOutput.clear();
+    if (m_textDocument) {
+        m_textDocument->clear();
+        emit documentFontSizeChanged(static_cast<float>(m_textDocument->fontSize()));
+    }
     if (!m_documentWarnings.isEmpty()) {
         m_documentWarnings.clear();
         emit warningsChanged();
@@ -381,15 +391,18 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
         }
     }
 
+    std::string svg;
     if (read.isTextDocument) {
         m_currentDocumentKind = fromEffective ? 2 : 1;
-        // Text documents are drawn by the text engine's import, which this
-        // build has no handler for yet.
-        endLoadProgress();
-        emit loadError(tr("Text import not initialized. Please restart the application."));
-        return false;
+        if (m_settings)
+            m_settings->setTextRenderingEnabled(true);
+        if (!importTextDocument(read, adoptFontSize))
+            return false;
+        svg = m_textDocument->generateSvg();
+    } else {
+        m_currentDocumentKind = fromEffective ? 2 : 0;
+        svg = std::move(read.text);
     }
-    m_currentDocumentKind = fromEffective ? 2 : 0;
 
     m_inputFile = localPath;
     if (m_settings)
@@ -398,15 +411,21 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
         m_colorMap->clearNameCaches();
     m_outputDir = QDir(localPath);
 
-    if (m_currentDocId.isEmpty())
+    // A text document is kept as its styled text, not as a stored original.
+    if (m_documentText != TextDocument && m_currentDocId.isEmpty())
         m_currentDocId = newDocumentId();
-    if (!m_originalMissing)
+    if (m_documentText != TextDocument && !m_originalMissing)
         m_storedOriginalPath = m_inputSources.storeOriginal(m_currentDocId, m_inputFile, originalBytes);
     else
         m_storedOriginalPath.clear();
-    m_renderSeed = seed;
 
     beginLoadStage(1, tr("Processing text..."), start);
+    m_renderSeed = seed;
+    // Text the engine can't read as XML is left to the SVG parser to judge.
+    if (isWellFormedXml(svg)
+        && !acceptEngineRender(renderThroughEngine(svg, renderRequestFor(seed, row)), svg, localPath))
+        return true;
+
     beginLoadStage(2, tr("Parsing SVG..."), start);
 
     m_image.reset();
@@ -419,7 +438,7 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
     options.rescaleRequested = requestIllustratorRescale;
     rv::svg::ParsedDocumentText parsed;
     try {
-        parsed = rv::svg::parseDocumentText(read.text, options);
+        parsed = rv::svg::parseDocumentText(svg, options);
     } catch (const std::exception &error) {
         qCWarning(logSvg) << "loadDocumentInternal: the document text could not be prepared:" << error.what();
     }
@@ -427,7 +446,7 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
     emit illustratorRescaleOfferedChanged();
 
     const bool hasShapes = parsed.image && parsed.image->shapes;
-    if (!parsed.image || (!hasShapes && !isWellFormedXml(read.text))) {
+    if (!parsed.image || (!hasShapes && !isWellFormedXml(svg))) {
         nameOutputs(localPath);
         endWithoutContent();
         emit loadError(tr("Failed to parse SVG file"));
@@ -458,6 +477,14 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
     applyFitScale(false);
     calculateTargetCenter();
     centerArtwork(m_settings && m_settings->centerOnMaterial(), m_settings && m_settings->centerToPage());
+    if (m_documentText == TextDocument && m_settings) {
+        // A text page is laid out on the paper itself: nothing to fit or move.
+        m_settings->setSvgScale(1.0f);
+        m_settings->setSvgXoffset(0.0f);
+        m_settings->setSvgYoffset(0.0f);
+        emit scaleUpdated(std::floor(m_settings->svgScale() * 100.0f + 0.5f));
+        emitOffsets();
+    }
 
     m_svgReloadInProgress = false;
     emit svgReloadInProgressChanged(false);
@@ -505,7 +532,14 @@ void svgConverter::snapshotCurrentDocument()
     page->originalPath = m_storedOriginalPath;
     page->docId = m_currentDocId;
     page->documentKind = m_currentDocumentKind;
+    if (m_documentText == TextDocument && m_textDocument && !m_textDocument->svgBody().empty()) {
+        page->textBodyString = QByteArray::fromStdString(m_textDocument->svgBody());
+        page->textDocumentFontSize = m_textDocument->fontSize();
+    }
+    if (m_documentText != NoText)
+        page->contentDigest = contentDigestFor(m_currentDocId);
     page->randSeed = m_renderSeed;
+    page->seedValidationToken = m_rerollToken;
     page->colorOrder = m_camodel->keys();
     page->layerOrder = m_lamodel->keys();
     page->groupOrder = m_gamodel->keys();

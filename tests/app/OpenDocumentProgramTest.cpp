@@ -40,10 +40,11 @@ QStringList openedLines()
 }
 
 // The preview logged an upload of at least one curve.
-bool previewUploadedCurves()
+// The page preview took some curves, after that point of the session log.
+bool previewUploadedCurves(qsizetype logFrom = 0)
 {
     static const QRegularExpression uploaded(QStringLiteral("preview: uploaded ([1-9][0-9]*) curves"));
-    return uploaded.match(sessionLog()).hasMatch();
+    return uploaded.match(sessionLog().mid(logFrom)).hasMatch();
 }
 
 QStringList recentFiles()
@@ -162,6 +163,33 @@ TEST_F(OpenDocumentProgramTest, ASecondProcessHandsItsDrawingToTheRunningOne)
         = QStringLiteral("Document opened: %1 output: %2/<redacted>.gcode files: 1").arg(path, folder.path());
     EXPECT_TRUE(waitFor([&] { return openedLines().contains(expected); }, 20000))
         << openedLines().join("\n").toStdString();
+
+    terminate(program);
+}
+
+TEST_F(OpenDocumentProgramTest, ATextDocumentChosenWithOpenIsDrawnInThePreview)
+{
+    const QString path = folder.filePath("drawing.svg");
+    writeFileBytes(path, drawing("#ff0000"));
+    // Listed first in the folder, so the dialog's keys reach it.
+    const QString note = folder.filePath("a-note.txt");
+    writeFileBytes(note, "Hello plotter\nA second line");
+
+    QProcess program;
+    startProgram(program, {path});
+    ASSERT_TRUE(waitFor([&] { return openedLines().size() == 1; })) << sessionLog().toStdString();
+
+    ASSERT_TRUE(pressUntil("ctrl+o", [] { return sessionLog().contains("Open dialog shown"); }));
+    const qsizetype logBefore = sessionLog().size();
+    xdotool({"key", "--delay", "300", "Down", "Up", "Return"});
+    const QString opened
+        = QStringLiteral("Document opened: %1 output: %2/<redacted>.gcode files: 1").arg(note, folder.path());
+    ASSERT_TRUE(waitFor([&] { return openedLines().contains(opened); }, 20000))
+        << openedLines().join("\n").toStdString();
+    // The text engine's glyph strokes reach the page preview.
+    EXPECT_TRUE(waitFor([&] { return previewUploadedCurves(logBefore); }, 20000))
+        << sessionLog().mid(logBefore).toStdString();
+    EXPECT_FALSE(sessionLog().contains("Text import not initialized"));
 
     terminate(program);
 }

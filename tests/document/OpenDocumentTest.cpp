@@ -156,7 +156,6 @@ TEST_F(OpenDocumentTest, BadFilesGiveClearErrorsAndNoSuccessSignals)
         {"garbage.svg", "this is <not an svg", "Failed to parse SVG file"},
         {"latin1.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\"><!-- \xE9 --></svg>",
             "Cannot open file: unsupported text encoding. Please save as UTF-8."},
-        {"notes.txt", "Hello", "Text import not initialized. Please restart the application."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -367,6 +366,8 @@ TEST_F(OpenDocumentTest, UrlPaperAndMarginOverridesAreCheckedAndClamped)
 
 TEST_F(OpenDocumentTest, ProgressStagesHeadingAndTheSmallFileLock)
 {
+    // The first load starts the text engine, which may take longer than the lock holds.
+    ASSERT_TRUE(converter.loadDocument(write("warm.svg", svgDrawing())));
     rv::LoadProgressHelper progress;
     converter.setLoadProgressHelper(&progress);
 

@@ -1,0 +1,114 @@
+// Text in documents: text documents read into styled text, and every
+// document's text set in single-stroke glyphs by the text engine before it
+// is parsed.
+#include <exception>
+
+#include "document/MergeTexts.h"
+#include "document/svgConverter.h"
+#include "gcodecore/svg/SvgLog.h"
+#include "renderer/BezierGrouping.h"
+#include "settings/JSettings.h"
+#include "text/TextDocumentHandler.h"
+#include "text/TextRender.h"
+#include "text/TextRenderRequest.h"
+
+rv::TextDocumentKind svgConverter::textDocumentKindFor(rv::OpenableType type)
+{
+    if (type == rv::OpenableType::Rtf)
+        return rv::TextDocumentKind::Rtf;
+    if (type == rv::OpenableType::Html)
+        return rv::TextDocumentKind::Html;
+    return rv::TextDocumentKind::Plain;
+}
+
+TextRenderSettings svgConverter::textRenderSettings() const
+{
+    TextRenderSettings snapshot = m_settings ? m_settings->textRenderSettings() : TextRenderSettings {};
+    snapshot.signatureScale = m_settings ? m_settings->signatureScale() : 1.5;
+    return snapshot;
+}
+
+double svgConverter::documentFontSize() const
+{
+    return m_textDocument ? m_textDocument->fontSize() : 0.0;
+}
+
+TextRenderRequest svgConverter::renderRequestFor(std::int32_t seed, std::int32_t row) const
+{
+    TextRenderRequest request = textRenderRequestFrom(textRenderSettings());
+    request.seed = seed;
+    if (row >= 0) {
+        request.rowStart = row;
+        request.rowEnd = row;
+    }
+    request.previewPage = std::max(m_activeFileIndex + 1, 1);
+    return request;
+}
+
+bool svgConverter::importTextDocument(const rv::TextDocumentLoadResult &read, bool adoptFontSize)
+{
+    if (!m_textDocument) {
+        endLoadProgress();
+        emit loadError(tr("Text import not initialized. Please restart the application."));
+        return false;
+    }
+    if (!m_textDocument->load(
+            QByteArray::fromStdString(read.text), textDocumentKindFor(read.type), adoptFontSize)) {
+        endLoadProgress();
+        emit loadError(
+            tr("Failed to parse text document: ") + QString::fromStdString(m_textDocument->lastError()));
+        return false;
+    }
+    m_documentText = TextDocument;
+    emit documentFontSizeChanged(static_cast<float>(m_textDocument->fontSize()));
+    m_textTemplates.set(documentSlot(), m_textDocument->content());
+    return true;
+}
+
+TextRenderResult svgConverter::renderThroughEngine(const std::string &svg, const TextRenderRequest &request)
+{
+    try {
+        return textbridge::renderText(svg, request, false);
+    } catch (const std::exception &error) {
+        TextRenderResult failed;
+        failed.svg = svg;
+        failed.error = error.what();
+        return failed;
+    }
+}
+
+bool svgConverter::acceptEngineRender(
+    const TextRenderResult &result, std::string &svg, const QString &localPath)
+{
+    m_scriptalizerCallCount = result.serviceCount;
+    const bool signatureBlocked = m_preflight.signatureBlocked;
+    if (m_documentText == TextDocument && result.serviceCount > 0)
+        qCWarning(logSvg) << "Scriptalizer invoked during render:" << result.serviceCount << "call(s)";
+    if (m_documentText != TextDocument && (signatureBlocked || result.glyphsPlaced))
+        m_documentText = SvgWithText;
+
+    if (result.ok) {
+        if (m_grouping && m_grouping->textOverflowScale != result.scale) {
+            m_grouping->textOverflowScale = result.scale;
+            emit textOverflowScaleChanged();
+        }
+        m_lastEngineOutput = result.svg;
+        svg = result.svg;
+        return true;
+    }
+
+    const QString error = QString::fromStdString(result.error);
+    qCWarning(logSvg).noquote() << "loadDocumentInternal: Text-engine failed:" << error;
+    if (!signatureBlocked && !rv::isMergeDataError(error)) {
+        emit loadError(error);
+    } else {
+        // A problem of the merge data blocks generation rather than the open.
+        m_hasContent = false;
+        emit contentStateChanged();
+    }
+    nameOutputs(localPath);
+    if (m_grouping)
+        m_grouping->clearContents();
+    endLoadProgress();
+    return false;
+}
