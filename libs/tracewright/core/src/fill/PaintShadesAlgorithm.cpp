@@ -155,7 +155,9 @@ void paint_regions(PaintShadesRun &run)
     for (const image::ContourResult &region : run.base.contours) {
         if (region.contours.empty() || skips_color(run, region_color(run, region.label)))
             continue;
-        append_region_outlines(run, region);
+        int region_paths = append_region_outlines(run, region);
+        append_hertzmann_base(run, region.label, region_paths);
+        append_tonal_levels(run, region.label, region_paths);
     }
 }
 

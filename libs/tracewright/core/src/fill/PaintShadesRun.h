@@ -108,4 +108,22 @@ void append_base_infill(PaintShadesRun &run);
 // The summary of the adaptive boundaries, when any segment was analysed.
 void log_adaptive_boundary_summary(const PaintShadesRun &run);
 
+// 255 where the labels (8-bit unsigned or 32-bit signed) hold the colour index.
+cv::Mat region_mask(const cv::Mat &labels, int color_index);
+// The image pixels inside `box`; transparent black where it leaves the image.
+Image sub_image(const Image &image, const cv::Rect &box);
+
+// Painterly strokes over one region in place of its base infill. Each paint
+// phase of a region adds the paths it appends to `region_paths`.
+void append_hertzmann_base(PaintShadesRun &run, int color_index, int &region_paths);
+// The darker parts of one region painted again, level by level, within the
+// stroke budget.
+void append_tonal_levels(PaintShadesRun &run, int color_index, int &region_paths);
+// Opacity of level `level` of `levels` on the configured curve; a single
+// level paints at the layer opacity.
+float tonal_level_opacity(
+    const PipelineConfig::PaintShadesConfig &settings, int level, int levels, float layer_opacity);
+// Side of the Gaussian kernel that softens level edges; below 3 means no blur.
+int soft_edge_kernel_size(double radius_mm, double mm_per_pixel);
+
 }  // namespace tracewright::fill
