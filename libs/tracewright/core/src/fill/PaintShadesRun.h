@@ -94,6 +94,9 @@ void add_piece(Path &path, const cv::Point_<float> &from, const cv::Point_<float
 // index on ties); -1 for an unknown colour or a recipe of no valid shade.
 int get_dominant_base_pigment(int virtual_color_index, const image::VirtualPaletteResult &palette);
 
+// Unit normal of segment i of a closed contour, taken across its two
+// neighbouring points; (1, 0) where they coincide.
+cv::Point_<float> boundary_normal(const std::vector<cv::Point_<float>> &points, size_t i);
 // CIEDE2000 difference of the palette colours of the labels `offset` pixels
 // to either side of `point` along `normal`: 0 on one label (or labels of a
 // type other than 8-bit unsigned or 32-bit signed), -1 for empty labels or a
@@ -125,5 +128,19 @@ float tonal_level_opacity(
     const PipelineConfig::PaintShadesConfig &settings, int level, int levels, float layer_opacity);
 // Side of the Gaussian kernel that softens level edges; below 3 means no blur.
 int soft_edge_kernel_size(double radius_mm, double mm_per_pixel);
+
+// The light blue that marks the water of region `color_index`: each base-9
+// digit of the index shifts one channel, so up to 729 regions stay distinct.
+Color water_id_color(int color_index);
+// A wide stroke of water along every outline of every painted region.
+void append_water_washes(PaintShadesRun &run);
+// Edge lines of the image painted at the target width, by two overlapping
+// brush strokes when the brush is wider.
+void append_detail_lines(PaintShadesRun &run);
+// Millimetres a low-contrast boundary bleeds across: the most at no
+// contrast, falling to none at the threshold.
+double bleed_distance_mm(double contrast, double threshold, double max_bleed_mm);
+// Short strokes across the soft boundaries of every painted region.
+void append_gradient_bleed(PaintShadesRun &run);
 
 }  // namespace tracewright::fill
