@@ -2,10 +2,13 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <regex>
 
 #include "ConsoleCapture.h"
 #include "TestImages.h"
 #include "fill/PaintShadesRun.h"
+#include "tracewright/pipeline/PipelineBuilder.h"
+#include "tracewright/pipeline/RenderContext.h"
 
 using namespace tracewright;
 using namespace tracewright::fill;
@@ -302,5 +305,104 @@ TEST(PaintShadesLayers, HertzmannBaseStrokesCoverTheRegionInImageCoordinates)
         PaintShadesRun off = fixture.run(cv::Mat());
         append_hertzmann_base(off, 0, region_paths);
         EXPECT_TRUE(off.output.empty());
+    }
+}
+
+namespace {
+
+// A face-like picture: a shaded oval under dark hair, two eyes and a mouth
+// on a pale background.
+Image portrait(int width, int height)
+{
+    Image image = test_images::uniform(width, height, {200, 210, 220, 255});
+    const double cx = width / 2.0, cy = height * 0.55, rx = width * 0.32, ry = height * 0.36;
+    for (int y = 0; y < height; ++y) {
+        for (int x = 0; x < width; ++x) {
+            Color &pixel = image.pixels[static_cast<size_t>(y) * width + x];
+            const double dx = (x - cx) / rx, dy = (y - cy) / ry;
+            const double d = dx * dx + dy * dy;
+            if (d <= 1.0) {
+                const double shade = 1.0 - 0.45 * (y - (cy - ry)) / (2 * ry);  // darker towards the chin
+                pixel = {static_cast<uint8_t>(235 * shade), static_cast<uint8_t>(190 * shade),
+                    static_cast<uint8_t>(160 * shade), 255};
+            }
+            if (y < cy - ry * 0.5 && d <= 1.25 && d > 0.0 && dy < -0.4)
+                pixel = {70, 45, 30, 255};
+            const double eye = std::min(std::hypot(x - (cx - rx * 0.4), y - cy + ry * 0.1),
+                std::hypot(x - (cx + rx * 0.4), y - cy + ry * 0.1));
+            if (eye < width * 0.05)
+                pixel = {25, 25, 30, 255};
+            if (std::abs(y - (cy + ry * 0.5)) < height * 0.02 && std::abs(x - cx) < rx * 0.35)
+                pixel = {170, 50, 55, 255};
+        }
+    }
+    return image;
+}
+
+int phaseOf(const Path &path)
+{
+    const auto type = path.metadata.find("stroke_type");
+    if (type == path.metadata.end() || type->second == "adaptive_boundary")
+        return 0;  // the region pass: outlines, painterly strokes, levels
+    if (type->second == "water")
+        return 1;
+    if (type->second.rfind("detail_", 0) == 0)
+        return 2;
+    EXPECT_EQ(type->second, "gradient_bleed");
+    return 3;
+}
+
+}  // namespace
+
+TEST(PaintShadesLayers, DefaultConversionDrawsEveryPhaseInOrder)
+{
+    for (const bool detail : {false, true}) {
+        SCOPED_TRACE(detail);
+        PipelineConfig config;
+        config.enable_fill_generation = true;
+        config.fill_algorithm = FillGenerationAlgorithm::PAINT_SHADES;
+        config.enable_path_optimization = false;
+        config.paint_shades.enable_overlap_detail = detail;
+        DocumentMetadata metadata;
+        metadata.width_mm = 120;
+        metadata.height_mm = 150;
+        const std::vector<Color> palette {{235, 190, 160, 255}, {70, 45, 30, 255}, {25, 25, 30, 255},
+            {170, 50, 55, 255}, {200, 210, 220, 255}, {255, 255, 255, 255}};
+        ProcessingPipeline pipeline
+            = PipelineBuilder::build_from_config(config, portrait(120, 150), metadata, palette);
+        ConsoleCapture console;
+        ASSERT_TRUE(pipeline.run());
+
+        const RenderContext &context = pipeline.get_context();
+        const std::string message = context.stage_metadata.at("Fill Generation (Paint Shades)");
+        std::smatch match;
+        ASSERT_TRUE(std::regex_match(message, match,
+            std::regex(
+                R"(Generated (\d+) paint-shades paths, \d+ regions, \d+ colors, (\d+) subdivisions )"
+                R"(\(levels=5\), (\d+) water washes, (\d+) detail strokes, (\d+) bleed strokes, )"
+                R"(opacity=0\.300000 -> 4 max strokes( \(([1-9]\d*) budget limits hit\))? )"
+                R"(\[adaptive boundaries ON, threshold=20\.000000\] \[gradient bleed ON, max=4\.000000mm\])")))
+            << message;
+        const std::vector<Path> &paths = context.generated_paths;
+        EXPECT_EQ(match[1].str(), std::to_string(paths.size()));
+        EXPECT_GT(std::stoi(match[2].str()), 0) << "the shaded face is subdivided";
+
+        int counts[4] = {0, 0, 0, 0};
+        int previous = 0;
+        for (const Path &path : paths) {
+            const int phase = phaseOf(path);
+            EXPECT_GE(phase, previous) << "regions, then washes, detail lines and bleed";
+            previous = phase;
+            ++counts[phase];
+        }
+        EXPECT_GT(
+            std::count_if(paths.begin(), paths.end(), [](const Path &p) { return p.metadata.empty(); }), 0)
+            << "painterly base strokes";
+        EXPECT_GT(counts[1], 0);
+        EXPECT_EQ(match[3].str(), std::to_string(counts[1]));
+        EXPECT_EQ(match[4].str(), std::to_string(counts[2]));
+        EXPECT_EQ(counts[2] > 0, detail);
+        EXPECT_GT(counts[3], 0);
+        EXPECT_EQ(match[5].str(), std::to_string(counts[3]));
     }
 }
