@@ -9,6 +9,7 @@
 #include "console/Console.h"
 #include "tracewright/fill/IFillAlgorithm.h"
 #include "tracewright/image/FeatureImportance.h"
+#include "tracewright/image/HertzmannRenderer.h"
 #include "tracewright/pipeline/RenderContext.h"
 
 using namespace tracewright;
@@ -97,7 +98,44 @@ void BM_FeatureImportance64Labels(benchmark::State &state)
     state.counters["peak_rss_MB"] = peakResidentMegabytes();
 }
 
+// The whole default conversion: Hertzmann base strokes, tonal levels, washes and bleed.
+void BM_PaintShadesDefault(benchmark::State &state)
+{
+    quiet();
+    const PipelineConfig config;
+    DocumentMetadata metadata;
+    metadata.width_mm = 300;
+    metadata.height_mm = 300;
+    const auto algorithm = fill::create_fill_algorithm(FillGenerationAlgorithm::PAINT_SHADES);
+    size_t paths = 0;
+    for (auto _ : state) {
+        RenderContext context(syntheticImage(), metadata, kPalette);
+        algorithm->process(context, config);
+        paths = context.generated_paths.size();
+        benchmark::DoNotOptimize(context.generated_paths.data());
+    }
+    state.counters["paths"] = static_cast<double>(paths);
+    state.counters["peak_rss_MB"] = peakResidentMegabytes();
+}
+
+// One 1000 × 1000 region at the fill's settings (3 mm brush at 0.3 mm per pixel).
+void BM_HertzmannRegion(benchmark::State &state)
+{
+    quiet();
+    const cv::Mat mask(1000, 1000, CV_8UC1, cv::Scalar(255));
+    image::HertzmannConfig settings;
+    image::HertzmannResult result;
+    for (auto _ : state) {
+        result = image::HertzmannRenderer::generate_strokes(syntheticImage(), mask, 0.3, settings);
+        benchmark::DoNotOptimize(result.strokes.data());
+    }
+    state.counters["strokes"] = static_cast<double>(result.total_strokes);
+    state.counters["peak_rss_MB"] = peakResidentMegabytes();
+}
+
 }  // namespace
 
+BENCHMARK(BM_HertzmannRegion)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PaintShadesDefault)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PaintShadesBaseLayers)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FeatureImportance64Labels)->Unit(benchmark::kMillisecond)->Iterations(1);
