@@ -61,14 +61,10 @@ cv::Mat sixtyFourLabels()
     return labels;
 }
 
-void BM_PaintShadesBaseLayers(benchmark::State &state)
+// The fill on the megapixel picture, 300 mm square.
+void runPaintShades(benchmark::State &state, const PipelineConfig &config)
 {
     quiet();
-    PipelineConfig config;
-    config.paint_shades.use_hertzmann_mode = false;
-    config.paint_shades.enable_tonal_subdivision = false;
-    config.paint_shades.enable_water_washes = false;
-    config.paint_shades.gradient_bleed = false;
     DocumentMetadata metadata;
     metadata.width_mm = 300;
     metadata.height_mm = 300;
@@ -82,6 +78,16 @@ void BM_PaintShadesBaseLayers(benchmark::State &state)
     }
     state.counters["paths"] = static_cast<double>(paths);
     state.counters["peak_rss_MB"] = peakResidentMegabytes();
+}
+
+void BM_PaintShadesBaseLayers(benchmark::State &state)
+{
+    PipelineConfig config;
+    config.paint_shades.use_hertzmann_mode = false;
+    config.paint_shades.enable_tonal_subdivision = false;
+    config.paint_shades.enable_water_washes = false;
+    config.paint_shades.gradient_bleed = false;
+    runPaintShades(state, config);
 }
 
 void BM_FeatureImportance64Labels(benchmark::State &state)
@@ -101,21 +107,7 @@ void BM_FeatureImportance64Labels(benchmark::State &state)
 // The whole default conversion: Hertzmann base strokes, tonal levels, washes and bleed.
 void BM_PaintShadesDefault(benchmark::State &state)
 {
-    quiet();
-    const PipelineConfig config;
-    DocumentMetadata metadata;
-    metadata.width_mm = 300;
-    metadata.height_mm = 300;
-    const auto algorithm = fill::create_fill_algorithm(FillGenerationAlgorithm::PAINT_SHADES);
-    size_t paths = 0;
-    for (auto _ : state) {
-        RenderContext context(syntheticImage(), metadata, kPalette);
-        algorithm->process(context, config);
-        paths = context.generated_paths.size();
-        benchmark::DoNotOptimize(context.generated_paths.data());
-    }
-    state.counters["paths"] = static_cast<double>(paths);
-    state.counters["peak_rss_MB"] = peakResidentMegabytes();
+    runPaintShades(state, PipelineConfig {});
 }
 
 // One 1000 × 1000 region at the fill's settings (3 mm brush at 0.3 mm per pixel).
