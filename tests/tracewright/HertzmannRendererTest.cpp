@@ -236,6 +236,8 @@ TEST(HertzmannRenderer, SmallAndDegenerateRegions)
     }
     EXPECT_EQ(HertzmannRenderer::build_pyramid(cv::Mat(16, 17, CV_8U), 3, 2.0).size(), 2u);
     EXPECT_EQ(HertzmannRenderer::build_pyramid(cv::Mat(15, 40, CV_8U), 3, 2.0).size(), 1u);
+    EXPECT_EQ(HertzmannRenderer::build_pyramid(cv::Mat(64, 64, CV_8U), 3, 0.0).size(), 1u)
+        << "no division by zero";
 }
 
 TEST(HertzmannRenderer, InfillResultKeepsStrokeOrder)

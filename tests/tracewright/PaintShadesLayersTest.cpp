@@ -7,6 +7,7 @@
 #include "ConsoleCapture.h"
 #include "TestImages.h"
 #include "fill/PaintShadesRun.h"
+#include "tracewright/fill/IFillAlgorithm.h"
 #include "tracewright/pipeline/PipelineBuilder.h"
 #include "tracewright/pipeline/RenderContext.h"
 
@@ -404,5 +405,39 @@ TEST(PaintShadesLayers, DefaultConversionDrawsEveryPhaseInOrder)
         EXPECT_EQ(counts[2] > 0, detail);
         EXPECT_GT(counts[3], 0);
         EXPECT_EQ(match[5].str(), std::to_string(counts[3]));
+    }
+}
+
+TEST(PaintShadesLayers, DefaultConversionOfDegenerateImages)
+{
+    struct Case
+    {
+        const char *name;
+        Image image;
+        bool painted;
+    };
+    const Case cases[] = {
+        {"flat colour", test_images::uniform(40, 40, {90, 60, 40, 255}), true},
+        {"one pixel", test_images::uniform(1, 1, {90, 60, 40, 255}), false},
+        {"fully transparent", test_images::uniform(40, 40, {0, 0, 0, 0}), true},
+        {"no pixels", Image {}, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        DocumentMetadata metadata;
+        metadata.width_mm = 40;
+        metadata.height_mm = 40;
+        RenderContext context(c.image, metadata, {{90, 60, 40, 255}, {0, 0, 0, 255}});
+        ConsoleCapture console;
+        ASSERT_TRUE(create_fill_algorithm(FillGenerationAlgorithm::PAINT_SHADES)
+                        ->process(context, PipelineConfig {}));
+        const std::string &summary = context.stage_metadata.at("Fill Generation (Paint Shades)");
+        // One flat region: no tonal levels; the image border bleeds at no contrast.
+        EXPECT_THAT(summary, HasSubstr(" 0 subdivisions (levels=5)"));
+        EXPECT_EQ(!context.generated_paths.empty(), c.painted) << summary;
+        if (c.painted) {
+            EXPECT_THAT(summary, testing::ContainsRegex(" [1-9][0-9]* water washes"));
+            EXPECT_THAT(summary, testing::ContainsRegex(" [1-9][0-9]* bleed strokes"));
+        }
     }
 }
