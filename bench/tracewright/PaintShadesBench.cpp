@@ -9,6 +9,7 @@
 #include "console/Console.h"
 #include "tracewright/fill/IFillAlgorithm.h"
 #include "tracewright/image/FeatureImportance.h"
+#include "tracewright/image/HertzmannRenderer.h"
 #include "tracewright/pipeline/RenderContext.h"
 
 using namespace tracewright;
@@ -60,14 +61,10 @@ cv::Mat sixtyFourLabels()
     return labels;
 }
 
-void BM_PaintShadesBaseLayers(benchmark::State &state)
+// The fill on the megapixel picture, 300 mm square.
+void runPaintShades(benchmark::State &state, const PipelineConfig &config)
 {
     quiet();
-    PipelineConfig config;
-    config.paint_shades.use_hertzmann_mode = false;
-    config.paint_shades.enable_tonal_subdivision = false;
-    config.paint_shades.enable_water_washes = false;
-    config.paint_shades.gradient_bleed = false;
     DocumentMetadata metadata;
     metadata.width_mm = 300;
     metadata.height_mm = 300;
@@ -81,6 +78,16 @@ void BM_PaintShadesBaseLayers(benchmark::State &state)
     }
     state.counters["paths"] = static_cast<double>(paths);
     state.counters["peak_rss_MB"] = peakResidentMegabytes();
+}
+
+void BM_PaintShadesBaseLayers(benchmark::State &state)
+{
+    PipelineConfig config;
+    config.paint_shades.use_hertzmann_mode = false;
+    config.paint_shades.enable_tonal_subdivision = false;
+    config.paint_shades.enable_water_washes = false;
+    config.paint_shades.gradient_bleed = false;
+    runPaintShades(state, config);
 }
 
 void BM_FeatureImportance64Labels(benchmark::State &state)
@@ -97,7 +104,30 @@ void BM_FeatureImportance64Labels(benchmark::State &state)
     state.counters["peak_rss_MB"] = peakResidentMegabytes();
 }
 
+// The whole default conversion: Hertzmann base strokes, tonal levels, washes and bleed.
+void BM_PaintShadesDefault(benchmark::State &state)
+{
+    runPaintShades(state, PipelineConfig {});
+}
+
+// One 1000 × 1000 region at the fill's settings (3 mm brush at 0.3 mm per pixel).
+void BM_HertzmannRegion(benchmark::State &state)
+{
+    quiet();
+    const cv::Mat mask(1000, 1000, CV_8UC1, cv::Scalar(255));
+    image::HertzmannConfig settings;
+    image::HertzmannResult result;
+    for (auto _ : state) {
+        result = image::HertzmannRenderer::generate_strokes(syntheticImage(), mask, 0.3, settings);
+        benchmark::DoNotOptimize(result.strokes.data());
+    }
+    state.counters["strokes"] = static_cast<double>(result.total_strokes);
+    state.counters["peak_rss_MB"] = peakResidentMegabytes();
+}
+
 }  // namespace
 
+BENCHMARK(BM_HertzmannRegion)->Unit(benchmark::kMillisecond)->Iterations(1);
+BENCHMARK(BM_PaintShadesDefault)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_PaintShadesBaseLayers)->Unit(benchmark::kMillisecond)->Iterations(1);
 BENCHMARK(BM_FeatureImportance64Labels)->Unit(benchmark::kMillisecond)->Iterations(1);

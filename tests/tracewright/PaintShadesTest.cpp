@@ -549,8 +549,25 @@ TEST(PaintShades, HertzmannModeLeavesOutTheBaseInfill)
     ConsoleCapture console;
     ASSERT_TRUE(create_fill_algorithm(FillGenerationAlgorithm::PAINT_SHADES)->process(context, config));
     ASSERT_FALSE(context.generated_paths.empty());
-    for (const Path &path : context.generated_paths)
-        EXPECT_EQ(path.metadata.at("stroke_type"), "adaptive_boundary");
+    // Each region: its outline runs, then its painterly strokes in place of the infill rings.
+    int logged = 0;
+    const std::regex strokes(
+        R"(\[Fill Generation \(Paint Shades\)\] Hertzmann base infill for region \d: (\d+) strokes)");
+    for (const std::string &line : console.out) {
+        std::smatch match;
+        if (std::regex_match(line, match, strokes))
+            logged += std::stoi(match[1].str());
+    }
+    int painted = 0;
+    for (const Path &path : context.generated_paths) {
+        if (path.metadata.empty())
+            ++painted;
+        else
+            EXPECT_EQ(path.metadata.at("stroke_type"), "adaptive_boundary");
+    }
+    EXPECT_GT(painted, 0);
+    EXPECT_EQ(painted, logged);
+    EXPECT_FALSE(context.generated_paths.front().metadata.empty()) << "a region starts with its outlines";
     EXPECT_THAT(console.out, testing::Contains(kPrefix + "  Generate infill: 0"));
     EXPECT_THAT(console.out, testing::Contains(kPrefix + "  Hertzmann mode: ENABLED"));
 }

@@ -155,7 +155,9 @@ void paint_regions(PaintShadesRun &run)
     for (const image::ContourResult &region : run.base.contours) {
         if (region.contours.empty() || skips_color(run, region_color(run, region.label)))
             continue;
-        append_region_outlines(run, region);
+        int region_paths = append_region_outlines(run, region);
+        append_hertzmann_base(run, region.label, region_paths);
+        append_tonal_levels(run, region.label, region_paths);
     }
 }
 
@@ -214,6 +216,13 @@ bool PaintShadesAlgorithm::process(RenderContext &context, const PipelineConfig 
         config, form_input_image(context), context.metadata.width_mm, context.metadata.height_mm);
     prepare(run, context.physical_palette);
     paint_regions(run);
+    const PipelineConfig::PaintShadesConfig &s = run.settings;
+    if (s.enable_water_washes && !run.base.contours.empty())
+        append_water_washes(run);
+    if (s.enable_overlap_detail)
+        append_detail_lines(run);
+    if (s.gradient_bleed)
+        append_gradient_bleed(run);
     log_adaptive_boundary_summary(run);
     append_base_infill(run);
 

@@ -5,9 +5,10 @@
 namespace tracewright::fill {
 
 // Paints the image as a stack of translucent layers over a paint-by-numbers
-// decomposition on the virtual palette: outlines along the visible colour
-// edges, then the base infill of every region. Paths stay in pixels of the
-// processed image; widths are millimetres.
+// decomposition on the virtual palette: per region its outlines along the
+// visible colour edges, painterly base strokes and darker tonal levels; then
+// water washes, detail lines, bleed across soft boundaries and the base
+// infill. Paths stay in pixels of the processed image; widths are millimetres.
 class PaintShadesAlgorithm final : public IFillAlgorithm
 {
 public:

@@ -40,16 +40,6 @@ PathSmoothingConfig outline_smoothing(const PaintShadesRun &run, bool important)
     return smoothing;
 }
 
-cv::Point_<float> segment_normal(const SmoothPoints &points, size_t i)
-{
-    const size_t n = points.size();
-    const cv::Point_<float> tangent = points[(i + 1) % n] - points[(i + n - 1) % n];
-    const double length = std::hypot(tangent.x, tangent.y);
-    if (length < 0.001)
-        return {1.0f, 0.0f};
-    return {static_cast<float>(-tangent.y / length), static_cast<float>(tangent.x / length)};
-}
-
 struct RegionSegments
 {
     int analyzed = 0;
@@ -70,7 +60,7 @@ void append_adaptive_outline(
     for (size_t i = 0; i < n; ++i) {
         const cv::Point_<float> middle = (points[i] + points[(i + 1) % n]) * 0.5f;
         const double contrast = calculate_boundary_contrast(
-            middle, segment_normal(points, i), offset, run.base.label_image, run.base.palette);
+            middle, boundary_normal(points, i), offset, run.base.label_image, run.base.palette);
         // A negative contrast is unknown: draw the segment.
         high[i] = contrast >= run.settings.boundary_contrast_threshold || contrast < 0.0;
         drawn += high[i] ? 1 : 0;
@@ -125,6 +115,16 @@ std::string percent(int part, int whole)
 }
 
 }  // namespace
+
+cv::Point_<float> boundary_normal(const std::vector<cv::Point_<float>> &points, size_t i)
+{
+    const size_t n = points.size();
+    const cv::Point_<float> tangent = points[(i + 1) % n] - points[(i + n - 1) % n];
+    const double length = std::hypot(tangent.x, tangent.y);
+    if (length < 0.001)
+        return {1.0f, 0.0f};
+    return {static_cast<float>(-tangent.y / length), static_cast<float>(tangent.x / length)};
+}
 
 double calculate_boundary_contrast(const cv::Point_<float> &point, const cv::Point_<float> &normal,
     double offset, const cv::Mat &labels, const std::vector<Color> &palette)

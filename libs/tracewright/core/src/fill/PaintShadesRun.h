@@ -94,6 +94,9 @@ void add_piece(Path &path, const cv::Point_<float> &from, const cv::Point_<float
 // index on ties); -1 for an unknown colour or a recipe of no valid shade.
 int get_dominant_base_pigment(int virtual_color_index, const image::VirtualPaletteResult &palette);
 
+// Unit normal of segment i of a closed contour, taken across its two
+// neighbouring points; (1, 0) where they coincide.
+cv::Point_<float> boundary_normal(const std::vector<cv::Point_<float>> &points, size_t i);
 // CIEDE2000 difference of the palette colours of the labels `offset` pixels
 // to either side of `point` along `normal`: 0 on one label (or labels of a
 // type other than 8-bit unsigned or 32-bit signed), -1 for empty labels or a
@@ -107,5 +110,37 @@ int append_region_outlines(PaintShadesRun &run, const image::ContourResult &regi
 void append_base_infill(PaintShadesRun &run);
 // The summary of the adaptive boundaries, when any segment was analysed.
 void log_adaptive_boundary_summary(const PaintShadesRun &run);
+
+// 255 where the labels (8-bit unsigned or 32-bit signed) hold the colour index.
+cv::Mat region_mask(const cv::Mat &labels, int color_index);
+// The image pixels inside `box`; transparent black where it leaves the image.
+Image sub_image(const Image &image, const cv::Rect &box);
+
+// Painterly strokes over one region in place of its base infill. Each paint
+// phase of a region adds the paths it appends to `region_paths`.
+void append_hertzmann_base(PaintShadesRun &run, int color_index, int &region_paths);
+// The darker parts of one region painted again, level by level, within the
+// stroke budget.
+void append_tonal_levels(PaintShadesRun &run, int color_index, int &region_paths);
+// Opacity of level `level` of `levels` on the configured curve; a single
+// level paints at the layer opacity.
+float tonal_level_opacity(
+    const PipelineConfig::PaintShadesConfig &settings, int level, int levels, float layer_opacity);
+// Side of the Gaussian kernel that softens level edges; below 3 means no blur.
+int soft_edge_kernel_size(double radius_mm, double mm_per_pixel);
+
+// The light blue that marks the water of region `color_index`: each base-9
+// digit of the index shifts one channel, so up to 729 regions stay distinct.
+Color water_id_color(int color_index);
+// A wide stroke of water along every outline of every painted region.
+void append_water_washes(PaintShadesRun &run);
+// Edge lines of the image painted at the target width, by two overlapping
+// brush strokes when the brush is wider.
+void append_detail_lines(PaintShadesRun &run);
+// Millimetres a low-contrast boundary bleeds across: the most at no
+// contrast, falling to none at the threshold.
+double bleed_distance_mm(double contrast, double threshold, double max_bleed_mm);
+// Short strokes across the soft boundaries of every painted region.
+void append_gradient_bleed(PaintShadesRun &run);
 
 }  // namespace tracewright::fill
