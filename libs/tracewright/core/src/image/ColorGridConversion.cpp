@@ -16,4 +16,17 @@ ColorGrid to_color_grid(const Image &image)
     return grid;
 }
 
+Image from_color_grid(const ColorGrid &grid)
+{
+    Image image;
+    if (grid.empty())
+        return image;
+    image.width = static_cast<int32_t>(grid.front().size());
+    image.height = static_cast<int32_t>(grid.size());
+    image.pixels.reserve(static_cast<size_t>(image.width) * grid.size());
+    for (const std::vector<Color> &row : grid)
+        image.pixels.insert(image.pixels.end(), row.begin(), row.begin() + image.width);
+    return image;
+}
+
 }  // namespace tracewright

@@ -7,5 +7,7 @@ namespace tracewright {
 
 // The image as rows of colours: cell [y][x] is pixel y × width + x.
 ColorGrid to_color_grid(const Image &image);
+// The grid as an image, as wide as its first row; empty for a grid without rows.
+Image from_color_grid(const ColorGrid &grid);
 
 }  // namespace tracewright
