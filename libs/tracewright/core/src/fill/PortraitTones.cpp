@@ -6,6 +6,7 @@
 
 #include "fill/PointPathSegments.h"
 #include "fill/PortraitTonesSteps.h"
+#include "fill/TonalDecomposition.h"
 #include "image/ColorGridConversion.h"
 #include "tracewright/image/GradientMaps.h"
 #include "tracewright/image/ImageAdjustments.h"
@@ -100,36 +101,18 @@ Reduction reduce(const Image &smoothed, const std::vector<Color> &palette, const
     return reduction;
 }
 
-modes::PaintByNumbersV5Config decomposition_config(
-    const PortraitTonesConfig &config, const std::vector<Color> &working_palette)
+fill::TonalDecompositionSettings decomposition_settings(const PortraitTonesConfig &config)
 {
-    modes::PaintByNumbersV5Config settings;
-    settings.palette_method = 4;
-    settings.num_colors = 12;
-    settings.predefined_palette = working_palette;
-    settings.include_white = true;
-    settings.min_region_size = static_cast<int>(config.min_region_size);
-    settings.contour_config.simplification = static_cast<int>(image::ContourSimplification::DouglasPeucker);
-    settings.contour_config.epsilon = config.contour_epsilon;
-    settings.contour_config.filter_small = true;
-    settings.contour_config.min_area = 20.0;
-    settings.contour_config.min_perimeter = 8.0;
-    settings.infill_config.strategy = static_cast<int>(image::InfillStrategy::OffsetInfill);
-    settings.infill_config.spacing_mm = config.infill_spacing_mm;
-    settings.infill_config.brush_width_mm = 3.0;
-    settings.infill_config.stroke_width_mm = config.stroke_width_mm;
-    settings.infill_config.use_flow_aligned = true;
-    settings.infill_config.adaptive_spacing = true;
-    settings.generate_infill = config.generate_infill;
-    settings.include_legend = true;
-    return settings;
+    return {config.min_region_size, config.contour_epsilon, config.infill_spacing_mm, config.stroke_width_mm,
+        config.generate_infill};
 }
 
 void decompose(const Reduction &reduction, const PortraitTonesConfig &config, double width_mm,
     double height_mm, std::vector<Path> &paths, std::vector<PaintRegion> &regions)
 {
-    const modes::PaintByNumbersV5Result decomposition = modes::generate_paint_by_numbers_v5(
-        reduction.image, decomposition_config(config, reduction.working_palette), width_mm, height_mm);
+    const modes::PaintByNumbersV5Result decomposition = modes::generate_paint_by_numbers_v5(reduction.image,
+        fill::tonal_decomposition_config(reduction.working_palette, decomposition_settings(config)), width_mm,
+        height_mm);
     portrait_tones::collect_paths(
         decomposition, reduction.working_palette, config, width_mm / reduction.image.width, paths, regions);
 }
@@ -160,22 +143,10 @@ namespace portrait_tones {
 
 namespace {
 
-Color working_color(const std::vector<Color> &palette, int index)
-{
-    return index >= 0 && index < static_cast<int>(palette.size()) ? palette[index] : Color {0, 0, 0, 255};
-}
-
 Path scaled_path(const std::vector<cv::Point_<float>> &points, double scale, const Color &color,
     const PortraitTonesConfig &config)
 {
-    Path path;
-    path.points.reserve(points.size());
-    for (const cv::Point_<float> &p : points)
-        path.points.push_back({p.x * scale, p.y * scale});
-    path.color = color;
-    path.stroke_width = config.stroke_width_mm;
-    path.opacity = config.path_opacity;
-    return path;
+    return fill::scaled_point_path(points, scale, color, config.stroke_width_mm, config.path_opacity);
 }
 
 double tone_of(int index, double divisor)
@@ -191,7 +162,7 @@ void collect_paths(const modes::PaintByNumbersV5Result &decomposition,
     std::vector<Path> &paths, std::vector<PaintRegion> &regions)
 {
     for (const image::ContourResult &entry : decomposition.contours) {
-        const Color color = working_color(working_palette, entry.label);
+        const Color color = fill::shade_or_black(working_palette, entry.label);
         for (const image::Contour &contour : entry.contours) {
             if (!contour.points.empty())
                 paths.push_back(scaled_path(contour.points, scale, color, config));
@@ -202,7 +173,7 @@ void collect_paths(const modes::PaintByNumbersV5Result &decomposition,
     if (!config.generate_infill)
         return;
     for (size_t k = 0; k < decomposition.infills.size(); ++k) {
-        const Color color = working_color(working_palette, static_cast<int>(k));
+        const Color color = fill::shade_or_black(working_palette, static_cast<int>(k));
         for (const image::InfillPath &infill : decomposition.infills[k].paths) {
             if (!infill.points.empty())
                 paths.push_back(scaled_path(infill.points, scale, color, config));
