@@ -147,6 +147,26 @@ TEST(WatercolorPortraitV2, ArtisticStrokesStaySynthesisedOnesMustAddPaint)
     EXPECT_TRUE(hasLine(flatConsole, "  - V1 Fill: No (0 paths)"));
 }
 
+// Tonal washes are point paths; the accumulator must still receive their paint,
+// so the accuracy measured after them differs from that of bare paper.
+TEST(WatercolorPortraitV2, PointStrokesReachTheAccumulator)
+{
+    WatercolorPortraitV2Config config = WatercolorPortraitV2Config::portraitOptimized();
+    config.use_coherent_lines = false;
+    config.enable_mixing = false;
+    config.enable_water_strokes = false;
+    ConsoleCapture console;
+    const Image image = test_images::disc(60, 60);
+    const WatercolorPortraitV2Result painted
+        = generate_watercolor_portrait_v2(image, kPaints, config, 60.0, 60.0);
+    config.use_tonal_fill = false;
+    const WatercolorPortraitV2Result bare
+        = generate_watercolor_portrait_v2(image, kPaints, config, 60.0, 60.0);
+    ASSERT_FALSE(painted.strokes.empty());
+    EXPECT_TRUE(bare.strokes.empty());
+    EXPECT_NE(painted.color_accuracy, bare.color_accuracy);
+}
+
 TEST(WatercolorPortraitV2, EmptyImageGivesTheDefaultResultSilently)
 {
     ConsoleCapture console;
