@@ -19,17 +19,18 @@ using namespace tracewright;
 
 namespace {
 
-// One megapixel face-like figure: a warm oval with a darker centre on a light
-// ground, smooth shading between.
+// One megapixel face-like figure: a warm, shaded oval on a dark ground.
 const Image &portraitImage()
 {
     static const Image image = megapixelImage([](int x, int y) {
         const double dx = (x - 500) / 320.0, dy = (y - 480) / 420.0;
         const double d = std::sqrt(dx * dx + dy * dy);
-        const double skin = std::clamp(1.2 - d, 0.0, 1.0);
-        const double shade = 0.5 + 0.5 * std::cos(d * 6.0);
-        return Color {static_cast<uint8_t>(235 - 90 * skin * shade), static_cast<uint8_t>(230 - 120 * skin),
-            static_cast<uint8_t>(225 - 140 * skin), 255};
+        const double skin = std::clamp((1.0 - d) * 20.0, 0.0, 1.0);  // soft edge
+        const double shade = 0.6 + 0.4 * std::cos(d * 6.0);
+        // Lit face (lighter towards its cheeks) on a dark ground.
+        const double light = 60 + 180 * skin * shade;
+        return Color {static_cast<uint8_t>(light), static_cast<uint8_t>(light * 0.85),
+            static_cast<uint8_t>(light * 0.75), 255};
     });
     return image;
 }
@@ -42,11 +43,14 @@ void BM_PortraitTonesFill(benchmark::State &state)
     page.width_mm = page.height_mm = 200.0;
     const auto fill = fill::create_fill_algorithm(FillGenerationAlgorithm::PORTRAIT_TONES);
     const PipelineConfig config;
+    size_t paths = 0;
     for (auto _ : state) {
         RenderContext context(portraitImage(), page, kPaints);
         fill->process(context, config);
+        paths = context.generated_paths.size();
         benchmark::DoNotOptimize(context.generated_paths.data());
     }
+    state.counters["paths"] = static_cast<double>(paths);
     state.counters["peak_rss_MB"] = peakResidentMegabytes();
 }
 
