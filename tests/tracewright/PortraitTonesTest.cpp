@@ -62,6 +62,23 @@ TEST(PortraitTonesMode, EmptyPaletteGivesTheEmptyResult)
     EXPECT_EQ(result.processing_time_ms, 0.0);
 }
 
+TEST(PortraitTonesMode, ImageWithoutPixelsDrawsNothing)
+{
+    PortraitTonesConfig gradient = plainConfig();
+    gradient.gradient_aware_quantization = true;
+    Image sizedOnly;
+    sizedOnly.width = 8;
+    sizedOnly.height = 8;  // a size without the pixels to go with it
+    for (const PortraitTonesConfig &config : {PortraitTonesConfig(), plainConfig(), gradient}) {
+        for (const Image &image : {Image {}, sizedOnly}) {
+            const PortraitTonesResult result = generate_portrait_tones(image, kPaints, config, 10.0, 10.0);
+            EXPECT_EQ(result.path_count, 0);
+            EXPECT_EQ(result.base_color_count, 3);
+            EXPECT_EQ(result.tonal_levels.size(), 3u);
+        }
+    }
+}
+
 // Point-only paths used to measure a contribution of 0 against the opacity map,
 // so culling dropped every one of them.
 TEST(PortraitTonesMode, CullingKeepsPointPathsThatAddPaint)
@@ -252,6 +269,18 @@ TEST(StipplingFill, StippleBecomesAClosedCircle)
     EXPECT_EQ(path.stroke_width, 2.0);
     EXPECT_EQ(path.opacity, 1.0f);
     EXPECT_EQ(path.color, stipple.color);
+}
+
+TEST(StipplingFill, ImageShortOfPixelsGivesNoDots)
+{
+    Image sizedOnly;
+    sizedOnly.width = 20;
+    sizedOnly.height = 20;
+    RenderContext context(sizedOnly, DocumentMetadata(), kPaints);
+    ConsoleCapture console;
+    ASSERT_TRUE(fill::create_fill_algorithm(FillGenerationAlgorithm::STIPPLING)->process(context, {}));
+    EXPECT_TRUE(context.generated_paths.empty());
+    EXPECT_EQ(context.stage_metadata.at("Fill Generation (Stippling)"), "Generated 0 stipple dots");
 }
 
 TEST(StipplingFill, OneCirclePerDotInPixels)

@@ -19,6 +19,12 @@ namespace {
 
 using portrait_tones::PaintRegion;
 
+bool usable(const Image &image)
+{
+    return image.width > 0 && image.height > 0
+        && image.pixels.size() == static_cast<size_t>(image.width) * static_cast<size_t>(image.height);
+}
+
 struct Reduction
 {
     Image image;
@@ -65,6 +71,9 @@ Reduction reduce(const Image &smoothed, const std::vector<Color> &palette, const
     PortraitTonesResult &result)
 {
     Reduction reduction {smoothed, palette};
+    result.working_color_count = result.base_color_count;
+    if (!usable(smoothed))
+        return reduction;  // nothing to reduce or decompose
     if (config.use_virtual_palette) {
         const image::VirtualPaletteConfig settings = virtual_palette_config(config);
         result.virtual_palette = image::VirtualPalette::generate(palette, settings);
@@ -84,7 +93,6 @@ Reduction reduce(const Image &smoothed, const std::vector<Color> &palette, const
         }
         return reduction;
     }
-    result.working_color_count = result.base_color_count;
     if (config.gradient_aware_quantization) {
         image::GradientAwareQuantizationConfig settings;
         settings.flat_threshold = config.gradient_low_threshold;
@@ -225,7 +233,7 @@ PortraitTonesResult generate_portrait_tones(const Image &image, const std::vecto
     std::vector<Path> paths;
     std::vector<PaintRegion> regions;
     // Compared unsigned: negative methods draw nothing as well.
-    if (static_cast<unsigned>(config.render_method) <= 1u && reduction.image.width > 0)
+    if (static_cast<unsigned>(config.render_method) <= 1u && usable(reduction.image))
         decompose(reduction, config, width_mm, height_mm, paths, regions);
 
     if (config.opacity_culling && !paths.empty())

@@ -147,7 +147,8 @@ TonalContourResult generate_tonal_contour(const Image &image, const Color &color
     for (int i = 0; i < config.num_tones; ++i)
         result.tone_values.push_back(
             config.num_tones > 1 ? static_cast<double>(i) / (config.num_tones - 1) : 0.0);
-    if (toned.width <= 0 || toned.pixels.empty())
+    if (toned.width <= 0 || toned.height <= 0
+        || toned.pixels.size() != static_cast<size_t>(toned.width) * static_cast<size_t>(toned.height))
         return finish();
 
     const fill::TonalDecompositionSettings settings {config.min_region_size, config.contour_epsilon,

@@ -237,7 +237,8 @@ WatercolorPortraitV2Result generate_watercolor_portrait_v2(const Image &image,
 {
     const auto started = support::SteadyClock::now();
     WatercolorPortraitV2Result result;
-    if (image.width <= 0 || image.height <= 0 || image.pixels.empty())
+    if (image.width <= 0 || image.height <= 0
+        || image.pixels.size() != static_cast<size_t>(image.width) * static_cast<size_t>(image.height))
         return result;
 
     WatercolorPortraitV2Config config = given;

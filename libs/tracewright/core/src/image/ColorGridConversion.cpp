@@ -7,8 +7,11 @@ namespace tracewright {
 
 ColorGrid to_color_grid(const Image &image)
 {
-    ColorGrid grid(static_cast<size_t>(std::max(image.height, 0)));
     const size_t width = static_cast<size_t>(std::max(image.width, 0));
+    // Rows are cut from the pixel list: an image short of pixels gives no grid.
+    if (image.pixels.size() < width * static_cast<size_t>(std::max(image.height, 0)))
+        return {};
+    ColorGrid grid(static_cast<size_t>(std::max(image.height, 0)));
     for (size_t y = 0; y < grid.size(); ++y) {
         const auto first = image.pixels.begin() + static_cast<std::ptrdiff_t>(y * width);
         grid[y].assign(first, first + static_cast<std::ptrdiff_t>(width));
