@@ -44,10 +44,11 @@ TEST(FillAlgorithmFactory, MakesTheBuiltInFillsAndNothingElse)
         int32_t value;
         const char *name;
     };
-    const Case cases[] = {{0, nullptr}, {1, nullptr}, {4, "Fill Generation (Paint Shades)"},
-        {5, "Fill Generation (Paint Shades V2)"}, {6, "Fill Generation (Hatching)"},
-        {7, "Fill Generation (Spiral Pattern)"}, {8, "Fill Generation (Squares Pattern)"}, {9, nullptr},
-        {-1, nullptr}};
+    const Case cases[]
+        = {{0, nullptr}, {1, "Fill Generation (Portrait Tones)"}, {2, "Fill Generation (Stippling)"},
+            {4, "Fill Generation (Paint Shades)"}, {5, "Fill Generation (Paint Shades V2)"},
+            {6, "Fill Generation (Hatching)"}, {7, "Fill Generation (Spiral Pattern)"},
+            {8, "Fill Generation (Squares Pattern)"}, {9, nullptr}, {-1, nullptr}};
     for (const Case &c : cases) {
         SCOPED_TRACE(c.value);
         const auto algorithm = fill::create_fill_algorithm(static_cast<FillGenerationAlgorithm>(c.value));

@@ -200,8 +200,8 @@ TEST(PipelineBuilder, StagesComeInTheirFixedOrderWhenSwitchedOn)
                 c.enable_form_generation = c.enable_fill_generation = c.enable_overlap_planning = true;
                 c.fill_before_form = true;
             },
-            {"Fill Generation", "Form Generation (Coherent Lines)", "Path Optimization (TSP)",
-                "SVG Generation"}},
+            {"Fill Generation (Portrait Tones)", "Form Generation (Coherent Lines)",
+                "Path Optimization (TSP)", "SVG Generation"}},
         {"fill among the watercolour stages",
             [](PipelineConfig &c) {
                 c.enable_watercolor_v2 = c.enable_fill_generation = true;

@@ -2,6 +2,8 @@
 #include "fill/PaintShadesAlgorithm.h"
 #include "fill/PaintShadesV2Algorithm.h"
 #include "fill/PatternFillAlgorithms.h"
+#include "fill/PortraitTonesAlgorithm.h"
+#include "fill/StipplingAlgorithm.h"
 #include "tracewright/fill/IFillAlgorithm.h"
 
 namespace tracewright::fill {
@@ -9,6 +11,10 @@ namespace tracewright::fill {
 std::unique_ptr<IFillAlgorithm> create_fill_algorithm(FillGenerationAlgorithm algorithm)
 {
     switch (algorithm) {
+    case FillGenerationAlgorithm::PORTRAIT_TONES:
+        return std::make_unique<PortraitTonesAlgorithm>();
+    case FillGenerationAlgorithm::STIPPLING:
+        return std::make_unique<StipplingAlgorithm>();
     case FillGenerationAlgorithm::PAINT_BY_NUMBERS:
         return std::make_unique<PaintByNumbersAlgorithm>();
     case FillGenerationAlgorithm::PAINT_SHADES:
