@@ -6,6 +6,7 @@
 
 #include "../gcode/GenerationDriver.h"
 #include "GenerationFixture.h"
+#include "document/LoadProgressHelper.h"
 #include "rvtest/MessageCapture.h"
 #include "rvtest/QtPrinters.h"
 #include "rvtest/SignalLog.h"
@@ -117,6 +118,27 @@ TEST_F(GenerationEntryTest, AFailedRunIsReportedAsBlockedAndPublishesNothing)
     EXPECT_TRUE(converter.lastToolDists().isEmpty());
     EXPECT_EQ(converter.pages().front()->drawDistanceMM, 0.0);
     EXPECT_FALSE(QFileInfo::exists(converter.outputFile()));
+}
+
+TEST_F(GenerationEntryTest, ABatchShowsTheGenerationStage)
+{
+    openAssigned();
+    rv::LoadProgressHelper progress;
+    converter.setLoadProgressHelper(&progress);
+    progress.configureBatch(2);
+    progress.setStages(svgConverter::loadStages(true));
+    ASSERT_EQ(converter.convertSvg(), 0);
+    EXPECT_EQ(progress.currentStage(), 6);
+    EXPECT_EQ(progress.stageText(), "Generating G-Code...");
+
+    // A bare batch of generations gets a stage list of its own.
+    rv::LoadProgressHelper bare;
+    converter.setLoadProgressHelper(&bare);
+    bare.configureBatch(2);
+    ASSERT_EQ(converter.convertSvg(), 0);
+    EXPECT_EQ(bare.stageCount(), 1);
+    EXPECT_EQ(bare.currentStage(), 0);
+    converter.setLoadProgressHelper(nullptr);
 }
 
 TEST_F(GenerationEntryTest, AnUnknownGroupingFailsWithASignalInsteadOfSilence)
