@@ -4,7 +4,7 @@
 #include <QFileInfo>
 #include <QSignalSpy>
 
-#include "../gcode/GenerationDriver.h"
+#include "GenerationDriver.h"
 #include "GenerationFixture.h"
 #include "document/LoadProgressHelper.h"
 #include "rvtest/MessageCapture.h"
