@@ -281,6 +281,14 @@ ApplicationWindow {
         function onOperationFailed(operation, errorMessage) {
             root.showMessage(operation, errorMessage)
         }
+        // Another profile brings other machine and pen settings: the open
+        // drawing is generated and shown with them.
+        function onSelectedProfileChanged() {
+            if (typeof svgConverter === "undefined" || !svgConverter || svgConverter.loadedFileString === "")
+                return
+            svgConverter.updateGenerationSettings()
+            svgConverter.reinitRender()
+        }
     }
 
     Connections {

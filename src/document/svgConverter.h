@@ -36,6 +36,7 @@ class ColorMap;
 class JSettings;
 class PlotterConfigManager;
 class QQuickItem;
+class RvTool;
 class RvToolLibrary;
 class VersionManager;
 struct NSVGimage;
@@ -84,6 +85,23 @@ class svgConverter : public QObject
             illustratorRescaleOfferedChanged)
     Q_PROPERTY(
         bool illustratorRescaleApplied READ illustratorRescaleApplied NOTIFY illustratorRescaleOfferedChanged)
+    // Generation results, blocking errors and warnings.
+    Q_PROPERTY(int lastNumPens READ lastNumPens NOTIFY lastNumPensChanged)
+    Q_PROPERTY(QString lastStartTime READ lastStartTime NOTIFY lastStartTimeChanged)
+    Q_PROPERTY(QString lastToolDists READ lastToolDists NOTIFY lastToolDistsChanged)
+    Q_PROPERTY(QString lastToolDistsHtml READ lastToolDistsHtml NOTIFY lastToolDistsChanged)
+    Q_PROPERTY(
+        double lastGCodeWriteDistanceMM READ lastGCodeWriteDistanceMM NOTIFY lastGCodeWriteDistanceMMChanged)
+    Q_PROPERTY(double lastPenUpDistanceMM READ lastPenUpDistanceMM NOTIFY lastGCodeWriteDistanceMMChanged)
+    Q_PROPERTY(
+        QString lastGCodeWriteDistance READ lastGCodeWriteDistance NOTIFY lastGCodeWriteDistanceChanged)
+    Q_PROPERTY(QVariantList batchSummaries READ batchSummaries NOTIFY gcodeGenerated)
+    Q_PROPERTY(bool forExportPending READ forExportPending WRITE setForExportPending)
+    Q_PROPERTY(QString blockingErrorMessage READ blockingErrorMessage NOTIFY blockingErrorChanged)
+    Q_PROPERTY(QString blockingErrorKind READ blockingErrorKind NOTIFY blockingErrorChanged)
+    Q_PROPERTY(bool blockingErrorIsSignature READ blockingErrorIsSignature NOTIFY blockingErrorChanged)
+    Q_PROPERTY(bool canGenerate READ canGenerate NOTIFY blockingErrorChanged)
+    Q_PROPERTY(QStringList warningMessages READ warningMessages NOTIFY warningsChanged)
 
 public:
     enum DocumentMode : std::int32_t {
@@ -436,6 +454,127 @@ private:
     std::int32_t m_scriptalizerCallCount = 0;
     std::string m_lastEngineOutput;
     // ==== end of text documents and content resolution ====
+
+    // ==== G-code generation entry, blocking errors and output naming ====
+public:
+    enum BlockingKind : int { None = 0, PageLimit = 1, MergeData = 2, Signature = 3, Font = 4 };
+    Q_ENUM(BlockingKind)
+    struct Blocking
+    {
+        BlockingKind kind = None;
+        QString message;
+    };
+    // A font the document needs but the system lacks, and where the name came from.
+    struct UnavailableFont
+    {
+        enum Origin : int { Selection = 0, Project = 1, Request = 2 };
+        QString fontName;
+        int origin = Selection;
+    };
+    // Latched merge and preparation failures and the marks of output renders.
+    struct GenerationGuardState
+    {
+        bool mergeErrorStored = false;
+        QString mergeErrorMessage;
+        bool mergeErrorIsSignature = false;
+        bool preparationFailed = false;
+        std::int32_t lastTextContentSource = 0;
+        bool mergeForGeneration = false;
+        bool resolvedForGeneration = false;
+        bool mergedForOutput = false;
+        bool matrixRebuildRequested = false;
+        bool lastTextContentResolved = false;
+    };
+    const GenerationGuardState &generationGuardState() const { return m_guard; }
+
+    int lastNumPens() const { return m_lastNumPens; }
+    QString lastStartTime() const { return m_lastStartTime; }
+    QString lastToolDists() const { return m_lastToolDists; }
+    QString lastToolDistsHtml() const { return m_lastToolDistsHtml; }
+    double lastGCodeWriteDistanceMM() const { return m_lastGCodeWriteDistanceMM; }
+    double lastPenUpDistanceMM() const { return m_lastPenUpDistanceMM; }
+    QString lastGCodeWriteDistance() const { return m_lastGCodeWriteDistance; }
+    QVariantList batchSummaries() const { return m_batchSummaries; }
+    bool forExportPending() const { return m_forExportPending; }
+    void setForExportPending(bool pending) { m_forExportPending = pending; }
+
+    bool generationGuard();
+    static QList<QByteArray> generationErrorTexts(const GCodeGenerator &generator);
+    static QString generationOptionsHtml(bool minimizeToolChanges, bool useCurves, bool splitByToolset);
+
+    Blocking blockingError() const;
+    QString fontBlockingMessage() const;
+    QString mergeBlockingMessage() const;
+    QString blockingErrorMessage() const { return blockingError().message; }
+    QString blockingErrorKind() const;
+    bool blockingErrorIsSignature() const { return blockingError().kind == Signature; }
+    bool canGenerate() const { return blockingError().kind == None; }
+    QStringList warningMessages() const;
+    void setUnavailableFont(const std::optional<UnavailableFont> &font);
+    // CSV values become file names: a safe, bounded tag; "row<n>" when nothing is left.
+    QString rowNameTag(int row) const;
+
+    Q_INVOKABLE int emptyPageCount() const;
+    Q_INVOKABLE bool pageHasContent(int index) const;
+    Q_INVOKABLE int snapshotMergeRowNumber(int index) const;
+    Q_INVOKABLE QString csvFirstColumnValue(int rowNumber) const;
+    Q_INVOKABLE QString batchPageSuffix(int index) const;
+    Q_INVOKABLE static QString exportFileSuffix(const QString &format);
+    Q_INVOKABLE static bool fileExists(const QString &path);
+    Q_INVOKABLE static QString extractResourceToFile(const QString &qrcPath);
+    Q_INVOKABLE static bool copyResourceToFile(const QString &qrcPath, const QString &destUrl);
+
+    // ---- Tool-assignment synchronisation ----
+    QList<RvTool *> fillToolsInOrder() const;
+
+public slots:
+    int convertSvg();
+    void refreshActiveViewAfterGeneration();
+    void updateGenerationSettings();
+    QStringList getGenerationErrors() const;
+    QString formatMediaSize() const;
+
+    QStringList knownKeysForFill() const;
+    bool pageKeysKnown(int index) const;
+    void syncAssignmentStrategy(RvToolAssignmentManager *tam);
+    int fillUnassignedKeys(bool force);
+    void setKeySkipped(const QString &key, bool skipped);
+    QString collectionDisplayName(const QString &key) const;
+    void reinitRender();
+
+signals:
+    void generationBlocked(const QString &reason);
+    void lastNumPensChanged();
+    void lastStartTimeChanged();
+    void lastToolDistsChanged();
+    void lastGCodeWriteDistanceMMChanged();
+    void lastGCodeWriteDistanceChanged();
+    void renderedForExport();
+    void generationCancelled();
+    void gcodeGenerated();
+    void canExportChanged();
+    void toolColorsRerendered();
+
+private:
+    friend struct SvgConverterGenerationProbe;
+    // Refuses a run that can't produce a program: the reason goes out with canExportChanged.
+    int failGeneration(const QString &reason);
+    void publishGenerationResults();
+    // Redraws the preview in tool colours once new assignments exist, without finishing a load.
+    void rerenderToolColors();
+
+    GenerationGuardState m_guard;
+    std::optional<UnavailableFont> m_unavailableFont;
+    int m_lastNumPens = 0;
+    QString m_lastStartTime;
+    QString m_lastToolDists;
+    QString m_lastToolDistsHtml;
+    double m_lastGCodeWriteDistanceMM = 0.0;
+    double m_lastPenUpDistanceMM = 0.0;
+    QString m_lastGCodeWriteDistance;
+    QVariantList m_batchSummaries;
+    bool m_forExportPending = false;
+    // ==== end of the generation entry ====
 
     // ---- Preview picture: the page preview captured as a PNG, kept as base64
     // text for the setup sheets. GUI thread only. ----

@@ -119,6 +119,7 @@ void svgConverter::finishLoadTransaction()
     }
     RvToolAssignmentManager *manager = assignmentManager();
     if (record.kind == LoadTransaction::Render) {
+        fillUnassignedKeys(false);
         applySkipMasks();
         emit assignmentsReady(false);
         return;
@@ -150,6 +151,10 @@ void svgConverter::finishLoadTransaction()
                 restoreSkippedRenderState(wasSkipped, page->grouping.get());
         }
     }
+    // New assignments change the colours a tool-coloured preview shows.
+    if (fillUnassignedKeys(false) > 0 && m_grouping && m_grouping->useToolColors()
+        && !m_flowModeSettingsApply)
+        rerenderToolColors();
     applySkipMasks();
     if (manager)
         manager->notifyAssignmentsRestored();

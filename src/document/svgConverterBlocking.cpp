@@ -1,0 +1,93 @@
+// What blocks generation and export, said in one sentence, and the warnings
+// about a document that generates anyway. Computed on every read.
+#include <QMetaEnum>
+
+#include "document/MergeTexts.h"
+#include "document/svgConverter.h"
+#include "settings/JSettings.h"
+
+namespace {
+
+// Sentences shown in a narrow status line keep to these lengths.
+constexpr int kBlockingTextChars = 63;
+constexpr int kMergeDetailChars = 49;
+
+}  // namespace
+
+svgConverter::Blocking svgConverter::blockingError() const
+{
+    if (m_unavailableFont)
+        return {Font, fontBlockingMessage()};
+    if (!m_guard.mergeErrorMessage.isEmpty())
+        return {m_guard.mergeErrorIsSignature ? Signature : MergeData, m_guard.mergeErrorMessage};
+    if (m_preflight.hasRun && m_preflight.signatureBlocked)
+        return {Signature, rv::firstMessageClipped(m_preflight.signatureMessage, kBlockingTextChars)};
+    if (m_guard.mergeErrorStored)
+        return {m_guard.mergeErrorIsSignature ? Signature : MergeData, QString()};
+    return {};
+}
+
+QString svgConverter::fontBlockingMessage() const
+{
+    if (!m_unavailableFont)
+        return {};
+    QString prefix;
+    switch (m_unavailableFont->origin) {
+    case UnavailableFont::Selection:
+        prefix = tr("Font not available: ");
+        break;
+    case UnavailableFont::Project:
+        prefix = tr("Project font not available: ");
+        break;
+    case UnavailableFont::Request:
+        prefix = tr("Requested font not installed: ");
+        break;
+    default:
+        break;
+    }
+    return prefix
+        + rv::firstMessageClipped(m_unavailableFont->fontName, kBlockingTextChars - int(prefix.size()));
+}
+
+QString svgConverter::mergeBlockingMessage() const
+{
+    const QString noCsv = QStringLiteral("No usable CSV for a document with merge fields");
+    QString detail;
+    if (!m_settings || m_settings->textCsvFilePath().isEmpty()) {
+        detail = noCsv;
+    } else if (m_preflight.csvValid && !m_preflight.missingFields.isEmpty()) {
+        detail = rv::firstMessageClipped(
+            QStringLiteral("CSV missing column for field: %1").arg(m_preflight.missingFields.first()),
+            kMergeDetailChars);
+    } else if (m_preflight.csvValid) {
+        detail = QStringLiteral("CSV has %1 rows").arg(m_preflight.csvRowCount);
+    } else {
+        detail = rv::firstMessageClipped(
+            m_preflight.csvError.isEmpty() ? noCsv : m_preflight.csvError, kMergeDetailChars);
+    }
+    return QStringLiteral("merge failed: %1").arg(detail);
+}
+
+QString svgConverter::blockingErrorKind() const
+{
+    return QString::fromLatin1(QMetaEnum::fromType<BlockingKind>().valueToKey(blockingError().kind));
+}
+
+void svgConverter::setUnavailableFont(const std::optional<UnavailableFont> &font)
+{
+    m_unavailableFont = font;
+    emit blockingErrorChanged();
+}
+
+QStringList svgConverter::warningMessages() const
+{
+    const bool text = m_documentWarnings.contains(0);
+    const bool bitmap = m_documentWarnings.contains(1);
+    if (text && bitmap)
+        return {tr("Document contains un-rendered text and bitmap elements")};
+    if (text)
+        return {tr("This SVG contains un-rendered text elements")};
+    if (bitmap)
+        return {tr("This SVG contains un-rendered bitmap elements")};
+    return {};
+}

@@ -1,0 +1,365 @@
+// The document controller's side of G-code generation: the guard against
+// unmerged content, the settings record built from the user's settings, the
+// key groups of the current grouping, the run and its published results.
+#include <QFileInfo>
+
+#include <algorithm>
+#include <map>
+
+#include "document/CollectionModelManager.h"
+#include "document/LoadProgressHelper.h"
+#include "document/svgConverter.h"
+#include "gcodecore/svg/SvgLog.h"
+#include "settings/JSettings.h"
+#include "settings/NativePath.h"
+#include "settings/PlotterVersion.h"
+#include "settings/UnitFormatter.h"
+#include "tools/RvTool.h"
+#include "tools/RvToolGrouping.h"
+#include "tools/RvToolLibrary.h"
+
+namespace {
+
+const char *const kGenerationFailed = QT_TRANSLATE_NOOP("svgConverter", "G-code generation failed.");
+
+// The numeric form of a key as the generator compares it with its shapes.
+std::optional<std::int32_t> parseKey(const QString &key, int grouping)
+{
+    bool ok = false;
+    if (grouping == RvToolAssignmentManager::Layers) {
+        const std::int32_t value = key.toInt(&ok, 10);
+        return ok ? std::optional(value) : std::nullopt;
+    }
+    const std::uint32_t value = key.toUInt(&ok, grouping == RvToolAssignmentManager::Colors ? 16 : 10);
+    return ok ? std::optional(static_cast<std::int32_t>(value)) : std::nullopt;
+}
+
+std::string nativeOrEmpty(const QString &path)
+{
+    return rv::nativePath(path).value_or(std::string());
+}
+
+}  // namespace
+
+bool svgConverter::generationGuard()
+{
+    if (m_activeFileIndex < 0 || std::size_t(m_activeFileIndex) >= m_pages.size()
+        || !m_pages[std::size_t(m_activeFileIndex)])
+        return true;
+    PageSnapshot &page = *m_pages[std::size_t(m_activeFileIndex)];
+
+    if (page.documentText == TextDocument && !page.resolved) {
+        if (m_guard.mergeErrorStored) {
+            qCWarning(logSvg) << "Generation: fatal merge; refusing to"
+                              << "generate from unmerged content";
+            return false;
+        }
+        if (m_guard.lastTextContentSource != 0) {
+            qCWarning(logSvg) << "Generation: scriptalize fallback; proceeding"
+                              << "with merged content as typed text";
+            return true;
+        }
+        qCWarning(logSvg) << "Generation: resolve failed and nothing was"
+                          << "substituted; refusing to generate from the"
+                          << "raw template";
+        m_guard.mergeErrorStored = true;
+        m_guard.preparationFailed = true;
+        if (m_guard.mergeErrorMessage.isEmpty())
+            m_guard.mergeErrorMessage = tr("Document preparation failed.");
+        emit blockingErrorChanged();
+        return false;
+    }
+    if (page.documentText == SvgWithText && m_settings && m_settings->textDataMergeEnabled()
+        && !m_settings->textPreviewMerge()) {
+        // The view shows unmerged text: generation takes the merged page, and
+        // the view is restored afterwards.
+        m_guard.resolvedForGeneration = true;
+    }
+    return true;
+}
+
+int svgConverter::failGeneration(const QString &reason)
+{
+    emit generationBlocked(reason);
+    emit canExportChanged();
+    return 1;
+}
+
+int svgConverter::convertSvg()
+{
+    if (!generationGuard()) {
+        emit generationBlocked(m_guard.mergeErrorMessage);
+        return 1;
+    }
+    const bool forExport = m_forExportPending;
+    if (!forExport && !m_image) {
+        emit generationBlocked(tr("The page preview isn't loaded, so there is nothing to generate."));
+        return 1;
+    }
+
+    if (m_loadProgress && m_loadProgress->batchCount() > 0) {
+        if (m_loadProgress->stageCount() == 0) {
+            m_loadProgress->setStages({QVariantMap {
+                {QStringLiteral("name"), QStringLiteral("Generate G-Code")}, {QStringLiteral("weight"), 1}}});
+            m_loadProgress->beginStage(0, tr("Generating G-Code..."));
+        } else {
+            m_loadProgress->beginStage(6, tr("Generating G-Code..."));
+        }
+    }
+
+    m_generator.reset();
+    if (m_group != RvToolAssignmentManager::Colors && m_group != RvToolAssignmentManager::Layers
+        && m_group != RvToolAssignmentManager::Groups) {
+        qCWarning(logSvg) << "Current color/layer model assignment failed";
+        // A caller waiting for the outcome hears of it.
+        m_forExportPending = false;
+        return failGeneration(tr(kGenerationFailed));
+    }
+
+    // Key groups: one per tool in order of first appearance in the key list.
+    CollectionModelManager *model = activeCollectionModel();
+    RvToolAssignmentManager *manager = assignmentManager();
+    std::vector<ToolGroup> groups;
+    std::vector<QString> groupToolIds;
+    for (int row = 0; row < model->rowCount(); ++row) {
+        const QString keyText = model->getCollectionString(row);
+        const std::optional<std::int32_t> key = parseKey(keyText, m_group);
+        if (!key) {
+            qCWarning(logSvg) << "Str to int conversion err for" << keyText;
+            continue;
+        }
+        if (!manager)
+            continue;
+        QUuid toolId;
+        if (m_group == RvToolAssignmentManager::Layers) {
+            toolId = manager->getToolAssignment(keyText);
+        } else {
+            NSVGshape probe {};
+            if (m_group == RvToolAssignmentManager::Colors)
+                probe.stroke.color = static_cast<std::uint32_t>(*key);
+            else
+                probe.groupNumber = *key;
+            toolId = manager->toolIdForShape(&probe);
+        }
+        RvTool *tool = toolId.isNull() ? nullptr : m_toolLibrary->getToolByID(toolId.toString());
+        if (!tool)
+            continue;
+        const QString unique = tool->uniqueID();
+        const auto found = std::find(groupToolIds.begin(), groupToolIds.end(), unique);
+        if (found != groupToolIds.end()) {
+            groups[std::size_t(found - groupToolIds.begin())].keys.push_back(*key);
+            continue;
+        }
+        groupToolIds.push_back(unique);
+        groups.push_back({{*key}, static_cast<std::int32_t>(groups.size() + 1)});
+    }
+    std::erase_if(groups, [](const ToolGroup &group) { return group.keys.empty(); });
+    m_lastNumPens = static_cast<int>(groups.size());
+    emit lastNumPensChanged();
+
+    updateGenerationSettings();
+    m_generator.settings.toolGroups = std::move(groups);
+    m_generator.keyModel = model;
+
+    if (forExport) {
+        m_forExportPending = false;
+        emit renderedForExport();
+        emit canExportChanged();
+        return 0;
+    }
+
+    if (!rv::nativePath(m_outputFile))
+        return failGeneration(rv::unrepresentableNameMessage(m_outputFile));
+    const int result = m_generator.run();
+    if (result == GCodeGenerator::kCancelled) {
+        emit generationCancelled();
+        emit canExportChanged();
+        return 1;
+    }
+    if (result != GCodeGenerator::kDone) {
+        // The job queue takes gcodeGenerated as success, so a failed run publishes nothing.
+        const QString reason = QString::fromStdString(m_generator.errorText);
+        return failGeneration(reason.isEmpty() ? tr(kGenerationFailed) : reason);
+    }
+    publishGenerationResults();
+    return 0;
+}
+
+void svgConverter::publishGenerationResults()
+{
+    m_lastStartTime = QString::fromUtf8(m_generator.startTimeText);
+    emit lastStartTimeChanged();
+
+    std::map<std::int32_t, double> perTool;
+    double drawn = 0.0;
+    double estimated = 0.0;
+    for (const OperationRecord &operation : m_generator.operations) {
+        perTool[operation.toolNumber] += operation.drawnDistance;
+        drawn += operation.drawnDistance;
+        estimated += operation.estimatedTime;
+    }
+    m_lastToolDists.clear();
+    m_lastToolDistsHtml = QStringLiteral("<ul>\n");
+    for (const auto &[tool, distance] : perTool) {
+        const QString metres = QString::number(distance / 1000.0, 'f', 3);
+        m_lastToolDists += QStringLiteral("  Tool %1, distance %2 m\n").arg(tool).arg(metres);
+        m_lastToolDistsHtml += QStringLiteral("   <li>Tool %1: distance %2 m</li>\n").arg(tool).arg(metres);
+    }
+    m_lastToolDistsHtml += QStringLiteral("</ul>\n");
+    emit lastToolDistsChanged();
+
+    m_lastGCodeWriteDistanceMM = drawn;
+    emit lastGCodeWriteDistanceMMChanged();
+    m_lastPenUpDistanceMM = std::max(0.0, m_generator.totalTravelDistance - drawn);
+    const bool inches = m_settings && !m_settings->unitsInMM();
+    m_lastGCodeWriteDistance = UnitFormatter::formatDistance(static_cast<float>(drawn), inches);
+    emit lastGCodeWriteDistanceChanged();
+
+    const QStringList warnings = getGenerationErrors();
+    if (m_activeFileIndex >= 0 && std::size_t(m_activeFileIndex) < m_pages.size()
+        && m_pages[std::size_t(m_activeFileIndex)]) {
+        PageSnapshot &page = *m_pages[std::size_t(m_activeFileIndex)];
+        page.drawDistanceMM = drawn;
+        page.penUpDistanceMM = m_lastPenUpDistanceMM;
+        page.warnings = warnings;
+        page.warningCount = static_cast<std::int32_t>(warnings.size());
+        page.toolCount = m_lastNumPens;
+        page.operations = m_generator.operations;
+        page.estimatedSeconds = estimated;
+        if (m_activeFileIndex == 0)
+            m_batchSummaries.clear();
+    }
+    emit gcodeGenerated();
+    emit canExportChanged();
+
+    if (m_image) {
+        m_loadedFileWidth = m_image->width;
+        m_loadedFileHeight = m_image->height;
+    } else {
+        qCWarning(logSvg) << "Active image was detached after generation; skipped the aspect-ratio notify";
+    }
+    emit loadedFileWidthChanged(m_loadedFileWidth);
+    emit loadedFileHeightChanged(m_loadedFileHeight);
+}
+
+void svgConverter::refreshActiveViewAfterGeneration()
+{
+    if (m_activeFileIndex < 0 || std::size_t(m_activeFileIndex) >= m_pages.size()
+        || !m_pages[std::size_t(m_activeFileIndex)] || !m_settings)
+        return;
+    if (!m_settings->textDataMergeEnabled() || m_settings->textPreviewMerge())
+        return;
+    PageSnapshot &page = *m_pages[std::size_t(m_activeFileIndex)];
+    const bool textPage = page.documentText == TextDocument && page.resolved;
+    const bool svgTextPage = page.documentText == SvgWithText && m_guard.resolvedForGeneration;
+    if (!textPage && !svgTextPage)
+        return;
+    if (textPage)
+        page.resolved = m_guard.lastTextContentResolved;
+    m_guard.resolvedForGeneration = false;
+}
+
+void svgConverter::updateGenerationSettings()
+{
+    const int machine = savedPlotterVersion();
+    m_generator.settings = GenerationSettings(machine);
+    GenerationSettings &s = m_generator.settings;
+    s.machineType = machine;
+
+    const RvToolGrouping *toolset = m_toolLibrary ? m_toolLibrary->getSelectedGrouping() : nullptr;
+    s.toolsetName = toolset && !toolset->name().isEmpty() ? toolset->name().toStdString()
+                                                          : std::string("Ungrouped Tools");
+    s.mediaSizeText = formatMediaSize().toStdString();
+    s.firmwareVersion = minimumProvisioningFirmwareVersion().toStdString();
+    s.inputPath = nativeOrEmpty(m_inputFile);
+    s.outputPath = nativeOrEmpty(m_outputFile);
+    // Split files go next to the main program.
+    s.splitFolder = nativeOrEmpty(QFileInfo(m_outputFile).absolutePath());
+    s.groupingMode = m_group;
+    if (!m_settings)
+        return;
+    const JSettings &j = *m_settings;
+
+    s.xyFeedrate = j.xyFeedrate();
+    s.xyAccel = static_cast<float>(j.xAccel());
+    s.zFeedrate = j.zFeedrate();
+    s.splitByToolset = j.splitColorFiles();
+    s.minimizeToolChanges = j.groupByColor();
+    s.pathReorderMode = j.pathReorderMode();
+    s.connectNearbyEnds = j.connectNearbyEnds();
+    s.randomSeed = j.randomizeClosedStarts() ? static_cast<std::uint32_t>(m_renderSeed) : 0u;
+    s.hiddenLineRemoval = j.hiddenLineRemoval();
+    s.keepOrientation = j.keepOrientation();
+    s.penDebounce = j.penDebounce();
+    s.refillDistance = j.refillDistance();
+    s.sortByY = j.sortByY();
+    s.useCurves = j.useCurves();
+    s.splitLongMoves = j.splitCommands();
+    s.rapidMode = GenerationSettings::rapidModeFor(j.noRapids(), j.noRapidsZ());
+    s.paperIndexingEnabled = j.paperIndexingEnabled();
+    s.endOfJobEject = j.endOfJobEject();
+    s.toolChangePauseBeforeInstall = j.toolChangePauseBeforeInstall();
+    s.parkHeightSource = j.parkHeightSource();
+    s.xMaterialOffset = j.xMaterialOffset();
+    s.yMaterialOffset = j.yMaterialOffset();
+    s.setUseCurves(s.useCurves);
+    s.setRotation(GenerationSettings::rotationFromQuarterTurns(j.svgRotation()));
+    s.svgXoffset = j.svgXoffset();
+    s.svgYoffset = j.svgYoffset();
+    s.paletteXoffset = j.paletteXoffset();
+    s.paletteYoffset = j.paletteYoffset();
+    s.setDocumentSize(m_loadedFileWidth, m_loadedFileHeight);
+    s.halfDocumentSizeFlag = false;
+    s.useDocumentBounds = j.useDocumentBounds() && m_documentText != TextDocument;
+    s.artworkScale = j.svgScale();
+    s.placementCentre
+        = {static_cast<float>(m_placementCentre.x()), static_cast<float>(m_placementCentre.y())};
+    s.placementCentreFlag = m_placementCentreFlag;
+    s.paperWidth = j.paperX();
+    s.paperHeight = j.paperY();
+    s.paperXmax = j.paperXmax();
+    s.paperYmax = j.paperYmax();
+    s.leftMargin = j.xMargin();
+    s.topMargin = j.yMargin();
+    s.rightMargin = j.xMarginRight();
+    s.bottomMargin = j.yMarginBottom();
+    s.updateDrawableSize();
+    s.zEngage = j.zEngage();
+    s.penLift = j.penLift();
+    s.zInstall = j.zInstall();
+    s.precision = j.precision();
+    s.curveTolerance = GenerationSettings::curveToleranceFor(s.precision);
+}
+
+QList<QByteArray> svgConverter::generationErrorTexts(const GCodeGenerator &generator)
+{
+    QList<QByteArray> texts;
+    if (generator.resultFlags & MacroOutOfBounds)
+        texts << QByteArrayLiteral("Generated macro traverses out of acceptable bounds\n");
+    if (generator.resultFlags & LittleDrawingContent)
+        texts << QByteArrayLiteral("Generated output contains very little drawing content (< 10mm)\n");
+    if (generator.resultFlags & TravelLimitExceeded) {
+        QByteArray text = QByteArrayLiteral("A move exceeds the machine's travel limits");
+        if (!generator.errorText.empty())
+            text += " (" + QByteArray::fromStdString(generator.errorText) + ")";
+        texts << text + '\n';
+    }
+    return texts;
+}
+
+QStringList svgConverter::getGenerationErrors() const
+{
+    QStringList texts;
+    for (const QByteArray &text : generationErrorTexts(m_generator))
+        texts << QString::fromUtf8(text);
+    return texts;
+}
+
+QString svgConverter::generationOptionsHtml(bool minimizeToolChanges, bool useCurves, bool splitByToolset)
+{
+    const auto flag = [](bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); };
+    return QStringLiteral("<b>G-Code Generation Options:</b><br>\n")
+        + QStringLiteral("&nbsp;&nbsp;Minimize toolchanges: %1<br>\n").arg(flag(minimizeToolChanges))
+        + QStringLiteral("&nbsp;&nbsp;Use curves: %1<br>\n").arg(flag(useCurves))
+        + QStringLiteral("&nbsp;&nbsp;Split by toolset: %1<br>\n").arg(flag(splitByToolset));
+}

@@ -1,0 +1,186 @@
+// Keeps the one tool-assignment manager in step with the keys of the open
+// document: filling unassigned keys from the offered tools, skipping and
+// unskipping keys, and the names the tool panel shows for keys.
+#include "document/CollectionModelManager.h"
+#include "document/svgConverter.h"
+#include "renderer/BezierGrouping.h"
+#include "tools/LogCategories.h"
+#include "tools/RvTool.h"
+#include "tools/RvToolGrouping.h"
+#include "tools/RvToolLibrary.h"
+#include "tools/RvToolModel.h"
+
+namespace {
+
+bool hasStoredKeys(const PageSnapshot &page)
+{
+    return !page.colorOrder.isEmpty() || !page.layerOrder.isEmpty() || !page.groupOrder.isEmpty();
+}
+
+// A page whose keys are known without loading it.
+bool keysKnown(const PageSnapshot *page)
+{
+    return page && !page->placeholder && (page->state != PageSnapshot::Empty || hasStoredKeys(*page));
+}
+
+}  // namespace
+
+QList<RvTool *> svgConverter::fillToolsInOrder() const
+{
+    QList<RvTool *> tools;
+    if (!m_toolLibrary)
+        return tools;
+    if (RvToolGrouping *toolset = m_toolLibrary->getSelectedGrouping()) {
+        for (RvTool *tool : toolset->toolModel()->getTools()) {
+            if (tool)
+                tools << tool;
+        }
+        return tools;
+    }
+    if (const RvToolModel *model = m_toolLibrary->model()) {
+        for (RvTool *tool : model->getTools()) {
+            if (tool && tool->isCustom())
+                tools << tool;
+        }
+    }
+    return tools;
+}
+
+QStringList svgConverter::knownKeysForFill() const
+{
+    QStringList keys;
+    QSet<QString> seen;
+    const auto add = [&](const QStringList &list) {
+        for (const QString &key : list) {
+            if (BezierGrouping::isOverflowText(key) || seen.contains(key))
+                continue;
+            seen.insert(key);
+            keys << key;
+        }
+    };
+    const int strategy = m_group;
+    const bool live = strategy >= 0 && strategy <= 2;
+    if (m_activeFileIndex < 0 || std::size_t(m_activeFileIndex) >= m_pages.size()) {
+        if (live)
+            add(activeCollectionModel()->keys());
+        return keys;
+    }
+    for (int i = 0; i < fileCount(); ++i) {
+        if (i == m_activeFileIndex) {
+            if (live)
+                add(activeCollectionModel()->keys());
+        } else if (keysKnown(m_pages[std::size_t(i)].get())) {
+            add(collectionKeysForPage(i, strategy));
+        }
+    }
+    return keys;
+}
+
+bool svgConverter::pageKeysKnown(int index) const
+{
+    return index >= 0 && index < fileCount() && keysKnown(m_pages[std::size_t(index)].get());
+}
+
+void svgConverter::syncAssignmentStrategy(RvToolAssignmentManager *tam)
+{
+    if (!tam || tam->getGroupingStrategy() == m_group)
+        return;
+    qCWarning(logTools) << "tool assignment strategy" << int(tam->getGroupingStrategy())
+                        << "out of step with the converter's grouping" << int(m_group)
+                        << "- following the converter";
+    tam->setGroupingStrategy(m_group);
+}
+
+int svgConverter::fillUnassignedKeys(bool force)
+{
+    RvToolAssignmentManager *manager = assignmentManager();
+    if (!manager)
+        return 0;
+    const QList<RvTool *> tools = fillToolsInOrder();
+    if (tools.isEmpty()) {
+        qCInfo(logTools) << "fillUnassignedKeys: no tools available, nothing assigned";
+        if (force)
+            manager->notifyAssignmentsRestored();
+        return 0;
+    }
+    syncAssignmentStrategy(manager);
+    const QStringList keys = knownKeysForFill();
+    const int strategy = manager->getGroupingStrategy();
+    QStringList wereSkipped;
+    if (force) {
+        for (const QString &key : keys) {
+            if (manager->isSkippedForStrategy(strategy, key))
+                wereSkipped << key;
+        }
+    }
+    QVariantList offered;
+    for (RvTool *tool : tools)
+        offered << QVariant::fromValue(tool);
+    const int count = manager->autoAssignTools(keys, offered, force);
+    if (m_grouping) {
+        for (const QString &key : wereSkipped) {
+            if (!manager->isSkippedForStrategy(strategy, key))
+                m_grouping->setRenderEnablement(strategy, key, 1);
+        }
+    }
+    if (force || count > 0)
+        manager->notifyAssignmentsRestored();
+    return count;
+}
+
+void svgConverter::setKeySkipped(const QString &key, bool skipped)
+{
+    RvToolAssignmentManager *manager = assignmentManager();
+    if (!manager)
+        return;
+    syncAssignmentStrategy(manager);
+    const int strategy = manager->getGroupingStrategy();
+    if (skipped) {
+        manager->skipKey(key);
+        if (m_grouping)
+            m_grouping->setRenderEnablement(strategy, key, 0);
+        return;
+    }
+    manager->unskipKey(key);
+    if (m_grouping)
+        m_grouping->setRenderEnablement(strategy, key, 1);
+    fillUnassignedKeys(false);
+}
+
+QString svgConverter::collectionDisplayName(const QString &key) const
+{
+    if (BezierGrouping::isOverflowText(key))
+        return key;
+    if (m_group == RvToolAssignmentManager::Groups)
+        return QStringLiteral("Group ") + key;
+    if (m_group == RvToolAssignmentManager::Layers && m_grouping) {
+        bool ok = false;
+        const int id = key.toInt(&ok, 10);
+        const QByteArray name = m_grouping->layerNameById.value(ok ? id : 0);
+        if (!name.isEmpty())
+            return QString::fromUtf8(name);
+    }
+    return key;
+}
+
+void svgConverter::reinitRender()
+{
+    if (m_inputFile == QLatin1String("Unassigned"))
+        return;
+    // The parsed page is drawn again, so the preview takes the current tool colours.
+    if (m_image)
+        processShapes(m_image, false);
+    if (RvToolAssignmentManager *manager = assignmentManager())
+        manager->notifyAssignmentsRestored();
+}
+
+void svgConverter::rerenderToolColors()
+{
+    // The render inside must neither open nor finish a load transaction of its own.
+    LoadTransactionRecord aside = std::exchange(m_loadTransaction, LoadTransactionRecord {});
+    m_loadTransaction.nesting = 1;
+    reinitRender();
+    m_loadTransaction = std::move(aside);
+    fillUnassignedKeys(false);
+    emit toolColorsRerendered();
+}

@@ -1,0 +1,91 @@
+#pragma once
+
+// A document controller wired as the application wires it, with the real tool
+// library holding a machine's built-in toolsets, for the generation and
+// tool-assignment tests.
+#include <QDir>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include "document/CollectionModelManager.h"
+#include "document/SessionCache.h"
+#include "document/svgConverter.h"
+#include "renderer/BezierGrouping.h"
+#include "rvtest/TestFiles.h"
+#include "settings/JSettings.h"
+#include "settings/PlotterVersion.h"
+#include "settings/VersionManager.h"
+#include "tools/RvTool.h"
+#include "tools/RvToolGrouping.h"
+#include "tools/RvToolGroupingModel.h"
+#include "tools/RvToolLibrary.h"
+#include "tools/RvToolModel.h"
+
+// Reaches the controller's latched state the merge and font checks set.
+struct SvgConverterGenerationProbe
+{
+    static svgConverter::GenerationGuardState &guard(svgConverter &c) { return c.m_guard; }
+    static svgConverter::MergePreflightFacts &preflight(svgConverter &c) { return c.m_preflight; }
+    static void setGroup(svgConverter &c, int group)
+    {
+        c.m_group = static_cast<svgConverter::GROUPING>(group);
+    }
+    static void setMode(svgConverter &c, int mode) { c.m_documentMode = mode; }
+    static void setActive(svgConverter &c, int index) { c.m_activeFileIndex = index; }
+    static QSet<int> &warnings(svgConverter &c) { return c.m_documentWarnings; }
+    static void setInputFile(svgConverter &c, const QString &path) { c.m_inputFile = path; }
+    static PageSnapshot &addPage(svgConverter &c)
+    {
+        c.m_pages.push_back(std::make_unique<PageSnapshot>());
+        return *c.m_pages.back();
+    }
+};
+
+class GenerationFixture : public testing::Test
+{
+protected:
+    static constexpr int kMachine = 1;
+
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        savePlotterVersion(kMachine);
+        versionManager.setSelectedMachine(Machine::MachineID(kMachine));
+        library.setVersionManager(&versionManager);
+        library.setSettings(&settings);
+        ASSERT_TRUE(library.loadMachineDefaults(kMachine));
+        RvToolGroupingModel *toolsets = library.defaultGroupingModel();
+        ASSERT_GT(toolsets->numGroupings(), 0);
+        library.setSelectedGroupingID(toolsets->getGroupingAt(0)->uuid().toString());
+        ASSERT_GE(toolset().size(), 3) << "the built-in toolset offers at least three tools";
+        converter.setSettings(&settings);
+        converter.setToolLibrary(&library);
+        converter.setVersionManager(&versionManager);
+    }
+    void TearDown() override { SessionCache::shutdown(); }
+
+    QList<RvTool *> toolset() { return library.getSelectedGrouping()->toolModel()->getTools(); }
+    RvToolAssignmentManager &manager() { return *library.toolAssignmentManager(); }
+
+    QString write(const QString &name, const QByteArray &bytes)
+    {
+        const QString path = folder.filePath(name);
+        rv::test::writeFileBytes(path, bytes);
+        return path;
+    }
+    bool open(const QString &name, const QByteArray &svg)
+    {
+        return converter.loadDocument(QUrl::fromLocalFile(write(name, svg)).toString());
+    }
+
+    QTemporaryDir folder;
+    JSettings settings;
+    VersionManager versionManager;
+    RvToolLibrary library;
+    BezierGrouping live;
+    svgConverter converter {&live};
+};
+
+using GenProbe = SvgConverterGenerationProbe;
