@@ -8,6 +8,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "UploadBenchSupport.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/UploadPreflight.h"
 #include "plottersim/PtyPair.h"
@@ -18,30 +19,6 @@ namespace {
 
 void dropMessages(QtMsgType, const QMessageLogContext &, const QString &) { }
 
-QCoreApplication &application()
-{
-    static int argc = 1;
-    static char name[] = "bench_upload";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
-
-QString writeFile(const QTemporaryDir &dir, const QString &name, qint64 size)
-{
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        QByteArray line = "G1 X12.345 Y67.890 F3000\n";
-        QByteArray chunk;
-        while (chunk.size() < 1 << 20)
-            chunk += line;
-        for (qint64 left = size; left > 0; left -= chunk.size())
-            file.write(chunk.left(qMin<qint64>(left, chunk.size())));
-    }
-    return path;
-}
-
 constexpr qint64 kHashSize = 100 * 1024 * 1024;
 constexpr qint64 kUploadSize = 1024 * 1024;
 
@@ -50,7 +27,7 @@ constexpr qint64 kUploadSize = 1024 * 1024;
 void BM_Sha256HexOfFile(benchmark::State &state)
 {
     QTemporaryDir dir;
-    const QString path = writeFile(dir, QStringLiteral("hash.gcode"), kHashSize);
+    const QString path = writeGCodeFile(dir, QStringLiteral("hash.gcode"), kHashSize);
     double worstMs = 0;
     for (auto _ : state) {
         QElapsedTimer timer;
@@ -70,7 +47,7 @@ BENCHMARK(BM_Sha256HexOfFile)->Unit(benchmark::kMillisecond)->Iterations(3)->Use
 void BM_Sha256sumBaseline(benchmark::State &state)
 {
     QTemporaryDir dir;
-    const QString path = writeFile(dir, QStringLiteral("hash.gcode"), kHashSize);
+    const QString path = writeGCodeFile(dir, QStringLiteral("hash.gcode"), kHashSize);
     for (auto _ : state) {
         QProcess process;
         process.start(QStringLiteral("sha256sum"), {path});
@@ -87,10 +64,10 @@ BENCHMARK(BM_Sha256sumBaseline)->Unit(benchmark::kMillisecond)->Iterations(3)->U
 // BM_SxToRxBaseline/1048576 of bench_usb_plotter.
 void BM_LinkManagerUploadToRx(benchmark::State &state)
 {
-    application();
+    benchApplication();
     const QtMessageHandler previous = qInstallMessageHandler(dropMessages);
     QTemporaryDir dir;
-    const QString path = writeFile(dir, QStringLiteral("upload.gcode"), kUploadSize);
+    const QString path = writeGCodeFile(dir, QStringLiteral("upload.gcode"), kUploadSize);
     for (auto _ : state) {
         rv::plottersim::PtyPair pty;
         rv::plottersim::SerialSim sim;

@@ -14,6 +14,7 @@
 
 #include <functional>
 
+#include "UploadBenchSupport.h"
 #include "plotter/JNetworkManager.h"
 #include "settings/JSettings.h"
 
@@ -28,29 +29,6 @@ constexpr qint64 kUploadSize = 100LL * 1024 * 1024;
 const QHostAddress kAddress(QStringLiteral("127.0.0.150"));
 
 void dropMessages(QtMsgType, const QMessageLogContext &, const QString &) { }
-
-QCoreApplication &application()
-{
-    static int argc = 1;
-    static char name[] = "bench_wifi_upload";
-    static char *argv[] = {name, nullptr};
-    static QCoreApplication app(argc, argv);
-    return app;
-}
-
-QString writeFile(const QTemporaryDir &dir, const QString &name, qint64 size)
-{
-    const QString path = dir.filePath(name);
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly)) {
-        QByteArray chunk;
-        while (chunk.size() < 1 << 20)
-            chunk += "G1 X12.345 Y67.890 F3000\n";
-        for (qint64 left = size; left > 0; left -= chunk.size())
-            file.write(chunk.left(qMin<qint64>(left, chunk.size())));
-    }
-    return path;
-}
 
 // Reads each request's head, discards its body and answers {"status":"Ok"}.
 class UploadSink : public QObject
@@ -127,10 +105,10 @@ long maxRssKb(int who)
 
 void BM_WifiUploadThroughLinkManager(benchmark::State &state)
 {
-    application();
+    benchApplication();
     const QtMessageHandler previous = qInstallMessageHandler(dropMessages);
     QTemporaryDir dir;
-    const QString path = writeFile(dir, QStringLiteral("x.gcode"), kUploadSize);
+    const QString path = writeGCodeFile(dir, QStringLiteral("x.gcode"), kUploadSize);
     UploadSink sink;
     if (!sink.listen()) {
         state.SkipWithError("cannot bind 127.0.0.150:80 (needs root)");
@@ -147,8 +125,7 @@ void BM_WifiUploadThroughLinkManager(benchmark::State &state)
             return manager.uploadState() == JNetworkManager::UploadState::Completing
                 || manager.uploadState() == JNetworkManager::UploadState::Error;
         };
-        if (!runUntil(done, 300000)
-            || manager.uploadState() != JNetworkManager::UploadState::Completing) {
+        if (!runUntil(done, 300000) || manager.uploadState() != JNetworkManager::UploadState::Completing) {
             const std::string error = manager.lastUploadError().toStdString();
             state.SkipWithError(error.empty() ? "upload did not finish" : error.c_str());
             break;
@@ -164,9 +141,9 @@ BENCHMARK(BM_WifiUploadThroughLinkManager)->Unit(benchmark::kSecond)->Iterations
 // The baseline: curl -F with the same two parts to the same receiver.
 void BM_CurlFormBaseline(benchmark::State &state)
 {
-    application();
+    benchApplication();
     QTemporaryDir dir;
-    const QString path = writeFile(dir, QStringLiteral("x.gcode"), kUploadSize);
+    const QString path = writeGCodeFile(dir, QStringLiteral("x.gcode"), kUploadSize);
     UploadSink sink;
     if (!sink.listen()) {
         state.SkipWithError("cannot bind 127.0.0.150:80 (needs root)");
@@ -180,8 +157,7 @@ void BM_CurlFormBaseline(benchmark::State &state)
                 QStringLiteral("myfile[]=@%1;filename=x.gcode").arg(path),
                 QStringLiteral("http://127.0.0.150/upload?dontlist=yes")});
         // The receiver runs in this event loop, so wait in it.
-        if (!runUntil([&] { return curl.state() == QProcess::NotRunning; }, 300000)
-            || curl.exitCode() != 0) {
+        if (!runUntil([&] { return curl.state() == QProcess::NotRunning; }, 300000) || curl.exitCode() != 0) {
             state.SkipWithError("curl failed");
             break;
         }
