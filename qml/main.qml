@@ -87,7 +87,7 @@ ApplicationWindow {
     }
 
     menuBar: MenuBar {
-        Menu {
+        JMenu {
             title: qsTr("&File")
 
             Action {
@@ -109,14 +109,14 @@ ApplicationWindow {
                 onTriggered: clipboardOpener.openFromClipboard()
             }
 
-            Menu {
+            JMenu {
                 id: recentMenu
                 objectName: "recentMenu"
                 title: qsTr("Open &Recent")
             }
         }
 
-        Menu {
+        JMenu {
             title: qsTr("&Help")
 
             Action {
