@@ -153,7 +153,6 @@ int svgConverter::convertSvg()
         groupToolIds.push_back(unique);
         groups.push_back({{*key}, static_cast<std::int32_t>(groups.size() + 1)});
     }
-    std::erase_if(groups, [](const ToolGroup &group) { return group.keys.empty(); });
     m_lastNumPens = static_cast<int>(groups.size());
     emit lastNumPensChanged();
 

@@ -474,9 +474,7 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
     }
     applyUrlOverrides();
 
-    applyFitScale(false);
-    calculateTargetCenter();
-    centerArtwork(m_settings && m_settings->centerOnMaterial(), m_settings && m_settings->centerToPage());
+    recomputePlacement();
     if (m_documentText == TextDocument && m_settings) {
         // A text page is laid out on the paper itself: nothing to fit or move.
         m_settings->setSvgScale(1.0f);

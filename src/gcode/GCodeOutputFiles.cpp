@@ -96,9 +96,14 @@ void GCodeOutputFiles::writeTo(OutputFile &file, std::string_view text)
 
 void GCodeOutputFiles::recordFailure(const fs::path &target, const std::string &reason)
 {
+    recordFailureMessage("Could not write " + target.string() + ": " + reason);
+}
+
+void GCodeOutputFiles::recordFailureMessage(std::string message)
+{
     if (hasFailed())
         return;
-    m_failure = "Could not write " + target.string() + ": " + reason;
+    m_failure = std::move(message);
     m_warn(m_failure);
 }
 
@@ -212,7 +217,9 @@ bool GCodeOutputFiles::commit(OutputFile &file)
         return false;
     }
     if (!file.lock->commit()) {
-        m_warn("Could not replace " + file.target.string() + ": " + std::strerror(file.lock->error()));
+        // The run is not done, and the interface says why.
+        recordFailureMessage("Could not replace " + file.target.string() + ": "
+            + reasonOf(file.lock->error(), "the file could not be replaced"));
         discard(file);
         return false;
     }

@@ -70,6 +70,7 @@ private:
     bool openSplitFile(const std::string &key);
     void writeTo(OutputFile &file, std::string_view text);
     void recordFailure(const std::filesystem::path &target, const std::string &reason);
+    void recordFailureMessage(std::string message);
     bool commit(OutputFile &file);
     static void discard(OutputFile &file);
     void forgetSplitFiles();

@@ -177,6 +177,7 @@ TEST(GCodeGeneratorRun, AProgramThatCannotReplaceItsTargetIsNotDone)
     EXPECT_EQ(driver.generate((folder / "out.gcode").string()), GCodeGenerator::kNotRun);
     EXPECT_TRUE(capture.contains("rivvel.vantor: Could not replace "))
         << capture.lines().join('\n').toStdString();
+    EXPECT_THAT(driver.generator.errorText, testing::StartsWith("Could not replace "));
     EXPECT_THAT(folderEntries(folder), ElementsAre("out.gcode"));
 }
 

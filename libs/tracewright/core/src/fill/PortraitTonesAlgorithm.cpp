@@ -3,6 +3,7 @@
 #include <iterator>
 
 #include "console/Console.h"
+#include "fill/FormInput.h"
 #include "support/NumberText.h"
 #include "tracewright/image/LightingAnalysis.h"
 #include "tracewright/modes/PortraitTonesMode.h"
@@ -13,7 +14,7 @@ namespace tracewright::fill {
 bool PortraitTonesAlgorithm::process(RenderContext &context, const PipelineConfig &config) const
 {
     const std::string name = get_name();
-    const Image &image = context.working_image.pixels.empty() ? context.input_image : context.working_image;
+    const Image &image = form_input_image(context);
 
     image::LightingAnalysisConfig lighting;
     lighting.std_dev_threshold = 30.0;

@@ -1,6 +1,7 @@
 #include "fill/StipplingAlgorithm.h"
 
 #include "console/Console.h"
+#include "fill/FormInput.h"
 #include "image/ColorGridConversion.h"
 #include "support/NumberText.h"
 #include "tracewright/pipeline/RenderContext.h"
@@ -36,7 +37,7 @@ bool StipplingAlgorithm::process(RenderContext &context, const PipelineConfig &c
 {
     const std::string name = get_name();
     console::write_out("[" + name + "] Generating stipple patterns");
-    const Image &image = context.working_image.pixels.empty() ? context.input_image : context.working_image;
+    const Image &image = form_input_image(context);
 
     // The generator keeps references to both: they stay alive as named locals.
     const ColorGrid grid = to_color_grid(image);
