@@ -4,7 +4,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
-#include <QUrl>
 
 #include "document/svgConverter.h"
 #include "gcodecore/svg/SvgLog.h"
@@ -150,8 +149,7 @@ QString svgConverter::formatMediaSize() const
 
 bool svgConverter::fileExists(const QString &path)
 {
-    const QUrl url(path);
-    return QFileInfo::exists(url.isLocalFile() ? url.toLocalFile() : path);
+    return QFileInfo::exists(rv::localPathFromUrlString(path));
 }
 
 QString svgConverter::extractResourceToFile(const QString &qrcPath)
@@ -177,8 +175,7 @@ bool svgConverter::copyResourceToFile(const QString &qrcPath, const QString &des
         qCWarning(logSvg) << "copyResourceToFile: cannot open source" << qrcPath;
         return false;
     }
-    const QUrl url(destUrl);
-    const QString target = url.isLocalFile() ? url.toLocalFile() : destUrl;
+    const QString target = rv::localPathFromUrlString(destUrl);
     // The target is replaced only once the new content is complete.
     if (!writeWhole(target, *data)) {
         qCWarning(logSvg) << "copyResourceToFile: cannot write" << target;
