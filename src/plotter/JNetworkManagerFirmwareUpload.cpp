@@ -16,6 +16,7 @@
 #include "plotter/NetworkingLog.h"
 #include "settings/FirmwareConfigIndex.h"
 #include "settings/JSettings.h"
+#include "settings/LocalPathFromUrl.h"
 #include "settings/PlotterVersion.h"
 
 namespace {
@@ -39,23 +40,21 @@ constexpr ControllerFileKind kConfigKind {"/files",
     "Cannot open config file:", "uploadConfigFile: response timeout", "Config upload timed out",
     "Network Error in uploadConfigFile:", "Config upload failed: %1", "Upload config Successful"};
 
-// A file dialog hands a "file:" URL; anything else is a path already.
-QString localPathOf(const QString &text)
-{
-    const QUrl url(text);
-    return url.isValid() && url.scheme() == QLatin1String("file") ? url.toLocalFile() : text;
-}
-
 }  // namespace
 
+// A file dialog hands a "file:" URL; anything else is a path already.
 void JNetworkManager::setFirmwareBinary(const QString &path)
 {
-    m_firmwareBinary = localPathOf(path);
+    const QString local = rv::localPathFromUrlString(path);
+    if (local == m_firmwareBinary)
+        return;
+    m_firmwareBinary = local;
+    Q_EMIT fwBinaryChanged();
 }
 
 void JNetworkManager::setConfigFile(const QString &path)
 {
-    m_configFile = localPathOf(path);
+    m_configFile = rv::localPathFromUrlString(path);
 }
 
 void JNetworkManager::setLastUploadFileName(const QString &name)

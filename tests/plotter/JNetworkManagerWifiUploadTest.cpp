@@ -316,8 +316,11 @@ TEST_F(WifiUploadFixture, ControllerFilesGoAsTheirFormsAndEachCallHearsItsOwnAns
     // A plain path stays whole; a file URL becomes its path.
     manager.setConfigFile(config);
     EXPECT_EQ(manager.configFile(), config);
+    QSignalSpy binaryChanged(&manager, &JNetworkManager::fwBinaryChanged);
     manager.setFirmwareBinary(QUrl::fromLocalFile(firmware).toString());
     EXPECT_EQ(manager.firmwareBinary(), firmware);
+    manager.setFirmwareBinary(firmware);
+    EXPECT_EQ(binaryChanged.size(), 1) << "the same file again changes nothing";
 
     // The firmware answer comes late and says no; the configuration's "Ok" must not settle it.
     controller.http().script().when(
