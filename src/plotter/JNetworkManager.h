@@ -502,6 +502,15 @@ public:
     Q_INVOKABLE void uploadWifiSetupFile(const QString &content);
     QString tempWifiSetupPath() const { return m_tempWifiSetupPath; }
 
+    // Settings read back from the controller over HTTP, and its configuration file.
+    Q_INVOKABLE void requestEspSetting(const QString &key);
+    Q_INVOKABLE void requestEspWifiStatus();
+    Q_INVOKABLE void setConfigFilename(const QString &cfgfile);
+    // The selected machine type and the saved toolhead as zero-based indexes.
+    int plotterVersionInt() const;
+    int toolheadVersionInt() const;
+    void setToolheadVersionInt(int index);
+
     // The receive path.
     void onUsbDataReceived(const QByteArray &data);
     void handleIncomingData(const QByteArray &data, Transport transport);
@@ -715,6 +724,8 @@ Q_SIGNALS:
     void settingError();
     void wifiCredentialsApplied(bool success, QString failureReason);
     void wifiCredentialsProgress(int completedSteps, int totalSteps);
+    void espSettingReply(QString key, QString value);
+    void espWifiStatusReply(QVariantMap status);
     // Starts an XModem transfer: its handlers run in the order they were connected.
     void initFileTransfer(QString cmd, QString filePath);
 
@@ -768,6 +779,10 @@ private:
     QString provisioningInputProblem(const QString &ssid, const QString &hostname) const;
     QString provisioningRefusalText() const;
     void removeTempWifiSetupFile();
+    // Read-back.
+    QueuedCommand readBackCommand(const QString &commandText, const QString &label) const;
+    static QString esp400Value(const QByteArray &body, const QString &key);
+    static QVariantMap parseWifiStatus(const QString &body);
     void wireCardModelPreferences();
     void onShowControlChanged(bool shown);
     void onPlotterAddressChanged();
