@@ -128,6 +128,19 @@ TEST(JNetworkManagerQmlInterface, SettersAnnounceAsQmlExpects)
     EXPECT_EQ(candidates.count(), 1);
     EXPECT_EQ(manager.getDefaultConfigName(), manager.defaultConfigName());
 
+    // The toolhead index saves the id and asks for the configurations again,
+    // nothing else.
+    const int toolhead = savedToolhead();
+    QSignalSpy toolheadIndex(&manager, &JNetworkManager::toolheadVersionIntChanged);
+    ASSERT_TRUE(manager.setProperty("toolheadVersionInt", 1));
+    EXPECT_EQ(savedToolhead(), 2);
+    EXPECT_EQ(manager.property("toolheadVersionInt").toInt(), 1);
+    EXPECT_EQ(name.count(), 2);
+    EXPECT_EQ(candidates.count(), 2);
+    EXPECT_EQ(choice.count(), 1);
+    EXPECT_EQ(toolheadIndex.count(), 0);
+    saveToolhead(toolhead);
+
     QSignalSpy autoUpload(&manager, &JNetworkManager::autoUploadRequestedChanged);
     manager.setProperty("autoUploadRequested", true);
     manager.setProperty("autoUploadRequested", true);
