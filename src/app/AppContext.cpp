@@ -17,6 +17,7 @@
 #include "document/LoadProgressHelper.h"
 #include "document/svgConverter.h"
 #include "imagetool/PictorineBackend.h"
+#include "plotter/JNetworkManager.h"
 #include "plotter/RvUploadTransportManager.h"
 #include "plotter/SdFilesModel.h"
 #include "renderer/BezierGrouping.h"
@@ -185,6 +186,16 @@ void AppContext::registerQmlTypes()
     registerEngineSingleton<ShortcutText>("ShortcutText", "ShortcutText");
     qmlRegisterUncreatableType<sdFilesModel>("sdfilesmodel", 1, 0, "SdFilesModel",
         QStringLiteral("SdFilesModel is provided by the backend (networkManager.filemodel)"));
+
+    // The link manager's enumerations for QML ("UploadState.Verifying"), and
+    // its signal argument types for connections made by signature.
+    qmlRegisterUncreatableMetaObject(JNetworkManager::staticMetaObject, "Rivvel.Network", 1, 0, "UploadState",
+        QStringLiteral("UploadState is a namespace; cannot be instantiated from QML"));
+    qRegisterMetaType<JNetworkManager::Transport>("JNetworkManager::Transport");
+    qRegisterMetaType<JNetworkManager::UploadState>("JNetworkManager::UploadState");
+    qRegisterMetaType<JNetworkManager::WifiProbeState>("JNetworkManager::WifiProbeState");
+    qRegisterMetaType<JNetworkManager::WifiConnState>("JNetworkManager::WifiConnState");
+    qRegisterMetaType<JNetworkManager::RestartKind>("JNetworkManager::RestartKind");
 }
 
 void AppContext::setContextProperties(QQmlEngine &engine)

@@ -67,76 +67,88 @@ class JNetworkManager : public QObject,
 {
     Q_OBJECT
     Q_INTERFACES(IWifiConfigSource IUsbAvailabilitySource)
-    Q_PROPERTY(bool isWifiConfigured READ isWifiConfigured NOTIFY isWifiConfiguredChanged)
+    Q_MOC_INCLUDE("plotter/SdFilesModel.h")
+    Q_MOC_INCLUDE("settings/ToolheadModel.h")
+    Q_PROPERTY(QString uploadFile READ uploadFile NOTIFY uploadFileChanged)
+    Q_PROPERTY(bool uploadVerifySkippedForSize READ uploadVerifySkippedForSize NOTIFY
+            uploadVerifySkippedForSizeChanged)
+    Q_PROPERTY(QString firmwareBinary READ firmwareBinary WRITE setFirmwareBinary NOTIFY fwBinaryChanged)
+    Q_PROPERTY(QString configFile READ configFile WRITE setConfigFile)
+    Q_PROPERTY(sdFilesModel *filemodel READ filemodel CONSTANT)
+    Q_PROPERTY(rvsvg::SdDeleteBatch *sdDeleteBatch READ sdDeleteBatch CONSTANT)
+    Q_PROPERTY(bool canStartPlot READ canStartPlot NOTIFY canStartPlotChanged)
+    Q_PROPERTY(qulonglong uploadSessionId READ uploadSessionId NOTIFY uploadSessionIdChanged)
+    Q_PROPERTY(QString uploadSdRelName READ uploadSdRelName NOTIFY uploadSdRelNameChanged)
+    Q_PROPERTY(toolheadModel *toolheadmodel READ toolheadmodel NOTIFY toolheadmodelChanged)
     Q_PROPERTY(QString machineStat READ machineStat NOTIFY machineStatChanged)
-    Q_PROPERTY(bool plotterBusy READ plotterBusy NOTIFY machineStatChanged)
-    Q_PROPERTY(bool serialOpen READ isUsbLinkOpen NOTIFY serialStatusChanged)
-    Q_PROPERTY(bool usbAvailable READ usbAvailable NOTIFY usbAvailableChanged)
-    Q_PROPERTY(bool tryingToConnect READ tryingToConnect NOTIFY tryingToConnectChanged)
-    Q_PROPERTY(QString connectionUiState READ connectionUiState NOTIFY connectionUiStateChanged)
-    Q_PROPERTY(QString usbSetupReadiness READ usbSetupReadiness NOTIFY usbSetupReadinessChanged)
-    Q_PROPERTY(QString usbHoldFirmwareVersion READ usbHoldFirmwareVersion NOTIFY usbSetupReadinessChanged)
-    Q_PROPERTY(
-        QString detectedFirmwareVersion READ detectedFirmwareVersion NOTIFY detectedFirmwareVersionChanged)
-    Q_PROPERTY(QString detectedFirmwareTransport READ detectedFirmwareTransport NOTIFY
-            detectedFirmwareVersionChanged)
-    Q_PROPERTY(
-        bool isDetectedFirmwareOutdated READ isDetectedFirmwareOutdated NOTIFY detectedFirmwareVersionChanged)
-    Q_PROPERTY(bool isFirmwareTooOldForProvisioning READ isFirmwareTooOldForProvisioning NOTIFY
-            detectedFirmwareVersionChanged)
-    Q_PROPERTY(QString minFirmwareVersionForProvisioning READ minFirmwareVersionForProvisioning CONSTANT)
-    Q_PROPERTY(QString currentSdFile READ currentSdFile NOTIFY currentSdFileChanged)
-    Q_PROPERTY(float drawProgress READ drawProgress NOTIFY drawProgressChanged)
-    Q_PROPERTY(QString plotProgressText READ plotProgressText NOTIFY plotProgressDisplayChanged)
-    Q_PROPERTY(
-        bool drawProgressIndeterminate READ drawProgressIndeterminate NOTIFY plotProgressDisplayChanged)
+    Q_PROPERTY(bool canRefresh READ canRefresh NOTIFY canRefreshChanged)
+    Q_PROPERTY(QString refreshBlockedReason READ refreshBlockedReason NOTIFY canRefreshChanged)
     Q_PROPERTY(QString pauseInstruction READ pauseInstruction NOTIFY pauseInstructionChanged)
-    Q_PROPERTY(bool homed READ homed NOTIFY homedChanged)
     Q_PROPERTY(int lastConnectionErrorCode READ lastConnectionErrorCode NOTIFY connectionErrorChanged)
     Q_PROPERTY(QString lastConnectionErrorDetail READ lastConnectionErrorDetail NOTIFY connectionErrorChanged)
     Q_PROPERTY(
         QString lastConnectionErrorSummary READ lastConnectionErrorSummary NOTIFY connectionErrorChanged)
     Q_PROPERTY(
         bool connectionErrorNeedsAttention READ connectionErrorNeedsAttention NOTIFY connectionErrorChanged)
-    Q_PROPERTY(bool canRefresh READ canRefresh NOTIFY canRefreshChanged)
-    Q_PROPERTY(QString refreshBlockedReason READ refreshBlockedReason NOTIFY canRefreshChanged)
-    Q_PROPERTY(quint64 uploadSessionId READ uploadSessionId NOTIFY uploadSessionIdChanged)
-    Q_PROPERTY(int uploadState READ uploadStateValue NOTIFY uploadStateChanged)
-    Q_PROPERTY(QString uploadStateMessage READ uploadStateMessage NOTIFY uploadStateChanged)
-    Q_PROPERTY(bool isConnecting READ isConnecting NOTIFY uploadStateChanged)
-    Q_PROPERTY(bool isWaitingForMachine READ isWaitingForMachine NOTIFY uploadStateChanged)
-    Q_PROPERTY(bool isScanning READ isScanning NOTIFY uploadStateChanged)
-    Q_PROPERTY(bool isCleanupPrompt READ isCleanupPrompt NOTIFY uploadStateChanged)
-    Q_PROPERTY(bool isCleaningUp READ isCleaningUp NOTIFY uploadStateChanged)
-    Q_PROPERTY(bool isUploading READ isUploading NOTIFY uploadStateChanged)
-    Q_PROPERTY(bool isVerifying READ isVerifying NOTIFY uploadStateChanged)
-    Q_PROPERTY(bool isUploadComplete READ isUploadComplete NOTIFY uploadStateChanged)
-    Q_PROPERTY(bool hasUploadError READ hasUploadError NOTIFY uploadStateChanged)
-    Q_PROPERTY(bool isResetting READ isResetting NOTIFY uploadStateChanged)
-    Q_PROPERTY(bool uploadActive READ uploadActive NOTIFY uploadStateChanged)
-    Q_PROPERTY(bool uploadSucceeded READ uploadSucceeded NOTIFY uploadStateChanged)
-    Q_PROPERTY(bool uploadUnverified READ uploadUnverified NOTIFY uploadStateChanged)
-    Q_PROPERTY(QString uploadFile READ uploadFile NOTIFY uploadStateChanged)
+    Q_PROPERTY(bool serialOpen READ isUsbLinkOpen NOTIFY serialStatusChanged)
+    Q_PROPERTY(bool usbAvailable READ usbAvailable NOTIFY usbAvailableChanged)
+    Q_PROPERTY(bool isWifiConfigured READ isWifiConfigured NOTIFY isWifiConfiguredChanged)
+    Q_PROPERTY(WifiProbeState wifiProbeState READ wifiProbeState NOTIFY wifiProbeStateChanged)
+    Q_PROPERTY(int wifiProbeStateInt READ wifiProbeStateInt NOTIFY wifiProbeStateChanged)
+    Q_PROPERTY(bool homed READ homed NOTIFY homedChanged)
+    Q_PROPERTY(float uploadPercent READ uploadPercent WRITE setUploadPercent NOTIFY uploadPercentChanged)
     Q_PROPERTY(QString lastUploadError READ lastUploadError NOTIFY uploadErrorChanged)
-    Q_PROPERTY(float uploadPercent READ uploadPercent NOTIFY uploadPercentChanged)
-    Q_PROPERTY(QString uploadSdRelName READ uploadSdRelName NOTIFY uploadSdRelNameChanged)
-    Q_PROPERTY(bool autoUploadRequested READ autoUploadRequested WRITE setAutoUploadRequested NOTIFY
-            autoUploadRequestedChanged)
-    Q_PROPERTY(bool autoTriggerPlotRequested READ autoTriggerPlotRequested WRITE setAutoTriggerPlotRequested
-            NOTIFY autoTriggerPlotRequestedChanged)
-    Q_PROPERTY(bool canStartPlot READ canStartPlot NOTIFY canStartPlotChanged)
-    Q_PROPERTY(rvsvg::SdDeleteBatch *sdDeleteBatch READ sdDeleteBatch CONSTANT)
-    Q_PROPERTY(bool uploadVerifySkippedForSize READ uploadVerifySkippedForSize NOTIFY
-            uploadVerifySkippedForSizeChanged)
-    Q_PROPERTY(QString firmwareBinary READ firmwareBinary WRITE setFirmwareBinary NOTIFY fwBinaryChanged)
-    Q_PROPERTY(QString configFile READ configFile WRITE setConfigFile)
     Q_PROPERTY(QString lastUploadFileName READ lastUploadFileName NOTIFY lastUploadFileNameChanged)
+    Q_PROPERTY(float drawProgress READ drawProgress WRITE setDrawProgress NOTIFY drawProgressChanged)
+    Q_PROPERTY(
+        bool drawProgressIndeterminate READ drawProgressIndeterminate NOTIFY plotProgressDisplayChanged)
+    Q_PROPERTY(QString plotProgressText READ plotProgressText NOTIFY plotProgressDisplayChanged)
+    Q_PROPERTY(QString currentSdFile READ currentSdFile NOTIFY currentSdFileChanged)
+    Q_PROPERTY(int plotterVersionInt READ plotterVersionInt NOTIFY plotterVersionIntChanged)
+    Q_PROPERTY(int toolheadVersionInt READ toolheadVersionInt WRITE setToolheadVersionInt NOTIFY
+            toolheadVersionIntChanged)
+    Q_PROPERTY(QString latestKnownFirmwareVersion READ latestKnownFirmwareVersion CONSTANT)
+    Q_PROPERTY(QString latestKnownFirmwareChannel READ latestKnownFirmwareChannel CONSTANT)
     Q_PROPERTY(QString defaultConfigName READ defaultConfigName NOTIFY defaultConfigNameChanged)
     Q_PROPERTY(QStringList defaultConfigCandidates READ defaultConfigCandidates NOTIFY
             defaultConfigCandidatesChanged)
     Q_PROPERTY(int defaultConfigChoice READ defaultConfigChoice WRITE setDefaultConfigChoice NOTIFY
             defaultConfigChoiceChanged)
     Q_PROPERTY(QString bundledConfigsCommit READ bundledConfigsCommit CONSTANT)
+    Q_PROPERTY(bool tryingToConnect READ tryingToConnect NOTIFY tryingToConnectChanged)
+    Q_PROPERTY(QString connectionUiState READ connectionUiState NOTIFY connectionUiStateChanged)
+    Q_PROPERTY(WifiConnState wifiConnState READ wifiConnState NOTIFY wifiConnStateChanged)
+    Q_PROPERTY(UploadState uploadState READ uploadState NOTIFY uploadStateChanged)
+    Q_PROPERTY(QString uploadStateMessage READ uploadStateMessage NOTIFY uploadStateChanged)
+    Q_PROPERTY(bool uploadSucceeded READ uploadSucceeded NOTIFY uploadStateChanged)
+    Q_PROPERTY(bool uploadUnverified READ uploadUnverified NOTIFY uploadStateChanged)
+    Q_PROPERTY(bool isConnecting READ isConnecting NOTIFY uploadStateChanged)
+    Q_PROPERTY(bool isWaitingForMachine READ isWaitingForMachine NOTIFY uploadStateChanged)
+    Q_PROPERTY(bool isUploading READ isUploading NOTIFY uploadStateChanged)
+    Q_PROPERTY(bool plotterBusy READ plotterBusy NOTIFY machineStatChanged)
+    Q_PROPERTY(bool uploadActive READ uploadActive NOTIFY uploadStateChanged)
+    Q_PROPERTY(bool isResetting READ isResetting NOTIFY uploadStateChanged)
+    Q_PROPERTY(bool hasUploadError READ hasUploadError NOTIFY uploadStateChanged)
+    Q_PROPERTY(bool isUploadComplete READ isUploadComplete NOTIFY uploadStateChanged)
+    Q_PROPERTY(bool isScanning READ isScanning NOTIFY uploadStateChanged)
+    Q_PROPERTY(bool isCleanupPrompt READ isCleanupPrompt NOTIFY uploadStateChanged)
+    Q_PROPERTY(bool isCleaningUp READ isCleaningUp NOTIFY uploadStateChanged)
+    Q_PROPERTY(bool isVerifying READ isVerifying NOTIFY uploadStateChanged)
+    Q_PROPERTY(bool autoUploadRequested READ autoUploadRequested WRITE setAutoUploadRequested NOTIFY
+            autoUploadRequestedChanged)
+    Q_PROPERTY(bool autoTriggerPlotRequested READ autoTriggerPlotRequested WRITE setAutoTriggerPlotRequested
+            NOTIFY autoTriggerPlotRequestedChanged)
+    Q_PROPERTY(bool isFirmwareTooOldForProvisioning READ isFirmwareTooOldForProvisioning NOTIFY
+            detectedFirmwareVersionChanged)
+    Q_PROPERTY(QString minFirmwareVersionForProvisioning READ minFirmwareVersionForProvisioning CONSTANT)
+    Q_PROPERTY(
+        QString detectedFirmwareVersion READ detectedFirmwareVersion NOTIFY detectedFirmwareVersionChanged)
+    Q_PROPERTY(QString detectedFirmwareTransport READ detectedFirmwareTransport NOTIFY
+            detectedFirmwareVersionChanged)
+    Q_PROPERTY(
+        bool isDetectedFirmwareOutdated READ isDetectedFirmwareOutdated NOTIFY detectedFirmwareVersionChanged)
+    Q_PROPERTY(QString usbSetupReadiness READ usbSetupReadiness NOTIFY usbSetupReadinessChanged)
+    Q_PROPERTY(QString usbHoldFirmwareVersion READ usbHoldFirmwareVersion NOTIFY usbSetupReadinessChanged)
 
 public:
     enum Transport { USB = 0, WiFi = 1 };
@@ -287,6 +299,8 @@ public:
         int wifiUploadStallMs = 30000;
         int firmwareUploadTimeoutMs = 120000;
         int configUploadTimeoutMs = 30000;
+        // Wi-Fi provisioning: how long an apply run waits for its four acknowledgements.
+        int wifiCredentialsAckTimeoutMs = 15000;
     };
 
     // portSource: where the port watcher learns of serial ports; the
@@ -312,6 +326,98 @@ public:
     // Only the link status poll depends on it.
     void setApplicationActive(bool active);
     bool isApplicationActive() const { return m_applicationActive; }
+
+    // What QML calls, in the order the interface declares it. The operations
+    // are described where they are built.
+    Q_INVOKABLE void setUploadTargetDir(const QString &dir);
+    Q_INVOKABLE void uploadToServer(const QString &filePath);
+    Q_INVOKABLE void flashFw();
+    Q_INVOKABLE void uploadConfig();
+    Q_INVOKABLE void uploadDefaultConfig();
+    Q_INVOKABLE void initWebsocketConnection();
+    Q_INVOKABLE void reconnectFromOffline();
+    Q_INVOKABLE void initSerialConnection();
+    Q_INVOKABLE void requestUsbConnectionForSetup();
+    Q_INVOKABLE void holdUsbForFirmwareUpdate();
+    Q_INVOKABLE void releaseUsbHold(bool reconnect);
+    Q_INVOKABLE void disconnectWebsocket();
+    Q_INVOKABLE void disconnectByUser();
+    Q_INVOKABLE bool isWebsocketConnected() const { return isWebSocketConnected(); }
+    // The banner's Try Again: identification failures re-probe the set-aside ports.
+    Q_INVOKABLE void retryLastConnectionError();
+    Q_INVOKABLE QString connectionDiagnosticsText() const;
+    Q_INVOKABLE void retryQuarantinedPorts();
+    // 1: the WebSocket status channel is connected; any other value: the serial port is open.
+    Q_INVOKABLE virtual bool isTransportReadyForUpload(int transport) const;
+    Q_INVOKABLE void sendHome();
+    Q_INVOKABLE quint64 requestUploadFromMap(const QVariantMap &request);
+    Q_INVOKABLE bool uploadSessionIsWifi() const { return !m_uploadSessionIsUsb; }
+    Q_INVOKABLE void cancelUploadRequest(quint64 id);
+    Q_INVOKABLE void confirmUploadOverwrite(quint64 id);
+    Q_INVOKABLE virtual void testUploadFile();
+    Q_INVOKABLE virtual void startWifiUpload();
+    Q_INVOKABLE void retryWifiUpload();
+    Q_INVOKABLE virtual void cancelUSBUpload();
+    Q_INVOKABLE virtual void cancelWifiUpload();
+    Q_INVOKABLE virtual void cancelActiveOperation();
+    Q_INVOKABLE void resetAndRetryUpload();
+    Q_INVOKABLE bool canUploadFile() const { return m_machineState == rvsvg::MachineState::Idle; }
+    Q_INVOKABLE QString uploadBlockedReason() const;
+    Q_INVOKABLE virtual void sdList();
+    Q_INVOKABLE virtual void sdRun(const QString &fileName);
+    Q_INVOKABLE bool isPlottableSdPath(const QString &sdPath) const;
+    Q_INVOKABLE virtual void filePause();
+    Q_INVOKABLE virtual void fileResume();
+    Q_INVOKABLE virtual void cancelJob();
+    Q_INVOKABLE void requestMachineStatQuery() override;
+    Q_INVOKABLE void pollMachine();
+    Q_INVOKABLE virtual void clearAlarmState();
+    Q_INVOKABLE void requestMachineRestart();
+    Q_INVOKABLE void confirmPendingRestart();
+    Q_INVOKABLE void declinePendingRestart();
+    Q_INVOKABLE void restartMachineConsented();
+    Q_INVOKABLE void resetUsbMcu();
+    Q_INVOKABLE void checkHomed();
+    Q_INVOKABLE void setESPSSID(const QString &ssid);
+    Q_INVOKABLE void setESPPass(const QString &password);
+    Q_INVOKABLE void setHostname(const QString &hostname);
+    Q_INVOKABLE void setWifiMode(const QString &mode);
+    Q_INVOKABLE void applyWifiCredentials(
+        const QString &ssid, const QString &password, const QString &hostname, const QString &wifiMode);
+    Q_INVOKABLE void applyWifiCredentials(
+        const QString &ssid, const QString &password, const QString &hostname);
+    // The setup file's text, or empty when the input is refused.
+    Q_INVOKABLE QString buildWifiSetupFile(
+        const QString &ssid, const QString &password, const QString &hostname);
+    Q_INVOKABLE QString deriveHostname(const QString &name) const;
+    Q_INVOKABLE QString plotterNameProblem(const QString &name) const;
+    Q_INVOKABLE QString defaultMdnsHostname() const;
+    Q_INVOKABLE bool wizardSessionHasUncommittedEspChanges() const
+    {
+        return !m_wizardSessionEspKeys.isEmpty();
+    }
+    Q_INVOKABLE void resetWizardSessionEspTracking() { m_wizardSessionEspKeys.clear(); }
+    Q_INVOKABLE bool isFirmwareTooOldForProvisioning() const;
+    Q_INVOKABLE bool isCurrentMachineFirmwareSupported() const;
+    // True only when the whole text reached the file.
+    Q_INVOKABLE bool saveTextFile(const QUrl &fileUrl, const QString &content);
+    Q_INVOKABLE void uploadWifiSetupFile(const QString &content);
+    Q_INVOKABLE void setConfigFilename(const QString &cfgfile);
+    Q_INVOKABLE QString getDefaultConfigName() const { return defaultConfigName(); }
+    Q_INVOKABLE void requestHostname();
+    Q_INVOKABLE void switchToDetectedPlotter();
+    Q_INVOKABLE void resetUploadState();
+    Q_INVOKABLE void sdCreateDir(const QString &dirName);
+    Q_INVOKABLE void probeWifi(bool quiet);
+    Q_INVOKABLE void probeWifi() { probeWifi(false); }
+    Q_INVOKABLE void requestWifiFileList();
+    Q_INVOKABLE void requestWifiFileContent(const QString &name);
+    Q_INVOKABLE void requestWifiFileDelete(const QString &name);
+    Q_INVOKABLE void requestEspSetting(const QString &key);
+    Q_INVOKABLE void requestEspWifiStatus();
+    // Answers machineStatusOnceReply with the state of the next status report.
+    Q_INVOKABLE void requestMachineStatusOnce();
+
     // The card file names queued jobs hold, asked for the upload of jobId.
     QList<rvsvg::SdReservation> sdReservations(const QUuid &jobId) const;
 
@@ -328,12 +434,11 @@ public:
     int wifiAvailability() const override;
     bool isWifiReadyForUpload() const override { return isTransportReadyForUpload(1); }
     bool isWifiConnecting() const override;
-    // 1: the WebSocket status channel is connected; any other value: the serial port is open.
-    virtual bool isTransportReadyForUpload(int transport) const;
     // The pending plot-start attempt, 0 when none.
     virtual quint64 pendingPlotStartAttemptId() const { return m_plotStart.attemptId; }
     virtual bool isPlotStartAwaitingHoming() const;
     WifiProbeState wifiProbeState() const { return m_wifiProbeState; }
+    int wifiProbeStateInt() const { return int(m_wifiProbeState); }
     WifiConnState wifiConnState() const { return m_wifiConnState; }
     UploadState uploadState() const { return m_uploadState; }
     bool isLinkStatusPollActive() const { return m_linkStatusPollTimer.isActive(); }
@@ -345,13 +450,7 @@ public:
     rvsvg::HttpCommandQueue *httpQueue() const { return m_httpQueue; }
     std::shared_ptr<rvsvg::PlotterHttpAdmission> httpAdmission() const { return m_httpAdmission; }
     QString urlPrefix() const { return m_urlPrefix; }
-    // The WebSocket status channel and the reachability probe of the Wi-Fi plotter.
-    Q_INVOKABLE void initWebsocketConnection();
-    Q_INVOKABLE void reconnectFromOffline();
-    Q_INVOKABLE void disconnectWebsocket();
-    Q_INVOKABLE bool isWebsocketConnected() const { return isWebSocketConnected(); }
-    Q_INVOKABLE void probeWifi(bool quiet);
-    Q_INVOKABLE void probeWifi() { probeWifi(false); }
+    // The WebSocket status channel's reconnection.
     int reconnectAttempts() const { return m_webSocketReconnectAttempts; }
     int reconnectDelayMs() const;
     std::optional<int> webSocketPageId() const { return m_webSocketPageId; }
@@ -361,20 +460,8 @@ public:
 
     // Firmware and model identification over HTTP, the legacy file list and download.
     void requestWifiFirmwareVersion();
-    Q_INVOKABLE void requestHostname();
     void detectHardwareFromHostname(const QByteArray &reply);
-    Q_INVOKABLE void switchToDetectedPlotter();
-    // Answers machineStatusOnceReply with the state of the next status report.
-    Q_INVOKABLE void requestMachineStatusOnce();
-    Q_INVOKABLE void requestWifiFileList();
-    Q_INVOKABLE void requestWifiFileContent(const QString &name);
 
-    // The Wi-Fi upload of a card file: one multipart POST holding the HTTP gate.
-    Q_INVOKABLE void uploadToServer(const QString &filePath);
-    Q_INVOKABLE virtual void startWifiUpload();
-    Q_INVOKABLE void retryWifiUpload();
-    Q_INVOKABLE virtual void cancelWifiUpload();
-    Q_INVOKABLE void setUploadTargetDir(const QString &dir);
     // The firmware's own word on the upload, from the status channel.
     void onFirmwareUploadEnd();
     void onFirmwareUploadRefusal(bool noSpace, const QString &value);
@@ -390,14 +477,10 @@ public:
     QString configFile() const { return m_configFile; }
     void setConfigFile(const QString &path);
     QString lastUploadFileName() const { return m_lastUploadFileName; }
-    Q_INVOKABLE void flashFw();
-    Q_INVOKABLE void uploadConfig();
-    Q_INVOKABLE void uploadDefaultConfig();
     void uploadFirmwareBinary(const QString &path);
     void uploadConfigFile(const QString &path);
     // The built-in configurations of the saved machine and toolhead.
     QString defaultConfigName() const;
-    Q_INVOKABLE QString getDefaultConfigName() const { return defaultConfigName(); }
     QStringList defaultConfigCandidates() const;
     int defaultConfigChoice() const { return m_defaultConfigChoice; }
     void setDefaultConfigChoice(int choice);
@@ -430,10 +513,6 @@ public:
 
     void startUsbWatching();
     void stopUsbWatching();
-    Q_INVOKABLE void initSerialConnection();
-    Q_INVOKABLE void disconnectByUser();
-    Q_INVOKABLE void resetUsbMcu();
-    Q_INVOKABLE void pollMachine();
     void onUsbPortDiscovered(const QString &port, JPlotterType type);
     void onUsbPortRemoved(const QString &port);
     // Closes the port without reporting an error.
@@ -452,18 +531,11 @@ public:
 
     // Restarting the controller, with the user's consent where it aborts work.
     void requestRestartConsent(RestartKind kind);
-    Q_INVOKABLE void confirmPendingRestart();
-    Q_INVOKABLE void declinePendingRestart();
     void executeMachineRestart(RestartKind kind);
     int pendingRestartKind() const { return m_pendingRestartKind; }
 
     // Ports set aside after failing identification, and the hold of the
     // port while an outside updater flashes the firmware.
-    Q_INVOKABLE void retryQuarantinedPorts();
-    Q_INVOKABLE void holdUsbForFirmwareUpdate();
-    Q_INVOKABLE void releaseUsbHold(bool reconnect);
-    Q_INVOKABLE void requestUsbConnectionForSetup();
-    Q_INVOKABLE bool isCurrentMachineFirmwareSupported() const;
     QSet<QString> quarantinedPorts() const { return m_quarantinedPorts; }
     QSet<QString> inputDeadPorts() const { return m_inputDeadPorts; }
     bool isQuarantineTimerActive() const { return m_quarantineTimer.isActive(); }
@@ -475,8 +547,18 @@ public:
     QString detectedFirmwareVersion() const { return m_detectedFirmwareVersion; }
     QString detectedFirmwareTransport() const;
     bool isDetectedFirmwareOutdated() const;
-    Q_INVOKABLE bool isFirmwareTooOldForProvisioning() const;
     QString minFirmwareVersionForProvisioning() const;
+    // The built-in firmware index: its version (the provisioning minimum) and channel.
+    QString latestKnownFirmwareVersion() const { return minFirmwareVersionForProvisioning(); }
+    QString latestKnownFirmwareChannel() const;
+
+    // Wi-Fi provisioning: the temporary setup file on its way to the card.
+    QString tempWifiSetupPath() const { return m_tempWifiSetupPath; }
+
+    // The selected machine type and the saved toolhead as zero-based indexes.
+    int plotterVersionInt() const;
+    int toolheadVersionInt() const;
+    void setToolheadVersionInt(int index);
 
     // The receive path.
     void onUsbDataReceived(const QByteArray &data);
@@ -492,6 +574,8 @@ public:
     bool plotterBusy() const { return rvsvg::isMachineBusy(m_machineState); }
     QString currentSdFile() const { return m_currentSdFile; }
     float drawProgress() const { return m_drawProgress; }
+    // Announced on every write, changed or not.
+    void setDrawProgress(float progress);
     QString plotProgressText() const;
     bool drawProgressIndeterminate() const;
     QString pauseInstruction() const { return m_pauseInstruction; }
@@ -503,9 +587,6 @@ public:
 
     // Connection errors.
     void reportConnectionError(int code, const QString &detail, const QString &transport);
-    Q_INVOKABLE QString connectionDiagnosticsText() const;
-    // The banner's Try Again: identification failures re-probe the set-aside ports.
-    Q_INVOKABLE void retryLastConnectionError();
     int lastConnectionErrorCode() const { return m_lastErrorCode; }
     QString lastConnectionErrorDetail() const { return m_lastErrorDetail; }
     QString lastConnectionErrorSummary() const { return m_lastErrorSummary; }
@@ -514,34 +595,21 @@ public:
 
     // The card listing. Every refresh id is answered once by filelistCompletedFor,
     // possibly before requestFileListRefresh returns.
-    Q_INVOKABLE virtual void sdList();
     quint64 requestFileListRefresh() override;
     QMetaObject::Connection connectFilelistCompletedFor(QObject *context, RefreshHandler handler) override;
     QString refreshBlockedReason() const override;
     bool canRefresh() const { return refreshBlockedReason().isEmpty(); }
-    Q_INVOKABLE bool isPlottableSdPath(const QString &sdPath) const;
     // Set when the firmware accepted a run command: no listing until then.
     void setRefreshBlockedUntilMs(qint64 ms);
 
     // Uploads to the card. The id is returned even for a refused request; the
     // refusal follows on a later turn of the event loop.
-    Q_INVOKABLE quint64 requestUploadFromMap(const QVariantMap &request);
     virtual quint64 requestUpload(rvsvg::UploadRequest request);
-    Q_INVOKABLE virtual void testUploadFile();
-    Q_INVOKABLE void cancelUploadRequest(quint64 id);
-    Q_INVOKABLE void confirmUploadOverwrite(quint64 id);
-    Q_INVOKABLE virtual void cancelActiveOperation();
-    Q_INVOKABLE void resetUploadState();
-    Q_INVOKABLE void resetAndRetryUpload();
-    Q_INVOKABLE bool uploadSessionIsWifi() const { return !m_uploadSessionIsUsb; }
-    Q_INVOKABLE virtual void cancelUSBUpload();
-    Q_INVOKABLE QString uploadBlockedReason() const;
     void setAutoUploadRequested(bool requested);
     bool autoUploadRequested() const { return m_autoUploadRequested; }
     bool autoTriggerPlotRequested() const { return m_autoTriggerPlotRequested; }
     quint64 uploadSessionId() const { return m_uploadSession ? m_uploadSession->id : 0; }
     std::optional<UploadSessionPhase> uploadSessionPhase() const;
-    int uploadStateValue() const { return int(m_uploadState); }
     QString uploadStateMessage() const;
     bool isConnecting() const { return m_uploadState == UploadState::Connecting; }
     bool isWaitingForMachine() const { return m_uploadState == UploadState::WaitingForMachine; }
@@ -561,6 +629,8 @@ public:
     QString uploadFile() const { return m_uploadFile; }
     QString lastUploadError() const { return m_lastUploadError; }
     float uploadPercent() const { return m_uploadPercent; }
+    // Announced on every write, changed or not.
+    void setUploadPercent(float percent);
     QString uploadSdRelName() const { return m_uploadSdRelName; }
     bool lastUploadReplacedExisting() const { return m_lastReplacedExisting; }
     bool lastUploadOverwriteUnchecked() const { return m_lastOverwriteUnchecked; }
@@ -575,26 +645,15 @@ public:
     // Plot starts: the run command, then one attempt followed until the
     // plotter shows the file running, refuses it, or the reconciler decides.
     virtual rvsvg::PlotStartResult requestPlotStart(const QString &path, rvsvg::PlotStartOrigin origin);
-    Q_INVOKABLE virtual void sdRun(const QString &fileName);
     virtual void settlePendingPlotStart(quint64 attemptId, const QString &reason);
     // The one exit of an attempt.
     void settlePlotStart(int outcome, const QString &reason, bool neverRan);
     bool canStartPlot() const;
-    Q_INVOKABLE bool canUploadFile() const { return m_machineState == rvsvg::MachineState::Idle; }
     rvsvg::PlotStartReconciler *plotStartReconciler() const { return m_plotStartReconciler; }
     bool isPlotStartWindowRunning() const { return m_plotStartExpiryTimer.isActive(); }
     int plotStartWindowRemainingMs() const { return m_plotStartExpiryTimer.remainingTime(); }
 
     // Machine control. Commands go over USB while it is open, else over HTTP.
-    Q_INVOKABLE void requestMachineStatQuery() override;
-    Q_INVOKABLE void sendHome();
-    Q_INVOKABLE virtual void filePause();
-    Q_INVOKABLE virtual void fileResume();
-    Q_INVOKABLE virtual void cancelJob();
-    Q_INVOKABLE virtual void clearAlarmState();
-    Q_INVOKABLE void checkHomed();
-    Q_INVOKABLE void requestMachineRestart();
-    Q_INVOKABLE void restartMachineConsented();
     void sendWebSocketLine(const QString &text);
     // Expects a state from the next status reports; the newest arming
     // silences every older one.
@@ -607,92 +666,103 @@ public:
     // Card deletes and folders.
     void deleteSdPath(const QString &path, bool isDir, DeleteDone done) override;
     virtual void deleteSdPathGated(const QString &path, bool isDir, DeleteDone done);
-    Q_INVOKABLE void requestWifiFileDelete(const QString &name);
-    Q_INVOKABLE void sdCreateDir(const QString &dirName);
     rvsvg::SdDeleteBatch *sdDeleteBatch() const { return m_sdDeleteBatch; }
 
 Q_SIGNALS:
+    void receivedResponse(QByteArray data);
+    void networkError(QString errorString);
+    void uploadFileChanged(QString uploadFile);
+    void fwBinaryChanged(QString fwBinary);
+    void machineIpChanged(QString machineIp);
+    void uploadCompleted(bool result);
+    void uploadError(QString errorMessage);
+    void restartPermissionRequested(QString title, QString message);
+    void restartPromptDismissed();
+    void connectionErrorOccurred(
+        int code, QString displayCode, QString summary, QString detail, QString transport, bool toastWorthy);
+    void connectionErrorChanged();
+    void uploadErrorChanged();
+    void uploadRetryStatus(QString statusText);
+    void uploadFWCompleted(bool result);
+    void uploadCfgCompleted(bool result);
+    void fwOrConfigUploadFailed(QString message);
+    void lastUploadFileNameChanged();
+    void filelistCompleted();
+    void filelistCompletedFor(qulonglong refreshId, bool ok);
+    void uploadSessionStarted(qulonglong sessionId);
+    void uploadRequestRefused(qulonglong requestId, QString reason);
+    void uploadSessionFinished(qulonglong sessionId, int outcome, QString reason);
+    void uploadSessionIdChanged();
+    void uploadOverwriteConfirmationRequired(
+        qulonglong sessionId, QString destRelPath, bool listingTrustworthy);
+    void uploadConfirmationDismissed(qulonglong sessionId);
+    void canStartPlotChanged();
+    void plotStartRefused(QString reason);
+    void plotStartSettled(qulonglong attemptId, int outcome, QString reason, bool neverRan);
+    void uploadSdRelNameChanged();
+    void mPosUpdated();
+    void machineStatChanged(QString status);
+    void canRefreshChanged();
+    void pauseInstructionChanged(QString text);
+    void serialStatusChanged(bool status);
+    void usbAvailableChanged();
     void isWifiConfiguredChanged(bool configured);
-    void wifiProbeStateChanged(JNetworkManager::WifiProbeState state);
-    void wifiConnStateChanged(JNetworkManager::WifiConnState state);
+    void wifiProbeStateChanged(JNetworkManager::WifiProbeState s);
+    void wifiConnStateChanged(JNetworkManager::WifiConnState s);
+    void wifiAddressChangedSuggestion(QString newIp);
+    void wifiFileListReply(QStringList files);
+    void wifiFileContentReply(QString name, QByteArray content);
+    void wifiFileDeleteReply(QString name, bool success);
+    void espSettingReply(QString key, QString value);
+    void espWifiStatusReply(QVariantMap status);
+    void machineStatusOnceReply(QString status);
+    void espSettingResult(QString key, bool success, QString error);
+    // Starts an XModem transfer: its handlers run in the order they were connected.
+    void initFileTransfer(QString cmd, QString filePath);
+    void homedChanged(bool homed);
+    void resumeRefused();
+    void tryingToConnectChanged(bool trying);
+    void connectionUiStateChanged();
     void connectingToWebsocket();
     void websocketError();
     void connectionSuccessful();
     void websocketConnectionAlive();
     void websocketTimeout();
-    void wifiAddressChangedSuggestion(QString newIp);
-    void wifiFileListReply(QStringList files);
-    void wifiFileContentReply(QString name, QByteArray content);
-    void machineStatusOnceReply(QString status);
+    void uploadPercentChanged(float percent);
+    void drawProgressChanged(float prog);
+    void plotProgressDisplayChanged();
+    void settingUpdated();
+    void settingError();
+    void wifiCredentialsApplied(bool success, QString failureReason);
+    void wifiCredentialsProgress(int completedSteps, int totalSteps);
     void plotterVersionIntChanged();
+    void toolheadVersionIntChanged();
     void toolheadmodelChanged();
     void defaultConfigNameChanged();
     void defaultConfigCandidatesChanged();
     void defaultConfigChoiceChanged();
-    void fwBinaryChanged();
-    void fwOrConfigUploadFailed(QString message);
-    void uploadFWCompleted(bool result);
-    void uploadCfgCompleted(bool result);
-    void receivedResponse(QByteArray data);
-    void networkError(QString errorString);
-    void serialStatusChanged(bool status);
-    void usbAvailableChanged();
-    void tryingToConnectChanged(bool trying);
-    void connectionUiStateChanged();
     void newHardwareDetected(QString plotterVers);
-    void restartPermissionRequested(QString title, QString message);
-    void restartPromptDismissed();
-    void usbSetupReadinessChanged();
+    void uploadStateChanged();
+    void uploadVerifySkippedForSizeChanged();
+    void firmwareOutdated(QString detected, QString latest);
     void detectedFirmwareVersionChanged();
-    void firmwareOutdated(QString version, QString minimum);
-    void machineStatChanged(QString status);
-    void freshStatusReportReceived(QString status, JNetworkManager::Transport transport);
-    void mPosUpdated();
+    void usbSetupReadinessChanged();
+    void autoUploadRequestedChanged(bool requested);
+    void autoTriggerPlotRequestedChanged(bool requested);
+    void autoPlotTriggered(QString fileName, qulonglong attemptId);
     void currentSdFileChanged(QString fileName);
-    void drawProgressChanged(float prog);
-    void plotProgressDisplayChanged();
-    void pauseInstructionChanged(QString text);
-    void homedChanged(bool homed);
     void plotStarted(QString fileName);
     void plotEnded(QString fileName);
     void plotSucceeded(QString fileName);
-    void canStartPlotChanged();
-    void canRefreshChanged();
     void busyGateDroppedCommand(int commandType, QString machineStat);
-    void connectionErrorChanged();
-    void connectionErrorOccurred(
-        int code, QString displayCode, QString summary, QString detail, QString transport, bool toastWorthy);
-    void filelistCompleted();
-    void filelistCompletedFor(quint64 refreshId, bool ok);
-    void uploadSessionStarted(quint64 sessionId);
-    void uploadRequestRefused(quint64 requestId, QString reason);
-    void uploadSessionFinished(quint64 sessionId, int outcome, QString reason);
-    void uploadSessionIdChanged();
-    void uploadOverwriteConfirmationRequired(quint64 sessionId, QString destRelPath, bool listingTrustworthy);
-    void uploadConfirmationDismissed(quint64 sessionId);
-    void uploadStateChanged();
-    void uploadCompleted(bool result);
-    void uploadError(QString errorMessage);
-    void uploadErrorChanged();
-    void uploadRetryStatus(QString status);
-    void autoUploadRequestedChanged(bool requested);
-    void autoTriggerPlotRequestedChanged(bool requested);
-    void uploadSdRelNameChanged();
-    void uploadPercentChanged(float percent);
-    void lastUploadFileNameChanged();
-    void uploadVerifySkippedForSizeChanged();
-    void plotStartRefused(QString reason);
-    void plotStartSettled(qulonglong attemptId, int outcome, QString reason, bool neverRan);
-    void autoPlotTriggered(QString fileName, qulonglong attemptId);
-    void resumeRefused();
-    void wifiFileDeleteReply(QString name, bool success);
-    // Starts an XModem transfer: its handlers run in the order they were connected.
-    void initFileTransfer(QString cmd, QString filePath);
+    void freshStatusReportReceived(QString status, JNetworkManager::Transport transport);
 
 protected Q_SLOTS:
     virtual void onAutoPlotKickFire();
+    virtual void onPostXmodemPollFire();
 
 private Q_SLOTS:
+    void maybeRefreshFileList();
     void onFreshStatusReportForVerifier(QString status, JNetworkManager::Transport transport);
 
 private:
@@ -733,6 +803,16 @@ private:
     void wireCardListing();
     void wireUploads();
     void applyTimerIntervals();
+    // Wi-Fi provisioning.
+    using SettingDone = std::function<void(bool success, const QString &error)>;
+    void writeEspSetting(int row, const QString &value, SettingDone done = {});
+    QString provisioningInputProblem(const QString &ssid, const QString &hostname) const;
+    QString provisioningRefusalText() const;
+    void removeTempWifiSetupFile();
+    // Read-back.
+    QueuedCommand readBackCommand(const QString &commandText, const QString &label) const;
+    static QString esp400Value(const QByteArray &body, const QString &key);
+    static QVariantMap parseWifiStatus(const QString &body);
     void wireCardModelPreferences();
     void onShowControlChanged(bool shown);
     void onPlotterAddressChanged();
@@ -852,7 +932,6 @@ private:
     void enqueueLegacySdListFallback(const QString &ip, quint64 id);
     void applySdCacheListing(const QByteArray &reply);
     bool applyJsonFileList(const QByteArray &body);
-    void maybeRefreshFileList();
     QString plotterIp() const;
     bool isWebSocketConnected() const;
 
@@ -886,7 +965,6 @@ private:
     // A failure after dispatch: the error text, the state Error, the signals.
     void failUpload(const QString &message, bool emitUploadError);
     void setLastUploadError(const QString &message);
-    void setUploadPercent(float percent);
     void setUploadSdRelName(const QString &name, bool notify);
     void settlePendingPlotStartOnCancel(quint64 pendingAttemptId);
     void doResetAndRetryUpload();
@@ -904,7 +982,6 @@ private:
     void markTransferEnded();
     void onQuietTimer();
     bool inPostTransferQuiet() const;
-    void onPostXmodemPollFire();
     void abortTransferOnPortLoss();
 
     // Verification.
@@ -1194,4 +1271,9 @@ private:
     qint64 m_lastToastMs = -1;
     QHash<int, qint64> m_anomalyReportMs;
     int m_anomalyReportCount = 0;
+
+    // Wi-Fi provisioning.
+    QSet<QString> m_wizardSessionEspKeys;
+    QString m_tempWifiSetupPath;
+    int m_tempWifiSetupRemoveAttempts = 0;
 };

@@ -49,7 +49,7 @@ void JNetworkManager::setFirmwareBinary(const QString &path)
     if (local == m_firmwareBinary)
         return;
     m_firmwareBinary = local;
-    Q_EMIT fwBinaryChanged();
+    Q_EMIT fwBinaryChanged(m_firmwareBinary);
 }
 
 void JNetworkManager::setConfigFile(const QString &path)

@@ -311,8 +311,7 @@ void JNetworkManager::handleSdField(const QByteArray &line)
     bool ok = false;
     const float value = percent.toFloat(&ok);
     if (ok) {
-        m_drawProgress = value;
-        Q_EMIT drawProgressChanged(value);
+        setDrawProgress(value);
         m_progressHold = true;
         m_progressHoldTimer.start(m_tuning.progressHoldMs);
         Q_EMIT plotProgressDisplayChanged();
