@@ -35,8 +35,7 @@ double svgConverter::documentFontSize() const
 
 TextRenderRequest svgConverter::renderRequestFor(std::int32_t seed, std::int32_t row) const
 {
-    TextRenderRequest request = textRenderRequestFrom(textRenderSettings());
-    request.seed = seed;
+    TextRenderRequest request = textRenderRequestFrom(renderSettingsForActive(seed));
     if (row >= 0) {
         request.rowStart = row;
         request.rowEnd = row;
@@ -78,7 +77,7 @@ TextRenderResult svgConverter::renderThroughEngine(const std::string &svg, const
 }
 
 bool svgConverter::acceptEngineRender(
-    const TextRenderResult &result, std::string &svg, const QString &localPath)
+    const TextRenderResult &result, std::string &svg, const QString &localPath, bool &openOk)
 {
     m_scriptalizerCallCount = result.serviceCount;
     const bool signatureBlocked = m_preflight.signatureBlocked;
@@ -99,10 +98,11 @@ bool svgConverter::acceptEngineRender(
 
     const QString error = QString::fromStdString(result.error);
     qCWarning(logSvg).noquote() << "loadDocumentInternal: Text-engine failed:" << error;
-    if (!signatureBlocked && !rv::isMergeDataError(error)) {
-        emit loadError(error);
-    } else {
-        // A problem of the merge data blocks generation rather than the open.
+    // A merge-data problem opens the page with generation blocked; any other
+    // failure is a failed open.
+    openOk = signatureBlocked || rv::isMergeDataError(error);
+    reportEngineFailure(error, signatureBlocked);
+    if (!openOk) {
         m_hasContent = false;
         emit contentStateChanged();
     }
