@@ -371,19 +371,44 @@ ApplicationWindow {
                 width: Math.max(1, Math.min(parent.width - 24, (parent.height - 24) * paperRatio))
                 height: width / paperRatio
                 bezierGrouping: root.pageGrouping
+                // The visibility bits drawn are those of the kind the page's grouping addresses.
+                renderGroup: root.pageGrouping ? root.pageGrouping.renderGroup : 0
                 Component.onCompleted: {
                     if (typeof svgConverter !== "undefined")
                         svgConverter.setPreviewRenderer(pagePreview)
                 }
             }
 
-            // Placement changes reach the renderer through the settings it reads.
+            Connections {
+                target: root.pageGrouping
+                function onRenderGroupChanged() { pagePreview.update() }
+            }
+
+            // Placement changes reach the renderer through the settings it
+            // reads. One change arrives as up to three signals (scale, x and
+            // y offset), so the settings are read once, after the last.
+            Timer {
+                id: previewSettingsTimer
+                objectName: "previewSettingsTimer"
+                interval: 10
+                onTriggered: {
+                    // A reload in progress restarts the timer when it ends.
+                    if (typeof svgConverter !== "undefined" && svgConverter.svgReloadInProgress)
+                        return
+                    pagePreview.updateRenderSettings()
+                }
+            }
+
             Connections {
                 target: typeof svgConverter !== "undefined" ? svgConverter : null
-                function onDocumentOpened() { pagePreview.updateRenderSettings() }
-                function onScaleUpdated(percent) { pagePreview.updateRenderSettings() }
-                function onXOffsetUpdated(offset) { pagePreview.updateRenderSettings() }
-                function onYOffsetUpdated(offset) { pagePreview.updateRenderSettings() }
+                function onDocumentOpened() { previewSettingsTimer.restart() }
+                function onScaleUpdated(percent) { previewSettingsTimer.restart() }
+                function onXOffsetUpdated(offset) { previewSettingsTimer.restart() }
+                function onYOffsetUpdated(offset) { previewSettingsTimer.restart() }
+                function onSvgReloadInProgressChanged(inProgress) {
+                    if (!inProgress)
+                        previewSettingsTimer.restart()
+                }
             }
         }
     }

@@ -400,7 +400,6 @@ private:
     struct RunSnapshot
     {
         PictorineSettings settings;
-        bool imageLoaded = false;
     };
 
     void processImageWorker(const RunSnapshot &snapshot);
@@ -412,6 +411,8 @@ private:
     void failProcessing(const QString &message);
     void endCancelled();
     bool claimProcessing();
+    // Claims the run for a start on the object's thread and announces it.
+    bool claimStartedRun();
     bool isProcessingClaimed() const;
     void storeDetailTraceCache(const QString &baseSvg, const QImage &image);
     // Starts a task of this object on Qt's global pool; the destructor waits

@@ -79,29 +79,29 @@ void PictorineBackend::processImage()
         emit processingFailed(QStringLiteral("No image loaded"));
         return;
     }
+    if (!claimStartedRun())
+        return;
     qDebug() << "Launching async processing on worker thread";
     RunSnapshot snapshot;
     {
         QMutexLocker lock(&m_textMutex);
         snapshot.settings = m_settings;
     }
-    snapshot.imageLoaded = m_imageLoaded;
     startTask([this, snapshot] { processImageWorker(snapshot); });
+}
+
+bool PictorineBackend::claimStartedRun()
+{
+    // Claimed here rather than on the pool thread: a second start or a cancel
+    // that comes before the worker begins then sees the run.
+    if (!claimProcessing())
+        return false;
+    emit isProcessingChanged(true);
+    return true;
 }
 
 void PictorineBackend::processImageWorker(const RunSnapshot &snapshot)
 {
-    if (!claimProcessing()) {
-        qDebug() << "processImageWorker() called while already processing - ignoring";
-        return;
-    }
-    if (!snapshot.imageLoaded) {
-        m_isProcessing = false;
-        logMessage(QStringLiteral("Error: No image loaded"));
-        emit processingFailed(QStringLiteral("No image loaded"));
-        return;
-    }
-    emit isProcessingChanged(true);
     emit processingStarted();
     logMessage(QStringLiteral("Processing image..."));
     reportProgress(QStringLiteral("Starting..."), 0.0);

@@ -48,6 +48,8 @@ void PictorineBackend::processDetailTraceOnly()
         qDebug() << "processDetailTraceOnly() called while already processing - ignoring";
         return;
     }
+    if (!claimStartedRun())
+        return;
     qDebug() << "Launching async detail trace regeneration";
     PictorineSettings settings;
     {
@@ -59,11 +61,6 @@ void PictorineBackend::processDetailTraceOnly()
 
 void PictorineBackend::processDetailTraceOnlyWorker(const PictorineSettings &settings)
 {
-    if (!claimProcessing()) {
-        qDebug() << "processDetailTraceOnlyWorker() called while already processing - ignoring";
-        return;
-    }
-    emit isProcessingChanged(true);
     emit processingStarted();
     logMessage(QStringLiteral("Regenerating detail trace..."));
     try {

@@ -174,10 +174,11 @@ void BezierRendererFBO::render()
         }
     }
 
-    if (m_curveProgram->uniformLocation("thinLineScale") < 0)
+    if (m_curveUniforms.thinLineScale < 0)
         qCWarning(logRenderer) << "thinLineScale uniform not found in shader!";
     else
-        m_curveProgram->setUniformValue("thinLineScale", m_settings.thinLineScale * m_textureScale);
+        m_curveProgram->setUniformValue(
+            m_curveUniforms.thinLineScale, m_settings.thinLineScale * m_textureScale);
 
     // The scene graph renders between our passes and leaves its own state.
     glViewport(0, 0, m_framebufferWidth, m_framebufferHeight);
@@ -211,10 +212,10 @@ void BezierRendererFBO::drawGrid()
         return;
     m_gridArray->bind();
     m_gridProgram->bind();
-    m_gridProgram->setUniformValue("windowSize",
+    m_gridProgram->setUniformValue(m_gridUniforms.windowSize,
         QVector2D(static_cast<float>(m_framebufferWidth), static_cast<float>(m_framebufferHeight)));
     m_gridProgram->setUniformValue(
-        "lineColor", QVector4D(0xBB / 255.0f, 0xBB / 255.0f, 1.0f, m_settings.gridDimAlpha));
+        m_gridUniforms.lineColor, QVector4D(0xBB / 255.0f, 0xBB / 255.0f, 1.0f, m_settings.gridDimAlpha));
     glDrawArrays(GL_TRIANGLES, 0, m_gridVertexCount);
     m_gridProgram->release();
     m_gridArray->release();
@@ -337,9 +338,21 @@ void BezierRendererFBO::buildShaders()
         qCCritical(logRenderer) << "Shader Binding Error:" << curve->log();
         return;
     }
+    m_curveUniforms = CurveUniforms {
+        .transform = curve->uniformLocation("transform"),
+        .renderEnabled = curve->uniformLocation("renderEnabled"),
+        .renderGroup = curve->uniformLocation("renderGroup"),
+        .svgScale = curve->uniformLocation("svgScale"),
+        .pixelDim = curve->uniformLocation("pixelDim"),
+        .renderStrokeWidth = curve->uniformLocation("renderStrokeWidth"),
+        .strokeScaleMode = curve->uniformLocation("strokeScaleMode"),
+        .thinLineScale = curve->uniformLocation("thinLineScale"),
+        .drawingCullBox = curve->uniformLocation("drawingCullBoxPX"),
+        .marginCullBox = curve->uniformLocation("marginCullBoxPX"),
+    };
     QMatrix4x4 placeholderScale;
     placeholderScale.scale(1.5f, 1.5f);
-    curve->setUniformValue("transform", placeholderScale);
+    curve->setUniformValue(m_curveUniforms.transform, placeholderScale);
     curve->release();
     m_curveProgram = std::move(curve);
 
@@ -349,6 +362,10 @@ void BezierRendererFBO::buildShaders()
     const bool gridFragment = addStage(
         *grid, QOpenGLShader::Fragment, m_sources.gridFragment, "Grid Fragment Shader Compilation Failed!");
     if (gridVertex && gridFragment && grid->link()) {
+        m_gridUniforms = GridUniforms {
+            .windowSize = grid->uniformLocation("windowSize"),
+            .lineColor = grid->uniformLocation("lineColor"),
+        };
         m_gridProgram = std::move(grid);
         return;
     }
@@ -383,7 +400,7 @@ void BezierRendererFBO::updateWindowSize()
     }
     if (m_framebufferWidth <= 0 || m_framebufferHeight <= 0)
         return;
-    m_curveProgram->setUniformValue("pixelDim",
+    m_curveProgram->setUniformValue(m_curveUniforms.pixelDim,
         QVector2D(
             2.0f / static_cast<float>(m_framebufferWidth), 2.0f / static_cast<float>(m_framebufferHeight)));
     m_transformDirty = true;
@@ -419,11 +436,12 @@ void BezierRendererFBO::updateTransformation()
     if (placed.unexpectedRotation)
         qCWarning(logRenderer) << "Unexpected rotation value:" << in.rotation;
 
-    m_curveProgram->setUniformValue("transform", QMatrix4x4(placed.transform.data()).transposed());
-    m_curveProgram->setUniformValue("strokeScaleMode", 1.0f);
-    m_curveProgram->setUniformValue("svgScale", placed.pixelsPerDocumentMM);
-    m_curveProgram->setUniformValueArray("drawingCullBoxPX", placed.drawingCullBox.data(), 4, 1);
-    m_curveProgram->setUniformValueArray("marginCullBoxPX", placed.marginCullBox.data(), 4, 1);
+    const CurveUniforms &u = m_curveUniforms;
+    m_curveProgram->setUniformValue(u.transform, QMatrix4x4(placed.transform.data()).transposed());
+    m_curveProgram->setUniformValue(u.strokeScaleMode, 1.0f);
+    m_curveProgram->setUniformValue(u.svgScale, placed.pixelsPerDocumentMM);
+    m_curveProgram->setUniformValueArray(u.drawingCullBox, placed.drawingCullBox.data(), 4, 1);
+    m_curveProgram->setUniformValueArray(u.marginCullBox, placed.marginCullBox.data(), 4, 1);
     m_transformDirty = false;
 }
 
@@ -439,7 +457,7 @@ void BezierRendererFBO::setEnablementUniform()
     if (count > 0) {
         // The words go over as they are: a set top bit is a negative int.
         m_curveProgram->setUniformValueArray(
-            "renderEnabled", reinterpret_cast<const GLint *>(words.data()), count);
+            m_curveUniforms.renderEnabled, reinterpret_cast<const GLint *>(words.data()), count);
     }
     const GLenum error = glGetError();
     if (error != GL_NO_ERROR)
@@ -448,16 +466,17 @@ void BezierRendererFBO::setEnablementUniform()
 
 void BezierRendererFBO::setRenderGroupUniforms()
 {
-    m_curveProgram->setUniformValue("renderGroup", static_cast<GLint>(m_settings.renderGroup));
     if (!curveProgramLinked()) {
         qCCritical(logRenderer) << "Shader program not linked when trying to set renderStrokeWidth!";
         return;
     }
-    if (m_curveProgram->uniformLocation("renderStrokeWidth") < 0) {
+    m_curveProgram->setUniformValue(m_curveUniforms.renderGroup, static_cast<GLint>(m_settings.renderGroup));
+    if (m_curveUniforms.renderStrokeWidth < 0) {
         qCWarning(logRenderer) << "renderStrokeWidth uniform not found in shader!";
         return;
     }
-    m_curveProgram->setUniformValue("renderStrokeWidth", static_cast<GLint>(m_renderStrokeWidth));
+    m_curveProgram->setUniformValue(
+        m_curveUniforms.renderStrokeWidth, static_cast<GLint>(m_renderStrokeWidth));
 }
 
 void BezierRendererFBO::buildGridLines()

@@ -78,8 +78,30 @@ private:
     void enableBlending();
     bool curveProgramLinked() const;
 
+    // Uniform locations, looked up once when a program links; -1 where the
+    // program has no such uniform, which makes a write a no-op.
+    struct CurveUniforms
+    {
+        int transform = -1;
+        int renderEnabled = -1;
+        int renderGroup = -1;
+        int svgScale = -1;
+        int pixelDim = -1;
+        int renderStrokeWidth = -1;
+        int strokeScaleMode = -1;
+        int thinLineScale = -1;
+        int drawingCullBox = -1;
+        int marginCullBox = -1;
+    };
+    struct GridUniforms
+    {
+        int windowSize = -1;
+        int lineColor = -1;
+    };
+
     BezierShaders::Sources m_sources;
     std::unique_ptr<QOpenGLShaderProgram> m_curveProgram;
+    CurveUniforms m_curveUniforms;
     std::unique_ptr<QOpenGLBuffer> m_curveBuffer;
     std::unique_ptr<QOpenGLVertexArrayObject> m_curveArray;
     int m_curveCount = 0;
@@ -92,6 +114,7 @@ private:
     BezierRenderSettings m_settings;
 
     std::unique_ptr<QOpenGLShaderProgram> m_gridProgram;
+    GridUniforms m_gridUniforms;
     std::unique_ptr<QOpenGLBuffer> m_gridBuffer;
     std::unique_ptr<QOpenGLVertexArrayObject> m_gridArray;
     int m_gridVertexCount = 0;

@@ -1,5 +1,7 @@
 #include "settings/FileReplacing.h"
 
+#include "settings/NativePath.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -14,22 +16,30 @@ QString reasonOf(int error)
 }
 
 // A link is followed, so the file it leads to is replaced and the link stays.
-std::string replacedFile(const QString &path)
+// Nothing for a name the file system can't be given exactly: its encoded
+// bytes (cut at a NUL, or with a stand-in for an unencodable character)
+// would name another file.
+std::optional<std::string> replacedFile(const QString &path)
 {
     const QFileInfo info(path);
-    const QString target = info.isSymLink() && info.exists() ? info.canonicalFilePath() : path;
-    return QFile::encodeName(target).toStdString();
+    return rv::nativePath(info.isSymLink() && info.exists() ? info.canonicalFilePath() : path);
 }
 
 }  // namespace
 
 FileReplacer::FileReplacer(const QString &path)
     : m_path(path)
-    , m_temporary(replacedFile(path))
 {
-    if (!m_temporary.isOpen())
-        m_failure = reasonOf(m_temporary.error());
-    else if (!m_file.open(m_temporary.fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+    const std::optional<std::string> target = replacedFile(path);
+    if (!target) {
+        m_failure = QCoreApplication::translate(
+            "FileReplacer", "the name can't be represented in the file system's encoding");
+        return;
+    }
+    m_temporary.emplace(*target);
+    if (!m_temporary->isOpen())
+        m_failure = reasonOf(m_temporary->error());
+    else if (!m_file.open(m_temporary->fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
         m_failure = m_file.errorString();
 }
 
@@ -56,15 +66,16 @@ bool FileReplacer::finalize(QString *errorString)
     if (!m_file.flush())
         return fail(m_file.errorString(), errorString);
     m_file.close();
-    if (!m_temporary.commit())
-        return fail(reasonOf(m_temporary.error()), errorString);
+    if (!m_temporary->commit())
+        return fail(reasonOf(m_temporary->error()), errorString);
     return true;
 }
 
 bool FileReplacer::fail(const QString &reason, QString *errorString)
 {
     m_file.close();
-    m_temporary.discard();
+    if (m_temporary)
+        m_temporary->discard();
     if (errorString) {
         *errorString = QCoreApplication::translate("FileReplacer", "Couldn't save \"%1\": %2")
                            .arg(QDir::toNativeSeparators(m_path), reason);

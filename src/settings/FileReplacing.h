@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <functional>
+#include <optional>
 
 // Writes a file through a temporary file beside it that replaces the target
 // only once every byte has reached the disk: a failed write, flush or rename
@@ -38,7 +39,8 @@ private:
     bool fail(const QString &reason, QString *errorString);
 
     QString m_path;
-    rv::LockedTemporary m_temporary;
+    // None when the path can't name a file.
+    std::optional<rv::LockedTemporary> m_temporary;
     QFile m_file;
     QString m_failure;
 };

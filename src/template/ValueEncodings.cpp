@@ -4,8 +4,8 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstdint>
+#include <iterator>
 
 namespace rv::tmpl {
 
@@ -22,34 +22,10 @@ constexpr std::array<signed char, 256> kBase64Values = [] {
     return values;
 }();
 
-void appendEscaped(std::string &out, char c)
+// The text writer's escape takes the rest; these bytes can't stand in XML.
+bool isDroppedControl(char c)
 {
-    switch (c) {
-    case '\r':
-        out += "&#13;";
-        return;
-    case '"':
-        out += "&quot;";
-        return;
-    case '&':
-        out += "&amp;";
-        return;
-    case '\'':
-        out += "&apos;";
-        return;
-    case '<':
-        out += "&lt;";
-        return;
-    case '>':
-        out += "&gt;";
-        return;
-    default:
-        break;
-    }
-    const auto byte = static_cast<unsigned char>(c);
-    if (byte < 0x20 && c != '\t' && c != '\n')
-        return;
-    out += c;
+    return static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r';
 }
 
 int hexValue(char c)
@@ -85,45 +61,26 @@ std::optional<NamedValue> decodePair(std::string_view piece)
 
 std::string escapeXml(std::string_view text)
 {
-    std::string out;
-    out.reserve(text.size());
-    for (const char c : text)
-        appendEscaped(out, c);
-    return out;
+    std::string kept;
+    kept.reserve(text.size());
+    std::copy_if(
+        text.begin(), text.end(), std::back_inserter(kept), [](char c) { return !isDroppedControl(c); });
+    return xmlEscape(kept);
 }
 
 void writeAttribute(std::ostream &out, std::string_view name, std::string_view value)
 {
+    // Escaping leaves LF and tab as they are and never writes them itself.
     std::string escaped;
-    escaped.reserve(value.size());
-    for (const char c : value) {
+    for (const char c : escapeXml(value)) {
         if (c == '\n')
             escaped += "&#10;";
         else if (c == '\t')
             escaped += "&#9;";
         else
-            appendEscaped(escaped, c);
+            escaped += c;
     }
     out << ' ' << name << "=\"" << escaped << '"';
-}
-
-std::string formatFixedTrimmed(double value, int decimals)
-{
-    decimals = std::max(decimals, 0);
-    // Room for the 309 integer digits of the largest double, sign, point and decimals.
-    std::string text(320 + static_cast<std::size_t>(decimals), '\0');
-    const auto written
-        = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, decimals);
-    text.resize(static_cast<std::size_t>(written.ptr - text.data()));
-    if (text.find('.') != std::string::npos) {
-        while (text.back() == '0')
-            text.pop_back();
-        if (text.back() == '.')
-            text.pop_back();
-    }
-    if (text == "-0")
-        return "0";
-    return text;
 }
 
 std::string percentEncode(std::string_view text)

@@ -4,6 +4,8 @@
 // so both agree byte for byte. Bytes from 0x80 up are never interpreted; the
 // decoders give no value rather than a partial result.
 
+#include "text/TextSvgWriter.h"
+
 #include <optional>
 #include <ostream>
 #include <string>
@@ -22,7 +24,7 @@ std::string escapeXml(std::string_view text);
 void writeAttribute(std::ostream &out, std::string_view name, std::string_view value);
 // Fixed notation with `decimals` digits in the C locale, trailing zeros and a
 // trailing point removed, "-0" written as "0".
-std::string formatFixedTrimmed(double value, int decimals);
+using rv::formatFixedTrimmed;
 
 // Every byte but A-Z, a-z, 0-9 and "-._~" as "%XX" (upper-case hex).
 std::string percentEncode(std::string_view text);

@@ -1,5 +1,6 @@
 #include "text/TextSvgWriter.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <vector>
@@ -176,14 +177,14 @@ private:
 
 }  // namespace
 
-std::string formatSvgNumber(double value)
+std::string formatFixedTrimmed(double value, int decimals)
 {
-    char buffer[400];  // room for any double in fixed notation
-    const auto [end, error]
-        = std::to_chars(buffer, buffer + sizeof buffer, value, std::chars_format::fixed, 4);
-    if (error != std::errc())
-        return "0";
-    std::string text(buffer, end);
+    decimals = std::max(decimals, 0);
+    // Room for the 309 integer digits of the largest double, sign, point and decimals.
+    std::string text(320 + static_cast<std::size_t>(decimals), '\0');
+    const auto written
+        = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, decimals);
+    text.resize(static_cast<std::size_t>(written.ptr - text.data()));
     if (text.find('.') != std::string::npos) {
         text.erase(text.find_last_not_of('0') + 1);
         if (text.back() == '.')

@@ -17,9 +17,16 @@ namespace rv {
 // Millimetres per point.
 inline constexpr double kMmPerPoint = 0.35277777777777775;
 
-// Four decimals with "." whatever the locale, trailing zeros and a bare point
-// dropped: 210 → "210", 4.233333 → "4.2333", 0.00001 → "0".
-std::string formatSvgNumber(double value);
+// Fixed notation with `decimals` digits and "." whatever the locale,
+// trailing zeros and a bare point dropped, "-0" written as "0". The one
+// number text of the SVG the text and template areas write.
+std::string formatFixedTrimmed(double value, int decimals);
+
+// Four decimals: 210 → "210", 4.233333 → "4.2333", 0.00001 → "0".
+inline std::string formatSvgNumber(double value)
+{
+    return formatFixedTrimmed(value, 4);
+}
 
 // "&", "<", ">", both quotes and the carriage return as references; every
 // other byte unchanged.

@@ -28,10 +28,14 @@
 #include "app/RvRelaunchRequest.h"
 #include "app/SessionLogger.h"
 #include "app/ShellQmlTypes.h"
-#include "plotter/RvUploadTransportManager.h"
 #include "document/LoadProgressHelper.h"
+#include "document/svgConverter.h"
+#include "plotter/RvUploadTransportManager.h"
+#include "renderer/BezierGrouping.h"
+#include "renderer/BezierRenderer.h"
 #include "rvtest/MessageCapture.h"
 #include "rvtest/RefusingFolder.h"
+#include "settings/JSettings.h"
 #include "settings/PlotterConfigManager.h"
 #include "tools/ColorMap.h"
 #include "tools/RvToolLibrary.h"
@@ -351,6 +355,39 @@ TEST_F(MainWindowTest, AFailedRestartExplainsItself)
     ASSERT_TRUE(dialog);
     EXPECT_TRUE(dialog->property("visible").toBool());
     EXPECT_EQ(dialog->property("title").toString(), "Can't Restart Vantor");
+}
+
+// The preview host: the renderer draws the kind the live grouping addresses,
+// and one placement change (up to three signals) is read once, after the last.
+TEST_F(MainWindowTest, PreviewFollowsTheGroupingAndReadsPlacementAfterTheLastSignal)
+{
+    auto *preview = root->findChild<BezierRenderer *>("pagePreview");
+    ASSERT_TRUE(preview);
+    BezierGrouping *grouping = context->bezierGrouping();
+    EXPECT_EQ(preview->bezierGrouping(), grouping);
+    for (unsigned kind : {2u, 1u, 0u}) {
+        grouping->setRenderGroup(kind);
+        EXPECT_EQ(preview->renderGroup(), kind);
+    }
+
+    // The settings are read only once the scene graph made the renderer.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return preview->paperWidth() > 0.0f; }, 10000));
+    QObject *timer = root->findChild<QObject *>("previewSettingsTimer");
+    ASSERT_TRUE(timer);
+    JSettings settings;
+    settings.setSvgScale(2.5f);
+    settings.setSvgXoffset(12.5f);
+    settings.setSvgYoffset(7.25f);
+    svgConverter *converter = context->converter();
+    emit converter->scaleUpdated(250.0f);
+    emit converter->xOffsetUpdated(1250.0f);
+    emit converter->yOffsetUpdated(725.0f);
+    EXPECT_TRUE(timer->property("running").toBool());
+    EXPECT_NE(preview->xOffset(), 12.5f) << "nothing is read before the signals settle";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !timer->property("running").toBool(); }, 5000));
+    EXPECT_FLOAT_EQ(preview->svgScale(), 2.5f);
+    EXPECT_FLOAT_EQ(preview->xOffset(), 12.5f);
+    EXPECT_FLOAT_EQ(preview->yOffset(), 7.25f);
 }
 
 TEST(ShellQmlTypes, QmlRegistersModalKindsAndReadsShortcutTexts)

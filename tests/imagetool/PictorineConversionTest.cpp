@@ -216,27 +216,41 @@ TEST_F(PictorineRun, NoImageFailsWithoutStarting)
     EXPECT_FALSE(empty.isProcessing());
 }
 
+// The run is claimed when it is started, not when the pool gets to it: a
+// second start finds it running, and so does a cancel.
 TEST_F(PictorineRun, OfTwoQuickStartsOneRuns)
 {
     backend->setRenderMode("pixels");
     RunLog log(backend.get());
-    // The run that claims first holds on, so the other surely finds it running.
-    QObject::connect(
-        backend.get(), &PictorineBackend::processingStarted, backend.get(), [] { QThread::msleep(300); },
-        Qt::DirectConnection);
     {
-        // Both tasks wait in the pool's queue, then start together.
         rv::test::PoolBlocker blocker;
         backend->processImage();
+        EXPECT_TRUE(backend->isProcessing()) << "claimed before the pool runs the task";
         backend->processImage();
     }
     ASSERT_TRUE(rv::test::waitForRunEnd(log));
     QTest::qWait(200);
-    EXPECT_EQ(log.events.count("processingStarted"), 1);
-    EXPECT_EQ(log.events.count("processingCompleted"), 1);
+    EXPECT_EQ(log.events,
+        QStringList({"isProcessingChanged(true)", "processingStarted", "svgOutputChanged",
+            "isProcessingChanged(false)", "processingCompleted"}));
     EXPECT_EQ(
-        capture.messages().filter("processImageWorker() called while already processing - ignoring").size(),
-        1);
+        capture.messages().filter("processImage() called while already processing - ignoring").size(), 1);
+}
+
+TEST_F(PictorineRun, ACancelBeforeThePoolRunsTheTaskHolds)
+{
+    backend->setRenderMode("pixels");
+    RunLog log(backend.get());
+    {
+        rv::test::PoolBlocker blocker;
+        backend->processImage();
+        backend->cancelProcessing();
+    }
+    ASSERT_TRUE(rv::test::waitForRunEnd(log));
+    EXPECT_EQ(log.events,
+        QStringList({"isProcessingChanged(true)", "processingStarted", "isProcessingChanged(false)",
+            "processingCancelled"}));
+    EXPECT_FALSE(backend->isProcessing());
 }
 
 TEST_F(PictorineRun, CancelAfterResizingKeepsTheLastResult)

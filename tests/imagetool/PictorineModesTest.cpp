@@ -110,12 +110,10 @@ TEST(PictorineMultiBrush, ExportsEachWidthAndTheCombinedDrawing)
     backend.processImage();
     ASSERT_TRUE(rv::test::waitForRunEnd(log, 280000));
     ASSERT_EQ(log.events.last(), "processingCompleted");
-    // Which widths get strokes is the library's choice; every one it used is
-    // exported. When the largest brush covered the whole picture there is
-    // nothing per width to export.
+    // The largest brush stops at its share of the paper, so more than one
+    // width paints; every width used is exported.
     const QMap<double, QString> brushes = backend.brushSvgs();
-    if (brushes.size() < 2)
-        GTEST_SKIP() << "the library painted this picture with one brush width only";
+    ASSERT_GE(brushes.size(), 2);
     for (double width : brushes.keys())
         EXPECT_TRUE(width == 2.0 || width == 5.0 || width == 10.0) << width;
 

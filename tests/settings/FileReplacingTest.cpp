@@ -107,4 +107,29 @@ TEST(FileReplacing, ContentThatCouldNotBeMadeLeavesTheTarget)
     EXPECT_EQ(entries(dir.path()), QStringList {"bundle.zip"});
 }
 
+// A name the file system can't be given exactly would reach another file:
+// bytes cut at a NUL name "data.json", a lone surrogate or a replacement
+// character stands for bytes that aren't there. Nothing is written anywhere.
+TEST(FileReplacing, NamesThatCantBeEncodedExactlyWriteNothing)
+{
+    QTemporaryDir dir;
+    const QString kept = dir.filePath("data.json");
+    writePrevious(kept);
+    const QString names[] {
+        kept + QChar(0) + QStringLiteral("x"),
+        dir.filePath(QStringLiteral("data") + QChar(0xD800) + QStringLiteral(".json")),
+        dir.filePath(QStringLiteral("data") + QChar(QChar::ReplacementCharacter) + QStringLiteral(".json")),
+    };
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        QString error;
+        EXPECT_FALSE(writeFileReplacing(
+            name, [] { return QByteArrayLiteral("new"); }, &error));
+        EXPECT_TRUE(error.endsWith("the name can't be represented in the file system's encoding"))
+            << error.toStdString();
+        EXPECT_EQ(rv::test::readFileBytes(kept), kPrevious);
+        EXPECT_EQ(entries(dir.path()), QStringList {"data.json"});
+    }
+}
+
 }  // namespace

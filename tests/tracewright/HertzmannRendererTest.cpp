@@ -182,6 +182,32 @@ TEST(HertzmannRenderer, PaintsRepeatablyWithinTheRegion)
         HertzmannRenderer::generate_strokes(image, mask, 0.5, config).strokes.size(), sobel.strokes.size());
 }
 
+// A picture prepared once paints every mask as a fresh call would; a mask of
+// another size is refused like any unusable one.
+TEST(HertzmannRenderer, APreparedPictureServesSeveralMasks)
+{
+    const Image image = test_images::disc(64, 64);
+    const HertzmannConfig config = settings();
+    ConsoleCapture console;
+    const HertzmannReference prepared = HertzmannRenderer::prepare_reference(image, config);
+    for (const int radius : {12, 24}) {
+        SCOPED_TRACE(radius);
+        cv::Mat mask(64, 64, CV_8UC1, cv::Scalar(0));
+        cv::circle(mask, {32, 32}, radius, cv::Scalar(255), cv::FILLED);
+        const HertzmannResult fresh = HertzmannRenderer::generate_strokes(image, mask, 0.5, config);
+        const HertzmannResult reused = HertzmannRenderer::generate_strokes(prepared, mask, 0.5, config);
+        ASSERT_GT(fresh.total_strokes, 0u);
+        ASSERT_EQ(reused.strokes.size(), fresh.strokes.size());
+        for (size_t i = 0; i < fresh.strokes.size(); ++i) {
+            EXPECT_EQ(reused.strokes[i].points, fresh.strokes[i].points);
+            EXPECT_EQ(reused.strokes[i].opacity, fresh.strokes[i].opacity);
+        }
+        EXPECT_EQ(reused.final_error, fresh.final_error);
+    }
+    EXPECT_EQ(HertzmannRenderer::generate_strokes(prepared, fullMask(32, 32), 0.5, config).total_strokes, 0u);
+    EXPECT_TRUE(HertzmannRenderer::prepare_reference(Image(), config).image.empty());
+}
+
 TEST(HertzmannRenderer, TheCanvasStartsBlueNotWhite)
 {
     ConsoleCapture console;

@@ -342,6 +342,31 @@ TEST(PaintShadesV2, ThreeBrushesPaintLargestFirstAndListTheSmallestFirst)
     EXPECT_EQ(progress.back(), Progress(1.0, "Paint Shades V2", "Complete"));
 }
 
+// Paint everywhere: each brush stops at its cumulative target instead of
+// covering the paper alone, so the next one finds room left.
+TEST(PaintShadesV2, EachBrushStopsAtItsCoverageTarget)
+{
+    RenderContext context = painting_context(90, 60, 90.0);
+    ConsoleCapture console;
+    auto pool = pool_of(2);
+    ASSERT_TRUE(PaintShadesV2Algorithm(pool.get()).process(context, v2_config({10, 5})));
+    ASSERT_EQ(context.paths_by_brush.size(), 2u);
+    EXPECT_FALSE(context.paths_by_brush.at(5).empty());
+    EXPECT_FALSE(context.paths_by_brush.at(10).empty());
+    EXPECT_TRUE(printed(console.out, kName + "   Coverage target reached, ending brush"));
+
+    const std::regex start(kNamePattern + R"( Global coverage: (\d+)%, target: (\d+)%)");
+    int brushes = 0;
+    for (const std::string &line : console.out) {
+        std::smatch m;
+        if (!std::regex_match(line, m, start))
+            continue;
+        ++brushes;
+        EXPECT_LT(std::stoi(m[1]), std::stoi(m[2])) << line;
+    }
+    EXPECT_EQ(brushes, 2);
+}
+
 TEST(PaintShadesV2, TheConversionWritesOneSvgPerBrush)
 {
     // As the image tool's "paint-shades-v2" mode sets it up.

@@ -164,7 +164,9 @@ TEST(PortraitTonesMode, OtherRenderMethodsDrawNothing)
     }
 }
 
-TEST(PortraitTonesSteps, OutlinesThenInfillColouredByPosition)
+// Each infill takes the colour of the region it pairs with by position: the
+// decomposition lists only labels that have pixels.
+TEST(PortraitTonesSteps, OutlinesThenInfillColouredByTheirRegion)
 {
     modes::PaintByNumbersV5Result decomposition;
     decomposition.contours = {
@@ -183,7 +185,8 @@ TEST(PortraitTonesSteps, OutlinesThenInfillColouredByPosition)
     portrait_tones::collect_paths(decomposition, kPaints, config, 0.5, paths, regions);
 
     const Color black {0, 0, 0, 255};
-    const std::vector<Color> expected {kPaints[1], black, kPaints[0], kPaints[2], black};
+    // Outlines of labels 1 and 7; infill of labels 1 and 0, then one without a region.
+    const std::vector<Color> expected {kPaints[1], black, kPaints[1], kPaints[0], black};
     ASSERT_EQ(paths.size(), expected.size());
     for (size_t i = 0; i < paths.size(); ++i) {
         SCOPED_TRACE(i);

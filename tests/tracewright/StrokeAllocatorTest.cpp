@@ -2,6 +2,8 @@
 
 #include <opencv2/core.hpp>
 
+#include <limits>
+
 #include "ConsoleCapture.h"
 #include "tracewright/image/StrokeAllocator.h"
 
@@ -129,4 +131,34 @@ TEST(StrokeAllocator, TheSeedDecidesTheOrderAndTheOrderDecidesTheWinner)
     GlobalWetnessBuffer wetness(30, 10, 1.0f, kWhite);
     EXPECT_EQ(StrokeAllocator::select_strokes(single, target, cv::Mat(), {}, wetness, {}).selected.at(0).seed,
         all[0].seed);
+}
+
+// A coverage limit ends the selection once the paper is covered that far:
+// the strokes after the one that reached it are rejected unpainted.
+TEST(StrokeAllocator, StopsAcceptingAtTheCoverageLimit)
+{
+    ConsoleCapture console;
+    const cv::Mat target(10, 42, CV_8UC3, cv::Scalar(40, 40, 200));
+    // Six strokes of equal size that don't touch.
+    std::vector<TracedStroke> apart;
+    for (int i = 0; i < 6; ++i)
+        apart.push_back(stroke_at(3 + 7 * i, 5, {200, 40, 40, 255}));
+    const auto select = [&](float limit, GlobalWetnessBuffer &wetness) {
+        StrokeAllocationConfig config;
+        config.coverage_limit = limit;
+        std::vector<TracedStroke> candidates = apart;
+        return StrokeAllocator::select_strokes(candidates, target, cv::Mat(), {}, wetness, config);
+    };
+
+    GlobalWetnessBuffer unlimited(42, 10, 0.5f, kWhite);
+    EXPECT_EQ(select(std::numeric_limits<float>::infinity(), unlimited).accepted, 6);
+    const float perStroke = unlimited.getGlobalCoverage() / 6;
+
+    GlobalWetnessBuffer limited(42, 10, 0.5f, kWhite);
+    const StrokeAllocationResult result = select(2.5f * perStroke, limited);
+    EXPECT_EQ(result.accepted, 3);
+    EXPECT_EQ(result.rejected, 3);
+    EXPECT_FLOAT_EQ(limited.getGlobalCoverage(), 3 * perStroke);
+
+    EXPECT_EQ(select(0.0f, limited).accepted, 0) << "a limit already reached accepts nothing";
 }

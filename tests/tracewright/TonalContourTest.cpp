@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <set>
+
 #include "TestImages.h"
 #include "tracewright/modes/TonalContour.h"
 
@@ -102,6 +105,28 @@ TEST(TonalContour, ModeOutlinesAndFillsTheToneBands)
     five.generate_infill = false;
     EXPECT_EQ(generate_tonal_contour(image, paint, five, 120.0, 120.0).tone_values,
         (std::vector<double> {0.0, 0.25, 0.5, 0.75, 1.0}));
+}
+
+// Black and white only: the middle tone has no pixels, so the white band is
+// the decomposition's second region while its shade is the third.
+TEST(TonalContour, InfillTakesItsBandsShadeWhenAToneHasNoPixels)
+{
+    Image image = test_images::uniform(60, 60, {255, 255, 255, 255});
+    for (int y = 0; y < 60; ++y)
+        for (int x = 0; x < 30; ++x)
+            image.pixels[static_cast<size_t>(y) * 60 + x] = {0, 0, 0, 255};
+    TonalContourConfig config = quickConfig();
+    config.preparation_steps = 0;
+    const Color paint {150, 60, 40, 255};
+    const TonalContourResult result = generate_tonal_contour(image, paint, config, 120.0, 120.0);
+    const std::vector<Color> shades = tonal_create_palette(paint, 3);
+    std::set<std::array<uint8_t, 3>> filled;
+    for (const Path &path : result.infill_paths) {
+        EXPECT_NE(path.color, shades[1]) << "no pixel has the middle tone";
+        filled.insert({path.color.r, path.color.g, path.color.b});
+    }
+    EXPECT_EQ(filled,
+        (std::set<std::array<uint8_t, 3>> {{shades[0].r, shades[0].g, shades[0].b}, {255, 255, 255}}));
 }
 
 TEST(TonalContour, DegenerateSettingsGiveEmptyResults)

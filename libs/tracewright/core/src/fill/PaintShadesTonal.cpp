@@ -1,5 +1,6 @@
 #include <algorithm>
 #include <cmath>
+#include <optional>
 
 #include <opencv2/imgproc.hpp>
 
@@ -286,6 +287,9 @@ void append_tonal_levels(PaintShadesRun &run, int color_index, int &region_paths
     const int levels = std::min(run.subdivision_levels, run.subdivision_budget);
     const int kernel = soft_edge_kernel_size(s.soft_edge_blur_radius_mm, run.mm_per_pixel);
     const bool soft = s.enable_soft_edges && s.soft_edge_blur_radius_mm > 0.0f && kernel >= 3;
+    // Every level paints over the same picture: its pyramid and orientation
+    // fields are made once, when the first level needs them.
+    std::optional<image::HertzmannReference> prepared;
 
     for (int level = 1; level <= levels; ++level) {
         if (region_paths > run.subdivision_budget) {
@@ -310,8 +314,10 @@ void append_tonal_levels(PaintShadesRun &run, int color_index, int &region_paths
         } else {
             image::InfillResult infill;
             if (s.use_hertzmann_mode) {
+                if (!prepared)
+                    prepared = image::HertzmannRenderer::prepare_reference(part, hertzmann_settings(run));
                 const image::HertzmannResult strokes = image::HertzmannRenderer::generate_strokes(
-                    part, layer, run.mm_per_pixel, hertzmann_settings(run));
+                    *prepared, layer, run.mm_per_pixel, hertzmann_settings(run));
                 infill = image::HertzmannRenderer::to_infill_result(strokes);
                 paint_shades_log(
                     "Hertzmann mode: " + format_integer(static_cast<int64_t>(strokes.total_strokes))

@@ -405,6 +405,10 @@ bool PaintRun::paint_brush(int b)
         + " per pigment");
     out("Halftone jitter: " + format_general(jitter) + " px (66% brush width)");
     allocation.brush_width_px = static_cast<float>(px);
+    // With several brushes each one stops at its cumulative target and leaves
+    // the rest of the paper to the smaller ones; one brush paints it all.
+    if (n > 1)
+        allocation.coverage_limit = target;
     out("Starting Multi-Pass Fill (" + format_integer(settings.num_fill_passes) + " passes)");
 
     std::vector<image::TracedStroke> brush_strokes;
@@ -414,6 +418,10 @@ bool PaintRun::paint_brush(int b)
     for (int p = 0; p < settings.num_fill_passes; ++p) {
         if (cancelled())
             return abort("Cancellation requested during pass, aborting...");
+        if (n > 1 && wetness->getGlobalCoverage() >= target) {
+            out("  Coverage target reached, ending brush");
+            break;
+        }
         progress(0.1 + 0.8 * completed_passes / std::max(total_passes, 1),
             "Brush " + format_integer(b + 1) + "/" + format_integer(n) + " (" + format_fixed(s, 6)
                 + "mm), Pass " + format_integer(p + 1) + "/" + format_integer(settings.num_fill_passes));

@@ -181,7 +181,7 @@ void collect_paths(const modes::PaintByNumbersV5Result &decomposition,
     if (!config.generate_infill)
         return;
     for (size_t k = 0; k < decomposition.infills.size(); ++k) {
-        const Color color = fill::shade_or_black(working_palette, static_cast<int>(k));
+        const Color color = fill::shade_or_black(working_palette, fill::infill_label(decomposition, k));
         for (const image::InfillPath &infill : decomposition.infills[k].paths) {
             if (!infill.points.empty())
                 paths.push_back(scaled_path(infill.points, scale, color, config));

@@ -170,7 +170,8 @@ TonalContourResult generate_tonal_contour(const Image &image, const Color &color
         for (size_t k = 0; k < decomposition.infills.size(); ++k) {
             for (const image::InfillPath &infill : decomposition.infills[k].paths) {
                 if (!infill.points.empty())
-                    result.infill_paths.push_back(path_of(infill.points, static_cast<int>(k)));
+                    result.infill_paths.push_back(
+                        path_of(infill.points, fill::infill_label(decomposition, k)));
             }
         }
     }

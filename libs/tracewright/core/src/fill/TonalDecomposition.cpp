@@ -32,6 +32,11 @@ Color shade_or_black(const std::vector<Color> &shades, int index)
     return index >= 0 && index < static_cast<int>(shades.size()) ? shades[index] : Color {0, 0, 0, 255};
 }
 
+int infill_label(const modes::PaintByNumbersV5Result &decomposition, size_t k)
+{
+    return k < decomposition.contours.size() ? decomposition.contours[k].label : -1;
+}
+
 Path scaled_point_path(const std::vector<cv::Point_<float>> &points, double scale, const Color &color,
     double width, float opacity)
 {

@@ -24,6 +24,12 @@ modes::PaintByNumbersV5Config tonal_decomposition_config(
 // The shade at the index; opaque black for an index outside the list.
 Color shade_or_black(const std::vector<Color> &shades, int index);
 
+// The label whose region the k-th infill fills, or -1 when it has no outline
+// entry. The decomposition lists infills and outlines over the same masks in
+// the same order, one per label that has pixels, so an infill's position is
+// not its label once a label has no pixels.
+int infill_label(const modes::PaintByNumbersV5Result &decomposition, size_t k);
+
 // A point-only path: the pixel points scaled to millimetres.
 Path scaled_point_path(const std::vector<cv::Point_<float>> &points, double scale, const Color &color,
     double width, float opacity);

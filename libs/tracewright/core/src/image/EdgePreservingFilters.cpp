@@ -49,30 +49,56 @@ template <typename Filter> cv::Mat per_channel(const cv::Mat &image, Filter filt
     return merged;
 }
 
-cv::Mat guided_channel(const cv::Mat &p_full, const cv::Mat &guide_full, int radius, double epsilon, int s)
+// What the guided filter takes from the guide alone, the same for every channel.
+struct GuideStatistics
 {
-    cv::Mat p = p_full, guide = guide_full;
+    cv::Mat full;  // the guide at its own size
+    cv::Mat subsampled;  // the guide at the working scale
+    cv::Mat mean;  // its box mean
+    cv::Mat denominator;  // its box variance plus epsilon
+    int radius = 0;  // box radius at the working scale
+    int subsample = 1;
+};
+
+GuideStatistics guide_statistics(const cv::Mat &guide_full, int radius, double epsilon, int s)
+{
+    GuideStatistics g;
+    g.full = guide_full;
+    g.subsample = s;
+    g.radius = radius / s;
+    cv::Mat guide = guide_full;
+    if (s >= 2) {
+        const double f = 1.0 / s;
+        cv::resize(guide_full, guide, cv::Size(), f, f, cv::INTER_LINEAR);
+    }
+    g.mean = GuidedFilter::box_filter(guide, g.radius);
+    const cv::Mat var_i = GuidedFilter::box_filter(guide.mul(guide), g.radius) - g.mean.mul(g.mean);
+    g.denominator = var_i + epsilon;
+    g.subsampled = guide;
+    return g;
+}
+
+cv::Mat guided_channel(const cv::Mat &p_full, const GuideStatistics &g)
+{
+    cv::Mat p = p_full;
+    const int s = g.subsample;
     if (s >= 2) {
         const double f = 1.0 / s;
         cv::resize(p_full, p, cv::Size(), f, f, cv::INTER_LINEAR);
-        cv::resize(guide_full, guide, cv::Size(), f, f, cv::INTER_LINEAR);
     }
-    const int r = radius / s;
-    const cv::Mat mean_i = GuidedFilter::box_filter(guide, r);
+    const int r = g.radius;
     const cv::Mat mean_p = GuidedFilter::box_filter(p, r);
-    const cv::Mat var_i = GuidedFilter::box_filter(guide.mul(guide), r) - mean_i.mul(mean_i);
-    const cv::Mat cov_ip = GuidedFilter::box_filter(guide.mul(p), r) - mean_i.mul(mean_p);
-    cv::Mat denominator = var_i + epsilon;
-    const cv::Mat a = cov_ip / denominator;
-    const cv::Mat b = mean_p - a.mul(mean_i);
+    const cv::Mat cov_ip = GuidedFilter::box_filter(g.subsampled.mul(p), r) - g.mean.mul(mean_p);
+    const cv::Mat a = cov_ip / g.denominator;
+    const cv::Mat b = mean_p - a.mul(g.mean);
     cv::Mat mean_a = GuidedFilter::box_filter(a, r), mean_b = GuidedFilter::box_filter(b, r);
     if (s >= 2) {
         cv::resize(mean_a, mean_a, p_full.size(), 0, 0, cv::INTER_LINEAR);
         cv::resize(mean_b, mean_b, p_full.size(), 0, 0, cv::INTER_LINEAR);
     }
-    cv::Mat guide_q = guide_full;
+    cv::Mat guide_q = g.full;
     if (guide_q.size() != mean_a.size())
-        cv::resize(guide_full, guide_q, mean_a.size(), 0, 0, cv::INTER_LINEAR);
+        cv::resize(g.full, guide_q, mean_a.size(), 0, 0, cv::INTER_LINEAR);
     return mean_a.mul(guide_q) + mean_b;
 }
 
@@ -126,8 +152,9 @@ cv::Mat GuidedFilter::filter(const cv::Mat &input, const cv::Mat &guide, const G
     const double epsilon = std::clamp(config.epsilon, 0.0001, 1.0);
     const int subsample = std::clamp(config.subsample, 1, 4);
     const cv::Mat guide_grey = grey_of(scaled_input(guide, true));
-    const cv::Mat result = per_channel(scaled_input(input, true),
-        [&](const cv::Mat &p) { return guided_channel(p, guide_grey, radius, epsilon, subsample); });
+    const GuideStatistics statistics = guide_statistics(guide_grey, radius, epsilon, subsample);
+    const cv::Mat result = per_channel(
+        scaled_input(input, true), [&](const cv::Mat &p) { return guided_channel(p, statistics); });
     return restore_type(result, input);
 }
 

@@ -290,8 +290,34 @@ void HertzmannRenderer::render_stroke_to_canvas(
         cv::line(canvas, pixel(stroke.points[i - 1]), pixel(stroke.points[i]), color, thickness, cv::LINE_AA);
 }
 
+HertzmannReference HertzmannRenderer::prepare_reference(const Image &image, const HertzmannConfig &config)
+{
+    HertzmannReference prepared;
+    if (image.width <= 0 || image.height <= 0
+        || image.pixels.size() != static_cast<size_t>(image.width) * image.height)
+        return prepared;
+    prepared.image = reference_of(image);
+    prepared.levels = build_pyramid(prepared.image, std::max(1, config.num_scales), config.scale_factor);
+    for (const cv::Mat &level : prepared.levels)
+        prepared.orientations.push_back(
+            compute_orientation(level, cv::Mat(), config.use_etf_orientation, config.etf_iterations));
+    return prepared;
+}
+
 HertzmannResult HertzmannRenderer::generate_strokes(
     const Image &image, const cv::Mat &mask, double mm_per_pixel, const HertzmannConfig &config)
+{
+    const bool sized = image.width > 0 && image.height > 0
+        && image.pixels.size() == static_cast<size_t>(image.width) * image.height;
+    // An unusable mask or scale is reported before any preparation is spent.
+    const bool usable = sized && mask.type() == CV_8UC1 && mask.rows == image.height
+        && mask.cols == image.width && mm_per_pixel > 0.0;
+    return generate_strokes(
+        usable ? prepare_reference(image, config) : HertzmannReference(), mask, mm_per_pixel, config);
+}
+
+HertzmannResult HertzmannRenderer::generate_strokes(const HertzmannReference &prepared, const cv::Mat &mask,
+    double mm_per_pixel, const HertzmannConfig &config)
 {
     HertzmannResult result;
     // A level counter must exist for the finest level.
@@ -301,16 +327,14 @@ HertzmannResult HertzmannRenderer::generate_strokes(
     log("Scales: " + format_integer(config.num_scales)
         + ", error_threshold: " + format_general(config.error_threshold));
 
-    const bool sized = image.width > 0 && image.height > 0
-        && image.pixels.size() == static_cast<size_t>(image.width) * image.height;
-    if (!sized || mask.type() != CV_8UC1 || mask.rows != image.height || mask.cols != image.width
+    const cv::Mat &reference = prepared.image;
+    if (reference.empty() || mask.type() != CV_8UC1 || mask.size() != reference.size()
         || !(mm_per_pixel > 0.0)) {
         console::write_err("[Hertzmann] No strokes: the image, its mask or the scale is unusable");
         return result;
     }
 
-    const cv::Mat reference = reference_of(image);
-    const std::vector<cv::Mat> references = build_pyramid(reference, scales, config.scale_factor);
+    const std::vector<cv::Mat> &references = prepared.levels;
     const std::vector<cv::Mat> masks = build_pyramid(mask, scales, config.scale_factor);
     log("Built " + format_integer(static_cast<int64_t>(references.size())) + " pyramid levels");
 
@@ -328,8 +352,7 @@ HertzmannResult HertzmannRenderer::generate_strokes(
         cv::Mat level_canvas;
         cv::resize(canvas, level_canvas, level_reference.size(), 0, 0, cv::INTER_LINEAR);
         const cv::Mat error = compute_error_map(level_canvas, level_reference);
-        const cv::Mat orientation = compute_orientation(
-            level_reference, cv::Mat(), config.use_etf_orientation, config.etf_iterations);
+        const cv::Mat &orientation = prepared.orientations[static_cast<size_t>(level)];
         std::vector<cv::Point2f> seeds = find_stroke_seeds(error, level_mask, random, config.error_threshold,
             std::max(2.0, brush / g * config.grid_factor), config.jitter);
         log("Found " + format_integer(static_cast<int64_t>(seeds.size())) + " seed points at scale "

@@ -107,8 +107,10 @@ StrokeAllocationResult StrokeAllocator::select_strokes(std::vector<TracedStroke>
     std::mt19937 engine(config.random_seed);
     shuffle_in_place(candidates, engine);
     double score_sum = 0.0;
+    const bool limited = config.coverage_limit <= 1.0f;
+    bool reached = limited && wetness.getGlobalCoverage() >= config.coverage_limit;
     for (TracedStroke &candidate : candidates) {
-        if (candidate.points.empty()) {
+        if (reached || candidate.points.empty()) {
             ++result.rejected;
             continue;
         }
@@ -124,6 +126,7 @@ StrokeAllocationResult StrokeAllocator::select_strokes(std::vector<TracedStroke>
         candidate = TracedStroke();
         ++result.accepted;
         score_sum += score;
+        reached = limited && wetness.getGlobalCoverage() >= config.coverage_limit;
     }
     if (result.accepted > 0)
         result.avg_score = static_cast<float>(score_sum / result.accepted);

@@ -50,6 +50,16 @@ struct HertzmannResult
     double coverage = 0.0;  // percent of mask pixels the canvas differs from its start colour in
 };
 
+// What the renderer derives from the picture alone: its pyramid and the
+// orientation field of every level. Prepared once, it serves every mask over
+// the same picture (the tonal levels of one region).
+struct HertzmannReference
+{
+    cv::Mat image;  // CV_32FC3, blue, green, red, 0 … 255
+    std::vector<cv::Mat> levels;
+    std::vector<cv::Mat> orientations;
+};
+
 // Long curved brush strokes over a region, painted coarse to fine wherever
 // the simulated canvas still differs from the picture. Pixel coordinates;
 // colours are blue, green, red floats. Stateless; equal inputs give equal strokes.
@@ -59,6 +69,12 @@ public:
     // mask: CV_8UC1 of the image's size, non-zero inside the region.
     static HertzmannResult generate_strokes(
         const Image &image, const cv::Mat &mask, double mm_per_pixel, const HertzmannConfig &config);
+    // The same strokes over a picture prepared with the same settings; the
+    // mask has its size.
+    static HertzmannResult generate_strokes(const HertzmannReference &reference, const cv::Mat &mask,
+        double mm_per_pixel, const HertzmannConfig &config);
+    // Empty (no image) for a picture without pixels.
+    static HertzmannReference prepare_reference(const Image &image, const HertzmannConfig &config);
     // Every stroke of two points or more, in order: offset_mm carries the
     // seed error and layer the pyramid level.
     static InfillResult to_infill_result(const HertzmannResult &result);

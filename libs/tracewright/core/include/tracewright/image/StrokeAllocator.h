@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include <opencv2/core/mat.hpp>
@@ -23,6 +24,10 @@ struct StrokeAllocationConfig
     int32_t stroke_limit_offset = 0;
     uint32_t random_seed = 42;
     float brush_width_px = 1.0f;
+    // Share of the paper covered at which selection stops accepting strokes,
+    // so a brush of several hands the rest of the paper on; above 1 (the
+    // default) selection never stops early.
+    float coverage_limit = std::numeric_limits<float>::infinity();
 };
 
 struct StrokeAllocationResult
