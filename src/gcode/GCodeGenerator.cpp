@@ -120,6 +120,8 @@ void GCodeGenerator::emitText(std::string_view text, const std::vector<std::stri
         feedRunEstimate(text);
         return;
     }
+    const rv::GCodeChecker::WrittenLineSink estimateLine
+        = [this](std::string_view line, const rv::GCodeBlock *block) { feedRunEstimateLine(line, block); };
     // Bounded pieces keep the checker's working text small; each filtered piece is one write.
     // A cancelled run is abandoned, so the rest of its text is not worth checking.
     for (const std::string_view chunk : rv::splitAfterLineFeeds(text, kCheckerChunkLines)) {
@@ -127,11 +129,11 @@ void GCodeGenerator::emitText(std::string_view text, const std::vector<std::stri
             return;
         std::string checked;
         {
+            // The estimate takes each line with the words the checker already read from it.
             const PhaseTimer timer(phaseTimes.checker);
-            checked = checker->process(chunk);
+            checked = checker->process(chunk, estimateLine);
         }
         writeOutput(checked, keys);
-        feedRunEstimate(checked);
     }
 }
 

@@ -191,6 +191,8 @@ public:
     // the footer, where it gives the times as estimateTimes would.
     void startRunEstimate();
     void feedRunEstimate(std::string_view text);
+    // One whole written line, with the checker's block of it when it went out as read.
+    void feedRunEstimateLine(std::string_view line, const rv::GCodeBlock *block);
     void finishRunEstimate();
     // Every operation's time and the run's travel from an estimate.
     void storeEstimate(const rv::TimeEstimate &estimate);

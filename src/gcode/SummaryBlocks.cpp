@@ -14,6 +14,7 @@
 
 #include <QStringList>
 
+#include <array>
 #include <cmath>
 #include <fstream>
 #include <map>
@@ -151,6 +152,41 @@ void GCodeGenerator::feedRunEstimate(std::string_view text)
     }
     runEstimator->addText(text.substr(0, last + 1));
     runEstimatePending.assign(text.substr(last + 1));
+}
+
+namespace {
+
+// The block's words as the estimator reads them, when both readings surely
+// agree: no comments (the estimator nests them and reads accelerations from
+// them), no stray characters, and every word a complete number that the
+// estimator's longer reading cannot extend (only an exponent could, and an
+// E word is where the two would part). None otherwise.
+std::optional<std::size_t> estimatorWords(const rv::GCodeBlock &block,
+    std::array<rv::GCodeTimeEstimator::Word, rv::GCodeTimeEstimator::kMaxWords> &words)
+{
+    if (!block.comments.empty() || !block.strayChars.empty() || block.words.size() > words.size())
+        return std::nullopt;
+    std::size_t count = 0;
+    for (const rv::GCodeWord &word : block.words) {
+        if (!word.valid || word.letter == 'E')
+            return std::nullopt;
+        words[count++] = {word.letter, word.value};
+    }
+    return count;
+}
+
+}  // namespace
+
+void GCodeGenerator::feedRunEstimateLine(std::string_view line, const rv::GCodeBlock *block)
+{
+    if (!runEstimator)
+        return;
+    std::array<rv::GCodeTimeEstimator::Word, rv::GCodeTimeEstimator::kMaxWords> words;
+    const std::optional<std::size_t> count = block ? estimatorWords(*block, words) : std::nullopt;
+    if (count)
+        runEstimator->addReadLine(line, std::span(words.data(), *count));
+    else
+        runEstimator->addLine(line);
 }
 
 void GCodeGenerator::finishRunEstimate()

@@ -2,6 +2,7 @@
 
 #include "gcode/MachineProfile.h"
 #include "gcodecore/NumberText.h"
+#include "gcodecore/gcode/GCodeLexer.h"
 
 #include <array>
 #include <cstdint>
@@ -110,6 +111,11 @@ GCodeChecker &GCodeChecker::operator=(GCodeChecker &&) noexcept = default;
 
 std::string GCodeChecker::process(std::string_view text)
 {
+    return process(text, {});
+}
+
+std::string GCodeChecker::process(std::string_view text, const WrittenLineSink &written)
+{
     State &s = *m_state;
     // The generator ends every line, so the held text is usually empty and the input is used in place.
     std::string joined;
@@ -134,7 +140,10 @@ std::string GCodeChecker::process(std::string_view text)
         const std::size_t end = complete.find('\n', start);
         const std::string_view line = complete.substr(start, end - start);
         ++s.lineCount;
+        const std::size_t before = out.size();
         checkLine(line, out);
+        if (written && out.size() != before)
+            reportWritten(line, std::string_view(out).substr(before), written);
         start = end + 1;
     }
     return out;
@@ -171,6 +180,19 @@ void GCodeChecker::checkLine(std::string_view line, std::string &out)
         cls = classifyLine(line, s.block);
     filterLine(line, cls ? *cls : classifyLine(line), out);
     validateBlock(s.block.text, jog);
+}
+
+void GCodeChecker::reportWritten(
+    std::string_view line, std::string_view added, const WrittenLineSink &written) const
+{
+    const GCodeBlock &block = m_state->block;
+    const bool blockOfLine
+        = !isJogLine(line) && block.text.data() == line.data() && block.text.size() == line.size();
+    if (blockOfLine && added.size() == line.size() + 1 && added.substr(0, line.size()) == line) {
+        written(line, &block);
+        return;
+    }
+    rvsvgcore::forEachLine(added, [&written](std::string_view piece) { written(piece, nullptr); });
 }
 
 void GCodeChecker::filterLine(std::string_view line, const GCodeLineClass &cls, std::string &out)

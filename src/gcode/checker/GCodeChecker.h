@@ -8,6 +8,7 @@
 #include "gcode/checker/GCodeModalState.h"
 #include "gcode/checker/GCodeRule.h"
 
+#include <functional>
 #include <memory>
 #include <optional>
 #include <span>
@@ -33,6 +34,11 @@ public:
     // Takes the next piece of output text (it may end inside a line) and returns
     // the text to write for the complete lines in it, each ending with "\n".
     std::string process(std::string_view text);
+    // Receives each written line (without its line feed) and, when the line
+    // went out exactly as it came in, the block parsed from it; null otherwise.
+    using WrittenLineSink = std::function<void(std::string_view line, const GCodeBlock *block)>;
+    // As above, also handing every written line to `written` as it is written.
+    std::string process(std::string_view text, const WrittenLineSink &written);
     // Validates an unterminated remainder (never written) and returns the report.
     GCodeCheckReport finish();
 
@@ -58,6 +64,8 @@ private:
     struct State;
 
     void checkLine(std::string_view line, std::string &out);
+    // Hands the text checkLine appended for `line` to `written`, line by line.
+    void reportWritten(std::string_view line, std::string_view added, const WrittenLineSink &written) const;
     void filterLine(std::string_view line, const GCodeLineClass &cls, std::string &out);
     void writeMotion(std::string_view line, const GCodeLineClass &cls, std::string &out);
     void checkTravelLimits(char axis, float target, std::int32_t line);

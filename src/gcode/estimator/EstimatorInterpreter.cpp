@@ -10,16 +10,11 @@ namespace rv {
 
 namespace {
 
-constexpr std::size_t kMaxWords = 32;
+using Word = GCodeTimeEstimator::Word;
+constexpr std::size_t kMaxWords = GCodeTimeEstimator::kMaxWords;
 // Codes beyond this are not G or M codes of any machine; they are ignored
 // rather than converted to an integer that cannot hold them.
 constexpr double kLargestCode = 1.0e6;
-
-struct Word
-{
-    char letter = 0;
-    double value = 0.0;
-};
 
 struct Words
 {
@@ -104,11 +99,10 @@ void applyGCode(double value, LineWords &w, EstimatorState &state)
 
 // The G and M codes take effect on the modal state as they are read; the
 // other words are kept for the move.
-LineWords applyWords(const Words &words, EstimatorState &state)
+LineWords applyWords(std::span<const Word> words, EstimatorState &state)
 {
     LineWords w;
-    for (std::size_t n = 0; n < words.count; ++n) {
-        const Word &word = words.word[n];
+    for (const Word &word : words) {
         if (const int axis = rvsvgcore::axisIndexOf(word.letter); axis >= 0) {
             w.axis[axis] = word.value;
             continue;
@@ -331,7 +325,13 @@ void GCodeTimeEstimator::readAccelComment(std::string_view comment)
 
 std::optional<EstimatorMove> GCodeTimeEstimator::parseLine(std::string_view line)
 {
-    const LineWords w = applyWords(lexLine(line, *this), m_state);
+    const Words words = lexLine(line, *this);
+    return interpretWords(std::span<const Word>(words.word.data(), words.count));
+}
+
+std::optional<EstimatorMove> GCodeTimeEstimator::interpretWords(std::span<const Word> words)
+{
+    const LineWords w = applyWords(words.first(std::min(words.size(), kMaxWords)), m_state);
     if (w.stop)
         return std::nullopt;
     if (setsWorkOffset(w)) {

@@ -18,14 +18,31 @@ void GCodeTimeEstimator::addText(const char *text, std::size_t length)
 {
     if (length == 0 || m_estimated)
         return;
-    rvsvgcore::forEachLine(std::string_view(text, length), [this](std::string_view line) {
-        if (line.empty())
-            return;
-        if (!m_sectionMarker.empty() && line.find(m_sectionMarker) != std::string_view::npos)
-            m_sectionStarts.push_back(m_firstMove + m_moves.size());
-        if (std::optional<EstimatorMove> move = parseLine(line))
-            addMove(*move);
-    });
+    rvsvgcore::forEachLine(std::string_view(text, length), [this](std::string_view line) { addLine(line); });
+}
+
+void GCodeTimeEstimator::addLine(std::string_view line)
+{
+    if (line.empty() || m_estimated)
+        return;
+    markSection(line);
+    if (std::optional<EstimatorMove> move = parseLine(line))
+        addMove(*move);
+}
+
+void GCodeTimeEstimator::addReadLine(std::string_view line, std::span<const Word> words)
+{
+    if (line.empty() || m_estimated)
+        return;
+    markSection(line);
+    if (std::optional<EstimatorMove> move = interpretWords(words))
+        addMove(*move);
+}
+
+void GCodeTimeEstimator::markSection(std::string_view line)
+{
+    if (!m_sectionMarker.empty() && line.find(m_sectionMarker) != std::string_view::npos)
+        m_sectionStarts.push_back(m_firstMove + m_moves.size());
 }
 
 void GCodeTimeEstimator::addMove(const EstimatorMove &move)

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <optional>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -35,9 +36,24 @@ public:
     GCodeTimeEstimator(const GCodeTimeEstimator &) = delete;
     GCodeTimeEstimator &operator=(const GCodeTimeEstimator &) = delete;
 
+    // A word as this estimator reads it: the letter in upper case and its number.
+    struct Word
+    {
+        char letter = 0;
+        double value = 0.0;
+    };
+    // The most words of a line that are read; later ones are ignored.
+    static constexpr std::size_t kMaxWords = 32;
+
     // Whole lines only; ignored once estimate() has run.
     void addText(const char *text, std::size_t length);
     void addText(std::string_view text) { addText(text.data(), text.size()); }
+    // One line without its line feed.
+    void addLine(std::string_view line);
+    // One line (without its line feed) whose words a reader already took
+    // from it as this estimator would: no comments, and each word's number as
+    // the estimator reads it. Saves reading the line again.
+    void addReadLine(std::string_view line, std::span<const Word> words);
     // Plans on the first call; later calls return the same result.
     TimeEstimate estimate();
 
@@ -54,6 +70,8 @@ public:
 
     // One line (without its line feed) into at most one move; updates the state.
     std::optional<EstimatorMove> parseLine(std::string_view line);
+    // The same from the line's words, read as parseLine reads them.
+    std::optional<EstimatorMove> interpretWords(std::span<const Word> words);
     // Takes the accelerations announced in a comment's text.
     void readAccelComment(std::string_view comment);
 
@@ -90,6 +108,7 @@ private:
     };
 
     MoveLimits limitsOf(const EstimatorMove &move) const;
+    void markSection(std::string_view line);
     void addMove(const EstimatorMove &move);
     // The stroke from the previous Z move ends at the Z move `end`: its penalty and its stops.
     void endStroke(std::size_t end);

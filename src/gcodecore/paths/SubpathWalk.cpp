@@ -119,29 +119,76 @@ void closeStroke(std::vector<float> &stroke, bool polyline)
         append(stroke, first);
 }
 
+void reversePolylineInto(const std::vector<float> &points, std::vector<float> &reversed)
+{
+    const std::size_t n = points.size() / 2;
+    reversed.clear();
+    if (n < 2) {
+        reversed = points;
+        return;
+    }
+    reversed.reserve(2 * n);
+    for (std::size_t i = n; i-- > 0;)
+        append(reversed, pointAt(points, i));
+}
+
+// P_n, then per cubic from the last: C2, C1, start.
+void reverseBezierInto(const std::vector<float> &points, std::vector<float> &reversed)
+{
+    const std::size_t n = points.size() / 2;
+    reversed.clear();
+    if (n < 4) {
+        reversed = points;
+        return;
+    }
+    const std::size_t segments = (n - 1) / 3;
+    reversed.reserve(2 * (3 * segments + 1));
+    append(reversed, pointAt(points, 3 * segments));
+    for (std::size_t s = segments; s-- > 0;) {
+        append(reversed, pointAt(points, 3 * s + 2));
+        append(reversed, pointAt(points, 3 * s + 1));
+        append(reversed, pointAt(points, 3 * s));
+    }
+}
+
+void reverseInto(const std::vector<float> &points, bool polyline, std::vector<float> &reversed)
+{
+    if (polyline)
+        reversePolylineInto(points, reversed);
+    else
+        reverseBezierInto(points, reversed);
+}
+
 }  // namespace
 
 void forEachSubpath(const ExtractionResult &result, const SubpathCallback &callback, float tolerance)
 {
     const std::vector<WorkingPath> &paths = result.paths;
     const bool polyline = result.polyline;
+    // Reused from stroke to stroke: a drawing of many short strokes would
+    // otherwise allocate for each of them.
+    WorkingSubpath subpath;
+    std::vector<float> reversed;
     std::size_t first = 0;
     while (first < paths.size()) {
         std::size_t end = first + 1;
         while (end < paths.size() && (paths[end].link == 2 || paths[end].link == 3))
             ++end;
-        WorkingSubpath subpath;
+        subpath.points.clear();
+        subpath.closed = false;
         for (std::size_t i = first; i < end; ++i) {
             const PointList *list = listOf(result, paths[i]);
             if (!usable(list, polyline))
                 continue;
-            std::vector<float> piece = list->points;
-            if (!isForward(paths[i].link))
-                piece = polyline ? reversePolylinePoints(piece) : reverseBezierPoints(piece);
+            const std::vector<float> *piece = &list->points;
+            if (!isForward(paths[i].link)) {
+                reverseInto(list->points, polyline, reversed);
+                piece = &reversed;
+            }
             if (subpath.points.empty())
-                subpath.points = std::move(piece);
+                subpath.points.assign(piece->begin(), piece->end());
             else
-                joinPiece(subpath.points, piece, polyline, tolerance);
+                joinPiece(subpath.points, *piece, polyline, tolerance);
         }
         if (!subpath.points.empty()) {
             subpath.closed = runClosed(result, first, end);
@@ -156,30 +203,15 @@ void forEachSubpath(const ExtractionResult &result, const SubpathCallback &callb
 
 std::vector<float> reversePolylinePoints(const std::vector<float> &points)
 {
-    const std::size_t n = points.size() / 2;
-    if (n < 2)
-        return points;
     std::vector<float> reversed;
-    reversed.reserve(2 * n);
-    for (std::size_t i = n; i-- > 0;)
-        append(reversed, pointAt(points, i));
+    reverseInto(points, true, reversed);
     return reversed;
 }
 
 std::vector<float> reverseBezierPoints(const std::vector<float> &points)
 {
-    const std::size_t n = points.size() / 2;
-    if (n < 4)
-        return points;
-    const std::size_t segments = (n - 1) / 3;
     std::vector<float> reversed;
-    reversed.reserve(2 * (3 * segments + 1));
-    append(reversed, pointAt(points, 3 * segments));
-    for (std::size_t s = segments; s-- > 0;) {
-        append(reversed, pointAt(points, 3 * s + 2));
-        append(reversed, pointAt(points, 3 * s + 1));
-        append(reversed, pointAt(points, 3 * s));
-    }
+    reverseInto(points, false, reversed);
     return reversed;
 }
 

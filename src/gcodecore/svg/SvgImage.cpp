@@ -1,9 +1,13 @@
 #include "gcodecore/svg/SvgImage.h"
 
+#include "gcodecore/svg/SvgParseContext.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -44,23 +48,98 @@ void widenAxisByCubic(double p0, double p1, double p2, double p3, float &low, fl
 
 }  // namespace
 
+void NSVGrecordArena::ChunkFree::operator()(unsigned char *chunk) const
+{
+    std::free(chunk);
+}
+
+void *NSVGrecordArena::allocate(size_t bytes)
+{
+    constexpr size_t kAlign = alignof(void *);
+    constexpr size_t kFirstChunk = 16 * 1024;
+    constexpr size_t kLargestChunk = 1024 * 1024;
+    bytes = (bytes + kAlign - 1) & ~(kAlign - 1);
+    if (bytes <= m_left) {
+        void *block = m_next;
+        m_next += bytes;
+        m_left -= bytes;
+        return block;
+    }
+    m_chunkSize = std::min(kLargestChunk, m_chunkSize == 0 ? kFirstChunk : m_chunkSize * 2);
+    // A block larger than a quarter chunk gets a chunk of its own, so the
+    // current chunk's rest is not wasted.
+    const bool own = bytes > m_chunkSize / 4;
+    const size_t size = own ? bytes : m_chunkSize;
+    try {
+        m_chunks.reserve(m_chunks.size() + 1);
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+    auto *chunk = static_cast<unsigned char *>(std::calloc(1, size));
+    if (!chunk)
+        return nullptr;
+    m_chunks.emplace_back(chunk);
+    if (own)
+        return chunk;
+    m_next = chunk + bytes;
+    m_left = size - bytes;
+    return chunk;
+}
+
+namespace {
+
+// The arena of the image a parse on this thread is building, if any.
+thread_local NSVGrecordArena *t_parseArena = nullptr;
+
+// Zeroed: calloc'd heap blocks, and arena chunks are zeroed when made and
+// never reused.
+void *allocRecord(size_t bytes, uint8_t &arenaMade)
+{
+    if (t_parseArena) {
+        arenaMade = 1;
+        return t_parseArena->allocate(bytes);
+    }
+    arenaMade = 0;
+    return std::calloc(1, bytes);
+}
+
+}  // namespace
+
+namespace rvsvgcore::svgparse {
+
+ParseArenaScope::ParseArenaScope(NSVGrecordArena *arena)
+    : m_previous(std::exchange(t_parseArena, arena))
+{ }
+
+ParseArenaScope::~ParseArenaScope()
+{
+    t_parseArena = m_previous;
+}
+
+}  // namespace rvsvgcore::svgparse
+
 NSVGshape *nsvgAllocShape()
 {
-    return static_cast<NSVGshape *>(std::calloc(1, sizeof(NSVGshape)));
+    uint8_t arenaMade = 0;
+    auto *shape = static_cast<NSVGshape *>(allocRecord(sizeof(NSVGshape), arenaMade));
+    if (shape)
+        shape->arenaMade = arenaMade;
+    return shape;
 }
 
 NSVGpath *nsvgAllocPath(int32_t npts)
 {
     if (npts < 0)
         return nullptr;
-    // One block: the record, then its points (a parse makes hundreds of
-    // thousands of paths, and each allocation counts).
+    // One block: the record, then its points.
     const size_t bytes = sizeof(NSVGpath) + static_cast<size_t>(npts) * 2 * sizeof(float);
-    auto *path = static_cast<NSVGpath *>(std::calloc(1, bytes));
+    uint8_t arenaMade = 0;
+    auto *path = static_cast<NSVGpath *>(allocRecord(bytes, arenaMade));
     if (!path)
         return nullptr;
     path->pts = reinterpret_cast<float *>(path + 1);
     path->npts = npts;
+    path->arenaMade = arenaMade;
     return path;
 }
 
@@ -69,9 +148,12 @@ NSVGgradient *nsvgAllocGradient(int32_t nstops)
     if (nstops < 0)
         return nullptr;
     const size_t extra = nstops > 1 ? static_cast<size_t>(nstops - 1) * sizeof(NSVGgradientStop) : 0;
-    auto *gradient = static_cast<NSVGgradient *>(std::calloc(1, sizeof(NSVGgradient) + extra));
-    if (gradient)
-        gradient->nstops = nstops;
+    uint8_t arenaMade = 0;
+    auto *gradient = static_cast<NSVGgradient *>(allocRecord(sizeof(NSVGgradient) + extra, arenaMade));
+    if (!gradient)
+        return nullptr;
+    gradient->nstops = nstops;
+    gradient->arenaMade = arenaMade;
     return gradient;
 }
 
@@ -86,7 +168,8 @@ void nsvgFreePaths(NSVGpath *path)
 {
     while (path) {
         NSVGpath *next = path->next;
-        std::free(path);
+        if (!path->arenaMade)
+            std::free(path);
         path = next;
     }
 }
@@ -95,12 +178,13 @@ void nsvgFreeShape(NSVGshape *shape)
 {
     if (!shape)
         return;
-    if (isGradient(shape->fill))
-        std::free(shape->fill.gradient);
-    if (isGradient(shape->stroke))
-        std::free(shape->stroke.gradient);
+    for (const NSVGpaint *paint : {&shape->fill, &shape->stroke}) {
+        if (isGradient(*paint) && paint->gradient && !paint->gradient->arenaMade)
+            std::free(paint->gradient);
+    }
     nsvgFreePaths(shape->paths);
-    std::free(shape);
+    if (!shape->arenaMade)
+        std::free(shape);
 }
 
 void nsvgDelete(NSVGimage *image)

@@ -2,15 +2,19 @@
 
 // The parsed SVG document: a flat, document-ordered list of shapes whose
 // outlines are cubic Bezier chains in the output unit. Shapes, paths, points
-// and gradient records are plain heap blocks (the page snapshot codec and the
-// image copies build and free them too, always through the functions below);
-// the image itself holds C++ members and is made with new.
+// and gradient records are made and freed only through the functions below.
+// Made by a parse, they come from blocks the image owns (a parse makes
+// hundreds of thousands of them) and a single free leaves them to the image;
+// made elsewhere (the page snapshot codec, image copies, the page clip), they
+// are plain heap blocks. An image may hold both. The image itself holds C++
+// members and is made with new.
 
 #include <cstdint>
 #include <memory>
 #include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 enum NSVGpaintType : uint8_t {
     NSVG_PAINT_NONE = 0,
@@ -46,6 +50,7 @@ struct NSVGgradient
 {
     float xform[6];
     uint8_t spread;
+    uint8_t arenaMade;  // set by the allocator: freed with its image
     float fx, fy;
     int32_t nstops;
     NSVGgradientStop stops[1];
@@ -64,6 +69,7 @@ struct NSVGpath
 {
     float bounds[4];  // minX, minY, maxX, maxY
     int32_t npts;  // 1 + 3n points for n cubic segments
+    uint8_t arenaMade;  // set by the allocator: freed with its image
     float *pts;  // 2 * npts floats
     float end[2];
     NSVGpath *next;
@@ -88,8 +94,31 @@ struct NSVGshape
     uint8_t fillRule;
     uint8_t reservedFlag;
     uint8_t visible;  // bit 0: drawable; bit 1: use placeholder (parse only)
+    uint8_t arenaMade;  // set by the allocator: freed with its image
     NSVGshape *next;
     NSVGshape *prev;
+};
+
+// Zeroed blocks for the records of one parse, released all at once.
+class NSVGrecordArena
+{
+public:
+    NSVGrecordArena() = default;
+    NSVGrecordArena(const NSVGrecordArena &) = delete;
+    NSVGrecordArena &operator=(const NSVGrecordArena &) = delete;
+
+    // Null when memory runs out.
+    void *allocate(size_t bytes);
+
+private:
+    struct ChunkFree
+    {
+        void operator()(unsigned char *chunk) const;
+    };
+    std::vector<std::unique_ptr<unsigned char, ChunkFree>> m_chunks;
+    unsigned char *m_next = nullptr;
+    size_t m_left = 0;
+    size_t m_chunkSize = 0;
 };
 
 struct NSVGimage
@@ -106,6 +135,8 @@ struct NSVGimage
     std::unordered_map<int32_t, std::string> groupNames;
     uint8_t flags;
     NSVGshape *shapes;
+    // The blocks of the records its parse made; null for images built otherwise.
+    std::unique_ptr<NSVGrecordArena> arena;
 };
 
 // Parses zero-terminated SVG text in place (the scanner writes terminators
@@ -121,7 +152,8 @@ void nsvgDelete(NSVGimage *image);
 // "default" when there is none.
 std::string nsvgGroupName(const NSVGimage *image, int32_t id);
 
-// Zeroed records; null when memory runs out.
+// Zeroed records; null when memory runs out. During a parse on this thread
+// they come from the parsed image's blocks, otherwise from the heap.
 NSVGshape *nsvgAllocShape();
 // A path with room for npts points (pts zeroed). The points share the
 // record's block: never free or replace pts on its own; make a new path.

@@ -2,6 +2,7 @@
 
 #include "gcodecore/svg/SvgValues.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <cstring>
 
@@ -99,15 +100,28 @@ void setPaints(NSVGshape &shape, const NSVGattrib &attr)
 
 void addShapeKeys(SvgParseContext &p, const NSVGshape &shape)
 {
-    const auto record = [](std::set<int32_t> &keys, std::optional<int32_t> &last, int32_t key) {
-        if (last == key)
-            return;
-        keys.insert(key);
-        last = key;
+    const auto record = [](std::vector<int32_t> &keys, int32_t key) {
+        if (keys.empty() || keys.back() != key)
+            keys.push_back(key);
     };
-    record(*p.image->strokeColors, p.lastStrokeColor, static_cast<int32_t>(shape.stroke.color));
-    record(*p.image->groupNumbers, p.lastGroupNumber, shape.groupNumber);
-    record(*p.image->layerIds, p.lastLayerId, shape.layerId);
+    record(p.strokeColorKeys, static_cast<int32_t>(shape.stroke.color));
+    record(p.groupNumberKeys, shape.groupNumber);
+    record(p.layerIdKeys, shape.layerId);
+}
+
+void storeShapeKeys(SvgParseContext &p)
+{
+    const auto store = [](std::vector<int32_t> &keys, std::set<int32_t> &set) {
+        std::sort(keys.begin(), keys.end());
+        keys.erase(std::unique(keys.begin(), keys.end()), keys.end());
+        // Sorted, each insert lands at the end: linear in the keys.
+        for (const int32_t key : keys)
+            set.insert(set.end(), key);
+        keys = {};
+    };
+    store(p.strokeColorKeys, *p.image->strokeColors);
+    store(p.groupNumberKeys, *p.image->groupNumbers);
+    store(p.layerIdKeys, *p.image->layerIds);
 }
 
 void appendToImage(SvgParseContext &p, NSVGshape *shape)

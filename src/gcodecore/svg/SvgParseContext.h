@@ -49,6 +49,20 @@ struct NSVGattrib
     int32_t layerId;
 };
 
+// Makes the records allocated on this thread come from `arena` until it ends
+// (the previous arena, if a parse runs inside another, comes back then).
+class ParseArenaScope
+{
+public:
+    explicit ParseArenaScope(NSVGrecordArena *arena);
+    ~ParseArenaScope();
+    ParseArenaScope(const ParseArenaScope &) = delete;
+    ParseArenaScope &operator=(const ParseArenaScope &) = delete;
+
+private:
+    NSVGrecordArena *m_previous;
+};
+
 struct StringHash
 {
     using is_transparent = void;
@@ -111,11 +125,11 @@ struct SvgParseContext
     int32_t layerCount = 0;
     int32_t skipDepth = 0;
     int32_t shapeCounter = 0;
-    // The keys last recorded in the image's key sets: shapes in a row mostly
-    // share them, and a repeated key needs no set lookup.
-    std::optional<int32_t> lastStrokeColor;
-    std::optional<int32_t> lastGroupNumber;
-    std::optional<int32_t> lastLayerId;
+    // The shapes' keys, gathered in runs (shapes in a row mostly share them)
+    // and sorted into the image's key sets once at the end.
+    std::vector<int32_t> strokeColorKeys;
+    std::vector<int32_t> groupNumberKeys;
+    std::vector<int32_t> layerIdKeys;
 
     // Nesting depth of the element being read, and the depth of the root of a
     // switch branch that is not drawn (0 when none is being passed over).
@@ -171,5 +185,7 @@ void setPaints(NSVGshape &shape, const NSVGattrib &attr);
 // Appends a shape to the image list and records its keys.
 void appendToImage(SvgParseContext &p, NSVGshape *shape);
 void addShapeKeys(SvgParseContext &p, const NSVGshape &shape);
+// Fills the image's key sets from the keys gathered by addShapeKeys.
+void storeShapeKeys(SvgParseContext &p);
 
 }  // namespace rvsvgcore::svgparse

@@ -145,9 +145,12 @@ NSVGimage *parseWithBudget(char *text, const char *units, float dpi, const CopyB
         image->strokeColors = std::make_shared<std::set<int32_t>>();
         image->groupNumbers = std::make_shared<std::set<int32_t>>();
         image->layerIds = std::make_shared<std::set<int32_t>>();
+        image->arena = std::make_unique<NSVGrecordArena>();
+        const ParseArenaScope arenaScope(image->arena.get());
         if (text)
             nsvgParseXML(text, nsvgStartElement, nsvgEndElement, context.get());
         nsvgResolveUses(*context);
+        storeShapeKeys(*context);
         settleViewBox(*context);
         scaleToOutputUnit(*context, units);
         finishImage(*context);

@@ -111,7 +111,9 @@ NSVGshape *transformedCopy(const NSVGshape &source, const float *t)
     ShapePtr copy(nsvgAllocShape());
     if (!copy)
         return nullptr;
+    const uint8_t arenaMade = copy->arenaMade;
     std::memcpy(copy.get(), &source, sizeof(NSVGshape));
+    copy->arenaMade = arenaMade;
     copy->paths = copy->lastPath = nullptr;
     copy->next = copy->prev = nullptr;
     copy->visible = 1;

@@ -1,0 +1,167 @@
+#include "SvgTestSupport.h"
+
+#include "gcodecore/svg/SvgParseContext.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdlib>
+#include <set>
+#include <thread>
+
+using namespace svgtest;
+using rvsvgcore::svgparse::ParseArenaScope;
+
+namespace {
+
+bool zeroed(const void *block, size_t bytes)
+{
+    const auto *byte = static_cast<const unsigned char *>(block);
+    for (size_t i = 0; i < bytes; ++i) {
+        if (byte[i] != 0)
+            return false;
+    }
+    return true;
+}
+
+}  // namespace
+
+// Small and large blocks, past several chunk sizes: each zeroed, aligned and
+// apart from the others.
+TEST(SvgRecordArena, BlocksAreZeroedAlignedAndDisjoint)
+{
+    NSVGrecordArena arena;
+    const size_t sizes[] = {1, 7, 48, 64, 3000, 5000, 100'000, 2'000'000, 16};
+    for (int round = 0; round < 200; ++round) {
+        for (const size_t bytes : sizes) {
+            SCOPED_TRACE(bytes);
+            auto *block = static_cast<unsigned char *>(arena.allocate(bytes));
+            ASSERT_NE(block, nullptr);
+            EXPECT_EQ(reinterpret_cast<std::uintptr_t>(block) % alignof(void *), 0u);
+            ASSERT_TRUE(zeroed(block, bytes));
+            // Marked, so a later block that overlapped it would not be zero.
+            std::fill(block, block + bytes, 0xAB);
+        }
+    }
+}
+
+// Records made by a parse are the image's; records made outside a parse,
+// before, after, or on another thread while a parse runs, are heap records.
+TEST(SvgRecordArena, OnlyTheParseItselfAllocatesFromTheImage)
+{
+    NSVGshape *before = nsvgAllocShape();
+    ASSERT_NE(before, nullptr);
+    EXPECT_EQ(before->arenaMade, 0);
+
+    const ImagePtr image = parseBody(R"(<path d="M0 0 L10 10 M20 20 L30 30"/><rect width="5" height="5"/>)");
+    ASSERT_TRUE(image);
+    ASSERT_TRUE(image->arena);
+    for (const NSVGshape *shape : shapesOf(*image)) {
+        EXPECT_EQ(shape->arenaMade, 1);
+        for (const NSVGpath *path : pathsOf(*shape))
+            EXPECT_EQ(path->arenaMade, 1);
+    }
+
+    NSVGshape *after = nsvgAllocShape();
+    NSVGpath *path = nsvgAllocPath(4);
+    NSVGgradient *gradient = nsvgAllocGradient(3);
+    ASSERT_TRUE(after && path && gradient);
+    EXPECT_EQ(after->arenaMade, 0);
+    EXPECT_EQ(path->arenaMade, 0);
+    EXPECT_EQ(gradient->arenaMade, 0);
+    EXPECT_EQ(gradient->nstops, 3);
+    EXPECT_EQ(path->pts, reinterpret_cast<float *>(path + 1));
+    nsvgFreePaths(path);
+    std::free(gradient);
+    nsvgFreeShape(after);
+    nsvgFreeShape(before);
+
+    NSVGrecordArena arena;
+    const ParseArenaScope scope(&arena);
+    NSVGshape *mine = nsvgAllocShape();
+    uint8_t otherThreadMade = 2;
+    std::thread([&otherThreadMade] {
+        NSVGshape *other = nsvgAllocShape();
+        otherThreadMade = other->arenaMade;
+        nsvgFreeShape(other);
+    }).join();
+    EXPECT_EQ(mine->arenaMade, 1);
+    EXPECT_EQ(otherThreadMade, 0);
+}
+
+// A parse inside a parse (the page clip parses again) gives the outer one its
+// arena back; a parse of bad text leaves no arena behind.
+TEST(SvgRecordArena, ScopesNestAndEveryParseRestoresThePrevious)
+{
+    NSVGrecordArena outer;
+    {
+        const ParseArenaScope scope(&outer);
+        EXPECT_EQ(parseBody(R"(<path d="M0 0 L1 1"/>)")->shapes->arenaMade, 1);
+        EXPECT_TRUE(parse("<svg><path d='M0 0 L"));
+        NSVGshape *shape = nsvgAllocShape();
+        EXPECT_EQ(shape->arenaMade, 1);
+        nsvgFreeShape(shape);
+    }
+    EXPECT_TRUE(parse("not svg at all <<<"));
+    NSVGshape *shape = nsvgAllocShape();
+    EXPECT_EQ(shape->arenaMade, 0);
+    nsvgFreeShape(shape);
+}
+
+// The page clip and the snapshot codec mix both kinds in one image: heap
+// paths on parsed shapes, parsed shapes unlinked and freed singly, heap
+// shapes appended. The one nsvgDelete frees what is on the heap.
+TEST(SvgRecordArena, ImagesHoldingBothKindsAreFreedByDelete)
+{
+    ImagePtr image = parseBody(R"(<path d="M0 0 L10 10 M20 20 L30 30"/><path d="M1 1 L2 2"/>)");
+    ASSERT_TRUE(image);
+    NSVGshape *first = image->shapes;
+    ASSERT_TRUE(first && first->next);
+
+    NSVGpath *replaced = first->paths->next;
+    first->paths->next = nullptr;
+    nsvgFreePaths(replaced);
+    NSVGpath *heapPath = nsvgAllocPath(4);
+    first->paths->next = heapPath;
+
+    NSVGshape *second = first->next;
+    first->next = nullptr;
+    nsvgFreeShape(second);
+
+    NSVGshape *heapShape = nsvgAllocShape();
+    heapShape->paths = nsvgAllocPath(7);
+    heapShape->stroke.type = NSVG_PAINT_LINEAR_GRADIENT;
+    heapShape->stroke.gradient = nsvgAllocGradient(2);
+    heapShape->prev = first;
+    first->next = heapShape;
+
+    EXPECT_EQ(first->paths->arenaMade, 1);
+    EXPECT_EQ(first->paths->next->arenaMade, 0);
+    image.reset();
+}
+
+// Shapes in runs of shared keys, keys coming back later and use copies: the
+// sets hold every key once, whatever the order they came in.
+TEST(SvgRecordArena, KeySetsHoldEveryKeyOfTheShapesOnce)
+{
+    const ImagePtr image = parseBody(R"(<defs><path id="a" d="M0 0 L1 1" stroke="#00ff00"/></defs>)"
+                                     R"(<path d="M0 0 L1 1" stroke="#0000ff"/>)"
+                                     R"(<path d="M0 0 L1 1" stroke="#0000ff"/>)"
+                                     R"(<g><path d="M0 0 L1 1" stroke="#ff0000"/></g>)"
+                                     R"(<path d="M0 0 L1 1" stroke="#0000ff"/>)"
+                                     R"(<use href="#a"/>)");
+    ASSERT_TRUE(image);
+    std::set<int32_t> colours;
+    std::set<int32_t> groups;
+    std::set<int32_t> layers;
+    for (const NSVGshape *shape : shapesOf(*image)) {
+        colours.insert(static_cast<int32_t>(shape->stroke.color));
+        groups.insert(shape->groupNumber);
+        layers.insert(shape->layerId);
+    }
+    EXPECT_EQ(colours.size(), 3u);
+    EXPECT_EQ(*image->strokeColors, colours);
+    EXPECT_EQ(*image->groupNumbers, groups);
+    EXPECT_EQ(*image->layerIds, layers);
+}
