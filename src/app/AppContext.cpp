@@ -185,6 +185,7 @@ void AppContext::registerQmlTypes()
     registerEngineSingleton<ShortcutText>("ShortcutText", "ShortcutText");
     qmlRegisterUncreatableType<sdFilesModel>("sdfilesmodel", 1, 0, "SdFilesModel",
         QStringLiteral("SdFilesModel is provided by the backend (networkManager.filemodel)"));
+    svgConverter::registerQmlTypes();
 }
 
 void AppContext::setContextProperties(QQmlEngine &engine)
