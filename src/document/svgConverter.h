@@ -280,7 +280,8 @@ public:
     QString storedOriginalPath() const { return m_storedOriginalPath; }
     bool svgReloadInProgress() const { return m_svgReloadInProgress; }
     int documentText() const { return m_documentText; }
-    bool hasPlottableContent() const { return m_hasContent; }
+    // A fatal row range shows nothing plottable while the view shows merged text.
+    bool hasPlottableContent() const;
     int illustratorRescaleState() const { return m_illustratorRescaleState; }
     bool illustratorRescaleOffered() const
     {
@@ -440,7 +441,7 @@ signals:
 private:
     // The request of one render of document text: the snapshot plus the seed
     // and merge row of this call.
-    TextRenderRequest renderRequestFor(std::int32_t seed, std::int32_t row) const;
+    TextRenderRequest renderRequestFor(std::int32_t seed, std::int32_t row);
     // Reads a text document into the handler and the template store; false
     // (with loadError) when there is no handler or it does not parse.
     bool importTextDocument(const rv::TextDocumentLoadResult &read, bool adoptFontSize);

@@ -46,5 +46,9 @@ struct MergeProbe
         return *converter.m_pages.back();
     }
     static void setActive(svgConverter &converter, int index) { converter.m_activeFileIndex = index; }
+    static void setHasContent(svgConverter &converter, bool hasContent)
+    {
+        converter.m_hasContent = hasContent;
+    }
     static void setOutputFile(svgConverter &converter, const QString &path) { converter.m_outputFile = path; }
 };

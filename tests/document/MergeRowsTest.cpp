@@ -237,4 +237,20 @@ TEST_F(MergeRowsTest, CsvHashForSnapshotIsEmptyWhileTheRangeSetsTheCount)
     EXPECT_TRUE(converter.csvHashForSnapshot().isEmpty());
 }
 
+TEST_F(MergeRowsTest, AFatalRangeBlocksGenerationAndHidesMergedContent)
+{
+    MergeProbe::setHasContent(converter, true);
+    MergeProbe::setFacts(converter, {true, 7, 2});
+    settings.setTextDataRowStart(5);
+    settings.setTextDataRowEnd(7);
+    EXPECT_TRUE(converter.canGenerate());
+
+    settings.setTextDataRowStart(6);
+    EXPECT_EQ(converter.blockingError().kind, svgConverter::MergeData);
+    EXPECT_FALSE(converter.blockingErrorMessage().isEmpty());
+    EXPECT_TRUE(converter.hasPlottableContent()) << "the unmerged view still has content";
+    settings.setTextPreviewMerge(true);
+    EXPECT_FALSE(converter.hasPlottableContent());
+}
+
 }  // namespace

@@ -48,7 +48,8 @@ TEST_F(MergeTest, PreflightMergeAnswersTheFactsOrOneError)
     answer = converter.preflightMerge();
     EXPECT_EQ(answer.size(), 5) << "missing fields still answer every key";
     EXPECT_EQ(answer["missingFields"].toStringList(), QStringList {"name"});
-    EXPECT_FALSE(converter.preflightHasRun()) << "the one-shot preflight stores nothing";
+    EXPECT_EQ(converter.preflightCsvRowCount(), 0) << "the one-shot preflight stores nothing";
+    EXPECT_TRUE(converter.preflightMissingFields().isEmpty());
 }
 
 TEST_F(MergeTest, PreflightFactsStayCurrentUntilTheirInputsChange)
