@@ -19,6 +19,7 @@ PACKAGES=(
   # libraries
   libopencv-dev libcurl4-openssl-dev libpugixml-dev libtomlplusplus-dev
   libnanoflann-dev libpolyclipping-dev libzip-dev zipcmp zipmerge ziptool
+  zlib1g-dev
   libavahi-compat-libdnssd-dev
   # network discovery tests: a private namespace with its own mDNS daemon
   avahi-daemon avahi-utils dbus iproute2

@@ -448,7 +448,9 @@ private:
     // The bridge's render, any exception counted as a failed render.
     TextRenderResult renderThroughEngine(const std::string &svg, const TextRenderRequest &request);
     // Applies a render's result; false when the load ends here without content.
-    bool acceptEngineRender(const TextRenderResult &result, std::string &svg, const QString &localPath);
+    // openOk turns false when the failure fails the open.
+    bool acceptEngineRender(
+        const TextRenderResult &result, std::string &svg, const QString &localPath, bool &openOk);
     static rv::TextDocumentKind textDocumentKindFor(rv::OpenableType type);
     int documentSlot() const;
     int pageSlot(std::size_t pageIndex) const;
@@ -613,6 +615,76 @@ private:
     QString m_previewTempFolder;
     // ---- end of the preview picture ----
 
+    // ==== Page switch and text rendering of the active page ====
+public:
+    // A render done ahead by the caller: the SVG it was made from, the
+    // settings and the engine's result.
+    struct PreparedRender
+    {
+        std::string svg;
+        TextRenderSettings settings;
+        std::shared_ptr<const TextRenderResult> result;
+    };
+
+    // Renders the active page's source again: text through the engine, then
+    // parse, shapes, placement. Failures end in a warning, a stored merge
+    // error or loadError.
+    void renderFromSvg(bool freshLoad, std::int32_t seed, const PreparedRender *prepared = nullptr);
+    TextRenderSettings renderSettingsForActive(std::int32_t seed) const;
+    double textOverflowScale() const;
+    bool textScalingActive() const;
+    int textScalePercent() const;
+    bool renderInProgress() const { return m_renderInProgress; }
+
+    void parkSnapshot(int index, int pageInDoc);
+    void activateSnapshot(int index);
+    void restoreFromSnapshot(int index);
+    void invalidateParkedSnapshots();
+    void evictParkedSnapshot(int index);
+    void markActiveSnapshotChanged();
+    int snapshotIdAt(int index) const;
+    bool projectFileLoadInProgress() const { return m_projectFileLoadInProgress; }
+
+public slots:
+    void onRenderOptionsChanged();
+    void setActiveFileIndex(int index);
+    void noteUserInteraction();
+    QByteArray csvHashForSnapshot() const;
+    void syncActivePositioningToSnapshot();
+    void syncActiveGroupingOrderToSnapshot();
+    void applyCurrentPageAssignmentsToAllPages();
+    void applyCurrentPageDimensionsToAllPages();
+    void setSnapshotDimensions(int index, float scale, float xOffset, float yOffset, int rotation);
+    bool snapshotIsPlaceholder(int index) const;
+    void setSnapshotPlaceholder(int index, bool isPlaceholder);
+    void insertPlaceholderSnapshot(int index, const QString &docId = QString());
+    void setSnapshotExtendedState(int snapshotIndex, int mergeRowNumber, int randSeed,
+        int seedValidationToken, const QString &textBodyString, double textDocumentFontSize,
+        int flowStartWord = -1);
+    void setProjectFileLoadInProgress(bool inProgress) { m_projectFileLoadInProgress = inProgress; }
+
+private:
+    // Document text whose parse gave no shapes is only an empty drawing when
+    // it is well-formed XML; anything else is text that isn't an SVG.
+    static bool isWellFormedXml(const std::string &text);
+    // A page made from the loaded document: content, keys and the placement
+    // of the settings; active and changed.
+    std::unique_ptr<PageSnapshot> pageFromCurrentDocument();
+    // The engine failed: a problem of the merge data (or a blocked
+    // signature) becomes the stored merge error, anything else loadError.
+    void reportEngineFailure(const QString &error, bool signatureBlocked);
+    void storeMergeError(const QString &message);
+    // Loads an empty page's source into the controller and replaces the
+    // page by a record of the result that keeps its identity and placement.
+    void rerenderEmptyPage(int index);
+    void restorePlacementFrom(const PageSnapshot &page);
+    PageSnapshot *pageAt(int index) const;
+
+    friend struct PageStoreProbe;
+    bool m_renderInProgress = false;
+    bool m_matrixCompletionActive = false;
+    // ==== end of the page switch and text rendering ====
+
 private:
     // Tests reach the store's fields through it.
     friend struct SvgConverterProbe;
@@ -768,7 +840,6 @@ public slots:
     QString inputFileName() const { return fileNameOf(m_inputFile); }
     QString outputFileName() const { return fileNameOf(m_outputFile); }
     void beginBatchSummaryPass();
-    QByteArray csvHashForSnapshot() const;
     bool hasNoOriginal(const QString &docId) const;
     int documentModeSingleFile() const { return SingleFile; }
     int documentModeFileBatch() const { return FileBatch; }

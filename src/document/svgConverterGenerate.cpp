@@ -253,8 +253,11 @@ void svgConverter::refreshActiveViewAfterGeneration()
     const bool svgTextPage = page.documentText == SvgWithText && m_guard.resolvedForGeneration;
     if (!textPage && !svgTextPage)
         return;
-    if (textPage)
-        page.resolved = m_guard.lastTextContentResolved;
+    // The view showed merged content for the output: draw the preview again.
+    invalidateParkedSnapshots();
+    onRenderOptionsChanged();
+    if (textPage && pageAt(m_activeFileIndex))
+        pageAt(m_activeFileIndex)->resolved = m_guard.lastTextContentResolved;
     m_guard.resolvedForGeneration = false;
 }
 

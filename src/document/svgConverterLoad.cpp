@@ -35,15 +35,13 @@ constexpr qint64 kTextSniffBytes = 4096;
 
 const QString kFileScheme = QStringLiteral("file://");
 
-// Document text whose parse gave no shapes is only an empty drawing when it
-// is well-formed XML; anything else is a file that isn't an SVG.
-bool isWellFormedXml(const std::string &text)
+}  // namespace
+
+bool svgConverter::isWellFormedXml(const std::string &text)
 {
     pugi::xml_document document;
     return document.load_buffer(text.data(), text.size(), pugi::parse_minimal);
 }
-
-}  // namespace
 
 // ---- Entry points ----
 
@@ -288,6 +286,15 @@ bool svgConverter::loadDocumentSeeded(const QString &filePath, bool requestIllus
     if (m_documentText != prevDocText)
         emit documentTextChanged(m_documentText);
 
+    // Merged or multi-page text is drawn again once the page exists.
+    if (m_documentText != NoText && !m_flowModeSettingsApply && m_settings) {
+        const bool mergeReady
+            = m_settings->textDataMergeEnabled() && m_preflight.hasRun && m_preflight.csvValid;
+        const bool multiPage = m_documentText == TextDocument && m_settings->textOverflow() == 4;
+        if (mergeReady || multiPage)
+            onRenderOptionsChanged();
+    }
+
     if (ok) {
         if (!m_replacingDocuments && !m_loadedFileString.isEmpty())
             m_loadTransaction.documentOpened = true;
@@ -420,9 +427,10 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
     beginLoadStage(1, tr("Processing text..."), start);
     m_renderSeed = seed;
     // Text the engine can't read as XML is left to the SVG parser to judge.
+    bool openOk = true;
     if (isWellFormedXml(svg)
-        && !acceptEngineRender(renderThroughEngine(svg, renderRequestFor(seed, row)), svg, localPath))
-        return true;
+        && !acceptEngineRender(renderThroughEngine(svg, renderRequestFor(seed, row)), svg, localPath, openOk))
+        return openOk;
 
     beginLoadStage(2, tr("Parsing SVG..."), start);
 
@@ -499,6 +507,11 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
 
 void svgConverter::snapshotCurrentDocument()
 {
+    m_pages.push_back(pageFromCurrentDocument());
+}
+
+std::unique_ptr<PageSnapshot> svgConverter::pageFromCurrentDocument()
+{
     auto page = std::make_unique<PageSnapshot>();
     page->inputFile = m_inputFile;
     page->loadedFileString = m_loadedFileString;
@@ -532,8 +545,11 @@ void svgConverter::snapshotCurrentDocument()
         page->textBodyString = QByteArray::fromStdString(m_textDocument->svgBody());
         page->textDocumentFontSize = m_textDocument->fontSize();
     }
-    if (m_documentText != NoText)
+    if (m_documentText != NoText) {
         page->contentDigest = contentDigestFor(m_currentDocId);
+        page->csvHash = csvHashForSnapshot();
+        page->resolved = m_guard.lastTextContentResolved;
+    }
     page->randSeed = m_renderSeed;
     page->seedValidationToken = m_rerollToken;
     page->colorOrder = m_camodel->keys();
@@ -544,5 +560,5 @@ void svgConverter::snapshotCurrentDocument()
     page->grouping->swapContents(*m_grouping);
     page->state = PageSnapshot::Active;
     page->changed = true;
-    m_pages.push_back(std::move(page));
+    return page;
 }

@@ -306,14 +306,7 @@ void svgConverter::invalidateMergeCachesOnCsvChange(const QByteArray &previousCs
     if (m_documentMode != MergeBatch && m_documentMode != FlowMerge)
         return;
     // Parked pages hold data of the old CSV: they are rendered again when needed.
-    for (const std::unique_ptr<PageSnapshot> &page : m_pages) {
-        if (page->state != PageSnapshot::Parked)
-            continue;
-        if (!page->cacheFilePath.isEmpty())
-            QFile::remove(page->cacheFilePath);
-        page->cacheFilePath.clear();
-        page->state = PageSnapshot::Empty;
-    }
+    invalidateParkedSnapshots();
 }
 
 void svgConverter::clearCsv()

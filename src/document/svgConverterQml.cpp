@@ -49,11 +49,6 @@ void svgConverter::beginBatchSummaryPass()
     fillUnassignedKeys(false);
 }
 
-QByteArray svgConverter::csvHashForSnapshot() const
-{
-    return rowRangeSetsPageCount() ? QByteArray() : m_preflight.csvHash;
-}
-
 bool svgConverter::hasNoOriginal(const QString &docId) const
 {
     return !docId.isEmpty() && m_docIdsWithoutOriginal.contains(docId);

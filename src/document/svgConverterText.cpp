@@ -35,11 +35,10 @@ double svgConverter::documentFontSize() const
 
 TextRenderRequest svgConverter::renderRequestFor(std::int32_t seed, std::int32_t row)
 {
-    TextRenderSettings settings = textRenderSettings();
+    TextRenderSettings settings = renderSettingsForActive(seed);
     if (const std::optional<CachedMergeFacts> facts = cachedMergePreflight())
         settings.cachedMergeFacts = std::pair {facts->needsMerge, facts->rowsPerDocument};
     TextRenderRequest request = textRenderRequestFrom(settings);
-    request.seed = seed;
     if (row >= 0) {
         request.rowStart = row;
         request.rowEnd = row;
@@ -81,7 +80,7 @@ TextRenderResult svgConverter::renderThroughEngine(const std::string &svg, const
 }
 
 bool svgConverter::acceptEngineRender(
-    const TextRenderResult &result, std::string &svg, const QString &localPath)
+    const TextRenderResult &result, std::string &svg, const QString &localPath, bool &openOk)
 {
     m_scriptalizerCallCount = result.serviceCount;
     const bool signatureBlocked
@@ -108,10 +107,11 @@ bool svgConverter::acceptEngineRender(
 
     const QString error = QString::fromStdString(result.error);
     qCWarning(logSvg).noquote() << "loadDocumentInternal: Text-engine failed:" << error;
-    if (!signatureBlocked && !rv::isMergeDataError(error)) {
-        emit loadError(error);
-    } else {
-        // A problem of the merge data blocks generation rather than the open.
+    // A merge-data problem opens the page with generation blocked; any other
+    // failure is a failed open.
+    openOk = signatureBlocked || rv::isMergeDataError(error);
+    reportEngineFailure(error, signatureBlocked);
+    if (!openOk) {
         m_hasContent = false;
         emit contentStateChanged();
     }

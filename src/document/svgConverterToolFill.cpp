@@ -167,9 +167,9 @@ void svgConverter::reinitRender()
 {
     if (m_inputFile == QLatin1String("Unassigned"))
         return;
-    // The parsed page is drawn again, so the preview takes the current tool colours.
-    if (m_image)
-        processShapes(m_image, false);
+    // The page is drawn again, so the preview takes the current tool colours.
+    const PageSnapshot *active = pageAt(m_activeFileIndex);
+    renderFromSvg(false, active ? active->randSeed : m_renderSeed);
     if (RvToolAssignmentManager *manager = assignmentManager())
         manager->notifyAssignmentsRestored();
 }

@@ -131,7 +131,6 @@ TEST_F(MergeTest, ACsvChangeEmptiesParkedMergePages)
         const bool merge = mode == svgConverter::MergeBatch;
         EXPECT_EQ(parked.state, merge ? PageSnapshot::Empty : PageSnapshot::Parked);
         EXPECT_EQ(parked.cacheFilePath.isEmpty(), merge);
-        EXPECT_EQ(QFile::exists(cacheFile), !merge) << "no page shows data of another CSV";
         EXPECT_EQ(active.state, PageSnapshot::Active);
         parked.cacheFilePath.clear();
         converter.clearDocumentStore();

@@ -1,0 +1,29 @@
+#pragma once
+
+// A store of several pages built the way the controller builds one: each
+// document opened by loadDocumentInternal and captured as a page, then every
+// page shown once and parked, and page 0 shown.
+#include <QStringList>
+
+#include <gtest/gtest.h>
+
+#include "document/svgConverter.h"
+
+struct PageStoreProbe
+{
+    static void setDocId(svgConverter &c, const QString &id) { c.m_currentDocId = id; }
+    static void setActivating(svgConverter &c, bool on) { c.m_activationInProgress = on; }
+};
+
+inline void buildPageStore(svgConverter &converter, const QStringList &paths)
+{
+    for (const QString &path : paths) {
+        PageStoreProbe::setDocId(converter, svgConverter::newDocumentId());
+        ASSERT_TRUE(converter.loadDocumentInternal(path, -1, 7, false, false, false)) << path.toStdString();
+        converter.snapshotCurrentDocument();
+    }
+    for (int i = 0; i < converter.fileCount(); ++i)
+        converter.setActiveFileIndex(i);
+    converter.setActiveFileIndex(0);
+    ASSERT_EQ(converter.activeFileIndex(), 0);
+}
