@@ -928,11 +928,31 @@ public:
     static void logFatalRenderWarnings(const QString &label, const TextRenderResult &result);
     void notifyPreflightChanged();
     std::int32_t lastTextContentSource() const { return m_lastTextContentSource; }
+    // A merge batch from the live document: empty pages for the row groups,
+    // the live document the page of its row. Only in single-file mode with
+    // merge on and usable preflight facts.
+    void expandToMergeBatch();
+    // The live document as the only page, in single-file mode.
+    void collapseToSinglePage();
+    bool rowRangeRebuildActive() const { return m_rowRangeRebuildActive; }
+    // Installed by a reload for its call of loadDocumentsFromMerge: the pages keep their seeds.
+    void setReloadRowSeeds(const QHash<std::int32_t, std::int32_t> *seeds) { m_reloadRowSeeds = seeds; }
+    Q_INVOKABLE void updatePageStateFromRowRange(int startRow, int endRow);
     bool lastTextContentResolved() const { return m_lastTextContentResolved; }
 
 public slots:
     QVariantMap preflightMerge();
     void clearCsv();
+    // Builds a merge batch from the open document: page 0 rendered, the
+    // others empty until shown or generated. Refusals go out as loadError.
+    void loadDocumentsFromMerge();
+    void rerollCurrentSeed();
+    void rerollAllSeeds();
+    void onMarginsOrPaperChanged();
+    void onMergeEnabledChanged(bool enabled);
+    void onTextPreviewMergeChanged(bool enabled);
+    void onTextCsvFilePathChanged(const QString &path);
+    void onTextRenderingChanged(bool enabled);
     // Parked merge pages made from another CSV become empty pages again.
     void invalidateMergeCachesOnCsvChange(const QByteArray &previousCsvHash);
 
@@ -948,6 +968,12 @@ private:
     void recordSignatureFact();
     // The source text a merge of the current document works on.
     std::optional<std::string> mergeSourceText(QString *error);
+    // An empty page of the open document for a merge row.
+    std::unique_ptr<PageSnapshot> emptyMergePage(std::int32_t row) const;
+    // Makes the page at index the live one: its image and geometry.
+    void adoptPageAsLive(int index);
+    void connectMergeSettings();
+    bool m_rowRangeRebuildActive = false;
 
     bool m_previewMergeGuard = false;
     const QHash<std::int32_t, std::int32_t> *m_reloadRowSeeds = nullptr;
