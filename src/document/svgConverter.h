@@ -973,6 +973,7 @@ private:
     // Makes the page at index the live one: its image and geometry.
     void adoptPageAsLive(int index);
     void connectMergeSettings();
+    void clearStoredMergeError();
     bool m_rowRangeRebuildActive = false;
 
     bool m_previewMergeGuard = false;

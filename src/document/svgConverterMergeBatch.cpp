@@ -208,8 +208,8 @@ void svgConverter::loadDocumentsFromMerge()
     if (m_settings)
         m_settings->setTextPreviewMerge(previewWas);
     setDocumentMode(MergeBatch);
-    restoreFromSnapshot(0);
     m_activeFileIndex = 0;
+    restoreFromSnapshot(0);
     emit activeFileIndexChanged(0);
     emit newSvgOpened();
     if (loaded)
@@ -318,17 +318,20 @@ void svgConverter::onMarginsOrPaperChanged()
     m_placementCentreFlag = false;
 }
 
+void svgConverter::clearStoredMergeError()
+{
+    m_guard.mergeErrorStored = false;
+    m_guard.mergeErrorMessage.clear();
+    m_guard.mergeErrorIsSignature = false;
+    emit blockingErrorChanged();
+}
+
 void svgConverter::onMergeEnabledChanged(bool enabled)
 {
     m_backgroundRenderTimer.stop();
     emit matrixNavStateChanged();
     if (!enabled) {
-        if (m_guard.mergeErrorStored || !m_guard.mergeErrorMessage.isEmpty()) {
-            m_guard.mergeErrorStored = false;
-            m_guard.mergeErrorMessage.clear();
-            m_guard.mergeErrorIsSignature = false;
-            emit blockingErrorChanged();
-        }
+        clearStoredMergeError();
         if (m_documentMode == MergeBatch) {
             const QString docId = m_currentDocId;
             const std::int32_t kind = m_currentDocumentKind;
@@ -360,12 +363,8 @@ void svgConverter::onTextCsvFilePathChanged(const QString &)
 
 void svgConverter::onTextRenderingChanged(bool enabled)
 {
-    if (!enabled && m_guard.mergeErrorStored) {
-        m_guard.mergeErrorStored = false;
-        m_guard.mergeErrorMessage.clear();
-        m_guard.mergeErrorIsSignature = false;
-        emit blockingErrorChanged();
-    }
+    if (!enabled && m_guard.mergeErrorStored)
+        clearStoredMergeError();
     onRenderOptionsChanged();
 }
 

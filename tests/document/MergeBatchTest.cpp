@@ -161,4 +161,47 @@ TEST_F(MergeBatchTest, ExpandingMakesPagesForTheRowGroups)
     }
 }
 
+TEST_F(MergeBatchTest, MergeSettingsReachTheBatch)
+{
+    open("Dear {{name}}\n", 6, 1, 6);
+    converter.loadDocumentsFromMerge();
+    ASSERT_EQ(converter.fileCount(), 6);
+    converter.setActiveFileIndex(1);
+    converter.setActiveFileIndex(0);
+    ASSERT_EQ(converter.pages()[1]->state, PageSnapshot::Parked);
+
+    settings.setTextPreviewMerge(true);
+    EXPECT_EQ(converter.pages()[1]->state, PageSnapshot::Empty) << "a preview change drops parked pages";
+    EXPECT_TRUE(converter.pages()[1]->cacheFilePath.isEmpty());
+
+    QSignalSpy csvPath(&converter, &svgConverter::templateCsvPathChanged);
+    settings.setTextCsvFilePath(write("other.csv", csvRows(3)));
+    EXPECT_EQ(csvPath.size(), 1);
+    EXPECT_FALSE(converter.preflightHasRun()) << "a new CSV path forgets the facts";
+
+    const QString docId = converter.currentDocId();
+    settings.setTextDataMergeEnabled(false);
+    EXPECT_EQ(converter.documentMode(), svgConverter::SingleFile);
+    EXPECT_EQ(converter.currentDocId(), docId);
+}
+
+TEST_F(MergeBatchTest, RerollsDrawNewSeeds)
+{
+    open("Dear {{name}}\n", 3, 1, 3);
+    converter.loadDocumentsFromMerge();
+    const PageSnapshot &active = *converter.pages()[0];
+    const std::int32_t seed = active.randSeed;
+    const std::int32_t token = converter.rerollToken();
+
+    converter.rerollCurrentSeed();
+    EXPECT_NE(converter.pages()[0]->randSeed, seed);
+    EXPECT_EQ(converter.pages()[0]->seedValidationToken, token);
+    EXPECT_TRUE(converter.pages()[0]->changed);
+    EXPECT_TRUE(converter.hasPlottableContent());
+
+    converter.rerollAllSeeds();
+    EXPECT_NE(converter.rerollToken(), token);
+    EXPECT_EQ(converter.pages()[0]->seedValidationToken, converter.rerollToken());
+}
+
 }  // namespace
