@@ -75,7 +75,7 @@ class svgConverter : public QObject
     Q_PROPERTY(int stepSize READ stepSize NOTIFY pageStateChanged)
     Q_PROPERTY(int pageCount READ fileCount NOTIFY fileCountChanged)
     Q_PROPERTY(int fileCount READ fileCount NOTIFY fileCountChanged)
-    Q_PROPERTY(int activeFileIndex READ activeFileIndex NOTIFY activeFileIndexChanged)
+    Q_PROPERTY(int activeFileIndex READ activeFileIndex WRITE setActiveFileIndex NOTIFY activeFileIndexChanged)
     Q_PROPERTY(int documentMode READ documentMode NOTIFY documentModeChanged)
     Q_PROPERTY(bool artWasJustCentered READ artWasJustCentered NOTIFY artWasJustCenteredChanged)
     // Opening one document.
@@ -801,6 +801,9 @@ public:
     Q_PROPERTY(float documentFontSize READ documentFontSizeValue NOTIFY documentFontSizeChanged)
     Q_PROPERTY(int currentPage READ currentPage NOTIFY activeFileIndexChanged)
     Q_PROPERTY(int displayRow READ displayRow NOTIFY pageStateChanged)
+    Q_PROPERTY(double textOverflowScale READ textOverflowScale NOTIFY textOverflowScaleChanged)
+    Q_PROPERTY(bool textScalingActive READ textScalingActive NOTIFY textOverflowScaleChanged)
+    Q_PROPERTY(int textScalePercent READ textScalePercent NOTIFY textOverflowScaleChanged)
 
 public:
     enum class DocumentText : std::int32_t { None = 0, SVGWithText = 1, TextDocument = 2 };

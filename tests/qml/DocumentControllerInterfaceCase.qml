@@ -13,7 +13,7 @@ TestCase {
         "svgReloadInProgress", "camodel", "lamodel", "gamodel", "activeCollectionModel", "hasLayers",
         "group", "groupingInt", "lastGCodeWriteDistance", "lastGCodeWriteDistanceMM", "lastStartTime",
         "lastNumPens", "lastToolDists", "documentText", "isTextDocument", "hasRenderableText",
-        "documentFontSize", "preflightFieldNames", "preflightCsvColumns", "preflightMissingFields",
+        "documentFontSize", "textOverflowScale", "textScalingActive", "textScalePercent", "preflightFieldNames", "preflightCsvColumns", "preflightMissingFields",
         "preflightCsvRowCount", "preflightMaxFutureOffset", "preflightCsvValid",
         "preflightCsvErrorMessage", "preflightCsvErrorSummary", "preflightHasRun",
         "preflightSignatureBlocked", "preflightSignatureMessage", "preflightMissingFieldsMessage",
@@ -39,6 +39,7 @@ TestCase {
         compare(svgConverter.displayRow, 1)
         compare(svgConverter.currentPage, 0)
         compare(svgConverter.inputFile, "Unassigned")
+        compare(svgConverter.textScalePercent, 100)
     }
 
     function test_enumerationsAreRegistered() {
