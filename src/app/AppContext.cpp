@@ -196,6 +196,8 @@ void AppContext::registerQmlTypes()
     qRegisterMetaType<JNetworkManager::WifiProbeState>("JNetworkManager::WifiProbeState");
     qRegisterMetaType<JNetworkManager::WifiConnState>("JNetworkManager::WifiConnState");
     qRegisterMetaType<JNetworkManager::RestartKind>("JNetworkManager::RestartKind");
+
+    svgConverter::registerQmlTypes();
 }
 
 void AppContext::setContextProperties(QQmlEngine &engine)

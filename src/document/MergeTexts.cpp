@@ -1,6 +1,8 @@
 #include "document/MergeTexts.h"
 
-#include <QStringList>
+#include <algorithm>
+
+#include <QCoreApplication>
 
 namespace rv {
 
@@ -23,6 +25,41 @@ bool isMergeDataError(const QString &text)
             return true;
     }
     return false;
+}
+
+QString csvErrorSummary(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    if (trimmed.isEmpty())
+        return QStringLiteral("CSV file could not be loaded");
+    const qsizetype stop = trimmed.indexOf(QStringLiteral(". "));
+    return stop < 0 ? trimmed : trimmed.left(stop + 1);
+}
+
+QString missingFieldsMessage(const QStringList &fields)
+{
+    if (fields.isEmpty())
+        return {};
+    const auto nested = [](const QString &name) {
+        return name.contains(QStringLiteral("{{")) || name.contains(QStringLiteral("}}"));
+    };
+    const auto found = std::find_if(fields.cbegin(), fields.cend(), nested);
+    const QString named = found != fields.cend() ? *found : fields.first();
+    QString message = fields.size() == 1
+        ? QStringLiteral("Data merge error: CSV file missing column: %1").arg(named)
+        : QStringLiteral("Data merge error: CSV file missing %1 columns, including %2")
+              .arg(QString::number(fields.size()), named);
+    if (nested(named))
+        message += QStringLiteral(". ")
+            + QCoreApplication::translate(
+                "svgConverter", "Merge fields can't be nested: write a prefix as {{[[ for ]]column}}");
+    return message;
+}
+
+QString csvLoadErrorMessage(const QString &text)
+{
+    const QString trimmed = text.trimmed();
+    return trimmed.isEmpty() ? QStringLiteral("Data merge error: CSV file could not be loaded") : trimmed;
 }
 
 }  // namespace rv

@@ -68,6 +68,7 @@ void svgConverter::setSettings(JSettings *settings)
         return;
     connect(m_settings, &JSettings::paperXChanged, this, &svgConverter::templatePaperChanged);
     connect(m_settings, &JSettings::paperYChanged, this, &svgConverter::templatePaperChanged);
+    connectMergeSettings();
 }
 
 void svgConverter::setColorMap(ColorMap *colorMap)

@@ -11,6 +11,7 @@
 #include <QStringList>
 #include <QTimer>
 #include <QVariantList>
+#include <QVariantMap>
 
 #include <array>
 #include <chrono>
@@ -48,6 +49,9 @@ enum class TextDocumentKind;
 }  // namespace rv
 struct TextRenderRequest;
 struct TextRenderResult;
+namespace textbridge {
+struct MergePreflightFacts;
+}
 
 // The document controller: the open document as a store of pages (one of
 // them live in the shared preview geometry), the state the interface shows
@@ -58,7 +62,7 @@ class svgConverter : public QObject
     Q_OBJECT
     Q_PROPERTY(QString inputFile READ inputFile WRITE setInputFile)
     Q_PROPERTY(QString loadedFileString READ loadedFileString NOTIFY loadedFileStringChanged)
-    Q_PROPERTY(QString outputFile READ outputFile NOTIFY outputFileChanged)
+    Q_PROPERTY(QString outputFile READ outputFile WRITE setOutputFile NOTIFY outputFileChanged)
     Q_PROPERTY(float loadedFileWidth READ loadedFileWidth NOTIFY loadedFileWidthChanged)
     Q_PROPERTY(float loadedFileHeight READ loadedFileHeight NOTIFY loadedFileHeightChanged)
     Q_PROPERTY(CollectionModelManager *camodel READ camodel NOTIFY camodelChanged)
@@ -71,13 +75,13 @@ class svgConverter : public QObject
     Q_PROPERTY(int stepSize READ stepSize NOTIFY pageStateChanged)
     Q_PROPERTY(int pageCount READ fileCount NOTIFY fileCountChanged)
     Q_PROPERTY(int fileCount READ fileCount NOTIFY fileCountChanged)
-    Q_PROPERTY(int activeFileIndex READ activeFileIndex NOTIFY activeFileIndexChanged)
+    Q_PROPERTY(int activeFileIndex READ activeFileIndex WRITE setActiveFileIndex NOTIFY activeFileIndexChanged)
     Q_PROPERTY(int documentMode READ documentMode NOTIFY documentModeChanged)
     Q_PROPERTY(bool artWasJustCentered READ artWasJustCentered NOTIFY artWasJustCenteredChanged)
     // Opening one document.
     Q_PROPERTY(bool svgReloadInProgress READ svgReloadInProgress NOTIFY svgReloadInProgressChanged)
-    Q_PROPERTY(int documentText READ documentText NOTIFY documentTextChanged)
-    Q_PROPERTY(bool hasLayers READ hasLayers NOTIFY hasLayersChanged)
+    Q_PROPERTY(DocumentText documentText READ documentTextKind NOTIFY documentTextChanged)
+    Q_PROPERTY(bool hasLayers READ hasLayers WRITE setHasLayers NOTIFY hasLayersChanged)
     Q_PROPERTY(bool hasPlottableContent READ hasPlottableContent NOTIFY contentStateChanged)
     Q_PROPERTY(
         bool illustratorRescaleOffered READ illustratorRescaleOffered NOTIFY illustratorRescaleOfferedChanged)
@@ -276,7 +280,8 @@ public:
     QString storedOriginalPath() const { return m_storedOriginalPath; }
     bool svgReloadInProgress() const { return m_svgReloadInProgress; }
     int documentText() const { return m_documentText; }
-    bool hasPlottableContent() const { return m_hasContent; }
+    // A fatal row range shows nothing plottable while the view shows merged text.
+    bool hasPlottableContent() const;
     int illustratorRescaleState() const { return m_illustratorRescaleState; }
     bool illustratorRescaleOffered() const
     {
@@ -305,12 +310,13 @@ public:
         bool hasRun = false;
         bool cacheValid = false;
         std::int32_t slot = -1;
-        bool hasKey = false;
         bool signatureBlocked = false;
         QString signatureMessage;
-        bool hasSignatureToken = false;
-        std::int32_t signatureTokenSlot = -1;
-        bool hasSignatureRevision = false;
+        // Whether the document's fields include signature fields, for the
+        // slot and text template revision it was worked out at.
+        bool usesSignatureTokens = false;
+        std::int32_t signatureFactSlot = -1;
+        std::optional<std::int32_t> signatureFactRevision;
     };
     const MergePreflightFacts &mergePreflight() const { return m_preflight; }
 
@@ -435,7 +441,7 @@ signals:
 private:
     // The request of one render of document text: the snapshot plus the seed
     // and merge row of this call.
-    TextRenderRequest renderRequestFor(std::int32_t seed, std::int32_t row) const;
+    TextRenderRequest renderRequestFor(std::int32_t seed, std::int32_t row);
     // Reads a text document into the handler and the template store; false
     // (with loadError) when there is no handler or it does not parse.
     bool importTextDocument(const rv::TextDocumentLoadResult &read, bool adoptFontSize);
@@ -787,4 +793,244 @@ private:
         bool pending = false;
         float left = 0, top = 0, right = 0, bottom = 0;
     } m_urlMarginOverride;
+
+    // ==== QML interface: the members the controller answers itself ====
+public:
+    Q_PROPERTY(bool isTextDocument READ isTextDocument NOTIFY documentTextChanged)
+    Q_PROPERTY(bool hasRenderableText READ hasRenderableText NOTIFY documentTextChanged)
+    Q_PROPERTY(float documentFontSize READ documentFontSizeValue NOTIFY documentFontSizeChanged)
+    Q_PROPERTY(int currentPage READ currentPage NOTIFY activeFileIndexChanged)
+    Q_PROPERTY(int displayRow READ displayRow NOTIFY pageStateChanged)
+    Q_PROPERTY(double textOverflowScale READ textOverflowScale NOTIFY textOverflowScaleChanged)
+    Q_PROPERTY(bool textScalingActive READ textScalingActive NOTIFY textOverflowScaleChanged)
+    Q_PROPERTY(int textScalePercent READ textScalePercent NOTIFY textOverflowScaleChanged)
+
+public:
+    enum class DocumentText : std::int32_t { None = 0, SVGWithText = 1, TextDocument = 2 };
+    Q_ENUM(DocumentText)
+    enum class CellRenderState : std::int32_t {
+        NeverRendered = 0,
+        Rendering = 1,
+        Fresh = 2,
+        Stale = 3,
+        RenderError = 4,
+    };
+    Q_ENUM(CellRenderState)
+
+    // Makes the controller's enumerations reachable from QML as
+    // SvgConverter.DocumentText.TextDocument and the like.
+    static void registerQmlTypes();
+
+    DocumentText documentTextKind() const { return static_cast<DocumentText>(m_documentText); }
+    bool isTextDocument() const { return m_documentText == TextDocument; }
+    bool hasRenderableText() const { return m_documentText != NoText; }
+    float documentFontSizeValue() const { return static_cast<float>(documentFontSize()); }
+    int currentPage() const { return m_activeFileIndex + 1; }
+    // The CSV row of the active page; 1 without one.
+    int displayRow() const;
+    // Stored without a signal: QML writes back what it was told.
+    void setHasLayers(bool hasLayers) { m_hasLayers = hasLayers; }
+    // The documents opened without an original file on disk (project save).
+    const QSet<QString> &docIdsWithoutOriginalSet() const { return m_docIdsWithoutOriginal; }
+    bool flowModeSettingsApply() const { return m_flowModeSettingsApply; }
+
+    // The text after the last "/"; all of it without one.
+    static QString fileNameOf(const QString &path);
+    Q_INVOKABLE static QString groupingIntToString(int group);
+    Q_INVOKABLE static QString rotationToString(int rot);
+
+public slots:
+    QString inputFileName() const { return fileNameOf(m_inputFile); }
+    QString outputFileName() const { return fileNameOf(m_outputFile); }
+    void beginBatchSummaryPass();
+    bool hasNoOriginal(const QString &docId) const;
+    int documentModeSingleFile() const { return SingleFile; }
+    int documentModeFileBatch() const { return FileBatch; }
+    int documentModeMergeBatch() const { return MergeBatch; }
+    int documentModeFlowDocument() const { return FlowDocument; }
+    int documentModeFlowMerge() const { return FlowMerge; }
+    void emitCamodelChanged() { emit camodelChanged(); }
+    void emitLamodelChanged() { emit lamodelChanged(); }
+    void emitGamodelChanged() { emit gamodelChanged(); }
+    void beginFlowModeSettingsApply() { m_flowModeSettingsApply = true; }
+    void clearFlowModeSettingsLatch() { m_flowModeSettingsApply = false; }
+    // Kept for the interface's callers; they do nothing. The set and the
+    // map are read through plain C++ accessors.
+    void printSelectedModelInfo() const {}
+    void templateModels() const {}
+    void docIdsWithoutOriginal() const {}
+
+signals:
+    // Declared for QML; never emitted.
+    void svgParsed();
+    void layersChanged(const QSet<QString> &layers);
+    // ==== end of the QML interface ====
+
+    // ==== CSV data merge ====
+public:
+    Q_PROPERTY(QStringList preflightFieldNames READ preflightFieldNames NOTIFY preflightResultChanged)
+    Q_PROPERTY(QStringList preflightCsvColumns READ preflightCsvColumns NOTIFY preflightResultChanged)
+    Q_PROPERTY(QStringList preflightMissingFields READ preflightMissingFields NOTIFY preflightResultChanged)
+    Q_PROPERTY(int preflightCsvRowCount READ preflightCsvRowCount NOTIFY preflightResultChanged)
+    Q_PROPERTY(int preflightMaxFutureOffset READ preflightMaxFutureOffset NOTIFY preflightResultChanged)
+    Q_PROPERTY(bool preflightCsvValid READ preflightCsvValid NOTIFY preflightResultChanged)
+    Q_PROPERTY(QString preflightCsvErrorMessage READ preflightCsvErrorMessage NOTIFY preflightResultChanged)
+    Q_PROPERTY(QString preflightCsvErrorSummary READ preflightCsvErrorSummary NOTIFY preflightResultChanged)
+    Q_PROPERTY(bool preflightHasRun READ preflightHasRun NOTIFY preflightResultChanged)
+    Q_PROPERTY(bool preflightSignatureBlocked READ preflightSignatureBlocked NOTIFY preflightResultChanged)
+    Q_PROPERTY(QString preflightSignatureMessage READ preflightSignatureMessage NOTIFY preflightResultChanged)
+    Q_PROPERTY(QString preflightMissingFieldsMessage READ preflightMissingFieldsMessage NOTIFY
+            preflightResultChanged)
+    Q_PROPERTY(QStringList csvPreviewColumns READ csvPreviewColumns NOTIFY csvPreviewDataChanged)
+    Q_PROPERTY(QVariantList csvPreviewRows READ csvPreviewRows NOTIFY csvPreviewDataChanged)
+    Q_PROPERTY(int csvPreviewTotalRows READ csvPreviewTotalRows NOTIFY csvPreviewDataChanged)
+    Q_PROPERTY(int csvPreviewFirstRowIndex READ csvPreviewFirstRowIndex NOTIFY csvPreviewDataChanged)
+
+public:
+    QStringList preflightFieldNames() const { return m_preflight.fieldNames; }
+    QStringList preflightCsvColumns() const { return m_preflight.csvColumns; }
+    QStringList preflightMissingFields() const { return m_preflight.missingFields; }
+    int preflightCsvRowCount() const { return m_preflight.csvRowCount; }
+    int preflightMaxFutureOffset() const { return m_preflight.maxFutureOffset; }
+    bool preflightCsvValid() const { return m_preflight.csvValid; }
+    QString preflightCsvErrorMessage() const;
+    QString preflightCsvErrorSummary() const;
+    bool preflightHasRun() const { return m_preflight.hasRun; }
+    bool preflightSignatureBlocked() const { return m_preflight.signatureBlocked; }
+    QString preflightSignatureMessage() const { return m_preflight.signatureMessage; }
+    QString preflightMissingFieldsMessage() const;
+    QStringList csvPreviewColumns() const { return m_csvPreviewColumns; }
+    QVariantList csvPreviewRows() const { return m_csvPreviewRows; }
+    int csvPreviewTotalRows() const { return m_csvPreviewTotalRows; }
+    int csvPreviewFirstRowIndex() const { return m_csvPreviewFirstRowIndex; }
+    QByteArray csvHash() const { return m_preflight.csvHash; }
+
+    // The slot merge facts belong to: the active page of a file batch, else 0.
+    int mergeSlot() const { return documentSlot(); }
+    // Forgets every merge fact, then tells the interface.
+    void resetMergePreflight();
+    void ensureMergePreflight();
+    void ensureSignatureTokensFact();
+    struct CachedMergeFacts
+    {
+        bool needsMerge = false;
+        std::int32_t rowsPerDocument = 1;
+    };
+    // The preflight facts when they are current for the active document.
+    std::optional<CachedMergeFacts> cachedMergePreflight();
+    // The CSV hash pages are compared with: empty while the row range alone
+    // sets the page count.
+    QByteArray expectedCsvHash() const;
+
+    // Reactions to a render's result.
+    void applyMergeFactsFromRender(const TextRenderResult &result, const QString &csvPath, bool keepFieldFacts);
+    void setStepSizeFromRender(const TextRenderResult &result, bool fromTextContent);
+    void applyCsvPreviewFromRender(const TextRenderResult &result, bool wanted);
+    void updateTextOverflowScale(const TextRenderResult &result);
+    void noteTextTruncation(const TextRenderResult &result);
+    static void logFatalRenderWarnings(const QString &label, const TextRenderResult &result);
+    void notifyPreflightChanged();
+    std::int32_t lastTextContentSource() const { return m_lastTextContentSource; }
+    // A merge batch from the live document: empty pages for the row groups,
+    // the live document the page of its row. Only in single-file mode with
+    // merge on and usable preflight facts.
+    void expandToMergeBatch();
+    // The live document as the only page, in single-file mode.
+    void collapseToSinglePage();
+    bool rowRangeRebuildActive() const { return m_rowRangeRebuildActive; }
+    // Installed by a reload for its call of loadDocumentsFromMerge: the pages keep their seeds.
+    void setReloadRowSeeds(const QHash<std::int32_t, std::int32_t> *seeds) { m_reloadRowSeeds = seeds; }
+    Q_INVOKABLE void updatePageStateFromRowRange(int startRow, int endRow);
+    bool lastTextContentResolved() const { return m_lastTextContentResolved; }
+
+public slots:
+    QVariantMap preflightMerge();
+    void clearCsv();
+    // Builds a merge batch from the open document: page 0 rendered, the
+    // others empty until shown or generated. Refusals go out as loadError.
+    void loadDocumentsFromMerge();
+    void rerollCurrentSeed();
+    void rerollAllSeeds();
+    void onMarginsOrPaperChanged();
+    void onMergeEnabledChanged(bool enabled);
+    void onTextPreviewMergeChanged(bool enabled);
+    void onTextCsvFilePathChanged(const QString &path);
+    void onTextRenderingChanged(bool enabled);
+    // Parked merge pages made from another CSV become empty pages again.
+    void invalidateMergeCachesOnCsvChange(const QByteArray &previousCsvHash);
+
+signals:
+    void csvPreviewDataChanged();
+    void templateCsvPathChanged();
+    void templateMergeEnabledChanged();
+
+private:
+    friend struct MergeProbe;
+    // Stores what a bridge preflight found about the fields and the CSV.
+    void storePreflightFacts(const textbridge::MergePreflightFacts &facts);
+    void recordSignatureFact();
+    // The source text a merge of the current document works on.
+    std::optional<std::string> mergeSourceText(QString *error);
+    // An empty page of the open document for a merge row.
+    std::unique_ptr<PageSnapshot> emptyMergePage(std::int32_t row) const;
+    // Makes the page at index the live one: its image and geometry.
+    void adoptPageAsLive(int index);
+    void connectMergeSettings();
+    void clearStoredMergeError();
+    bool m_rowRangeRebuildActive = false;
+
+    bool m_previewMergeGuard = false;
+    const QHash<std::int32_t, std::int32_t> *m_reloadRowSeeds = nullptr;
+    bool m_truncationNoticeShown = false;
+    std::optional<MergePreflightKey> m_preflightKey;
+    QStringList m_csvPreviewColumns;
+    QVariantList m_csvPreviewRows;
+    std::int32_t m_csvPreviewTotalRows = 0;
+    std::int32_t m_csvPreviewFirstRowIndex = 1;
+    std::int32_t m_lastTextContentSource = 0;
+    bool m_lastTextContentResolved = false;
+    // ==== end of the CSV data merge ====
+
+    // ==== Merge rows, page counts and seeds ====
+public:
+    Q_PROPERTY(bool hasFatalMergeError READ hasFatalMergeError NOTIFY preflightResultChanged)
+    Q_PROPERTY(bool rowRangeSetsPageCount READ rowRangeSetsPageCount NOTIFY preflightResultChanged)
+    Q_PROPERTY(int maxMergeDocuments READ maxMergeDocuments CONSTANT)
+    Q_PROPERTY(int maxMergeRangeRows READ maxMergeRangeRows NOTIFY preflightResultChanged)
+    Q_PROPERTY(int mergeDocumentCount READ mergeDocumentCount NOTIFY preflightResultChanged)
+    Q_PROPERTY(bool mergeDocumentCountCapped READ mergeDocumentCountCapped NOTIFY preflightResultChanged)
+    Q_PROPERTY(
+        bool mergeDocumentCountLimitedByCsv READ mergeDocumentCountLimitedByCsv NOTIFY preflightResultChanged)
+    Q_PROPERTY(int mergeUnusedRowFirst READ mergeUnusedRowFirst NOTIFY preflightResultChanged)
+    Q_PROPERTY(int mergeUnusedRowLast READ mergeUnusedRowLast NOTIFY preflightResultChanged)
+
+public:
+    static constexpr int kMaxMergeDocuments = 250;
+    int maxMergeDocuments() const { return kMaxMergeDocuments; }
+    int maxMergeRangeRows() const { return kMaxMergeDocuments * (m_preflight.maxFutureOffset + 1); }
+    bool hasFatalMergeError() const;
+    // Merge on, preflight run and no merge fields: the range alone counts.
+    bool rowRangeSetsPageCount() const;
+    bool mergeRangeFatal() const;
+    void clampMergeRowRange(int &start, int &end) const;
+    int mergeDocumentCount() const;
+    bool mergeDocumentCountCapped() const;
+    bool mergeDocumentCountLimitedByCsv() const;
+    // First and last row no document consumes; (0, 0) when none.
+    std::pair<int, int> mergeUnusedRows() const;
+    int mergeUnusedRowFirst() const { return mergeUnusedRows().first; }
+    int mergeUnusedRowLast() const { return mergeUnusedRows().second; }
+    void ensureRenderSeed();
+    std::int32_t rowSeedBase() const { return m_rowSeedBase; }
+    bool projectNeedsTextRerender() const;
+    bool activeContentDigestStale();
+
+    Q_INVOKABLE void applyPayloadRowRange(const QString &csvPath);
+
+private:
+    // Start at least 1, the span at most maxMergeRangeRows, the end not before the start.
+    std::pair<int, int> boundedRows(int start, int end) const;
+    // The last row the documents of start..end reach, as the counts see it.
+    int countedLastRow(int start, int end) const;
+    // ==== end of merge rows ====
 };

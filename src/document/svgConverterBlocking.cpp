@@ -20,6 +20,8 @@ svgConverter::Blocking svgConverter::blockingError() const
         return {Font, fontBlockingMessage()};
     if (!m_guard.mergeErrorMessage.isEmpty())
         return {m_guard.mergeErrorIsSignature ? Signature : MergeData, m_guard.mergeErrorMessage};
+    if (mergeRangeFatal())
+        return {MergeData, mergeBlockingMessage()};
     if (m_preflight.hasRun && m_preflight.signatureBlocked)
         return {Signature, rv::firstMessageClipped(m_preflight.signatureMessage, kBlockingTextChars)};
     if (m_guard.mergeErrorStored)
@@ -90,4 +92,9 @@ QStringList svgConverter::warningMessages() const
     if (bitmap)
         return {tr("This SVG contains un-rendered bitmap elements")};
     return {};
+}
+
+bool svgConverter::hasPlottableContent() const
+{
+    return m_hasContent && !(m_settings && m_settings->textPreviewMerge() && mergeRangeFatal());
 }

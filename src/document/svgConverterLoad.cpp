@@ -230,9 +230,7 @@ rv::TextDocumentLoadResult svgConverter::loadSourceFor(
 
 void svgConverter::endFlowModeSettingsApply()
 {
-    m_preflight = MergePreflightFacts {};
-    emit preflightResultChanged();
-    emit blockingErrorChanged();
+    resetMergePreflight();
 }
 
 bool svgConverter::loadDocumentSeeded(const QString &filePath, bool requestIllustratorRescale,

@@ -102,7 +102,7 @@ QString svgConverter::batchPageSuffix(int index) const
         return pages >= 2 ? QStringLiteral("_p%1").arg(index + 1) : QString();
     if (m_documentMode != MergeBatch || pages < 2 || !m_settings)
         return {};
-    if (m_settings->textDataMergeEnabled() && m_preflight.hasRun && m_preflight.fieldNames.isEmpty())
+    if (rowRangeSetsPageCount())
         return QStringLiteral("_%1").arg(index + 1);
     const int row = snapshotMergeRowNumber(index);
     switch (m_settings->mergeBatchNamingMode()) {

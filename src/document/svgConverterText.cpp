@@ -33,9 +33,12 @@ double svgConverter::documentFontSize() const
     return m_textDocument ? m_textDocument->fontSize() : 0.0;
 }
 
-TextRenderRequest svgConverter::renderRequestFor(std::int32_t seed, std::int32_t row) const
+TextRenderRequest svgConverter::renderRequestFor(std::int32_t seed, std::int32_t row)
 {
-    TextRenderRequest request = textRenderRequestFrom(renderSettingsForActive(seed));
+    TextRenderSettings settings = renderSettingsForActive(seed);
+    if (const std::optional<CachedMergeFacts> facts = cachedMergePreflight())
+        settings.cachedMergeFacts = std::pair {facts->needsMerge, facts->rowsPerDocument};
+    TextRenderRequest request = textRenderRequestFrom(settings);
     if (row >= 0) {
         request.rowStart = row;
         request.rowEnd = row;
@@ -80,17 +83,23 @@ bool svgConverter::acceptEngineRender(
     const TextRenderResult &result, std::string &svg, const QString &localPath, bool &openOk)
 {
     m_scriptalizerCallCount = result.serviceCount;
-    const bool signatureBlocked = m_preflight.signatureBlocked;
+    const bool signatureBlocked
+        = result.mergePreflightRan ? result.hasSoftWarnings : m_preflight.signatureBlocked;
     if (m_documentText == TextDocument && result.serviceCount > 0)
         qCWarning(logSvg) << "Scriptalizer invoked during render:" << result.serviceCount << "call(s)";
     if (m_documentText != TextDocument && (signatureBlocked || result.glyphsPlaced))
         m_documentText = SvgWithText;
 
+    const TextRenderSettings settings = textRenderSettings();
+    const bool fromTextContent = m_lastTextContentSource != 0;
+    applyMergeFactsFromRender(result, QString::fromStdString(settings.csvFilePath), fromTextContent);
+    setStepSizeFromRender(result, fromTextContent);
+    applyCsvPreviewFromRender(result, settings.dataMergeEnabled);
+
     if (result.ok) {
-        if (m_grouping && m_grouping->textOverflowScale != result.scale) {
-            m_grouping->textOverflowScale = result.scale;
-            emit textOverflowScaleChanged();
-        }
+        logFatalRenderWarnings(QStringLiteral("loadDocumentInternal"), result);
+        updateTextOverflowScale(result);
+        noteTextTruncation(result);
         m_lastEngineOutput = result.svg;
         svg = result.svg;
         return true;

@@ -34,4 +34,33 @@ TEST(MergeTexts, MergeDataErrorsAreKnownByTheirWording)
         EXPECT_FALSE(rv::isMergeDataError(QString::fromUtf8(text))) << text;
 }
 
+TEST(MergeTexts, MissingFieldsNameOneColumnAndHintAtNesting)
+{
+    const QString hint = ". Merge fields can't be nested: write a prefix as {{[[ for ]]column}}";
+    struct Case
+    {
+        QStringList fields;
+        QString expected;
+    };
+    const Case cases[] = {
+        {{}, ""},
+        {{"city"}, "Data merge error: CSV file missing column: city"},
+        {{"Dear {{name"}, "Data merge error: CSV file missing column: Dear {{name" + hint},
+        {{"a", "b", "c"}, "Data merge error: CSV file missing 3 columns, including a"},
+        {{"a", "x}}", "c"}, "Data merge error: CSV file missing 3 columns, including x}}" + hint},
+        {{"%2", "b"}, "Data merge error: CSV file missing 2 columns, including %2"},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(rv::missingFieldsMessage(c.fields), c.expected) << c.fields.join(',').toStdString();
+}
+
+TEST(MergeTexts, CsvProblemsReadAsOneSentenceAndNeverBlank)
+{
+    EXPECT_EQ(rv::csvErrorSummary("Row 4 has 3 cells. The header has 2."), "Row 4 has 3 cells.");
+    EXPECT_EQ(rv::csvErrorSummary("  No header row  "), "No header row");
+    EXPECT_EQ(rv::csvErrorSummary("   "), "CSV file could not be loaded");
+    EXPECT_EQ(rv::csvLoadErrorMessage(" \t"), "Data merge error: CSV file could not be loaded");
+    EXPECT_EQ(rv::csvLoadErrorMessage(" Bad quote. "), "Bad quote.");
+}
+
 }  // namespace

@@ -1,0 +1,63 @@
+// The members of the controller's QML interface that answer from the
+// controller's own state: names, converters and constants.
+#include <QQmlEngine>
+
+#include "document/svgConverter.h"
+
+void svgConverter::registerQmlTypes()
+{
+    qmlRegisterUncreatableType<svgConverter>("Rivvel.Vantor", 1, 0, "SvgConverter",
+        QStringLiteral("The document controller is provided by the application (svgConverter)"));
+}
+
+QString svgConverter::fileNameOf(const QString &path)
+{
+    return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
+}
+
+QString svgConverter::groupingIntToString(int group)
+{
+    switch (group) {
+    case RvToolAssignmentManager::Groups:
+        return QStringLiteral("Groups");
+    case RvToolAssignmentManager::Layers:
+        return QStringLiteral("Layers");
+    default:
+        return QStringLiteral("Colors");
+    }
+}
+
+QString svgConverter::rotationToString(int rot)
+{
+    // Quarter turns are counted clockwise, so one turn reads as 270 degrees.
+    switch (rot) {
+    case 1:
+        return QStringLiteral("270°");
+    case 2:
+        return QStringLiteral("180°");
+    case 3:
+        return QStringLiteral("90°");
+    default:
+        return QStringLiteral("0°");
+    }
+}
+
+void svgConverter::beginBatchSummaryPass()
+{
+    m_batchSummaries.clear();
+    clearPreviewImage();
+    fillUnassignedKeys(false);
+}
+
+bool svgConverter::hasNoOriginal(const QString &docId) const
+{
+    return !docId.isEmpty() && m_docIdsWithoutOriginal.contains(docId);
+}
+
+int svgConverter::displayRow() const
+{
+    if (m_activeFileIndex < 0 || std::size_t(m_activeFileIndex) >= m_pages.size())
+        return 1;
+    const std::int32_t row = m_pages[std::size_t(m_activeFileIndex)]->mergeRowNumber;
+    return row > 0 ? row : 1;
+}

@@ -1,0 +1,47 @@
+// Runs the QML test of the document controller's interface against a real
+// controller, published as the application publishes it.
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QtQuickTest/quicktest.h>
+
+#include <memory>
+
+#include "document/svgConverter.h"
+#include "renderer/BezierGrouping.h"
+#include "settings/JSettings.h"
+
+namespace {
+
+// Owns the controller and what it is wired to, destroyed with the engine.
+class ControllerHolder : public QObject
+{
+public:
+    explicit ControllerHolder(QObject *parent)
+        : QObject(parent)
+    {
+        converter.setSettings(&settings);
+    }
+
+    JSettings settings;
+    BezierGrouping live;
+    svgConverter converter {&live};
+};
+
+}  // namespace
+
+class DocumentControllerTestSetup : public QObject
+{
+    Q_OBJECT
+
+public slots:
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        svgConverter::registerQmlTypes();
+        auto *holder = new ControllerHolder(engine);
+        engine->rootContext()->setContextProperty(QStringLiteral("svgConverter"), &holder->converter);
+    }
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(document_controller, DocumentControllerTestSetup)
+
+#include "DocumentControllerTestMain.moc"

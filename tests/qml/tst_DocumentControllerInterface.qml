@@ -1,0 +1,10 @@
+import QtQuick
+
+// The document controller's interface test runs only where a controller is
+// published; the shared controls' run scans this folder too and has none.
+Item {
+    Loader {
+        active: typeof svgConverter !== "undefined"
+        source: "DocumentControllerInterfaceCase.qml"
+    }
+}
