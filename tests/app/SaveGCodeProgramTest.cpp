@@ -1,64 +1,20 @@
 // The real program saves the G-code of the document it has open: File >
 // Save G-code... (Ctrl+Return) asks where, and the program is written there.
 #include <QFileInfo>
-#include <QProcess>
-#include <QTemporaryDir>
 
-#include <gtest/gtest.h>
-
-#include "rvtest/PrivateXServer.h"
+#include "RunningProgramFixture.h"
 #include "rvtest/TestFiles.h"
 
 using namespace rv::test;
 
 namespace {
 
-const QString kAppExecutable = QStringLiteral(RV_APP_EXECUTABLE);
-const QString kWindowTitle = QStringLiteral("^Rivvel Vantor$");
-
 const QByteArray kDrawing = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"50mm\" "
                             "viewBox=\"0 0 100 50\"><path d=\"M10 10 L90 40\" stroke=\"#ff0000\" "
                             "fill=\"none\"/></svg>";
 
-class SaveGCodeProgramTest : public testing::Test
+class SaveGCodeProgramTest : public RunningProgramFixture
 {
-protected:
-    void SetUp() override
-    {
-        if (xServer.display().isEmpty())
-            GTEST_SKIP() << "Xvfb could not be started";
-        ASSERT_TRUE(folder.isValid());
-    }
-
-    void startProgram(QProcess &process, const QStringList &arguments)
-    {
-        QProcessEnvironment env = xServer.environment();
-        env.insert(QStringLiteral("RV_SETTINGS_INIFORMAT"), QStringLiteral("1"));
-        process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::ForwardedChannels);
-        process.start(kAppExecutable, arguments);
-        ASSERT_TRUE(process.waitForStarted(10000));
-        m_pid = process.processId();
-        ASSERT_TRUE(waitFor([&] { return !xServer.windowOf(m_pid, kWindowTitle).isEmpty(); }))
-            << "no main window";
-    }
-
-    // Presses keys until the program reacts: on a loaded machine the first
-    // press can reach the window before it takes keys.
-    bool pressUntil(const QString &combination, const std::function<bool()> &reacted)
-    {
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            xServer.focusWindowOf(m_pid, kWindowTitle);
-            xServer.xdotool({"key", "--delay", "80", combination});
-            if (waitFor(reacted, 6000))
-                return true;
-        }
-        return false;
-    }
-
-    PrivateXServer xServer;
-    QTemporaryDir folder;
-    qint64 m_pid = 0;
 };
 
 TEST_F(SaveGCodeProgramTest, TheShortcutAsksWhereAndWritesTheProgramThere)
@@ -79,9 +35,9 @@ TEST_F(SaveGCodeProgramTest, TheShortcutAsksWhereAndWritesTheProgramThere)
     EXPECT_FALSE(QFileInfo::exists(output)) << "nothing is written before the dialog is answered";
     // The dialog opens in the document's folder; the name field comes first
     // after the file list, the Save button after the filter.
-    xServer.xdotool({"key", "--delay", "300", "Tab", "ctrl+a"});
-    xServer.xdotool({"type", "--delay", "50", "my plot.gcode"});
-    xServer.xdotool({"key", "--delay", "300", "Tab", "Tab", "space"});
+    xdotool({"key", "--delay", "300", "Tab", "ctrl+a"});
+    xdotool({"type", "--delay", "50", "my plot.gcode"});
+    xdotool({"key", "--delay", "300", "Tab", "Tab", "space"});
 
     ASSERT_TRUE(waitFor([] { return sessionLog().contains("G-code saved:"); })) << sessionLog().toStdString();
     ASSERT_TRUE(QFileInfo(output).size() > 0);

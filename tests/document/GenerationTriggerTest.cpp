@@ -12,13 +12,7 @@
 
 namespace {
 
-// A red stroke 10 mm long and a blue one 1234 mm long, for two tools.
-const QByteArray kTwoColours
-    = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"430mm\" height=\"400mm\" viewBox=\"0 0 430 400\">"
-      "<path d=\"M10 300 H20\" stroke=\"#ff0000\" fill=\"none\"/>"
-      "<path d=\"M10 10 H410 V210 H10 V244 H210\" stroke=\"#0000ff\" fill=\"none\"/></svg>";
-
-// The real library, which asks the controller to cancel the first time the
+// The real library, which asks the controller to cancel whenever the
 // generator looks up a tool: a cancel made from inside a run.
 class CancellingToolLibrary : public IRvToolLibrary
 {
@@ -40,24 +34,9 @@ private:
     svgConverter &m_converter;
 };
 
-QStringList signalNames(const rv::test::SignalLog &log)
-{
-    QStringList names;
-    for (const QString &entry : log.entries())
-        names << entry.section('(', 0, 0);
-    return names;
-}
-
 class GenerationTriggerTest : public GenerationFixture
 {
 protected:
-    void openAssigned()
-    {
-        ASSERT_TRUE(open("drawing.svg", kTwoColours));
-        manager().createToolAssignment("FF0000", toolset()[0]);
-        manager().createToolAssignment("0000FF", toolset()[1]);
-    }
-
     // Waits for the end of the pending run, then a little longer so that a
     // second run, had one been armed, would have come too.
     void waitForRunsToEnd()
@@ -76,7 +55,7 @@ protected:
 
 TEST_F(GenerationTriggerTest, TriggersWithinASecondMakeOneRunThatTheLastCallDecides)
 {
-    openAssigned();
+    openTwoColoursAssigned();
     QSignalSpy exported(&converter, &svgConverter::renderedForExport);
     QSignalSpy generated(&converter, &svgConverter::gcodeGenerated);
     QSignalSpy canExport(&converter, &svgConverter::canExportChanged);
@@ -107,7 +86,7 @@ TEST_F(GenerationTriggerTest, TriggersWithinASecondMakeOneRunThatTheLastCallDeci
 
 TEST_F(GenerationTriggerTest, AGCodeRunWritesTheFileOnceAndSummarisesIt)
 {
-    openAssigned();
+    openTwoColoursAssigned();
     QTemporaryDir outputs;
     const QString output = outputs.filePath("job.gcode");
     converter.setOutputFile(output);
@@ -156,7 +135,7 @@ TEST_F(GenerationTriggerTest, AGCodeRunWritesTheFileOnceAndSummarisesIt)
 
 TEST_F(GenerationTriggerTest, ACancelledRunKeepsThePreviousResults)
 {
-    openAssigned();
+    openTwoColoursAssigned();
     generateThroughTrigger();
     ASSERT_EQ(converter.batchSummaries().size(), 1);
     const QVariantList summaries = converter.batchSummaries();
@@ -170,7 +149,7 @@ TEST_F(GenerationTriggerTest, ACancelledRunKeepsThePreviousResults)
     generateThroughTrigger();
     converter.generator().toolLibrary = &library;
 
-    const QStringList names = signalNames(log);
+    const QStringList names = log.names();
     ASSERT_TRUE(names.contains("generationCancelled")) << names.join(", ").toStdString();
     EXPECT_EQ(names.indexOf("generationCancelled") + 1, names.lastIndexOf("canExportChanged"));
     EXPECT_FALSE(names.contains("gcodeGenerated"));
@@ -184,7 +163,7 @@ TEST_F(GenerationTriggerTest, ACancelledRunKeepsThePreviousResults)
 // no summary and no gcodeGenerated, so no caller takes it for done.
 TEST_F(GenerationTriggerTest, ARunThatWroteNothingIsNoFinishedRun)
 {
-    openAssigned();
+    openTwoColoursAssigned();
     generateThroughTrigger();
     const QVariantList summaries = converter.batchSummaries();
     ASSERT_EQ(summaries.size(), 1);
@@ -230,7 +209,7 @@ TEST_F(GenerationTriggerTest, ABlockingErrorHoldsExportsBackAndSaysSo)
 
 TEST_F(GenerationTriggerTest, GeneratingPageZeroStartsANewSetOfSummaries)
 {
-    openAssigned();
+    openTwoColoursAssigned();
     GenProbe::addPage(converter);
     const auto generatePage = [&](int index, const QString &name) {
         GenProbe::setActive(converter, index);
