@@ -114,6 +114,18 @@ ApplicationWindow {
                 objectName: "recentMenu"
                 title: qsTr("Open &Recent")
             }
+
+            // ---- G-code save ----
+            MenuSeparator {}
+
+            Action {
+                text: qsTr("Save G-code...")
+                shortcut: "Ctrl+Return"
+                enabled: typeof svgConverter !== "undefined" && svgConverter !== null
+                         && svgConverter.fileCount > 0 && svgConverter.canGenerate
+                onTriggered: generateAndSaveGCode.openForLoadedDocument()
+            }
+            // ---- end of the G-code save ----
         }
 
         JMenu {
@@ -204,6 +216,77 @@ ApplicationWindow {
         onAccepted: root.openDocument(selectedFile.toString(), true)
     }
 
+    // ---- G-code save: the loaded document's program, written where the user says ----
+    FileDialog {
+        id: generateAndSaveGCode
+        objectName: "generateAndSaveGCode"
+
+        // Set while the run this dialog started has not ended, so that only
+        // that run's outcome is shown (batches and the job queue report their own).
+        property bool savePending: false
+
+        // Starts at the output the document was given when it was opened.
+        function openForLoadedDocument() {
+            const output = svgConverter.outputFile
+            const slash = output.lastIndexOf("/")
+            if (slash > 0) {
+                currentFolder = "file://" + output.substring(0, slash)
+                selectedFile = "file://" + output
+            }
+            open()
+        }
+
+        function localPath(url) {
+            const text = url.toString()
+            return text.startsWith("file://") ? decodeURIComponent(text.substring(7)) : text
+        }
+
+        title: qsTr("Save G-code")
+        fileMode: FileDialog.SaveFile
+        nameFilters: [qsTr("G-code (*.gcode)")]
+        defaultSuffix: "gcode"
+
+        onVisibleChanged: {
+            if (visible) {
+                modalRegistry.registerModal(generateAndSaveGCode, RvModalRegistry.ModalKind.UserReview)
+                console.info("G-code save dialog shown")
+            } else {
+                modalRegistry.unregister(generateAndSaveGCode)
+            }
+        }
+        onAccepted: {
+            svgConverter.setOutputFile(localPath(selectedFile))
+            savePending = true
+            svgConverter.convertSvgOnTimer()
+        }
+    }
+
+    Connections {
+        target: typeof svgConverter !== "undefined" ? svgConverter : null
+        enabled: generateAndSaveGCode.savePending
+        ignoreUnknownSignals: true
+
+        function onGcodeGenerated() {
+            generateAndSaveGCode.savePending = false
+            const output = svgConverter.outputFile
+            console.info("G-code saved:", output)
+            root.showToast(qsTr("G-code saved to %1").arg(output.substring(output.lastIndexOf("/") + 1)))
+        }
+        function onGenerationBlocked(reason) {
+            generateAndSaveGCode.savePending = false
+            console.info("G-code save refused:", reason)
+            root.showMessage(qsTr("Can't Save G-code"), reason)
+        }
+        function onGenerationCancelled() {
+            generateAndSaveGCode.savePending = false
+        }
+        // A later export trigger took the run over.
+        function onRenderedForExport() {
+            generateAndSaveGCode.savePending = false
+        }
+    }
+    // ---- end of the G-code save ----
+
     JGroupingLimitDialog {
         id: groupingLimitDialog
         objectName: "groupingLimitDialog"
@@ -219,6 +302,7 @@ ApplicationWindow {
         target: modalRegistry
         function onDismissUserReviewModalsRequested() {
             supportBundleDialog.close()
+            generateAndSaveGCode.close()
         }
         function onDeferredLoadsDropped(count) {
             root.showToast(qsTr("While the Template Editor was open, %1 files were sent to Vantor. "

@@ -43,6 +43,7 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
     emit groupingIntChanged(m_group);
 
     m_conversionTimer.setSingleShot(true);
+    connectConversionTrigger();
     m_backgroundRenderTimer.setSingleShot(true);
     connect(this, &svgConverter::activeFileIndexChanged, this, &svgConverter::matrixNavStateChanged);
     m_rerollToken = textbridge::newRandomSeed();

@@ -584,6 +584,29 @@ private:
     bool m_forExportPending = false;
     // ==== end of the generation entry ====
 
+    // ==== Generation trigger and job summary ====
+    Q_PROPERTY(bool canExport READ canExport NOTIFY canExportChanged)
+public:
+    // No blocking error and no run waiting on the conversion timer.
+    bool canExport() const;
+    // What one generated page produced, for setup sheets and batch uploads.
+    static QVariantMap buildJobSummary(const PageSnapshot &record, const QString &outputFile);
+    // A duration as the G-code summary writes it, without its "(Minutes, seconds)" legend.
+    static QString compactDuration(double seconds);
+
+public slots:
+    // Each call moves the one pending run to a second after the latest call;
+    // the slot called last decides whether that run is an export render.
+    void convertSvgOnTimer();
+    void convertSvgForExportOnTimer();
+    // Heard only by a run in progress: every run clears the request when it starts.
+    void cancelGeneration();
+
+private:
+    void connectConversionTrigger();
+    void startConversionTimer(bool forExport);
+    // ==== end of the generation trigger ====
+
     // ---- Preview picture: the page preview captured as a PNG, kept as base64
     // text for the setup sheets. GUI thread only. ----
 public:

@@ -87,15 +87,12 @@ int svgConverter::failGeneration(const QString &reason)
 
 int svgConverter::convertSvg()
 {
-    if (!generationGuard()) {
-        emit generationBlocked(m_guard.mergeErrorMessage);
-        return 1;
-    }
+    // A refusal also says that the timer is idle again, so canExport is read anew.
+    if (!generationGuard())
+        return failGeneration(m_guard.mergeErrorMessage);
     const bool forExport = m_forExportPending;
-    if (!forExport && !m_image) {
-        emit generationBlocked(tr("The page preview isn't loaded, so there is nothing to generate."));
-        return 1;
-    }
+    if (!forExport && !m_image)
+        return failGeneration(tr("The page preview isn't loaded, so there is nothing to generate."));
 
     if (m_loadProgress && m_loadProgress->batchCount() > 0) {
         if (m_loadProgress->stageCount() == 0) {
@@ -225,8 +222,10 @@ void svgConverter::publishGenerationResults()
         page.toolCount = m_lastNumPens;
         page.operations = m_generator.operations;
         page.estimatedSeconds = estimated;
+        // Page 0 starts a new batch pass.
         if (m_activeFileIndex == 0)
             m_batchSummaries.clear();
+        m_batchSummaries.append(buildJobSummary(page, m_outputFile));
     }
     emit gcodeGenerated();
     emit canExportChanged();

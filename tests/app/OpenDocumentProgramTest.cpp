@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "RunningProgramFixture.h"
 #include "app/RecentFilesMenu.h"
 #include "rvtest/PrivateXServer.h"
 #include "rvtest/TestFiles.h"
@@ -17,9 +18,7 @@ using namespace rv::test;
 
 namespace {
 
-const QString kAppExecutable = QStringLiteral(RV_APP_EXECUTABLE);
 const QString kClipboardOwner = QStringLiteral(RV_CLIPBOARD_OWNER);
-const QString kWindowTitle = QStringLiteral("^Rivvel Vantor$");
 
 QByteArray drawing(const char *stroke)
 {
@@ -52,49 +51,8 @@ QStringList recentFiles()
     return JSettings().value(rv::RecentFilesMenu::storeKey()).toStringList();
 }
 
-class OpenDocumentProgramTest : public testing::Test
+class OpenDocumentProgramTest : public RunningProgramFixture
 {
-protected:
-    void SetUp() override
-    {
-        if (xServer.display().isEmpty())
-            GTEST_SKIP() << "Xvfb could not be started";
-        ASSERT_TRUE(folder.isValid());
-        qputenv("RV_SETTINGS_INIFORMAT", "1");
-    }
-
-    QString xdotool(const QStringList &arguments) const { return xServer.xdotool(arguments); }
-
-    QString windowOf(qint64 pid) const { return xServer.windowOf(pid, kWindowTitle); }
-
-    void startProgram(QProcess &process, const QStringList &arguments)
-    {
-        QProcessEnvironment env = xServer.environment();
-        env.insert(QStringLiteral("RV_SETTINGS_INIFORMAT"), QStringLiteral("1"));
-        process.setProcessEnvironment(env);
-        process.setProcessChannelMode(QProcess::ForwardedChannels);
-        process.start(kAppExecutable, arguments);
-        ASSERT_TRUE(process.waitForStarted(10000));
-        m_pid = process.processId();
-        ASSERT_TRUE(waitFor([&] { return !windowOf(m_pid).isEmpty(); })) << "no main window";
-    }
-
-    // Presses a key combination until the program reacts: on a loaded
-    // machine the first press can reach the window before it takes keys.
-    bool pressUntil(const QString &combination, const std::function<bool()> &reacted)
-    {
-        for (int attempt = 0; attempt < 5; ++attempt) {
-            xServer.focusWindowOf(m_pid, kWindowTitle);
-            xdotool({"key", "--delay", "80", combination});
-            if (waitFor(reacted, 6000))
-                return true;
-        }
-        return false;
-    }
-
-    PrivateXServer xServer;
-    QTemporaryDir folder;
-    qint64 m_pid = 0;
 };
 
 TEST_F(OpenDocumentProgramTest, OpensFromTheCommandLineTheOpenDialogAndTheClipboard)
@@ -156,7 +114,7 @@ TEST_F(OpenDocumentProgramTest, ASecondProcessHandsItsDrawingToTheRunningOne)
 
     QProcess second;
     second.setProcessEnvironment(xServer.environment());
-    second.start(kAppExecutable, {path});
+    second.start(QStringLiteral(RV_APP_EXECUTABLE), {path});
     ASSERT_TRUE(second.waitForFinished(kProcessDeadlineMs));
     EXPECT_EQ(second.exitCode(), 0);
     const QString expected

@@ -13,31 +13,9 @@
 
 namespace {
 
-// A red stroke 10 mm long, then a blue one of 400 + 200 + 400 + 34 + 200 = 1234 mm.
-const QByteArray kTwoColours
-    = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"430mm\" height=\"400mm\" viewBox=\"0 0 430 400\">"
-      "<path d=\"M10 300 H20\" stroke=\"#ff0000\" fill=\"none\"/>"
-      "<path d=\"M10 10 H410 V210 H10 V244 H210\" stroke=\"#0000ff\" fill=\"none\"/></svg>";
-
-QStringList signalNames(const rv::test::SignalLog &log)
-{
-    QStringList names;
-    for (const QString &entry : log.entries())
-        names << entry.section('(', 0, 0);
-    return names;
-}
-
 class GenerationEntryTest : public GenerationFixture
 {
 protected:
-    // Opens the two-colour drawing with red on the first tool and blue on the second.
-    void openAssigned()
-    {
-        ASSERT_TRUE(open("drawing.svg", kTwoColours));
-        ASSERT_EQ(converter.camodel()->keys(), (QStringList {"FF0000", "0000FF"}));
-        manager().createToolAssignment("FF0000", toolset()[0]);
-        manager().createToolAssignment("0000FF", toolset()[1]);
-    }
     std::vector<ToolGroup> groupsForKeys(int group, const QStringList &keys)
     {
         converter.setGroupingInt(group);
@@ -52,7 +30,7 @@ protected:
 TEST_F(GenerationEntryTest, TwoToolsWriteTheProgramAndPublishDistancesPerTool)
 {
     settings.setUnitsInMM(true);
-    openAssigned();
+    openTwoColoursAssigned();
     const QString output = folder.filePath("drawing.gcode");
     ASSERT_EQ(converter.outputFile(), output);
     rv::test::SignalLog log(&converter);
@@ -76,7 +54,7 @@ TEST_F(GenerationEntryTest, TwoToolsWriteTheProgramAndPublishDistancesPerTool)
     EXPECT_EQ(page.operations.size(), converter.generator().operations.size());
     EXPECT_EQ(page.warningCount, page.warnings.size());
 
-    const QStringList names = signalNames(log);
+    const QStringList names = log.names();
     ASSERT_TRUE(names.contains("gcodeGenerated"));
     EXPECT_EQ(names.indexOf("gcodeGenerated") + 1, names.indexOf("canExportChanged"));
     EXPECT_FALSE(names.contains("generationBlocked"));
@@ -84,7 +62,7 @@ TEST_F(GenerationEntryTest, TwoToolsWriteTheProgramAndPublishDistancesPerTool)
 
 TEST_F(GenerationEntryTest, AnExportRunPreparesTheRecordWithoutRunningTheGenerator)
 {
-    openAssigned();
+    openTwoColoursAssigned();
     rv::test::SignalLog log(&converter);
     converter.setForExportPending(true);
 
@@ -92,7 +70,7 @@ TEST_F(GenerationEntryTest, AnExportRunPreparesTheRecordWithoutRunningTheGenerat
 
     EXPECT_FALSE(converter.forExportPending());
     EXPECT_FALSE(QFileInfo::exists(converter.outputFile()));
-    const QStringList names = signalNames(log);
+    const QStringList names = log.names();
     EXPECT_TRUE(names.contains("renderedForExport"));
     EXPECT_EQ(names.indexOf("renderedForExport") + 1, names.indexOf("canExportChanged"));
     EXPECT_FALSE(names.contains("gcodeGenerated"));
@@ -101,7 +79,7 @@ TEST_F(GenerationEntryTest, AnExportRunPreparesTheRecordWithoutRunningTheGenerat
 
 TEST_F(GenerationEntryTest, AFailedRunIsReportedAsBlockedAndPublishesNothing)
 {
-    openAssigned();
+    openTwoColoursAssigned();
     // The output's folder can't be made: a file stands in its place.
     write("blocker", "a file, not a folder");
     converter.setOutputFile(folder.filePath("blocker/drawing.gcode"));
@@ -122,7 +100,7 @@ TEST_F(GenerationEntryTest, AFailedRunIsReportedAsBlockedAndPublishesNothing)
 
 TEST_F(GenerationEntryTest, ABatchShowsTheGenerationStage)
 {
-    openAssigned();
+    openTwoColoursAssigned();
     rv::LoadProgressHelper progress;
     converter.setLoadProgressHelper(&progress);
     progress.configureBatch(2);
@@ -143,7 +121,7 @@ TEST_F(GenerationEntryTest, ABatchShowsTheGenerationStage)
 
 TEST_F(GenerationEntryTest, AnUnknownGroupingFailsWithASignalInsteadOfSilence)
 {
-    openAssigned();
+    openTwoColoursAssigned();
     GenProbe::setGroup(converter, 5);
     rv::test::MessageCapture messages;
     QSignalSpy blocked(&converter, &svgConverter::generationBlocked);
@@ -191,7 +169,7 @@ TEST_F(GenerationEntryTest, RefusalsNameTheirReason)
 
 TEST_F(GenerationEntryTest, KeyGroupsFollowTheModelAndSkipWhatCannotBeDrawn)
 {
-    ASSERT_TRUE(open("drawing.svg", kTwoColours));
+    openTwoColoursAssigned();
     manager().clearToolAssignments();
     rv::test::MessageCapture messages;
 

@@ -79,6 +79,19 @@ protected:
     {
         return converter.loadDocument(QUrl::fromLocalFile(write(name, svg)).toString());
     }
+    // Opens drawing.svg: a red stroke 10 mm long on the first tool, then a blue
+    // one of 400 + 200 + 400 + 34 + 200 = 1234 mm on the second.
+    void openTwoColoursAssigned()
+    {
+        ASSERT_TRUE(open("drawing.svg",
+            "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"430mm\" height=\"400mm\" viewBox=\"0 0 430 "
+            "400\">"
+            "<path d=\"M10 300 H20\" stroke=\"#ff0000\" fill=\"none\"/>"
+            "<path d=\"M10 10 H410 V210 H10 V244 H210\" stroke=\"#0000ff\" fill=\"none\"/></svg>"));
+        ASSERT_EQ(converter.camodel()->keys(), (QStringList {"FF0000", "0000FF"}));
+        manager().createToolAssignment("FF0000", toolset()[0]);
+        manager().createToolAssignment("0000FF", toolset()[1]);
+    }
 
     QTemporaryDir folder;
     JSettings settings;

@@ -20,6 +20,14 @@ SignalLog::SignalLog(QObject *source)
     }
 }
 
+QStringList SignalLog::names() const
+{
+    QStringList names;
+    for (const QString &entry : m_entries)
+        names << entry.section(QLatin1Char('('), 0, 0);
+    return names;
+}
+
 void SignalLog::record()
 {
     const QMetaMethod signal = sender()->metaObject()->method(senderSignalIndex());

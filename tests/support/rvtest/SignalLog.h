@@ -18,6 +18,8 @@ public:
     explicit SignalLog(QObject *source);
 
     const QStringList &entries() const { return m_entries; }
+    // The signals' names alone, in emission order.
+    QStringList names() const;
     void clear() { m_entries.clear(); }
 
 private Q_SLOTS:

@@ -1,0 +1,59 @@
+#pragma once
+
+// The real program on a private X server, started with the INI settings
+// store this test process reads too, driven with xdotool as a user would.
+#include <QProcess>
+#include <QTemporaryDir>
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "rvtest/PrivateXServer.h"
+
+class RunningProgramFixture : public testing::Test
+{
+protected:
+    static inline const QString kWindowTitle = QStringLiteral("^Rivvel Vantor$");
+
+    void SetUp() override
+    {
+        if (xServer.display().isEmpty())
+            GTEST_SKIP() << "Xvfb could not be started";
+        ASSERT_TRUE(folder.isValid());
+        qputenv("RV_SETTINGS_INIFORMAT", "1");
+    }
+
+    QString xdotool(const QStringList &arguments) const { return xServer.xdotool(arguments); }
+
+    QString windowOf(qint64 pid) const { return xServer.windowOf(pid, kWindowTitle); }
+
+    void startProgram(QProcess &process, const QStringList &arguments)
+    {
+        QProcessEnvironment env = xServer.environment();
+        env.insert(QStringLiteral("RV_SETTINGS_INIFORMAT"), QStringLiteral("1"));
+        process.setProcessEnvironment(env);
+        process.setProcessChannelMode(QProcess::ForwardedChannels);
+        process.start(QStringLiteral(RV_APP_EXECUTABLE), arguments);
+        ASSERT_TRUE(process.waitForStarted(10000));
+        m_pid = process.processId();
+        ASSERT_TRUE(rv::test::waitFor([&] { return !windowOf(m_pid).isEmpty(); })) << "no main window";
+    }
+
+    // Presses a key combination until the program reacts: on a loaded
+    // machine the first press can reach the window before it takes keys.
+    bool pressUntil(const QString &combination, const std::function<bool()> &reacted)
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            xServer.focusWindowOf(m_pid, kWindowTitle);
+            xdotool({"key", "--delay", "80", combination});
+            if (rv::test::waitFor(reacted, 6000))
+                return true;
+        }
+        return false;
+    }
+
+    rv::test::PrivateXServer xServer;
+    QTemporaryDir folder;
+    qint64 m_pid = 0;
+};
