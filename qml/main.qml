@@ -52,6 +52,18 @@ ApplicationWindow {
         toast.show(text, durationMs > 0 ? durationMs : defaultToastMs)
     }
 
+    // Closes the rich tooltips open in the main window.
+    signal closeRichToolTips
+
+    // The plotter setup wizard, made on first use.
+    function openPlotterSetupWizard() {
+        plotterSetupWizardLoader.active = true
+        const wizard = plotterSetupWizardLoader.item
+        wizard.show()
+        wizard.raise()
+        wizard.requestActivate()
+    }
+
     function showMessage(title, text) {
         messageDialog.title = title
         messageDialog.text = text
@@ -113,6 +125,15 @@ ApplicationWindow {
                 id: recentMenu
                 objectName: "recentMenu"
                 title: qsTr("Open &Recent")
+            }
+        }
+
+        JMenu {
+            title: qsTr("&Plotter")
+
+            Action {
+                text: qsTr("Set Up Your Plotter...")
+                onTriggered: root.openPlotterSetupWizard()
             }
         }
 
@@ -453,6 +474,18 @@ ApplicationWindow {
             id: toastTimer
             objectName: "toastTimer"
             onTriggered: toast.visible = false
+        }
+    }
+
+    Loader {
+        id: plotterSetupWizardLoader
+        objectName: "plotterSetupWizardLoader"
+        active: false
+        sourceComponent: JPlotterSetupWizard {
+            objectName: "plotterSetupWizard"
+            transientParent: root
+            onToastRequested: text => root.showToast(text)
+            onHidden: root.closeRichToolTips()
         }
     }
 

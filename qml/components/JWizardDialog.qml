@@ -58,65 +58,66 @@ JModalWindow {
     showButtons: false
     onCloseRequested: cancelClicked()
 
+    // Set explicitly: the pages are this item's default property.
     content: [
-    Shortcut {
-        sequences: ["Return", "Enter"]
-        enabled: wizard.visible && wizard.returnPressesNext && wizard.offers(JWizardDialog.Next)
-        onActivated: wizard.nextClicked()
-    },
+        Shortcut {
+            sequences: ["Return", "Enter"]
+            enabled: wizard.visible && wizard.returnPressesNext && wizard.offers(JWizardDialog.Next)
+            onActivated: wizard.nextClicked()
+        },
 
-    ColumnLayout {
-        anchors.fill: parent
-        spacing: 16
+        ColumnLayout {
+            anchors.fill: parent
+            spacing: 16
 
-        StackLayout {
-            id: pageStack
-            objectName: "wizardPages"
-            Layout.fillWidth: true
-            Layout.fillHeight: true
+            StackLayout {
+                id: pageStack
+                objectName: "wizardPages"
+                Layout.fillWidth: true
+                Layout.fillHeight: true
+            }
+
+            RowLayout {
+                objectName: "wizardFooter"
+                Layout.fillWidth: true
+                spacing: 12
+
+                JDialogButtonHover {
+                    objectName: "wizardCancelButton"
+                    visible: wizard.offers(JWizardDialog.Cancel)
+                    focusPolicy: Qt.NoFocus
+                    text: qsTr("Cancel")
+                    onClicked: wizard.cancelClicked()
+                }
+
+                Item { Layout.fillWidth: true }
+
+                JDialogButtonHover {
+                    objectName: "wizardBackButton"
+                    visible: wizard.offers(JWizardDialog.Back)
+                    focusPolicy: Qt.NoFocus
+                    text: qsTr("Back")
+                    onClicked: wizard.backClicked()
+                }
+
+                JDialogButtonHover {
+                    objectName: "wizardNextButton"
+                    visible: wizard.offers(JWizardDialog.Next)
+                    focusPolicy: Qt.NoFocus
+                    buttonBackgroundColor: Theme.primaryButtonEnabledColor
+                    text: wizard.nextButtonText
+                    onClicked: wizard.nextClicked()
+                }
+
+                JDialogButtonHover {
+                    objectName: "wizardAcceptButton"
+                    visible: wizard.offers(JWizardDialog.Accept)
+                    focusPolicy: Qt.NoFocus
+                    buttonBackgroundColor: Theme.primaryButtonEnabledColor
+                    text: wizard.acceptButtonText
+                    onClicked: wizard.acceptClicked()
+                }
+            }
         }
-
-        RowLayout {
-            objectName: "wizardFooter"
-            Layout.fillWidth: true
-            spacing: 12
-
-            JDialogButtonHover {
-                objectName: "wizardCancelButton"
-                visible: wizard.offers(JWizardDialog.Cancel)
-                focusPolicy: Qt.NoFocus
-                text: qsTr("Cancel")
-                onClicked: wizard.cancelClicked()
-            }
-
-            Item { Layout.fillWidth: true }
-
-            JDialogButtonHover {
-                objectName: "wizardBackButton"
-                visible: wizard.offers(JWizardDialog.Back)
-                focusPolicy: Qt.NoFocus
-                text: qsTr("Back")
-                onClicked: wizard.backClicked()
-            }
-
-            JDialogButtonHover {
-                objectName: "wizardNextButton"
-                visible: wizard.offers(JWizardDialog.Next)
-                focusPolicy: Qt.NoFocus
-                buttonBackgroundColor: Theme.primaryButtonEnabledColor
-                text: wizard.nextButtonText
-                onClicked: wizard.nextClicked()
-            }
-
-            JDialogButtonHover {
-                objectName: "wizardAcceptButton"
-                visible: wizard.offers(JWizardDialog.Accept)
-                focusPolicy: Qt.NoFocus
-                buttonBackgroundColor: Theme.primaryButtonEnabledColor
-                text: wizard.acceptButtonText
-                onClicked: wizard.acceptClicked()
-            }
-        }
-    }
-]
+    ]
 }

@@ -137,6 +137,7 @@ const Row kRows[] = {
     {"preferredUploadTransport", "upload/preferredTransport", 0, Reset::Kept},
     {"fallbackHintShown", "upload/fallbackHintShown", false, Reset::Kept},
     {"discoveryHostnamePrefix", "networking/discoveryHostnamePrefix", s("tovera"), Reset::Kept},
+    {"firmwareUpdatePageUrl", "firmware/updatePageUrl", s("https://www.rivvel.com/support/firmware-update"), Reset::Kept},
 
     {"autoAssignOnToolsetChange", "autoAssignOnToolsetChange", false},
     {"scaleToMaterial", "scaleToMaterial", false},
