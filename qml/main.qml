@@ -483,6 +483,8 @@ ApplicationWindow {
         active: false
         sourceComponent: JPlotterSetupWizard {
             objectName: "plotterSetupWizard"
+            // Shown by openPlotterSetupWizard only, never with the main window.
+            visible: false
             transientParent: root
             onToastRequested: text => root.showToast(text)
             onHidden: root.closeRichToolTips()

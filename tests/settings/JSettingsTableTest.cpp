@@ -305,7 +305,7 @@ TEST_F(JSettingsTable, MetaObjectHasExactlyTheTableProperties)
     for (const auto &[name, property] : properties)
         actual.insert(name);
     EXPECT_EQ(actual, expected);
-    EXPECT_EQ(std::size(kRows), 171u);
+    EXPECT_EQ(std::size(kRows), 172u);
 }
 
 TEST_F(JSettingsTable, EveryPropertyHasItsSignalAndSetter)
