@@ -1,6 +1,7 @@
 #include "app/LinkDiagnostics.h"
 
 #include "app/LogRedaction.h"
+#include "app/PrivateTempFiles.h"
 #include "app/RvSupportStore.h"
 #include "app/TraceRecorder.h"
 
@@ -39,6 +40,12 @@ QString LinkDiagnostics::recentTraceText(int count) const
 {
     const TraceRecorder *recorder = TraceRecorder::current();
     return recorder ? recorder->recentEventsText(count) : QString();
+}
+
+QString LinkDiagnostics::writePrivateTempFile(
+    const QString &prefix, const QString &suffix, const QByteArray &bytes)
+{
+    return rv::writePrivateTempFile(prefix, tempFileStamp(), suffix, bytes);
 }
 
 }  // namespace rv

@@ -19,6 +19,8 @@ public:
     bool isTracing() const override;
     void trace(const QString &category, const QString &event, const QVariantMap &fields) override;
     QString recentTraceText(int count) const override;
+    QString writePrivateTempFile(
+        const QString &prefix, const QString &suffix, const QByteArray &bytes) override;
 
 private:
     QString m_supportRoot;

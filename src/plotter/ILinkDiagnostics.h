@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QByteArray>
 #include <QString>
 #include <QVariantMap>
 
@@ -7,7 +8,7 @@ namespace rvsvg {
 
 // What the plotter link needs from the application's diagnostics, handed in
 // by the process entry: log redaction, where anomaly reports go, and the
-// structured trace.
+// structured trace, and files for outside data only this user can read.
 class ILinkDiagnostics
 {
 public:
@@ -24,6 +25,11 @@ public:
     virtual void trace(const QString &category, const QString &event, const QVariantMap &fields) = 0;
     // The text of the last count trace events, oldest first.
     virtual QString recentTraceText(int count) const = 0;
+    // Creates a file only this user can read, under an unpredictable name
+    // starting with prefix, holding bytes. The path, or empty on failure.
+    virtual QString writePrivateTempFile(
+        const QString &prefix, const QString &suffix, const QByteArray &bytes)
+        = 0;
 };
 
 }  // namespace rvsvg

@@ -102,6 +102,8 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     wireCardListing();
     wireUploads();
     wireWifiLink();
+    // The Wi-Fi setup file holds the password: gone once its upload ends, whatever the result.
+    connect(this, &JNetworkManager::uploadCompleted, this, &JNetworkManager::removeTempWifiSetupFile);
 }
 
 void JNetworkManager::wirePlotControl()
@@ -182,6 +184,7 @@ JNetworkManager::~JNetworkManager()
     m_usbChannel.close();
     m_toolheadModel.reset();
     m_sdFilesModel.reset();
+    removeTempWifiSetupFile();
 }
 
 void JNetworkManager::configureTimers()

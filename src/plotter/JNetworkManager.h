@@ -287,6 +287,8 @@ public:
         int wifiUploadStallMs = 30000;
         int firmwareUploadTimeoutMs = 120000;
         int configUploadTimeoutMs = 30000;
+        // Wi-Fi provisioning: how long an apply run waits for its four acknowledgements.
+        int wifiCredentialsAckTimeoutMs = 15000;
     };
 
     // portSource: where the port watcher learns of serial ports; the
@@ -477,6 +479,37 @@ public:
     bool isDetectedFirmwareOutdated() const;
     Q_INVOKABLE bool isFirmwareTooOldForProvisioning() const;
     QString minFirmwareVersionForProvisioning() const;
+
+    // Wi-Fi provisioning: the controller's four Wi-Fi settings written over
+    // the open link (USB when the port is open, else HTTP), the apply run of
+    // all four, host names and the setup file the controller reads from its card.
+    Q_INVOKABLE void setESPSSID(const QString &ssid);
+    Q_INVOKABLE void setESPPass(const QString &password);
+    Q_INVOKABLE void setHostname(const QString &hostname);
+    Q_INVOKABLE void setWifiMode(const QString &mode);
+    Q_INVOKABLE void applyWifiCredentials(
+        const QString &ssid, const QString &password, const QString &hostname, const QString &wifiMode);
+    Q_INVOKABLE void applyWifiCredentials(const QString &ssid, const QString &password, const QString &hostname);
+    // The setup file's text, or empty when the input is refused.
+    Q_INVOKABLE QString buildWifiSetupFile(const QString &ssid, const QString &password, const QString &hostname);
+    Q_INVOKABLE QString deriveHostname(const QString &name) const;
+    Q_INVOKABLE QString plotterNameProblem(const QString &name) const;
+    Q_INVOKABLE QString defaultMdnsHostname() const;
+    Q_INVOKABLE bool wizardSessionHasUncommittedEspChanges() const { return !m_wizardSessionEspKeys.isEmpty(); }
+    Q_INVOKABLE void resetWizardSessionEspTracking() { m_wizardSessionEspKeys.clear(); }
+    // True only when the whole text reached the file.
+    Q_INVOKABLE bool saveTextFile(const QUrl &fileUrl, const QString &content);
+    Q_INVOKABLE void uploadWifiSetupFile(const QString &content);
+    QString tempWifiSetupPath() const { return m_tempWifiSetupPath; }
+
+    // Settings read back from the controller over HTTP, and its configuration file.
+    Q_INVOKABLE void requestEspSetting(const QString &key);
+    Q_INVOKABLE void requestEspWifiStatus();
+    Q_INVOKABLE void setConfigFilename(const QString &cfgfile);
+    // The selected machine type and the saved toolhead as zero-based indexes.
+    int plotterVersionInt() const;
+    int toolheadVersionInt() const;
+    void setToolheadVersionInt(int index);
 
     // The receive path.
     void onUsbDataReceived(const QByteArray &data);
@@ -686,6 +719,13 @@ Q_SIGNALS:
     void autoPlotTriggered(QString fileName, qulonglong attemptId);
     void resumeRefused();
     void wifiFileDeleteReply(QString name, bool success);
+    void espSettingResult(QString key, bool success, QString error);
+    void settingUpdated();
+    void settingError();
+    void wifiCredentialsApplied(bool success, QString failureReason);
+    void wifiCredentialsProgress(int completedSteps, int totalSteps);
+    void espSettingReply(QString key, QString value);
+    void espWifiStatusReply(QVariantMap status);
     // Starts an XModem transfer: its handlers run in the order they were connected.
     void initFileTransfer(QString cmd, QString filePath);
 
@@ -733,6 +773,16 @@ private:
     void wireCardListing();
     void wireUploads();
     void applyTimerIntervals();
+    // Wi-Fi provisioning.
+    using SettingDone = std::function<void(bool success, const QString &error)>;
+    void writeEspSetting(int row, const QString &value, SettingDone done = {});
+    QString provisioningInputProblem(const QString &ssid, const QString &hostname) const;
+    QString provisioningRefusalText() const;
+    void removeTempWifiSetupFile();
+    // Read-back.
+    QueuedCommand readBackCommand(const QString &commandText, const QString &label) const;
+    static QString esp400Value(const QByteArray &body, const QString &key);
+    static QVariantMap parseWifiStatus(const QString &body);
     void wireCardModelPreferences();
     void onShowControlChanged(bool shown);
     void onPlotterAddressChanged();
@@ -1194,4 +1244,9 @@ private:
     qint64 m_lastToastMs = -1;
     QHash<int, qint64> m_anomalyReportMs;
     int m_anomalyReportCount = 0;
+
+    // Wi-Fi provisioning.
+    QSet<QString> m_wizardSessionEspKeys;
+    QString m_tempWifiSetupPath;
+    int m_tempWifiSetupRemoveAttempts = 0;
 };

@@ -703,6 +703,7 @@ void JNetworkManager::resetUploadState()
     setUploadState(UploadState::Idle);
     Q_EMIT uploadErrorChanged();
     Q_EMIT autoUploadRequestedChanged(false);
+    removeTempWifiSetupFile();
 }
 
 void JNetworkManager::resetAndRetryUpload()

@@ -141,6 +141,8 @@ void SerialSim::answer(const QByteArray &line)
     QByteArray text = line;
     while (text.endsWith('\n') || text.endsWith('\r'))
         text.chop(1);
+    if (text == "$ESP444=Restart")
+        ++m_restartRequests;
     if (m_lineHandler && m_lineHandler(text))
         return;
     if (!m_answering)
@@ -171,6 +173,20 @@ SerialReply SerialSim::builtInAnswer(const QByteArray &text)
         if (interval > 0)
             m_reportTimer.start(interval);
         return lines({"ok"}, m_lineEnding);
+    }
+    for (const QByteArray key : {"WiFi/Mode", "Hostname", "STA/SSID", "STA/Password"}) {
+        const QByteArray prefix = "$" + key + "=";
+        if (!text.startsWith(prefix))
+            continue;
+        switch (m_settingAnswers.value(key, SettingAnswer::Ok)) {
+        case SettingAnswer::Silent:
+            return {};
+        case SettingAnswer::Error:
+            return lines({"error:3"}, m_lineEnding);
+        case SettingAnswer::Ok:
+            m_settings[key] = text.mid(prefix.size());
+            return lines({"ok"}, m_lineEnding);
+        }
     }
     return lines({"ok"}, m_lineEnding);
 }

@@ -2,6 +2,7 @@
 
 #include <QByteArray>
 #include <QList>
+#include <QMap>
 #include <QObject>
 #include <QSerialPort>
 #include <QString>
@@ -11,6 +12,7 @@
 #include <optional>
 
 #include "plottersim/ReplyScript.h"
+#include "plottersim/SettingAnswer.h"
 
 namespace rv::plottersim {
 
@@ -50,6 +52,8 @@ struct SimStatus
 //   "$I" -> a "[VER:" line naming the firmware (when set), then "ok"
 //   "?"  -> the status frame (status())
 //   "$Report/Interval=N" -> "ok", then the status frame every N ms (0 stops)
+//   "$WiFi/Mode=v", "$Hostname=v", "$STA/SSID=v", "$STA/Password=v" -> the
+//        setting is taken and "ok" (setSettingAnswer: "error:3" or silence)
 //   0x18 -> nothing
 //   1B 5B 43 (read as a line of its own) -> nothing
 //   anything else -> "ok"
@@ -99,6 +103,12 @@ public:
     // While set, every byte read goes to the sink unparsed (a file transfer);
     // an empty function gives the input back to the line reader.
     void setRawSink(std::function<void(const QByteArray &)> sink) { m_rawSink = std::move(sink); }
+    // The Wi-Fi settings ("WiFi/Mode", "Hostname", "STA/SSID", "STA/Password"):
+    // how a write is answered, and the values taken.
+    void setSettingAnswer(const QByteArray &key, SettingAnswer answer) { m_settingAnswers[key] = answer; }
+    QMap<QByteArray, QByteArray> settings() const { return m_settings; }
+    // How many "$ESP444=Restart" lines arrived, whoever answered them.
+    int restartRequests() const { return m_restartRequests; }
 
 Q_SIGNALS:
     void lineReceived(QByteArray line);
@@ -122,6 +132,9 @@ private:
     std::function<bool(const QByteArray &)> m_lineHandler;
     std::function<bool(const QByteArray &)> m_commandHandler;
     std::function<void(const QByteArray &)> m_rawSink;
+    QMap<QByteArray, SettingAnswer> m_settingAnswers;
+    QMap<QByteArray, QByteArray> m_settings;
+    int m_restartRequests = 0;
 };
 
 }  // namespace rv::plottersim

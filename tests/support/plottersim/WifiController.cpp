@@ -1,5 +1,9 @@
 #include "plottersim/WifiController.h"
 
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QRegularExpression>
 #include <QUrlQuery>
 
 namespace rv::plottersim {
@@ -10,6 +14,10 @@ WifiController::WifiController(QObject *parent)
     setFirmwareVersion("v2.11.5");
     setHomed(true);
     setHostname("canvero-1824");
+    m_settings = {{QStringLiteral("WiFi/Mode"), QStringLiteral("AP")},
+        {QStringLiteral("Hostname"), QStringLiteral("canvero-1824")}, {QStringLiteral("Sta/SSID"), QString()},
+        {QStringLiteral("Sta/Password"), QString()},
+        {QStringLiteral("Config/Filename"), QStringLiteral("config.yaml")}};
     m_http.script().when(QStringLiteral("^GET /files"), HttpReply {.body = R"({"files":[],"path":"/"})"});
     cardChanged();
     m_http.setHandler([this](const HttpRequest &request) { return answer(request); });
@@ -22,6 +30,7 @@ WifiController::WifiController(QObject *parent)
 
 bool WifiController::listen(const QHostAddress &address, quint16 httpPort, quint16 wsPort)
 {
+    m_address = address;
     return m_http.listen(address, httpPort) && m_ws.listen(address, wsPort);
 }
 
@@ -39,7 +48,8 @@ void WifiController::setFirmwareVersion(const QByteArray &version)
 
 void WifiController::setHostname(const QByteArray &hostname)
 {
-    m_http.script().when(QStringLiteral("^GET /command\\?commandText=\\[ESP112\\]"),
+    // Only the bare query: "[ESP112]<name>" writes the host name.
+    m_http.script().when(QStringLiteral("^GET /command\\?commandText=\\[ESP112\\](&|$)"),
         HttpReply {.body = "Hostname: " + hostname + "\nok"});
 }
 
@@ -124,6 +134,10 @@ std::optional<HttpReply> WifiController::answer(const HttpRequest &request)
         return HttpReply {.body = R"({"status":"Ok"})"};
     }
     const QString command = query.queryItemValue(QStringLiteral("commandText"), QUrl::FullyDecoded);
+    if (url.path() == QLatin1String("/command")) {
+        if (std::optional<HttpReply> reply = answerSettingCommand(command))
+            return reply;
+    }
     if (url.path() == QLatin1String("/command") && command.startsWith(QLatin1String("[ESP223]/sd/"))) {
         const QString path = command.mid(12);
         if (!m_card.contains(path))
@@ -139,6 +153,54 @@ std::optional<HttpReply> WifiController::answer(const HttpRequest &request)
         return HttpReply {.body = R"({"status":")" + name.toUtf8() + R"( deleted"})"};
     }
     return std::nullopt;
+}
+
+std::optional<HttpReply> WifiController::answerSettingCommand(const QString &command)
+{
+    static const QRegularExpression write(
+        QStringLiteral("^\\[ESP401\\]P=(.*?) T=S V=(.*)$"), QRegularExpression::DotMatchesEverythingOption);
+    if (const QRegularExpressionMatch match = write.match(command); match.hasMatch())
+        return writeSetting(match.captured(1), match.captured(2));
+    static const QString hostname = QStringLiteral("[ESP112]");
+    if (command.startsWith(hostname) && command.size() > hostname.size())
+        return writeSetting(QStringLiteral("Hostname"), command.mid(hostname.size()));
+    if (command == QLatin1String("[ESP400]")) {
+        QJsonArray entries;
+        for (auto it = m_settings.cbegin(); it != m_settings.cend(); ++it) {
+            const bool secret = it.key().endsWith(QLatin1String("Password"));
+            entries.append(QJsonObject {{QStringLiteral("F"), QStringLiteral("network")},
+                {QStringLiteral("P"), it.key()}, {QStringLiteral("T"), QStringLiteral("S")},
+                {QStringLiteral("V"), secret ? QStringLiteral("********") : it.value()}});
+        }
+        return HttpReply {.body = QJsonDocument(QJsonObject {{QStringLiteral("EEPROM"), entries}}).toJson()};
+    }
+    if (command == QLatin1String("[ESP420]")) {
+        const QString status = QStringLiteral("Current WiFi Mode: %1\r\nConnected to: %2\r\nSignal: 80%\r\n"
+                                              "IP: %3\r\nHostname: %4\r\nok\r\n")
+                                   .arg(m_settings.value(QStringLiteral("WiFi/Mode")),
+                                       m_settings.value(QStringLiteral("Sta/SSID")), m_address.toString(),
+                                       m_settings.value(QStringLiteral("Hostname")));
+        return HttpReply {.body = status.toUtf8()};
+    }
+    if (command.startsWith(QLatin1String("[ESP444]"))) {
+        ++m_restartRequests;
+        return HttpReply {.body = "ok\n"};
+    }
+    return std::nullopt;
+}
+
+HttpReply WifiController::writeSetting(const QString &name, const QString &value)
+{
+    switch (m_settingAnswers.value(name, SettingAnswer::Ok)) {
+    case SettingAnswer::Silent:
+        return HttpReply {.mode = HttpReply::Mode::Stall};
+    case SettingAnswer::Error:
+        return HttpReply {.body = "Error: Invalid parameter\n"};
+    case SettingAnswer::Ok:
+        break;
+    }
+    m_settings[name] = value;
+    return HttpReply {.body = "ok\n"};
 }
 
 void WifiController::onWebSocketText(const QString &frame)

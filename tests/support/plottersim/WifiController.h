@@ -2,10 +2,12 @@
 
 #include <QByteArray>
 #include <QHostAddress>
+#include <QMap>
 #include <QObject>
 #include <QTimer>
 
 #include "plottersim/HttpSim.h"
+#include "plottersim/SettingAnswer.h"
 #include "plottersim/SimCard.h"
 #include "plottersim/WebSocketSim.h"
 
@@ -47,6 +49,16 @@ public:
     // Every "/command" text received, decoded, in order.
     QStringList commandTexts() const;
 
+    // The controller's settings by its own names ("WiFi/Mode", "Hostname",
+    // "Sta/SSID", "Sta/Password", "Config/Filename"). "[ESP401]P=<name> T=S
+    // V=<v>" and "[ESP112]<v>" write one and answer "ok\n" (setSettingAnswer:
+    // "Error: …" or silence); "[ESP400]" gives them as {"EEPROM":[{"P","V"}…]}
+    // (the password masked); "[ESP420]" gives the Wi-Fi status as labelled
+    // lines ended by CRLF; "[ESP444]RESTART" is counted and answered "ok".
+    void setSettingAnswer(const QString &name, SettingAnswer answer) { m_settingAnswers[name] = answer; }
+    QMap<QString, QString> settings() const { return m_settings; }
+    int restartRequests() const { return m_restartRequests; }
+
     // One part of a multipart POST as it arrived.
     struct FormPart
     {
@@ -64,6 +76,8 @@ public:
 private:
     void onWebSocketText(const QString &frame);
     std::optional<HttpReply> answer(const HttpRequest &request);
+    std::optional<HttpReply> answerSettingCommand(const QString &command);
+    HttpReply writeSetting(const QString &name, const QString &value);
 
     HttpSim m_http;
     WebSocketSim m_ws;
@@ -72,6 +86,10 @@ private:
     QByteArray m_state = "Idle";
     bool m_silent = false;
     int m_reportIntervalMs = 0;
+    QHostAddress m_address;
+    QMap<QString, QString> m_settings;
+    QMap<QString, SettingAnswer> m_settingAnswers;
+    int m_restartRequests = 0;
 };
 
 }  // namespace rv::plottersim
