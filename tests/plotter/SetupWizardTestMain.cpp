@@ -53,8 +53,19 @@ public:
     // The simulated controller's network address.
     Q_INVOKABLE QString controllerAddress() const { return m_address; }
 
-    Q_INVOKABLE void plugPlotter() { m_ports->plug(plotterPort()); }
-    Q_INVOKABLE void unplugPlotter() { m_ports->unplug(plotterPort()); }
+    // What the simulated controller answers to "$I" names as its firmware.
+    Q_INVOKABLE void setFirmwareName(const QString &name) { m_sim->setFirmwareName(name); }
+    Q_INVOKABLE void plugPlotter()
+    {
+        m_plugged = true;
+        m_ports->plug(plotterPort());
+    }
+    Q_INVOKABLE void unplugPlotter()
+    {
+        if (m_plugged)
+            m_ports->unplug(plotterPort());
+        m_plugged = false;
+    }
 
     // The lines the simulator received over USB, as text with their endings.
     Q_INVOKABLE QStringList usbLines() const
@@ -136,6 +147,7 @@ private:
     std::unique_ptr<rv::LinkDiagnostics> m_diagnostics;
     std::unique_ptr<JSettings> m_settings;
     ScriptedPortSource *m_ports = nullptr;
+    bool m_plugged = false;
     std::unique_ptr<JNetworkManager> m_manager;
 };
 

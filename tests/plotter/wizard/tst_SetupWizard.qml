@@ -22,14 +22,15 @@ TestCase {
         signal plotterVerificationFailed(string reason)
         function defaultRebootWaitMs() { return 15000 }
         function defaultScanTimeoutMs() { return 30000 }
-        function startTimedScan(ms) { asked = asked.concat(["scan"]) }
-        function stopScan() {}
+        function startTimedScan(ms) { asked = asked.concat(["scan " + ms]) }
+        function stopScan() { asked = asked.concat(["stop"]) }
         function verifyPlotterByHostnameResolution(hostname) { asked = asked.concat(["verify " + hostname]) }
     }
 
     QtObject {
         id: fakeOpener
-        function openWebLink(url) {}
+        property var opened: []
+        function openWebLink(url) { opened = opened.concat([url]) }
     }
 
     Component {
@@ -38,8 +39,8 @@ TestCase {
             discovery: fakeDiscovery
             opener: fakeOpener
             rebootWaitMs: 50
-            searchRetryIntervalMs: 200
-            searchDeadlineMs: 20000
+            searchRetryIntervalMs: 100
+            searchDeadlineMs: 400
             usbConnectIntervalMs: 100
         }
     }
@@ -53,8 +54,22 @@ TestCase {
         return createTemporaryObject(spyComponent, testCase, { "target": target, "signalName": signalName })
     }
 
-    function openWizard() {
+    function init() {
         rig.resetSettings()
+        fakeDiscovery.asked = []
+        fakeOpener.opened = []
+    }
+
+    // Every test leaves the plotter unplugged, with its shipped firmware.
+    function cleanup() {
+        rig.unplugPlotter()
+        tryCompare(networkManager, "serialOpen", false, 10000)
+        rig.setFirmwareName("Tovera Firmware v2.11.5")
+        networkManager.releaseUsbHold(false)
+        networkManager.resetWizardSessionEspTracking()
+    }
+
+    function openWizard() {
         const wizard = createTemporaryObject(wizardComponent, testCase)
         verify(wizard)
         wizard.show()
@@ -90,14 +105,118 @@ TestCase {
         compare(wizard.currentIndex, 2)
     }
 
-    function test_1_cardRouteWithoutUsbSavesTheSetupFile() {
+    // Through the send over USB to the plotter's restart.
+    function sendOverUsb(wizard) {
+        rig.plugPlotter()
+        tryCompare(networkManager, "usbSetupReadiness", "ready", 20000)
+        fillFirstTwoPages(wizard)
+        tryCompare(wizard, "phase", JPlotterSetupWizard.Sent, 10000)
+    }
+
+    function test_credentialsCheck_data() {
+        const two = "\u00e9"
+        return [
+            { "tag": "empty name", "ssid": "", "pw": "12345678", "problem": "Enter your WiFi network name." },
+            { "tag": "11 two-byte characters", "ssid": two.repeat(11), "pw": "12345678", "problem": "" },
+            { "tag": "17 two-byte characters", "ssid": two.repeat(17), "pw": "12345678",
+              "problem": "That WiFi network name is too long." },
+            { "tag": "32 ASCII characters", "ssid": "n".repeat(32), "pw": "12345678", "problem": "" },
+            { "tag": "empty password", "ssid": "Home Net", "pw": "",
+              "problem": "Your plotter needs a WiFi network with a password. Networks without a password, or that ask for a username, aren't supported yet." },
+            { "tag": "7 characters", "ssid": "Home Net", "pw": "1234567", "problem": "WiFi passwords are at least 8 characters." },
+            { "tag": "8 characters", "ssid": "Home Net", "pw": "1234567 ", "problem": "" },
+            { "tag": "63 characters", "ssid": "Home Net", "pw": "~".repeat(63), "problem": "" },
+            { "tag": "64 characters", "ssid": "Home Net", "pw": "x".repeat(64), "problem": "WiFi passwords are at most 63 characters." },
+            { "tag": "tab", "ssid": "Home Net", "pw": "abc\tdefgh", "problem": "WiFi passwords can only use standard keyboard characters." },
+            { "tag": "accented letter", "ssid": "Home Net", "pw": "abcd" + two + "fgh", "problem": "WiFi passwords can only use standard keyboard characters." }
+        ]
+    }
+
+    function test_credentialsCheck(data) {
+        const wizard = openWizard()
+        compare(wizard.credentialsProblemOf(data.ssid, data.pw), data.problem)
+    }
+
+    function test_namePageOffersNextWhenTheRouteIsReadyAndTheNameFits() {
+        const wizard = openWizard()
+        compare(item(wizard, "plotterNameField").text, "RivvelPlotter")
+        const field = item(wizard, "plotterNameField")
+        typeInto(field, "My Plotter")
+        compare(item(wizard, "hostnamePreview").text, "Hostname: my-plotter")
+        verify(!item(wizard, "wizardNextButton").visible, "no plotter on USB yet")
+
+        mouseClick(item(wizard, "cardRouteButton"))
+        verify(item(wizard, "wizardNextButton").visible)
+        verify(item(wizard, "cardRouteNote").visible)
+
+        typeInto(field, "My Plotter-")
+        compare(item(wizard, "hostnamePreview").text,
+                "Plotter names can use letters, numbers, spaces, and hyphens (up to 32), and can't start or end with a space or hyphen.")
+        verify(!item(wizard, "wizardNextButton").visible)
+        keyClick(Qt.Key_Return)
+        compare(wizard.currentIndex, 0)
+
+        typeInto(field, "A".repeat(40))
+        compare(field.text, "A".repeat(32))
+        compare(item(wizard, "hostnamePreview").text, "Hostname: " + "a".repeat(32))
+        keyClick(Qt.Key_Return)
+        compare(wizard.currentIndex, 1)
+        compare(Settings.plotterName, "A".repeat(32))
+        compare(wizard.plotterHostname, "a".repeat(32))
+    }
+
+    // A plotter with old firmware: the wizard lets go of its port for the
+    // updater until the user checks again, and closing ends the hold.
+    function test_oldFirmwareIsHeldForTheUpdater() {
+        rig.setFirmwareName("Tovera Firmware v2.10.0")
+        const wizard = openWizard()
+        rig.plugPlotter()
+        tryCompare(networkManager, "usbSetupReadiness", "heldForFirmwareUpdate", 20000)
         compare(networkManager.serialOpen, false)
+        compare(item(wizard, "usbStatusText").text, "Firmware update required.")
+        compare(item(wizard, "firmwareVersionText").text,
+                "Your plotter runs firmware v2.10.0. Setting up WiFi over USB needs v2.11.5 or newer.")
+        verify(!item(wizard, "wizardNextButton").visible)
+        wizard.openFirmwareUpdatePage()
+        compare(fakeOpener.opened, [Settings.firmwareUpdatePageUrl])
+
+        // Updated meanwhile: Check Again opens the port and the plotter is ready.
+        rig.setFirmwareName("Tovera Firmware v2.11.5")
+        mouseClick(item(wizard, "checkAgainButton"))
+        tryCompare(networkManager, "usbSetupReadiness", "ready", 20000)
+        compare(item(wizard, "usbStatusText").text, "Plotter connected via USB — firmware v2.11.5")
+
+        networkManager.holdUsbForFirmwareUpdate()
+        compare(networkManager.usbSetupReadiness, "heldForFirmwareUpdate")
+        keyClick(Qt.Key_Escape)
+        tryVerify(() => networkManager.usbSetupReadiness !== "heldForFirmwareUpdate", 5000,
+                  "closing gives automatic USB connection back")
+    }
+
+    function test_cardRouteWithoutUsbSavesTheSetupFile() {
         const wizard = openWizard()
         mouseClick(item(wizard, "cardRouteButton"))
         fillFirstTwoPages(wizard)
+        compare(wizard.phase, JPlotterSetupWizard.Sending)
         verify(wizard.saveDialogOpen)
-        // What the save dialog hands over when the user accepts its proposal.
-        wizard.saveSetupFile(rig.folderUrl() + "/wifi_setup.txt")
+        compare(item(wizard, "sendingText").text, "Creating your WiFi setup file…")
+
+        const saveDialog = findChild(wizard, "wifiSetupSaveDialog")
+        compare(saveDialog.selectedFile.toString(), Settings.exportFilesDialogPath.toString() + "/wifi_setup.txt")
+
+        // A cancelled save can be started again.
+        saveDialog.reject()
+        tryCompare(wizard, "saveDialogOpen", false)
+        mouseClick(item(wizard, "retrySaveFileButton"))
+        verify(wizard.saveDialogOpen)
+
+        // A place that can't be written: the wizard says so and stays.
+        wizard.saveSetupFile(rig.folderUrl() + "/missing/folder/wifi_setup.txt")
+        compare(wizard.phase, JPlotterSetupWizard.Sending)
+        verify(item(wizard, "saveProblemText").visible)
+
+        saveDialog.selectedFile = rig.folderUrl() + "/wifi_setup.txt"
+        saveDialog.accept()
         compare(wizard.phase, JPlotterSetupWizard.Sent)
         compare(rig.readFile("wifi_setup.txt"),
                 "mode: join\nssid: Home Net\npassword: " + password + "\nhostname: my-plotter\n")
@@ -105,9 +224,12 @@ TestCase {
         compare(Settings.plotterName, "My Plotter")
         compare(Settings.plotterHostname, "my-plotter")
         compare(Settings.setupWifiSsid, "Home Net")
+
+        mouseClick(item(wizard, "plotterRebootedButton"))
+        tryCompare(wizard, "phase", JPlotterSetupWizard.Searching)
     }
 
-    function test_2_usbRouteProvisionsRestartsAndConnects() {
+    function test_usbRouteProvisionsRestartsAndConnects() {
         const wizard = openWizard()
         rig.plugPlotter()
         tryCompare(networkManager, "usbSetupReadiness", "ready", 20000)
@@ -118,11 +240,22 @@ TestCase {
         tryCompare(wizard, "phase", JPlotterSetupWizard.Sent, 10000)
         compare(progress.count, 5)
         for (let i = 0; i < 5; ++i)
-            compare(progress.signalArguments[i], [i, 4], "progress " + i)
+            compare([progress.signalArguments[i][0], progress.signalArguments[i][1]], [i, 4], "progress " + i)
         const settingLines = rig.usbLines().slice(sentBefore).filter(
             line => line.startsWith("$WiFi/") || line.startsWith("$Hostname=") || line.startsWith("$STA/"))
         compare(settingLines, ["$WiFi/Mode=STA>AP\n", "$Hostname=my-plotter\n",
-                                           "$STA/SSID=Home Net\n", "$STA/Password=" + password + "\n"])
+                               "$STA/SSID=Home Net\n", "$STA/Password=" + password + "\n"])
+
+        // Settings went out: closing now asks first, and the user stays.
+        mouseClick(item(wizard, "wizardCancelButton"))
+        const dialog = findChild(wizard, "discardWifiChangesDialog")
+        tryCompare(dialog, "opened", true)
+        compare(dialog.title, "Discard WiFi setup changes?")
+        keyClick(Qt.Key_Return)
+        compare(wizard.phase, JPlotterSetupWizard.Sent, "Return doesn't reach the wizard while it asks")
+        mouseClick(findChild(dialog.footer, "discardCancelButton"))
+        tryCompare(dialog, "visible", false)
+        verify(wizard.visible)
 
         mouseClick(item(wizard, "rebootPlotterButton"))
         tryVerify(() => rig.usbLines().indexOf("$ESP444=Restart\n") >= 0, 5000, "the restart went over USB")
@@ -130,12 +263,76 @@ TestCase {
         rig.unplugPlotter()
         tryCompare(networkManager, "serialOpen", false, 10000)
         tryCompare(wizard, "phase", JPlotterSetupWizard.Searching, 5000)
+        verify(fakeDiscovery.asked.indexOf("scan 30000") >= 0)
         verify(fakeDiscovery.asked.indexOf("verify my-plotter") >= 0)
 
-        fakeDiscovery.plotterFound("my-plotter", rig.controllerAddress(), "My Plotter")
+        fakeDiscovery.plotterFound("other-plotter", "127.0.0.9", "Other")
+        compare(wizard.phase, JPlotterSetupWizard.Searching)
+        fakeDiscovery.plotterFound("My-Plotter-2", rig.controllerAddress(), "My Plotter")
         compare(wizard.phase, JPlotterSetupWizard.Found)
+        fakeDiscovery.plotterVerified("127.0.0.7")
+        compare(wizard.foundIP, rig.controllerAddress(), "the first answer wins")
+
+        const accepted = spyOn(wizard, "accepted")
         mouseClick(item(wizard, "wizardAcceptButton"))
+        compare(accepted.count, 1)
         compare(Settings.plotterIP, rig.controllerAddress())
+        verify(!networkManager.wizardSessionHasUncommittedEspChanges())
         tryVerify(() => rig.webSocketOpen(), 10000, "the WiFi link opens to the found plotter")
+        networkManager.disconnectWebsocket()
+    }
+
+    // No plotter within the deadline: retry, type its address, or switch to
+    // USB, which asks first because settings were sent.
+    function test_searchDeadlineGivesNotFoundWithItsWaysOut() {
+        const wizard = openWizard()
+        sendOverUsb(wizard)
+        wizard.startRebootWait()
+        tryCompare(wizard, "phase", JPlotterSetupWizard.NotFound, 5000)
+        verify(wizard.verificationFailed)
+        verify(item(wizard, "plotterNotFoundTip").known)
+
+        mouseClick(item(wizard, "retrySearchButton"))
+        compare(wizard.phase, JPlotterSetupWizard.Searching)
+        verify(!wizard.verificationFailed)
+        tryCompare(wizard, "phase", JPlotterSetupWizard.NotFound, 5000)
+        fakeDiscovery.plotterVerified("127.0.0.5")
+        compare(wizard.phase, JPlotterSetupWizard.NotFound, "a late answer changes nothing")
+
+        mouseClick(item(wizard, "enterIpButton"))
+        const field = item(wizard, "manualIpField")
+        typeInto(field, "10.0.0")
+        verify(!item(wizard, "useAddressButton").enabled)
+        typeInto(field, "10.0.0.5")
+        mouseClick(item(wizard, "useAddressButton"))
+        compare(wizard.phase, JPlotterSetupWizard.Found)
+        compare(item(wizard, "foundTitle").text, "Using 10.0.0.5")
+        verify(item(wizard, "wifiVsUsbSpeedTip").known)
+
+        wizard.phase = JPlotterSetupWizard.NotFound
+        const tip = item(wizard, "plotterNotFoundTip")
+        tip.showFull()
+        tryCompare(tip.popup, "opened", true)
+        const toasts = spyOn(wizard, "toastRequested")
+        const rejected = spyOn(wizard, "rejected")
+        // As the "Switch to USB" button does (a click would close the tooltip first).
+        wizard.switchToUsb()
+        const dialog = findChild(wizard, "discardWifiChangesDialog")
+        tryCompare(dialog, "opened", true)
+        mouseClick(findChild(dialog.footer, "discardOkButton"))
+        compare(rejected.count, 1)
+        compare(toasts.count, 1)
+        compare(toasts.signalArguments[0][0], "Switched to USB. Connect the USB cable to continue.")
+        verify(!networkManager.wizardSessionHasUncommittedEspChanges())
+        tryCompare(tip.popup, "visible", false)
+        compare(Settings.plotterIP, "0.0.0.0", "nothing stored without CONNECT")
+    }
+
+    function test_closingBeforeASendClosesAtOnce() {
+        const wizard = openWizard()
+        const rejected = spyOn(wizard, "rejected")
+        keyClick(Qt.Key_Escape)
+        compare(rejected.count, 1)
+        tryVerify(() => fakeDiscovery.asked.indexOf("stop") >= 0, 5000, "closing stops the search")
     }
 }
