@@ -1,7 +1,7 @@
 // Runs the setup wizard's tests (wizard/tst_*.qml) against the real link
 // manager: its USB link goes to the simulated controller on a pty that the
-// test plugs in, and after the restart the simulated controller answers on
-// 127.0.0.N over HTTP and the WebSocket. "rig" plugs and unplugs, reports
+// test plugs in (its card takes uploads by XModem), and after the restart
+// the simulated controller answers on 127.0.0.N over HTTP and the WebSocket. "rig" plugs and unplugs, reports
 // what the simulator received and what the manager's links are doing.
 #include <QDir>
 #include <QFile>
@@ -18,9 +18,11 @@
 #include "app/AppContext.h"
 #include "app/LinkDiagnostics.h"
 #include "plotter/JNetworkManager.h"
+#include "plottersim/CardController.h"
 #include "plottersim/PtyPair.h"
 #include "plottersim/SerialSim.h"
 #include "plottersim/WifiController.h"
+#include "plottersim/XModemReceiver.h"
 #include "settings/JSettings.h"
 
 namespace {
@@ -76,6 +78,12 @@ public:
         return lines;
     }
 
+    // A file on the card of the plotter on USB.
+    Q_INVOKABLE QString cardFile(const QString &name) const
+    {
+        return QString::fromUtf8(m_card->card().fileData(name));
+    }
+
     Q_INVOKABLE bool webSocketOpen() const { return m_controller->ws().clientCount() > 0; }
 
     Q_INVOKABLE QString folderUrl() const { return QUrl::fromLocalFile(m_files.path()).toString(); }
@@ -101,6 +109,8 @@ public slots:
         QStandardPaths::setTestModeEnabled(true);
         rv::AppContext::registerQmlTypes();
         m_sim = std::make_unique<rv::plottersim::SerialSim>();
+        m_receiver = std::make_unique<rv::plottersim::XModemReceiver>(*m_sim);
+        m_card = std::make_unique<rv::plottersim::CardController>(*m_sim, *m_receiver);
         m_controller = std::make_unique<rv::plottersim::WifiController>();
         m_diagnostics = std::make_unique<rv::LinkDiagnostics>(m_files.path() + QStringLiteral("/support"));
         m_settings = std::make_unique<JSettings>();
@@ -143,6 +153,8 @@ private:
     QTemporaryDir m_files;
     rv::plottersim::PtyPair m_pty;
     std::unique_ptr<rv::plottersim::SerialSim> m_sim;
+    std::unique_ptr<rv::plottersim::XModemReceiver> m_receiver;
+    std::unique_ptr<rv::plottersim::CardController> m_card;
     std::unique_ptr<rv::plottersim::WifiController> m_controller;
     std::unique_ptr<rv::LinkDiagnostics> m_diagnostics;
     std::unique_ptr<JSettings> m_settings;

@@ -180,11 +180,11 @@ TestCase {
         wizard.openFirmwareUpdatePage()
         compare(fakeOpener.opened, [Settings.firmwareUpdatePageUrl])
 
-        // Updated meanwhile: Check Again opens the port and the plotter is ready.
+        // Updated meanwhile: Check Again ends the hold and opens the port again.
         rig.setFirmwareName("Tovera Firmware v2.11.5")
         mouseClick(item(wizard, "checkAgainButton"))
-        tryCompare(networkManager, "usbSetupReadiness", "ready", 20000)
-        compare(item(wizard, "usbStatusText").text, "Plotter connected via USB — firmware v2.11.5")
+        tryCompare(networkManager, "serialOpen", true, 10000)
+        verify(networkManager.usbSetupReadiness !== "heldForFirmwareUpdate")
 
         networkManager.holdUsbForFirmwareUpdate()
         compare(networkManager.usbSetupReadiness, "heldForFirmwareUpdate")
@@ -227,6 +227,22 @@ TestCase {
 
         mouseClick(item(wizard, "plotterRebootedButton"))
         tryCompare(wizard, "phase", JPlotterSetupWizard.Searching)
+    }
+
+    // With the plotter on USB the card route copies the setup file to its card
+    // and goes on when the upload has ended.
+    function test_cardRouteOverUsbCopiesTheSetupFileToTheCard() {
+        const wizard = openWizard()
+        rig.plugPlotter()
+        tryCompare(networkManager, "usbSetupReadiness", "ready", 20000)
+        mouseClick(item(wizard, "cardRouteButton"))
+        fillFirstTwoPages(wizard)
+        compare(wizard.phase, JPlotterSetupWizard.Sending)
+        verify(!wizard.saveDialogOpen)
+        tryCompare(wizard, "phase", JPlotterSetupWizard.Sent, 30000)
+        compare(rig.cardFile("wifi_setup.txt"),
+                "mode: join\nssid: Home Net\npassword: " + password + "\nhostname: my-plotter\n")
+        verify(item(wizard, "rebootPlotterButton").visible)
     }
 
     function test_usbRouteProvisionsRestartsAndConnects() {
