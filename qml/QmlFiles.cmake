@@ -79,3 +79,15 @@ list(APPEND RV_QML_FILES
   tooltips/content/ShowMachineControlTab.qml
   tooltips/content/VerifyUploadChecksum.qml
 )
+
+# The plotter setup wizard on the generic wizard dialog, with its rich tooltips.
+list(APPEND RV_QML_FILES
+  components/JWizardDialog.qml
+  components/JPlotterSetupWizard.qml
+  components/JPlotterSetupWizardNamePage.qml
+  components/JPlotterSetupWizardSendPage.qml
+  components/JPlotterSetupWizardUsbStatus.qml
+  components/JPlotterSetupWizardWifiPage.qml
+  tooltips/content/PlotterNotFound.qml
+  tooltips/content/WifiVsUsbSpeed.qml
+)

@@ -52,6 +52,18 @@ ApplicationWindow {
         toast.show(text, durationMs > 0 ? durationMs : defaultToastMs)
     }
 
+    // Closes the rich tooltips open in the main window.
+    signal closeRichToolTips
+
+    // The plotter setup wizard, made on first use.
+    function openPlotterSetupWizard() {
+        plotterSetupWizardLoader.active = true
+        const wizard = plotterSetupWizardLoader.item
+        wizard.show()
+        wizard.raise()
+        wizard.requestActivate()
+    }
+
     function showMessage(title, text) {
         messageDialog.title = title
         messageDialog.text = text
@@ -126,6 +138,15 @@ ApplicationWindow {
                 onTriggered: generateAndSaveGCode.openForLoadedDocument()
             }
             // ---- end of the G-code save ----
+        }
+
+        JMenu {
+            title: qsTr("&Plotter")
+
+            Action {
+                text: qsTr("Set Up Your Plotter...")
+                onTriggered: root.openPlotterSetupWizard()
+            }
         }
 
         JMenu {
@@ -562,6 +583,20 @@ ApplicationWindow {
             id: toastTimer
             objectName: "toastTimer"
             onTriggered: toast.visible = false
+        }
+    }
+
+    Loader {
+        id: plotterSetupWizardLoader
+        objectName: "plotterSetupWizardLoader"
+        active: false
+        sourceComponent: JPlotterSetupWizard {
+            objectName: "plotterSetupWizard"
+            // Shown by openPlotterSetupWizard only, never with the main window.
+            visible: false
+            transientParent: root
+            onToastRequested: text => root.showToast(text)
+            onHidden: root.closeRichToolTips()
         }
     }
 

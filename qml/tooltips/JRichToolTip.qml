@@ -28,7 +28,9 @@ Item {
             "eject-at-end": "content/EjectAtEnd.qml",
             "connection-error-codes": "content/ConnectionErrorCodes.qml",
             "show-machine-control-tab": "content/ShowMachineControlTab.qml",
-            "verify-upload-checksum": "content/VerifyUploadChecksum.qml"
+            "verify-upload-checksum": "content/VerifyUploadChecksum.qml",
+            "plotter-not-found": "content/PlotterNotFound.qml",
+            "wifi-vs-usb-speed": "content/WifiVsUsbSpeed.qml"
         })
 
     function showFull() {
@@ -69,6 +71,16 @@ Item {
 
     TapHandler {
         onTapped: marker.showFull()
+    }
+
+    // A window closes the rich tooltips open in it through its closeRichToolTips signal.
+    Connections {
+        target: marker.Window.window
+        ignoreUnknownSignals: true
+
+        function onCloseRichToolTips() {
+            popup.close();
+        }
     }
 
     Popup {

@@ -201,6 +201,8 @@
     X(int,     preferredUploadTransport,  setPreferredUploadTransport,  "upload/preferredTransport",        0,                            Kept,    {},    ArgT) \
     X(bool,    fallbackHintShown,         setFallbackHintShown,         "upload/fallbackHintShown",         false,                        Kept,    {},    Plain) \
     X(QString, discoveryHostnamePrefix,   setDiscoveryHostnamePrefix,   "networking/discoveryHostnamePrefix", QStringLiteral("tovera"),   Kept,    {},    Plain) \
+    /* where the setup wizard sends a plotter whose firmware is too old */ \
+    X(QString, firmwareUpdatePageUrl,     setFirmwareUpdatePageUrl,     "firmware/updatePageUrl",           QStringLiteral("https://www.rivvel.com/support/firmware-update"), Kept, {}, Plain) \
     X(float,   paperX,                    setPaperX,                    "paperX",                           457.2f,                       Kept,    {},    Render) \
     X(float,   paperY,                    setPaperY,                    "paperY",                           609.6f,                       Kept,    {},    Render) \
     X(int,     machineSelection,          setMachineSelection,          "machineSelection",                 3,                            Kept,    {},    Plain) \

@@ -9,6 +9,7 @@
 #include <QQmlExpression>
 #include <QQuickWindow>
 #include <QRegularExpression>
+#include <QSignalSpy>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -388,6 +389,29 @@ TEST_F(MainWindowTest, PreviewFollowsTheGroupingAndReadsPlacementAfterTheLastSig
     EXPECT_FLOAT_EQ(preview->svgScale(), 2.5f);
     EXPECT_FLOAT_EQ(preview->xOffset(), 12.5f);
     EXPECT_FLOAT_EQ(preview->yOffset(), 7.25f);
+}
+
+// The Plotter menu opens the setup wizard; its toast shows in the main
+// window, and closing it closes the main window's rich tooltips too.
+TEST_F(MainWindowTest, OpensThePlotterSetupWizard)
+{
+    evaluate("openPlotterSetupWizard()");
+    auto *wizard = root->findChild<QQuickWindow *>("plotterSetupWizard");
+    ASSERT_TRUE(wizard);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(wizard));
+    EXPECT_EQ(wizard->title(), "Set Up Your Plotter");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wizard->property("plotterName") == "RivvelPlotter"; }, 5000))
+        << "opening starts from the default name";
+    EXPECT_EQ(wizard->transientParent(), root.get());
+
+    QMetaObject::invokeMethod(
+        wizard, "toastRequested", Q_ARG(QString, "Switched to USB. Connect the USB cable to continue."));
+    EXPECT_EQ(toast(), "Switched to USB. Connect the USB cable to continue.");
+
+    QSignalSpy tooltipsClosed(root.get(), SIGNAL(closeRichToolTips()));
+    QMetaObject::invokeMethod(wizard, "reject");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tooltipsClosed.count() == 1; }, 5000));
+    EXPECT_FALSE(wizard->isVisible());
 }
 
 TEST(ShellQmlTypes, QmlRegistersModalKindsAndReadsShortcutTexts)

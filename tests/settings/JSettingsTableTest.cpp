@@ -137,6 +137,7 @@ const Row kRows[] = {
     {"preferredUploadTransport", "upload/preferredTransport", 0, Reset::Kept},
     {"fallbackHintShown", "upload/fallbackHintShown", false, Reset::Kept},
     {"discoveryHostnamePrefix", "networking/discoveryHostnamePrefix", s("tovera"), Reset::Kept},
+    {"firmwareUpdatePageUrl", "firmware/updatePageUrl", s("https://www.rivvel.com/support/firmware-update"), Reset::Kept},
 
     {"autoAssignOnToolsetChange", "autoAssignOnToolsetChange", false},
     {"scaleToMaterial", "scaleToMaterial", false},
@@ -304,7 +305,7 @@ TEST_F(JSettingsTable, MetaObjectHasExactlyTheTableProperties)
     for (const auto &[name, property] : properties)
         actual.insert(name);
     EXPECT_EQ(actual, expected);
-    EXPECT_EQ(std::size(kRows), 171u);
+    EXPECT_EQ(std::size(kRows), 172u);
 }
 
 TEST_F(JSettingsTable, EveryPropertyHasItsSignalAndSetter)
