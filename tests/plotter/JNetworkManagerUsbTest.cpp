@@ -15,26 +15,6 @@ namespace {
 
 constexpr int kWaitMs = 20000;
 
-// The shipped protocol with every wait shortened.
-JNetworkManager::Tuning shortTuning()
-{
-    JNetworkManager::Tuning t;
-    t.listenWindowMs = 400;
-    t.minListenWindowMs = 100;
-    t.reprobeDelayMs = 100;
-    t.bootHoldMs = 300;
-    t.resetPulseMs = 50;
-    t.quarantineBaseMs = 300;
-    t.quarantineMaxMs = 1200;
-    t.usbSetupSettleMs = 300;
-    t.firmwareQueryDelayMs = 100;
-    t.statusQueryDelayMs = 150;
-    t.probe = shortProbeDurations();
-    t.probe.budgetMs = 1200;
-    t.probe.retryMs = 250;
-    return t;
-}
-
 class JNetworkManagerUsb : public ::testing::Test
 {
 protected:
@@ -46,7 +26,7 @@ protected:
         settings.setAutoRecoverUnresponsiveMachine(false);
         manager.setSettings(&settings);
         manager.setDiagnostics(&diagnostics);
-        manager.setTuning(shortTuning());
+        manager.setTuning(shortUsbTuning());
         ASSERT_TRUE(pty.start());
         ASSERT_TRUE(sim.open(pty.endB()));
         manager.startUsbWatching();

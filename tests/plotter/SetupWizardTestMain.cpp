@@ -27,21 +27,15 @@
 
 namespace {
 
-// The shipped USB protocol with every wait shortened.
-JNetworkManager::Tuning shortTuning()
+// The shortened USB protocol, with the shipped quarantine and a settle long
+// enough for the wizard's checks after a reopened port.
+JNetworkManager::Tuning wizardTuning()
 {
-    JNetworkManager::Tuning t;
-    t.listenWindowMs = 400;
-    t.minListenWindowMs = 100;
-    t.reprobeDelayMs = 100;
-    t.bootHoldMs = 300;
-    t.resetPulseMs = 50;
+    JNetworkManager::Tuning t = shortUsbTuning();
+    const JNetworkManager::Tuning shipped;
+    t.quarantineBaseMs = shipped.quarantineBaseMs;
+    t.quarantineMaxMs = shipped.quarantineMaxMs;
     t.usbSetupSettleMs = 8000;
-    t.firmwareQueryDelayMs = 100;
-    t.statusQueryDelayMs = 150;
-    t.probe = shortProbeDurations();
-    t.probe.budgetMs = 1200;
-    t.probe.retryMs = 250;
     return t;
 }
 
@@ -124,7 +118,7 @@ public slots:
         });
         m_manager->setSettings(m_settings.get());
         m_manager->setDiagnostics(m_diagnostics.get());
-        m_manager->setTuning(shortTuning());
+        m_manager->setTuning(wizardTuning());
         if (!m_pty.start() || !m_sim->open(m_pty.endB()) || !m_controller->listen(QHostAddress(m_address)))
             qFatal("the simulated controller could not start");
         resetSettings();
