@@ -180,4 +180,37 @@ TEST_F(ResolvedContentTest, AStaleTextPageIsLoadedAgainInPlaceKeepingItsIdentity
     EXPECT_FALSE(live.curves.empty());
 }
 
+TEST_F(ResolvedContentTest, GenerationDrawsAnUnmergedPreviewMergedFirst)
+{
+    open("Dear {{name}}\n", 3, false);
+    converter.loadDocumentsFromMerge();
+    ASSERT_EQ(converter.documentMode(), svgConverter::MergeBatch);
+    ASSERT_EQ(converter.lastTextContentSource(), 2) << "the preview shows the template";
+    ASSERT_FALSE(active().resolved);
+    const int contextId = active().contextId;
+
+    EXPECT_TRUE(converter.generationGuard());
+    EXPECT_TRUE(active().resolved) << "drawn again from the resolved row";
+    EXPECT_EQ(converter.lastTextContentSource(), 1);
+    EXPECT_EQ(active().contextId, contextId);
+    EXPECT_FALSE(converter.generationGuardState().mergeErrorStored);
+}
+
+TEST_F(ResolvedContentTest, AFatalMergeBecomesTheStoredMergeError)
+{
+    open("Dear {{name}}\n", 3, true);
+    settings.setTextCsvFilePath(folder.filePath("gone.csv"));
+    QSignalSpy blocking(&converter, &svgConverter::blockingErrorChanged);
+
+    const svgConverter::ResolvedContent failed = converter.resolvedContentForDocument(0, 2, 0);
+    EXPECT_FALSE(failed.ok);
+    EXPECT_TRUE(failed.fatal);
+    EXPECT_TRUE(failed.error.startsWith("merge failed: ")) << failed.error.toStdString();
+    EXPECT_LE(failed.error.size(), 14 + 49);
+    EXPECT_TRUE(converter.generationGuardState().mergeErrorStored);
+    EXPECT_EQ(converter.generationGuardState().mergeErrorMessage, failed.error);
+    EXPECT_FALSE(blocking.isEmpty());
+    EXPECT_FALSE(converter.resolvedTexts().contains({0, 2})) << "nothing kept";
+}
+
 }  // namespace
