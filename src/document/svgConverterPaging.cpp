@@ -300,6 +300,8 @@ void svgConverter::restoreFromSnapshot(int index)
         if (!stale && !page->csvHash.isEmpty()) {
             ensureMergePreflight();
             page = pageAt(index);
+            if (!page)
+                return;
             stale = page->csvHash != csvHashForSnapshot();
         }
         if (stale && page->documentText == TextDocument) {
