@@ -416,6 +416,28 @@ public:
     // get the selected font's.
     static void resolveFontNames(rv::TextContent &content, const TextRenderSettings &settings);
 
+    // A text document's content for one row: merged, handwriting resolved,
+    // and taken from or put into the resolved-text store when it can be kept.
+    struct ResolvedContent
+    {
+        bool ok = false;
+        // From or into the resolved-text store; later renders reuse it.
+        bool frozen = false;
+        // Made for this render only: the handwriting service was not available.
+        bool ephemeral = false;
+        rv::TextContent content;
+        QString error;
+        QString serviceMessage;
+        // The merge failed in a way that blocks generation.
+        bool fatal = false;
+    };
+    ResolvedContent resolvedContentForDocument(int slot, int row, int flags);
+    // The SVG a text document is rendered from: its resolved content, its
+    // unmerged template text, or the fallback. Sets *resolveFailed when the
+    // resolve hit a fatal merge.
+    std::string textDocumentSvgForRender(
+        int slot, int row, const std::string &fallback, bool *resolveFailed = nullptr);
+
     // What the merge inputs of the active page are made of: equal keys, equal facts.
     struct MergePreflightKey
     {
@@ -449,8 +471,16 @@ private:
     TextRenderResult renderThroughEngine(const std::string &svg, const TextRenderRequest &request);
     // Applies a render's result; false when the load ends here without content.
     // openOk turns false when the failure fails the open.
-    bool acceptEngineRender(
-        const TextRenderResult &result, std::string &svg, const QString &localPath, bool &openOk);
+    bool acceptEngineRender(const TextRenderResult &result, std::string &svg, const QString &localPath,
+        bool &openOk, bool resolveFailed);
+    // The result's own signature fact when it ran a merge preflight, else the stored one.
+    bool signatureBlockedBy(const TextRenderResult &result) const;
+    // What every engine render tells the merge state: fields, step size, CSV preview.
+    void applyRenderMergeFacts(const TextRenderResult &result);
+    // A good engine render: warnings, text scale, truncation notice, output;
+    // a stored merge error goes unless the resolve failed or a preparation
+    // failure of resolved content is latched.
+    void takeGoodEngineRender(const QString &label, const TextRenderResult &result, bool resolveFailed);
     static rv::TextDocumentKind textDocumentKindFor(rv::OpenableType type);
     int documentSlot() const;
     int pageSlot(std::size_t pageIndex) const;
@@ -700,6 +730,15 @@ private:
     // Loads an empty page's source into the controller and replaces the
     // page by a record of the result that keeps its identity and placement.
     void rerenderEmptyPage(int index);
+    // Loads a stored page's source again and puts a record of the result in
+    // its place, keeping its identity, row, seed and placement.
+    void rerenderPageInPlace(int index);
+    // After a render with content: a merged text document becomes a merge
+    // batch, or its batch is rebuilt when the row groups changed.
+    void decidePaging();
+    // The page the loaded document makes in place of old: old's identity,
+    // row, seed, placement and key order, the rest from the load.
+    std::unique_ptr<PageSnapshot> pageReplacing(const PageSnapshot &old);
     void restorePlacementFrom(const PageSnapshot &page);
     PageSnapshot *pageAt(int index) const;
 
@@ -953,7 +992,7 @@ public:
     void noteTextTruncation(const TextRenderResult &result);
     static void logFatalRenderWarnings(const QString &label, const TextRenderResult &result);
     void notifyPreflightChanged();
-    std::int32_t lastTextContentSource() const { return m_lastTextContentSource; }
+    std::int32_t lastTextContentSource() const { return m_guard.lastTextContentSource; }
     // A merge batch from the live document: empty pages for the row groups,
     // the live document the page of its row. Only in single-file mode with
     // merge on and usable preflight facts.
@@ -964,7 +1003,7 @@ public:
     // Installed by a reload for its call of loadDocumentsFromMerge: the pages keep their seeds.
     void setReloadRowSeeds(const QHash<std::int32_t, std::int32_t> *seeds) { m_reloadRowSeeds = seeds; }
     Q_INVOKABLE void updatePageStateFromRowRange(int startRow, int endRow);
-    bool lastTextContentResolved() const { return m_lastTextContentResolved; }
+    bool lastTextContentResolved() const { return m_guard.lastTextContentResolved; }
 
 public slots:
     QVariantMap preflightMerge();
@@ -1010,8 +1049,6 @@ private:
     QVariantList m_csvPreviewRows;
     std::int32_t m_csvPreviewTotalRows = 0;
     std::int32_t m_csvPreviewFirstRowIndex = 1;
-    std::int32_t m_lastTextContentSource = 0;
-    bool m_lastTextContentResolved = false;
     // ==== end of the CSV data merge ====
 
     // ==== Merge rows, page counts and seeds ====

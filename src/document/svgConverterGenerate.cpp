@@ -46,9 +46,14 @@ bool svgConverter::generationGuard()
     if (m_activeFileIndex < 0 || std::size_t(m_activeFileIndex) >= m_pages.size()
         || !m_pages[std::size_t(m_activeFileIndex)])
         return true;
-    PageSnapshot &page = *m_pages[std::size_t(m_activeFileIndex)];
+    const int index = m_activeFileIndex;
+    const int documentText = m_pages[std::size_t(index)]->documentText;
 
-    if (page.documentText == TextDocument && !page.resolved) {
+    if (documentText == TextDocument && !m_pages[std::size_t(index)]->resolved) {
+        // The page is drawn again as it will be generated: resolved.
+        rerenderPageInPlace(index);
+        if (const PageSnapshot *page = pageAt(index); page && page->resolved)
+            return true;
         if (m_guard.mergeErrorStored) {
             qCWarning(logSvg) << "Generation: fatal merge; refusing to"
                               << "generate from unmerged content";
@@ -69,10 +74,13 @@ bool svgConverter::generationGuard()
         emit blockingErrorChanged();
         return false;
     }
-    if (page.documentText == SvgWithText && m_settings && m_settings->textDataMergeEnabled()
+    if (documentText == SvgWithText && m_settings && m_settings->textDataMergeEnabled()
         && !m_settings->textPreviewMerge()) {
         // The view shows unmerged text: generation takes the merged page, and
         // the view is restored afterwards.
+        m_guard.mergeForGeneration = true;
+        rerenderPageInPlace(index);
+        m_guard.mergeForGeneration = false;
         m_guard.resolvedForGeneration = true;
     }
     return true;

@@ -397,16 +397,19 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
     }
 
     std::string svg;
+    bool resolveFailed = false;
     if (read.isTextDocument) {
         m_currentDocumentKind = fromEffective ? 2 : 1;
         if (m_settings)
             m_settings->setTextRenderingEnabled(true);
         if (!importTextDocument(read, adoptFontSize))
             return false;
-        svg = m_textDocument->generateSvg();
+        svg = textDocumentSvgForRender(documentSlot(), row, m_textDocument->generateSvg(), &resolveFailed);
     } else {
         m_currentDocumentKind = fromEffective ? 2 : 0;
         svg = std::move(read.text);
+        m_guard.lastTextContentSource = 0;
+        m_guard.lastTextContentResolved = false;
     }
 
     m_inputFile = localPath;
@@ -429,7 +432,8 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
     // Text the engine can't read as XML is left to the SVG parser to judge.
     bool openOk = true;
     if (isWellFormedXml(svg)
-        && !acceptEngineRender(renderThroughEngine(svg, renderRequestFor(seed, row)), svg, localPath, openOk))
+        && !acceptEngineRender(
+            renderThroughEngine(svg, renderRequestFor(seed, row)), svg, localPath, openOk, resolveFailed))
         return openOk;
 
     beginLoadStage(2, tr("Parsing SVG..."), start);

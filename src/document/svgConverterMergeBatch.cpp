@@ -273,6 +273,44 @@ void svgConverter::updatePageStateFromRowRange(int startRow, int endRow)
     m_rowRangeRebuildActive = rebuildWas;
 }
 
+void svgConverter::rerenderPageInPlace(int index)
+{
+    PageSnapshot *old = pageAt(index);
+    if (!old)
+        return;
+    const QString keptOutput = m_outputFile;
+    if (old->docId.isEmpty())
+        old->docId = newDocumentId();
+    m_currentDocId = old->docId;
+    if (old->image) {
+        // The page's shapes point into the image about to go.
+        old->shapes.clear();
+        old->image.reset();
+        m_image.reset();
+    }
+    const bool progressWasActive = m_loadProgress && !m_batchLoadInProgress && m_loadProgress->active();
+
+    m_pageRerenderInProgress = true;
+    const bool loaded = loadDocumentInternal(
+        old->inputFile, old->mergeRowNumber, old->randSeed, false, old->illustratorRescaleRequested, false);
+    m_pageRerenderInProgress = false;
+    if (m_outputFile != keptOutput) {
+        m_outputFile = keptOutput;
+        emit outputFileChanged(m_outputFile);
+    }
+
+    if (loaded) {
+        m_pages[std::size_t(index)] = pageReplacing(*pageAt(index));
+        restoreFromSnapshot(index);
+    } else {
+        // A source that no longer loads leaves the page as it was, without
+        // content, rather than a record of whatever the controller holds.
+        old->state = PageSnapshot::Empty;
+    }
+    if (!progressWasActive && m_loadProgress && m_loadProgress->active())
+        m_loadProgress->finish();
+}
+
 void svgConverter::rerollCurrentSeed()
 {
     if (m_documentText == NoText)

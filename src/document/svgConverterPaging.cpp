@@ -171,6 +171,11 @@ void svgConverter::rerenderEmptyPage(int index)
     loadDocumentInternal(
         old.inputFile, old.mergeRowNumber, old.randSeed, false, old.illustratorRescaleRequested, false);
 
+    m_pages[std::size_t(index)] = pageReplacing(old);
+}
+
+std::unique_ptr<PageSnapshot> svgConverter::pageReplacing(const PageSnapshot &old)
+{
     std::unique_ptr<PageSnapshot> page = pageFromCurrentDocument();
     page->docId = old.docId;
     page->inputFile = old.inputFile;
@@ -186,7 +191,7 @@ void svgConverter::rerenderEmptyPage(int index)
     page->colorOrder = mergedOrder(old.colorOrder, page->colorOrder);
     page->layerOrder = mergedOrder(old.layerOrder, page->layerOrder);
     page->groupOrder = mergedOrder(old.groupOrder, page->groupOrder);
-    m_pages[std::size_t(index)] = std::move(page);
+    return page;
 }
 
 void svgConverter::restoreFromSnapshot(int index)
@@ -292,7 +297,17 @@ void svgConverter::restoreFromSnapshot(int index)
         }
         const QByteArray digest = contentDigestFor(m_currentDocId);
         stale = stale || page->contentDigest != digest;
-        stale = stale || (!page->csvHash.isEmpty() && page->csvHash != csvHashForSnapshot());
+        if (!stale && !page->csvHash.isEmpty()) {
+            ensureMergePreflight();
+            page = pageAt(index);
+            if (!page)
+                return;
+            stale = page->csvHash != csvHashForSnapshot();
+        }
+        if (stale && page->documentText == TextDocument) {
+            rerenderPageInPlace(index);
+            return;
+        }
         if (stale) {
             const int contextId = page->contextId;
             renderFromSvg(false, page->randSeed);

@@ -17,6 +17,8 @@
 namespace {
 
 constexpr double kScaleTolerance = 0.000001;
+// The text overflow setting "Use multiple pages".
+constexpr int kOverflowMultiplePages = 4;
 
 }  // namespace
 
@@ -114,18 +116,22 @@ void svgConverter::renderFromSvg(bool freshLoad, std::int32_t seed, const Prepar
             return;
         }
         TextRenderResult result;
+        bool resolveFailed = false;
         if (prepared && prepared->result) {
             result = *prepared->result;
         } else {
             const PageSnapshot *active = pageAt(m_activeFileIndex);
-            result = renderThroughEngine(svg, renderRequestFor(seed, active ? active->mergeRowNumber : -1));
+            const std::int32_t row = active ? active->mergeRowNumber : -1;
+            if (m_documentText == TextDocument && !m_inputSources.hasEffective(m_currentDocId))
+                svg = textDocumentSvgForRender(mergeSlot(), row, svg, &resolveFailed);
+            result = renderThroughEngine(svg, renderRequestFor(seed, row));
         }
         m_renderSeed = seed;
         m_scriptalizerCallCount = result.serviceCount;
-        const bool signatureBlocked = m_preflight.signatureBlocked;
+        const bool signatureBlocked = signatureBlockedBy(result);
         if (m_documentText == TextDocument && result.serviceCount > 0)
             qCWarning(logSvg) << "Scriptalizer invoked during render:" << result.serviceCount << "call(s)";
-        emit pageStateChanged();
+        applyRenderMergeFacts(result);
 
         if (!result.ok) {
             const QString error = QString::fromStdString(result.error);
@@ -133,21 +139,8 @@ void svgConverter::renderFromSvg(bool freshLoad, std::int32_t seed, const Prepar
             reportEngineFailure(error, signatureBlocked);
             return;
         }
-        if (m_grouping && m_grouping->textOverflowScale != result.scale) {
-            m_grouping->textOverflowScale = result.scale;
-            emit textOverflowScaleChanged();
-        }
-        m_lastEngineOutput = result.svg;
+        takeGoodEngineRender(QStringLiteral("renderFromSvg"), result, resolveFailed);
         svg = result.svg;
-        // A latched preparation failure of resolved content outlives a good preview render.
-        const bool keepLatched = m_guard.preparationFailed && m_guard.lastTextContentSource != 1;
-        if (m_guard.mergeErrorStored && !keepLatched) {
-            m_guard.mergeErrorStored = false;
-            m_guard.preparationFailed = false;
-            m_guard.mergeErrorMessage.clear();
-            m_guard.mergeErrorIsSignature = false;
-            emit blockingErrorChanged();
-        }
     }
 
     // The page's shapes point into the image about to go.
@@ -184,11 +177,17 @@ void svgConverter::renderFromSvg(bool freshLoad, std::int32_t seed, const Prepar
     if (!m_hasContent) {
         // The preview never shows what the document no longer holds.
         m_grouping->clearContents();
+        const bool textOff = !m_settings || !m_settings->textRenderingEnabled();
+        if (textOff
+            && (m_documentMode == MergeBatch || m_documentMode == FlowDocument
+                || m_documentMode == FlowMerge))
+            collapseToSinglePage();
         return;
     }
     processShapes(m_image, freshLoad);
     recomputePlacement();
     m_guard.matrixRebuildRequested = false;
+    decidePaging();
 
     if (PageSnapshot *active = pageAt(m_activeFileIndex)) {
         active->image = m_image;
@@ -199,4 +198,22 @@ void svgConverter::renderFromSvg(bool freshLoad, std::int32_t seed, const Prepar
         if (m_documentText == TextDocument)
             active->resolved = m_guard.lastTextContentResolved;
     }
+}
+
+void svgConverter::decidePaging()
+{
+    if (!m_settings)
+        return;
+    const bool textOn = m_settings->textRenderingEnabled();
+    // Flowed pages are laid out by the flow builders, never expanded by rows.
+    const bool flow = textOn && m_documentMode != FileBatch && m_documentText == TextDocument
+        && m_settings->textOverflow() == kOverflowMultiplePages;
+    if (flow)
+        return;
+    const bool mergeOn = m_settings->textDataMergeEnabled();
+    const bool rowsChanged = m_documentMode == MergeBatch && mergeOn && !m_rowRangeRebuildActive
+        && mergeDocumentCount() != fileCount();
+    if (m_documentMode == FlowDocument || m_documentMode == FlowMerge || rowsChanged)
+        collapseToSinglePage();
+    expandToMergeBatch();
 }

@@ -79,32 +79,52 @@ TextRenderResult svgConverter::renderThroughEngine(const std::string &svg, const
     }
 }
 
-bool svgConverter::acceptEngineRender(
-    const TextRenderResult &result, std::string &svg, const QString &localPath, bool &openOk)
+bool svgConverter::signatureBlockedBy(const TextRenderResult &result) const
+{
+    return result.mergePreflightRan ? result.hasSoftWarnings : m_preflight.signatureBlocked;
+}
+
+void svgConverter::applyRenderMergeFacts(const TextRenderResult &result)
+{
+    const TextRenderSettings settings = textRenderSettings();
+    const bool fromTextContent = m_guard.lastTextContentSource != 0;
+    applyMergeFactsFromRender(result, QString::fromStdString(settings.csvFilePath), fromTextContent);
+    setStepSizeFromRender(result, fromTextContent);
+    applyCsvPreviewFromRender(result, settings.dataMergeEnabled);
+}
+
+void svgConverter::takeGoodEngineRender(
+    const QString &label, const TextRenderResult &result, bool resolveFailed)
+{
+    logFatalRenderWarnings(label, result);
+    updateTextOverflowScale(result);
+    noteTextTruncation(result);
+    m_lastEngineOutput = result.svg;
+    // A latched preparation failure of resolved content outlives a good preview render.
+    const bool keepLatched = m_guard.preparationFailed && m_guard.lastTextContentSource != 1;
+    if (!m_guard.mergeErrorStored || resolveFailed || keepLatched)
+        return;
+    m_guard.preparationFailed = false;
+    clearStoredMergeError();
+}
+
+bool svgConverter::acceptEngineRender(const TextRenderResult &result, std::string &svg,
+    const QString &localPath, bool &openOk, bool resolveFailed)
 {
     m_scriptalizerCallCount = result.serviceCount;
-    const bool signatureBlocked
-        = result.mergePreflightRan ? result.hasSoftWarnings : m_preflight.signatureBlocked;
+    const bool signatureBlocked = signatureBlockedBy(result);
     if (m_documentText == TextDocument && result.serviceCount > 0)
         qCWarning(logSvg) << "Scriptalizer invoked during render:" << result.serviceCount << "call(s)";
     if (m_documentText != TextDocument && (signatureBlocked || result.glyphsPlaced))
         m_documentText = SvgWithText;
 
-    const TextRenderSettings settings = textRenderSettings();
-    const bool fromTextContent = m_lastTextContentSource != 0;
-    applyMergeFactsFromRender(result, QString::fromStdString(settings.csvFilePath), fromTextContent);
-    setStepSizeFromRender(result, fromTextContent);
-    applyCsvPreviewFromRender(result, settings.dataMergeEnabled);
+    applyRenderMergeFacts(result);
 
     if (result.ok) {
-        logFatalRenderWarnings(QStringLiteral("loadDocumentInternal"), result);
-        updateTextOverflowScale(result);
-        noteTextTruncation(result);
-        m_lastEngineOutput = result.svg;
+        takeGoodEngineRender(QStringLiteral("loadDocumentInternal"), result, resolveFailed);
         svg = result.svg;
         return true;
     }
-
     const QString error = QString::fromStdString(result.error);
     qCWarning(logSvg).noquote() << "loadDocumentInternal: Text-engine failed:" << error;
     // A merge-data problem opens the page with generation blocked; any other

@@ -140,6 +140,7 @@ TEST_F(ContentResolutionTest, PruningKeepsWhatThePagesCanUse)
     ASSERT_TRUE(converter.loadDocument(write("note.txt", "Dear friend")));
     settings.setTextDataMergeEnabled(true);
     converter.pages().front()->mergeRowNumber = 3;
+    converter.resolvedTexts().clear();
     for (int row = 1; row <= 5; ++row)
         converter.resolvedTexts().store({0, row}, words("row"), {});
     EXPECT_EQ(converter.pruneResolvedTexts(), 4);

@@ -14,13 +14,6 @@ namespace {
 class MergeBatchTest : public TextDocumentFixture
 {
 protected:
-    static QByteArray csvRows(int rows)
-    {
-        QByteArray csv = "name,n\n";
-        for (int row = 1; row <= rows; ++row)
-            csv += "Person" + QByteArray::number(row) + "," + QByteArray::number(row) + "\n";
-        return csv;
-    }
     void open(const QByteArray &text, int csvRowCount, int start, int end)
     {
         settings.setTextDataMergeEnabled(false);
@@ -142,6 +135,8 @@ TEST_F(MergeBatchTest, ExpandingMakesPagesForTheRowGroups)
         SCOPED_TRACE(c.name);
         open(c.text, c.csvRows, c.start, c.end);
         converter.ensureMergePreflight();
+        // Turning the merge on already drew and expanded it; start again from one page.
+        converter.collapseToSinglePage();
         ASSERT_EQ(converter.documentMode(), svgConverter::SingleFile);
 
         converter.expandToMergeBatch();

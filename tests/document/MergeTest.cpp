@@ -57,8 +57,9 @@ TEST_F(MergeTest, PreflightFactsStayCurrentUntilTheirInputsChange)
     openLetter();
     const QString csv = write("people.csv", "name,n\nAda,1\nBob,2\n");
     settings.setTextCsvFilePath(csv);
-    settings.setTextDataMergeEnabled(true);
     QSignalSpy changed(&converter, &svgConverter::preflightResultChanged);
+    // Turning the merge on draws the text again, which works the facts out.
+    settings.setTextDataMergeEnabled(true);
 
     converter.ensureMergePreflight();
     ASSERT_TRUE(converter.preflightHasRun());

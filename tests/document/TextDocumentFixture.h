@@ -32,6 +32,14 @@ protected:
         SessionCache::shutdown();
     }
 
+    // A CSV with the columns name and n and the given number of rows.
+    static QByteArray csvRows(int rows)
+    {
+        QByteArray csv = "name,n\n";
+        for (int row = 1; row <= rows; ++row)
+            csv += "Person" + QByteArray::number(row) + "," + QByteArray::number(row) + "\n";
+        return csv;
+    }
     QString write(const QString &name, const QByteArray &bytes)
     {
         const QString path = folder.filePath(name);
