@@ -33,6 +33,8 @@ TEST_F(SaveGCodeProgramTest, TheShortcutAsksWhereAndWritesTheProgramThere)
     ASSERT_TRUE(pressUntil("ctrl+Return", [] { return sessionLog().contains("G-code save dialog shown"); }))
         << sessionLog().toStdString();
     EXPECT_FALSE(QFileInfo::exists(output)) << "nothing is written before the dialog is answered";
+    // The dialog window takes the keyboard a moment after it is shown.
+    xdotool({"sleep", "1.5"});
     // The dialog opens in the document's folder; the name field comes first
     // after the file list, the Save button after the filter.
     xdotool({"key", "--delay", "300", "Tab", "ctrl+a"});
