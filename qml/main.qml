@@ -264,6 +264,7 @@ ApplicationWindow {
 
         title: qsTr("Save G-code")
         fileMode: FileDialog.SaveFile
+        acceptLabel: qsTr("Save")
         nameFilters: [qsTr("G-code (*.gcode)")]
         defaultSuffix: "gcode"
 
