@@ -291,8 +291,19 @@ ApplicationWindow {
         function onGcodeGenerated() {
             generateAndSaveGCode.savePending = false
             const output = svgConverter.outputFile
+            const name = output.substring(output.lastIndexOf("/") + 1)
             console.info("G-code saved:", output)
-            root.showToast(qsTr("G-code saved to %1").arg(output.substring(output.lastIndexOf("/") + 1)))
+            // A program without a single drawing move is almost always a
+            // document whose colours have no tool yet: say so instead of a
+            // plain success.
+            if (svgConverter.lastGCodeWriteDistanceMM <= 0) {
+                console.warn("G-code saved without drawing moves:", output)
+                root.showMessage(qsTr("Nothing to Draw"),
+                                 qsTr("%1 was saved, but it draws nothing: no color, layer or group of the document "
+                                      + "has a tool. Choose a toolset and tools in Prepare, then save again.").arg(name))
+                return
+            }
+            root.showToast(qsTr("G-code saved to %1").arg(name))
         }
         function onGenerationBlocked(reason) {
             generateAndSaveGCode.savePending = false

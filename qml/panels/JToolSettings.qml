@@ -67,7 +67,8 @@ ColumnLayout {
     }
 
     // The machine's stored toolset, found by UUID and else by name. Without
-    // one the chooser shows the library's own choice.
+    // one the library's own choice, and without that the toolset the machine
+    // ships with, so a first start draws with real tools.
     function restoreToolset() {
         let index = -1;
         if (settings) {
@@ -80,8 +81,10 @@ ColumnLayout {
                     index = toolsets.findIndex(entry => entry.name === storedName);
             }
         }
-        if (index < 0 && library)
-            index = Math.max(0, indexOfToolset(library.selectedGroupingID));
+        if (index < 0 && library && library.selectedGroupingID !== "")
+            index = indexOfToolset(library.selectedGroupingID);
+        if (index < 0 && machine && machine.defaultToolsetName !== "")
+            index = toolsets.findIndex(entry => entry.id !== "" && entry.name === machine.defaultToolsetName);
         chooser.currentIndex = Math.max(0, index);
         if (library && toolsets.length > 0)
             library.setSelectedGroupingID(toolsets[chooser.currentIndex].id);

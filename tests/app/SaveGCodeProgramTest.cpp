@@ -1,9 +1,11 @@
 // The real program saves the G-code of the document it has open: File >
 // Save G-code... (Ctrl+Return) asks where, and the program is written there.
 #include <QFileInfo>
+#include <QRegularExpression>
 
 #include "RunningProgramFixture.h"
 #include "rvtest/TestFiles.h"
+#include "settings/JSettings.h"
 
 using namespace rv::test;
 
@@ -12,40 +14,92 @@ namespace {
 const QByteArray kDrawing = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"50mm\" "
                             "viewBox=\"0 0 100 50\"><path d=\"M10 10 L90 40\" stroke=\"#ff0000\" "
                             "fill=\"none\"/></svg>";
+constexpr int kStartMachine = 1;
+
+// Moves in X or Y made while the pen is below the highest Z seen so far:
+// travel and the parking footer happen at the top, drawing below it.
+int drawingMoves(const QByteArray &program)
+{
+    static const QRegularExpression zWord(QStringLiteral("\\bZ(-?[0-9.]+)"));
+    static const QRegularExpression xyMove(QStringLiteral("^G[0-3]\\b.*\\b[XY]-?[0-9.]"));
+    double highest = -1e9;
+    double current = -1e9;
+    int moves = 0;
+    for (const QByteArray &raw : program.split('\n')) {
+        const QString line = QString::fromUtf8(raw).trimmed();
+        const QRegularExpressionMatch z = zWord.match(line);
+        if (line.startsWith(QLatin1Char('G')) && z.hasMatch()) {
+            current = z.captured(1).toDouble();
+            highest = std::max(highest, current);
+        }
+        if (xyMove.match(line).hasMatch() && current < highest)
+            ++moves;
+    }
+    return moves;
+}
 
 class SaveGCodeProgramTest : public RunningProgramFixture
 {
-};
+protected:
+    void TearDown() override { JSettings().removeLastSelectedToolsetNameForID(kStartMachine); }
 
-TEST_F(SaveGCodeProgramTest, TheShortcutAsksWhereAndWritesTheProgramThere)
-{
-    const QString path = folder.filePath("drawing.svg");
-    writeFileBytes(path, kDrawing);
-    // A name with a space: the dialog's URL must become the plain path.
-    const QString output = folder.filePath("my plot.gcode");
+    // Opens the drawing, saves it through the dialog under the given name
+    // and waits for the session log's line about the save.
+    void openAndSave(const QString &outputName)
+    {
+        const QString path = folder.filePath("drawing.svg");
+        writeFileBytes(path, kDrawing);
+        startProgram(program, {path});
+        ASSERT_TRUE(waitFor([] { return sessionLog().contains("Document opened: "); }))
+            << sessionLog().toStdString();
+        ASSERT_TRUE(waitFor([] { return sessionLog().contains("preview: uploaded"); })) << "no first frame";
+
+        ASSERT_TRUE(pressUntil("ctrl+Return", [] {
+            return sessionLog().contains("G-code save dialog shown");
+        })) << sessionLog().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(folder.filePath(outputName)))
+            << "nothing is written before the dialog is answered";
+        // The dialog window takes the keyboard a moment after it is shown.
+        xdotool({"sleep", "1.5"});
+        // The dialog opens in the document's folder; the name field comes
+        // first after the file list, the Save button after the filter.
+        xdotool({"key", "--delay", "300", "Tab", "ctrl+a"});
+        xdotool({"type", "--delay", "50", outputName});
+        xdotool({"key", "--delay", "300", "Tab", "Tab", "space"});
+        ASSERT_TRUE(waitFor([] { return sessionLog().contains("G-code saved:"); }))
+            << sessionLog().toStdString();
+    }
 
     QProcess program;
-    startProgram(program, {path});
-    ASSERT_TRUE(waitFor([] { return sessionLog().contains("Document opened: "); }))
-        << sessionLog().toStdString();
-    ASSERT_TRUE(waitFor([] { return sessionLog().contains("preview: uploaded"); })) << "no first frame";
+};
 
-    ASSERT_TRUE(pressUntil("ctrl+Return", [] { return sessionLog().contains("G-code save dialog shown"); }))
-        << sessionLog().toStdString();
-    EXPECT_FALSE(QFileInfo::exists(output)) << "nothing is written before the dialog is answered";
-    // The dialog window takes the keyboard a moment after it is shown.
-    xdotool({"sleep", "1.5"});
-    // The dialog opens in the document's folder; the name field comes first
-    // after the file list, the Save button after the filter.
-    xdotool({"key", "--delay", "300", "Tab", "ctrl+a"});
-    xdotool({"type", "--delay", "50", "my plot.gcode"});
-    xdotool({"key", "--delay", "300", "Tab", "Tab", "space"});
+// A first start (nothing chosen yet) prepares with the machine's own
+// toolset, so the saved program draws the line with a real tool.
+TEST_F(SaveGCodeProgramTest, TheShortcutAsksWhereAndWritesTheProgramThere)
+{
+    JSettings().removeLastSelectedToolsetNameForID(kStartMachine);
+    // A name with a space: the dialog's URL must become the plain path.
+    const QString output = folder.filePath("my plot.gcode");
+    openAndSave("my plot.gcode");
 
-    ASSERT_TRUE(waitFor([] { return sessionLog().contains("G-code saved:"); })) << sessionLog().toStdString();
-    ASSERT_TRUE(QFileInfo(output).size() > 0);
-    EXPECT_TRUE(readFileBytes(output).contains("G1"));
+    const QByteArray written = readFileBytes(output);
+    EXPECT_TRUE(written.contains("(## Install Red")) << written.toStdString();
+    EXPECT_GE(drawingMoves(written), 1) << written.toStdString();
+    EXPECT_FALSE(sessionLog().contains("without drawing moves"));
     EXPECT_FALSE(QFileInfo::exists(folder.filePath("drawing.gcode"))) << "only the chosen file is written";
+    terminate(program);
+}
 
+// With a toolset that has no tools nothing gets drawn: the program is
+// still written, and the user is told instead of a plain success.
+TEST_F(SaveGCodeProgramTest, AProgramThatDrawsNothingIsReportedAsSuch)
+{
+    JSettings().setLastSelectedToolsetForID(kStartMachine, QString(), QStringLiteral("Ungrouped Tools"));
+    openAndSave("empty.gcode");
+
+    ASSERT_TRUE(waitFor([] { return sessionLog().contains("G-code saved without drawing moves:"); }))
+        << sessionLog().toStdString();
+    EXPECT_EQ(drawingMoves(readFileBytes(folder.filePath("empty.gcode"))), 0);
     terminate(program);
 }
 

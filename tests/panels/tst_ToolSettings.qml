@@ -70,7 +70,16 @@ TestCase {
         compare(names.slice(1, 7), ["Pilot G2", "Micron - 0.5/0.8", "Loaded Brush (Wet)", "Loaded Brush (Scrape at Paint)",
                                    "Balance Pigment (Scrape at Basin)", "Balance Pigment (Wet)"]);
         compare(card.toolsets[0].id, "");
-        compare(card.toolModel, toolLibrary.model);
+    }
+
+    // Nothing stored and nothing chosen (a first start): the machine's own
+    // toolset, so a document gets tools; it is not stored as a choice.
+    function test_firstStartSelectsTheMachinesToolset() {
+        compare(card.toolsets[card.toolsetChooser.currentIndex].name, plotterConfig.defaultToolsetName);
+        compare(card.toolsetChooser.currentText, "Pilot G2");
+        compare(toolLibrary.selectedGroupingID, card.selectedGroupingId);
+        verify(toolLibrary.selectedGrouping.toolModel.rowCount() > 0);
+        compare(Settings.lastSelectedToolsetNameForID(1), "");
     }
 
     // A choice is stored for the machine and written into the library; its
@@ -113,7 +122,7 @@ TestCase {
         Settings.setLastSelectedToolsetForID(1, micron.id, micron.name);
         versionManager.setSelectedMachine(4);
         tryVerify(() => card.toolsets.some(entry => entry.name === "Sharpie - UltraFine"));
-        compare(card.selectedGroupingId, "");
+        tryCompare(card.toolsetChooser, "currentText", "Sharpie - UltraFine");
         versionManager.setSelectedMachine(1);
         tryCompare(card, "selectedGroupingId", micron.id);
         compare(toolLibrary.selectedGroupingID, micron.id);
