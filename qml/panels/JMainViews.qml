@@ -211,9 +211,18 @@ Item {
 
                     required property var modelData
 
+                    // Which toolset properties the loaded view has, looked up
+                    // once: a binding that read them would depend on its own target.
+                    property bool publishesToolset: false
+                    property bool readsPrepareToolset: false
+
                     objectName: "view_" + modelData.id
                     active: mainViews.isShown(modelData)
                     source: modelData.file
+                    onLoaded: {
+                        publishesToolset = item.toolsetID !== undefined;
+                        readsPrepareToolset = item.prepareToolsetID !== undefined;
+                    }
 
                     // What a view asks of the main window.
                     Connections {
@@ -242,13 +251,13 @@ Item {
                         target: mainViews
                         property: "prepareToolsetID"
                         value: viewLoader.item ? viewLoader.item.toolsetID : ""
-                        when: viewLoader.item !== null && viewLoader.item.toolsetID !== undefined
+                        when: viewLoader.item !== null && viewLoader.publishesToolset
                     }
                     Binding {
                         target: viewLoader.item
                         property: "prepareToolsetID"
                         value: mainViews.prepareToolsetID
-                        when: viewLoader.item !== null && viewLoader.item.prepareToolsetID !== undefined
+                        when: viewLoader.item !== null && viewLoader.readsPrepareToolset
                     }
                 }
             }

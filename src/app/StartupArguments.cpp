@@ -1,6 +1,8 @@
 #include "app/StartupArguments.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
+#include <QFileOpenEvent>
 #include <QLocalSocket>
 #include <QPointer>
 #include <QQmlApplicationEngine>
@@ -96,6 +98,18 @@ void scheduleStartupArguments(
             break;
         }
         case StartupArgument::Ignored:
+#ifndef Q_OS_MACOS
+            // Linux desktops pass documents on the command line where macOS
+            // sends open events: text documents take the open-event road, as
+            // when a second start hands them over.
+            if (isTextDocumentType(openableTypeForPath(argument))) {
+                const QUrl fileUrl = QUrl::fromLocalFile(QFileInfo(argument).absoluteFilePath());
+                QTimer::singleShot(kStartupDocumentDelayMs, &handler, [fileUrl] {
+                    QFileOpenEvent event(fileUrl);
+                    QCoreApplication::sendEvent(QCoreApplication::instance(), &event);
+                });
+            }
+#endif
             break;
         }
     }

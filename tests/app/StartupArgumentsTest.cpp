@@ -77,6 +77,26 @@ TEST(StartupArguments, DocumentsReachTheRootBeforeUrlsReachTheHandler)
     EXPECT_EQ(handler.pendingUrlCount(), 1);
 }
 
+// Where no open event brings documents, a text document on the command
+// line takes the road such an event takes: the file-open handler opens it.
+TEST(StartupArguments, TextDocumentsReachTheFileOpenHandlerOnLinux)
+{
+    QQmlApplicationEngine engine;
+    engine.loadData(kRecordingRoot);
+    rv::FileOpenEventHandler handler;
+    QCoreApplication::instance()->installEventFilter(&handler);
+    handler.markQmlReadyAndDrain();
+    QSignalSpy opened(&handler, &rv::FileOpenEventHandler::fileOpenRequested);
+
+    rv::scheduleStartupArguments({"/tmp/notes.txt", "/tmp/table.csv"}, engine, handler);
+    ASSERT_TRUE(opened.wait(5000));
+    EXPECT_EQ(opened.first().first().toString(), "/tmp/notes.txt");
+    QTest::qWait(300);
+    EXPECT_EQ(opened.size(), 1) << "a table is not a document";
+    EXPECT_TRUE(calls(engine).isEmpty());
+    QCoreApplication::instance()->removeEventFilter(&handler);
+}
+
 TEST(StartupArguments, TimersRunEvenWithoutARoot)
 {
     QQmlApplicationEngine engine;
