@@ -38,43 +38,10 @@ float finiteOrInfinite(double value)
     return static_cast<float>(value);
 }
 
-// Value of the text that nsvgParseNumber copied.
-float numberValue(const char *p)
-{
-    double sign = 1.0;
-    if (*p == '+' || *p == '-') {
-        sign = *p == '-' ? -1.0 : 1.0;
-        ++p;
-    }
-    double value = 0.0;
-    for (; isDigit(*p); ++p)
-        value = value * 10.0 + (*p - '0');
-    if (*p == '.') {
-        double fraction = 0.0;
-        double scale = 1.0;
-        for (++p; isDigit(*p); ++p) {
-            fraction = fraction * 10.0 + (*p - '0');
-            scale *= 10.0;
-        }
-        value += fraction / scale;
-    }
-    if ((*p == 'e' || *p == 'E') && value != 0.0) {
-        ++p;
-        bool negative = false;
-        if (*p == '+' || *p == '-')
-            negative = *p++ == '-';
-        int exponent = 0;
-        for (; isDigit(*p); ++p)
-            exponent = std::min(exponent * 10 + (*p - '0'), kExponentCap);
-        value = negative ? value / powerOfTen(exponent) : value * powerOfTen(exponent);
-    }
-    return finiteOrInfinite(value * sign);
-}
-
-// The number at text read in place, with the same arithmetic in the same
-// order as numberValue on nsvgParseNumber's copy, so the value is the same
-// to the bit; a number longer than the copy keeps is read through the copy,
-// as it is cut there. Returns text itself (value 0) when there are no digits.
+// The number at text, read in place: digits accumulate in doubles, the
+// fraction apart, then the exponent. A number longer than the 63 characters
+// nsvgParseNumber keeps is read from that copy, as it is cut there. Returns
+// text itself (value 0) when there are no digits.
 const char *scanNumber(const char *text, float &value)
 {
     const char *s = text;
@@ -118,7 +85,7 @@ const char *scanNumber(const char *text, float &value)
     if (s - text > kNumberBufferSize - 1) {
         char buffer[kNumberBufferSize];
         nsvgParseNumber(text, buffer);
-        value = numberValue(buffer);
+        scanNumber(buffer, value);  // the copy is short enough to be read in place
         return s;
     }
     value = finiteOrInfinite(number * sign);
