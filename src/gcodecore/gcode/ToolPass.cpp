@@ -18,20 +18,22 @@ bool dueEvery(std::uint32_t counter, std::int32_t interval)
     return interval != 0 && static_cast<std::int64_t>(counter) % interval == 0;
 }
 
-// Writes one subpath's commands on the running state.
+// Writes subpaths' commands on the running state, appending to one block:
+// a whole pass writes into a single text instead of one per stroke.
 class SubpathWriter
 {
 public:
     SubpathWriter(const ToolParams &toolParams, const ToolPassConfig &passConfig,
-        const RefillPlan &refillPlan, float tolerance, GCodeState &state)
+        const RefillPlan &refillPlan, float tolerance, GCodeState &state, GCodeBlock &block)
         : m_toolParams(toolParams)
         , m_passConfig(passConfig)
         , m_plan(refillPlan)
         , m_tolerance(tolerance)
         , m_state(state)
+        , m_block(block)
     { }
 
-    GCodeBlock write(const CommandList &commands)
+    void write(const CommandList &commands)
     {
         m_block.text += workOffsetOnce(m_state.workOffset);
         bool strokeRefillDue = false;
@@ -58,7 +60,6 @@ public:
             m_state.position = command.end();
             m_state.lastDirection = command.direction(true);
         }
-        return std::move(m_block);
     }
 
 private:
@@ -195,7 +196,7 @@ private:
     const RefillPlan &m_plan;
     float m_tolerance;
     GCodeState &m_state;
-    GCodeBlock m_block;
+    GCodeBlock &m_block;
 };
 
 }  // namespace
@@ -208,6 +209,8 @@ ToolPassResult generateToolPass(const ExtractionResult &group, const Subdivision
     const double drawnBefore = state.totalDrawn;
     const std::uint32_t refillsBefore = state.refillCount;
     CancelPoll cancelled(cancel);
+    GCodeBlock written;
+    SubpathWriter writer(toolParams, passConfig, refillPlan, tolerance, state, written);
     forEachSubpath(
         group,
         [&](WorkingSubpath &&subpath) {
@@ -220,13 +223,12 @@ ToolPassResult generateToolPass(const ExtractionResult &group, const Subdivision
             if (commands.empty())
                 return true;
             ++result.subpathCount;
-            const GCodeBlock block
-                = writeSubpathGCode(commands, 0, toolParams, passConfig, refillPlan, tolerance, state);
-            result.text += block.text;
-            result.outOfBounds = result.outOfBounds || block.outOfBounds;
+            writer.write(commands);
             return true;
         },
         tolerance);
+    result.text = std::move(written.text);
+    result.outOfBounds = written.outOfBounds;
     result.drawnLength = state.totalDrawn - drawnBefore;
     result.refillCount = static_cast<std::int32_t>(state.refillCount - refillsBefore);
     return result;
@@ -235,9 +237,10 @@ ToolPassResult generateToolPass(const ExtractionResult &group, const Subdivision
 GCodeBlock writeSubpathGCode(const CommandList &commands, int, const ToolParams &toolParams,
     const ToolPassConfig &passConfig, const RefillPlan &refillPlan, float tolerance, GCodeState &state)
 {
-    if (commands.empty())
-        return {};
-    return SubpathWriter(toolParams, passConfig, refillPlan, tolerance, state).write(commands);
+    GCodeBlock block;
+    if (!commands.empty())
+        SubpathWriter(toolParams, passConfig, refillPlan, tolerance, state, block).write(commands);
+    return block;
 }
 
 void splitLongMoves(CommandList &commands, float limit)

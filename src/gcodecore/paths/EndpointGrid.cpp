@@ -4,6 +4,7 @@
 #include <bit>
 #include <cmath>
 #include <limits>
+#include <stdexcept>
 #include <tuple>
 
 namespace rvsvgcore {
@@ -237,6 +238,8 @@ void EndpointGrid::shape(
 void EndpointGrid::build(const std::vector<OrderNode> &gridNodes, int32_t wrapAxis, bool allowReverse,
     float fixedCellSize, float period)
 {
+    if (gridNodes.size() > kMaxNodes)
+        throw std::length_error("too many paths to order");
     shape(gridNodes, wrapAxis, fixedCellSize, period);
     cellGroups.clear();
     groups.clear();
@@ -279,7 +282,7 @@ void EndpointGrid::build(const std::vector<OrderNode> &gridNodes, int32_t wrapAx
             const uint32_t at = fill[cell]++;
             pending[at] = {{std::bit_cast<uint32_t>(node.a[0]), std::bit_cast<uint32_t>(node.a[1]),
                                std::bit_cast<uint32_t>(node.b[0]), std::bit_cast<uint32_t>(node.b[1])},
-                at - cellStart[cell], node.closed, atA, i};
+                at - cellStart[cell], static_cast<uint32_t>(i), node.closed, atA};
         };
         for (uint64_t i = 0; i < gridNodes.size(); ++i) {
             place(i, gridNodes[i], true);

@@ -27,9 +27,11 @@ struct OrderNode
     bool closed = false;  // can only be entered at a
 };
 
+// Nodes and places are counted in 32 bits (the grid numbers its entries so):
+// an entry is 8 bytes, and a grid holds two per node.
 struct GridEntry
 {
-    uint64_t node = 0;
+    uint32_t node = 0;
     uint32_t slot = 0;  // place in its cell in the order the entries were added
 };
 
@@ -54,9 +56,9 @@ struct GridPending
 {
     std::array<uint32_t, 4> bits {};
     uint32_t slot = 0;
+    uint32_t node = 0;
     bool closed = false;
     bool atA = false;
-    uint64_t node = 0;
 };
 
 struct NodeHit
@@ -98,7 +100,11 @@ struct EndpointGrid
     int32_t wrap = 0;  // 1: the x axis wraps with wrapPeriod
     float wrapPeriod = 0.0f;
 
-    // Sized for about ten end points per cell unless cellSize > 0 fixes the edge.
+    // At most this many nodes: their entries are numbered in 32 bits.
+    static constexpr uint64_t kMaxNodes = (uint64_t {1} << 31) - 1;
+
+    // Sized for about ten end points per cell unless cellSize > 0 fixes the
+    // edge. More than kMaxNodes nodes throw std::length_error.
     void build(const std::vector<OrderNode> &gridNodes, int32_t wrapAxis, bool allowReverse,
         float fixedCellSize, float period);
     // Only the geometry build() would give: origin, cell counts and size.

@@ -37,9 +37,11 @@ inline char *skipSpaces(char *s)
     return s;
 }
 
+// The first characters settle most comparisons of the parser's long name
+// chains without a call.
 inline bool equals(const char *a, const char *b)
 {
-    return std::strcmp(a, b) == 0;
+    return a[0] == b[0] && std::strcmp(a, b) == 0;
 }
 
 inline bool startsWith(const char *text, const char *prefix)

@@ -29,42 +29,67 @@ double powerOfTen(int exponent)
     return power;
 }
 
-// Value of the text that nsvgParseNumber copied.
-float numberValue(const char *p)
+float finiteOrInfinite(double value)
 {
-    double sign = 1.0;
-    if (*p == '+' || *p == '-') {
-        sign = *p == '-' ? -1.0 : 1.0;
-        ++p;
-    }
-    double value = 0.0;
-    for (; isDigit(*p); ++p)
-        value = value * 10.0 + (*p - '0');
-    if (*p == '.') {
-        double fraction = 0.0;
-        double scale = 1.0;
-        for (++p; isDigit(*p); ++p) {
-            fraction = fraction * 10.0 + (*p - '0');
-            scale *= 10.0;
-        }
-        value += fraction / scale;
-    }
-    if ((*p == 'e' || *p == 'E') && value != 0.0) {
-        ++p;
-        bool negative = false;
-        if (*p == '+' || *p == '-')
-            negative = *p++ == '-';
-        int exponent = 0;
-        for (; isDigit(*p); ++p)
-            exponent = std::min(exponent * 10 + (*p - '0'), kExponentCap);
-        value = negative ? value / powerOfTen(exponent) : value * powerOfTen(exponent);
-    }
-    value *= sign;
     if (value > FLT_MAX)
         return std::numeric_limits<float>::infinity();
     if (value < -FLT_MAX)
         return -std::numeric_limits<float>::infinity();
     return static_cast<float>(value);
+}
+
+// The number at text, read in place: digits accumulate in doubles, the
+// fraction apart, then the exponent. A number longer than the 63 characters
+// nsvgParseNumber keeps is read from that copy, as it is cut there. Returns
+// text itself (value 0) when there are no digits.
+const char *scanNumber(const char *text, float &value)
+{
+    const char *s = text;
+    double sign = 1.0;
+    if (*s == '+' || *s == '-') {
+        sign = *s == '-' ? -1.0 : 1.0;
+        ++s;
+    }
+    bool hasDigits = false;
+    double number = 0.0;
+    for (; isDigit(*s); ++s) {
+        number = number * 10.0 + (*s - '0');
+        hasDigits = true;
+    }
+    if (*s == '.') {
+        double fraction = 0.0;
+        double scale = 1.0;
+        for (++s; isDigit(*s); ++s) {
+            fraction = fraction * 10.0 + (*s - '0');
+            scale *= 10.0;
+            hasDigits = true;
+        }
+        number += fraction / scale;
+    }
+    if (!hasDigits) {
+        value = 0.0f;
+        return text;
+    }
+    // "em" and "ex" after a number are units, not exponents.
+    if ((*s == 'e' || *s == 'E') && s[1] != 'm' && s[1] != 'x') {
+        ++s;
+        bool negative = false;
+        if (*s == '+' || *s == '-')
+            negative = *s++ == '-';
+        int exponent = 0;
+        for (; isDigit(*s); ++s)
+            exponent = std::min(exponent * 10 + (*s - '0'), kExponentCap);
+        if (number != 0.0)
+            number = negative ? number / powerOfTen(exponent) : number * powerOfTen(exponent);
+    }
+    if (s - text > kNumberBufferSize - 1) {
+        char buffer[kNumberBufferSize];
+        nsvgParseNumber(text, buffer);
+        scanNumber(buffer, value);  // the copy is short enough to be read in place
+        return s;
+    }
+    value = finiteOrInfinite(number * sign);
+    return s;
 }
 
 }  // namespace
@@ -110,25 +135,24 @@ const char *nsvgParseNumber(const char *text, char *buffer)
 
 float nsvgAtof(const char *text)
 {
-    char buffer[kNumberBufferSize];
-    nsvgParseNumber(text, buffer);
-    return numberValue(buffer);
+    float value = 0.0f;
+    scanNumber(text, value);
+    return value;
 }
 
 const char *nsvgReadNumber(const char *text, float &value)
 {
-    char buffer[kNumberBufferSize];
-    const char *end = nsvgParseNumber(text, buffer);
+    float read = 0.0f;
+    const char *end = scanNumber(text, read);
     if (end != text)
-        value = numberValue(buffer);
+        value = read;
     return end;
 }
 
 float nsvgParseCoordinate(const char *text, float origin, float length, float dpi)
 {
-    char buffer[kNumberBufferSize];
-    const char *unit = nsvgParseNumber(text, buffer);
-    const float value = numberValue(buffer);
+    float value = 0.0f;
+    const char *unit = scanNumber(text, value);
     if (unit[0] == '%')
         return value / 100.0f * length + origin;
     if (startsWith(unit, "cm"))

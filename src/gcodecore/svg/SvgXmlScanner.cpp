@@ -32,8 +32,9 @@ bool readAttributes(char *s, const char **list)
             break;
         const char quote = *s++;
         char *value = s;
-        while (*s != '\0' && *s != quote)
-            ++s;
+        // Values such as path data run long: a library search, not a byte loop.
+        char *valueEnd = std::strchr(s, quote);
+        s = valueEnd ? valueEnd : s + std::strlen(s);
         const bool closed = *s != '\0';
         if (closed)
             *s++ = '\0';
