@@ -1,6 +1,5 @@
 #include <QFile>
 #include <QRegularExpression>
-#include <QSaveFile>
 
 #include <array>
 
@@ -9,6 +8,7 @@
 #include "plotter/NetworkingLog.h"
 #include "plotter/PlotterHostname.h"
 #include "plotter/ReplyValidators.h"
+#include "settings/FileReplacing.h"
 #include "settings/JSettings.h"
 
 namespace {
@@ -274,10 +274,9 @@ QString JNetworkManager::buildWifiSetupFile(
 bool JNetworkManager::saveTextFile(const QUrl &fileUrl, const QString &content)
 {
     const QString path = fileUrl.toLocalFile();
-    QSaveFile file(path);
-    const QByteArray bytes = content.toUtf8();
-    if (path.isEmpty() || !file.open(QIODevice::WriteOnly | QIODevice::Text)
-        || file.write(bytes) != bytes.size() || !file.commit()) {
+    // The project's replacing write: it notices a full disk that a save
+    // file's commit can let pass.
+    if (path.isEmpty() || !writeFileReplacing(path, [&content] { return content.toUtf8(); })) {
         qCWarning(logNetworking).noquote() << "Failed to save file:" << redact(path);
         return false;
     }
