@@ -10,8 +10,7 @@
 #include <memory>
 #include <set>
 
-#include <sys/resource.h>
-
+#include "DocumentBenchSupport.h"
 #include "document/PageSnapshot.h"
 #include "document/PageSnapshotCodec.h"
 #include "gcodecore/svg/SvgImage.h"
@@ -22,13 +21,6 @@ namespace {
 constexpr int kShapes = 100'000;
 constexpr int kSegmentsPerPath = 10;
 constexpr int kCurves = 1'000'000;
-
-double peakResidentBytes()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) * 1024.0;
-}
 
 std::shared_ptr<NSVGimage> largeImage()
 {
@@ -105,7 +97,8 @@ Fixture &fixture()
 void BM_WriteLargePage(benchmark::State &state)
 {
     Fixture &f = fixture();
-    const double before = peakResidentBytes();
+    docbench::resetPeakResident();
+    const double before = docbench::residentMb();
     for (auto _ : state) {
         if (!PageSnapshotCodec::write(*f.page, f.path)) {
             state.SkipWithError("the page was not written");
@@ -115,7 +108,7 @@ void BM_WriteLargePage(benchmark::State &state)
     const qint64 size = QFileInfo(f.path).size();
     state.SetBytesProcessed(state.iterations() * size);
     state.counters["file_mb"] = double(size) / 1e6;
-    state.counters["peak_growth_mb"] = (peakResidentBytes() - before) / 1e6;
+    state.counters["peak_growth_mb"] = docbench::peakResidentMb() - before;
 }
 BENCHMARK(BM_WriteLargePage)->Unit(benchmark::kMillisecond)->Iterations(3);
 
@@ -127,7 +120,8 @@ void BM_ReadLargePage(benchmark::State &state)
         state.SkipWithError("the page was not written");
         return;
     }
-    const double before = peakResidentBytes();
+    docbench::resetPeakResident();
+    const double before = docbench::residentMb();
     for (auto _ : state) {
         PageSnapshot back;
         if (!PageSnapshotCodec::read(back, f.path)) {
@@ -139,7 +133,7 @@ void BM_ReadLargePage(benchmark::State &state)
     const qint64 size = QFileInfo(f.path).size();
     state.SetBytesProcessed(state.iterations() * size);
     state.counters["file_mb"] = double(size) / 1e6;
-    state.counters["peak_growth_mb"] = (peakResidentBytes() - before) / 1e6;
+    state.counters["peak_growth_mb"] = docbench::peakResidentMb() - before;
 }
 BENCHMARK(BM_ReadLargePage)->Unit(benchmark::kMillisecond)->Iterations(3);
 
