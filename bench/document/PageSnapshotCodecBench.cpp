@@ -3,6 +3,7 @@
 // growth each adds over what the process held before.
 #include <benchmark/benchmark.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -94,12 +95,20 @@ Fixture &fixture()
     return instance;
 }
 
-void BM_WriteLargePage(benchmark::State &state)
+// Each run writes a new file (a page parked for the first time or changed);
+// with rewrite set it writes over a file that already holds the page (a page
+// parked again unchanged).
+void BM_WriteLargePage(benchmark::State &state, bool rewrite)
 {
     Fixture &f = fixture();
     docbench::resetPeakResident();
     const double before = docbench::residentMb();
     for (auto _ : state) {
+        if (!rewrite) {
+            state.PauseTiming();
+            QFile::remove(f.path);
+            state.ResumeTiming();
+        }
         if (!PageSnapshotCodec::write(*f.page, f.path)) {
             state.SkipWithError("the page was not written");
             break;
@@ -110,7 +119,8 @@ void BM_WriteLargePage(benchmark::State &state)
     state.counters["file_mb"] = double(size) / 1e6;
     state.counters["peak_growth_mb"] = docbench::peakResidentMb() - before;
 }
-BENCHMARK(BM_WriteLargePage)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_WriteLargePage, new, false)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_WriteLargePage, unchanged, true)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Each run reads into a fresh page, as activating a parked page does.
 void BM_ReadLargePage(benchmark::State &state)

@@ -12,6 +12,8 @@
 
 #include <cstring>
 
+#include <sys/stat.h>
+
 #include "OpenTestSupport.h"
 #include "PageStoreSupport.h"
 #include "document/CollectionModelManager.h"
@@ -24,6 +26,14 @@
 #include "tools/RvToolLibrary.h"
 
 namespace {
+
+ino_t inode(const QString &file)
+{
+    struct stat info
+    {
+    };
+    return ::stat(QFile::encodeName(file).constData(), &info) == 0 ? info.st_ino : 0;
+}
 
 bool sameCurves(const std::vector<CurveVertex> &a, const std::vector<CurveVertex> &b)
 {
@@ -155,6 +165,31 @@ TEST_F(PageSwitchTest, ASwitchParksTheOutgoingPageAndSwitchingBackShowsItAgainUn
     EXPECT_EQ(page(2).state, PageSnapshot::Parked);
     EXPECT_EQ(pagesHoldingGeometry(), 1);
     EXPECT_EQ(converter.generator().shapes.size(), 1u) << "the generator draws the shown page";
+}
+
+// A page shown again and left unchanged keeps its cache file; one moved
+// after it came back from that file is parked with its new placement.
+TEST_F(PageSwitchTest, OnlyAPageChangedSinceItWasReadIsWrittenAgain)
+{
+    buildStore(threeDrawings());
+    converter.setActiveFileIndex(1);
+    const QString file = page(0).cacheFilePath;
+    const QByteArray parked = rv::test::readFileBytes(file);
+    const ino_t written = inode(file);
+    converter.setActiveFileIndex(0);
+
+    converter.setActiveFileIndex(1);
+    EXPECT_EQ(page(0).cacheFilePath, file);
+    EXPECT_EQ(inode(file), written) << "the unchanged page was written again";
+    EXPECT_EQ(rv::test::readFileBytes(file), parked);
+
+    converter.setActiveFileIndex(0);
+    settings.setSvgXoffset(21.5f);
+    const Shown moved = shown();
+    converter.setActiveFileIndex(1);
+    EXPECT_NE(rv::test::readFileBytes(file), parked);
+    converter.setActiveFileIndex(0);
+    expectSame(shown(), moved);
 }
 
 TEST_F(PageSwitchTest, APageWhoseCacheFileWentIsRenderedAgainUnderItsOwnIdentity)
