@@ -6,7 +6,6 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -52,24 +51,9 @@ struct Shown
     svgConverter::Box bounds;
 };
 
-class PageSwitchTest : public testing::Test
+class PageSwitchTest : public OpenDocumentFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(folder.isValid());
-        converter.setSettings(&settings);
-        converter.setToolLibrary(&library);
-    }
-    void TearDown() override { SessionCache::shutdown(); }
-
-    QString write(const QString &name, const QByteArray &bytes)
-    {
-        const QString path = folder.filePath(name);
-        rv::test::writeFileBytes(path, bytes);
-        return path;
-    }
-
     // One page per drawing; page 0 shown, the others parked.
     void buildStore(const QList<QByteArray> &drawings)
     {
@@ -118,12 +102,6 @@ protected:
         return {
             svgDrawing(100, 50, "#ff0000"), svgDrawing(80, 120, "#00ff00"), svgDrawing(60, 60, "#0000ff")};
     }
-
-    QTemporaryDir folder;
-    BezierGrouping live;
-    JSettings settings;
-    RvToolLibrary library;
-    svgConverter converter {&live};
 };
 
 TEST_F(PageSwitchTest, ASwitchParksTheOutgoingPageAndSwitchingBackShowsItAgainUnchanged)
