@@ -1,6 +1,5 @@
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
@@ -11,7 +10,6 @@
 #include <new>
 
 #include "document/LoadProgressHelper.h"
-#include "document/SessionCache.h"
 #include "document/svgConverter.h"
 #include "gcodecore/svg/SvgImage.h"
 #include "renderer/BezierGrouping.h"
@@ -150,22 +148,3 @@ void BM_OpenLargeSvg(benchmark::State &state)
 BENCHMARK(BM_OpenLargeSvg)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
-
-int main(int argc, char **argv)
-{
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/.cache")).toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Rivvel"));
-    QCoreApplication::setApplicationName(QStringLiteral("Rivvel Vantor Bench"));
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    SessionCache::shutdown();
-    return 0;
-}

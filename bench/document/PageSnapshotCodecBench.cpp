@@ -3,6 +3,7 @@
 // growth each adds over what the process held before.
 #include <benchmark/benchmark.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
@@ -10,8 +11,7 @@
 #include <memory>
 #include <set>
 
-#include <sys/resource.h>
-
+#include "DocumentBenchSupport.h"
 #include "document/PageSnapshot.h"
 #include "document/PageSnapshotCodec.h"
 #include "gcodecore/svg/SvgImage.h"
@@ -22,13 +22,6 @@ namespace {
 constexpr int kShapes = 100'000;
 constexpr int kSegmentsPerPath = 10;
 constexpr int kCurves = 1'000'000;
-
-double peakResidentBytes()
-{
-    rusage usage {};
-    getrusage(RUSAGE_SELF, &usage);
-    return static_cast<double>(usage.ru_maxrss) * 1024.0;
-}
 
 std::shared_ptr<NSVGimage> largeImage()
 {
@@ -102,11 +95,20 @@ Fixture &fixture()
     return instance;
 }
 
-void BM_WriteLargePage(benchmark::State &state)
+// Each run writes a new file (a page parked for the first time or changed);
+// with rewrite set it writes over a file that already holds the page (a page
+// parked again unchanged).
+void BM_WriteLargePage(benchmark::State &state, bool rewrite)
 {
     Fixture &f = fixture();
-    const double before = peakResidentBytes();
+    docbench::resetPeakResident();
+    const double before = docbench::residentMb();
     for (auto _ : state) {
+        if (!rewrite) {
+            state.PauseTiming();
+            QFile::remove(f.path);
+            state.ResumeTiming();
+        }
         if (!PageSnapshotCodec::write(*f.page, f.path)) {
             state.SkipWithError("the page was not written");
             break;
@@ -115,9 +117,10 @@ void BM_WriteLargePage(benchmark::State &state)
     const qint64 size = QFileInfo(f.path).size();
     state.SetBytesProcessed(state.iterations() * size);
     state.counters["file_mb"] = double(size) / 1e6;
-    state.counters["peak_growth_mb"] = (peakResidentBytes() - before) / 1e6;
+    state.counters["peak_growth_mb"] = docbench::peakResidentMb() - before;
 }
-BENCHMARK(BM_WriteLargePage)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_WriteLargePage, new, false)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK_CAPTURE(BM_WriteLargePage, unchanged, true)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // Each run reads into a fresh page, as activating a parked page does.
 void BM_ReadLargePage(benchmark::State &state)
@@ -127,7 +130,8 @@ void BM_ReadLargePage(benchmark::State &state)
         state.SkipWithError("the page was not written");
         return;
     }
-    const double before = peakResidentBytes();
+    docbench::resetPeakResident();
+    const double before = docbench::residentMb();
     for (auto _ : state) {
         PageSnapshot back;
         if (!PageSnapshotCodec::read(back, f.path)) {
@@ -139,7 +143,7 @@ void BM_ReadLargePage(benchmark::State &state)
     const qint64 size = QFileInfo(f.path).size();
     state.SetBytesProcessed(state.iterations() * size);
     state.counters["file_mb"] = double(size) / 1e6;
-    state.counters["peak_growth_mb"] = (peakResidentBytes() - before) / 1e6;
+    state.counters["peak_growth_mb"] = docbench::peakResidentMb() - before;
 }
 BENCHMARK(BM_ReadLargePage)->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -2,13 +2,11 @@
 // next one back from its cache file) against parsing that page's file again.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
-#include <QFile>
 #include <QTemporaryDir>
 
 #include <memory>
 
-#include "document/SessionCache.h"
+#include "DocumentBenchSupport.h"
 #include "document/svgConverter.h"
 #include "renderer/BezierGrouping.h"
 #include "settings/JSettings.h"
@@ -18,27 +16,6 @@ namespace {
 constexpr int kPages = 50;
 constexpr int kShapesPerPage = 20'000;
 constexpr int kSegmentsPerShape = 10;
-
-// Kilobytes from a line of /proc/self/status ("VmHWM:", "VmRSS:").
-double statusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0.0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').first().toDouble();
-    }
-    return 0.0;
-}
-
-// Starts a new peak of the resident size, so each run reports its own.
-void resetPeakResident()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
 
 // One page: 20,000 strokes of 10 line segments each in 40 colours.
 QByteArray pageSvg(int page)
@@ -69,11 +46,8 @@ struct Store
         converter.setSettings(&settings);
         for (int p = 0; p < kPages; ++p) {
             const QString path = folder.filePath(QStringLiteral("page%1.svg").arg(p));
-            QFile file(path);
-            if (!file.open(QIODevice::WriteOnly) || file.write(pageSvg(p)) < 0)
-                return;
-            file.close();
-            if (!converter.loadDocumentInternal(path, -1, 1, false, false, false))
+            if (!docbench::writeFile(path, pageSvg(p))
+                || !converter.loadDocumentInternal(path, -1, 1, false, false, false))
                 return;
             converter.snapshotCurrentDocument();
             paths << path;
@@ -85,13 +59,9 @@ struct Store
     }
 };
 
-std::unique_ptr<Store> g_store;
-
 Store &store()
 {
-    if (!g_store)
-        g_store = std::make_unique<Store>();
-    return *g_store;
+    return docbench::runWide<Store>();
 }
 
 // Runs show(page) over the pages in turn and reports the peak resident size
@@ -103,15 +73,15 @@ template <typename Show> void runOverPages(benchmark::State &state, Show show)
         state.SkipWithError("the store could not be built");
         return;
     }
-    resetPeakResident();
-    const double before = statusKb("VmRSS:");
+    docbench::resetPeakResident();
+    const double before = docbench::residentMb();
     int next = s.converter.activeFileIndex();
     for (auto _ : state) {
         next = (next + 1) % kPages;
         show(s, next);
         benchmark::DoNotOptimize(s.live.curves.data());
     }
-    state.counters["peak MB above start"] = (statusKb("VmHWM:") - before) / 1024.0;
+    state.counters["peak MB above start"] = docbench::peakResidentMb() - before;
     state.counters["segments/page"] = double(kShapesPerPage * kSegmentsPerShape);
 }
 
@@ -131,23 +101,3 @@ void BM_ReparsePage(benchmark::State &state)
 BENCHMARK(BM_ReparsePage)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
-
-int main(int argc, char **argv)
-{
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/.cache")).toLocal8Bit());
-    qputenv("QT_LOGGING_RULES", "rivvel.svg.info=false");
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Rivvel"));
-    QCoreApplication::setApplicationName(QStringLiteral("Rivvel Vantor Bench"));
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_store.reset();
-    SessionCache::shutdown();
-    return 0;
-}

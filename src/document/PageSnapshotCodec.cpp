@@ -178,6 +178,28 @@ bool readBody(Source &in, PageSnapshot &page)
     return true;
 }
 
+// The file at path holds exactly the bytes writing the page would give,
+// trailing CRC included: parking a page again that has not changed since it
+// was read then costs a comparison, not a write.
+bool fileHoldsRecord(const PageSnapshot &page, const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        return false;
+    const qint64 size = file.size();
+    if (size < kSmallestFile)
+        return false;
+    try {
+        Sink same(file, static_cast<std::size_t>(size - 4));
+        std::uint32_t stored = 0;
+        return writeRecord(same, page) && same.flush() && same.matchedWhole()
+            && file.read(reinterpret_cast<char *>(&stored), sizeof stored) == sizeof stored
+            && stored == same.crc();
+    } catch (const std::bad_alloc &) {
+        return false;
+    }
+}
+
 std::filesystem::path filesystemPath(const QString &path)
 {
     return std::filesystem::path(QFile::encodeName(path).toStdString());
@@ -187,6 +209,8 @@ std::filesystem::path filesystemPath(const QString &path)
 
 bool PageSnapshotCodec::write(const PageSnapshot &page, const QString &path)
 {
+    if (fileHoldsRecord(page, path))
+        return true;
     const QString temporary = path + QStringLiteral(".tmp");
     QFile file(temporary);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
@@ -235,7 +259,7 @@ bool PageSnapshotCodec::read(PageSnapshot &page, const QString &path)
     const auto payload = static_cast<std::size_t>(size - 4);
     std::uint32_t stored = 0;
     std::memcpy(&stored, data + payload, sizeof stored);
-    if (stored != crc32Update(QByteArray::fromRawData(data, static_cast<qsizetype>(payload))))
+    if (stored != crc32Continue(0, data, payload))
         return false;
     try {
         Source in(data, payload);

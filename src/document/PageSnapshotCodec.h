@@ -29,6 +29,8 @@ static_assert(std::endian::native == std::endian::little,
 
 // CRC-32 of ISO-HDLC (zlib's); 0 for no bytes.
 std::uint32_t crc32Update(const QByteArray &bytes);
+// The same CRC carried on over more bytes: crc is the CRC of what came before.
+std::uint32_t crc32Continue(std::uint32_t crc, const void *data, std::size_t size);
 
 namespace snapshotio {
 
@@ -37,15 +39,27 @@ class Sink
 {
 public:
     explicit Sink(QFile &file);
+    // Writes nothing: reads the first size bytes of expected along with what
+    // it is given and fails at the first block that differs or runs past them.
+    Sink(QFile &expected, std::size_t size);
     bool write(const void *data, std::size_t size);
     // Writes out what is buffered; false when the file took less.
     bool flush();
     // CRC of every byte given to write so far.
     std::uint32_t crc() const;
+    // Comparing, after flush: every byte given matched and none is left over.
+    bool matchedWhole() const;
 
 private:
+    // Hands a block on to the file or the comparison.
+    bool pass(const void *data, std::size_t size);
+
     QFile &m_file;
+    const bool m_comparing = false;
+    std::size_t m_expectedSize = 0;
+    std::size_t m_matched = 0;
     std::vector<char> m_buffer;
+    std::vector<char> m_expected;
     std::uint32_t m_crc = 0;
     bool m_failed = false;
 };
@@ -109,6 +123,7 @@ public:
 
     // Writes a temporary file beside path and renames it over path in one
     // step, so path always holds either its old content or the whole new one.
+    // A file there that already holds exactly these bytes is left alone.
     [[nodiscard]] static bool write(const PageSnapshot &page, const QString &path);
     // Fills page from the file at path. On failure page's image is null and
     // its shapes empty; fields read before the failure may have changed.

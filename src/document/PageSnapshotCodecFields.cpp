@@ -7,8 +7,6 @@
 #include <memory>
 #include <new>
 
-#include <zlib.h>
-
 #include "gcodecore/svg/DocumentParse.h"
 #include "gcodecore/svg/SvgImage.h"
 #include "renderer/BezierGrouping.h"
@@ -21,15 +19,6 @@ static_assert(sizeof(NSVGgradientStop) == 8, "gradient stops are stored as one b
 namespace {
 
 constexpr std::size_t kSinkBuffer = 1 << 16;
-
-std::uint32_t crcOver(std::uint32_t crc, const void *data, std::size_t size)
-{
-    // zlib answers a null buffer with the initial value, dropping crc.
-    if (size == 0)
-        return crc;
-    return static_cast<std::uint32_t>(
-        crc32_z(crc, static_cast<const Bytef *>(data), static_cast<z_size_t>(size)));
-}
 
 bool isGradient(std::uint8_t type)
 {
@@ -52,12 +41,28 @@ bool readSizedCount(Source &in, std::uint32_t &count, std::size_t elementSize)
     return readScalar(in, count) && PageSnapshotCodec::checkCount(in, count, elementSize);
 }
 
+// Keys in ascending order: a hash's own order follows its history, and a
+// page parked again unchanged must come out as the same bytes.
+template <typename Table> auto sortedKeys(const Table &table)
+{
+    std::vector<typename Table::key_type> keys;
+    keys.reserve(static_cast<std::size_t>(table.size()));
+    for (auto it = table.cbegin(); it != table.cend(); ++it) {
+        if constexpr (requires { it.key(); })
+            keys.push_back(it.key());
+        else
+            keys.push_back(it->first);
+    }
+    std::sort(keys.begin(), keys.end());
+    return keys;
+}
+
 template <typename Key, typename Value> bool writeTable(Sink &out, const QHash<Key, Value> &table)
 {
     if (!writeCount(out, static_cast<std::size_t>(table.size())))
         return false;
-    for (auto it = table.cbegin(); it != table.cend(); ++it) {
-        if (!writeScalar(out, it.key()) || !writeScalar(out, it.value()))
+    for (const Key key : sortedKeys(table)) {
+        if (!writeScalar(out, key) || !writeScalar(out, table.value(key)))
             return false;
     }
     return true;
@@ -134,18 +139,25 @@ Sink::Sink(QFile &file)
     m_buffer.reserve(kSinkBuffer);
 }
 
+Sink::Sink(QFile &expected, std::size_t size)
+    : m_file(expected)
+    , m_comparing(true)
+    , m_expectedSize(size)
+{
+    m_buffer.reserve(kSinkBuffer);
+    m_expected.resize(kSinkBuffer);
+}
+
+// Fields are written a few bytes at a time: they are gathered, so the CRC,
+// the file and the comparison each see large blocks.
 bool Sink::write(const void *data, std::size_t size)
 {
     if (m_failed)
         return false;
-    m_crc = crcOver(m_crc, data, size);
     if (m_buffer.size() + size > kSinkBuffer && !flush())
         return false;
-    if (size >= kSinkBuffer) {
-        const auto length = static_cast<qint64>(size);
-        m_failed = m_file.write(static_cast<const char *>(data), length) != length;
-        return !m_failed;
-    }
+    if (size >= kSinkBuffer)
+        return pass(data, size);
     const auto *bytes = static_cast<const char *>(data);
     m_buffer.insert(m_buffer.end(), bytes, bytes + size);
     return true;
@@ -155,15 +167,41 @@ bool Sink::flush()
 {
     if (m_failed)
         return false;
-    const auto length = static_cast<qint64>(m_buffer.size());
-    m_failed = length > 0 && m_file.write(m_buffer.data(), length) != length;
+    const bool ok = m_buffer.empty() || pass(m_buffer.data(), m_buffer.size());
     m_buffer.clear();
+    return ok;
+}
+
+bool Sink::pass(const void *data, std::size_t size)
+{
+    m_crc = crc32Continue(m_crc, data, size);
+    const auto *bytes = static_cast<const char *>(data);
+    if (!m_comparing) {
+        const auto length = static_cast<qint64>(size);
+        m_failed = m_file.write(bytes, length) != length;
+        return !m_failed;
+    }
+    m_failed = size > m_expectedSize - m_matched;
+    while (!m_failed && size > 0) {
+        const std::size_t piece = std::min(size, m_expected.size());
+        const auto length = static_cast<qint64>(piece);
+        m_failed = m_file.read(m_expected.data(), length) != length
+            || std::memcmp(m_expected.data(), bytes, piece) != 0;
+        bytes += piece;
+        size -= piece;
+        m_matched += piece;
+    }
     return !m_failed;
 }
 
 std::uint32_t Sink::crc() const
 {
-    return m_crc;
+    return crc32Continue(m_crc, m_buffer.data(), m_buffer.size());
+}
+
+bool Sink::matchedWhole() const
+{
+    return m_comparing && !m_failed && m_buffer.empty() && m_matched == m_expectedSize;
 }
 
 Source::Source(const char *data, std::size_t size)
@@ -182,11 +220,6 @@ bool Source::read(void *data, std::size_t size)
 }
 
 }  // namespace snapshotio
-
-std::uint32_t crc32Update(const QByteArray &bytes)
-{
-    return crcOver(0, bytes.constData(), static_cast<std::size_t>(bytes.size()));
-}
 
 bool writeInts(Sink &out, const std::int32_t *values, std::size_t count)
 {
@@ -419,8 +452,8 @@ bool PageSnapshotCodec::writeImage(Sink &out, const NSVGimage *image)
         || !writeIntSet(out, image->layerIds.get()) || !writeIntSet(out, image->groupNumbers.get())
         || !writeCount(out, image->groupNames.size()))
         return false;
-    for (const auto &[id, name] : image->groupNames) {
-        if (!writeScalar(out, id) || !writeStdString(out, name))
+    for (const std::int32_t id : sortedKeys(image->groupNames)) {
+        if (!writeScalar(out, id) || !writeStdString(out, image->groupNames.at(id)))
             return false;
     }
     std::size_t shapes = 0;
@@ -489,8 +522,8 @@ bool PageSnapshotCodec::writeGrouping(Sink &out, const BezierGrouping &grouping)
         || !writeTable(out, grouping.colorIndexByKey) || !writeTable(out, grouping.layerIndexById)
         || !writeCount(out, static_cast<std::size_t>(grouping.layerNameById.size())))
         return false;
-    for (auto it = grouping.layerNameById.cbegin(); it != grouping.layerNameById.cend(); ++it) {
-        if (!writeScalar(out, it.key()) || !writeStdString(out, it.value()))
+    for (const std::int32_t id : sortedKeys(grouping.layerNameById)) {
+        if (!writeScalar(out, id) || !writeStdString(out, grouping.layerNameById.value(id)))
             return false;
     }
     return writeTable(out, grouping.groupIndexById) && writeWords(out, grouping.colorEnabled)

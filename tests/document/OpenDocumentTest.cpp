@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -21,32 +20,10 @@
 
 namespace {
 
-class OpenDocumentTest : public testing::Test
+class OpenDocumentTest : public OpenDocumentFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(folder.isValid());
-        converter.setSettings(&settings);
-        converter.setToolLibrary(&library);
-    }
-    void TearDown() override { SessionCache::shutdown(); }
-
-    QString write(const QString &name, const QByteArray &bytes)
-    {
-        const QString path = folder.filePath(name);
-        QDir().mkpath(QFileInfo(path).absolutePath());
-        rv::test::writeFileBytes(path, bytes);
-        return path;
-    }
-
     RvToolAssignmentManager &manager() { return *library.toolAssignmentManager(); }
-
-    QTemporaryDir folder;
-    BezierGrouping live;
-    JSettings settings;
-    RvToolLibrary library;
-    svgConverter converter {&live};
 };
 
 TEST_F(OpenDocumentTest, AnSvgBecomesTheOnePlacedPageWithItsKeysAndNames)

@@ -6,11 +6,12 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QSignalSpy>
-#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+
+#include <sys/stat.h>
 
 #include "OpenTestSupport.h"
 #include "PageStoreSupport.h"
@@ -24,6 +25,14 @@
 #include "tools/RvToolLibrary.h"
 
 namespace {
+
+ino_t inode(const QString &file)
+{
+    struct stat info
+    {
+    };
+    return ::stat(QFile::encodeName(file).constData(), &info) == 0 ? info.st_ino : 0;
+}
 
 bool sameCurves(const std::vector<CurveVertex> &a, const std::vector<CurveVertex> &b)
 {
@@ -42,24 +51,9 @@ struct Shown
     svgConverter::Box bounds;
 };
 
-class PageSwitchTest : public testing::Test
+class PageSwitchTest : public OpenDocumentFixture
 {
 protected:
-    void SetUp() override
-    {
-        ASSERT_TRUE(folder.isValid());
-        converter.setSettings(&settings);
-        converter.setToolLibrary(&library);
-    }
-    void TearDown() override { SessionCache::shutdown(); }
-
-    QString write(const QString &name, const QByteArray &bytes)
-    {
-        const QString path = folder.filePath(name);
-        rv::test::writeFileBytes(path, bytes);
-        return path;
-    }
-
     // One page per drawing; page 0 shown, the others parked.
     void buildStore(const QList<QByteArray> &drawings)
     {
@@ -108,12 +102,6 @@ protected:
         return {
             svgDrawing(100, 50, "#ff0000"), svgDrawing(80, 120, "#00ff00"), svgDrawing(60, 60, "#0000ff")};
     }
-
-    QTemporaryDir folder;
-    BezierGrouping live;
-    JSettings settings;
-    RvToolLibrary library;
-    svgConverter converter {&live};
 };
 
 TEST_F(PageSwitchTest, ASwitchParksTheOutgoingPageAndSwitchingBackShowsItAgainUnchanged)
@@ -155,6 +143,31 @@ TEST_F(PageSwitchTest, ASwitchParksTheOutgoingPageAndSwitchingBackShowsItAgainUn
     EXPECT_EQ(page(2).state, PageSnapshot::Parked);
     EXPECT_EQ(pagesHoldingGeometry(), 1);
     EXPECT_EQ(converter.generator().shapes.size(), 1u) << "the generator draws the shown page";
+}
+
+// A page shown again and left unchanged keeps its cache file; one moved
+// after it came back from that file is parked with its new placement.
+TEST_F(PageSwitchTest, OnlyAPageChangedSinceItWasReadIsWrittenAgain)
+{
+    buildStore(threeDrawings());
+    converter.setActiveFileIndex(1);
+    const QString file = page(0).cacheFilePath;
+    const QByteArray parked = rv::test::readFileBytes(file);
+    const ino_t written = inode(file);
+    converter.setActiveFileIndex(0);
+
+    converter.setActiveFileIndex(1);
+    EXPECT_EQ(page(0).cacheFilePath, file);
+    EXPECT_EQ(inode(file), written) << "the unchanged page was written again";
+    EXPECT_EQ(rv::test::readFileBytes(file), parked);
+
+    converter.setActiveFileIndex(0);
+    settings.setSvgXoffset(21.5f);
+    const Shown moved = shown();
+    converter.setActiveFileIndex(1);
+    EXPECT_NE(rv::test::readFileBytes(file), parked);
+    converter.setActiveFileIndex(0);
+    expectSame(shown(), moved);
 }
 
 TEST_F(PageSwitchTest, APageWhoseCacheFileWentIsRenderedAgainUnderItsOwnIdentity)
