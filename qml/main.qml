@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import Rivvel.Vantor 1.0
 import RvOpenableTypes 1.0
+import LocalPath 1.0
 import recentfilesmenu 1.0
 import bezierrenderer 1.0
 import "components"
@@ -257,11 +258,6 @@ ApplicationWindow {
             open()
         }
 
-        function localPath(url) {
-            const text = url.toString()
-            return text.startsWith("file://") ? decodeURIComponent(text.substring(7)) : text
-        }
-
         title: qsTr("Save G-code")
         fileMode: FileDialog.SaveFile
         acceptLabel: qsTr("Save")
@@ -277,7 +273,7 @@ ApplicationWindow {
             }
         }
         onAccepted: {
-            svgConverter.setOutputFile(localPath(selectedFile))
+            svgConverter.setOutputFile(LocalPath.fromUrl(selectedFile))
             savePending = true
             svgConverter.convertSvgOnTimer()
         }

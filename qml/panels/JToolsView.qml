@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
+import LocalPath
 import "../components"
 
 // The Tools view: one card per toolset ("Ungrouped Tools", the built-in
@@ -108,11 +109,6 @@ ScrollView {
     }
 
     // --- Palette requests ---------------------------------------------------
-
-    function localPath(url) {
-        const text = url.toString();
-        return text.startsWith("file://") ? decodeURIComponent(text.substring(7)) : text;
-    }
 
     function report(ok, failure) {
         if (!ok)
@@ -456,7 +452,7 @@ ScrollView {
         title: "Import Palette"
         fileMode: FileDialog.OpenFile
         nameFilters: ["Palette files (*.json)"]
-        onAccepted: view.importPalette(view.localPath(selectedFile))
+        onAccepted: view.importPalette(LocalPath.fromUrl(selectedFile))
     }
 
     FileDialog {
@@ -469,6 +465,6 @@ ScrollView {
         fileMode: FileDialog.SaveFile
         nameFilters: ["Palette files (*.json)"]
         defaultSuffix: "json"
-        onAccepted: view.exportPaletteTo(paletteObject, view.localPath(selectedFile))
+        onAccepted: view.exportPaletteTo(paletteObject, LocalPath.fromUrl(selectedFile))
     }
 }

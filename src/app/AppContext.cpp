@@ -9,6 +9,7 @@
 #include <QtQml/qqml.h>
 
 #include "app/AppIdentity.h"
+#include "app/LocalPath.h"
 #include "app/PrivateTempFiles.h"
 #include "app/RecentFilesMenu.h"
 #include "app/RvClipboardOpener.h"
@@ -184,6 +185,7 @@ void AppContext::registerQmlTypes()
     registerEngineSingleton<FeatureLevel>("FeatureLevel", "FeatureLevel");
     registerEngineSingleton<RvOpenableTypes>("RvOpenableTypes", "RvOpenableTypes");
     registerEngineSingleton<ShortcutText>("ShortcutText", "ShortcutText");
+    registerEngineSingleton<LocalPath>("LocalPath", "LocalPath");
     qmlRegisterUncreatableType<sdFilesModel>("sdfilesmodel", 1, 0, "SdFilesModel",
         QStringLiteral("SdFilesModel is provided by the backend (networkManager.filemodel)"));
 

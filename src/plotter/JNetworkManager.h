@@ -882,6 +882,12 @@ private:
     void reprobeAfterRejection(bool strict);
     void doProbeResetRecovery();
     void reinitializeUsbPort();
+    // An upload still needs the link: a session short of its auto-plot
+    // wait, a request parked until the link is back, or a reset and retry.
+    bool uploadWaitsForLink() const;
+    // No upload uses the line: it may be asked for the build information.
+    bool uploadLeavesLineFree() const;
+    void queryFirmwareOfReopenedLink();
     void onUsbLivenessTick();
     void setSerialOpen(bool open);
     void dropUsbLinkWiring();

@@ -298,16 +298,42 @@ void JNetworkManager::reinitializeUsbPort()
             m_usbStatusPollTimer.start(m_tuning.usbStatusPollMs);
         return;
     }
-    if (!m_usbFirmwareSeen) {
-        QTimer::singleShot(m_tuning.firmwareQueryDelayMs, this, [this] {
-            if (m_serialOpen && m_uploadState == UploadState::Idle)
-                sendUsbCommand(QStringLiteral("$I\n"), 0);
-        });
-    }
+    if (!m_usbFirmwareSeen)
+        QTimer::singleShot(
+            m_tuning.firmwareQueryDelayMs, this, &JNetworkManager::queryFirmwareOfReopenedLink);
     QTimer::singleShot(m_tuning.statusQueryDelayMs, this, [this] {
         if (m_serialOpen)
             sendUsbCommand(QStringLiteral("?\n"), 0);
     });
+}
+
+// A link reopened soon after a transfer asks once the controller has closed
+// the received file: a dropped query would leave the version unknown.
+void JNetworkManager::queryFirmwareOfReopenedLink()
+{
+    if (!m_serialOpen || !uploadLeavesLineFree())
+        return;
+    if (inPostTransferQuiet()) {
+        const qint64 left = m_lastTransferEndMs + m_tuning.postTransferQuietMs - nowMs();
+        QTimer::singleShot(
+            int(std::max<qint64>(1, left + 1)), this, &JNetworkManager::queryFirmwareOfReopenedLink);
+        return;
+    }
+    sendUsbCommand(QStringLiteral("$I\n"), 0);
+}
+
+bool JNetworkManager::uploadWaitsForLink() const
+{
+    const bool sessionWaits = m_uploadSession
+        && m_uploadSession->phase != UploadSessionPhase::AwaitingAutoPlot
+        && !uploadSessionOutlivedItsUpload();
+    return sessionWaits || m_parkedUploadRequest || m_uploadState == UploadState::Resetting;
+}
+
+bool JNetworkManager::uploadLeavesLineFree() const
+{
+    return m_uploadState == UploadState::Idle || m_uploadState == UploadState::Completing
+        || m_uploadState == UploadState::Error;
 }
 
 void JNetworkManager::usbChannelOpened()
@@ -324,11 +350,14 @@ void JNetworkManager::initSerialConnection()
 {
     if (m_reprobePending)
         return;
-    if (!m_uploadFile.isEmpty() && !m_autoTriggerPlotRequested && m_uploadState != UploadState::Completing)
+    // The file of a finished upload stays named; only an upload that still
+    // waits makes this an upload's connection.
+    const bool forUpload = !m_uploadFile.isEmpty() && uploadWaitsForLink();
+    if (forUpload && !m_autoTriggerPlotRequested && m_uploadState != UploadState::Completing)
         setUploadState(UploadState::Connecting);
     m_uploadSucceeded = false;
     setLastUploadError(QString());
-    if (m_serialOpen && m_usbChannel.isOpen() && !m_uploadFile.isEmpty()) {
+    if (m_serialOpen && m_usbChannel.isOpen() && forUpload) {
         Q_EMIT serialStatusChanged(true);
         QTimer::singleShot(m_tuning.retriggerDelayMs, this, &JNetworkManager::retriggerUpload);
         return;

@@ -13,6 +13,7 @@
 
 #include <memory>
 
+#include "app/LocalPath.h"
 #include "app/ShortcutText.h"
 #include "rvtest/IsolatedUserFolders.h"
 #include "settings/FeatureLevel.h"
@@ -57,6 +58,8 @@ public slots:
             [](QQmlEngine *engine, QJSEngine *) { return new FeatureLevel(engine); });
         qmlRegisterSingletonType<rv::ShortcutText>("ShortcutText", 1, 0, "ShortcutText",
             [](QQmlEngine *engine, QJSEngine *) { return new rv::ShortcutText(engine); });
+        qmlRegisterSingletonType<rv::LocalPath>("LocalPath", 1, 0, "LocalPath",
+            [](QQmlEngine *engine, QJSEngine *) { return new rv::LocalPath(engine); });
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)

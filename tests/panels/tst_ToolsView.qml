@@ -232,6 +232,31 @@ TestCase {
         users.removePalette(before);
     }
 
+    // The file dialogs hand over URLs: a name with a space reaches the disk as
+    // the plain path, on export and on import.
+    function test_paletteDialogsTurnFileUrlsIntoPaths() {
+        const users = toolLibrary.userPalettesModel;
+        const before = users.rowCount();
+        verify(view.duplicatePalette(toolLibrary.defaultPalettesModel.getPaletteAt(1)));
+        const url = "file://" + folder() + "/views%20spaced%20palette.json";
+        const exportDialog = findChild(view, "paletteExportDialog");
+        exportDialog.paletteObject = users.getPaletteAt(before);
+        exportDialog.selectedFile = url;
+        exportDialog.accepted();
+        users.removePalette(before);
+
+        view.importPalette(folder() + "/views spaced palette.json");
+        compare(users.rowCount(), before + 1, "the export wrote the decoded path");
+        users.removePalette(before);
+
+        const importDialog = findChild(view, "paletteImportDialog");
+        importDialog.selectedFile = url;
+        importDialog.accepted();
+        verify(!view.messageDialog.opened);
+        compare(users.rowCount(), before + 1, "the import read the decoded path");
+        users.removePalette(before);
+    }
+
     function test_failedRequestsAreReported() {
         verify(!view.exportPaletteTo(toolLibrary.defaultPalettesModel.getPaletteAt(1), "/proc/no-such-folder/x.json"));
         tryVerify(() => view.messageDialog.opened);

@@ -162,6 +162,38 @@ TEST(PaintShades, BoundaryContrastSamplesBothSidesOfASegment)
     EXPECT_EQ(calculate_boundary_contrast({1.5f, 1.5f}, {1, 0}, 1.0, other, palette), 0.0);
 }
 
+// The pair cache answers exactly what the direct computation does, over a
+// fixed image of scattered labels, and starts afresh for another palette.
+TEST(PaintShades, CachedBoundaryContrastAgreesWithTheDirectOne)
+{
+    cv::Mat labels(30, 40, CV_32S);
+    cv::RNG rng(12345);
+    for (int y = 0; y < labels.rows; ++y) {
+        for (int x = 0; x < labels.cols; ++x)
+            labels.at<int32_t>(y, x) = (x / 7 + y / 5 + rng.uniform(0, 2)) % 6;
+    }
+    std::vector<Color> palette {{0, 0, 0, 255}, {255, 255, 255, 255}, {200, 30, 40, 255}, {20, 160, 60, 255},
+        {30, 40, 210, 255}, {250, 220, 0, 255}};
+    PaletteContrast cache;
+    const cv::Point2f normals[] = {{1, 0}, {0, 1}, {0.6f, 0.8f}, {-0.8f, 0.6f}};
+    for (int pass = 0; pass < 2; ++pass) {
+        if (pass == 1)
+            palette.resize(4);  // labels 4 and 5 now lie outside the palette
+        for (int y = 0; y < labels.rows; ++y) {
+            for (int x = 0; x < labels.cols; ++x) {
+                for (const cv::Point2f &normal : normals) {
+                    for (double offset : {1.0, 2.5}) {
+                        const cv::Point2f point(x + 0.5f, y + 0.5f);
+                        ASSERT_EQ(calculate_boundary_contrast(point, normal, offset, labels, palette, &cache),
+                            calculate_boundary_contrast(point, normal, offset, labels, palette))
+                            << "pass " << pass << " at " << x << "," << y;
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(PaintShades, DominantBasePigmentOfAVirtualColour)
 {
     image::VirtualPaletteResult palette;

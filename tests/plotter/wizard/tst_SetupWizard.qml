@@ -184,7 +184,8 @@ TestCase {
         rig.setFirmwareName("Tovera Firmware v2.11.5")
         mouseClick(item(wizard, "checkAgainButton"))
         tryCompare(networkManager, "serialOpen", true, 10000)
-        verify(networkManager.usbSetupReadiness !== "heldForFirmwareUpdate")
+        tryCompare(networkManager, "usbSetupReadiness", "ready", 10000)
+        compare(networkManager.detectedFirmwareVersion, "v2.11.5")
 
         networkManager.holdUsbForFirmwareUpdate()
         compare(networkManager.usbSetupReadiness, "heldForFirmwareUpdate")

@@ -78,8 +78,8 @@ void append_gradient_bleed(PaintShadesRun &run)
             for (size_t k = 0; k < n; ++k) {
                 const cv::Point_<float> &from = points[k], &to = points[(k + 1) % n];
                 const cv::Point_<float> normal = boundary_normal(points, k);
-                const double contrast = calculate_boundary_contrast(
-                    (from + to) * 0.5f, normal, offset, run.base.label_image, run.base.palette);
+                const double contrast = calculate_boundary_contrast((from + to) * 0.5f, normal, offset,
+                    run.base.label_image, run.base.palette, &run.contrast);
                 ++stats.checked;
                 if (contrast >= 0.0) {
                     stats.lowest = std::min(stats.lowest, contrast);

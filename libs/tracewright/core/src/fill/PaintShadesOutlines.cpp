@@ -59,8 +59,8 @@ void append_adaptive_outline(
     int drawn = 0;
     for (size_t i = 0; i < n; ++i) {
         const cv::Point_<float> middle = (points[i] + points[(i + 1) % n]) * 0.5f;
-        const double contrast = calculate_boundary_contrast(
-            middle, boundary_normal(points, i), offset, run.base.label_image, run.base.palette);
+        const double contrast = calculate_boundary_contrast(middle, boundary_normal(points, i), offset,
+            run.base.label_image, run.base.palette, &run.contrast);
         // A negative contrast is unknown: draw the segment.
         high[i] = contrast >= run.settings.boundary_contrast_threshold || contrast < 0.0;
         drawn += high[i] ? 1 : 0;
@@ -114,6 +114,14 @@ std::string percent(int part, int whole)
     return format_general(100.0 * part / whole);
 }
 
+double palette_delta_e(const std::vector<Color> &palette, int a, int b)
+{
+    double l1, a1, b1, l2, a2, b2;
+    ColorSpaceUtils::rgb_to_lab(palette[a].r, palette[a].g, palette[a].b, l1, a1, b1);
+    ColorSpaceUtils::rgb_to_lab(palette[b].r, palette[b].g, palette[b].b, l2, a2, b2);
+    return ColorSpaceUtils::delta_e_2000(l1, a1, b1, l2, a2, b2);
+}
+
 }  // namespace
 
 cv::Point_<float> boundary_normal(const std::vector<cv::Point_<float>> &points, size_t i)
@@ -126,8 +134,19 @@ cv::Point_<float> boundary_normal(const std::vector<cv::Point_<float>> &points, 
     return {static_cast<float>(-tangent.y / length), static_cast<float>(tangent.x / length)};
 }
 
+double PaletteContrast::between(const std::vector<Color> &palette, int a, int b)
+{
+    const size_t n = palette.size();
+    if (m_pairs.size() != n * n)
+        m_pairs.assign(n * n, -1.0);
+    double &known = m_pairs[static_cast<size_t>(a) * n + static_cast<size_t>(b)];
+    if (known < 0.0)
+        known = palette_delta_e(palette, a, b);
+    return known;
+}
+
 double calculate_boundary_contrast(const cv::Point_<float> &point, const cv::Point_<float> &normal,
-    double offset, const cv::Mat &labels, const std::vector<Color> &palette)
+    double offset, const cv::Mat &labels, const std::vector<Color> &palette, PaletteContrast *cache)
 {
     if (labels.empty())
         return -1.0;
@@ -148,10 +167,7 @@ double calculate_boundary_contrast(const cv::Point_<float> &point, const cv::Poi
     const int size = static_cast<int>(palette.size());
     if (a < 0 || b < 0 || a >= size || b >= size)
         return -1.0;
-    double l1, a1, b1, l2, a2, b2;
-    ColorSpaceUtils::rgb_to_lab(palette[a].r, palette[a].g, palette[a].b, l1, a1, b1);
-    ColorSpaceUtils::rgb_to_lab(palette[b].r, palette[b].g, palette[b].b, l2, a2, b2);
-    return ColorSpaceUtils::delta_e_2000(l1, a1, b1, l2, a2, b2);
+    return cache ? cache->between(palette, a, b) : palette_delta_e(palette, a, b);
 }
 
 int append_region_outlines(PaintShadesRun &run, const image::ContourResult &region)

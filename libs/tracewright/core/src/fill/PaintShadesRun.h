@@ -49,6 +49,20 @@ struct BoundaryStatistics
     int empty_regions = 0;
 };
 
+// CIEDE2000 differences between the entries of one palette, each ordered
+// pair worked out once: the outline and bleed phases ask for the same few
+// pairs at every contour segment. Forgets what it knew when the palette's
+// size changes.
+class PaletteContrast
+{
+public:
+    // Both indices within the palette.
+    double between(const std::vector<Color> &palette, int a, int b);
+
+private:
+    std::vector<double> m_pairs;  // a * n + b; negative until worked out
+};
+
 struct PaintShadesRun
 {
     PaintShadesRun(const PipelineConfig &config, const Image &image, double width_mm, double height_mm);
@@ -70,6 +84,7 @@ struct PaintShadesRun
     std::unordered_set<int> important_colors;
     std::mt19937 random;  // layer jitter; seeded from the random device
     std::vector<Path> output;  // every phase appends here; the context gets it at the end
+    PaletteContrast contrast;  // of base.palette
 
     int subdivisions = 0;
     int budget_limits_hit = 0;
@@ -100,9 +115,10 @@ cv::Point_<float> boundary_normal(const std::vector<cv::Point_<float>> &points, 
 // CIEDE2000 difference of the palette colours of the labels `offset` pixels
 // to either side of `point` along `normal`: 0 on one label (or labels of a
 // type other than 8-bit unsigned or 32-bit signed), -1 for empty labels or a
-// label outside the palette.
+// label outside the palette. With `cache`, pairs already seen are looked up.
 double calculate_boundary_contrast(const cv::Point_<float> &point, const cv::Point_<float> &normal,
-    double offset, const cv::Mat &labels, const std::vector<Color> &palette);
+    double offset, const cv::Mat &labels, const std::vector<Color> &palette,
+    PaletteContrast *cache = nullptr);
 
 // The outline paths of one colour region; returns how many it appended.
 int append_region_outlines(PaintShadesRun &run, const image::ContourResult &region);
