@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "document/CollectionModelManager.h"
+#include "document/LayoutHistory.h"
 #include "document/LoadProgressHelper.h"
 #include "document/SessionCache.h"
 #include "gcodecore/svg/SvgLog.h"
@@ -48,10 +49,16 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
     connect(&m_backgroundRenderTimer, &QTimer::timeout, this, &svgConverter::onBackgroundRenderTick);
     connect(this, &svgConverter::activeFileIndexChanged, this, &svgConverter::matrixNavStateChanged);
     m_rerollToken = textbridge::newRandomSeed();
+
+    // Last, so it never sees a half-built controller.
+    m_layoutHistory = std::make_unique<LayoutHistory>(this);
+    connectLayoutHistory();
 }
 
 svgConverter::~svgConverter()
 {
+    // First, so the teardown below records and signals nothing.
+    m_layoutHistory.reset();
     if (!m_pages.empty())
         clearDocumentStore();
     m_image.reset();
@@ -62,8 +69,11 @@ svgConverter::~svgConverter()
 
 void svgConverter::setSettings(JSettings *settings)
 {
-    if (m_settings)
+    if (m_settings) {
         disconnect(m_settings, nullptr, this, nullptr);
+        if (m_layoutHistory)
+            disconnect(m_settings, nullptr, m_layoutHistory.get(), nullptr);
+    }
     m_settings = settings;
     m_textDocument = m_settings ? std::make_unique<rv::TextDocumentHandler>(m_settings) : nullptr;
     if (!m_settings)
@@ -71,6 +81,7 @@ void svgConverter::setSettings(JSettings *settings)
     connect(m_settings, &JSettings::paperXChanged, this, &svgConverter::templatePaperChanged);
     connect(m_settings, &JSettings::paperYChanged, this, &svgConverter::templatePaperChanged);
     connectMergeSettings();
+    bindLayoutHistoryToSettings(m_settings);
 }
 
 void svgConverter::setColorMap(ColorMap *colorMap)
@@ -108,6 +119,9 @@ void svgConverter::setPlotterConfigManager(PlotterConfigManager *manager)
         const std::int32_t type = static_cast<std::int32_t>(m_plotterConfigManager->machineType());
         if (type != m_knownMachineType + 1)
             m_knownMachineType = type - 1;
+        // Another machine's limits make every recorded paper and margin meaningless.
+        if (m_layoutHistory)
+            m_layoutHistory->clearAll();
     });
 }
 
@@ -151,6 +165,8 @@ void svgConverter::clearDocumentStore()
     }
     emit fileCountChanged(0);
     emit activeFileIndexChanged(-1);
+    if (m_layoutHistory)
+        m_layoutHistory->dropAllPageSteps();
 }
 
 void svgConverter::clearInputFileStore()

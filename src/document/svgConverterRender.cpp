@@ -5,6 +5,7 @@
 #include <exception>
 #include <utility>
 
+#include "document/LayoutHistory.h"
 #include "document/MergeTexts.h"
 #include "document/svgConverter.h"
 #include "gcodecore/svg/DocumentParse.h"
@@ -80,6 +81,8 @@ void svgConverter::onRenderOptionsChanged()
         markActiveSnapshotChanged();
     }
     emit templateEditContextChanged();
+    if (m_layoutHistory)
+        m_layoutHistory->resyncBaseline();
 }
 
 void svgConverter::renderFromSvg(bool freshLoad, std::int32_t seed, const PreparedRender *prepared)
