@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "document/LayoutHistory.h"
 #include "document/LoadProgressHelper.h"
 #include "document/svgConverter.h"
 #include "gcodecore/svg/SvgLog.h"
@@ -171,13 +172,19 @@ void svgConverter::deleteFlowPages(int first, int count)
 {
     if (count <= 0)
         return;
+    QSet<int> contextIds;
+    for (int cell = first; cell < first + count; ++cell)
+        contextIds.insert(m_pages[std::size_t(cell)]->contextId);
     m_pages.erase(m_pages.begin() + first, m_pages.begin() + first + count);
+    if (m_layoutHistory)
+        m_layoutHistory->dropPageSteps(contextIds);
 }
 
 void svgConverter::enforceMatrixCellBudget(int doc)
 {
     if (doc < 1 || std::size_t(doc) >= m_flowDocuments.size())
         return;
+    const int contextBefore = activeContextId();
     const int firstDropped = m_flowDocuments[std::size_t(doc)].firstCell;
     if (m_activeFileIndex >= firstDropped)
         detachActivePage();
@@ -196,6 +203,8 @@ void svgConverter::enforceMatrixCellBudget(int doc)
         tr("This job is limited to %1 pages in total. Documents built: %2.").arg(kMatrixCellBudget).arg(doc));
     emit fileCountChanged(fileCount());
     emit matrixNavStateChanged();
+    if (m_layoutHistory && activeContextId() != contextBefore)
+        m_layoutHistory->activeContextChanged();
 }
 
 // ---- The flow-merge matrix ----
@@ -248,6 +257,8 @@ void svgConverter::buildFlowMergeMatrix()
     m_image.reset();
     m_grouping->clearContents();
     m_pages.clear();
+    if (m_layoutHistory)
+        m_layoutHistory->dropAllPageSteps();
     m_flowDocuments.clear();
     clearRenderErrorCells();
     if (m_stepSize != step) {
@@ -284,6 +295,8 @@ void svgConverter::buildFlowMergeMatrix()
     if (!built) {
         m_image.reset();
         m_pages.clear();
+        if (m_layoutHistory)
+            m_layoutHistory->dropAllPageSteps();
         m_flowDocuments.clear();
         clearRenderErrorCells();
         setDocumentMode(SingleFile);
@@ -318,6 +331,7 @@ void svgConverter::repaginateMatrixDocument(int doc)
     FlowDocumentEntry &entry = m_flowDocuments[std::size_t(doc)];
     m_snapshotCache.pruneMergeCaches(std::max(entry.row, 0));
     m_flowTextCache.erase(doc);
+    const int contextBefore = activeContextId();
 
     const int removed = entry.pageCount;
     if (removed > 0) {
@@ -345,6 +359,8 @@ void svgConverter::repaginateMatrixDocument(int doc)
     emit fileCountChanged(fileCount());
     emit activeFileIndexChanged(m_activeFileIndex);
     emit pageStateChanged();
+    if (m_layoutHistory && activeContextId() != contextBefore)
+        m_layoutHistory->activeContextChanged();
     refreshTotalPageEstimate();
     m_backgroundRenderTimer.start(kBackgroundIdleMs);
 }
@@ -538,6 +554,8 @@ void svgConverter::rebuildFlowMergeRows(int start, int count, int step)
     for (const std::unique_ptr<PageSnapshot> &page : m_pages)
         page->cacheFilePath.clear();
     m_pages.clear();
+    if (m_layoutHistory)
+        m_layoutHistory->dropAllPageSteps();
     m_flowDocuments.clear();
     m_renderErrorCells.clear();
     clearFlowDocumentCache();

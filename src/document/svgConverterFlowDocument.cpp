@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "document/LayoutHistory.h"
 #include "document/LoadProgressHelper.h"
 #include "document/svgConverter.h"
 #include "gcodecore/svg/DocumentParse.h"
@@ -442,6 +443,8 @@ void svgConverter::rebuildFlowDocumentTable(int startWord, int keepCell)
     m_image.reset();
     m_grouping->clearContents();
     m_pages.clear();
+    if (m_layoutHistory)
+        m_layoutHistory->dropAllPageSteps();
     m_activeFileIndex = -1;
     m_renderErrorCells.clear();
     clearNavFillPending();
@@ -512,6 +515,7 @@ void svgConverter::repaginateFlowDocument()
     emit fileCountChanged(fileCount());
     emit activeFileIndexChanged(m_activeFileIndex);
     emit pageStateChanged();
+    refreshTotalPageEstimate();
     m_backgroundRenderTimer.start(kBackgroundIdleMs);
 }
 

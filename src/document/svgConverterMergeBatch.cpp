@@ -92,6 +92,9 @@ void svgConverter::collapseToSinglePage()
     m_flowDocuments.clear();
     m_renderErrorCells.clear();
     clearNavFillPending();
+    if (m_layoutHistory)
+        m_layoutHistory->dropAllPageSteps();
+
     if (!m_loadedFileString.isEmpty()) {
         m_pages.push_back(pageFromCurrentDocument());
         adoptPageAsLive(0);
