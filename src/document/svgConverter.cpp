@@ -46,6 +46,7 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
     m_conversionTimer.setSingleShot(true);
     connectConversionTrigger();
     m_backgroundRenderTimer.setSingleShot(true);
+    connect(&m_backgroundRenderTimer, &QTimer::timeout, this, &svgConverter::onBackgroundRenderTick);
     connect(this, &svgConverter::activeFileIndexChanged, this, &svgConverter::matrixNavStateChanged);
     m_rerollToken = textbridge::newRandomSeed();
 
@@ -146,6 +147,10 @@ void svgConverter::clearDocumentStore()
     m_currentDocId.clear();
     m_currentDocumentKind = 0;
     emit matrixNavStateChanged();
+    m_flowDocuments.clear();
+    m_seedOverrides.clear();
+    m_renderErrorCells.clear();
+    clearFlowDocumentCache();
 
     // A NaN size counts as one that must be reset.
     if (m_loadedFileWidth != 0.0f || m_loadedFileHeight != 0.0f) {

@@ -16,10 +16,13 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <optional>
+#include <set>
 #include <vector>
 
+#include "document/FlowDocument.h"
 #include "document/InputSourceStore.h"
 #include "document/LayoutState.h"
 #include "document/OpenableType.h"
@@ -1095,6 +1098,186 @@ private:
     // The last row the documents of start..end reach, as the counts see it.
     int countedLastRow(int start, int end) const;
     // ==== end of merge rows ====
+
+    // ==== Flowed text: flow documents, page matrix and background rendering ====
+public:
+    Q_PROPERTY(int documentCount READ documentCount NOTIFY matrixNavStateChanged)
+    Q_PROPERTY(int currentDocNumber READ currentDocNumber NOTIFY matrixNavStateChanged)
+    Q_PROPERTY(int currentDocPage READ currentDocPage NOTIFY matrixNavStateChanged)
+    Q_PROPERTY(int currentDocPageCount READ currentDocPageCount NOTIFY matrixNavStateChanged)
+    Q_PROPERTY(bool currentDocPageCountExact READ currentDocPageCountExact NOTIFY matrixNavStateChanged)
+    Q_PROPERTY(int estimatedDocPageCount READ estimatedDocPageCount NOTIFY matrixNavStateChanged)
+    Q_PROPERTY(int overallPagePosition READ overallPagePosition NOTIFY matrixNavStateChanged)
+    Q_PROPERTY(int estimatedTotalPages READ estimatedTotalPages NOTIFY matrixNavStateChanged)
+    Q_PROPERTY(bool totalPagesExact READ totalPagesExact NOTIFY matrixNavStateChanged)
+    Q_PROPERTY(int renderedPageCount READ renderedPageCount NOTIFY matrixNavStateChanged)
+    Q_PROPERTY(bool backgroundWorkPending READ backgroundWorkPending NOTIFY matrixNavStateChanged)
+    Q_PROPERTY(bool navFillPending READ navFillPending NOTIFY matrixNavStateChanged)
+    Q_PROPERTY(int displayedFileCount READ displayedFileCount NOTIFY fileCountChanged)
+
+public:
+    // Pages one flowed document may hold (indices 0-99).
+    static constexpr int kFlowPageCap = 100;
+    // Cells a flow-merge matrix may hold.
+    static constexpr int kMatrixCellBudget = 2500;
+    static constexpr int kBackgroundIdleMs = 600;
+    static constexpr int kBackgroundGapMs = 50;
+
+    // ---- Flow documents and the flow digest ----
+    const std::vector<FlowDocumentEntry> &flowDocuments() const { return m_flowDocuments; }
+    const std::map<std::int32_t, std::int32_t> &seedOverrides() const { return m_seedOverrides; }
+    const FlowTextCache &flowTextCache() const { return m_flowTextCache; }
+    QString flowDigestPath() const { return m_flowDigestPath; }
+    int keptLiveCell() const { return m_keptLiveCell; }
+    bool pageCapNoticeShown() const { return m_pageCapNoticeShown; }
+    bool finalRenderActive() const { return m_finalRenderActive; }
+    void setFinalRenderActive(bool active) { m_finalRenderActive = active; }
+    bool matrixCompletionActive() const { return m_matrixCompletionActive; }
+
+    FlowDocumentEntry seedForRow(int row) const;
+    Q_INVOKABLE void setDocumentSeedOverride(int row, int seed);
+    Q_INVOKABLE void clearDocumentSeedOverrides();
+    Q_INVOKABLE QVariantList seedOverridesAsVariant() const;
+    // The SVG to flow a document from; valid until the cache changes.
+    const std::string *flowDocumentText(int doc);
+    bool lookupFlowDocument(int doc, bool &resolved, bool &unmergedPreview) const;
+    void clearFlowDocumentCache() { m_flowTextCache.clear(); }
+    // The text document handler holds text with at least one word, reloaded when needed.
+    bool ensureFlowContentLive();
+    void writeFlowDigest();
+    TextRenderSettings flowRenderSettings(int startWord, int seed);
+    bool renderFlowPage(const std::string &text, int startWord, int seed, std::unique_ptr<PageSnapshot> &page,
+        int &nextStartWord, int &totalWords, bool resolved, bool unmergedPreview);
+    void checkPinnedFlowTotal(FlowDocumentEntry &entry, int engineTotal, int startWord) const;
+    bool renderFlowDocumentPages(int doc, int from, int last);
+    void rebuildFlowDocumentTable(int startWord, int keepCell);
+    void repaginateFlowDocument();
+    void placeFlowPage(int page, std::unique_ptr<PageSnapshot> snapshot);
+    void reportFlowPageCap(int cap);
+    void reportFlowNoAdvance();
+    void reportFlowRenderFailure(const TextRenderResult &result);
+    // The paging decision of a rendered flowed text document: one flow
+    // document, or the flow-merge matrix built or re-paginated.
+    void decideFlowPaging(bool mergeMany, bool rebuildRequested);
+    // File-name tag of a flow-merge document.
+    QString documentNameTag(int doc) const;
+
+    // ---- Page matrix and navigation ----
+    int docIndexForCell(int cell) const;
+    int cellForDocPage(int doc, int page) const;
+    int docPageForCell(int cell) const;
+    int activeDocIndex() const;
+    bool hasFlowDocumentTable() const;
+    // False, with the snapshot left to the caller, for an invalid document.
+    bool insertPageIntoDocument(int doc, int page, std::unique_ptr<PageSnapshot> &snapshot);
+    const std::set<int> &renderErrorCells() const { return m_renderErrorCells; }
+    int renderingCell() const { return m_renderingCell; }
+    int pendingNavDocument() const { return m_pendingNavDocument; }
+    int pendingNavPage() const { return m_pendingNavPage; }
+    double totalPageEstimate() const { return m_totalPageEstimate; }
+    bool backgroundRenderScheduled() const { return m_backgroundRenderTimer.isActive(); }
+    int backgroundRenderInterval() const { return m_backgroundRenderTimer.interval(); }
+
+    int documentCount() const { return static_cast<int>(m_flowDocuments.size()); }
+    int currentDocNumber() const;
+    int currentDocPage() const;
+    int currentDocPageCount() const;
+    bool currentDocPageCountExact() const;
+    int estimatedDocPageCount() const;
+    int overallPagePosition() const;
+    int estimatedTotalPages() const;
+    bool totalPagesExact() const;
+    int renderedPageCount();
+    bool backgroundWorkPending() const;
+    bool navFillPending() const { return m_pendingNavDocument >= 0; }
+    int displayedFileCount();
+
+    int estimatedPagesOfDocument(int doc) const;
+    double rawTotalPageEstimate() const;
+    void refreshTotalPageEstimate();
+    void navGoTo(int doc, int page);
+    void clearNavFillPending();
+    void detachActivePage();
+    void reattachActivePage();
+
+    // ---- Background rendering, the flow-merge matrix, completion ----
+    bool backgroundRenderStep();
+    bool findBackgroundWork(int &doc, int &page, bool &discovery) const;
+    void buildFlowMergeMatrix();
+    void repaginateMatrixDocument(int doc);
+    void renderDocumentUpToStartWord(int doc, int startWord);
+    bool fitsMatrixCellBudget(int doc) const;
+    void enforceMatrixCellBudget(int doc);
+    // The flow-merge matrix made again for a new row range: one empty page per document.
+    void rebuildFlowMergeRows(int start, int count, int step);
+
+public slots:
+    int cellRenderState(int flatIndex);
+    void navGoToDocument(int docNumber);
+    void navGoToDocPage(int pageNumber);
+    void navDocFirst();
+    void navDocPrev();
+    void navDocNext();
+    void navDocLast();
+    void navPageFirst();
+    void navPagePrev();
+    void navPageNext();
+    void navPageLast();
+    void scheduleBackgroundRender();
+    void onBackgroundRenderTick();
+    bool completeMatrixForGenerate();
+
+signals:
+    void cellRenderStateChanged(int flatIndex);
+
+private:
+    bool inFlowMode() const { return m_documentMode == FlowDocument || m_documentMode == FlowMerge; }
+    bool controllerBusy() const
+    {
+        return m_renderInProgress || m_activationInProgress || m_batchLoadInProgress;
+    }
+    // The merge intent of a document's text and the row it is resolved for.
+    std::pair<int, bool> flowRowAndIntent(int doc) const;
+    FlowTextKey flowTextKey(int row, bool explicitIntent, bool merge);
+    bool flowUnmergedPreview() const;
+    bool resolveFlowDocumentText(int row, bool merge, std::string &svg, bool &resolved);
+    // Deletes the pages [first, first + count) and drops their layout steps.
+    void deleteFlowPages(int first, int count);
+    void shiftLaterDocuments(int doc, int delta);
+    void clearRenderErrorCells();
+    // A new empty page standing for page 0 of a flow-merge document not yet rendered.
+    std::unique_ptr<PageSnapshot> emptyFlowPage(const FlowDocumentEntry &entry) const;
+    // Discovers pages one at a time until the last one starts at or after startWord.
+    void discoverUpToStartWord(int doc, int startWord);
+    // The page of a document whose start word lies nearest to word; the earlier on a tie.
+    int nearestPageToWord(int doc, int word) const;
+    void activateAndRestore(int cell);
+    // Re-renders one discovered page; the document's discovery state stays as it was.
+    bool rerenderFlowPageKeepingState(int doc, int page);
+    // Activation of an empty flow page: its cache file or a new layout.
+    bool activateFlowPage(int index);
+    // The generation guard of an unresolved flowed page: a merge document
+    // shown unmerged is refused.
+    bool flowCellGuard(int index);
+    // The restore backstop: the active flowed page showing no geometry is laid
+    // out again from its start word.
+    void rebuildEmptyFlowCell(int index);
+
+    friend struct FlowProbe;
+    std::vector<FlowDocumentEntry> m_flowDocuments;
+    std::map<std::int32_t, std::int32_t> m_seedOverrides;
+    FlowTextCache m_flowTextCache;
+    std::int32_t m_keptLiveCell = -1;
+    bool m_pageCapNoticeShown = false;
+    bool m_finalRenderActive = false;
+    std::set<int> m_renderErrorCells;
+    std::int32_t m_renderingCell = -1;
+    std::int32_t m_pendingNavDocument = -1;
+    std::int32_t m_pendingNavPage = -1;
+    std::int32_t m_displayedFileCountLatch = 0;
+    double m_totalPageEstimate = 0.0;
+    bool m_totalPageEstimateValid = false;
+    // ==== end of flowed text ====
 
     // ==== Layout undo: the layout state, the undoable layout commands ====
 public:

@@ -2,6 +2,8 @@
 // about a document that generates anyway. Computed on every read.
 #include <QMetaEnum>
 
+#include <algorithm>
+
 #include "document/MergeTexts.h"
 #include "document/svgConverter.h"
 #include "settings/JSettings.h"
@@ -18,6 +20,10 @@ svgConverter::Blocking svgConverter::blockingError() const
 {
     if (m_unavailableFont)
         return {Font, fontBlockingMessage()};
+    const bool cutShort = std::any_of(m_flowDocuments.begin(), m_flowDocuments.end(),
+        [](const FlowDocumentEntry &entry) { return entry.pageCount >= kFlowPageCap && !entry.complete; });
+    if (cutShort)
+        return {PageLimit, tr("Text layout error: each document is limited to %1 pages").arg(kFlowPageCap)};
     if (!m_guard.mergeErrorMessage.isEmpty())
         return {m_guard.mergeErrorIsSignature ? Signature : MergeData, m_guard.mergeErrorMessage};
     if (mergeRangeFatal())

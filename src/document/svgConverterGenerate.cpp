@@ -49,6 +49,8 @@ bool svgConverter::generationGuard()
     const int index = m_activeFileIndex;
     const int documentText = m_pages[std::size_t(index)]->documentText;
 
+    if (documentText == TextDocument && !m_pages[std::size_t(index)]->resolved && hasFlowDocumentTable())
+        return flowCellGuard(index);
     if (documentText == TextDocument && !m_pages[std::size_t(index)]->resolved) {
         // The page is drawn again as it will be generated: resolved.
         rerenderPageInPlace(index);
@@ -253,6 +255,14 @@ void svgConverter::refreshActiveViewAfterGeneration()
     if (m_activeFileIndex < 0 || std::size_t(m_activeFileIndex) >= m_pages.size()
         || !m_pages[std::size_t(m_activeFileIndex)] || !m_settings)
         return;
+    if (hasFlowDocumentTable() && m_guard.mergedForOutput) {
+        m_guard.mergedForOutput = false;
+        if (m_settings->textDataMergeEnabled() && !m_settings->textPreviewMerge()) {
+            m_guard.matrixRebuildRequested = true;
+            onRenderOptionsChanged();
+        }
+        return;
+    }
     if (!m_settings->textDataMergeEnabled() || m_settings->textPreviewMerge())
         return;
     PageSnapshot &page = *m_pages[std::size_t(m_activeFileIndex)];

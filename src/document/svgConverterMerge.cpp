@@ -306,6 +306,7 @@ void svgConverter::invalidateMergeCachesOnCsvChange(const QByteArray &previousCs
     if (m_documentMode != MergeBatch && m_documentMode != FlowMerge)
         return;
     // Parked pages hold data of the old CSV: they are rendered again when needed.
+    clearFlowDocumentCache();
     invalidateParkedSnapshots();
 }
 

@@ -86,7 +86,15 @@ void svgConverter::expandToMergeBatch()
 
 void svgConverter::collapseToSinglePage()
 {
+    // The count shown must not drop while a flow rebuild makes the pages again.
+    m_displayedFileCountLatch = std::max(m_displayedFileCountLatch, fileCount());
     m_pages.clear();
+    m_flowDocuments.clear();
+    m_renderErrorCells.clear();
+    clearNavFillPending();
+    if (m_layoutHistory)
+        m_layoutHistory->dropAllPageSteps();
+
     if (!m_loadedFileString.isEmpty()) {
         m_pages.push_back(pageFromCurrentDocument());
         adoptPageAsLive(0);
@@ -234,9 +242,12 @@ void svgConverter::updatePageStateFromRowRange(int startRow, int endRow)
     const int step = m_preflight.maxFutureOffset + 1;
     const int count = std::max(1, (end - start + 1) / step);
 
+    if (m_documentMode == FlowMerge) {
+        rebuildFlowMergeRows(start, count, step);
+        return;
+    }
     if (m_documentMode != MergeBatch) {
-        // Flow merges rebuild their own document table.
-        if (m_documentMode != FlowMerge && m_stepSize != step) {
+        if (m_stepSize != step) {
             m_stepSize = step;
             emit pageStateChanged();
         }
@@ -326,8 +337,24 @@ void svgConverter::rerollCurrentSeed()
         return;
     m_resolvedTexts.remove(activeResolvedTextKey());
     // Flowed documents draw their seeds from their own tables.
-    if (m_documentMode == FlowDocument || m_documentMode == FlowMerge)
+    if (m_documentMode == FlowDocument) {
+        m_rerollToken = textbridge::newRandomSeed();
+        m_rowSeedBase = textbridge::newRandomSeed();
+        repaginateFlowDocument();
         return;
+    }
+    if (m_documentMode == FlowMerge) {
+        if (m_flowDocuments.empty())
+            return;
+        const int doc = activeDocIndex();
+        FlowDocumentEntry &entry = m_flowDocuments[std::size_t(doc)];
+        entry.seed = textbridge::newRandomSeed();
+        entry.seedOverridden = true;
+        entry.rerollToken = textbridge::newRandomSeed();
+        m_seedOverrides[entry.row] = entry.seed;
+        repaginateMatrixDocument(doc);
+        return;
+    }
     std::int32_t seed = textbridge::newRandomSeed();
     if (PageSnapshot *active = pageAt(m_activeFileIndex)) {
         active->randSeed = seed;
@@ -342,9 +369,24 @@ void svgConverter::rerollCurrentSeed()
 void svgConverter::rerollAllSeeds()
 {
     m_resolvedTexts.clear();
+    clearFlowDocumentCache();
     m_rerollToken = textbridge::newRandomSeed();
-    if (m_documentMode == FlowDocument || m_documentMode == FlowMerge)
+    if (m_documentMode == FlowDocument) {
+        m_rowSeedBase = textbridge::newRandomSeed();
+        repaginateFlowDocument();
         return;
+    }
+    if (m_documentMode == FlowMerge) {
+        m_rowSeedBase = textbridge::newRandomSeed();
+        for (FlowDocumentEntry &entry : m_flowDocuments) {
+            if (!entry.seedOverridden)
+                entry.seed = textbridge::rowSeed(m_rowSeedBase, entry.row);
+            entry.rerollToken = textbridge::newRandomSeed();
+        }
+        if (!m_flowDocuments.empty())
+            repaginateMatrixDocument(activeDocIndex());
+        return;
+    }
     rerollCurrentSeed();
 }
 

@@ -98,6 +98,13 @@ QString svgConverter::rowNameTag(int row) const
 QString svgConverter::batchPageSuffix(int index) const
 {
     const int pages = fileCount();
+    if (m_documentMode == FlowMerge) {
+        const int doc = docIndexForCell(index);
+        const int page = docPageForCell(index);
+        if (doc < 0 || page < 0)
+            return {};
+        return QLatin1Char('_') + documentNameTag(doc) + QStringLiteral("_p%1").arg(page + 1);
+    }
     if (m_documentMode == FlowDocument)
         return pages >= 2 ? QStringLiteral("_p%1").arg(index + 1) : QString();
     if (m_documentMode != MergeBatch || pages < 2 || !m_settings)
@@ -114,6 +121,23 @@ QString svgConverter::batchPageSuffix(int index) const
         return QLatin1Char('_') + rowNameTag(row);
     default:
         return QStringLiteral("_");
+    }
+}
+
+QString svgConverter::documentNameTag(int doc) const
+{
+    if (doc < 0 || std::size_t(doc) >= m_flowDocuments.size())
+        return {};
+    const int row = m_flowDocuments[std::size_t(doc)].row;
+    if (!m_settings || rowRangeSetsPageCount())
+        return QString::number(doc + 1);
+    switch (m_settings->mergeBatchNamingMode()) {
+    case 2:
+        return rowNameTag(row);
+    case 1:
+        return QString::number(row);
+    default:
+        return QString::number(doc + 1);
     }
 }
 

@@ -119,6 +119,11 @@ void svgConverter::activateSnapshot(int index)
     };
     if (page->state == PageSnapshot::Active && !page->image)
         emptyPage(*page);
+    // A flowed page drawn before its document's seeds were rerolled is laid out again.
+    if (const int doc = inFlowMode() ? docIndexForCell(index) : -1; doc >= 0
+        && page->state == PageSnapshot::Parked
+        && page->seedValidationToken != m_flowDocuments[std::size_t(doc)].rerollToken)
+        emptyPage(*page);
 
     if (page->state == PageSnapshot::Parked) {
         // A merge page's file name says what it was rendered from.
@@ -142,6 +147,10 @@ void svgConverter::activateSnapshot(int index)
     }
     if (page->state != PageSnapshot::Empty)
         return;
+    if (inFlowMode()) {
+        activateFlowPage(index);
+        return;
+    }
 
     if (page->mergeRowNumber >= 0) {
         const QString found = m_snapshotCache.findMergeCache(
@@ -290,7 +299,12 @@ void svgConverter::restoreFromSnapshot(int index)
     // A text page drawn under other settings, seed or merge data is drawn again.
     if (page->documentText != NoText && !page->contentDigest.isEmpty()) {
         bool stale = false;
-        if (page->seedValidationToken != m_rerollToken) {
+        const int flowDoc = inFlowMode() ? docIndexForCell(index) : -1;
+        if (inFlowMode()) {
+            const std::int32_t token
+                = flowDoc >= 0 ? m_flowDocuments[std::size_t(flowDoc)].rerollToken : m_rerollToken;
+            stale = page->seedValidationToken != token;
+        } else if (page->seedValidationToken != m_rerollToken) {
             page->randSeed = textbridge::newRandomSeed();
             page->seedValidationToken = m_rerollToken;
             stale = true;
@@ -303,6 +317,14 @@ void svgConverter::restoreFromSnapshot(int index)
             if (!page)
                 return;
             stale = page->csvHash != csvHashForSnapshot();
+        }
+        if (stale && m_documentMode == FlowMerge) {
+            repaginateMatrixDocument(flowDoc >= 0 ? flowDoc : activeDocIndex());
+            return;
+        }
+        if (stale && m_documentMode == FlowDocument) {
+            repaginateFlowDocument();
+            return;
         }
         if (stale && page->documentText == TextDocument) {
             rerenderPageInPlace(index);
@@ -326,6 +348,8 @@ void svgConverter::restoreFromSnapshot(int index)
     emit pageStateChanged();
     qCInfo(logSvg) << "restore tail: calc" << calcMs << "ms, positioning+signals"
                    << clock.elapsed() - calcStart << "ms";
+    if (inFlowMode())
+        rebuildEmptyFlowCell(index);
 }
 
 void svgConverter::restorePlacementFrom(const PageSnapshot &page)

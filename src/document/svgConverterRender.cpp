@@ -3,6 +3,7 @@
 // like (text options, seed, paper, tool colours) ends here.
 #include <cmath>
 #include <exception>
+#include <utility>
 
 #include "document/LayoutHistory.h"
 #include "document/MergeTexts.h"
@@ -189,7 +190,6 @@ void svgConverter::renderFromSvg(bool freshLoad, std::int32_t seed, const Prepar
     }
     processShapes(m_image, freshLoad);
     recomputePlacement();
-    m_guard.matrixRebuildRequested = false;
     decidePaging();
 
     if (PageSnapshot *active = pageAt(m_activeFileIndex)) {
@@ -198,21 +198,26 @@ void svgConverter::renderFromSvg(bool freshLoad, std::int32_t seed, const Prepar
         active->shapes.clear();
         for (NSVGshape *shape = m_image->shapes; shape; shape = shape->next)
             active->shapes.push_back(shape);
-        if (m_documentText == TextDocument)
+        if (m_documentText == TextDocument && !hasFlowDocumentTable())
             active->resolved = m_guard.lastTextContentResolved;
     }
 }
 
 void svgConverter::decidePaging()
 {
+    const bool rebuildRequested = std::exchange(m_guard.matrixRebuildRequested, false);
     if (!m_settings)
         return;
     const bool textOn = m_settings->textRenderingEnabled();
     // Flowed pages are laid out by the flow builders, never expanded by rows.
     const bool flow = textOn && m_documentMode != FileBatch && m_documentText == TextDocument
         && m_settings->textOverflow() == kOverflowMultiplePages;
-    if (flow)
+    if (flow) {
+        const bool mergeMany = m_settings->textDataMergeEnabled() && m_preflight.hasRun
+            && (!m_preflight.fieldNames.isEmpty() || mergeDocumentCount() > 1);
+        decideFlowPaging(mergeMany, rebuildRequested);
         return;
+    }
     const bool mergeOn = m_settings->textDataMergeEnabled();
     const bool rowsChanged = m_documentMode == MergeBatch && mergeOn && !m_rowRangeRebuildActive
         && mergeDocumentCount() != fileCount();

@@ -42,9 +42,13 @@ rv::ResolvedTextKey svgConverter::activeResolvedTextKey() const
     case FileBatch:
         return effectiveRowSeed(std::max(m_activeFileIndex, 0), activeRow, 0);
     case FlowDocument:
-    case FlowMerge:
-        // Flowed text is resolved once per document, unmerged.
         return effectiveRowSeed(0, -1, kMergeFlagGiven);
+    case FlowMerge: {
+        // Each flow-merge document is resolved for its own row.
+        const int doc = m_flowDocuments.empty() ? -1 : activeDocIndex();
+        const int row = doc >= 0 ? m_flowDocuments[std::size_t(doc)].row : -1;
+        return effectiveRowSeed(0, row, kMergeFlagGiven | (row >= 0 ? kMergeFlagOn : 0));
+    }
     default:
         return effectiveRowSeed(0, activeRow, 0);
     }
@@ -127,7 +131,11 @@ int svgConverter::pruneResolvedTexts()
 {
     std::vector<rv::ResolvedTextKey> keep;
     if (m_documentMode == FlowDocument || m_documentMode == FlowMerge) {
-        keep.push_back(effectiveRowSeed(0, -1, kMergeFlagGiven));
+        for (const FlowDocumentEntry &entry : m_flowDocuments)
+            keep.push_back(
+                effectiveRowSeed(0, entry.row, kMergeFlagGiven | (entry.row >= 0 ? kMergeFlagOn : 0)));
+        if (m_flowDocuments.empty())
+            keep.push_back(effectiveRowSeed(0, -1, kMergeFlagGiven));
     } else if (m_pages.empty()) {
         keep.push_back(effectiveRowSeed(0, -1, 0));
     } else {

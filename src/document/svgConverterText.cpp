@@ -63,6 +63,7 @@ bool svgConverter::importTextDocument(const rv::TextDocumentLoadResult &read, bo
     }
     m_documentText = TextDocument;
     emit documentFontSizeChanged(static_cast<float>(m_textDocument->fontSize()));
+    writeFlowDigest();
     m_textTemplates.set(documentSlot(), m_textDocument->content());
     return true;
 }

@@ -109,6 +109,18 @@ void TextDocumentHandler::restoreSvg(std::string body, double fontSize)
     m_lastError.clear();
 }
 
+void TextDocumentHandler::setContent(TextContent content)
+{
+    m_content = std::move(content);
+    m_fontSize = m_content.fontSize.value_or(0.0);
+    rebuildSvgBody();
+}
+
+void TextDocumentHandler::rebuildSvgBody()
+{
+    setSvg(textElement(m_content, commonAlignment(m_content)));
+}
+
 void TextDocumentHandler::clear()
 {
     m_svgBody.clear();

@@ -46,6 +46,11 @@ public:
     void restoreSvg(std::string body, double fontSize);
     // Forgets the body, the error and the size; the content stays.
     void clear();
+    // Takes content kept elsewhere (a template entry, a stored digest) and
+    // makes its page body.
+    void setContent(TextContent content);
+    // Makes the page body from the content again.
+    void rebuildSvgBody();
 
     const TextContent &content() const { return m_content; }
     double fontSize() const { return m_fontSize; }

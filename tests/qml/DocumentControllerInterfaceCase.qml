@@ -102,4 +102,25 @@ TestCase {
         compare(svgConverter.hasLayers, true)
         svgConverter.hasLayers = false
     }
+
+    // Flowed text: outside the flow modes the matrix reads empty and navigation does nothing.
+    readonly property var flowProperties: [
+        "documentCount", "currentDocNumber", "currentDocPage", "currentDocPageCount",
+        "currentDocPageCountExact", "estimatedDocPageCount", "overallPagePosition", "estimatedTotalPages",
+        "totalPagesExact", "renderedPageCount", "backgroundWorkPending", "navFillPending", "displayedFileCount"
+    ]
+
+    function test_flowMatrixOutsideTheFlowModes() {
+        for (const name of flowProperties)
+            verify(!svgConverter[name], name)
+        compare(svgConverter.cellRenderState(0), 0)
+        svgConverter.navGoToDocument(2)
+        svgConverter.navGoToDocPage(3)
+        svgConverter.navDocNext()
+        svgConverter.navPageNext()
+        svgConverter.scheduleBackgroundRender()
+        compare(svgConverter.activeFileIndex, -1)
+        compare(svgConverter.seedOverridesAsVariant(), [])
+        compare(svgConverter.completeMatrixForGenerate(), true)
+    }
 }

@@ -1,0 +1,407 @@
+// Flowed text documents over the real text engine: page boundaries come from
+// the start words the engine reports.
+#include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QSignalSpy>
+
+#include <gtest/gtest.h>
+
+#include "FlowProbe.h"
+#include "TextDocumentFixture.h"
+
+#include "document/LoadProgressHelper.h"
+#include "rvtest/MessageCapture.h"
+#include "rvtest/QtPrinters.h"
+#include "rvtest/RefusingFolder.h"
+#include "text/TextContentSerializer.h"
+#include "text/TextDocumentHandler.h"
+#include "text/TextSeeds.h"
+
+namespace {
+
+// n words of one paragraph.
+QByteArray words(int n)
+{
+    static const char *const pool[]
+        = {"amber", "basil", "cedar", "delta", "ember", "fjord", "grove", "heron"};
+    QByteArray text;
+    for (int i = 0; i < n; ++i) {
+        if (i)
+            text += ' ';
+        text += pool[i % 8];
+    }
+    return text + '\n';
+}
+
+class FlowDocumentTest : public TextDocumentFixture
+{
+protected:
+    void SetUp() override
+    {
+        TextDocumentFixture::SetUp();
+        // A small page holds a few dozen words.
+        settings.setPaperX(100.0f);
+        settings.setPaperY(70.0f);
+        settings.setTextOverflow(4);
+    }
+    void open(const QByteArray &text, const QString &name = "text.txt")
+    {
+        ASSERT_TRUE(converter.loadDocument(write(name, text)));
+        ASSERT_EQ(converter.documentMode(), svgConverter::FlowDocument);
+    }
+    const FlowDocumentEntry &document(int doc = 0) const
+    {
+        return converter.flowDocuments()[std::size_t(doc)];
+    }
+    // Discovers the rest of a document the way idle rendering does.
+    void discoverAll(int doc = 0)
+    {
+        while (!document(doc).complete && document(doc).pageCount < svgConverter::kFlowPageCap)
+            ASSERT_TRUE(converter.renderFlowDocumentPages(doc, document(doc).pageCount, 99));
+    }
+    // Merge on over a 10-row CSV: one flowed document per row.
+    void openFlowMerge(int rows)
+    {
+        settings.setTextCsvFilePath(write("people.csv", csvRows(rows)));
+        settings.setTextDataRowStart(1);
+        settings.setTextDataRowEnd(rows);
+        settings.setTextDataMergeEnabled(true);
+        settings.setTextPreviewMerge(true);
+        ASSERT_TRUE(converter.loadDocument(write("letter.txt", "Dear {{name}}, " + words(20))));
+        ASSERT_EQ(converter.documentMode(), svgConverter::FlowMerge);
+    }
+};
+
+TEST_F(FlowDocumentTest, ALongTextShowsPageOneAtOnceAndFillsInWhenIdle)
+{
+    open(words(300));
+    EXPECT_EQ(converter.fileCount(), 1);
+    EXPECT_EQ(converter.activeFileIndex(), 0);
+    EXPECT_TRUE(converter.hasPlottableContent());
+    EXPECT_FALSE(live.curves.empty()) << "page 1 is on screen";
+    EXPECT_FALSE(document().complete);
+    EXPECT_EQ(document().pinnedTotalWords, 300);
+    EXPECT_TRUE(converter.backgroundRenderScheduled());
+    EXPECT_EQ(converter.backgroundRenderInterval(), 600);
+    EXPECT_TRUE(converter.backgroundWorkPending());
+
+    // Idle rendering adds one page per tick until the text ends.
+    QSignalSpy counts(&converter, &svgConverter::fileCountChanged);
+    ASSERT_TRUE(counts.wait(5000));
+    EXPECT_EQ(converter.fileCount(), 2);
+    EXPECT_EQ(converter.backgroundRenderInterval(), 50) << "the next page follows 50 ms later";
+    QElapsedTimer clock;
+    clock.start();
+    while (!document().complete && clock.elapsed() < 20000)
+        counts.wait(1000);
+    for (int i = 0; i < counts.size(); ++i)
+        EXPECT_EQ(counts.at(i).front().toInt(), i + 2) << "one page per tick";
+    ASSERT_TRUE(document().complete);
+    const int pages = converter.fileCount();
+    EXPECT_GT(pages, 5);
+    EXPECT_EQ(document().pageCount, pages);
+    EXPECT_EQ(converter.renderedPageCount(), pages);
+    EXPECT_EQ(converter.estimatedTotalPages(), pages);
+    EXPECT_TRUE(converter.totalPagesExact());
+    EXPECT_EQ(converter.displayedFileCount(), pages);
+    EXPECT_EQ(converter.activeFileIndex(), 0) << "the reader stays on page 1";
+    EXPECT_FALSE(live.curves.empty());
+
+    // Pages follow each other word for word, each with its own seed.
+    const int docSeed = document().seed;
+    int previousStart = -1;
+    for (int k = 0; k < pages; ++k) {
+        const PageSnapshot &page = *converter.pages()[std::size_t(k)];
+        EXPECT_GT(page.flowStartWord, previousStart) << k;
+        EXPECT_EQ(page.randSeed, textbridge::rowSeed(docSeed, k)) << k;
+        EXPECT_EQ(page.mergeRowNumber, -1);
+        previousStart = page.flowStartWord;
+    }
+    EXPECT_EQ(converter.pages().front()->flowStartWord, 0);
+    EXPECT_EQ(document().nextStartWord, 300);
+
+    clock.restart();
+    while (converter.backgroundRenderScheduled() && clock.elapsed() < 5000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_FALSE(converter.backgroundRenderScheduled()) << "no work left: idle rendering rests";
+}
+
+TEST_F(FlowDocumentTest, ATextThatFitsOnePageIsCompleteAtOnce)
+{
+    open("Just a few words\n");
+    EXPECT_EQ(converter.fileCount(), 1);
+    EXPECT_TRUE(document().complete);
+    EXPECT_EQ(document().pageCount, 1);
+    EXPECT_FALSE(converter.backgroundWorkPending());
+    EXPECT_EQ(converter.batchPageSuffix(0), "");
+    EXPECT_EQ(converter.blockingErrorKind(), "None");
+
+    settings.setTextOverflow(0);
+    converter.onRenderOptionsChanged();
+    EXPECT_EQ(converter.documentMode(), svgConverter::SingleFile) << "without flowing the table goes";
+    EXPECT_EQ(converter.documentCount(), 0);
+    EXPECT_EQ(converter.fileCount(), 1);
+}
+
+TEST_F(FlowDocumentTest, ARestoredFlowPageWithoutGeometryIsLaidOutAgain)
+{
+    open(words(100));
+    ASSERT_FALSE(live.curves.empty());
+    // Restoring the shown page once more hands its geometry back to the record.
+    rv::test::MessageCapture log;
+    converter.restoreFromSnapshot(0);
+    EXPECT_FALSE(live.curves.empty());
+    EXPECT_TRUE(log.contains("restore backstop: rebuilt empty flow cell 0 from pinned digest"));
+    EXPECT_TRUE(converter.hasPlottableContent());
+    EXPECT_EQ(converter.pages().front()->flowStartWord, 0);
+}
+
+TEST_F(FlowDocumentTest, AHundredPagesEndTheTextOrCutItShort)
+{
+    // Where page 101 would start, found on a longer text by a second controller.
+    int hundredPageWords = 0;
+    {
+        BezierGrouping scratchLive;
+        svgConverter scratch {&scratchLive};
+        scratch.setSettings(&settings);
+        scratch.setToolLibrary(&library);
+        ASSERT_TRUE(scratch.loadDocument(write("long.txt", words(6000))));
+        ASSERT_TRUE(scratch.renderFlowDocumentPages(0, 1, 120));
+        ASSERT_EQ(scratch.flowDocuments().front().pageCount, 100) << "the text must reach beyond page 100";
+        hundredPageWords = scratch.flowDocuments().front().nextStartWord;
+    }
+
+    QSignalSpy toasts(&converter, &svgConverter::requestToast);
+    QSignalSpy blocking(&converter, &svgConverter::blockingErrorChanged);
+    open(words(hundredPageWords), "exact.txt");
+    discoverAll();
+    EXPECT_EQ(document().pageCount, 100);
+    EXPECT_TRUE(document().complete);
+    EXPECT_TRUE(toasts.isEmpty());
+    EXPECT_EQ(converter.blockingErrorKind(), "None");
+
+    blocking.clear();
+    rv::test::MessageCapture log;
+    open(words(hundredPageWords + 1), "over.txt");
+    discoverAll();
+    EXPECT_EQ(document().pageCount, 100);
+    EXPECT_FALSE(document().complete);
+    EXPECT_FALSE(blocking.isEmpty());
+    EXPECT_EQ(converter.blockingErrorKind(), "PageLimit");
+    EXPECT_EQ(converter.blockingErrorMessage(), "Text layout error: each document is limited to 100 pages");
+    ASSERT_EQ(toasts.size(), 1);
+    EXPECT_EQ(
+        toasts.front().front().toString(), "Each document is limited to 100 pages; the text was cut short.");
+    EXPECT_TRUE(log.contains("Flow: page cap 100 reached at page 100 - halting pagination"));
+    EXPECT_TRUE(converter.renderFlowDocumentPages(0, 100, 120)) << "nothing beyond index 99";
+    EXPECT_EQ(converter.fileCount(), 100);
+
+    open(words(hundredPageWords + 1), "again.txt");
+    discoverAll();
+    EXPECT_EQ(toasts.size(), 1) << "the toast is shown once";
+}
+
+TEST_F(FlowDocumentTest, AFailedRenderBecomesAnErrorCell)
+{
+    open(words(200));
+    textbridge::resetForTests(QString());
+    QSignalSpy toasts(&converter, &svgConverter::requestToast);
+    EXPECT_FALSE(converter.renderFlowDocumentPages(0, 1, 5));
+    EXPECT_EQ(converter.fileCount(), 1) << "nothing inserted";
+    EXPECT_TRUE(converter.renderErrorCells().contains(1));
+    ASSERT_EQ(toasts.size(), 1);
+    EXPECT_TRUE(toasts.front().front().toString().startsWith("Rendering stopped during text flow: "));
+    EXPECT_FALSE(converter.backgroundWorkPending()) << "discovery passes over the failed cell";
+}
+
+TEST_F(FlowDocumentTest, ThePinnedWordTotalIsCheckedNotEnforced)
+{
+    open(words(100));
+    FlowDocumentEntry entry = document();
+    rv::test::MessageCapture log;
+    converter.checkPinnedFlowTotal(entry, 140, 60);
+    EXPECT_EQ(entry.pinnedTotalWords, 100);
+    EXPECT_TRUE(log.contains("Flow: engine total 140 diverges from pinned document total 100 at startWord 60 "
+                             "- accepting page (pinned-digest invariant broken)"));
+    entry.pinnedTotalWords = 0;
+    converter.checkPinnedFlowTotal(entry, 140, 0);
+    EXPECT_EQ(entry.pinnedTotalWords, 140);
+}
+
+TEST_F(FlowDocumentTest, TheDigestHoldsTheContentBytesAndKeepsTheTextAlive)
+{
+    open(words(40));
+    const QString digest = converter.flowDigestPath();
+    ASSERT_FALSE(digest.isEmpty());
+    EXPECT_TRUE(digest.endsWith("/flow_digest.bin"));
+    QFile file(digest);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(file.readAll().toStdString(),
+        rv::TextContentSerializer::serialize(converter.textDocument()->content()));
+    file.close();
+
+    const auto forget = [&] {
+        converter.textDocument()->setContent({});
+        converter.textTemplates().clear();
+    };
+    // The digest brings the text back.
+    forget();
+    EXPECT_TRUE(converter.ensureFlowContentLive());
+    EXPECT_EQ(rv::countContentWords(converter.textDocument()->content()), 40);
+
+    struct Case
+    {
+        const char *name;
+        QByteArray bytes;
+        const char *logged;
+    };
+    const Case cases[] = {
+        {"empty", "", "ensureFlowContentLive: flow digest unusable, falling back to re-import from"},
+        {"bad magic", "XXXX\0\0\0\0", "could not be read:"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        rv::test::writeFileBytes(digest, c.bytes);
+        forget();
+        rv::test::MessageCapture log;
+        EXPECT_TRUE(converter.ensureFlowContentLive()) << "re-imported from the input file";
+        EXPECT_TRUE(log.contains(c.logged));
+        EXPECT_EQ(rv::countContentWords(converter.textDocument()->content()), 40);
+    }
+
+    forget();
+    FlowProbe::setFlowDigestPath(converter, QString());
+    FlowProbe::setInputFile(converter, QString());
+    EXPECT_FALSE(converter.ensureFlowContentLive());
+}
+
+TEST_F(FlowDocumentTest, ADigestThatCannotBeWrittenIsNotKept)
+{
+    open(words(40));
+    const QString root = converter.inputSources().root();
+    rv::test::RefusingFolder refusing(root);
+    if (!refusing.isReady())
+        GTEST_SKIP() << refusing.skipReason().toStdString();
+    ASSERT_TRUE(refusing.refuse(rv::test::RefusingFolder::Refusal::Full));
+    rv::test::MessageCapture log;
+    converter.writeFlowDigest();
+    EXPECT_TRUE(converter.flowDigestPath().isEmpty()) << "a short write is no digest";
+    EXPECT_TRUE(log.contains("writeFlowDigest: failed to write"));
+}
+
+TEST_F(FlowDocumentTest, NavigationDiscoversTheNextPageAndWaitsForFarOnes)
+{
+    open(words(300));
+    ASSERT_TRUE(converter.renderFlowDocumentPages(0, 1, 2));
+    converter.navGoToDocPage(50);
+    const int target = converter.pendingNavPage();
+    EXPECT_TRUE(converter.navFillPending());
+    EXPECT_EQ(target, converter.estimatedDocPageCount() - 1);
+    EXPECT_EQ(converter.activeFileIndex(), 0);
+
+    // Idle rendering reaches the page and goes there.
+    int ticks = 0;
+    while (converter.navFillPending() && ticks++ < 50)
+        converter.onBackgroundRenderTick();
+    EXPECT_EQ(converter.activeFileIndex(), std::min(target, document().pageCount - 1));
+    EXPECT_FALSE(live.curves.empty());
+
+    // Next on the last discovered page lays out the page after it.
+    open(words(300), "again.txt");
+    converter.navPageNext();
+    EXPECT_EQ(converter.fileCount(), 2);
+    EXPECT_EQ(converter.activeFileIndex(), 1);
+    EXPECT_EQ(converter.currentDocPage(), 2);
+    EXPECT_FALSE(live.curves.empty());
+    converter.navPagePrev();
+    EXPECT_EQ(converter.activeFileIndex(), 0);
+    EXPECT_FALSE(live.curves.empty());
+}
+
+TEST_F(FlowDocumentTest, AFlowMergeBuildsOneDocumentPerRowAndFillsNearTheReaderFirst)
+{
+    openFlowMerge(10);
+    ASSERT_EQ(converter.documentCount(), 10);
+    EXPECT_EQ(converter.fileCount(), 10);
+    EXPECT_EQ(converter.activeFileIndex(), 0);
+    using S = svgConverter::CellRenderState;
+    EXPECT_EQ(converter.cellRenderState(0), int(S::Fresh));
+    for (int doc = 1; doc < 10; ++doc) {
+        EXPECT_EQ(document(doc).row, doc + 1);
+        EXPECT_EQ(document(doc).firstCell, doc);
+        EXPECT_EQ(converter.cellRenderState(doc), int(S::NeverRendered)) << doc;
+    }
+
+    converter.navGoToDocument(5);
+    ASSERT_EQ(converter.currentDocNumber(), 5);
+    EXPECT_FALSE(live.curves.empty()) << "document 5 is laid out when shown";
+    std::vector<int> order;
+    int doc = 0;
+    int page = 0;
+    bool discovery = false;
+    while (converter.findBackgroundWork(doc, page, discovery) && order.size() < 20) {
+        order.push_back(doc);
+        ASSERT_TRUE(converter.backgroundRenderStep());
+    }
+    EXPECT_EQ(order, (std::vector<int> {5, 3, 1, 2, 6, 7, 8, 9}))
+        << "the next document, the one before, then from the first up";
+    EXPECT_EQ(converter.renderedPageCount(), converter.fileCount());
+    EXPECT_EQ(converter.currentDocNumber(), 5);
+}
+
+TEST_F(FlowDocumentTest, CompletionBeforeGenerationRendersEveryPageAndReturnsToTheReader)
+{
+    openFlowMerge(4);
+    settings.setTextPreviewMerge(false);
+    converter.navGoToDocument(3);
+    rv::LoadProgressHelper progress;
+    converter.setLoadProgressHelper(&progress);
+    QSignalSpy headings(&progress, &rv::LoadProgressHelper::headingChanged);
+
+    EXPECT_TRUE(converter.completeMatrixForGenerate());
+    EXPECT_EQ(converter.renderedPageCount(), converter.fileCount());
+    for (int d = 0; d < converter.documentCount(); ++d)
+        EXPECT_TRUE(document(d).complete) << d;
+    EXPECT_EQ(converter.currentDocNumber(), 3);
+    EXPECT_EQ(converter.currentDocPage(), 1);
+    EXPECT_FALSE(live.curves.empty());
+    EXPECT_TRUE(converter.generationGuardState().mergedForOutput);
+    EXPECT_FALSE(converter.finalRenderActive());
+    EXPECT_FALSE(converter.matrixCompletionActive());
+    EXPECT_FALSE(headings.isEmpty());
+    EXPECT_EQ(progress.heading(), "Preparing document 4 of 4");
+    converter.setLoadProgressHelper(nullptr);
+
+    // A page that fails to render cancels the generation.
+    textbridge::resetForTests(QString());
+    QSignalSpy toasts(&converter, &svgConverter::requestToast);
+    FlowProbe::entry(converter, 1).complete = false;
+    EXPECT_FALSE(converter.completeMatrixForGenerate());
+    ASSERT_FALSE(toasts.isEmpty());
+    EXPECT_EQ(toasts.back().front().toString(), "Generation cancelled: a page failed to render.");
+}
+
+TEST_F(FlowDocumentTest, RerollingAllSeedsKeepsTheSeedsTheUserFixed)
+{
+    openFlowMerge(3);
+    converter.setDocumentSeedOverride(2, 4242);
+    converter.buildFlowMergeMatrix();
+    ASSERT_EQ(converter.documentCount(), 3);
+    EXPECT_EQ(document(1).seed, 4242) << "the table takes the override when built";
+    const int before = document(2).seed;
+    const int tokenBefore = document(0).rerollToken;
+
+    converter.rerollAllSeeds();
+    EXPECT_EQ(document(1).seed, 4242);
+    EXPECT_NE(document(2).seed, before);
+    EXPECT_EQ(document(0).seed, textbridge::rowSeed(converter.rowSeedBase(), 1));
+    EXPECT_NE(document(0).rerollToken, tokenBefore);
+    EXPECT_EQ(converter.pages().front()->seedValidationToken, document(0).rerollToken)
+        << "the document on screen is laid out again";
+    const QVariantList overrides = converter.seedOverridesAsVariant();
+    ASSERT_EQ(overrides.size(), 1);
+    EXPECT_EQ(overrides.front().toMap().value("row").toInt(), 2);
+}
+
+}  // namespace
