@@ -46,6 +46,11 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
     connectConversionTrigger();
     m_backgroundRenderTimer.setSingleShot(true);
     connect(this, &svgConverter::activeFileIndexChanged, this, &svgConverter::matrixNavStateChanged);
+    connect(this, &svgConverter::fontListUpdated, this, [this] { validateFontSelection(Selection); });
+    for (const auto signal : {&svgConverter::newSvgOpened, &svgConverter::documentModeChanged})
+        connect(this, signal, this, &svgConverter::refreshActiveDocumentHasTemplate);
+    connect(this, &svgConverter::activeFileIndexChanged, this, &svgConverter::refreshActiveDocumentHasTemplate);
+    connect(this, &svgConverter::loadedFileStringChanged, this, &svgConverter::refreshActiveDocumentHasTemplate);
     m_rerollToken = textbridge::newRandomSeed();
 }
 
@@ -70,6 +75,7 @@ void svgConverter::setSettings(JSettings *settings)
     connect(m_settings, &JSettings::paperXChanged, this, &svgConverter::templatePaperChanged);
     connect(m_settings, &JSettings::paperYChanged, this, &svgConverter::templatePaperChanged);
     connectMergeSettings();
+    connectFontSettings();
 }
 
 void svgConverter::setColorMap(ColorMap *colorMap)
@@ -161,6 +167,8 @@ void svgConverter::resetInputSources()
 {
     ++m_documentStoreGeneration;
     m_inputSources.clearAll();
+    m_appliedTemplates.clear();
+    refreshActiveDocumentHasTemplate();
     m_docIdsWithoutOriginal.clear();
     m_storedOriginalPath.clear();
 }

@@ -25,6 +25,8 @@ TextRenderSettings svgConverter::textRenderSettings() const
 {
     TextRenderSettings snapshot = m_settings ? m_settings->textRenderSettings() : TextRenderSettings {};
     snapshot.signatureScale = m_settings ? m_settings->signatureScale() : 1.5;
+    snapshot.signatureData = m_signatureData.toStdString();
+    snapshot.signatureAspect = m_signatureMeasure;
     return snapshot;
 }
 
@@ -35,6 +37,9 @@ double svgConverter::documentFontSize() const
 
 TextRenderRequest svgConverter::renderRequestFor(std::int32_t seed, std::int32_t row)
 {
+    // Every text render starts from the signature file as it is now.
+    refreshSignatureBytes();
+    takeStaleFontList();
     TextRenderSettings settings = renderSettingsForActive(seed);
     if (const std::optional<CachedMergeFacts> facts = cachedMergePreflight())
         settings.cachedMergeFacts = std::pair {facts->needsMerge, facts->rowsPerDocument};
