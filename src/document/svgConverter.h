@@ -1235,6 +1235,8 @@ public:
     ReloadOutcome replaceDocuments(const QList<ReloadEntry> &entries);
     KeptPageState capturePageState(int fileIndex) const;
     bool reloadActiveBatchPage(const QString &path, bool rescale);
+    // Reads a merge batch's document again and merges every row with its former seed.
+    bool reloadMergeBatch(const QString &path, bool rescale, const KeptPageState &kept);
     // The pages of one document other than keepIndex are emptied; their context ids come back.
     QSet<std::int32_t> invalidateDocumentPages(const QString &docId, int keepIndex, int documentKind);
 

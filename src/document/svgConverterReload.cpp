@@ -286,11 +286,21 @@ svgConverter::ReloadOutcome svgConverter::replaceDocuments(const QList<ReloadEnt
         return outcome;
     }
 
-    restoreKeptPages(sorted, kept);
-    if (wasActive >= 0 && wasActive < fileCount() && wasActive != m_activeFileIndex)
-        setActiveFileIndex(wasActive);
-    setArtWasJustCentered(wasCentered);
-    m_loadTransaction.keyRenames = kept;
+    if (m_documentMode == SingleFile || m_documentMode == FileBatch) {
+        restoreKeptPages(sorted, kept);
+        if (wasActive >= 0 && wasActive < fileCount() && wasActive != m_activeFileIndex)
+            setActiveFileIndex(wasActive);
+        setArtWasJustCentered(wasCentered);
+        m_loadTransaction.keyRenames = kept;
+    } else {
+        // The merged pages were rebuilt; their keys are those of the active page.
+        setArtWasJustCentered(wasCentered);
+        if (m_activeFileIndex >= 0) {
+            KeptPageState first = kept.front();
+            first.fileIndex = m_activeFileIndex;
+            m_loadTransaction.keyRenames = {first};
+        }
+    }
     transaction.commit();
     m_replacingDocuments = wasReplacing;
     outcome.ok = true;
@@ -310,8 +320,13 @@ QList<std::int32_t> svgConverter::rereadDocuments(
             failed << 0;
         return failed;
     }
+    if (m_documentMode == MergeBatch) {
+        if (!reloadMergeBatch(sorted.front().path, sorted.front().requestIllustratorRescale, kept.front()))
+            failed << 0;
+        return failed;
+    }
     if (m_documentMode != FileBatch) {
-        // Merge batches and flowed documents are read again by their own roads.
+        // Flowed documents are read again by their own road, which comes with them.
         failed << 0;
         return failed;
     }
@@ -442,4 +457,71 @@ void svgConverter::applyIllustratorRescaleToPages()
             empty(*page);
     }
     onRenderOptionsChanged();
+}
+
+bool svgConverter::reloadMergeBatch(const QString &path, bool rescale, const KeptPageState &kept)
+{
+    struct RowEntry
+    {
+        std::int32_t seed = 0, token = 0;
+        float scale = 1.0f, x = 0.0f, y = 0.0f;
+        std::int32_t rotation = 0, contextId = -1;
+    };
+    QHash<std::int32_t, RowEntry> rows;
+    QHash<std::int32_t, std::int32_t> rowSeeds;
+    std::optional<std::int32_t> firstRow;
+    for (int i = 0; i < fileCount(); ++i) {
+        const PageSnapshot *page = m_pages[std::size_t(i)].get();
+        if (!page || page->mergeRowNumber < 0)
+            continue;
+        const KeptPageState state = capturePageState(i);
+        rows.insert(page->mergeRowNumber, {state.randSeed, state.seedValidationToken, state.scale, state.xOffset,
+                                              state.yOffset, state.rotation, state.contextId});
+        rowSeeds.insert(page->mergeRowNumber, state.randSeed);
+        if (!firstRow)
+            firstRow = page->mergeRowNumber;
+    }
+    const QString docId = m_pages[std::size_t(kept.fileIndex)]->docId;
+    invalidateParkedSnapshots();
+    m_inputSources.clearEffective(docId);
+    dropAppliedTemplate(docId);
+
+    const std::int32_t seed = firstRow ? rows.value(*firstRow).seed : kept.randSeed;
+    // The open must not render the text on its own: the merge below does.
+    m_flowModeSettingsApply = true;
+    const bool opened = loadDocumentSeeded(path, rescale, docId, nullptr, true, seed);
+    m_flowModeSettingsApply = false;
+    if (!opened)
+        return false;
+    if (firstRow) {
+        const RowEntry first = rows.value(*firstRow);
+        setSnapshotDimensions(0, first.scale, first.x, first.y, first.rotation);
+    }
+    const QHash<std::int32_t, std::int32_t> *previousSeeds = m_reloadRowSeeds;
+    m_reloadRowSeeds = &rowSeeds;
+    loadDocumentsFromMerge();
+    m_reloadRowSeeds = previousSeeds;
+    if (m_documentMode != MergeBatch)
+        return false;
+
+    int target = -1;
+    for (int i = 0; i < fileCount(); ++i) {
+        PageSnapshot *page = m_pages[std::size_t(i)].get();
+        if (!page)
+            continue;
+        if (target < 0 && page->mergeRowNumber == kept.mergeRowNumber)
+            target = i;
+        const auto entry = rows.constFind(page->mergeRowNumber);
+        if (entry == rows.cend())
+            continue;
+        setSnapshotExtendedState(i, page->mergeRowNumber, entry->seed, entry->token,
+            QString::fromUtf8(page->textBodyString), page->textDocumentFontSize, -1);
+        page->contextId = entry->contextId;
+        setSnapshotDimensions(i, entry->scale, entry->x, entry->y, entry->rotation);
+    }
+    if (target < 0)
+        target = std::clamp(kept.fileIndex, 0, std::max(fileCount() - 1, 0));
+    if (target != m_activeFileIndex)
+        setActiveFileIndex(target);
+    return true;
 }

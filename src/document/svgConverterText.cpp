@@ -125,18 +125,23 @@ bool svgConverter::acceptEngineRender(const TextRenderResult &result, std::strin
 
     applyRenderMergeFacts(result);
 
-    if (result.ok) {
+    // Text set in a font that can't be rendered: the page opens empty and the
+    // Font blocking error says why.
+    const bool fontProblem = m_documentText != NoText && m_unavailableFont.has_value();
+    if (result.ok && !fontProblem) {
         takeGoodEngineRender(QStringLiteral("loadDocumentInternal"), result, resolveFailed);
         svg = result.svg;
         return true;
     }
     const QString error = QString::fromStdString(result.error);
-    qCWarning(logSvg).noquote() << "loadDocumentInternal: Text-engine failed:" << error;
+    if (!result.ok)
+        qCWarning(logSvg).noquote() << "loadDocumentInternal: Text-engine failed:" << error;
     // A merge-data problem opens the page with generation blocked; any other
     // failure is a failed open.
-    openOk = signatureBlocked || rv::isMergeDataError(error);
-    reportEngineFailure(error, signatureBlocked);
-    if (!openOk) {
+    openOk = fontProblem || signatureBlocked || rv::isMergeDataError(error);
+    if (!fontProblem)
+        reportEngineFailure(error, signatureBlocked);
+    if (!openOk || fontProblem) {
         m_hasContent = false;
         emit contentStateChanged();
     }

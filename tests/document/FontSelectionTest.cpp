@@ -116,6 +116,20 @@ TEST_F(FontSelectionTest, RemovingTheAdditionalLocationReplacesOnlyItsFont)
     EXPECT_EQ(converter.clearAdditionalFonts(), converter.getAvailableFontNames().value(1));
 }
 
+TEST_F(FontSelectionTest, TextInAMissingFontOpensEmptyAndBlocksGeneration)
+{
+    settings.setTextFontSelection("No Such Font");
+    QSignalSpy errors(&converter, &svgConverter::loadError);
+    ASSERT_TRUE(converter.loadDocument(write("note.txt", "Hello")));
+    EXPECT_EQ(errors.count(), 0);
+    EXPECT_FALSE(converter.hasPlottableContent());
+    EXPECT_EQ(converter.blockingErrorMessage(), "Font not available: No Such Font");
+    EXPECT_FALSE(converter.canGenerate());
+
+    settings.setTextFontSelection(builtinFont());
+    EXPECT_TRUE(converter.canGenerate());
+}
+
 TEST_F(FontSelectionTest, StaleFontListIsAnnouncedByTheNextTextRender)
 {
     converter.markFontListStale();
