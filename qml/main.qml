@@ -43,6 +43,50 @@ ApplicationWindow {
         svgConverter.inputFile = pathOrUrl
     }
 
+    // Several documents at once become a file batch, one page each.
+    function openDocuments(pathsOrUrls) {
+        if (typeof svgConverter === "undefined" || !svgConverter)
+            return
+        if (pathsOrUrls.length === 1) {
+            openDocument(pathsOrUrls[0], true)
+            return
+        }
+        recentCandidate = ""
+        svgConverter.loadDocuments(pathsOrUrls)
+    }
+
+    // ---- Layout undo ----
+    readonly property bool layoutHistoryAvailable: typeof layoutHistory !== "undefined" && layoutHistory !== null
+    // A focused text field undoes its own typing, and the template editor has its own history.
+    readonly property bool layoutUndoAllowed: {
+        const item = activeFocusItem
+        const fieldHasOwnUndo = item !== null && item.canUndo !== undefined && item.readOnly !== true
+        const editorOpen = typeof modalRegistry !== "undefined" && modalRegistry !== null
+                           && modalRegistry.hasEditorSession
+        return !fieldHasOwnUndo && !editorOpen
+    }
+
+    Action {
+        id: undoLayoutAction
+        objectName: "undoLayoutAction"
+        text: root.layoutHistoryAvailable && layoutHistory.canUndo
+              ? qsTr("Undo %1").arg(layoutHistory.undoText) : qsTr("Undo")
+        shortcut: StandardKey.Undo
+        enabled: root.layoutHistoryAvailable && layoutHistory.canUndo && root.layoutUndoAllowed
+        onTriggered: layoutHistory.undo()
+    }
+
+    Action {
+        id: redoLayoutAction
+        objectName: "redoLayoutAction"
+        text: root.layoutHistoryAvailable && layoutHistory.canRedo
+              ? qsTr("Redo %1").arg(layoutHistory.redoText) : qsTr("Redo")
+        shortcut: StandardKey.Redo
+        enabled: root.layoutHistoryAvailable && layoutHistory.canRedo && root.layoutUndoAllowed
+        onTriggered: layoutHistory.redo()
+    }
+    // ---- end of layout undo ----
+
     // A project bundle named on the command line, as a "file://" URL text;
     // the project manager's two-phase load takes it.
     function loadProjectFromStartup(fileUrl) {
@@ -141,6 +185,13 @@ ApplicationWindow {
         }
 
         JMenu {
+            title: qsTr("&Edit")
+
+            MenuItem { action: undoLayoutAction }
+            MenuItem { action: redoLayoutAction }
+        }
+
+        JMenu {
             title: qsTr("&Plotter")
 
             Action {
@@ -222,7 +273,7 @@ ApplicationWindow {
         id: openDocumentDialog
         objectName: "openDocumentDialog"
         title: qsTr("Open")
-        fileMode: FileDialog.OpenFile
+        fileMode: FileDialog.OpenFiles
         nameFilters: [qsTr("Documents (*.svg *.txt *.rtf *.html *.htm)"), qsTr("SVG drawings (*.svg)"),
             qsTr("Text documents (*.txt *.rtf *.html *.htm)")]
 
@@ -234,7 +285,12 @@ ApplicationWindow {
                 modalRegistry.unregister(openDocumentDialog)
             }
         }
-        onAccepted: root.openDocument(selectedFile.toString(), true)
+        onAccepted: {
+            const paths = []
+            for (let i = 0; i < selectedFiles.length; ++i)
+                paths.push(selectedFiles[i].toString())
+            root.openDocuments(paths)
+        }
     }
 
     // ---- G-code save: the loaded document's program, written where the user says ----
@@ -339,6 +395,9 @@ ApplicationWindow {
         }
         function onFileOpenRequested(filePath) {
             root.openDocument(filePath, true)
+        }
+        function onFolderOpenRequested(svgPaths) {
+            root.openDocuments(svgPaths)
         }
         function onMixedFileTypesDropped() {
             root.showMessage(qsTr("Mixed File Types"),

@@ -27,11 +27,13 @@ QByteArray pageSvg(int page)
                      "xmlns:inkscape=\"http://www.inkscape.org/namespaces/inkscape\" "
                      "width=\"300mm\" height=\"200mm\" viewBox=\"0 0 300 200\">\n";
     for (int layer = 0; layer < kLayersPerPage; ++layer) {
-        svg += "<g inkscape:groupmode=\"layer\" inkscape:label=\"Layer " + QByteArray::number(layer) + "\">\n";
+        svg += "<g inkscape:groupmode=\"layer\" inkscape:label=\"Layer " + QByteArray::number(layer)
+            + "\">\n";
         for (int i = 0; i < kStrokesPerLayer; ++i)
-            svg += "<path fill=\"none\" stroke=\"#" + QByteArray::number(0x100000 + ((i + page) % 8) * 0x101010, 16)
-                + "\" d=\"M" + QByteArray::number(i % 290) + ' ' + QByteArray::number(layer * 15)
-                + " L" + QByteArray::number(i % 290 + 8) + ' ' + QByteArray::number(layer * 15 + 9) + "\"/>\n";
+            svg += "<path fill=\"none\" stroke=\"#"
+                + QByteArray::number(0x100000 + ((i + page) % 8) * 0x101010, 16) + "\" d=\"M"
+                + QByteArray::number(i % 290) + ' ' + QByteArray::number(layer * 15) + " L"
+                + QByteArray::number(i % 290 + 8) + ' ' + QByteArray::number(layer * 15 + 9) + "\"/>\n";
         svg += "</g>\n";
     }
     return svg + "</svg>\n";

@@ -64,6 +64,9 @@ ScrollView {
         settings.resetAll();
         if (machine)
             machine.setDefaultsForCurrentPlotter();
+        // No recorded layout step describes the reset settings.
+        if (typeof layoutHistory !== "undefined" && layoutHistory)
+            layoutHistory.clearAll();
     }
 
     // Nothing runs after the settings' factory reset: the queue goes first.

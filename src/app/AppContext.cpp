@@ -14,6 +14,8 @@
 #include "app/RvClipboardOpener.h"
 #include "app/RvOpenableTypes.h"
 #include "app/ShortcutText.h"
+#include "document/LayoutEdits.h"
+#include "document/LayoutHistory.h"
 #include "document/LoadProgressHelper.h"
 #include "document/svgConverter.h"
 #include "imagetool/PictorineBackend.h"
@@ -60,6 +62,7 @@ AppContext::~AppContext()
 {
     // Reverse member order; each pointer is cleared before its object goes,
     // so an object that reaches back while dying finds null.
+    m_layoutEdits.reset();
     m_uploadTransportManager.reset();
     m_clipboardOpener.reset();
     m_loadProgress.reset();
@@ -168,6 +171,11 @@ void AppContext::createConverter()
     m_svgConverter->setToolLibrary(m_toolLibrary.get());
     m_svgConverter->setAppVersion(m_version);
     m_svgConverter->setPlotterConfigManager(plotterConfigManager());
+
+    // A profile replaces the layout settings wholesale: no recorded step describes them any more.
+    connect(m_profileManager.get(), &RvProfileManager::settingsApplied, m_svgConverter.get(),
+        &svgConverter::onLayoutSettingsReplaced);
+    m_layoutEdits = std::make_unique<LayoutEdits>(m_settings.get(), m_svgConverter.get());
 }
 
 PlotterConfigManager *AppContext::plotterConfigManager() const
@@ -218,6 +226,8 @@ void AppContext::setContextProperties(QQmlEngine &engine)
     set("profileManager", object(m_profileManager.get()));
     set("bezierGrouping", object(m_bezierGrouping.get()));
     set("svgConverter", object(m_svgConverter.get()));
+    set("layoutHistory", object(m_svgConverter->layoutHistory()));
+    set("layoutEdits", object(m_layoutEdits.get()));
     set("loadProgress", object(m_loadProgress.get()));
     set("clipboardOpener", object(m_clipboardOpener.get()));
     set("uploadTransportManager", object(m_uploadTransportManager.get()));

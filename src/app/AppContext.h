@@ -8,6 +8,7 @@
 class BezierGrouping;
 class ColorMap;
 class JSettings;
+class LayoutEdits;
 class PlotterConfigManager;
 class QQmlEngine;
 class RvProfileManager;
@@ -89,6 +90,8 @@ private:
     std::unique_ptr<RvClipboardOpener> m_clipboardOpener;
     // Made before the link manager, which becomes its two availability sources.
     std::unique_ptr<RvUploadTransportManager> m_uploadTransportManager;
+    // Undoable paper and margin edits: made after the controller, deleted before it.
+    std::unique_ptr<LayoutEdits> m_layoutEdits;
     bool m_testMode = false;
     QString m_version = QStringLiteral("0.0.0");
 };

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "document/CollectionModelManager.h"
+#include "document/LayoutHistory.h"
 #include "document/LoadProgressHelper.h"
 #include "document/SessionCache.h"
 #include "gcodecore/svg/SvgLog.h"
@@ -52,10 +53,16 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
     connect(this, &svgConverter::activeFileIndexChanged, this, &svgConverter::refreshActiveDocumentHasTemplate);
     connect(this, &svgConverter::loadedFileStringChanged, this, &svgConverter::refreshActiveDocumentHasTemplate);
     m_rerollToken = textbridge::newRandomSeed();
+
+    // Last, so it never sees a half-built controller.
+    m_layoutHistory = std::make_unique<LayoutHistory>(this);
+    connectLayoutHistory();
 }
 
 svgConverter::~svgConverter()
 {
+    // First, so the teardown below records and signals nothing.
+    m_layoutHistory.reset();
     if (!m_pages.empty())
         clearDocumentStore();
     m_image.reset();
@@ -66,8 +73,11 @@ svgConverter::~svgConverter()
 
 void svgConverter::setSettings(JSettings *settings)
 {
-    if (m_settings)
+    if (m_settings) {
         disconnect(m_settings, nullptr, this, nullptr);
+        if (m_layoutHistory)
+            disconnect(m_settings, nullptr, m_layoutHistory.get(), nullptr);
+    }
     m_settings = settings;
     m_textDocument = m_settings ? std::make_unique<rv::TextDocumentHandler>(m_settings) : nullptr;
     if (!m_settings)
@@ -76,6 +86,7 @@ void svgConverter::setSettings(JSettings *settings)
     connect(m_settings, &JSettings::paperYChanged, this, &svgConverter::templatePaperChanged);
     connectMergeSettings();
     connectFontSettings();
+    bindLayoutHistoryToSettings(m_settings);
 }
 
 void svgConverter::setColorMap(ColorMap *colorMap)
@@ -113,6 +124,9 @@ void svgConverter::setPlotterConfigManager(PlotterConfigManager *manager)
         const std::int32_t type = static_cast<std::int32_t>(m_plotterConfigManager->machineType());
         if (type != m_knownMachineType + 1)
             m_knownMachineType = type - 1;
+        // Another machine's limits make every recorded paper and margin meaningless.
+        if (m_layoutHistory)
+            m_layoutHistory->clearAll();
     });
 }
 
@@ -152,6 +166,8 @@ void svgConverter::clearDocumentStore()
     }
     emit fileCountChanged(0);
     emit activeFileIndexChanged(-1);
+    if (m_layoutHistory)
+        m_layoutHistory->dropAllPageSteps();
 }
 
 void svgConverter::clearInputFileStore()

@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "document/InputSourceStore.h"
+#include "document/LayoutState.h"
 #include "document/OpenableType.h"
 #include "document/PageSnapshot.h"
 #include "document/SnapshotCache.h"
@@ -39,6 +40,7 @@ class BezierGrouping;
 class CollectionModelManager;
 class ColorMap;
 class JSettings;
+class LayoutHistory;
 class PlotterConfigManager;
 class QQuickItem;
 class RvTool;
@@ -61,7 +63,7 @@ struct MergePreflightFacts;
 // them live in the shared preview geometry), the state the interface shows
 // about it, and the generator that turns it into G-code. Created once by the
 // application context and reached from QML as "svgConverter". GUI thread only.
-class svgConverter : public QObject
+class svgConverter : public QObject, public rv::undo::ILayoutState
 {
     Q_OBJECT
     Q_PROPERTY(QString inputFile READ inputFile WRITE setInputFile)
@@ -1239,6 +1241,8 @@ public:
     bool reloadMergeBatch(const QString &path, bool rescale, const KeptPageState &kept);
     // The pages of one document other than keepIndex are emptied; their context ids come back.
     QSet<std::int32_t> invalidateDocumentPages(const QString &docId, int keepIndex, int documentKind);
+    // After a project was applied: centring read again when asked, the layout history emptied.
+    void resetLayoutHistoryAfterLoad(bool rereadCentering);
 
 public slots:
     void reloadCurrentFile(bool requestIllustratorRescale = false);
@@ -1258,7 +1262,10 @@ private:
     std::optional<ReloadOutcome> refuseReload(const QList<ReloadEntry> &entries);
     // Runs the re-read of the sorted entries; the failed sorted positions come back.
     QList<std::int32_t> rereadDocuments(const QList<ReloadEntry> &sorted, const QList<KeptPageState> &kept);
-    void restoreKeptPages(const QList<ReloadEntry> &sorted, const QList<KeptPageState> &kept);
+    // Gives the re-read pages their kept state back; their context ids come back.
+    QSet<std::int32_t> restoreKeptPages(const QList<ReloadEntry> &sorted, const QList<KeptPageState> &kept);
+    // Every non-placeholder page of a file batch read again in one batch open.
+    QList<std::int32_t> rereadWholeBatch(const QList<ReloadEntry> &sorted, const QList<KeptPageState> &kept);
     // ==== end of reload from disk ====
     // ==== Templates and effective sources ====
     Q_PROPERTY(bool activeDocumentHasTemplate READ activeDocumentHasTemplate NOTIFY
@@ -1358,4 +1365,86 @@ private:
     quint64 m_csvContentGeneration = 0;
     bool m_templateEditorAvailable = kTemplateEditorEnabled;
     // ==== end of the template editor host ====
+
+    // ==== Layout undo: the layout state, the undoable layout commands ====
+public:
+    LayoutHistory *layoutHistory() const { return m_layoutHistory.get(); }
+
+    rv::undo::LayoutState captureState() const override;
+    void applyState(const rv::undo::LayoutState &state, std::uint32_t mask) override;
+    bool isLayoutBusy() const override;
+    std::int32_t activeContextId() const override;
+
+    // The effective paper inside the machine's limits, then the document laid out again.
+    void clampPaperToMachine();
+    // A paper change keeps artwork centred that was just centred.
+    void recenterIfCentered();
+    // The snapshot ids of the pages first .. first + count - 1 that exist.
+    QSet<int> snapshotIdsInRange(int first, int count) const;
+    void bindLayoutHistoryToSettings(JSettings *settings);
+
+    Q_INVOKABLE void userFitAndCenter();
+    Q_INVOKABLE void userFitToMargins();
+    Q_INVOKABLE void userCenter(bool toPage);
+    Q_INVOKABLE void userRotate(int direction);
+    Q_INVOKABLE void userSetTextOverflow(int value, bool rerender);
+    Q_INVOKABLE void userSetTextOverflow(int value) { userSetTextOverflow(value, true); }
+    Q_INVOKABLE void userSetStandardPaperSize(float width, float height);
+    Q_INVOKABLE void userSwapPaperOrientation();
+    Q_INVOKABLE void userUseDocumentSize();
+    Q_INVOKABLE void userResetMargins();
+
+public slots:
+    // The layout settings were replaced wholesale (a profile, a queued job's settings).
+    void onLayoutSettingsReplaced();
+
+signals:
+    void layoutRestored();
+
+private:
+    // After paper or margins changed: text is drawn again, other documents re-centre their placement.
+    void relayoutForPaperOrMargins();
+    bool applyPageFieldsToActive(const rv::undo::LayoutState &state, std::uint32_t mask);
+    void applyPageFieldsToOther(const rv::undo::LayoutState &state, std::uint32_t mask);
+    void applyTextOverflowField(const rv::undo::LayoutState &state);
+    void emitPlacementUpdated();
+    void connectLayoutHistory();
+
+    // Owned; made last by the constructor and destroyed first.
+    std::unique_ptr<LayoutHistory> m_layoutHistory;
+    // ==== end of layout undo ====
+
+    // ==== File batches ====
+public:
+    // One page per file; with one path the single open. QML's form.
+    Q_INVOKABLE void loadDocuments(const QStringList &filePaths);
+    // Project load, reload and seeded opens: ids, composed sources and seeds
+    // per entry; droppedEntries receives the input index of every entry that
+    // could not be opened or loaded. True when the batch (or single open) opened.
+    bool loadDocuments(const QStringList &filePaths, const QList<bool> &illustratorRescaleRequests,
+        const QStringList &docIds, const QHash<QString, QString> *seeds = nullptr,
+        const QSet<QString> *withoutOriginal = nullptr, const QList<int> *randSeeds = nullptr,
+        QList<int> *droppedEntries = nullptr);
+    // Entry i is opened from its composed source alone.
+    static bool entryHasNoOriginal(int i, const QStringList &docIds, const QHash<QString, QString> *seeds,
+        const QSet<QString> *withoutOriginal);
+    // Parses an empty stored page for its keys and sizes without showing it;
+    // returns the root size class (4 when rescaled from 72 DPI), 1 when nothing was applied.
+    int extractKeysForSnapshot(int index, bool *ok);
+    // Gives page index its own fit to the paper, leaving the live placement as it was.
+    void fitPageToPaper(int index);
+
+public slots:
+    // A file batch can't flow text over pages: overflow 4 becomes 2 when the batch holds text.
+    void leaveMultiplePagesForTextBatch();
+
+signals:
+    void mixedFileSizesDetected();
+
+private:
+    // Start of a batch: every store of the previous document emptied.
+    void resetStoresForBatch(const QStringList &docIds, const QList<bool> &noOriginal);
+    // Pages of different sizes each get their own fit, else all share the live placement.
+    void placeBatchPages();
+    // ==== end of file batches ====
 };

@@ -9,6 +9,7 @@
 #include <cmath>
 #include <exception>
 
+#include "document/LayoutHistory.h"
 #include "document/CollectionModelManager.h"
 #include "document/LoadProgressHelper.h"
 #include "document/svgConverter.h"
@@ -301,6 +302,9 @@ bool svgConverter::loadDocumentSeeded(const QString &filePath, bool requestIllus
             onRenderOptionsChanged();
     }
 
+    // A newly opened document starts a new history.
+    if (m_layoutHistory)
+        m_layoutHistory->clearAll();
     if (ok) {
         if (!m_replacingDocuments && !m_loadedFileString.isEmpty())
             m_loadTransaction.documentOpened = true;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "document/LayoutHistory.h"
 #include "document/LoadProgressHelper.h"
 #include "document/MergeTexts.h"
 #include "document/svgConverter.h"
@@ -79,6 +80,8 @@ void svgConverter::expandToMergeBatch()
     m_snapshotCache.initStore();
     emit fileCountChanged(fileCount());
     emit activeFileIndexChanged(m_activeFileIndex);
+    if (m_layoutHistory)
+        m_layoutHistory->dropAllPageSteps();
 }
 
 void svgConverter::collapseToSinglePage()
@@ -93,6 +96,8 @@ void svgConverter::collapseToSinglePage()
     setDocumentMode(SingleFile);
     emit fileCountChanged(fileCount());
     emit activeFileIndexChanged(m_activeFileIndex);
+    if (m_layoutHistory)
+        m_layoutHistory->dropAllPageSteps();
 }
 
 void svgConverter::loadDocumentsFromMerge()
@@ -214,6 +219,8 @@ void svgConverter::loadDocumentsFromMerge()
     restoreFromSnapshot(0);
     emit activeFileIndexChanged(0);
     emit newSvgOpened();
+    if (m_layoutHistory)
+        m_layoutHistory->clearAll();
     if (loaded)
         transaction.commit();
     m_previewMergeGuard = false;
@@ -273,6 +280,8 @@ void svgConverter::updatePageStateFromRowRange(int startRow, int endRow)
     activateSnapshot(nearest);
     restoreFromSnapshot(nearest);
     m_rowRangeRebuildActive = rebuildWas;
+    if (m_layoutHistory)
+        m_layoutHistory->dropAllPageSteps();
 }
 
 void svgConverter::rerenderPageInPlace(int index)
@@ -347,15 +356,17 @@ void svgConverter::onMarginsOrPaperChanged()
         const PageSnapshot *active = pageAt(m_activeFileIndex);
         renderFromSvg(false, active ? active->randSeed : m_renderSeed);
         markActiveSnapshotChanged();
-        return;
+    } else if (m_settings) {
+        const bool turned = m_settings->svgRotation() % 2 != 0;
+        const float width = turned ? m_loadedFileHeight : m_loadedFileWidth;
+        const float height = turned ? m_loadedFileWidth : m_loadedFileHeight;
+        m_placementCentre
+            = QPointF(width / 2.0 * m_settings->svgScale(), height / 2.0 * m_settings->svgScale());
+        m_placementCentreFlag = false;
     }
-    if (!m_settings)
-        return;
-    const bool turned = m_settings->svgRotation() % 2 != 0;
-    const float width = turned ? m_loadedFileHeight : m_loadedFileWidth;
-    const float height = turned ? m_loadedFileWidth : m_loadedFileHeight;
-    m_placementCentre = QPointF(width / 2.0 * m_settings->svgScale(), height / 2.0 * m_settings->svgScale());
-    m_placementCentreFlag = false;
+    // Laid out again without a user step: the next step starts from here.
+    if (m_layoutHistory)
+        m_layoutHistory->resyncBaseline();
 }
 
 void svgConverter::clearStoredMergeError()

@@ -4,6 +4,7 @@
 
 #include <cmath>
 
+#include "document/LayoutHistory.h"
 #include "document/svgConverter.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "settings/JSettings.h"
@@ -87,6 +88,9 @@ void svgConverter::applyCurrentPageDimensionsToAllPages()
         page.rotation = active->rotation;
         evictParkedSnapshot(i);
     }
+    // The other pages' recorded placements no longer describe them.
+    if (m_layoutHistory)
+        m_layoutHistory->clearAll();
 }
 
 void svgConverter::setSnapshotDimensions(int index, float scale, float xOffset, float yOffset, int rotation)

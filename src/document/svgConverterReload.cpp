@@ -8,6 +8,7 @@
 
 #include <pugixml.hpp>
 
+#include "document/LayoutHistory.h"
 #include "document/SnapshotCache.h"
 #include "document/svgConverter.h"
 #include "gcodecore/svg/SvgLog.h"
@@ -287,14 +288,20 @@ svgConverter::ReloadOutcome svgConverter::replaceDocuments(const QList<ReloadEnt
     }
 
     if (m_documentMode == SingleFile || m_documentMode == FileBatch) {
-        restoreKeptPages(sorted, kept);
+        const QSet<std::int32_t> contexts = restoreKeptPages(sorted, kept);
         if (wasActive >= 0 && wasActive < fileCount() && wasActive != m_activeFileIndex)
             setActiveFileIndex(wasActive);
         setArtWasJustCentered(wasCentered);
+        if (m_layoutHistory) {
+            m_layoutHistory->dropPageSteps(contexts);
+            m_layoutHistory->activeContextChanged();
+        }
         m_loadTransaction.keyRenames = kept;
     } else {
         // The merged pages were rebuilt; their keys are those of the active page.
         setArtWasJustCentered(wasCentered);
+        if (m_layoutHistory)
+            m_layoutHistory->activeContextChanged();
         if (m_activeFileIndex >= 0) {
             KeptPageState first = kept.front();
             first.fileIndex = m_activeFileIndex;
@@ -330,6 +337,10 @@ QList<std::int32_t> svgConverter::rereadDocuments(
         failed << 0;
         return failed;
     }
+    const bool placeholders = std::any_of(
+        m_pages.begin(), m_pages.end(), [](const auto &page) { return page && page->placeholder; });
+    if (sorted.size() >= 2 && !placeholders)
+        return rereadWholeBatch(sorted, kept);
     for (int i = 0; i < sorted.size(); ++i) {
         if (sorted[i].fileIndex != m_activeFileIndex)
             setActiveFileIndex(sorted[i].fileIndex);
@@ -340,8 +351,39 @@ QList<std::int32_t> svgConverter::rereadDocuments(
     return failed;
 }
 
-void svgConverter::restoreKeptPages(const QList<ReloadEntry> &sorted, const QList<KeptPageState> &kept)
+QList<std::int32_t> svgConverter::rereadWholeBatch(
+    const QList<ReloadEntry> &sorted, const QList<KeptPageState> &kept)
 {
+    QStringList paths, ids;
+    QList<bool> rescale;
+    QList<int> seeds;
+    for (int i = 0; i < sorted.size(); ++i) {
+        const QString docId = m_pages[std::size_t(sorted[i].fileIndex)]->docId;
+        paths << sorted[i].path;
+        ids << docId;
+        rescale << sorted[i].requestIllustratorRescale;
+        seeds << kept[i].randSeed;
+        m_inputSources.clearEffective(docId);
+        m_appliedTemplates.erase(docId);
+    }
+    refreshActiveDocumentHasTemplate();
+    const int pagesBefore = fileCount();
+    const bool wasProjectLoad = std::exchange(m_projectFileLoadInProgress, true);
+    QList<int> dropped;
+    loadDocuments(paths, rescale, ids, nullptr, nullptr, &seeds, &dropped);
+    m_projectFileLoadInProgress = wasProjectLoad;
+    QList<std::int32_t> failed(dropped.begin(), dropped.end());
+    if (failed.isEmpty() && fileCount() != pagesBefore) {
+        failed.resize(sorted.size());
+        std::iota(failed.begin(), failed.end(), 0);
+    }
+    return failed;
+}
+
+QSet<std::int32_t> svgConverter::restoreKeptPages(
+    const QList<ReloadEntry> &sorted, const QList<KeptPageState> &kept)
+{
+    QSet<std::int32_t> contexts;
     for (int i = 0; i < kept.size(); ++i) {
         const KeptPageState &state = kept[i];
         if (state.fileIndex < 0 || state.fileIndex >= fileCount() || !m_pages[std::size_t(state.fileIndex)])
@@ -354,7 +396,9 @@ void svgConverter::restoreKeptPages(const QList<ReloadEntry> &sorted, const QLis
         page.contextId = state.contextId;
         page.illustratorRescaleRequested = sorted[i].requestIllustratorRescale;
         setSnapshotDimensions(state.fileIndex, state.scale, state.xOffset, state.yOffset, state.rotation);
+        contexts.insert(state.contextId);
     }
+    return contexts;
 }
 
 bool svgConverter::reloadActiveBatchPage(const QString &path, bool rescale)
@@ -475,8 +519,9 @@ bool svgConverter::reloadMergeBatch(const QString &path, bool rescale, const Kep
         if (!page || page->mergeRowNumber < 0)
             continue;
         const KeptPageState state = capturePageState(i);
-        rows.insert(page->mergeRowNumber, {state.randSeed, state.seedValidationToken, state.scale, state.xOffset,
-                                              state.yOffset, state.rotation, state.contextId});
+        rows.insert(page->mergeRowNumber,
+            {state.randSeed, state.seedValidationToken, state.scale, state.xOffset, state.yOffset,
+                state.rotation, state.contextId});
         rowSeeds.insert(page->mergeRowNumber, state.randSeed);
         if (!firstRow)
             firstRow = page->mergeRowNumber;
@@ -505,6 +550,7 @@ bool svgConverter::reloadMergeBatch(const QString &path, bool rescale, const Kep
         return false;
 
     int target = -1;
+    QSet<std::int32_t> contexts;
     for (int i = 0; i < fileCount(); ++i) {
         PageSnapshot *page = m_pages[std::size_t(i)].get();
         if (!page)
@@ -517,11 +563,22 @@ bool svgConverter::reloadMergeBatch(const QString &path, bool rescale, const Kep
         setSnapshotExtendedState(i, page->mergeRowNumber, entry->seed, entry->token,
             QString::fromUtf8(page->textBodyString), page->textDocumentFontSize, -1);
         page->contextId = entry->contextId;
+        contexts.insert(entry->contextId);
         setSnapshotDimensions(i, entry->scale, entry->x, entry->y, entry->rotation);
     }
     if (target < 0)
         target = std::clamp(kept.fileIndex, 0, std::max(fileCount() - 1, 0));
     if (target != m_activeFileIndex)
         setActiveFileIndex(target);
+    if (m_layoutHistory)
+        m_layoutHistory->dropPageSteps(contexts);
     return true;
+}
+
+void svgConverter::resetLayoutHistoryAfterLoad(bool rereadCentering)
+{
+    if (rereadCentering && m_settings)
+        setArtWasJustCentered(m_settings->centerOnMaterial());
+    if (m_layoutHistory)
+        m_layoutHistory->clearAll();
 }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <exception>
 
+#include "document/LayoutHistory.h"
 #include "document/MergeTexts.h"
 #include "document/svgConverter.h"
 #include "gcodecore/svg/DocumentParse.h"
@@ -79,6 +80,8 @@ void svgConverter::onRenderOptionsChanged()
         markActiveSnapshotChanged();
     }
     emit templateEditContextChanged();
+    if (m_layoutHistory)
+        m_layoutHistory->resyncBaseline();
 }
 
 void svgConverter::renderFromSvg(bool freshLoad, std::int32_t seed, const PreparedRender *prepared)

@@ -5,6 +5,7 @@
 
 #include <memory>
 
+#include "document/LayoutHistory.h"
 #include "document/svgConverter.h"
 #include "gcodecore/svg/DocumentParse.h"
 #include "gcodecore/svg/NestedSvgFlattening.h"
@@ -234,7 +235,7 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
         return refuse(tr("The template could not be saved."));
 
     const int keepIndex = active ? m_activeFileIndex : -1;
-    invalidateDocumentPages(docId, keepIndex, 2);
+    const QSet<std::int32_t> contexts = invalidateDocumentPages(docId, keepIndex, 2);
     for (const auto &page : m_pages) {
         if (!page || page->docId != docId)
             continue;
@@ -265,6 +266,8 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
     }
     if (!batch)
         invalidateParkedSnapshots();
+    if (m_layoutHistory)
+        m_layoutHistory->dropPageSteps(contexts);
     if (active) {
         {
             LoadTransaction transaction(*this, LoadTransaction::Render);
@@ -281,6 +284,8 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
         markActiveSnapshotChanged();
         if (RvToolAssignmentManager *manager = assignmentManager())
             manager->notifyAssignmentsRestored();
+        if (m_layoutHistory)
+            m_layoutHistory->resyncBaseline();
     }
     emit effectiveSourceApplied(fileIndex, docId);
     return true;

@@ -45,7 +45,8 @@ TEST_F(MergeReloadTest, RowsKeepTheirSeedsAndTheActiveRowStays)
     // Several entries are refused outside file batches.
     errors.clear();
     EXPECT_FALSE(converter.replaceDocuments({{0, letter, false}, {1, letter, false}}).ok);
-    EXPECT_EQ(errors.takeFirst().at(0).toString(), "The documents to reload do not match the pages that are open.");
+    EXPECT_EQ(
+        errors.takeFirst().at(0).toString(), "The documents to reload do not match the pages that are open.");
 }
 
 }  // namespace

@@ -1,0 +1,168 @@
+#include "document/LayoutEdits.h"
+
+#include "document/LayoutHistory.h"
+#include "document/svgConverter.h"
+#include "settings/JSettings.h"
+#include "settings/PlotterConfigManager.h"
+
+namespace {
+
+// One margin: its setting, the machine's minimum, the opposite margin and the paper side they share.
+struct MarginRule
+{
+    float (JSettings::*get)() const;
+    void (JSettings::*set)(float);
+    float (PlotterConfigManager::*minimum)() const;
+    float (JSettings::*opposite)() const;
+    float (JSettings::*paper)() const;
+    // The bottom margin links to the largest margin the user set rather than to itself.
+    bool linksOwnValue;
+};
+
+const MarginRule &ruleFor(LayoutEdits::Side side)
+{
+    static const MarginRule rules[] = {
+        {&JSettings::xMargin, &JSettings::setXMargin, &PlotterConfigManager::leftMarginMin,
+            &JSettings::xMarginRight, &JSettings::paperX, true},
+        {&JSettings::xMarginRight, &JSettings::setXMarginRight, &PlotterConfigManager::rightMarginMin,
+            &JSettings::xMargin, &JSettings::paperX, true},
+        {&JSettings::yMargin, &JSettings::setYMargin, &PlotterConfigManager::topMarginMin,
+            &JSettings::yMarginBottom, &JSettings::paperY, true},
+        {&JSettings::yMarginBottom, &JSettings::setYMarginBottom, &PlotterConfigManager::bottomMarginMin,
+            &JSettings::yMargin, &JSettings::paperY, false},
+    };
+    return rules[static_cast<int>(side)];
+}
+
+}  // namespace
+
+LayoutEdits::LayoutEdits(JSettings *settings, svgConverter *converter, QObject *parent)
+    : QObject(parent)
+    , m_settings(settings)
+    , m_converter(converter)
+{
+    if (!settings)
+        return;
+    // The properties notify whoever wrote the setting.
+    connect(settings, &JSettings::paperXuserChanged, this, &LayoutEdits::paperXuserChanged);
+    connect(settings, &JSettings::paperYuserChanged, this, &LayoutEdits::paperYuserChanged);
+    connect(settings, &JSettings::xMarginChanged, this, &LayoutEdits::xMarginChanged);
+    connect(settings, &JSettings::xMarginRightChanged, this, &LayoutEdits::xMarginRightChanged);
+    connect(settings, &JSettings::yMarginChanged, this, &LayoutEdits::yMarginChanged);
+    connect(settings, &JSettings::yMarginBottomChanged, this, &LayoutEdits::yMarginBottomChanged);
+    connect(settings, &JSettings::linkMarginsChanged, this, &LayoutEdits::linkMarginsChanged);
+}
+
+float LayoutEdits::paperXuser() const
+{
+    return m_settings ? m_settings->paperXuser() : 0.0f;
+}
+
+float LayoutEdits::paperYuser() const
+{
+    return m_settings ? m_settings->paperYuser() : 0.0f;
+}
+
+float LayoutEdits::xMargin() const
+{
+    return m_settings ? m_settings->xMargin() : 0.0f;
+}
+
+float LayoutEdits::xMarginRight() const
+{
+    return m_settings ? m_settings->xMarginRight() : 0.0f;
+}
+
+float LayoutEdits::yMargin() const
+{
+    return m_settings ? m_settings->yMargin() : 0.0f;
+}
+
+float LayoutEdits::yMarginBottom() const
+{
+    return m_settings ? m_settings->yMarginBottom() : 0.0f;
+}
+
+bool LayoutEdits::linkMargins() const
+{
+    return m_settings && m_settings->linkMargins();
+}
+
+void LayoutEdits::setPaperXuser(float value)
+{
+    setPaperSide(true, value);
+}
+
+void LayoutEdits::setPaperYuser(float value)
+{
+    setPaperSide(false, value);
+}
+
+void LayoutEdits::setXMargin(float value)
+{
+    setMargin(Side::Left, value);
+}
+
+void LayoutEdits::setXMarginRight(float value)
+{
+    setMargin(Side::Right, value);
+}
+
+void LayoutEdits::setYMargin(float value)
+{
+    setMargin(Side::Top, value);
+}
+
+void LayoutEdits::setYMarginBottom(float value)
+{
+    setMargin(Side::Bottom, value);
+}
+
+void LayoutEdits::setPaperSide(bool width, float value)
+{
+    if (!m_settings || !m_converter)
+        return;
+    LayoutHistory::GestureScope gesture(m_converter->layoutHistory(), tr("Paper Size"));
+    // The request is kept as asked; the effective paper is clamped to the machine.
+    if (width)
+        m_settings->setPaperXuser(value);
+    else
+        m_settings->setPaperYuser(value);
+    m_converter->clampPaperToMachine();
+    m_converter->recenterIfCentered();
+}
+
+void LayoutEdits::setMargin(Side side, float value)
+{
+    if (!m_settings || !m_converter)
+        return;
+    const MarginRule &rule = ruleFor(side);
+    JSettings &k = *m_settings;
+    PlotterConfigManager *machine = m_converter->plotterConfigManager();
+    LayoutHistory::GestureScope gesture(m_converter->layoutHistory(), tr("Margins"));
+    (k.*rule.set)(value);
+    if (machine && (machine->*rule.minimum)() > (k.*rule.get)())
+        (k.*rule.set)((machine->*rule.minimum)());
+    // Applied after the minimum, so a share of the paper always stays drawable.
+    const float paper = (k.*rule.paper)();
+    const float largest = paper - (k.*rule.opposite)() - k.minDrawspacePercent() * paper;
+    if ((k.*rule.get)() > largest)
+        (k.*rule.set)(largest);
+    if (k.linkMargins() && machine)
+        machine->applyLinkedMargins(
+            rule.linksOwnValue ? (k.*rule.get)() : machine->userIntendedLinkedMargin());
+    m_converter->onMarginsOrPaperChanged();
+}
+
+void LayoutEdits::setLinkMargins(bool value)
+{
+    if (!m_settings || !m_converter)
+        return;
+    LayoutHistory::GestureScope gesture(m_converter->layoutHistory(), tr("Margins"));
+    m_settings->setLinkMargins(value);
+    if (!value)
+        return;
+    if (PlotterConfigManager *machine = m_converter->plotterConfigManager())
+        machine->applyLinkedMargins(machine->userIntendedLinkedMargin());
+    m_converter->onMarginsOrPaperChanged();
+}
