@@ -5,6 +5,7 @@
 
 #include "OpenTestSupport.h"
 #include "TextDocumentFixture.h"
+#include "document/CollectionModelManager.h"
 #include "rvtest/QtPrinters.h"
 
 namespace {
