@@ -1,6 +1,6 @@
 // The ZIP reader over arbitrary bytes: every entry listed and extracted
 // under a small limit.
-#include "project/ZipArchiveReader.h"
+#include "document/ZipArchiveReader.h"
 
 #include <QBuffer>
 

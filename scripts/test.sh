@@ -13,7 +13,8 @@ if [ "${RV_SANITIZE:-0}" = "1" ]; then
   # Leaks inside third-party libraries are suppressed; ours fail the test.
   export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
 fi
-"$root/scripts/build.sh" "$dir" -DCMAKE_BUILD_TYPE=Debug -DRV_BUILD_TESTS=ON -DRV_SANITIZE=$sanitize
+"$root/scripts/build.sh" "$dir" -DCMAKE_BUILD_TYPE=Debug -DRV_BUILD_TESTS=ON -DRV_SANITIZE=$sanitize \
+  -DRV_TEMPLATE_EDITOR=ON
 cd "$dir"
 # The GL driver of the window tests is unloaded before the leak check, and
 # what its globals still held would count as leaked: keep it loaded.

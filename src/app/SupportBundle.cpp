@@ -11,7 +11,7 @@
 
 #include "app/LogRedaction.h"
 #include "app/RvSupportStore.h"
-#include "project/ZipArchiveWriter.h"
+#include "document/ZipArchiveWriter.h"
 #include "settings/FileReplacing.h"
 
 namespace rv {

@@ -48,6 +48,11 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
     m_backgroundRenderTimer.setSingleShot(true);
     connect(&m_backgroundRenderTimer, &QTimer::timeout, this, &svgConverter::onBackgroundRenderTick);
     connect(this, &svgConverter::activeFileIndexChanged, this, &svgConverter::matrixNavStateChanged);
+    connect(this, &svgConverter::fontListUpdated, this, [this] { validateFontSelection(Selection); });
+    for (const auto signal : {&svgConverter::newSvgOpened, &svgConverter::documentModeChanged})
+        connect(this, signal, this, &svgConverter::refreshActiveDocumentHasTemplate);
+    connect(this, &svgConverter::activeFileIndexChanged, this, &svgConverter::refreshActiveDocumentHasTemplate);
+    connect(this, &svgConverter::loadedFileStringChanged, this, &svgConverter::refreshActiveDocumentHasTemplate);
     m_rerollToken = textbridge::newRandomSeed();
 
     // Last, so it never sees a half-built controller.
@@ -81,6 +86,7 @@ void svgConverter::setSettings(JSettings *settings)
     connect(m_settings, &JSettings::paperXChanged, this, &svgConverter::templatePaperChanged);
     connect(m_settings, &JSettings::paperYChanged, this, &svgConverter::templatePaperChanged);
     connectMergeSettings();
+    connectFontSettings();
     bindLayoutHistoryToSettings(m_settings);
 }
 
@@ -182,6 +188,8 @@ void svgConverter::resetInputSources()
 {
     ++m_documentStoreGeneration;
     m_inputSources.clearAll();
+    m_appliedTemplates.clear();
+    refreshActiveDocumentHasTemplate();
     m_docIdsWithoutOriginal.clear();
     m_storedOriginalPath.clear();
 }

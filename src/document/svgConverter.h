@@ -30,9 +30,12 @@
 #include "document/SnapshotCache.h"
 #include "gcode/GCodeGenerator.h"
 #include "settings/PlotterCfgGadget.h"
+#include "settings/TemplateEditorBuild.h"
 #include "settings/TextRenderSettings.h"
 #include "text/ResolvedTextStore.h"
 #include "text/TextTemplateStore.h"
+#include "template/Affine.h"
+#include "template/TemplateModel.h"
 #include "tools/RvToolAssignmentManager.h"
 
 class BezierGrouping;
@@ -200,6 +203,27 @@ public:
     static constexpr int kHardKeyCap = 512;
     static constexpr int kSoftKeyCap = 100;
 
+    // What a reload keeps of one page before it is read again.
+    struct KeptPageState
+    {
+        std::int32_t fileIndex = 0;
+        float scale = 1.0f;
+        float xOffset = 0.0f;
+        float yOffset = 0.0f;
+        std::int32_t rotation = 0;
+        std::int32_t randSeed = 0;
+        std::int32_t seedValidationToken = 0;
+        std::int32_t mergeRowNumber = -1;
+        std::int32_t flowStartWord = -1;
+        std::int32_t contextId = -1;
+        bool illustratorRescaleRequested = false;
+        bool keysKnown = false;
+        QStringList colorOrder;
+        QStringList layerOrder;
+        QStringList groupOrder;
+        std::optional<QHash<std::int32_t, QString>> groupNames;
+    };
+
     // The scoped, nestable load record: the outermost transaction captures
     // the skipped keys when it opens and runs the follow-ups when it closes.
     struct LoadTransactionRecord
@@ -212,6 +236,8 @@ public:
         bool hasGroupingOrder = false;
         std::array<QStringList, 3> groupingOrder;
         std::array<QStringList, 3> skippedAtOpen;
+        // Set by a successful reload; reconciled with the new keys at the finish.
+        QList<KeptPageState> keyRenames;
     };
     class LoadTransaction
     {
@@ -1098,6 +1124,249 @@ private:
     // The last row the documents of start..end reach, as the counts see it.
     int countedLastRow(int start, int end) const;
     // ==== end of merge rows ====
+    // ==== Signature files ====
+public:
+    // Larger signature files (or ZIP entries) are refused before they are read.
+    static constexpr qint64 kMaxSignatureBytes = qint64(50) << 20;
+    struct SignatureReadResult
+    {
+        bool ok = false;
+        QString error;
+        QByteArray data;
+        double measure = 0.0;
+    };
+    // Reads a signature SVG, or the one SVG of a ZIP archive; the path is used as given.
+    static SignatureReadResult readSignatureFile(const QString &path);
+    // Brings the signature up to date with the settings' file; runs before every text render.
+    void refreshSignatureBytes();
+    const QByteArray &signatureData() const { return m_signatureData; }
+    double signatureMeasure() const { return m_signatureMeasure; }
+    quint64 signatureRevision() const { return m_signatureRevision; }
+    QString signaturePathCached() const { return m_signaturePathCached; }
+    qint64 signatureFileTime() const { return m_signatureFileTime; }
+
+public slots:
+    // The path may arrive percent-encoded; it is decoded here, once.
+    void ingestSignatureFile(const QString &path);
+    void clearSignature();
+
+signals:
+    void signatureRejected(const QString &reason);
+
+private:
+    void setSignatureData(const QByteArray &data);
+    void forgetSignature();
+
+    QByteArray m_signatureData;
+    double m_signatureMeasure = 0.0;
+    quint64 m_signatureRevision = 0;
+    QString m_signaturePathCached;
+    qint64 m_signatureFileTime = -1;
+    // ==== end of signature files ====
+
+    // ==== Font selection ====
+public:
+    enum FontSelectionOrigin : int { Selection = 0, Project = 1, Request = 2 };
+    Q_ENUM(FontSelectionOrigin)
+    bool fontListStale() const { return m_fontListStale; }
+
+public slots:
+    QStringList getAvailableFontNames(const QString &fontFace = QString());
+    QString getDefaultFontFace() const;
+    QString resolveDisplayName(const QString &name) const;
+    bool isAdditionalFont(const QString &displayName) const;
+    void refreshFontList(const QString &additionalFontsPath);
+    QString clearAdditionalFonts();
+    void markFontListStale() { m_fontListStale = true; }
+    void applyRequestedFont(const QString &name);
+    void validateFontSelection(int origin);
+    bool fontSelectionUnavailable() const { return m_unavailableFont.has_value(); }
+
+signals:
+    void fontListUpdated();
+
+private:
+    void connectFontSettings();
+    // The next text render tells the interface the font list may have changed.
+    void takeStaleFontList();
+
+    bool m_fontListStale = false;
+    bool m_validatingFont = false;
+    // ==== end of font selection ====
+    // ==== Key reconciliation after a reload ====
+public:
+    struct KeyPairEntry
+    {
+        QStringList oldKeys;
+        QStringList newKeys;
+        const QHash<std::int32_t, QString> *oldNames = nullptr;
+        const QHash<std::int32_t, QString> *newNames = nullptr;
+    };
+    struct KeySetChanges
+    {
+        QHash<QString, QString> renames;
+        QSet<QString> forgetKeys;
+    };
+    // Which old keys became which new ones, and which new keys inherit nothing.
+    static KeySetChanges collectKeySets(int kind, const QList<KeyPairEntry> &entries);
+    // Name to key for the keys whose name occurs once (reserved names never match).
+    static QHash<QString, QString> keysByUniqueName(
+        const QStringList &keys, const QHash<std::int32_t, QString> *names);
+    // Brings assignments, skip marks and stored key orders in line with the re-read keys.
+    void reconcileKeysAndAssignments(const QList<KeptPageState> &kept);
+    // The page's layer and group names: from its image when it holds one.
+    QHash<std::int32_t, QString> currentNameTable(int index) const;
+    // ==== end of key reconciliation ====
+    // ==== Reload from disk ====
+public:
+    struct ReloadEntry
+    {
+        std::int32_t fileIndex = 0;
+        QString path;
+        bool requestIllustratorRescale = false;
+    };
+    struct ReloadOutcome
+    {
+        bool ok = false;
+        QString message;
+        QList<std::int32_t> failedEntries;
+    };
+    // The path concerned when the document at fileIndex can't be read again from disk.
+    std::optional<QString> missingOriginalFor(int fileIndex) const;
+    QString firstMissingOriginal() const;
+    QString sourcePathForDocument(int fileIndex) const;
+    // Re-reads documents in place: every check runs before anything changes.
+    ReloadOutcome replaceDocuments(const QList<ReloadEntry> &entries);
+    KeptPageState capturePageState(int fileIndex) const;
+    bool reloadActiveBatchPage(const QString &path, bool rescale);
+    // Reads a merge batch's document again and merges every row with its former seed.
+    bool reloadMergeBatch(const QString &path, bool rescale, const KeptPageState &kept);
+    // The pages of one document other than keepIndex are emptied; their context ids come back.
+    QSet<std::int32_t> invalidateDocumentPages(const QString &docId, int keepIndex, int documentKind);
+    // After a project was applied: centring read again when asked, the layout history emptied.
+    void resetLayoutHistoryAfterLoad(bool rereadCentering);
+
+public slots:
+    void reloadCurrentFile(bool requestIllustratorRescale = false);
+    void reloadAllFiles();
+    bool canReloadFromDisk(int fileIndex) const { return !missingOriginalFor(fileIndex).has_value(); }
+    bool canReloadAllFromDisk() const;
+    void reportReloadRefusal(bool allFiles);
+    // Corrects a document drawn at 72 DPI: single documents and batches are read again.
+    void applyIllustratorRescale();
+
+public:
+    // The other pages of a merged or flowed document are drawn again when shown.
+    void applyIllustratorRescaleToPages();
+
+private:
+    // The checks of replaceDocuments; a message when the entries are refused.
+    std::optional<ReloadOutcome> refuseReload(const QList<ReloadEntry> &entries);
+    // Runs the re-read of the sorted entries; the failed sorted positions come back.
+    QList<std::int32_t> rereadDocuments(const QList<ReloadEntry> &sorted, const QList<KeptPageState> &kept);
+    // Gives the re-read pages their kept state back; their context ids come back.
+    QSet<std::int32_t> restoreKeptPages(const QList<ReloadEntry> &sorted, const QList<KeptPageState> &kept);
+    // Every non-placeholder page of a file batch read again in one batch open.
+    QList<std::int32_t> rereadWholeBatch(const QList<ReloadEntry> &sorted, const QList<KeptPageState> &kept);
+    // ==== end of reload from disk ====
+    // ==== Templates and effective sources ====
+    Q_PROPERTY(bool activeDocumentHasTemplate READ activeDocumentHasTemplate NOTIFY
+            activeDocumentHasTemplateChanged)
+public:
+    using TemplateModels = std::map<QString, rv::tmpl::TemplateModel>;
+    const TemplateModels &appliedTemplates() const { return m_appliedTemplates; }
+    bool activeDocumentHasTemplate() const { return m_activeDocumentHasTemplate; }
+    // The document id of a page; currentDocId for index 0 while no page exists.
+    QString docIdAt(int fileIndex) const;
+    // Stores svg as the document's effective source and draws the active page from it.
+    bool applyEffectiveSource(int fileIndex, const QString &svg, QString *error = nullptr);
+    std::optional<std::string> effectiveSourceBytes(int fileIndex) const;
+    std::optional<quint64> appliedTemplateRevision(const QString &docId) const;
+    void restoreTemplateModel(const QString &docId, rv::tmpl::TemplateModel model);
+    void replaceTemplateModels(TemplateModels models);
+    TemplateModels retainedTemplateModels(const QMap<QString, QString> &composedByDocId) const;
+    void refreshActiveDocumentHasTemplate();
+    // Forgets a document's applied template (reloads and fresh opens).
+    void dropAppliedTemplate(const QString &docId);
+
+public slots:
+    bool hasEffectiveSource(int fileIndex) const;
+    bool hasAppliedTemplate(int fileIndex) const;
+    bool activeHasAppliedTemplate() const;
+    bool anyHasAppliedTemplate() const;
+    int pruneOrphanTemplateModels();
+
+signals:
+    void effectiveSourceApplied(int fileIndex, const QString &docId);
+    void activeDocumentHasTemplateChanged();
+
+private:
+    void logEffectiveSourceRefusal(const QString &message, QString *error) const;
+    // The refusal text for the template text itself; empty when it is usable.
+    static QString templateTextRefusal(const QString &svg);
+
+    TemplateModels m_appliedTemplates;
+    bool m_activeDocumentHasTemplate = false;
+    // ==== end of templates and effective sources ====
+
+    // ==== Template editor host ====
+public:
+    static constexpr const char *kBlankTemplateFileName = "New template.svg";
+    struct TemplateOpenInfo
+    {
+        std::int32_t unliftableTextCount = 0;
+        std::int32_t sourceKind = 0;
+        QString importError;
+    };
+    struct TemplateRenderContext
+    {
+        TextRenderSettings settings;
+        QString fingerprint;
+        quint64 csvContentGeneration = 0;
+        quint64 signatureRevision = 0;
+        std::int32_t seed = 2;
+    };
+    // The active page's placement on the paper, in page coordinates (y down).
+    std::optional<rv::tmpl::Affine> templatePlacementForActive() const;
+    QString templateTargetDocId(int fileIndex) const;
+    rv::tmpl::Span templateDefaultSpan() const;
+    TemplateRenderContext templateEditRenderContext();
+    // Moves whenever the CSV file or its content changed since the last call.
+    quint64 csvContentGeneration();
+    bool applyTemplate(int fileIndex, rv::tmpl::TemplateModel model, QString *error = nullptr);
+    QString templateSvgFileNameFor(int fileIndex) const;
+    bool templateMergeEnabled() const;
+    std::pair<double, double> templatePaperSize() const;
+    QString templateCsvPath() const;
+    // The editor's availability: the build's switch, replaceable for tests.
+    bool templateEditorAvailable() const { return m_templateEditorAvailable; }
+    void setTemplateEditorAvailable(bool available) { m_templateEditorAvailable = available; }
+    // The active page's seed, else the seed of the last render.
+    std::int32_t activeSeed() const;
+
+public slots:
+    bool saveTemplateAsSvg(int fileIndex, const QString &pathOrUrl);
+    QString templateSvgFileName() const { return templateSvgFileNameFor(m_activeFileIndex); }
+    bool loadBlankTemplate();
+
+signals:
+    void templateApplied(int fileIndex, const QString &docId);
+
+private:
+    void logApplyTemplateRefusal(const QString &message, QString *error) const;
+
+    struct CsvIdentity
+    {
+        QByteArray path;
+        qint64 size = -1;
+        qint64 modifiedMs = -1;
+        QByteArray hash;
+        bool operator==(const CsvIdentity &) const = default;
+    };
+    std::optional<CsvIdentity> m_csvIdentity;
+    quint64 m_csvContentGeneration = 0;
+    bool m_templateEditorAvailable = kTemplateEditorEnabled;
+    // ==== end of the template editor host ====
 
     // ==== Flowed text: flow documents, page matrix and background rendering ====
 public:

@@ -130,7 +130,17 @@ bool svgConverter::loadDocuments(const QStringList &filePaths, const QList<bool>
     m_batchLoadInProgress = true;
     clearDocumentStore();
     clearFlowDigestAndSeedBase();
+    // Documents opened from their composed sources keep their applied templates.
+    TemplateModels retained;
+    if (seeds) {
+        QMap<QString, QString> composed;
+        for (auto it = seeds->cbegin(); it != seeds->cend(); ++it)
+            composed.insert(it.key(), it.value());
+        retained = retainedTemplateModels(composed);
+    }
     resetInputSources();
+    if (!retained.empty())
+        replaceTemplateModels(std::move(retained));
     for (int i = 0; i < paths.size(); ++i) {
         if (noOriginal[i])
             m_docIdsWithoutOriginal.insert(docIds.value(i));

@@ -254,8 +254,14 @@ bool svgConverter::loadDocumentSeeded(const QString &filePath, bool requestIllus
     clearFlowDigestAndSeedBase();
     setArtWasJustCentered(m_settings && m_settings->centerOnMaterial());
 
+    // A document opened with its composed source keeps its applied template.
+    TemplateModels retained;
+    if (composedSvg && !docId.isEmpty())
+        retained = retainedTemplateModels({{docId, *composedSvg}});
     resetInputSources();
     m_currentDocId = docId.isEmpty() ? newDocumentId() : docId;
+    if (!retained.empty())
+        replaceTemplateModels(std::move(retained));
     if (composedSvg) {
         if (noOriginal)
             m_docIdsWithoutOriginal.insert(m_currentDocId);

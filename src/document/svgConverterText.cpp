@@ -25,6 +25,8 @@ TextRenderSettings svgConverter::textRenderSettings() const
 {
     TextRenderSettings snapshot = m_settings ? m_settings->textRenderSettings() : TextRenderSettings {};
     snapshot.signatureScale = m_settings ? m_settings->signatureScale() : 1.5;
+    snapshot.signatureData = m_signatureData.toStdString();
+    snapshot.signatureAspect = m_signatureMeasure;
     return snapshot;
 }
 
@@ -35,6 +37,9 @@ double svgConverter::documentFontSize() const
 
 TextRenderRequest svgConverter::renderRequestFor(std::int32_t seed, std::int32_t row)
 {
+    // Every text render starts from the signature file as it is now.
+    refreshSignatureBytes();
+    takeStaleFontList();
     TextRenderSettings settings = renderSettingsForActive(seed);
     if (const std::optional<CachedMergeFacts> facts = cachedMergePreflight())
         settings.cachedMergeFacts = std::pair {facts->needsMerge, facts->rowsPerDocument};
@@ -121,18 +126,23 @@ bool svgConverter::acceptEngineRender(const TextRenderResult &result, std::strin
 
     applyRenderMergeFacts(result);
 
-    if (result.ok) {
+    // Text set in a font that can't be rendered: the page opens empty and the
+    // Font blocking error says why.
+    const bool fontProblem = m_documentText != NoText && m_unavailableFont.has_value();
+    if (result.ok && !fontProblem) {
         takeGoodEngineRender(QStringLiteral("loadDocumentInternal"), result, resolveFailed);
         svg = result.svg;
         return true;
     }
     const QString error = QString::fromStdString(result.error);
-    qCWarning(logSvg).noquote() << "loadDocumentInternal: Text-engine failed:" << error;
+    if (!result.ok)
+        qCWarning(logSvg).noquote() << "loadDocumentInternal: Text-engine failed:" << error;
     // A merge-data problem opens the page with generation blocked; any other
     // failure is a failed open.
-    openOk = signatureBlocked || rv::isMergeDataError(error);
-    reportEngineFailure(error, signatureBlocked);
-    if (!openOk) {
+    openOk = fontProblem || signatureBlocked || rv::isMergeDataError(error);
+    if (!fontProblem)
+        reportEngineFailure(error, signatureBlocked);
+    if (!openOk || fontProblem) {
         m_hasContent = false;
         emit contentStateChanged();
     }

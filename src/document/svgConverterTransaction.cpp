@@ -142,6 +142,8 @@ void svgConverter::finishLoadTransaction()
         manager->clearAllToolAssignments();
         reskip(*manager, skippedNow);
     }
+    if (!record.keyRenames.isEmpty())
+        reconcileKeysAndAssignments(record.keyRenames);
     if (record.hasGroupingOrder)
         reapplyGroupingOrder(record.groupingOrder);
     if (manager) {

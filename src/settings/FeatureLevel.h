@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+#include "settings/TemplateEditorBuild.h"
+
 #ifndef RV_FEATURE_LEVEL
 #error "RV_FEATURE_LEVEL comes from the build (CMake option RV_FEATURE_LEVEL)"
 #endif
@@ -20,8 +22,8 @@ public:
 
     static constexpr Level kCurrent = static_cast<Level>(RV_FEATURE_LEVEL);
     static_assert(kCurrent >= Public && kCurrent <= Dev, "RV_FEATURE_LEVEL must be 0, 1 or 2");
-    // The template editor is not offered in any flavour yet.
-    static constexpr bool kTemplateEditor = false;
+    // The template editor is a build option (RV_TEMPLATE_EDITOR), off in the shipped build.
+    static constexpr bool kTemplateEditor = kTemplateEditorEnabled;
 
     using QObject::QObject;
 

@@ -19,6 +19,7 @@
 #include "plotter/RvUploadTransportManager.h"
 #include "renderer/BezierGrouping.h"
 #include "rvtest/QtPrinters.h"
+#include "settings/FeatureLevel.h"
 #include "settings/JSettings.h"
 #include "settings/PlotterConfigManager.h"
 #include "settings/PlotterVersion.h"
@@ -239,7 +240,7 @@ TEST(AppContext, RegistersItsTypesAndSingletons)
     for (const char *name : {"tool", "color", "model", "recent", "preview"})
         EXPECT_TRUE(object->property(name).value<QObject *>()) << name;
     EXPECT_EQ(object->property("level").toInt(), 0);
-    EXPECT_FALSE(object->property("editor").toBool());
+    EXPECT_EQ(object->property("editor").toBool(), FeatureLevel::kTemplateEditor);
     EXPECT_TRUE(object->property("project").toBool());
 }
 

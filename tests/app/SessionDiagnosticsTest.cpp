@@ -16,7 +16,7 @@
 #include "app/SessionLogHeader.h"
 #include "app/SessionLogger.h"
 #include "app/TraceRecorder.h"
-#include "project/ZipArchiveReader.h"
+#include "document/ZipArchiveReader.h"
 #include "rvtest/QtPrinters.h"
 #include "rvtest/TestFiles.h"
 

@@ -11,7 +11,7 @@
 
 #include "app/RvSupportStore.h"
 #include "app/SupportBundle.h"
-#include "project/ZipArchiveReader.h"
+#include "document/ZipArchiveReader.h"
 #include "rvtest/FileSizeLimit.h"
 #include "rvtest/QtPrinters.h"
 #include "rvtest/TestFiles.h"

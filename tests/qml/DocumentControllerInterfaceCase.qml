@@ -123,4 +123,27 @@ TestCase {
         compare(svgConverter.seedOverridesAsVariant(), [])
         compare(svgConverter.completeMatrixForGenerate(), true)
     }
+
+    // Signatures, fonts, reload and templates as QML reaches them.
+    function test_documentSourceMembers() {
+        compare(svgConverter.activeDocumentHasTemplate, false)
+        compare(svgConverter.hasAppliedTemplate(0), false)
+        compare(svgConverter.activeHasAppliedTemplate(), false)
+        compare(svgConverter.anyHasAppliedTemplate(), false)
+        compare(svgConverter.hasEffectiveSource(0), false)
+        compare(svgConverter.pruneOrphanTemplateModels(), 0)
+        compare(svgConverter.templateSvgFileName(), "template.svg")
+        compare(svgConverter.canReloadFromDisk(0), false)
+        compare(svgConverter.canReloadAllFromDisk(), false)
+        svgConverter.reloadCurrentFile()
+        svgConverter.reloadAllFiles()
+        svgConverter.reportReloadRefusal(true)
+        compare(svgConverter.getDefaultFontFace(), "PlumoSpeculation")
+        compare(svgConverter.fontSelectionUnavailable(), false)
+        const probe = Qt.createQmlObject(
+            "import QtQml; import Rivvel.Vantor 1.0; QtObject {"
+            + " property int origin: SvgConverter.Request }", testCase)
+        compare(probe.origin, 2)
+        probe.destroy()
+    }
 }

@@ -12,7 +12,7 @@ TEST(FeatureLevel, ConstantPropertiesAndLevelsForQml)
     const FeatureLevel level;
     EXPECT_EQ(level.current(), FeatureLevel::kCurrent);
     EXPECT_EQ(level.property("current").toInt(), RV_FEATURE_LEVEL);
-    EXPECT_FALSE(level.property("templateEditor").toBool());
+    EXPECT_EQ(level.property("templateEditor").toBool(), kTemplateEditorEnabled);
 
     const QMetaObject &meta = FeatureLevel::staticMetaObject;
     EXPECT_TRUE(meta.property(meta.indexOfProperty("current")).isConstant());

@@ -1,4 +1,4 @@
-#include "project/ZipArchiveReader.h"
+#include "document/ZipArchiveReader.h"
 
 #include <QIODevice>
 

@@ -11,8 +11,8 @@
 
 #include "rvtest/QtPrinters.h"
 
-#include "project/ZipArchiveReader.h"
-#include "project/ZipArchiveWriter.h"
+#include "document/ZipArchiveReader.h"
+#include "document/ZipArchiveWriter.h"
 
 namespace {
 

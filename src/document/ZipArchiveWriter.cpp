@@ -1,4 +1,4 @@
-#include "project/ZipArchiveWriter.h"
+#include "document/ZipArchiveWriter.h"
 
 #include <QIODevice>
 

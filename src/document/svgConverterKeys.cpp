@@ -1,0 +1,220 @@
+// After a reload, layer and group keys (the parser's numbers) may name other
+// layers than before: match them by unique layer names where that is safe,
+// move assignments, skip marks and orders along, and forget what can't be matched.
+#include <QRegularExpression>
+
+#include "document/CollectionModelManager.h"
+#include "document/svgConverter.h"
+#include "gcodecore/svg/SvgImage.h"
+#include "renderer/BezierGrouping.h"
+#include "tools/RvToolAssignmentManager.h"
+
+namespace {
+
+// The collection model's "Other (N more)" row: never a real key.
+bool isOverflowKey(const QString &key)
+{
+    return key.startsWith(QLatin1String("Other (")) && key.endsWith(QLatin1String(" more)"));
+}
+
+QStringList withoutOverflow(const QStringList &keys)
+{
+    QStringList kept;
+    for (const QString &key : keys)
+        if (!isOverflowKey(key))
+            kept << key;
+    return kept;
+}
+
+// Names the parser gives to content outside any named layer or group.
+bool isReservedName(const QString &name)
+{
+    static const QRegularExpression root(QStringLiteral("^root_\\d+$"));
+    return name == QLatin1String("default") || root.match(name).hasMatch();
+}
+
+const QStringList &orderOf(const svgConverter::KeptPageState &state, int kind)
+{
+    return kind == 1 ? state.layerOrder : (kind == 2 ? state.groupOrder : state.colorOrder);
+}
+
+QStringList &orderOf(PageSnapshot &page, int kind)
+{
+    return kind == 1 ? page.layerOrder : (kind == 2 ? page.groupOrder : page.colorOrder);
+}
+
+}  // namespace
+
+QHash<QString, QString> svgConverter::keysByUniqueName(
+    const QStringList &keys, const QHash<std::int32_t, QString> *names)
+{
+    QHash<QString, QString> byName;
+    if (!names)
+        return byName;
+    QHash<QString, int> counts;
+    for (const QString &name : *names)
+        if (!isReservedName(name))
+            ++counts[name];
+    for (const QString &key : keys) {
+        bool ok = false;
+        const std::int32_t id = key.toInt(&ok);
+        if (!ok)
+            continue;
+        const auto found = names->constFind(id);
+        if (found == names->cend())
+            continue;
+        if (counts.value(*found) == 1)
+            byName.insert(*found, key);
+    }
+    return byName;
+}
+
+svgConverter::KeySetChanges svgConverter::collectKeySets(int kind, const QList<KeyPairEntry> &entries)
+{
+    KeySetChanges changes;
+    if (kind == 0)
+        return changes;
+    QHash<QString, QSet<QString>> oldToNew;
+    QHash<QString, QSet<QString>> newToOld;
+    QSet<QString> unmatchedNew;
+    for (const KeyPairEntry &entry : entries) {
+        QSet<QString> matchedNew;
+        const auto pairKeys = [&](const QString &oldKey, const QString &newKey) {
+            oldToNew[oldKey].insert(newKey);
+            newToOld[newKey].insert(oldKey);
+            matchedNew.insert(newKey);
+        };
+        if (entry.oldKeys == entry.newKeys) {
+            for (const QString &key : entry.newKeys)
+                pairKeys(key, key);
+        } else if (kind == 1) {
+            const QHash<QString, QString> before = keysByUniqueName(entry.oldKeys, entry.oldNames);
+            const QHash<QString, QString> after = keysByUniqueName(entry.newKeys, entry.newNames);
+            for (auto it = before.cbegin(); it != before.cend(); ++it)
+                if (const auto found = after.constFind(it.key()); found != after.cend())
+                    pairKeys(it.value(), *found);
+        }
+        for (const QString &key : entry.newKeys)
+            if (!matchedNew.contains(key))
+                unmatchedNew.insert(key);
+    }
+    for (auto it = oldToNew.cbegin(); it != oldToNew.cend(); ++it) {
+        for (const QString &newKey : it.value()) {
+            const bool clean = it.value().size() == 1 && newToOld.value(newKey).size() == 1
+                && !unmatchedNew.contains(newKey);
+            if (!clean)
+                changes.forgetKeys.insert(newKey);
+            else if (it.key() != newKey)
+                changes.renames.insert(it.key(), newKey);
+        }
+    }
+    changes.forgetKeys.unite(unmatchedNew);
+    return changes;
+}
+
+QHash<std::int32_t, QString> svgConverter::currentNameTable(int index) const
+{
+    const PageSnapshot *page = m_pages[std::size_t(index)].get();
+    if (!page->image)
+        return page->groupNames;
+    QHash<std::int32_t, QString> names;
+    for (const auto &[id, name] : page->image->groupNames)
+        names.insert(id, QString::fromStdString(name));
+    return names;
+}
+
+void svgConverter::reconcileKeysAndAssignments(const QList<KeptPageState> &kept)
+{
+    RvToolAssignmentManager *manager = assignmentManager();
+    if (!manager)
+        return;
+    const int pageCount = fileCount();
+    std::array<QStringList, 3> skippedBefore;
+    for (int s = 0; s < 3; ++s)
+        skippedBefore[std::size_t(s)] = manager->skippedKeys(s);
+    QSet<int> keptIndices;
+    for (const KeptPageState &state : kept)
+        keptIndices.insert(state.fileIndex);
+
+    CollectionModelManager *models[3] = {m_camodel.get(), m_lamodel.get(), m_gamodel.get()};
+    bool modelChanged[3] = {false, false, false};
+    for (int kind = 0; kind < 3; ++kind) {
+        // The name tables must outlive the entries that point at them.
+        QList<QHash<std::int32_t, QString>> newNames;
+        newNames.reserve(kept.size());
+        QList<KeyPairEntry> entries;
+        for (const KeptPageState &state : kept) {
+            if (!state.keysKnown || !pageKeysKnown(state.fileIndex))
+                continue;
+            KeyPairEntry entry {withoutOverflow(orderOf(state, kind)),
+                withoutOverflow(collectionKeysForPage(state.fileIndex, kind))};
+            if (kind == 1) {
+                entry.oldNames = state.groupNames ? &*state.groupNames : nullptr;
+                newNames.append(currentNameTable(state.fileIndex));
+                entry.newNames = &newNames.last();
+            }
+            entries.append(entry);
+        }
+        // Pages that were not re-read keep their keys matched to themselves.
+        for (int i = 0; i < pageCount; ++i) {
+            if (keptIndices.contains(i) || !pageKeysKnown(i))
+                continue;
+            const QStringList keys = withoutOverflow(collectionKeysForPage(i, kind));
+            entries.append(KeyPairEntry {keys, keys});
+        }
+        const KeySetChanges changes = collectKeySets(kind, entries);
+        manager->renameKeys(kind, changes.renames);
+        manager->forgetKeys(kind, changes.forgetKeys.values());
+
+        QSet<QString> current;
+        for (int i = 0; i < pageCount; ++i)
+            if (pageKeysKnown(i) || i == m_activeFileIndex)
+                for (const QString &key : collectionKeysForPage(i, kind))
+                    current.insert(key);
+        QStringList vanished;
+        for (const KeptPageState &state : kept) {
+            if (!state.keysKnown)
+                continue;
+            for (const QString &key : orderOf(state, kind))
+                if (!isOverflowKey(key) && !current.contains(key) && !vanished.contains(key))
+                    vanished << key;
+        }
+        manager->forgetKeys(kind, vanished);
+
+        QSet<QString> renameTargets;
+        for (const QString &target : changes.renames)
+            renameTargets.insert(target);
+        for (const KeptPageState &state : kept) {
+            if (!state.keysKnown || state.fileIndex >= pageCount || !pageKeysKnown(state.fileIndex))
+                continue;
+            QStringList previous;
+            for (const QString &key : orderOf(state, kind)) {
+                if (isOverflowKey(key))
+                    continue;
+                QString mapped = key;
+                if (const auto renamed = changes.renames.constFind(key); renamed != changes.renames.cend())
+                    mapped = *renamed;
+                else if (renameTargets.contains(key))
+                    continue;  // another key now carries that name
+                if (!changes.forgetKeys.contains(mapped))
+                    previous << mapped;
+            }
+            const QStringList order = RvToolAssignmentManager::mergeGroupingOrder(
+                previous, collectionKeysForPage(state.fileIndex, kind));
+            PageSnapshot &page = *m_pages[std::size_t(state.fileIndex)];
+            orderOf(page, kind) = order;
+            page.changed = true;
+            if (state.fileIndex == m_activeFileIndex) {
+                if (models[kind])
+                    modelChanged[kind] = models[kind]->replaceIfDifferent(order);
+                manager->setGroupingOrder(kind, order);
+            }
+        }
+    }
+    // Keys skipped before and now renamed or forgotten are drawn again everywhere.
+    restoreSkippedRenderState(skippedBefore, m_grouping);
+    for (const auto &page : m_pages)
+        if (page && page->grouping)
+            restoreSkippedRenderState(skippedBefore, page->grouping.get());
+    emitModelChanges(modelChanged);
+}
