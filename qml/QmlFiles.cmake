@@ -91,3 +91,9 @@ list(APPEND RV_QML_FILES
   tooltips/content/PlotterNotFound.qml
   tooltips/content/WifiVsUsbSpeed.qml
 )
+
+# The tool assignment panel, the colour name dialog and the palette panels.
+list(APPEND RV_QML_FILES
+  components/JColorSettingsMath.js
+  components/JPaletteMath.js
+)
