@@ -94,6 +94,9 @@ list(APPEND RV_QML_FILES
 
 # The tool assignment panel, the colour name dialog and the palette panels.
 list(APPEND RV_QML_FILES
+  components/JColorNameDialog.qml
+  components/JColorSettings.qml
   components/JColorSettingsMath.js
+  components/JColorSettingsRow.qml
   components/JPaletteMath.js
 )

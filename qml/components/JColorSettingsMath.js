@@ -109,5 +109,5 @@ function entryForToolId(toolIds, idText) {
 function swatchColor(color) {
     if (!color)
         return "transparent";
-    return Qt.rgba(color.a / 255, color.b / 255, color.c / 255, color.alpha / 255);
+    return "" + Qt.rgba(color.a / 255, color.b / 255, color.c / 255, color.alpha / 255);
 }
