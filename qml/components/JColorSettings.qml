@@ -17,7 +17,7 @@ Item {
     property var settings: typeof Settings !== "undefined" ? Settings : null
     property var colorNames: typeof colorMap !== "undefined" ? colorMap : null
     // The preview item, redrawn after a re-render in tool colours.
-    property var renderer: converter && converter.previewRenderer ? converter.previewRenderer : null
+    property var renderer: null
 
     // The tool list of the toolset chosen in the tool settings.
     property var selectedModel: null
@@ -141,12 +141,17 @@ Item {
         }
     }
 
-    function redrawInToolColors() {
-        if (!grouping || !grouping.useToolColors || !converter)
-            return;
-        converter.reinitRender();
+    // The preview draws keys on or off at once; in tool colours a new
+    // assignment needs the page rendered again.
+    function redraw() {
         if (renderer)
             renderer.update();
+    }
+
+    function redrawInToolColors() {
+        if (grouping && grouping.useToolColors && converter)
+            converter.reinitRender();
+        redraw();
     }
 
     // Gives unassigned keys tools; forced, every key is given one anew.
@@ -185,6 +190,7 @@ Item {
             converter.setKeySkipped(rowModel.get(row).key, true);
             rowModel.setProperty(row, "entry", 0);
             rowModel.setProperty(row, "hidden", true);
+            redraw();
             return;
         }
         const tool = toolAt(entry - 1);
@@ -210,6 +216,7 @@ Item {
             rowModel.setProperty(row, "entry", 0);
             rowModel.setProperty(row, "hidden", true);
             converter.setKeySkipped(key, true);
+            redraw();
             return;
         }
         rowModel.setProperty(row, "hidden", false);
@@ -221,6 +228,7 @@ Item {
         }
         converter.setKeySkipped(key, false);
         requestRestore();
+        redraw();
     }
 
     function assignToAll(tool) {
