@@ -119,6 +119,8 @@ Item {
     }
 
     ToolTip {
+        id: hoverTip
+
         objectName: "hoverTip"
         visible: hoverArea.containsMouse
         delay: 500
@@ -126,7 +128,7 @@ Item {
         width: Math.min(implicitWidth, 360)
         text: (cell.hover.warning ? "\u26A0 " : "") + cell.hover.text
         contentItem: Text {
-            text: parent ? parent.text : ""
+            text: hoverTip.text
             wrapMode: Text.Wrap
             font: Theme.descriptionText
             color: Theme.toneW

@@ -154,8 +154,12 @@ Item {
     QtObject {
         id: names
 
+        property var saved: []
         function getColorName(hex) { return "Name " + hex }
-        function addCustomName(hex, name) { return true }
+        function addCustomName(hex, name) {
+            saved.push([hex, name])
+            return true
+        }
     }
 
     Component {
@@ -469,6 +473,31 @@ Item {
             menu.close()
             stubLibrary.selectedPaletteID = ""
             red.enableMacros = false
+        }
+
+        // The colour name dialog stores a non-empty name for the key's colour
+        // and the row reads its name again.
+        function test_colorNameDialog() {
+            names.saved = []
+            chooseToolset(redBlue)
+            panel.openColorName("FF0000")
+            const dialog = findChild(panel, "colorNameDialog")
+            tryCompare(dialog, "opened", true)
+            compare(dialog.title, "Color Name")
+            compare(findChild(dialog, "hexValue").text, "FF0000")
+            compare(findChild(dialog, "currentName").text, "Name FF0000")
+            const field = findChild(dialog, "newName")
+            field.text = "   "
+            mouseClick(findChild(dialog, "save"))
+            compare(names.saved, [])
+            tryCompare(dialog, "visible", false)
+            const revision = panel.namesRevision
+            panel.openColorName("#ff0000")
+            tryCompare(dialog, "opened", true)
+            field.text = "Signal Red"
+            mouseClick(findChild(dialog, "save"))
+            compare(names.saved, [["FF0000", "Signal Red"]])
+            compare(panel.namesRevision, revision + 1)
         }
 
         // An edited tool's row follows it: new name, same tool.
