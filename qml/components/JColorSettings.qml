@@ -476,6 +476,7 @@ Item {
         }
 
         objectName: "toolOptionsMenu"
+        font: Theme.descriptionText
 
         MenuItem {
             objectName: "macroHeading"

@@ -106,38 +106,14 @@ Item {
                 }
             }
 
-            // The key's name: click to show or hide, drag past 5 px to reorder.
+            // The key's name: click to show or hide, drag past 5 px to reorder;
+            // a colour's swatch opens its name.
             Item {
                 id: nameArea
 
                 objectName: "nameArea"
                 Layout.preferredWidth: 180
                 Layout.fillHeight: true
-
-                RowLayout {
-                    anchors.fill: parent
-                    spacing: 6
-
-                    Text {
-                        objectName: "keyName"
-                        Layout.fillWidth: true
-                        text: row.host.keyDisplayName(row.key)
-                        textFormat: Text.PlainText
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 14
-                        font.strikeout: row.hidden
-                        color: row.hidden ? Theme.toneD3 : Theme.toneD1
-                        elide: Text.ElideRight
-                    }
-                    Rectangle {
-                        objectName: "keySwatch"
-                        visible: row.colorKeys
-                        implicitWidth: 21
-                        implicitHeight: 21
-                        color: "#" + row.key.slice(-6)
-                        border.color: Theme.toneL3
-                    }
-                }
 
                 MouseArea {
                     id: nameMouse
@@ -179,9 +155,38 @@ Item {
                         if (!moved)
                             row.host.toggleVisibility(row.index);
                     }
-                    onDoubleClicked: {
-                        if (row.colorKeys)
-                            row.host.openColorName(row.key);
+                }
+
+                RowLayout {
+                    anchors.fill: parent
+                    spacing: 6
+
+                    Text {
+                        objectName: "keyName"
+                        Layout.fillWidth: true
+                        text: row.host.keyDisplayName(row.key)
+                        textFormat: Text.PlainText
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 14
+                        font.strikeout: row.hidden
+                        color: row.hidden ? Theme.toneD3 : Theme.toneD1
+                        elide: Text.ElideRight
+                    }
+                    Rectangle {
+                        objectName: "keySwatch"
+                        visible: row.colorKeys
+                        implicitWidth: 21
+                        implicitHeight: 21
+                        color: "#" + row.key.slice(-6)
+                        border.color: Theme.toneL3
+
+                        // The colour's name for the plotter's prompts.
+                        MouseArea {
+                            objectName: "swatchArea"
+                            anchors.fill: parent
+                            cursorShape: Qt.PointingHandCursor
+                            onClicked: row.host.openColorName(row.key)
+                        }
                     }
                 }
 

@@ -480,7 +480,8 @@ Item {
         function test_colorNameDialog() {
             names.saved = []
             chooseToolset(redBlue)
-            panel.openColorName("FF0000")
+            mouseClick(findChild(rowItem(0), "swatchArea"))
+            compare(stubConverter.skipCalls, [])
             const dialog = findChild(panel, "colorNameDialog")
             tryCompare(dialog, "opened", true)
             compare(dialog.title, "Color Name")
