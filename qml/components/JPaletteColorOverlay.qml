@@ -76,6 +76,8 @@ Item {
             cornerRadius: width / 2
             opacity: 0.9
             labelScale: 0.6
+            // The picture is light.
+            emptyLabelColor: Theme.toneD2
             role: index < overlay.roles.length ? overlay.roles[index] : {
                                                      "locationNumber": index + 1,
                                                      "state": "unassigned",

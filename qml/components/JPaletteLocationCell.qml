@@ -23,7 +23,8 @@ Item {
     property string paletteUuid: ""
 
     readonly property color unassignedColor: "#9aa0a6"
-    readonly property color emptyLabelColor: "#d3d6da"
+    // Labels of empty wells: light on the generated map's dark ground.
+    property color emptyLabelColor: "#d3d6da"
     readonly property bool filled: role.state === "paint" || role.state === "shared"
     readonly property bool hasWater: (role.waterRoles || []).length > 0
     readonly property real markerSize: PaletteMath.markerSize(width, height)
