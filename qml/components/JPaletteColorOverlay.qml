@@ -15,26 +15,17 @@ Item {
     readonly property real markerDiameter: 16
     property var roles: []
     property int revision: 0
-    readonly property var layout: PaletteMath.overlayLayout(wellsOf(paletteObject, revision),
+    // Read again on every refresh: the wells change without a property signal.
+    readonly property var wells: revision >= 0 ? PaletteMath.wellsOf(paletteObject) : []
+    readonly property var layout: PaletteMath.overlayLayout(wells,
                                                             paletteObject ? paletteObject.realWidthMM : 0,
                                                             paletteObject ? paletteObject.realHeightMM : 0)
     readonly property var placement: layout ? PaletteMath.fit(layout.width, layout.height, pictureArea.width, pictureArea.height)
                                             : PaletteMath.fit(0, 0, 0, 0)
 
-    function wellsOf(palette, revision) {
-        const list = [];
-        const count = palette ? palette.locationCount : 0;
-        for (let i = 0; i < count; ++i)
-            list.push({
-                "x": palette.getLocationX(i),
-                "y": palette.getLocationY(i)
-            });
-        return list;
-    }
-
     function refreshRoles() {
         revision += 1;
-        roles = paletteObject && library ? library.getPaletteLocationRoles("" + paletteObject.uuid(), paletteObject.locationCount) : [];
+        roles = PaletteMath.rolesOf(library, paletteObject);
     }
 
     onPaletteObjectChanged: refreshRoles()
@@ -78,12 +69,7 @@ Item {
             labelScale: 0.6
             // The picture is light.
             emptyLabelColor: Theme.toneD2
-            role: index < overlay.roles.length ? overlay.roles[index] : {
-                                                     "locationNumber": index + 1,
-                                                     "state": "unassigned",
-                                                     "refillTools": [],
-                                                     "waterRoles": []
-                                                 }
+            role: index < overlay.roles.length ? overlay.roles[index] : PaletteMath.unassignedRole(index)
             selectedTool: overlay.selectedTool
             paletteUuid: overlay.paletteObject ? "" + overlay.paletteObject.uuid() : ""
         }

@@ -21,7 +21,8 @@ Item {
     property real labelScale: 0.4
 
     property var roles: []
-    readonly property var wells: wellsOf(paletteObject, revision)
+    // Read again on every refresh: the wells change without a property signal.
+    readonly property var wells: revision >= 0 ? PaletteMath.wellsOf(paletteObject) : []
     readonly property var layout: PaletteMath.mapLayout(wells, paletteObject ? paletteObject.realWidthMM : 0,
                                                         paletteObject ? paletteObject.realHeightMM : 0)
     readonly property var placement: layout ? PaletteMath.fit(layout.doc.width, layout.doc.height, width, height)
@@ -30,29 +31,13 @@ Item {
 
     signal locationClicked(int locationNumber, real globalX, real globalY)
 
-    function wellsOf(palette, revision) {
-        const list = [];
-        const count = palette ? palette.locationCount : 0;
-        for (let i = 0; i < count; ++i)
-            list.push({
-                "x": palette.getLocationX(i),
-                "y": palette.getLocationY(i)
-            });
-        return list;
-    }
-
     function refreshRoles() {
         revision += 1;
-        roles = paletteObject && library ? library.getPaletteLocationRoles("" + paletteObject.uuid(), paletteObject.locationCount) : [];
+        roles = PaletteMath.rolesOf(library, paletteObject);
     }
 
     function roleOf(index) {
-        return index < roles.length ? roles[index] : {
-            "locationNumber": index + 1,
-            "state": "unassigned",
-            "refillTools": [],
-            "waterRoles": []
-        };
+        return index < roles.length ? roles[index] : PaletteMath.unassignedRole(index);
     }
 
     function viewRect(rect) {

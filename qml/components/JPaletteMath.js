@@ -38,6 +38,33 @@ function groupOf(groups, value) {
     return -1;
 }
 
+// A palette's wells as [{x, y}] in location order (number = index + 1).
+function wellsOf(palette) {
+    const list = [];
+    const count = palette ? palette.locationCount : 0;
+    for (let i = 0; i < count; ++i)
+        list.push({
+            "x": palette.getLocationX(i),
+            "y": palette.getLocationY(i)
+        });
+    return list;
+}
+
+// What each well is used for by the selected toolset, from the library.
+function rolesOf(library, palette) {
+    return palette && library ? library.getPaletteLocationRoles("" + palette.uuid(), palette.locationCount) : [];
+}
+
+// The role of a well the library has not described (yet).
+function unassignedRole(index) {
+    return {
+        "locationNumber": index + 1,
+        "state": "unassigned",
+        "refillTools": [],
+        "waterRoles": []
+    };
+}
+
 // wells: [{x, y}] in location order (location number = index + 1).
 function extentOf(wells) {
     const xs = wells.map(w => w.x);
