@@ -91,3 +91,24 @@ list(APPEND RV_QML_FILES
   tooltips/content/PlotterNotFound.qml
   tooltips/content/WifiVsUsbSpeed.qml
 )
+
+# The tool assignment panel, the colour name dialog and the palette panels.
+list(APPEND RV_QML_FILES
+  components/JColorNameDialog.qml
+  components/JColorSettings.qml
+  components/JColorSettingsMath.js
+  components/JColorSettingsRow.qml
+  components/JPaletteColorOverlay.qml
+  components/JPaletteEditor.qml
+  components/JPaletteGenerator.qml
+  components/JPaletteLocationCell.qml
+  components/JPaletteMath.js
+  components/JPalettePreview.qml
+  components/JPaletteRoleLegend.qml
+  components/JPaletteSelection.qml
+  components/JPaletteSelectionRow.qml
+  tooltips/content/PaletteDuplicate.qml
+  tooltips/content/PaletteExport.qml
+  tooltips/content/PaletteImport.qml
+  tooltips/content/PalettePreview.qml
+)

@@ -93,6 +93,14 @@ ApplicationWindow {
     function loadProjectFromStartup(fileUrl) {
     }
 
+    // ---- Preparation area: toolset changes stop mattering once the window closes ----
+    onClosing: {
+        const prepare = mainViews.viewItem("prepare")
+        if (prepare)
+            prepare.shuttingDown = true
+    }
+    // ---- end of the preparation area ----
+
     function showToast(text, durationMs) {
         toast.show(text, durationMs > 0 ? durationMs : defaultToastMs)
     }
@@ -513,6 +521,13 @@ ApplicationWindow {
                 id: mainViews
                 objectName: "mainViews"
                 anchors.fill: parent
+                // ---- Preparation area: the assignment panel redraws the page preview ----
+                Component.onCompleted: {
+                    const prepare = viewItem("prepare")
+                    if (prepare)
+                        prepare.previewRenderer = pagePreview
+                }
+                // ---- end of the preparation area ----
                 onRelaunchRequested: root.relaunchForNewScale()
                 onSupportBundleRequested: root.openSupportBundleDialog()
                 onUpdateWindowRequested: {

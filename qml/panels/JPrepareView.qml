@@ -4,15 +4,31 @@ import QtQuick.Layouts
 import "../components"
 
 // The Prepare view: the tool settings card, then, while a document is open,
-// the generation options.
+// the preparation area: the tool assignment ("setup") or the generation
+// options ("generation"), chosen by a tab bar that the settings remember.
 Item {
     id: view
 
     property var converter: typeof svgConverter !== "undefined" ? svgConverter : null
+    property var settings: typeof Settings !== "undefined" ? Settings : null
     readonly property bool documentLoaded: converter !== null && converter.loadedFileString !== ""
     // The toolset Prepare works with, for the Tools view's "Use This Toolset".
     readonly property string toolsetID: toolSettings.selectedGroupingId
     readonly property alias toolSettings: toolSettings
+    readonly property alias colorSettings: colorSettings
+    readonly property string currentTab: settings && settings.preparePanelCurrentTab === "generation" ? "generation" : "setup"
+    // The page preview, redrawn after assignment changes; the window sets it.
+    property var previewRenderer: null
+    // Set by the window as it closes: toolset changes are then ignored.
+    property bool shuttingDown: false
+
+    // "View/Edit Tool" and "View/Edit Toolset" of the assignment panel.
+    signal showToolRequested(string name, bool toolsetOnly)
+
+    function showTab(tab) {
+        if (settings)
+            settings.preparePanelCurrentTab = tab;
+    }
 
     ColumnLayout {
         anchors.fill: parent
@@ -25,13 +41,80 @@ Item {
             objectName: "toolSettings"
             Layout.fillWidth: true
             converter: view.converter
+            onFillRequested: force => colorSettings.autoAssignTools(force)
+        }
+
+        Row {
+            objectName: "prepareTabs"
+            Layout.fillWidth: true
+            visible: view.documentLoaded
+
+            Repeater {
+                model: [{
+                        "id": "setup",
+                        "label": "Tool Assignment"
+                    }, {
+                        "id": "generation",
+                        "label": "Generation Options"
+                    }]
+
+                AbstractButton {
+                    id: tab
+
+                    required property var modelData
+                    readonly property bool current: view.currentTab === modelData.id
+
+                    objectName: "prepareTab_" + modelData.id
+                    width: 170
+                    height: 36
+                    hoverEnabled: true
+                    focusPolicy: Qt.NoFocus
+                    text: modelData.label
+                    onClicked: view.showTab(modelData.id)
+
+                    contentItem: Text {
+                        text: tab.text
+                        font.family: Theme.fontFamily
+                        font.pixelSize: 14
+                        font.weight: tab.current ? Font.DemiBold : Font.Normal
+                        color: tab.current ? Theme.toneBlue : Theme.toneD2
+                        horizontalAlignment: Text.AlignHCenter
+                        verticalAlignment: Text.AlignVCenter
+                    }
+                    background: Rectangle {
+                        color: tab.hovered && !tab.current ? Theme.toneL1 : "transparent"
+
+                        Rectangle {
+                            anchors.left: parent.left
+                            anchors.right: parent.right
+                            anchors.bottom: parent.bottom
+                            height: 2
+                            color: tab.current ? Theme.toneBlue : Theme.toneL3
+                        }
+                    }
+                }
+            }
+        }
+
+        // Kept while hidden: it follows the toolset and the page either way.
+        JColorSettings {
+            id: colorSettings
+
+            objectName: "colorSettings"
+            Layout.fillWidth: true
+            Layout.fillHeight: true
+            visible: view.documentLoaded && view.currentTab === "setup"
+            selectedModel: toolSettings.toolModel
+            isShuttingDown: view.shuttingDown
+            renderer: view.previewRenderer
+            onViewToolRequested: (name, toolsetOnly) => view.showToolRequested(name, toolsetOnly)
         }
 
         JGenerationPanel {
             objectName: "generationPanel"
             Layout.fillWidth: true
             Layout.fillHeight: true
-            visible: view.documentLoaded
+            visible: view.documentLoaded && view.currentTab === "generation"
         }
 
         Item {

@@ -30,7 +30,12 @@ Item {
             "show-machine-control-tab": "content/ShowMachineControlTab.qml",
             "verify-upload-checksum": "content/VerifyUploadChecksum.qml",
             "plotter-not-found": "content/PlotterNotFound.qml",
-            "wifi-vs-usb-speed": "content/WifiVsUsbSpeed.qml"
+            "wifi-vs-usb-speed": "content/WifiVsUsbSpeed.qml",
+            // The palette library.
+            "palette-duplicate": "content/PaletteDuplicate.qml",
+            "palette-preview": "content/PalettePreview.qml",
+            "palette-import": "content/PaletteImport.qml",
+            "palette-export": "content/PaletteExport.qml"
         })
 
     function showFull() {

@@ -1,0 +1,58 @@
+// The real program's preparation area: with a document open, the tab bar
+// below the tool settings switches between the tool assignment and the
+// generation options, and the settings remember the tab.
+#include "RunningProgramFixture.h"
+#include "rvtest/TestFiles.h"
+#include "settings/JSettings.h"
+
+using namespace rv::test;
+
+namespace {
+
+const QByteArray kFourColours
+    = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" "
+      "viewBox=\"0 0 100 100\">"
+      "<rect x=\"10\" y=\"10\" width=\"30\" height=\"30\" stroke=\"#FF0000\" fill=\"none\"/>"
+      "<rect x=\"60\" y=\"10\" width=\"30\" height=\"30\" stroke=\"#00AA00\" fill=\"none\"/>"
+      "<circle cx=\"25\" cy=\"75\" r=\"15\" stroke=\"#0000FF\" fill=\"none\"/>"
+      "<circle cx=\"75\" cy=\"75\" r=\"15\" stroke=\"#FFAA00\" fill=\"none\"/></svg>";
+
+// The tabs' centres in the window while the tool settings card is closed,
+// as it is in a fresh home.
+constexpr int kTabsY = 167;
+constexpr int kSetupTabX = 97;
+constexpr int kGenerationTabX = 267;
+
+class PrepareTabsProgramTest : public RunningProgramFixture
+{
+protected:
+    void clickAt(int x, int y)
+    {
+        const QString window = xServer.focusWindowOf(m_pid, kWindowTitle);
+        xdotool({"mousemove", "--window", window, QString::number(x), QString::number(y), "click", "1"});
+    }
+
+    static QString storedTab() { return JSettings().preparePanelCurrentTab(); }
+};
+
+TEST_F(PrepareTabsProgramTest, TheTabsSwitchThePanelAndAreRemembered)
+{
+    const QString path = folder.filePath("four.svg");
+    writeFileBytes(path, kFourColours);
+
+    QProcess program;
+    startProgram(program, {path});
+    ASSERT_TRUE(waitFor([] { return sessionLog().contains("Document opened: "); }))
+        << sessionLog().toStdString();
+    ASSERT_TRUE(waitFor([] { return sessionLog().contains("preview: uploaded"); })) << "no first frame";
+    EXPECT_EQ(storedTab(), QStringLiteral("setup"));
+
+    clickAt(kGenerationTabX, kTabsY);
+    EXPECT_TRUE(waitFor([] { return storedTab() == QStringLiteral("generation"); }, 10000));
+    clickAt(kSetupTabX, kTabsY);
+    EXPECT_TRUE(waitFor([] { return storedTab() == QStringLiteral("setup"); }, 10000));
+
+    terminate(program);
+}
+
+}  // namespace
