@@ -1241,6 +1241,9 @@ public:
     bool reloadActiveBatchPage(const QString &path, bool rescale);
     // Reads a merge batch's document again and merges every row with its former seed.
     bool reloadMergeBatch(const QString &path, bool rescale, const KeptPageState &kept);
+    // Reads a flowed document again: the table is rebuilt with the former seeds and
+    // the reader returns to the same document and start word.
+    bool reloadFlowDocument(const QString &path, bool rescale, const KeptPageState &kept);
     // The pages of one document other than keepIndex are emptied; their context ids come back.
     QSet<std::int32_t> invalidateDocumentPages(const QString &docId, int keepIndex, int documentKind);
     // After a project was applied: centring read again when asked, the layout history emptied.

@@ -14,6 +14,7 @@
 #include "gcodecore/svg/SvgLog.h"
 #include "renderer/BezierGrouping.h"
 #include "settings/JSettings.h"
+#include "text/TextSeeds.h"
 #include "tools/RvToolAssignmentManager.h"
 
 namespace {
@@ -332,9 +333,9 @@ QList<std::int32_t> svgConverter::rereadDocuments(
             failed << 0;
         return failed;
     }
-    if (m_documentMode != FileBatch) {
-        // Flowed documents are read again by their own road, which comes with them.
-        failed << 0;
+    if (m_documentMode == FlowDocument || m_documentMode == FlowMerge) {
+        if (!reloadFlowDocument(sorted.front().path, sorted.front().requestIllustratorRescale, kept.front()))
+            failed << 0;
         return failed;
     }
     const bool placeholders = std::any_of(
@@ -439,6 +440,7 @@ bool svgConverter::reloadActiveBatchPage(const QString &path, bool rescale)
     if (hadEffective) {
         invalidateDocumentPages(m_currentDocId, m_activeFileIndex, m_currentDocumentKind);
         invalidateParkedSnapshots();
+        clearFlowDocumentCache();
     }
     restoreFromSnapshot(m_activeFileIndex);
     return ok;
@@ -528,6 +530,7 @@ bool svgConverter::reloadMergeBatch(const QString &path, bool rescale, const Kep
     }
     const QString docId = m_pages[std::size_t(kept.fileIndex)]->docId;
     invalidateParkedSnapshots();
+    clearFlowDocumentCache();
     m_inputSources.clearEffective(docId);
     dropAppliedTemplate(docId);
 
@@ -572,6 +575,66 @@ bool svgConverter::reloadMergeBatch(const QString &path, bool rescale, const Kep
         setActiveFileIndex(target);
     if (m_layoutHistory)
         m_layoutHistory->dropPageSteps(contexts);
+    return true;
+}
+
+bool svgConverter::reloadFlowDocument(const QString &path, bool rescale, const KeptPageState &kept)
+{
+    const int mode = m_documentMode;
+    const std::int32_t renderSeed = m_renderSeed;
+    // The open starts the seed base afresh; the flowed pages are drawn from it.
+    const std::int32_t seedBase = m_rowSeedBase;
+    const std::map<std::int32_t, std::int32_t> overrides = m_seedOverrides;
+    std::vector<std::pair<std::int32_t, std::int32_t>> customSeeds;
+    for (const FlowDocumentEntry &entry : m_flowDocuments)
+        if (entry.seedOverridden || entry.seed != textbridge::rowSeed(seedBase, entry.row))
+            customSeeds.emplace_back(entry.row, entry.seed);
+    const int docNumber = std::max(docIndexForCell(kept.fileIndex), 0) + 1;
+    const int startWord = kept.flowStartWord;
+
+    const QString docId = m_pages[std::size_t(kept.fileIndex)]->docId;
+    m_inputSources.clearEffective(docId);
+    dropAppliedTemplate(docId);
+
+    // The open must not lay out the text on its own: the table is rebuilt below.
+    m_flowModeSettingsApply = true;
+    if (!loadDocumentSeeded(path, rescale, docId, nullptr, true, kept.randSeed)) {
+        m_flowModeSettingsApply = false;
+        return false;
+    }
+    clearDocumentSeedOverrides();
+    m_renderSeed = renderSeed;
+    m_rowSeedBase = seedBase;
+    for (const auto &[row, seed] : overrides)
+        setDocumentSeedOverride(row, seed);
+    for (const auto &[row, seed] : customSeeds)
+        setDocumentSeedOverride(row, seed);
+    m_flowModeSettingsApply = false;
+    endFlowModeSettingsApply();
+    onRenderOptionsChanged();
+
+    if (!hasFlowDocumentTable())
+        return true;
+    int doc = 0;
+    if (mode == FlowMerge) {
+        navGoToDocument(docNumber);
+        doc = docIndexForCell(m_activeFileIndex);
+        if (doc < 0)
+            return true;
+    }
+    if (doc >= documentCount())
+        return true;
+    const int word = std::max(startWord, 0);
+    renderDocumentUpToStartWord(doc, word);
+    const FlowDocumentEntry &entry = m_flowDocuments[std::size_t(doc)];
+    int page = 0;
+    for (int p = 0; p < entry.pageCount; ++p) {
+        const PageSnapshot *snapshot = pageAt(entry.firstCell + p);
+        if (snapshot && snapshot->flowStartWord >= 0 && snapshot->flowStartWord <= word)
+            page = p;
+    }
+    navGoTo(doc, page);
+    refreshTotalPageEstimate();
     return true;
 }
 

@@ -263,6 +263,8 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
         if (m_guard.mergeErrorStored || !m_guard.mergeErrorMessage.isEmpty())
             clearStoredMergeError();
         endFlowModeSettingsApply();
+        // Flowed pages must be laid out from the new source, not the cached text.
+        clearFlowDocumentCache();
     }
     if (!batch)
         invalidateParkedSnapshots();
