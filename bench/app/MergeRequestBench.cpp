@@ -2,13 +2,13 @@
 // reach (the payload limit is 50 MiB). "peak_extra_MiB" is the resident
 // memory that parsing adds on top of the URL at its peak.
 #include <QByteArray>
-#include <QFile>
 #include <QUrl>
 
 #include <benchmark/benchmark.h>
 
 #include <malloc.h>
 
+#include "DocumentBenchSupport.h"
 #include "app/MergeRequest.h"
 #include "document/CsvDataRows.h"
 
@@ -27,27 +27,6 @@ QByteArray csvOfSize(qint64 bytes)
     return csv;
 }
 
-// A field of /proc/self/status ("VmRSS", "VmHWM") in MiB.
-double statusMiB(const QByteArray &field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field + ':'))
-            return line.mid(field.size() + 1).trimmed().split(' ').first().toDouble() / 1024;
-    }
-    return 0;
-}
-
-// Starts the peak (VmHWM) again from the current resident size.
-void resetPeakResident()
-{
-    QFile clearRefs(QStringLiteral("/proc/self/clear_refs"));
-    if (clearRefs.open(QIODevice::WriteOnly))
-        clearRefs.write("5");
-}
-
 void BM_ParseMergeRequest(benchmark::State &state)
 {
     const QByteArray csv = csvOfSize(state.range(0) * kMiB);
@@ -59,8 +38,8 @@ void BM_ParseMergeRequest(benchmark::State &state)
     }
     // What the set-up freed would otherwise be reused unseen.
     ::malloc_trim(0);
-    const double before = statusMiB("VmRSS");
-    resetPeakResident();
+    const double before = docbench::residentMb();
+    docbench::resetPeakResident();
     for (auto _ : state) {
         const rv::MergeRequest request = rv::parseMergeRequest(url, rv::kMergePayloadLimit);
         if (request.csv.size() != csv.size())
@@ -68,7 +47,7 @@ void BM_ParseMergeRequest(benchmark::State &state)
         benchmark::DoNotOptimize(request.csv.constData());
     }
     state.SetBytesProcessed(state.iterations() * csv.size());
-    state.counters["peak_extra_MiB"] = statusMiB("VmHWM") - before;
+    state.counters["peak_extra_MiB"] = docbench::peakResidentMb() - before;
 }
 BENCHMARK(BM_ParseMergeRequest)->Arg(1)->Arg(10)->Arg(50)->Unit(benchmark::kMillisecond);
 

@@ -34,7 +34,19 @@ double statusKb(const char *field)
     return 0.0;
 }
 
+QByteArray &extraLoggingRules()
+{
+    static QByteArray rules;
+    return rules;
+}
+
 }  // namespace
+
+bool addLoggingRules(const char *rules)
+{
+    extraLoggingRules() += QByteArray(";") + rules;
+    return true;
+}
 
 void atShutdown(std::function<void()> work)
 {
@@ -77,7 +89,7 @@ int main(int argc, char **argv)
     // The folder is the user's alone (0700), as the runtime folder must be.
     qputenv("XDG_RUNTIME_DIR", home.path().toLocal8Bit());
     // Per-page timing lines would swamp the report.
-    qputenv("QT_LOGGING_RULES", "rivvel.svg.info=false");
+    qputenv("QT_LOGGING_RULES", "rivvel.svg.info=false" + docbench::extraLoggingRules());
     if (!std::getenv("DISPLAY") && !std::getenv("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // Rich-text documents are read through Qt's GUI text classes.

@@ -11,6 +11,11 @@
 
 namespace docbench {
 
+// Adds logging rules (as in QT_LOGGING_RULES) to the run's, for a benchmark
+// whose runs log too much. Called at namespace scope, so the rules are in
+// place before main builds the application object; returns true.
+bool addLoggingRules(const char *rules);
+
 // Registers work to run after the benchmarks and before the application
 // object goes: stores that hold a controller drop it here.
 void atShutdown(std::function<void()> work);

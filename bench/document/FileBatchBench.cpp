@@ -2,13 +2,11 @@
 // key extraction each further page costs.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
 #include <QElapsedTimer>
-#include <QFile>
 #include <QTemporaryDir>
 
+#include "DocumentBenchSupport.h"
 #include "document/LoadProgressHelper.h"
-#include "document/SessionCache.h"
 #include "document/svgConverter.h"
 #include "renderer/BezierGrouping.h"
 #include "settings/JSettings.h"
@@ -27,8 +25,9 @@ QByteArray drawing(int seed)
         for (int i = 0; i < 500; ++i) {
             const int n = seed * 31 + layer * 500 + i;
             svg += "<path fill=\"none\" stroke=\"#" + QByteArray::number(0x102030 + (n % 40) * 0x030201, 16)
-                + "\" d=\"M" + QByteArray::number(n % 300) + " " + QByteArray::number(n % 200) + " C10 20 30 40 "
-                + QByteArray::number((n * 7) % 300) + " " + QByteArray::number((n * 3) % 200) + "\"/>\n";
+                + "\" d=\"M" + QByteArray::number(n % 300) + " " + QByteArray::number(n % 200)
+                + " C10 20 30 40 " + QByteArray::number((n * 7) % 300) + " "
+                + QByteArray::number((n * 3) % 200) + "\"/>\n";
         }
         svg += "</g>\n";
     }
@@ -40,8 +39,7 @@ QStringList writeBatch(const QString &folder)
     QStringList paths;
     for (int i = 0; i < kFiles; ++i) {
         const QString path = folder + QStringLiteral("/page%1.svg").arg(i);
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(drawing(i)) < 0)
+        if (!docbench::writeFile(path, drawing(i)))
             return {};
         paths << path;
     }
@@ -98,22 +96,3 @@ void BM_OpenFileBatch(benchmark::State &state)
 BENCHMARK(BM_OpenFileBatch)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 }  // namespace
-
-int main(int argc, char **argv)
-{
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/.cache")).toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Rivvel"));
-    QCoreApplication::setApplicationName(QStringLiteral("Rivvel Vantor Bench"));
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    SessionCache::shutdown();
-    return 0;
-}

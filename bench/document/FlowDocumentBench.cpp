@@ -3,13 +3,9 @@
 // flow text of a document on a cache hit and a miss.
 #include <benchmark/benchmark.h>
 
-#include <QFile>
-#include <QGuiApplication>
 #include <QTemporaryDir>
 
-#include <memory>
-
-#include "document/SessionCache.h"
+#include "DocumentBenchSupport.h"
 #include "document/svgConverter.h"
 #include "renderer/BezierGrouping.h"
 #include "settings/JSettings.h"
@@ -17,25 +13,8 @@
 
 namespace {
 
-// Kilobytes from a line of /proc/self/status ("VmHWM:", "VmRSS:").
-double statusKb(const char *field)
-{
-    QFile status(QStringLiteral("/proc/self/status"));
-    if (!status.open(QIODevice::ReadOnly))
-        return 0.0;
-    for (const QByteArray &line : status.readAll().split('\n')) {
-        if (line.startsWith(field))
-            return line.mid(qsizetype(qstrlen(field))).trimmed().split(' ').first().toDouble();
-    }
-    return 0.0;
-}
-
-void resetPeakResident()
-{
-    QFile refs(QStringLiteral("/proc/self/clear_refs"));
-    if (refs.open(QIODevice::WriteOnly))
-        refs.write("5");
-}
+// What the flowed pages log would swamp the report.
+[[maybe_unused]] const bool kQuiet = docbench::addLoggingRules("rivvel.*.info=false;rivvel.*.warning=false");
 
 QByteArray words(int n)
 {
@@ -59,9 +38,8 @@ struct Flow
     QString write(const QString &name, const QByteArray &bytes)
     {
         const QString path = folder.filePath(name);
-        QFile file(path);
-        if (file.open(QIODevice::WriteOnly))
-            file.write(bytes);
+        // A file not written fails the open that reads it.
+        docbench::writeFile(path, bytes);
         return path;
     }
 
@@ -99,8 +77,8 @@ void BM_CompleteMatrixAtCellBudget(benchmark::State &state)
         state.PauseTiming();
         Flow flow;
         const bool opened = flow.open(25, 6000);
-        resetPeakResident();
-        const double before = statusKb("VmRSS:");
+        docbench::resetPeakResident();
+        const double before = docbench::residentMb();
         state.ResumeTiming();
         if (!opened || !flow.converter.completeMatrixForGenerate()) {
             state.SkipWithError("the matrix could not be completed");
@@ -108,7 +86,7 @@ void BM_CompleteMatrixAtCellBudget(benchmark::State &state)
         }
         state.PauseTiming();
         state.counters["cells"] = flow.converter.fileCount();
-        state.counters["peak MB above start"] = (statusKb("VmHWM:") - before) / 1024.0;
+        state.counters["peak MB above start"] = docbench::peakResidentMb() - before;
         state.ResumeTiming();
     }
 }
@@ -160,25 +138,3 @@ void BM_FlowDocumentTextMiss(benchmark::State &state)
 BENCHMARK(BM_FlowDocumentTextMiss)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
-
-int main(int argc, char **argv)
-{
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/.cache")).toLocal8Bit());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toLocal8Bit());
-    qputenv("QT_LOGGING_RULES", "rivvel.*.info=false;rivvel.*.warning=false");
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QGuiApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Rivvel"));
-    QCoreApplication::setApplicationName(QStringLiteral("Rivvel Vantor Bench"));
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    SessionCache::shutdown();
-    return 0;
-}

@@ -2,13 +2,9 @@
 // spent matching the pages' keys afterwards.
 #include <benchmark/benchmark.h>
 
-#include <QCoreApplication>
-#include <QFile>
 #include <QTemporaryDir>
 
-#include <memory>
-
-#include "document/SessionCache.h"
+#include "DocumentBenchSupport.h"
 #include "document/svgConverter.h"
 #include "renderer/BezierGrouping.h"
 #include "settings/JSettings.h"
@@ -19,6 +15,10 @@ namespace {
 constexpr int kPages = 50;
 constexpr int kLayersPerPage = 12;
 constexpr int kStrokesPerLayer = 200;
+
+// What a reload logs per page would swamp the report.
+[[maybe_unused]] const bool kQuiet
+    = docbench::addLoggingRules("rivvel.svg.warning=false;rivvel.tools.warning=false");
 
 // Named layers of strokes in a few colours.
 QByteArray pageSvg(int page)
@@ -55,8 +55,7 @@ struct Batch
         QStringList paths;
         for (int p = 0; p < kPages; ++p) {
             const QString path = folder.filePath(QStringLiteral("page%1.svg").arg(p));
-            QFile file(path);
-            if (!file.open(QIODevice::WriteOnly) || file.write(pageSvg(p)) < 0)
+            if (!docbench::writeFile(path, pageSvg(p)))
                 return;
             paths << path;
         }
@@ -66,13 +65,9 @@ struct Batch
     }
 };
 
-std::unique_ptr<Batch> g_batch;
-
 Batch &batch()
 {
-    if (!g_batch)
-        g_batch = std::make_unique<Batch>();
-    return *g_batch;
+    return docbench::runWide<Batch>();
 }
 
 void BM_ReloadAllFiles(benchmark::State &state)
@@ -106,23 +101,3 @@ void BM_ReconcileKeys(benchmark::State &state)
 BENCHMARK(BM_ReconcileKeys)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 }  // namespace
-
-int main(int argc, char **argv)
-{
-    QTemporaryDir home;
-    qputenv("HOME", home.path().toLocal8Bit());
-    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/.cache")).toLocal8Bit());
-    qputenv("QT_LOGGING_RULES", "rivvel.svg.info=false;rivvel.svg.warning=false;rivvel.tools.warning=false");
-    QCoreApplication app(argc, argv);
-    QCoreApplication::setOrganizationName(QStringLiteral("Rivvel"));
-    QCoreApplication::setApplicationName(QStringLiteral("Rivvel Vantor Bench"));
-
-    benchmark::Initialize(&argc, argv);
-    if (benchmark::ReportUnrecognizedArguments(argc, argv))
-        return 1;
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    g_batch.reset();
-    SessionCache::shutdown();
-    return 0;
-}

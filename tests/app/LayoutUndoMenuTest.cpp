@@ -1,24 +1,12 @@
 // The main window's Edit menu undoes layout changes, and several files opened
 // at once become a file batch, on the real window over a test-mode context.
-#include <QQmlComponent>
-#include <QQmlContext>
-#include <QQmlEngine>
-#include <QQmlExpression>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
 
-#include <memory>
-
-#include "app/AppContext.h"
+#include "MainWindowFixture.h"
 #include "app/FileOpenEventHandler.h"
-#include "app/JUrlOpener.h"
-#include "app/JVersionUpdater.h"
-#include "app/RvModalRegistry.h"
-#include "app/RvRelaunchRequest.h"
-#include "app/SessionLogger.h"
-#include "app/ShellQmlTypes.h"
 #include "document/svgConverter.h"
 #include "rvtest/TestFiles.h"
 #include "settings/JSettings.h"
@@ -32,49 +20,20 @@ QByteArray drawing(const char *colour)
         + colour + "\" fill=\"none\"/></svg>";
 }
 
-class LayoutUndoMenuTest : public testing::Test
+class LayoutUndoMenuTest : public MainWindowFixture
 {
 protected:
     void SetUp() override
     {
         ASSERT_TRUE(folder.isValid());
-        rv::AppContext::registerQmlTypes();
-        rv::registerShellQmlTypes();
-        context->setContextProperties(engine);
-        QQmlContext *qml = engine.rootContext();
-        qml->setContextProperty("fileOpenHandler", &fileOpenHandler);
-        qml->setContextProperty("modalRegistry", &registry);
-        qml->setContextProperty("relaunchRequest", &relaunch);
-        qml->setContextProperty("VersionUpdater", &updater);
-        qml->setContextProperty("urlOpener", &opener);
-        qml->setContextProperty("sessionLogger", &logger);
-        QQmlComponent component(&engine, QUrl::fromLocalFile(QStringLiteral(RV_QML_DIR "/main.qml")));
-        root.reset(component.create());
-        ASSERT_TRUE(root) << component.errorString().toStdString();
+        MainWindowFixture::SetUp();
     }
 
-    QVariant evaluate(const QString &expression) const
-    {
-        QQmlExpression qml(qmlContext(root.get()), root.get(), expression);
-        const QVariant value = qml.evaluate();
-        EXPECT_FALSE(qml.hasError()) << expression.toStdString() << ": "
-                                     << qml.error().toString().toStdString();
-        return value;
-    }
     QObject *action(const char *name) const { return root->findChild<QObject *>(QLatin1String(name)); }
     QString text(const char *name) const { return action(name)->property("text").toString(); }
     bool enabled(const char *name) const { return action(name)->property("enabled").toBool(); }
 
     QTemporaryDir folder;
-    std::unique_ptr<rv::AppContext> context = rv::AppContext::create({.testMode = true, .version = "4.1.91"});
-    rv::FileOpenEventHandler fileOpenHandler;
-    rv::RvModalRegistry registry;
-    rv::RvRelaunchRequest relaunch {QStringLiteral("/nonexistent/RivvelVantor")};
-    rv::JVersionUpdater updater {"4.1.91"};
-    rv::JUrlOpener opener;
-    rv::SessionLogger logger {QString()};
-    QQmlEngine engine;
-    std::unique_ptr<QObject> root;
 };
 
 TEST_F(LayoutUndoMenuTest, ABatchThenAPaperChangeIsUndoneFromTheEditMenu)

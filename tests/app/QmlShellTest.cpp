@@ -20,6 +20,7 @@
 #include <functional>
 #include <memory>
 
+#include "MainWindowFixture.h"
 #include "app/AppContext.h"
 #include "app/FileOpenEventHandler.h"
 #include "app/JUrlOpener.h"
@@ -123,51 +124,14 @@ TEST(LoadingProgressDialog, FollowsTheLoadWithPercentageAndStageClock)
     EXPECT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 10000));
 }
 
-// The main window as the process entry hands it over, on a test-mode context.
-class MainWindowTest : public testing::Test
+class MainWindowTest : public MainWindowFixture
 {
 protected:
-    void SetUp() override
-    {
-        rv::AppContext::registerQmlTypes();
-        rv::registerShellQmlTypes();
-        context->setContextProperties(engine);
-        QQmlContext *qml = engine.rootContext();
-        qml->setContextProperty("fileOpenHandler", &fileOpenHandler);
-        qml->setContextProperty("modalRegistry", &registry);
-        qml->setContextProperty("relaunchRequest", &relaunch);
-        qml->setContextProperty("VersionUpdater", &updater);
-        qml->setContextProperty("urlOpener", &opener);
-        qml->setContextProperty("sessionLogger", &logger);
-        QQmlComponent component(&engine, QUrl::fromLocalFile(kQmlDir + "/main.qml"));
-        root.reset(component.create());
-        ASSERT_TRUE(root) << component.errorString().toStdString();
-    }
-
-    QVariant evaluate(const QString &expression) const
-    {
-        QQmlExpression qml(qmlContext(root.get()), root.get(), expression);
-        const QVariant value = qml.evaluate();
-        EXPECT_FALSE(qml.hasError()) << expression.toStdString() << ": "
-                                     << qml.error().toString().toStdString();
-        return value;
-    }
-
     QString toast() const
     {
         return isVisible(root.get(), "toast") ? text(root.get(), "toastText") : QString();
     }
     int toastMs() const { return root->findChild<QObject *>("toastTimer")->property("interval").toInt(); }
-
-    std::unique_ptr<rv::AppContext> context = rv::AppContext::create({.testMode = true, .version = "4.1.91"});
-    rv::FileOpenEventHandler fileOpenHandler;
-    rv::RvModalRegistry registry;
-    rv::RvRelaunchRequest relaunch {QStringLiteral("/nonexistent/RivvelVantor")};
-    rv::JVersionUpdater updater {"4.1.91"};
-    rv::JUrlOpener opener;
-    rv::SessionLogger logger {QString()};
-    QQmlEngine engine;
-    std::unique_ptr<QObject> root;
 };
 
 TEST_F(MainWindowTest, PlacesTheLoadingDialogAndTheUpdateWindow)

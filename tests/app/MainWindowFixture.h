@@ -1,0 +1,61 @@
+#pragma once
+
+// The main window as the process entry hands it over, on a test-mode context.
+#include <QQmlComponent>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQmlExpression>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "app/AppContext.h"
+#include "app/FileOpenEventHandler.h"
+#include "app/JUrlOpener.h"
+#include "app/JVersionUpdater.h"
+#include "app/RvModalRegistry.h"
+#include "app/RvRelaunchRequest.h"
+#include "app/SessionLogger.h"
+#include "app/ShellQmlTypes.h"
+
+class MainWindowFixture : public testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        rv::AppContext::registerQmlTypes();
+        rv::registerShellQmlTypes();
+        context->setContextProperties(engine);
+        QQmlContext *qml = engine.rootContext();
+        qml->setContextProperty("fileOpenHandler", &fileOpenHandler);
+        qml->setContextProperty("modalRegistry", &registry);
+        qml->setContextProperty("relaunchRequest", &relaunch);
+        qml->setContextProperty("VersionUpdater", &updater);
+        qml->setContextProperty("urlOpener", &opener);
+        qml->setContextProperty("sessionLogger", &logger);
+        QQmlComponent component(&engine, QUrl::fromLocalFile(QStringLiteral(RV_QML_DIR "/main.qml")));
+        root.reset(component.create());
+        ASSERT_TRUE(root) << component.errorString().toStdString();
+    }
+
+    // Evaluates a QML expression in the window's context; an error fails the test.
+    QVariant evaluate(const QString &expression) const
+    {
+        QQmlExpression qml(qmlContext(root.get()), root.get(), expression);
+        const QVariant value = qml.evaluate();
+        EXPECT_FALSE(qml.hasError()) << expression.toStdString() << ": "
+                                     << qml.error().toString().toStdString();
+        return value;
+    }
+
+    std::unique_ptr<rv::AppContext> context = rv::AppContext::create({.testMode = true, .version = "4.1.91"});
+    rv::FileOpenEventHandler fileOpenHandler;
+    rv::RvModalRegistry registry;
+    rv::RvRelaunchRequest relaunch {QStringLiteral("/nonexistent/RivvelVantor")};
+    rv::JVersionUpdater updater {"4.1.91"};
+    rv::JUrlOpener opener;
+    rv::SessionLogger logger {QString()};
+    QQmlEngine engine;
+    std::unique_ptr<QObject> root;
+};
