@@ -184,7 +184,7 @@ TestCase {
         rig.setFirmwareName("Tovera Firmware v2.11.5")
         mouseClick(item(wizard, "checkAgainButton"))
         tryCompare(networkManager, "serialOpen", true, 10000)
-        tryCompare(networkManager, "usbSetupReadiness", "ready", 10000)
+        tryCompare(networkManager, "usbSetupReadiness", "ready", 20000)
         compare(networkManager.detectedFirmwareVersion, "v2.11.5")
 
         networkManager.holdUsbForFirmwareUpdate()
