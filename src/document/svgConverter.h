@@ -724,6 +724,9 @@ public:
     void activateSnapshot(int index);
     void restoreFromSnapshot(int index);
     void invalidateParkedSnapshots();
+    // Parks the live page and drops every page while its cache file stays on
+    // disk, for a rebuild that finds pages again by row and digests.
+    void releasePagesKeepingCacheFiles();
     void evictParkedSnapshot(int index);
     void markActiveSnapshotChanged();
     int snapshotIdAt(int index) const;

@@ -544,16 +544,7 @@ void svgConverter::rebuildFlowMergeRows(int start, int count, int step)
         return;
     const int activeDoc = docIndexForCell(m_activeFileIndex);
     const int anchor = activeDoc >= 0 ? m_flowDocuments[std::size_t(activeDoc)].row : start;
-    if (PageSnapshot *outgoing = pageAt(m_activeFileIndex)) {
-        if (outgoing->grouping)
-            outgoing->grouping->swapContents(*m_grouping);
-        parkSnapshot(m_activeFileIndex, -1);
-    }
-    m_image.reset();
-    // The cache files stay on disk, to be found again by row, page and digests.
-    for (const std::unique_ptr<PageSnapshot> &page : m_pages)
-        page->cacheFilePath.clear();
-    m_pages.clear();
+    releasePagesKeepingCacheFiles();
     if (m_layoutHistory)
         m_layoutHistory->dropAllPageSteps();
     m_flowDocuments.clear();

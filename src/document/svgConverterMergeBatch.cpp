@@ -264,16 +264,7 @@ void svgConverter::updatePageStateFromRowRange(int startRow, int endRow)
     m_rowRangeRebuildActive = true;
     const PageSnapshot *active = pageAt(m_activeFileIndex);
     const int anchor = active && active->mergeRowNumber >= 0 ? active->mergeRowNumber : 1;
-    if (PageSnapshot *outgoing = pageAt(m_activeFileIndex)) {
-        if (outgoing->grouping)
-            outgoing->grouping->swapContents(*m_grouping);
-        parkSnapshot(m_activeFileIndex, -1);
-    }
-    m_image.reset();
-    // The cache files stay on disk, to be found again by row and digests.
-    for (const std::unique_ptr<PageSnapshot> &page : m_pages)
-        page->cacheFilePath.clear();
-    m_pages.clear();
+    releasePagesKeepingCacheFiles();
 
     int nearest = 0;
     for (int i = 0; i < count; ++i) {

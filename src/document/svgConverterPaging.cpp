@@ -433,6 +433,20 @@ void svgConverter::evictParkedSnapshot(int index)
     page->changed = false;
 }
 
+void svgConverter::releasePagesKeepingCacheFiles()
+{
+    if (PageSnapshot *outgoing = pageAt(m_activeFileIndex)) {
+        if (outgoing->grouping)
+            outgoing->grouping->swapContents(*m_grouping);
+        parkSnapshot(m_activeFileIndex, -1);
+    }
+    m_image.reset();
+    // Emptied paths keep the page destructor from removing the files.
+    for (const std::unique_ptr<PageSnapshot> &page : m_pages)
+        page->cacheFilePath.clear();
+    m_pages.clear();
+}
+
 void svgConverter::invalidateParkedSnapshots()
 {
     m_snapshotCache.removeMergeCaches();
