@@ -112,3 +112,11 @@ list(APPEND RV_QML_FILES
   tooltips/content/PaletteImport.qml
   tooltips/content/PalettePreview.qml
 )
+
+# The preview's ruler, status line and page navigator.
+list(APPEND RV_QML_FILES
+  components/HorizontalRuler.qml
+  components/RulerMath.js
+  components/JPreviewStatusText.qml
+  components/JPageNavControl.qml
+)
