@@ -113,10 +113,11 @@ list(APPEND RV_QML_FILES
   tooltips/content/PalettePreview.qml
 )
 
-# The preview's ruler, status line and page navigator.
+# The preview's ruler, status line, page navigator and 3D egg view.
 list(APPEND RV_QML_FILES
   components/HorizontalRuler.qml
   components/RulerMath.js
   components/JPreviewStatusText.qml
   components/JPageNavControl.qml
+  components/JEggPreview3D.qml
 )
