@@ -63,6 +63,14 @@ TestCase {
         verify(isBackground(grabImage(view), 2, 2), "the corner shows the background");
     }
 
+    // Before there is a drawing the model shows plain grey.
+    function test_withoutASource() {
+        const view = renderedView({"textureSource": null});
+        compare(view.textureHeight, 4096);
+        const centre = grabImage(view).pixel(view.width / 2, view.height / 2);
+        verify(Math.abs(centre.r - centre.g) < 0.05 && Math.abs(centre.g - centre.b) < 0.05, String(centre));
+    }
+
     // The egg is taller than the sphere: a point above the sphere's top lies on the egg.
     function test_shapeSwitch() {
         const view = renderedView({"tiltDeg": 0});
