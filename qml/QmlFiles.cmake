@@ -112,3 +112,15 @@ list(APPEND RV_QML_FILES
   tooltips/content/PaletteImport.qml
   tooltips/content/PalettePreview.qml
 )
+
+# The preview's ruler, status line, page navigator, 3D egg view and its
+# keyboard-shortcuts help.
+list(APPEND RV_QML_FILES
+  components/HorizontalRuler.qml
+  components/RulerMath.js
+  components/JPreviewStatusText.qml
+  components/JPageNavControl.qml
+  components/JEggPreview3D.qml
+  components/JKeyboardShortcutsContent.qml
+  tooltips/content/MergeFileNaming.qml
+)

@@ -16,6 +16,8 @@ PACKAGES=(
   qml6-module-qtquick-controls qml6-module-qtquick-layouts
   qml6-module-qtquick-dialogs qml6-module-qt-labs-folderlistmodel
   qml6-module-qtquick-shapes qml6-module-qttest qml6-module-qtcore
+  # the preview's 3D egg view
+  qml6-module-quick3d
   # libraries
   libopencv-dev libcurl4-openssl-dev libpugixml-dev libtomlplusplus-dev
   libnanoflann-dev libpolyclipping-dev libzip-dev zipcmp zipmerge ziptool

@@ -35,7 +35,9 @@ Item {
             "palette-duplicate": "content/PaletteDuplicate.qml",
             "palette-preview": "content/PalettePreview.qml",
             "palette-import": "content/PaletteImport.qml",
-            "palette-export": "content/PaletteExport.qml"
+            "palette-export": "content/PaletteExport.qml",
+            // The data merge.
+            "merge-file-naming": "content/MergeFileNaming.qml"
         })
 
     function showFull() {

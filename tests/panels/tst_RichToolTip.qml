@@ -74,6 +74,21 @@ TestCase {
         marker.popup.close();
     }
 
+    function test_mergeFileNaming() {
+        const marker = createTemporaryObject(markerComponent, testCase, {tooltipId: "merge-file-naming"});
+        verify(marker.visible);
+        const content = marker.content;
+        compare(content.heading, "Merge File Naming");
+        compare(content.shortText, "Choose how merged output files are named, when using a CSV file for data merge.");
+        const text = content.paragraphs.join("\n");
+        for (const choice of ["<b>Sequential: 1, 2, 3...</b>", "<b>Data row number</b>", "<b>First CSV column</b>",
+                              "3, 6 and 9", "/ \\ : * ? \" &lt; &gt; |"])
+            verify(text.indexOf(choice) >= 0, choice);
+        marker.showFull();
+        compare(marker.popup.width, 440 + marker.popup.leftPadding + marker.popup.rightPadding);
+        marker.popup.close();
+    }
+
     function test_unknownIdShowsNothing() {
         const marker = createTemporaryObject(markerComponent, testCase, {tooltipId: "no-such-tip"});
         verify(!marker.visible);

@@ -8,6 +8,7 @@
 
 #include "document/svgConverter.h"
 #include "renderer/BezierGrouping.h"
+#include "rvtest/IsolatedUserFolders.h"
 #include "settings/JSettings.h"
 
 namespace {
@@ -34,6 +35,9 @@ class DocumentControllerTestSetup : public QObject
     Q_OBJECT
 
 public slots:
+    // Documents opened by a test keep their session files in folders of its own.
+    void applicationAvailable() { rv::test::IsolatedUserFolders::installForProcess(); }
+
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         svgConverter::registerQmlTypes();
