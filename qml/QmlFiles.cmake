@@ -112,3 +112,11 @@ list(APPEND RV_QML_FILES
   tooltips/content/PaletteImport.qml
   tooltips/content/PalettePreview.qml
 )
+
+# The Tools view's toolset and tool menus.
+list(APPEND RV_QML_FILES
+  panels/JPlainMenuItem.qml
+  panels/JToolCardMenu.qml
+  panels/JToolsetCardMenu.qml
+  panels/JToolsetChoiceDialog.qml
+)
