@@ -124,3 +124,11 @@ list(APPEND RV_QML_FILES
   components/JKeyboardShortcutsContent.qml
   tooltips/content/MergeFileNaming.qml
 )
+
+# The Tools view's toolset and tool menus.
+list(APPEND RV_QML_FILES
+  panels/JPlainMenuItem.qml
+  panels/JToolCardMenu.qml
+  panels/JToolsetCardMenu.qml
+  panels/JToolsetChoiceDialog.qml
+)

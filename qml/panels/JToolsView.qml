@@ -9,7 +9,8 @@ import "../components"
 // toolsets, then the user's), each opening to its tools. Picking a tool
 // selects it in the library; "Use This Toolset" hands a toolset to the
 // Prepare view. The palette panels' requests (import, export, duplicate,
-// rename, delete) are carried out here.
+// rename, delete) are carried out here; the toolset and tool operations
+// live in the card menus (JToolsetCardMenu, JToolCardMenu).
 ScrollView {
     id: view
 
@@ -26,8 +27,12 @@ ScrollView {
     readonly property alias collisionDialog: collisionDialog
     readonly property alias renameDialog: renameDialog
     readonly property alias deleteDialog: deleteDialog
+    readonly property alias toolsetActions: toolsetActions
+    readonly property alias toolActions: toolActions
 
     signal showViewRequested(string viewId)
+    // A card's "Edit Toolset": the tool form edits the whole toolset.
+    signal editToolsetRequested(string groupingId)
 
     function rebuild() {
         const list = [{
@@ -106,6 +111,14 @@ ScrollView {
             return true;
         }
         return false;
+    }
+
+    // Opens the toolset's card alone and asks for the toolset editor.
+    function editToolset(groupingId) {
+        const open = {};
+        open[groupingId] = true;
+        expanded = open;
+        editToolsetRequested(groupingId);
     }
 
     // --- Palette requests ---------------------------------------------------
@@ -192,6 +205,48 @@ ScrollView {
         width: view.availableWidth
         spacing: 8
 
+        Item {
+            Layout.fillWidth: true
+            Layout.leftMargin: 12
+            Layout.rightMargin: 12
+            implicitHeight: toolsetButtons.implicitHeight
+
+            RowLayout {
+                id: toolsetButtons
+
+                anchors.fill: parent
+                spacing: 8
+
+                Item {
+                    Layout.fillWidth: true
+                }
+                Button {
+                    objectName: "newToolset"
+                    text: "NEW TOOLSET"
+                    enabled: view.library !== null
+                    onClicked: toolsetActions.newToolset()
+                }
+                Button {
+                    objectName: "importToolset"
+                    text: "IMPORT"
+                    enabled: view.library !== null
+                    onClicked: toolsetActions.chooseImportFile()
+                }
+            }
+
+            JToolsetCardMenu {
+                id: toolsetActions
+
+                host: view
+            }
+            JToolCardMenu {
+                id: toolActions
+
+                host: view
+                toolsets: toolsetActions
+            }
+        }
+
         Repeater {
             model: view.cards
 
@@ -247,6 +302,14 @@ ScrollView {
                             }
                         }
 
+                        JToolButton {
+                            objectName: "toolsetMenuButton"
+                            text: "\u22EF"
+                            Accessible.name: "Toolset actions"
+                            enabled: view.library !== null
+                            onClicked: toolsetActions.popupFor(toolsetCard.modelData)
+                        }
+
                         Button {
                             objectName: "useToolset"
                             visible: toolsetCard.modelData.id !== ""
@@ -265,6 +328,7 @@ ScrollView {
                     AbstractButton {
                         id: toolRow
 
+                        required property int index
                         required property string name
                         required property string uniqueID
                         readonly property bool selected: view.library !== null && view.library.selectedToolID === uniqueID
@@ -274,6 +338,12 @@ ScrollView {
                         implicitHeight: 34
                         hoverEnabled: true
                         onClicked: view.pickTool(uniqueID, toolsetCard.modelData.id)
+
+                        TapHandler {
+                            acceptedButtons: Qt.RightButton
+                            onTapped: toolActions.popupFor(toolsetCard.modelData.tools.getTool(toolRow.index),
+                                                           toolsetCard.modelData)
+                        }
 
                         contentItem: Text {
                             leftPadding: 28
