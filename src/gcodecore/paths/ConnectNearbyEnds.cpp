@@ -292,7 +292,7 @@ private:
 
     // A bound on the chord sums of the chains of a stack's free members that
     // are not in the searched chain.
-    double chordBoundOutside(const EndStack &stack, PathIndex ownRoot)
+    double chordBoundOutside(const StackBounds &stack, PathIndex ownRoot)
     {
         double bound = stack.rest;
         for (std::size_t k = 0; k < 3; ++k) {
@@ -352,7 +352,7 @@ private:
             if (!bestChordFloor)
                 bestChordFloor = chordFloor(result.best.path);
             if (!near.chordBound)
-                near.chordBound = chordBoundOutside(m_index->stack(near.stack), ownRoot);
+                near.chordBound = chordBoundOutside(m_index->bounds(near.stack), ownRoot);
             return *near.chordBound > *bestChordFloor;
         };
         const auto fill = [&](uint64_t above, bool fromStart) {
@@ -361,8 +361,12 @@ private:
                 if (!canTake(m_near[k]))
                     continue;
                 const EndStack &stack = m_index->stack(m_near[k].stack);
-                const uint32_t position
-                    = fromStart ? m_index->firstFree(stack.begin) : m_index->firstFreeAbove(stack, above);
+                if (fromStart) {
+                    if (stack.first < stack.end)
+                        m_cursors.push_back({stack.firstId, stack.first, k});
+                    continue;
+                }
+                const uint32_t position = m_index->firstFreeAbove(stack, above);
                 if (position < stack.end)
                     m_cursors.push_back({m_index->member(position), position, k});
             }
@@ -376,7 +380,7 @@ private:
             m_cursors.pop_back();
             const NearStack &near = m_near[cursor.near];
             const EndStack &stack = m_index->stack(near.stack);
-            const uint32_t next = m_index->firstFree(cursor.position + 1);
+            const uint32_t next = m_index->nextFreeIn(stack, cursor.position);
             if (next < stack.end) {
                 m_cursors.push_back({m_index->member(next), next, cursor.near});
                 std::push_heap(m_cursors.begin(), m_cursors.end(), std::greater<>());
