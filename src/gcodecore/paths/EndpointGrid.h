@@ -43,6 +43,10 @@ struct GridGroup
 {
     OrderPoint a {};
     OrderPoint b {};
+    // The unit chord from a to b, worked out once for the heading-weighted
+    // search (entering at b it is the negation, which rounds the same);
+    // (0, 0) when the chord is not longer than 1e-6.
+    OrderPoint unitChord {};
     uint32_t begin = 0;  // members[begin, end) of the grid; used ones trimmed from the back
     uint32_t end = 0;
     int32_t cell = 0;
