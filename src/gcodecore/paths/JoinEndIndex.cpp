@@ -51,8 +51,7 @@ JoinEndIndex::JoinEndIndex(
     const uint64_t n = paths.size();
     if (n > kMaxPaths)
         throw std::length_error("too many paths to join");
-    m_stackOf.assign(2 * n, kNoStack);
-    m_positionOf.assign(2 * n, 0);
+    m_placeOf.assign(2 * n, EndPlace {});
     double largest = 0.0;
     for (const WorkingPath &path : paths) {
         if (path.closed)
@@ -108,8 +107,7 @@ JoinEndIndex::JoinEndIndex(
             m_bounds.emplace_back();
         }
         EndStack &stack = m_stacks.back();
-        m_stackOf[e.id] = static_cast<uint32_t>(m_stacks.size() - 1);
-        m_positionOf[e.id] = static_cast<uint32_t>(m_members.size());
+        m_placeOf[e.id] = {static_cast<uint32_t>(m_stacks.size() - 1), static_cast<uint32_t>(m_members.size())};
         m_members.push_back(e.id);
         stack.end = static_cast<uint32_t>(m_members.size());
         addBound(m_bounds.back(), e.id, double(chord[e.id % n]));
@@ -273,12 +271,13 @@ uint32_t JoinEndIndex::firstFreeAbove(const EndStack &stack, uint64_t id)
 
 void JoinEndIndex::remove(uint64_t id)
 {
-    const uint32_t s = m_stackOf[id];
+    EndPlace &place = m_placeOf[id];
+    const uint32_t s = place.stack;
     if (s == kNoStack)
         return;
-    const uint32_t position = m_positionOf[id];
+    const uint32_t position = place.position;
     m_nextFree[position] = position + 1;
-    m_stackOf[id] = kNoStack;
+    place.stack = kNoStack;
     EndStack &stack = m_stacks[s];
     if (stack.first != position)
         return;
@@ -288,8 +287,9 @@ void JoinEndIndex::remove(uint64_t id)
 
 void JoinEndIndex::raiseBound(uint64_t id, double bound)
 {
-    if (m_stackOf[id] != kNoStack)
-        addBound(m_bounds[m_stackOf[id]], static_cast<uint32_t>(id), bound);
+    const uint32_t s = m_placeOf[id].stack;
+    if (s != kNoStack)
+        addBound(m_bounds[s], static_cast<uint32_t>(id), bound);
 }
 
 }  // namespace rvsvgcore

@@ -57,7 +57,7 @@ public:
     // Ends are numbered and placed in 31 bits: at most 2^30 - 1 paths.
     static constexpr uint64_t kMaxPaths = (uint64_t {1} << 30) - 1;
 
-    bool isFree(uint64_t id) const { return m_stackOf[id] != kNoStack; }
+    bool isFree(uint64_t id) const { return m_placeOf[id].stack != kNoStack; }
 
     // Appends the stacks of the wanted kinds whose boxes (point ± tolerance)
     // overlap the box p ± tolerance (touching counts), looking only in the
@@ -108,8 +108,13 @@ private:
     std::vector<StackBounds> m_bounds;  // per stack
     std::vector<uint32_t> m_members;
     std::vector<uint32_t> m_nextFree;  // per position, plus one past the end
-    std::vector<uint32_t> m_stackOf;  // per end id
-    std::vector<uint32_t> m_positionOf;  // per end id
+    // Per end id, side by side: a removal looks up both at once.
+    struct EndPlace
+    {
+        uint32_t stack = kNoStack;  // kNoStack once used, or never indexed
+        uint32_t position = 0;
+    };
+    std::vector<EndPlace> m_placeOf;
     std::vector<CellSlot> m_cells;  // open addressing, size a power of two; unused when dense
     // Where the occupied cells fill their bounding box well, a flat table
     // instead: the first stack of each cell, column by column, plus one.
