@@ -107,7 +107,8 @@ JoinEndIndex::JoinEndIndex(
             m_bounds.emplace_back();
         }
         EndStack &stack = m_stacks.back();
-        m_placeOf[e.id] = {static_cast<uint32_t>(m_stacks.size() - 1), static_cast<uint32_t>(m_members.size())};
+        m_placeOf[e.id]
+            = {static_cast<uint32_t>(m_stacks.size() - 1), static_cast<uint32_t>(m_members.size())};
         m_members.push_back(e.id);
         stack.end = static_cast<uint32_t>(m_members.size());
         addBound(m_bounds.back(), e.id, double(chord[e.id % n]));
@@ -265,7 +266,8 @@ uint32_t JoinEndIndex::firstFreeAbove(const EndStack &stack, uint64_t id)
     // Members ascend by id, and none before `first` is free.
     if (stack.firstId == kNoEnd || stack.firstId > id)
         return stack.first;
-    const auto from = std::upper_bound(m_members.begin() + stack.first + 1, m_members.begin() + stack.end, id);
+    const auto from
+        = std::upper_bound(m_members.begin() + stack.first + 1, m_members.begin() + stack.end, id);
     return std::min<uint32_t>(firstFree(static_cast<uint32_t>(from - m_members.begin())), stack.end);
 }
 

@@ -95,9 +95,9 @@ template <typename At> void buildRunsOf(uint64_t count, At at, std::vector<Order
         const PlacedPath final = at(last);
         const bool firstForward = isForward(first.link);
         const bool lastForward = isForward(final.link);
-        runs.push_back({i, last - i + 1, entryOf(first),
-            firstForward ? first.path->startFlag : first.path->endFlag, exitOf(final),
-            lastForward ? final.path->endFlag : final.path->startFlag});
+        runs.push_back(
+            {i, last - i + 1, entryOf(first), firstForward ? first.path->startFlag : first.path->endFlag,
+                exitOf(final), lastForward ? final.path->endFlag : final.path->startFlag});
         i = last + 1;
     }
 }
@@ -361,7 +361,8 @@ double wrapDistance(const OrderPoint &a, const OrderPoint &b, int32_t wrapX, flo
 
 void buildOrderRuns(const std::vector<WorkingPath> &paths, std::vector<OrderRun> &runs)
 {
-    buildRunsOf(paths.size(), [&](uint64_t i) { return placedAsIs(paths[i]); }, runs);
+    buildRunsOf(
+        paths.size(), [&](uint64_t i) { return placedAsIs(paths[i]); }, runs);
 }
 
 std::vector<OrderRun> buildOrderRuns(const std::vector<WorkingPath> &paths)
@@ -443,7 +444,8 @@ bool refineInto(const std::vector<WorkingPath> &paths, const std::vector<PathRef
 {
     if (refs.size() < 4)
         return false;
-    buildRunsOf(refs.size(), [&](uint64_t i) { return placedByRef(paths, refs[i]); }, runs);
+    buildRunsOf(
+        refs.size(), [&](uint64_t i) { return placedByRef(paths, refs[i]); }, runs);
     if (runs.size() < 4)
         return false;
     Refinement refinement(runs, config);
@@ -615,7 +617,8 @@ void refineOrder(std::vector<WorkingPath> &paths, const OrderPassConfig &config)
 OrderStats travelStats(const std::vector<WorkingPath> &paths)
 {
     StatsBuffers buffers;
-    return statsOf(paths.size(), [&](std::size_t i) { return placedAsIs(paths[i]); }, buffers);
+    return statsOf(
+        paths.size(), [&](std::size_t i) { return placedAsIs(paths[i]); }, buffers);
 }
 
 void optimizePathOrder(std::vector<WorkingPath> &paths, const PathOrderOptions &options)
@@ -657,8 +660,8 @@ void optimizePathOrder(std::vector<WorkingPath> &paths, const PathOrderOptions &
     }
 
     StatsBuffers buffers;
-    const OrderStats baseline
-        = statsOf(paths.size(), [&](std::size_t i) { return placedAsIs(paths[i]); }, buffers);
+    const OrderStats baseline = statsOf(
+        paths.size(), [&](std::size_t i) { return placedAsIs(paths[i]); }, buffers);
     const double baselineTravel = baseline.travel;
     double bestScore = scoreOf(baseline, options.mode, baselineTravel);
     bool replaced = false;
