@@ -467,17 +467,17 @@ private:
         PathIndex prev = kNone;
         PathIndex parent = 0;  // union-find over chains
     };
-    std::vector<PathLinks> m_links;
+    LargeTable<PathLinks> m_links;
     std::vector<bool> m_reversed;
     std::vector<bool> m_closed;  // the caller's flags plus chains closed by this join
     std::vector<bool> m_used;
     // Union-find over chains; first, last and the chord sum are valid at roots.
-    std::vector<PathIndex> m_size;
-    std::vector<PathIndex> m_first;
-    std::vector<PathIndex> m_last;
+    LargeTable<PathIndex> m_size;
+    LargeTable<PathIndex> m_first;
+    LargeTable<PathIndex> m_last;
     std::vector<float> m_chordSum;
     std::vector<bool> m_chordKnown;
-    std::vector<double> m_lengthSum;  // of the chain's chords, unrounded
+    LargeTable<double> m_lengthSum;  // of the chain's chords, unrounded
     std::vector<uint32_t> m_found;
     std::vector<NearStack> m_near;
     std::vector<Cursor> m_cursors;

@@ -5,6 +5,8 @@
 // searches over it. The cells are one flat table (no list per cell), and the
 // searches walk cells in place, so a lookup allocates nothing.
 
+#include "gcodecore/paths/LargeTable.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -93,10 +95,10 @@ struct PointBounds
 
 struct EndpointGrid
 {
-    std::vector<uint32_t> cellGroups;  // per cell plus one: its groups are [cellGroups[c], cellGroups[c + 1])
-    std::vector<GridGroup> groups;  // by cell
-    std::vector<GridEntry> members;  // grouped, each group's in slot order
-    std::vector<uint8_t> used;  // per node; set through take()
+    LargeTable<uint32_t> cellGroups;  // per cell plus one: its groups are [cellGroups[c], cellGroups[c + 1])
+    LargeTable<GridGroup> groups;  // by cell
+    LargeTable<GridEntry> members;  // grouped, each group's in slot order
+    LargeTable<uint8_t> used;  // per node; set through take()
     int32_t cols = 0;
     int32_t rows = 0;
     OrderPoint origin {};  // lower-left corner
@@ -169,8 +171,8 @@ struct EndpointGrid
     }
 
 private:
-    std::vector<uint32_t> m_nodeGroups;  // per node: the group of its a entry, then of its b entry
-    std::vector<uint32_t> m_cellFree;  // per cell: entries whose node is free
+    LargeTable<uint32_t> m_nodeGroups;  // per node: the group of its a entry, then of its b entry
+    LargeTable<uint32_t> m_cellFree;  // per cell: entries whose node is free
     std::vector<int32_t> m_liveCells;  // the cells with a free entry, unordered
     std::vector<uint32_t> m_livePlace;  // per cell: its place in m_liveCells
     // Scratch of build(), kept so that building again reuses the memory.

@@ -9,6 +9,7 @@
 // beat the candidate it already has.
 
 #include "gcodecore/paths/ExtractionResult.h"
+#include "gcodecore/paths/LargeTable.h"
 
 #include <algorithm>
 #include <array>
@@ -104,21 +105,21 @@ private:
     float m_tolerance = 0.0f;
     double m_cellSize = 1.0;
     double m_slack = 0.0;  // float rounding of the boxes, in coordinate units
-    std::vector<EndStack> m_stacks;  // grouped by cell
-    std::vector<StackBounds> m_bounds;  // per stack
-    std::vector<uint32_t> m_members;
-    std::vector<uint32_t> m_nextFree;  // per position, plus one past the end
+    LargeTable<EndStack> m_stacks;  // grouped by cell
+    LargeTable<StackBounds> m_bounds;  // per stack
+    LargeTable<uint32_t> m_members;
+    LargeTable<uint32_t> m_nextFree;  // per position, plus one past the end
     // Per end id, side by side: a removal looks up both at once.
     struct EndPlace
     {
         uint32_t stack = kNoStack;  // kNoStack once used, or never indexed
         uint32_t position = 0;
     };
-    std::vector<EndPlace> m_placeOf;
-    std::vector<CellSlot> m_cells;  // open addressing, size a power of two; unused when dense
+    LargeTable<EndPlace> m_placeOf;
+    LargeTable<CellSlot> m_cells;  // open addressing, size a power of two; unused when dense
     // Where the occupied cells fill their bounding box well, a flat table
     // instead: the first stack of each cell, column by column, plus one.
-    std::vector<uint32_t> m_denseFirst;
+    LargeTable<uint32_t> m_denseFirst;
     int32_t m_denseX = 0;  // the box's lowest cell
     int32_t m_denseY = 0;
     int64_t m_denseWidth = 0;  // in cells
