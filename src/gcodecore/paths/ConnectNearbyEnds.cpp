@@ -61,12 +61,10 @@ public:
         , m_tieWindow(0.01f * m_tol2)
         , m_searchD2(1.5f * m_tol2)
         , m_searchReach(std::sqrt(1.5) * double(params.tolerance))
-        , m_next(m_n, kNone)
-        , m_prev(m_n, kNone)
+        , m_links(m_n)
         , m_reversed(m_n, false)
         , m_closed(m_n, false)
         , m_used(2 * m_n, false)
-        , m_parent(m_n)
         , m_size(m_n, 1)
         , m_first(m_n)
         , m_last(m_n)
@@ -75,7 +73,8 @@ public:
         , m_lengthSum(m_n, 0.0)
         , m_cancelled(params.cancel)
     {
-        std::iota(m_parent.begin(), m_parent.end(), PathIndex {0});
+        for (PathIndex i = 0; i < m_n; ++i)
+            m_links[i].parent = i;
         std::iota(m_first.begin(), m_first.end(), PathIndex {0});
         std::iota(m_last.begin(), m_last.end(), PathIndex {0});
         for (PathIndex i = 0; i < m_n; ++i) {
@@ -124,7 +123,7 @@ public:
         for (PathIndex r = 0; r < m_n; ++r) {
             if (done[r])
                 continue;
-            for (PathIndex p = m_first[root(r)]; p != kNone; p = m_next[p]) {
+            for (PathIndex p = m_first[root(r)]; p != kNone; p = m_links[p].next) {
                 done[p] = true;
                 source.push_back(p);
             }
@@ -144,7 +143,7 @@ public:
         }
         for (PathIndex j = 0; j < m_n; ++j) {
             const PathIndex p = source[j];
-            paths[j].link = (m_reversed[p] ? 1 : 0) + (m_prev[p] == kNone ? 0 : 2);
+            paths[j].link = (m_reversed[p] ? 1 : 0) + (m_links[p].prev == kNone ? 0 : 2);
             paths[j].closed = m_closed[p];
         }
     }
@@ -158,16 +157,16 @@ private:
 
     PathIndex root(PathIndex i) const
     {
-        while (m_parent[i] != i)
-            i = m_parent[i];
+        while (m_links[i].parent != i)
+            i = m_links[i].parent;
         return i;
     }
 
     PathIndex rootCompressing(PathIndex i)
     {
-        while (m_parent[i] != i) {
-            m_parent[i] = m_parent[m_parent[i]];
-            i = m_parent[i];
+        while (m_links[i].parent != i) {
+            m_links[i].parent = m_links[m_links[i].parent].parent;
+            i = m_links[i].parent;
         }
         return i;
     }
@@ -186,7 +185,7 @@ private:
         if (m_chordKnown[r])
             return m_chordSum[r];
         float sum = 0.0f;
-        for (PathIndex p = m_first[r]; p != kNone; p = m_next[p]) {
+        for (PathIndex p = m_first[r]; p != kNone; p = m_links[p].next) {
             const double dx = double(m_paths[p].end[0]) - double(m_paths[p].start[0]);
             const double dy = double(m_paths[p].end[1]) - double(m_paths[p].start[1]);
             sum = static_cast<float>(double(sum) + std::sqrt(dx * dx + dy * dy));
@@ -200,9 +199,9 @@ private:
     {
         const PathIndex r = rootCompressing(path);
         for (PathIndex p = m_first[r]; p != kNone;) {
-            const PathIndex following = m_next[p];
+            const PathIndex following = m_links[p].next;
             m_reversed[p] = !m_reversed[p];
-            std::swap(m_next[p], m_prev[p]);
+            std::swap(m_links[p].next, m_links[p].prev);
             p = following;
         }
         std::swap(m_first[r], m_last[r]);
@@ -212,15 +211,15 @@ private:
     // Links `after` directly behind `before`; both are ends of different chains.
     void link(PathIndex before, PathIndex after)
     {
-        m_next[before] = after;
-        m_prev[after] = before;
+        m_links[before].next = after;
+        m_links[after].prev = before;
         PathIndex a = rootCompressing(before);
         PathIndex b = rootCompressing(after);
         const PathIndex first = m_first[a];
         const PathIndex last = m_last[b];
         if (m_size[a] < m_size[b])
             std::swap(a, b);
-        m_parent[b] = a;
+        m_links[b].parent = a;
         m_size[a] += m_size[b];
         m_lengthSum[a] += m_lengthSum[b];
         m_first[a] = first;
@@ -292,7 +291,7 @@ private:
 
     // A bound on the chord sums of the chains of a stack's free members that
     // are not in the searched chain.
-    double chordBoundOutside(const EndStack &stack, PathIndex ownRoot)
+    double chordBoundOutside(const StackBounds &stack, PathIndex ownRoot)
     {
         double bound = stack.rest;
         for (std::size_t k = 0; k < 3; ++k) {
@@ -352,7 +351,7 @@ private:
             if (!bestChordFloor)
                 bestChordFloor = chordFloor(result.best.path);
             if (!near.chordBound)
-                near.chordBound = chordBoundOutside(m_index->stack(near.stack), ownRoot);
+                near.chordBound = chordBoundOutside(m_index->bounds(near.stack), ownRoot);
             return *near.chordBound > *bestChordFloor;
         };
         const auto fill = [&](uint64_t above, bool fromStart) {
@@ -361,8 +360,12 @@ private:
                 if (!canTake(m_near[k]))
                     continue;
                 const EndStack &stack = m_index->stack(m_near[k].stack);
-                const uint32_t position
-                    = fromStart ? m_index->firstFree(stack.begin) : m_index->firstFreeAbove(stack, above);
+                if (fromStart) {
+                    if (stack.first < stack.end)
+                        m_cursors.push_back({stack.firstId, stack.first, k});
+                    continue;
+                }
+                const uint32_t position = m_index->firstFreeAbove(stack, above);
                 if (position < stack.end)
                     m_cursors.push_back({m_index->member(position), position, k});
             }
@@ -376,7 +379,7 @@ private:
             m_cursors.pop_back();
             const NearStack &near = m_near[cursor.near];
             const EndStack &stack = m_index->stack(near.stack);
-            const uint32_t next = m_index->firstFree(cursor.position + 1);
+            const uint32_t next = m_index->nextFreeIn(stack, cursor.position);
             if (next < stack.end) {
                 m_cursors.push_back({m_index->member(next), next, cursor.near});
                 std::push_heap(m_cursors.begin(), m_cursors.end(), std::greater<>());
@@ -408,8 +411,8 @@ private:
     bool qualifies(PathIndex k, bool isEnd, bool forward) const
     {
         if (forward)
-            return isEnd ? m_allowReverse && m_next[k] == kNone : m_prev[k] == kNone;
-        return isEnd ? m_next[k] == kNone : m_allowReverse && m_prev[k] == kNone;
+            return isEnd ? m_allowReverse && m_links[k].next == kNone : m_links[k].prev == kNone;
+        return isEnd ? m_links[k].next == kNone : m_allowReverse && m_links[k].prev == kNone;
     }
 
     void closeChain(PathIndex any, uint64_t ownId, const Candidate &closing)
@@ -457,19 +460,24 @@ private:
     const float m_searchD2;
     const double m_searchReach;
     std::optional<JoinEndIndex> m_index;
-    std::vector<PathIndex> m_next;
-    std::vector<PathIndex> m_prev;
+    // Per path, side by side: a candidate's chain and free ends are one look.
+    struct PathLinks
+    {
+        PathIndex next = kNone;  // in its chain
+        PathIndex prev = kNone;
+        PathIndex parent = 0;  // union-find over chains
+    };
+    LargeTable<PathLinks> m_links;
     std::vector<bool> m_reversed;
     std::vector<bool> m_closed;  // the caller's flags plus chains closed by this join
     std::vector<bool> m_used;
     // Union-find over chains; first, last and the chord sum are valid at roots.
-    std::vector<PathIndex> m_parent;
-    std::vector<PathIndex> m_size;
-    std::vector<PathIndex> m_first;
-    std::vector<PathIndex> m_last;
+    LargeTable<PathIndex> m_size;
+    LargeTable<PathIndex> m_first;
+    LargeTable<PathIndex> m_last;
     std::vector<float> m_chordSum;
     std::vector<bool> m_chordKnown;
-    std::vector<double> m_lengthSum;  // of the chain's chords, unrounded
+    LargeTable<double> m_lengthSum;  // of the chain's chords, unrounded
     std::vector<uint32_t> m_found;
     std::vector<NearStack> m_near;
     std::vector<Cursor> m_cursors;

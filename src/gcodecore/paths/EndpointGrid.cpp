@@ -61,6 +61,16 @@ float plainDistance2(const OrderPoint &p, const OrderPoint &q)
     return dx * dx + dy * dy;
 }
 
+OrderPoint unitChordOf(const OrderNode &node)
+{
+    const float cx = node.b[0] - node.a[0];
+    const float cy = node.b[1] - node.a[1];
+    const float chord = std::sqrt(cx * cx + cy * cy);
+    if (!(chord > 1e-6f))
+        return {0.0f, 0.0f};
+    return {cx / chord, cy / chord};
+}
+
 using Pending = GridPending;
 
 auto pendingKey(const Pending &e)
@@ -165,7 +175,6 @@ struct WeightedScan
                     continue;
             }
             const OrderPoint &q = entersAtA ? group.a : group.b;
-            const OrderPoint &e = entersAtA ? group.b : group.a;
             float dx = q[0] - p[0];
             const float dy = q[1] - p[1];
             const float d2 = grid.distance2(p, q);
@@ -176,11 +185,8 @@ struct WeightedScan
                 const float d = std::sqrt(d2);
                 float cosine = 0.0f;
                 if (headingMode == 1) {
-                    const float cx = e[0] - q[0];
-                    const float cy = e[1] - q[1];
-                    const float chord = std::sqrt(cx * cx + cy * cy);
-                    if (chord > 1e-6f)
-                        cosine = unit[0] * (cx / chord) + unit[1] * (cy / chord);
+                    const float along = unit[0] * group.unitChord[0] + unit[1] * group.unitChord[1];
+                    cosine = entersAtA ? along : -along;
                 } else {
                     cosine = unit[0] * (dx / d) + unit[1] * (dy / d);
                 }
@@ -306,7 +312,8 @@ void EndpointGrid::build(const std::vector<OrderNode> &gridNodes, int32_t wrapAx
             const Pending &e = pending[k];
             if (k == cellStart[c] || !alike(e, pending[k - 1])) {
                 const OrderNode &node = gridNodes[e.node];
-                groups.push_back({node.a, node.b, k, k, static_cast<int32_t>(c), e.atA, e.closed});
+                groups.push_back(
+                    {node.a, node.b, unitChordOf(node), k, k, static_cast<int32_t>(c), e.atA, e.closed});
             }
             members[k] = {e.node, e.slot};
             groups.back().end = k + 1;

@@ -5,6 +5,8 @@
 // searches over it. The cells are one flat table (no list per cell), and the
 // searches walk cells in place, so a lookup allocates nothing.
 
+#include "gcodecore/paths/LargeTable.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdint>
@@ -43,6 +45,10 @@ struct GridGroup
 {
     OrderPoint a {};
     OrderPoint b {};
+    // The unit chord from a to b, worked out once for the heading-weighted
+    // search (entering at b it is the negation, which rounds the same);
+    // (0, 0) when the chord is not longer than 1e-6.
+    OrderPoint unitChord {};
     uint32_t begin = 0;  // members[begin, end) of the grid; used ones trimmed from the back
     uint32_t end = 0;
     int32_t cell = 0;
@@ -89,10 +95,10 @@ struct PointBounds
 
 struct EndpointGrid
 {
-    std::vector<uint32_t> cellGroups;  // per cell plus one: its groups are [cellGroups[c], cellGroups[c + 1])
-    std::vector<GridGroup> groups;  // by cell
-    std::vector<GridEntry> members;  // grouped, each group's in slot order
-    std::vector<uint8_t> used;  // per node; set through take()
+    LargeTable<uint32_t> cellGroups;  // per cell plus one: its groups are [cellGroups[c], cellGroups[c + 1])
+    LargeTable<GridGroup> groups;  // by cell
+    LargeTable<GridEntry> members;  // grouped, each group's in slot order
+    LargeTable<uint8_t> used;  // per node; set through take()
     int32_t cols = 0;
     int32_t rows = 0;
     OrderPoint origin {};  // lower-left corner
@@ -165,8 +171,8 @@ struct EndpointGrid
     }
 
 private:
-    std::vector<uint32_t> m_nodeGroups;  // per node: the group of its a entry, then of its b entry
-    std::vector<uint32_t> m_cellFree;  // per cell: entries whose node is free
+    LargeTable<uint32_t> m_nodeGroups;  // per node: the group of its a entry, then of its b entry
+    LargeTable<uint32_t> m_cellFree;  // per cell: entries whose node is free
     std::vector<int32_t> m_liveCells;  // the cells with a free entry, unordered
     std::vector<uint32_t> m_livePlace;  // per cell: its place in m_liveCells
     // Scratch of build(), kept so that building again reuses the memory.

@@ -51,8 +51,7 @@ JoinEndIndex::JoinEndIndex(
     const uint64_t n = paths.size();
     if (n > kMaxPaths)
         throw std::length_error("too many paths to join");
-    m_stackOf.assign(2 * n, kNoStack);
-    m_positionOf.assign(2 * n, 0);
+    m_placeOf.assign(2 * n, EndPlace {});
     double largest = 0.0;
     for (const WorkingPath &path : paths) {
         if (path.closed)
@@ -84,7 +83,9 @@ JoinEndIndex::JoinEndIndex(
         placed.begin(), placed.end(), [](const Placed &a, const Placed &b) { return a.key() < b.key(); });
 
     m_members.reserve(placed.size());
-    m_stacks.reserve(placed.size());  // at most one stack per end; spares a copy per doubling
+    // At most one stack per end; spares a copy per doubling.
+    m_stacks.reserve(placed.size());
+    m_bounds.reserve(placed.size());
     std::vector<std::pair<int32_t, int32_t>> cellKeys;
     std::vector<uint32_t> cellFirst;
     for (std::size_t k = 0; k < placed.size(); ++k) {
@@ -100,15 +101,17 @@ JoinEndIndex::JoinEndIndex(
             EndStack stack;
             stack.point = {e.x, e.y};
             stack.isEnd = e.isEnd;
-            stack.begin = stack.end = static_cast<uint32_t>(m_members.size());
+            stack.first = static_cast<uint32_t>(m_members.size());
+            stack.firstId = e.id;
             m_stacks.push_back(stack);
+            m_bounds.emplace_back();
         }
         EndStack &stack = m_stacks.back();
-        m_stackOf[e.id] = static_cast<uint32_t>(m_stacks.size() - 1);
-        m_positionOf[e.id] = static_cast<uint32_t>(m_members.size());
+        m_placeOf[e.id]
+            = {static_cast<uint32_t>(m_stacks.size() - 1), static_cast<uint32_t>(m_members.size())};
         m_members.push_back(e.id);
         stack.end = static_cast<uint32_t>(m_members.size());
-        addBound(stack, e.id, double(chord[e.id % n]));
+        addBound(m_bounds.back(), e.id, double(chord[e.id % n]));
     }
     m_nextFree.resize(m_members.size() + 1);
     for (uint32_t k = 0; k < m_nextFree.size(); ++k)
@@ -150,7 +153,7 @@ JoinEndIndex::JoinEndIndex(
     }
 }
 
-void JoinEndIndex::addBound(EndStack &stack, uint32_t id, double exactBound) const
+void JoinEndIndex::addBound(StackBounds &stack, uint32_t id, double exactBound) const
 {
     const float bound = roundedUp(exactBound);
     std::size_t empty = 3, smallest = 0;
@@ -260,23 +263,35 @@ uint32_t JoinEndIndex::firstFree(uint32_t position)
 
 uint32_t JoinEndIndex::firstFreeAbove(const EndStack &stack, uint64_t id)
 {
-    const auto from = std::upper_bound(m_members.begin() + stack.begin, m_members.begin() + stack.end, id);
-    return firstFree(static_cast<uint32_t>(from - m_members.begin()));
+    // Members ascend by id, and none before `first` is free.
+    if (stack.firstId == kNoEnd || stack.firstId > id)
+        return stack.first;
+    const auto from
+        = std::upper_bound(m_members.begin() + stack.first + 1, m_members.begin() + stack.end, id);
+    return std::min<uint32_t>(firstFree(static_cast<uint32_t>(from - m_members.begin())), stack.end);
 }
 
 void JoinEndIndex::remove(uint64_t id)
 {
-    if (m_stackOf[id] == kNoStack)
+    EndPlace &place = m_placeOf[id];
+    const uint32_t s = place.stack;
+    if (s == kNoStack)
         return;
-    const uint32_t position = m_positionOf[id];
+    const uint32_t position = place.position;
     m_nextFree[position] = position + 1;
-    m_stackOf[id] = kNoStack;
+    place.stack = kNoStack;
+    EndStack &stack = m_stacks[s];
+    if (stack.first != position)
+        return;
+    stack.first = nextFreeIn(stack, position);
+    stack.firstId = stack.first < stack.end ? m_members[stack.first] : kNoEnd;
 }
 
 void JoinEndIndex::raiseBound(uint64_t id, double bound)
 {
-    if (m_stackOf[id] != kNoStack)
-        addBound(m_stacks[m_stackOf[id]], static_cast<uint32_t>(id), bound);
+    const uint32_t s = m_placeOf[id].stack;
+    if (s != kNoStack)
+        addBound(m_bounds[s], static_cast<uint32_t>(id), bound);
 }
 
 }  // namespace rvsvgcore

@@ -9,7 +9,9 @@
 // beat the candidate it already has.
 
 #include "gcodecore/paths/ExtractionResult.h"
+#include "gcodecore/paths/LargeTable.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <limits>
@@ -20,21 +22,28 @@ namespace rvsvgcore {
 
 inline constexpr uint32_t kNoEnd = std::numeric_limits<uint32_t>::max();
 
-// Kept small: a million strokes make close to two million stacks.
+// What every search reads of a stack, kept small and current: a search walks
+// the stacks of a few cells and, at a million strokes, waits on memory for
+// every other table it has to look into.
 struct EndStack
 {
     std::array<float, 2> point {};
-    uint32_t begin = 0;  // members [begin, end) of the index
-    uint32_t end = 0;
-    // Chord sum bounds of up to three members' chains (kNoEnd: an empty
-    // slot); the chain of any other free member has a chord sum of at most
-    // `rest`. Used members leave the slots without raising `rest`, so a search
-    // can look past its own chain's two free ends. Stored as floats rounded
-    // up, so they stay bounds.
+    uint32_t firstId = kNoEnd;  // the free member of lowest id, kNoEnd once none is left
+    uint32_t first = 0;  // its position; members [first, end) of the index, used ones skipped
+    uint32_t end : 31 = 0;
+    uint32_t isEnd : 1 = 0;
+};
+
+// Chord sum bounds of up to three members' chains (kNoEnd: an empty slot);
+// the chain of any other free member has a chord sum of at most `rest`. Used
+// members leave the slots without raising `rest`, so a search can look past
+// its own chain's two free ends. Stored as floats rounded up, so they stay
+// bounds. Read only when a search weighs a near tie.
+struct StackBounds
+{
     std::array<float, 3> bound {};
     std::array<uint32_t, 3> boundId {kNoEnd, kNoEnd, kNoEnd};
     float rest = 0.0f;
-    bool isEnd = false;
 };
 
 class JoinEndIndex
@@ -46,10 +55,10 @@ public:
     // finite coordinates; `chord` gives the starting chord sum bound per path.
     JoinEndIndex(const std::vector<WorkingPath> &paths, float tolerance, const std::vector<float> &chord);
 
-    // Ends are numbered in 32 bits: at most 2^31 - 1 paths.
-    static constexpr uint64_t kMaxPaths = (uint64_t {1} << 31) - 1;
+    // Ends are numbered and placed in 31 bits: at most 2^30 - 1 paths.
+    static constexpr uint64_t kMaxPaths = (uint64_t {1} << 30) - 1;
 
-    bool isFree(uint64_t id) const { return m_stackOf[id] != kNoStack; }
+    bool isFree(uint64_t id) const { return m_placeOf[id].stack != kNoStack; }
 
     // Appends the stacks of the wanted kinds whose boxes (point ± tolerance)
     // overlap the box p ± tolerance (touching counts), looking only in the
@@ -59,9 +68,13 @@ public:
         std::vector<uint32_t> &found) const;
 
     const EndStack &stack(uint32_t s) const { return m_stacks[s]; }
+    const StackBounds &bounds(uint32_t s) const { return m_bounds[s]; }
     uint64_t member(uint32_t position) const { return m_members[position]; }
-    // The first position at or after `position` whose end is still free.
-    uint32_t firstFree(uint32_t position);
+    // The free member of the stack that follows `position` in it; the stack's end when none is.
+    uint32_t nextFreeIn(const EndStack &stack, uint32_t position)
+    {
+        return position + 1 < stack.end ? std::min<uint32_t>(firstFree(position + 1), stack.end) : stack.end;
+    }
     // The first free position of the stack whose id is above `id`.
     uint32_t firstFreeAbove(const EndStack &stack, uint64_t id);
 
@@ -70,6 +83,9 @@ public:
     void raiseBound(uint64_t id, double bound);
 
 private:
+    // The first position at or after `position` whose end is still free.
+    uint32_t firstFree(uint32_t position);
+
     struct CellSlot
     {
         int32_t cx = 0;
@@ -78,7 +94,7 @@ private:
         uint32_t last = 0;
     };
 
-    void addBound(EndStack &stack, uint32_t id, double bound) const;
+    void addBound(StackBounds &stack, uint32_t id, double bound) const;
     int32_t cellOf(double v) const;
     std::size_t slotOf(int32_t cx, int32_t cy) const;
     // The stacks [first, last) of a hashed cell; empty when it holds none.
@@ -89,15 +105,21 @@ private:
     float m_tolerance = 0.0f;
     double m_cellSize = 1.0;
     double m_slack = 0.0;  // float rounding of the boxes, in coordinate units
-    std::vector<EndStack> m_stacks;  // grouped by cell
-    std::vector<uint32_t> m_members;
-    std::vector<uint32_t> m_nextFree;  // per position, plus one past the end
-    std::vector<uint32_t> m_stackOf;  // per end id
-    std::vector<uint32_t> m_positionOf;  // per end id
-    std::vector<CellSlot> m_cells;  // open addressing, size a power of two; unused when dense
+    LargeTable<EndStack> m_stacks;  // grouped by cell
+    LargeTable<StackBounds> m_bounds;  // per stack
+    LargeTable<uint32_t> m_members;
+    LargeTable<uint32_t> m_nextFree;  // per position, plus one past the end
+    // Per end id, side by side: a removal looks up both at once.
+    struct EndPlace
+    {
+        uint32_t stack = kNoStack;  // kNoStack once used, or never indexed
+        uint32_t position = 0;
+    };
+    LargeTable<EndPlace> m_placeOf;
+    LargeTable<CellSlot> m_cells;  // open addressing, size a power of two; unused when dense
     // Where the occupied cells fill their bounding box well, a flat table
     // instead: the first stack of each cell, column by column, plus one.
-    std::vector<uint32_t> m_denseFirst;
+    LargeTable<uint32_t> m_denseFirst;
     int32_t m_denseX = 0;  // the box's lowest cell
     int32_t m_denseY = 0;
     int64_t m_denseWidth = 0;  // in cells

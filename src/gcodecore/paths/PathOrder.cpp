@@ -7,24 +7,99 @@
 #include <cmath>
 #include <limits>
 #include <numeric>
+#include <stdexcept>
 
 namespace rvsvgcore {
 
 namespace {
 
-bool continuesRun(const WorkingPath &path)
+// A path as a candidate order places it: the caller's record and the link it
+// gets there.
+struct PlacedPath
 {
-    return path.link == 2 || path.link == 3;
+    const WorkingPath *path;
+    int32_t link;
+};
+
+bool continuesRun(int32_t link)
+{
+    return link == 2 || link == 3;
 }
 
-OrderPoint entryOf(const WorkingPath &path)
+OrderPoint entryOf(const PlacedPath &placed)
 {
-    return isForward(path.link) ? path.start : path.end;
+    return isForward(placed.link) ? placed.path->start : placed.path->end;
 }
 
-OrderPoint exitOf(const WorkingPath &path)
+OrderPoint exitOf(const PlacedPath &placed)
 {
-    return isForward(path.link) ? path.end : path.start;
+    return isForward(placed.link) ? placed.path->end : placed.path->start;
+}
+
+PlacedPath placedAsIs(const WorkingPath &path)
+{
+    return {&path, path.link};
+}
+
+// A path of a candidate order: its index in the caller's vector in the low
+// 30 bits, and in the top two how its link is set there (kept, or turned for
+// a run drawn backwards, continuing the path before or not). The tournament
+// holds its candidates so, four bytes a path, and writes out only the winner.
+using PathRef = uint32_t;
+constexpr int kRefShift = 30;
+constexpr PathRef kRefPath = (PathRef {1} << kRefShift) - 1;
+constexpr PathRef kKeepLink = 0;
+constexpr PathRef kTurnedFirst = 1;
+constexpr PathRef kTurnedContinuing = 2;
+
+PathRef pathRef(uint64_t path, PathRef linkRule)
+{
+    return static_cast<PathRef>(path) | (linkRule << kRefShift);
+}
+
+PlacedPath placedByRef(const std::vector<WorkingPath> &paths, PathRef ref)
+{
+    const WorkingPath &path = paths[ref & kRefPath];
+    const PathRef rule = ref >> kRefShift;
+    if (rule == kKeepLink)
+        return {&path, path.link};
+    return {&path, (isForward(path.link) ? 1 : 0) + (rule == kTurnedContinuing ? 2 : 0)};
+}
+
+// The paths of `refs`, written out in their order.
+void writeRefs(std::vector<WorkingPath> &paths, const std::vector<PathRef> &refs)
+{
+    std::vector<WorkingPath> out;
+    out.reserve(refs.size());
+    for (const PathRef ref : refs) {
+        const PlacedPath placed = placedByRef(paths, ref);
+        out.push_back(*placed.path);
+        out.back().link = placed.link;
+    }
+    paths.swap(out);
+}
+
+// The runs of `count` placed paths, `at(i)` giving the i-th.
+template <typename At> void buildRunsOf(uint64_t count, At at, std::vector<OrderRun> &runs)
+{
+    runs.clear();
+    uint64_t runCount = 0;
+    for (uint64_t i = 0; i < count; ++i)
+        runCount += i == 0 || !continuesRun(at(i).link) ? 1 : 0;
+    runs.reserve(runCount);
+    for (uint64_t i = 0; i < count;) {
+        uint64_t last = i;
+        while (last + 1 < count && continuesRun(at(last + 1).link))
+            ++last;
+        const PlacedPath first = at(i);
+        const PlacedPath final = at(last);
+        const bool firstForward = isForward(first.link);
+        const bool lastForward = isForward(final.link);
+        runs.push_back(
+            {i, last - i + 1, entryOf(first), firstForward ? first.path->startFlag : first.path->endFlag,
+                exitOf(final), lastForward ? final.path->endFlag : final.path->startFlag});
+        i = last + 1;
+    }
 }
 
 double squaredDistance(const OrderPoint &p, const OrderPoint &q)
@@ -34,22 +109,18 @@ double squaredDistance(const OrderPoint &p, const OrderPoint &q)
     return dx * dx + dy * dy;
 }
 
-void appendRun(std::vector<WorkingPath> &out, const std::vector<WorkingPath> &paths, const OrderRun &run)
+void appendRun(std::vector<PathRef> &out, const OrderRun &run)
 {
-    out.insert(out.end(), paths.begin() + static_cast<std::ptrdiff_t>(run.firstPath),
-        paths.begin() + static_cast<std::ptrdiff_t>(run.firstPath + run.pathCount));
+    for (uint64_t k = 0; k < run.pathCount; ++k)
+        out.push_back(pathRef(run.firstPath + k, kKeepLink));
 }
 
 // Emitted last to first; every path flips its direction and all but the
 // first emitted continue the one before.
-void appendReversedRun(
-    std::vector<WorkingPath> &out, const std::vector<WorkingPath> &paths, const OrderRun &run)
+void appendReversedRun(std::vector<PathRef> &out, const OrderRun &run)
 {
-    for (uint64_t k = run.pathCount; k-- > 0;) {
-        WorkingPath path = paths[run.firstPath + k];
-        path.link = (isForward(path.link) ? 1 : 0) + (k + 1 == run.pathCount ? 0 : 2);
-        out.push_back(path);
-    }
+    for (uint64_t k = run.pathCount; k-- > 0;)
+        out.push_back(pathRef(run.firstPath + k, k + 1 == run.pathCount ? kTurnedFirst : kTurnedContinuing));
 }
 
 // The segment exchange of the refinement over runs in their current order,
@@ -141,12 +212,16 @@ public:
         return true;
     }
 
-    void writeResult(const std::vector<WorkingPath> &paths, std::vector<WorkingPath> &out) const
+    // The refined order of the refs whose runs were refined.
+    void writeResult(const std::vector<PathRef> &refs, std::vector<PathRef> &out) const
     {
         out.clear();
-        out.reserve(paths.size());
-        for (const std::size_t r : m_order)
-            appendRun(out, paths, m_runs[r]);
+        out.reserve(refs.size());
+        for (const std::size_t r : m_order) {
+            const OrderRun &run = m_runs[r];
+            const auto first = refs.begin() + static_cast<std::ptrdiff_t>(run.firstPath);
+            out.insert(out.end(), first, first + static_cast<std::ptrdiff_t>(run.pathCount));
+        }
     }
 
 private:
@@ -286,21 +361,8 @@ double wrapDistance(const OrderPoint &a, const OrderPoint &b, int32_t wrapX, flo
 
 void buildOrderRuns(const std::vector<WorkingPath> &paths, std::vector<OrderRun> &runs)
 {
-    runs.clear();
-    runs.reserve(static_cast<std::size_t>(
-        std::count_if(paths.begin(), paths.end(), [](const WorkingPath &p) { return !continuesRun(p); })));
-    for (uint64_t i = 0; i < paths.size();) {
-        uint64_t last = i;
-        while (last + 1 < paths.size() && continuesRun(paths[last + 1]))
-            ++last;
-        const WorkingPath &first = paths[i];
-        const WorkingPath &final = paths[last];
-        const bool firstForward = isForward(first.link);
-        const bool lastForward = isForward(final.link);
-        runs.push_back({i, last - i + 1, entryOf(first), firstForward ? first.startFlag : first.endFlag,
-            exitOf(final), lastForward ? final.endFlag : final.startFlag});
-        i = last + 1;
-    }
+    buildRunsOf(
+        paths.size(), [&](uint64_t i) { return placedAsIs(paths[i]); }, runs);
 }
 
 std::vector<OrderRun> buildOrderRuns(const std::vector<WorkingPath> &paths)
@@ -320,27 +382,32 @@ struct PassBuffers
     EndpointGrid grid;
 };
 
-// The greedy pass from `paths` into `out`.
-void greedyInto(const std::vector<WorkingPath> &paths, std::vector<WorkingPath> &out,
-    const OrderPassConfig &config, PassBuffers &buffers)
+// One node per run of `paths`: the greedy pass's nodes.
+void buildNodes(const std::vector<WorkingPath> &paths, PassBuffers &buffers)
 {
-    std::vector<OrderRun> &runs = buffers.runs;
-    buildOrderRuns(paths, runs);
+    buildOrderRuns(paths, buffers.runs);
     std::vector<OrderNode> &nodes = buffers.nodes;
     nodes.clear();
-    nodes.reserve(runs.size());
-    for (uint64_t r = 0; r < runs.size(); ++r) {
-        const OrderRun &run = runs[r];
+    nodes.reserve(buffers.runs.size());
+    for (uint64_t r = 0; r < buffers.runs.size(); ++r) {
+        const OrderRun &run = buffers.runs[r];
         const bool closed = run.pathCount == 1 && paths[run.firstPath].closed;
         nodes.push_back({r, run.entry, run.entryFlag, run.exit, run.exitFlag, 0, closed});
     }
+}
+
+// The greedy pass over the runs and nodes in `buffers`, as refs into `out`.
+void greedyInto(std::vector<PathRef> &out, const OrderPassConfig &config, PassBuffers &buffers)
+{
+    std::vector<OrderNode> &nodes = buffers.nodes;
     EndpointGrid &grid = buffers.grid;
     grid.build(nodes, config.wrap, config.allowReverse, config.cellSize, config.wrapPeriod);
 
     OrderPoint position {0.0f, 0.0f};
     OrderPoint heading {0.0f, 0.0f};
     out.clear();
-    out.reserve(paths.size());
+    if (!buffers.runs.empty())
+        out.reserve(buffers.runs.back().firstPath + buffers.runs.back().pathCount);
     CancelPoll cancelled(config.cancel);
     while (!cancelled()) {
         const NodeHit hit = config.momentum ? findWeightedNode(grid, position, config.headingMode,
@@ -352,9 +419,9 @@ void greedyInto(const std::vector<WorkingPath> &paths, std::vector<WorkingPath> 
         node.link = config.allowReverse && !hit.atA ? 1 : 0;
         grid.take(hit.node);
         if (node.link == 0)
-            appendRun(out, paths, runs[hit.node]);
+            appendRun(out, buffers.runs[hit.node]);
         else
-            appendReversedRun(out, paths, runs[hit.node]);
+            appendReversedRun(out, buffers.runs[hit.node]);
         const OrderPoint next = node.link == 0 ? node.b : node.a;
         if (config.momentum) {
             const float dx = next[0] - position[0];
@@ -370,21 +437,36 @@ void greedyInto(const std::vector<WorkingPath> &paths, std::vector<WorkingPath> 
     }
 }
 
-// The refinement of `paths` into `out`; false, with `out` untouched, when
-// the order is too short to refine.
-bool refineInto(const std::vector<WorkingPath> &paths, std::vector<WorkingPath> &out,
-    const OrderPassConfig &config, std::vector<OrderRun> &runs)
+// The refinement of the order `refs` into `out`; false, with `out`
+// untouched, when the order is too short to refine.
+bool refineInto(const std::vector<WorkingPath> &paths, const std::vector<PathRef> &refs,
+    std::vector<PathRef> &out, const OrderPassConfig &config, std::vector<OrderRun> &runs)
 {
-    if (paths.size() < 4)
+    if (refs.size() < 4)
         return false;
-    buildOrderRuns(paths, runs);
+    buildRunsOf(
+        refs.size(), [&](uint64_t i) { return placedByRef(paths, refs[i]); }, runs);
     if (runs.size() < 4)
         return false;
     Refinement refinement(runs, config);
     if (!refinement.run())
         return false;
-    refinement.writeResult(paths, out);
+    refinement.writeResult(refs, out);
     return true;
+}
+
+std::vector<PathRef> refsAsIs(std::size_t count)
+{
+    std::vector<PathRef> refs(count);
+    std::iota(refs.begin(), refs.end(), PathRef {0});
+    return refs;
+}
+
+// Candidates are refs with 30 bits for the path.
+void checkOrderSize(const std::vector<WorkingPath> &paths)
+{
+    if (paths.size() > kRefPath)
+        throw std::length_error("too many paths to order");
 }
 
 // The buckets of the evenness measure, kept across the tournament's candidates.
@@ -397,27 +479,30 @@ struct StatsBuffers
     std::vector<float> values;
 };
 
-OrderStats travelStatsWith(const std::vector<WorkingPath> &paths, StatsBuffers &buffers)
+// The stats of `count` placed paths, `at(i)` giving the i-th.
+template <typename At> OrderStats statsOf(std::size_t count, At at, StatsBuffers &buffers)
 {
-    const std::size_t count = paths.size();
     if (count < 2)
         return {};
     OrderStats stats;
+    OrderPoint from = exitOf(at(0));
     for (std::size_t i = 1; i < count; ++i) {
-        const OrderPoint from = exitOf(paths[i - 1]);
-        const OrderPoint to = entryOf(paths[i]);
+        const PlacedPath placed = at(i);
+        const OrderPoint to = entryOf(placed);
         const float dx = to[0] - from[0];
         const float dy = to[1] - from[1];
         stats.travel += std::sqrt(double(dx) * double(dx) + double(dy) * double(dy));
+        from = exitOf(placed);
     }
 
     const auto midOf = [](const WorkingPath &path) {
         return OrderPoint {(path.start[0] + path.end[0]) * 0.5f, (path.start[1] + path.end[1]) * 0.5f};
     };
-    float minX = paths[0].start[0], maxX = minX;
-    float minY = paths[0].start[1], maxY = minY;
-    for (const WorkingPath &path : paths) {
-        const OrderPoint mid = midOf(path);
+    const WorkingPath &firstPath = *at(0).path;
+    float minX = firstPath.start[0], maxX = minX;
+    float minY = firstPath.start[1], maxY = minY;
+    for (std::size_t i = 0; i < count; ++i) {
+        const OrderPoint mid = midOf(*at(i).path);
         minX = std::min(minX, mid[0]);
         maxX = std::max(maxX, mid[0]);
         minY = std::min(minY, mid[1]);
@@ -448,7 +533,7 @@ OrderStats travelStatsWith(const std::vector<WorkingPath> &paths, StatsBuffers &
     cellOfPath.resize(count);
     cellStart.assign(cellTotal + 1, 0);
     for (std::size_t i = 0; i < count; ++i) {
-        const OrderPoint mid = midOf(paths[i]);
+        const OrderPoint mid = midOf(*at(i).path);
         const int32_t col = clampedCell((mid[0] - minX) / cellW, cols);
         const int32_t row = clampedCell((mid[1] - minY) / cellH, rows);
         cellOfPath[i] = static_cast<uint32_t>(row * cols + col);
@@ -509,31 +594,38 @@ void greedyOrder(std::vector<WorkingPath> &paths, const OrderPassConfig &config)
 {
     if (paths.size() < 2)
         return;
-    std::vector<WorkingPath> ordered;
+    checkOrderSize(paths);
+    std::vector<PathRef> ordered;
     PassBuffers buffers;
-    greedyInto(paths, ordered, config, buffers);
+    buildNodes(paths, buffers);
+    greedyInto(ordered, config, buffers);
     if (!isCancelled(config.cancel))
-        paths.swap(ordered);
+        writeRefs(paths, ordered);
 }
 
 void refineOrder(std::vector<WorkingPath> &paths, const OrderPassConfig &config)
 {
-    std::vector<WorkingPath> refined;
+    if (paths.size() < 4)
+        return;
+    checkOrderSize(paths);
+    std::vector<PathRef> refined;
     std::vector<OrderRun> runs;
-    if (refineInto(paths, refined, config, runs))
-        paths.swap(refined);
+    if (refineInto(paths, refsAsIs(paths.size()), refined, config, runs))
+        writeRefs(paths, refined);
 }
 
 OrderStats travelStats(const std::vector<WorkingPath> &paths)
 {
     StatsBuffers buffers;
-    return travelStatsWith(paths, buffers);
+    return statsOf(
+        paths.size(), [&](std::size_t i) { return placedAsIs(paths[i]); }, buffers);
 }
 
 void optimizePathOrder(std::vector<WorkingPath> &paths, const PathOrderOptions &options)
 {
     if (paths.size() < 2 || options.mode == 0)
         return;
+    checkOrderSize(paths);
     OrderPassConfig base;
     base.allowReverse = options.allowReverse;
     base.wrap = options.wrap;
@@ -549,26 +641,35 @@ void optimizePathOrder(std::vector<WorkingPath> &paths, const PathOrderOptions &
     base.refine = true;
     base.cancel = options.cancel;
 
+    // Both greedy passes order the same runs; every candidate is an order of
+    // refs, and only the one that wins is written out.
+    PassBuffers passBuffers;
+    buildNodes(paths, passBuffers);
+    std::vector<OrderRun> refinedRuns;
+    std::vector<PathRef> greedy;
+    std::vector<PathRef> refined;
+
     if (options.mode == 3) {
-        greedyOrder(paths, base);
-        if (base.refine)
-            refineOrder(paths, base);
+        greedyInto(greedy, base, passBuffers);
+        if (isCancelled(options.cancel))
+            return;
+        if (base.refine && refineInto(paths, greedy, refined, base, refinedRuns))
+            greedy.swap(refined);
+        writeRefs(paths, greedy);
         return;
     }
 
-    // Three buffers serve all four candidates: the best so far, the greedy
-    // order and its refinement; a winner is swapped in, never copied.
     StatsBuffers buffers;
-    PassBuffers passBuffers;
-    const OrderStats baseline = travelStatsWith(paths, buffers);
+    const OrderStats baseline = statsOf(
+        paths.size(), [&](std::size_t i) { return placedAsIs(paths[i]); }, buffers);
     const double baselineTravel = baseline.travel;
     double bestScore = scoreOf(baseline, options.mode, baselineTravel);
     bool replaced = false;
-    std::vector<WorkingPath> best;
-    std::vector<WorkingPath> greedy;
-    std::vector<WorkingPath> refined;
-    const auto wins = [&](const std::vector<WorkingPath> &candidate) {
-        const double score = scoreOf(travelStatsWith(candidate, buffers), options.mode, baselineTravel);
+    std::vector<PathRef> best;
+    const auto wins = [&](const std::vector<PathRef> &candidate) {
+        const OrderStats stats = statsOf(
+            candidate.size(), [&](std::size_t i) { return placedByRef(paths, candidate[i]); }, buffers);
+        const double score = scoreOf(stats, options.mode, baselineTravel);
         if (!(bestScore > score))
             return false;
         bestScore = score;
@@ -580,20 +681,20 @@ void optimizePathOrder(std::vector<WorkingPath> &paths, const PathOrderOptions &
     OrderPassConfig plain = base;
     plain.momentum = false;
     for (const OrderPassConfig *config : {&plain, &base}) {
-        greedyInto(paths, greedy, *config, passBuffers);
+        greedyInto(greedy, *config, passBuffers);
         if (isCancelled(options.cancel))
             return;
-        const std::vector<WorkingPath> *greedyResult = &greedy;
+        const std::vector<PathRef> *greedyResult = &greedy;
         if (wins(greedy)) {
             best.swap(greedy);
             greedyResult = &best;
         }
         // An order too short to refine would score as the greedy one did.
-        if (refineInto(*greedyResult, refined, base, passBuffers.runs) && wins(refined))
+        if (refineInto(paths, *greedyResult, refined, base, refinedRuns) && wins(refined))
             best.swap(refined);
     }
     if (replaced)
-        paths.swap(best);
+        writeRefs(paths, best);
 }
 
 }  // namespace rvsvgcore
