@@ -26,6 +26,7 @@ ScrollView {
     readonly property alias collisionDialog: collisionDialog
     readonly property alias renameDialog: renameDialog
     readonly property alias deleteDialog: deleteDialog
+    readonly property alias toolEditor: toolEditor
 
     signal showViewRequested(string viewId)
 
@@ -103,6 +104,8 @@ ScrollView {
             expanded = open;
             if (!toolsetOnly)
                 pickTool(tool.uniqueID, cards[i].id);
+            else
+                toolEditor.openToolsetByID(cards[i].id);
             return true;
         }
         return false;
@@ -290,6 +293,17 @@ ScrollView {
                     }
                 }
             }
+        }
+
+        // The form of the selected tool, or of a whole toolset.
+        JToolEditor {
+            id: toolEditor
+
+            objectName: "toolEditor"
+            Layout.fillWidth: true
+            Layout.leftMargin: 12
+            Layout.rightMargin: 12
+            Layout.topMargin: 12
         }
     }
 
