@@ -37,9 +37,11 @@ struct ToolParams;
     Type name() const { return m_fields.name; } \
     void set##Name(Type value);
 #define RV_TOOL_ACCESS_FIELD_RO(Type, name, Default, Notify, Copy) Type name() const { return m_fields.name; }
+// A macro text reads expanded; stored##Name() gives it as written, with its
+// placeholders, for editors to show and write back.
 #define RV_TOOL_ACCESS_MACRO(name, Name, Write) \
     QString name() const; \
-    QString stored##Name() const { return m_fields.name; } \
+    Q_INVOKABLE QString stored##Name() const { return m_fields.name; } \
     void set##Name(QString value);
 #define RV_TOOL_ACCESS_OWN(Type, name, Write, Notify) \
     Type name() const; \
@@ -223,6 +225,9 @@ signals:
     RV_TOOL_SIGNALS(RV_TOOL_DECLARE_SIGNAL)
 
 private:
+    // Marks and restores fields that have no setter for it.
+    friend class ToolsetEditCopy;
+
     using Signal = void (RvTool::*)();
     struct JsonKey;
 

@@ -141,9 +141,11 @@ public:
     [[nodiscard]] Q_INVOKABLE bool saveToFile(RvTool *tool);
 
     // Edits of built-in toolsets live in memory for the rest of the run and
-    // are laid over the toolset after every reload, on any machine.
-    Q_INVOKABLE void recordDefaultGroupingOverride(
-        const QString &groupingID, RvTool *settings, const QString &name = QString());
+    // are laid over the toolset after every reload, on any machine. The
+    // toolset editor's various-fields map keeps each member's own value of
+    // what it left as Various there too.
+    Q_INVOKABLE void recordDefaultGroupingOverride(const QString &groupingID, RvTool *settings,
+        const QString &name = QString(), const QVariantMap &various = {});
     Q_INVOKABLE void reapplyDefaultGroupingOverrides();
     Q_INVOKABLE bool reloadDefaultGroupings();
 
@@ -184,6 +186,12 @@ public:
     // user toolset member with its toolset, a built-in member not at all.
     // False when the copy can't be committed or its file can't be written.
     Q_INVOKABLE bool updateToolFromTool(RvTool *target, RvTool *source);
+    // The toolset editor's edit copy (ToolsetEditCopy): prepare marks what
+    // the members differ in and returns the various-fields map; apply spreads
+    // the copy over the members, each keeping its own values of what the map
+    // still marks. Neither saves.
+    Q_INVOKABLE QVariantMap prepareToolsetEditCopy(RvToolGrouping *grouping, RvTool *copy);
+    Q_INVOKABLE bool applyToolsetEditCopy(RvToolGrouping *grouping, RvTool *copy, const QVariantMap &various);
     Q_INVOKABLE bool createToolFromTool(RvTool *sourceTool, const QString &newName);
     // Copies get a new ID; a null toolset means the main list. Moves remove
     // the source tool and the assignments of its old ID.
@@ -401,6 +409,7 @@ private:
     RvToolGroupingModel *m_defaultGroupingModel = nullptr;
     QHash<QUuid, RvTool *> m_defaultToolOverrides;
     QHash<QUuid, QString> m_defaultNameOverrides;
+    QHash<QUuid, QVariantMap> m_defaultVariousOverrides;
     RvToolModel *m_templateModel = nullptr;
     QPointer<VersionManager> m_versionManager;
     QPointer<JSettings> m_settings;

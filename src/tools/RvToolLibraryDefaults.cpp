@@ -13,6 +13,7 @@
 #include "tools/RvToolGrouping.h"
 #include "tools/RvToolGroupingModel.h"
 #include "tools/RvToolLibrary.h"
+#include "tools/ToolsetEditCopy.h"
 
 bool RvToolLibrary::loadMachineDefaults(int machineType)
 {
@@ -150,7 +151,7 @@ bool RvToolLibrary::selectFirstDefaultGrouping()
 }
 
 void RvToolLibrary::recordDefaultGroupingOverride(
-    const QString &groupingID, RvTool *settings, const QString &name)
+    const QString &groupingID, RvTool *settings, const QString &name, const QVariantMap &various)
 {
     if (!settings) {
         qCWarning(logTools) << "recordDefaultGroupingOverride: null settings (ignored)";
@@ -164,9 +165,14 @@ void RvToolLibrary::recordDefaultGroupingOverride(
     }
     RvTool *copy = settings->clone().release();
     copy->setParent(this);
+    // A clone always has a colour of its own; a copy without one stands for
+    // members of differing colours, which must stay theirs.
+    if (!settings->color())
+        copy->setColorPointer(nullptr);
     delete m_defaultToolOverrides.value(uuid);
     m_defaultToolOverrides.insert(uuid, copy);
     m_defaultNameOverrides.insert(uuid, name);
+    m_defaultVariousOverrides.insert(uuid, various);
 }
 
 void RvToolLibrary::reapplyDefaultGroupingOverrides()
@@ -178,7 +184,7 @@ void RvToolLibrary::reapplyDefaultGroupingOverrides()
             = entry.value() ? m_defaultGroupingModel->getGroupingByID(entry.key()) : nullptr;
         if (!toolset)
             continue;
-        toolset->applyToolSettingsToGrouping(entry.value());
+        ToolsetEditCopy::apply(toolset, entry.value(), m_defaultVariousOverrides.value(entry.key()));
         const QString name = m_defaultNameOverrides.value(entry.key());
         if (!name.isEmpty())
             toolset->setName(name);

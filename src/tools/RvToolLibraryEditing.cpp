@@ -8,6 +8,7 @@
 #include "tools/RvToolGroupingModel.h"
 #include "tools/RvToolLibrary.h"
 #include "tools/RvToolModel.h"
+#include "tools/ToolsetEditCopy.h"
 
 bool RvToolLibrary::beginOperation()
 {
@@ -291,4 +292,14 @@ bool RvToolLibrary::deleteToolPermanently(RvTool *tool)
         return false;
     }
     return removeTool(int(row));
+}
+
+QVariantMap RvToolLibrary::prepareToolsetEditCopy(RvToolGrouping *grouping, RvTool *copy)
+{
+    return ToolsetEditCopy::prepare(grouping, copy);
+}
+
+bool RvToolLibrary::applyToolsetEditCopy(RvToolGrouping *grouping, RvTool *copy, const QVariantMap &various)
+{
+    return ToolsetEditCopy::apply(grouping, copy, various);
 }

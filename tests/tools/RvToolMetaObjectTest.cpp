@@ -218,8 +218,9 @@ TEST(RvToolMetaObject, AnswersCastsForBothBasesAndHasTwoConstructors)
 
 TEST(RvToolMetaObject, DeclaresTheInvokableMethodsInOrder)
 {
-    QStringList expected
-        = {"deleteFromDisk()", "printTool()", "fileName()", "toJsonString()", "copyFrom(const RvTool*)"};
+    QStringList expected = {"storedStartAction()", "storedChangeAction()", "storedPreRefillAction()",
+        "storedPostRefillAction()", "storedRefillAction()", "storedPrimeAction()", "deleteFromDisk()",
+        "printTool()", "fileName()", "toJsonString()", "copyFrom(const RvTool*)"};
     const QStringList recordOrder = {"PreRefill", "Refill", "PostRefill", "Prime"};
     const QStringList primeFirst = {"Prime", "PreRefill", "Refill", "PostRefill"};
     const auto family = [&](const QStringList &actions, const QString &pattern) {
