@@ -32,7 +32,7 @@ ColumnLayout {
     // again when the units or the Z display mode change.
     property var copy: null
     property var pristine: null
-    property var baseline: ({})
+    property var displayBaseline: ({})
     // Toolset mode: the settings the tools differ in and the user left alone.
     property var various: ({})
     property var preparedVarious: ({})
@@ -82,7 +82,7 @@ ColumnLayout {
     // --- Working copies ---------------------------------------------------
 
     function captureBaseline() {
-        baseline = pristine ? library.captureDisplayBaseline(pristine, unitsInMM, isOvoline, isBottle, preparedVarious) : ({});
+        displayBaseline = pristine ? library.captureDisplayBaseline(pristine, unitsInMM, isOvoline, isBottle, preparedVarious) : ({});
         refresh();
     }
 
@@ -93,8 +93,8 @@ ColumnLayout {
             return;
         }
         changes = mode === "toolset"
-                ? library.getToolsetChanges(baseline, copy, unitsInMM, isOvoline, isBottle, various)
-                : library.getToolChanges(baseline, copy, unitsInMM, isOvoline, isBottle);
+                ? library.getToolsetChanges(displayBaseline, copy, unitsInMM, isOvoline, isBottle, various)
+                : library.getToolChanges(displayBaseline, copy, unitsInMM, isOvoline, isBottle);
     }
 
     function releaseCopies() {
@@ -115,7 +115,7 @@ ColumnLayout {
             grouping = null;
             various = {};
             preparedVarious = {};
-            baseline = {};
+            displayBaseline = {};
             refresh();
             return;
         }
