@@ -48,6 +48,12 @@ ColumnLayout {
     }
 
     function commit() {
+        // Leaving the field with the text it showed is no edit: writing the
+        // shown, rounded value back would change the setting.
+        if (input.text === shownText()) {
+            refused = false;
+            return true;
+        }
         const stored = ToolMath.parseTyped(kind, input.text, unitsInMM);
         if (stored === null) {
             refused = false;

@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QQuickItem>
 #include <QQuickWindow>
 #include <QRegularExpression>
 #include <QSignalSpy>
@@ -18,6 +19,7 @@
 #include "document/svgConverter.h"
 #include "rvtest/TestFiles.h"
 #include "settings/JSettings.h"
+#include "tools/RvPaletteWrapper.h"
 #include "tools/RvTool.h"
 #include "tools/RvToolGrouping.h"
 #include "tools/RvToolGroupingModel.h"
@@ -30,6 +32,28 @@ namespace {
 const QByteArray kRedLine = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"50mm\" "
                             "viewBox=\"0 0 100 50\"><path d=\"M10 10 L90 40\" stroke=\"#ff0000\" "
                             "fill=\"none\"/></svg>";
+
+// By object name among the object's children and, for items, the items
+// drawn inside it (views create their delegates there).
+QObject *findNamed(QObject *object, const QString &name)
+{
+    if (!object)
+        return nullptr;
+    QObjectList below = object->children();
+    if (auto *item = qobject_cast<QQuickItem *>(object)) {
+        for (QQuickItem *child : item->childItems())
+            below.append(child);
+    }
+    for (QObject *child : std::as_const(below)) {
+        if (child->objectName() == name)
+            return child;
+    }
+    for (QObject *child : std::as_const(below)) {
+        if (QObject *found = findNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
 
 struct PenSpec
 {
@@ -53,7 +77,11 @@ protected:
         ASSERT_TRUE(window);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
         ASSERT_TRUE(evaluate(QStringLiteral("mainViews.showView('tools')")).toBool());
-        editor = root->findChild<QObject *>(QStringLiteral("toolEditor"));
+        JSettings &settings = *context->converter()->settings();
+        settings.setUnitsInMM(true);
+        settings.setEnableAbsoluteZPositions(false);
+        settings.setSkipToolsetSaveConfirmation(false);
+        editor = evaluate(QStringLiteral("mainViews.viewItem('tools').toolEditor")).value<QObject *>();
         ASSERT_TRUE(editor);
     }
 
@@ -87,7 +115,7 @@ protected:
 
     QObject *field(const QString &property) const
     {
-        QObject *found = editor->findChild<QObject *>(QStringLiteral("field_") + property);
+        QObject *found = findNamed(editor, QStringLiteral("field_") + property);
         EXPECT_TRUE(found) << property.toStdString();
         return found;
     }
@@ -95,12 +123,13 @@ protected:
     // Focuses the field's input and types over its text, then Return.
     void typeInto(const QString &property, const QString &text)
     {
-        QObject *input = field(property)->findChild<QObject *>(QStringLiteral("input"));
+        QObject *input = findNamed(field(property), QStringLiteral("input"));
         ASSERT_TRUE(input);
         QMetaObject::invokeMethod(input, "forceActiveFocus");
         ASSERT_TRUE(QTest::qWaitFor([&] { return input->property("activeFocus").toBool(); }, 5000));
         QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
-        QTest::keyClicks(window, text);
+        for (const QChar character : text)
+            QTest::keyClick(window, character.toLatin1());
         QTest::keyClick(window, Qt::Key_Return);
     }
 
@@ -108,7 +137,7 @@ protected:
     void save()
     {
         evaluate(QStringLiteral("mainViews.viewItem('tools').toolEditor.requestSave()"));
-        QObject *dialog = editor->findChild<QObject *>(QStringLiteral("toolSaveDialog"));
+        QObject *dialog = findNamed(editor, QStringLiteral("toolSaveDialog"));
         if (dialog && dialog->property("opened").toBool())
             QMetaObject::invokeMethod(dialog, "accept");
         ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->property("unsaved").toBool(); }, 5000))
@@ -170,7 +199,7 @@ TEST_F(ToolEditorProgramTest, ASavedToolReachesTheToolsetFileAndTheGCode)
     typeInto("xyFeedrate", "4321");
     typeInto("displayPenUpHeight", "2.5");
     evaluate(QStringLiteral("mainViews.viewItem('tools').toolEditor.applyColor(Qt.rgba(0, 0, 1, 1))"));
-    QObject *setup = editor->findChild<QObject *>(QStringLiteral("macroSetup"));
+    QObject *setup = findNamed(editor, QStringLiteral("macroSetup"));
     ASSERT_TRUE(setup);
     QMetaObject::invokeMethod(setup, "toggle", Q_ARG(QVariant, QVariant(QStringLiteral("Refill"))), Q_ARG(QVariant, QVariant(3)));
     EXPECT_EQ(pen->xyFeedrate(), 3000.0) << "nothing reaches the tool before Save";
@@ -247,7 +276,8 @@ TEST_F(ToolEditorProgramTest, ABuiltInToolsetEditSurvivesReloadingThePresets)
     typeInto("zFeedrate", "777");
     ASSERT_NO_FATAL_FAILURE(save());
 
-    QObject *reload = root->findChild<QObject *>(QStringLiteral("reloadToolPresets"));
+    QObject *reload
+        = findNamed(evaluate(QStringLiteral("mainViews.viewItem('settings')")).value<QObject *>(), "reloadToolPresets");
     ASSERT_TRUE(reload);
     QSignalSpy reloads(&library(), &RvToolLibrary::defaultGroupingsReloaded);
     QMetaObject::invokeMethod(reload, "clicked");

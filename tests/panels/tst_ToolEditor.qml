@@ -167,8 +167,11 @@ TestCase {
         verify(row, JSON.stringify(editor.changes));
         compare(row.originalValue, "0.059 in");
         compare(row.newValue, "0.079 in");
-        // Below the shown precision: no change.
+        // Leaving a field with the text it shows writes nothing back.
         editor.revert();
+        field("xyFeedrate").commit();
+        compare(editor.copy.xyFeedrate, 3000);
+        // Below the shown precision: no change.
         editor.writeValue("displayPenUpHeight", 1.5004);
         verify(!editor.unsaved);
     }
