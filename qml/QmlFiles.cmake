@@ -128,3 +128,11 @@ list(APPEND RV_QML_FILES
   panels/JToolSwitch.qml
   panels/JZProfilePlot.qml
 )
+
+# The Tools view's toolset and tool menus.
+list(APPEND RV_QML_FILES
+  panels/JPlainMenuItem.qml
+  panels/JToolCardMenu.qml
+  panels/JToolsetCardMenu.qml
+  panels/JToolsetChoiceDialog.qml
+)

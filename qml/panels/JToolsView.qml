@@ -27,8 +27,12 @@ ScrollView {
     readonly property alias renameDialog: renameDialog
     readonly property alias deleteDialog: deleteDialog
     readonly property alias toolEditor: toolEditor
+    readonly property alias toolsetActions: toolsetActions
+    readonly property alias toolActions: toolActions
 
     signal showViewRequested(string viewId)
+    // A card's "Edit Toolset": the tool form edits the whole toolset.
+    signal editToolsetRequested(string groupingId)
 
     function rebuild() {
         const list = [{
@@ -111,6 +115,14 @@ ScrollView {
         return false;
     }
 
+    // Opens the toolset's card alone and asks for the toolset editor.
+    function editToolset(groupingId) {
+        const open = {};
+        open[groupingId] = true;
+        expanded = open;
+        editToolsetRequested(groupingId);
+    }
+
     // --- Palette requests ---------------------------------------------------
 
     function report(ok, failure) {
@@ -173,6 +185,7 @@ ScrollView {
     contentWidth: availableWidth
     clip: true
     Component.onCompleted: rebuild()
+    onEditToolsetRequested: groupingId => toolEditor.openToolsetByID(groupingId)
 
     Connections {
         target: view.library ? view.library.combinedGroupingModel : null
@@ -194,6 +207,48 @@ ScrollView {
     ColumnLayout {
         width: view.availableWidth
         spacing: 8
+
+        Item {
+            Layout.fillWidth: true
+            Layout.leftMargin: 12
+            Layout.rightMargin: 12
+            implicitHeight: toolsetButtons.implicitHeight
+
+            RowLayout {
+                id: toolsetButtons
+
+                anchors.fill: parent
+                spacing: 8
+
+                Item {
+                    Layout.fillWidth: true
+                }
+                Button {
+                    objectName: "newToolset"
+                    text: "NEW TOOLSET"
+                    enabled: view.library !== null
+                    onClicked: toolsetActions.newToolset()
+                }
+                Button {
+                    objectName: "importToolset"
+                    text: "IMPORT"
+                    enabled: view.library !== null
+                    onClicked: toolsetActions.chooseImportFile()
+                }
+            }
+
+            JToolsetCardMenu {
+                id: toolsetActions
+
+                host: view
+            }
+            JToolCardMenu {
+                id: toolActions
+
+                host: view
+                toolsets: toolsetActions
+            }
+        }
 
         Repeater {
             model: view.cards
@@ -250,6 +305,14 @@ ScrollView {
                             }
                         }
 
+                        JToolButton {
+                            objectName: "toolsetMenuButton"
+                            text: "\u22EF"
+                            Accessible.name: "Toolset actions"
+                            enabled: view.library !== null
+                            onClicked: toolsetActions.popupFor(toolsetCard.modelData)
+                        }
+
                         Button {
                             objectName: "useToolset"
                             visible: toolsetCard.modelData.id !== ""
@@ -268,6 +331,7 @@ ScrollView {
                     AbstractButton {
                         id: toolRow
 
+                        required property int index
                         required property string name
                         required property string uniqueID
                         readonly property bool selected: view.library !== null && view.library.selectedToolID === uniqueID
@@ -277,6 +341,12 @@ ScrollView {
                         implicitHeight: 34
                         hoverEnabled: true
                         onClicked: view.pickTool(uniqueID, toolsetCard.modelData.id)
+
+                        TapHandler {
+                            acceptedButtons: Qt.RightButton
+                            onTapped: toolActions.popupFor(toolsetCard.modelData.tools.getTool(toolRow.index),
+                                                           toolsetCard.modelData)
+                        }
 
                         contentItem: Text {
                             leftPadding: 28

@@ -6,6 +6,7 @@
 // internal-only rows read back what they write.
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QStandardPaths>
@@ -21,8 +22,35 @@
 #include "settings/VersionManager.h"
 #include "settings/ZFieldLabels.h"
 #include "tools/RvToolLibrary.h"
+#include "tools/ToolPaths.h"
 #include "tools/ToolsQmlTypes.h"
 #include "tools/profiles/RvProfileManager.h"
+
+// Lets tests see what the panels wrote: files by path, toolset files by ID,
+// and a file written to import ("panelFiles").
+class PanelFiles : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE static bool exists(const QString &path) { return QFile::exists(path); }
+    Q_INVOKABLE static QString toolsetFile(const QString &groupingID)
+    {
+        return ToolPaths::toolsetFolder() + QLatin1Char('/') + groupingID + QStringLiteral(".json");
+    }
+    Q_INVOKABLE static QString read(const QString &path)
+    {
+        QFile file(path);
+        return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
+    }
+    Q_INVOKABLE static bool write(const QString &path, const QString &text)
+    {
+        QFile file(path);
+        return file.open(QIODevice::WriteOnly) && file.write(text.toUtf8()) == text.toUtf8().size();
+    }
+};
 
 class PanelsTestSetup : public QObject
 {
@@ -74,6 +102,7 @@ public slots:
         root->setContextProperty("profileManager", m_profiles.get());
         // The Z-height labels the tool form shows.
         root->setContextProperty("ZFieldBridge", m_zFields.get());
+        root->setContextProperty("panelFiles", new PanelFiles(engine));
     }
 
     void cleanupTestCase()
