@@ -237,7 +237,7 @@ TEST_F(ToolEditorProgramTest, ToolsetModeSetsOneSettingOnEveryTool)
         toolset->toolModel()->getTool(i)->addPaletteRefillLocation(palette->uuid(), size_t(i + 1));
     ASSERT_TRUE(toolset->saveToFile());
 
-    evaluate(QStringLiteral("mainViews.viewItem('tools').editToolsetRequested('%1')").arg(toolset->uuid().toString()));
+    evaluate(QStringLiteral("mainViews.viewItem('tools').editToolset('%1')").arg(toolset->uuid().toString()));
     ASSERT_EQ(editor->property("mode").toString(), "toolset");
     typeInto("displayPenUpHeight", "3.25");
     ASSERT_NO_FATAL_FAILURE(save());
@@ -271,7 +271,7 @@ TEST_F(ToolEditorProgramTest, ABuiltInToolsetEditSurvivesReloadingThePresets)
     for (int i = 0; i < builtIn->toolCount(); ++i)
         widths.push_back(builtIn->toolModel()->getTool(i)->toolWidth());
 
-    evaluate(QStringLiteral("mainViews.viewItem('tools').editToolsetRequested('%1')").arg(id.toString()));
+    evaluate(QStringLiteral("mainViews.viewItem('tools').editToolset('%1')").arg(id.toString()));
     ASSERT_EQ(editor->property("mode").toString(), "toolset");
     typeInto("zFeedrate", "777");
     ASSERT_NO_FATAL_FAILURE(save());
