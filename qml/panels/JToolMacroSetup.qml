@@ -83,22 +83,27 @@ ColumnLayout {
         objectName: "wellMenu"
 
         MenuItem {
+            objectName: "useForRefill"
             text: "Use for Refill"
             onTriggered: setup.toggle("Refill", setup.clickedLocation)
         }
         MenuItem {
+            objectName: "useForPrime"
             text: "Use for Prime/Wash"
             onTriggered: setup.toggle("Prime", setup.clickedLocation)
         }
         MenuItem {
+            objectName: "useForPreRefill"
             text: "Use for Pre-Refill"
             onTriggered: setup.toggle("PreRefill", setup.clickedLocation)
         }
         MenuItem {
+            objectName: "useForPostRefill"
             text: "Use for Post-Refill"
             onTriggered: setup.toggle("PostRefill", setup.clickedLocation)
         }
         MenuItem {
+            objectName: "clearWell"
             text: "Clear from this tool"
             onTriggered: setup.clearLocation(setup.clickedLocation)
         }

@@ -305,6 +305,37 @@ TestCase {
         compare(pen.color.c, 0);
     }
 
+    // The wells of the selected palette: a click offers the actions, the
+    // lists edit their order, and the summary tells the result.
+    function test_macroSetupEditsTheWellLists() {
+        const palette = toolLibrary.defaultPalettesModel.getPaletteAt(1);
+        toolLibrary.setSelectedPaletteID("" + palette.uuid());
+        const setup = findChild(editor, "macroSetup");
+        verify(setup.visible);
+        const uuid = "" + palette.uuid();
+        setup.clickedLocation = 2;
+        findChild(setup.wellMenu.contentItem, "useForRefill").triggered();
+        setup.clickedLocation = 4;
+        findChild(setup.wellMenu.contentItem, "useForRefill").triggered();
+        compare(Array.from(editor.copy.getPaletteRefillLocations(uuid), Number), [2, 4]);
+        verify(editor.copy.enableMacros);
+
+        const list = findChild(setup, "locations_Refill");
+        findChild(list, "newNumber").value = 1;
+        findChild(list, "add").clicked();
+        compare(Array.from(editor.copy.getPaletteRefillLocations(uuid), Number), [2, 4, 1]);
+        tryVerify(() => findChild(list, "up") !== null);
+        setup.listOperation("movePalette%1Location", "Refill", [2, 0]);
+        compare(Array.from(editor.copy.getPaletteRefillLocations(uuid), Number), [1, 2, 4]);
+        setup.clearLocation(2);
+        compare(Array.from(editor.copy.getPaletteRefillLocations(uuid), Number), [1, 4]);
+        verify(rowNamed("Refill Location (" + palette.name + ")"), JSON.stringify(editor.changes));
+        verify(findChild(setup, "narrative").text.indexOf("Hold position") === 0
+               || findChild(setup, "narrative").text.indexOf("Do not hold") === 0);
+        compare(pen.getPaletteRefillLocations(uuid).length, 0);
+        toolLibrary.setSelectedPaletteID("");
+    }
+
     // --- toolset mode ---
 
     // A user toolset of three pens that differ in width, maker and hold.
