@@ -9,7 +9,8 @@ import "../components"
 // toolsets, then the user's), each opening to its tools. Picking a tool
 // selects it in the library; "Use This Toolset" hands a toolset to the
 // Prepare view. The palette panels' requests (import, export, duplicate,
-// rename, delete) are carried out here.
+// rename, delete) are carried out here; the toolset and tool operations
+// live in the card menus (JToolsetCardMenu, JToolCardMenu).
 ScrollView {
     id: view
 

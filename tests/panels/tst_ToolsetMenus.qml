@@ -55,7 +55,7 @@ TestCase {
     function cleanup() {
         if (toolLibrary.operationInProgress)
             toolLibrary.endOperation();
-        for (const dialog of [view.messageDialog, toolsets.collisionDialog, toolsets.renameDialog,
+        for (const dialog of [toolsets.menu, tools.menu, view.messageDialog, toolsets.collisionDialog, toolsets.renameDialog,
                               toolsets.deleteDialog, toolsets.newToolDialog, tools.targetDialog])
             dialog.close();
         const model = toolLibrary.groupingModel;
@@ -106,19 +106,14 @@ TestCase {
         return null;
     }
 
-    // A menu grows to its entries a frame after it opens.
-    function waitForLaidOut(menu, item) {
-        tryVerify(() => menu.opened);
-        waitForRendering(menu.contentItem);
-    }
-
     function choose(actions, entry, objectName) {
         actions.popupFor(entry);
         tryVerify(() => actions.menu.opened);
         const item = menuItem(actions.menu, objectName);
-        verify(item && item.visible, objectName);
-        waitForLaidOut(actions.menu, item);
-        mouseClick(item);
+        verify(item && item.visible && item.enabled, objectName);
+        // The entry's own signal: a click's position depends on where the
+        // window system puts the menu.
+        item.triggered();
         tryVerify(() => !actions.menu.visible);
     }
 
@@ -126,9 +121,8 @@ TestCase {
         tools.popupFor(tool, entry);
         tryVerify(() => tools.menu.opened);
         const item = menuItem(tools.menu, objectName);
-        verify(item && item.visible, objectName);
-        waitForLaidOut(tools.menu, item);
-        mouseClick(item);
+        verify(item && item.visible && item.enabled, objectName);
+        item.triggered();
         tryVerify(() => !tools.menu.visible);
     }
 
@@ -278,6 +272,27 @@ TestCase {
         verify(view.isExpanded(builtIn.id));
     }
 
+    // The card's button opens its menu; a right click on a tool opens the tool's.
+    function test_menusOpenFromTheCards() {
+        const card = view.cards[1];
+        const item = findChild(view, "toolsetCard_" + card.id);
+        mouseClick(findChild(item, "toolsetMenuButton"));
+        tryVerify(() => toolsets.menu.opened);
+        compare(toolsets.card.id, card.id);
+        toolsets.menu.close();
+        tryVerify(() => !toolsets.menu.visible);
+
+        view.setExpanded(card.id, true);
+        const tool = card.tools.getTool(0);
+        let row = null;
+        tryVerify(() => (row = findChild(item, "tool_" + tool.name)) !== null);
+        waitForRendering(view);
+        mouseClick(row, row.width / 2, row.height / 2, Qt.RightButton);
+        tryVerify(() => tools.menu.opened);
+        compare(tools.tool, tool);
+        compare(tools.card.id, card.id);
+    }
+
     // --- tools ---
 
     function test_newToolsStartEmptyOrFromABuiltInToolset() {
@@ -327,10 +342,9 @@ TestCase {
         tools.popupFor(liner, pensCard);
         const entry = menuItem(tools.menu, "moveToToolset_" + inks.uuid());
         verify(entry);
-        waitForLaidOut(tools.menu, entry);
         compare(entry.text, "Move to Inks <b>bold</b>");
         compare(entry.contentItem.textFormat, Text.PlainText);
-        mouseClick(entry);
+        entry.triggered();
         compare(pens.toolCount, 1);
         compare(inks.toolCount, 1);
         verify(panelFiles.read(fileOf(inks)).indexOf("\"Liner\"") >= 0);
