@@ -125,6 +125,22 @@ list(APPEND RV_QML_FILES
   tooltips/content/MergeFileNaming.qml
 )
 
+# The tool and toolset form of the Tools view.
+list(APPEND RV_QML_FILES
+  panels/JToolEditor.qml
+  panels/JToolEditorHeights.qml
+  panels/JToolEditorIdentity.qml
+  panels/JToolEditorMath.js
+  panels/JToolEditorMotion.qml
+  panels/JToolEditorRefill.qml
+  panels/JToolLeaveDialog.qml
+  panels/JToolMacroSetup.qml
+  panels/JToolNumberField.qml
+  panels/JToolSaveDialog.qml
+  panels/JToolSwitch.qml
+  panels/JZProfilePlot.qml
+)
+
 # The Tools view's toolset and tool menus.
 list(APPEND RV_QML_FILES
   panels/JPlainMenuItem.qml

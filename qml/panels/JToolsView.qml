@@ -27,6 +27,7 @@ ScrollView {
     readonly property alias collisionDialog: collisionDialog
     readonly property alias renameDialog: renameDialog
     readonly property alias deleteDialog: deleteDialog
+    readonly property alias toolEditor: toolEditor
     readonly property alias toolsetActions: toolsetActions
     readonly property alias toolActions: toolActions
 
@@ -108,6 +109,8 @@ ScrollView {
             expanded = open;
             if (!toolsetOnly)
                 pickTool(tool.uniqueID, cards[i].id);
+            else
+                toolEditor.openToolsetByID(cards[i].id);
             return true;
         }
         return false;
@@ -183,6 +186,7 @@ ScrollView {
     contentWidth: availableWidth
     clip: true
     Component.onCompleted: rebuild()
+    onEditToolsetRequested: groupingId => toolEditor.openToolsetByID(groupingId)
 
     Connections {
         target: view.library ? view.library.combinedGroupingModel : null
@@ -360,6 +364,17 @@ ScrollView {
                     }
                 }
             }
+        }
+
+        // The form of the selected tool, or of a whole toolset.
+        JToolEditor {
+            id: toolEditor
+
+            objectName: "toolEditor"
+            Layout.fillWidth: true
+            Layout.leftMargin: 12
+            Layout.rightMargin: 12
+            Layout.topMargin: 12
         }
     }
 

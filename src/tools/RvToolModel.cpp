@@ -1,5 +1,6 @@
 #include "tools/RvToolModel.h"
 
+#include <QQmlEngine>
 #include <QScopeGuard>
 #include <QSet>
 #include <QSignalBlocker>
@@ -284,6 +285,9 @@ bool RvToolModel::duplicateToolWithinGrouping(RvTool *tool)
     if (!addTool(copy.get()))
         return false;
     RvTool *added = copy.release();
+    // The copy has no parent; once QML held it, the JavaScript collector
+    // would delete it under the list that still lists it.
+    QQmlEngine::setObjectOwnership(added, QQmlEngine::CppOwnership);
     emit toolDuplicated(tool->uniqueID(), added->uniqueID());
     return true;
 }

@@ -20,6 +20,7 @@
 #include "settings/FeatureLevel.h"
 #include "settings/JSettings.h"
 #include "settings/VersionManager.h"
+#include "settings/ZFieldLabels.h"
 #include "tools/RvToolLibrary.h"
 #include "tools/ToolPaths.h"
 #include "tools/ToolsQmlTypes.h"
@@ -74,6 +75,7 @@ public slots:
         m_tools->setSettings(m_settings.get());
         m_tools->ensureCustomToolsGrouping();
         m_tools->loadMachineDefaults(Machine::Canvero1824);
+        m_zFields = std::make_unique<ZFieldBridge>(m_settings.get());
         m_profiles = std::make_unique<RvProfileManager>();
         m_profiles->setSettings(m_settings.get());
         m_profiles->setVersionManager(m_machines.get());
@@ -98,12 +100,15 @@ public slots:
         root->setContextProperty("plotterConfig", m_machines->plotterConfigManager());
         root->setContextProperty("toolLibrary", m_tools.get());
         root->setContextProperty("profileManager", m_profiles.get());
+        // The Z-height labels the tool form shows.
+        root->setContextProperty("ZFieldBridge", m_zFields.get());
         root->setContextProperty("panelFiles", new PanelFiles(engine));
     }
 
     void cleanupTestCase()
     {
         m_profiles.reset();
+        m_zFields.reset();
         m_tools.reset();
         m_machines.reset();
         m_settings.reset();
@@ -114,6 +119,7 @@ private:
     std::unique_ptr<VersionManager> m_machines;
     std::unique_ptr<RvToolLibrary> m_tools;
     std::unique_ptr<RvProfileManager> m_profiles;
+    std::unique_ptr<ZFieldBridge> m_zFields;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(panels, PanelsTestSetup)

@@ -95,6 +95,8 @@ TestCase {
         compare(toolLibrary.selectedToolID, tool.uniqueID);
         compare(toolLibrary.selectedGroupingID, card.id);
         verify(row.selected);
+        // The picked tool's form has just been laid out below the cards.
+        waitForRendering(view);
         mouseClick(findChild(item, "expand"));
         verify(!view.isExpanded(card.id));
     }

@@ -399,6 +399,7 @@ TEST(RvToolModel, DuplicateIsANewCustomLastRow)
     RvTool *copy = fixture.model.getTool(2);
     EXPECT_NE(copy->uniqueID(), source->uniqueID());
     EXPECT_EQ(copy->parent(), nullptr);
+    EXPECT_EQ(QQmlEngine::objectOwnership(copy), QQmlEngine::CppOwnership);
     EXPECT_TRUE(copy->isCustom());
     EXPECT_TRUE(copy->isEdited());
     EXPECT_EQ(copy->toolWidth(), 0.7f);
