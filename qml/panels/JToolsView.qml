@@ -68,6 +68,7 @@ ScrollView {
     function pickTool(toolID, groupingID) {
         if (!library.setSelectedToolInGrouping(toolID, groupingID))
             library.setSelectedToolID(toolID);
+        revealTimer.restart();
     }
 
     function useToolset(card) {
@@ -122,6 +123,7 @@ ScrollView {
         open[groupingId] = true;
         expanded = open;
         editToolsetRequested(groupingId);
+        revealTimer.restart();
     }
 
     // --- Palette requests ---------------------------------------------------
@@ -202,6 +204,20 @@ ScrollView {
         }
         function onDataChanged() {
             Qt.callLater(view.rebuild);
+        }
+    }
+
+    // The form sits below every card: once the layout has placed the tool
+    // or toolset just picked, scroll it into view, or a long toolset would
+    // hide it.
+    Timer {
+        id: revealTimer
+
+        interval: 50
+        onTriggered: {
+            const flick = view.contentItem;
+            const top = toolEditor.mapToItem(flick.contentItem, 0, 0).y;
+            flick.contentY = Math.max(0, Math.min(top - 12, flick.contentHeight - flick.height));
         }
     }
 

@@ -101,6 +101,21 @@ TestCase {
         verify(!view.isExpanded(card.id));
     }
 
+    // Picking a tool in a long toolset scrolls its form into view.
+    function test_pickingAToolRevealsItsForm() {
+        const card = cardNamed("Pilot G2");
+        const item = cardItem(card);
+        mouseClick(findChild(item, "expand"));
+        waitForRendering(view);
+        const tool = card.tools.getTool(1);
+        mouseClick(findChild(item, "tool_" + tool.name));
+        const flick = view.contentItem;
+        tryVerify(() => {
+            const top = view.toolEditor.mapToItem(flick, 0, 0).y;
+            return flick.contentY > 0 && top >= 0 && top < flick.height / 2;
+        });
+    }
+
     // The toolset Prepare already uses is not offered again.
     function test_useThisToolset() {
         const card = cardNamed("Loaded Brush (Wet)");
