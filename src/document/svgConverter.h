@@ -1237,6 +1237,7 @@ public:
     // The path concerned when the document at fileIndex can't be read again from disk.
     std::optional<QString> missingOriginalFor(int fileIndex) const;
     QString firstMissingOriginal() const;
+    // The file a page was opened from; empty for "Unassigned" or no such page.
     QString sourcePathForDocument(int fileIndex) const;
     // Re-reads documents in place: every check runs before anything changes.
     ReloadOutcome replaceDocuments(const QList<ReloadEntry> &entries);

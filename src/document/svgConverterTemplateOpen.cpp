@@ -71,21 +71,11 @@ std::optional<rv::tmpl::TemplateModel> svgConverter::templateFor(int fileIndex, 
 
     // Which page is meant, how it was opened and where its file is.
     const PageSnapshot *page = pageAt(fileIndex);
-    bool active = true;
-    std::int32_t documentKind = m_currentDocumentKind;
-    QString sourcePath;
-    int textSlot = 0;
-    if (m_documentMode == FileBatch) {
-        textSlot = fileIndex;
-        if (fileIndex >= 0 && fileIndex < fileCount()) {
-            active = fileIndex == m_activeFileIndex || !page;
-            if (!active)
-                documentKind = page->documentKind;
-            sourcePath = page ? page->inputFile : QString();
-        }
-    } else if (m_inputFile != QLatin1String("Unassigned")) {
-        sourcePath = m_inputFile;
-    }
+    const QString sourcePath = sourcePathForDocument(fileIndex);
+    const bool batch = m_documentMode == FileBatch;
+    const bool active = !batch || fileIndex == m_activeFileIndex || !page;
+    const std::int32_t documentKind = active ? m_currentDocumentKind : page->documentKind;
+    const int textSlot = batch ? fileIndex : 0;
 
     QString readPath = sourcePath;
     if (!sourcePath.isEmpty()) {
