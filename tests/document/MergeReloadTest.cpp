@@ -69,16 +69,9 @@ TEST_F(MergeReloadTest, The72DpiCorrectionEmptiesTheOtherRowsAndDrawsTheActiveOn
     ASSERT_EQ(converter.illustratorRescaleState(), 0);
     ASSERT_NE(converter.pages()[0]->state, PageSnapshot::Empty) << "the first row was drawn";
 
-    QSignalSpy toasts(&converter, &svgConverter::requestToast);
-    QSignalSpy errors(&converter, &svgConverter::loadError);
-    converter.applyIllustratorRescale();
-    EXPECT_EQ(errors.count(), 0);
-    ASSERT_EQ(toasts.count(), 1);
-    EXPECT_EQ(toasts.at(0).at(0).toString(), "Document rescaled from 72 DPI.");
+    ASSERT_NO_FATAL_FAILURE(applyRescaleExpectingOneToast(converter));
     ASSERT_EQ(converter.fileCount(), 3);
     EXPECT_EQ(converter.activeFileIndex(), 1);
-    EXPECT_TRUE(converter.illustratorRescaleApplied());
-    EXPECT_NEAR(converter.loadedFileWidth(), 25.4f, 0.01f);
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         const PageSnapshot &page = *converter.pages()[std::size_t(i)];

@@ -6,6 +6,7 @@
 #include <array>
 
 #include "GenerationFixture.h"
+#include "OpenTestSupport.h"
 #include "rvtest/QtPrinters.h"
 
 namespace {
@@ -214,14 +215,7 @@ TEST_F(ReloadTest, The72DpiCorrectionReloadsSingleFilesAndBatchPages)
         const QString docId = converter.currentDocId();
         const QString otherDocId = converter.pages().front()->docId;
 
-        QSignalSpy toasts(&converter, &svgConverter::requestToast);
-        QSignalSpy errors(&converter, &svgConverter::loadError);
-        converter.applyIllustratorRescale();
-        EXPECT_EQ(errors.count(), 0);
-        ASSERT_EQ(toasts.count(), 1);
-        EXPECT_EQ(toasts.at(0).at(0).toString(), "Document rescaled from 72 DPI.");
-        EXPECT_TRUE(converter.illustratorRescaleApplied());
-        EXPECT_NEAR(converter.loadedFileWidth(), 25.4f, 0.01f);
+        ASSERT_NO_FATAL_FAILURE(applyRescaleExpectingOneToast(converter));
         EXPECT_EQ(converter.fileCount(), c.paths.size());
         EXPECT_EQ(converter.activeFileIndex(), active);
         EXPECT_EQ(converter.currentDocId(), docId);
@@ -229,7 +223,7 @@ TEST_F(ReloadTest, The72DpiCorrectionReloadsSingleFilesAndBatchPages)
         EXPECT_TRUE(converter.pages()[std::size_t(active)]->illustratorRescaleRequested);
 
         // Applied once, it is not offered again.
-        toasts.clear();
+        QSignalSpy toasts(&converter, &svgConverter::requestToast);
         converter.applyIllustratorRescale();
         EXPECT_EQ(toasts.count(), 0);
     }
