@@ -1237,6 +1237,7 @@ public:
     // The path concerned when the document at fileIndex can't be read again from disk.
     std::optional<QString> missingOriginalFor(int fileIndex) const;
     QString firstMissingOriginal() const;
+    // The file a page was opened from; empty for "Unassigned" or no such page.
     QString sourcePathForDocument(int fileIndex) const;
     // Re-reads documents in place: every check runs before anything changes.
     ReloadOutcome replaceDocuments(const QList<ReloadEntry> &entries);
@@ -1332,6 +1333,12 @@ public:
         quint64 signatureRevision = 0;
         std::int32_t seed = 2;
     };
+    // The template the editor opens a document with: its applied template,
+    // else one imported from its file; info says where it came from.
+    std::optional<rv::tmpl::TemplateModel> templateFor(int fileIndex) const;
+    std::optional<rv::tmpl::TemplateModel> templateFor(int fileIndex, TemplateOpenInfo *info) const;
+    // Texts of the background that were not lifted into text boxes.
+    static int unliftableTextIn(const rv::tmpl::TemplateModel &model);
     // The active page's placement on the paper, in page coordinates (y down).
     std::optional<rv::tmpl::Affine> templatePlacementForActive() const;
     QString templateTargetDocId(int fileIndex) const;

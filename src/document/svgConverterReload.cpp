@@ -30,23 +30,11 @@ QString unassignedToEmpty(const QString &path)
 
 std::optional<QString> svgConverter::missingOriginalFor(int fileIndex) const
 {
-    const bool valid = fileIndex >= 0 && fileIndex < fileCount() && m_pages[std::size_t(fileIndex)];
-    const PageSnapshot *page = valid ? m_pages[std::size_t(fileIndex)].get() : nullptr;
-    QString candidate;
-    if (m_documentMode == FileBatch)
-        candidate = page ? page->inputFile : QString();
-    else if (!(m_pages.empty() ? fileIndex != 0 : !valid))
-        candidate = unassignedToEmpty(m_inputFile);
-
+    const PageSnapshot *page = pageAt(fileIndex);
+    const QString candidate = sourcePathForDocument(fileIndex);
     if (page && page->placeholder)
         return candidate.isEmpty() ? page->inputFile : candidate;
-    QString docId;
-    if (m_pages.empty() && fileIndex == 0)
-        docId = m_currentDocId;
-    else if (page)
-        docId = page->docId;
-    if (m_documentMode != FileBatch && !docId.isEmpty())
-        docId = m_currentDocId;
+    const QString docId = templateTargetDocId(fileIndex);
     if (!docId.isEmpty() && m_docIdsWithoutOriginal.contains(docId))
         return candidate;
     if (candidate.isEmpty() || !QFileInfo(candidate).isFile())

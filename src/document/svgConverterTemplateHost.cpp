@@ -119,13 +119,7 @@ svgConverter::TemplateRenderContext svgConverter::templateEditRenderContext()
 
 QString svgConverter::templateSvgFileNameFor(int fileIndex) const
 {
-    QString base;
-    if (m_documentMode == FileBatch) {
-        const PageSnapshot *page = pageAt(fileIndex);
-        base = page ? page->inputFile : QString();
-    } else if ((m_pages.empty() && fileIndex == 0) || pageAt(fileIndex)) {
-        base = m_inputFile == QLatin1String("Unassigned") ? QString() : m_inputFile;
-    }
+    QString base = sourcePathForDocument(fileIndex);
     if (base.isEmpty())
         base = m_loadedFileString;
     const QString stem = QFileInfo(base).completeBaseName();

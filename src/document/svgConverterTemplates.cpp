@@ -59,9 +59,7 @@ std::optional<std::string> svgConverter::effectiveSourceBytes(int fileIndex) con
 
 bool svgConverter::hasAppliedTemplate(int fileIndex) const
 {
-    QString id = docIdAt(fileIndex);
-    if (m_documentMode != FileBatch && !id.isEmpty())
-        id = m_currentDocId;
+    const QString id = templateTargetDocId(fileIndex);
     return !id.isEmpty() && m_appliedTemplates.contains(id);
 }
 

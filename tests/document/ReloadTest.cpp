@@ -1,8 +1,12 @@
 // Reading the open document again from disk: refusals that change nothing,
 // and a reload that keeps the page's identity, placement and tools.
+#include <QFileInfo>
 #include <QSignalSpy>
 
+#include <array>
+
 #include "GenerationFixture.h"
+#include "OpenTestSupport.h"
 #include "rvtest/QtPrinters.h"
 
 namespace {
@@ -123,6 +127,132 @@ TEST_F(ReloadTest, ReloadKeepsIdentityPlacementAndToolsOfRenamedLayers)
     ASSERT_NE(inkAfter, inkBefore);
     EXPECT_EQ(manager().getToolAssignment(inkAfter), toolset()[2]->uuid());
     EXPECT_TRUE(manager().isSkippedForStrategy(RvToolAssignmentManager::Layers, keyNamed("Wash")));
+}
+
+// Bytes a well-formed check accepts but the open refuses.
+const QByteArray kNotUtf8 = "<svg xmlns=\"http://www.w3.org/2000/svg\"><desc>\xff\xfe</desc></svg>";
+
+TEST_F(ReloadTest, AFailedReadTellsOnceAndPutsTheGroupingOrdersBack)
+{
+    const QString redBlue = R"(<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="50mm" )"
+                            R"(viewBox="0 0 100 50"><path d="M10 10 H90" stroke="#ff0000" fill="none"/>)"
+                            R"(<path d="M10 20 H90" stroke="#0000ff" fill="none"/></svg>)";
+    const QString a = write("a.svg", redBlue.toUtf8());
+    const QString b = write("b.svg", redBlue.toUtf8());
+    struct Case
+    {
+        const char *name;
+        QStringList paths;
+        // The open's own error, or empty when the open fails without one.
+        QString openError;
+    };
+    const Case cases[] = {
+        {"single file", {a}, "Cannot open file: unsupported text encoding. Please save as UTF-8."},
+        {"file batch", {a, b}, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        write("a.svg", redBlue.toUtf8());
+        write("b.svg", redBlue.toUtf8());
+        ASSERT_TRUE(c.paths.size() == 1 ? converter.loadDocument(a) : converter.loadDocuments(c.paths, {}, {}));
+        ASSERT_EQ(converter.fileCount(), c.paths.size());
+        manager().setGroupingOrder(0, {"0000FF", "FF0000"});
+        manager().setGroupingOrder(1, {"7"});
+        manager().setGroupingOrder(2, {"8", "9"});
+        const std::array orders {
+            manager().getGroupingOrder(0), manager().getGroupingOrder(1), manager().getGroupingOrder(2)};
+
+        rv::test::writeFileBytes(c.paths.back(), kNotUtf8);
+        QSignalSpy errors(&converter, &svgConverter::loadError);
+        QList<svgConverter::ReloadEntry> entries;
+        for (int i = 0; i < c.paths.size(); ++i)
+            entries.append({i, c.paths[i], false});
+        const svgConverter::ReloadOutcome outcome = converter.replaceDocuments(entries);
+        EXPECT_FALSE(outcome.ok);
+        const QString reloadMessage
+            = QStringLiteral("\"%1\" could not be reloaded from disk.").arg(QFileInfo(c.paths.back()).fileName());
+        EXPECT_EQ(outcome.message, reloadMessage);
+        ASSERT_EQ(errors.count(), 1) << "one message, the open's own when it gave one";
+        EXPECT_EQ(errors.at(0).at(0).toString(), c.openError.isEmpty() ? reloadMessage : c.openError);
+        for (int s = 0; s < 3; ++s)
+            EXPECT_EQ(manager().getGroupingOrder(s), orders[std::size_t(s)]) << s;
+    }
+}
+
+// A 72 x 72 pixel root: an inch when read as points, three quarters of one as pixels.
+QByteArray pixelSvg(bool illustrator)
+{
+    return QByteArray("<?xml version=\"1.0\"?>")
+        + (illustrator ? "<!-- Generator: Adobe Illustrator 27.0 -->" : "")
+        + "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"72\" height=\"72\" viewBox=\"0 0 72 72\">"
+          "<path d=\"M0 0 L72 72\" stroke=\"#000\"/></svg>";
+}
+
+TEST_F(ReloadTest, The72DpiCorrectionReloadsSingleFilesAndBatchPages)
+{
+    settings.setIllustratorDpiMode(0);
+    const QString plain = write("plain.svg", pixelSvg(false));
+    const QString illustrator = write("ai.svg", pixelSvg(true));
+    const QString other = write("other.svg", layeredSvg({"Ink"}));
+    struct Case
+    {
+        const char *name;
+        QStringList paths;
+        int state;
+    };
+    const Case cases[] = {
+        {"pixel root", {plain}, 0},
+        {"Illustrator pixel root", {illustrator}, 3},
+        {"batch page", {other, illustrator}, 3},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(c.paths.size() == 1 ? converter.loadDocument(c.paths[0])
+                                        : converter.loadDocuments(c.paths, {}, {}));
+        const int active = int(c.paths.size()) - 1;
+        converter.setActiveFileIndex(active);
+        ASSERT_EQ(converter.illustratorRescaleState(), c.state);
+        const QString docId = converter.currentDocId();
+        const QString otherDocId = converter.pages().front()->docId;
+
+        ASSERT_NO_FATAL_FAILURE(applyRescaleExpectingOneToast(converter));
+        EXPECT_EQ(converter.fileCount(), c.paths.size());
+        EXPECT_EQ(converter.activeFileIndex(), active);
+        EXPECT_EQ(converter.currentDocId(), docId);
+        EXPECT_EQ(converter.pages().front()->docId, otherDocId);
+        EXPECT_TRUE(converter.pages()[std::size_t(active)]->illustratorRescaleRequested);
+
+        // Applied once, it is not offered again.
+        QSignalSpy toasts(&converter, &svgConverter::requestToast);
+        converter.applyIllustratorRescale();
+        EXPECT_EQ(toasts.count(), 0);
+    }
+}
+
+TEST_F(ReloadTest, The72DpiCorrectionDoesNothingWhereItIsNotAvailable)
+{
+    const QByteArray noSize = "<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\"M0 0 L72 72\" stroke=\"#000\"/></svg>";
+    struct Case
+    {
+        const char *name;
+        QByteArray svg;
+        int state;
+    };
+    const Case cases[] = {
+        {"millimetre root", layeredSvg({"Ink"}), 1},
+        {"no usable root size", noSize, 2},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(converter.loadDocument(write("art.svg", c.svg)));
+        ASSERT_EQ(converter.illustratorRescaleState(), c.state);
+        const float width = converter.loadedFileWidth();
+        QSignalSpy toasts(&converter, &svgConverter::requestToast);
+        converter.applyIllustratorRescale();
+        EXPECT_EQ(toasts.count(), 0);
+        EXPECT_EQ(converter.illustratorRescaleState(), c.state);
+        EXPECT_EQ(converter.loadedFileWidth(), width);
+    }
 }
 
 }  // namespace
