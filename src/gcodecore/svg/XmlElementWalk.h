@@ -27,4 +27,23 @@ template <typename Visit> void forEachDescendantElement(pugi::xml_node node, Vis
     }
 }
 
+// The same walk, but an element for which visit(element) returns false is
+// passed over with its subtree.
+template <typename Visit> void forEachDescendantElementPruned(pugi::xml_node node, Visit visit)
+{
+    pugi::xml_node current = node.first_child();
+    while (current) {
+        const bool enter = current.type() != pugi::node_element || visit(current);
+        if (enter && current.first_child()) {
+            current = current.first_child();
+            continue;
+        }
+        while (current != node && !current.next_sibling())
+            current = current.parent();
+        if (current == node)
+            return;
+        current = current.next_sibling();
+    }
+}
+
 }  // namespace rv::svg
