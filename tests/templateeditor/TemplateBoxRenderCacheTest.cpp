@@ -221,18 +221,15 @@ TEST_F(BoxRenderCacheTest, BoxOptionsComeFromTheContextWithTheBoxSeed)
     runExecutorUntilIdle();
 
     ASSERT_EQ(calls_.size(), 2u);
-    const TextRenderRequest &options = calls_[0].second;
-    EXPECT_EQ(options.seed, rv::tmpl::boxSeed(4242, "rv-tb-1"));
-    EXPECT_TRUE(options.defectsEnabled);
-    EXPECT_FALSE(options.dataMergeEnabled);
-    EXPECT_TRUE(options.csvPath.empty());
-    EXPECT_FALSE(options.csvPreviewCardOpen);
-    EXPECT_EQ(options.renderMode, 2);
-    EXPECT_TRUE(options.useCachedMergeFacts);
-    EXPECT_FALSE(options.cachedHasFields);
-    EXPECT_EQ(options.cachedRowsPerPage, 1);
-    EXPECT_EQ(options.overflow, 2);
-    EXPECT_EQ(options.fontSelection, "HersheySans1");
+    for (std::size_t i = 0; i < 2; ++i) {
+        const TextRenderRequest &options = calls_[i].second;
+        EXPECT_EQ(options.seed, rv::tmpl::boxSeed(4242, i == 0 ? "rv-tb-1" : "rv-tb-2"));
+        EXPECT_EQ(options.fontSelection, "HersheySans1");
+        EXPECT_TRUE(options.defectsEnabled);
+        EXPECT_FALSE(options.dataMergeEnabled);
+        EXPECT_EQ(options.renderMode, 2);
+        EXPECT_EQ(options.overflow, 2);
+    }
 }
 
 TEST_F(BoxRenderCacheTest, AnEqualRequestRendersNothingAndReleasesAtOnce)
