@@ -9,6 +9,7 @@
 
 #include <pugixml.hpp>
 
+#include <algorithm>
 #include <map>
 
 namespace rv::tmpl {
@@ -114,46 +115,49 @@ pugi::xml_node makeBoxSvgRoot(
     return root;
 }
 
-struct StringWriter : pugi::xml_writer
+// Carriage returns mark paragraph breaks and must survive a reader's
+// end-of-line handling, so they are written as references.
+struct BoxSvgWriter : pugi::xml_writer
 {
     void write(const void *data, std::size_t size) override
     {
-        text.append(static_cast<const char *>(data), size);
+        const char *bytes = static_cast<const char *>(data);
+        const char *end = bytes + size;
+        for (;;) {
+            const char *cr = std::find(bytes, end, '\r');
+            text.append(bytes, cr);
+            if (cr == end)
+                return;
+            text += "&#13;";
+            bytes = cr + 1;
+        }
     }
     std::string text;
 };
 
-// One line without a declaration. Carriage returns mark paragraph breaks and
-// must survive a reader's end-of-line handling, so they are written as
-// references.
-std::string serializeBoxSvg(const pugi::xml_document &document)
+// One line without a declaration; sizeHint saves regrowing a large document.
+std::string serializeBoxSvg(const pugi::xml_document &document, std::size_t sizeHint = 0)
 {
-    StringWriter writer;
+    BoxSvgWriter writer;
+    writer.text.reserve(sizeHint);
     document.save(writer, "", pugi::format_raw | pugi::format_no_declaration, pugi::encoding_utf8);
-    std::string text;
-    text.reserve(writer.text.size());
-    for (const char c : writer.text) {
-        if (c == '\r')
-            text += "&#13;";
-        else
-            text += c;
-    }
-    return text;
+    return std::move(writer.text);
 }
 
-BoxSvg finished(std::string id, int kind, const RectMm &rect, const pugi::xml_document &document)
+BoxSvg finished(std::string id, int kind, const RectMm &rect, const pugi::xml_document &document,
+    std::size_t sizeHint = 0)
 {
-    BoxSvg box {std::move(id), kind, rect, serializeBoxSvg(document), {}};
+    BoxSvg box {std::move(id), kind, rect, serializeBoxSvg(document, sizeHint), {}};
     box.digest = fnv64Hex(box.svg);
     return box;
 }
 
-BoxSvg backgroundSvg(const pugi::xml_node &pageRoot, const Page &page)
+BoxSvg backgroundSvg(const pugi::xml_node &pageRoot, const Page &page, std::size_t pageSize)
 {
     pugi::xml_document document;
     stripBoxElements(document.append_copy(pageRoot));
-    return finished(
-        std::string(kBackgroundBoxId), BoxSvg::Background, {0.0, 0.0, page.widthMm, page.heightMm}, document);
+    return finished(std::string(kBackgroundBoxId), BoxSvg::Background,
+        {0.0, 0.0, page.widthMm, page.heightMm}, document, pageSize);
 }
 
 BoxSvg textBoxSvg(const pugi::xml_node &pageRoot, const TextBox &box, const pugi::xml_node &element)
@@ -215,7 +219,7 @@ std::vector<BoxSvg> splitPageSvg(const std::string &pageSvg, const TemplateModel
     const BoxElements elements = collectBoxElements(pageRoot);
     std::vector<BoxSvg> boxes;
     if (model.background)
-        boxes.push_back(backgroundSvg(pageRoot, model.page));
+        boxes.push_back(backgroundSvg(pageRoot, model.page, pageSvg.size()));
     for (const TextBox &box : model.boxes) {
         if (const auto found = elements.textBoxes.find(box.id); found != elements.textBoxes.end())
             boxes.push_back(textBoxSvg(pageRoot, box, found->second));
