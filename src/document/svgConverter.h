@@ -28,6 +28,7 @@
 #include "document/OpenableType.h"
 #include "document/PageSnapshot.h"
 #include "document/SnapshotCache.h"
+#include "document/TemplateRenderContext.h"
 #include "gcode/GCodeGenerator.h"
 #include "settings/PlotterCfgGadget.h"
 #include "settings/TemplateEditorBuild.h"
@@ -1324,14 +1325,6 @@ public:
         std::int32_t unliftableTextCount = 0;
         std::int32_t sourceKind = 0;
         QString importError;
-    };
-    struct TemplateRenderContext
-    {
-        TextRenderSettings settings;
-        QString fingerprint;
-        quint64 csvContentGeneration = 0;
-        quint64 signatureRevision = 0;
-        std::int32_t seed = 2;
     };
     // The template the editor opens a document with: its applied template,
     // else one imported from its file; info says where it came from.

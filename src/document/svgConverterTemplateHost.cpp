@@ -100,17 +100,17 @@ quint64 svgConverter::csvContentGeneration()
     return ++m_csvContentGeneration;
 }
 
-svgConverter::TemplateRenderContext svgConverter::templateEditRenderContext()
+TemplateRenderContext svgConverter::templateEditRenderContext()
 {
     TemplateRenderContext context;
     if (!m_settings)
         return context;
     refreshSignatureBytes();
-    context.settings = textRenderSettings();
-    context.fingerprint = QString::fromStdString(
-        textbridge::renderSettingsFingerprint(textRenderRequestFrom(context.settings)));
+    context.options = textRenderSettings();
+    context.settingsFingerprint = QString::fromStdString(
+        textbridge::renderSettingsFingerprint(textRenderRequestFrom(context.options)));
     context.csvContentGeneration = csvContentGeneration();
-    context.signatureRevision = m_signatureRevision;
+    context.signatureGeneration = m_signatureRevision;
     context.seed = activeSeed();
     if (context.seed == 0)
         context.seed = textbridge::newRandomSeed();

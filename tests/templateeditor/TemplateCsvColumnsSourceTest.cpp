@@ -1,5 +1,7 @@
 #include "templateeditor/TemplateCsvColumnsSource.h"
 
+#include "ExecutorTurns.h"
+
 #include "text/EnginePaths.h"
 #include "text/TextEngineExecutor.h"
 #include "text/TextPreflight.h"
@@ -45,18 +47,6 @@ protected:
     }
 
     static int pendingJobs() { return TextEngineExecutor::instance().pendingJobCount(); }
-
-    // Turns the event loop until the executor has nothing left and a few more
-    // turns brought nothing new (a read may queue a refresh for the next turn).
-    static void runUntilIdle()
-    {
-        const QDeadlineTimer deadline(5000);
-        int quietTurns = 0;
-        while (quietTurns < 3 && !deadline.hasExpired()) {
-            QCoreApplication::processEvents();
-            quietTurns = pendingJobs() == 0 ? quietTurns + 1 : 0;
-        }
-    }
 
     static bool waitFor(const std::function<bool()> &condition)
     {
@@ -142,7 +132,7 @@ TEST_F(CsvColumnsSourceTest, WalksThroughNoneErrorReadyAndLoading)
     EXPECT_EQ(pendingJobs(), 1);
     EXPECT_EQ(source.readCount(), 0);  // the read runs only as a job
 
-    runUntilIdle();
+    runExecutorUntilIdle();
     const CsvColumnsState ready = source.snapshot();
     EXPECT_EQ(ready.status, CsvColumnsState::Ready);
     EXPECT_EQ(ready.fingerprint, loading.fingerprint);
@@ -169,10 +159,10 @@ TEST_F(CsvColumnsSourceTest, RecentContentComesFromTheCacheOfFour)
 
     write(file, versions[0]);
     source.setPath(file);
-    runUntilIdle();
+    runExecutorUntilIdle();
     write(file, versions[1]);
     source.refresh();
-    runUntilIdle();
+    runExecutorUntilIdle();
     EXPECT_EQ(source.readCount(), 2);
 
     write(file, versions[0]);
@@ -186,7 +176,7 @@ TEST_F(CsvColumnsSourceTest, RecentContentComesFromTheCacheOfFour)
     for (int i = 2; i < 5; ++i) {
         write(file, versions[i]);
         source.refresh();
-        runUntilIdle();
+        runExecutorUntilIdle();
     }
     EXPECT_EQ(source.readCount(), 5);
     write(file, versions[1]);
@@ -195,7 +185,7 @@ TEST_F(CsvColumnsSourceTest, RecentContentComesFromTheCacheOfFour)
     write(file, versions[0]);
     source.refresh();
     EXPECT_EQ(source.snapshot().status, CsvColumnsState::Loading);
-    runUntilIdle();
+    runExecutorUntilIdle();
     EXPECT_EQ(source.readCount(), 6);
 }
 
@@ -207,14 +197,14 @@ TEST_F(CsvColumnsSourceTest, FailedReadIsNotCachedAndReadAgainAsUnchangedContent
     write(file, "A,B\n");
     failNext_ = true;
     source.setPath(file);
-    runUntilIdle();
+    runExecutorUntilIdle();
     EXPECT_EQ(source.snapshot().status, CsvColumnsState::Error);
     EXPECT_EQ(source.snapshot().error, "engine said no");
 
     // An error is never up to date: the same content is read again.
     source.refresh();
     EXPECT_EQ(source.snapshot().status, CsvColumnsState::Loading);
-    runUntilIdle();
+    runExecutorUntilIdle();
     EXPECT_EQ(source.snapshot().status, CsvColumnsState::Ready);
     EXPECT_EQ(changedFlags_, (std::vector<bool> {true, false}));
 }
@@ -241,7 +231,7 @@ TEST_F(CsvColumnsSourceTest, ContentChangedBeforeItsJobIsLookedAtAgain)
     EXPECT_EQ(changed.count(), 0);
     EXPECT_EQ(source.readCount(), 0);
 
-    runUntilIdle();
+    runExecutorUntilIdle();
     EXPECT_EQ(source.snapshot().status, CsvColumnsState::Ready);
     EXPECT_NE(source.snapshot().fingerprint, oldFingerprint);
     EXPECT_EQ(names(source.snapshot()), (std::vector<QString> {"New", "Header"}));
@@ -255,7 +245,7 @@ TEST_F(CsvColumnsSourceTest, FollowsTheFileThroughDeletionAndReturn)
     const QString file = path("data.csv");
     write(file, "A,B\n");
     source.setPath(file);
-    runUntilIdle();
+    runExecutorUntilIdle();
     ASSERT_EQ(source.snapshot().status, CsvColumnsState::Ready);
 
     ASSERT_TRUE(QFile::remove(file));
@@ -290,7 +280,7 @@ TEST_F(CsvColumnsSourceTest, DestroyedSourceTakesItsJobAlong)
     ASSERT_EQ(pendingJobs(), 1);
     source.reset();
     EXPECT_EQ(pendingJobs(), 0);
-    runUntilIdle();
+    runExecutorUntilIdle();
     EXPECT_EQ(reads, 0);
 }
 
@@ -304,7 +294,7 @@ TEST_F(CsvColumnsSourceTest, ReadFunctionThatDestroysItsSourceIsHarmless)
         return Read {true, {}, {"A"}, {}};
     });
     source->setPath(file);
-    runUntilIdle();
+    runExecutorUntilIdle();
     SUCCEED();
 }
 
@@ -315,7 +305,7 @@ TEST_F(CsvColumnsSourceTest, ThrowingReadBecomesAnError)
     const QString file = path("data.csv");
     write(file, "A,B\n");
     source.setPath(file);
-    runUntilIdle();
+    runExecutorUntilIdle();
     EXPECT_EQ(source.snapshot().status, CsvColumnsState::Error);
     EXPECT_EQ(source.snapshot().error, "bad bytes");
     EXPECT_EQ(source.readCount(), 1);
@@ -344,7 +334,7 @@ TEST_F(CsvColumnsSourceTest, FileOverTheMergeBoundIsRefusedUnread)
     ASSERT_TRUE(QFile::resize(file, TemplateCsvColumnsSource::kFileByteLimit));
     source.refresh();
     EXPECT_EQ(source.snapshot().status, CsvColumnsState::Loading);
-    runUntilIdle();
+    runExecutorUntilIdle();
     EXPECT_EQ(reads, 1);
     EXPECT_EQ(source.snapshot().status, CsvColumnsState::Ready);
 }
@@ -368,7 +358,7 @@ TEST_F(CsvColumnsSourceTest, RealEngineReadsTheHeaderAndProbesEveryColumn)
     const QString file = path("people.csv");
     write(file, "Name,nextrow,SIG,first++1, Name\nAnn,x,y,z,w\n");
     source.setPath(file);
-    runUntilIdle();
+    runExecutorUntilIdle();
     const CsvColumnsState state = source.snapshot();
     ASSERT_EQ(state.status, CsvColumnsState::Ready) << state.error.toStdString();
     ASSERT_EQ(state.columns.size(), 5u);
@@ -391,7 +381,7 @@ TEST_F(CsvColumnsSourceTest, RealEngineReadsTheHeaderAndProbesEveryColumn)
         "b,c\x1F"
         "d\n1,2\n");
     source.refresh();
-    runUntilIdle();
+    runExecutorUntilIdle();
     ASSERT_EQ(source.snapshot().status, CsvColumnsState::Ready) << source.snapshot().error.toStdString();
     ASSERT_EQ(source.snapshot().columns.size(), 2u);
     EXPECT_EQ(source.snapshot().columns[0].issue, 1);
@@ -399,7 +389,7 @@ TEST_F(CsvColumnsSourceTest, RealEngineReadsTheHeaderAndProbesEveryColumn)
 
     write(file, "only\n");
     source.refresh();
-    runUntilIdle();
+    runExecutorUntilIdle();
     EXPECT_EQ(source.snapshot().status, CsvColumnsState::Error);
     EXPECT_FALSE(source.snapshot().error.isEmpty());
 }

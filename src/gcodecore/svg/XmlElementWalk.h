@@ -8,14 +8,14 @@
 namespace rv::svg {
 
 // Calls visit(element) for every element below `node`, in document order
-// (an element before its descendants); `node` itself is not visited.
-template <typename Visit> void forEachDescendantElement(pugi::xml_node node, Visit visit)
+// (an element before its descendants); `node` itself is not visited. An
+// element for which visit returns false is passed over with its subtree.
+template <typename Visit> void forEachDescendantElementPruned(pugi::xml_node node, Visit visit)
 {
     pugi::xml_node current = node.first_child();
     while (current) {
-        if (current.type() == pugi::node_element)
-            visit(current);
-        if (current.first_child()) {
+        const bool enter = current.type() != pugi::node_element || visit(current);
+        if (enter && current.first_child()) {
             current = current.first_child();
             continue;
         }
@@ -25,6 +25,15 @@ template <typename Visit> void forEachDescendantElement(pugi::xml_node node, Vis
             return;
         current = current.next_sibling();
     }
+}
+
+// The same walk over every element.
+template <typename Visit> void forEachDescendantElement(pugi::xml_node node, Visit visit)
+{
+    forEachDescendantElementPruned(node, [&visit](pugi::xml_node element) {
+        visit(element);
+        return true;
+    });
 }
 
 }  // namespace rv::svg

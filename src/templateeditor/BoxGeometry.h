@@ -1,0 +1,66 @@
+#pragma once
+
+// The rectangle functions of template editing: page limits for every item
+// edit, the default text box, the margin box and the limits of alignment.
+// Millimetres, origin at the page's top left corner, y downwards. Items stay
+// on the page (not within the margins) and no side of an edited item gets
+// smaller than 2 mm. The quarter-turn placement lives with the template's
+// writer (template/QuarterTurns.h).
+
+#include "template/TemplateModel.h"
+#include "template/TemplateSvgWriter.h"
+
+#include <optional>
+#include <vector>
+
+namespace rv::tmpl {
+
+// The smallest side of an edited item.
+inline constexpr double kMinItemSideMm = 2.0;
+
+struct StepMm
+{
+    double dx = 0.0;
+    double dy = 0.0;
+
+    friend bool operator==(const StepMm &, const StepMm &) = default;
+};
+
+// Anchors name the corner that stays fixed in a resize: 0 top left, 1 top
+// right, 2 bottom left, 3 bottom right.
+
+// The size stays; the position moves onto the page (to 0 on an axis the
+// item is larger than).
+RectMm clampPositionToPage(const SizeMm &page, const RectMm &rect);
+// Normalised (negative sizes flipped) and clipped to the page, each side at
+// least 2 mm.
+RectMm clampRectToPage(const SizeMm &page, const RectMm &rect);
+// With aspect > 0 (width ÷ height) the requested size is grown to the aspect,
+// limited by the room away from the fixed corner and then raised to 2 mm; the
+// requested position is not used. Without an aspect, clampRectToPage.
+RectMm resizeWithAnchor(
+    int anchor, const SizeMm &page, double aspect, const RectMm &current, const RectMm &requested);
+// Shrunk (never enlarged) to fit the page, then placed as clampPositionToPage.
+RectMm scaleToFitPage(const SizeMm &page, const RectMm &rect);
+// Width and height swapped about the centre.
+RectMm quarterTurnAboutCenter(const RectMm &rect);
+// Three lines of the size at 1.25 line spacing, 60 % of the room between
+// the side margins wide.
+SizeMm defaultTextBoxSize(const Page &page, double fontSizePt);
+RectMm defaultRectAt(const Page &page, double x, double y, double fontSizePt);
+// The room within the margins; none when a side would be under 2 mm.
+std::optional<RectMm> marginRect(const Page &page);
+// The room within the margins, whatever its size.
+RectMm marginBounds(const Page &page);
+// (0, 0, 0, 0) for no rects.
+RectMm rectsBounds(const std::vector<RectMm> &rects);
+// Each axis alone: bounds already partly off the page may move back but not
+// further out; bounds larger than the page don't move.
+StepMm clampStepToPage(const RectMm &bounds, const SizeMm &page, double dx, double dy);
+// Only the coordinate along the axis changes, as in clampPositionToPage.
+RectMm clampAxisToPage(bool vertical, const SizeMm &page, const RectMm &rect);
+// Only the coordinate along the axis changes: an item never ends further
+// outside the page than it started (start), but may stay as far out.
+RectMm clampAxisKeepingOverhang(const RectMm &start, bool vertical, const SizeMm &page, const RectMm &rect);
+
+}  // namespace rv::tmpl
