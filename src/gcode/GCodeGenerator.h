@@ -15,6 +15,7 @@
 #include "gcodecore/paths/ShapeExtraction.h"
 #include "gcodecore/svg/SvgImage.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QUuid>
@@ -240,6 +241,9 @@ private:
 
     RvTool *toolById(const QUuid &id) const;
     RvTool *toolOfShape(const NSVGshape *shape) const;
+    // The same, looking each assigned tool id up in the library once per
+    // `seen`: a pass over many shapes meets only a few tools.
+    RvTool *toolOfShape(const NSVGshape *shape, QHash<QUuid, RvTool *> &seen) const;
     std::int32_t drawShapeGroups(const PassPreparation &preparation);
     std::int32_t drawPenGroups(const PassPreparation &preparation);
     void openGroup(RvTool *tool, const std::string &outputKey);

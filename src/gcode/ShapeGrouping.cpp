@@ -156,6 +156,19 @@ RvTool *GCodeGenerator::toolOfShape(const NSVGshape *shape) const
     return toolById(toolAssignmentForShape(toolLibrary->toolAssignmentManager(), shape));
 }
 
+RvTool *GCodeGenerator::toolOfShape(const NSVGshape *shape, QHash<QUuid, RvTool *> &seen) const
+{
+    if (!toolLibrary)
+        return nullptr;
+    const QUuid id = toolAssignmentForShape(toolLibrary->toolAssignmentManager(), shape);
+    const auto found = seen.constFind(id);
+    if (found != seen.constEnd())
+        return *found;
+    RvTool *tool = toolById(id);
+    seen.insert(id, tool);
+    return tool;
+}
+
 void GCodeGenerator::assignToolsToShapes()
 {
     // A cancelled ranking leaves the shapes as they were.
@@ -164,10 +177,11 @@ void GCodeGenerator::assignToolsToShapes()
         // Shapes with a tool first, grouped by the tool's id text.
         std::vector<std::pair<bool, QString>> ranks;
         ranks.reserve(shapes.size());
+        QHash<QUuid, RvTool *> seen;
         for (const NSVGshape *shape : shapes) {
             if (cancelled())
                 return;
-            const RvTool *tool = toolOfShape(shape);
+            const RvTool *tool = toolOfShape(shape, seen);
             ranks.emplace_back(tool == nullptr, tool ? tool->uniqueID() : QString());
         }
         stableSortByRank(shapes, ranks);
@@ -201,10 +215,11 @@ void GCodeGenerator::assignToolsToShapes()
         if (const RvTool *tool = toolById(id))
             toolRows.try_emplace(tool->uniqueID().toStdString(), row);
     }
+    QHash<QUuid, RvTool *> seen;
     for (const NSVGshape *shape : shapes) {
         if (cancelled())
             return;
-        const RvTool *tool = toolOfShape(shape);
+        const RvTool *tool = toolOfShape(shape, seen);
         const std::int32_t toolRow = tool ? rowOf(toolRows, tool->uniqueID(), kNoRow) : kNoRow;
         ranks.emplace_back(
             toolRow, rowOf(rows, RvToolAssignmentManager::groupingKeyOf(shape, grouping), kNoRow));
@@ -223,12 +238,13 @@ std::vector<ShapeGroup> GCodeGenerator::groupShapesLegacy()
     std::vector<ShapeGroup> groups;
     ShapeGroup open;
     rvsvgcore::CancelPoll cancelled(&cancelRequested);
+    QHash<QUuid, RvTool *> seen;
     for (const NSVGshape *shape : shapes) {
         if (cancelled())
             return {};
         if (!shape->paths)
             continue;
-        RvTool *tool = toolOfShape(shape);
+        RvTool *tool = toolOfShape(shape, seen);
         const std::int32_t pen = groupIndexOfShape(shape);
         if (!tool || pen == -1)
             continue;

@@ -378,6 +378,36 @@ TEST(RuleRegistry, BlockRulesRunAfterArcRules)
     EXPECT_EQ(found[0].severity, kGCodeError);
 }
 
+// The rules a line runs are picked per shape of line (codes, letters) and
+// kept; past a thousand shapes the kept picks start over, and every finding
+// still shows, before and after.
+TEST(RuleRegistry, FindingsHoldPastAThousandShapesOfLine)
+{
+    const std::string_view letters = "XYZIJKLNPQR";
+    std::vector<std::string> lines {"G4"};
+    for (unsigned shape = 1; shape < 1100; ++shape) {
+        std::string line = "G1";
+        for (std::size_t bit = 0; bit < letters.size(); ++bit) {
+            if ((shape >> bit) & 1u)
+                line.append(" ").append(1, letters[bit]).append("1");
+        }
+        lines.push_back(line);
+    }
+    lines.insert(lines.end(), {"G4", "G4 P-1", "G1 X5 L2.5"});
+    const GCodeCheckReport report = checkLines(lines);
+    const auto ruleIds = [&report](int line) {
+        std::set<std::string_view> ids;
+        for (const GCodeDiagnostic &diagnostic : diagnosticsOnLine(report, line))
+            ids.insert(diagnostic.ruleId);
+        return ids;
+    };
+    EXPECT_TRUE(ruleIds(1).contains("g4-p-required"));
+    EXPECT_TRUE(ruleIds(1101).contains("g4-p-required"));
+    EXPECT_TRUE(ruleIds(1102).contains("g4-p-zero"));
+    EXPECT_TRUE(ruleIds(1102).contains("num-no-negative-fnpst"));
+    EXPECT_TRUE(ruleIds(1103).contains("num-l-integer"));
+}
+
 TEST(RuleRegistry, WarningsCarryTheirSeverity)
 {
     const GCodeCheckReport report = checkLines({"%"});

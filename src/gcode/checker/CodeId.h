@@ -75,6 +75,9 @@ static_assert(static_cast<unsigned>(CodeId::M9) < 64, "every code needs a bit of
 
 inline constexpr std::uint64_t kProbeCodes
     = codeBit(CodeId::G38_2) | codeBit(CodeId::G38_3) | codeBit(CodeId::G38_4) | codeBit(CodeId::G38_5);
+inline constexpr std::uint64_t kArcCodes = codeBit(CodeId::G2) | codeBit(CodeId::G3);
+// The moves that need a feed rate.
+inline constexpr std::uint64_t kFeedMotionCodes = codeBit(CodeId::G1) | kArcCodes | kProbeCodes;
 
 enum class AxisConsumer : std::uint8_t { None, Motion, CoordinateCommand, ToolLengthCommand };
 

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <cstdint>
+#include <unordered_map>
 #include <utility>
 #include <vector>
 
@@ -56,6 +57,63 @@ const std::vector<const GCodeRule *> &rulesFor(bool jog, bool dispatch)
     return lists[jog ? 2 : (dispatch ? 1 : 0)];
 }
 
+bool mayReport(const GCodeRule &rule, const GCodeBlock &block)
+{
+    return (rule.codes == 0 || (block.codes & rule.codes) != 0)
+        && (rule.letters == 0 || (block.letters & rule.letters) != 0);
+}
+
+// The rules that may report on a block, in registry order, kept per shape of
+// block (kind of line, codes, letters): a program repeats a few shapes.
+class RulePicks
+{
+public:
+    const std::vector<const GCodeRule *> &forBlock(const GCodeBlock &block, bool jog, bool dispatch)
+    {
+        const Key key {block.codes, block.letters, jog ? 2 : (dispatch ? 1 : 0)};
+        if (m_last && key == m_lastKey)
+            return *m_last;
+        auto found = m_picks.find(key);
+        if (found == m_picks.end()) {
+            // Unusual text could bring a new shape on every line: the kept picks stay few.
+            if (m_picks.size() >= kMostShapes)
+                m_picks.clear();
+            std::vector<const GCodeRule *> picked;
+            for (const GCodeRule *rule : rulesFor(jog, dispatch)) {
+                if (mayReport(*rule, block))
+                    picked.push_back(rule);
+            }
+            found = m_picks.emplace(key, std::move(picked)).first;
+        }
+        m_lastKey = key;
+        m_last = &found->second;
+        return *m_last;
+    }
+
+private:
+    static constexpr std::size_t kMostShapes = 1024;
+
+    struct Key
+    {
+        std::uint64_t codes = 0;
+        std::uint32_t letters = 0;
+        int kind = 0;
+        bool operator==(const Key &) const = default;
+    };
+    struct KeyHash
+    {
+        std::size_t operator()(const Key &key) const
+        {
+            return std::hash<std::uint64_t> {}(key.codes * 0x9E3779B97F4A7C15ull
+                ^ (std::uint64_t(key.letters) << 2) ^ std::uint64_t(key.kind));
+        }
+    };
+
+    std::unordered_map<Key, std::vector<const GCodeRule *>, KeyHash> m_picks;
+    Key m_lastKey;
+    const std::vector<const GCodeRule *> *m_last = nullptr;
+};
+
 const AxisProfile &axisProfile(const MachineProfile &profile, char axis)
 {
     switch (axis) {
@@ -89,6 +147,7 @@ struct GCodeChecker::State
     // Reused per line so parsing allocates only while a line is longer than any before.
     GCodeBlock block;
     std::string strippedLine;
+    RulePicks rulePicks;
 
     void clearAxisTexts()
     {
@@ -332,7 +391,7 @@ void GCodeChecker::validateBlock(std::string_view line, bool jog)
     State &s = *m_state;
     applyBlock(s.block, s.modal);
     const bool dispatch = jog || isDispatchLine(line);
-    for (const GCodeRule *rule : rulesFor(jog, dispatch)) {
+    for (const GCodeRule *rule : s.rulePicks.forBlock(s.block, jog, dispatch)) {
         GCodeRuleSink ruleSink(s.sink, *rule, s.lineCount);
         rule->check(s.block, s.modal, s.profile, ruleSink);
     }

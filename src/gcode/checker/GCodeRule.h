@@ -50,6 +50,12 @@ struct GCodeRule
     std::int32_t severity = kGCodeError;
     std::int32_t phase = kPhaseLexical;
     GCodeRuleCheck check = nullptr;
+    // What a block needs for this rule to report on it: one of these codes
+    // (codeBit set) and a word of one of these letters (letterMask); 0 for
+    // either means any block. Most rules watch a few codes or letters, and
+    // most lines are plain moves that the checker then passes by.
+    std::uint64_t codes = 0;
+    std::uint32_t letters = 0;
 };
 
 }  // namespace rv

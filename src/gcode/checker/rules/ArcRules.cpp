@@ -143,16 +143,16 @@ void ijkZeroChord(const GCodeBlock &block, const Modal &modal, const Profile &, 
 }
 
 constexpr GCodeRule kRules[] = {
-    {"g2-form-conflict", kGCodeError, kPhaseArcs, formConflict},
-    {"arcs-axis-words-present", kGCodeError, kPhaseArcs, axisWordsPresent},
-    {"arcs-axis-in-plane", kGCodeError, kPhaseArcs, axisInPlane},
-    {"arcs-feed-required", kGCodeError, kPhaseArcs, feedRequired},
-    {"arcs-ijk-offset-in-plane", kGCodeError, kPhaseArcs, offsetInPlane},
-    {"g2-r-chord-nonzero", kGCodeError, kPhaseArcs, rChordNonzero},
-    {"arcs-r-radius-feasible", kGCodeError, kPhaseArcs, rRadiusFeasible},
-    {"arcs-r-negative-long-arc", kGCodeWarning, kPhaseArcs, rNegativeLongArc},
-    {"arcs-ijk-radius-match", kGCodeError, kPhaseArcs, ijkRadiusMatch},
-    {"arcs-ijk-zero-chord", kGCodeError, kPhaseArcs, ijkZeroChord},
+    {"g2-form-conflict", kGCodeError, kPhaseArcs, formConflict, kArcCodes},
+    {"arcs-axis-words-present", kGCodeError, kPhaseArcs, axisWordsPresent, kArcCodes},
+    {"arcs-axis-in-plane", kGCodeError, kPhaseArcs, axisInPlane, kArcCodes},
+    {"arcs-feed-required", kGCodeError, kPhaseArcs, feedRequired, kArcCodes},
+    {"arcs-ijk-offset-in-plane", kGCodeError, kPhaseArcs, offsetInPlane, kArcCodes},
+    {"g2-r-chord-nonzero", kGCodeError, kPhaseArcs, rChordNonzero, kArcCodes},
+    {"arcs-r-radius-feasible", kGCodeError, kPhaseArcs, rRadiusFeasible, kArcCodes},
+    {"arcs-r-negative-long-arc", kGCodeWarning, kPhaseArcs, rNegativeLongArc, kArcCodes},
+    {"arcs-ijk-radius-match", kGCodeError, kPhaseArcs, ijkRadiusMatch, kArcCodes},
+    {"arcs-ijk-zero-chord", kGCodeError, kPhaseArcs, ijkZeroChord, kArcCodes},
 };
 
 }  // namespace

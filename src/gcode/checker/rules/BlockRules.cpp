@@ -14,6 +14,9 @@ using Profile = MachineProfile;
 using C = CodeId;
 
 constexpr int kModalGroups = 14;
+// Moves without a feed rate, as a laser-mode machine sees them.
+constexpr std::uint64_t kRapidLikeCodes = codeBit(C::G0) | codeBit(C::G28) | codeBit(C::G28_1)
+    | codeBit(C::G30) | codeBit(C::G30_1) | codeBit(C::G80) | kProbeCodes;
 
 void modalConflict(const GCodeBlock &block, const Modal &, const Profile &, GCodeRuleSink &sink)
 {
@@ -110,7 +113,7 @@ void feedModeTransition(const GCodeBlock &block, const Modal &modal, const Profi
 {
     if (!modal.feedUndefined || hasWord(block, 'F'))
         return;
-    if (hasAnyCode(block, {C::G1, C::G2, C::G3}) || hasProbeCode(block))
+    if ((block.codes & kFeedMotionCodes) != 0)
         sink.report(
             "Feed rate is undefined after G93->G94 transition; this motion block requires an explicit F "
             "word");
@@ -120,8 +123,7 @@ void laserAutoDisable(const GCodeBlock &block, const Modal &, const Profile &pro
 {
     if (!profile.laserMode)
         return;
-    const bool rapidLike
-        = hasAnyCode(block, {C::G0, C::G28, C::G28_1, C::G30, C::G30_1, C::G80}) || hasProbeCode(block);
+    const bool rapidLike = (block.codes & kRapidLikeCodes) != 0;
     const bool machineRapid
         = GCodeChecker::blockHasCode(block, C::G53) && !hasAnyCode(block, {C::G1, C::G2, C::G3});
     if (rapidLike || machineRapid)
@@ -145,9 +147,11 @@ constexpr GCodeRule kRules[] = {
     {"block-unused-words", kGCodeError, kPhaseCommands, unusedWords},
     {"block-first-motion-default-rapid", kGCodeError, kPhaseCommands, firstMotionDefaultRapid},
     {"block-implicit-motion-context-shift", kGCodeWarning, kPhaseCommands, implicitMotionContextShift},
-    {"block-feed-mode-transition", kGCodeError, kPhaseCommands, feedModeTransition},
-    {"laser-auto-disable-non-feedrate", kGCodeWarning, kPhaseCommands, laserAutoDisable},
-    {"block-spindle-direction-no-stop", kGCodeWarning, kPhaseCommands, spindleDirectionNoStop},
+    {"block-feed-mode-transition", kGCodeError, kPhaseCommands, feedModeTransition, kFeedMotionCodes},
+    {"laser-auto-disable-non-feedrate", kGCodeWarning, kPhaseCommands, laserAutoDisable,
+        kRapidLikeCodes | codeBit(C::G53)},
+    {"block-spindle-direction-no-stop", kGCodeWarning, kPhaseCommands, spindleDirectionNoStop,
+        codeBit(C::M3) | codeBit(C::M4)},
 };
 
 }  // namespace

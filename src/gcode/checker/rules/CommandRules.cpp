@@ -83,16 +83,16 @@ void g92AxisRequired(const GCodeBlock &block, const Modal &, const Profile &, GC
 }
 
 constexpr GCodeRule kRules[] = {
-    {"g4-p-required", kGCodeError, kPhaseCommands, g4PRequired},
-    {"g4-p-zero", kGCodeWarning, kPhaseCommands, g4PZero},
-    {"g10-axis-required", kGCodeError, kPhaseCommands, g10AxisRequired},
-    {"g10-l-required", kGCodeError, kPhaseCommands, g10LRequired},
-    {"g10-p-required", kGCodeError, kPhaseCommands, g10PRequired},
-    {"g10-l-supported", kGCodeError, kPhaseCommands, g10LSupported},
-    {"g10-p-range", kGCodeError, kPhaseCommands, g10PRange},
-    {"g10-no-r", kGCodeError, kPhaseCommands, g10NoR},
-    {"g53-motion-required", kGCodeError, kPhaseCommands, g53MotionRequired},
-    {"g92-axis-required", kGCodeError, kPhaseCommands, g92AxisRequired},
+    {"g4-p-required", kGCodeError, kPhaseCommands, g4PRequired, codeBit(C::G4)},
+    {"g4-p-zero", kGCodeWarning, kPhaseCommands, g4PZero, codeBit(C::G4)},
+    {"g10-axis-required", kGCodeError, kPhaseCommands, g10AxisRequired, codeBit(C::G10)},
+    {"g10-l-required", kGCodeError, kPhaseCommands, g10LRequired, codeBit(C::G10)},
+    {"g10-p-required", kGCodeError, kPhaseCommands, g10PRequired, codeBit(C::G10)},
+    {"g10-l-supported", kGCodeError, kPhaseCommands, g10LSupported, codeBit(C::G10)},
+    {"g10-p-range", kGCodeError, kPhaseCommands, g10PRange, codeBit(C::G10)},
+    {"g10-no-r", kGCodeError, kPhaseCommands, g10NoR, codeBit(C::G10)},
+    {"g53-motion-required", kGCodeError, kPhaseCommands, g53MotionRequired, codeBit(C::G53)},
+    {"g92-axis-required", kGCodeError, kPhaseCommands, g92AxisRequired, codeBit(C::G92)},
 };
 
 }  // namespace

@@ -102,24 +102,25 @@ void g93FeedPerBlock(const GCodeBlock &block, const Modal &modal, const Profile 
 {
     if (!modal.inverseTime || hasWord(block, 'F'))
         return;
-    if (hasAnyCode(block, {C::G1, C::G2, C::G3}) || hasProbeCode(block))
+    if ((block.codes & kFeedMotionCodes) != 0)
         sink.report("Under G93, F must appear on every motion block");
 }
 
 constexpr GCodeRule kRules[] = {
-    {"g0-no-axis-noop", kGCodeWarning, kPhaseCommands, g0NoAxis},
-    {"g1-no-axis-noop", kGCodeWarning, kPhaseCommands, g1NoAxis},
-    {"g41-g42-unsupported", kGCodeError, kPhaseCommands, cutterCompensation},
-    {"g43-no-static-form", kGCodeError, kPhaseCommands, g43Static},
-    {"g43-1-axis-required", kGCodeError, kPhaseCommands, g43_1AxisRequired},
-    {"g43-1-axis-mismatch", kGCodeError, kPhaseCommands, g43_1AxisMismatch},
-    {"g61-noop", kGCodeWarning, kPhaseCommands, g61Noop},
-    {"g61-1-unsupported", kGCodeError, kPhaseCommands, g61_1Unsupported},
-    {"g64-unsupported", kGCodeError, kPhaseCommands, g64Unsupported},
-    {"g80-no-axis-words", kGCodeError, kPhaseCommands, g80NoAxis},
-    {"g90-1-unsupported", kGCodeError, kPhaseCommands, g90_1Unsupported},
-    {"g91-1-noop", kGCodeWarning, kPhaseCommands, g91_1Noop},
-    {"g93-f-required-per-block", kGCodeError, kPhaseCommands, g93FeedPerBlock},
+    {"g0-no-axis-noop", kGCodeWarning, kPhaseCommands, g0NoAxis, codeBit(C::G0)},
+    {"g1-no-axis-noop", kGCodeWarning, kPhaseCommands, g1NoAxis, codeBit(C::G1)},
+    {"g41-g42-unsupported", kGCodeError, kPhaseCommands, cutterCompensation,
+        codeBit(C::G41) | codeBit(C::G42)},
+    {"g43-no-static-form", kGCodeError, kPhaseCommands, g43Static, codeBit(C::G43)},
+    {"g43-1-axis-required", kGCodeError, kPhaseCommands, g43_1AxisRequired, codeBit(C::G43_1)},
+    {"g43-1-axis-mismatch", kGCodeError, kPhaseCommands, g43_1AxisMismatch, codeBit(C::G43_1)},
+    {"g61-noop", kGCodeWarning, kPhaseCommands, g61Noop, codeBit(C::G61)},
+    {"g61-1-unsupported", kGCodeError, kPhaseCommands, g61_1Unsupported, codeBit(C::G61_1)},
+    {"g64-unsupported", kGCodeError, kPhaseCommands, g64Unsupported, codeBit(C::G64)},
+    {"g80-no-axis-words", kGCodeError, kPhaseCommands, g80NoAxis, codeBit(C::G80)},
+    {"g90-1-unsupported", kGCodeError, kPhaseCommands, g90_1Unsupported, codeBit(C::G90_1)},
+    {"g91-1-noop", kGCodeWarning, kPhaseCommands, g91_1Noop, codeBit(C::G91_1)},
+    {"g93-f-required-per-block", kGCodeError, kPhaseCommands, g93FeedPerBlock, kFeedMotionCodes},
 };
 
 }  // namespace

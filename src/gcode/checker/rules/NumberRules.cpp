@@ -53,11 +53,13 @@ void intDigits(const GCodeBlock &block, const GCodeModalState &, const Profile &
     }
 }
 
+constexpr std::string_view kNonNegativeLetters = "FNPST";
+
 void noNegative(const GCodeBlock &block, const GCodeModalState &, const Profile &, GCodeRuleSink &sink)
 {
-    constexpr std::string_view kLetters = "FNPST";
     for (const GCodeWord &word : block.words) {
-        if (word.valid && word.value < 0.0 && kLetters.find(word.letter) != std::string_view::npos) {
+        if (word.valid && word.value < 0.0
+            && kNonNegativeLetters.find(word.letter) != std::string_view::npos) {
             sink.report(wordMessage(word.letter, " must be non-negative"));
             return;
         }
@@ -131,13 +133,13 @@ constexpr GCodeRule kRules[] = {
     {"num-format", kGCodeError, kPhaseNumbers, format},
     {"num-letter-no-value", kGCodeError, kPhaseNumbers, letterNoValue},
     {"num-int-digits", kGCodeWarning, kPhaseNumbers, intDigits},
-    {"num-no-negative-fnpst", kGCodeError, kPhaseNumbers, noNegative},
-    {"num-l-integer", kGCodeError, kPhaseNumbers, lInteger},
-    {"num-e-integer", kGCodeError, kPhaseNumbers, eInteger},
-    {"num-n-max", kGCodeError, kPhaseNumbers, nMax},
-    {"num-t-max", kGCodeError, kPhaseNumbers, tMax},
-    {"num-f-zero-retained", kGCodeWarning, kPhaseNumbers, fZeroRetained},
-    {"num-g23-p-integer", kGCodeError, kPhaseNumbers, arcPInteger},
+    {"num-no-negative-fnpst", kGCodeError, kPhaseNumbers, noNegative, 0, letterMask(kNonNegativeLetters)},
+    {"num-l-integer", kGCodeError, kPhaseNumbers, lInteger, 0, letterMask("L")},
+    {"num-e-integer", kGCodeError, kPhaseNumbers, eInteger, 0, letterMask("E")},
+    {"num-n-max", kGCodeError, kPhaseNumbers, nMax, 0, letterMask("N")},
+    {"num-t-max", kGCodeError, kPhaseNumbers, tMax, 0, letterMask("T")},
+    {"num-f-zero-retained", kGCodeWarning, kPhaseNumbers, fZeroRetained, 0, letterMask("F")},
+    {"num-g23-p-integer", kGCodeError, kPhaseNumbers, arcPInteger, kArcCodes},
 };
 
 }  // namespace

@@ -60,11 +60,11 @@ void pinConfigured(const GCodeBlock &block, const Modal &, const Profile &profil
 }
 
 constexpr GCodeRule kRules[] = {
-    {"probe-axis-required", kGCodeError, kPhaseCommands, axisRequired},
-    {"probe-feed-required", kGCodeError, kPhaseCommands, feedRequired},
-    {"probe-target-not-current", kGCodeError, kPhaseCommands, targetNotCurrent},
-    {"probe-p-single-axis", kGCodeError, kPhaseCommands, pSingleAxis},
-    {"probe-pin-configured", kGCodeError, kPhaseCommands, pinConfigured},
+    {"probe-axis-required", kGCodeError, kPhaseCommands, axisRequired, kProbeCodes},
+    {"probe-feed-required", kGCodeError, kPhaseCommands, feedRequired, kProbeCodes},
+    {"probe-target-not-current", kGCodeError, kPhaseCommands, targetNotCurrent, kProbeCodes},
+    {"probe-p-single-axis", kGCodeError, kPhaseCommands, pSingleAxis, kProbeCodes},
+    {"probe-pin-configured", kGCodeError, kPhaseCommands, pinConfigured, kProbeCodes},
 };
 
 }  // namespace

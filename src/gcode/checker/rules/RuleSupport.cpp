@@ -71,7 +71,7 @@ bool hasProbeCode(const GCodeBlock &block)
 
 bool hasArcCode(const GCodeBlock &block)
 {
-    return hasAnyCode(block, {CodeId::G2, CodeId::G3});
+    return (block.codes & kArcCodes) != 0;
 }
 
 bool hasValidZeroS(const GCodeBlock &block)

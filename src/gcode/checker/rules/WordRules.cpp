@@ -45,11 +45,12 @@ void noRepeat(const GCodeBlock &block, const GCodeModalState &, const Profile &,
     }
 }
 
+constexpr std::string_view kUnsupportedLetters = "DHOUVW";
+
 void unsupported(const GCodeBlock &block, const GCodeModalState &, const Profile &, GCodeRuleSink &sink)
 {
-    constexpr std::string_view kLetters = "DHOUVW";
     for (const GCodeWord &word : block.words) {
-        if (kLetters.find(word.letter) != std::string_view::npos) {
+        if (kUnsupportedLetters.find(word.letter) != std::string_view::npos) {
             std::string message = "letter '";
             message.push_back(word.letter);
             message.append("' is not a recognized word");
@@ -95,8 +96,8 @@ void axisNotConfigured(
 
 constexpr GCodeRule kRules[] = {
     {"word-no-repeat", kGCodeError, kPhaseWords, noRepeat},
-    {"word-unsupported", kGCodeError, kPhaseWords, unsupported},
-    {"axis-not-configured", kGCodeError, kPhaseWords, axisNotConfigured},
+    {"word-unsupported", kGCodeError, kPhaseWords, unsupported, 0, letterMask(kUnsupportedLetters)},
+    {"axis-not-configured", kGCodeError, kPhaseWords, axisNotConfigured, 0, letterMask(kAxisLetters)},
 };
 
 }  // namespace
