@@ -563,12 +563,13 @@ ApplicationWindow {
     }
 
     // ---- Preview host ----
+    // On the next turn: the request comes from inside the view being replaced.
     function popOutPreview() {
-        setPreviewState("window")
+        Qt.callLater(setPreviewState, "window")
     }
 
     function dockPreview() {
-        setPreviewState("inline")
+        Qt.callLater(setPreviewState, "inline")
     }
 
     // Docking or popping out makes a fresh view.

@@ -763,7 +763,7 @@ FocusScope {
         height: 84
 
         JPageNavControl {
-            objectName: "pageNavigator"
+            objectName: "pageNavControl"
             anchors.top: parent.top
             anchors.topMargin: 6
             anchors.horizontalCenter: parent.horizontalCenter

@@ -170,7 +170,6 @@ Item {
                 : (vertical ? lines.width : lines.height) - pos - 1;
             return Math.max(0, Math.min(Math.min(lines.zoom, 1) / lines.zoom, marginPx));
         }
-        readonly property alias pressed: area.pressed
         property real grab: 0
 
         objectName: side + "MarginLine"

@@ -229,6 +229,8 @@ TEST_F(PreviewAreaProgramTest, ZoomAndPanByButtonsKeysAndWheel)
     EXPECT_LE((onPaper(paper->width() * 0.3, paper->height() * 0.4) - pointer).manhattanLength(), 2);
 
     // Zoomed in, the arrow keys pan, but never past the paper's edge.
+    for (int i = 0; i < 20; ++i)
+        QTest::keyClick(window, Qt::Key_Equal, Qt::ControlModifier);
     const double panned = view->property("viewOffsetX").toDouble();
     QTest::keyClick(window, Qt::Key_Right);
     EXPECT_LT(view->property("viewOffsetX").toDouble(), panned);
@@ -296,7 +298,7 @@ TEST_F(PreviewAreaProgramTest, PagesThroughAMultiPageDocument)
     ASSERT_NO_FATAL_FAILURE(open({"one.svg", "two.svg"}));
     EXPECT_EQ(view->property("pageCount").toInt(), 2);
     EXPECT_FALSE(findNamed(view, QStringLiteral("footerNote"))->property("visible").toBool());
-    QObject *navigator = findNamed(view, QStringLiteral("pageNavigator"));
+    QObject *navigator = findNamed(view, QStringLiteral("pageNavControl"));
     ASSERT_TRUE(navigator);
     auto *next = qobject_cast<QQuickItem *>(findNamed(findNamed(navigator, "pageNavigator"), "next"));
     ASSERT_TRUE(next);
