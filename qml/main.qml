@@ -318,9 +318,16 @@ ApplicationWindow {
             : qsTr("Create G-Code for plotter from loaded input file and current settings.\nShortcut: %1")
                   .arg(ShortcutText.text("Ctrl+Return"))
         text: root.blockingKind !== "" ? BlockingErrorText.buttonLabel(root.blockingKind) : "PROCESS AND SAVE"
-        shortcut: "Ctrl+Return"
         enabled: root.documentLoaded && svgConverter.canGenerate
         onTriggered: generateAndSaveGCode.openForLoadedDocument()
+    }
+
+    // From the main window and from the popped-out preview alike.
+    Shortcut {
+        sequence: "Ctrl+Return"
+        context: Qt.ApplicationShortcut
+        enabled: processAndSaveAction.enabled
+        onActivated: processAndSaveAction.trigger()
     }
 
     FileDialog {
@@ -582,6 +589,8 @@ ApplicationWindow {
         if (name === "window") {
             previewWindow.show()
             previewWindow.raise()
+        } else {
+            previewWindow.hide()
         }
     }
 

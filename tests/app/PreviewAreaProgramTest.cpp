@@ -18,6 +18,7 @@
 #include "document/svgConverter.h"
 #include "rvtest/TestFiles.h"
 #include "settings/JSettings.h"
+#include "settings/PlotterConfigManager.h"
 
 namespace {
 
@@ -46,12 +47,13 @@ QObject *findNamed(QObject *object, const QString &name)
     return nullptr;
 }
 
-// The bounding box of the strongly red pixels of a picture.
-QRect redBounds(const QImage &image)
+// The bounding box of the strongly red pixels of a part of a picture.
+QRect redBounds(const QImage &image, const QRect &within)
 {
     QRect bounds;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = 0; x < image.width(); ++x) {
+    const QRect area = within & image.rect();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
             const QColor c = image.pixelColor(x, y);
             if (c.red() > 180 && c.green() < 90 && c.blue() < 90)
                 bounds |= QRect(x, y, 1, 1);
@@ -68,6 +70,9 @@ protected:
         ASSERT_TRUE(folder.isValid());
         JSettings settings;
         settings.setLinkMargins(false);
+        // The machine's picture has colours of its own: the paper alone shows the strokes.
+        settings.setShowPlotter(false);
+        settings.setShowPreviewAxes(false);
         settings.setShowPreviewRuler(true);
         settings.setSvgXoffset(0);
         settings.setSvgYoffset(0);
@@ -109,6 +114,8 @@ protected:
             evaluate(QStringLiteral("openDocuments(['%1'])").arg(paths.join("','")));
         ASSERT_TRUE(QTest::qWaitFor([&] { return converter().fileCount() == paths.size(); }, 30000));
         ASSERT_TRUE(QTest::qWaitFor([&] { return converter().hasPlottableContent(); }, 30000));
+        // The view fits itself on the turn after the document arrived.
+        QTest::qWait(200);
     }
 
     // A point of the paper (unzoomed paper pixels) in the window.
@@ -116,12 +123,13 @@ protected:
 
     QPoint paperCentre() const { return onPaper(paper->width() / 2, paper->height() / 2); }
 
-    // The red strokes as the window shows them, once the renderer has drawn.
+    // The red strokes on the paper as the window shows them, once the renderer has drawn.
     QRect strokes()
     {
+        const QRect onScreen = paper->mapRectToScene(QRectF(0, 0, paper->width(), paper->height())).toRect();
         QRect found;
-        QTest::qWaitFor([&] {
-            found = redBounds(window->grabWindow());
+        (void)QTest::qWaitFor([&] {
+            found = redBounds(window->grabWindow(), onScreen);
             return found.isValid();
         }, 10000);
         return found;
@@ -156,9 +164,34 @@ protected:
     QQuickItem *paper = nullptr;
 };
 
-// The drawing shows inside the drawable area; a drag moves it by what the
-// pointer moved, in millimetres whatever the zoom, as one undo step.
-TEST_F(PreviewAreaProgramTest, TheDrawingShowsOnThePaperAndMovesWithADrag)
+// A drag moves the artwork by what the pointer moved, in millimetres whatever
+// the zoom, as one undo step; a double click fits and centres it instead.
+TEST_F(PreviewAreaProgramTest, ADragMovesTheArtworkAsOneStep)
+{
+    ASSERT_NO_FATAL_FAILURE(open({"drawing.svg"}));
+    QMetaObject::invokeMethod(view, "zoomIn");
+    ASSERT_NEAR(viewScale(), 1.1, 1e-9);
+    const double s = pxPerMM();
+    const double z = viewScale();
+    const double offsetX = settings().svgXoffset();
+    const double offsetY = settings().svgYoffset();
+    // 5 mm right and 5 mm down, as the zoomed window shows them.
+    const QPoint start = paperCentre();
+    drag(start, start + QPoint(qRound(5 * s * z), qRound(5 * s * z)));
+    EXPECT_NEAR(settings().svgXoffset() - offsetX, 5.0, 0.6 / (s * z) + 0.01);
+    EXPECT_NEAR(settings().svgYoffset() - offsetY, -5.0, 0.6 / (s * z) + 0.01);
+    EXPECT_EQ(history().undoText(), "Move");
+    history().undo();
+    EXPECT_NEAR(settings().svgXoffset(), offsetX, 1e-4);
+    EXPECT_NEAR(settings().svgYoffset(), offsetY, 1e-4);
+
+    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, start);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return history().undoText() == "Fit and Center"; }, 3000))
+        << history().undoText().toStdString();
+}
+
+// The strokes show inside the drawable area, and where the placement moves them.
+TEST_F(PreviewAreaProgramTest, TheDrawingShowsWhereThePlacementPutsIt)
 {
     ASSERT_NO_FATAL_FAILURE(open({"drawing.svg"}));
     const double s = pxPerMM();
@@ -170,33 +203,17 @@ TEST_F(PreviewAreaProgramTest, TheDrawingShowsOnThePaperAndMovesWithADrag)
     EXPECT_TRUE(drawable.adjusted(-3, -3, 3, 3).contains(before))
         << "strokes at " << before.x() << "," << before.y() << " " << before.width() << "x" << before.height();
 
-    click(QStringLiteral("zoomInButton"));
-    ASSERT_NEAR(viewScale(), 1.1, 1e-9);
-    const QRect zoomed = strokes();
-    const double z = viewScale();
-    const double offsetX = settings().svgXoffset();
-    const double offsetY = settings().svgYoffset();
-    // 5 mm right and 5 mm down, as the zoomed window shows them.
-    const QPoint start = zoomed.center();
-    const QPoint delta(qRound(5 * s * z), qRound(5 * s * z));
-    drag(start, start + delta);
-    EXPECT_NEAR(settings().svgXoffset() - offsetX, 5.0, 0.6 / (s * z) + 0.01);
-    EXPECT_NEAR(settings().svgYoffset() - offsetY, -5.0, 0.6 / (s * z) + 0.01);
-    EXPECT_EQ(history().undoText(), "Move");
+    settings().setSvgXoffset(settings().svgXoffset() + 20);
+    settings().setSvgYoffset(settings().svgYoffset() + 10);
+    evaluate(QStringLiteral("resizeTimer.restart()"));
+    // 20 mm right and 10 mm up (y grows upward on the paper).
+    const QPoint expected(qRound(20 * s), -qRound(10 * s));
+    QRect after;
     EXPECT_TRUE(QTest::qWaitFor([&] {
-        const QRect after = strokes();
-        return std::abs(after.center().x() - zoomed.center().x() - delta.x()) <= 2
-            && std::abs(after.center().y() - zoomed.center().y() - delta.y()) <= 2;
-    }, 5000)) << "the strokes follow the drag";
-
-    history().undo();
-    EXPECT_NEAR(settings().svgXoffset(), offsetX, 1e-4);
-    EXPECT_NEAR(settings().svgYoffset(), offsetY, 1e-4);
-
-    // A double click fits and centres, with no "Move" step.
-    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, zoomed.center());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return history().undoText() == "Fit and Center"; }, 3000))
-        << history().undoText().toStdString();
+        after = strokes();
+        return std::abs(after.left() - before.left() - expected.x()) <= 2
+            && std::abs(after.top() - before.top() - expected.y()) <= 2;
+    }, 5000)) << after.x() << "," << after.y() << " from " << before.x() << "," << before.y();
 }
 
 // Buttons, keys and Ctrl+wheel zoom in 10 % steps within 10 % and 1000 %;
@@ -379,6 +396,9 @@ TEST_F(PreviewAreaProgramTest, ProcessAndSaveWritesTheNamedFile)
 {
     ASSERT_NO_FATAL_FAILURE(open({"drawing.svg"}));
     converter().fillUnassignedKeys(true);
+    ASSERT_TRUE(evaluate(QStringLiteral("processAndSaveAction.enabled")).toBool());
+    // From the preview, which a click focuses.
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, paperCentre());
     QTest::keyClick(window, Qt::Key_Return, Qt::ControlModifier);
     QObject *dialog = findNamed(root.get(), QStringLiteral("generateAndSaveGCode"));
     ASSERT_TRUE(dialog);
@@ -386,15 +406,19 @@ TEST_F(PreviewAreaProgramTest, ProcessAndSaveWritesTheNamedFile)
     EXPECT_EQ(dialog->property("title").toString(), "Save G-Code");
     EXPECT_EQ(dialog->property("defaultSuffix").toString(), "gcode");
 
+    // The name set in the dialog, and the dialog answered. (Typing into the
+    // real dialog is the running program's test.)
     const QString output = folder.filePath(QStringLiteral("my plot.gcode"));
     QSignalSpy generated(&converter(), SIGNAL(gcodeGenerated()));
     dialog->setProperty("selectedFile", QUrl::fromLocalFile(output));
-    QMetaObject::invokeMethod(dialog, "accept");
+    QMetaObject::invokeMethod(dialog, "close");
+    QMetaObject::invokeMethod(dialog, "accepted");
     ASSERT_TRUE(generated.wait(60000));
-    EXPECT_EQ(converter().outputFile(), output);
+    EXPECT_EQ(converter().outputFile().toStdString(), output.toStdString());
 
     QProcess checker;
-    checker.start(QStringLiteral(RV_GCODE_CHECK), {output, QString::number(int(context->plotterConfigManager()->machineType()))});
+    const int machine = int(context->plotterConfigManager()->machineType());
+    checker.start(QStringLiteral(RV_GCODE_CHECK), QStringList {output, QString::number(machine)});
     ASSERT_TRUE(checker.waitForFinished(60000));
     EXPECT_EQ(checker.exitCode(), 0) << checker.readAllStandardOutput().toStdString()
                                      << checker.readAllStandardError().toStdString();
