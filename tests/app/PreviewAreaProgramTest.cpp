@@ -128,10 +128,12 @@ protected:
     {
         const QRect onScreen = paper->mapRectToScene(QRectF(0, 0, paper->width(), paper->height())).toRect();
         QRect found;
-        (void)QTest::qWaitFor([&] {
-            found = redBounds(window->grabWindow(), onScreen);
-            return found.isValid();
-        }, 10000);
+        (void)QTest::qWaitFor(
+            [&] {
+                found = redBounds(window->grabWindow(), onScreen);
+                return found.isValid();
+            },
+            10000);
         return found;
     }
 
@@ -201,7 +203,8 @@ TEST_F(PreviewAreaProgramTest, TheDrawingShowsWhereThePlacementPutsIt)
     const QRect before = strokes();
     ASSERT_TRUE(before.isValid()) << "no strokes in the window";
     EXPECT_TRUE(drawable.adjusted(-3, -3, 3, 3).contains(before))
-        << "strokes at " << before.x() << "," << before.y() << " " << before.width() << "x" << before.height();
+        << "strokes at " << before.x() << "," << before.y() << " " << before.width() << "x"
+        << before.height();
 
     settings().setSvgXoffset(settings().svgXoffset() + 20);
     settings().setSvgYoffset(settings().svgYoffset() + 10);
@@ -209,11 +212,14 @@ TEST_F(PreviewAreaProgramTest, TheDrawingShowsWhereThePlacementPutsIt)
     // 20 mm right and 10 mm up (y grows upward on the paper).
     const QPoint expected(qRound(20 * s), -qRound(10 * s));
     QRect after;
-    EXPECT_TRUE(QTest::qWaitFor([&] {
-        after = strokes();
-        return std::abs(after.left() - before.left() - expected.x()) <= 2
-            && std::abs(after.top() - before.top() - expected.y()) <= 2;
-    }, 5000)) << after.x() << "," << after.y() << " from " << before.x() << "," << before.y();
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            after = strokes();
+            return std::abs(after.left() - before.left() - expected.x()) <= 2
+                && std::abs(after.top() - before.top() - expected.y()) <= 2;
+        },
+        5000))
+        << after.x() << "," << after.y() << " from " << before.x() << "," << before.y();
 }
 
 // Buttons, keys and Ctrl+wheel zoom in 10 % steps within 10 % and 1000 %;
@@ -285,8 +291,8 @@ TEST_F(PreviewAreaProgramTest, MarginDragsAreOneUndoStepEach)
     EXPECT_EQ(history().undoText(), undoBefore);
 
     drag(leftLine, onPaper(200 * s, 100 * s));
-    for (float margin : {settings().xMargin(), settings().xMarginRight(), settings().yMargin(),
-             settings().yMarginBottom()})
+    for (float margin :
+        {settings().xMargin(), settings().xMarginRight(), settings().yMargin(), settings().yMarginBottom()})
         EXPECT_NEAR(margin, 95.0f, 0.01f);
     EXPECT_EQ(history().undoText(), "Margins");
     history().undo();
