@@ -179,23 +179,18 @@ function marginsForPaper(linked, p, m) {
             return null
         return { left: limit, right: limit, top: limit, bottom: limit }
     }
-    const result = { left: m.left, right: m.right, top: m.top, bottom: m.bottom }
-    let changed = false
-    const boundX = p.width * (1 - minDrawspacePercent)
-    if (m.left + m.right > boundX && m.left + m.right > 0) {
-        const k = boundX / (m.left + m.right)
-        result.left = m.left * k
-        result.right = m.right * k
-        changed = true
+    // A pair whose sum passes the bound shrinks in proportion to meet it.
+    const fitPair = (a, b, bound) => a + b > bound && a + b > 0 ? [a * bound / (a + b), b * bound / (a + b)] : null
+    const x = fitPair(m.left, m.right, p.width * (1 - minDrawspacePercent))
+    const y = fitPair(m.top, m.bottom, p.height * (1 - minDrawspacePercent))
+    if (!x && !y)
+        return null
+    return {
+        left: x ? x[0] : m.left,
+        right: x ? x[1] : m.right,
+        top: y ? y[0] : m.top,
+        bottom: y ? y[1] : m.bottom
     }
-    const boundY = p.height * (1 - minDrawspacePercent)
-    if (m.top + m.bottom > boundY && m.top + m.bottom > 0) {
-        const k = boundY / (m.top + m.bottom)
-        result.top = m.top * k
-        result.bottom = m.bottom * k
-        changed = true
-    }
-    return changed ? result : null
 }
 
 // The paper canvas's share of the column in the 3D egg mode.

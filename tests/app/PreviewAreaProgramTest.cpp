@@ -27,26 +27,6 @@ const QByteArray kDrawing = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1
                             "viewBox=\"0 0 100 50\"><path d=\"M10 10 H90 V40 H10 Z\" stroke=\"#ff0000\" "
                             "fill=\"none\"/></svg>";
 
-QObject *findNamed(QObject *object, const QString &name)
-{
-    if (!object)
-        return nullptr;
-    QObjectList below = object->children();
-    if (auto *item = qobject_cast<QQuickItem *>(object)) {
-        for (QQuickItem *child : item->childItems())
-            below.append(child);
-    }
-    for (QObject *child : std::as_const(below)) {
-        if (child->objectName() == name)
-            return child;
-    }
-    for (QObject *child : std::as_const(below)) {
-        if (QObject *found = findNamed(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 // The bounding box of the strongly red pixels of a part of a picture.
 QRect redBounds(const QImage &image, const QRect &within)
 {
@@ -374,8 +354,12 @@ TEST_F(PreviewAreaProgramTest, OptionsMenuPopOutAndDock)
     trigger("neatenPileEntry");
     EXPECT_NE(settings().neatenMultipagePile(), neat);
     trigger("neatenPileEntry");
+    QMetaObject::invokeMethod(menu, "open");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 3000));
+    EXPECT_TRUE(findNamed(menu, "showGridEntry")->property("visible").toBool());
     EXPECT_FALSE(findNamed(menu, "neatenPileEntry")->property("visible").toBool()) << "one page";
     EXPECT_FALSE(findNamed(menu, "eggPreviewEntry")->property("visible").toBool()) << "not the egg machine";
+    QMetaObject::invokeMethod(menu, "close");
 
     trigger("popOutEntry");
     auto *popped = qobject_cast<QQuickWindow *>(findNamed(root.get(), QStringLiteral("previewWindow")));
@@ -428,6 +412,47 @@ TEST_F(PreviewAreaProgramTest, ProcessAndSaveWritesTheNamedFile)
     ASSERT_TRUE(checker.waitForFinished(60000));
     EXPECT_EQ(checker.exitCode(), 0) << checker.readAllStandardOutput().toStdString()
                                      << checker.readAllStandardError().toStdString();
+}
+
+// On the egg machine the 3D view shares the column: the drawing is turned
+// by dragging it, the tilt stops at 80°, and the page renders for a 4096
+// pixel texture with a dimmed grid.
+TEST_F(PreviewAreaProgramTest, TheEggMachinesDrawingTurnsInThe3DView)
+{
+    evaluate(QStringLiteral("plotterConfig.setMachineType(4)"));
+    settings().setShowEggPreview3D(true);
+    ASSERT_NO_FATAL_FAILURE(open({"drawing.svg"}));
+    QObject *menu = findNamed(view, QStringLiteral("renderingOptionsMenu"));
+    ASSERT_TRUE(menu);
+    QMetaObject::invokeMethod(menu, "open");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 3000));
+    EXPECT_TRUE(findNamed(menu, "eggPreviewEntry")->property("visible").toBool());
+    EXPECT_TRUE(findNamed(menu, "eggShapeEntry")->property("visible").toBool());
+    QMetaObject::invokeMethod(menu, "close");
+    auto *egg = qobject_cast<QQuickItem *>(findNamed(view, QStringLiteral("eggPreview3D")));
+    ASSERT_TRUE(egg);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return egg->height() > 50; }, 5000));
+
+    auto *renderer = qobject_cast<QQuickItem *>(findNamed(view, QStringLiteral("pagePreview")));
+    ASSERT_TRUE(renderer);
+    EXPECT_FLOAT_EQ(renderer->property("gridDimAlpha").toFloat(), 0.3f);
+    EXPECT_TRUE(renderer->property("skipMarginColoring").toBool());
+    EXPECT_GE(renderer->property("renderScale").toDouble() * paper->width(), 4095.0);
+
+    const QPoint centre = egg->mapToScene(QPointF(egg->width() / 2, egg->height() / 2)).toPoint();
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, centre);
+    const double spin = egg->property("spinDeg").toDouble();
+    QTest::mouseMove(window, centre + QPoint(40, 0));
+    EXPECT_NEAR(egg->property("spinDeg").toDouble(), std::fmod(spin + 20.0, 360.0), 1e-6);
+    for (int step = 1; step <= 10; ++step)
+        QTest::mouseMove(window, centre + QPoint(40, step * 40));
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, centre + QPoint(40, 400));
+    EXPECT_DOUBLE_EQ(egg->property("tiltDeg").toDouble(), 80.0);
+    // Left alone it spins on.
+    const double resting = egg->property("spinDeg").toDouble();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return egg->property("spinDeg").toDouble() != resting; }, 2000));
+
+    evaluate(QStringLiteral("plotterConfig.setMachineType(1)"));
 }
 
 }  // namespace
