@@ -156,5 +156,6 @@ list(APPEND RV_QML_FILES
   components/JPreviewArtworkDrag.qml
   components/JPreviewMarginLines.qml
   components/JPreviewOptionsMenu.qml
+  components/JPreviewToolbar.qml
   components/PreviewViewMath.js
 )

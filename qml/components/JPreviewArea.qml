@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
-import ShortcutText
 import FeatureLevel
 import bezierrenderer 1.0
 import "PreviewViewMath.js" as ViewMath
@@ -47,6 +46,7 @@ FocusScope {
     readonly property alias ruler: ruler
     readonly property alias viewport: viewport
     readonly property alias paper: paper
+    readonly property alias optionsMenu: optionsMenu
 
     signal attach
     signal detach
@@ -261,146 +261,12 @@ FocusScope {
         event.accepted = true;
     }
 
-    // ---- Toolbar ----
-
-    Rectangle {
+    JPreviewToolbar {
         id: toolbar
 
-        objectName: "previewToolbar"
         anchors.left: parent.left
         anchors.right: parent.right
-        height: 62
-        color: Theme.toneL1
-
-        Row {
-            id: toolbarRow
-
-            anchors.left: parent.left
-            anchors.leftMargin: 8
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 6
-
-            ToolButton {
-                objectName: "shortcutsHelpButton"
-                text: "?"
-                ToolTip.visible: hovered
-                ToolTip.text: "Keyboard Shortcuts & Controls"
-                onClicked: shortcutsPopup.open()
-            }
-
-            Text {
-                anchors.verticalCenter: parent.verticalCenter
-                text: "PREVIEW"
-                font: Theme.sectionTitle
-                color: Theme.toneD2
-            }
-
-            ToolButton {
-                id: optionsButton
-
-                objectName: "renderingOptionsButton"
-                text: "\u2630"
-                ToolTip.visible: hovered
-                ToolTip.text: "Rendering options"
-                onClicked: optionsMenu.popup(optionsButton, optionsButton.width, 0)
-
-                TapHandler {
-                    acceptedButtons: Qt.RightButton
-                    onTapped: optionsMenu.popup(optionsButton, optionsButton.width, 0)
-                }
-            }
-
-            Text {
-                objectName: "zoomPercentText"
-                anchors.verticalCenter: parent.verticalCenter
-                width: 44
-                horizontalAlignment: Text.AlignRight
-                text: area.zoomPercent + "%"
-                font: Theme.descriptionText
-                color: Theme.toneD2
-            }
-
-            ToolButton {
-                objectName: "zoomOutButton"
-                text: "\u2212"
-                ToolTip.visible: hovered
-                ToolTip.text: "Zoom Out (%1)".arg(ShortcutText.text("Ctrl+-"))
-                onClicked: area.zoomOut()
-            }
-
-            ToolButton {
-                objectName: "zoomInButton"
-                text: "+"
-                ToolTip.visible: hovered
-                ToolTip.text: "Zoom In (%1)".arg(ShortcutText.text("Ctrl++"))
-                onClicked: area.zoomIn()
-            }
-
-            ToolButton {
-                objectName: "fitButton"
-                text: "Fit"
-                ToolTip.visible: hovered
-                ToolTip.text: "Fit to View (%1)".arg(ShortcutText.text("Ctrl+0"))
-                onClicked: area.resetView()
-            }
-        }
-
-        JPreviewStatusText {
-            objectName: "previewStatusText"
-            anchors.left: toolbarRow.right
-            anchors.leftMargin: 12
-            anchors.right: rightButtons.left
-            anchors.rightMargin: 12
-            anchors.verticalCenter: parent.verticalCenter
-            height: 40
-            blockingError: area.converter ? area.converter.blockingErrorMessage : ""
-            backgroundWorkPending: area.converter ? area.converter.backgroundWorkPending : false
-            renderingText: area.renderingText
-            warnings: area.converter ? area.converter.warningMessages : []
-        }
-
-        Row {
-            id: rightButtons
-
-            anchors.right: parent.right
-            anchors.rightMargin: 8
-            anchors.verticalCenter: parent.verticalCenter
-            spacing: 8
-
-            ToolButton {
-                objectName: "rerollButton"
-                visible: area.converter !== null && area.converter.hasRenderableText
-                text: "\u21bb"
-                ToolTip.visible: hovered
-                ToolTip.text: "Re-render this page"
-                onClicked: area.converter.rerollCurrentSeed()
-            }
-
-            // The main window's save action, with its texts.
-            Button {
-                objectName: "processAndSaveButton"
-                visible: area.detached && area.fileLoaded && area.saveAction !== null
-                width: 250
-                height: 40
-                enabled: area.saveAction !== null && area.saveAction.enabled
-                text: area.saveAction ? area.saveAction.text : ""
-                // A disabled button still explains itself.
-                hoverEnabled: true
-                ToolTip.visible: hovered
-                ToolTip.text: area.saveAction ? area.saveAction.toolTip : ""
-                onClicked: area.saveAction.trigger()
-            }
-        }
-    }
-
-    Popup {
-        id: shortcutsPopup
-
-        objectName: "shortcutsPopup"
-        x: 8
-        y: toolbar.height
-        padding: 16
-        contentItem: JKeyboardShortcutsContent {}
+        view: area
     }
 
     // ---- Ruler ----
