@@ -148,3 +148,14 @@ list(APPEND RV_QML_FILES
   panels/JToolsetCardMenu.qml
   panels/JToolsetChoiceDialog.qml
 )
+
+# The preview area: zoom, pan, artwork and margin drags, options, the host's texts.
+list(APPEND RV_QML_FILES
+  components/BlockingErrorText.js
+  components/JPreviewArea.qml
+  components/JPreviewArtworkDrag.qml
+  components/JPreviewMarginLines.qml
+  components/JPreviewOptionsMenu.qml
+  components/JPreviewToolbar.qml
+  components/PreviewViewMath.js
+)

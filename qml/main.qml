@@ -6,7 +6,9 @@ import RvOpenableTypes 1.0
 import LocalPath 1.0
 import recentfilesmenu 1.0
 import bezierrenderer 1.0
+import ShortcutText
 import "components"
+import "components/BlockingErrorText.js" as BlockingErrorText
 import "dialogs"
 import "panels"
 
@@ -183,12 +185,9 @@ ApplicationWindow {
             // ---- G-code save ----
             MenuSeparator {}
 
-            Action {
+            MenuItem {
+                action: processAndSaveAction
                 text: qsTr("Save G-code...")
-                shortcut: "Ctrl+Return"
-                enabled: typeof svgConverter !== "undefined" && svgConverter !== null
-                         && svgConverter.fileCount > 0 && svgConverter.canGenerate
-                onTriggered: generateAndSaveGCode.openForLoadedDocument()
             }
             // ---- end of the G-code save ----
         }
@@ -303,6 +302,34 @@ ApplicationWindow {
     }
 
     // ---- G-code save: the loaded document's program, written where the user says ----
+    readonly property bool documentLoaded: typeof svgConverter !== "undefined" && svgConverter !== null
+                                           && svgConverter.fileCount > 0
+    readonly property string blockingKind: documentLoaded && svgConverter.blockingErrorKind !== "None"
+                                           ? svgConverter.blockingErrorKind : ""
+
+    // The one way to the save: the menu, Ctrl+Return and the popped-out
+    // preview's button. While the document is blocked the action carries the
+    // reason in its texts.
+    Action {
+        id: processAndSaveAction
+        objectName: "processAndSaveAction"
+        readonly property string toolTip: root.blockingKind !== ""
+            ? BlockingErrorText.tooltip(root.blockingKind, svgConverter.blockingErrorMessage)
+            : qsTr("Create G-Code for plotter from loaded input file and current settings.\nShortcut: %1")
+                  .arg(ShortcutText.text("Ctrl+Return"))
+        text: root.blockingKind !== "" ? BlockingErrorText.buttonLabel(root.blockingKind) : "PROCESS AND SAVE"
+        enabled: root.documentLoaded && svgConverter.canGenerate
+        onTriggered: generateAndSaveGCode.openForLoadedDocument()
+    }
+
+    // From the main window and from the popped-out preview alike.
+    Shortcut {
+        sequence: "Ctrl+Return"
+        context: Qt.ApplicationShortcut
+        enabled: processAndSaveAction.enabled
+        onActivated: processAndSaveAction.trigger()
+    }
+
     FileDialog {
         id: generateAndSaveGCode
         objectName: "generateAndSaveGCode"
@@ -322,7 +349,7 @@ ApplicationWindow {
             open()
         }
 
-        title: qsTr("Save G-code")
+        title: qsTr("Save G-Code")
         fileMode: FileDialog.SaveFile
         acceptLabel: qsTr("Save")
         nameFilters: [qsTr("G-code (*.gcode)")]
@@ -516,18 +543,13 @@ ApplicationWindow {
             objectName: "controlsColumn"
             SplitView.preferredWidth: 560
             SplitView.minimumWidth: 420
+            // A popped-out preview leaves the whole window to the controls.
+            SplitView.fillWidth: previewLoader.state === "window"
 
             JMainViews {
                 id: mainViews
                 objectName: "mainViews"
                 anchors.fill: parent
-                // ---- Preparation area: the assignment panel redraws the page preview ----
-                Component.onCompleted: {
-                    const prepare = viewItem("prepare")
-                    if (prepare)
-                        prepare.previewRenderer = pagePreview
-                }
-                // ---- end of the preparation area ----
                 onRelaunchRequested: root.relaunchForNewScale()
                 onSupportBundleRequested: root.openSupportBundleDialog()
                 onUpdateWindowRequested: {
@@ -537,68 +559,163 @@ ApplicationWindow {
             }
         }
 
-        // The page preview: the paper at its own proportions, centred in the
-        // column. The ruler, zoom and status line of the preview area join it.
+        // The preview column; the preview itself lives in the loader below,
+        // here or in its own window.
         Item {
             id: previewColumn
             objectName: "previewColumn"
             SplitView.fillWidth: true
-
-            // The desk around the paper, so a white page shows its edges.
-            Rectangle {
-                anchors.fill: parent
-                color: "#e4e4e4"
-            }
-
-            BezierRenderer {
-                id: pagePreview
-                objectName: "pagePreview"
-                readonly property real paperRatio: Settings.paperY > 0 ? Settings.paperX / Settings.paperY : 1
-                anchors.centerIn: parent
-                width: Math.max(1, Math.min(parent.width - 24, (parent.height - 24) * paperRatio))
-                height: width / paperRatio
-                bezierGrouping: root.pageGrouping
-                // The visibility bits drawn are those of the kind the page's grouping addresses.
-                renderGroup: root.pageGrouping ? root.pageGrouping.renderGroup : 0
-                Component.onCompleted: {
-                    if (typeof svgConverter !== "undefined")
-                        svgConverter.setPreviewRenderer(pagePreview)
-                }
-            }
-
-            Connections {
-                target: root.pageGrouping
-                function onRenderGroupChanged() { pagePreview.update() }
-            }
-
-            // Placement changes reach the renderer through the settings it
-            // reads. One change arrives as up to three signals (scale, x and
-            // y offset), so the settings are read once, after the last.
-            Timer {
-                id: previewSettingsTimer
-                objectName: "previewSettingsTimer"
-                interval: 10
-                onTriggered: {
-                    // A reload in progress restarts the timer when it ends.
-                    if (typeof svgConverter !== "undefined" && svgConverter.svgReloadInProgress)
-                        return
-                    pagePreview.updateRenderSettings()
-                }
-            }
-
-            Connections {
-                target: typeof svgConverter !== "undefined" ? svgConverter : null
-                function onDocumentOpened() { previewSettingsTimer.restart() }
-                function onScaleUpdated(percent) { previewSettingsTimer.restart() }
-                function onXOffsetUpdated(offset) { previewSettingsTimer.restart() }
-                function onYOffsetUpdated(offset) { previewSettingsTimer.restart() }
-                function onSvgReloadInProgressChanged(inProgress) {
-                    if (!inProgress)
-                        previewSettingsTimer.restart()
-                }
-            }
+            visible: previewLoader.state === "inline"
         }
     }
+
+    // ---- Preview host ----
+    // On the next turn: the request comes from inside the view being replaced.
+    function popOutPreview() {
+        Qt.callLater(setPreviewState, "window")
+    }
+
+    function dockPreview() {
+        Qt.callLater(setPreviewState, "inline")
+    }
+
+    // Docking or popping out makes a fresh view.
+    function setPreviewState(name) {
+        if (previewLoader.state === name)
+            return
+        previewLoader.active = false
+        previewLoader.state = name
+        previewLoader.active = true
+        if (name === "window") {
+            previewWindow.show()
+            previewWindow.raise()
+        } else {
+            previewWindow.hide()
+        }
+    }
+
+    readonly property Item previewView: previewLoader.item
+    readonly property QtObject previewRenderer: previewView ? previewView.renderer : null
+
+    Loader {
+        id: previewLoader
+        objectName: "previewLoader"
+        anchors.fill: parent
+        state: "inline"
+        states: [
+            State {
+                name: "inline"
+                ParentChange { target: previewLoader; parent: previewColumn }
+            },
+            State {
+                name: "window"
+                ParentChange { target: previewLoader; parent: previewWindow.contentItem }
+            }
+        ]
+
+        sourceComponent: JPreviewArea {
+            objectName: "previewArea"
+            renderTimer: resizeTimer
+            detached: previewLoader.state === "window"
+            onAttach: root.dockPreview()
+            onDetach: root.popOutPreview()
+            saveAction: processAndSaveAction
+            onCurrentPageChanged: {
+                if (typeof svgConverter !== "undefined" && svgConverter.activeFileIndex !== currentPage - 1)
+                    svgConverter.activeFileIndex = currentPage - 1
+            }
+        }
+
+        onLoaded: {
+            const view = item
+            if (typeof svgConverter !== "undefined" && svgConverter) {
+                svgConverter.setPreviewRenderer(view.renderer)
+                view.pageCount = Qt.binding(() => svgConverter.displayedFileCount)
+                view.currentPage = svgConverter.activeFileIndex + 1
+            }
+            view.renderer.bezierGrouping = root.pageGrouping
+            // The visibility bits drawn are those of the kind the page's grouping addresses.
+            view.renderer.renderGroup = Qt.binding(() => root.pageGrouping ? root.pageGrouping.renderGroup : 0)
+            if (typeof svgConverter !== "undefined" && svgConverter && svgConverter.loadedFileString !== "")
+                svgConverter.reinitRender()
+            // ---- Preparation area: the assignment panel redraws the page preview ----
+            const prepare = mainViews.viewItem("prepare")
+            if (prepare)
+                prepare.previewRenderer = view.renderer
+            // ---- end of the preparation area ----
+            resizeTimer.restart()
+        }
+    }
+
+    Window {
+        id: previewWindow
+        objectName: "previewWindow"
+        title: qsTr("Preview")
+        width: 900
+        height: 800
+        minimumWidth: 500
+        minimumHeight: 400
+        transientParent: null
+        onClosing: root.dockPreview()
+
+        Shortcut {
+            sequences: [StandardKey.Close]
+            onActivated: root.dockPreview()
+        }
+    }
+
+    Connections {
+        target: root.pageGrouping
+        function onRenderGroupChanged() {
+            if (root.previewRenderer)
+                root.previewRenderer.update()
+        }
+    }
+
+    Connections {
+        target: typeof svgConverter !== "undefined" ? svgConverter : null
+        function onActiveFileIndexChanged(index) {
+            const view = root.previewView
+            if (!view)
+                return
+            if (view.currentPage !== index + 1)
+                view.currentPage = index + 1
+            view.repaint()
+        }
+    }
+
+    // Layout changes of the preview and placement changes reach the renderer
+    // together: one change arrives as several signals (scale, x and y
+    // offset, the paper's size and place), so they are read once, after the last.
+    Timer {
+        id: resizeTimer
+        objectName: "resizeTimer"
+        interval: 10
+        onTriggered: {
+            // A reload in progress restarts the timer when it ends.
+            if (typeof svgConverter !== "undefined" && svgConverter.svgReloadInProgress)
+                return
+            if (!root.previewRenderer)
+                return
+            if (typeof svgConverter !== "undefined")
+                svgConverter.calculateTargetCenter()
+            root.previewRenderer.updateRenderSettings()
+            root.previewRenderer.update()
+        }
+    }
+
+    Connections {
+        target: typeof svgConverter !== "undefined" ? svgConverter : null
+        function onDocumentOpened() { resizeTimer.restart() }
+        function onScaleUpdated(percent) { resizeTimer.restart() }
+        function onXOffsetUpdated(offset) { resizeTimer.restart() }
+        function onYOffsetUpdated(offset) { resizeTimer.restart() }
+        function onSvgReloadInProgressChanged(inProgress) {
+            if (!inProgress)
+                resizeTimer.restart()
+        }
+    }
+    // ---- end of the preview host ----
 
     JMessageDialog {
         id: messageDialog

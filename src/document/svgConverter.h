@@ -86,7 +86,8 @@ class svgConverter : public QObject, public rv::undo::ILayoutState
     Q_PROPERTY(int fileCount READ fileCount NOTIFY fileCountChanged)
     Q_PROPERTY(int activeFileIndex READ activeFileIndex WRITE setActiveFileIndex NOTIFY activeFileIndexChanged)
     Q_PROPERTY(int documentMode READ documentMode NOTIFY documentModeChanged)
-    Q_PROPERTY(bool artWasJustCentered READ artWasJustCentered NOTIFY artWasJustCenteredChanged)
+    Q_PROPERTY(
+        bool artWasJustCentered READ artWasJustCentered WRITE setArtWasJustCentered NOTIFY artWasJustCenteredChanged)
     // Opening one document.
     Q_PROPERTY(bool svgReloadInProgress READ svgReloadInProgress NOTIFY svgReloadInProgressChanged)
     Q_PROPERTY(DocumentText documentText READ documentTextKind NOTIFY documentTextChanged)

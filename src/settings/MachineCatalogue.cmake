@@ -47,7 +47,10 @@ set(rv_machine_pictures
   ${rv_resources_dir}/images/Canvero2436.svg
   ${rv_resources_dir}/images/Canvero2472.svg
   ${rv_resources_dir}/images/aquellon_rvsvg_1_bot.svg
-  ${rv_resources_dir}/images/aquellon_rvsvg_1_top.svg)
+  ${rv_resources_dir}/images/aquellon_rvsvg_1_top.svg
+  # The preview's axes labels (make_axes_pictures.py draws them).
+  ${rv_resources_dir}/images/ABaxes_pos.png
+  ${rv_resources_dir}/images/XYaxes_pos.png)
 
 # For a static library Qt builds the resources as an object library that every
 # linking executable pulls in, so ":/firmware/configs" resolves without

@@ -5,6 +5,7 @@
 #include <QQmlContext>
 #include <QQmlEngine>
 #include <QQmlExpression>
+#include <QQuickItem>
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,28 @@
 #include "app/RvRelaunchRequest.h"
 #include "app/SessionLogger.h"
 #include "app/ShellQmlTypes.h"
+
+// By object name among the object's children and, for items, the items
+// drawn inside it (views create their delegates there).
+inline QObject *findNamed(QObject *object, const QString &name)
+{
+    if (!object)
+        return nullptr;
+    QObjectList below = object->children();
+    if (auto *item = qobject_cast<QQuickItem *>(object)) {
+        for (QQuickItem *child : item->childItems())
+            below.append(child);
+    }
+    for (QObject *child : std::as_const(below)) {
+        if (child->objectName() == name)
+            return child;
+    }
+    for (QObject *child : std::as_const(below)) {
+        if (QObject *found = findNamed(child, name))
+            return found;
+    }
+    return nullptr;
+}
 
 class MainWindowFixture : public testing::Test
 {

@@ -337,7 +337,7 @@ TEST_F(MainWindowTest, PreviewFollowsTheGroupingAndReadsPlacementAfterTheLastSig
 
     // The settings are read only once the scene graph made the renderer.
     ASSERT_TRUE(QTest::qWaitFor([&] { return preview->paperWidth() > 0.0f; }, 10000));
-    QObject *timer = root->findChild<QObject *>("previewSettingsTimer");
+    QObject *timer = root->findChild<QObject *>("resizeTimer");
     ASSERT_TRUE(timer);
     JSettings settings;
     settings.setSvgScale(2.5f);

@@ -33,28 +33,6 @@ const QByteArray kRedLine = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1
                             "viewBox=\"0 0 100 50\"><path d=\"M10 10 L90 40\" stroke=\"#ff0000\" "
                             "fill=\"none\"/></svg>";
 
-// By object name among the object's children and, for items, the items
-// drawn inside it (views create their delegates there).
-QObject *findNamed(QObject *object, const QString &name)
-{
-    if (!object)
-        return nullptr;
-    QObjectList below = object->children();
-    if (auto *item = qobject_cast<QQuickItem *>(object)) {
-        for (QQuickItem *child : item->childItems())
-            below.append(child);
-    }
-    for (QObject *child : std::as_const(below)) {
-        if (child->objectName() == name)
-            return child;
-    }
-    for (QObject *child : std::as_const(below)) {
-        if (QObject *found = findNamed(child, name))
-            return found;
-    }
-    return nullptr;
-}
-
 struct PenSpec
 {
     const char *name;
@@ -146,7 +124,8 @@ protected:
 
     static QJsonObject toolsetFile(const RvToolGrouping &toolset)
     {
-        const QString path = ToolPaths::toolsetFolder() + QLatin1Char('/') + toolset.uuid().toString() + ".json";
+        const QString path
+            = ToolPaths::toolsetFolder() + QLatin1Char('/') + toolset.uuid().toString() + ".json";
         return QJsonDocument::fromJson(rv::test::readFileBytes(path)).object();
     }
 
@@ -201,7 +180,8 @@ TEST_F(ToolEditorProgramTest, ASavedToolReachesTheToolsetFileAndTheGCode)
     evaluate(QStringLiteral("mainViews.viewItem('tools').toolEditor.applyColor(Qt.rgba(0, 0, 1, 1))"));
     QObject *setup = findNamed(editor, QStringLiteral("macroSetup"));
     ASSERT_TRUE(setup);
-    QMetaObject::invokeMethod(setup, "toggle", Q_ARG(QVariant, QVariant(QStringLiteral("Refill"))), Q_ARG(QVariant, QVariant(3)));
+    QMetaObject::invokeMethod(
+        setup, "toggle", Q_ARG(QVariant, QVariant(QStringLiteral("Refill"))), Q_ARG(QVariant, QVariant(3)));
     EXPECT_EQ(pen->xyFeedrate(), 3000.0) << "nothing reaches the tool before Save";
     ASSERT_NO_FATAL_FAILURE(save());
 
@@ -227,8 +207,8 @@ TEST_F(ToolEditorProgramTest, ASavedToolReachesTheToolsetFileAndTheGCode)
 // the rest of its own, in the file.
 TEST_F(ToolEditorProgramTest, ToolsetModeSetsOneSettingOnEveryTool)
 {
-    const std::vector<PenSpec> pens {{"Trio Red", 0.3f, 1, false, Qt::red}, {"Trio Green", 0.5f, 2, true, Qt::green},
-        {"Trio Blue", 0.8f, 3, false, Qt::blue}};
+    const std::vector<PenSpec> pens {{"Trio Red", 0.3f, 1, false, Qt::red},
+        {"Trio Green", 0.5f, 2, true, Qt::green}, {"Trio Blue", 0.8f, 3, false, Qt::blue}};
     RvToolGrouping *toolset = userToolset("Form Trio", pens);
     ASSERT_TRUE(toolset);
     RvPaletteWrapper *palette = library().defaultPalettesModel()->getPaletteAt(1);
@@ -276,8 +256,8 @@ TEST_F(ToolEditorProgramTest, ABuiltInToolsetEditSurvivesReloadingThePresets)
     typeInto("zFeedrate", "777");
     ASSERT_NO_FATAL_FAILURE(save());
 
-    QObject *reload
-        = findNamed(evaluate(QStringLiteral("mainViews.viewItem('settings')")).value<QObject *>(), "reloadToolPresets");
+    QObject *reload = findNamed(
+        evaluate(QStringLiteral("mainViews.viewItem('settings')")).value<QObject *>(), "reloadToolPresets");
     ASSERT_TRUE(reload);
     QSignalSpy reloads(&library(), &RvToolLibrary::defaultGroupingsReloaded);
     QMetaObject::invokeMethod(reload, "clicked");

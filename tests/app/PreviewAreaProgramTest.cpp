@@ -1,0 +1,458 @@
+// The preview area in the real main window over a test-mode context, driven
+// with the mouse and keyboard as a user would: the drawing shows on the
+// paper, zoom and pan, the artwork and margin drags with their undo steps,
+// paging, the options menu, popping out and docking, and the G-code save.
+#include <QImage>
+#include <QProcess>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QWheelEvent>
+
+#include <gtest/gtest.h>
+
+#include "MainWindowFixture.h"
+#include "document/LayoutHistory.h"
+#include "document/svgConverter.h"
+#include "rvtest/TestFiles.h"
+#include "settings/JSettings.h"
+#include "settings/PlotterConfigManager.h"
+
+namespace {
+
+// A red frame well inside a 100 x 50 mm drawing.
+const QByteArray kDrawing = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"50mm\" "
+                            "viewBox=\"0 0 100 50\"><path d=\"M10 10 H90 V40 H10 Z\" stroke=\"#ff0000\" "
+                            "fill=\"none\"/></svg>";
+
+// The bounding box of the strongly red pixels of a part of a picture.
+QRect redBounds(const QImage &image, const QRect &within)
+{
+    QRect bounds;
+    const QRect area = within & image.rect();
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        for (int x = area.left(); x <= area.right(); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            if (c.red() > 180 && c.green() < 90 && c.blue() < 90)
+                bounds |= QRect(x, y, 1, 1);
+        }
+    }
+    return bounds;
+}
+
+class PreviewAreaProgramTest : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        JSettings settings;
+        settings.setLinkMargins(false);
+        // The machine's picture has colours of its own: the paper alone shows the strokes.
+        settings.setShowPlotter(false);
+        settings.setShowPreviewAxes(false);
+        settings.setShowPreviewRuler(true);
+        settings.setSvgXoffset(0);
+        settings.setSvgYoffset(0);
+        MainWindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        window = qobject_cast<QQuickWindow *>(root.get());
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_NO_FATAL_FAILURE(findView());
+    }
+
+    void findView()
+    {
+        view = evaluate(QStringLiteral("previewView")).value<QQuickItem *>();
+        ASSERT_TRUE(view);
+        paper = qobject_cast<QQuickItem *>(findNamed(view, QStringLiteral("paper")));
+        ASSERT_TRUE(paper);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return paper->width() > 10; }, 5000));
+    }
+
+    svgConverter &converter() const { return *context->converter(); }
+    JSettings &settings() const { return *converter().settings(); }
+    LayoutHistory &history() const { return *converter().layoutHistory(); }
+    double viewScale() const { return view->property("viewScale").toDouble(); }
+    double pxPerMM() const { return view->property("paperToPreviewScale").toDouble(); }
+
+    void open(const QStringList &names)
+    {
+        QStringList paths;
+        for (const QString &name : names) {
+            paths << folder.filePath(name);
+            rv::test::writeFileBytes(paths.last(), kDrawing);
+        }
+        QSignalSpy opened(&converter(), SIGNAL(documentOpened()));
+        if (paths.size() == 1)
+            evaluate(QStringLiteral("openDocument('%1', false)").arg(paths.first()));
+        else
+            evaluate(QStringLiteral("openDocuments(['%1'])").arg(paths.join("','")));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return converter().fileCount() == paths.size(); }, 30000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return converter().hasPlottableContent(); }, 30000));
+        // The view fits itself on the turn after the document arrived.
+        QTest::qWait(200);
+    }
+
+    // A point of the paper (unzoomed paper pixels) in the window.
+    QPoint onPaper(double x, double y) const { return paper->mapToScene(QPointF(x, y)).toPoint(); }
+
+    QPoint paperCentre() const { return onPaper(paper->width() / 2, paper->height() / 2); }
+
+    // The red strokes on the paper as the window shows them, once the renderer has drawn.
+    QRect strokes()
+    {
+        const QRect onScreen = paper->mapRectToScene(QRectF(0, 0, paper->width(), paper->height())).toRect();
+        QRect found;
+        (void)QTest::qWaitFor(
+            [&] {
+                found = redBounds(window->grabWindow(), onScreen);
+                return found.isValid();
+            },
+            10000);
+        return found;
+    }
+
+    void drag(QPoint from, QPoint to)
+    {
+        QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, from);
+        for (int step = 1; step <= 4; ++step)
+            QTest::mouseMove(window, from + (to - from) * step / 4);
+        QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, to);
+    }
+
+    void ctrlWheel(QPoint at, int angle)
+    {
+        QWheelEvent wheel(at, window->mapToGlobal(at), QPoint(), QPoint(0, angle), Qt::NoButton,
+            Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(window, &wheel);
+    }
+
+    void click(const QString &name)
+    {
+        auto *button = qobject_cast<QQuickItem *>(findNamed(view, name));
+        ASSERT_TRUE(button) << name.toStdString();
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+            button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
+    }
+
+    QTemporaryDir folder;
+    QQuickWindow *window = nullptr;
+    QQuickItem *view = nullptr;
+    QQuickItem *paper = nullptr;
+};
+
+// A drag moves the artwork by what the pointer moved, in millimetres whatever
+// the zoom, as one undo step; a double click fits and centres it instead.
+TEST_F(PreviewAreaProgramTest, ADragMovesTheArtworkAsOneStep)
+{
+    ASSERT_NO_FATAL_FAILURE(open({"drawing.svg"}));
+    QMetaObject::invokeMethod(view, "zoomIn");
+    ASSERT_NEAR(viewScale(), 1.1, 1e-9);
+    const double s = pxPerMM();
+    const double z = viewScale();
+    const double offsetX = settings().svgXoffset();
+    const double offsetY = settings().svgYoffset();
+    // 5 mm right and 5 mm down, as the zoomed window shows them.
+    const QPoint start = paperCentre();
+    drag(start, start + QPoint(qRound(5 * s * z), qRound(5 * s * z)));
+    EXPECT_NEAR(settings().svgXoffset() - offsetX, 5.0, 0.6 / (s * z) + 0.01);
+    EXPECT_NEAR(settings().svgYoffset() - offsetY, -5.0, 0.6 / (s * z) + 0.01);
+    EXPECT_EQ(history().undoText(), "Move");
+    history().undo();
+    EXPECT_NEAR(settings().svgXoffset(), offsetX, 1e-4);
+    EXPECT_NEAR(settings().svgYoffset(), offsetY, 1e-4);
+
+    QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, start);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return history().undoText() == "Fit and Center"; }, 3000))
+        << history().undoText().toStdString();
+}
+
+// The strokes show inside the drawable area, and where the placement moves them.
+TEST_F(PreviewAreaProgramTest, TheDrawingShowsWhereThePlacementPutsIt)
+{
+    ASSERT_NO_FATAL_FAILURE(open({"drawing.svg"}));
+    const double s = pxPerMM();
+    const QRect drawable(onPaper(settings().xMargin() * s, settings().yMargin() * s),
+        onPaper((settings().paperX() - settings().xMarginRight()) * s,
+            (settings().paperY() - settings().yMarginBottom()) * s));
+    const QRect before = strokes();
+    ASSERT_TRUE(before.isValid()) << "no strokes in the window";
+    EXPECT_TRUE(drawable.adjusted(-3, -3, 3, 3).contains(before))
+        << "strokes at " << before.x() << "," << before.y() << " " << before.width() << "x"
+        << before.height();
+
+    settings().setSvgXoffset(settings().svgXoffset() + 20);
+    settings().setSvgYoffset(settings().svgYoffset() + 10);
+    evaluate(QStringLiteral("resizeTimer.restart()"));
+    // 20 mm right and 10 mm up (y grows upward on the paper).
+    const QPoint expected(qRound(20 * s), -qRound(10 * s));
+    QRect after;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            after = strokes();
+            return std::abs(after.left() - before.left() - expected.x()) <= 2
+                && std::abs(after.top() - before.top() - expected.y()) <= 2;
+        },
+        5000))
+        << after.x() << "," << after.y() << " from " << before.x() << "," << before.y();
+}
+
+// Buttons, keys and Ctrl+wheel zoom in 10 % steps within 10 % and 1000 %;
+// Fit returns to the fitted view and actual size shows millimetres as pixels.
+TEST_F(PreviewAreaProgramTest, ZoomAndPanByButtonsKeysAndWheel)
+{
+    click(QStringLiteral("zoomInButton"));
+    click(QStringLiteral("zoomInButton"));
+    EXPECT_EQ(view->property("zoomPercent").toInt(), 121);
+    click(QStringLiteral("zoomOutButton"));
+    EXPECT_EQ(view->property("zoomPercent").toInt(), 110);
+
+    // The keys work once a click in the preview gave it the focus.
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, paperCentre());
+    QTest::keyClick(window, Qt::Key_0, Qt::ControlModifier);
+    EXPECT_EQ(viewScale(), 1.0);
+    QTest::keyClick(window, Qt::Key_Equal, Qt::ControlModifier);
+    EXPECT_EQ(view->property("zoomPercent").toInt(), 110);
+    QTest::keyClick(window, Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_EQ(view->property("zoomPercent").toInt(), 100);
+    for (int i = 0; i < 40; ++i)
+        QTest::keyClick(window, Qt::Key_Minus, Qt::ControlModifier);
+    EXPECT_DOUBLE_EQ(viewScale(), 0.1);
+
+    QTest::keyClick(window, Qt::Key_0, Qt::ControlModifier);
+    // Ctrl+wheel keeps the paper point under the pointer in place.
+    const QPoint pointer = onPaper(paper->width() * 0.3, paper->height() * 0.4);
+    ctrlWheel(pointer, 120);
+    EXPECT_EQ(view->property("zoomPercent").toInt(), 110);
+    EXPECT_LE((onPaper(paper->width() * 0.3, paper->height() * 0.4) - pointer).manhattanLength(), 2);
+
+    // Zoomed in, the arrow keys pan, but never past the paper's edge.
+    for (int i = 0; i < 20; ++i)
+        QTest::keyClick(window, Qt::Key_Equal, Qt::ControlModifier);
+    const double panned = view->property("viewOffsetX").toDouble();
+    QTest::keyClick(window, Qt::Key_Right);
+    EXPECT_LT(view->property("viewOffsetX").toDouble(), panned);
+    for (int i = 0; i < 40; ++i)
+        QTest::keyClick(window, Qt::Key_Right, Qt::ShiftModifier);
+    auto *viewport = qobject_cast<QQuickItem *>(findNamed(view, QStringLiteral("previewViewport")));
+    ASSERT_TRUE(viewport);
+    const QPointF paperRight = paper->mapToItem(viewport, QPointF(paper->width(), 0));
+    EXPECT_NEAR(paperRight.x(), viewport->width(), 1.0) << "no gap beyond the paper";
+
+    QTest::keyClick(window, Qt::Key_1, Qt::ControlModifier | Qt::AltModifier);
+    EXPECT_NEAR(viewScale(), std::clamp(1.0 / pxPerMM(), 0.1, 10.0), 1e-9);
+    click(QStringLiteral("fitButton"));
+    EXPECT_EQ(viewScale(), 1.0);
+}
+
+// Linked margins move together up to 47.5 % of the smaller side, as one
+// "Margins" step; unlinked ones write only on release; hovering writes nothing.
+TEST_F(PreviewAreaProgramTest, MarginDragsAreOneUndoStepEach)
+{
+    settings().setPaperX(300);
+    settings().setPaperY(200);
+    settings().setLinkMargins(true);
+    evaluate(QStringLiteral("plotterConfig.applyLinkedMargins(20)"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(pxPerMM() * 300 - paper->width()) < 0.5; }, 3000));
+    history().resyncBaseline();
+    const QString undoBefore = history().undoText();
+    const double s = pxPerMM();
+
+    // Hover: nothing written, no step.
+    const QPoint leftLine = onPaper(20 * s, 100 * s);
+    QTest::mouseMove(window, leftLine);
+    QTest::mouseMove(window, leftLine + QPoint(15, 0));
+    EXPECT_FLOAT_EQ(settings().xMargin(), 20.0f);
+    EXPECT_EQ(history().undoText(), undoBefore);
+
+    drag(leftLine, onPaper(200 * s, 100 * s));
+    for (float margin :
+        {settings().xMargin(), settings().xMarginRight(), settings().yMargin(), settings().yMarginBottom()})
+        EXPECT_NEAR(margin, 95.0f, 0.01f);
+    EXPECT_EQ(history().undoText(), "Margins");
+    history().undo();
+    EXPECT_NEAR(settings().xMargin(), 20.0f, 0.01f);
+    EXPECT_NEAR(settings().yMarginBottom(), 20.0f, 0.01f);
+
+    // Unlinked: the right line alone, written on release.
+    settings().setLinkMargins(false);
+    const QPoint rightLine = onPaper(300 * s - 20 * s - 1, 100 * s);
+    const QPoint target = onPaper(300 * s - 50 * s - 1, 100 * s);
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, rightLine);
+    QTest::mouseMove(window, (rightLine + target) / 2);
+    QTest::mouseMove(window, target);
+    EXPECT_FLOAT_EQ(settings().xMarginRight(), 20.0f) << "nothing is written before release";
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, target);
+    EXPECT_NEAR(settings().xMarginRight(), 50.0f, 1.0 / s + 0.01);
+    EXPECT_NEAR(settings().xMargin(), 20.0f, 0.01f);
+    EXPECT_EQ(history().undoText(), "Margins");
+    history().undo();
+    EXPECT_NEAR(settings().xMarginRight(), 20.0f, 0.01f);
+}
+
+// Two documents page with the navigator and pile up behind the paper.
+TEST_F(PreviewAreaProgramTest, PagesThroughAMultiPageDocument)
+{
+    ASSERT_NO_FATAL_FAILURE(open({"one.svg", "two.svg"}));
+    EXPECT_EQ(view->property("pageCount").toInt(), 2);
+    EXPECT_FALSE(findNamed(view, QStringLiteral("footerNote"))->property("visible").toBool());
+    QObject *navigator = findNamed(view, QStringLiteral("pageNavControl"));
+    ASSERT_TRUE(navigator);
+    auto *next = qobject_cast<QQuickItem *>(findNamed(findNamed(navigator, "pageNavigator"), "next"));
+    ASSERT_TRUE(next);
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+        next->mapToScene(QPointF(next->width() / 2, next->height() / 2)).toPoint());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return converter().activeFileIndex() == 1; }, 5000));
+    EXPECT_EQ(view->property("currentPage").toInt(), 2);
+
+    // The page set from the view reaches the controller, and back.
+    view->setProperty("currentPage", 1);
+    EXPECT_EQ(converter().activeFileIndex(), 0);
+    converter().setActiveFileIndex(1);
+    EXPECT_EQ(view->property("currentPage").toInt(), 2);
+}
+
+// Every entry of the options menu does what it says; popping out makes a
+// fresh view in its own window, and the Close shortcut docks it again.
+TEST_F(PreviewAreaProgramTest, OptionsMenuPopOutAndDock)
+{
+    ASSERT_NO_FATAL_FAILURE(open({"drawing.svg"}));
+    QObject *menu = findNamed(view, QStringLiteral("renderingOptionsMenu"));
+    ASSERT_TRUE(menu);
+    const auto trigger = [&](const char *entry) {
+        QObject *item = findNamed(menu, QString::fromLatin1(entry));
+        EXPECT_TRUE(item) << entry;
+        if (item)
+            QMetaObject::invokeMethod(item, "triggered");
+    };
+    const bool grid = settings().showPreviewGrid();
+    trigger("showGridEntry");
+    EXPECT_NE(settings().showPreviewGrid(), grid);
+    trigger("showGridEntry");
+    const bool axes = settings().showPreviewAxes();
+    trigger("showAxesEntry");
+    EXPECT_NE(settings().showPreviewAxes(), axes);
+    trigger("showAxesEntry");
+    trigger("showRulerEntry");
+    EXPECT_FALSE(settings().showPreviewRuler());
+    EXPECT_EQ(findNamed(view, "previewRuler")->property("opacity").toDouble(), 0.0);
+    EXPECT_GT(findNamed(view, "previewRuler")->property("gridIntervalMM").toDouble(), 0.0)
+        << "the hidden ruler still gives the grid interval";
+    trigger("showRulerEntry");
+    trigger("strokeWidthEntry");
+    EXPECT_TRUE(context->bezierGrouping()->renderStrokeWidth());
+    trigger("thinLinesEntry");
+    EXPECT_FALSE(context->bezierGrouping()->renderStrokeWidth());
+    trigger("svgColorsEntry");
+    EXPECT_FALSE(context->bezierGrouping()->useToolColors());
+    const bool neat = settings().neatenMultipagePile();
+    trigger("neatenPileEntry");
+    EXPECT_NE(settings().neatenMultipagePile(), neat);
+    trigger("neatenPileEntry");
+    QMetaObject::invokeMethod(menu, "open");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 3000));
+    EXPECT_TRUE(findNamed(menu, "showGridEntry")->property("visible").toBool());
+    EXPECT_FALSE(findNamed(menu, "neatenPileEntry")->property("visible").toBool()) << "one page";
+    EXPECT_FALSE(findNamed(menu, "eggPreviewEntry")->property("visible").toBool()) << "not the egg machine";
+    QMetaObject::invokeMethod(menu, "close");
+
+    trigger("popOutEntry");
+    auto *popped = qobject_cast<QQuickWindow *>(findNamed(root.get(), QStringLiteral("previewWindow")));
+    ASSERT_TRUE(popped);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(popped));
+    ASSERT_NO_FATAL_FAILURE(findView());
+    EXPECT_TRUE(view->property("detached").toBool());
+    EXPECT_EQ(view->window(), popped);
+    EXPECT_EQ(viewScale(), 1.0);
+    EXPECT_TRUE(findNamed(view, "processAndSaveButton")->property("visible").toBool());
+    EXPECT_EQ(findNamed(view, "processAndSaveButton")->property("text").toString(), "PROCESS AND SAVE");
+
+    popped->requestActivate();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(popped));
+    QTest::keyClick(popped, Qt::Key_W, Qt::ControlModifier);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !popped->isVisible(); }, 3000));
+    ASSERT_NO_FATAL_FAILURE(findView());
+    EXPECT_FALSE(view->property("detached").toBool());
+    EXPECT_EQ(view->window(), window);
+}
+
+// PROCESS AND SAVE asks where; the named file is written and passes the checker.
+TEST_F(PreviewAreaProgramTest, ProcessAndSaveWritesTheNamedFile)
+{
+    ASSERT_NO_FATAL_FAILURE(open({"drawing.svg"}));
+    converter().fillUnassignedKeys(true);
+    ASSERT_TRUE(evaluate(QStringLiteral("processAndSaveAction.enabled")).toBool());
+    // From the preview, which a click focuses.
+    QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, paperCentre());
+    QTest::keyClick(window, Qt::Key_Return, Qt::ControlModifier);
+    QObject *dialog = findNamed(root.get(), QStringLiteral("generateAndSaveGCode"));
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("visible").toBool(); }, 5000));
+    EXPECT_EQ(dialog->property("title").toString(), "Save G-Code");
+    EXPECT_EQ(dialog->property("defaultSuffix").toString(), "gcode");
+
+    // The name set in the dialog, and the dialog answered. (Typing into the
+    // real dialog is the running program's test.)
+    const QString output = folder.filePath(QStringLiteral("my plot.gcode"));
+    QSignalSpy generated(&converter(), SIGNAL(gcodeGenerated()));
+    dialog->setProperty("selectedFile", QUrl::fromLocalFile(output));
+    QMetaObject::invokeMethod(dialog, "close");
+    QMetaObject::invokeMethod(dialog, "accepted");
+    ASSERT_TRUE(generated.wait(60000));
+    EXPECT_EQ(converter().outputFile().toStdString(), output.toStdString());
+
+    QProcess checker;
+    const int machine = int(context->plotterConfigManager()->machineType());
+    checker.start(QStringLiteral(RV_GCODE_CHECK), QStringList {output, QString::number(machine)});
+    ASSERT_TRUE(checker.waitForFinished(60000));
+    EXPECT_EQ(checker.exitCode(), 0) << checker.readAllStandardOutput().toStdString()
+                                     << checker.readAllStandardError().toStdString();
+}
+
+// On the egg machine the 3D view shares the column: the drawing is turned
+// by dragging it, the tilt stops at 80°, and the page renders for a 4096
+// pixel texture with a dimmed grid.
+TEST_F(PreviewAreaProgramTest, TheEggMachinesDrawingTurnsInThe3DView)
+{
+    evaluate(QStringLiteral("plotterConfig.setMachineType(4)"));
+    settings().setShowEggPreview3D(true);
+    ASSERT_NO_FATAL_FAILURE(open({"drawing.svg"}));
+    QObject *menu = findNamed(view, QStringLiteral("renderingOptionsMenu"));
+    ASSERT_TRUE(menu);
+    QMetaObject::invokeMethod(menu, "open");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 3000));
+    EXPECT_TRUE(findNamed(menu, "eggPreviewEntry")->property("visible").toBool());
+    EXPECT_TRUE(findNamed(menu, "eggShapeEntry")->property("visible").toBool());
+    QMetaObject::invokeMethod(menu, "close");
+    auto *egg = qobject_cast<QQuickItem *>(findNamed(view, QStringLiteral("eggPreview3D")));
+    ASSERT_TRUE(egg);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return egg->height() > 50; }, 5000));
+
+    auto *renderer = qobject_cast<QQuickItem *>(findNamed(view, QStringLiteral("pagePreview")));
+    ASSERT_TRUE(renderer);
+    EXPECT_FLOAT_EQ(renderer->property("gridDimAlpha").toFloat(), 0.3f);
+    EXPECT_TRUE(renderer->property("skipMarginColoring").toBool());
+    EXPECT_GE(renderer->property("renderScale").toDouble() * paper->width(), 4095.0);
+
+    const QPoint centre = egg->mapToScene(QPointF(egg->width() / 2, egg->height() / 2)).toPoint();
+    QTest::mousePress(window, Qt::LeftButton, Qt::NoModifier, centre);
+    const double spin = egg->property("spinDeg").toDouble();
+    QTest::mouseMove(window, centre + QPoint(40, 0));
+    EXPECT_NEAR(egg->property("spinDeg").toDouble(), std::fmod(spin + 20.0, 360.0), 1e-6);
+    for (int step = 1; step <= 10; ++step)
+        QTest::mouseMove(window, centre + QPoint(40, step * 40));
+    QTest::mouseRelease(window, Qt::LeftButton, Qt::NoModifier, centre + QPoint(40, 400));
+    EXPECT_DOUBLE_EQ(egg->property("tiltDeg").toDouble(), 80.0);
+    // Left alone it spins on.
+    const double resting = egg->property("spinDeg").toDouble();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return egg->property("spinDeg").toDouble() != resting; }, 2000));
+
+    evaluate(QStringLiteral("plotterConfig.setMachineType(1)"));
+}
+
+}  // namespace
