@@ -226,7 +226,7 @@ FocusScope {
         objectName: "renderScaleTimer"
         interval: 200
         onTriggered: {
-            const dpr = area.Window.window ? area.Window.window.devicePixelRatio : 1;
+            const dpr = Screen.devicePixelRatio;
             const paperPx = Math.max(paper.width, paper.height);
             area.activeRenderScale = ViewMath.targetRenderScale(area.viewScale,
                 ViewMath.maxRenderScale(paperPx, dpr));

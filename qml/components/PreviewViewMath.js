@@ -83,7 +83,7 @@ function fitPaper(viewportWidth, viewportHeight, paperXmm, paperYmm, machine) {
 // framebuffer limit; `paperPx` is the paper's larger side in view pixels.
 function maxRenderScale(paperPx, devicePixelRatio) {
     const device = paperPx * devicePixelRatio
-    if (device <= 0)
+    if (!(device > 0) || !isFinite(device))
         return 8
     return Math.max(1, maxFramebufferPixels / device)
 }

@@ -3,6 +3,8 @@
 #include <QImage>
 #include <QQuickWindow>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
 
 #include "renderer/BezierGrouping.h"
@@ -38,6 +40,9 @@ void BezierRenderer::setBezierGrouping(BezierGrouping *grouping)
 
 void BezierRenderer::setRenderScale(float value)
 {
+    // Anything but a finite scale of at least 1 would ask for a framebuffer
+    // of no sensible size.
+    value = std::isfinite(value) ? std::max(value, 1.0f) : 1.0f;
     if (value == m_settings.renderScale)
         return;
     m_settings.renderScale = value;

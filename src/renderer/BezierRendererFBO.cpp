@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <memory>
 
 #include "renderer/BezierGrouping.h"
 #include "renderer/BezierRenderer.h"
@@ -56,10 +57,13 @@ BezierRendererFBO::~BezierRendererFBO()
 void BezierRendererFBO::synchronize(QQuickFramebufferObject *item)
 {
     auto *preview = static_cast<BezierRenderer *>(item);
+    const float renderScaleBefore = m_settings.renderScale;
     takeSettings(preview->renderSettings());
 
     // The texture does not follow the item's size by itself (it is renderScale
-    // times larger), so a new pixel size asks for a new framebuffer here.
+    // times larger), so a new pixel size or a new scale asks for a new
+    // framebuffer here: the item makes it right after synchronize(), and a
+    // request from render() would wait for an item update that may never come.
     if (QQuickWindow *window = item->window()) {
         const QSize pixels = QSize(static_cast<int>(item->width()), static_cast<int>(item->height()))
             * window->effectiveDevicePixelRatio();
@@ -67,6 +71,8 @@ void BezierRendererFBO::synchronize(QQuickFramebufferObject *item)
             invalidateFramebufferObject();
         m_itemPixelSize = pixels;
     }
+    if (m_settings.renderScale != renderScaleBefore)
+        invalidateFramebufferObject();
 
     BezierGrouping *grouping = preview->bezierGrouping();
     m_hasGrouping = grouping != nullptr;
@@ -115,8 +121,7 @@ void BezierRendererFBO::takeSettings(const BezierRenderSettings &next)
         | take(s.gridCenterVertical, next.gridCenterVertical);
     if (grid)
         m_gridDirty = true;
-    if (take(s.renderScale, next.renderScale))
-        m_renderScaleDirty = true;
+    s.renderScale = next.renderScale;
     s.backgroundColor = next.backgroundColor;
     s.showGrid = next.showGrid;
     s.gridDimAlpha = next.gridDimAlpha;
@@ -124,19 +129,46 @@ void BezierRendererFBO::takeSettings(const BezierRenderSettings &next)
 
 QOpenGLFramebufferObject *BezierRendererFBO::createFramebufferObject(const QSize &size)
 {
-    const auto layout = BezierRendererLayout::framebufferLayout(
-        size.width(), size.height(), m_settings.renderScale, m_maxTextureSize);
-    m_textureScale = layout.textureScale;
-    m_framebufferWidth = layout.width;
-    m_framebufferHeight = layout.height;
-    m_sizeDirty = true;
-    m_gridDirty = true;
+    // The limits are read here: this runs before the first render(), with
+    // the context current. Multisampled attachments are renderbuffers, so
+    // their own limit counts too.
+    if (!m_limitsRead) {
+        m_limitsRead = true;
+        initializeOpenGLFunctions();
+        GLint maxTexture = 0;
+        GLint maxRenderbuffer = 0;
+        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+        glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxRenderbuffer);
+        if (maxTexture > 0 && maxRenderbuffer > 0)
+            m_maxTextureSize = std::min(maxTexture, maxRenderbuffer);
+    }
 
-    QOpenGLFramebufferObjectFormat format;
-    format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
-    format.setSamples(layout.samples);
-    format.setInternalTextureFormat(GL_RGBA8);
-    return new QOpenGLFramebufferObject(QSize(layout.width, layout.height), format);
+    // A driver may still refuse a size within the limits (memory): halve the
+    // largest side until it accepts, down to about the item's own size.
+    int limit = m_maxTextureSize;
+    const int smallest = std::max({size.width(), size.height(), 256});
+    for (;;) {
+        const auto layout = BezierRendererLayout::framebufferLayout(
+            size.width(), size.height(), m_settings.renderScale, limit);
+        QOpenGLFramebufferObjectFormat format;
+        format.setAttachment(QOpenGLFramebufferObject::CombinedDepthStencil);
+        format.setSamples(layout.samples);
+        format.setInternalTextureFormat(GL_RGBA8);
+        auto framebuffer
+            = std::make_unique<QOpenGLFramebufferObject>(QSize(layout.width, layout.height), format);
+        const int largest = std::max(layout.width, layout.height);
+        if (framebuffer->isValid() || largest / 2 < smallest) {
+            m_textureScale = layout.textureScale;
+            m_framebufferWidth = layout.width;
+            m_framebufferHeight = layout.height;
+            m_sizeDirty = true;
+            m_gridDirty = true;
+            return framebuffer.release();
+        }
+        qCWarning(logRenderer) << "The driver refused a preview framebuffer of" << layout.width << "x"
+                               << layout.height << "pixels; trying a smaller one.";
+        limit = largest / 2;
+    }
 }
 
 void BezierRendererFBO::render()
@@ -144,12 +176,6 @@ void BezierRendererFBO::render()
     if (!m_initialised) {
         initializeBuffers();
         // Nothing is drawn in this pass; ask for the first real frame.
-        update();
-        return;
-    }
-    if (m_renderScaleDirty) {
-        m_renderScaleDirty = false;
-        invalidateFramebufferObject();
         update();
         return;
     }
@@ -239,11 +265,6 @@ bool BezierRendererFBO::curveProgramLinked() const
 void BezierRendererFBO::initializeBuffers()
 {
     initializeOpenGLFunctions();
-    GLint maxTexture = 0;
-    glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
-    if (maxTexture > 0)
-        m_maxTextureSize = maxTexture;
-
     buildShaders();
 
     enableBlending();

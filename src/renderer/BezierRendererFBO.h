@@ -121,9 +121,9 @@ private:
 
     int m_framebufferWidth = -1;
     int m_framebufferHeight = -1;
-    bool m_renderScaleDirty = false;
     float m_textureScale = 1.0f;
     int m_maxTextureSize = BezierRendererLayout::kDefaultMaxTextureSize;
+    bool m_limitsRead = false;
     QSize m_itemPixelSize;
 
     // What the last synchronize() took from the bound grouping.

@@ -200,6 +200,20 @@ TEST_F(PreviewAreaProgramTest, TheDrawingShowsWhereThePlacementPutsIt)
         },
         5000))
         << after.x() << "," << after.y() << " from " << before.x() << "," << before.y();
+
+    // Zoomed in, the renderer settles on a finer framebuffer and still draws
+    // the strokes, 1.21 times as large.
+    ctrlWheel(after.center(), 120);
+    ctrlWheel(after.center(), 120);
+    QTest::qWait(400);
+    QRect zoomed;
+    EXPECT_TRUE(QTest::qWaitFor(
+        [&] {
+            zoomed = strokes();
+            return zoomed.isValid() && std::abs(zoomed.width() - after.width() * 1.21) <= 4;
+        },
+        5000))
+        << "strokes " << zoomed.width() << " wide, " << after.width() << " before the zoom";
 }
 
 // Buttons, keys and Ctrl+wheel zoom in 10 % steps within 10 % and 1000 %;

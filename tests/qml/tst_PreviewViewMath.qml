@@ -77,6 +77,7 @@ TestCase {
         fuzzyCompare(ViewMath.targetRenderScale(9, maximum), 4.096, 1e-9);
         compare(ViewMath.targetRenderScale(0.5, maximum), 1);
         compare(ViewMath.maxRenderScale(0, 2), 8);
+        compare(ViewMath.maxRenderScale(1000, undefined), 8);
         compare(ViewMath.maxRenderScale(20000, 1), 1);
 
         compare(ViewMath.rendererScale(2, false, 512), 2);

@@ -5,6 +5,8 @@
 #include <QGuiApplication>
 #include <QRegularExpression>
 
+#include <cmath>
+
 #include "PreviewScene.h"
 #include "renderer/BezierRenderer.h"
 #include "rvtest/MessageCapture.h"
@@ -246,12 +248,24 @@ TEST(BezierRenderer, RenderScaleOversamplesTheSamePicture)
     scene.grouping().setRenderStrokeWidth(true);
     fillGrouping(scene.grouping(),
         {wide(lineCurve(20, 10, 280, 10), 2), wide(lineCurve(20, 100, 280, 100), 2)}, 300.0f, 200.0f);
-    scene.item().setRenderScale(2.0f);
+    // The scale changes after the first picture, as a zoom's settle does:
+    // the new framebuffer is drawn, never shown empty or stale.
     ASSERT_TRUE(scene.render());
-    const QImage shot = scene.grab();
-    EXPECT_TRUE(scene.reddishNearMM(shot, 150, 10));
-    EXPECT_TRUE(scene.darkNearMM(shot, 150, 100));
-    EXPECT_TRUE(sameColour(scene.pixelAtMM(shot, 150, 50), qRgb(255, 255, 255)));
+    for (const float renderScale : {2.0f, 3.0f}) {
+        scene.item().setRenderScale(renderScale);
+        scene.settle();
+        const QImage shot = scene.grab();
+        EXPECT_TRUE(scene.reddishNearMM(shot, 150, 10)) << renderScale;
+        EXPECT_TRUE(scene.darkNearMM(shot, 150, 100)) << renderScale;
+        EXPECT_TRUE(sameColour(scene.pixelAtMM(shot, 150, 50), qRgb(255, 255, 255))) << renderScale;
+    }
+    // A scale that would size no framebuffer draws at 1.
+    for (const float bad : {std::nanf(""), 0.0f, -2.0f, INFINITY}) {
+        scene.item().setRenderScale(bad);
+        EXPECT_EQ(scene.item().renderScale(), 1.0f) << bad;
+    }
+    scene.settle();
+    EXPECT_TRUE(scene.darkNearMM(scene.grab(), 150, 100));
 }
 
 }  // namespace

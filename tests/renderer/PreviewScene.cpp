@@ -41,6 +41,12 @@ bool PreviewScene::render()
     return true;
 }
 
+void PreviewScene::settle()
+{
+    QSignalSpy swapped(m_window.get(), &QQuickWindow::frameSwapped);
+    while (swapped.wait(300)) { }
+}
+
 QImage PreviewScene::grab()
 {
     return m_window->grabWindow().convertToFormat(QImage::Format_RGB32);

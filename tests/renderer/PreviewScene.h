@@ -24,6 +24,9 @@ public:
     // Shows the window and renders until a frame with everything handed
     // over has been presented; false when the window never drew.
     bool render();
+    // Lets the window draw what the item asked for by itself, without
+    // further updates from the test, until it has been quiet for a while.
+    void settle();
     QImage grab();
 
     // The pixel at a point given in millimetres from the paper's top left.
