@@ -258,6 +258,8 @@ private:
     bool applyRect(const QString &label, const QString &id, const rv::tmpl::RectMm &rect);
     bool applyRects(const QString &label, const std::vector<IdRect> &entries);
     bool mutateSelectedTextBoxes(const QString &label, const BoxMutator &mutator);
+    // One step for every selected item, but the box in text edit, that the mutator changes.
+    bool pushSelectedChanges(const QString &label, const Mutator &mutator);
     void pushItemChange(const QString &label, std::vector<rv::tmpl::edit::ItemEntry> before,
         std::vector<rv::tmpl::edit::ItemEntry> after);
 

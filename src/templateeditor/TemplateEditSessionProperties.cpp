@@ -76,17 +76,27 @@ bool TemplateEditSession::mutateSelectedTextBoxes(const QString &label, const Bo
     endGestureIfOpen();
     if (!m_editingBoxId.isEmpty())
         return false;
+    return pushSelectedChanges(label, [&mutator](Item &item) {
+        auto *box = std::get_if<TextBox>(&item);
+        return box && mutator(*box);
+    });
+}
+
+bool TemplateEditSession::pushSelectedChanges(const QString &label, const Mutator &mutator)
+{
     std::vector<ItemEntry> before;
     std::vector<ItemEntry> after;
     for (const QString &id : m_selection) {
-        const auto found = captureItemEntry(m_model, id.toStdString());
-        if (!found || !std::holds_alternative<TextBox>(*found->item))
+        if (isEditing(id))
             continue;
-        TextBox copy = std::get<TextBox>(*found->item);
-        if (!mutator(copy) || itemsEquivalent(Item(copy), *found->item))
+        const auto found = captureItemEntry(m_model, id.toStdString());
+        if (!found)
+            continue;
+        Item copy = *found->item;
+        if (!mutator(copy) || itemsEquivalent(copy, *found->item))
             continue;
         before.push_back(*found);
-        after.push_back({found->id, Item(std::move(copy)), found->order});
+        after.push_back({found->id, std::move(copy), found->order});
     }
     if (before.empty())
         return false;
@@ -105,22 +115,32 @@ template <typename F> auto onTextBox(F f)
     };
 }
 
+bool setFamily(TextBox &box, const std::string &family, double defaultSizePt)
+{
+    forEachSpan(box, [&family](rv::tmpl::Span &span) { span.fontFamily = family; });
+    ensureSpan(box, {std::string(), family, defaultSizePt});
+    return true;
+}
+
+bool setSize(TextBox &box, double pt, const std::string &defaultFamily)
+{
+    forEachSpan(box, [pt](rv::tmpl::Span &span) { span.fontSizePt = pt; });
+    ensureSpan(box, {std::string(), defaultFamily, pt});
+    return true;
+}
+
 }  // namespace
 
-// ---- font family
+// ---- font family and size
 
 bool TemplateEditSession::setBoxFontFamily(const QString &id, const QString &family)
 {
     const std::string name = family.toStdString();
     if (name.empty())
         return false;
-    const rv::tmpl::Span defaults = m_host.defaultSpan();
-    return mutateItem(kFontFace, id, onTextBox([&](TextBox &box) {
-        forEachSpan(box, [&](rv::tmpl::Span &span) { span.fontFamily = name; });
-        ensureSpan(box, {std::string(), name, defaults.fontSizePt});
-        return true;
-    }),
-        true);
+    const double size = m_host.defaultSpan().fontSizePt;
+    return mutateItem(
+        kFontFace, id, onTextBox([&](TextBox &box) { return setFamily(box, name, size); }), true);
 }
 
 bool TemplateEditSession::setSelectedFontFamily(const QString &family)
@@ -128,39 +148,24 @@ bool TemplateEditSession::setSelectedFontFamily(const QString &family)
     const std::string name = family.toStdString();
     if (name.empty())
         return false;
-    const rv::tmpl::Span defaults = m_host.defaultSpan();
-    return mutateSelectedTextBoxes(kFontFace, [&](TextBox &box) {
-        forEachSpan(box, [&](rv::tmpl::Span &span) { span.fontFamily = name; });
-        ensureSpan(box, {std::string(), name, defaults.fontSizePt});
-        return true;
-    });
+    const double size = m_host.defaultSpan().fontSizePt;
+    return mutateSelectedTextBoxes(kFontFace, [&](TextBox &box) { return setFamily(box, name, size); });
 }
-
-// ---- font size
 
 bool TemplateEditSession::setBoxFontSize(const QString &id, double pt)
 {
     if (!validFontSize(pt))
         return false;
-    const rv::tmpl::Span defaults = m_host.defaultSpan();
-    return mutateItem(kFontSize, id, onTextBox([&](TextBox &box) {
-        forEachSpan(box, [pt](rv::tmpl::Span &span) { span.fontSizePt = pt; });
-        ensureSpan(box, {std::string(), defaults.fontFamily, pt});
-        return true;
-    }),
-        true);
+    const std::string family = m_host.defaultSpan().fontFamily;
+    return mutateItem(kFontSize, id, onTextBox([&](TextBox &box) { return setSize(box, pt, family); }), true);
 }
 
 bool TemplateEditSession::setSelectedFontSize(double pt)
 {
     if (!validFontSize(pt))
         return false;
-    const rv::tmpl::Span defaults = m_host.defaultSpan();
-    return mutateSelectedTextBoxes(kFontSize, [&](TextBox &box) {
-        forEachSpan(box, [pt](rv::tmpl::Span &span) { span.fontSizePt = pt; });
-        ensureSpan(box, {std::string(), defaults.fontFamily, pt});
-        return true;
-    });
+    const std::string family = m_host.defaultSpan().fontFamily;
+    return mutateSelectedTextBoxes(kFontSize, [&](TextBox &box) { return setSize(box, pt, family); });
 }
 
 // ---- alignment and overflow
@@ -275,25 +280,11 @@ bool TemplateEditSession::rotateSelected(int dir)
     const int d = turnStep(dir);
     if (d == 0)
         return false;
-    std::vector<ItemEntry> before;
-    std::vector<ItemEntry> after;
-    for (const QString &id : m_selection) {
-        if (isEditing(id))
-            continue;
-        const auto found = captureItemEntry(m_model, id.toStdString());
-        if (!found)
-            continue;
-        Item copy = *found->item;
-        rv::tmpl::edit::turnItem(copy, d, m_model.page);
-        if (itemsEquivalent(copy, *found->item))
-            continue;
-        before.push_back(*found);
-        after.push_back({found->id, std::move(copy), found->order});
-    }
-    if (before.empty())
-        return false;
-    pushItemChange(kRotate, std::move(before), std::move(after));
-    return true;
+    const rv::tmpl::Page page = m_model.page;
+    return pushSelectedChanges(kRotate, [d, &page](Item &item) {
+        rv::tmpl::edit::turnItem(item, d, page);
+        return true;
+    });
 }
 
 bool TemplateEditSession::setObjectOnePen(const QString &id, bool enabled, const QString &color)

@@ -363,6 +363,13 @@ TEST_F(EditSessionTest, Rotation)
     s().undo();
     EXPECT_FALSE(s().canUndo());
 
+    // A 200 × 20 box turned once: 20 × 200 about its old centre (105, 285), moved onto the page.
+    TemplateModel low = a4Model();
+    low.boxes = {makeBox("rv-tb-1", {5, 275, 200, 20})};
+    open(low);
+    ASSERT_TRUE(s().rotateItem("rv-tb-1", 1));
+    expectRect(s().itemRectMm("rv-tb-1"), {95, 97, 20, 200});
+
     // A wide object turned on a page too narrow for its new width.
     TemplateModel narrow = a4Model();
     narrow.page = {60, 297, 0, 0, 0, 0};
@@ -420,9 +427,10 @@ TEST_F(EditSessionTest, AlignAndDistribute)
         EXPECT_FALSE(c.op(s())) << "already there";
         EXPECT_EQ(s().undoText(), c.name[0] == 'd' ? "Distribute" : "Align");
     }
-    // One item: nothing to align to but itself.
+    // One item: nothing to align to but itself, whatever the session's reference.
     open(richModel());
     s().select("rv-tb-1");
+    s().setAlignReference(Session::AlignToPage);
     EXPECT_FALSE(s().alignSelected(Session::Left));
     EXPECT_FALSE(s().distributeSelected(Session::Horizontal));
 }
