@@ -180,6 +180,27 @@ ApplicationWindow {
                 title: qsTr("Open &Recent")
             }
 
+            // ---- project save ----
+            MenuSeparator {}
+
+            Action {
+                text: qsTr("Save Project")
+                shortcut: "Ctrl+S"
+                enabled: typeof projectManager !== "undefined" && projectManager !== null && !projectManager.isSaving
+                onTriggered: {
+                    if (projectManager.currentProjectPath === "" || !projectManager.saveCurrentProject())
+                        saveProjectDialog.open()
+                }
+            }
+
+            Action {
+                text: qsTr("Save Project As…")
+                shortcut: "Ctrl+Shift+S"
+                enabled: typeof projectManager !== "undefined" && projectManager !== null && !projectManager.isSaving
+                onTriggered: saveProjectDialog.open()
+            }
+            // ---- end of the project save ----
+
             // ---- G-code save ----
             MenuSeparator {}
 
@@ -301,6 +322,42 @@ ApplicationWindow {
             root.openDocuments(paths)
         }
     }
+
+    // ---- project save: the whole working state as one bundle ----
+    FileDialog {
+        id: saveProjectDialog
+        objectName: "saveProjectDialog"
+        title: qsTr("Save Project")
+        fileMode: FileDialog.SaveFile
+        acceptLabel: qsTr("Save")
+        nameFilters: [qsTr("Rivvel Vantor project (*.rvsp)")]
+        defaultSuffix: "rvsp"
+
+        onVisibleChanged: {
+            if (visible) {
+                modalRegistry.registerModal(saveProjectDialog, RvModalRegistry.ModalKind.UserReview)
+                console.info("Project save dialog shown")
+            } else {
+                modalRegistry.unregister(saveProjectDialog)
+            }
+        }
+        // The outcome comes back through the manager's signals.
+        onAccepted: projectManager.saveProject(selectedFile)
+    }
+
+    Connections {
+        target: typeof projectManager !== "undefined" ? projectManager : null
+        ignoreUnknownSignals: true
+        function onSaveError(path, category, message) {
+            console.warn("Project not saved:", message)
+            root.showMessage(qsTr("Can't Save Project"), message)
+        }
+        function onProjectSaved(path) {
+            console.info("Project saved:", path)
+            root.showToast(qsTr("Project saved to %1").arg(path.substring(path.lastIndexOf("/") + 1)))
+        }
+    }
+    // ---- end of the project save ----
 
     // ---- G-code save: the loaded document's program, written where the user says ----
     FileDialog {

@@ -76,8 +76,7 @@ struct ProjectBundleWriter::PageValues
 
 ProjectBundleWriter::ProjectBundleWriter(const ProjectSaveData *data)
     : m_data(data)
-{
-}
+{ }
 
 bool ProjectBundleWriter::fail(const QString &message)
 {
@@ -161,7 +160,8 @@ int ProjectBundleWriter::requiredProjectFormatVersion()
         features.schema3 = features.schema3 || schema >= 3;
     }
 
-    features.tct2 = (m_data->resolvedTexts && m_data->resolvedTexts->anyUnderline()) || anyTemplateBlobIsTct2()
+    features.tct2 = (m_data->resolvedTexts && m_data->resolvedTexts->anyUnderline())
+        || anyTemplateBlobIsTct2()
         || (!m_data->flowDigestPath.isEmpty() && fileStartsWithTct2(m_data->flowDigestPath));
 
     m_version = formatVersionForFeatures(features);
@@ -173,8 +173,7 @@ QJsonObject ProjectBundleWriter::projectMetaObject()
     QJsonObject meta;
     meta.insert(QStringLiteral("formatVersion"), requiredProjectFormatVersion());
     meta.insert(QStringLiteral("appVersion"), m_data->applicationVersion);
-    meta.insert(QStringLiteral("creationDate"),
-        QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
+    meta.insert(QStringLiteral("creationDate"), QDateTime::currentDateTimeUtc().toString(Qt::ISODate));
     meta.insert(QStringLiteral("uuid"), QUuid::createUuid().toString(QUuid::WithoutBraces));
     meta.insert(QStringLiteral("machineSelection"), m_data->machineSelection);
     if (m_data->machineId > 0)
@@ -205,12 +204,14 @@ bool ProjectBundleWriter::writePage(
         if (!source.open(QIODevice::ReadOnly))
             return fail(QStringLiteral("Could not open SVG file: %1").arg(page.sourcePath));
         if (!zip.addFileFromDevice(zipEntry, &source))
-            return fail(QStringLiteral("Could not add SVG to archive: %1 - %2").arg(zipEntry, zip.lastError()));
+            return fail(
+                QStringLiteral("Could not add SVG to archive: %1 - %2").arg(zipEntry, zip.lastError()));
     }
 
     const int version = requiredProjectFormatVersion();
     QJsonObject object;
-    object.insert(QStringLiteral("originalFilePath"), m_data->originalPaths.value(page.sourcePath, page.sourcePath));
+    object.insert(
+        QStringLiteral("originalFilePath"), m_data->originalPaths.value(page.sourcePath, page.sourcePath));
     if (!zipEntry.isEmpty())
         object.insert(QStringLiteral("zipEntry"), zipEntry);
     object.insert(QStringLiteral("svgScale"), page.scale);
@@ -273,7 +274,8 @@ bool ProjectBundleWriter::writeEditorTemplates(ZipArchiveWriter &zip, QJsonArray
         const QString entry = QStringLiteral("editor/%1.json").arg(docId);
         if (!zip.addFile(entry, QByteArray::fromStdString(tmpl::templateModelToJson(*model))))
             return fail(QStringLiteral("write: failed to embed %1 - %2").arg(entry, zip.lastError()));
-        editorEntries.append(QJsonObject {{QStringLiteral("docId"), docId}, {QStringLiteral("entry"), entry}});
+        editorEntries.append(
+            QJsonObject {{QStringLiteral("docId"), docId}, {QStringLiteral("entry"), entry}});
     }
     return true;
 }
@@ -317,7 +319,8 @@ bool ProjectBundleWriter::writeTextBlobs(
             const QString entry = QStringLiteral("resolved/%1_%2.bin").arg(key.docId).arg(key.row);
             if (!zip.addFile(entry, QByteArray::fromStdString(m_data->resolvedTexts->serializeEntry(key))))
                 return fail(QStringLiteral("write: failed to embed %1").arg(entry));
-            resolvedEntries.append(QJsonObject {{QStringLiteral("file"), key.docId}, {QStringLiteral("row"), key.row}});
+            resolvedEntries.append(
+                QJsonObject {{QStringLiteral("file"), key.docId}, {QStringLiteral("row"), key.row}});
         }
     }
     return true;
@@ -360,7 +363,8 @@ bool ProjectBundleWriter::writeProjectBundle(QIODevice *device)
     QJsonArray templateEntries;
     QJsonArray resolvedEntries;
     QString flowDigestEntry;
-    if (!writePages(zip, snapshots) || !writeEditorTemplates(zip, editorEntries) || !writeMergeCsv(zip, merge))
+    if (!writePages(zip, snapshots) || !writeEditorTemplates(zip, editorEntries)
+        || !writeMergeCsv(zip, merge))
         return false;
     if (version >= 4 && !m_data->flowDigestPath.isEmpty()) {
         QFile digest(m_data->flowDigestPath);

@@ -114,8 +114,9 @@ void ProjectFileManager::fillSaveData(ProjectSaveData &data) const
         data.singleRescaleState = converter.illustratorRescaleState();
         for (const QVariant &entry : converter.seedOverridesAsVariant()) {
             const QVariantMap seed = entry.toMap();
-            data.documentSeeds.append(QJsonObject {{QStringLiteral("row"), seed.value(QStringLiteral("row")).toInt()},
-                {QStringLiteral("seed"), seed.value(QStringLiteral("seed")).toInt()}});
+            data.documentSeeds.append(
+                QJsonObject {{QStringLiteral("row"), seed.value(QStringLiteral("row")).toInt()},
+                    {QStringLiteral("seed"), seed.value(QStringLiteral("seed")).toInt()}});
         }
         data.activeDocument = converter.currentDocNumber();
         data.activeDocumentPage = converter.currentDocPage();
@@ -160,7 +161,8 @@ bool ProjectFileManager::saveProject(const QUrl &filePath)
 {
     if (m_busy) {
         qCWarning(logProject) << "Save or load already in progress, ignoring save request";
-        return failSave(filePath, LoadErrorCategory::Busy, tr("Another save or load is already in progress."));
+        return failSave(
+            filePath, LoadErrorCategory::Busy, tr("Another save or load is already in progress."));
     }
     m_busy = true;
     m_isSaving = true;
@@ -168,8 +170,8 @@ bool ProjectFileManager::saveProject(const QUrl &filePath)
 
     if (!m_settings || !m_converter || !m_toolLibrary) {
         endSave();
-        return failSave(
-            filePath, LoadErrorCategory::InternalError, QStringLiteral("Project manager not properly initialized"));
+        return failSave(filePath, LoadErrorCategory::InternalError,
+            QStringLiteral("Project manager not properly initialized"));
     }
 
     QString path = filePath.toLocalFile();
@@ -196,7 +198,8 @@ bool ProjectFileManager::saveProject(const QUrl &filePath)
     if (!file.commit()) {
         qCWarning(logProject).noquote() << "Could not commit" << path << ":" << file.errorString();
         endSave();
-        return failSave(filePath, LoadErrorCategory::InternalError, QStringLiteral("Could not save project file"));
+        return failSave(
+            filePath, LoadErrorCategory::InternalError, QStringLiteral("Could not save project file"));
     }
 
     m_currentProjectPath = path;
@@ -208,7 +211,6 @@ bool ProjectFileManager::saveProject(const QUrl &filePath)
         m_hasUnsavedAuthoredWork = false;
         emit hasUnsavedAuthoredWorkChanged();
     }
-    qCInfo(logProject).noquote() << "Project saved:" << path;
     emit projectSaved(path);
     return true;
 }

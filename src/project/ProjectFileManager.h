@@ -95,8 +95,10 @@ signals:
     void hasUnsavedAuthoredWorkChanged();
     void projectSaved(const QString &path);
     void projectLoaded(const QString &path);
-    void saveError(const QUrl &path, rv::ProjectFileManager::LoadErrorCategory category, const QString &message);
-    void loadError(const QUrl &path, rv::ProjectFileManager::LoadErrorCategory category, const QString &message);
+    void saveError(
+        const QUrl &path, rv::ProjectFileManager::LoadErrorCategory category, const QString &message);
+    void loadError(
+        const QUrl &path, rv::ProjectFileManager::LoadErrorCategory category, const QString &message);
     void loadCompletedWithWarnings(const QUrl &path, rv::ProjectFileManager::LoadErrorCategory category,
         const QList<int> &failedSnapshotIndices, const QString &message);
     void projectLoadReady(const QString &projectName, const QString &projectMachineName,

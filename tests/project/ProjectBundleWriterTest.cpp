@@ -48,8 +48,8 @@ TEST_F(Bundle, APlainSvgIsVersion3WithFilesFirstAndMetaLast)
         << "version 3 writes no text entries even when the stores hold some";
     EXPECT_EQ(bundle.entry("files/0_a.svg"), kSvg);
     EXPECT_EQ(bundle.version, 3);
-    for (const char *key : {"baseSeed", "flowDigestZipEntry", "documentSeeds", "activeDocument", "activeDocPage",
-             "templateEntries", "resolvedEntries"})
+    for (const char *key : {"baseSeed", "flowDigestZipEntry", "documentSeeds", "activeDocument",
+             "activeDocPage", "templateEntries", "resolvedEntries"})
         EXPECT_FALSE(bundle.meta.contains(key)) << key;
     EXPECT_EQ(bundle.meta.value("documentMode").toString(), "SingleFile");
     const QJsonObject object = bundle.meta.value("snapshots").toArray().at(0).toObject();
@@ -87,7 +87,11 @@ TEST_F(Bundle, TheVersionIsTheLowestThatExpressesTheProject)
         {"base seed", [](Bundle &t) { t.data.baseSeed = 7; }, 4},
         {"flow start word", [](Bundle &t) { t.pages.front()->flowStartWord = 12; }, 4},
         {"flow document", [](Bundle &t) { t.data.documentMode = 3; }, 4},
-        {"seeds", [](Bundle &t) { t.data.documentSeeds.append(QJsonObject {{"row", 1}, {"seed", 2}}); }, 4},
+        {"seeds",
+            [](Bundle &t) {
+                t.data.documentSeeds.append(QJsonObject {{"row", 1}, {"seed", 2}});
+            },
+            4},
         {"active document", [](Bundle &t) { t.data.activeDocument = 2; }, 4},
         {"text overflow 4",
             [](Bundle &t) {
@@ -264,7 +268,8 @@ TEST_F(Bundle, FlowMergeWritesOnePageTheCsvBlobsAndNavigation)
         (QStringList {"files/", "files/0_letter.txt", "merge/", "merge/people.csv", "templates/1.bin",
             "resolved/1_-1.bin", "resolved/1_2.bin", "meta.json"}));
     EXPECT_EQ(bundle.entry("templates/1.bin"), QByteArray::fromStdString(textTemplates.blob(1)));
-    EXPECT_EQ(bundle.entry("resolved/1_2.bin"), QByteArray::fromStdString(resolvedTexts.serializeEntry({1, 2})));
+    EXPECT_EQ(
+        bundle.entry("resolved/1_2.bin"), QByteArray::fromStdString(resolvedTexts.serializeEntry({1, 2})));
     EXPECT_EQ(bundle.meta.value("documentMode").toString(), "FlowMerge");
     EXPECT_EQ(bundle.meta.value("flowDigestZipEntry").toString(), "") << "a missing digest is no failure";
     EXPECT_EQ(bundle.meta.value("documentSeeds").toArray(), data.documentSeeds);
@@ -355,8 +360,8 @@ TEST_F(Bundle, WithoutAProfileManagerNothingIsWritten)
     QBuffer device;
     rv::ProjectBundleWriter writer(&data);
     EXPECT_FALSE(writer.writeProjectBundle(&device));
-    EXPECT_EQ(writer.errors(),
-        QStringList {"saveProject: m_profileManager is null; cannot serialize settings"});
+    EXPECT_EQ(
+        writer.errors(), QStringList {"saveProject: m_profileManager is null; cannot serialize settings"});
     EXPECT_FALSE(device.isOpen());
 }
 

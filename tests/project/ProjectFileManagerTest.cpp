@@ -197,7 +197,8 @@ TEST_F(ProjectSave, AFullDiskLeavesTheOldBundle)
     for (int i = 0; i < 200'000; ++i)
         noise += QByteArray::number(quint64(i) * 2654435761u % 1000003u, 36);
     const QString path = folder.filePath("big.svg");
-    rv::test::writeFileBytes(path, QByteArray(kSvg).replace("</svg>", "<!--" + noise.toBase64() + "--></svg>"));
+    rv::test::writeFileBytes(
+        path, QByteArray(kSvg).replace("</svg>", "<!--" + noise.toBase64() + "--></svg>"));
     ASSERT_TRUE(converter.loadDocument(QUrl::fromLocalFile(path).toString()));
     rv::test::RefusingFolder refusing(folder.filePath("full"));
     if (!refusing.isReady())
@@ -212,7 +213,8 @@ TEST_F(ProjectSave, AFullDiskLeavesTheOldBundle)
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors.at(0).at(1).value<Category>(), Category::InternalError);
     const QString message = errors.at(0).at(2).toString();
-    EXPECT_TRUE(message == "Could not save project file" || message.startsWith("Could not finalize archive: "))
+    EXPECT_TRUE(
+        message == "Could not save project file" || message.startsWith("Could not finalize archive: "))
         << message.toStdString();
     EXPECT_EQ(rv::test::readFileBytes(target), "old bundle");
     EXPECT_EQ(QDir(refusing.path()).entryList(QDir::Files), (QStringList {"p.rvsp"})) << "no temporary left";

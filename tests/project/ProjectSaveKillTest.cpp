@@ -55,7 +55,8 @@ TEST_F(KilledSave, LeavesTheOldOrTheCompleteNewBundle)
         const QString version = bundle.meta.value("meta").toObject().value("appVersion").toString();
         EXPECT_TRUE(version == "old" || version == "new") << "the target must open as a whole bundle";
         EXPECT_EQ(bundle.names.last(), "meta.json");
-        EXPECT_EQ(QCryptographicHash::hash(bundle.entry("files/0_big.svg"), QCryptographicHash::Sha1), sourceHash);
+        EXPECT_EQ(
+            QCryptographicHash::hash(bundle.entry("files/0_big.svg"), QCryptographicHash::Sha1), sourceHash);
         seen.insert(version);
     }
     RecordProperty("versionsSeen", QStringList(seen.values()).join(',').toStdString());
