@@ -188,8 +188,10 @@ ApplicationWindow {
                 shortcut: "Ctrl+S"
                 enabled: typeof projectManager !== "undefined" && projectManager !== null && !projectManager.isSaving
                 onTriggered: {
-                    if (projectManager.currentProjectPath === "" || !projectManager.saveCurrentProject())
-                        saveProjectDialog.open()
+                    if (projectManager.currentProjectPath === "")
+                        saveProjectDialog.openForProject()
+                    else
+                        projectManager.saveCurrentProject()
                 }
             }
 
@@ -197,7 +199,7 @@ ApplicationWindow {
                 text: qsTr("Save Project As…")
                 shortcut: "Ctrl+Shift+S"
                 enabled: typeof projectManager !== "undefined" && projectManager !== null && !projectManager.isSaving
-                onTriggered: saveProjectDialog.open()
+                onTriggered: saveProjectDialog.openForProject()
             }
             // ---- end of the project save ----
 
@@ -327,6 +329,21 @@ ApplicationWindow {
     FileDialog {
         id: saveProjectDialog
         objectName: "saveProjectDialog"
+
+        // Starts beside the open project, else beside the document, named after it.
+        function openForProject() {
+            let base = projectManager.currentProjectPath
+            if (base === "" && typeof svgConverter !== "undefined" && svgConverter && svgConverter.fileCount > 0)
+                base = svgConverter.loadedFileString
+            const slash = base.lastIndexOf("/")
+            if (slash > 0) {
+                const name = base.substring(slash + 1)
+                const dot = name.lastIndexOf(".")
+                currentFolder = "file://" + base.substring(0, slash)
+                selectedFile = currentFolder + "/" + (dot > 0 ? name.substring(0, dot) : name) + ".rvsp"
+            }
+            open()
+        }
         title: qsTr("Save Project")
         fileMode: FileDialog.SaveFile
         acceptLabel: qsTr("Save")

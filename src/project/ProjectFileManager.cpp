@@ -174,7 +174,15 @@ bool ProjectFileManager::saveProject(const QUrl &filePath)
             QStringLiteral("Project manager not properly initialized"));
     }
 
-    QString path = filePath.toLocalFile();
+    // File dialogs hand over "file:" URLs or plain paths; anything else names no file here.
+    QString path = filePath.isLocalFile() ? filePath.toLocalFile()
+        : filePath.scheme().isEmpty()     ? filePath.path()
+                                          : QString();
+    if (path.isEmpty()) {
+        endSave();
+        return failSave(filePath, LoadErrorCategory::InternalError,
+            QStringLiteral("Could not open destination: %1").arg(filePath.toDisplayString()));
+    }
     if (!path.endsWith(QLatin1String(".rvsp"), Qt::CaseInsensitive))
         path += QLatin1String(".rvsp");
 

@@ -84,6 +84,16 @@ TEST_F(ProjectSave, SavingAppendsTheExtensionAndSignalsInOrder)
     EXPECT_EQ(bundle.names.last(), "meta.json");
     EXPECT_EQ(bundle.meta.value("meta").toObject().value("appVersion").toString(), "2.0.1");
 
+    // A plain path, as the file dialog may hand over, names the file too; a
+    // URL of another kind names none and writes nothing.
+    ASSERT_TRUE(manager.saveProject(QUrl(folder.filePath("plain path"))));
+    EXPECT_TRUE(QFile::exists(folder.filePath("plain path.rvsp")));
+    QSignalSpy errors(&manager, &rv::ProjectFileManager::saveError);
+    EXPECT_FALSE(manager.saveProject(QUrl("https://example.com/x")));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors.at(0).at(1).value<Category>(), Category::InternalError);
+    EXPECT_FALSE(QFile::exists(".rvsp"));
+
     // Capital letters keep their extension; the next plain save overwrites.
     ASSERT_TRUE(manager.saveProject(url("y.RVSP")));
     EXPECT_TRUE(QFile::exists(folder.filePath("y.RVSP")));
