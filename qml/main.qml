@@ -182,6 +182,29 @@ ApplicationWindow {
                 title: qsTr("Open &Recent")
             }
 
+            // ---- project save ----
+            MenuSeparator {}
+
+            Action {
+                text: qsTr("Save Project")
+                shortcut: "Ctrl+S"
+                enabled: typeof projectManager !== "undefined" && projectManager !== null && !projectManager.isSaving
+                onTriggered: {
+                    if (projectManager.currentProjectPath === "")
+                        saveProjectDialog.openForProject()
+                    else
+                        projectManager.saveCurrentProject()
+                }
+            }
+
+            Action {
+                text: qsTr("Save Project As…")
+                shortcut: "Ctrl+Shift+S"
+                enabled: typeof projectManager !== "undefined" && projectManager !== null && !projectManager.isSaving
+                onTriggered: saveProjectDialog.openForProject()
+            }
+            // ---- end of the project save ----
+
             // ---- G-code save ----
             MenuSeparator {}
 
@@ -300,6 +323,57 @@ ApplicationWindow {
             root.openDocuments(paths)
         }
     }
+
+    // ---- project save: the whole working state as one bundle ----
+    FileDialog {
+        id: saveProjectDialog
+        objectName: "saveProjectDialog"
+
+        // Starts beside the open project, else beside the document, named after it.
+        function openForProject() {
+            let base = projectManager.currentProjectPath
+            if (base === "" && typeof svgConverter !== "undefined" && svgConverter && svgConverter.fileCount > 0)
+                base = svgConverter.loadedFileString
+            const slash = base.lastIndexOf("/")
+            if (slash > 0) {
+                const name = base.substring(slash + 1)
+                const dot = name.lastIndexOf(".")
+                currentFolder = "file://" + base.substring(0, slash)
+                selectedFile = currentFolder + "/" + (dot > 0 ? name.substring(0, dot) : name) + ".rvsp"
+            }
+            open()
+        }
+        title: qsTr("Save Project")
+        fileMode: FileDialog.SaveFile
+        acceptLabel: qsTr("Save")
+        nameFilters: [qsTr("Rivvel Vantor project (*.rvsp)")]
+        defaultSuffix: "rvsp"
+
+        onVisibleChanged: {
+            if (visible) {
+                modalRegistry.registerModal(saveProjectDialog, RvModalRegistry.ModalKind.UserReview)
+                console.info("Project save dialog shown")
+            } else {
+                modalRegistry.unregister(saveProjectDialog)
+            }
+        }
+        // The outcome comes back through the manager's signals.
+        onAccepted: projectManager.saveProject(selectedFile)
+    }
+
+    Connections {
+        target: typeof projectManager !== "undefined" ? projectManager : null
+        ignoreUnknownSignals: true
+        function onSaveError(path, category, message) {
+            console.warn("Project not saved:", message)
+            root.showMessage(qsTr("Can't Save Project"), message)
+        }
+        function onProjectSaved(path) {
+            console.info("Project saved:", path)
+            root.showToast(qsTr("Project saved to %1").arg(path.substring(path.lastIndexOf("/") + 1)))
+        }
+    }
+    // ---- end of the project save ----
 
     // ---- G-code save: the loaded document's program, written where the user says ----
     readonly property bool documentLoaded: typeof svgConverter !== "undefined" && svgConverter !== null

@@ -27,6 +27,8 @@ PACKAGES=(
   avahi-daemon avahi-utils dbus iproute2
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
+  # independent checks of the project bundles (Info-ZIP)
+  zip unzip
   xvfb xauth x11-utils xdotool libgl1-mesa-dri socat lrzsz locales curl
   # fonts and font sources
   fonts-open-sans hershey-fonts-data

@@ -14,7 +14,9 @@
 #include "app/RecentFilesMenu.h"
 #include "app/RvClipboardOpener.h"
 #include "app/RvOpenableTypes.h"
+#include "app/RvSupportStore.h"
 #include "app/ShortcutText.h"
+#include "app/SupportBundle.h"
 #include "document/LayoutEdits.h"
 #include "document/LayoutHistory.h"
 #include "document/LoadProgressHelper.h"
@@ -23,6 +25,7 @@
 #include "plotter/JNetworkManager.h"
 #include "plotter/RvUploadTransportManager.h"
 #include "plotter/SdFilesModel.h"
+#include "project/ProjectFileManager.h"
 #include "renderer/BezierGrouping.h"
 #include "renderer/BezierRenderer.h"
 #include "settings/FeatureLevel.h"
@@ -63,6 +66,7 @@ AppContext::~AppContext()
 {
     // Reverse member order; each pointer is cleared before its object goes,
     // so an object that reaches back while dying finds null.
+    m_projectManager.reset();
     m_layoutEdits.reset();
     m_uploadTransportManager.reset();
     m_clipboardOpener.reset();
@@ -107,6 +111,7 @@ std::unique_ptr<AppContext> AppContext::create(const Options &options)
     context->m_clipboardOpener = std::make_unique<RvClipboardOpener>();
     context->m_uploadTransportManager = std::make_unique<RvUploadTransportManager>();
     context->m_uploadTransportManager->setSettings(context->m_settings.get());
+    context->createProjectManager();
     return context;
 }
 
@@ -179,6 +184,24 @@ void AppContext::createConverter()
     m_layoutEdits = std::make_unique<LayoutEdits>(m_settings.get(), m_svgConverter.get());
 }
 
+// The support folder lives up here: the manager gets its slice as a function.
+void AppContext::createProjectManager()
+{
+    m_projectManager = std::make_unique<ProjectFileManager>();
+    m_projectManager->setSettings(m_settings.get());
+    m_projectManager->setConverter(m_svgConverter.get());
+    m_projectManager->setToolLibrary(m_toolLibrary.get());
+    m_projectManager->setApplicationVersion(m_version);
+    m_projectManager->setVersionManager(m_versionManager.get());
+    m_projectManager->setProfileManager(m_profileManager.get());
+    m_projectManager->setSupportSliceSource([](const QVariantMap &environment) {
+        ProjectSupportSlice slice;
+        for (const SupportSliceEntry &entry : collectSupportSlice(RvSupportStore::defaultRoot(), environment))
+            slice.append({entry.archivePath, entry.contents});
+        return slice;
+    });
+}
+
 PlotterConfigManager *AppContext::plotterConfigManager() const
 {
     return m_versionManager ? m_versionManager->plotterConfigManager() : nullptr;
@@ -208,6 +231,9 @@ void AppContext::registerQmlTypes()
     qRegisterMetaType<JNetworkManager::RestartKind>("JNetworkManager::RestartKind");
 
     svgConverter::registerQmlTypes();
+
+    qmlRegisterUncreatableType<ProjectFileManager>("Rivvel.Project", 1, 0, "ProjectFileManager",
+        QStringLiteral("ProjectFileManager is uncreatable; access via context property projectManager"));
 }
 
 void AppContext::setContextProperties(QQmlEngine &engine)
@@ -233,6 +259,7 @@ void AppContext::setContextProperties(QQmlEngine &engine)
     set("loadProgress", object(m_loadProgress.get()));
     set("clipboardOpener", object(m_clipboardOpener.get()));
     set("uploadTransportManager", object(m_uploadTransportManager.get()));
+    set("projectManager", object(m_projectManager.get()));
     set("appContext", object(this));
 
     const std::array<int, 3> version = splitAppVersion(m_version);

@@ -22,6 +22,7 @@ class svgConverter;
 namespace rv {
 
 class LoadProgressHelper;
+class ProjectFileManager;
 class RvClipboardOpener;
 
 // Owns the long-lived objects that QML works with, builds them in a fixed
@@ -66,6 +67,7 @@ public:
     svgConverter *converter() const { return m_svgConverter.get(); }
     LoadProgressHelper *loadProgress() const { return m_loadProgress.get(); }
     RvUploadTransportManager *uploadTransportManager() const { return m_uploadTransportManager.get(); }
+    ProjectFileManager *projectManager() const { return m_projectManager.get(); }
 
 private:
     AppContext();
@@ -75,6 +77,7 @@ private:
     void createToolLibrary(int machineType);
     void createProfileManager(int machineType);
     void createConverter();
+    void createProjectManager();
 
     // Deleted in reverse order of declaration: keep the order.
     std::unique_ptr<JSettings> m_settings;
@@ -92,6 +95,8 @@ private:
     std::unique_ptr<RvUploadTransportManager> m_uploadTransportManager;
     // Undoable paper and margin edits: made after the controller, deleted before it.
     std::unique_ptr<LayoutEdits> m_layoutEdits;
+    // Saves from the controller, the tool library and the profiles: deleted first.
+    std::unique_ptr<ProjectFileManager> m_projectManager;
     bool m_testMode = false;
     QString m_version = QStringLiteral("0.0.0");
 };

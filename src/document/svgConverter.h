@@ -315,6 +315,8 @@ public:
     int documentText() const { return m_documentText; }
     // A fatal row range shows nothing plottable while the view shows merged text.
     bool hasPlottableContent() const;
+    // The 72 DPI rescale asked for the current document.
+    bool requestIllustratorRescale() const { return m_requestIllustratorRescale; }
     int illustratorRescaleState() const { return m_illustratorRescaleState; }
     bool illustratorRescaleOffered() const
     {

@@ -17,6 +17,7 @@
 #include "document/LoadProgressHelper.h"
 #include "document/svgConverter.h"
 #include "plotter/RvUploadTransportManager.h"
+#include "project/ProjectFileManager.h"
 #include "renderer/BezierGrouping.h"
 #include "rvtest/QtPrinters.h"
 #include "settings/FeatureLevel.h"
@@ -87,6 +88,47 @@ TEST(AppContext, PublishesTheUploadTransportChooserOverItsSettings)
     chooser->setPreferredTransport(RvUploadTransportManager::WiFi);
     EXPECT_EQ(context->settings()->preferredUploadTransport(), 1);
     EXPECT_EQ(evaluate(engine, "uploadTransportManager.preferredTransport").toInt(), 1);
+}
+
+// The project manager is published with its enumerations; QML can't make one.
+TEST(AppContext, PublishesTheProjectManager)
+{
+    auto context = createInTestMode();
+    AppContext::registerQmlTypes();
+    QQmlEngine engine;
+    context->setContextProperties(engine);
+    rv::ProjectFileManager *manager = context->projectManager();
+    ASSERT_TRUE(manager);
+    EXPECT_EQ(evaluate(engine, "projectManager").value<QObject *>(), manager);
+    EXPECT_EQ(evaluate(engine, "projectManager.currentProjectPath").toString(), "");
+
+    QQmlComponent component(&engine);
+    component.setData("import QtQml\nimport Rivvel.Project 1.0\n"
+                      "QtObject { property int busy: ProjectFileManager.Busy;"
+                      " property int confirm: ProjectFileManager.ReplaceConfirm }",
+        QUrl());
+    std::unique_ptr<QObject> object(component.create());
+    ASSERT_TRUE(object) << component.errorString().toStdString();
+    EXPECT_EQ(object->property("busy").toInt(), 3);
+    EXPECT_EQ(object->property("confirm").toInt(), 2);
+
+    component.setData("import QtQml\nimport Rivvel.Project 1.0\nProjectFileManager {}", QUrl());
+    EXPECT_FALSE(component.create());
+    EXPECT_TRUE(component.errorString().contains(
+        "ProjectFileManager is uncreatable; access via context property projectManager"))
+        << component.errorString().toStdString();
+
+    // The whole save road through the context's real objects.
+    QTemporaryDir dir;
+    const QString svg = dir.filePath("a.svg");
+    QFile file(svg);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10mm\" height=\"10mm\">"
+               "<path d=\"M1 1 L9 9\" stroke=\"#000\"/></svg>");
+    file.close();
+    ASSERT_TRUE(context->converter()->loadDocument(QUrl::fromLocalFile(svg).toString()));
+    EXPECT_TRUE(manager->saveProject(QUrl::fromLocalFile(dir.filePath("p"))));
+    EXPECT_TRUE(QFile::exists(dir.filePath("p.rvsp")));
 }
 
 TEST(AppContext, TestModePublishesPlaceholdersAndItsOwnTexts)

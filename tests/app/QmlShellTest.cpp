@@ -33,6 +33,7 @@
 #include "document/LoadProgressHelper.h"
 #include "document/svgConverter.h"
 #include "plotter/RvUploadTransportManager.h"
+#include "project/ProjectFileManager.h"
 #include "renderer/BezierGrouping.h"
 #include "renderer/BezierRenderer.h"
 #include "rvtest/MessageCapture.h"
@@ -218,6 +219,23 @@ TEST_F(MainWindowTest, ShellSignalsBecomeToastsAndDialogs)
     emit fileOpenHandler.mixedFileTypesDropped();
     EXPECT_TRUE(messages->property("visible").toBool());
     EXPECT_EQ(messages->property("title").toString(), "Mixed File Types");
+}
+
+// The project manager's outcome reaches the user: a toast for a save, the
+// message dialog with the manager's text for a failure.
+TEST_F(MainWindowTest, ProjectSavesBecomeAToastOrTheirMessage)
+{
+    rv::ProjectFileManager *projects = context->projectManager();
+    emit projects->projectSaved("/tmp/work/cards.rvsp");
+    EXPECT_EQ(toast(), "Project saved to cards.rvsp");
+
+    QObject *messages = root->findChild<QObject *>("messageDialog");
+    ASSERT_TRUE(messages);
+    emit projects->saveError(QUrl("file:///tmp/x"), rv::ProjectFileManager::LoadErrorCategory::MissingFile,
+        "SVG file does not exist: /tmp/a.svg");
+    EXPECT_TRUE(messages->property("visible").toBool());
+    EXPECT_EQ(messages->property("title").toString(), "Can't Save Project");
+    EXPECT_EQ(messages->property("text").toString(), "SVG file does not exist: /tmp/a.svg");
 }
 
 // Saves refused by a full disk reach the user in the window's message dialog,

@@ -1,0 +1,132 @@
+#pragma once
+
+#include <QJsonObject>
+#include <QList>
+#include <QMap>
+#include <QObject>
+#include <QString>
+#include <QUrl>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+
+#include "project/ProjectSaveData.h"
+
+class JSettings;
+class QTemporaryDir;
+class RvProfileManager;
+class RvToolLibrary;
+class VersionManager;
+class svgConverter;
+
+namespace rv {
+
+// The one object through which the interface saves and opens projects. It
+// holds the open project's path, folder and original paths, and lets one
+// save or load run at a time.
+class ProjectFileManager : public QObject
+{
+    Q_OBJECT
+    Q_PROPERTY(bool isSaving READ isSaving NOTIFY savingChanged)
+    Q_PROPERTY(bool isLoading READ isLoading NOTIFY loadingChanged)
+    Q_PROPERTY(QString currentProjectPath READ currentProjectPath NOTIFY projectPathChanged)
+    Q_PROPERTY(bool hasUnsavedChanges READ hasUnsavedChanges NOTIFY unsavedChangesChanged)
+    Q_PROPERTY(bool hasUnsavedAuthoredWork READ hasUnsavedAuthoredWork NOTIFY hasUnsavedAuthoredWorkChanged)
+
+public:
+    enum class LoadErrorCategory {
+        Corrupted = 0,
+        IncompatibleVersion = 1,
+        MissingFile = 2,
+        Busy = 3,
+        PartialBatch = 4,
+        InternalError = 5,
+    };
+    Q_ENUM(LoadErrorCategory)
+
+    enum class ReplacePrompt {
+        None = 0,
+        TemplateWarning = 1,
+        ReplaceConfirm = 2,
+        Refused = 3,
+    };
+    Q_ENUM(ReplacePrompt)
+
+    // The diagnostics slice for a bundle, from the support environment; the
+    // application hands it in, as the support folder lives above this area.
+    using SupportSliceSource = std::function<ProjectSupportSlice(const QVariantMap &environment)>;
+
+    explicit ProjectFileManager(QObject *parent = nullptr);
+    ~ProjectFileManager() override;
+
+    // Not owned; set once right after construction.
+    void setSettings(JSettings *settings) { m_settings = settings; }
+    void setConverter(svgConverter *converter) { m_converter = converter; }
+    void setToolLibrary(RvToolLibrary *toolLibrary) { m_toolLibrary = toolLibrary; }
+    void setApplicationVersion(const QString &version) { m_applicationVersion = version; }
+    void setVersionManager(VersionManager *versionManager) { m_versionManager = versionManager; }
+    void setProfileManager(RvProfileManager *profileManager) { m_profileManager = profileManager; }
+    void setSupportSliceSource(SupportSliceSource source) { m_supportSliceSource = std::move(source); }
+
+    bool isSaving() const { return m_isSaving; }
+    bool isLoading() const { return m_isLoading; }
+    QString currentProjectPath() const { return m_currentProjectPath; }
+    bool hasUnsavedChanges() const { return m_hasUnsavedChanges; }
+    bool hasUnsavedAuthoredWork() const { return m_hasUnsavedAuthoredWork; }
+
+    Q_INVOKABLE bool saveProject(const QUrl &filePath);
+    Q_INVOKABLE bool saveCurrentProject();
+
+    // The current machine's type; without a machine configuration the
+    // settings' selection; -1 without either.
+    int currentMachineId() const;
+    // A bundle meta's "machineId" when it names a machine type this install
+    // offers; else -1.
+    int bundleMachineId(const QJsonObject &meta) const;
+    // Empty unless support information is to be included.
+    ProjectSupportSlice writeSupportSlice() const;
+
+signals:
+    void savingChanged();
+    void loadingChanged();
+    void projectPathChanged();
+    void unsavedChangesChanged();
+    void hasUnsavedAuthoredWorkChanged();
+    void projectSaved(const QString &path);
+    void projectLoaded(const QString &path);
+    void saveError(
+        const QUrl &path, rv::ProjectFileManager::LoadErrorCategory category, const QString &message);
+    void loadError(
+        const QUrl &path, rv::ProjectFileManager::LoadErrorCategory category, const QString &message);
+    void loadCompletedWithWarnings(const QUrl &path, rv::ProjectFileManager::LoadErrorCategory category,
+        const QList<int> &failedSnapshotIndices, const QString &message);
+    void projectLoadReady(const QString &projectName, const QString &projectMachineName,
+        const QString &currentMachineName, const QVariantList &changeSummary);
+    void projectLoadCancelled();
+
+private:
+    void fillSaveData(ProjectSaveData &data) const;
+    void endSave();
+    bool failSave(const QUrl &filePath, LoadErrorCategory category, const QString &message);
+
+    JSettings *m_settings = nullptr;
+    svgConverter *m_converter = nullptr;
+    RvToolLibrary *m_toolLibrary = nullptr;
+    QString m_applicationVersion;
+    VersionManager *m_versionManager = nullptr;
+    RvProfileManager *m_profileManager = nullptr;
+    SupportSliceSource m_supportSliceSource;
+    bool m_busy = false;
+    bool m_isSaving = false;
+    bool m_isLoading = false;
+    QString m_currentProjectPath;
+    bool m_hasUnsavedChanges = false;
+    bool m_hasUnsavedAuthoredWork = false;
+    // Files extracted from the open project; they go with it.
+    std::unique_ptr<QTemporaryDir> m_projectFolder;
+    // Extracted file → the path its bundle recorded, written again by saves.
+    QMap<QString, QString> m_originalPaths;
+};
+
+}  // namespace rv

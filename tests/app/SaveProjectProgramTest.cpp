@@ -1,0 +1,73 @@
+// The real program saves its project: File > Save Project As… asks for a
+// name and writes the bundle there; File > Save Project then overwrites it.
+#include <QFileInfo>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include "RunningProgramFixture.h"
+#include "document/ZipArchiveReader.h"
+#include "rvtest/TestFiles.h"
+
+using namespace rv::test;
+
+namespace {
+
+const QByteArray kDrawing = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"50mm\" "
+                            "viewBox=\"0 0 100 50\"><path d=\"M10 10 L90 40\" stroke=\"#ff0000\" "
+                            "fill=\"none\"/></svg>";
+
+// The bundle's entry names and its "meta" object; empty when it doesn't open.
+std::pair<QStringList, QJsonObject> readBundle(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    rv::ZipArchiveReader reader(&file);
+    if (!reader.open())
+        return {};
+    const QJsonObject meta = QJsonDocument::fromJson(reader.extract("meta.json")).object();
+    return {reader.fileNames(), meta.value("meta").toObject()};
+}
+
+class SaveProjectProgramTest : public RunningProgramFixture
+{
+protected:
+    QProcess program;
+};
+
+TEST_F(SaveProjectProgramTest, SaveAsWritesTheTypedNameAndSaveOverwritesIt)
+{
+    const QString path = folder.filePath("drawing.svg");
+    writeFileBytes(path, kDrawing);
+    startProgram(program, {path});
+    ASSERT_TRUE(waitFor([] { return sessionLog().contains("Document opened: "); }))
+        << sessionLog().toStdString();
+    ASSERT_TRUE(waitFor([] { return sessionLog().contains("preview: uploaded"); })) << "no first frame";
+
+    ASSERT_TRUE(pressUntil("ctrl+shift+s", [] { return sessionLog().contains("Project save dialog shown"); }))
+        << sessionLog().toStdString();
+    // The dialog window takes the keyboard a moment after it is shown; the
+    // name field comes after the file list, the Save button after the filter.
+    xdotool({"sleep", "1.5"});
+    xdotool({"key", "--delay", "300", "Tab", "ctrl+a"});
+    xdotool({"type", "--delay", "50", "my project"});
+    xdotool({"key", "--delay", "300", "Tab", "Tab", "space"});
+    ASSERT_TRUE(waitFor([] { return sessionLog().count("Project saved:") == 1; }))
+        << sessionLog().toStdString();
+
+    const QString bundlePath = folder.filePath("my project.rvsp");
+    const auto [names, first] = readBundle(bundlePath);
+    ASSERT_FALSE(names.isEmpty()) << "the typed name holds the bundle";
+    EXPECT_EQ(names.first(), "files/");
+    EXPECT_TRUE(names.contains("files/0_drawing.svg")) << names.join(',').toStdString();
+    EXPECT_EQ(names.last(), "meta.json");
+
+    ASSERT_TRUE(pressUntil("ctrl+s", [] { return sessionLog().count("Project saved:") == 2; }))
+        << sessionLog().toStdString();
+    const auto [againNames, again] = readBundle(bundlePath);
+    EXPECT_EQ(againNames, names);
+    EXPECT_NE(again.value("uuid"), first.value("uuid")) << "the second save replaced the bundle";
+    terminate(program);
+}
+
+}  // namespace
