@@ -27,7 +27,7 @@ PACKAGES=(
   avahi-daemon avahi-utils dbus iproute2
   # tests and benchmarks
   libgtest-dev libgmock-dev libbenchmark-dev
-  xvfb xauth x11-utils xdotool libgl1-mesa-dri socat lrzsz locales curl
+  xvfb xauth x11-utils xdotool libgl1-mesa-dri socat lrzsz locales curl poppler-utils
   # fonts and font sources
   fonts-open-sans hershey-fonts-data
 )
