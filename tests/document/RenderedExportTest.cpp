@@ -44,6 +44,27 @@ TEST_F(RenderedExportTest, IdentityWritesDeclarationRootAndContentWithoutAGroup)
         "</svg>\n");
 }
 
+TEST_F(RenderedExportTest, ASelfClosingRootIsWrittenUnchanged)
+{
+    const QByteArray source = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10mm\" height=\"10mm\"/>\n";
+    ASSERT_TRUE(open("empty.svg", source));
+    place(0, 1, 0, 0);
+    EXPECT_EQ(exported().toUtf8(), source);
+}
+
+TEST_F(RenderedExportTest, ADoctypeWithEntitiesIsKeptSoTheFileStaysWellFormed)
+{
+    ASSERT_TRUE(open("entities.svg",
+        "<?xml version=\"1.0\"?>\n<!DOCTYPE svg [ <!ENTITY ink \"#000\"> ]>\n"
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"50mm\" height=\"50mm\">"
+        "<path d=\"M1 1 H50\" stroke=\"&ink;\"/></svg>"));
+    place(0, 1, 0, 0);
+    const QString svg = exported();
+    EXPECT_TRUE(svg.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n"
+                               "<!DOCTYPE svg [ <!ENTITY ink \"#000\"> ]>\n<svg "))
+        << svg.toStdString();
+}
+
 TEST_F(RenderedExportTest, ScaleTwoOnAMillimetreViewBoxKeepsTheScaleAndDoublesTheOffsets)
 {
     ASSERT_TRUE(open("square.svg",
@@ -124,6 +145,20 @@ TEST_F(RenderedExportTest, TheExportHeaderTakesTheMergePagesRowAndKeepsSeedOne)
     header = converter.exportHeader();
     EXPECT_EQ(header.row, 0);
     EXPECT_EQ(header.randSeed, "1");
+}
+
+TEST_F(RenderedExportTest, AFlowPageWithoutItsDocumentIsRefused)
+{
+    GenProbe::setMode(converter, svgConverter::FlowDocument);
+    GenProbe::setDocumentText(converter, svgConverter::TextDocument);
+    GenProbe::addPage(converter).flowStartWord = 0;
+    GenProbe::setActive(converter, 0);
+    QSignalSpy blocked(&converter, &svgConverter::generationBlocked);
+    const QString path = folder.filePath("flow.svg");
+    EXPECT_FALSE(converter.writeRenderedTo(path, "svg"));
+    ASSERT_EQ(blocked.count(), 1);
+    EXPECT_EQ(blocked.first().first().toString(), "Text could not be prepared for output.");
+    EXPECT_FALSE(QFileInfo::exists(path));
 }
 
 TEST(SvgAttributeValueTest, MatchesWholeAttributeNamesOnly)
