@@ -148,3 +148,9 @@ list(APPEND RV_QML_FILES
   panels/JToolsetCardMenu.qml
   panels/JToolsetChoiceDialog.qml
 )
+
+# The setup-sheet dialog and its texts.
+list(APPEND RV_QML_FILES
+  components/JSetupSheet.qml
+  components/JSetupSheetText.js
+)
