@@ -177,7 +177,15 @@ Dialog {
         return on ? "true" : "false"
     }
 
+    // Registered while shown, as the window's other review dialogs: the
+    // registry's "a user review is open" then means one is on screen.
     onVisibleChanged: {
+        if (registry) {
+            if (visible)
+                registry.registerModal(sheet, 0)  // UserReview
+            else
+                registry.unregister(sheet)
+        }
         if (visible) {
             refresh()
         } else {
@@ -188,10 +196,6 @@ Dialog {
     }
     onShowControlChanged: primaryAction = SheetText.primaryForControl(primaryAction, showControl)
 
-    Component.onCompleted: {
-        if (registry)
-            registry.registerModal(sheet, 1)
-    }
     Component.onDestruction: {
         if (registry)
             registry.unregister(sheet)
