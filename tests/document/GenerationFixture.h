@@ -34,6 +34,7 @@ struct SvgConverterGenerationProbe
     }
     static void setMode(svgConverter &c, int mode) { c.m_documentMode = mode; }
     static void setDocumentText(svgConverter &c, int kind) { c.m_documentText = kind; }
+    static NSVGimage *image(svgConverter &c) { return c.m_image.get(); }
     static void setActive(svgConverter &c, int index) { c.m_activeFileIndex = index; }
     static QSet<int> &warnings(svgConverter &c) { return c.m_documentWarnings; }
     static void setInputFile(svgConverter &c, const QString &path) { c.m_inputFile = path; }

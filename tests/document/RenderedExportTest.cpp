@@ -129,6 +129,23 @@ TEST_F(RenderedExportTest, PortraitPaperTurnsThePlotObject)
     EXPECT_TRUE(plob.contains("Rivvel Vantor Software - ")) << plob.left(600).toStdString();
 }
 
+TEST_F(RenderedExportTest, AnIdentityPlotObjectLeavesThePageImageAsItWas)
+{
+    ASSERT_TRUE(open("ok.svg",
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"50mm\" height=\"40mm\"><path d=\"M1 1 H50\" "
+        "stroke=\"#000\"/></svg>"));
+    settings.setPlobAutoRotate(false);
+    place(0, 1, 0, 0);
+    NSVGimage *image = GenProbe::image(converter);
+    ASSERT_TRUE(image);
+    const float width = image->width;
+    const float height = image->height;
+    const QString plob = exported("plob");
+    EXPECT_TRUE(plob.contains("auto_rot=\"0\""));
+    EXPECT_EQ(image->width, width);
+    EXPECT_EQ(image->height, height);
+}
+
 TEST_F(RenderedExportTest, TheExportHeaderTakesTheMergePagesRowAndKeepsSeedOne)
 {
     GenProbe::setMode(converter, svgConverter::MergeBatch);

@@ -131,7 +131,7 @@ TEST_F(SetupSheetTest, AnUnwritableTargetFailsAndKeepsTheOldFile)
 TEST_F(SetupSheetTest, PerFileSheetsOfAFileBatchRestoreTheConverter)
 {
     settings.setUnitsInMM(true);
-    const QStringList sources {write("a.svg", kDrawing), write("b.svg", kDrawing), write("c.svg", kDrawing)};
+    const QStringList sources {write("a.svg", kDrawing), write("b.svg", kDrawing), write("-c#.svg", kDrawing)};
     converter.loadDocuments(sources);
     ASSERT_EQ(converter.fileCount(), 3);
     ASSERT_EQ(converter.documentMode(), svgConverter::FileBatch);
@@ -153,7 +153,8 @@ TEST_F(SetupSheetTest, PerFileSheetsOfAFileBatchRestoreTheConverter)
     EXPECT_TRUE(converter.savePerFilePDFs(QUrl::fromLocalFile(sheets).toString()));
 
     for (int i = 0; i < 3; ++i) {
-        const QString name = QStringLiteral("%1_setup.pdf").arg(QChar('a' + i));
+        // Source names pass the file-name cleaner: no leading dash, only kept characters.
+        const QString name = QStringList {"a_setup.pdf", "b_setup.pdf", "c__setup.pdf"}[i];
         SCOPED_TRACE(name.toStdString());
         const QString text = pdfText(QDir(sheets).filePath(name));
         EXPECT_TRUE(text.contains(QStringLiteral("out%1.gcode").arg(i)));
