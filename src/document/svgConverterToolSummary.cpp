@@ -209,7 +209,7 @@ int svgConverter::getUsedToolCount() const
                 const qulonglong colour = key.toULongLong(&ok, 16);
                 if (!ok || colour > 0xFFFFFFFFull)
                     continue;
-                shape.fill.color = static_cast<unsigned int>(colour);
+                shape.stroke.color = static_cast<unsigned int>(colour);
             }
             id = manager->toolIdForShape(&shape);
         }

@@ -128,3 +128,15 @@ TEST_F(ToolSummaryTest, BatchTotalsRenumberToolsAndListExistingOutputs)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(ToolSummaryTest, UsedToolsAreTheDistinctToolsOfTheGroupingKeys)
+{
+    openTwoColoursAssigned();
+    EXPECT_EQ(converter.getUsedToolCount(), 2);
+    manager().createToolAssignment("0000FF", toolset()[0]);
+    EXPECT_EQ(converter.getUsedToolCount(), 1) << "both colours on one tool";
+}
+
+}  // namespace
