@@ -6,6 +6,7 @@
 #include "document/SetupSheetPrinting.h"
 #include "document/svgConverter.h"
 #include "settings/JSettings.h"
+#include "settings/LocalPathFromUrl.h"
 #include "settings/UnitFormatter.h"
 #include "text/TextEngineExecutor.h"
 #include "text_engine/NumberText.h"
@@ -96,14 +97,14 @@ QString svgConverter::batchSetupSheetHtml()
 
 bool svgConverter::saveBatchSummaryPDF(const QString &outUrl)
 {
-    return printSetupSheet(QUrl(outUrl).toLocalFile(), batchSetupSheetHtml());
+    return printSetupSheet(rv::localPathFromUrlString(outUrl), batchSetupSheetHtml());
 }
 
 bool svgConverter::savePerFilePDFs(const QString &folderUrl)
 {
     // Preview captures spin nested event loops: queued text jobs wait until the end.
     const TextEngineExecutor::SuspendScope suspend;
-    const QString folder = QUrl(folderUrl).toLocalFile();
+    const QString folder = rv::localPathFromUrlString(folderUrl);
     const int activeBefore = m_activeFileIndex;
     const QString outputBefore = m_outputFile;
     const double drawBefore = m_lastGCodeWriteDistanceMM;

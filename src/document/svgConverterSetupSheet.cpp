@@ -14,6 +14,7 @@
 #include "document/svgConverter.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "settings/JSettings.h"
+#include "settings/LocalPathFromUrl.h"
 #include "settings/PlotterConfigManager.h"
 #include "settings/PlotterVersion.h"
 #include "settings/UnitFormatter.h"
@@ -294,5 +295,5 @@ bool printSetupSheet(const QString &path, const QString &html)
 
 bool svgConverter::saveSetupPDF(const QString &outUrl)
 {
-    return printSetupSheet(QUrl(outUrl).toLocalFile(), setupSheetHtml());
+    return printSetupSheet(rv::localPathFromUrlString(outUrl), setupSheetHtml());
 }

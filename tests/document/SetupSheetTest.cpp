@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "GenerationFixture.h"
+#include "rvtest/RefusingFolder.h"
 #include "rvtest/TestFiles.h"
 
 namespace {
@@ -116,16 +117,28 @@ TEST_F(SetupSheetTest, APdfHoldsTheSheetsLines)
     EXPECT_TRUE(text.contains("Distance: 1.500 m"));
 }
 
-TEST_F(SetupSheetTest, AnUnwritableTargetFailsAndKeepsTheOldFile)
+TEST_F(SetupSheetTest, AFullDiskFailsAndKeepsTheOldFiles)
 {
     EXPECT_FALSE(converter.saveSetupPDF(QUrl::fromLocalFile(folder.filePath("no/such/job.pdf")).toString()));
-    const QString existing = write("kept.pdf", "old sheet");
-    QFile(folder.path()).setPermissions(QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    const bool saved = converter.saveSetupPDF(QUrl::fromLocalFile(existing).toString());
-    QFile(folder.path()).setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    if (saved)
-        GTEST_SKIP() << "running with rights that ignore folder permissions";
-    EXPECT_EQ(rv::test::readFileBytes(existing), "old sheet");
+    EXPECT_TRUE(converter.saveSetupPDF(folder.filePath("plain path.pdf"))) << "a path without a scheme is taken as it is";
+
+    ASSERT_TRUE(open("drawing.svg", kDrawing));
+    rv::test::RefusingFolder disk(folder.filePath("disk"));
+    if (!disk.isReady())
+        GTEST_SKIP() << disk.skipReason().toStdString();
+    const QString sheet = disk.path() + "/job.pdf";
+    const QString svg = disk.path() + "/job.svg";
+    const QString init = disk.path() + "/init_plotter.txt";
+    for (const QString &path : {sheet, svg, init})
+        rv::test::writeFileBytes(path, "old");
+    ASSERT_TRUE(disk.refuse(rv::test::RefusingFolder::Refusal::Full));
+
+    EXPECT_FALSE(converter.saveSetupPDF(QUrl::fromLocalFile(sheet).toString()));
+    EXPECT_FALSE(converter.saveBatchSummaryPDF(QUrl::fromLocalFile(sheet).toString()));
+    EXPECT_FALSE(converter.writeRenderedTo(svg, "svg"));
+    EXPECT_FALSE(converter.writeFile(QUrl::fromLocalFile(init), QString(200000, QLatin1Char('x'))));
+    for (const QString &path : {sheet, svg, init})
+        EXPECT_EQ(rv::test::readFileBytes(path), "old") << path.toStdString();
 }
 
 TEST_F(SetupSheetTest, PerFileSheetsOfAFileBatchRestoreTheConverter)
