@@ -72,6 +72,24 @@ TestCase {
         function formatPrecision(mm, inches) { return mm.toFixed(3) + " mm" }
     }
 
+    QtObject {
+        id: fakeQueue
+        property bool accepts: true
+        property int blockReason: 0
+        property var completed: []
+        property var batchItems: []
+        function beginUserUpload(intent, transport) { return accepts }
+        function uploadBlockReason() { return blockReason }
+        function completeUserUpload(path, autoStart) { completed.push(path + ":" + autoStart) }
+        function enqueueBatchUploadList(items, transport) { batchItems = items; return items.length }
+    }
+    QtObject {
+        id: fakeLink
+        property bool serialOpen: false
+        property int opened: 0
+        function initSerialConnection() { opened++ }
+    }
+
     Component {
         id: sheetComponent
         JSetupSheet {
@@ -82,8 +100,8 @@ TestCase {
             machine: ({ machineType: 11, machineName: "Aquellon", supportsCurves: true })
             versions: null
             tools: null
-            queue: null
-            link: null
+            queue: fakeQueue
+            link: fakeLink
             clipboard: null
             registry: null
             versionText: "Rivvel Vantor Software - 4.1.91"
@@ -130,5 +148,28 @@ TestCase {
         compare(sheet.primaryAction, 0)
         compare(sheet.menuActions, [1, 3])
         fakeSettings.showControl = true
+    }
+
+    function test_singleFileUploadsQueueTheJobOrSayWhyNot() {
+        fakeSettings.showControl = true
+        let sheet = openSheet()
+        fakeQueue.accepts = true
+        sheet.runAction(4)
+        compare(fakeQueue.completed, ["/out/job.gcode:false"])
+        compare(fakeLink.opened, 1)
+        compare(toastSpy.signalArguments[0][0],
+                "No plotter connected via USB. Your file is queued and will upload when a plotter connects.")
+        tryCompare(sheet, "visible", false)
+
+        sheet = openSheet()
+        fakeQueue.accepts = false
+        fakeQueue.blockReason = 1
+        sheet.runAction(4)
+        compare(toastSpy.signalArguments[0][0], "A job is paused — resume or cancel it before uploading.")
+        fakeQueue.blockReason = 2
+        sheet.runAction(4)
+        compare(toastSpy.signalArguments[1][0], "An upload is already in progress.")
+        verify(sheet.visible)
+        fakeQueue.accepts = true
     }
 }
