@@ -24,6 +24,15 @@ protected:
         EXPECT_TRUE(converter.writeRenderedTo(QUrl::fromLocalFile(path).toString(), format));
         return QString::fromUtf8(rv::test::readFileBytes(path));
     }
+    // The plot object's page size in millimetres, from its root's inch sizes.
+    static QSizeF plobSizeMm(const QString &plob)
+    {
+        const auto inches = [&plob](const QString &name) {
+            const qsizetype at = plob.indexOf(" " + name + "=\"") + name.size() + 3;
+            return plob.mid(at, plob.indexOf("in\"", at) - at).toDouble() * 25.4;
+        };
+        return {inches("width"), inches("height")};
+    }
     static QStringList matrixOf(const QString &svg)
     {
         const qsizetype at = svg.indexOf("matrix(");
@@ -126,6 +135,8 @@ TEST_F(RenderedExportTest, PortraitPaperTurnsThePlotObject)
     place(0, 1, 0, 0);
     const QString plob = exported("plob");
     EXPECT_TRUE(plob.contains("auto_rot=\"1\"")) << plob.left(600).toStdString();
+    EXPECT_NEAR(plobSizeMm(plob).width(), 300, 0.01) << "the image is the paper's height wide";
+    EXPECT_NEAR(plobSizeMm(plob).height(), 200, 0.01);
     EXPECT_TRUE(plob.contains("Rivvel Vantor Software - ")) << plob.left(600).toStdString();
 }
 
@@ -142,6 +153,8 @@ TEST_F(RenderedExportTest, AnIdentityPlotObjectLeavesThePageImageAsItWas)
     const float height = image->height;
     const QString plob = exported("plob");
     EXPECT_TRUE(plob.contains("auto_rot=\"0\""));
+    EXPECT_NEAR(plobSizeMm(plob).width(), settings.paperX(), 0.01) << "written at the paper's size";
+    EXPECT_NEAR(plobSizeMm(plob).height(), settings.paperY(), 0.01);
     EXPECT_EQ(image->width, width);
     EXPECT_EQ(image->height, height);
 }

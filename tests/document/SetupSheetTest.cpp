@@ -102,6 +102,12 @@ TEST_F(SetupSheetTest, BatchSheetStripesRowsAndMarksWarnings)
     EXPECT_FALSE(html.contains("Total estimated time")) << "no time line at 0 s";
     EXPECT_FALSE(html.contains("Tools used across this batch")) << "no tools section without tools";
     EXPECT_TRUE(html.contains("&nbsp;&nbsp;Media Size: "));
+
+    first.operations = {record(toolset()[0], 1, 2000, 90)};
+    const QString withTools = converter.batchSetupSheetHtml();
+    EXPECT_TRUE(withTools.contains("Tools used across this batch (1 tools):"));
+    EXPECT_TRUE(withTools.contains(QStringLiteral("&nbsp;1. %1 &mdash; ").arg(toolset()[0]->name().toHtmlEscaped())));
+    EXPECT_TRUE(withTools.contains(" &mdash; 2.000 m &mdash; 1:30</div>"));
 }
 
 TEST_F(SetupSheetTest, APdfHoldsTheSheetsLines)
