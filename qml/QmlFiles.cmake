@@ -159,3 +159,9 @@ list(APPEND RV_QML_FILES
   components/JPreviewToolbar.qml
   components/PreviewViewMath.js
 )
+
+# The setup-sheet dialog and its texts.
+list(APPEND RV_QML_FILES
+  components/JSetupSheet.qml
+  components/JSetupSheetText.js
+)

@@ -213,6 +213,19 @@ ApplicationWindow {
                 text: qsTr("Save G-code...")
             }
             // ---- end of the G-code save ----
+
+            // ---- Rendered exports ----
+            Action {
+                text: qsTr("Save SVG as...")
+                enabled: typeof svgConverter !== "undefined" && svgConverter !== null && svgConverter.fileCount > 0
+                onTriggered: renderedExportDialog.openFor("svg")
+            }
+            Action {
+                text: qsTr("Save Plob as...")
+                enabled: typeof svgConverter !== "undefined" && svgConverter !== null && svgConverter.fileCount > 0
+                onTriggered: renderedExportDialog.openFor("plob")
+            }
+            // ---- end of the rendered exports ----
         }
 
         JMenu {
@@ -465,6 +478,7 @@ ApplicationWindow {
                 return
             }
             root.showToast(qsTr("G-code saved to %1").arg(name))
+            setupSheet.openAfterGeneration()
         }
         function onGenerationBlocked(reason) {
             generateAndSaveGCode.savePending = false
@@ -480,6 +494,52 @@ ApplicationWindow {
         }
     }
     // ---- end of the G-code save ----
+
+    // ---- Rendered exports and the setup sheet ----
+    FileDialog {
+        id: renderedExportDialog
+        objectName: "renderedExportDialog"
+        property string format: "svg"
+
+        function openFor(exportFormat) {
+            format = exportFormat
+            title = exportFormat === "svg" ? qsTr("Save SVG as...") : qsTr("Save Plob as...")
+            nameFilters = exportFormat === "svg" ? [qsTr("SVG files (*.svg)")] : [qsTr("Plot-object files (*.svg)")]
+            const output = svgConverter.outputFile
+            const slash = output.lastIndexOf("/")
+            if (slash > 0)
+                currentFolder = "file://" + output.substring(0, slash)
+            open()
+        }
+
+        fileMode: FileDialog.SaveFile
+        defaultSuffix: "svg"
+        onAccepted: {
+            if (!svgConverter.writeRenderedTo(selectedFile.toString(), format))
+                root.showToast(format === "svg" ? qsTr("Could not save SVG — disk full?")
+                                                : qsTr("Could not save Plob — disk full?"))
+        }
+    }
+
+    JSetupSheet {
+        id: setupSheet
+        parent: Overlay.overlay
+        height: Math.min(implicitHeight, root.height - 30 - (toast.visible ? toast.height + 20 : 0))
+
+        // After a manual generation: the job's sheet, or the batch's when several pages were made.
+        function openAfterGeneration() {
+            if (typeof jobQueue !== "undefined" && jobQueue && jobQueue.lastGenerationWasQueueJob)
+                return
+            title = svgConverter.fileCount > 1 ? qsTr("Batch Setup Sheet")
+                                               : qsTr("Setup Sheet: ") + svgConverter.outputFileName()
+            open()
+        }
+
+        onToastRequested: text => root.showToast(text)
+        onNoFileLoaded: root.showMessage(qsTr("No File Loaded"),
+            qsTr("No file has been loaded for conversion. Use the OPEN button to choose a source file and try again."))
+    }
+    // ---- end of the rendered exports and the setup sheet ----
 
     JGroupingLimitDialog {
         id: groupingLimitDialog

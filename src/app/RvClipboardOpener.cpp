@@ -107,6 +107,12 @@ RvClipboardOpener::RvClipboardOpener(QObject *parent)
     connect(qApp, &QCoreApplication::aboutToQuit, this, &RvClipboardOpener::removeTempFiles);
 }
 
+void RvClipboardOpener::copyText(const QString &text)
+{
+    if (QClipboard *clipboard = QGuiApplication::clipboard())
+        clipboard->setText(text);
+}
+
 void RvClipboardOpener::openFromClipboard()
 {
     QTimer::singleShot(0, this, &RvClipboardOpener::openClipboardContent);

@@ -47,6 +47,8 @@ public:
 
     // Returns at once; the clipboard is read on the next event-loop turn.
     Q_INVOKABLE void openFromClipboard();
+    // Puts plain text on the clipboard (the views' "Copy" buttons).
+    Q_INVOKABLE void copyText(const QString &text);
 
 Q_SIGNALS:
     void openSvgFile(QString fileUrl);

@@ -10,6 +10,7 @@
 #include <QString>
 #include <QStringList>
 #include <QTimer>
+#include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
 
@@ -30,6 +31,8 @@
 #include "document/SnapshotCache.h"
 #include "document/TemplateRenderContext.h"
 #include "gcode/GCodeGenerator.h"
+#include "gcodecore/gcode/PlobWriter.h"
+#include "gcodecore/paths/PlacementTransform.h"
 #include "settings/PlotterCfgGadget.h"
 #include "settings/TemplateEditorBuild.h"
 #include "settings/TextRenderSettings.h"
@@ -586,6 +589,9 @@ public:
     void setUnavailableFont(const std::optional<UnavailableFont> &font);
     // CSV values become file names: a safe, bounded tag; "row<n>" when nothing is left.
     QString rowNameTag(int row) const;
+    // Outside text made safe for a file name: kept characters, no leading dot
+    // or dash, bounded length; may be empty.
+    static QString fileNameTag(const QString &text);
 
     Q_INVOKABLE int emptyPageCount() const;
     Q_INVOKABLE bool pageHasContent(int index) const;
@@ -1638,4 +1644,65 @@ private:
     // Pages of different sizes each get their own fit, else all share the live placement.
     void placeBatchPages();
     // ==== end of file batches ====
+    // ==== Output: exports, tool summaries, setup sheets, plotter file ====
+public:
+    rvsvgcore::PlotData exportHeader() const;
+    rvsvgcore::PlobOptions exportOptions() const;
+    // The page's text rendered again into the last engine output; true
+    // without text. A refusal empties that output and emits generationBlocked.
+    bool refreshLastRenderedSvgForExport();
+    const std::vector<OperationRecord> &effectiveOperations() const;
+    QStringList effectiveWarnings() const;
+    // Empty when the tool is not in the library.
+    QVariantMap toolRowFor(const QString &toolId, int toolNumber) const;
+    // The sheet of one job and of a batch, as HTML for the PDF printer.
+    QString setupSheetHtml();
+    QString batchSetupSheetHtml();
+    static void setupSheetLine(const QVariantMap &row, QString &html, const QString &labelKey,
+        const QString &valueKey, const QString &visibleKey);
+    bool savePerFilePdf(const QString &folder, int index, const QString &suffix);
+
+public slots:
+    bool writeRenderedTo(const QString &path, const QString &format);
+    int toolInstallationCount() const;
+    QVariantList getDetailedToolList() const;
+    int getUsedToolCount() const;
+    QVariantList getSortedToolOperations() const;
+    QVariantList getBatchSummaryData() const;
+    QVariantList getBatchToolSummary();
+    QVariantList getBatchOutputFilesForUpload() const;
+    // False when the PDF was not written; an existing file then stays as it was.
+    bool saveSetupPDF(const QString &outUrl);
+    bool saveBatchSummaryPDF(const QString &outUrl);
+    bool savePerFilePDFs(const QString &folderUrl);
+    bool writeFile(const QUrl &url, const QString &content);
+    bool readPlotterFile(const QUrl &url);
+    void revealFile(const QString &path);
+
+signals:
+    void plotterCfgChanged(plotterCfg *settings);
+
+private:
+    bool writePlobTo(const QString &path, const rv::svg::AffineMatrix &placement, bool identity,
+        double width, double height);
+    bool writeSvgTo(const QString &path, rv::svg::AffineMatrix placement, bool identity);
+    static void compensateViewBox(const QString &rootAttributes, rv::svg::AffineMatrix &placement);
+    bool refreshFlowPageForExport(const PageSnapshot &page);
+    QString settingsParagraphHtml(bool withMediaSize) const;
+    bool machineSupportsCurves() const;
+    // "Rivvel Vantor Software - " and the version the application set.
+    QString programVersionText() const;
+
+    const std::vector<OperationRecord> *m_setupSheetOperations = nullptr;
+    const QStringList *m_setupSheetWarnings = nullptr;
+    QStringList m_setupSheetWarningStore;
+    // ==== end of output ====
 };
+
+
+// The value of one attribute in the text of a start tag; empty when absent.
+// The name counts only at the start or after white space.
+QString svgAttributeValue(const QString &tag, const QString &name);
+// An SVG length in user units at 96 per inch: a bare number or px, mm, cm,
+// in, pt, pc; anything else (a percentage, trailing blanks) fails.
+bool parseSvgLengthPx(const QString &text, double &out);

@@ -77,10 +77,10 @@ QString svgConverter::csvFirstColumnValue(int rowNumber) const
         textbridge::readCsvFirstColumn(m_settings->textCsvFilePath().toStdString(), rowNumber));
 }
 
-QString svgConverter::rowNameTag(int row) const
+QString svgConverter::fileNameTag(const QString &text)
 {
     QString tag;
-    for (const char32_t c : csvFirstColumnValue(row).toUcs4()) {
+    for (const char32_t c : text.toUcs4()) {
         if (keptInFileName(c))
             tag += QString::fromUcs4(&c, 1);
         else
@@ -92,6 +92,12 @@ QString svgConverter::rowNameTag(int row) const
     const QList<uint> characters = tag.toUcs4();
     if (characters.size() > kRowTagChars)
         tag = QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.constData()), kRowTagChars);
+    return tag;
+}
+
+QString svgConverter::rowNameTag(int row) const
+{
+    const QString tag = fileNameTag(csvFirstColumnValue(row));
     return tag.isEmpty() ? QStringLiteral("row%1").arg(row) : tag;
 }
 

@@ -430,3 +430,49 @@ TEST(ShellQmlTypes, ModalRegistryIsNotCreatableFromQml)
         "RvModalRegistry is uncreatable; access via context property modalRegistry"))
         << component.errorString().toStdString();
 }
+
+// The setup sheet follows a manual generation: the job's sheet for one page,
+// the batch's for several; a refused export becomes the export's toast.
+TEST_F(MainWindowTest, TheSetupSheetFollowsAGenerationAndExportsReportFailure)
+{
+    QTemporaryDir folder;
+    const QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"50mm\" height=\"50mm\">"
+                           "<path d=\"M1 1 H40\" stroke=\"#000\"/></svg>";
+    const QString first = folder.filePath("first.svg");
+    const QString second = folder.filePath("second.svg");
+    for (const QString &path : {first, second}) {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(svg);
+    }
+    svgConverter *converter = context->converter();
+    ASSERT_TRUE(converter->loadDocument(QUrl::fromLocalFile(first).toString()));
+
+    QObject *sheet = root->findChild<QObject *>("setupSheet");
+    ASSERT_TRUE(sheet);
+    evaluate("setupSheet.openAfterGeneration()");
+    EXPECT_TRUE(sheet->property("visible").toBool());
+    EXPECT_EQ(sheet->property("title").toString(), "Setup Sheet: first.gcode");
+    QMetaObject::invokeMethod(sheet, "close");
+    EXPECT_TRUE(QTest::qWaitFor([sheet] { return !sheet->property("visible").toBool(); }, 5000));
+
+    converter->loadDocuments(QStringList {first, second});
+    ASSERT_EQ(converter->fileCount(), 2);
+    evaluate("setupSheet.openAfterGeneration()");
+    EXPECT_TRUE(sheet->property("visible").toBool());
+    EXPECT_EQ(sheet->property("title").toString(), "Batch Setup Sheet");
+    EXPECT_TRUE(registry.hasUserReviewModal());
+    emit registry.dismissUserReviewModalsRequested();
+    EXPECT_TRUE(QTest::qWaitFor([sheet] { return !sheet->property("visible").toBool(); }, 5000));
+    EXPECT_FALSE(registry.hasUserReviewModal());
+
+    for (const char *format : {"svg", "plob"}) {
+        SCOPED_TRACE(format);
+        evaluate(QStringLiteral("renderedExportDialog.format = '%1'").arg(format));
+        evaluate(QStringLiteral("renderedExportDialog.selectedFile = '%1'")
+                     .arg(QUrl::fromLocalFile(folder.filePath("no/such/folder/out.svg")).toString()));
+        QMetaObject::invokeMethod(root->findChild<QObject *>("renderedExportDialog"), "accepted");
+        EXPECT_EQ(toast(), format == QLatin1String("svg") ? "Could not save SVG — disk full?"
+                                                          : "Could not save Plob — disk full?");
+    }
+}

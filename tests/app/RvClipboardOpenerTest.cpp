@@ -178,3 +178,13 @@ TEST_F(RvClipboardOpenerTest, TemporaryFilesGoWhenTheApplicationQuits)
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(RvClipboardOpenerTest, CopyTextPutsPlainTextOnTheClipboard)
+{
+    opener.copyText("first warning\nsecond <warning>");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), "first warning\nsecond <warning>");
+}
+
+}  // namespace

@@ -33,6 +33,8 @@ struct SvgConverterGenerationProbe
         c.m_group = static_cast<svgConverter::GROUPING>(group);
     }
     static void setMode(svgConverter &c, int mode) { c.m_documentMode = mode; }
+    static void setDocumentText(svgConverter &c, int kind) { c.m_documentText = kind; }
+    static NSVGimage *image(svgConverter &c) { return c.m_image.get(); }
     static void setActive(svgConverter &c, int index) { c.m_activeFileIndex = index; }
     static QSet<int> &warnings(svgConverter &c) { return c.m_documentWarnings; }
     static void setInputFile(svgConverter &c, const QString &path) { c.m_inputFile = path; }

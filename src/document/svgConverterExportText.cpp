@@ -1,0 +1,108 @@
+// Text of the active page rendered again for an export, so that a written
+// file never holds unresolved merge fields or template text.
+#include "document/svgConverter.h"
+#include "gcodecore/svg/SvgLog.h"
+#include "settings/JSettings.h"
+#include "text/TextDocumentHandler.h"
+#include "text/TextEngineExecutor.h"
+#include "text/TextRenderRequest.h"
+#include "text/TextSeeds.h"
+
+bool svgConverter::refreshLastRenderedSvgForExport()
+{
+    const TextEngineExecutor::SuspendScope suspend;
+    if (m_documentText == NoText)
+        return true;
+    if (!m_settings)
+        return false;
+    refreshSignatureBytes();
+
+    const PageSnapshot *page = pageAt(m_activeFileIndex);
+    if (inFlowMode() && page && page->flowStartWord >= 0)
+        return refreshFlowPageForExport(*page);
+
+    std::string source = getCurrentSvgSource();
+    if (source.empty()) {
+        qCWarning(logSvg) << "refreshLastRenderedSvgForExport: no SVG content available";
+        return false;
+    }
+    TextRenderSettings settings = textRenderSettings();
+    settings.randomSeed = m_renderSeed;
+    settings.previewMerge = true;
+    int row = -1;
+    if (page) {
+        row = page->mergeRowNumber;
+        if (page->randSeed != 0)
+            settings.randomSeed = page->randSeed;
+    }
+
+    if (m_documentText == TextDocument && m_textDocument && !hasEffectiveSource(m_activeFileIndex)) {
+        const int slot = m_documentMode == FileBatch ? std::max(m_activeFileIndex, 0) : 0;
+        const ResolvedContent resolved = resolvedContentForDocument(slot, row, 0);
+        if (!resolved.ok) {
+            qCWarning(logSvg).noquote() << "Export: resolve failed, refusing to write"
+                                        << "unresolved text content:" << resolved.error;
+            m_lastEngineOutput.clear();
+            const QString refusal = mergeBlockingMessage();
+            emit generationBlocked(refusal.isEmpty() ? resolved.error : refusal);
+            return false;
+        }
+        if (std::string generated = m_textDocument->generateSvgFor(resolved.content); !generated.empty())
+            source = std::move(generated);
+    }
+
+    if (const std::optional<CachedMergeFacts> facts = cachedMergePreflight())
+        settings.cachedMergeFacts = std::pair {facts->needsMerge, facts->rowsPerDocument};
+    TextRenderRequest request = textRenderRequestFrom(settings);
+    if (row >= 0) {
+        request.rowStart = row;
+        request.rowEnd = row;
+    }
+    const TextRenderResult result = renderThroughEngine(source, request);
+    if (!result.error.empty()) {
+        qCWarning(logSvg).noquote() << "refreshLastRenderedSvgForExport: text-engine failed:"
+                                    << QString::fromStdString(result.error);
+        return false;
+    }
+    m_lastEngineOutput = result.svg;
+    return true;
+}
+
+bool svgConverter::refreshFlowPageForExport(const PageSnapshot &page)
+{
+    const bool previousMark = m_matrixCompletionActive;
+    m_matrixCompletionActive = true;
+    const int doc = docIndexForCell(m_activeFileIndex);
+    const int pageInDoc = docPageForCell(m_activeFileIndex);
+    m_matrixCompletionActive = previousMark;
+
+    bool digestAvailable = false;
+    bool literalTemplate = false;
+    const std::string *text = nullptr;
+    if (doc >= 0 && doc < documentCount() && (text = flowDocumentText(doc))) {
+        bool resolved = false;
+        bool unmergedPreview = false;
+        digestAvailable = true;
+        literalTemplate = lookupFlowDocument(doc, resolved, unmergedPreview) && !resolved;
+    }
+    const bool spanned = doc >= 0 && doc < documentCount() && m_flowDocuments[doc].firstCell >= 0;
+    const QString blocked = tr("Text could not be prepared for output.");
+    if (digestAvailable && pageInDoc >= 0 && !(spanned && literalTemplate)) {
+        const std::int32_t seed = textbridge::rowSeed(m_flowDocuments[doc].seed, pageInDoc);
+        const TextRenderResult result
+            = renderThroughEngine(*text, textRenderRequestFrom(flowRenderSettings(page.flowStartWord, seed)));
+        if (result.error.empty()) {
+            m_lastEngineOutput = result.svg;
+            return true;
+        }
+        qCWarning(logSvg).noquote() << "refreshLastRenderedSvgForExport: flow page render"
+                                    << "failed:" << QString::fromStdString(result.error);
+    } else {
+        qCWarning(logSvg).noquote() << "Export: refusing flow page" << pageInDoc << "of document" << doc
+                                    << (digestAvailable ? "- digest is the literal template"
+                                                        : "- no digest available");
+    }
+    m_lastEngineOutput.clear();
+    emit generationBlocked(blocked);
+    return false;
+}

@@ -1,0 +1,175 @@
+import QtQuick
+import QtQuick.Controls
+import QtTest
+import "../../qml/components"
+
+TestCase {
+    id: testCase
+    name: "JSetupSheet"
+    when: windowShown
+    width: 800
+    height: 700
+
+    QtObject {
+        id: fakeConverter
+        property int fileCount: 1
+        property string outputFile: "/out/job.gcode"
+        property string lastStartTime: "Thursday 2026-12-17, 12:00:00"
+        property int lastNumPens: 1
+        property real lastGCodeWriteDistanceMM: 1500
+        property int clearedPreviews: 0
+        property var revealed: []
+        function getGenerationErrors() { return ["Too close <edges>"] }
+        function getDetailedToolList() {
+            return [{ name: "Fine liner", colorName: "Black", colorHex: "#000000", colorR: 0, colorG: 0, colorB: 0,
+                      distance: "1.500 m", estimatedTime: "", xyFeedrateLabel: "XY Feedrate", xyFeedrate: "3000 mm/min",
+                      accelerationLabel: "XY Acceleration", acceleration: "1000 mm/s²", zFeedrate: "1000 mm/min",
+                      showZAccel: true, zAcceleration: "1000 mm/s²",
+                      behaviorNarrative: "Hold position during all tool changes." }]
+        }
+        function getSortedToolOperations() {
+            return [{ isToolHeader: true, installationIndex: 1, totalInstallations: 1, name: "Fine liner",
+                      estimatedSeconds: 59.6, colorName: "Black", colorHex: "#000000", colorR: 0, colorG: 0, colorB: 0 },
+                    { isToolHeader: false, estimatedSeconds: 59.6 }]
+        }
+        function toolInstallationCount() { return 1 }
+        function getBatchSummaryData() { return [] }
+        function getBatchToolSummary() { return [] }
+        function clearPreviewImage() { clearedPreviews++ }
+        function revealFile(path) { revealed.push(path) }
+        function rotationToString(r) { return "0°" }
+    }
+    QtObject {
+        id: fakeSettings
+        property bool unitsInMM: true
+        property bool showControl: true
+        property real paperXuser: 210
+        property real paperYuser: 297
+        property real svgScale: 1
+        property real svgXoffset: 0
+        property real svgYoffset: 0
+        property int svgRotation: 0
+        property real xMargin: 0
+        property real xMarginRight: 0
+        property real yMargin: 0
+        property real yMarginBottom: 0
+        property int pathReorderMode: 7
+        property bool hiddenLineRemoval: false
+        property bool keepOrientation: true
+        property real precision: 0.05
+        property url exportFilesDialogPath: ""
+    }
+    QtObject {
+        id: fakeTransports
+        property bool wifiAvailable: false
+        property string wifiUnavailableReason: "WiFi is not set up"
+        property bool usbAvailable: false
+    }
+    QtObject {
+        id: fakeFormatter
+        function formatDistance(mm, inches) { return (mm / 1000).toFixed(3) + " m" }
+        function formatLength(mm, inches) { return mm.toFixed(2) + " mm" }
+        function formatPrecision(mm, inches) { return mm.toFixed(3) + " mm" }
+    }
+
+    QtObject {
+        id: fakeQueue
+        property bool accepts: true
+        property int blockReason: 0
+        property var completed: []
+        property var batchItems: []
+        function beginUserUpload(intent, transport) { return accepts }
+        function uploadBlockReason() { return blockReason }
+        function completeUserUpload(path, autoStart) { completed.push(path + ":" + autoStart) }
+        function enqueueBatchUploadList(items, transport) { batchItems = items; return items.length }
+    }
+    QtObject {
+        id: fakeLink
+        property bool serialOpen: false
+        property int opened: 0
+        function initSerialConnection() { opened++ }
+    }
+
+    Component {
+        id: sheetComponent
+        JSetupSheet {
+            converter: fakeConverter
+            appSettings: fakeSettings
+            formatter: fakeFormatter
+            transports: fakeTransports
+            machine: ({ machineType: 11, machineName: "Aquellon", supportsCurves: true })
+            versions: null
+            tools: null
+            queue: fakeQueue
+            link: fakeLink
+            clipboard: null
+            registry: null
+            versionText: "Rivvel Vantor Software - 4.1.91"
+            title: "Setup Sheet: " + fakeConverter.outputFile.substring(fakeConverter.outputFile.lastIndexOf("/") + 1)
+        }
+    }
+
+    SignalSpy { id: toastSpy; signalName: "toastRequested" }
+
+    function openSheet() {
+        const sheet = createTemporaryObject(sheetComponent, testCase)
+        verify(sheet)
+        toastSpy.target = sheet
+        toastSpy.clear()
+        sheet.open()
+        tryCompare(sheet, "opened", true)
+        return sheet
+    }
+
+    function test_showsTheJobAndItsOwnTexts() {
+        fakeSettings.showControl = true
+        const sheet = openSheet()
+        compare(sheet.title, "Setup Sheet: job.gcode")
+        compare(sheet.warnings, ["Too close <edges>"])
+        compare(findChild(sheet.contentItem, "toolListHeading").text, "Brush List:")
+        compare(findChild(sheet.contentItem, "penDownLine").text, "Total pen-down distance:   1.500 m")
+        sheet.close()
+        tryCompare(sheet, "visible", false)
+        compare(fakeConverter.clearedPreviews, 1, "closing empties the stored preview")
+    }
+
+    function test_primaryActionRules() {
+        fakeSettings.showControl = true
+        const sheet = openSheet()
+        compare(sheet.menuActions, [1, 3, 4, 5])
+        sheet.chooseAction(3)
+        compare(sheet.primaryAction, 0, "revealing never becomes the primary action")
+        compare(fakeConverter.revealed, ["/out/job.gcode"])
+        sheet.chooseAction(5)
+        compare(sheet.primaryAction, 5)
+        compare(toastSpy.count, 1)
+        compare(toastSpy.signalArguments[0][0], "WiFi is not set up")
+        fakeSettings.showControl = false
+        compare(sheet.primaryAction, 0)
+        compare(sheet.menuActions, [1, 3])
+        fakeSettings.showControl = true
+    }
+
+    function test_singleFileUploadsQueueTheJobOrSayWhyNot() {
+        fakeSettings.showControl = true
+        let sheet = openSheet()
+        fakeQueue.accepts = true
+        sheet.runAction(4)
+        compare(fakeQueue.completed, ["/out/job.gcode:false"])
+        compare(fakeLink.opened, 1)
+        compare(toastSpy.signalArguments[0][0],
+                "No plotter connected via USB. Your file is queued and will upload when a plotter connects.")
+        tryCompare(sheet, "visible", false)
+
+        sheet = openSheet()
+        fakeQueue.accepts = false
+        fakeQueue.blockReason = 1
+        sheet.runAction(4)
+        compare(toastSpy.signalArguments[0][0], "A job is paused — resume or cancel it before uploading.")
+        fakeQueue.blockReason = 2
+        sheet.runAction(4)
+        compare(toastSpy.signalArguments[1][0], "An upload is already in progress.")
+        verify(sheet.visible)
+        fakeQueue.accepts = true
+    }
+}
