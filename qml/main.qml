@@ -532,6 +532,7 @@ ApplicationWindow {
                 return
             title = svgConverter.fileCount > 1 ? qsTr("Batch Setup Sheet")
                                                : qsTr("Setup Sheet: ") + svgConverter.outputFileName()
+            console.info("Setup sheet shown:", title)
             open()
         }
 

@@ -87,6 +87,9 @@ TEST_F(SaveGCodeProgramTest, TheShortcutAsksWhereAndWritesTheProgramThere)
     EXPECT_GE(drawingMoves(written), 1) << written.toStdString();
     EXPECT_FALSE(sessionLog().contains("without drawing moves"));
     EXPECT_FALSE(QFileInfo::exists(folder.filePath("drawing.gcode"))) << "only the chosen file is written";
+    // The job's setup sheet follows the save (the log redacts its file name).
+    EXPECT_TRUE(waitFor([] { return sessionLog().contains("Setup sheet shown: Setup Sheet:"); }))
+        << sessionLog().toStdString();
     terminate(program);
 }
 
