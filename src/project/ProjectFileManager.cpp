@@ -12,6 +12,7 @@
 #include "project/ProjectBundleWriter.h"
 #include "project/ProjectLog.h"
 #include "settings/JSettings.h"
+#include "settings/LocalPathFromUrl.h"
 #include "settings/PlotterConfigManager.h"
 #include "settings/VersionManager.h"
 #include "tools/RvToolLibrary.h"
@@ -175,9 +176,8 @@ bool ProjectFileManager::saveProject(const QUrl &filePath)
     }
 
     // File dialogs hand over "file:" URLs or plain paths; anything else names no file here.
-    QString path = filePath.isLocalFile() ? filePath.toLocalFile()
-        : filePath.scheme().isEmpty()     ? filePath.path()
-                                          : QString();
+    const bool otherScheme = !filePath.scheme().isEmpty() && !filePath.isLocalFile();
+    QString path = otherScheme ? QString() : localPathFromUrlString(filePath.toString());
     if (path.isEmpty()) {
         endSave();
         return failSave(filePath, LoadErrorCategory::InternalError,
