@@ -37,16 +37,6 @@ std::int64_t processClock()
     return timer.nsecsElapsed();
 }
 
-quint64 fnv64(const std::string &bytes)
-{
-    quint64 hash = 14695981039346656037ull;
-    for (const char c : bytes) {
-        hash ^= static_cast<unsigned char>(c);
-        hash *= 1099511628211ull;
-    }
-    return hash;
-}
-
 // Hashed numbers are fixed with six decimals, so equal values hash alike.
 void addNumber(std::string &bytes, double value)
 {

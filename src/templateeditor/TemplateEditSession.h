@@ -17,6 +17,7 @@
 #include <QMetaObject>
 #include <QObject>
 #include <QPointer>
+#include <QQuickTextDocument>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -31,7 +32,6 @@
 #include <string>
 #include <vector>
 
-class QQuickTextDocument;
 class QTextDocument;
 class TemplateEditHost;
 

@@ -150,6 +150,17 @@ TEST_F(TextEditModeTest, EndingWithoutAChangePushesNothing)
     EXPECT_FALSE(s().endTextEdit());
 }
 
+TEST_F(TextEditModeTest, ADocumentThatGoesAwayLeavesTheLastLiveParagraphs)
+{
+    ASSERT_TRUE(s().beginTextEdit(QStringLiteral("rv-tb-1"), quickDocument_, 1.0));
+    type(0, QStringLiteral("Oh "));
+    delete textEdit_;
+    EXPECT_FALSE(s().setAlignmentForRange(0, 1, 1));
+    EXPECT_TRUE(s().textFormatForRange(0, 1).isEmpty());
+    EXPECT_TRUE(s().endTextEdit());
+    EXPECT_EQ(box("rv-tb-1").paragraphs[0].spans[0].text, "Oh Hello");
+}
+
 TEST_F(TextEditModeTest, UndoDuringAPassEndsItFirst)
 {
     ASSERT_TRUE(s().beginTextEdit(QStringLiteral("rv-tb-1"), quickDocument_, 1.0));
