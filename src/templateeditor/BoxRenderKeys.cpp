@@ -5,13 +5,19 @@
 
 namespace rv::tmpl {
 
-std::string fnv64Hex(std::string_view bytes)
+std::uint64_t fnv64(std::string_view bytes)
 {
     std::uint64_t hash = 14695981039346656037ull;
     for (const char c : bytes) {
         hash ^= static_cast<unsigned char>(c);
         hash *= 1099511628211ull;
     }
+    return hash;
+}
+
+std::string fnv64Hex(std::string_view bytes)
+{
+    std::uint64_t hash = fnv64(bytes);
     static constexpr std::array<char, 16> kDigits {
         '0', '1', '2', '3', '4', '5', '6', '7', '8', '9', 'a', 'b', 'c', 'd', 'e', 'f'};
     std::string text(16, '0');

@@ -13,7 +13,9 @@
 
 namespace rv::tmpl {
 
-// 64-bit FNV-1a as 16 lower-case hexadecimal digits, most significant first.
+// 64-bit FNV-1a.
+std::uint64_t fnv64(std::string_view bytes);
+// The same as 16 lower-case hexadecimal digits, most significant first.
 std::string fnv64Hex(std::string_view bytes);
 // 32-bit FNV-1a of the base seed's decimal text, U+001F and the id, brought
 // into 2 … 2147483646 (the engine reads 0 and 1 as "no seed").

@@ -2,6 +2,7 @@
 
 #include "templateeditor/BoxRenderKeys.h"
 #include "templateeditor/PageSplit.h"
+#include "templateeditor/StrokeShapes.h"
 
 #include "gcodecore/svg/DocumentParse.h"
 #include "template/TemplateSvgWriter.h"
@@ -13,7 +14,6 @@
 #include <QPointer>
 #include <QTimer>
 
-#include <pugixml.hpp>
 
 #include <algorithm>
 #include <exception>
@@ -23,6 +23,9 @@
 #include <utility>
 
 using rv::tmpl::BoxSvg;
+using rv::tmpl::isSvgDocument;
+using rv::tmpl::shapeColor;
+using rv::tmpl::shapePath;
 
 const QString TemplateBoxRenderCache::kBackgroundId = QString::fromUtf8(
     rv::tmpl::kBackgroundBoxId.data(), static_cast<qsizetype>(rv::tmpl::kBackgroundBoxId.size()));
@@ -50,41 +53,6 @@ TextRenderResult renderCatching(const TemplateBoxRenderCache::RenderFunction &re
     } catch (...) {
         return failedResult(kTextRenderFailed);
     }
-}
-
-// The parser reads nearly anything, so well-formedness is asked of XML.
-bool isSvgDocument(const std::string &text)
-{
-    pugi::xml_document document;
-    if (!document.load_buffer(text.data(), text.size(), pugi::parse_minimal, pugi::encoding_auto))
-        return false;
-    const std::string_view name = document.document_element().name();
-    const std::size_t colon = name.find(':');
-    return (colon == std::string_view::npos ? name : name.substr(colon + 1)) == "svg";
-}
-
-QPainterPath shapePath(const NSVGshape &shape)
-{
-    QPainterPath path;
-    for (const NSVGpath *part = shape.paths; part; part = part->next) {
-        if (part->npts < 1)
-            continue;
-        const float *p = part->pts;
-        path.moveTo(p[0], p[1]);
-        for (int i = 1; i + 2 < part->npts; i += 3)
-            path.cubicTo(p[2 * i], p[2 * i + 1], p[2 * i + 2], p[2 * i + 3], p[2 * i + 4], p[2 * i + 5]);
-    }
-    return path;
-}
-
-// Stroke colour before fill colour; shapes painted with neither are not drawn.
-std::optional<QColor> shapeColor(const NSVGshape &shape)
-{
-    if (shape.stroke.type == NSVG_PAINT_COLOR)
-        return QColor::fromRgb(shape.stroke.color & 0xFFFFFFu);
-    if (shape.fill.type == NSVG_PAINT_COLOR)
-        return QColor::fromRgb(shape.fill.color & 0xFFFFFFu);
-    return std::nullopt;
 }
 
 // The drawing of a rendered box, grouped by colour in first-seen order.

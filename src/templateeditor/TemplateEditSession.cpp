@@ -140,6 +140,7 @@ TemplateEditSession::TemplateEditSession(
 
 TemplateEditSession::~TemplateEditSession()
 {
+    teardownTextEdit();
     // The stack's commands die after this; none of their signals may reach a half-destroyed session.
     disconnect(&m_undoStack, nullptr, this, nullptr);
 }
@@ -401,12 +402,14 @@ void TemplateEditSession::selectInRect(const QRectF &rectMm, bool additive)
 void TemplateEditSession::undo()
 {
     endGestureIfOpen();
+    finishTextEdit();
     m_undoStack.undo();
 }
 
 void TemplateEditSession::redo()
 {
     endGestureIfOpen();
+    finishTextEdit();
     m_undoStack.redo();
 }
 
@@ -425,6 +428,7 @@ void TemplateEditSession::leave()
     if (!m_isOpen)
         return;
     endGestureIfOpen();
+    finishTextEdit();
     m_isOpen = false;
     m_renderCache.releaseSuppressed();
     emit openChanged();
@@ -517,6 +521,13 @@ TemplateModel TemplateEditSession::renderModel() const
 {
     TemplateModel copy = m_model;
     copy.background = m_background;
+    if (m_editingBoxId.isEmpty() || m_liveParagraphs.empty())
+        return copy;
+    const std::string id = m_editingBoxId.toStdString();
+    for (rv::tmpl::TextBox &box : copy.boxes) {
+        if (box.id == id)
+            box.paragraphs = m_liveParagraphs;
+    }
     return copy;
 }
 

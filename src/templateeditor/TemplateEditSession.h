@@ -10,10 +10,14 @@
 #include "document/TemplateRenderContext.h"
 #include "template/TemplateModel.h"
 #include "templateeditor/EditCommands.h"
+#include "templateeditor/EditedBoxRender.h"
 #include "templateeditor/TemplateBoxRenderCache.h"
 
 #include <QList>
+#include <QMetaObject>
 #include <QObject>
+#include <QPointer>
+#include <QQuickTextDocument>
 #include <QRectF>
 #include <QSizeF>
 #include <QString>
@@ -28,6 +32,7 @@
 #include <string>
 #include <vector>
 
+class QTextDocument;
 class TemplateEditHost;
 
 class TemplateEditSession : public QObject
@@ -203,6 +208,19 @@ public:
     Q_INVOKABLE void endGesture();
     Q_INVOKABLE void cancelGesture();
 
+    // Text edit mode: one pass types into one box through a TextEdit's
+    // document and ends as one "Edit Text" step. Positions are character
+    // positions in the edit document.
+    Q_INVOKABLE bool beginTextEdit(const QString &boxId, QQuickTextDocument *document, double pxPerPt);
+    Q_INVOKABLE void setTextEditScale(double pxPerPt);
+    Q_INVOKABLE QVariantMap textFormatForRange(int start, int end) const;
+    Q_INVOKABLE bool setFontForRange(int start, int end, const QString &family);
+    Q_INVOKABLE bool setSizeForRange(int start, int end, double pt);
+    Q_INVOKABLE bool setAlignmentForRange(int start, int end, int alignment);
+    Q_INVOKABLE void refreshEditingPreview();
+    Q_INVOKABLE bool endTextEdit();
+    Q_INVOKABLE void commitComposition();
+
     // Leaving without applying; both behave the same.
     Q_INVOKABLE void cancel();
     Q_INVOKABLE void close();
@@ -219,6 +237,15 @@ public:
     const TemplateRenderContext &renderContext() const { return m_renderContext; }
     const rv::tmpl::TemplateModel &model() const { return m_model; }
     const std::vector<IdRect> &gestureStartRects() const { return m_gestureStartRects; }
+
+    // Text edit mode, for the other parts of the editor.
+    void flushPendingEdit();
+    // Ends an open pass; whether one was open.
+    bool finishTextEdit();
+    // The box as the edit shows it: the live paragraphs for the box in edit.
+    std::optional<rv::tmpl::TextBox> textBoxForEdit(const QString &id) const;
+    rv::tmpl::StrokeEditRequest strokeEditRequest(
+        quint64 serial, const QString &boxId, quint64 documentRevision, quint64 preeditRevision) const;
 
     static const rv::tmpl::TextBox *findTextBox(const rv::tmpl::TemplateModel &model, const std::string &id);
     static const rv::tmpl::SvgObject *findSvgObject(
@@ -249,6 +276,9 @@ signals:
     void alignReferenceChanged();
     void alignAvailabilityChanged();
 
+private slots:
+    void onEditDocumentContentsChange(int position, int charsRemoved, int charsAdded);
+
 private:
     using Mutator = std::function<bool(rv::tmpl::edit::Item &)>;
     using BoxMutator = std::function<bool(rv::tmpl::TextBox &)>;
@@ -274,6 +304,10 @@ private:
     void leave();
     void runRender();
     QStringList filteredPenColors() const;
+    void teardownTextEdit();
+    // The range clamped into the edit document, lower end first.
+    std::pair<int, int> clampedRange(int start, int end) const;
+    std::vector<rv::tmpl::Paragraph> documentParagraphs() const;
     bool isEditing(const QString &id) const { return !m_editingBoxId.isEmpty() && id == m_editingBoxId; }
 
     TemplateEditHost &m_host;
@@ -307,6 +341,23 @@ private:
     std::vector<rv::tmpl::edit::ItemEntry> m_gestureBefore;
     std::optional<rv::tmpl::Page> m_gesturePage;
     std::vector<IdRect> m_gestureStartRects;
+
+    // Text edit pass.
+    QPointer<QTextDocument> m_editDocument;
+    QPointer<QObject> m_documentOwner;
+    double m_layoutScale = 1.0;
+    rv::tmpl::Span m_baseSpan {std::string(), std::string(), 12.0};
+    std::vector<rv::tmpl::Paragraph> m_liveParagraphs;
+    std::optional<std::vector<rv::tmpl::Paragraph>> m_editingPreview;
+    bool m_repairPending = false;
+    int m_repairStart = 0;
+    int m_repairEnd = 0;
+    std::optional<rv::tmpl::Paragraph> m_firstParagraphSnapshot;
+    bool m_repairGuard = false;
+    QMetaObject::Connection m_contentsConnection;
+    quint64 m_editPassCounter = 0;
+    bool m_lastEndResult = false;
+    bool m_compositionGuard = false;
 
     bool m_renderPending = false;
     bool m_applying = false;
