@@ -458,7 +458,7 @@ TEST_F(MainWindowTest, TheSetupSheetFollowsAGenerationAndExportsReportFailure)
 
     converter->loadDocuments(QStringList {first, second});
     ASSERT_EQ(converter->fileCount(), 2);
-    evaluate("setupSheet.openAfterGeneration()");
+    evaluate("setupSheet.openAfterGeneration(true)");
     EXPECT_TRUE(sheet->property("visible").toBool());
     EXPECT_EQ(sheet->property("title").toString(), "Batch Setup Sheet");
     EXPECT_TRUE(registry.hasUserReviewModal());
