@@ -177,6 +177,7 @@ Item {
 
     MessageDialog {
         id: replaceDialog
+        objectName: "gcodeBatchReplaceDialog"
         title: qsTr("Replace G-code files?")
         buttons: MessageDialog.Yes | MessageDialog.No
         onAccepted: batch.run()
