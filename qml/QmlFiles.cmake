@@ -165,3 +165,8 @@ list(APPEND RV_QML_FILES
   components/JSetupSheet.qml
   components/JSetupSheetText.js
 )
+
+# The G-code of every open page, written into one folder.
+list(APPEND RV_QML_FILES
+  components/JGCodeBatch.qml
+)

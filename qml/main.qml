@@ -406,7 +406,8 @@ ApplicationWindow {
                   .arg(ShortcutText.text("Ctrl+Return"))
         text: root.blockingKind !== "" ? BlockingErrorText.buttonLabel(root.blockingKind) : "PROCESS AND SAVE"
         enabled: root.documentLoaded && svgConverter.canGenerate
-        onTriggered: generateAndSaveGCode.openForLoadedDocument()
+        // Several open pages are saved together, one file per page.
+        onTriggered: svgConverter.fileCount > 1 ? gcodeBatch.start() : generateAndSaveGCode.openForLoadedDocument()
     }
 
     // From the main window and from the popped-out preview alike.
@@ -478,7 +479,7 @@ ApplicationWindow {
                 return
             }
             root.showToast(qsTr("G-code saved to %1").arg(name))
-            setupSheet.openAfterGeneration()
+            setupSheet.openAfterGeneration(false)
         }
         function onGenerationBlocked(reason) {
             generateAndSaveGCode.savePending = false
@@ -491,6 +492,20 @@ ApplicationWindow {
         // A later export trigger took the run over.
         function onRenderedForExport() {
             generateAndSaveGCode.savePending = false
+        }
+    }
+
+    JGCodeBatch {
+        id: gcodeBatch
+        onFinished: (count, emptyPages) => {
+            root.showToast(emptyPages > 0
+                ? qsTr("%1 G-code files saved; %2 of them draw nothing.").arg(count).arg(emptyPages)
+                : qsTr("%1 G-code files saved to %2").arg(count).arg(folder))
+            setupSheet.openAfterGeneration(true)
+        }
+        onStopped: reason => {
+            if (reason !== "")
+                root.showMessage(qsTr("Can't Save G-code"), reason)
         }
     }
     // ---- end of the G-code save ----
@@ -526,12 +541,12 @@ ApplicationWindow {
         parent: Overlay.overlay
         height: Math.min(implicitHeight, root.height - 30 - (toast.visible ? toast.height + 20 : 0))
 
-        // After a manual generation: the job's sheet, or the batch's when several pages were made.
-        function openAfterGeneration() {
+        // After a manual generation: the job's sheet, or the batch's after its last page.
+        function openAfterGeneration(afterBatch) {
             if (typeof jobQueue !== "undefined" && jobQueue && jobQueue.lastGenerationWasQueueJob)
                 return
-            title = svgConverter.fileCount > 1 ? qsTr("Batch Setup Sheet")
-                                               : qsTr("Setup Sheet: ") + svgConverter.outputFileName()
+            title = afterBatch ? qsTr("Batch Setup Sheet")
+                               : qsTr("Setup Sheet: ") + svgConverter.outputFileName()
             console.info("Setup sheet shown:", title)
             open()
         }

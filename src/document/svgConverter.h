@@ -591,7 +591,7 @@ public:
     QString rowNameTag(int row) const;
     // Outside text made safe for a file name: kept characters, no leading dot
     // or dash, bounded length; may be empty.
-    static QString fileNameTag(const QString &text);
+    Q_INVOKABLE static QString fileNameTag(const QString &text);
 
     Q_INVOKABLE int emptyPageCount() const;
     Q_INVOKABLE bool pageHasContent(int index) const;

@@ -232,6 +232,9 @@ void svgConverter::publishGenerationResults()
         page.toolCount = m_lastNumPens;
         page.operations = m_generator.operations;
         page.estimatedSeconds = estimated;
+        // A batch writes each page to its own file: the record names it for
+        // the per-file sheets, the upload list and the next visit of the page.
+        page.outputFile = m_outputFile;
         // Page 0 starts a new batch pass.
         if (m_activeFileIndex == 0)
             m_batchSummaries.clear();

@@ -431,6 +431,48 @@ TEST(ShellQmlTypes, ModalRegistryIsNotCreatableFromQml)
         << component.errorString().toStdString();
 }
 
+// A batch save never replaces programs on disk unasked: the question comes
+// before any page is generated, and declining leaves the files and the view.
+TEST_F(MainWindowTest, ABatchSaveAsksBeforeReplacingPrograms)
+{
+    QTemporaryDir folder;
+    const QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"50mm\" height=\"50mm\">"
+                           "<path d=\"M1 1 H40\" stroke=\"#000\"/></svg>";
+    QStringList sources;
+    for (const char *name : {"first.svg", "second.svg"}) {
+        sources << folder.filePath(name);
+        QFile file(sources.last());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(svg);
+    }
+    svgConverter *converter = context->converter();
+    converter->loadDocuments(sources);
+    ASSERT_EQ(converter->fileCount(), 2);
+    converter->setActiveFileIndex(1);
+    const QString out = folder.filePath("out");
+    ASSERT_TRUE(QDir().mkpath(out));
+    QFile old(out + "/second.gcode");
+    ASSERT_TRUE(old.open(QIODevice::WriteOnly));
+    old.write("old");
+    old.close();
+
+    evaluate(QStringLiteral("gcodeBatch.folder = '%1'").arg(out));
+    evaluate("gcodeBatch.prepare()");
+    QObject *question = root->findChild<QObject *>("gcodeBatchReplaceDialog");
+    ASSERT_TRUE(question);
+    EXPECT_TRUE(question->property("visible").toBool());
+    EXPECT_EQ(question->property("text").toString(), "second.gcode already exists in this folder. Replace it?");
+    EXPECT_EQ(converter->activeFileIndex(), 1) << "naming the pages' files visits them and comes back";
+
+    QMetaObject::invokeMethod(question, "rejected");
+    EXPECT_FALSE(evaluate("gcodeBatch.running").toBool());
+    QTest::qWait(1500);
+    EXPECT_FALSE(QFileInfo::exists(out + "/first.gcode")) << "nothing generated";
+    QFile kept(out + "/second.gcode");
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), "old");
+}
+
 // The setup sheet follows a manual generation: the job's sheet for one page,
 // the batch's for several; a refused export becomes the export's toast.
 TEST_F(MainWindowTest, TheSetupSheetFollowsAGenerationAndExportsReportFailure)
@@ -458,7 +500,7 @@ TEST_F(MainWindowTest, TheSetupSheetFollowsAGenerationAndExportsReportFailure)
 
     converter->loadDocuments(QStringList {first, second});
     ASSERT_EQ(converter->fileCount(), 2);
-    evaluate("setupSheet.openAfterGeneration()");
+    evaluate("setupSheet.openAfterGeneration(true)");
     EXPECT_TRUE(sheet->property("visible").toBool());
     EXPECT_EQ(sheet->property("title").toString(), "Batch Setup Sheet");
     EXPECT_TRUE(registry.hasUserReviewModal());

@@ -1,6 +1,8 @@
 // The real program saves the G-code of the document it has open: File >
 // Save G-code... (Ctrl+Return) asks where, and the program is written there.
+#include <QDir>
 #include <QFileInfo>
+#include <QUrl>
 #include <QRegularExpression>
 
 #include "RunningProgramFixture.h"
@@ -103,6 +105,45 @@ TEST_F(SaveGCodeProgramTest, AProgramThatDrawsNothingIsReportedAsSuch)
     ASSERT_TRUE(waitFor([] { return sessionLog().contains("G-code saved without drawing moves:"); }))
         << sessionLog().toStdString();
     EXPECT_EQ(drawingMoves(readFileBytes(folder.filePath("empty.gcode"))), 0);
+    terminate(program);
+}
+
+// Several open drawings are saved together: the program asks for a folder,
+// writes one file per drawing there and shows the batch's setup sheet.
+TEST_F(SaveGCodeProgramTest, SeveralDrawingsAreSavedIntoOneFolderAndTheBatchSheetFollows)
+{
+    JSettings().removeLastSelectedToolsetNameForID(kStartMachine);
+    const QString out = folder.filePath("batch/out");
+    ASSERT_TRUE(QDir().mkpath(out));
+    // The folder dialog opens where exports went last: here, the folder that
+    // holds only the output folder, which the dialog's list then selects.
+    JSettings().setExportFilesDialogPath(QUrl::fromLocalFile(folder.filePath("batch")));
+    QStringList paths {folder.filePath("first.svg"), folder.filePath("second.svg")};
+    for (const QString &path : paths)
+        writeFileBytes(path, kDrawing);
+    startProgram(program, {});
+    ASSERT_TRUE(waitFor([] { return sessionLog().contains("preview: uploaded"); })) << "no first frame";
+    // Handed over together, as a file manager does, they open as one batch.
+    QProcess handOver;
+    handOver.setProcessEnvironment(xServer.environment());
+    handOver.start(QStringLiteral(RV_APP_EXECUTABLE), paths);
+    ASSERT_TRUE(handOver.waitForFinished(kProcessDeadlineMs));
+    ASSERT_TRUE(waitFor([] { return sessionLog().contains("files: 2"); }, 20000)) << sessionLog().toStdString();
+
+    ASSERT_TRUE(pressUntil("ctrl+Return", [] {
+        return sessionLog().contains("G-code batch folder dialog shown");
+    })) << sessionLog().toStdString();
+    xdotool({"sleep", "1.5"});
+    // The list's one folder is selected; Open is two steps after the list.
+    xdotool({"key", "--delay", "300", "Tab", "Tab", "space"});
+    ASSERT_TRUE(waitFor([] { return sessionLog().contains("G-code batch finished: 2 files"); }, 30000))
+        << sessionLog().toStdString();
+    EXPECT_TRUE(waitFor([] { return sessionLog().contains("Setup sheet shown: Batch Setup Sheet"); }))
+        << sessionLog().toStdString();
+    for (const char *name : {"first.gcode", "second.gcode"}) {
+        const QByteArray written = readFileBytes(QDir(out).filePath(name));
+        EXPECT_GE(drawingMoves(written), 1) << name;
+    }
     terminate(program);
 }
 

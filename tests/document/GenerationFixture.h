@@ -38,6 +38,8 @@ struct SvgConverterGenerationProbe
     static void setActive(svgConverter &c, int index) { c.m_activeFileIndex = index; }
     static QSet<int> &warnings(svgConverter &c) { return c.m_documentWarnings; }
     static void setInputFile(svgConverter &c, const QString &path) { c.m_inputFile = path; }
+    static QVariantList &summaries(svgConverter &c) { return c.m_batchSummaries; }
+    static std::string &engineOutput(svgConverter &c) { return c.m_lastEngineOutput; }
     static PageSnapshot &addPage(svgConverter &c)
     {
         c.m_pages.push_back(std::make_unique<PageSnapshot>());

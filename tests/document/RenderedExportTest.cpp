@@ -191,6 +191,21 @@ TEST_F(RenderedExportTest, AFlowPageWithoutItsDocumentIsRefused)
     EXPECT_FALSE(QFileInfo::exists(path));
 }
 
+// Without text nothing is rendered again: the page's last rendered text is written as it stands.
+TEST_F(RenderedExportTest, ADocumentWithoutTextIsWrittenWithoutATextRender)
+{
+    ASSERT_TRUE(open("plain.svg", "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" "
+                                  "viewBox=\"0 0 100 100\"><path d=\"M10 10 H90\" stroke=\"#ff0000\"/></svg>"));
+    ASSERT_EQ(converter.documentText(), svgConverter::NoText);
+    const std::string lastRender = "<svg xmlns=\"http://www.w3.org/2000/svg\"><path d=\"M1 1 H2\"/></svg>";
+    GenProbe::engineOutput(converter) = lastRender;
+    QSignalSpy blocked(&converter, &svgConverter::generationBlocked);
+    const QString written = exported();
+    EXPECT_TRUE(written.contains("<path d=\"M1 1 H2\"/>")) << written.toStdString();
+    EXPECT_EQ(GenProbe::engineOutput(converter), lastRender);
+    EXPECT_TRUE(blocked.isEmpty());
+}
+
 TEST(SvgAttributeValueTest, MatchesWholeAttributeNamesOnly)
 {
     const struct

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "FlowProbe.h"
 #include "GenerationFixture.h"
 #include "rvtest/RefusingFolder.h"
 #include "rvtest/TestFiles.h"
@@ -185,6 +186,111 @@ TEST_F(SetupSheetTest, PerFileSheetsOfAFileBatchRestoreTheConverter)
     EXPECT_EQ(converter.lastGCodeWriteDistanceMM(), distanceBefore);
     EXPECT_FALSE(converter.hasPreviewImage());
     EXPECT_TRUE(converter.effectiveOperations().empty());
+}
+
+// A file batch generated page by page, as the main window does it: each
+// page's sheet and upload entry name the program written for that page, and
+// coming back to a page finds its written program as the output.
+TEST_F(SetupSheetTest, PerFileSheetsOfAGeneratedBatchNameEachWrittenProgram)
+{
+    settings.setUnitsInMM(true);
+    const auto drawing = [](int length) {
+        return QStringLiteral("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"400mm\" height=\"100mm\" "
+                              "viewBox=\"0 0 400 100\"><path d=\"M10 10 h%1\" stroke=\"#ff0000\" fill=\"none\"/></svg>")
+            .arg(length)
+            .toUtf8();
+    };
+    converter.loadDocuments({write("a.svg", drawing(100)), write("b.svg", drawing(200)), write("c.svg", drawing(300))});
+    ASSERT_EQ(converter.fileCount(), 3);
+    manager().createToolAssignment("FF0000", toolset()[0]);
+    const QString out = folder.filePath("out");
+    ASSERT_TRUE(QDir().mkpath(out));
+
+    converter.beginBatchSummaryPass();
+    for (const int i : {0, 1, 2}) {
+        converter.setActiveFileIndex(i);
+        converter.setOutputFile(QStringLiteral("%1/%2.gcode").arg(out, QChar('a' + i)));
+        ASSERT_EQ(converter.convertSvg(), 0) << i;
+    }
+    ASSERT_EQ(converter.getBatchSummaryData().size(), 3);
+    const QVariantList uploads = converter.getBatchOutputFilesForUpload();
+    ASSERT_EQ(uploads.size(), 3);
+    EXPECT_EQ(uploads[1].toMap().value("path").toString(), out + "/b.gcode");
+    EXPECT_EQ(uploads[1].toMap().value("jobName").toString(), QStringLiteral("batch upload — b.gcode"));
+
+    const QString sheets = folder.filePath("sheets");
+    ASSERT_TRUE(QDir().mkpath(sheets));
+    EXPECT_TRUE(converter.savePerFilePDFs(QUrl::fromLocalFile(sheets).toString()));
+    for (const int i : {0, 1, 2}) {
+        const QString text = pdfText(QStringLiteral("%1/%2_setup.pdf").arg(sheets, QChar('a' + i)));
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_TRUE(text.contains(QStringLiteral("File path: %1/%2.gcode").arg(out, QChar('a' + i))));
+        EXPECT_TRUE(text.contains(QStringLiteral("Total pen-down distance: %1 m").arg(0.1 * (i + 1), 0, 'f', 3)));
+    }
+    EXPECT_EQ(converter.outputFile(), out + "/c.gcode") << "the last page stays active with its program";
+    converter.setActiveFileIndex(0);
+    EXPECT_EQ(converter.outputFile(), out + "/a.gcode");
+}
+
+// Flowed pages take their values from the batch pass's summary of the same
+// row and first word; a page without one falls back to its own record.
+TEST_F(SetupSheetTest, PerFileSheetsOfFlowedPagesReadTheirSummaries)
+{
+    settings.setUnitsInMM(true);
+    const auto summary = [](int row, int word, double mm, const QString &output) {
+        return QVariantMap {{"mergeRowNumber", row}, {"flowStartWord", word}, {"drawDistanceMM", mm},
+            {"penUpDistanceMM", 0.0}, {"toolCount", 1}, {"outputFile", output},
+            {"warnings", QStringList {QStringLiteral("summary warning %1").arg(word)}}};
+    };
+    const QString sheets = folder.filePath("sheets");
+    ASSERT_TRUE(QDir().mkpath(sheets));
+
+    FlowProbe::setTable(converter, {3}, svgConverter::FlowDocument);
+    for (const int cell : {0, 1, 2}) {
+        PageSnapshot &page = FlowProbe::page(converter, cell);
+        page.inputFile = "/texts/story.txt";
+        page.flowStartWord = cell * 40;
+        page.drawDistanceMM = 9000;
+        page.outputFile = "/record/story.gcode";
+    }
+    GenProbe::summaries(converter) = {summary(-1, 0, 1000, "/out/story_p1.gcode"),
+        summary(-1, 80, 3000, "/out/story_p3.gcode")};
+    EXPECT_TRUE(converter.savePerFilePDFs(QUrl::fromLocalFile(sheets).toString()));
+    const struct
+    {
+        const char *sheet, *output, *distance, *warning;
+    } pages[] = {{"story_p1_setup.pdf", "/out/story_p1.gcode", "1.000 m", "summary warning 0"},
+        {"story_p2_setup.pdf", "/record/story.gcode", "9.000 m", nullptr},
+        {"story_p3_setup.pdf", "/out/story_p3.gcode", "3.000 m", "summary warning 80"}};
+    for (const auto &page : pages) {
+        const QString text = pdfText(QDir(sheets).filePath(page.sheet));
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_TRUE(text.contains(QStringLiteral("File path: ") + page.output));
+        EXPECT_TRUE(text.contains(QStringLiteral("Total pen-down distance: ") + page.distance));
+        if (page.warning)
+            EXPECT_TRUE(text.contains(page.warning));
+        else
+            EXPECT_FALSE(text.contains("summary warning"));
+    }
+
+    // A flow merge writes one sheet per document, from its first page.
+    FlowProbe::setTable(converter, {2, 3}, svgConverter::FlowMerge);
+    for (const int cell : {0, 1, 2, 3, 4})
+        FlowProbe::page(converter, cell).inputFile = "/texts/letter.txt";
+    FlowProbe::page(converter, 0).mergeRowNumber = 1;
+    FlowProbe::page(converter, 2).mergeRowNumber = 2;
+    for (const int cell : {0, 2})
+        FlowProbe::page(converter, cell).flowStartWord = 0;
+    GenProbe::summaries(converter) = {summary(1, 0, 1000, "/out/letter_1_p1.gcode"),
+        summary(2, 0, 2000, "/out/letter_2_p1.gcode")};
+    EXPECT_TRUE(converter.savePerFilePDFs(QUrl::fromLocalFile(sheets).toString()));
+    for (const int doc : {1, 2}) {
+        const QString text = pdfText(QStringLiteral("%1/letter_%2_setup.pdf").arg(sheets).arg(doc));
+        SCOPED_TRACE(text.toStdString());
+        EXPECT_TRUE(text.contains(QStringLiteral("File path: /out/letter_%1_p1.gcode").arg(doc)));
+        EXPECT_TRUE(text.contains(QStringLiteral("Total pen-down distance: %1.000 m").arg(doc)));
+    }
+    EXPECT_EQ(QDir(sheets).entryList({"letter*"}, QDir::Files).size(), 2) << "no sheet for later pages";
 }
 
 }  // namespace
