@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <numeric>
 #include <unordered_map>
 #include <utility>
@@ -211,16 +212,31 @@ void GCodeGenerator::assignToolsToShapes()
     // A cancelled ranking leaves the shapes as they were.
     rvsvgcore::CancelPoll cancelled(&cancelRequested);
     if (!keyModel) {
-        // Shapes with a tool first, grouped by the tool's id text.
-        std::vector<std::pair<bool, QString>> ranks;
-        ranks.reserve(shapes.size());
+        // Shapes with a tool first, grouped by the tool's id text. The few
+        // tools are ranked by their id text once; the shapes by that rank.
+        std::vector<const RvTool *> toolOfEach;
+        toolOfEach.reserve(shapes.size());
+        std::unordered_map<const RvTool *, std::int32_t> toolRanks;
         ShapeKinds kinds;
         for (const NSVGshape *shape : shapes) {
             if (cancelled())
                 return;
-            const RvTool *tool = kindOfShape(shape, kinds).tool;
-            ranks.emplace_back(tool == nullptr, tool ? tool->uniqueID() : QString());
+            toolOfEach.push_back(kindOfShape(shape, kinds).tool);
+            if (toolOfEach.back())
+                toolRanks.try_emplace(toolOfEach.back(), 0);
         }
+        std::map<QString, std::int32_t> idRanks;
+        for (const auto &[tool, rank] : toolRanks)
+            idRanks.try_emplace(tool->uniqueID(), 0);
+        std::int32_t next = 0;
+        for (auto &[id, rank] : idRanks)
+            rank = next++;
+        for (auto &[tool, rank] : toolRanks)
+            rank = idRanks[tool->uniqueID()];
+        std::vector<std::pair<bool, std::int32_t>> ranks;
+        ranks.reserve(shapes.size());
+        for (const RvTool *tool : toolOfEach)
+            ranks.emplace_back(tool == nullptr, tool ? toolRanks[tool] : 0);
         stableSortByRank(shapes, ranks);
         return;
     }
