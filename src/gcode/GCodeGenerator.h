@@ -241,9 +241,8 @@ private:
 
     RvTool *toolById(const QUuid &id) const;
     RvTool *toolOfShape(const NSVGshape *shape) const;
-    // The same, looking each assigned tool id up in the library once per
-    // `seen`: a pass over many shapes meets only a few tools.
-    RvTool *toolOfShape(const NSVGshape *shape, QHash<QUuid, RvTool *> &seen) const;
+    // The shape's tool and grouping key, worked out once per kind of shape in `kinds`.
+    const ShapeKind &kindOfShape(const NSVGshape *shape, ShapeKinds &kinds) const;
     std::int32_t drawShapeGroups(const PassPreparation &preparation);
     std::int32_t drawPenGroups(const PassPreparation &preparation);
     void openGroup(RvTool *tool, const std::string &outputKey);

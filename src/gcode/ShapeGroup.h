@@ -3,10 +3,13 @@
 #include "gcodecore/paths/ExtractionResult.h"
 #include "gcodecore/svg/SvgImage.h"
 
+#include <QHash>
 #include <QString>
+#include <QUuid>
 
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 class RvTool;
@@ -30,4 +33,46 @@ struct PenGroup
     RvTool *tool = nullptr;
     const NSVGshape *representative = nullptr;
     std::int32_t penNumber = -1;
+};
+
+// A shape's tool and grouping key as one pass over the shapes sees them.
+struct ShapeKind
+{
+    RvTool *tool = nullptr;  // owned by the tool library
+    QString key;  // under the settings' grouping
+};
+
+// Both parts of a ShapeKind follow from the shape's stroke colour, layer and
+// group alone, and a pass over many shapes meets few such kinds: each is
+// worked out once per pass instead of once per shape.
+class ShapeKinds
+{
+public:
+    // The kind of shapes like this one when worked out already, else null;
+    // valid until the next `add`.
+    const ShapeKind *find(const NSVGshape *shape);
+    const ShapeKind &add(const NSVGshape *shape, ShapeKind kind);
+
+    // Each assigned tool id looked up in the library once per pass.
+    QHash<QUuid, RvTool *> tools;
+
+private:
+    struct Fields
+    {
+        std::uint32_t colour = 0;
+        std::int32_t layer = 0;
+        std::int32_t group = 0;
+        bool operator==(const Fields &) const = default;
+    };
+    struct FieldsHash
+    {
+        std::size_t operator()(const Fields &fields) const;
+    };
+    static Fields fieldsOf(const NSVGshape *shape);
+
+    // A drawing whose every shape has a colour of its own keeps few at a time.
+    static constexpr std::size_t kMostKinds = 4096;
+    std::unordered_map<Fields, ShapeKind, FieldsHash> m_kinds;
+    Fields m_lastFields;
+    const ShapeKind *m_last = nullptr;
 };

@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <map>
 #include <numeric>
 #include <unordered_map>
 #include <utility>
@@ -156,17 +157,54 @@ RvTool *GCodeGenerator::toolOfShape(const NSVGshape *shape) const
     return toolById(toolAssignmentForShape(toolLibrary->toolAssignmentManager(), shape));
 }
 
-RvTool *GCodeGenerator::toolOfShape(const NSVGshape *shape, QHash<QUuid, RvTool *> &seen) const
+ShapeKinds::Fields ShapeKinds::fieldsOf(const NSVGshape *shape)
 {
-    if (!toolLibrary)
+    return {shape->stroke.color & 0xFFFFFFu, shape->layerId, shape->groupNumber};
+}
+
+std::size_t ShapeKinds::FieldsHash::operator()(const Fields &fields) const
+{
+    const std::uint64_t mixed = (std::uint64_t(fields.colour) << 32 | std::uint32_t(fields.layer))
+        * 0x9E3779B97F4A7C15ull ^ std::uint32_t(fields.group);
+    return std::hash<std::uint64_t> {}(mixed);
+}
+
+const ShapeKind *ShapeKinds::find(const NSVGshape *shape)
+{
+    const Fields fields = fieldsOf(shape);
+    if (m_last && fields == m_lastFields)
+        return m_last;
+    const auto found = m_kinds.find(fields);
+    if (found == m_kinds.end())
         return nullptr;
-    const QUuid id = toolAssignmentForShape(toolLibrary->toolAssignmentManager(), shape);
-    const auto found = seen.constFind(id);
-    if (found != seen.constEnd())
-        return *found;
-    RvTool *tool = toolById(id);
-    seen.insert(id, tool);
-    return tool;
+    m_lastFields = fields;
+    m_last = &found->second;
+    return m_last;
+}
+
+const ShapeKind &ShapeKinds::add(const NSVGshape *shape, ShapeKind kind)
+{
+    if (m_kinds.size() >= kMostKinds)
+        m_kinds.clear();
+    m_lastFields = fieldsOf(shape);
+    m_last = &m_kinds.insert_or_assign(m_lastFields, std::move(kind)).first->second;
+    return *m_last;
+}
+
+const ShapeKind &GCodeGenerator::kindOfShape(const NSVGshape *shape, ShapeKinds &kinds) const
+{
+    if (const ShapeKind *known = kinds.find(shape))
+        return *known;
+    ShapeKind kind;
+    if (toolLibrary) {
+        const QUuid id = toolAssignmentForShape(toolLibrary->toolAssignmentManager(), shape);
+        const auto found = kinds.tools.constFind(id);
+        kind.tool = found != kinds.tools.constEnd() ? *found : toolById(id);
+        if (found == kinds.tools.constEnd())
+            kinds.tools.insert(id, kind.tool);
+    }
+    kind.key = RvToolAssignmentManager::groupingKeyOf(shape, settings.groupingMode);
+    return kinds.add(shape, std::move(kind));
 }
 
 void GCodeGenerator::assignToolsToShapes()
@@ -174,16 +212,31 @@ void GCodeGenerator::assignToolsToShapes()
     // A cancelled ranking leaves the shapes as they were.
     rvsvgcore::CancelPoll cancelled(&cancelRequested);
     if (!keyModel) {
-        // Shapes with a tool first, grouped by the tool's id text.
-        std::vector<std::pair<bool, QString>> ranks;
-        ranks.reserve(shapes.size());
-        QHash<QUuid, RvTool *> seen;
+        // Shapes with a tool first, grouped by the tool's id text. The few
+        // tools are ranked by their id text once; the shapes by that rank.
+        std::vector<const RvTool *> toolOfEach;
+        toolOfEach.reserve(shapes.size());
+        std::unordered_map<const RvTool *, std::int32_t> toolRanks;
+        ShapeKinds kinds;
         for (const NSVGshape *shape : shapes) {
             if (cancelled())
                 return;
-            const RvTool *tool = toolOfShape(shape, seen);
-            ranks.emplace_back(tool == nullptr, tool ? tool->uniqueID() : QString());
+            toolOfEach.push_back(kindOfShape(shape, kinds).tool);
+            if (toolOfEach.back())
+                toolRanks.try_emplace(toolOfEach.back(), 0);
         }
+        std::map<QString, std::int32_t> idRanks;
+        for (const auto &[tool, rank] : toolRanks)
+            idRanks.try_emplace(tool->uniqueID(), 0);
+        std::int32_t next = 0;
+        for (auto &[id, rank] : idRanks)
+            rank = next++;
+        for (auto &[tool, rank] : toolRanks)
+            rank = idRanks[tool->uniqueID()];
+        std::vector<std::pair<bool, std::int32_t>> ranks;
+        ranks.reserve(shapes.size());
+        for (const RvTool *tool : toolOfEach)
+            ranks.emplace_back(tool == nullptr, tool ? toolRanks[tool] : 0);
         stableSortByRank(shapes, ranks);
         return;
     }
@@ -192,12 +245,12 @@ void GCodeGenerator::assignToolsToShapes()
     const auto rows = keyRows(*keyModel);
     std::vector<std::pair<std::int32_t, std::int32_t>> ranks;
     ranks.reserve(shapes.size());
+    ShapeKinds kinds;
     if (!settings.minimizeToolChanges) {
         for (const NSVGshape *shape : shapes) {
             if (cancelled())
                 return;
-            ranks.emplace_back(
-                rowOf(rows, RvToolAssignmentManager::groupingKeyOf(shape, grouping), kUnlistedRow), 0);
+            ranks.emplace_back(rowOf(rows, kindOfShape(shape, kinds).key, kUnlistedRow), 0);
         }
         stableSortByRank(shapes, ranks);
         return;
@@ -215,14 +268,12 @@ void GCodeGenerator::assignToolsToShapes()
         if (const RvTool *tool = toolById(id))
             toolRows.try_emplace(tool->uniqueID().toStdString(), row);
     }
-    QHash<QUuid, RvTool *> seen;
     for (const NSVGshape *shape : shapes) {
         if (cancelled())
             return;
-        const RvTool *tool = toolOfShape(shape, seen);
-        const std::int32_t toolRow = tool ? rowOf(toolRows, tool->uniqueID(), kNoRow) : kNoRow;
-        ranks.emplace_back(
-            toolRow, rowOf(rows, RvToolAssignmentManager::groupingKeyOf(shape, grouping), kNoRow));
+        const ShapeKind &kind = kindOfShape(shape, kinds);
+        const std::int32_t toolRow = kind.tool ? rowOf(toolRows, kind.tool->uniqueID(), kNoRow) : kNoRow;
+        ranks.emplace_back(toolRow, rowOf(rows, kind.key, kNoRow));
     }
     stableSortByRank(shapes, ranks);
 }
@@ -238,17 +289,18 @@ std::vector<ShapeGroup> GCodeGenerator::groupShapesLegacy()
     std::vector<ShapeGroup> groups;
     ShapeGroup open;
     rvsvgcore::CancelPoll cancelled(&cancelRequested);
-    QHash<QUuid, RvTool *> seen;
+    ShapeKinds kinds;
     for (const NSVGshape *shape : shapes) {
         if (cancelled())
             return {};
         if (!shape->paths)
             continue;
-        RvTool *tool = toolOfShape(shape, seen);
+        const ShapeKind &kind = kindOfShape(shape, kinds);
+        RvTool *tool = kind.tool;
         const std::int32_t pen = groupIndexOfShape(shape);
         if (!tool || pen == -1)
             continue;
-        const QString key = RvToolAssignmentManager::groupingKeyOf(shape, settings.groupingMode);
+        const QString &key = kind.key;
         if (!open.shapes.empty() && open.key == key) {
             open.shapes.push_back(shape);
             continue;

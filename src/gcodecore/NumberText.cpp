@@ -10,9 +10,10 @@ namespace {
 // The single-precision 0.005: coordinates up to it are written as "0".
 constexpr double kCoordinateNearZero = 0.004999999888241291;
 
-void trimFraction(std::string &text)
+// Trims the number that starts at `from`.
+void trimFraction(std::string &text, std::size_t from = 0)
 {
-    if (text.find('.') == std::string::npos)
+    if (text.find('.', from) == std::string::npos)
         return;
     while (text.back() == '0')
         text.pop_back();
@@ -31,12 +32,18 @@ std::string formatGeneral(int precision, double value)
 
 std::string formatCoordinate(int precision, double value)
 {
+    std::string text;
+    appendCoordinate(text, precision, value);
+    return text;
+}
+
+void appendCoordinate(std::string &out, int precision, double value)
+{
     if (std::fabs(value) <= kCoordinateNearZero)
         value = 0.0;
-    std::string text;
-    formatFixed(text, precision, value);
-    trimFraction(text);
-    return text;
+    const std::size_t from = out.size();
+    formatFixed(out, precision, value);
+    trimFraction(out, from);
 }
 
 std::string formatShort(float value)

@@ -57,6 +57,8 @@ std::string formatGeneral(int precision, double value);
 // G-code coordinate: fixed with the precision, trailing zeros and point removed,
 // magnitudes up to the single-precision 0.005 written as "0" (never "-0").
 std::string formatCoordinate(int precision, double value);
+// The same, appended.
+void appendCoordinate(std::string &out, int precision, double value);
 // 4 decimals, trailing zeros and point removed (no near-zero rule: -0.00001 gives "-0").
 std::string formatShort(float value);
 // 1 decimal, trailing zeros and point removed.

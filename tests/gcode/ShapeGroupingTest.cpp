@@ -279,6 +279,29 @@ TEST_F(ShapeGrouping, RunsOfEqualKeysPassOverShapesThatDrawNothing)
     EXPECT_TRUE(generator.groupShapesLegacy().empty());
 }
 
+// A pass remembers each kind of shape it met, and forgets them all when it
+// holds thousands: shapes after that still find their tool and key.
+TEST_F(ShapeGrouping, ToolsAndKeysHoldPastThousandsOfKindsOfShape)
+{
+    useGrouping(kGroups);
+    RvTool *pen = toolFor(QStringLiteral("7"), QStringLiteral("Pen"));
+    usePens({{{7}, 1}});
+    std::vector<NSVGshape *> shapes {drawing.add(0x000000, 0, 7)};
+    for (std::int32_t group = 1000; group < 6000; ++group)
+        shapes.push_back(drawing.add(0x000000, 0, group));
+    shapes.push_back(drawing.add(0x000000, 0, 7));
+    takeShapes(shapes);
+    const std::vector<ShapeGroup> groups = generator.groupShapesLegacy();
+    ASSERT_THAT(groupSizes(groups), ElementsAre(2));
+    EXPECT_EQ(groups[0].key, QStringLiteral("7"));
+    EXPECT_EQ(groups[0].tool, pen);
+    EXPECT_EQ(groups[0].shapes.back(), shapes.back());
+
+    generator.assignToolsToShapes();
+    EXPECT_EQ(generator.shapes[0], shapes.front());
+    EXPECT_EQ(generator.shapes[1], shapes.back());
+}
+
 // Layers 1 and 2 share a name but are two keys.
 TEST_F(ShapeGrouping, LayersSharingANameAreTwoGroups)
 {

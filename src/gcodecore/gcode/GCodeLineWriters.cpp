@@ -356,13 +356,20 @@ bool insideDrawBounds(const CommandPoint &point, const ToolPassConfig &passConfi
 std::string writeCommandMove(const MetaCommand &command, bool forward, bool withFeed,
     std::string_view xAxisName, std::string_view yAxisName, double feed, int rapidMode, bool rapid)
 {
-    std::string text = command.toGCode(forward, rapid, xAxisName, yAxisName, rapidMode);
-    if (withFeed) {
-        text += " F";
-        text += gcodeShortest(feed);
-    }
-    text += '\n';
+    std::string text;
+    appendCommandMove(text, command, forward, withFeed, xAxisName, yAxisName, feed, rapidMode, rapid);
     return text;
+}
+
+void appendCommandMove(std::string &out, const MetaCommand &command, bool forward, bool withFeed,
+    std::string_view xAxisName, std::string_view yAxisName, double feed, int rapidMode, bool rapid)
+{
+    command.appendGCode(out, forward, rapid, xAxisName, yAxisName, rapidMode);
+    if (withFeed) {
+        out += " F";
+        formatShortest(out, feed);
+    }
+    out += '\n';
 }
 
 }  // namespace rvsvgcore

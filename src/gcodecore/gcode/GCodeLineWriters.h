@@ -131,6 +131,9 @@ bool insideDrawBounds(const CommandPoint &point, const ToolPassConfig &passConfi
 
 std::string writeCommandMove(const MetaCommand &command, bool forward, bool withFeed,
     std::string_view xAxisName, std::string_view yAxisName, double feed, int rapidMode, bool rapid);
+// The same line appended to `out`.
+void appendCommandMove(std::string &out, const MetaCommand &command, bool forward, bool withFeed,
+    std::string_view xAxisName, std::string_view yAxisName, double feed, int rapidMode, bool rapid);
 
 // A coordinate or Z value: up to 5 decimals, near-zero written "0".
 std::string gcodeCoordinate(double value);

@@ -15,15 +15,14 @@ constexpr float kMinDirectionLength = 0.0001f;
 constexpr float kPi = 3.14159265f;
 constexpr float kTwoPi = 6.2831855f;
 
-std::string axisWords(const CommandPoint &target, std::string_view xAxisName, std::string_view yAxisName)
+void appendAxisWords(
+    std::string &out, const CommandPoint &target, std::string_view xAxisName, std::string_view yAxisName)
 {
-    std::string text;
-    text.append(xAxisName);
-    text += formatCoordinate(kCoordinatePrecision, target.x);
-    text += ' ';
-    text.append(yAxisName);
-    text += formatCoordinate(kCoordinatePrecision, target.y);
-    return text;
+    out.append(xAxisName);
+    appendCoordinate(out, kCoordinatePrecision, target.x);
+    out += ' ';
+    out.append(yAxisName);
+    appendCoordinate(out, kCoordinatePrecision, target.y);
 }
 
 float floatDistance(const CommandPoint &a, const CommandPoint &b)
@@ -61,6 +60,14 @@ CommandPoint MetaCommand::end() const
 CommandPoint MetaCommand::endpoint(bool atEnd) const
 {
     return atEnd ? endPoint : startPoint;
+}
+
+std::string MetaCommand::toGCode(
+    bool forward, bool rapid, std::string_view xAxisName, std::string_view yAxisName, int rapidMode) const
+{
+    std::string text;
+    appendGCode(text, forward, rapid, xAxisName, yAxisName, rapidMode);
+    return text;
 }
 
 void MetaCommand::setStart(const CommandPoint &point)
@@ -107,12 +114,11 @@ float LineCommand::length() const
     return floatDistance(startPoint, endPoint);
 }
 
-std::string LineCommand::toGCode(
-    bool forward, bool rapid, std::string_view xAxisName, std::string_view yAxisName, int rapidMode) const
+void LineCommand::appendGCode(std::string &out, bool forward, bool rapid, std::string_view xAxisName,
+    std::string_view yAxisName, int rapidMode) const
 {
-    std::string text = rapid && rapidMode != 2 ? "G0 " : "G1 ";
-    text += axisWords(forward ? endPoint : startPoint, xAxisName, yAxisName);
-    return text;
+    out += rapid && rapidMode != 2 ? "G0 " : "G1 ";
+    appendAxisWords(out, forward ? endPoint : startPoint, xAxisName, yAxisName);
 }
 
 CommandList LineCommand::split(float maxLength) const
@@ -200,15 +206,14 @@ float ArcCommand::length() const
     return chord * (1.0f + ratio * ratio * ratio / 12.0f);
 }
 
-std::string ArcCommand::toGCode(
-    bool forward, bool, std::string_view xAxisName, std::string_view yAxisName, int) const
+void ArcCommand::appendGCode(
+    std::string &out, bool forward, bool, std::string_view xAxisName, std::string_view yAxisName, int) const
 {
     // Drawn backwards, the arc turns the other way.
-    std::string text = clockwise == forward ? "G2 " : "G3 ";
-    text += axisWords(forward ? endPoint : startPoint, xAxisName, yAxisName);
-    text += " R";
-    text += formatCoordinate(kRadiusPrecision, std::fabs(radius));
-    return text;
+    out += clockwise == forward ? "G2 " : "G3 ";
+    appendAxisWords(out, forward ? endPoint : startPoint, xAxisName, yAxisName);
+    out += " R";
+    appendCoordinate(out, kRadiusPrecision, std::fabs(radius));
 }
 
 CommandList ArcCommand::split(float) const

@@ -45,7 +45,10 @@ public:
     virtual void noOperation();
     // Move text without a line end; a command drawn backwards (forward false) ends at its start.
     // rapidMode: 0 rapid moves allowed, 1 none in Z, 2 none at all.
-    virtual std::string toGCode(bool forward, bool rapid, std::string_view xAxisName,
+    std::string toGCode(bool forward, bool rapid, std::string_view xAxisName, std::string_view yAxisName,
+        int rapidMode) const;
+    // The same text appended to `out`: a program's many moves go straight into its text.
+    virtual void appendGCode(std::string &out, bool forward, bool rapid, std::string_view xAxisName,
         std::string_view yAxisName, int rapidMode) const = 0;
     virtual CommandList split(float maxLength) const = 0;
     virtual void translate(float dx, float dy);
@@ -70,8 +73,8 @@ public:
     float travelLength(const CommandPoint &from, bool atEnd) const override;
     CommandPoint pointAlong(bool fromStart, float fraction) const override;
     float length() const override;
-    std::string toGCode(bool forward, bool rapid, std::string_view xAxisName, std::string_view yAxisName,
-        int rapidMode) const override;
+    void appendGCode(std::string &out, bool forward, bool rapid, std::string_view xAxisName,
+        std::string_view yAxisName, int rapidMode) const override;
     // Pieces of maxLength (the last one shorter) covering the line; empty for a non-positive limit.
     CommandList split(float maxLength) const override;
     Direction direction(bool atEnd) const override;
@@ -86,8 +89,8 @@ public:
     float travelLength(const CommandPoint &from, bool atEnd) const override;
     CommandPoint pointAlong(bool fromStart, float fraction) const override;
     float length() const override;
-    std::string toGCode(bool forward, bool rapid, std::string_view xAxisName, std::string_view yAxisName,
-        int rapidMode) const override;
+    void appendGCode(std::string &out, bool forward, bool rapid, std::string_view xAxisName,
+        std::string_view yAxisName, int rapidMode) const override;
     // Arcs are never cut: one copy.
     CommandList split(float maxLength) const override;
     void translate(float dx, float dy) override;

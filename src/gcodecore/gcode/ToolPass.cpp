@@ -160,7 +160,7 @@ private:
 
     void drawLine(const MetaCommand &command, bool withFeed)
     {
-        m_block.text += writeCommandMove(command, true, withFeed, m_passConfig.xAxisName,
+        appendCommandMove(m_block.text, command, true, withFeed, m_passConfig.xAxisName,
             m_passConfig.yAxisName, m_toolParams.xyFeed, m_passConfig.rapidMode, false);
     }
 
