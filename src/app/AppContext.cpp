@@ -10,7 +10,6 @@
 
 #include "app/AppIdentity.h"
 #include "app/LocalPath.h"
-#include "app/PrivateTempFiles.h"
 #include "app/RecentFilesMenu.h"
 #include "app/RvClipboardOpener.h"
 #include "app/RvOpenableTypes.h"
@@ -20,6 +19,7 @@
 #include "document/LayoutEdits.h"
 #include "document/LayoutHistory.h"
 #include "document/LoadProgressHelper.h"
+#include "document/PrivateTempFiles.h"
 #include "document/svgConverter.h"
 #include "imagetool/PictorineBackend.h"
 #include "plotter/JNetworkManager.h"
