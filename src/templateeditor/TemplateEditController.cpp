@@ -349,11 +349,7 @@ void TemplateEditController::deliverRenderContext()
 
 void TemplateEditController::queuePaper()
 {
-    if (m_state->paperPending)
-        return;
-    m_state->paperPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_state->paperPending = false;
+    postOnce(m_state->paperPending, [this] {
         if (TemplateEditSession *open = session()) {
             ++m_state->deliveries.paper;
             open->onHostPaperChanged();
@@ -363,16 +359,23 @@ void TemplateEditController::queuePaper()
 
 void TemplateEditController::queueToolset()
 {
-    if (m_state->toolsetPending)
-        return;
-    m_state->toolsetPending = true;
-    QTimer::singleShot(0, this, [this] {
-        m_state->toolsetPending = false;
+    postOnce(m_state->toolsetPending, [this] {
         // The selected toolset or its tools may be others now.
         refreshToolConnections();
         if (TemplateEditSession *open = session()) {
             ++m_state->deliveries.toolset;
             open->onHostToolsetChanged();
         }
+    });
+}
+
+void TemplateEditController::postOnce(bool &pending, const std::function<void()> &deliver)
+{
+    if (pending)
+        return;
+    pending = true;
+    QTimer::singleShot(0, this, [&pending, deliver] {
+        pending = false;
+        deliver();
     });
 }

@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class RvToolLibrary;
@@ -78,6 +79,8 @@ private:
     void deliverRenderContext();
     void queuePaper();
     void queueToolset();
+    // Runs deliver on the next event-loop turn unless a run is waiting already.
+    void postOnce(bool &pending, const std::function<void()> &deliver);
 
     svgConverter *m_converter;
     QPointer<RvToolLibrary> m_toolLibrary;
