@@ -161,10 +161,11 @@ TemplateEditController::~TemplateEditController()
     for (const QMetaObject::Connection &connection : std::as_const(m_state->toolConnections))
         disconnect(connection);
     m_state->toolConnections.clear();
-    // The session goes before the host it reads, and tells nobody here.
-    if (TemplateEditSession *session = m_session.data()) {
+    // Sessions go before the host they read, and tell nobody here; a closed
+    // one may still wait for its deferred deletion.
+    m_session.clear();
+    for (TemplateEditSession *session : findChildren<TemplateEditSession *>(Qt::FindDirectChildrenOnly)) {
         disconnect(session, nullptr, this, nullptr);
-        m_session.clear();
         delete session;
     }
     m_state.reset();

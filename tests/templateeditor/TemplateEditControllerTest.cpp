@@ -398,14 +398,18 @@ TEST_F(TemplateEditControllerTest, ToolChangesFollowTheSelectedToolset)
     controller->setToolLibrary(&library);
 }
 
-TEST_F(TemplateEditControllerTest, DestroyingTheControllerDeletesItsSessionQuietly)
+TEST_F(TemplateEditControllerTest, DestroyingTheControllerDeletesItsSessionsQuietly)
 {
-    QPointer<TemplateEditSession> session = openCard();
-    ASSERT_TRUE(session);
+    QPointer<TemplateEditSession> closed = openCard();
+    ASSERT_TRUE(closed);
+    closed->close();
+    QPointer<TemplateEditSession> session = controller->begin(0);
+    ASSERT_TRUE(session) << "a closed session waiting for deletion is no open one";
     int heard = 0;
     QObject::connect(controller.get(), &TemplateEditController::sessionChanged, [&heard] { ++heard; });
     controller.reset();
     EXPECT_TRUE(session.isNull());
+    EXPECT_TRUE(closed.isNull());
     EXPECT_EQ(heard, 0);
     paint(toolOf(pens, 0), {1, 1, 1});
     emit converter.fontListUpdated();
