@@ -10,7 +10,6 @@
 
 #include "app/AppIdentity.h"
 #include "app/LocalPath.h"
-#include "app/PrivateTempFiles.h"
 #include "app/RecentFilesMenu.h"
 #include "app/RvClipboardOpener.h"
 #include "app/RvOpenableTypes.h"
@@ -20,6 +19,7 @@
 #include "document/LayoutEdits.h"
 #include "document/LayoutHistory.h"
 #include "document/LoadProgressHelper.h"
+#include "document/PrivateTempFiles.h"
 #include "document/svgConverter.h"
 #include "imagetool/PictorineBackend.h"
 #include "plotter/JNetworkManager.h"
@@ -35,6 +35,9 @@
 #include "settings/UnitFormatter.h"
 #include "settings/VersionManager.h"
 #include "settings/ZFieldLabels.h"
+#include "templateeditor/TemplateCanvasView.h"
+#include "templateeditor/TemplateEditController.h"
+#include "templateeditor/TemplateEditSession.h"
 #include "tools/ColorMap.h"
 #include "tools/RvToolLibrary.h"
 #include "tools/ToolsQmlTypes.h"
@@ -66,6 +69,7 @@ AppContext::~AppContext()
 {
     // Reverse member order; each pointer is cleared before its object goes,
     // so an object that reaches back while dying finds null.
+    m_templateEditController.reset();
     m_projectManager.reset();
     m_layoutEdits.reset();
     m_uploadTransportManager.reset();
@@ -104,6 +108,7 @@ std::unique_ptr<AppContext> AppContext::create(const Options &options)
     context->createToolLibrary(machineType);
     context->createProfileManager(machineType);
     context->createConverter();
+    context->createTemplateEditor();
 
     context->m_loadProgress = std::make_unique<LoadProgressHelper>();
     context->m_svgConverter->setLoadProgressHelper(context->m_loadProgress.get());
@@ -184,6 +189,13 @@ void AppContext::createConverter()
     m_layoutEdits = std::make_unique<LayoutEdits>(m_settings.get(), m_svgConverter.get());
 }
 
+// One controller for the whole run; it follows the tool library from here on.
+void AppContext::createTemplateEditor()
+{
+    m_templateEditController = std::make_unique<TemplateEditController>(m_svgConverter.get());
+    m_templateEditController->setToolLibrary(m_toolLibrary.get());
+}
+
 // The support folder lives up here: the manager gets its slice as a function.
 void AppContext::createProjectManager()
 {
@@ -232,6 +244,12 @@ void AppContext::registerQmlTypes()
 
     svgConverter::registerQmlTypes();
 
+    qmlRegisterUncreatableType<TemplateEditSession>("TemplateEditor", 1, 0, "TemplateEditSession",
+        QStringLiteral("Sessions come from templateEditController.begin()"));
+    qmlRegisterUncreatableType<TemplateEditController>("TemplateEditor", 1, 0, "TemplateEditController",
+        QStringLiteral("Use the templateEditController context property"));
+    qmlRegisterType<TemplateCanvasView>("TemplateEditor", 1, 0, "TemplateCanvasView");
+
     qmlRegisterUncreatableType<ProjectFileManager>("Rivvel.Project", 1, 0, "ProjectFileManager",
         QStringLiteral("ProjectFileManager is uncreatable; access via context property projectManager"));
 }
@@ -254,6 +272,7 @@ void AppContext::setContextProperties(QQmlEngine &engine)
     set("profileManager", object(m_profileManager.get()));
     set("bezierGrouping", object(m_bezierGrouping.get()));
     set("svgConverter", object(m_svgConverter.get()));
+    set("templateEditController", object(m_templateEditController.get()));
     set("layoutHistory", object(m_svgConverter->layoutHistory()));
     set("layoutEdits", object(m_layoutEdits.get()));
     set("loadProgress", object(m_loadProgress.get()));

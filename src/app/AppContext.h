@@ -14,6 +14,7 @@ class QQmlEngine;
 class RvProfileManager;
 class RvToolLibrary;
 class RvUploadTransportManager;
+class TemplateEditController;
 class UnitFormatter;
 class VersionManager;
 class ZFieldBridge;
@@ -68,6 +69,7 @@ public:
     LoadProgressHelper *loadProgress() const { return m_loadProgress.get(); }
     RvUploadTransportManager *uploadTransportManager() const { return m_uploadTransportManager.get(); }
     ProjectFileManager *projectManager() const { return m_projectManager.get(); }
+    TemplateEditController *templateEditController() const { return m_templateEditController.get(); }
 
 private:
     AppContext();
@@ -77,6 +79,7 @@ private:
     void createToolLibrary(int machineType);
     void createProfileManager(int machineType);
     void createConverter();
+    void createTemplateEditor();
     void createProjectManager();
 
     // Deleted in reverse order of declaration: keep the order.
@@ -97,6 +100,9 @@ private:
     std::unique_ptr<LayoutEdits> m_layoutEdits;
     // Saves from the controller, the tool library and the profiles: deleted first.
     std::unique_ptr<ProjectFileManager> m_projectManager;
+    // Made after the controller and the tools it reads, deleted before them
+    // (and before the project manager) with any session it holds.
+    std::unique_ptr<TemplateEditController> m_templateEditController;
     bool m_testMode = false;
     QString m_version = QStringLiteral("0.0.0");
 };

@@ -8,9 +8,9 @@
 
 #include "app/ActionUrl.h"
 #include "app/MergeRequest.h"
-#include "app/PrivateTempFiles.h"
 #include "app/RvOpenRouter.h"
 #include "document/OpenableType.h"
+#include "document/PrivateTempFiles.h"
 
 namespace rv {
 

@@ -1,9 +1,9 @@
 #include "app/LinkDiagnostics.h"
 
 #include "app/LogRedaction.h"
-#include "app/PrivateTempFiles.h"
 #include "app/RvSupportStore.h"
 #include "app/TraceRecorder.h"
+#include "document/PrivateTempFiles.h"
 
 namespace rv {
 

@@ -12,8 +12,8 @@
 #include <optional>
 #include <utility>
 
-#include "app/PrivateTempFiles.h"
 #include "document/OpenableType.h"
+#include "document/PrivateTempFiles.h"
 
 namespace rv {
 

@@ -9,7 +9,7 @@
 
 #include <algorithm>
 
-#include "app/PrivateTempFiles.h"
+#include "document/PrivateTempFiles.h"
 
 namespace rv {
 

@@ -1355,6 +1355,8 @@ public:
     QString templateCsvPath() const;
     // The editor's availability: the build's switch, replaceable for tests.
     bool templateEditorAvailable() const { return m_templateEditorAvailable; }
+    // What the editor's operations refuse with when it is not built in.
+    static QString templateEditorMissingText();
     void setTemplateEditorAvailable(bool available) { m_templateEditorAvailable = available; }
     // The active page's seed, else the seed of the last render.
     std::int32_t activeSeed() const;

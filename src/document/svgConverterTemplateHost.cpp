@@ -7,7 +7,7 @@
 
 #include <cmath>
 
-#include "document/SessionCache.h"
+#include "document/PrivateTempFiles.h"
 #include "document/svgConverter.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "settings/FileReplacing.h"
@@ -19,14 +19,10 @@
 #include "text/TextRenderRequest.h"
 #include "text/TextSeeds.h"
 
-namespace {
-
-QString editorMissingText()
+QString svgConverter::templateEditorMissingText()
 {
-    return svgConverter::tr("The Template Editor is not available in this build.");
+    return tr("The Template Editor is not available in this build.");
 }
-
-}  // namespace
 
 std::int32_t svgConverter::activeSeed() const
 {
@@ -156,7 +152,7 @@ bool svgConverter::applyTemplate(int fileIndex, rv::tmpl::TemplateModel model, Q
     if (error)
         error->clear();
     if (!m_templateEditorAvailable) {
-        logApplyTemplateRefusal(editorMissingText(), error);
+        logApplyTemplateRefusal(templateEditorMissingText(), error);
         return false;
     }
     const QString docId = templateTargetDocId(fileIndex);
@@ -196,16 +192,18 @@ bool svgConverter::loadBlankTemplate()
     if (!m_templateEditorAvailable || !m_loadedFileString.isEmpty())
         return false;
     const auto [width, height] = templatePaperSize();
-    if (width <= 0.0 || height <= 0.0)
+    if (!(width > 0.0) || !(height > 0.0))
         return false;
-    const QString folder = SessionCache::currentPath();
-    if (folder.isEmpty() || !QDir().mkpath(folder))
+    // The user's own folder, so no other account can swap the file before it is read.
+    const QString folder = rv::privateTempFolder();
+    if (folder.isEmpty())
         return false;
     const QString path = QDir(folder).filePath(QString::fromLatin1(kBlankTemplateFileName));
+    const QString w = QString::fromStdString(rv::tmpl::formatNumber(width));
+    const QString h = QString::fromStdString(rv::tmpl::formatNumber(height));
     const QByteArray blank = QStringLiteral(
-        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1mm\" height=\"%2mm\" viewBox=\"0 0 %1 %2\"/>")
-                                 .arg(width)
-                                 .arg(height)
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1mm\" height=\"%2mm\" viewBox=\"0 0 %1 %2\"/>\n")
+                                 .arg(w, h)
                                  .toUtf8();
     if (!writeFileReplacing(path, [&blank] { return blank; }))
         return false;

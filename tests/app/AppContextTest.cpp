@@ -25,6 +25,8 @@
 #include "settings/PlotterConfigManager.h"
 #include "settings/PlotterVersion.h"
 #include "settings/VersionManager.h"
+#include "templateeditor/TemplateEditController.h"
+#include "templateeditor/TemplateEditHost.h"
 #include "tools/ColorMap.h"
 #include "tools/RvToolLibrary.h"
 #include "tools/profiles/RvProfileManager.h"
@@ -316,4 +318,48 @@ TEST(AppContext, DocumentControllerIsWiredToTheShellAndPublished)
     context->setContextProperties(engine);
     EXPECT_EQ(evaluate(engine, "svgConverter").value<QObject *>(), converter);
     EXPECT_EQ(evaluate(engine, "bezierGrouping").value<QObject *>(), context->bezierGrouping());
+}
+
+TEST(AppContext, PublishesTheTemplateEditorEntryAndItsTypes)
+{
+    auto context = createInTestMode();
+    TemplateEditController *controller = context->templateEditController();
+    ASSERT_TRUE(controller);
+    ASSERT_TRUE(controller->host());
+    EXPECT_EQ(controller->host()->paperSizeMm(),
+        QSizeF(context->settings()->paperX(), context->settings()->paperY()));
+    EXPECT_EQ(controller->editorAvailable(), FeatureLevel::kTemplateEditor);
+
+    AppContext::registerQmlTypes();
+    QQmlEngine engine;
+    context->setContextProperties(engine);
+    EXPECT_EQ(evaluate(engine, "templateEditController").value<QObject *>(), controller);
+    EXPECT_EQ(evaluate(engine, "templateEditController.sessionOpen").toBool(), false);
+
+    QQmlComponent component(&engine);
+    component.setData("import QtQml\nimport TemplateEditor 1.0\n"
+                      "QtObject { property QtObject view: TemplateCanvasView { viewportWidth: 848 }\n"
+                      "  property int right: TemplateCanvasView.HandleRight }",
+        QUrl());
+    std::unique_ptr<QObject> object(component.create());
+    ASSERT_TRUE(object) << component.errorString().toStdString();
+    EXPECT_TRUE(object->property("view").value<QObject *>());
+    EXPECT_EQ(object->property("right").toInt(), 3);
+
+    struct Refusal
+    {
+        const char *type;
+        const char *reason;
+    };
+    const Refusal refusals[] = {
+        {"TemplateEditController", "Use the templateEditController context property"},
+        {"TemplateEditSession", "Sessions come from templateEditController.begin()"},
+    };
+    for (const Refusal &r : refusals) {
+        SCOPED_TRACE(r.type);
+        component.setData(
+            QStringLiteral("import QtQml\nimport TemplateEditor 1.0\n%1 {}").arg(r.type).toUtf8(), QUrl());
+        EXPECT_FALSE(component.create());
+        EXPECT_TRUE(component.errorString().contains(r.reason)) << component.errorString().toStdString();
+    }
 }

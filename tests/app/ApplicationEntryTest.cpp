@@ -12,7 +12,7 @@
 
 #include <unistd.h>
 
-#include "app/PrivateTempFiles.h"
+#include "document/PrivateTempFiles.h"
 #include "rvtest/PrivateXServer.h"
 #include "rvtest/QtPrinters.h"
 #include "rvtest/TestFiles.h"

@@ -13,7 +13,7 @@
 
 #include "app/FileOpenEventHandler.h"
 #include "app/MergeRequest.h"
-#include "app/PrivateTempFiles.h"
+#include "document/PrivateTempFiles.h"
 #include "rvtest/FileSizeLimit.h"
 #include "rvtest/QtPrinters.h"
 #include "rvtest/SignalLog.h"

@@ -10,8 +10,8 @@
 
 #include <gtest/gtest.h>
 
-#include "app/PrivateTempFiles.h"
 #include "app/RvClipboardOpener.h"
+#include "document/PrivateTempFiles.h"
 #include "rvtest/QtPrinters.h"
 #include "rvtest/SignalLog.h"
 #include "rvtest/TestFiles.h"

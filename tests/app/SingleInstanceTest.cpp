@@ -10,9 +10,9 @@
 
 #include <gtest/gtest.h>
 
-#include "app/PrivateTempFiles.h"
 #include "app/SingleInstance.h"
 #include "app/SingleInstanceReceiver.h"
+#include "document/PrivateTempFiles.h"
 #include "rvtest/MessageCapture.h"
 #include "rvtest/QtPrinters.h"
 #include "rvtest/TestFiles.h"

@@ -4,6 +4,7 @@
 
 #include "GenerationFixture.h"
 #include "OpenTestSupport.h"
+#include "document/PrivateTempFiles.h"
 #include "rvtest/MessageCapture.h"
 #include "rvtest/QtPrinters.h"
 
@@ -91,6 +92,26 @@ TEST_F(TemplatesTest, EditorSwitchedOffRefusesItsOperations)
     empty.setSettings(&settings);
     empty.setTemplateEditorAvailable(false);
     EXPECT_FALSE(empty.loadBlankTemplate());
+}
+
+TEST_F(TemplatesTest, BlankTemplateIsAPageOfThePaperInTheUsersOwnFolder)
+{
+    settings.setPaperX(210.0f);
+    settings.setPaperY(297.0f);
+    const QString path = QDir(rv::privateTempFolder()).filePath("New template.svg");
+    rv::test::writeFileBytes(path, "left over from an earlier run");
+    ASSERT_TRUE(converter.loadBlankTemplate());
+    EXPECT_EQ(QFileInfo(converter.inputFile()).canonicalFilePath(), QFileInfo(path).canonicalFilePath());
+    EXPECT_EQ(converter.documentMode(), svgConverter::SingleFile);
+
+    svgConverter::TemplateOpenInfo info;
+    const std::optional<rv::tmpl::TemplateModel> model = converter.templateFor(0, &info);
+    ASSERT_TRUE(model) << info.importError.toStdString();
+    EXPECT_NEAR(model->page.widthMm, 210.0, 1e-9);
+    EXPECT_NEAR(model->page.heightMm, 297.0, 1e-9);
+    EXPECT_TRUE(model->boxes.empty());
+    EXPECT_TRUE(model->objects.empty());
+    EXPECT_FALSE(converter.loadBlankTemplate()) << "a document is loaded now";
 }
 
 TEST_F(TemplatesTest, EffectiveSourceRefusalsChangeNothing)

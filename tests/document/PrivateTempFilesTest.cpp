@@ -10,7 +10,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include "app/PrivateTempFiles.h"
+#include "document/PrivateTempFiles.h"
 #include "rvtest/QtPrinters.h"
 #include "rvtest/TestFiles.h"
 

@@ -1,4 +1,4 @@
-#include "app/PrivateTempFiles.h"
+#include "document/PrivateTempFiles.h"
 
 #include <QDateTime>
 #include <QFile>
