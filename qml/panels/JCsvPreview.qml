@@ -24,13 +24,15 @@ Rectangle {
     function rowRole(row) {
         if (!converter || !settings)
             return "";
+        // Read first: the unused rows change with the range without a signal.
+        const start = settings.textDataRowStart, end = settings.textDataRowEnd;
         const unusedFirst = converter.mergeUnusedRowFirst;
         if (unusedFirst > 0 && row >= unusedFirst && row <= converter.mergeUnusedRowLast)
             return "unused";
         const shown = converter.displayRow;
         if (row >= shown && row < shown + Math.max(1, converter.stepSize))
             return "displayed";
-        if (row >= settings.textDataRowStart && row <= settings.textDataRowEnd)
+        if (row >= start && row <= end)
             return "selected";
         return "";
     }

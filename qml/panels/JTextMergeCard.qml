@@ -16,7 +16,10 @@ JTextCard {
     readonly property string csvPath: settings ? settings.textCsvFilePath : ""
     readonly property bool csvProblem: converter !== null && csvPath !== "" && converter.preflightHasRun
                                        && !converter.preflightCsvValid
+    // The counts follow the row settings too, which don't signal through the
+    // controller: the bindings read them to be re-evaluated with them.
     readonly property string summary: {
+        settings && settings.textDataRowStart, settings && settings.textDataRowEnd;
         if (!converter || !mergeOn)
             return "";
         const count = converter.mergeDocumentCount;
@@ -28,6 +31,7 @@ JTextCard {
         return text;
     }
     readonly property string unusedRows: {
+        settings && settings.textDataRowStart, settings && settings.textDataRowEnd;
         if (!converter || !mergeOn || converter.mergeUnusedRowFirst <= 0)
             return "";
         const first = converter.mergeUnusedRowFirst, last = converter.mergeUnusedRowLast;
