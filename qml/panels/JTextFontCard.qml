@@ -125,6 +125,19 @@ JTextCard {
                 card.chooseFont(card.fontNames[index]);
             }
 
+            // Font names come from font files: shown as written, never as markup.
+            delegate: ItemDelegate {
+                required property string modelData
+                required property int index
+
+                width: fontBox.width
+                highlighted: fontBox.highlightedIndex === index
+                contentItem: JText {
+                    text: modelData
+                    textFormat: Text.PlainText
+                }
+            }
+
             Rectangle {
                 objectName: "fontUnavailableMark"
                 anchors.fill: parent

@@ -317,6 +317,13 @@ TestCase {
         compare(Settings.textFontSelection, "Hershey Sans 1-stroke");
         compare(box.displayText, "Hershey Sans 1-stroke");
         verify(!named("removeFontButton").visible);
+
+        // Names from font files are never read as markup.
+        box.popup.open();
+        tryVerify(() => box.popup.opened);
+        tryVerify(() => box.popup.contentItem.itemAtIndex(0) !== null);
+        compare(box.popup.contentItem.itemAtIndex(0).contentItem.textFormat, Text.PlainText);
+        box.popup.close();
     }
 
     function test_unavailableFontIsMarked() {
