@@ -77,15 +77,21 @@ protected:
         click(target);
     }
 
+    // Clicks a part of one of the panel's rows, scrolled into view first.
+    void clickInside(const QString &rowName, const QString &partName)
+    {
+        QQuickItem *row = item(rowName);
+        ASSERT_TRUE(row) << rowName.toStdString();
+        QQuickItem *part = item(partName, row);
+        ASSERT_TRUE(part) << partName.toStdString();
+        ensureVisible(part);
+        click(part);
+    }
+
     // A number field of the panel, typed into and confirmed with Return.
     void type(const QString &spinName, const QString &text)
     {
-        QQuickItem *spin = item(spinName);
-        ASSERT_TRUE(spin) << spinName.toStdString();
-        QQuickItem *field = item(QStringLiteral("spinBoxField"), spin);
-        ASSERT_TRUE(field);
-        ensureVisible(field);
-        click(field);
+        ASSERT_NO_FATAL_FAILURE(clickInside(spinName, QStringLiteral("spinBoxField")));
         QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
         for (const QChar c : text)
             QTest::keyClick(window, c.toLatin1());
@@ -108,15 +114,7 @@ protected:
         }
     }
 
-    void toggle(const QString &settingName)
-    {
-        QQuickItem *row = item(settingName);
-        ASSERT_TRUE(row) << settingName.toStdString();
-        QQuickItem *control = item(QStringLiteral("switch"), row);
-        ASSERT_TRUE(control);
-        ensureVisible(control);
-        click(control);
-    }
+    void toggle(const QString &settingName) { clickInside(settingName, QStringLiteral("switch")); }
 
     void openText()
     {

@@ -15,15 +15,7 @@ constexpr int kTabsY = 101;
 constexpr int kFirstCardX = 200;
 constexpr int kFirstCardTitleY = 152;
 
-class TextViewProgramTest : public RunningProgramFixture
-{
-protected:
-    void clickAt(int x, int y)
-    {
-        const QString window = xServer.focusWindowOf(m_pid, kWindowTitle);
-        xdotool({"mousemove", "--window", window, QString::number(x), QString::number(y), "click", "1"});
-    }
-};
+using TextViewProgramTest = RunningProgramFixture;
 
 TEST_F(TextViewProgramTest, ATextDocumentOpensOnTheTextViewWhoseChoicesAreKept)
 {
