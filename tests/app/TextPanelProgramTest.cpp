@@ -206,7 +206,8 @@ TEST_F(TextPanelProgramTest, MergeRowsOneToThreeMakeThreePages)
     EXPECT_TRUE(QTest::qWaitFor([&] { return converter().fileCount() == 3; }, 30000))
         << "pages: " << converter().fileCount();
     EXPECT_EQ(converter().mergeDocumentCount(), 3);
-    EXPECT_EQ(item(QStringLiteral("mergeSummary"))->property("text").toString(), QStringLiteral("3 documents"));
+    EXPECT_EQ(
+        item(QStringLiteral("mergeSummary"))->property("text").toString(), QStringLiteral("3 documents"));
     EXPECT_EQ(item(QStringLiteral("csvFileName"))->property("text").toString(), QStringLiteral("people.csv"));
 }
 

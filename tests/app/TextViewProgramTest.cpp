@@ -30,7 +30,8 @@ TEST_F(TextViewProgramTest, ATextDocumentOpensOnTheTextViewWhoseChoicesAreKept)
 
     QProcess program;
     startProgram(program, {path});
-    ASSERT_TRUE(waitFor([] { return sessionLog().contains("Document opened: "); })) << sessionLog().toStdString();
+    ASSERT_TRUE(waitFor([] { return sessionLog().contains("Document opened: "); }))
+        << sessionLog().toStdString();
     EXPECT_TRUE(waitFor([] { return sessionLog().contains("Main window view: text"); }))
         << sessionLog().toStdString();
     ASSERT_TRUE(waitFor([] { return sessionLog().contains("preview: uploaded"); })) << "no first frame";
