@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include "MainWindowFixture.h"
+#include "document/LayoutHistory.h"
 #include "document/svgConverter.h"
 #include "rvtest/TestFiles.h"
 #include "settings/JSettings.h"
@@ -42,6 +43,8 @@ protected:
                      "cardTextSignatureOpen", "cardTextMergeOpen"})
                 settings.setProperty(card, true);
             settings.setTextDefectsDetailOpen(true);
+            settings.setTextOverflow(0);
+            settings.setMergeBatchNamingMode(0);
         }
         MainWindowFixture::SetUp();
         if (HasFatalFailure())
@@ -116,6 +119,19 @@ protected:
 
     void toggle(const QString &settingName) { clickInside(settingName, QStringLiteral("switch")); }
 
+    // Opens a drop-down list and picks the entry below the current one.
+    void pickNext(QQuickItem *box)
+    {
+        ASSERT_TRUE(box);
+        ensureVisible(box);
+        click(box);
+        QObject *popup = box->property("popup").value<QObject *>();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, 3000));
+        QTest::keyClick(window, Qt::Key_Down);
+        QTest::keyClick(window, Qt::Key_Return);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, 3000));
+    }
+
     void openText()
     {
         letterPath = folder.filePath(QStringLiteral("letter.txt"));
@@ -165,6 +181,10 @@ TEST_F(TextPanelProgramTest, ControlsReachTheSettingsStore)
     ASSERT_NO_FATAL_FAILURE(type(QStringLiteral("textWordSpacing"), QStringLiteral("140")));
     ASSERT_NO_FATAL_FAILURE(toggle(QStringLiteral("textDefectsEnabled")));
     ASSERT_NO_FATAL_FAILURE(type(QStringLiteral("textDefectIndent"), QStringLiteral("45")));
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("defectDetails")));
+    // The overflow goes through the undoable command.
+    ASSERT_NO_FATAL_FAILURE(pickNext(item(QStringLiteral("overflowBox"))));
+    EXPECT_EQ(converter().layoutHistory()->undoText(), QStringLiteral("Text overflow"));
     ASSERT_NO_FATAL_FAILURE(type(QStringLiteral("signatureScale"), QStringLiteral("2.5")));
     ASSERT_NO_FATAL_FAILURE(toggle(QStringLiteral("textRenderingEnabled")));
     ASSERT_NO_FATAL_FAILURE(toggle(QStringLiteral("textRenderingEnabled")));
@@ -173,8 +193,12 @@ TEST_F(TextPanelProgramTest, ControlsReachTheSettingsStore)
     ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("textTab_merge")));
     ASSERT_NO_FATAL_FAILURE(toggle(QStringLiteral("textStripWhitespace")));
     ASSERT_NO_FATAL_FAILURE(toggle(QStringLiteral("csvPreviewCardOpen")));
+    ASSERT_NO_FATAL_FAILURE(toggle(QStringLiteral("textPreviewMerge")));
+    ASSERT_NO_FATAL_FAILURE(
+        pickNext(item(QStringLiteral("choice"), item(QStringLiteral("mergeBatchNamingMode")))));
     ASSERT_NO_FATAL_FAILURE(type(QStringLiteral("rowEnd"), QStringLiteral("4")));
     const bool strip = live.textStripWhitespace();
+    const bool previewMerge = live.textPreviewMerge();
 
     root.reset();
     context.reset();
@@ -191,6 +215,10 @@ TEST_F(TextPanelProgramTest, ControlsReachTheSettingsStore)
     EXPECT_EQ(stored.textStripWhitespace(), strip);
     EXPECT_TRUE(stored.csvPreviewCardOpen());
     EXPECT_EQ(stored.textDataRowEnd(), 4);
+    EXPECT_FALSE(stored.textDefectsDetailOpen());
+    EXPECT_EQ(stored.textOverflow(), 1);
+    EXPECT_EQ(stored.textPreviewMerge(), previewMerge);
+    EXPECT_EQ(stored.mergeBatchNamingMode(), 1);
 }
 
 // Merge on with rows 1 to 3 of a four-row CSV: one page per row.
