@@ -239,6 +239,37 @@ TEST_F(TextPanelProgramTest, MergeRowsOneToThreeMakeThreePages)
     EXPECT_EQ(item(QStringLiteral("csvFileName"))->property("text").toString(), QStringLiteral("people.csv"));
 }
 
+// A signature file the controller refuses is reported with its reason and
+// leaves no signature set; a CSV it can't use shows its message in the card.
+TEST_F(TextPanelProgramTest, BadFilesShowTheControllersMessage)
+{
+    ASSERT_NO_FATAL_FAILURE(openText());
+    const QString emptySvg = folder.filePath(QStringLiteral("empty.svg"));
+    rv::test::writeFileBytes(emptySvg, QByteArray());
+    QQuickItem *signature = item(QStringLiteral("signatureCard"));
+    QMetaObject::invokeMethod(signature, "chooseSignature", Q_ARG(QVariant, emptySvg));
+    auto *dialog = signature->property("rejectedDialog").value<QObject *>();
+    ASSERT_TRUE(dialog);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 3000));
+    EXPECT_EQ(
+        dialog->property("text").toString(), QStringLiteral("Signature file rejected: SVG data is empty"));
+    EXPECT_TRUE(converter().settings()->signaturePath().isEmpty());
+    QMetaObject::invokeMethod(dialog, "close");
+
+    // One column is not enough for a merge.
+    const QString oneColumn = folder.filePath(QStringLiteral("names.csv"));
+    rv::test::writeFileBytes(oneColumn, "name\nAnn\nBo\n");
+    ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("textTab_merge")));
+    QMetaObject::invokeMethod(item(QStringLiteral("mergeCard")), "chooseCsv", Q_ARG(QVariant, oneColumn));
+    ASSERT_NO_FATAL_FAILURE(toggle(QStringLiteral("textDataMergeEnabled")));
+    QQuickItem *error = item(QStringLiteral("csvError"));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return error->isVisible(); }, 20000));
+    EXPECT_EQ(error->property("text").toString(), converter().preflightCsvErrorMessage());
+    EXPECT_TRUE(error->property("text").toString().contains(QStringLiteral("column")))
+        << error->property("text").toString().toStdString();
+    EXPECT_EQ(rv::test::readFileBytes(oneColumn), QByteArray("name\nAnn\nBo\n"));
+}
+
 // A CSV handed over as a document asks first; agreeing makes it the merge
 // data, and "Don't show this again" agrees from then on.
 TEST_F(TextPanelProgramTest, AnOpenedCsvBecomesTheMergeDataAfterTheQuestion)
