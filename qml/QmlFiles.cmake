@@ -170,3 +170,20 @@ list(APPEND RV_QML_FILES
 list(APPEND RV_QML_FILES
   components/JGCodeBatch.qml
 )
+
+# The Text view: its cards, the CSV preview, the overflow menu's choices and
+# the question a CSV file opened as a document asks.
+list(APPEND RV_QML_FILES
+  components/TextOverflowOptions.qml
+  dialogs/JCsvOpenDialog.qml
+  panels/JCsvPreview.qml
+  panels/JTextCard.qml
+  panels/JTextFontCard.qml
+  panels/JTextHandwritingCard.qml
+  panels/JTextMergeCard.qml
+  panels/JTextPanel.qml
+  panels/JTextSignatureCard.qml
+  panels/JTextSpacingCard.qml
+)
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/components/TextOverflowOptions.qml
+  PROPERTIES QT_QML_SINGLETON_TYPE TRUE)

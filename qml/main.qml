@@ -606,14 +606,20 @@ ApplicationWindow {
         function onOpenTextFile(fileUrl) {
             root.openDocument(fileUrl, false)
         }
-        // Merge CSVs are loaded in the Text view; the opener's message follows.
+        // A CSV isn't a document; it may become the merge data instead.
+        // The question stands in for the opener's refusal that follows.
         function onOpenCsvFile(url) {
-            mainViews.showView("text")
+            csvOpenDialog.refusalPending = true
+            csvOpenDialog.ask(LocalPath.fromUrl(url))
         }
         function onClipboardEmpty() {
             root.showToast(qsTr("No openable content on clipboard."))
         }
         function onParseFailed(reason) {
+            if (csvOpenDialog.refusalPending) {
+                csvOpenDialog.refusalPending = false
+                return
+            }
             root.showMessage(qsTr("Can't Open Clipboard"), reason)
         }
     }
@@ -665,7 +671,7 @@ ApplicationWindow {
                 recentFiles.addRecentFile(svgConverter.loadedFileString)
                 root.recentCandidate = ""
             }
-            mainViews.showView("prepare")
+            root.showViewForOpenedDocument()
         }
         function onLoadError(message) {
             root.recentCandidate = ""
@@ -866,6 +872,29 @@ ApplicationWindow {
         }
     }
     // ---- end of the preview host ----
+
+    // ---- Text view: opened text documents and CSV files ----
+    // A text document opens on the Text view while the settings ask for it.
+    function showViewForOpenedDocument() {
+        const toText = svgConverter.isTextDocument && typeof Settings !== "undefined" && Settings
+                       && Settings.autoSwitchToTextTabOnOpen
+        mainViews.showView(toText ? "text" : "prepare")
+    }
+
+    JCsvOpenDialog {
+        id: csvOpenDialog
+        // Set while the clipboard opener's refusal of the same CSV is on its way.
+        property bool refusalPending: false
+        settings: typeof Settings !== "undefined" ? Settings : null
+        onUseForMerge: path => {
+            Settings.textCsvFilePath = path
+            Settings.textPanelCurrentTab = "merge"
+            mainViews.showView("text")
+            if (typeof svgConverter !== "undefined" && svgConverter)
+                svgConverter.onRenderOptionsChanged()
+        }
+    }
+    // ---- end of the Text view ----
 
     JMessageDialog {
         id: messageDialog

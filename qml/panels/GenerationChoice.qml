@@ -21,6 +21,9 @@ RowLayout {
     readonly property alias control: box
     default property alias extra: extraRow.data
 
+    // The user picked a value (not emitted when the setting changes elsewhere).
+    signal edited(int index)
+
     objectName: settingName
     spacing: 8
 
@@ -51,6 +54,7 @@ RowLayout {
         onActivated: index => {
             currentIndex = Qt.binding(() => choice.currentIndex);
             choice.settings[choice.settingName] = index;
+            choice.edited(index);
         }
     }
 }

@@ -20,6 +20,9 @@ RowLayout {
     readonly property bool checked: !forcedOff && settings !== null && settings[settingName] === true
     readonly property alias control: control
 
+    // The user changed the setting (not emitted when it changes elsewhere).
+    signal edited(bool checked)
+
     objectName: settingName
     spacing: 8
 
@@ -46,6 +49,7 @@ RowLayout {
             // The setting decides what the switch shows.
             checked = Qt.binding(() => toggle.checked);
             toggle.settings[toggle.settingName] = chosen;
+            toggle.edited(chosen);
         }
     }
 

@@ -29,7 +29,7 @@ Item {
         {
             "id": "text",
             "label": "Text",
-            "file": "",
+            "file": "JTextPanel.qml",
             "shownWhen": () => true
         },
         {
@@ -56,6 +56,7 @@ Item {
     signal relaunchRequested
     signal supportBundleRequested
     signal updateWindowRequested
+    signal templateEditorRequested
 
     function indexOf(viewId) {
         return views.findIndex(entry => entry.id === viewId);
@@ -243,6 +244,9 @@ Item {
                         }
                         function onUpdateWindowRequested() {
                             mainViews.updateWindowRequested();
+                        }
+                        function onTemplateEditorRequested() {
+                            mainViews.templateEditorRequested();
                         }
                     }
 

@@ -150,25 +150,28 @@ TEST_F(MainWindowViewsTest, EveryViewIsReachedByItsTabAndByItsShortcut)
     QProcess app;
     ASSERT_NO_FATAL_FAILURE(startProgram(app));
 
-    // Prepare, Tools, Settings: Text and Control have no panels yet.
+    // Prepare, Text, Tools, Settings: Control is hidden until the settings show it.
     clickTab(1);
-    EXPECT_TRUE(viewBecomes(QStringLiteral("tools")));
+    EXPECT_TRUE(viewBecomes(QStringLiteral("text")));
     clickTab(2);
+    EXPECT_TRUE(viewBecomes(QStringLiteral("tools")));
+    clickTab(3);
     EXPECT_TRUE(viewBecomes(QStringLiteral("settings")));
     clickTab(0);
     EXPECT_TRUE(viewBecomes(QStringLiteral("prepare")));
 
     keys({"ctrl+3"});
     EXPECT_TRUE(viewBecomes(QStringLiteral("tools")));
+    keys({"ctrl+2"});
+    EXPECT_TRUE(viewBecomes(QStringLiteral("text")));
     keys({"ctrl+5"});
     EXPECT_TRUE(viewBecomes(QStringLiteral("settings")));
-    keys({"ctrl+2", "ctrl+4", "ctrl+alt+1"});
+    keys({"ctrl+4", "ctrl+alt+1"});
     keys({"ctrl+1"});
     EXPECT_TRUE(viewBecomes(QStringLiteral("prepare")));
     const QString log = sessionLog();
-    EXPECT_FALSE(log.contains(QStringLiteral("Main window view: text")));
     EXPECT_FALSE(log.contains(QStringLiteral("Main window view: control")));
-    // The hidden views' shortcuts did nothing: settings was followed by prepare.
+    // The hidden view's shortcut did nothing: settings was followed by prepare.
     EXPECT_TRUE(log.contains(QStringLiteral("Main window view: settings\n"))
         && log.indexOf(
                QStringLiteral("Main window view: prepare"), log.lastIndexOf(QStringLiteral("view: settings")))

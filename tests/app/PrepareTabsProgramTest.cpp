@@ -26,12 +26,6 @@ constexpr int kGenerationTabX = 267;
 class PrepareTabsProgramTest : public RunningProgramFixture
 {
 protected:
-    void clickAt(int x, int y)
-    {
-        const QString window = xServer.focusWindowOf(m_pid, kWindowTitle);
-        xdotool({"mousemove", "--window", window, QString::number(x), QString::number(y), "click", "1"});
-    }
-
     static QString storedTab() { return JSettings().preparePanelCurrentTab(); }
 };
 

@@ -28,6 +28,13 @@ protected:
 
     QString windowOf(qint64 pid) const { return xServer.windowOf(pid, kWindowTitle); }
 
+    // A left click at a point of the program's window.
+    void clickAt(int x, int y)
+    {
+        const QString window = xServer.focusWindowOf(m_pid, kWindowTitle);
+        xdotool({"mousemove", "--window", window, QString::number(x), QString::number(y), "click", "1"});
+    }
+
     void startProgram(QProcess &process, const QStringList &arguments)
     {
         QProcessEnvironment env = xServer.environment();

@@ -45,34 +45,35 @@ TestCase {
     // Views whose panels are not part of the program are neither shown nor
     // loaded, whatever their own condition says.
     function test_onlyLandedViewsShow() {
-        compare(shownTabs(), ["prepare", "tools", "settings"]);
+        compare(shownTabs(), ["prepare", "text", "tools", "settings"]);
         Settings.showControl = true;
-        compare(shownTabs(), ["prepare", "tools", "settings"]);
-        verify(!findChild(views, "view_text").active);
+        compare(shownTabs(), ["prepare", "text", "tools", "settings"]);
+        verify(findChild(views, "view_text").active);
         verify(!findChild(views, "view_control").active);
     }
 
     function test_tabsShowTheirViews_data() {
-        return [{tag: "tools", id: "tools"}, {tag: "settings", id: "settings"}, {tag: "prepare", id: "prepare"}];
+        return [{tag: "tools", id: "tools"}, {tag: "text", id: "text"}, {tag: "settings", id: "settings"},
+                {tag: "prepare", id: "prepare"}];
     }
 
     function test_tabsShowTheirViews(data) {
         mouseClick(tab(data.id));
         compare(views.currentView, data.id);
         verify(views.viewItem(data.id).visible);
-        for (const other of ["prepare", "tools", "settings"]) {
+        for (const other of ["prepare", "text", "tools", "settings"]) {
             if (other !== data.id)
                 verify(!views.viewItem(other).visible, other);
         }
     }
 
-    // By place in the list: Ctrl+2 (Text) and Ctrl+4 (Control) find hidden
-    // views and do nothing; Ctrl+Alt+1 is the preview's.
+    // By place in the list: Ctrl+4 (Control) finds a hidden view and does
+    // nothing; Ctrl+Alt+1 is the preview's.
     function test_shortcuts_data() {
         return [
             {tag: "Ctrl+3", key: Qt.Key_3, modifiers: Qt.ControlModifier, expected: "tools"},
             {tag: "Ctrl+5", key: Qt.Key_5, modifiers: Qt.ControlModifier, expected: "settings"},
-            {tag: "Ctrl+2", key: Qt.Key_2, modifiers: Qt.ControlModifier, expected: "tools"},
+            {tag: "Ctrl+2", key: Qt.Key_2, modifiers: Qt.ControlModifier, expected: "text"},
             {tag: "Ctrl+4", key: Qt.Key_4, modifiers: Qt.ControlModifier, expected: "tools"},
             {tag: "Ctrl+Alt+1", key: Qt.Key_1, modifiers: Qt.ControlModifier | Qt.AltModifier, expected: "tools"},
             {tag: "Ctrl+1", key: Qt.Key_1, modifiers: Qt.ControlModifier, expected: "prepare"}
@@ -87,7 +88,6 @@ TestCase {
     }
 
     function test_hiddenViewCantBeShown() {
-        verify(!views.showView("text"));
         verify(!views.showView("control"));
         compare(views.currentView, "prepare");
     }
