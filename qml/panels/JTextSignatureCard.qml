@@ -2,7 +2,6 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
-import LocalPath
 import "../components"
 
 // The Signature card of the Text view: the signature that signature fields
@@ -113,7 +112,8 @@ JTextCard {
         objectName: "signatureFileDialog"
         title: "Choose Signature File"
         nameFilters: ["Signature files (*.svg *.zip)"]
-        onAccepted: card.chooseSignature(LocalPath.fromUrl(selectedFile.toString()))
+        // The controller decodes the URL itself: a plain path would be decoded twice.
+        onAccepted: card.chooseSignature(selectedFile.toString())
     }
 
     JMessageDialog {

@@ -9,6 +9,7 @@
 #include "document/ZipArchiveReader.h"
 #include "document/svgConverter.h"
 #include "settings/JSettings.h"
+#include "settings/LocalPathFromUrl.h"
 #include "text/SignatureIntake.h"
 
 namespace {
@@ -100,8 +101,11 @@ void svgConverter::forgetSignature()
 void svgConverter::ingestSignatureFile(const QString &path)
 {
     // Decoded here only: the stored path is plain, so a literal "%xx" in a
-    // file name survives later reads.
-    const QString plain = QUrl::fromPercentEncoding(path.toUtf8());
+    // file name survives later reads. A dialog's "file:" URL is decoded by
+    // its own rules, once.
+    const QString plain = path.startsWith(QLatin1String("file:"))
+        ? rv::localPathFromUrlString(path)
+        : QUrl::fromPercentEncoding(path.toUtf8());
     const SignatureReadResult read = readSignatureFile(plain);
     if (read.ok) {
         setSignatureData(read.data);

@@ -129,6 +129,15 @@ TEST_F(SignatureTest, PathIsPercentDecodedOnceAndStoredPlain)
     EXPECT_EQ(converter.signatureData(), data);
 }
 
+TEST_F(SignatureTest, DialogUrlOfANameWithPercentSignsIsDecodedOnce)
+{
+    const QString literal = write("my hand%41.svg", kSignatureSvg);
+    write("my handA.svg", kOtherSignatureSvg);
+    converter.ingestSignatureFile(QUrl::fromLocalFile(literal).toString());
+    EXPECT_EQ(settings.signaturePath(), literal);
+    EXPECT_FALSE(converter.signatureData().isEmpty());
+}
+
 TEST_F(SignatureTest, RefreshRereadsChangedFilesAndDropsMissingOnesOnce)
 {
     const QString path = write("hand.svg", kSignatureSvg);
