@@ -165,3 +165,13 @@ list(APPEND RV_QML_FILES
   components/JSetupSheet.qml
   components/JSetupSheetText.js
 )
+
+# The Prepare view's cards for the paper, the artwork and the samples.
+list(APPEND RV_QML_FILES
+  panels/JArtworkCard.qml
+  panels/JCardNumberField.qml
+  panels/JCardSwitch.qml
+  panels/JPaperCard.qml
+  panels/JPrepareCard.qml
+  panels/JSamplesCard.qml
+)

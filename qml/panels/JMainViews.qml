@@ -56,6 +56,7 @@ Item {
     signal relaunchRequested
     signal supportBundleRequested
     signal updateWindowRequested
+    signal openDocumentRequested(string path)
 
     function indexOf(viewId) {
         return views.findIndex(entry => entry.id === viewId);
@@ -243,6 +244,9 @@ Item {
                         }
                         function onUpdateWindowRequested() {
                             mainViews.updateWindowRequested();
+                        }
+                        function onOpenDocumentRequested(path) {
+                            mainViews.openDocumentRequested(path);
                         }
                     }
 

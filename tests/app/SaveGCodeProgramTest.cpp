@@ -53,21 +53,7 @@ protected:
         ASSERT_TRUE(waitFor([] { return sessionLog().contains("Document opened: "); }))
             << sessionLog().toStdString();
         ASSERT_TRUE(waitFor([] { return sessionLog().contains("preview: uploaded"); })) << "no first frame";
-
-        ASSERT_TRUE(pressUntil("ctrl+Return", [] {
-            return sessionLog().contains("G-code save dialog shown");
-        })) << sessionLog().toStdString();
-        EXPECT_FALSE(QFileInfo::exists(folder.filePath(outputName)))
-            << "nothing is written before the dialog is answered";
-        // The dialog window takes the keyboard a moment after it is shown.
-        xdotool({"sleep", "1.5"});
-        // The dialog opens in the document's folder; the name field comes
-        // first after the file list, the Save button after the filter.
-        xdotool({"key", "--delay", "300", "Tab", "ctrl+a"});
-        xdotool({"type", "--delay", "50", outputName});
-        xdotool({"key", "--delay", "300", "Tab", "Tab", "space"});
-        ASSERT_TRUE(waitFor([] { return sessionLog().contains("G-code saved:"); }))
-            << sessionLog().toStdString();
+        ASSERT_NO_FATAL_FAILURE(saveGCodeThroughDialog(outputName));
     }
 
     QProcess program;
