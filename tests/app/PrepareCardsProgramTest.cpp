@@ -4,6 +4,7 @@
 // placement they give.
 #include <QRegularExpression>
 
+#include "DrawnOutput.h"
 #include "RunningProgramFixture.h"
 #include "rvtest/TestFiles.h"
 #include "settings/JSettings.h"
@@ -27,47 +28,6 @@ constexpr Spot kStandardSizes {418, 211};
 constexpr Spot kLeftMargin {463, 390};
 constexpr Spot kScale {463, 268};
 constexpr Spot kXOffset {463, 314};
-
-// The lowest and highest X of the moves made with the pen down.
-std::pair<double, double> drawnXRange(const QByteArray &program)
-{
-    static const QRegularExpression zWord(QStringLiteral("\\bZ(-?[0-9.]+)"));
-    static const QRegularExpression xWord(QStringLiteral("^G[0-3]\\b.*\\bX(-?[0-9.]+)"));
-    double highest = -1e9;
-    double current = -1e9;
-    double low = 1e9;
-    double high = -1e9;
-    for (const QByteArray &raw : program.split('\n')) {
-        const QString line = QString::fromUtf8(raw).trimmed();
-        const QRegularExpressionMatch z = zWord.match(line);
-        if (line.startsWith(QLatin1Char('G')) && z.hasMatch()) {
-            current = z.captured(1).toDouble();
-            highest = std::max(highest, current);
-        }
-        const QRegularExpressionMatch x = xWord.match(line);
-        if (x.hasMatch() && current < highest) {
-            low = std::min(low, x.captured(1).toDouble());
-            high = std::max(high, x.captured(1).toDouble());
-        }
-    }
-    return {low, high};
-}
-
-// The strongly red pixels of the preview, right of the controls column
-// (whose tool swatches are red too).
-QRect redBounds(const QImage &image)
-{
-    constexpr int kPreviewLeft = 570;
-    QRect bounds;
-    for (int y = 0; y < image.height(); ++y) {
-        for (int x = kPreviewLeft; x < image.width(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (c.red() > 180 && c.green() < 90 && c.blue() < 90)
-                bounds |= QRect(x, y, 1, 1);
-        }
-    }
-    return bounds;
-}
 
 class PrepareCardsProgramTest : public RunningProgramFixture
 {
@@ -119,10 +79,18 @@ protected:
         ASSERT_TRUE(waitFor([] { return sessionLog().contains("preview: uploaded"); })) << "no first frame";
     }
 
+    // The red strokes of the preview, right of the controls column (whose
+    // tool swatches are red too).
     QRect strokesOnScreen()
     {
+        constexpr int kPreviewLeft = 570;
         QRect found;
-        (void)waitFor([&] { return (found = redBounds(xServer.grabWindow(window()))).isValid(); }, 10000);
+        (void)waitFor(
+            [&] {
+                const QImage grab = xServer.grabWindow(window());
+                return (found = redBounds(grab, grab.rect().adjusted(kPreviewLeft, 0, 0, 0))).isValid();
+            },
+            10000);
         return found;
     }
 
@@ -155,7 +123,7 @@ TEST_F(PrepareCardsProgramTest, TypedPlacementReachesSettingsProgramAndWindow)
     ASSERT_NO_FATAL_FAILURE(saveGCodeThroughDialog("placed.gcode"));
     const QByteArray placed = readFileBytes(folder.filePath("placed.gcode"));
     EXPECT_TRUE(placed.contains(";   Artwork scale: 50 %")) << placed.left(3000).toStdString();
-    const auto [low, high] = drawnXRange(placed);
+    const auto [low, high] = penDownXRange(placed);
     EXPECT_NEAR(high - low, 40.0, 0.05);
     EXPECT_GE(low, 20.0);
 

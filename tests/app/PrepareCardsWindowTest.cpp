@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include "DrawnOutput.h"
 #include "MainWindowFixture.h"
 #include "document/LayoutHistory.h"
 #include "document/svgConverter.h"
@@ -24,47 +25,6 @@ namespace {
 const QByteArray kDrawing = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"50mm\" "
                             "viewBox=\"0 0 100 50\"><path d=\"M10 10 H90 V40 H10 Z\" stroke=\"#ff0000\" "
                             "fill=\"none\"/></svg>";
-
-// The lowest and highest X of the moves made with the pen down: below the
-// highest Z seen so far (travel and parking happen at the top).
-std::pair<double, double> drawnXRange(const QByteArray &program)
-{
-    static const QRegularExpression zWord(QStringLiteral("\\bZ(-?[0-9.]+)"));
-    static const QRegularExpression xWord(QStringLiteral("^G[0-3]\\b.*\\bX(-?[0-9.]+)"));
-    double highest = -1e9;
-    double current = -1e9;
-    double low = 1e9;
-    double high = -1e9;
-    for (const QByteArray &raw : program.split('\n')) {
-        const QString line = QString::fromUtf8(raw).trimmed();
-        const QRegularExpressionMatch z = zWord.match(line);
-        if (line.startsWith(QLatin1Char('G')) && z.hasMatch()) {
-            current = z.captured(1).toDouble();
-            highest = std::max(highest, current);
-        }
-        const QRegularExpressionMatch x = xWord.match(line);
-        if (x.hasMatch() && current < highest) {
-            low = std::min(low, x.captured(1).toDouble());
-            high = std::max(high, x.captured(1).toDouble());
-        }
-    }
-    return {low, high};
-}
-
-// The bounding box of the strongly red pixels of a part of a picture.
-QRect redBounds(const QImage &image, const QRect &within)
-{
-    QRect bounds;
-    const QRect area = within & image.rect();
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (c.red() > 180 && c.green() < 90 && c.blue() < 90)
-                bounds |= QRect(x, y, 1, 1);
-        }
-    }
-    return bounds;
-}
 
 class PrepareCardsWindowTest : public MainWindowFixture
 {
@@ -206,7 +166,7 @@ TEST_F(PrepareCardsWindowTest, TypedPlacementReachesUndoProgramAndWindow)
     converter().fillUnassignedKeys(true);
     settings().setSvgScale(1.0f);
     settings().setSvgXoffset(0);
-    const auto [low, high] = drawnXRange(generate(QStringLiteral("full.gcode")));
+    const auto [low, high] = penDownXRange(generate(QStringLiteral("full.gcode")));
     ASSERT_LT(low, high);
     auto *paper = item(QStringLiteral("paper"));
     ASSERT_TRUE(paper);
@@ -219,14 +179,14 @@ TEST_F(PrepareCardsWindowTest, TypedPlacementReachesUndoProgramAndWindow)
     EXPECT_FLOAT_EQ(settings().svgScale(), 0.5f);
     EXPECT_EQ(root->findChild<QObject *>(QStringLiteral("undoLayoutAction"))->property("text").toString(),
         "Undo Scale");
-    const auto [halfLow, halfHigh] = drawnXRange(generate(QStringLiteral("half.gcode")));
+    const auto [halfLow, halfHigh] = penDownXRange(generate(QStringLiteral("half.gcode")));
     ASSERT_NO_FATAL_FAILURE(type(QStringLiteral("xOffset"), QStringLiteral("20")));
     EXPECT_FLOAT_EQ(settings().svgXoffset(), 20.0f);
     EXPECT_EQ(converter().layoutHistory()->undoText(), "Move");
 
     const QByteArray program = generate(QStringLiteral("moved.gcode"));
     EXPECT_TRUE(program.contains(";   Artwork scale: 50 %")) << program.left(3000).toStdString();
-    const auto [movedLow, movedHigh] = drawnXRange(program);
+    const auto [movedLow, movedHigh] = penDownXRange(program);
     EXPECT_NEAR(movedHigh - movedLow, (high - low) / 2, 0.05);
     EXPECT_NEAR(movedLow - halfLow, 20.0, 0.05);
     EXPECT_NEAR(halfHigh - halfLow, (high - low) / 2, 0.05);
