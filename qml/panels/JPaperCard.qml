@@ -33,6 +33,13 @@ JPrepareCard {
         standardSizes.currentIndex = row;
     }
 
+    // Paper and margins only through the layout edits: a direct write
+    // would clear the undo history.
+    function edit(property, value) {
+        if (edits)
+            edits[property] = value;
+    }
+
     function pickStandardSize(row) {
         if (!sizes || !converter)
             return;
@@ -94,7 +101,7 @@ JPrepareCard {
         label: card.labelOf("mediaWidth")
         positiveOnly: true
         value: card.edits ? card.edits.paperXuser : 0
-        onCommitted: value => card.edits.paperXuser = value
+        onCommitted: value => card.edit("paperXuser", value)
     }
 
     JCardNumberField {
@@ -104,7 +111,7 @@ JPrepareCard {
         label: card.labelOf("mediaHeight")
         positiveOnly: true
         value: card.edits ? card.edits.paperYuser : 0
-        onCommitted: value => card.edits.paperYuser = value
+        onCommitted: value => card.edit("paperYuser", value)
     }
 
     RowLayout {
@@ -114,6 +121,7 @@ JPrepareCard {
         Button {
             objectName: "swapOrientation"
             text: "Swap Orientation"
+            enabled: card.converter !== null
             visible: card.machine !== null && !card.machine.fixedMediaSize
             onClicked: card.converter.userSwapPaperOrientation()
         }
@@ -152,7 +160,7 @@ JPrepareCard {
             Layout.fillWidth: true
             label: modelData.label
             value: card.edits ? card.edits[modelData.property] : 0
-            onCommitted: value => card.edits[modelData.property] = value
+            onCommitted: value => card.edit(modelData.property, value)
         }
     }
 
@@ -164,11 +172,12 @@ JPrepareCard {
             Layout.fillWidth: true
             label: "Link Margins"
             checked: card.edits !== null && card.edits.linkMargins
-            onToggled: checked => card.edits.linkMargins = checked
+            onToggled: checked => card.edit("linkMargins", checked)
         }
         Button {
             objectName: "resetMargins"
             text: "Reset Margins"
+            enabled: card.converter !== null
             onClicked: card.converter.userResetMargins()
         }
     }
