@@ -45,6 +45,11 @@ protected:
         settings.setShowPlotter(false);
         settings.setShowPreviewAxes(false);
         settings.setLinkMargins(false);
+        // Margin lines are red too: at 0 they lie on the paper's edge.
+        settings.setXMargin(0);
+        settings.setXMarginRight(0);
+        settings.setYMargin(0);
+        settings.setYMarginBottom(0);
         settings.setSvgScale(1.0f);
         settings.setSvgXoffset(0);
         settings.setSvgYoffset(0);
