@@ -187,3 +187,13 @@ list(APPEND RV_QML_FILES
 )
 set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/components/TextOverflowOptions.qml
   PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
+
+# The Prepare view's cards for the paper, the artwork and the samples.
+list(APPEND RV_QML_FILES
+  panels/JArtworkCard.qml
+  panels/JCardNumberField.qml
+  panels/JCardSwitch.qml
+  panels/JPaperCard.qml
+  panels/JPrepareCard.qml
+  panels/JSamplesCard.qml
+)

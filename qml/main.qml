@@ -688,6 +688,49 @@ ApplicationWindow {
         }
     }
 
+    // ---- Machine change: paper, material and palette defaults ----
+    // A real change of machine (not its first selection, nor the selector's
+    // repeat of the same one) brings that machine's paper size, when it
+    // names one, as an undoable edit, and its material and palette offsets.
+    // The machine whose defaults are in place; set once, not bound.
+    property int paperDefaultsMachine: -1
+    Component.onCompleted: {
+        if (typeof plotterConfig !== "undefined" && plotterConfig)
+            paperDefaultsMachine = plotterConfig.machineType
+    }
+    function applyMachinePaperDefaults() {
+        const machine = plotterConfig
+        if (machine.machineType === paperDefaultsMachine)
+            return
+        paperDefaultsMachine = machine.machineType
+        if (machine.useDefaultPaperSize && machine.defaultPaperWidth > 0 && machine.defaultPaperHeight > 0
+                && typeof layoutEdits !== "undefined" && layoutEdits) {
+            layoutEdits.paperXuser = machine.defaultPaperWidth
+            layoutEdits.paperYuser = machine.defaultPaperHeight
+        }
+        Settings.xMaterialOffset = machine.useMaterialOffsets ? machine.defaultXMaterialOffset : 0
+        Settings.yMaterialOffset = machine.useMaterialOffsets ? machine.defaultYMaterialOffset : 0
+        Settings.paletteXoffset = machine.defaultPaletteXOffset
+        Settings.paletteYoffset = machine.defaultPaletteYOffset
+    }
+    Connections {
+        target: typeof plotterConfig !== "undefined" ? plotterConfig : null
+        function onMachineTypeChanged() {
+            root.applyMachinePaperDefaults()
+        }
+        function onLinkedMarginClamped(message) {
+            root.showToast(message)
+        }
+    }
+    // Typed placements reach the preview like dragged ones.
+    Connections {
+        target: typeof Settings !== "undefined" ? Settings : null
+        function onSvgScaleChanged() { resizeTimer.restart() }
+        function onSvgXoffsetChanged() { resizeTimer.restart() }
+        function onSvgYoffsetChanged() { resizeTimer.restart() }
+    }
+    // ---- end of the machine change ----
+
     SplitView {
         id: splitView
         objectName: "mainSplit"
@@ -708,6 +751,7 @@ ApplicationWindow {
                 anchors.fill: parent
                 onRelaunchRequested: root.relaunchForNewScale()
                 onSupportBundleRequested: root.openSupportBundleDialog()
+                onOpenDocumentRequested: path => root.openDocument(path, false)
                 onUpdateWindowRequested: {
                     updateWindow.show()
                     updateWindow.raise()

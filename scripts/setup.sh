@@ -29,7 +29,7 @@ PACKAGES=(
   libgtest-dev libgmock-dev libbenchmark-dev
   # independent checks of the project bundles (Info-ZIP)
   zip unzip
-  xvfb xauth x11-utils xdotool libgl1-mesa-dri socat lrzsz locales curl poppler-utils
+  xvfb xauth x11-utils x11-apps xdotool libgl1-mesa-dri socat lrzsz locales curl poppler-utils
   # fonts and font sources
   fonts-open-sans hershey-fonts-data
 )

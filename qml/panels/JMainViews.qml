@@ -57,6 +57,7 @@ Item {
     signal supportBundleRequested
     signal updateWindowRequested
     signal templateEditorRequested
+    signal openDocumentRequested(string path)
 
     function indexOf(viewId) {
         return views.findIndex(entry => entry.id === viewId);
@@ -247,6 +248,9 @@ Item {
                         }
                         function onTemplateEditorRequested() {
                             mainViews.templateEditorRequested();
+                        }
+                        function onOpenDocumentRequested(path) {
+                            mainViews.openDocumentRequested(path);
                         }
                     }
 

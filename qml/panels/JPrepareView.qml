@@ -3,8 +3,8 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import "../components"
 
-// The Prepare view: the tool settings card, then, while a document is open,
-// the preparation area: the tool assignment ("setup") or the generation
+// The Prepare view: the tool settings, paper, artwork and samples cards,
+// then, while a document is open, the preparation area: the tool assignment ("setup") or the generation
 // options ("generation"), chosen by a tab bar that the settings remember.
 Item {
     id: view
@@ -24,6 +24,9 @@ Item {
 
     // "View/Edit Tool" and "View/Edit Toolset" of the assignment panel.
     signal showToolRequested(string name, bool toolsetOnly)
+    // A sample chosen in the samples card, copied out to this file.
+    signal openDocumentRequested(string path)
+    readonly property alias samplesCard: samplesCard
 
     function showTab(tab) {
         if (settings)
@@ -42,6 +45,42 @@ Item {
             Layout.fillWidth: true
             converter: view.converter
             onFillRequested: force => colorSettings.autoAssignTools(force)
+        }
+
+        // The cards scroll; with a document the preparation area below
+        // keeps most of the column.
+        ScrollView {
+            id: cardsArea
+
+            objectName: "prepareCards"
+            Layout.fillWidth: true
+            Layout.preferredHeight: view.documentLoaded ? Math.min(cards.implicitHeight, view.height * 0.45)
+                                                        : cards.implicitHeight
+            contentWidth: availableWidth
+            contentHeight: cards.implicitHeight
+            clip: true
+
+            ColumnLayout {
+                id: cards
+
+                width: cardsArea.availableWidth
+                spacing: 12
+
+                JPaperCard {
+                    Layout.fillWidth: true
+                }
+
+                JArtworkCard {
+                    Layout.fillWidth: true
+                }
+
+                JSamplesCard {
+                    id: samplesCard
+
+                    Layout.fillWidth: true
+                    onOpenRequested: path => view.openDocumentRequested(path)
+                }
+            }
         }
 
         Row {

@@ -17,9 +17,9 @@ const QByteArray kFourColours
       "<circle cx=\"25\" cy=\"75\" r=\"15\" stroke=\"#0000FF\" fill=\"none\"/>"
       "<circle cx=\"75\" cy=\"75\" r=\"15\" stroke=\"#FFAA00\" fill=\"none\"/></svg>";
 
-// The tabs' centres in the window while the tool settings card is closed,
-// as it is in a fresh home.
-constexpr int kTabsY = 167;
+// The tabs' centres in the window in a fresh home: the tool settings, paper
+// and artwork cards closed, the samples card open above them.
+constexpr int kTabsY = 387;
 constexpr int kSetupTabX = 97;
 constexpr int kGenerationTabX = 267;
 

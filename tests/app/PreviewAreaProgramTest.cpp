@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include "DrawnOutput.h"
 #include "MainWindowFixture.h"
 #include "document/LayoutHistory.h"
 #include "document/svgConverter.h"
@@ -26,21 +27,6 @@ namespace {
 const QByteArray kDrawing = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"50mm\" "
                             "viewBox=\"0 0 100 50\"><path d=\"M10 10 H90 V40 H10 Z\" stroke=\"#ff0000\" "
                             "fill=\"none\"/></svg>";
-
-// The bounding box of the strongly red pixels of a part of a picture.
-QRect redBounds(const QImage &image, const QRect &within)
-{
-    QRect bounds;
-    const QRect area = within & image.rect();
-    for (int y = area.top(); y <= area.bottom(); ++y) {
-        for (int x = area.left(); x <= area.right(); ++x) {
-            const QColor c = image.pixelColor(x, y);
-            if (c.red() > 180 && c.green() < 90 && c.blue() < 90)
-                bounds |= QRect(x, y, 1, 1);
-        }
-    }
-    return bounds;
-}
 
 class PreviewAreaProgramTest : public MainWindowFixture
 {

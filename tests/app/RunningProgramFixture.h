@@ -2,6 +2,7 @@
 
 // The real program on a private X server, started with the INI settings
 // store this test process reads too, driven with xdotool as a user would.
+#include <QFileInfo>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -58,6 +59,27 @@ protected:
                 return true;
         }
         return false;
+    }
+
+    // Saves the open document's G-code through File > Save G-code... under
+    // that name in the document's folder (the fixture's folder), as a user would fill the dialog,
+    // and waits for the session log's line about the save.
+    void saveGCodeThroughDialog(const QString &outputName)
+    {
+        ASSERT_TRUE(pressUntil("ctrl+Return", [] {
+            return rv::test::sessionLog().contains("G-code save dialog shown");
+        })) << rv::test::sessionLog().toStdString();
+        EXPECT_FALSE(QFileInfo::exists(folder.filePath(outputName)))
+            << "nothing is written before the dialog is answered";
+        // The dialog window takes the keyboard a moment after it is shown.
+        xdotool({"sleep", "1.5"});
+        // The dialog opens in the document's folder; the name field comes
+        // first after the file list, the Save button after the filter.
+        xdotool({"key", "--delay", "300", "Tab", "ctrl+a"});
+        xdotool({"type", "--delay", "50", outputName});
+        xdotool({"key", "--delay", "300", "Tab", "Tab", "space"});
+        ASSERT_TRUE(rv::test::waitFor([] { return rv::test::sessionLog().contains("G-code saved:"); }))
+            << rv::test::sessionLog().toStdString();
     }
 
     rv::test::PrivateXServer xServer;

@@ -5,6 +5,7 @@
 #include <QUrl>
 #include <QRegularExpression>
 
+#include "DrawnOutput.h"
 #include "RunningProgramFixture.h"
 #include "rvtest/TestFiles.h"
 #include "settings/JSettings.h"
@@ -17,28 +18,6 @@ const QByteArray kDrawing = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"1
                             "viewBox=\"0 0 100 50\"><path d=\"M10 10 L90 40\" stroke=\"#ff0000\" "
                             "fill=\"none\"/></svg>";
 constexpr int kStartMachine = 1;
-
-// Moves in X or Y made while the pen is below the highest Z seen so far:
-// travel and the parking footer happen at the top, drawing below it.
-int drawingMoves(const QByteArray &program)
-{
-    static const QRegularExpression zWord(QStringLiteral("\\bZ(-?[0-9.]+)"));
-    static const QRegularExpression xyMove(QStringLiteral("^G[0-3]\\b.*\\b[XY]-?[0-9.]"));
-    double highest = -1e9;
-    double current = -1e9;
-    int moves = 0;
-    for (const QByteArray &raw : program.split('\n')) {
-        const QString line = QString::fromUtf8(raw).trimmed();
-        const QRegularExpressionMatch z = zWord.match(line);
-        if (line.startsWith(QLatin1Char('G')) && z.hasMatch()) {
-            current = z.captured(1).toDouble();
-            highest = std::max(highest, current);
-        }
-        if (xyMove.match(line).hasMatch() && current < highest)
-            ++moves;
-    }
-    return moves;
-}
 
 class SaveGCodeProgramTest : public RunningProgramFixture
 {
@@ -55,21 +34,7 @@ protected:
         ASSERT_TRUE(waitFor([] { return sessionLog().contains("Document opened: "); }))
             << sessionLog().toStdString();
         ASSERT_TRUE(waitFor([] { return sessionLog().contains("preview: uploaded"); })) << "no first frame";
-
-        ASSERT_TRUE(pressUntil("ctrl+Return", [] {
-            return sessionLog().contains("G-code save dialog shown");
-        })) << sessionLog().toStdString();
-        EXPECT_FALSE(QFileInfo::exists(folder.filePath(outputName)))
-            << "nothing is written before the dialog is answered";
-        // The dialog window takes the keyboard a moment after it is shown.
-        xdotool({"sleep", "1.5"});
-        // The dialog opens in the document's folder; the name field comes
-        // first after the file list, the Save button after the filter.
-        xdotool({"key", "--delay", "300", "Tab", "ctrl+a"});
-        xdotool({"type", "--delay", "50", outputName});
-        xdotool({"key", "--delay", "300", "Tab", "Tab", "space"});
-        ASSERT_TRUE(waitFor([] { return sessionLog().contains("G-code saved:"); }))
-            << sessionLog().toStdString();
+        ASSERT_NO_FATAL_FAILURE(saveGCodeThroughDialog(outputName));
     }
 
     QProcess program;
@@ -86,7 +51,7 @@ TEST_F(SaveGCodeProgramTest, TheShortcutAsksWhereAndWritesTheProgramThere)
 
     const QByteArray written = readFileBytes(output);
     EXPECT_TRUE(written.contains("(## Install Red")) << written.toStdString();
-    EXPECT_GE(drawingMoves(written), 1) << written.toStdString();
+    EXPECT_GE(penDownMoveCount(written), 1) << written.toStdString();
     EXPECT_FALSE(sessionLog().contains("without drawing moves"));
     EXPECT_FALSE(QFileInfo::exists(folder.filePath("drawing.gcode"))) << "only the chosen file is written";
     // The job's setup sheet follows the save (the log redacts its file name).
@@ -104,7 +69,7 @@ TEST_F(SaveGCodeProgramTest, AProgramThatDrawsNothingIsReportedAsSuch)
 
     ASSERT_TRUE(waitFor([] { return sessionLog().contains("G-code saved without drawing moves:"); }))
         << sessionLog().toStdString();
-    EXPECT_EQ(drawingMoves(readFileBytes(folder.filePath("empty.gcode"))), 0);
+    EXPECT_EQ(penDownMoveCount(readFileBytes(folder.filePath("empty.gcode"))), 0);
     terminate(program);
 }
 

@@ -19,6 +19,7 @@
 #include "rvtest/IsolatedUserFolders.h"
 #include "settings/FeatureLevel.h"
 #include "settings/JSettings.h"
+#include "settings/UnitFormatter.h"
 #include "settings/VersionManager.h"
 #include "settings/ZFieldLabels.h"
 #include "tools/RvToolLibrary.h"
@@ -103,6 +104,8 @@ public slots:
         // The Z-height labels the tool form shows.
         root->setContextProperty("ZFieldBridge", m_zFields.get());
         root->setContextProperty("panelFiles", new PanelFiles(engine));
+        // Lengths as the Prepare cards show them.
+        root->setContextProperty("UnitFormatter", new UnitFormatter(engine));
     }
 
     void cleanupTestCase()

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QStandardPaths>
 #include <QThread>
+#include <QtEndian>
 
 #include <gtest/gtest.h>
 
@@ -50,6 +51,58 @@ QString PrivateXServer::xdotool(const QStringList &arguments) const
     tool.start(QStringLiteral("xdotool"), arguments);
     tool.waitForFinished(15000);
     return QString::fromLocal8Bit(tool.readAllStandardOutput()).trimmed();
+}
+
+namespace {
+
+// An xwd dump in the true-colour form an X server of 24 bits gives: a
+// header of big-endian 32-bit words, the window name, the colour map, then
+// rows of 32-bit pixels in the header's byte order.
+QImage imageFromXwd(const QByteArray &dump)
+{
+    constexpr int kHeaderWords = 25;
+    if (dump.size() < kHeaderWords * 4)
+        return {};
+    const auto word = [&dump](int index) {
+        return qFromBigEndian<quint32>(reinterpret_cast<const uchar *>(dump.constData()) + index * 4);
+    };
+    const quint32 headerSize = word(0);
+    const quint32 format = word(2);
+    const int width = int(word(4));
+    const int height = int(word(5));
+    const bool littleEndian = word(7) == 0;
+    const quint32 bitsPerPixel = word(11);
+    const qsizetype bytesPerLine = word(12);
+    const quint32 colours = word(19);
+    constexpr quint32 kZPixmap = 2;
+    constexpr qsizetype kColourEntryBytes = 12;
+    if (format != kZPixmap || bitsPerPixel != 32 || width <= 0 || height <= 0)
+        return {};
+    const qsizetype start = qsizetype(headerSize) + qsizetype(colours) * kColourEntryBytes;
+    if (start + bytesPerLine * height > dump.size())
+        return {};
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y) {
+        const auto *row = reinterpret_cast<const uchar *>(dump.constData() + start + bytesPerLine * y);
+        auto *out = reinterpret_cast<QRgb *>(image.scanLine(y));
+        for (int x = 0; x < width; ++x)
+            out[x] = (littleEndian ? qFromLittleEndian<quint32>(row + x * 4)
+                                   : qFromBigEndian<quint32>(row + x * 4))
+                | 0xff000000u;
+    }
+    return image;
+}
+
+}  // namespace
+
+QImage PrivateXServer::grabWindow(const QString &window) const
+{
+    QProcess xwd;
+    xwd.setProcessEnvironment(environment());
+    xwd.start(QStringLiteral("xwd"), {QStringLiteral("-silent"), QStringLiteral("-id"), window});
+    if (!xwd.waitForFinished(15000) || xwd.exitCode() != 0)
+        return {};
+    return imageFromXwd(xwd.readAllStandardOutput());
 }
 
 QStringList PrivateXServer::windowsNamed(const QString &titlePattern) const

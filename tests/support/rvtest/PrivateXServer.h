@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QImage>
 #include <QProcess>
 #include <QProcessEnvironment>
 #include <QString>
@@ -39,6 +40,8 @@ public:
     // empty when it can't be found. A lookup on a loaded machine can come
     // back empty once, and keys sent to no window are lost.
     QString focusWindowOf(qint64 pid, const QString &titlePattern) const;
+    // What the window shows, as xwd dumps it; null when it can't be read.
+    QImage grabWindow(const QString &window) const;
 
 private:
     QProcess m_server;

@@ -1,0 +1,361 @@
+import QtQuick
+import QtTest
+import "../../qml/panels"
+
+// The Prepare view's paper, artwork and samples cards against the real
+// settings and machine selection; the document controller, its layout
+// history and the layout edits are stand-ins that keep what they are given.
+TestCase {
+    id: testCase
+
+    name: "PrepareCards"
+    when: windowShown
+    visible: true
+    width: 600
+    height: 1400
+
+    QtObject {
+        id: fakeEdits
+
+        property real paperXuser: 210
+        property real paperYuser: 297
+        property real xMargin: 10
+        property real xMarginRight: 10
+        property real yMargin: 10
+        property real yMarginBottom: 10
+        property bool linkMargins: false
+    }
+
+    QtObject {
+        id: fakeConverter
+
+        property string loadedFileString: "drawing.svg"
+        property int fileCount: 1
+        property bool illustratorRescaleOffered: false
+        property bool illustratorRescaleAvailable: false
+        property var calls: []
+
+        function note(call) {
+            calls = calls.concat([call]);
+        }
+        function rotationToString(rotation) {
+            return (rotation * 90) + "\u00B0";
+        }
+        function userSetStandardPaperSize(width, height) {
+            note("standard " + width.toFixed(1) + " " + height.toFixed(1));
+        }
+        function userSwapPaperOrientation() {
+            note("swap");
+        }
+        function userUseDocumentSize() {
+            note("documentSize");
+        }
+        function userResetMargins() {
+            note("resetMargins");
+        }
+        function userRotate(direction) {
+            note("rotate " + direction);
+        }
+        function userFitAndCenter() {
+            note("fitAndCenter");
+        }
+        function userFitToMargins() {
+            note("fitToMargins");
+        }
+        function userCenter(toPage) {
+            note("center " + toPage);
+        }
+        function svgAutoRotateToFit() {
+            note("rotateToFit");
+        }
+        function applyCurrentPageDimensionsToAllPages() {
+            note("allPages");
+        }
+        function applyIllustratorRescale() {
+            note("rescale");
+        }
+        function syncActivePositioningToSnapshot() {
+            note("sync");
+        }
+        function extractResourceToFile(path) {
+            return "/cache/" + path.substring(path.lastIndexOf("/") + 1);
+        }
+    }
+
+    QtObject {
+        id: fakeHistory
+
+        property var steps: []
+
+        function recordChange(label) {
+            steps = steps.concat([label]);
+        }
+    }
+
+    Column {
+        id: column
+
+        width: 560
+
+        JPaperCard {
+            id: paperCard
+
+            width: 560
+            converter: fakeConverter
+            edits: fakeEdits
+        }
+        JArtworkCard {
+            id: artworkCard
+
+            width: 560
+            converter: fakeConverter
+            history: fakeHistory
+        }
+        JSamplesCard {
+            id: samplesCard
+
+            width: 560
+            converter: fakeConverter
+        }
+    }
+
+    SignalSpy {
+        id: openSpy
+
+        target: samplesCard
+        signalName: "openRequested"
+    }
+
+    function init() {
+        versionManager.setSelectedMachine(1);
+        Settings.unitsInMM = true;
+        Settings.cardPaperOpen = true;
+        Settings.cardArtworkOpen = true;
+        Settings.cardSamplesOpen = true;
+        Settings.svgScale = 1;
+        Settings.svgXoffset = 0;
+        Settings.svgYoffset = 0;
+        fakeEdits.paperXuser = 210;
+        fakeEdits.paperYuser = 297;
+        fakeConverter.calls = [];
+        fakeConverter.fileCount = 1;
+        fakeConverter.illustratorRescaleOffered = false;
+        fakeHistory.steps = [];
+        openSpy.clear();
+        waitForRendering(column);
+    }
+
+    function cleanupTestCase() {
+        versionManager.setSelectedMachine(1);
+    }
+
+    function named(parent, name) {
+        const found = findChild(parent, name);
+        verify(found, name);
+        return found;
+    }
+
+    function typeInto(field, text) {
+        const input = named(field, "input");
+        mouseClick(input);
+        verify(input.activeFocus);
+        input.selectAll();
+        keySequence(StandardKey.Delete);
+        for (const character of text)
+            keyClick(character);
+        keyClick(Qt.Key_Return);
+    }
+
+    // Each field and switch writes its own setting; the artwork's typed
+    // values are one recorded step each, kept with the page.
+    function test_controls_data() {
+        return [
+            {tag: "width", card: "paperCard", name: "paperWidth", text: "300", target: "edits", key: "paperXuser", value: 300},
+            {tag: "height", card: "paperCard", name: "paperHeight", text: "400.5", target: "edits", key: "paperYuser", value: 400.5},
+            {tag: "left margin", card: "paperCard", name: "marginLeft", text: "12", target: "edits", key: "xMargin", value: 12},
+            {tag: "right margin", card: "paperCard", name: "marginRight", text: "13", target: "edits", key: "xMarginRight", value: 13},
+            {tag: "top margin", card: "paperCard", name: "marginTop", text: "14", target: "edits", key: "yMargin", value: 14},
+            {tag: "bottom margin", card: "paperCard", name: "marginBottom", text: "15", target: "edits", key: "yMarginBottom", value: 15},
+            {tag: "link margins", card: "paperCard", name: "linkMargins", target: "edits", key: "linkMargins"},
+            {tag: "material x", card: "paperCard", name: "materialXOffset", text: "-4.5", target: "settings", key: "xMaterialOffset", value: -4.5},
+            {tag: "material y", card: "paperCard", name: "materialYOffset", text: "6", target: "settings", key: "yMaterialOffset", value: 6},
+            {tag: "scale", card: "artworkCard", name: "scale", text: "50", target: "settings", key: "svgScale", value: 0.5, step: "Scale"},
+            {tag: "x offset", card: "artworkCard", name: "xOffset", text: "20", target: "settings", key: "svgXoffset", value: 20, step: "Move"},
+            {tag: "y offset", card: "artworkCard", name: "yOffset", text: "-7.25", target: "settings", key: "svgYoffset", value: -7.25, step: "Move"},
+            {tag: "scale to material", card: "artworkCard", name: "scaleToMaterial", target: "settings", key: "scaleToMaterial"},
+            {tag: "center on material", card: "artworkCard", name: "centerOnMaterial", target: "settings", key: "centerOnMaterial"},
+            {tag: "auto-scale centers", card: "artworkCard", name: "autoScaleAlsoCenters", target: "settings", key: "autoScaleAlsoCenters"},
+            {tag: "document bounds", card: "artworkCard", name: "useDocumentBounds", target: "settings", key: "useDocumentBounds", step: "Bounds"},
+            {tag: "center to page", card: "artworkCard", name: "centerToPage", target: "settings", key: "centerToPage"}
+        ];
+    }
+
+    function test_controls(data) {
+        const card = data.card === "paperCard" ? paperCard : artworkCard;
+        const target = data.target === "edits" ? fakeEdits : Settings;
+        const control = named(card, data.name);
+        if (data.text === undefined) {
+            const before = target[data.key];
+            mouseClick(named(control, "control"));
+            compare(target[data.key], !before);
+            mouseClick(named(control, "control"));
+            compare(target[data.key], before);
+        } else {
+            typeInto(control, data.text);
+            fuzzyCompare(target[data.key], data.value, 1e-5);
+            // Leaving the field without another edit writes nothing more.
+            target[data.key] = data.value + 1;
+            testCase.forceActiveFocus();
+            fuzzyCompare(target[data.key], data.value + 1, 1e-5);
+        }
+        if (data.step !== undefined) {
+            compare(fakeHistory.steps[0], data.step);
+            compare(fakeHistory.steps.length, data.text === undefined ? 2 : 1);
+        }
+        if (data.step === "Scale" || data.step === "Move")
+            compare(fakeConverter.calls, ["sync"]);
+    }
+
+    // Millimetres show in inches with the inch setting; an untouched field
+    // is never rewritten by the unit change.
+    function test_unitsAndRounding() {
+        Settings.svgXoffset = 12.346;
+        Settings.svgScale = 0.4567;
+        compare(named(named(artworkCard, "xOffset"), "input").text, "12.35");
+        compare(named(named(artworkCard, "scale"), "input").text, "46");
+        Settings.unitsInMM = false;
+        const width = named(paperCard, "paperWidth");
+        compare(named(width, "input").text, "8.268");
+        compare(named(width, "unit").text, "in");
+        compare(fakeEdits.paperXuser, 210);
+        typeInto(width, "10");
+        fuzzyCompare(fakeEdits.paperXuser, 254, 1e-4);
+        // Degrees on the machine that turns its drawing.
+        versionManager.setSelectedMachine(4);
+        compare(named(named(paperCard, "marginLeft"), "unit").text, "\u00B0");
+    }
+
+    // The buttons call the controller's user commands.
+    function test_commands() {
+        fakeConverter.fileCount = 2;
+        fakeConverter.illustratorRescaleOffered = true;
+        fakeConverter.illustratorRescaleAvailable = true;
+        Settings.centerToPage = true;
+        waitForRendering(column);
+        for (const name of ["swapOrientation", "useDocumentSize", "resetMargins", "rotateLeft", "rotateRight",
+                            "fitAndCenter", "fitToMargins", "center", "rotateToFit", "applyToAllPages",
+                            "illustratorRescale"])
+            mouseClick(named(column, name));
+        compare(fakeConverter.calls, ["swap", "documentSize", "resetMargins", "rotate -1", "rotate 1",
+                                      "fitAndCenter", "fitToMargins", "center true", "rotateToFit", "sync",
+                                      "allPages", "rescale"]);
+        compare(fakeHistory.steps, ["Rotate"]);
+        fakeConverter.fileCount = 1;
+        fakeConverter.illustratorRescaleAvailable = false;
+        verify(!named(column, "applyToAllPages").visible);
+        verify(!named(column, "illustratorRescale").enabled);
+        fakeConverter.illustratorRescaleOffered = false;
+        verify(!named(column, "illustratorRescale").visible);
+        Settings.centerToPage = false;
+    }
+
+    // The combo follows the paper: a standard size, turned or not, is
+    // selected; any other size shows as custom. A pick sets the paper.
+    function test_standardSizes() {
+        const combo = named(paperCard, "standardSizes");
+        const sizes = versionManager.materialExtentModel;
+        compare(combo.currentIndex, sizes.findStandardSizeIndex(210, 297));
+        compare(combo.displayText, "ISO A4 - 210 \u00D7 297 mm");
+        fakeEdits.paperXuser = 100;
+        compare(combo.currentIndex, -1);
+        compare(combo.displayText, "Custom Size");
+        fakeEdits.paperXuser = 420;
+        fakeEdits.paperYuser = 297;
+        compare(combo.displayText, "ISO A3 - 297 \u00D7 420 mm");
+
+        const letter = sizes.findStandardSizeIndex(215.9, 279.4);
+        combo.activated(letter);
+        compare(fakeConverter.calls, ["standard 215.9 279.4"]);
+
+        // A machine change filters the list again and the paper is found anew.
+        fakeEdits.paperXuser = 297;
+        fakeEdits.paperYuser = 210;
+        versionManager.setSelectedMachine(11);
+        compare(combo.displayText, "ISO A4 - 297 \u00D7 210 mm");
+        verify(named(paperCard, "standardSizesRow").visible);
+        // The Flaskette has no standard sizes and a fixed paper.
+        versionManager.setSelectedMachine(5);
+        verify(!named(paperCard, "standardSizesRow").visible);
+        verify(!named(paperCard, "paperWidth").visible);
+    }
+
+    // Palette rows only with palettes; a palette offset stays above the
+    // machine's lowest position; material offsets only where used.
+    function test_machineRows_data() {
+        return [
+            {tag: "Canvero 1824", type: 1},
+            {tag: "Aquellon", type: 11},
+            {tag: "Flaskette", type: 5}
+        ];
+    }
+
+    function test_machineRows(data) {
+        versionManager.setSelectedMachine(data.type);
+        waitForRendering(column);
+        compare(named(named(paperCard, "paperCardHeader"), "title").text,
+                plotterConfig.getLabel("mediaPanelTitle", data.type));
+        compare(named(paperCard, "paletteXOffset").visible, plotterConfig.enablePalettes);
+        compare(named(paperCard, "addPaletteToPaper").visible, plotterConfig.enablePalettes);
+        compare(named(paperCard, "materialXOffset").visible, plotterConfig.useMaterialOffsets);
+        if (!plotterConfig.enablePalettes)
+            return;
+        typeInto(named(paperCard, "paletteXOffset"), "-100");
+        compare(Settings.paletteXoffset, plotterConfig.palettePositionXMin);
+        typeInto(named(paperCard, "paletteYOffset"), "30");
+        compare(Settings.paletteYoffset, Math.max(30, plotterConfig.palettePositionYMin));
+    }
+
+    // A header click opens and closes its card through its setting; the
+    // artwork card is there only with a document.
+    function test_cardsCollapse_data() {
+        return [
+            {tag: "paper", card: "paperCard", setting: "cardPaperOpen"},
+            {tag: "artwork", card: "artworkCard", setting: "cardArtworkOpen"},
+            {tag: "samples", card: "samplesCard", setting: "cardSamplesOpen"}
+        ];
+    }
+
+    function test_cardsCollapse(data) {
+        const card = named(column, data.card);
+        mouseClick(named(card, data.card + "Header"));
+        compare(Settings[data.setting], false);
+        verify(!named(card, data.card + "Body").visible);
+        mouseClick(named(card, data.card + "Header"));
+        compare(Settings[data.setting], true);
+        fakeConverter.loadedFileString = "";
+        compare(artworkCard.visible, false);
+        fakeConverter.loadedFileString = "drawing.svg";
+    }
+
+    // The drawing opens as it is; the text sample brings its CSV with merge on.
+    function test_samples() {
+        Settings.textDataMergeEnabled = false;
+        Settings.textCsvFilePath = "";
+        mouseClick(named(samplesCard, "sample_layeredDrawing"));
+        compare(openSpy.signalArguments[0][0], "/cache/layered-drawing.svg");
+        compare(Settings.textDataMergeEnabled, false);
+        mouseClick(named(samplesCard, "sample_mergeLetter"));
+        compare(openSpy.signalArguments[1][0], "/cache/merge-letter.txt");
+        compare(Settings.textCsvFilePath, "/cache/merge-names.csv");
+        compare(Settings.textDataMergeEnabled, true);
+
+        let called = 0;
+        samplesCard.addEntry({id: "imageTool", label: "Image Processor", handler: () => ++called});
+        waitForRendering(samplesCard);
+        mouseClick(named(samplesCard, "sample_imageTool"));
+        compare(called, 1);
+        compare(openSpy.count, 2);
+        Settings.textDataMergeEnabled = false;
+        Settings.textCsvFilePath = "";
+    }
+}
