@@ -188,7 +188,7 @@ TEST_F(TextPanelProgramTest, ControlsReachTheSettingsStore)
     ASSERT_NO_FATAL_FAILURE(type(QStringLiteral("signatureScale"), QStringLiteral("2.5")));
     ASSERT_NO_FATAL_FAILURE(toggle(QStringLiteral("textRenderingEnabled")));
     ASSERT_NO_FATAL_FAILURE(toggle(QStringLiteral("textRenderingEnabled")));
-    ASSERT_NO_FATAL_FAILURE(click(item(QStringLiteral("cardTitle"), item(QStringLiteral("spacingCard")))));
+    ASSERT_NO_FATAL_FAILURE(click(item(QStringLiteral("cardHeader"), item(QStringLiteral("spacingCard")))));
 
     ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("textTab_merge")));
     ASSERT_NO_FATAL_FAILURE(toggle(QStringLiteral("textStripWhitespace")));

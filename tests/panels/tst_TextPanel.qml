@@ -235,10 +235,10 @@ TestCase {
     function test_cardsAndTabsAreRemembered(data) {
         showTab(data.tab);
         const card = named(data.tag);
-        mouseClick(named("cardTitle", card));
+        mouseClick(named("cardHeader", card));
         compare(Settings[data.setting], false);
         verify(!card.open);
-        mouseClick(named("cardTitle", card));
+        mouseClick(named("cardHeader", card));
         compare(Settings[data.setting], true);
     }
 
