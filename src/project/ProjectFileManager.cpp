@@ -38,8 +38,10 @@ ProjectFileManager::~ProjectFileManager() = default;
 
 int ProjectFileManager::currentMachineId() const
 {
-    if (m_versionManager && m_versionManager->plotterConfigManager())
-        return static_cast<int>(m_versionManager->plotterConfigManager()->currentConfig()->machineType);
+    const PlotterConfigManager *config = m_versionManager ? m_versionManager->plotterConfigManager() : nullptr;
+    // Before a machine is chosen the manager holds no configuration.
+    if (config && config->currentConfig())
+        return static_cast<int>(config->currentConfig()->machineType);
     return m_settings ? m_settings->machineSelection() : -1;
 }
 

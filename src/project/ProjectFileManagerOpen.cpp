@@ -1,0 +1,117 @@
+// The first phase of opening a project: read the bundle into the pending
+// project and tell how it differs from the current state.
+#include <QFile>
+#include <QFileInfo>
+
+#include "project/ProjectBundleLoader.h"
+#include "project/ProjectFileManager.h"
+#include "project/ProjectLog.h"
+#include "settings/LocalPathFromUrl.h"
+#include "settings/PlotterVersion.h"
+
+namespace rv {
+
+namespace {
+
+QString machineName(int id)
+{
+    return plotterVersionDisplayName(validPlotterVersion(id));
+}
+
+}  // namespace
+
+void ProjectFileManager::clearPendingLoad()
+{
+    m_pending = PendingProject {};
+}
+
+void ProjectFileManager::endLoading()
+{
+    m_isLoading = false;
+    emit loadingChanged();
+}
+
+bool ProjectFileManager::failLoad(const QUrl &filePath, LoadErrorCategory category, const QString &message)
+{
+    emit loadError(filePath, category, message);
+    return false;
+}
+
+bool ProjectFileManager::prepareProjectLoad(const QUrl &filePath)
+{
+    if (m_busy) {
+        qCWarning(logProject) << "Save or load already in progress, ignoring load request";
+        return failLoad(filePath, LoadErrorCategory::Busy, tr("Another save or load is already in progress."));
+    }
+    m_busy = true;
+    m_isLoading = true;
+    emit loadingChanged();
+
+    if (!m_settings || !m_converter || !m_toolLibrary) {
+        endLoading();
+        m_busy = false;
+        return failLoad(filePath, LoadErrorCategory::InternalError,
+            QStringLiteral("Project manager not properly initialized"));
+    }
+    if (m_pending.exists())
+        qCWarning(logProject) << "Previous project load still pending, clearing it";
+    clearPendingLoad();
+
+    const bool otherScheme = !filePath.scheme().isEmpty() && !filePath.isLocalFile();
+    const QString path = otherScheme ? QString() : localPathFromUrlString(filePath.toString());
+    QFile file(path);
+    ProjectBundleLoader loader(&file, this);
+    if (!loader.load()) {
+        endLoading();
+        m_busy = false;
+        const bool newer = loader.formatVersion > ProjectBundleLoader::kNewestFormatVersion;
+        return failLoad(filePath, newer ? LoadErrorCategory::IncompatibleVersion : LoadErrorCategory::Corrupted,
+            loader.errors.join(QLatin1Char('\n')));
+    }
+
+    m_pending.meta = loader.meta;
+    m_pending.settings = loader.settings;
+    m_pending.toolGrouping = loader.toolGrouping;
+    m_pending.palette = loader.palette;
+    m_pending.toolAssignments = loader.toolAssignments;
+    m_pending.extractedSources = loader.extractedSources;
+    m_pending.bundlePath = path;
+    m_pending.extractionFolder = loader.takeExtractionFolder();
+    m_pending.formatVersion = loader.formatVersion;
+    m_pending.snapshots = loader.snapshots;
+    m_pending.originalPathBySource = loader.originalPathBySource;
+    m_pending.documentMode = loader.documentMode;
+    m_pending.activeFileIndex = loader.activeFileIndex;
+    m_pending.baseSeed = loader.baseSeed;
+    m_pending.documentSeeds = loader.documentSeeds;
+    m_pending.activeDocument = loader.activeDocument;
+    m_pending.activeDocPage = loader.activeDocPage;
+    m_pending.flowDigestPath = loader.flowDigestPath;
+    m_pending.templateBlobs = loader.templateBlobs;
+    m_pending.resolvedBlobs = loader.resolvedBlobs;
+    m_pending.editorTemplates = loader.editorTemplates;
+    m_pending.warnings = loader.warnings;
+    m_pending.merge = loader.merge;
+    m_pending.placeholderIndices = loader.placeholderIndices;
+
+    const int currentMachine = currentMachineId();
+    const int projectMachine = bundleMachineId(m_pending.meta);
+    const QString currentName = machineName(currentMachine);
+    const QString projectName = projectMachine > 0 ? machineName(projectMachine) : currentName;
+    const QVariantList summary = buildChangeSummary();
+
+    endLoading();
+    emit projectLoadReady(QFileInfo(path).fileName(), projectName, currentName, summary);
+    return true;
+}
+
+void ProjectFileManager::cancelProjectLoad()
+{
+    clearPendingLoad();
+    if (m_isLoading)
+        endLoading();
+    m_busy = false;
+    emit projectLoadCancelled();
+}
+
+}  // namespace rv
