@@ -38,10 +38,8 @@ ProjectFileManager::~ProjectFileManager() = default;
 
 int ProjectFileManager::currentMachineId() const
 {
-    const PlotterConfigManager *config = m_versionManager ? m_versionManager->plotterConfigManager() : nullptr;
-    // Before a machine is chosen the manager holds no configuration.
-    if (config && config->currentConfig())
-        return static_cast<int>(config->currentConfig()->machineType);
+    if (m_versionManager && m_versionManager->plotterConfigManager())
+        return static_cast<int>(m_versionManager->plotterConfigManager()->currentConfig()->machineType);
     return m_settings ? m_settings->machineSelection() : -1;
 }
 
