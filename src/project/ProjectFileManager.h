@@ -115,6 +115,8 @@ signals:
     void projectLoadCancelled();
 
 private:
+    // The local path a file dialog's URL names; empty for another scheme.
+    static QString localBundlePath(const QUrl &filePath);
     void fillSaveData(ProjectSaveData &data) const;
     void endSave();
     bool failSave(const QUrl &filePath, LoadErrorCategory category, const QString &message);

@@ -6,7 +6,6 @@
 #include "project/ProjectBundleLoader.h"
 #include "project/ProjectFileManager.h"
 #include "project/ProjectLog.h"
-#include "settings/LocalPathFromUrl.h"
 #include "settings/PlotterVersion.h"
 
 namespace rv {
@@ -57,8 +56,7 @@ bool ProjectFileManager::prepareProjectLoad(const QUrl &filePath)
         qCWarning(logProject) << "Previous project load still pending, clearing it";
     clearPendingLoad();
 
-    const bool otherScheme = !filePath.scheme().isEmpty() && !filePath.isLocalFile();
-    const QString path = otherScheme ? QString() : localPathFromUrlString(filePath.toString());
+    const QString path = localBundlePath(filePath);
     QFile file(path);
     ProjectBundleLoader loader(&file, this);
     if (!loader.load()) {
