@@ -29,7 +29,7 @@ class ZipArchiveReader;
 // digest into a private folder the document controller can open them from.
 // It changes no application state; the caller copies the results (taking
 // the extraction folder over) and drops the loader.
-class ProjectBundleLoader : public QObject
+class ProjectBundleLoader : public QObject, public BundleContents
 {
     Q_OBJECT
 
@@ -56,34 +56,12 @@ public:
     std::unique_ptr<QTemporaryDir> takeExtractionFolder();
     QString extractionFolderPath() const;
 
-    // Results, complete after load() returned true.
-    QJsonObject meta;
+    // Results besides the contents, complete after load() returned true.
     int formatVersion = 0;
-    QJsonObject settings;
-    QJsonObject toolGrouping;
-    QJsonObject palette;
-    QJsonObject toolAssignments;
-    // 0 single file, 1 file batch, 2 merge batch, 3 flow document, 4 flow merge.
-    int documentMode = 0;
-    int activeFileIndex = 0;
-    int baseSeed = 0;
-    QJsonArray documentSeeds;
-    int activeDocument = 1;
-    int activeDocPage = 1;
     QString flowDigestZipEntry;
-    QString flowDigestPath;
     QList<int> templateEntries;
-    QMap<int, QByteArray> templateBlobs;
     QList<QPair<int, int>> resolvedEntries;
-    QMap<QPair<int, int>, QByteArray> resolvedBlobs;
-    QMap<QString, QByteArray> editorTemplates;
-    QList<BundleSnapshotEntry> snapshots;
-    QList<QUrl> extractedSources;
-    QMap<QString, QString> originalPathBySource;
-    QList<int> placeholderIndices;
-    std::optional<BundleMergeInfo> merge;
     QStringList errors;
-    QStringList warnings;
 
 signals:
     void loadProgress(int percent, const QString &status);

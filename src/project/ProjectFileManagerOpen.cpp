@@ -67,30 +67,10 @@ bool ProjectFileManager::prepareProjectLoad(const QUrl &filePath)
             loader.errors.join(QLatin1Char('\n')));
     }
 
-    m_pending.meta = loader.meta;
-    m_pending.settings = loader.settings;
-    m_pending.toolGrouping = loader.toolGrouping;
-    m_pending.palette = loader.palette;
-    m_pending.toolAssignments = loader.toolAssignments;
-    m_pending.extractedSources = loader.extractedSources;
+    static_cast<BundleContents &>(m_pending) = std::move(static_cast<BundleContents &>(loader));
     m_pending.bundlePath = path;
     m_pending.extractionFolder = loader.takeExtractionFolder();
     m_pending.formatVersion = loader.formatVersion;
-    m_pending.snapshots = loader.snapshots;
-    m_pending.originalPathBySource = loader.originalPathBySource;
-    m_pending.documentMode = loader.documentMode;
-    m_pending.activeFileIndex = loader.activeFileIndex;
-    m_pending.baseSeed = loader.baseSeed;
-    m_pending.documentSeeds = loader.documentSeeds;
-    m_pending.activeDocument = loader.activeDocument;
-    m_pending.activeDocPage = loader.activeDocPage;
-    m_pending.flowDigestPath = loader.flowDigestPath;
-    m_pending.templateBlobs = loader.templateBlobs;
-    m_pending.resolvedBlobs = loader.resolvedBlobs;
-    m_pending.editorTemplates = loader.editorTemplates;
-    m_pending.warnings = loader.warnings;
-    m_pending.merge = loader.merge;
-    m_pending.placeholderIndices = loader.placeholderIndices;
 
     const int currentMachine = currentMachineId();
     const int projectMachine = bundleMachineId(m_pending.meta);
