@@ -62,8 +62,8 @@ bool ProjectBundleLoader::load()
     editorTemplates.clear();
     emit loadProgress(0, QStringLiteral("Opening project file..."));
 
-    const bool opened = m_source
-        && ((m_source->isOpen() && m_source->isReadable()) || m_source->open(QIODevice::ReadOnly));
+    const bool opened
+        = m_source && ((m_source->isOpen() && m_source->isReadable()) || m_source->open(QIODevice::ReadOnly));
     if (!opened) {
         errors.append(QStringLiteral("Could not open project file for reading"));
         return fail();
@@ -81,7 +81,8 @@ bool ProjectBundleLoader::load()
     const int version = intOf(objectOf(root, QStringLiteral("meta")), QStringLiteral("formatVersion"), 0);
     if (version < kNewestFormatVersion) {
         if (version <= 2)
-            qCInfo(logProject).nospace() << "Migrating .rvsp from v" << version << " to v" << kNewestFormatVersion;
+            qCInfo(logProject).nospace()
+                << "Migrating .rvsp from v" << version << " to v" << kNewestFormatVersion;
         root = migrateProjectToV9(root, version);
         formatVersion = intOf(objectOf(root, QStringLiteral("meta")), QStringLiteral("formatVersion"), 0);
     }
@@ -128,7 +129,8 @@ void ProjectBundleLoader::readDocumentFields(const QJsonObject &root)
     resolvedEntries.clear();
     for (const QJsonValue &entry : arrayOf(root, QStringLiteral("resolvedEntries"))) {
         const QJsonObject key = entry.toObject();
-        resolvedEntries.append({intOf(key, QStringLiteral("file"), 0), intOf(key, QStringLiteral("row"), -1)});
+        resolvedEntries.append(
+            {intOf(key, QStringLiteral("file"), 0), intOf(key, QStringLiteral("row"), -1)});
     }
     documentSeeds = arrayOf(root, QStringLiteral("documentSeeds"));
     activeDocument = intOf(root, QStringLiteral("activeDocument"), 1);
@@ -186,8 +188,8 @@ bool ProjectBundleLoader::validateMeta(const QJsonObject &bundleMeta)
     }
     if (formatVersion > kNewestFormatVersion) {
         const QByteArray appVersion = stringOf(bundleMeta, QStringLiteral("appVersion")).toUtf8();
-        errors.append(QString::fromUtf8(
-            checkVersionCompatibility(formatVersion, appVersion, kNewestFormatVersion)));
+        errors.append(
+            QString::fromUtf8(checkVersionCompatibility(formatVersion, appVersion, kNewestFormatVersion)));
         return false;
     }
     return true;

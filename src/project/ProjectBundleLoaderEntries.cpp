@@ -183,7 +183,8 @@ bool ProjectBundleLoader::snapshotFailed(BundleSnapshotEntry &entry, int index, 
     const QString candidate = originalFilePath.isEmpty() ? lastComponent(zipEntry) : originalFilePath;
     if (!entry.docId.isEmpty() && editorTemplates.contains(entry.docId) && !candidate.isEmpty()) {
         if (!zipEntry.isEmpty())
-            qCWarning(logProject).noquote() << message << "- opening snapshot" << index << "from its template";
+            qCWarning(logProject).noquote()
+                << message << "- opening snapshot" << index << "from its template";
         entry.sourcePath = candidate;
         entry.hasOriginal = false;
         extractedSources.append(QUrl::fromLocalFile(candidate));
@@ -287,8 +288,9 @@ void ProjectBundleLoader::readResolvedBlobs()
     for (const QPair<int, int> &key : std::as_const(resolvedEntries)) {
         const QString name = QStringLiteral("resolved/%1_%2.bin").arg(key.first).arg(key.second);
         if (!zip.contains(name)) {
-            qCWarning(logProject).noquote() << "Manifest lists resolved entry" << key.first << "/" << key.second
-                                            << "but" << name << "is missing; will re-resolve on next need";
+            qCWarning(logProject).noquote()
+                << "Manifest lists resolved entry" << key.first << "/" << key.second << "but" << name
+                << "is missing; will re-resolve on next need";
             continue;
         }
         if (const std::optional<QByteArray> bytes = readOptionalEntry(zip, name))
@@ -308,7 +310,8 @@ QList<QUrl> ProjectBundleLoader::extractSnapshotFiles(const QJsonArray &names)
         const QString name = value.toString();
         const QString bare = lastComponent(name);
         if (bare.isEmpty() || bare.contains(QLatin1String("..")) || bare != name) {
-            errors.append(QStringLiteral("Invalid filename in archive (possible path traversal): %1").arg(name));
+            errors.append(
+                QStringLiteral("Invalid filename in archive (possible path traversal): %1").arg(name));
             continue;
         }
         const QString entry = QStringLiteral("files/") + name;
@@ -318,8 +321,8 @@ QList<QUrl> ProjectBundleLoader::extractSnapshotFiles(const QJsonArray &names)
         }
         const qint64 size = zip.fileSize(entry);
         if (size > kMaxSnapshotBytes) {
-            errors.append(
-                tooLarge(QStringLiteral("SVG file %1 is too large (%2 MB, max %3 MB)"), name, size, kMaxSnapshotBytes));
+            errors.append(tooLarge(QStringLiteral("SVG file %1 is too large (%2 MB, max %3 MB)"), name, size,
+                kMaxSnapshotBytes));
             continue;
         }
         // The reader refuses data beyond the limit, so more can't arrive here.

@@ -35,7 +35,8 @@ bool paletteDiffers(const RvPaletteWrapper &installed, const QJsonObject &bundle
         || !sameFloat(installed.realHeightMM(), float(numberOf(bundle, QStringLiteral("realHeightMM"), 0.0)))
         || installed.svgFile() != stringOf(bundle, QStringLiteral("svgFile")))
         return true;
-    const QJsonArray locations = arrayOf(objectOf(bundle, QStringLiteral("palette")), QStringLiteral("locations"));
+    const QJsonArray locations
+        = arrayOf(objectOf(bundle, QStringLiteral("palette")), QStringLiteral("locations"));
     if (installed.locationCount() != locations.size())
         return true;
     for (int i = 0; i < installed.locationCount(); ++i) {
@@ -98,7 +99,8 @@ QVariantMap ProjectFileManager::toolsetChangeGroup() const
         return {};
     QVariantList changes {change(QStringLiteral("Toolset Name"), current, proposed)};
     for (const QJsonValue &tool : arrayOf(bundle, QStringLiteral("tools")))
-        changes.append(change(stringOf(tool.toObject(), QStringLiteral("name")), QString(), QStringLiteral("included")));
+        changes.append(
+            change(stringOf(tool.toObject(), QStringLiteral("name")), QString(), QStringLiteral("included")));
     return group(QStringLiteral("Toolset"), kToolsetOrder, changes);
 }
 

@@ -40,7 +40,8 @@ bool ProjectFileManager::prepareProjectLoad(const QUrl &filePath)
 {
     if (m_busy) {
         qCWarning(logProject) << "Save or load already in progress, ignoring load request";
-        return failLoad(filePath, LoadErrorCategory::Busy, tr("Another save or load is already in progress."));
+        return failLoad(
+            filePath, LoadErrorCategory::Busy, tr("Another save or load is already in progress."));
     }
     m_busy = true;
     m_isLoading = true;
@@ -63,7 +64,8 @@ bool ProjectFileManager::prepareProjectLoad(const QUrl &filePath)
         endLoading();
         m_busy = false;
         const bool newer = loader.formatVersion > ProjectBundleLoader::kNewestFormatVersion;
-        return failLoad(filePath, newer ? LoadErrorCategory::IncompatibleVersion : LoadErrorCategory::Corrupted,
+        return failLoad(filePath,
+            newer ? LoadErrorCategory::IncompatibleVersion : LoadErrorCategory::Corrupted,
             loader.errors.join(QLatin1Char('\n')));
     }
 

@@ -3,8 +3,8 @@
 // extracted file names, the merge CSV, digest and text blobs with their
 // limits, and damaged entries.
 #include <QDir>
-#include <QFileInfo>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonParseError>
@@ -99,12 +99,14 @@ TEST_F(Loader, UnreadableMetadataNamesTheReason)
         {"not a ZIP", "plain text, no archive",
             "Could not open ZIP for reading: Failed to initialize ZIP reader - file may not be a valid ZIP "
             "archive\nCould not read project metadata"},
-        {"empty file", "", "Could not open ZIP for reading: No data to read from source\nCould not read project metadata"},
+        {"empty file", "",
+            "Could not open ZIP for reading: No data to read from source\nCould not read project metadata"},
         {"no meta.json", handmade::zip({{"files/", {}}}), "Could not read project metadata"},
         {"array root", handmade::zip({{"meta.json", "[1, 2]"}}), "Could not read project metadata"},
         {"empty object", handmade::zip({{"meta.json", "{}"}}), "Could not read project metadata"},
         {"broken JSON", handmade::zip({{"meta.json", "{\"meta\": "}}),
-            "JSON parse error in meta.json: " + parseErrorOf("{\"meta\": ") + "\nCould not read project metadata"},
+            "JSON parse error in meta.json: " + parseErrorOf("{\"meta\": ")
+                + "\nCould not read project metadata"},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,12 +142,15 @@ TEST_F(Loader, TheVersionGateRefusesWhatItCannotRead)
         int formatVersion;
     };
     const Case cases[] = {
-        {"no meta", {}, "Project metadata is empty or corrupted. The 'meta' section is missing from meta.json.", 0},
+        {"no meta", {},
+            "Project metadata is empty or corrupted. The 'meta' section is missing from meta.json.", 0},
         {"no version", {{"appVersion", "1.0"}},
             "Project file is missing format version. This may be a corrupted or incompatible file.", 0},
         {"zero", {{"formatVersion", 0}}, "Invalid format version (0). The project file may be corrupted.", 0},
-        {"text", {{"formatVersion", "9"}}, "Invalid format version (0). The project file may be corrupted.", 0},
-        {"fraction", {{"formatVersion", 9.5}}, "Invalid format version (0). The project file may be corrupted.", 0},
+        {"text", {{"formatVersion", "9"}}, "Invalid format version (0). The project file may be corrupted.",
+            0},
+        {"fraction", {{"formatVersion", 9.5}},
+            "Invalid format version (0). The project file may be corrupted.", 0},
         {"newer with app version", {{"formatVersion", 10}, {"appVersion", " 5.2 "}},
             "This project requires Rivvel Vantor 5.2 or later.", 10},
         {"newer, blank app version", {{"formatVersion", 10}, {"appVersion", "  "}},
@@ -188,8 +193,9 @@ TEST_F(Loader, ReportsProgressAndOneErrorSignal)
     QObject::connect(&reader, &rv::ProjectBundleLoader::loadProgress,
         [&](int percent, const QString &status) { steps << QString("%1 %2").arg(percent).arg(status); });
     ASSERT_TRUE(reader.load());
-    EXPECT_EQ(steps, (QStringList {"0 Opening project file...", "10 Reading metadata...", "30 Loading settings...",
-                         "50 Loading tools...", "60 Extracting files...", "100 Complete"}));
+    EXPECT_EQ(steps,
+        (QStringList {"0 Opening project file...", "10 Reading metadata...", "30 Loading settings...",
+            "50 Loading tools...", "60 Extracting files...", "100 Complete"}));
 
     QFile missing(folder.filePath("missing.rvsp"));
     rv::ProjectBundleLoader failing(&missing);
@@ -213,7 +219,8 @@ TEST_F(Loader, ReadsTheDocumentFieldsByTheirRules)
         {"settings", QJsonObject {{"svgScale", 2}}},
         {"toolGrouping", "not an object"},
     });
-    ASSERT_TRUE(load(root, {{"templates/4.bin", "T4"}, {"templates/0.bin", "T0"}, {"resolved/4_-1.bin", "R"}}));
+    ASSERT_TRUE(
+        load(root, {{"templates/4.bin", "T4"}, {"templates/0.bin", "T0"}, {"resolved/4_-1.bin", "R"}}));
 
     EXPECT_EQ(loader->documentMode, 4);
     EXPECT_EQ(loader->activeFileIndex, 0);
@@ -244,7 +251,8 @@ QJsonObject withMode(QJsonObject root, const char *mode)
 TEST_F(Loader, AMissingSnapshotIsAPlaceholderOnlyInABatch)
 {
     const QJsonObject snapshots {{"snapshots",
-        QJsonArray {snapshot("files/0_a.svg"), snapshot("files/1_b.svg"), snapshot("files/2_gone.svg", "doc-2")}}};
+        QJsonArray {
+            snapshot("files/0_a.svg"), snapshot("files/1_b.svg"), snapshot("files/2_gone.svg", "doc-2")}}};
     const Entries files {{"files/", {}}, {"files/0_a.svg", kSvg}, {"files/1_b.svg", kSvg}};
 
     ASSERT_TRUE(load(withMode(root9(snapshots), "FileBatch"), files)) << errors().toStdString();
@@ -273,7 +281,8 @@ TEST_F(Loader, ASnapshotWithATemplateIsRebuiltFromIt)
             QJsonArray {snapshot("files/0_card.svg", "doc-1", "/home/me/card.svg"),
                 snapshot("", "doc-1", "/home/me/other.svg")}},
     });
-    const Entries entries {{"editor/", {}}, {"editor/doc-1.json", kTemplate}, {"editor/doc-2.json", "{broken"}};
+    const Entries entries {
+        {"editor/", {}}, {"editor/doc-1.json", kTemplate}, {"editor/doc-2.json", "{broken"}};
 
     ASSERT_TRUE(load(root, entries)) << errors().toStdString();
     ASSERT_EQ(loader->snapshots.size(), 2);
@@ -408,11 +417,13 @@ TEST_F(Loader, DamagedSnapshotsAreRefused)
 TEST_F(Loader, MergeDigestAndBlobs)
 {
     const QJsonObject root = root9({
-        {"merge", QJsonObject {{"csvOriginalPath", "/data/list.csv"}, {"csvZipEntry", "merge/list.csv"},
-                      {"rowStart", 2}, {"rowEnd", 9}, {"previewMerge", true}}},
+        {"merge",
+            QJsonObject {{"csvOriginalPath", "/data/list.csv"}, {"csvZipEntry", "merge/list.csv"},
+                {"rowStart", 2}, {"rowEnd", 9}, {"previewMerge", true}}},
         {"flowDigestZipEntry", "flow_digest.bin"},
         {"templateEntries", QJsonArray {1, 2}},
-        {"resolvedEntries", QJsonArray {QJsonObject {{"file", 1}, {"row", 3}}, QJsonObject {{"file", 2}, {"row", 0}}}},
+        {"resolvedEntries",
+            QJsonArray {QJsonObject {{"file", 1}, {"row", 3}}, QJsonObject {{"file", 2}, {"row", 0}}}},
     });
     rv::test::MessageCapture messages;
     ASSERT_TRUE(load(root,
@@ -430,7 +441,8 @@ TEST_F(Loader, MergeDigestAndBlobs)
     EXPECT_EQ(rv::test::readFileBytes(loader->flowDigestPath), "TCT2digest");
     EXPECT_EQ(loader->templateBlobs, (QMap<int, QByteArray> {{1, "T1"}}));
     EXPECT_EQ(loader->resolvedBlobs, (QMap<QPair<int, int>, QByteArray> {{{1, 3}, "R13"}}));
-    EXPECT_TRUE(messages.contains("Manifest lists template entry 2 but templates/2.bin is missing from the archive"));
+    EXPECT_TRUE(
+        messages.contains("Manifest lists template entry 2 but templates/2.bin is missing from the archive"));
     EXPECT_TRUE(messages.contains(
         "Manifest lists resolved entry 2 / 0 but resolved/2_0.bin is missing; will re-resolve on next need"));
 
@@ -463,7 +475,8 @@ TEST_F(Loader, OversizedOptionalEntriesAreSkipped)
     EXPECT_TRUE(loader->templateBlobs.isEmpty());
     EXPECT_TRUE(loader->resolvedBlobs.isEmpty());
     for (const char *name : {"merge/list.csv", "flow_digest.bin", "templates/1.bin", "resolved/1_-1.bin"})
-        EXPECT_TRUE(messages.contains(QString("Skipping %1 - declared %2 bytes").arg(name).arg(past))) << name;
+        EXPECT_TRUE(messages.contains(QString("Skipping %1 - declared %2 bytes").arg(name).arg(past)))
+            << name;
     EXPECT_EQ(QDir(loader->extractionFolderPath()).entryList(QDir::Files), QStringList {});
 
     QByteArray broken = handmade::zip({{"templates/1.bin", "T"}, {"meta.json", handmade::json(root)}});
@@ -475,20 +488,21 @@ TEST_F(Loader, OversizedOptionalEntriesAreSkipped)
 TEST_F(Loader, ExtractSnapshotFilesTakesBareNamesOnly)
 {
     ASSERT_TRUE(load(root9(), {{"files/a.svg", kSvg}, {"files/b.svg", ""}}));
-    const QList<QUrl> urls
-        = loader->extractSnapshotFiles(QJsonArray {"a.svg", "../x.svg", "sub/a.svg", "..", "", "none.svg", "b.svg"});
+    const QList<QUrl> urls = loader->extractSnapshotFiles(
+        QJsonArray {"a.svg", "../x.svg", "sub/a.svg", "..", "", "none.svg", "b.svg"});
     EXPECT_EQ(urls, (QList<QUrl> {QUrl::fromLocalFile(loader->extractionFolderPath() + "/a.svg")}));
     EXPECT_EQ(loader->errors,
         (QStringList {"Invalid filename in archive (possible path traversal): ../x.svg",
             "Invalid filename in archive (possible path traversal): sub/a.svg",
             "Invalid filename in archive (possible path traversal): ..",
-            "Invalid filename in archive (possible path traversal): ", "Could not find file in archive: files/none.svg",
-            "Could not read file from archive: b.svg"}));
+            "Invalid filename in archive (possible path traversal): ",
+            "Could not find file in archive: files/none.svg", "Could not read file from archive: b.svg"}));
 }
 
 TEST_F(Loader, TheExtractionFolderGoesWithTheLoaderUnlessTakenOver)
 {
-    const QJsonObject root = root9({{"snapshots", QJsonArray {snapshot("files/0_a.svg"), snapshot("files/1_b.svg")}}});
+    const QJsonObject root
+        = root9({{"snapshots", QJsonArray {snapshot("files/0_a.svg"), snapshot("files/1_b.svg")}}});
     EXPECT_FALSE(load(root, {{"files/0_a.svg", kSvg}}));
     const QString failed = loader->extractionFolderPath();
     EXPECT_TRUE(QFile::exists(failed + "/0/a.svg"));

@@ -100,7 +100,8 @@ TEST(ProjectMigrations, LaterVersionsOnlyRaiseTheNumber)
     QJsonObject expected = root;
     expected.insert("meta", QJsonObject {{"formatVersion", 9}, {"uuid", "u"}});
     EXPECT_EQ(rv::migrateProjectToV9(root, 5), expected);
-    EXPECT_EQ(rv::migrateProjectToV9(QJsonObject {}, 5), (QJsonObject {{"meta", QJsonObject {{"formatVersion", 9}}}}));
+    EXPECT_EQ(rv::migrateProjectToV9(QJsonObject {}, 5),
+        (QJsonObject {{"meta", QJsonObject {{"formatVersion", 9}}}}));
     EXPECT_EQ(rv::migrateProjectToV6(root, 5).value("meta").toObject().value("formatVersion").toInt(), 6);
     for (const int version : {9, 12})
         EXPECT_EQ(rv::migrateProjectToV9(root, version), root) << version;
