@@ -5,6 +5,7 @@
 #include <QRandomGenerator>
 #include <QSaveFile>
 #include <QTemporaryDir>
+#include <QUrl>
 
 #include <benchmark/benchmark.h>
 
@@ -13,8 +14,14 @@
 #include <memory>
 #include <vector>
 
+#include "DocumentBenchSupport.h"
 #include "document/PageSnapshot.h"
+#include "document/svgConverter.h"
 #include "project/ProjectBundleWriter.h"
+#include "project/ProjectFileManager.h"
+#include "renderer/BezierGrouping.h"
+#include "settings/JSettings.h"
+#include "tools/RvToolLibrary.h"
 #include "tools/profiles/RvProfileManager.h"
 
 namespace {
@@ -72,24 +79,69 @@ Project &project()
     return shared;
 }
 
-void SaveProjectBundle(benchmark::State &state)
+bool saveBundle(const QString &target)
 {
-    Project &files = project();
     RvProfileManager profiles;
     rv::ProjectSaveData data;
     data.profileManager = &profiles;
-    data.pages = &files.pages;
+    data.pages = &project().pages;
+    QSaveFile file(target);
+    rv::ProjectBundleWriter writer(&data);
+    return writer.writeProjectBundle(&file) && file.commit();
+}
+
+void SaveProjectBundle(benchmark::State &state)
+{
+    Project &files = project();
     const QString target = files.folder.filePath("bench.rvsp");
     for (auto _ : state) {
-        QSaveFile file(target);
-        rv::ProjectBundleWriter writer(&data);
-        if (!writer.writeProjectBundle(&file) || !file.commit())
+        if (!saveBundle(target))
             state.SkipWithError("save failed");
     }
     state.counters["bundle_mb"] = static_cast<double>(QFile(target).size()) / (1024.0 * 1024.0);
     state.counters["peak_rss_mb"] = peakResidentMegabytes();
 }
 BENCHMARK(SaveProjectBundle)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The first phase of opening the saved bundle, up to projectLoadReady: every
+// page extracted, the settings compared. Dropping the pending project (and
+// its 200 extracted files) is left out of the time.
+void OpenProjectBundle(benchmark::State &state)
+{
+    Project &files = project();
+    const QString bundle = files.folder.filePath("open.rvsp");
+    if (!QFile::exists(bundle) && !saveBundle(bundle)) {
+        state.SkipWithError("save failed");
+        return;
+    }
+    JSettings settings;
+    RvProfileManager profiles;
+    profiles.setSettings(&settings);
+    RvToolLibrary library;
+    BezierGrouping live;
+    svgConverter converter(&live);
+    converter.setSettings(&settings);
+    converter.setToolLibrary(&library);
+    rv::ProjectFileManager manager;
+    manager.setSettings(&settings);
+    manager.setConverter(&converter);
+    manager.setToolLibrary(&library);
+    manager.setProfileManager(&profiles);
+
+    const double before = docbench::residentMb();
+    docbench::resetPeakResident();
+    for (auto _ : state) {
+        if (!manager.prepareProjectLoad(QUrl::fromLocalFile(bundle))
+            || manager.pendingProject().snapshots.size() != kPages)
+            state.SkipWithError("open failed");
+        state.PauseTiming();
+        manager.cancelProjectLoad();
+        state.ResumeTiming();
+    }
+    state.counters["bundle_mb"] = static_cast<double>(QFile(bundle).size()) / (1024.0 * 1024.0);
+    state.counters["peak_mb_above_start"] = docbench::peakResidentMb() - before;
+}
+BENCHMARK(OpenProjectBundle)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 void InfoZipOfTheSameFiles(benchmark::State &state)
 {

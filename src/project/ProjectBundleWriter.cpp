@@ -5,7 +5,6 @@
 #include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
-#include <QRegularExpression>
 #include <QUuid>
 
 #include "document/PageSnapshot.h"
@@ -26,7 +25,6 @@ namespace {
 
 const QString kNoProfileManager
     = QStringLiteral("saveProject: m_profileManager is null; cannot serialize settings");
-constexpr int kMaxDocIdLength = 128;
 
 bool startsWithTct2(const std::string &bytes)
 {
@@ -38,14 +36,6 @@ bool fileStartsWithTct2(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) && file.read(4) == "TCT2";
-}
-
-// A document id names an archive entry: a plain name only.
-bool isPlainDocId(const QString &docId)
-{
-    static const QRegularExpression kPlain(QStringLiteral("^[A-Za-z0-9._-]+$"));
-    return !docId.isEmpty() && docId.size() <= kMaxDocIdLength && kPlain.match(docId).hasMatch()
-        && !docId.contains(QLatin1String(".."));
 }
 
 QString fileNameOf(const QString &path)
@@ -269,7 +259,7 @@ bool ProjectBundleWriter::writeEditorTemplates(ZipArchiveWriter &zip, QJsonArray
     if (!zip.addDirectory(QStringLiteral("editor")))
         return fail(QStringLiteral("Could not create editor directory: %1").arg(zip.lastError()));
     for (const auto &[docId, model] : templates) {
-        if (!isPlainDocId(docId))
+        if (!isPlainDocumentId(docId))
             return fail(QStringLiteral("write: a template has an invalid document id: %1").arg(docId));
         const QString entry = QStringLiteral("editor/%1.json").arg(docId);
         if (!zip.addFile(entry, QByteArray::fromStdString(tmpl::templateModelToJson(*model))))

@@ -28,6 +28,13 @@ constexpr int kMergeBatch = 2;
 
 }  // namespace
 
+QString ProjectFileManager::localBundlePath(const QUrl &filePath)
+{
+    // File dialogs hand over "file:" URLs or plain paths; anything else names no file here.
+    const bool otherScheme = !filePath.scheme().isEmpty() && !filePath.isLocalFile();
+    return otherScheme ? QString() : localPathFromUrlString(filePath.toString());
+}
+
 ProjectFileManager::ProjectFileManager(QObject *parent)
     : QObject(parent)
 {
@@ -175,9 +182,7 @@ bool ProjectFileManager::saveProject(const QUrl &filePath)
             QStringLiteral("Project manager not properly initialized"));
     }
 
-    // File dialogs hand over "file:" URLs or plain paths; anything else names no file here.
-    const bool otherScheme = !filePath.scheme().isEmpty() && !filePath.isLocalFile();
-    QString path = otherScheme ? QString() : localPathFromUrlString(filePath.toString());
+    QString path = localBundlePath(filePath);
     if (path.isEmpty()) {
         endSave();
         return failSave(filePath, LoadErrorCategory::InternalError,

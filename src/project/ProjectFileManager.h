@@ -11,10 +11,10 @@
 #include <functional>
 #include <memory>
 
+#include "project/PendingProject.h"
 #include "project/ProjectSaveData.h"
 
 class JSettings;
-class QTemporaryDir;
 class RvProfileManager;
 class RvToolLibrary;
 class VersionManager;
@@ -75,6 +75,10 @@ public:
     bool hasUnsavedChanges() const { return m_hasUnsavedChanges; }
     bool hasUnsavedAuthoredWork() const { return m_hasUnsavedAuthoredWork; }
 
+    // Reads a bundle and announces it with projectLoadReady, changing nothing
+    // else; the manager stays busy until the project is applied or cancelled.
+    Q_INVOKABLE bool prepareProjectLoad(const QUrl &filePath);
+    Q_INVOKABLE void cancelProjectLoad();
     Q_INVOKABLE bool saveProject(const QUrl &filePath);
     Q_INVOKABLE bool saveCurrentProject();
 
@@ -86,6 +90,11 @@ public:
     int bundleMachineId(const QJsonObject &meta) const;
     // Empty unless support information is to be included.
     ProjectSupportSlice writeSupportSlice() const;
+
+    // The project read by prepareProjectLoad, until it is applied or cancelled.
+    const PendingProject &pendingProject() const { return m_pending; }
+    // Drops the pending project with every file extracted for it.
+    void clearPendingLoad();
 
 signals:
     void savingChanged();
@@ -106,9 +115,17 @@ signals:
     void projectLoadCancelled();
 
 private:
+    // The local path a file dialog's URL names; empty for another scheme.
+    static QString localBundlePath(const QUrl &filePath);
     void fillSaveData(ProjectSaveData &data) const;
     void endSave();
     bool failSave(const QUrl &filePath, LoadErrorCategory category, const QString &message);
+    bool failLoad(const QUrl &filePath, LoadErrorCategory category, const QString &message);
+    void endLoading();
+    QVariantList buildChangeSummary() const;
+    QVariantList buildSettingsChangeSummary() const;
+    QVariantMap paletteChangeGroup() const;
+    QVariantMap toolsetChangeGroup() const;
 
     JSettings *m_settings = nullptr;
     svgConverter *m_converter = nullptr;
@@ -117,6 +134,7 @@ private:
     VersionManager *m_versionManager = nullptr;
     RvProfileManager *m_profileManager = nullptr;
     SupportSliceSource m_supportSliceSource;
+    PendingProject m_pending;
     bool m_busy = false;
     bool m_isSaving = false;
     bool m_isLoading = false;

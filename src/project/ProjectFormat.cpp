@@ -1,5 +1,7 @@
 #include "project/ProjectFormat.h"
 
+#include <QRegularExpression>
+
 #include <array>
 
 namespace rv {
@@ -29,6 +31,14 @@ QString documentModeName(int mode)
     if (mode < 0 || mode >= static_cast<int>(kNames.size()))
         return {};
     return QString::fromLatin1(kNames[static_cast<std::size_t>(mode)]);
+}
+
+bool isPlainDocumentId(const QString &docId)
+{
+    constexpr int kMaxLength = 128;
+    static const QRegularExpression kPlain(QStringLiteral("^[A-Za-z0-9._-]+$"));
+    return !docId.isEmpty() && docId.size() <= kMaxLength && kPlain.match(docId).hasMatch()
+        && !docId.contains(QLatin1String(".."));
 }
 
 }  // namespace rv

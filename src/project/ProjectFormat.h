@@ -29,4 +29,8 @@ int formatVersionForFeatures(const ProjectFormatFeatures &features);
 // the modes 0 to 4; empty for any other value.
 QString documentModeName(int mode);
 
+// A document id names an "editor/" entry, so it must be a plain name: 1 to
+// 128 of A-Z, a-z, 0-9, "-", "." and "_", without "..".
+bool isPlainDocumentId(const QString &docId);
+
 }  // namespace rv
