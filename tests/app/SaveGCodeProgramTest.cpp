@@ -107,7 +107,7 @@ TEST_F(SaveGCodeProgramTest, SeveralDrawingsAreSavedIntoOneFolderAndTheBatchShee
         << sessionLog().toStdString();
     for (const char *name : {"first.gcode", "second.gcode"}) {
         const QByteArray written = readFileBytes(QDir(out).filePath(name));
-        EXPECT_GE(drawingMoves(written), 1) << name;
+        EXPECT_GE(penDownMoveCount(written), 1) << name;
     }
     terminate(program);
 }
