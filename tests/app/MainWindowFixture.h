@@ -6,6 +6,8 @@
 #include <QQmlEngine>
 #include <QQmlExpression>
 #include <QQuickItem>
+#include <QQuickWindow>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -62,6 +64,14 @@ protected:
         ASSERT_TRUE(root) << component.errorString().toStdString();
     }
 
+    // For tests that look at or click into the window: waits until it is on screen.
+    void waitForWindowShown()
+    {
+        window = qobject_cast<QQuickWindow *>(root.get());
+        ASSERT_TRUE(window);
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+
     // Evaluates a QML expression in the window's context; an error fails the test.
     QVariant evaluate(const QString &expression) const
     {
@@ -81,4 +91,5 @@ protected:
     rv::SessionLogger logger {QString()};
     QQmlEngine engine;
     std::unique_ptr<QObject> root;
+    QQuickWindow *window = nullptr;
 };

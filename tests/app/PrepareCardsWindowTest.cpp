@@ -43,9 +43,7 @@ protected:
         MainWindowFixture::SetUp();
         if (HasFatalFailure())
             return;
-        window = qobject_cast<QQuickWindow *>(root.get());
-        ASSERT_TRUE(window);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_NO_FATAL_FAILURE(waitForWindowShown());
     }
 
     svgConverter &converter() const { return *context->converter(); }
@@ -99,7 +97,6 @@ protected:
     }
 
     QTemporaryDir folder;
-    QQuickWindow *window = nullptr;
 };
 
 // A real change of machine brings the paper size the machine names,

@@ -45,9 +45,7 @@ protected:
         MainWindowFixture::SetUp();
         if (HasFatalFailure())
             return;
-        window = qobject_cast<QQuickWindow *>(root.get());
-        ASSERT_TRUE(window);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_NO_FATAL_FAILURE(waitForWindowShown());
         ASSERT_NO_FATAL_FAILURE(findView());
     }
 
@@ -127,7 +125,6 @@ protected:
     }
 
     QTemporaryDir folder;
-    QQuickWindow *window = nullptr;
     QQuickItem *view = nullptr;
     QQuickItem *paper = nullptr;
 };

@@ -49,9 +49,7 @@ protected:
         MainWindowFixture::SetUp();
         if (HasFatalFailure())
             return;
-        window = qobject_cast<QQuickWindow *>(root.get());
-        ASSERT_TRUE(window);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_NO_FATAL_FAILURE(waitForWindowShown());
         panel = evaluate(QStringLiteral("mainViews.viewItem('text')")).value<QQuickItem *>();
         ASSERT_TRUE(panel);
     }
@@ -146,7 +144,6 @@ protected:
     QTemporaryDir folder;
     QString letterPath;
     QString csvPath;
-    QQuickWindow *window = nullptr;
     QQuickItem *panel = nullptr;
 };
 

@@ -51,9 +51,7 @@ protected:
         MainWindowFixture::SetUp();
         if (HasFatalFailure())
             return;
-        window = qobject_cast<QQuickWindow *>(root.get());
-        ASSERT_TRUE(window);
-        ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+        ASSERT_NO_FATAL_FAILURE(waitForWindowShown());
         ASSERT_TRUE(evaluate(QStringLiteral("mainViews.showView('tools')")).toBool());
         JSettings &settings = *context->converter()->settings();
         settings.setUnitsInMM(true);
@@ -157,7 +155,6 @@ protected:
     }
 
     QTemporaryDir folder;
-    QQuickWindow *window = nullptr;
     QObject *editor = nullptr;
 };
 
