@@ -7,10 +7,13 @@ import "../components"
 // prepared with (its tools are what the assignment offers) and which palette
 // plots use. The choices are remembered per machine in the settings and
 // written back into the tool library, which keeps them only for the run.
-ColumnLayout {
+JPrepareCard {
     id: card
 
-    property var settings: typeof Settings !== "undefined" ? Settings : null
+    objectName: "toolSettings"
+    title: "TOOLS"
+    openSetting: "cardToolsOpen"
+
     property var library: typeof toolLibrary !== "undefined" ? toolLibrary : null
     property var machine: typeof plotterConfig !== "undefined" ? plotterConfig : null
     property var converter: typeof svgConverter !== "undefined" ? svgConverter : null
@@ -181,39 +184,8 @@ ColumnLayout {
         }
     }
 
-    // Header: a click opens or closes the card; the state is kept.
-    AbstractButton {
-        id: header
-
-        objectName: "toolSettingsHeader"
-        Layout.fillWidth: true
-        implicitHeight: 40
-        hoverEnabled: true
-        onClicked: card.settings.cardToolsOpen = !card.settings.cardToolsOpen
-
-        contentItem: RowLayout {
-            Text {
-                Layout.fillWidth: true
-                text: "TOOLS"
-                font: Theme.sectionTitle
-                color: Theme.toneD2
-            }
-            Text {
-                text: card.settings && card.settings.cardToolsOpen ? "\u25B4" : "\u25BE"
-                font.pixelSize: 16
-                color: Theme.toneD2
-            }
-        }
-        background: Rectangle {
-            color: header.hovered ? Theme.toneL1 : "transparent"
-            radius: 4
-        }
-    }
-
     GridLayout {
-        objectName: "toolSettingsBody"
         Layout.fillWidth: true
-        visible: card.settings !== null && card.settings.cardToolsOpen
         columns: 2
         columnSpacing: 12
         rowSpacing: 8
@@ -305,7 +277,6 @@ ColumnLayout {
 
         objectName: "autoAssignTools"
         Layout.alignment: Qt.AlignHCenter
-        visible: card.settings !== null && card.settings.cardToolsOpen
         text: "AUTO-ASSIGN TOOLS"
         enabled: card.modelsAreReady
         hoverEnabled: true
