@@ -167,6 +167,7 @@ TEST_F(ProjectApply, ASavedBatchReopensInAFreshApplication)
 
     app = std::make_unique<App>();
     ASSERT_EQ(app->settings.xyFeedrate(), 8000);
+    QSignalSpy unsaved(&app->manager, &rv::ProjectFileManager::unsavedChangesChanged);
     const Outcome outcome = open(QUrl::fromLocalFile(bundle));
 
     ASSERT_TRUE(outcome.applied) << (outcome.errors.isEmpty() ? "" : outcome.errors[0][2].toString().toStdString());
@@ -184,8 +185,9 @@ TEST_F(ProjectApply, ASavedBatchReopensInAFreshApplication)
     EXPECT_EQ(app->library.selectedGroupingID(), toolset);
     EXPECT_EQ(app->library.selectedPaletteID(), palette);
     EXPECT_EQ(app->manager.currentProjectPath(), bundle);
-    // The apply's own setting changes mark nothing.
+    // The apply's own setting changes mark nothing: only the end state is signalled.
     EXPECT_FALSE(app->manager.hasUnsavedChanges());
+    EXPECT_EQ(unsaved.size(), 1);
     EXPECT_FALSE(app->manager.isLoading());
     EXPECT_TRUE(prepare(QUrl::fromLocalFile(bundle))) << "the manager is free again";
 }
