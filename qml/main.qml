@@ -98,7 +98,11 @@ ApplicationWindow {
     }
 
     // ---- Preparation area: toolset changes stop mattering once the window closes ----
-    onClosing: {
+    onClosing: close => {
+        if (root.holdQuitForUnsavedWork()) {
+            close.accepted = false
+            return
+        }
         const prepare = mainViews.viewItem("prepare")
         if (prepare)
             prepare.shuttingDown = true
@@ -396,6 +400,64 @@ ApplicationWindow {
         }
     }
     // ---- end of the project save ----
+
+    // ---- unsaved project work: asked before the window closes ----
+    // Unsaved settings count only for an open project; an applied template always.
+    readonly property bool projectWorkUnsaved: typeof projectManager !== "undefined" && projectManager !== null
+        && (projectManager.hasUnsavedAuthoredWork
+            || (projectManager.hasUnsavedChanges && projectManager.currentProjectPath !== ""))
+    property bool quitWithoutSaving: false
+
+    function holdQuitForUnsavedWork() {
+        if (quitWithoutSaving || !projectWorkUnsaved)
+            return false
+        quitConfirmDialog.open()
+        return true
+    }
+
+    JMessageDialog {
+        id: quitConfirmDialog
+        objectName: "quitConfirmDialog"
+        title: qsTr("Unsaved Changes")
+        text: typeof projectManager !== "undefined" && projectManager !== null && projectManager.hasUnsavedAuthoredWork
+              ? qsTr("A page template you applied isn't saved in a project yet. Quit anyway?")
+              : qsTr("The project has unsaved changes. Quit anyway?")
+        footer: DialogButtonBox {
+            alignment: Qt.AlignRight
+            spacing: 12
+            padding: 20
+            topPadding: 0
+            background: null
+
+            JDialogButtonHover {
+                objectName: "quitCancelButton"
+                text: qsTr("Cancel")
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            JDialogButtonHover {
+                objectName: "quitDiscardButton"
+                text: qsTr("Quit Without Saving")
+                onClicked: {
+                    quitConfirmDialog.close()
+                    root.quitWithoutSaving = true
+                    root.close()
+                }
+            }
+            JDialogButtonHover {
+                objectName: "quitSaveButton"
+                text: qsTr("Save Project")
+                buttonBackgroundColor: Theme.primaryButtonEnabledColor
+                onClicked: {
+                    quitConfirmDialog.close()
+                    if (projectManager.currentProjectPath === "")
+                        saveProjectDialog.openForProject()
+                    else if (projectManager.saveCurrentProject())
+                        root.close()
+                }
+            }
+        }
+    }
+    // ---- end of the unsaved project work ----
 
     // ---- project open: read a bundle, show what it changes, then apply it ----
     // Set while the clipboard opener's refusal of a copied project is on its way.
