@@ -20,6 +20,7 @@
 #include "renderer/BezierGrouping.h"
 #include "rvtest/TestFiles.h"
 #include "settings/JSettings.h"
+#include "template/TemplateJson.h"
 #include "tools/RvCombinedPaletteProxyModel.h"
 #include "tools/RvPaletteWrapper.h"
 #include "tools/RvToolLibrary.h"
@@ -371,6 +372,28 @@ TEST_F(ProjectApply, TheMergeCsvIsTheBundlesCopyUnlessTheOriginalHoldsTheSameByt
         EXPECT_EQ(app->settings.textDataRowEnd(), 2);
         EXPECT_TRUE(app->settings.textPreviewMerge());
     }
+}
+
+TEST_F(ProjectApply, ADocumentWhoseOriginalIsGoneOpensFromItsTemplate)
+{
+    rv::tmpl::TemplateModel model;
+    model.page.widthMm = 100.0;
+    model.page.heightMm = 150.0;
+    const QJsonObject root = root9("SingleFile",
+        {{"editorEntries", QJsonArray {QJsonObject {{"docId", "doc-1"}, {"entry", "editor/doc-1.json"}}}},
+            {"snapshots",
+                QJsonArray {QJsonObject {{"zipEntry", "files/0_card.svg"}, {"docId", "doc-1"},
+                    {"originalFilePath", folder.filePath("gone/card.svg")}}}}});
+    const Outcome outcome = open(bundleOf(root,
+        {{"editor/", {}}, {"editor/doc-1.json", QByteArray::fromStdString(rv::tmpl::templateModelToJson(model))}}));
+
+    ASSERT_TRUE(outcome.applied) << (outcome.errors.isEmpty() ? "" : outcome.errors[0][2].toString().toStdString());
+    ASSERT_EQ(outcome.warnings.size(), 1);
+    EXPECT_EQ(outcome.warnings[0][3].toString(),
+        "Project loaded with warnings:\nThe original file for \"card.svg\" was not found. "
+        "Vantor opened it from its saved template.");
+    EXPECT_EQ(app->converter.currentDocId(), "doc-1");
+    EXPECT_EQ(app->converter.appliedTemplates().count("doc-1"), 1u);
 }
 
 TEST_F(ProjectApply, TheRouteFollowsTheModeAndTheSnapshots)
