@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QJsonArray>
+#include <QJsonDocument>
 #include <QSignalSpy>
 #include <QUrl>
 #include <QUuid>
@@ -23,6 +24,8 @@
 #include "template/TemplateJson.h"
 #include "tools/RvCombinedPaletteProxyModel.h"
 #include "tools/RvPaletteWrapper.h"
+#include "tools/RvToolAssignmentManager.h"
+#include "tools/RvToolGrouping.h"
 #include "tools/RvToolLibrary.h"
 #include "tools/RvUserPalettesModel.h"
 #include "tools/profiles/RvProfileManager.h"
@@ -394,6 +397,38 @@ TEST_F(ProjectApply, ADocumentWhoseOriginalIsGoneOpensFromItsTemplate)
         "Vantor opened it from its saved template.");
     EXPECT_EQ(app->converter.currentDocId(), "doc-1");
     EXPECT_EQ(app->converter.appliedTemplates().count("doc-1"), 1u);
+}
+
+TEST_F(ProjectApply, AToolsetImportThatRenumbersToolsRewritesTheAssignments)
+{
+    ASSERT_TRUE(app->library.createNewGrouping("Mine"));
+    RvToolGrouping *mine = app->library.getGroupingByName("Mine");
+    ASSERT_NE(mine, nullptr);
+    ASSERT_FALSE(app->library.createNewToolInGrouping("Pen", mine->uuid().toString()).isEmpty());
+    QJsonObject toolset = mine->toJson();
+    QJsonArray tools = toolset.value("tools").toArray();
+    ASSERT_FALSE(tools.isEmpty());
+    QJsonObject first = tools.at(0).toObject();
+    const QString installedId = first.value("uniqueID").toString();
+    // The project knew the same tool under another id.
+    const QString projectId = QUuid::createUuid().toString();
+    first.insert("uniqueID", projectId);
+    tools.replace(0, first);
+    toolset.insert("tools", tools);
+    const QJsonObject assignments {
+        {"assignments", QJsonObject {{"colors", QJsonObject {{"#ff0000", projectId}}}}}};
+    const QUrl url = bundleOf(root9("SingleFile",
+                                  {{"snapshots", QJsonArray {snapshot("files/0_a.svg", "doc-1")}},
+                                      {"toolGrouping", toolset}, {"toolAssignments", assignments}}),
+        {{"files/", {}}, {"files/0_a.svg", kSvg}});
+    ASSERT_TRUE(prepare(url));
+
+    ASSERT_TRUE(apply().applied);
+    const QJsonObject restored = app->library.toolAssignmentManager()->toJson();
+    EXPECT_EQ(QUuid::fromString(
+                  restored.value("assignments").toObject().value("colors").toObject().value("#ff0000").toString()),
+        QUuid::fromString(installedId))
+        << QJsonDocument(restored).toJson().toStdString();
 }
 
 TEST_F(ProjectApply, TheRouteFollowsTheModeAndTheSnapshots)
