@@ -446,6 +446,27 @@ TEST_F(ProjectApply, TheRouteFollowsTheModeAndTheSnapshots)
         ASSERT_TRUE(open(bundleOf(root9(c.mode, {{"snapshots", two}}), files)).applied);
         EXPECT_EQ(app->converter.fileCount(), c.pages);
     }
+    // A flow merge takes its own route with or without merge data: its row seeds come back.
+    const QJsonObject merge {{"csvZipEntry", "merge/rows.csv"}, {"rowStart", 1}, {"rowEnd", 1}};
+    const QJsonObject flowMerge {{"snapshots", two}, {"baseSeed", 5},
+        {"documentSeeds", QJsonArray {QJsonObject {{"row", 2}, {"seed", 77}}, QJsonObject {{"seed", 9}}}}};
+    for (const bool withMerge : {false, true}) {
+        SCOPED_TRACE(withMerge);
+        QJsonObject root = root9("FlowMerge", flowMerge);
+        handmade::Entries entries = files;
+        if (withMerge) {
+            root.insert("merge", merge);
+            entries.append(qMakePair(QString("merge/rows.csv"), QByteArray("name\nAda\n")));
+        }
+        ASSERT_TRUE(prepare(bundleOf(root, entries)));
+        const QString csv = withMerge ? app->manager.pendingProject().merge->extractedCsvPath : QString();
+        app->settings.setTextCsvFilePath(QString());
+        ASSERT_TRUE(apply().applied);
+        EXPECT_EQ(app->converter.seedOverrides(), (std::map<std::int32_t, std::int32_t> {{2, 77}}));
+        EXPECT_EQ(app->converter.rowSeedBase(), 5);
+        EXPECT_EQ(app->settings.textCsvFilePath(), csv);
+    }
+
     // A flow document opens its one document even with several snapshots.
     ASSERT_TRUE(open(bundleOf(root9("FlowDocument", {{"snapshots", two}}), files)).applied);
     EXPECT_EQ(app->converter.inputFileName(), "a.svg");
