@@ -26,11 +26,13 @@ constexpr int kPages = 50;
 // A small drawing in three colours, so every page brings keys to assign.
 QByteArray drawing(int page)
 {
-    QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"150mm\" height=\"100mm\" viewBox=\"0 0 150 100\">";
+    QByteArray svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"150mm\" height=\"100mm\" viewBox=\"0 "
+                     "0 150 100\">";
     const char *colours[] = {"#ff0000", "#00aa00", "#0000ff"};
     for (int line = 0; line < 30; ++line)
-        svg += QByteArray("<path fill=\"none\" stroke=\"") + colours[line % 3] + "\" d=\"M" + QByteArray::number(line * 4)
-            + " 5 L" + QByteArray::number(150 - line * 3) + ' ' + QByteArray::number(10 + (line + page) % 80) + "\"/>";
+        svg += QByteArray("<path fill=\"none\" stroke=\"") + colours[line % 3] + "\" d=\"M"
+            + QByteArray::number(line * 4) + " 5 L" + QByteArray::number(150 - line * 3) + ' '
+            + QByteArray::number(10 + (line + page) % 80) + "\"/>";
     return svg + "</svg>";
 }
 

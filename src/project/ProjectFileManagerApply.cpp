@@ -72,10 +72,12 @@ struct ProjectFileManager::ApplyRun
 
 void ProjectFileManager::decodeEditorTemplates(ApplyRun &run) const
 {
-    const QString skipped = QStringLiteral("A template saved in this project could not be read and was skipped.");
+    const QString skipped
+        = QStringLiteral("A template saved in this project could not be read and was skipped.");
     for (auto it = m_pending.editorTemplates.cbegin(); it != m_pending.editorTemplates.cend(); ++it) {
         std::string error;
-        std::optional<tmpl::TemplateModel> model = tmpl::templateModelFromJson(it.value().toStdString(), &error);
+        std::optional<tmpl::TemplateModel> model
+            = tmpl::templateModelFromJson(it.value().toStdString(), &error);
         if (!model) {
             qCWarning(logProject).noquote()
                 << "Template for" << it.key() << "could not be read:" << QString::fromStdString(error);
@@ -146,10 +148,9 @@ bool ProjectFileManager::refuseBeforeApplying(const ApplyRun &run)
         clearPendingLoad();
         m_busy = false;
         emit loadError(url, LoadErrorCategory::MissingFile,
-            named.isEmpty()
-                ? tr("The project was not opened: none of its documents could be opened.")
-                : tr("The project was not opened: its document could not be found.\n%1")
-                      .arg(named.join(QLatin1Char('\n'))));
+            named.isEmpty() ? tr("The project was not opened: none of its documents could be opened.")
+                            : tr("The project was not opened: its document could not be found.\n%1")
+                                  .arg(named.join(QLatin1Char('\n'))));
         return true;
     }
     const int refusal = svgConverter::documentOpenRefusal(run.plan.paths);
@@ -384,7 +385,8 @@ void ProjectFileManager::applyProjectSettings(ApplyRun &run)
             const QMetaProperty property = ProfileSettingValues::propertyFor(m_settings, row.key);
             if (!property.isValid())
                 continue;
-            if (!property.write(m_settings, ProfileSettingValues::fromJson(property, values.value(row.key)))) {
+            if (!property.write(
+                    m_settings, ProfileSettingValues::fromJson(property, values.value(row.key)))) {
                 qCWarning(logProject).noquote() << "Could not apply setting:" << row.key;
                 run.warnings.append(QStringLiteral("Could not apply setting: %1").arg(row.key));
             }
@@ -396,7 +398,8 @@ void ProjectFileManager::applyProjectSettings(ApplyRun &run)
         config->applyPaperLimits();
     else if (m_settings)
         PlotterConfigManager::applyPaperLimitsToSettings(m_settings, currentMachineId(),
-            m_settings->paperXmin(), m_settings->paperXmax(), m_settings->paperYmin(), m_settings->paperYmax());
+            m_settings->paperXmin(), m_settings->paperXmax(), m_settings->paperYmin(),
+            m_settings->paperYmax());
 
     m_converter->validateFontSelection(values.contains(QLatin1String("textFontSelection")) ? 1 : 0);
     if (m_converter->documentMode() == svgConverter::FileBatch)
@@ -442,7 +445,8 @@ bool ProjectFileManager::applyProjectLoad(bool filesOnly)
 {
     if (!m_pending.exists()) {
         m_busy = false;
-        return failLoad(QUrl(), LoadErrorCategory::InternalError, QStringLiteral("No pending project to apply"));
+        return failLoad(
+            QUrl(), LoadErrorCategory::InternalError, QStringLiteral("No pending project to apply"));
     }
 
     ApplyRun run;
@@ -487,9 +491,9 @@ bool ProjectFileManager::applyProjectLoad(bool filesOnly)
 
     const bool openFailed = m_converter->loadTransaction().failed;
     if (!run.plan.paths.isEmpty() && (!run.storeReplaced || openFailed)) {
-        qCWarning(logProject).nospace() << "Project load refused during Step 4; not applying it"
-                                        << " (document replaced: " << run.storeReplaced
-                                        << " open failed: " << openFailed << ")";
+        qCWarning(logProject).nospace()
+            << "Project load refused during Step 4; not applying it"
+            << " (document replaced: " << run.storeReplaced << " open failed: " << openFailed << ")";
         // Closed while still busy, so what the close signals marks nothing.
         run.transaction.reset();
         if (flow)
@@ -528,8 +532,8 @@ bool ProjectFileManager::applyProjectLoad(bool filesOnly)
         placePage(converterActive, activeIndex);
 
     bool toolColorsSeen = false;
-    const QMetaObject::Connection recoloured = connect(m_converter, &svgConverter::toolColorsRerendered, this,
-        [&toolColorsSeen] { toolColorsSeen = true; });
+    const QMetaObject::Connection recoloured = connect(
+        m_converter, &svgConverter::toolColorsRerendered, this, [&toolColorsSeen] { toolColorsSeen = true; });
     run.transaction->commit();
     run.transaction.reset();
     disconnect(recoloured);
@@ -589,8 +593,8 @@ bool ProjectFileManager::finishApply(ApplyRun &run, bool filesOnly)
     } else if (!run.warnings.isEmpty()) {
         qCWarning(logProject) << "Project loaded with warnings:" << run.warnings;
         emit projectLoaded(path);
-        emit loadCompletedWithWarnings(
-            url, LoadErrorCategory::PartialBatch, {}, QStringLiteral("Project loaded with warnings:\n") + joined);
+        emit loadCompletedWithWarnings(url, LoadErrorCategory::PartialBatch, {},
+            QStringLiteral("Project loaded with warnings:\n") + joined);
     } else {
         emit projectLoaded(path);
     }

@@ -62,7 +62,8 @@ bool ProjectFileManager::applyBundlePalette(const QJsonObject &palette)
         object.insert(QStringLiteral("palette"), palette.value(QLatin1String("palette")));
 
     auto *recovered = new RvPaletteWrapper(m_toolLibrary);
-    if (!recovered->fromJsonString(QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented)))) {
+    if (!recovered->fromJsonString(
+            QString::fromUtf8(QJsonDocument(object).toJson(QJsonDocument::Indented)))) {
         qCWarning(logProject) << "Failed to parse palette data";
         delete recovered;
         return false;

@@ -59,8 +59,7 @@ TEST_F(OpenProjectProgramTest, ABundleOpensFromTheCommandLineAndFromTheClipboard
     writeFileBytes(bundle, threePageBundle());
     startProgram(program, {bundle});
     const QString opened = "Project opened: " + bundle + " pages: 3";
-    ASSERT_TRUE(waitFor([&] { return sessionLog().contains(opened); }, 30000))
-        << sessionLog().toStdString();
+    ASSERT_TRUE(waitFor([&] { return sessionLog().contains(opened); }, 30000)) << sessionLog().toStdString();
     ASSERT_TRUE(waitFor([] { return sessionLog().contains("preview: uploaded"); })) << "no first frame";
     EXPECT_FALSE(sessionLog().contains("Project not opened")) << sessionLog().toStdString();
 

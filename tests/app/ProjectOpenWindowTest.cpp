@@ -45,7 +45,10 @@ class ProjectOpenWindow : public MainWindowFixture
 {
 protected:
     QObject *named(const QString &name) const { return findNamed(root.get(), name); }
-    bool visible(const QString &name) const { return named(name) && named(name)->property("visible").toBool(); }
+    bool visible(const QString &name) const
+    {
+        return named(name) && named(name)->property("visible").toBool();
+    }
     void openProject(const QString &path) const
     {
         evaluate(QString("openProject(\"%1\")").arg(QUrl::fromLocalFile(path).toString()));

@@ -174,7 +174,9 @@ TEST_F(ProjectApply, ASavedBatchReopensInAFreshApplication)
     QSignalSpy unsaved(&app->manager, &rv::ProjectFileManager::unsavedChangesChanged);
     const Outcome outcome = open(QUrl::fromLocalFile(bundle));
 
-    ASSERT_TRUE(outcome.applied) << (outcome.errors.isEmpty() ? "" : outcome.errors[0][2].toString().toStdString());
+    ASSERT_TRUE(outcome.applied) << (outcome.errors.isEmpty()
+            ? ""
+            : outcome.errors[0][2].toString().toStdString());
     EXPECT_TRUE(outcome.warnings.isEmpty());
     ASSERT_EQ(outcome.loaded.size(), 1);
     EXPECT_EQ(outcome.loaded[0][0].toString(), bundle);
@@ -222,9 +224,9 @@ TEST_F(ProjectApply, ABundleWithNothingToOpenIsRefusedAndChangesNothing)
     ASSERT_TRUE(app->manager.saveProject(QUrl::fromLocalFile(current)));
 
     const auto [allGone, noFiles] = batch(2, {});
-    const QUrl single = bundleOf(
-        root9("SingleFile", {{"snapshots", QJsonArray {snapshot("files/0_one.svg", "doc-1")}}}),
-        {{"files/", {}}, {"files/0_one.svg", kSvg}});
+    const QUrl single
+        = bundleOf(root9("SingleFile", {{"snapshots", QJsonArray {snapshot("files/0_one.svg", "doc-1")}}}),
+            {{"files/", {}}, {"files/0_one.svg", kSvg}});
     struct Case
     {
         QUrl url;
@@ -277,13 +279,15 @@ TEST_F(ProjectApply, APaletteIsSelectedWhenInstalledAndRecreatedWhenNot)
     installed->setName("Mine");
     const QString folderPath = app->library.userPalettesPath();
     QDir().mkpath(folderPath);
-    const QString installedFile = folderPath + "/" + installed->uuid().toString(QUuid::WithoutBraces) + ".json";
+    const QString installedFile
+        = folderPath + "/" + installed->uuid().toString(QUuid::WithoutBraces) + ".json";
     ASSERT_TRUE(installed->saveToDisk(installedFile, true));
     app->library.userPalettesModel()->addPalette(installed);
     const QByteArray installedBytes = rv::test::readFileBytes(installedFile);
     const QUuid fresh = QUuid::createUuid();
 
-    const QUrl same = bundleOf(root9("SingleFile", {{"palette", paletteObject(installed->uuid().toString(), "Theirs")}}));
+    const QUrl same
+        = bundleOf(root9("SingleFile", {{"palette", paletteObject(installed->uuid().toString(), "Theirs")}}));
     Outcome outcome = open(same);
     ASSERT_TRUE(outcome.applied);
     EXPECT_TRUE(outcome.warnings.isEmpty());
@@ -291,7 +295,8 @@ TEST_F(ProjectApply, APaletteIsSelectedWhenInstalledAndRecreatedWhenNot)
     EXPECT_EQ(installed->name(), "Mine");
     EXPECT_EQ(rv::test::readFileBytes(installedFile), installedBytes);
 
-    outcome = open(bundleOf(root9("SingleFile", {{"palette", paletteObject(fresh.toString(), "Recovered")}})));
+    outcome
+        = open(bundleOf(root9("SingleFile", {{"palette", paletteObject(fresh.toString(), "Recovered")}})));
     ASSERT_TRUE(outcome.applied);
     const QString written = folderPath + "/" + fresh.toString(QUuid::WithoutBraces) + ".json";
     EXPECT_TRUE(QFile::exists(written));
@@ -305,7 +310,8 @@ TEST_F(ProjectApply, APaletteIsSelectedWhenInstalledAndRecreatedWhenNot)
     outcome = open(bundleOf(root9("SingleFile", {{"palette", paletteObject("../../escaped", "Bad")}})));
     ASSERT_TRUE(outcome.applied);
     ASSERT_EQ(outcome.warnings.size(), 1);
-    EXPECT_EQ(outcome.warnings[0][3].toString(), "Project loaded with warnings:\nPalette could not be applied");
+    EXPECT_EQ(
+        outcome.warnings[0][3].toString(), "Project loaded with warnings:\nPalette could not be applied");
     EXPECT_EQ(QDir(folderPath + "/..").entryList(QDir::Files), before);
     EXPECT_EQ(QUuid::fromString(app->library.selectedPaletteID()), fresh);
 }
@@ -366,7 +372,8 @@ TEST_F(ProjectApply, TheMergeCsvIsTheBundlesCopyUnlessTheOriginalHoldsTheSameByt
         const QJsonObject merge {{"csvOriginalPath", original}, {"csvZipEntry", "merge/data.csv"},
             {"rowStart", 1}, {"rowEnd", 2}, {"previewMerge", true}};
         const QUrl url = bundleOf(
-            root9("MergeBatch", {{"merge", merge}, {"snapshots", QJsonArray {snapshot("files/0_t.svg", "doc-1")}}}),
+            root9("MergeBatch",
+                {{"merge", merge}, {"snapshots", QJsonArray {snapshot("files/0_t.svg", "doc-1")}}}),
             {{"files/", {}}, {"files/0_t.svg", kSvg}, {"merge/", {}}, {"merge/data.csv", csv}});
         ASSERT_TRUE(prepare(url));
         const QString extracted = app->manager.pendingProject().merge->extractedCsvPath;
@@ -388,9 +395,12 @@ TEST_F(ProjectApply, ADocumentWhoseOriginalIsGoneOpensFromItsTemplate)
                 QJsonArray {QJsonObject {{"zipEntry", "files/0_card.svg"}, {"docId", "doc-1"},
                     {"originalFilePath", folder.filePath("gone/card.svg")}}}}});
     const Outcome outcome = open(bundleOf(root,
-        {{"editor/", {}}, {"editor/doc-1.json", QByteArray::fromStdString(rv::tmpl::templateModelToJson(model))}}));
+        {{"editor/", {}},
+            {"editor/doc-1.json", QByteArray::fromStdString(rv::tmpl::templateModelToJson(model))}}));
 
-    ASSERT_TRUE(outcome.applied) << (outcome.errors.isEmpty() ? "" : outcome.errors[0][2].toString().toStdString());
+    ASSERT_TRUE(outcome.applied) << (outcome.errors.isEmpty()
+            ? ""
+            : outcome.errors[0][2].toString().toStdString());
     ASSERT_EQ(outcome.warnings.size(), 1);
     EXPECT_EQ(outcome.warnings[0][3].toString(),
         "Project loaded with warnings:\nThe original file for \"card.svg\" was not found. "
@@ -425,8 +435,9 @@ TEST_F(ProjectApply, AToolsetImportThatRenumbersToolsRewritesTheAssignments)
 
     ASSERT_TRUE(apply().applied);
     const QJsonObject restored = app->library.toolAssignmentManager()->toJson();
-    EXPECT_EQ(QUuid::fromString(
-                  restored.value("assignments").toObject().value("colors").toObject().value("#ff0000").toString()),
+    EXPECT_EQ(
+        QUuid::fromString(
+            restored.value("assignments").toObject().value("colors").toObject().value("#ff0000").toString()),
         QUuid::fromString(installedId))
         << QJsonDocument(restored).toJson().toStdString();
 }
