@@ -463,10 +463,52 @@ ApplicationWindow {
     // Set while the clipboard opener's refusal of a copied project is on its way.
     property bool clipboardProjectRefusalPending: false
 
+    // Unsaved project work is confirmed away before another project is read.
     function openProject(fileUrl) {
         if (typeof projectManager === "undefined" || !projectManager)
             return
+        if (projectWorkUnsaved) {
+            projectReplaceDialog.ask(fileUrl)
+            return
+        }
         projectManager.prepareProjectLoad(fileUrl)
+    }
+
+    JMessageDialog {
+        id: projectReplaceDialog
+        objectName: "projectReplaceDialog"
+
+        property string fileUrl: ""
+
+        function ask(url) {
+            fileUrl = url
+            open()
+        }
+
+        title: qsTr("Unsaved Changes")
+        text: typeof projectManager !== "undefined" && projectManager !== null && projectManager.hasUnsavedAuthoredWork
+              ? qsTr("A page template you applied isn't saved in a project yet. Open the project anyway?")
+              : qsTr("The project has unsaved changes. Open the other project anyway?")
+        footer: DialogButtonBox {
+            alignment: Qt.AlignRight
+            spacing: 12
+            padding: 20
+            topPadding: 0
+            background: null
+
+            JDialogButtonHover {
+                objectName: "projectReplaceCancelButton"
+                text: qsTr("Cancel")
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            JDialogButtonHover {
+                objectName: "projectReplaceOpenButton"
+                text: qsTr("Open Anyway")
+                buttonBackgroundColor: Theme.primaryButtonEnabledColor
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+        }
+        onAccepted: projectManager.prepareProjectLoad(fileUrl)
     }
 
     // No changes apply at once; otherwise the user chooses what to load.

@@ -1,6 +1,7 @@
 // The main window's project open: a bundle that changes settings asks with
 // its change summary; "Load Files + Settings" and "Open Files Only" apply it,
-// any other close cancels; open work holds the window's close.
+// any other close cancels; unsaved project work holds the window's close and
+// is confirmed before another project is read.
 #include <QBuffer>
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -90,11 +91,21 @@ TEST_F(ProjectOpenWindow, TheSummaryChoosesWhatLoadsAndEveryOtherCloseCancels)
     EXPECT_EQ(settings->xyFeedrate(), 2500);
     EXPECT_FALSE(manager->hasUnsavedChanges());
 
-    // Unsaved settings of an open project hold the close.
+    // Unsaved settings of an open project hold the close and ask before another project is read.
     EXPECT_FALSE(evaluate("holdQuitForUnsavedWork()").toBool());
     manager->markUnsaved();
     EXPECT_TRUE(evaluate("holdQuitForUnsavedWork()").toBool());
     EXPECT_TRUE(visible("quitConfirmDialog"));
+    QMetaObject::invokeMethod(named("quitConfirmDialog"), "close");
+
+    openProject(bundle);
+    EXPECT_TRUE(visible("projectReplaceDialog"));
+    EXPECT_FALSE(manager->pendingProject().exists());
+    EXPECT_TRUE(manager->hasUnsavedChanges());
+    // Nothing differs now, so accepting opens the project at once.
+    QMetaObject::invokeMethod(named("projectReplaceDialog"), "accept");
+    EXPECT_FALSE(visible("projectChangesDialog"));
+    EXPECT_FALSE(manager->hasUnsavedChanges()) << "accepting opened the project";
 }
 
 TEST_F(ProjectOpenWindow, AnOpenErrorIsShown)
