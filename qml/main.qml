@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
+import QtQuick.Layouts
 import Rivvel.Vantor 1.0
 import RvOpenableTypes 1.0
 import LocalPath 1.0
@@ -93,10 +94,15 @@ ApplicationWindow {
     // A project bundle named on the command line, as a "file://" URL text;
     // the project manager's two-phase load takes it.
     function loadProjectFromStartup(fileUrl) {
+        openProject(fileUrl)
     }
 
     // ---- Preparation area: toolset changes stop mattering once the window closes ----
-    onClosing: {
+    onClosing: close => {
+        if (root.holdQuitForUnsavedWork()) {
+            close.accepted = false
+            return
+        }
         const prepare = mainViews.viewItem("prepare")
         if (prepare)
             prepare.shuttingDown = true
@@ -168,6 +174,13 @@ ApplicationWindow {
                     }
                     openDocumentDialog.open()
                 }
+            }
+
+            Action {
+                text: qsTr("Open Project…")
+                enabled: typeof projectManager !== "undefined" && projectManager !== null
+                         && !projectManager.isSaving && !projectManager.isLoading
+                onTriggered: openProjectDialog.open()
             }
 
             Action {
@@ -387,6 +400,303 @@ ApplicationWindow {
         }
     }
     // ---- end of the project save ----
+
+    // ---- unsaved project work: asked before the window closes ----
+    // Unsaved settings count only for an open project; an applied template always.
+    readonly property bool projectWorkUnsaved: typeof projectManager !== "undefined" && projectManager !== null
+        && (projectManager.hasUnsavedAuthoredWork
+            || (projectManager.hasUnsavedChanges && projectManager.currentProjectPath !== ""))
+    property bool quitWithoutSaving: false
+
+    function holdQuitForUnsavedWork() {
+        if (quitWithoutSaving || !projectWorkUnsaved)
+            return false
+        quitConfirmDialog.open()
+        return true
+    }
+
+    JMessageDialog {
+        id: quitConfirmDialog
+        objectName: "quitConfirmDialog"
+        title: qsTr("Unsaved Changes")
+        text: typeof projectManager !== "undefined" && projectManager !== null && projectManager.hasUnsavedAuthoredWork
+              ? qsTr("A page template you applied isn't saved in a project yet. Quit anyway?")
+              : qsTr("The project has unsaved changes. Quit anyway?")
+        footer: DialogButtonBox {
+            alignment: Qt.AlignRight
+            spacing: 12
+            padding: 20
+            topPadding: 0
+            background: null
+
+            JDialogButtonHover {
+                objectName: "quitCancelButton"
+                text: qsTr("Cancel")
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            JDialogButtonHover {
+                objectName: "quitDiscardButton"
+                text: qsTr("Quit Without Saving")
+                onClicked: {
+                    quitConfirmDialog.close()
+                    root.quitWithoutSaving = true
+                    root.close()
+                }
+            }
+            JDialogButtonHover {
+                objectName: "quitSaveButton"
+                text: qsTr("Save Project")
+                buttonBackgroundColor: Theme.primaryButtonEnabledColor
+                onClicked: {
+                    quitConfirmDialog.close()
+                    if (projectManager.currentProjectPath === "")
+                        saveProjectDialog.openForProject()
+                    else if (projectManager.saveCurrentProject())
+                        root.close()
+                }
+            }
+        }
+    }
+    // ---- end of the unsaved project work ----
+
+    // ---- project open: read a bundle, show what it changes, then apply it ----
+    // Set while the clipboard opener's refusal of a copied project is on its way.
+    property bool clipboardProjectRefusalPending: false
+
+    // Unsaved project work is confirmed away before another project is read.
+    function openProject(fileUrl) {
+        if (typeof projectManager === "undefined" || !projectManager)
+            return
+        if (projectWorkUnsaved) {
+            projectReplaceDialog.ask(fileUrl)
+            return
+        }
+        projectManager.prepareProjectLoad(fileUrl)
+    }
+
+    JMessageDialog {
+        id: projectReplaceDialog
+        objectName: "projectReplaceDialog"
+
+        property string fileUrl: ""
+
+        function ask(url) {
+            fileUrl = url
+            open()
+        }
+
+        title: qsTr("Unsaved Changes")
+        text: typeof projectManager !== "undefined" && projectManager !== null && projectManager.hasUnsavedAuthoredWork
+              ? qsTr("A page template you applied isn't saved in a project yet. Open the project anyway?")
+              : qsTr("The project has unsaved changes. Open the other project anyway?")
+        footer: DialogButtonBox {
+            alignment: Qt.AlignRight
+            spacing: 12
+            padding: 20
+            topPadding: 0
+            background: null
+
+            JDialogButtonHover {
+                objectName: "projectReplaceCancelButton"
+                text: qsTr("Cancel")
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            JDialogButtonHover {
+                objectName: "projectReplaceOpenButton"
+                text: qsTr("Open Anyway")
+                buttonBackgroundColor: Theme.primaryButtonEnabledColor
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+        }
+        onAccepted: projectManager.prepareProjectLoad(fileUrl)
+    }
+
+    // No changes apply at once; otherwise the user chooses what to load.
+    function offerProjectChanges(ready) {
+        if (!ready.summary || ready.summary.length === 0) {
+            projectManager.applyProjectLoad(false)
+            return
+        }
+        projectChangesTable.summary = ready.summary
+        projectChangesDialog.projectName = ready.projectName
+        projectChangesDialog.choose()
+    }
+
+    FileDialog {
+        id: openProjectDialog
+        objectName: "openProjectDialog"
+        title: qsTr("Open Project")
+        fileMode: FileDialog.OpenFile
+        nameFilters: [qsTr("Rivvel Vantor project (*.rvsp)")]
+        onVisibleChanged: {
+            if (visible)
+                modalRegistry.registerModal(openProjectDialog, RvModalRegistry.ModalKind.UserReview)
+            else
+                modalRegistry.unregister(openProjectDialog)
+        }
+        onAccepted: root.openProject(selectedFile)
+    }
+
+    // Asked first when the project was saved for another machine.
+    JMessageDialog {
+        id: projectMachineDialog
+        objectName: "projectMachineDialog"
+
+        property var ready: null
+        property bool answered: false
+
+        function ask(readyProject) {
+            ready = readyProject
+            answered = false
+            text = qsTr("\"%1\" was saved for the %2. The current machine is the %3. Opening it with its settings "
+                        + "switches to the %2.").arg(readyProject.projectName)
+                   .arg(readyProject.projectMachine).arg(readyProject.currentMachine)
+            open()
+        }
+
+        title: qsTr("Different Machine")
+        textFormat: Text.PlainText
+        footer: DialogButtonBox {
+            alignment: Qt.AlignRight
+            spacing: 12
+            padding: 20
+            topPadding: 0
+            background: null
+
+            JDialogButtonHover {
+                objectName: "projectMachineCancelButton"
+                text: qsTr("Cancel")
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            JDialogButtonHover {
+                objectName: "projectMachineContinueButton"
+                text: qsTr("Continue")
+                buttonBackgroundColor: Theme.primaryButtonEnabledColor
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+        }
+        onAccepted: {
+            answered = true
+            root.offerProjectChanges(ready)
+        }
+        onClosed: {
+            if (!answered)
+                projectManager.cancelProjectLoad()
+        }
+    }
+
+    // What the project changes, and whether to load its settings too; every
+    // way of closing it other than the two load buttons cancels the open.
+    JMessageDialog {
+        id: projectChangesDialog
+        objectName: "projectChangesDialog"
+
+        property string projectName: ""
+        property bool answered: false
+
+        function choose() {
+            answered = false
+            open()
+        }
+        function load(filesOnly) {
+            answered = true
+            close()
+            projectManager.applyProjectLoad(filesOnly)
+        }
+
+        title: qsTr("Open Project")
+        width: Math.min(root.width - 80, 640)
+        contentItem: ColumnLayout {
+            spacing: 12
+
+            JText {
+                Layout.fillWidth: true
+                wrapMode: Text.Wrap
+                elide: Text.ElideNone
+                textFormat: Text.PlainText
+                text: qsTr("Opening \"%1\" changes these settings:").arg(projectChangesDialog.projectName)
+            }
+            ScrollView {
+                Layout.fillWidth: true
+                Layout.preferredHeight: Math.min(projectChangesTable.implicitHeight, root.height / 2)
+                clip: true
+
+                JChangeSummaryTable {
+                    id: projectChangesTable
+                    objectName: "projectChangesTable"
+                    width: projectChangesDialog.availableWidth
+                }
+            }
+        }
+        footer: DialogButtonBox {
+            alignment: Qt.AlignRight
+            spacing: 12
+            padding: 20
+            topPadding: 0
+            background: null
+
+            JDialogButtonHover {
+                objectName: "projectCancelButton"
+                text: qsTr("Cancel")
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            JDialogButtonHover {
+                objectName: "openFilesOnlyButton"
+                text: qsTr("Open Files Only")
+                onClicked: projectChangesDialog.load(true)
+            }
+            JDialogButtonHover {
+                objectName: "loadFilesAndSettingsButton"
+                text: qsTr("Load Files + Settings")
+                buttonBackgroundColor: Theme.primaryButtonEnabledColor
+                onClicked: projectChangesDialog.load(false)
+            }
+        }
+        onClosed: {
+            if (!answered)
+                projectManager.cancelProjectLoad()
+        }
+    }
+
+    Connections {
+        target: typeof projectManager !== "undefined" ? projectManager : null
+        ignoreUnknownSignals: true
+        function onProjectLoadReady(projectName, projectMachineName, currentMachineName, changeSummary) {
+            const ready = {"projectName": projectName, "projectMachine": projectMachineName,
+                           "currentMachine": currentMachineName, "summary": changeSummary}
+            if (projectMachineName !== currentMachineName)
+                projectMachineDialog.ask(ready)
+            else
+                root.offerProjectChanges(ready)
+        }
+        function onLoadError(path, category, message) {
+            console.warn("Project not opened:", message)
+            root.showMessage(qsTr("Can't Open Project"), message)
+        }
+        function onLoadCompletedWithWarnings(path, category, failedSnapshotIndices, message) {
+            console.warn("Project opened with warnings:", message)
+            root.showMessage(qsTr("Project Opened with Warnings"), message)
+        }
+        function onProjectLoaded(path) {
+            console.info("Project opened:", path, "pages:", svgConverter.fileCount)
+        }
+    }
+
+    Connections {
+        target: fileOpenHandler
+        function onProjectOpenRequested(filePath) {
+            root.openProject(filePath)
+        }
+    }
+
+    Connections {
+        target: clipboardOpener
+        function onOpenProjectFile(url) {
+            root.clipboardProjectRefusalPending = true
+            root.openProject(url)
+        }
+    }
+    // ---- end of the project open ----
 
     // ---- G-code save: the loaded document's program, written where the user says ----
     readonly property bool documentLoaded: typeof svgConverter !== "undefined" && svgConverter !== null
@@ -616,10 +926,16 @@ ApplicationWindow {
             root.showToast(qsTr("No openable content on clipboard."))
         }
         function onParseFailed(reason) {
+            // A copied project opens through the project manager instead.
+            if (root.clipboardProjectRefusalPending) {
+                root.clipboardProjectRefusalPending = false
+                return
+            }
             if (csvOpenDialog.refusalPending) {
                 csvOpenDialog.refusalPending = false
                 return
             }
+            console.warn("Clipboard not opened:", reason)
             root.showMessage(qsTr("Can't Open Clipboard"), reason)
         }
     }

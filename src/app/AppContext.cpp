@@ -212,6 +212,7 @@ void AppContext::createProjectManager()
             slice.append({entry.archivePath, entry.contents});
         return slice;
     });
+    m_projectManager->connectStateTracking();
 }
 
 PlotterConfigManager *AppContext::plotterConfigManager() const

@@ -634,6 +634,11 @@ signals:
     void canExportChanged();
     void toolColorsRerendered();
 
+public:
+    // After a project load: recolours a tool-coloured preview of a loaded
+    // document, unless flow-mode settings are being applied.
+    void rerenderToolColorsAfterProjectLoad();
+
 private:
     friend struct SvgConverterGenerationProbe;
     // Refuses a run that can't produce a program: the reason goes out with canExportChanged.
@@ -1126,6 +1131,7 @@ public:
     int mergeUnusedRowLast() const { return mergeUnusedRows().second; }
     void ensureRenderSeed();
     std::int32_t rowSeedBase() const { return m_rowSeedBase; }
+    void setRowSeedBase(std::int32_t seed) { m_rowSeedBase = seed; }
     bool projectNeedsTextRerender() const;
     bool activeContentDigestStale();
 
@@ -1414,6 +1420,8 @@ public:
     const std::map<std::int32_t, std::int32_t> &seedOverrides() const { return m_seedOverrides; }
     const FlowTextCache &flowTextCache() const { return m_flowTextCache; }
     QString flowDigestPath() const { return m_flowDigestPath; }
+    // A project open hands back the digest file it restored.
+    void setFlowDigestPath(const QString &path) { m_flowDigestPath = path; }
     int keptLiveCell() const { return m_keptLiveCell; }
     bool pageCapNoticeShown() const { return m_pageCapNoticeShown; }
     bool finalRenderActive() const { return m_finalRenderActive; }

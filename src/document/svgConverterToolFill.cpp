@@ -174,6 +174,13 @@ void svgConverter::reinitRender()
         manager->notifyAssignmentsRestored();
 }
 
+void svgConverter::rerenderToolColorsAfterProjectLoad()
+{
+    const bool loaded = !m_inputFile.isEmpty() && m_inputFile != QLatin1String("Unassigned");
+    if (m_grouping && m_grouping->useToolColors() && loaded && !m_flowModeSettingsApply)
+        rerenderToolColors();
+}
+
 void svgConverter::rerenderToolColors()
 {
     // The render inside must neither open nor finish a load transaction of its own.

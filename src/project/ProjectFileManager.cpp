@@ -45,8 +45,10 @@ ProjectFileManager::~ProjectFileManager() = default;
 
 int ProjectFileManager::currentMachineId() const
 {
-    if (m_versionManager && m_versionManager->plotterConfigManager())
-        return static_cast<int>(m_versionManager->plotterConfigManager()->currentConfig()->machineType);
+    PlotterConfigManager *config = m_versionManager ? m_versionManager->plotterConfigManager() : nullptr;
+    // No configuration exists before a machine is first selected.
+    if (config && config->currentConfig())
+        return static_cast<int>(config->currentConfig()->machineType);
     return m_settings ? m_settings->machineSelection() : -1;
 }
 

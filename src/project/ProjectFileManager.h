@@ -79,8 +79,25 @@ public:
     // else; the manager stays busy until the project is applied or cancelled.
     Q_INVOKABLE bool prepareProjectLoad(const QUrl &filePath);
     Q_INVOKABLE void cancelProjectLoad();
+    // The second phase: restores the pending project. With filesOnly the
+    // machine, toolset, palette, settings and tool assignments stay as they are.
+    Q_INVOKABLE bool applyProjectLoad(bool filesOnly);
     Q_INVOKABLE bool saveProject(const QUrl &filePath);
     Q_INVOKABLE bool saveCurrentProject();
+
+    // Follows the governed settings, the palette and toolset selection and
+    // the controller's document signals; connects once however often called.
+    void connectStateTracking();
+    Q_INVOKABLE void markUnsaved();
+    Q_INVOKABLE void clearUnsaved();
+    // Asked before a document open replaces the current document.
+    Q_INVOKABLE bool replaceNeedsConfirmation() const;
+    // Asked once per reload action, for all files or the active page.
+    Q_INVOKABLE rv::ProjectFileManager::ReplacePrompt reloadPrompt(bool allFiles) const;
+    Q_INVOKABLE rv::ProjectFileManager::ReplacePrompt clipboardOpenPrompt();
+    // The user accepted the template warning for the next clipboard open.
+    Q_INVOKABLE void confirmClipboardOpen();
+    Q_INVOKABLE bool clipboardReplaceNeedsConfirmation();
 
     // The current machine's type; without a machine configuration the
     // settings' selection; -1 without either.
@@ -95,6 +112,12 @@ public:
     const PendingProject &pendingProject() const { return m_pending; }
     // Drops the pending project with every file extracted for it.
     void clearPendingLoad();
+
+public slots:
+    void onProjectStateChanged();
+    void onTemplateApplied();
+    void onDocumentOpened();
+    void onDocumentLoaded();
 
 signals:
     void savingChanged();
@@ -115,6 +138,8 @@ signals:
     void projectLoadCancelled();
 
 private:
+    struct ApplyRun;
+
     // The local path a file dialog's URL names; empty for another scheme.
     static QString localBundlePath(const QUrl &filePath);
     void fillSaveData(ProjectSaveData &data) const;
@@ -126,6 +151,32 @@ private:
     QVariantList buildSettingsChangeSummary() const;
     QVariantMap paletteChangeGroup() const;
     QVariantMap toolsetChangeGroup() const;
+
+    void setUnsavedChanges(bool unsaved);
+    void setUnsavedAuthoredWork(bool unsaved);
+
+    // The steps of applyProjectLoad.
+    void decodeEditorTemplates(ApplyRun &run) const;
+    void planDocuments(ApplyRun &run) const;
+    void addToPlan(ApplyRun &run, int index, const QString &path) const;
+    bool refuseBeforeApplying(const ApplyRun &run);
+    void applyMachineAndLibrary(ApplyRun &run);
+    void restoreTextEntries();
+    void openByRoute(ApplyRun &run);
+    void openMergeBatch(ApplyRun &run);
+    void openFlowMerge(ApplyRun &run);
+    void openFileBatch(ApplyRun &run);
+    void openSingleDocument(ApplyRun &run);
+    void openAsSingleDocument(ApplyRun &run, const QString &path);
+    void applyMergeSettings();
+    void placePage(int page, int snapshotIndex);
+    void restorePageStates();
+    void applyProjectSettings(ApplyRun &run);
+    bool rerenderAfterApply(const ApplyRun &run);
+    void adoptPendingFolder();
+    bool finishApply(ApplyRun &run, bool filesOnly);
+    bool applyToolGrouping(const QJsonObject &toolGrouping);
+    bool applyBundlePalette(const QJsonObject &palette);
 
     JSettings *m_settings = nullptr;
     svgConverter *m_converter = nullptr;
@@ -141,6 +192,9 @@ private:
     QString m_currentProjectPath;
     bool m_hasUnsavedChanges = false;
     bool m_hasUnsavedAuthoredWork = false;
+    // The user already accepted the template warning for one clipboard open.
+    bool m_clipboardOpenConfirmed = false;
+    bool m_stateTrackingConnected = false;
     // Files extracted from the open project; they go with it.
     std::unique_ptr<QTemporaryDir> m_projectFolder;
     // Extracted file → the path its bundle recorded, written again by saves.

@@ -1,9 +1,11 @@
 // Owns the clipboard of its display with the text of a file until it is
 // ended: on X11 the clipboard's content lives in the process that set it.
+// With "--file" first it holds the file itself, as a file manager copies it.
 #include <QClipboard>
 #include <QFile>
 #include <QGuiApplication>
 #include <QMimeData>
+#include <QUrl>
 
 #include <cstdio>
 
@@ -12,11 +14,15 @@ int main(int argc, char *argv[])
     QGuiApplication app(argc, argv);
     if (argc < 2)
         return 2;
-    QFile file(QString::fromLocal8Bit(argv[1]));
+    const bool asFile = argc > 2 && QByteArray(argv[1]) == "--file";
+    QFile file(QString::fromLocal8Bit(argv[asFile ? 2 : 1]));
     if (!file.open(QIODevice::ReadOnly))
         return 3;
     auto *data = new QMimeData;
-    data->setText(QString::fromUtf8(file.readAll()));
+    if (asFile)
+        data->setUrls({QUrl::fromLocalFile(file.fileName())});
+    else
+        data->setText(QString::fromUtf8(file.readAll()));
     QGuiApplication::clipboard()->setMimeData(data);
     std::puts("ready");
     std::fflush(stdout);

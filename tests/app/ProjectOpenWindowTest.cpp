@@ -1,0 +1,120 @@
+// The main window's project open: a bundle that changes settings asks with
+// its change summary; "Load Files + Settings" and "Open Files Only" apply it,
+// any other close cancels; unsaved project work holds the window's close and
+// is confirmed before another project is read.
+#include <QBuffer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+#include <QTemporaryDir>
+#include <QUrl>
+
+#include "MainWindowFixture.h"
+#include "document/ZipArchiveWriter.h"
+#include "document/svgConverter.h"
+#include "project/ProjectFileManager.h"
+#include "rvtest/TestFiles.h"
+#include "settings/JSettings.h"
+
+namespace {
+
+const QByteArray kSvg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"50mm\">"
+                        "<path d=\"M10 10 L90 40\" stroke=\"#ff0000\" fill=\"none\"/></svg>";
+
+// Three pages and one governed setting.
+QByteArray bundleWithFeedrate(int feedrate)
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    rv::ZipArchiveWriter writer(&buffer);
+    EXPECT_TRUE(writer.open());
+    EXPECT_TRUE(writer.addDirectory("files/"));
+    QJsonArray snapshots;
+    for (int i = 0; i < 3; ++i) {
+        const QString entry = QString("files/%1_p%1.svg").arg(i);
+        EXPECT_TRUE(writer.addFile(entry, kSvg));
+        snapshots.append(QJsonObject {{"zipEntry", entry}, {"docId", QString("doc-%1").arg(i)}});
+    }
+    const QJsonObject root {{"meta", QJsonObject {{"formatVersion", 9}}}, {"documentMode", "FileBatch"},
+        {"snapshots", snapshots}, {"settings", QJsonObject {{"xyFeedrate", feedrate}}}};
+    EXPECT_TRUE(writer.addFile("meta.json", QJsonDocument(root).toJson()));
+    EXPECT_TRUE(writer.finalize());
+    return buffer.data();
+}
+
+class ProjectOpenWindow : public MainWindowFixture
+{
+protected:
+    QObject *named(const QString &name) const { return findNamed(root.get(), name); }
+    bool visible(const QString &name) const
+    {
+        return named(name) && named(name)->property("visible").toBool();
+    }
+    void openProject(const QString &path) const
+    {
+        evaluate(QString("openProject(\"%1\")").arg(QUrl::fromLocalFile(path).toString()));
+    }
+    void click(const QString &name) const
+    {
+        QObject *button = named(name);
+        ASSERT_NE(button, nullptr) << name.toStdString();
+        QMetaObject::invokeMethod(button, "clicked");
+    }
+
+    QTemporaryDir folder;
+};
+
+TEST_F(ProjectOpenWindow, TheSummaryChoosesWhatLoadsAndEveryOtherCloseCancels)
+{
+    rv::ProjectFileManager *manager = context->projectManager();
+    JSettings *settings = context->settings();
+    settings->setXYFeedrate(8000);
+    const QString bundle = folder.filePath("p.rvsp");
+    rv::test::writeFileBytes(bundle, bundleWithFeedrate(2500));
+
+    openProject(bundle);
+    ASSERT_TRUE(visible("projectChangesDialog"));
+    EXPECT_GT(named("projectChangesTable")->property("changeCount").toInt(), 0);
+    QMetaObject::invokeMethod(named("projectChangesDialog"), "close");
+    EXPECT_TRUE(manager->currentProjectPath().isEmpty());
+    EXPECT_FALSE(manager->pendingProject().exists()) << "closing cancelled the open";
+
+    openProject(bundle);
+    ASSERT_TRUE(visible("projectChangesDialog"));
+    click("openFilesOnlyButton");
+    EXPECT_EQ(manager->currentProjectPath(), bundle);
+    EXPECT_EQ(context->converter()->fileCount(), 3);
+    EXPECT_EQ(settings->xyFeedrate(), 8000);
+
+    openProject(bundle);
+    click("loadFilesAndSettingsButton");
+    EXPECT_EQ(settings->xyFeedrate(), 2500);
+    EXPECT_FALSE(manager->hasUnsavedChanges());
+
+    // Unsaved settings of an open project hold the close and ask before another project is read.
+    EXPECT_FALSE(evaluate("holdQuitForUnsavedWork()").toBool());
+    manager->markUnsaved();
+    EXPECT_TRUE(evaluate("holdQuitForUnsavedWork()").toBool());
+    EXPECT_TRUE(visible("quitConfirmDialog"));
+    QMetaObject::invokeMethod(named("quitConfirmDialog"), "close");
+
+    openProject(bundle);
+    EXPECT_TRUE(visible("projectReplaceDialog"));
+    EXPECT_FALSE(manager->pendingProject().exists());
+    EXPECT_TRUE(manager->hasUnsavedChanges());
+    // Nothing differs now, so accepting opens the project at once.
+    QMetaObject::invokeMethod(named("projectReplaceDialog"), "accept");
+    EXPECT_FALSE(visible("projectChangesDialog"));
+    EXPECT_FALSE(manager->hasUnsavedChanges()) << "accepting opened the project";
+}
+
+TEST_F(ProjectOpenWindow, AnOpenErrorIsShown)
+{
+    const QString bundle = folder.filePath("broken.rvsp");
+    rv::test::writeFileBytes(bundle, "not a zip");
+    openProject(bundle);
+    EXPECT_TRUE(visible("messageDialog"));
+    EXPECT_EQ(named("messageDialog")->property("title").toString(), "Can't Open Project");
+}
+
+}  // namespace
