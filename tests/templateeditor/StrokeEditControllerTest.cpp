@@ -65,8 +65,6 @@ TEST_F(StrokeEditTest, APassRendersItsBoxAndFollowsTheEdit)
     EXPECT_FALSE(controller.geometryCurrent());
     settle();
     EXPECT_TRUE(controller.geometryCurrent());
-    EXPECT_EQ(controller.publishedResult()->key.documentRevision,
-        controller.publishedResult()->key.documentRevision);
     EXPECT_GE(geometry.size(), 2);
 
     // In stroke mode the field rectangles come from the stroke layout, and
@@ -113,7 +111,6 @@ TEST_F(StrokeEditTest, QueuedInputMergesAndReplaysWhenTheGeometryIsCurrent)
     });
 
     // Three stale moves down are one move of three lines.
-    type(0, "");
     c().cursorChanged(0, 0);
     doc()->setPlainText(doc()->toPlainText());
     ASSERT_FALSE(c().geometryCurrent());
