@@ -197,3 +197,13 @@ list(APPEND RV_QML_FILES
   panels/JPrepareCard.qml
   panels/JSamplesCard.qml
 )
+
+# The template editor's merge fields: the panel, the Insert Field popover
+# with its Before and After fields, their plain-text tooltips and the warning badge.
+list(APPEND RV_QML_FILES
+  templateeditor/JTemplateDecorationField.qml
+  templateeditor/JTemplateFieldToolTip.qml
+  templateeditor/JTemplateFieldsPanel.qml
+  templateeditor/JTemplateInsertFieldPopover.qml
+  templateeditor/JTemplateWarningBadge.qml
+)

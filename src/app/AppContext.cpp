@@ -35,6 +35,7 @@
 #include "settings/UnitFormatter.h"
 #include "settings/VersionManager.h"
 #include "settings/ZFieldLabels.h"
+#include "templateeditor/StrokeImeBridge.h"
 #include "templateeditor/TemplateCanvasView.h"
 #include "templateeditor/TemplateEditController.h"
 #include "templateeditor/TemplateEditSession.h"
@@ -250,6 +251,7 @@ void AppContext::registerQmlTypes()
     qmlRegisterUncreatableType<TemplateEditController>("TemplateEditor", 1, 0, "TemplateEditController",
         QStringLiteral("Use the templateEditController context property"));
     qmlRegisterType<TemplateCanvasView>("TemplateEditor", 1, 0, "TemplateCanvasView");
+    qmlRegisterType<StrokeImeBridge>("TemplateEditor", 1, 0, "StrokeImeBridge");
 
     qmlRegisterUncreatableType<ProjectFileManager>("Rivvel.Project", 1, 0, "ProjectFileManager",
         QStringLiteral("ProjectFileManager is uncreatable; access via context property projectManager"));

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "document/PrivateTempFiles.h"
+#include "document/TemplateSvgFile.h"
 #include "document/svgConverter.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "settings/FileReplacing.h"
@@ -156,12 +157,18 @@ bool svgConverter::applyTemplate(int fileIndex, rv::tmpl::TemplateModel model, Q
         return false;
     }
     const QString docId = templateTargetDocId(fileIndex);
+    if (docId.isEmpty()) {
+        logApplyTemplateRefusal(
+            QStringLiteral("The document has no identity to apply a template to."), error);
+        return false;
+    }
+    model.docId = docId.toStdString();
     QString why;
     if (!applyEffectiveSource(fileIndex, QString::fromStdString(rv::tmpl::templateModelToSvg(model)), &why)) {
         logApplyTemplateRefusal(why, error);
         return false;
     }
-    model.revision = appliedTemplateRevision(docId).value_or(0) + 1;
+    // The model keeps its own revision: the session that applied it compares against it.
     restoreTemplateModel(docId, std::move(model));
     emit templateApplied(fileIndex, docId);
     return true;
@@ -173,15 +180,14 @@ bool svgConverter::saveTemplateAsSvg(int fileIndex, const QString &pathOrUrl)
         qCWarning(logSvg) << "saveTemplateAsSvg: refused: the Template Editor is not available in this build";
         return false;
     }
-    const auto found = m_appliedTemplates.find(templateTargetDocId(fileIndex));
-    if (found == m_appliedTemplates.end())
+    const std::optional<rv::tmpl::TemplateModel> model = templateFor(fileIndex);
+    if (!model) {
+        qCWarning(logSvg) << "saveTemplateAsSvg: the document has no template";
         return false;
-    const QString path = rv::localPathFromUrlString(pathOrUrl);
-    const QByteArray bytes = QByteArray::fromStdString(rv::tmpl::templateModelToSvg(found->second));
+    }
     QString why;
-    if (!writeFileReplacing(
-            path, [&bytes] { return bytes; }, &why)) {
-        qCWarning(logSvg) << "saveTemplateAsSvg: could not write" << path << why;
+    if (!rv::writeTemplateSvgFile(pathOrUrl, rv::tmpl::templateModelToSvg(*model), &why)) {
+        qCWarning(logSvg).noquote() << "saveTemplateAsSvg: could not write" << pathOrUrl << ":" << why;
         return false;
     }
     return true;

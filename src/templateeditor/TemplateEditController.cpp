@@ -287,6 +287,10 @@ void TemplateEditController::connectConverter()
     connect(&TextEngineExecutor::instance(), &TextEngineExecutor::fontGenerationChanged, this,
         &TemplateEditController::queueRenderContext);
     connect(m_converter, &svgConverter::templatePaperChanged, this, &TemplateEditController::queuePaper);
+    connect(&m_state->columns, &TemplateCsvColumnsSource::changed, this,
+        &TemplateEditController::deliverCsvColumns);
+    connect(m_converter, &svgConverter::templateMergeEnabledChanged, this,
+        &TemplateEditController::deliverCsvColumns);
     // The columns are those of the file the merge preview reads.
     connect(m_converter, &svgConverter::templateCsvPathChanged, this,
         [this] { m_state->columns.setPath(m_converter->templateCsvPath()); });
@@ -346,6 +350,12 @@ void TemplateEditController::deliverRenderContext()
     }
     ++m_state->deliveries.renderContext;
     open->onHostRenderContextChanged();
+}
+
+void TemplateEditController::deliverCsvColumns()
+{
+    if (TemplateEditSession *open = session())
+        open->onHostCsvColumnsChanged();
 }
 
 void TemplateEditController::queuePaper()

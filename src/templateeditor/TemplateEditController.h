@@ -78,6 +78,7 @@ private:
     void queueRenderContext();
     void deliverRenderContext();
     void queuePaper();
+    void deliverCsvColumns();
     void queueToolset();
     // Runs deliver on the next event-loop turn unless a run is waiting already.
     void postOnce(bool &pending, const std::function<void()> &deliver);

@@ -135,6 +135,7 @@ TemplateEditSession::TemplateEditSession(
         &TemplateEditSession::renderStatusChanged);
     connect(&m_renderCache, &TemplateBoxRenderCache::suppressedItemChanged, this,
         &TemplateEditSession::renderStatusChanged);
+    onHostCsvColumnsChanged();
     scheduleRender();
 }
 
@@ -501,6 +502,8 @@ void TemplateEditSession::invalidateRenders()
 
 void TemplateEditSession::scheduleRender()
 {
+    if (m_strokeEdit)
+        m_strokeEdit->refresh();
     if (!m_isOpen || m_renderPending)
         return;
     m_renderPending = true;
@@ -550,6 +553,7 @@ void TemplateEditSession::onHostRenderContextChanged()
         emit previewRowChanged();
         scheduleRender();
     }
+    refreshEditTokens();
     scheduleRender();
 }
 

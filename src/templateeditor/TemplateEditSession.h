@@ -11,7 +11,9 @@
 #include "template/TemplateModel.h"
 #include "templateeditor/EditCommands.h"
 #include "templateeditor/EditedBoxRender.h"
+#include "templateeditor/StrokeEditController.h"
 #include "templateeditor/TemplateBoxRenderCache.h"
+#include "templateeditor/TemplateCsvColumnsSource.h"
 
 #include <QList>
 #include <QMetaObject>
@@ -73,6 +75,11 @@ class TemplateEditSession : public QObject
     Q_PROPERTY(bool canDistribute READ canDistribute NOTIFY alignAvailabilityChanged)
     Q_PROPERTY(int pageOrientation READ pageOrientation NOTIFY pageChanged)
     Q_PROPERTY(bool canSwapPageOrientation READ canSwapPageOrientation NOTIFY pageChanged)
+    Q_PROPERTY(QVariantList fieldEntries READ fieldEntries NOTIFY fieldsChanged)
+    Q_PROPERTY(QString fieldsState READ fieldsState NOTIFY fieldsChanged)
+    Q_PROPERTY(QString fieldsMessage READ fieldsMessage NOTIFY fieldsChanged)
+    Q_PROPERTY(QVariantList editTokens READ editTokens NOTIFY editTokensChanged)
+    Q_PROPERTY(StrokeEditController *strokeEdit READ strokeEdit NOTIFY editingChanged)
 
 public:
     enum Anchor { AnchorTopLeft = 0, AnchorTopRight = 1, AnchorBottomLeft = 2, AnchorBottomRight = 3 };
@@ -145,6 +152,12 @@ public:
     bool canDistribute() const;
     int pageOrientation() const;
     bool canSwapPageOrientation() const;
+    QVariantList fieldEntries() const { return m_fieldEntries; }
+    QString fieldsState() const;
+    QString fieldsMessage() const;
+    QVariantList editTokens() const { return m_editTokens; }
+    // The pass's stroke edit controller; null outside a text edit.
+    StrokeEditController *strokeEdit() const { return m_strokeEdit; }
 
     // Queries
     Q_INVOKABLE QString itemKind(const QString &id) const;
@@ -221,6 +234,20 @@ public:
     Q_INVOKABLE bool endTextEdit();
     Q_INVOKABLE void commitComposition();
 
+    // Hands the template to the document; false with lastError on refusal.
+    Q_INVOKABLE bool apply();
+    // Writes the template as it stands, typing included, without ending a text edit.
+    Q_INVOKABLE bool saveTemplateSnapshot(const QString &pathOrUrl);
+    Q_INVOKABLE QString templateSvgFileName() const;
+
+    // Merge fields. The insertions return the caret after the field, or -1
+    // when they refuse; positions are those of the edit document.
+    Q_INVOKABLE int insertFieldToken(const QString &token, int cursorPos, int anchorPos, bool composing);
+    Q_INVOKABLE QVariantMap fieldTokenAt(int cursorPos, int anchorPos) const;
+    Q_INVOKABLE QVariantList rangeRects(int start, int end) const;
+    Q_INVOKABLE int insertMergeField(const QString &column, const QString &prefix, const QString &suffix,
+        int cursorPos, int anchorPos, bool composing);
+
     // Leaving without applying; both behave the same.
     Q_INVOKABLE void cancel();
     Q_INVOKABLE void close();
@@ -246,6 +273,15 @@ public:
     std::optional<rv::tmpl::TextBox> textBoxForEdit(const QString &id) const;
     rv::tmpl::StrokeEditRequest strokeEditRequest(
         quint64 serial, const QString &boxId, quint64 documentRevision, quint64 preeditRevision) const;
+    // The rest of a stroke edit request from the live pass; false without one.
+    bool fillStrokeEditState(rv::tmpl::StrokeEditRequest &request) const;
+    // The clock every pass's controller times its renders with; empty for the real one.
+    void setRenderClock(StrokeEditController::Clock clock);
+
+    // The edit document's text from start to end; empty outside a text edit.
+    QString plainTextRange(int start, int end) const;
+    // Rebuilds editTokens from the edit document.
+    void refreshEditTokens();
 
     static const rv::tmpl::TextBox *findTextBox(const rv::tmpl::TemplateModel &model, const std::string &id);
     static const rv::tmpl::SvgObject *findSvgObject(
@@ -255,6 +291,7 @@ public slots:
     void onHostRenderContextChanged();
     void onHostToolsetChanged();
     void onHostPaperChanged();
+    void onHostCsvColumnsChanged();
 
 signals:
     void openChanged();
@@ -275,6 +312,8 @@ signals:
     void toolsetPenColorsChanged();
     void alignReferenceChanged();
     void alignAvailabilityChanged();
+    void fieldsChanged();
+    void editTokensChanged();
 
 private slots:
     void onEditDocumentContentsChange(int position, int charsRemoved, int charsAdded);
@@ -302,9 +341,16 @@ private:
     bool setSelectedSide(bool height, double value);
     bool moveByClampedStep(const QString &label, const std::vector<IdRect> &from, double dx, double dy);
     void leave();
+    void setLastError(const QString &text);
+    // A box in edit whose document still exists.
+    bool editingText() const;
+    // Puts text over the range at the caret, never inside a field.
+    int insertAtCaret(const QString &text, int cursorPos, int anchorPos);
     void runRender();
     QStringList filteredPenColors() const;
     void teardownTextEdit();
+    // Takes the pass's controller out, stops it and deletes it later.
+    void releaseStrokeEdit();
     // The range clamped into the edit document, lower end first.
     std::pair<int, int> clampedRange(int start, int end) const;
     std::vector<rv::tmpl::Paragraph> documentParagraphs() const;
@@ -358,6 +404,16 @@ private:
     quint64 m_editPassCounter = 0;
     bool m_lastEndResult = false;
     bool m_compositionGuard = false;
+    QPointer<StrokeEditController> m_strokeEdit;
+    StrokeEditController::Clock m_renderClock;
+
+    // Merge fields.
+    CsvColumnsState m_csvColumns;
+    bool m_mergeOn = false;
+    QVariantList m_fieldEntries;
+    QVariantList m_editTokens;
+    // Set while the edit document reports a change: its layout is not settled.
+    bool m_insideContentsChange = false;
 
     bool m_renderPending = false;
     bool m_applying = false;

@@ -31,6 +31,8 @@ using rv::tmpl::TextBox;
 namespace {
 
 constexpr double kSizeTolerancePt = 0.001;
+constexpr double kPointsPerInch = 72.0;
+constexpr double kMmPerInch = 25.4;
 
 // The first non-empty span, else the first span; its text is dropped.
 std::optional<Span> baseSpanOf(const TextBox &box)
@@ -111,6 +113,11 @@ bool TemplateEditSession::beginTextEdit(const QString &boxId, QQuickTextDocument
     m_editingBoxId = boxId;
     m_documentOwner = nullptr;
     ++m_editPassCounter;
+    m_strokeEdit = new StrokeEditController(this, &m_host, boxId, this, scale * kPointsPerInch / kMmPerInch);
+    m_strokeEdit->attachDocument(textDocument);
+    if (m_renderClock)
+        m_strokeEdit->setRenderClockForTest(m_renderClock);
+    refreshEditTokens();
     emit editingChanged();
     m_documentOwner = document->parent();
     return true;
@@ -120,6 +127,8 @@ void TemplateEditSession::setTextEditScale(double pxPerPt)
 {
     if (m_editingBoxId.isEmpty() || !m_editDocument || !textdoc::isPositiveFinite(pxPerPt))
         return;
+    if (m_strokeEdit)
+        m_strokeEdit->setLayoutPxPerMm(pxPerPt * kPointsPerInch / kMmPerInch);
     // Once the user typed, the overlay scales the TextEdit itself.
     if (m_editDocument->isUndoAvailable() || m_editDocument->isRedoAvailable())
         return;
@@ -175,6 +184,9 @@ void TemplateEditSession::onEditDocumentContentsChange(int position, int charsRe
         }
     }
     m_liveParagraphs = documentParagraphs();
+    const bool inside = std::exchange(m_insideContentsChange, true);
+    refreshEditTokens();
+    m_insideContentsChange = inside;
 }
 
 void TemplateEditSession::flushPendingEdit()
@@ -360,9 +372,9 @@ bool TemplateEditSession::endTextEdit()
     m_liveParagraphs.clear();
     m_repairPending = false;
     m_firstParagraphSnapshot.reset();
-    const bool hadPreview = m_editingPreview.has_value();
     m_editingPreview.reset();
     m_editingBoxId.clear();
+    releaseStrokeEdit();
 
     bool pushed = false;
     const std::string key = id.toStdString();
@@ -376,10 +388,12 @@ bool TemplateEditSession::endTextEdit()
         after.paragraphs = paragraphs;
         pushItemChange(QStringLiteral("Edit Text"), {{key, *found, order}}, {{key, std::move(after), order}});
         pushed = true;
-    } else if (hadPreview) {
+    } else {
+        // The cache draws the box itself again.
         invalidateRenders();
     }
     m_lastEndResult = pushed;
+    refreshEditTokens();
     emit editingChanged();
     return pushed;
 }
@@ -392,8 +406,42 @@ bool TemplateEditSession::finishTextEdit()
     return true;
 }
 
+void TemplateEditSession::releaseStrokeEdit()
+{
+    StrokeEditController *controller = m_strokeEdit;
+    m_strokeEdit = nullptr;
+    if (!controller)
+        return;
+    controller->stop();
+    controller->deleteLater();
+}
+
+void TemplateEditSession::setRenderClock(StrokeEditController::Clock clock)
+{
+    m_renderClock = std::move(clock);
+    if (m_strokeEdit)
+        m_strokeEdit->setRenderClockForTest(m_renderClock);
+}
+
+bool TemplateEditSession::fillStrokeEditState(rv::tmpl::StrokeEditRequest &request) const
+{
+    if (m_editingBoxId.isEmpty() || !m_editDocument)
+        return false;
+    const std::optional<TextBox> box = textBoxForEdit(m_editingBoxId);
+    if (!box)
+        return false;
+    request.text = m_editDocument->toRawText();
+    request.box = *box;
+    request.page = m_model.page;
+    request.renderContext = m_renderContext;
+    request.boxRect = box->rect;
+    request.quarterTurns = box->quarterTurns;
+    return true;
+}
+
 void TemplateEditSession::teardownTextEdit()
 {
+    delete m_strokeEdit.data();
     if (m_contentsConnection)
         disconnect(m_contentsConnection);
     m_contentsConnection = {};
@@ -421,6 +469,8 @@ std::optional<TextBox> TemplateEditSession::textBoxForEdit(const QString &id) co
 rv::tmpl::StrokeEditRequest TemplateEditSession::strokeEditRequest(
     quint64 serial, const QString &boxId, quint64 documentRevision, quint64 preeditRevision) const
 {
+    if (!isEditing(boxId))
+        return {};
     const std::optional<TextBox> box = textBoxForEdit(boxId);
     if (!box)
         return {};

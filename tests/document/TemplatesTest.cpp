@@ -187,3 +187,14 @@ TEST_F(TemplatesTest, EffectiveSourceRedrawsTheActivePageAndTemplatesFollowTheDo
 }
 
 }  // namespace
+
+TEST_F(TemplatesTest, ApplyingNeedsADocumentIdentity)
+{
+    rv::test::MessageCapture log;
+    QString error;
+    EXPECT_FALSE(converter.applyTemplate(0, rv::tmpl::TemplateModel {}, &error));
+    EXPECT_EQ(error, "The document has no identity to apply a template to.");
+    EXPECT_TRUE(log.contains("applyTemplate: refused: The document has no identity to apply a template to."));
+    EXPECT_FALSE(converter.saveTemplateAsSvg(0, folder.filePath("out.svg")));
+    EXPECT_FALSE(QFile::exists(folder.filePath("out.svg")));
+}
