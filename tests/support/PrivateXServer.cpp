@@ -29,8 +29,15 @@ PrivateXServer::PrivateXServer()
 
 PrivateXServer::~PrivateXServer()
 {
+    // Only return once the server is gone: a server still shutting down
+    // removes its display's lock and socket files late, after the next test's
+    // server may already have taken the same display number, which then
+    // refuses every client. Killed, it removes nothing.
     m_server.terminate();
-    m_server.waitForFinished(5000);
+    if (!m_server.waitForFinished(30000)) {
+        m_server.kill();
+        m_server.waitForFinished(10000);
+    }
 }
 
 QProcessEnvironment PrivateXServer::environment() const
