@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include "LineDrawing.h"
 #include "RunningProgramFixture.h"
 #include "rvtest/PrivateXServer.h"
 #include "rvtest/TestFiles.h"
@@ -21,10 +22,7 @@ TEST_F(FileBatchProgramTest, ThreeDrawingsHandedOverTogetherOpenAsOneBatch)
     QStringList paths;
     for (const char *colour : {"ff0000", "00ff00", "0000ff"}) {
         paths << folder.filePath(QStringLiteral("%1.svg").arg(QLatin1String(colour)));
-        writeFileBytes(paths.last(),
-            QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"50mm\" "
-                       "viewBox=\"0 0 100 50\"><path d=\"M10 10 L90 40\" stroke=\"#")
-                + colour + "\" fill=\"none\"/></svg>");
+        writeFileBytes(paths.last(), lineDrawing(QByteArray("#") + colour));
     }
     QProcess program;
     startProgram(program, {});

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include "LineDrawing.h"
 #include "MainWindowFixture.h"
 #include "app/FileOpenEventHandler.h"
 #include "document/svgConverter.h"
@@ -12,13 +13,6 @@
 #include "settings/JSettings.h"
 
 namespace {
-
-QByteArray drawing(const char *colour)
-{
-    return QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"50mm\" "
-                      "viewBox=\"0 0 100 50\"><path d=\"M10 10 L90 40\" stroke=\"")
-        + colour + "\" fill=\"none\"/></svg>";
-}
 
 class LayoutUndoMenuTest : public MainWindowFixture
 {
@@ -43,7 +37,7 @@ TEST_F(LayoutUndoMenuTest, ABatchThenAPaperChangeIsUndoneFromTheEditMenu)
     QStringList paths;
     for (const char *colour : {"#ff0000", "#00ff00", "#0000ff"}) {
         paths << folder.filePath(QStringLiteral("%1.svg").arg(QLatin1String(colour + 1)));
-        rv::test::writeFileBytes(paths.last(), drawing(colour));
+        rv::test::writeFileBytes(paths.last(), lineDrawing(colour));
     }
     emit fileOpenHandler.folderOpenRequested(paths);
     ASSERT_TRUE(QTest::qWaitFor([&] { return converter.fileCount() == 3; }, 20000));

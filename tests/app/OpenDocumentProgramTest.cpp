@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include "LineDrawing.h"
 #include "RunningProgramFixture.h"
 #include "app/RecentFilesMenu.h"
 #include "rvtest/PrivateXServer.h"
@@ -19,13 +20,6 @@ using namespace rv::test;
 namespace {
 
 const QString kClipboardOwner = QStringLiteral(RV_CLIPBOARD_OWNER);
-
-QByteArray drawing(const char *stroke)
-{
-    return QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"50mm\" "
-                      "viewBox=\"0 0 100 50\"><path d=\"M10 10 L90 40\" stroke=\"")
-        + stroke + "\" fill=\"none\"/></svg>";
-}
 
 QStringList openedLines()
 {
@@ -58,9 +52,9 @@ class OpenDocumentProgramTest : public RunningProgramFixture
 TEST_F(OpenDocumentProgramTest, OpensFromTheCommandLineTheOpenDialogAndTheClipboard)
 {
     const QString path = folder.filePath("drawing.svg");
-    writeFileBytes(path, drawing("#ff0000"));
+    writeFileBytes(path, lineDrawing("#ff0000"));
     const QString other = folder.filePath("a.svg");
-    writeFileBytes(other, drawing("#0000ff"));
+    writeFileBytes(other, lineDrawing("#0000ff"));
 
     QProcess program;
     startProgram(program, {path});
@@ -86,7 +80,7 @@ TEST_F(OpenDocumentProgramTest, OpensFromTheCommandLineTheOpenDialogAndTheClipbo
 
     // Markup on the clipboard opens through a temporary file, which isn't listed as recent.
     const QString markup = folder.filePath("markup.txt");
-    writeFileBytes(markup, drawing("#00ff00"));
+    writeFileBytes(markup, lineDrawing("#00ff00"));
     QProcess owner;
     owner.setProcessEnvironment(xServer.environment());
     owner.start(kClipboardOwner, {markup});
@@ -107,7 +101,7 @@ TEST_F(OpenDocumentProgramTest, OpensFromTheCommandLineTheOpenDialogAndTheClipbo
 TEST_F(OpenDocumentProgramTest, ASecondProcessHandsItsDrawingToTheRunningOne)
 {
     const QString path = folder.filePath("later.svg");
-    writeFileBytes(path, drawing("#ff0000"));
+    writeFileBytes(path, lineDrawing("#ff0000"));
     QProcess program;
     startProgram(program, {});
     ASSERT_TRUE(waitFor([] { return sessionLog().contains("preview: uploaded"); })) << "no first frame";
@@ -128,7 +122,7 @@ TEST_F(OpenDocumentProgramTest, ASecondProcessHandsItsDrawingToTheRunningOne)
 TEST_F(OpenDocumentProgramTest, ATextDocumentChosenWithOpenIsDrawnInThePreview)
 {
     const QString path = folder.filePath("drawing.svg");
-    writeFileBytes(path, drawing("#ff0000"));
+    writeFileBytes(path, lineDrawing("#ff0000"));
     // Listed first in the folder, so the dialog's keys reach it.
     const QString note = folder.filePath("a-note.txt");
     writeFileBytes(note, "Hello plotter\nA second line");

@@ -7,6 +7,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "LineDrawing.h"
 #include "RunningProgramFixture.h"
 #include "document/ZipArchiveWriter.h"
 #include "rvtest/TestFiles.h"
@@ -16,13 +17,6 @@ using namespace rv::test;
 namespace {
 
 const QString kClipboardOwner = QStringLiteral(RV_CLIPBOARD_OWNER);
-
-QByteArray drawing(const char *colour)
-{
-    return QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"50mm\" "
-                      "viewBox=\"0 0 100 50\"><path d=\"M10 10 L90 40\" stroke=\"")
-        + colour + "\" fill=\"none\"/></svg>";
-}
 
 // A batch of three drawings with no settings, so nothing asks before it applies.
 QByteArray threePageBundle()
@@ -36,7 +30,7 @@ QByteArray threePageBundle()
     const char *colours[] = {"#ff0000", "#00ff00", "#0000ff"};
     for (int i = 0; i < 3; ++i) {
         const QString entry = QString("files/%1_page%1.svg").arg(i);
-        EXPECT_TRUE(writer.addFile(entry, drawing(colours[i])));
+        EXPECT_TRUE(writer.addFile(entry, lineDrawing(colours[i])));
         snapshots.append(QJsonObject {{"zipEntry", entry}, {"docId", QString("doc-%1").arg(i)},
             {"svgScale", 0.5 + i}, {"originalFilePath", ""}});
     }

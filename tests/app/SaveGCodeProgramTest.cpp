@@ -6,6 +6,7 @@
 #include <QRegularExpression>
 
 #include "DrawnOutput.h"
+#include "LineDrawing.h"
 #include "RunningProgramFixture.h"
 #include "rvtest/TestFiles.h"
 #include "settings/JSettings.h"
@@ -14,9 +15,6 @@ using namespace rv::test;
 
 namespace {
 
-const QByteArray kDrawing = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"50mm\" "
-                            "viewBox=\"0 0 100 50\"><path d=\"M10 10 L90 40\" stroke=\"#ff0000\" "
-                            "fill=\"none\"/></svg>";
 constexpr int kStartMachine = 1;
 
 class SaveGCodeProgramTest : public RunningProgramFixture
@@ -29,7 +27,7 @@ protected:
     void openAndSave(const QString &outputName)
     {
         const QString path = folder.filePath("drawing.svg");
-        writeFileBytes(path, kDrawing);
+        writeFileBytes(path, lineDrawing());
         startProgram(program, {path});
         ASSERT_TRUE(waitFor([] { return sessionLog().contains("Document opened: "); }))
             << sessionLog().toStdString();
@@ -85,7 +83,7 @@ TEST_F(SaveGCodeProgramTest, SeveralDrawingsAreSavedIntoOneFolderAndTheBatchShee
     JSettings().setExportFilesDialogPath(QUrl::fromLocalFile(folder.filePath("batch")));
     QStringList paths {folder.filePath("first.svg"), folder.filePath("second.svg")};
     for (const QString &path : paths)
-        writeFileBytes(path, kDrawing);
+        writeFileBytes(path, lineDrawing());
     startProgram(program, {});
     ASSERT_TRUE(waitFor([] { return sessionLog().contains("preview: uploaded"); })) << "no first frame";
     // Handed over together, as a file manager does, they open as one batch.

@@ -4,6 +4,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "LineDrawing.h"
 #include "RunningProgramFixture.h"
 #include "document/ZipArchiveReader.h"
 #include "rvtest/TestFiles.h"
@@ -12,9 +13,6 @@ using namespace rv::test;
 
 namespace {
 
-const QByteArray kDrawing = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"50mm\" "
-                            "viewBox=\"0 0 100 50\"><path d=\"M10 10 L90 40\" stroke=\"#ff0000\" "
-                            "fill=\"none\"/></svg>";
 
 // The bundle's entry names and its "meta" object; empty when it doesn't open.
 std::pair<QStringList, QJsonObject> readBundle(const QString &path)
@@ -38,7 +36,7 @@ protected:
 TEST_F(SaveProjectProgramTest, SaveAsWritesTheTypedNameAndSaveOverwritesIt)
 {
     const QString path = folder.filePath("drawing.svg");
-    writeFileBytes(path, kDrawing);
+    writeFileBytes(path, lineDrawing());
     startProgram(program, {path});
     ASSERT_TRUE(waitFor([] { return sessionLog().contains("Document opened: "); }))
         << sessionLog().toStdString();

@@ -15,6 +15,7 @@
 
 #include <gtest/gtest.h>
 
+#include "LineDrawing.h"
 #include "MainWindowFixture.h"
 #include "document/svgConverter.h"
 #include "rvtest/TestFiles.h"
@@ -29,9 +30,6 @@
 
 namespace {
 
-const QByteArray kRedLine = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"50mm\" "
-                            "viewBox=\"0 0 100 50\"><path d=\"M10 10 L90 40\" stroke=\"#ff0000\" "
-                            "fill=\"none\"/></svg>";
 
 struct PenSpec
 {
@@ -141,7 +139,7 @@ protected:
     {
         svgConverter &converter = *context->converter();
         const QString drawing = folder.filePath(QStringLiteral("line.svg"));
-        rv::test::writeFileBytes(drawing, kRedLine);
+        rv::test::writeFileBytes(drawing, lineDrawing());
         evaluate(QStringLiteral("openDocument('%1', false)").arg(drawing));
         EXPECT_TRUE(QTest::qWaitFor([&] { return converter.fileCount() == 1; }, 20000));
         library().requestUseToolset(toolset.uuid().toString());
