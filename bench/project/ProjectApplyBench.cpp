@@ -9,14 +9,11 @@
 #include <memory>
 #include <vector>
 
+#include "ProjectStack.h"
 #include "document/PageSnapshot.h"
 #include "document/SessionCache.h"
 #include "document/svgConverter.h"
 #include "project/ProjectBundleWriter.h"
-#include "project/ProjectFileManager.h"
-#include "renderer/BezierGrouping.h"
-#include "settings/JSettings.h"
-#include "tools/RvToolLibrary.h"
 #include "tools/profiles/RvProfileManager.h"
 
 namespace {
@@ -75,21 +72,11 @@ struct BatchBundle
 void ApplyFileBatchProject(benchmark::State &state)
 {
     const BatchBundle bundle;
-    JSettings settings;
-    RvProfileManager profiles;
-    profiles.setSettings(&settings);
-    profiles.loadProfiles();
-    RvToolLibrary library;
-    BezierGrouping live;
-    svgConverter converter(&live);
-    converter.setSettings(&settings);
-    converter.setToolLibrary(&library);
-    rv::ProjectFileManager manager;
-    manager.setSettings(&settings);
-    manager.setConverter(&converter);
-    manager.setToolLibrary(&library);
-    manager.setProfileManager(&profiles);
-    manager.connectStateTracking();
+    ProjectStack stack;
+    stack.profiles.loadProfiles();
+    stack.manager.connectStateTracking();
+    rv::ProjectFileManager &manager = stack.manager;
+    svgConverter &converter = stack.converter;
 
     for (auto _ : state) {
         state.PauseTiming();

@@ -15,13 +15,10 @@
 #include <vector>
 
 #include "DocumentBenchSupport.h"
+#include "ProjectStack.h"
 #include "document/PageSnapshot.h"
 #include "document/svgConverter.h"
 #include "project/ProjectBundleWriter.h"
-#include "project/ProjectFileManager.h"
-#include "renderer/BezierGrouping.h"
-#include "settings/JSettings.h"
-#include "tools/RvToolLibrary.h"
 #include "tools/profiles/RvProfileManager.h"
 
 namespace {
@@ -114,19 +111,8 @@ void OpenProjectBundle(benchmark::State &state)
         state.SkipWithError("save failed");
         return;
     }
-    JSettings settings;
-    RvProfileManager profiles;
-    profiles.setSettings(&settings);
-    RvToolLibrary library;
-    BezierGrouping live;
-    svgConverter converter(&live);
-    converter.setSettings(&settings);
-    converter.setToolLibrary(&library);
-    rv::ProjectFileManager manager;
-    manager.setSettings(&settings);
-    manager.setConverter(&converter);
-    manager.setToolLibrary(&library);
-    manager.setProfileManager(&profiles);
+    ProjectStack stack;
+    rv::ProjectFileManager &manager = stack.manager;
 
     const double before = docbench::residentMb();
     docbench::resetPeakResident();
