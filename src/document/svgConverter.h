@@ -502,6 +502,9 @@ private:
     // The request of one render of document text: the snapshot plus the seed
     // and merge row of this call.
     TextRenderRequest renderRequestFor(std::int32_t seed, std::int32_t row);
+    // The request for these settings with the cached merge facts, pinned to
+    // one merge row when row is 0 or more.
+    TextRenderRequest renderRequestForRow(TextRenderSettings settings, std::int32_t row);
     // Reads a text document into the handler and the template store; false
     // (with loadError) when there is no handler or it does not parse.
     bool importTextDocument(const rv::TextDocumentLoadResult &read, bool adoptFontSize);

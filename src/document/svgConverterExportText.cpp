@@ -51,14 +51,7 @@ bool svgConverter::refreshLastRenderedSvgForExport()
             source = std::move(generated);
     }
 
-    if (const std::optional<CachedMergeFacts> facts = cachedMergePreflight())
-        settings.cachedMergeFacts = std::pair {facts->needsMerge, facts->rowsPerDocument};
-    TextRenderRequest request = textRenderRequestFrom(settings);
-    if (row >= 0) {
-        request.rowStart = row;
-        request.rowEnd = row;
-    }
-    const TextRenderResult result = renderThroughEngine(source, request);
+    const TextRenderResult result = renderThroughEngine(source, renderRequestForRow(settings, row));
     if (!result.error.empty()) {
         qCWarning(logSvg).noquote() << "refreshLastRenderedSvgForExport: text-engine failed:"
                                     << QString::fromStdString(result.error);

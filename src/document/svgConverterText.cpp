@@ -40,7 +40,13 @@ TextRenderRequest svgConverter::renderRequestFor(std::int32_t seed, std::int32_t
     // Every text render starts from the signature file as it is now.
     refreshSignatureBytes();
     takeStaleFontList();
-    TextRenderSettings settings = renderSettingsForActive(seed);
+    TextRenderRequest request = renderRequestForRow(renderSettingsForActive(seed), row);
+    request.previewPage = std::max(m_activeFileIndex + 1, 1);
+    return request;
+}
+
+TextRenderRequest svgConverter::renderRequestForRow(TextRenderSettings settings, std::int32_t row)
+{
     if (const std::optional<CachedMergeFacts> facts = cachedMergePreflight())
         settings.cachedMergeFacts = std::pair {facts->needsMerge, facts->rowsPerDocument};
     TextRenderRequest request = textRenderRequestFrom(settings);
@@ -48,7 +54,6 @@ TextRenderRequest svgConverter::renderRequestFor(std::int32_t seed, std::int32_t
         request.rowStart = row;
         request.rowEnd = row;
     }
-    request.previewPage = std::max(m_activeFileIndex + 1, 1);
     return request;
 }
 
