@@ -14,6 +14,7 @@
 #include <functional>
 #include <memory>
 
+#include "queue/QueueFiles.h"
 #include "queue/RvVantorJob.h"
 #include "queue/RvVantorJobQueue.h"
 #include "queue/RvVantorJobQueuePrivate.h"
