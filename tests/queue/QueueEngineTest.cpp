@@ -81,8 +81,8 @@ TEST_F(HeldQueue, APumpFromAStateHandlerRunsOnceMoreOnTheNextTurn)
     registry.hasEditorSession = true;
     int handlerRuns = 0;
     JobState seenAfterNestedPump = JobState::Done;
-    QObject::connect(queue.get(), &RvVantorJobQueue::jobStateChanged, queue.get(),
-        [&](const QUuid &id, JobState state) {
+    QObject::connect(
+        queue.get(), &RvVantorJobQueue::jobStateChanged, queue.get(), [&](const QUuid &id, JobState state) {
             if (state != JobState::WaitingForModal)
                 return;
             ++handlerRuns;
@@ -120,8 +120,8 @@ TEST_F(QueueEngine, TheRestoreBannerStaysAboveEveryOtherUntilDismissed)
     auto queue = makeQueue();
     queue->setModalRegistry(&registry);
     queue->initialize();
-    queue->enqueueMergePackage(writeSource("r.csv", "a\n1\n"), writeSource("t.svg", "<svg/>"), 0, 0, -1, -1, -1,
-        -1, true, "", "held");
+    queue->enqueueMergePackage(writeSource("r.csv", "a\n1\n"), writeSource("t.svg", "<svg/>"), 0, 0, -1, -1,
+        -1, -1, true, "", "held");
     EXPECT_EQ(queue->jobs().at(0)->state, JobState::WaitingForModal);
     EXPECT_EQ(queue->bannerReason(), "1 saved jobs could not be restored — [Dismiss]");
     queue->dismissRestoreFailures();
