@@ -6,6 +6,7 @@
 
 #include "QueueFakes.h"
 #include "QueueFixture.h"
+#include "rvtest/MessageCapture.h"
 #include "settings/JSettings.h"
 
 namespace rv::test {
@@ -165,6 +166,37 @@ TEST_F(QueueEngine, AJobThatMayNotRunUnattendedIsLeftForTheUser)
     queue->enqueueCsvOnly(writeSource("b.csv", "a\n1\n"), true, "", "auto");
     EXPECT_EQ(queue->activeJob(), queue->jobs().at(1));
     EXPECT_EQ(queue->jobs().at(1)->state, JobState::GeneratingGCode);
+}
+
+TEST_F(QueueEngine, GeneratesOneJobAheadWhileTheActiveJobUploads)
+{
+    const auto queue = startQueue();
+    const QString csv = writeSource("a.csv", "a\n1\n");
+    queue->enqueueCsvOnly(csv, true, "", "A");
+    RvVantorJob *active = queue->jobs().at(0);
+    QueueProbe::setState(*queue, active, JobState::Uploading);
+
+    queue->enqueueCsvOnly(csv, false, "", "B");
+    queue->enqueueCsvOnly(csv, true, "", "C");
+    EXPECT_EQ(queue->activeJob(), active);
+    EXPECT_EQ(queue->jobs().at(1)->state, JobState::GeneratingGCode) << "autoProcess doesn't matter ahead";
+    EXPECT_EQ(queue->jobs().at(2)->state, JobState::Queued) << "one job ahead at most";
+}
+
+TEST_F(QueueEngine, AManifestThatCantBeRewrittenIsLoggedAndTheQueueGoesOn)
+{
+    const auto queue = startQueue();
+    queue->enqueueCsvOnly(writeSource("a.csv", "a\n1\n"), false, "", "A");
+    RvVantorJob *job = queue->jobs().at(0);
+    const QString folder = folderOf(job->id);
+    QDir(folder).removeRecursively();
+
+    MessageCapture log;
+    QSignalSpy states(queue.get(), &RvVantorJobQueue::jobStateChanged);
+    QueueProbe::setState(*queue, job, JobState::Failed);
+    EXPECT_EQ(job->state, JobState::Failed);
+    EXPECT_EQ(states.count(), 1);
+    EXPECT_TRUE(log.contains("rivvel.vantor: persistManifest: could not write " + folder + "/manifest.json"));
 }
 
 }  // namespace

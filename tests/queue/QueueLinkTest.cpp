@@ -114,5 +114,23 @@ TEST_F(QueueLink, AJobInProgressGoesBeforeAWaitingCardFile)
     EXPECT_TRUE(QTest::qWaitFor([&] { return runSent("a.gcode"); }, 5000));
 }
 
+TEST_F(QueueLink, TurningAutoStartOnMakesTheUploadInProgressStartThePlot)
+{
+    settings.setVantorQueueAutoStartPlot(false);
+    queue->setSettings(&settings);
+    queue->initialize();
+    ASSERT_TRUE(queue->enqueueGCodeUpload(writeSource("u.gcode", "G0\n"), false, ""));
+    RvVantorJob *job = queue->jobs().at(0);
+    job->awaitPlotPress = false;
+    QueueProbe::setState(*queue, job, JobState::Uploading);
+    ASSERT_EQ(queue->activeJob(), job);
+    ASSERT_FALSE(manager.autoTriggerPlotRequested());
+
+    settings.setVantorQueueAutoStartPlot(true);
+    EXPECT_TRUE(manager.autoTriggerPlotRequested());
+    settings.setVantorQueueAutoStartPlot(false);
+    EXPECT_FALSE(manager.autoTriggerPlotRequested());
+}
+
 }  // namespace
 }  // namespace rv::test
