@@ -15,6 +15,19 @@ bool writeJsonAtomically(const QString &path, const QJsonObject &object)
         path, [&object] { return QJsonDocument(object).toJson(QJsonDocument::Indented); });
 }
 
+bool writeBytesAtomically(const QString &path, const QByteArray &bytes)
+{
+    return writeFileReplacing(path, [&bytes] { return bytes; });
+}
+
+std::optional<QByteArray> readWholeFile(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return std::nullopt;
+    return file.readAll();
+}
+
 QJsonObject readJsonObject(const QString &path, bool *ok)
 {
     *ok = false;

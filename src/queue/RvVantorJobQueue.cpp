@@ -143,12 +143,12 @@ qint64 RvVantorJobQueue::storageBytesUsed() const
 
 QString RvVantorJobQueue::jobFolderPath(const QUuid &id) const
 {
-    return d->storageRoot + QLatin1Char('/') + id.toString(QUuid::WithoutBraces);
+    return pathIn(d->storageRoot, id.toString(QUuid::WithoutBraces));
 }
 
 void RvVantorJobQueue::persistManifest(RvVantorJob *job)
 {
-    const QString path = jobFolderPath(job->id) + QLatin1Char('/') + QLatin1String(kManifestFile);
+    const QString path = pathIn(jobFolderPath(job->id), kManifestFile);
     if (!writeJsonAtomically(path, job->toManifestJson()))
         qCWarning(logVantor).noquote() << "persistManifest: could not write" << path;
 }

@@ -184,6 +184,8 @@ private:
     void armPlotterReadyWatchdog(RvVantorJob *job);
 
     // Enqueueing.
+    // A new job with a fresh id, created now.
+    std::unique_ptr<RvVantorJob> newJob(JobState state, int origin) const;
     bool passesDiskBudget(qint64 bytes);
     bool checkUploadLimits(const QString &sourcePath);
     bool resolveQueuedNameConflict(const QString &sourcePath, const QString &cardName, qint64 size,

@@ -6,7 +6,6 @@
 
 #include "queue/QueueFiles.h"
 #include "queue/RvVantorJobQueuePrivate.h"
-#include "settings/FileReplacing.h"
 #include "tools/LogCategories.h"
 
 namespace rv {
@@ -27,24 +26,6 @@ QString payloadFileNameFor(const QString &sourcePath)
     return name;
 }
 
-std::optional<QByteArray> readFile(const QString &path)
-{
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return std::nullopt;
-    return file.readAll();
-}
-
-bool writeBytes(const QString &path, const QByteArray &bytes)
-{
-    return writeFileReplacing(path, [&bytes] { return bytes; });
-}
-
-QString inFolder(const QString &folder, const QString &name)
-{
-    return folder + QLatin1Char('/') + name;
-}
-
 }  // namespace
 
 void RvVantorJobQueue::enqueueCsvOnly(const QString &csvPath, bool autoProcess, const QString &requestedFont,
@@ -58,10 +39,8 @@ void RvVantorJobQueue::enqueueMergePackage(const QString &csvPath, const QString
     double paperH, double mTop, double mRight, double mBottom, double mLeft, bool autoProcess,
     const QString &requestedFont, const QString &jobName, int origin)
 {
-    auto job = std::make_unique<RvVantorJob>();
-    job->id = QUuid::createUuid();
+    auto job = newJob(JobState::Queued, origin);
     job->jobName = jobName;
-    job->origin = static_cast<RvVantorJob::Origin>(origin);
 
     const qint64 payloadSize
         = QFileInfo(csvPath).size() + (templatePath.isEmpty() ? 0 : QFileInfo(templatePath).size());
@@ -77,7 +56,7 @@ void RvVantorJobQueue::enqueueMergePackage(const QString &csvPath, const QString
         {std::pair {csvPath, &job->csvData}, {templatePath, &job->templateData}}) {
         if (path.isEmpty())
             continue;
-        const std::optional<QByteArray> bytes = readFile(path);
+        const std::optional<QByteArray> bytes = readWholeFile(path);
         if (!bytes) {
             emitToast(tr("Couldn't queue job: '%1' is not readable").arg(path), ToastSeverity::Error);
             return;
@@ -93,8 +72,6 @@ void RvVantorJobQueue::enqueueMergePackage(const QString &csvPath, const QString
     job->marginLeftMm = mLeft;
     job->requestedFont = requestedFont;
     job->autoProcess = autoProcess;
-    job->createdAt = currentTimeUtc();
-    job->state = JobState::Queued;
 
     if (!passesDiskBudget(job->csvData.size() + job->templateData.size() + kMergeAllowanceBytes))
         return;
@@ -105,9 +82,10 @@ void RvVantorJobQueue::enqueueMergePackage(const QString &csvPath, const QString
         return;
     }
     const QString saveFailed = tr("Could not save job — out of disk space?");
-    if (!writeJsonAtomically(inFolder(folder, kManifestFile), job->toManifestJson())
-        || !writeBytes(inFolder(folder, "payload.csv"), job->csvData)
-        || (!templatePath.isEmpty() && !writeBytes(inFolder(folder, "template.svg"), job->templateData))) {
+    if (!writeJsonAtomically(pathIn(folder, kManifestFile), job->toManifestJson())
+        || !writeBytesAtomically(pathIn(folder, "payload.csv"), job->csvData)
+        || (!templatePath.isEmpty()
+            && !writeBytesAtomically(pathIn(folder, "template.svg"), job->templateData))) {
         abandonJobFolder(folder, saveFailed);
         return;
     }
@@ -136,13 +114,9 @@ bool RvVantorJobQueue::enqueueGCodeUpload(const QString &gcodePath, bool autoSta
             gcodePath, cardName, size, displayName, autoStartPlot, transport, uploadOrigin))
         return false;
 
-    auto job = std::make_unique<RvVantorJob>();
-    job->id = QUuid::createUuid();
-    job->jobName = displayName;
-    job->createdAt = currentTimeUtc();
-    job->state = JobState::Queued;
+    auto job = newJob(JobState::Queued, origin);
     job->kind = RvVantorJob::Kind::GCodeUpload;
-    job->origin = static_cast<RvVantorJob::Origin>(origin);
+    job->jobName = displayName;
     job->gcodePath = cardName;
     job->autoStartPlot = autoStartPlot;
     job->transport = transport;
@@ -155,17 +129,17 @@ bool RvVantorJobQueue::enqueueGCodeUpload(const QString &gcodePath, bool autoSta
         emitToast(saveFailed, ToastSeverity::Error);
         return false;
     }
-    if (!writeJsonAtomically(inFolder(folder, kManifestFile), job->toManifestJson())) {
+    if (!writeJsonAtomically(pathIn(folder, kManifestFile), job->toManifestJson())) {
         abandonJobFolder(folder, saveFailed);
         return false;
     }
-    const std::optional<QByteArray> bytes = readFile(gcodePath);
+    const std::optional<QByteArray> bytes = readWholeFile(gcodePath);
     if (!bytes) {
         abandonJobFolder(
             folder, tr("Couldn't queue upload: source file '%1' became unavailable").arg(gcodePath));
         return false;
     }
-    if (bytes->size() != size || !writeBytes(inFolder(folder, cardName), *bytes)) {
+    if (bytes->size() != size || !writeBytesAtomically(pathIn(folder, cardName), *bytes)) {
         abandonJobFolder(folder, saveFailed);
         return false;
     }
@@ -188,13 +162,9 @@ bool RvVantorJobQueue::enqueueSdPlotExisting(const QString &sdFileName, int orig
             return false;
     }
 
-    auto job = std::make_unique<RvVantorJob>();
-    job->id = QUuid::createUuid();
-    job->jobName = sdFileName;
-    job->createdAt = currentTimeUtc();
-    job->state = JobState::AwaitingPlot;
+    auto job = newJob(JobState::AwaitingPlot, origin);
     job->kind = RvVantorJob::Kind::SdPlotExisting;
-    job->origin = static_cast<RvVantorJob::Origin>(origin);
+    job->jobName = sdFileName;
     job->uploadedSdFileName = sdFileName;
     job->payloadReady = true;
 
@@ -203,7 +173,7 @@ bool RvVantorJobQueue::enqueueSdPlotExisting(const QString &sdFileName, int orig
         emitToast(tr("Could not queue '%1' — disk error").arg(sdFileName), ToastSeverity::Error);
         return false;
     }
-    if (!writeJsonAtomically(inFolder(folder, kManifestFile), job->toManifestJson())) {
+    if (!writeJsonAtomically(pathIn(folder, kManifestFile), job->toManifestJson())) {
         abandonJobFolder(folder, tr("Could not queue '%1' — disk write failed").arg(sdFileName));
         return false;
     }
@@ -211,6 +181,16 @@ bool RvVantorJobQueue::enqueueSdPlotExisting(const QString &sdFileName, int orig
     updateBanner();
     pump();
     return true;
+}
+
+std::unique_ptr<RvVantorJob> RvVantorJobQueue::newJob(JobState state, int origin) const
+{
+    auto job = std::make_unique<RvVantorJob>();
+    job->id = QUuid::createUuid();
+    job->createdAt = currentTimeUtc();
+    job->state = state;
+    job->origin = static_cast<RvVantorJob::Origin>(origin);
+    return job;
 }
 
 bool RvVantorJobQueue::passesDiskBudget(qint64 bytes)

@@ -7,7 +7,6 @@
 
 #include "queue/QueueFiles.h"
 #include "queue/RvVantorJobQueuePrivate.h"
-#include "settings/FileReplacing.h"
 #include "tools/LogCategories.h"
 
 namespace rv {
@@ -33,11 +32,6 @@ const SdReservation *inUseNamed(const QList<SdReservation> &reservations, const 
             return &entry;
     }
     return nullptr;
-}
-
-QString inFolder(const QString &folder, const QString &name)
-{
-    return folder + QLatin1Char('/') + name;
 }
 
 }  // namespace
@@ -244,9 +238,9 @@ void RvVantorJobQueue::confirmReplaceQueued(const QUuid &token)
 void RvVantorJobQueue::installReplacement(RvVantorJob *job, const PendingReplace &question)
 {
     const QString folder = jobFolderPath(job->id);
-    const QString staging = inFolder(folder, kStagingFolder);
-    const QString stagedPayload = inFolder(staging, "payload");
-    const QString stagedManifest = inFolder(staging, kManifestFile);
+    const QString staging = pathIn(folder, kStagingFolder);
+    const QString stagedPayload = pathIn(staging, "payload");
+    const QString stagedManifest = pathIn(staging, kManifestFile);
     const QString notSaved
         = tr("Couldn't replace \"%1\": the new file could not be saved. The queued file was not changed.")
               .arg(question.fileName);
@@ -256,14 +250,14 @@ void RvVantorJobQueue::installReplacement(RvVantorJob *job, const PendingReplace
     QDir(staging).removeRecursively();
     const QByteArray manifest = replacementManifest(job, question);
     const bool staged = !manifest.isEmpty() && QDir().mkpath(staging)
-        && writeFileReplacing(stagedPayload, [&question] { return question.bytes; })
-        && writeFileReplacing(stagedManifest, [&manifest] { return manifest; });
-    if (!staged || !replaceFile(stagedPayload, inFolder(folder, question.fileName))) {
+        && writeBytesAtomically(stagedPayload, question.bytes)
+        && writeBytesAtomically(stagedManifest, manifest);
+    if (!staged || !replaceFile(stagedPayload, pathIn(folder, question.fileName))) {
         QDir(staging).removeRecursively();
         emitToast(notSaved, ToastSeverity::Error);
         return;
     }
-    const bool manifestInstalled = replaceFile(stagedManifest, inFolder(folder, kManifestFile));
+    const bool manifestInstalled = replaceFile(stagedManifest, pathIn(folder, kManifestFile));
     QDir(staging).removeRecursively();
     d->heldJobs.remove(job->id);
     job->setHoldReason(QString());
@@ -279,9 +273,9 @@ void RvVantorJobQueue::installReplacement(RvVantorJob *job, const PendingReplace
 
     if (oldKind == RvVantorJob::Kind::Merge) {
         for (const char *name : {"payload.csv", "template.svg", "generated.nc"})
-            QFile::remove(inFolder(folder, QLatin1String(name)));
+            QFile::remove(pathIn(folder, QLatin1String(name)));
     } else if (!oldGCodePath.isEmpty() && oldGCodePath != question.fileName) {
-        QFile::remove(inFolder(folder, oldGCodePath));
+        QFile::remove(pathIn(folder, oldGCodePath));
     }
 
     // Right behind the job in progress; a job that only waited on the card

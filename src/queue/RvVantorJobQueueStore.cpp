@@ -30,18 +30,6 @@ QStringList jobFolderNames(const QString &root, QDir::SortFlags sort)
     return names;
 }
 
-QString inFolder(const QString &folder, const char *name)
-{
-    return folder + QLatin1Char('/') + QLatin1String(name);
-}
-
-QByteArray readWholeFile(const QString &path, bool *ok)
-{
-    QFile file(path);
-    *ok = file.open(QIODevice::ReadOnly);
-    return *ok ? file.readAll() : QByteArray();
-}
-
 }  // namespace
 
 void RvVantorJobQueue::setClock(std::function<QDateTime()> now)
@@ -65,9 +53,9 @@ void RvVantorJobQueue::rehydrate()
     const QDateTime cutoff = currentTimeUtc().addDays(-7);
     int pruned = 0;
     for (const QString &name : jobFolderNames(root, QDir::NoSort)) {
-        const QString folder = root + QLatin1Char('/') + name;
+        const QString folder = pathIn(root, name);
         bool ok = false;
-        const QJsonObject manifest = readJsonObject(inFolder(folder, kManifestFile), &ok);
+        const QJsonObject manifest = readJsonObject(pathIn(folder, kManifestFile), &ok);
         if (!ok)
             continue;
         const QDateTime created
@@ -80,7 +68,7 @@ void RvVantorJobQueue::rehydrate()
 
     QStringList savedOrder;
     bool indexOk = false;
-    const QJsonObject index = readJsonObject(inFolder(root, kIndexFile), &indexOk);
+    const QJsonObject index = readJsonObject(pathIn(root, kIndexFile), &indexOk);
     for (const QJsonValue &entry : index.value("order").toArray()) {
         if (!entry.toString().isEmpty())
             savedOrder.append(entry.toString());
@@ -99,7 +87,7 @@ void RvVantorJobQueue::rehydrate()
 
     RvVantorJob *adopted = nullptr;
     for (const QString &name : order) {
-        const QString folder = root + QLatin1Char('/') + name;
+        const QString folder = pathIn(root, name);
         finishInterruptedReplace(folder);
         std::unique_ptr<RvVantorJob> job = loadJobFromFolder(folder);
         if (!job) {
@@ -120,7 +108,7 @@ void RvVantorJobQueue::rehydrate()
         case JobState::Uploading:
         case JobState::GeneratingGCode:
             job->state = JobState::Queued;
-            QFile::remove(inFolder(folder, "generated.nc"));
+            QFile::remove(pathIn(folder, "generated.nc"));
             persistManifest(job.get());
             break;
         case JobState::Plotting:
@@ -164,13 +152,13 @@ void RvVantorJobQueue::rehydrate()
 
 void RvVantorJobQueue::finishInterruptedReplace(const QString &jobFolder)
 {
-    const QString staging = inFolder(jobFolder, kStagingFolder);
+    const QString staging = pathIn(jobFolder, kStagingFolder);
     if (!QDir(staging).exists())
         return;
     // With "payload" still staged the new G-code never reached its place:
     // the job stays as it was. Without it only the manifest is missing.
-    if (!QFile::exists(inFolder(staging, "payload")) && QFile::exists(inFolder(staging, kManifestFile))) {
-        if (replaceFile(inFolder(staging, kManifestFile), inFolder(jobFolder, kManifestFile)))
+    if (!QFile::exists(pathIn(staging, "payload")) && QFile::exists(pathIn(staging, kManifestFile))) {
+        if (replaceFile(pathIn(staging, kManifestFile), pathIn(jobFolder, kManifestFile)))
             qCInfo(logVantor).noquote() << "rehydrate: finished an interrupted replace in" << jobFolder;
         else
             qCWarning(logVantor).noquote()
@@ -196,7 +184,7 @@ bool RvVantorJobQueue::replaceFile(const QString &source, const QString &target)
 std::unique_ptr<RvVantorJob> RvVantorJobQueue::loadJobFromFolder(const QString &jobFolder)
 {
     bool ok = false;
-    const QJsonObject manifest = readJsonObject(inFolder(jobFolder, kManifestFile), &ok);
+    const QJsonObject manifest = readJsonObject(pathIn(jobFolder, kManifestFile), &ok);
     if (!ok)
         return nullptr;
     std::unique_ptr<RvVantorJob> job = RvVantorJob::fromManifestJson(manifest);
@@ -212,30 +200,33 @@ std::unique_ptr<RvVantorJob> RvVantorJobQueue::loadJobFromFolder(const QString &
         job->payloadReady = true;
         break;
     case RvVantorJob::Kind::GCodeUpload:
-        if (job->gcodePath.isEmpty() || !QFile::exists(jobFolder + QLatin1Char('/') + job->gcodePath))
+        if (job->gcodePath.isEmpty() || !QFile::exists(pathIn(jobFolder, job->gcodePath)))
             return nullptr;
         job->payloadReady = true;
         break;
-    case RvVantorJob::Kind::Merge:
-        job->csvData = readWholeFile(inFolder(jobFolder, "payload.csv"), &ok);
-        if (!ok)
+    case RvVantorJob::Kind::Merge: {
+        const std::optional<QByteArray> csv = readWholeFile(pathIn(jobFolder, "payload.csv"));
+        if (!csv)
             return nullptr;
+        job->csvData = *csv;
         if (manifest.value("hasTemplate").toBool(false)) {
-            job->templateData = readWholeFile(inFolder(jobFolder, "template.svg"), &ok);
-            if (!ok)
+            const std::optional<QByteArray> svg = readWholeFile(pathIn(jobFolder, "template.svg"));
+            if (!svg)
                 return nullptr;
+            job->templateData = *svg;
         }
         break;
+    }
     }
     return job;
 }
 
 void RvVantorJobQueue::quarantineJobFolder(const QString &jobFolder)
 {
-    const QString broken = inFolder(d->storageRoot, kBrokenFolder);
+    const QString broken = pathIn(d->storageRoot, kBrokenFolder);
     QDir().mkpath(broken);
     const QString name = QDir(jobFolder).dirName();
-    QString target = broken + QLatin1Char('/') + name;
+    QString target = pathIn(broken, name);
     if (QFileInfo::exists(target))
         target += QLatin1Char('-') + QString::number(QDateTime::currentMSecsSinceEpoch());
     if (QDir().rename(jobFolder, target))
@@ -258,7 +249,7 @@ bool RvVantorJobQueue::writeIndexWith(const QUuid &extraId)
     if (!extraId.isNull())
         order.append(extraId.toString(QUuid::WithoutBraces));
     const QJsonObject index {{"schemaVersion", 1}, {"order", order}};
-    return writeJsonAtomically(inFolder(d->storageRoot, kIndexFile), index);
+    return writeJsonAtomically(pathIn(d->storageRoot, kIndexFile), index);
 }
 
 }  // namespace rv

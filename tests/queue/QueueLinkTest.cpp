@@ -48,6 +48,22 @@ protected:
         ASSERT_TRUE(fresh.wait(2000)) << status.frame().constData();
     }
 
+    static plottersim::SimStatus running(const QByteArray &file)
+    {
+        plottersim::SimStatus status;
+        status.state = "Run";
+        status.sdPercent = "12.5";
+        status.sdFile = file;
+        return status;
+    }
+
+    static plottersim::SimStatus inAlarm()
+    {
+        plottersim::SimStatus status;
+        status.state = "Alarm";
+        return status;
+    }
+
     bool runSent(const QByteArray &file) const
     {
         for (const QByteArray &line : sim.log().data()) {
@@ -80,14 +96,14 @@ TEST_F(QueueLink, AWaitingCardFileStartsWhenTheMachineIsIdle)
 
 TEST_F(QueueLink, NothingStartsWhileTheMachineRunsAnotherFile)
 {
-    frame({"Run", "12.5", "/sd/other.gcode"});
+    frame(running("/sd/other.gcode"));
     queue->initialize();
     ASSERT_TRUE(queue->enqueueSdPlotExisting("job.gcode"));
     EXPECT_EQ(queue->jobs().at(0)->state, JobState::AwaitingPlot);
 
     // The machine runs the job's own file: the job is plotting without a
     // second start.
-    frame({"Run", "3.0", "/sd/job.gcode"});
+    frame(running("/sd/job.gcode"));
     queue->pump();
     EXPECT_EQ(queue->jobs().at(0)->state, JobState::Plotting);
     QTest::qWait(200);
@@ -96,7 +112,7 @@ TEST_F(QueueLink, NothingStartsWhileTheMachineRunsAnotherFile)
 
 TEST_F(QueueLink, AJobInProgressGoesBeforeAWaitingCardFile)
 {
-    frame({"Alarm"});
+    frame(inAlarm());
     queue->initialize();
     ASSERT_TRUE(queue->enqueueSdPlotExisting("a.gcode"));
     queue->enqueueCsvOnly(writeSource("b.csv", "name\nAda\n"), true, "", "B");
