@@ -365,7 +365,12 @@ TEST_F(QueueEnqueue, ReservationsFollowTheJobStates)
     QSignalSpy withdrawn(queue.get(), &RvVantorJobQueue::replaceQueuedQuestionWithdrawn);
     queue->withdrawReplaceQuestion();
     EXPECT_EQ(withdrawn.count(), 1);
+    EXPECT_EQ(withdrawn.at(0).at(0).toUuid(), asked.at(0).at(1).toUuid());
     EXPECT_EQ(queue->inUseSdFileNames().size(), 3);
+    // Its answer comes too late.
+    queue->confirmReplaceQueued(asked.at(0).at(1).toUuid());
+    EXPECT_EQ(queue->jobs().at(2)->kind, Kind::SdPlotExisting);
+    EXPECT_FALSE(QFile::exists(folderOf(queue->jobs().at(2)->id) + "/w.gcode"));
 }
 
 TEST_F(QueueEnqueue, RemovingTheActiveJobMakesTheFirstUnfailedJobActive)

@@ -82,6 +82,16 @@ TEST_F(KilledQueue, KeepsEveryJobWhoseCallReturned)
                 replacedId = id;
         }
 
+        // What the worker left parses wherever it stands: written whole or not at all.
+        const auto parsesIfThere = [](const QString &path) {
+            bool ok = false;
+            readJsonObject(path, &ok);
+            return ok || !QFile::exists(path);
+        };
+        EXPECT_TRUE(parsesIfThere(root() + "/index.json"));
+        for (const QString &name : QDir(root()).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+            EXPECT_TRUE(parsesIfThere(root() + '/' + name + "/manifest.json")) << name.toStdString();
+
         const auto queue = startQueue();
         EXPECT_LE(queue->restoreFailureCount(), 1);
         cutShortSeen += queue->restoreFailureCount();
@@ -111,13 +121,6 @@ TEST_F(KilledQueue, KeepsEveryJobWhoseCallReturned)
         }
         EXPECT_EQ(indexOrder(), ids(*queue));
         alive = restored;
-
-        // Every manifest left in the folder parses.
-        for (const QString &name : QDir(root()).entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
-            bool ok = false;
-            readJsonObject(root() + '/' + name + "/manifest.json", &ok);
-            EXPECT_TRUE(ok) << name.toStdString();
-        }
     }
     RecordProperty("quarantined", cutShortSeen);
 }
