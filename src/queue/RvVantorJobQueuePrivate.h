@@ -46,11 +46,6 @@ struct RvVantorJobQueue::Private
     int restoreFailureCount = 0;
     qint64 diskBudget = kDiskBudgetBytes;
     bool diskFull = false;
-    int generationTimeoutMs = 60000;
-    int plotLinkLossGraceMs = 60000;
-    int completionVerifyTimeoutMs = 8000;
-    int plotterReadyTimeoutMs = 60000;
-    int postUploadReadyTimeoutMs = 60000;
 
     QSet<QUuid> heldJobs;
     bool lastEditorSuspension = false;
