@@ -1,0 +1,104 @@
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QJsonDocument>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "queue/RvVantorJob.h"
+#include "queue/RvVantorJobQueue.h"
+
+namespace {
+
+using rv::RvVantorJob;
+using rv::RvVantorJobQueue;
+
+void dropMessages(QtMsgType, const QMessageLogContext &, const QString &) { }
+
+void ensureApplication()
+{
+    static int argc = 1;
+    static char name[] = "bench_queue";
+    static char *argv[] = {name, nullptr};
+    static QCoreApplication app(argc, argv);
+    // Start-up logs each pruned or recovered job; that would time the console.
+    qInstallMessageHandler(dropMessages);
+}
+
+// A queue folder of `jobs` merge jobs with `csvBytes` of payload each, as an
+// earlier run leaves it; the jobs wait for the user, so start-up changes none.
+QString fillQueueFolder(const QString &root, int jobs, qsizetype csvBytes)
+{
+    QByteArray csv = "name\n";
+    while (csv.size() < csvBytes)
+        csv += "Ada Lovelace,12 Analytical Row\n";
+    csv.truncate(csvBytes);
+    for (int i = 0; i < jobs; ++i) {
+        RvVantorJob job;
+        job.id = QUuid::createUuid();
+        job.createdAt = QDateTime::currentDateTimeUtc();
+        job.autoProcess = false;
+        job.csvData = csv;
+        const QString folder = root + QLatin1Char('/') + job.idString();
+        QDir().mkpath(folder);
+        QFile manifest(folder + "/manifest.json");
+        QFile payload(folder + "/payload.csv");
+        if (!manifest.open(QIODevice::WriteOnly) || !payload.open(QIODevice::WriteOnly))
+            return {};
+        manifest.write(QJsonDocument(job.toManifestJson()).toJson());
+        payload.write(csv);
+    }
+    return root;
+}
+
+// 500 job folders holding about 196 MiB, just under the budget.
+void BM_InitializeNearTheBudget(benchmark::State &state)
+{
+    ensureApplication();
+    QTemporaryDir dir;
+    const QString root = fillQueueFolder(dir.path() + "/vantor-queue", 500, 400 * 1024);
+    if (root.isEmpty()) {
+        state.SkipWithError("could not write the queue folder");
+        return;
+    }
+    for (auto _ : state) {
+        RvVantorJobQueue queue;
+        queue.setStorageRoot(root);
+        queue.initialize();
+        if (queue.count() != 500) {
+            state.SkipWithError("jobs went missing");
+            return;
+        }
+    }
+}
+BENCHMARK(BM_InitializeNearTheBudget)->Unit(benchmark::kMillisecond);
+
+// One merge enqueue into a folder of 1,000 files (500 jobs); the new job is
+// removed again between measurements.
+void BM_EnqueueAmongAThousandFiles(benchmark::State &state)
+{
+    ensureApplication();
+    QTemporaryDir dir;
+    const QString root = fillQueueFolder(dir.path() + "/vantor-queue", 500, 2048);
+    QFile csv(dir.path() + "/orders.csv");
+    if (root.isEmpty() || !csv.open(QIODevice::WriteOnly) || csv.write("name\nAda\nBob\n") < 0) {
+        state.SkipWithError("could not write the queue folder");
+        return;
+    }
+    csv.close();
+    RvVantorJobQueue queue;
+    queue.setStorageRoot(root);
+    queue.initialize();
+    for (auto _ : state) {
+        queue.enqueueCsvOnly(csv.fileName(), false, QString(), QStringLiteral("Order"));
+        state.PauseTiming();
+        queue.removeJob(queue.jobs().last(), false);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_EnqueueAmongAThousandFiles)->Unit(benchmark::kMillisecond);
+
+}  // namespace

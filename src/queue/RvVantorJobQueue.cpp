@@ -1,0 +1,167 @@
+#include "queue/RvVantorJobQueue.h"
+
+#include <QDir>
+#include <QStandardPaths>
+
+#include "plotter/JNetworkManager.h"
+#include "queue/QueueFiles.h"
+#include "queue/RvVantorJobQueuePrivate.h"
+#include "settings/JSettings.h"
+#include "tools/LogCategories.h"
+
+namespace rv {
+
+RvVantorJobQueue::RvVantorJobQueue(QObject *parent)
+    : QObject(parent)
+    , d(std::make_unique<Private>())
+{ }
+
+RvVantorJobQueue::~RvVantorJobQueue() = default;
+
+void RvVantorJobQueue::setModalRegistry(QObject *registry)
+{
+    d->modalRegistry = registry;
+}
+
+void RvVantorJobQueue::setNetworkManager(JNetworkManager *link)
+{
+    d->link = link;
+}
+
+void RvVantorJobQueue::setProjectManager(QObject *projectManager)
+{
+    if (d->projectManager)
+        disconnect(d->projectManager, nullptr, this, nullptr);
+    d->projectManager = projectManager;
+    if (!projectManager)
+        return;
+    // Queued, so the holds are looked at once the project manager has
+    // finished changing.
+    connect(projectManager, SIGNAL(hasUnsavedAuthoredWorkChanged()), this, SLOT(releaseGenerationHolds()),
+        Qt::QueuedConnection);
+}
+
+void RvVantorJobQueue::setSettings(JSettings *settings)
+{
+    if (d->settings)
+        disconnect(d->settings, nullptr, this, nullptr);
+    d->settings = settings;
+    if (!settings)
+        return;
+    connect(settings, &JSettings::vantorQueueAutoProcessChanged, this, [this] { onAutoProcessChanged(); });
+    connect(settings, &JSettings::vantorQueueAutoStartPlotChanged, this,
+        [this](bool enabled) { onAutoStartPlotChanged(enabled); });
+}
+
+void RvVantorJobQueue::setStorageRoot(const QString &root)
+{
+    d->storageRoot = root;
+}
+
+QString RvVantorJobQueue::storageRoot() const
+{
+    return d->storageRoot;
+}
+
+void RvVantorJobQueue::initialize()
+{
+    if (d->storageRoot.isEmpty()) {
+        d->storageRoot = QStandardPaths::writableLocation(QStandardPaths::AppLocalDataLocation)
+            + QStringLiteral("/vantor-queue");
+    }
+    QDir().mkpath(d->storageRoot);
+    if (d->modalRegistry)
+        connect(d->modalRegistry, SIGNAL(changed()), this, SLOT(onModalRegistryChanged()));
+    rehydrate();
+    emit changed();
+    pump();
+}
+
+int RvVantorJobQueue::count() const
+{
+    return static_cast<int>(d->jobs.size());
+}
+
+RvVantorJob *RvVantorJobQueue::activeJob() const
+{
+    return d->activeJob;
+}
+
+QList<RvVantorJob *> RvVantorJobQueue::jobs() const
+{
+    QList<RvVantorJob *> list;
+    list.reserve(count());
+    for (const auto &job : d->jobs)
+        list.append(job.get());
+    return list;
+}
+
+RvVantorJob *RvVantorJobQueue::jobById(const QUuid &id) const
+{
+    return d->find(id);
+}
+
+bool RvVantorJobQueue::bannerActive() const
+{
+    return d->bannerActive;
+}
+
+QString RvVantorJobQueue::bannerReason() const
+{
+    return d->bannerReason;
+}
+
+bool RvVantorJobQueue::pregenerateEnabled() const
+{
+    return !d->settings || d->settings->queuePregenerate();
+}
+
+bool RvVantorJobQueue::autoProcessEnabled() const
+{
+    return !d->settings || d->settings->vantorQueueAutoProcess();
+}
+
+bool RvVantorJobQueue::autoStartPlotEnabled() const
+{
+    return !d->settings || d->settings->vantorQueueAutoStartPlot();
+}
+
+int RvVantorJobQueue::restoreFailureCount() const
+{
+    return d->restoreFailureCount;
+}
+
+bool RvVantorJobQueue::diskFull() const
+{
+    return d->diskFull;
+}
+
+qint64 RvVantorJobQueue::storageBytesUsed() const
+{
+    return folderBytesUsed(d->storageRoot);
+}
+
+QString RvVantorJobQueue::jobFolderPath(const QUuid &id) const
+{
+    return pathIn(d->storageRoot, id.toString(QUuid::WithoutBraces));
+}
+
+void RvVantorJobQueue::persistManifest(RvVantorJob *job)
+{
+    const QString path = pathIn(jobFolderPath(job->id), kManifestFile);
+    if (!writeJsonAtomically(path, job->toManifestJson()))
+        qCWarning(logVantor).noquote() << "persistManifest: could not write" << path;
+}
+
+void RvVantorJobQueue::emitToast(const QString &message, ToastSeverity severity)
+{
+    emit toast(message, severity);
+}
+
+void RvVantorJobQueue::dismissRestoreFailures()
+{
+    d->restoreFailureCount = 0;
+    updateBanner();
+}
+
+}  // namespace rv

@@ -1,0 +1,272 @@
+#include "queue/RvVantorJobQueue.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include "queue/QueueFiles.h"
+#include "queue/RvVantorJobQueuePrivate.h"
+#include "tools/LogCategories.h"
+
+namespace rv {
+
+namespace {
+
+using JobState = RvVantorJobQueue::JobState;
+
+constexpr int kPayloadLimitMb = 50;
+
+// The name the job's G-code is stored and uploaded under; the job folder's
+// own manifest can't be shadowed.
+QString payloadFileNameFor(const QString &sourcePath)
+{
+    const QString name = QFileInfo(sourcePath).fileName();
+    if (name.isEmpty() || name == QLatin1String(kManifestFile))
+        return QStringLiteral("payload.gcode");
+    return name;
+}
+
+}  // namespace
+
+void RvVantorJobQueue::enqueueCsvOnly(const QString &csvPath, bool autoProcess, const QString &requestedFont,
+    const QString &jobName, int origin)
+{
+    enqueueMergePackage(
+        csvPath, QString(), 0, 0, -1, -1, -1, -1, autoProcess, requestedFont, jobName, origin);
+}
+
+void RvVantorJobQueue::enqueueMergePackage(const QString &csvPath, const QString &templatePath, double paperW,
+    double paperH, double mTop, double mRight, double mBottom, double mLeft, bool autoProcess,
+    const QString &requestedFont, const QString &jobName, int origin)
+{
+    auto job = newJob(JobState::Queued, origin);
+    job->jobName = jobName;
+
+    const qint64 payloadSize
+        = QFileInfo(csvPath).size() + (templatePath.isEmpty() ? 0 : QFileInfo(templatePath).size());
+    if (payloadSize > kPayloadLimitBytes) {
+        emitToast(
+            tr("Job payload too large — must be under %1 MB").arg(kPayloadLimitMb), ToastSeverity::Error);
+        return;
+    }
+
+    // A path that was given but can't be read is refused: queued as empty,
+    // the generation would plot whatever merge data is loaded instead.
+    for (const auto &[path, target] :
+        {std::pair {csvPath, &job->csvData}, {templatePath, &job->templateData}}) {
+        if (path.isEmpty())
+            continue;
+        const std::optional<QByteArray> bytes = readWholeFile(path);
+        if (!bytes) {
+            emitToast(tr("Couldn't queue job: '%1' is not readable").arg(path), ToastSeverity::Error);
+            return;
+        }
+        *target = *bytes;
+    }
+
+    job->paperWmm = paperW;
+    job->paperHmm = paperH;
+    job->marginTopMm = mTop;
+    job->marginRightMm = mRight;
+    job->marginBottomMm = mBottom;
+    job->marginLeftMm = mLeft;
+    job->requestedFont = requestedFont;
+    job->autoProcess = autoProcess;
+
+    if (!passesDiskBudget(job->csvData.size() + job->templateData.size() + kMergeAllowanceBytes))
+        return;
+
+    const QString folder = jobFolderPath(job->id);
+    if (!QDir().mkpath(folder)) {
+        emitToast(tr("Could not save job — out of disk space?"), ToastSeverity::Error);
+        return;
+    }
+    const QString saveFailed = tr("Could not save job — out of disk space?");
+    if (!writeJsonAtomically(pathIn(folder, kManifestFile), job->toManifestJson())
+        || !writeBytesAtomically(pathIn(folder, "payload.csv"), job->csvData)
+        || (!templatePath.isEmpty()
+            && !writeBytesAtomically(pathIn(folder, "template.svg"), job->templateData))) {
+        abandonJobFolder(folder, saveFailed);
+        return;
+    }
+
+    const QString shownName = jobName.isEmpty() ? QStringLiteral("Vantor") : jobName;
+    addJob(std::move(job));
+    emitToast(tr("Job '%1' queued").arg(shownName), ToastSeverity::Info);
+    updateBanner();
+    pump();
+    if (d->activeJob
+        && (d->activeJob->state == JobState::Uploading || d->activeJob->state == JobState::Plotting))
+        pregenerateNext();
+}
+
+bool RvVantorJobQueue::enqueueGCodeUpload(const QString &gcodePath, bool autoStartPlot,
+    const QString &jobName, int transport, int origin, int uploadOrigin)
+{
+    if (!checkUploadLimits(gcodePath))
+        return false;
+    const qint64 size = QFileInfo(gcodePath).size();
+    const QString cardName = payloadFileNameFor(gcodePath);
+    const QString displayName = jobName.isEmpty() ? QFileInfo(gcodePath).fileName() : jobName;
+    if (uploadOrigin < 0 || uploadOrigin > 2)
+        uploadOrigin = 2;
+    if (resolveQueuedNameConflict(
+            gcodePath, cardName, size, displayName, autoStartPlot, transport, uploadOrigin))
+        return false;
+
+    auto job = newJob(JobState::Queued, origin);
+    job->kind = RvVantorJob::Kind::GCodeUpload;
+    job->jobName = displayName;
+    job->gcodePath = cardName;
+    job->autoStartPlot = autoStartPlot;
+    job->transport = transport;
+    job->uploadOrigin = uploadOrigin;
+    job->payloadReady = true;
+
+    const QString folder = jobFolderPath(job->id);
+    const QString saveFailed = tr("Could not save job — out of disk space?");
+    if (!QDir().mkpath(folder)) {
+        emitToast(saveFailed, ToastSeverity::Error);
+        return false;
+    }
+    if (!writeJsonAtomically(pathIn(folder, kManifestFile), job->toManifestJson())) {
+        abandonJobFolder(folder, saveFailed);
+        return false;
+    }
+    const std::optional<QByteArray> bytes = readWholeFile(gcodePath);
+    if (!bytes) {
+        abandonJobFolder(
+            folder, tr("Couldn't queue upload: source file '%1' became unavailable").arg(gcodePath));
+        return false;
+    }
+    if (bytes->size() != size || !writeBytesAtomically(pathIn(folder, cardName), *bytes)) {
+        abandonJobFolder(folder, saveFailed);
+        return false;
+    }
+
+    addJob(std::move(job));
+    emitToast(tr("Upload '%1' queued").arg(displayName), ToastSeverity::Info);
+    updateBanner();
+    pump();
+    return true;
+}
+
+bool RvVantorJobQueue::enqueueSdPlotExisting(const QString &sdFileName, int origin)
+{
+    if (sdFileName.isEmpty())
+        return false;
+    for (const auto &job : d->jobs) {
+        const bool holding = job->state == JobState::Uploading || job->state == JobState::AwaitingPlot
+            || job->state == JobState::Plotting;
+        if (holding && job->uploadedSdFileName == sdFileName)
+            return false;
+    }
+
+    auto job = newJob(JobState::AwaitingPlot, origin);
+    job->kind = RvVantorJob::Kind::SdPlotExisting;
+    job->jobName = sdFileName;
+    job->uploadedSdFileName = sdFileName;
+    job->payloadReady = true;
+
+    const QString folder = jobFolderPath(job->id);
+    if (!QDir().mkpath(folder)) {
+        emitToast(tr("Could not queue '%1' — disk error").arg(sdFileName), ToastSeverity::Error);
+        return false;
+    }
+    if (!writeJsonAtomically(pathIn(folder, kManifestFile), job->toManifestJson())) {
+        abandonJobFolder(folder, tr("Could not queue '%1' — disk write failed").arg(sdFileName));
+        return false;
+    }
+    addJob(std::move(job));
+    updateBanner();
+    pump();
+    return true;
+}
+
+std::unique_ptr<RvVantorJob> RvVantorJobQueue::newJob(JobState state, int origin) const
+{
+    auto job = std::make_unique<RvVantorJob>();
+    job->id = QUuid::createUuid();
+    job->createdAt = currentTimeUtc();
+    job->state = state;
+    job->origin = static_cast<RvVantorJob::Origin>(origin);
+    return job;
+}
+
+bool RvVantorJobQueue::passesDiskBudget(qint64 bytes)
+{
+    if (storageBytesUsed() + bytes <= d->diskBudget)
+        return true;
+    emitToast(tr("Vantor queue disk full — clear old jobs first"), ToastSeverity::Error);
+    d->diskFull = true;
+    updateBanner();
+    return false;
+}
+
+bool RvVantorJobQueue::checkUploadLimits(const QString &sourcePath)
+{
+    const QFileInfo info(sourcePath);
+    QFile probe(sourcePath);
+    if (!info.isFile() || !probe.open(QIODevice::ReadOnly)) {
+        emitToast(tr("Couldn't queue upload: '%1' is not readable").arg(sourcePath), ToastSeverity::Error);
+        return false;
+    }
+    if (info.size() > kPayloadLimitBytes) {
+        emitToast(tr("Couldn't queue upload: '%1' exceeds the %2 MB limit")
+                      .arg(info.fileName())
+                      .arg(kPayloadLimitMb),
+            ToastSeverity::Error);
+        return false;
+    }
+    return passesDiskBudget(info.size());
+}
+
+void RvVantorJobQueue::addJob(std::unique_ptr<RvVantorJob> job)
+{
+    // The index names the new job before the list holds it, so a restart
+    // after this point finds it in order; a failed write is repaired by the
+    // next one.
+    writeIndexWith(job->id);
+    RvVantorJob *added = job.get();
+    d->jobs.push_back(std::move(job));
+    if (added->kind != RvVantorJob::Kind::SdPlotExisting && !d->activeJob)
+        d->activeJob = added;
+    emit jobAdded(added->id);
+    emit changed();
+}
+
+void RvVantorJobQueue::abandonJobFolder(const QString &folder, const QString &message)
+{
+    QDir(folder).removeRecursively();
+    emitToast(message, ToastSeverity::Error);
+}
+
+void RvVantorJobQueue::removeJob(RvVantorJob *job, bool announce)
+{
+    QDir(jobFolderPath(job->id)).removeRecursively();
+
+    const bool wasActive = job == d->activeJob;
+    const QUuid id = job->id;
+    const QString shownName = job->jobName.isEmpty() ? QStringLiteral("Vantor") : job->jobName;
+    if (wasActive)
+        d->activeJob = nullptr;
+    std::erase_if(d->jobs, [&id](const auto &entry) { return entry->id == id; });
+    writeIndex();
+
+    if (wasActive) {
+        for (const auto &entry : d->jobs) {
+            if (entry->state != JobState::Failed) {
+                d->activeJob = entry.get();
+                break;
+            }
+        }
+    }
+    if (announce)
+        emitToast(tr("Job '%1' cancelled").arg(shownName), ToastSeverity::Info);
+    emit changed();
+    updateBanner();
+    if (wasActive && d->activeJob)
+        pump();
+}
+
+}  // namespace rv
