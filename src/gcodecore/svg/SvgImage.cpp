@@ -1,10 +1,12 @@
 #include "gcodecore/svg/SvgImage.h"
 
+#include "gcodecore/paths/LargeTable.h"
 #include "gcodecore/svg/SvgParseContext.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 #include <utility>
@@ -57,7 +59,10 @@ void *NSVGrecordArena::allocate(size_t bytes)
 {
     constexpr size_t kAlign = alignof(void *);
     constexpr size_t kFirstChunk = 16 * 1024;
-    constexpr size_t kLargestChunk = 1024 * 1024;
+    // The largest chunks are one huge page each (where the kernel offers
+    // them): a large drawing's records take hundreds of megabytes, and a
+    // fault per small page cost as much as the parse itself.
+    constexpr size_t kLargestChunk = rvsvgcore::LargeTableAllocator<unsigned char>::kHugePage;
     bytes = (bytes + kAlign - 1) & ~(kAlign - 1);
     if (bytes <= m_left) {
         void *block = m_next;
@@ -75,7 +80,18 @@ void *NSVGrecordArena::allocate(size_t bytes)
     } catch (const std::bad_alloc &) {
         return nullptr;
     }
-    auto *chunk = static_cast<unsigned char *>(std::calloc(1, size));
+    unsigned char *chunk = nullptr;
+    if (size == kLargestChunk) {
+        // Freed with std::free as every chunk is.
+        try {
+            chunk = rvsvgcore::LargeTableAllocator<unsigned char>().allocate(size);
+        } catch (const std::bad_alloc &) {
+            return nullptr;
+        }
+        std::memset(chunk, 0, size);
+    } else {
+        chunk = static_cast<unsigned char *>(std::calloc(1, size));
+    }
     if (!chunk)
         return nullptr;
     m_chunks.emplace_back(chunk);
