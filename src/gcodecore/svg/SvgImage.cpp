@@ -59,10 +59,13 @@ void *NSVGrecordArena::allocate(size_t bytes)
 {
     constexpr size_t kAlign = alignof(void *);
     constexpr size_t kFirstChunk = 16 * 1024;
-    // The largest chunks are one huge page each (where the kernel offers
+    constexpr size_t kLargestChunk = 1024 * 1024;
+    // Past this much, chunks are one huge page each (where the kernel offers
     // them): a large drawing's records take hundreds of megabytes, and a
-    // fault per small page cost as much as the parse itself.
-    constexpr size_t kLargestChunk = rvsvgcore::LargeTableAllocator<unsigned char>::kHugePage;
+    // fault per small page cost as much as the parse itself. A small drawing
+    // keeps small chunks, which stay resident only as far as they are used.
+    constexpr size_t kHugeChunk = rvsvgcore::LargeTableAllocator<unsigned char>::kHugePage;
+    constexpr size_t kHugeChunksFrom = 32 * kLargestChunk;
     bytes = (bytes + kAlign - 1) & ~(kAlign - 1);
     if (bytes <= m_left) {
         void *block = m_next;
@@ -70,7 +73,9 @@ void *NSVGrecordArena::allocate(size_t bytes)
         m_left -= bytes;
         return block;
     }
-    m_chunkSize = std::min(kLargestChunk, m_chunkSize == 0 ? kFirstChunk : m_chunkSize * 2);
+    m_chunkSize = m_reserved >= kHugeChunksFrom
+        ? kHugeChunk
+        : std::min(kLargestChunk, m_chunkSize == 0 ? kFirstChunk : m_chunkSize * 2);
     // A block larger than a quarter chunk gets a chunk of its own, so the
     // current chunk's rest is not wasted.
     const bool own = bytes > m_chunkSize / 4;
@@ -81,7 +86,7 @@ void *NSVGrecordArena::allocate(size_t bytes)
         return nullptr;
     }
     unsigned char *chunk = nullptr;
-    if (size == kLargestChunk) {
+    if (size == kHugeChunk) {
         // Freed with std::free as every chunk is.
         try {
             chunk = rvsvgcore::LargeTableAllocator<unsigned char>().allocate(size);
@@ -95,6 +100,7 @@ void *NSVGrecordArena::allocate(size_t bytes)
     if (!chunk)
         return nullptr;
     m_chunks.emplace_back(chunk);
+    m_reserved += size;
     if (own)
         return chunk;
     m_next = chunk + bytes;
