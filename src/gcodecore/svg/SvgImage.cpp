@@ -65,7 +65,7 @@ void *NSVGrecordArena::allocate(size_t bytes)
     // fault per small page cost as much as the parse itself. A small drawing
     // keeps small chunks, which stay resident only as far as they are used.
     constexpr size_t kHugeChunk = rvsvgcore::LargeTableAllocator<unsigned char>::kHugePage;
-    constexpr size_t kHugeChunksFrom = 32 * kLargestChunk;
+    constexpr size_t kHugeChunksFrom = 64 * kLargestChunk;
     bytes = (bytes + kAlign - 1) & ~(kAlign - 1);
     if (bytes <= m_left) {
         void *block = m_next;
