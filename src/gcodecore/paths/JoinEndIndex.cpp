@@ -100,7 +100,7 @@ JoinEndIndex::JoinEndIndex(
 
     // The ends by cell (cells in ascending column, then row), each cell's in
     // stack order; cellBegin[c] is the first end of cell c in `placed`.
-    std::vector<Placed> placed(count);
+    LargeTable<Placed> placed(count);
     std::vector<std::pair<int32_t, int32_t>> cellKeys;
     std::vector<uint32_t> cellBegin;
     const auto before = [n](const Placed &x, const Placed &y) { return placedBefore(x, y, n); };
