@@ -173,6 +173,8 @@ private:
 
     bool chainClosed(PathIndex i) { return m_closed[m_first[rootCompressing(i)]]; }
 
+    // The path of an end id; ids of ends follow those of starts.
+    PathIndex pathOf(uint64_t id) const { return static_cast<PathIndex>(id >= m_n ? id - m_n : id); }
     uint64_t entryId(PathIndex p) const { return m_reversed[p] ? m_n + p : p; }
     uint64_t exitId(PathIndex p) const { return m_reversed[p] ? p : m_n + p; }
     const Point &pointOf(uint64_t id) const { return id >= m_n ? m_paths[id - m_n].end : m_paths[id].start; }
@@ -296,8 +298,7 @@ private:
         double bound = stack.rest;
         for (std::size_t k = 0; k < 3; ++k) {
             const uint32_t id = stack.boundId[k];
-            if (id != kNoEnd && m_index->isFree(id)
-                && rootCompressing(static_cast<PathIndex>(id % m_n)) != ownRoot)
+            if (id != kNoEnd && m_index->isFree(id) && rootCompressing(pathOf(id)) != ownRoot)
                 bound = std::max(bound, double(stack.bound[k]));
         }
         return bound;
@@ -314,7 +315,7 @@ private:
             || q[1] - m_tolerance > p[1] + m_tolerance || p[1] - m_tolerance > q[1] + m_tolerance;
         if (apart || !(distance2(p, q) < m_tol2))
             return {};
-        return {static_cast<PathIndex>(other % m_n), other >= m_n};
+        return {pathOf(other), other >= m_n};
     }
 
     // One scan around `p`, the free end of `own`'s chain. `forward`
@@ -325,10 +326,10 @@ private:
     // best changes.
     SearchResult scan(const Point &p, PathIndex own, bool forward)
     {
-        SearchResult result;
-        const PathIndex ownRoot = rootCompressing(own);
-        result.closing = closingCandidate(p, ownRoot, forward);
-
+        // At a million paths each of the lookups below is a cache miss: the
+        // chain records of the searched path and of every near stack's first
+        // candidate are asked for before any of them is needed.
+        __builtin_prefetch(&m_links[own]);
         const bool starts = forward || m_allowReverse;
         const bool ends = !forward || m_allowReverse;
         m_found.clear();
@@ -337,9 +338,16 @@ private:
         for (const uint32_t s : m_found) {
             const EndStack &stack = m_index->stack(s);
             const float d2 = distance2(p, stack.point);
-            if (d2 < m_searchD2)
+            if (d2 < m_searchD2) {
                 m_near.push_back({s, d2, std::nullopt});
+                if (stack.firstId != kNoEnd)
+                    __builtin_prefetch(&m_links[pathOf(stack.firstId)]);
+            }
         }
+
+        SearchResult result;
+        const PathIndex ownRoot = rootCompressing(own);
+        result.closing = closingCandidate(p, ownRoot, forward);
 
         float bestD2 = m_tol2;
         std::optional<double> bestChordFloor;
@@ -386,7 +394,7 @@ private:
             }
 
             const uint64_t id = cursor.id;
-            const auto k = static_cast<PathIndex>(id % m_n);
+            const PathIndex k = pathOf(id);
             const bool isEnd = id >= m_n;
             if (rootCompressing(k) == ownRoot || !qualifies(k, isEnd, forward))
                 continue;

@@ -11,17 +11,20 @@ namespace rvsvgcore {
 
 namespace {
 
+// An indexed end in the order the stacks are built from.
 struct Placed
 {
-    int32_t cx = 0;
-    int32_t cy = 0;
     float x = 0.0f;
     float y = 0.0f;
     uint32_t id = 0;
-    bool isEnd = false;
-
-    auto key() const { return std::tie(cx, cy, isEnd, x, y, id); }
+    float chord = 0.0f;  // the path's, read here in path order rather than at random later
 };
+
+// Within a cell: starts before ends, then by point, then by id.
+bool placedBefore(const Placed &a, const Placed &b, uint64_t n)
+{
+    return std::tuple(a.id >= n, a.x, a.y, a.id) < std::tuple(b.id >= n, b.x, b.y, b.id);
+}
 
 bool finite(const std::array<float, 2> &p)
 {
@@ -66,69 +69,125 @@ JoinEndIndex::JoinEndIndex(
     m_cellSize = std::max({2.0 * double(tolerance), largest * 0x1p-20, 0x1p-100});
     m_slack = (largest + double(tolerance)) * 0x1p-22;
 
-    std::vector<Placed> placed;
-    placed.reserve(2 * n);
-    for (uint64_t i = 0; i < n; ++i) {
-        if (paths[i].closed)
-            continue;
-        for (const bool isEnd : {false, true}) {
-            const auto &p = isEnd ? paths[i].end : paths[i].start;
-            if (!finite(p))
-                continue;  // never within reach of anything
-            placed.push_back(
-                {cellOf(p[0]), cellOf(p[1]), p[0], p[1], static_cast<uint32_t>(isEnd ? n + i : i), isEnd});
+    // Every end this index holds, in each of the passes below.
+    const auto forEachEnd = [&](auto &&visit) {
+        for (uint64_t i = 0; i < n; ++i) {
+            if (paths[i].closed)
+                continue;
+            for (const bool isEnd : {false, true}) {
+                const auto &p = isEnd ? paths[i].end : paths[i].start;
+                if (finite(p))  // else never within reach of anything
+                    visit(p, static_cast<uint32_t>(isEnd ? n + i : i), chord[i]);
+            }
+        }
+    };
+    uint64_t count = 0;
+    int32_t minX = std::numeric_limits<int32_t>::max(), maxX = std::numeric_limits<int32_t>::min();
+    int32_t minY = minX, maxY = maxX;
+    forEachEnd([&](const std::array<float, 2> &p, uint32_t, float) {
+        ++count;
+        const int32_t cx = cellOf(p[0]), cy = cellOf(p[1]);
+        minX = std::min(minX, cx);
+        maxX = std::max(maxX, cx);
+        minY = std::min(minY, cy);
+        maxY = std::max(maxY, cy);
+    });
+    if (count == 0)
+        return;
+    const int64_t width = int64_t(maxX) - minX + 1;
+    const int64_t height = int64_t(maxY) - minY + 1;
+    const bool dense = width * height <= 8 * int64_t(count) + 65536;
+
+    // The ends by cell (cells in ascending column, then row), each cell's in
+    // stack order; cellBegin[c] is the first end of cell c in `placed`.
+    LargeTable<Placed> placed(count);
+    std::vector<std::pair<int32_t, int32_t>> cellKeys;
+    std::vector<uint32_t> cellBegin;
+    const auto before = [n](const Placed &x, const Placed &y) { return placedBefore(x, y, n); };
+    if (dense) {
+        // A counting sort by cell: no comparison across cells, and a table
+        // of one count per cell instead of a cell pair per end.
+        const auto flatOf = [&](const std::array<float, 2> &p) {
+            return static_cast<std::size_t>((int64_t(cellOf(p[0])) - minX) * height + (cellOf(p[1]) - minY));
+        };
+        std::vector<uint32_t> next(static_cast<std::size_t>(width * height + 1), 0);
+        forEachEnd([&](const std::array<float, 2> &p, uint32_t, float) { ++next[flatOf(p) + 1]; });
+        for (std::size_t f = 1; f < next.size(); ++f)
+            next[f] += next[f - 1];
+        forEachEnd([&](const std::array<float, 2> &p, uint32_t id, float c) {
+            placed[next[flatOf(p)]++] = {p[0], p[1], id, c};
+        });
+        // Each cell's counter now stands at the next cell's first end.
+        uint32_t begin = 0;
+        for (std::size_t f = 0; f + 1 < next.size(); ++f) {
+            const uint32_t end = next[f];
+            if (end == begin)
+                continue;
+            cellKeys.emplace_back(static_cast<int32_t>(minX + int64_t(f) / height),
+                static_cast<int32_t>(minY + int64_t(f) % height));
+            cellBegin.push_back(begin);
+            std::sort(placed.begin() + begin, placed.begin() + end, before);
+            begin = end;
+        }
+    } else {
+        struct InCell
+        {
+            int32_t cx = 0;
+            int32_t cy = 0;
+            Placed end;
+        };
+        std::vector<InCell> sorted;
+        sorted.reserve(count);
+        forEachEnd([&](const std::array<float, 2> &p, uint32_t id, float c) {
+            sorted.push_back({cellOf(p[0]), cellOf(p[1]), {p[0], p[1], id, c}});
+        });
+        std::sort(sorted.begin(), sorted.end(), [&](const InCell &x, const InCell &y) {
+            return std::tie(x.cx, x.cy) != std::tie(y.cx, y.cy) ? std::tie(x.cx, x.cy) < std::tie(y.cx, y.cy)
+                                                                : before(x.end, y.end);
+        });
+        for (std::size_t k = 0; k < sorted.size(); ++k) {
+            if (k == 0 || sorted[k].cx != sorted[k - 1].cx || sorted[k].cy != sorted[k - 1].cy) {
+                cellKeys.emplace_back(sorted[k].cx, sorted[k].cy);
+                cellBegin.push_back(static_cast<uint32_t>(k));
+            }
+            placed[k] = sorted[k].end;
         }
     }
-    std::sort(
-        placed.begin(), placed.end(), [](const Placed &a, const Placed &b) { return a.key() < b.key(); });
+    cellBegin.push_back(static_cast<uint32_t>(count));
 
-    m_members.reserve(placed.size());
+    m_members.reserve(count);
     // At most one stack per end; spares a copy per doubling.
-    m_stacks.reserve(placed.size());
-    m_bounds.reserve(placed.size());
-    std::vector<std::pair<int32_t, int32_t>> cellKeys;
-    std::vector<uint32_t> cellFirst;
-    for (std::size_t k = 0; k < placed.size(); ++k) {
-        const Placed &e = placed[k];
-        const bool newCell = k == 0 || e.cx != placed[k - 1].cx || e.cy != placed[k - 1].cy;
-        const bool newStack
-            = newCell || e.isEnd != placed[k - 1].isEnd || e.x != placed[k - 1].x || e.y != placed[k - 1].y;
-        if (newCell) {
-            cellKeys.emplace_back(e.cx, e.cy);
-            cellFirst.push_back(static_cast<uint32_t>(m_stacks.size()));
+    m_stacks.reserve(count);
+    m_bounds.reserve(count);
+    std::vector<uint32_t> cellFirst(cellKeys.size());
+    for (std::size_t c = 0; c < cellKeys.size(); ++c) {
+        cellFirst[c] = static_cast<uint32_t>(m_stacks.size());
+        for (uint32_t k = cellBegin[c]; k < cellBegin[c + 1]; ++k) {
+            const Placed &e = placed[k];
+            const bool isEnd = e.id >= n;
+            if (k == cellBegin[c] || isEnd != (placed[k - 1].id >= n) || e.x != placed[k - 1].x
+                || e.y != placed[k - 1].y) {
+                EndStack stack;
+                stack.point = {e.x, e.y};
+                stack.isEnd = isEnd;
+                stack.first = static_cast<uint32_t>(m_members.size());
+                stack.firstId = e.id;
+                m_stacks.push_back(stack);
+                m_bounds.emplace_back();
+            }
+            EndStack &stack = m_stacks.back();
+            m_placeOf[e.id]
+                = {static_cast<uint32_t>(m_stacks.size() - 1), static_cast<uint32_t>(m_members.size())};
+            m_members.push_back(e.id);
+            stack.end = static_cast<uint32_t>(m_members.size());
+            addBound(m_bounds.back(), e.id, double(e.chord));
         }
-        if (newStack) {
-            EndStack stack;
-            stack.point = {e.x, e.y};
-            stack.isEnd = e.isEnd;
-            stack.first = static_cast<uint32_t>(m_members.size());
-            stack.firstId = e.id;
-            m_stacks.push_back(stack);
-            m_bounds.emplace_back();
-        }
-        EndStack &stack = m_stacks.back();
-        m_placeOf[e.id]
-            = {static_cast<uint32_t>(m_stacks.size() - 1), static_cast<uint32_t>(m_members.size())};
-        m_members.push_back(e.id);
-        stack.end = static_cast<uint32_t>(m_members.size());
-        addBound(m_bounds.back(), e.id, double(chord[e.id % n]));
     }
     m_nextFree.resize(m_members.size() + 1);
     for (uint32_t k = 0; k < m_nextFree.size(); ++k)
         m_nextFree[k] = k;
 
-    if (cellKeys.empty())
-        return;
-    int32_t minX = cellKeys[0].first, maxX = minX, minY = cellKeys[0].second, maxY = minY;
-    for (const auto &[cx, cy] : cellKeys) {
-        minX = std::min(minX, cx);
-        maxX = std::max(maxX, cx);
-        minY = std::min(minY, cy);
-        maxY = std::max(maxY, cy);
-    }
-    const int64_t width = int64_t(maxX) - minX + 1;
-    const int64_t height = int64_t(maxY) - minY + 1;
-    if (width * height <= 8 * int64_t(placed.size()) + 65536) {
+    if (dense) {
         m_denseX = minX;
         m_denseY = minY;
         m_denseWidth = width;
@@ -237,8 +296,27 @@ void JoinEndIndex::stacksAround(
                 found.push_back(s);
         }
     };
+    // In the flat table a column's cells lie side by side: one run of stacks.
+    // The runs of a search lie far apart in a table no cache holds, so all
+    // of them are asked for before the first is read.
+    constexpr int32_t kPrefetchedColumns = 4;
+    if (!m_denseFirst.empty() && x1 - x0 < kPrefetchedColumns) {
+        std::array<std::pair<uint32_t, uint32_t>, kPrefetchedColumns> runs;
+        for (int32_t cx = x0; cx <= x1; ++cx) {
+            const auto run = columnStacks(cx, y0, y1);
+            runs[static_cast<std::size_t>(cx - x0)] = run;
+            const auto *first = reinterpret_cast<const char *>(m_stacks.data() + run.first);
+            // A crowded cell needs no more than its start asked for.
+            const auto *last
+                = reinterpret_cast<const char *>(m_stacks.data() + std::min(run.second, run.first + 16));
+            for (const char *line = first; line < last; line += 64)
+                __builtin_prefetch(line);
+        }
+        for (int32_t cx = x0; cx <= x1; ++cx)
+            take(runs[static_cast<std::size_t>(cx - x0)]);
+        return;
+    }
     for (int32_t cx = x0; cx <= x1; ++cx) {
-        // In the flat table a column's cells lie side by side: one run of stacks.
         if (!m_denseFirst.empty()) {
             take(columnStacks(cx, y0, y1));
             continue;

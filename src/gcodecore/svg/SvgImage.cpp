@@ -1,10 +1,12 @@
 #include "gcodecore/svg/SvgImage.h"
 
+#include "gcodecore/paths/LargeTable.h"
 #include "gcodecore/svg/SvgParseContext.h"
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <new>
 #include <string>
 #include <utility>
@@ -58,6 +60,12 @@ void *NSVGrecordArena::allocate(size_t bytes)
     constexpr size_t kAlign = alignof(void *);
     constexpr size_t kFirstChunk = 16 * 1024;
     constexpr size_t kLargestChunk = 1024 * 1024;
+    // Past this much, chunks are one huge page each (where the kernel offers
+    // them): a large drawing's records take hundreds of megabytes, and a
+    // fault per small page cost as much as the parse itself. A small drawing
+    // keeps small chunks, which stay resident only as far as they are used.
+    constexpr size_t kHugeChunk = rvsvgcore::LargeTableAllocator<unsigned char>::kHugePage;
+    constexpr size_t kHugeChunksFrom = 64 * kLargestChunk;
     bytes = (bytes + kAlign - 1) & ~(kAlign - 1);
     if (bytes <= m_left) {
         void *block = m_next;
@@ -65,7 +73,9 @@ void *NSVGrecordArena::allocate(size_t bytes)
         m_left -= bytes;
         return block;
     }
-    m_chunkSize = std::min(kLargestChunk, m_chunkSize == 0 ? kFirstChunk : m_chunkSize * 2);
+    m_chunkSize = m_reserved >= kHugeChunksFrom
+        ? kHugeChunk
+        : std::min(kLargestChunk, m_chunkSize == 0 ? kFirstChunk : m_chunkSize * 2);
     // A block larger than a quarter chunk gets a chunk of its own, so the
     // current chunk's rest is not wasted.
     const bool own = bytes > m_chunkSize / 4;
@@ -75,10 +85,22 @@ void *NSVGrecordArena::allocate(size_t bytes)
     } catch (const std::bad_alloc &) {
         return nullptr;
     }
-    auto *chunk = static_cast<unsigned char *>(std::calloc(1, size));
+    unsigned char *chunk = nullptr;
+    if (size == kHugeChunk) {
+        // Freed with std::free as every chunk is.
+        try {
+            chunk = rvsvgcore::LargeTableAllocator<unsigned char>().allocate(size);
+        } catch (const std::bad_alloc &) {
+            return nullptr;
+        }
+        std::memset(chunk, 0, size);
+    } else {
+        chunk = static_cast<unsigned char *>(std::calloc(1, size));
+    }
     if (!chunk)
         return nullptr;
     m_chunks.emplace_back(chunk);
+    m_reserved += size;
     if (own)
         return chunk;
     m_next = chunk + bytes;

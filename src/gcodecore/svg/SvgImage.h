@@ -119,6 +119,7 @@ private:
     unsigned char *m_next = nullptr;
     size_t m_left = 0;
     size_t m_chunkSize = 0;
+    size_t m_reserved = 0;  // bytes of all chunks so far
 };
 
 struct NSVGimage
