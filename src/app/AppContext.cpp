@@ -36,6 +36,7 @@
 #include "settings/VersionManager.h"
 #include "settings/ZFieldLabels.h"
 #include "templateeditor/StrokeImeBridge.h"
+#include "templateeditor/TemplateBoxItem.h"
 #include "templateeditor/TemplateCanvasView.h"
 #include "templateeditor/TemplateEditController.h"
 #include "templateeditor/TemplateEditSession.h"
@@ -252,6 +253,7 @@ void AppContext::registerQmlTypes()
         QStringLiteral("Use the templateEditController context property"));
     qmlRegisterType<TemplateCanvasView>("TemplateEditor", 1, 0, "TemplateCanvasView");
     qmlRegisterType<StrokeImeBridge>("TemplateEditor", 1, 0, "StrokeImeBridge");
+    qmlRegisterType<TemplateBoxItem>("TemplateEditor", 1, 0, "TemplateBoxItem");
 
     qmlRegisterUncreatableType<ProjectFileManager>("Rivvel.Project", 1, 0, "ProjectFileManager",
         QStringLiteral("ProjectFileManager is uncreatable; access via context property projectManager"));
