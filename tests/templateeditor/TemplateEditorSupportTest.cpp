@@ -24,7 +24,8 @@ namespace {
 std::unique_ptr<QStandardItemModel> paperModel(const QList<std::tuple<QString, double, double>> &rows)
 {
     auto model = std::make_unique<QStandardItemModel>();
-    model->setItemRoleNames({{Qt::UserRole + 1, "name"}, {Qt::UserRole + 2, "width"}, {Qt::UserRole + 3, "height"}});
+    model->setItemRoleNames(
+        {{Qt::UserRole + 1, "name"}, {Qt::UserRole + 2, "width"}, {Qt::UserRole + 3, "height"}});
     for (const auto &[name, w, h] : rows) {
         auto *item = new QStandardItem;
         item->setData(name, Qt::UserRole + 1);
@@ -139,9 +140,10 @@ TEST_F(SupportTest, StatusLinesComeInTheirOrder)
     ASSERT_FALSE(s().apply());
 
     QVariantList lines = support_->statusLines(&s());
-    EXPECT_EQ(texts(lines), QStringList({"The document is busy.", "Text doesn't fit in 2 text boxes.", kFinish,
-                                "1 text object in this file can't be edited here.",
-                                "Pen defects will be re-randomized for this document when you apply."}));
+    EXPECT_EQ(texts(lines),
+        QStringList({"The document is busy.", "Text doesn't fit in 2 text boxes.", kFinish,
+            "1 text object in this file can't be edited here.",
+            "Pen defects will be re-randomized for this document when you apply."}));
     EXPECT_EQ(warnings(lines), QList<bool>({true, true, false, false, false}));
 
     // A page off the Prepare paper, described by its preset or its size.
@@ -208,7 +210,8 @@ TEST_F(SupportTest, TheMergeFieldLineNamesMissingColumnsOnceOrTheFirstMalformedF
     };
     const Case cases[] = {
         {"{{Name}}", ""},
-        {"{{A}} {{b}} {{B }} {{c}} {{d}} {{e}}", "5 fields don't match a column in the CSV: A, b, c and 2 more"},
+        {"{{A}} {{b}} {{B }} {{c}} {{d}} {{e}}",
+            "5 fields don't match a column in the CSV: A, b, c and 2 more"},
         {"{{x}} {{y}} {{X}}", "2 fields don't match a column in the CSV: x, y"},
         {"{{Nmae}}", "1 field doesn't match a column in the CSV: Nmae"},
         {"{{A}} {{b}} {{}} {{a{{b}}", "This merge field isn't written correctly: {{}}"},
@@ -291,8 +294,8 @@ TEST(EditorWindowGeometry, PlacesTheWindowOnAScreenThatExists)
         SCOPED_TRACE(c.name);
         const PixelRect placed = rv::tmpl::fitEditorGeometry(
             c.saved, c.screens, c.preferred, minSize, rv::tmpl::kDefaultEditorWindowSize, c.margins);
-        EXPECT_EQ(placed, c.expected) << placed.x << "," << placed.y << " " << placed.width << "x"
-                                      << placed.height;
+        EXPECT_EQ(placed, c.expected)
+            << placed.x << "," << placed.y << " " << placed.width << "x" << placed.height;
     }
 }
 
@@ -328,8 +331,10 @@ TEST(TemplateEditorSupportFonts, TableFontsFirstThenEachOtherNameOnce)
         = TemplateEditorSupport::fontEntriesFor({"MyHand", tableInternal, "MyHand", tableDisplay, "Other"});
     ASSERT_EQ(entries.size(), int(table.size()) + 2);
     EXPECT_EQ(entries[0].toMap().value("internalName").toString(), tableInternal);
-    EXPECT_EQ(entries[0].toMap().value("displayName").toString(), QString::fromStdString(table[0].displayName));
-    EXPECT_EQ(entries[int(table.size())].toMap(), QVariantMap({{"displayName", "MyHand"}, {"internalName", "MyHand"}}));
+    EXPECT_EQ(
+        entries[0].toMap().value("displayName").toString(), QString::fromStdString(table[0].displayName));
+    EXPECT_EQ(entries[int(table.size())].toMap(),
+        QVariantMap({{"displayName", "MyHand"}, {"internalName", "MyHand"}}));
     EXPECT_EQ(entries.last().toMap().value("displayName"), "Other");
 
     TemplateEditorSupport support(nullptr, nullptr);
