@@ -9,6 +9,7 @@
 
 #include "settings/JSettings.h"
 #include "templateeditor/EditorWindowGeometry.h"
+#include "templateeditor/StrokeEditController.h"
 #include "templateeditor/TemplateEditorSupport.h"
 #include "text/FontNames.h"
 
@@ -189,6 +190,34 @@ TEST_F(SupportTest, NextStepFollowsTheBoxesAndTheEdit)
     EXPECT_EQ(support_->nextStep(&s()), "addTextBox");
     EXPECT_EQ(texts(support_->statusLines(&s())), QStringList({"Add a text box to start."}));
     EXPECT_EQ(support_->nextStep(nullptr), QString());
+}
+
+TEST_F(SupportTest, TheStrokeEditorsStatusWarnsOnlyForTextThatCantBeDrawn)
+{
+    ASSERT_TRUE(s().beginTextEdit(QStringLiteral("rv-tb-1"), quickDocument_, 1.0));
+    StrokeEditController *edit = s().strokeEdit();
+    ASSERT_NE(edit, nullptr);
+    struct Case
+    {
+        int reasons;
+        QString line;
+        bool warning;
+    };
+    const Case cases[] = {
+        {StrokeEditController::Slow, "Showing plain text while this box renders.", false},
+        {StrokeEditController::Failed,
+            "This box's text doesn't fit or couldn't be drawn. Showing plain text.", true},
+        {StrokeEditController::Truncated | StrokeEditController::Slow,
+            "This box's text doesn't fit or couldn't be drawn. Showing plain text.", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.reasons);
+        edit->setForcedReasonsForTest(c.reasons);
+        const QVariantList lines = support_->statusLines(&s());
+        ASSERT_GE(lines.size(), 2);
+        EXPECT_EQ(texts(lines).first(), c.line);
+        EXPECT_EQ(warnings(lines).first(), c.warning);
+    }
 }
 
 TEST_F(SupportTest, TheMergeFieldLineNamesMissingColumnsOnceOrTheFirstMalformedField)
