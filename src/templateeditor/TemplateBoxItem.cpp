@@ -14,6 +14,13 @@
 
 namespace {
 
+#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
+constexpr QEvent::Type kDevicePixelRatioChange = QEvent::DevicePixelRatioChange;
+#else
+// Sent from Qt 6.6 on; before that the window's screen change is all there is.
+constexpr QEvent::Type kDevicePixelRatioChange = QEvent::Type(222);
+#endif
+
 // The painted item's texture never exceeds this many device pixels on its longer side.
 constexpr double kMaxTextureSide = 4096.0;
 
@@ -52,14 +59,8 @@ DprWatcher::DprWatcher(std::function<void()> callback, QObject *parent)
 
 bool DprWatcher::eventFilter(QObject *watched, QEvent *event)
 {
-#if QT_VERSION >= QT_VERSION_CHECK(6, 6, 0)
-    if (event->type() == QEvent::DevicePixelRatioChange && m_callback)
+    if (event->type() == kDevicePixelRatioChange && m_callback)
         m_callback();
-#else
-    // The event type exists from Qt 6.6 on; older versions never send it.
-    if (event->type() == QEvent::Type(222) && m_callback)
-        m_callback();
-#endif
     return QObject::eventFilter(watched, event);
 }
 

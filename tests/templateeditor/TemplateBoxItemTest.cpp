@@ -342,4 +342,29 @@ TEST_F(BoxItemTest, TheTextureStaysWithin4096DevicePixels)
     }
 }
 
+TEST(DprWatcher, CallsBackOnARatioChangeAndLetsTheEventThrough)
+{
+    int calls = 0;
+    DprWatcher watcher([&calls] { ++calls; });
+    // Counts what reaches the object after the filters.
+    struct Receiver : QObject
+    {
+        int seen = 0;
+        bool event(QEvent *e) override
+        {
+            seen += e->type() == QEvent::Type(222);
+            return QObject::event(e);
+        }
+    } receiver;
+    receiver.installEventFilter(&watcher);
+
+    QEvent ratio(QEvent::Type(222));
+    QEvent other(QEvent::User);
+    QCoreApplication::sendEvent(&receiver, &other);
+    EXPECT_EQ(calls, 0);
+    QCoreApplication::sendEvent(&receiver, &ratio);
+    EXPECT_EQ(calls, 1);
+    EXPECT_EQ(receiver.seen, 1);
+}
+
 }  // namespace
