@@ -207,3 +207,8 @@ list(APPEND RV_QML_FILES
   templateeditor/JTemplateInsertFieldPopover.qml
   templateeditor/JTemplateWarningBadge.qml
 )
+
+# The template editor's font picker.
+list(APPEND RV_QML_FILES
+  templateeditor/JTemplateFontCombo.qml
+)
