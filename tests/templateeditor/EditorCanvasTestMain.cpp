@@ -90,6 +90,20 @@ public:
         TextEngineExecutor::instance().reset();
     }
 
+    // From now on every box render of the session fails with the error
+    // (boxes rendered already keep their result until they change).
+    Q_INVOKABLE void failRenders(const QString &error)
+    {
+        if (!m_session)
+            return;
+        const std::string text = error.toStdString();
+        m_session->renderCache().setRenderFunction([text](const std::string &, const TextRenderRequest &) {
+            TextRenderResult result;
+            result.error = text;
+            return result;
+        });
+    }
+
     // Pixels of the image within the rectangle whose channels all lie
     // within the tolerance of the colour.
     Q_INVOKABLE int countPixels(const QVariant &image, const QRectF &rect, const QColor &color, int tolerance) const

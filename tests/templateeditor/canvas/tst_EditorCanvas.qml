@@ -379,4 +379,69 @@ TestCase {
         session.undo();
         verify(!session.canUndo, "the edit was one step");
     }
+
+    function test_aFailedRenderIsOutlinedWithItsErrorAsPlainText() {
+        tryVerify(() => findChild(canvas, "boxItem_rv-tb-1").ready, 5000);
+        const outline = canvas.failedOutlineFor("rv-tb-1");
+        verify(outline);
+        verify(!outline.visible);
+        compare(canvas.failedOutlineFor("rv-tb-9"), null);
+        canvasFixture.failRenders("<img src=\"x.png\"><b>no font</b>");
+        verify(session.setBoxFontSize("rv-tb-1", 20));
+        tryVerify(() => outline.visible, 5000);
+        const tip = findChild(outline, "failedTip");
+        compare(tip.text, "This text box couldn't be drawn: <img src=\"x.png\"><b>no font</b>");
+        compare(tip.contentItem.textFormat, Text.PlainText);
+        const r = canvas.view.mmRectToView(session.itemRectMm("rv-tb-1"));
+        const corner = outline.mapToItem(pageArea(), 0, 0);
+        fuzzyCompare(corner.x, r.x, 1e-3);
+        fuzzyCompare(outline.width, r.width, 1e-3);
+    }
+
+    function test_overflowBadgeSitsOnTheTopRightCorner() {
+        const badge = canvas.badgeFor("rv-tb-2");
+        verify(!badge.visible);
+        support.overflowing = ["rv-tb-2"];
+        verify(badge.visible);
+        compare(badge.tooltipText, "Text doesn't fit in 1 text box.");
+        const r = canvas.view.mmRectToView(session.itemRectMm("rv-tb-2"));
+        const centre = badge.mapToItem(pageArea(), badge.width / 2, badge.height / 2);
+        fuzzyCompare(centre.x, r.x + r.width, 1e-3);
+        fuzzyCompare(centre.y, r.y, 1e-3);
+        support.overflowing = [];
+    }
+
+    function test_theEmptyPageHintNamesTheNextStep() {
+        const hint = findChild(canvas, "emptyPageHint");
+        verify(!hint.visible);
+        session.selectAll();
+        session.toggleSelected("rv-obj-1");
+        verify(session.deleteSelected());
+        verify(hint.visible);
+        compare(hint.textFormat, Text.StyledText);
+        verify(hint.text.indexOf("<b>+ New Text Box</b>") > 0);
+        canvas.tool = 1;
+        compare(hint.text, "Drag on the page to draw a text box.");
+    }
+
+    function test_boxLayersFollowTheZoomBeforeAndAfterTheyRepaint() {
+        const layer = findChild(canvas, "boxItem_rv-tb-1");
+        tryVerify(() => layer.ready, 5000);
+        const check = function (when) {
+            const r = layer.paintRectMm;
+            const expected = canvas.view.mmToView(r.x, r.y);
+            const placed = layer.mapToItem(pageArea(), 0, 0);
+            fuzzyCompare(placed.x, expected.x, 1e-3, when);
+            fuzzyCompare(placed.y, expected.y, 1e-3, when);
+            const far = layer.mapToItem(pageArea(), layer.width, layer.height);
+            fuzzyCompare(far.x - placed.x, r.width * canvas.view.pxPerMm, 1e-3, when);
+        };
+        check("at rest");
+        canvas.zoomIn();
+        canvas.zoomIn();
+        verify(canvas.view.renderPxPerMm !== canvas.view.pxPerMm);
+        check("scaled");
+        tryVerify(() => canvas.view.renderPxPerMm === canvas.view.pxPerMm, 3000);
+        check("repainted");
+    }
 }
