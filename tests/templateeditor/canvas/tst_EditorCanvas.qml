@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import "../../../qml/templateeditor"
+import "../../../qml/components"
 
 // The editor canvas over a real session: pointer gestures, handles, keys,
 // wheel, the text-box tool and an in-place edit typed through the overlay.
@@ -39,6 +40,15 @@ TestCase {
 
         anchors.fill: parent
         support: support
+    }
+
+    Component {
+        id: secondCanvas
+
+        JTemplateEditorCanvas {
+            width: 600
+            height: 500
+        }
     }
 
     SignalSpy {
@@ -443,5 +453,89 @@ TestCase {
         check("scaled");
         tryVerify(() => canvas.view.renderPxPerMm === canvas.view.pxPerMm, 3000);
         check("repainted");
+    }
+
+    function test_anOpenInteractionEndsWithTheCanvas_data() {
+        return [
+            { tag: "hidden: the drag is cancelled", how: "hide", moveStep: false },
+            { tag: "session changed: the drag is cancelled, the edit ends", how: "session", moveStep: false },
+            { tag: "destroyed: the drag stays, the edit ends", how: "destroy", moveStep: true }
+        ];
+    }
+
+    function test_anOpenInteractionEndsWithTheCanvas(data) {
+        const finish = function (other) {
+            if (data.how === "hide")
+                other.visible = false;
+            else if (data.how === "session")
+                other.session = null;
+            else
+                other.destroy();
+            wait(0);
+        };
+
+        // A drag left open.
+        let other = createTemporaryObject(secondCanvas, testCase, { session: session });
+        let area = findChild(other, "pageArea");
+        const start = session.itemRectMm("rv-tb-1");
+        const c1 = other.view.mmToView(start.x + 5, start.y + 5);
+        mousePress(area, c1.x, c1.y, Qt.LeftButton);
+        mouseMove(area, c1.x + 30, c1.y, -1, Qt.LeftButton);
+        verify(other.gestureActive);
+        finish(other);
+        if (data.moveStep) {
+            compare(session.undoText, "Move");
+            verify(session.itemRectMm("rv-tb-1").x > start.x);
+        } else {
+            compare(session.itemRectMm("rv-tb-1"), start);
+            verify(!session.canUndo);
+        }
+        mouseRelease(pageArea(), c1.x + 30, c1.y, Qt.LeftButton);
+
+        // A typed edit left open: hiding keeps it.
+        other = createTemporaryObject(secondCanvas, testCase, { session: session });
+        area = findChild(other, "pageArea");
+        const c3 = other.view.mmToView(50, 85);
+        mouseDoubleClickSequence(area, c3.x, c3.y);
+        compare(session.editingBoxId, "rv-tb-3");
+        other.textEditor.textEdit.insert(0, "Typed");
+        finish(other);
+        compare(session.editingBoxId, data.how === "hide" ? "rv-tb-3" : "");
+        if (data.how !== "hide")
+            compare(session.undoText, "Edit Text");
+    }
+
+    function test_middleButtonPans() {
+        canvas.view.setZoomPercent(200);
+        const area = pageArea();
+        const x0 = canvas.view.offsetX, y0 = canvas.view.offsetY;
+        mousePress(area, 300, 300, Qt.MiddleButton);
+        mouseMove(area, 280, 290, -1, Qt.MiddleButton);
+        mouseMove(area, 260, 270, -1, Qt.MiddleButton);
+        mouseRelease(area, 260, 270, Qt.MiddleButton);
+        fuzzyCompare(canvas.view.offsetX, x0 - 40, 1e-9);
+        fuzzyCompare(canvas.view.offsetY, y0 - 30, 1e-9);
+        verify(!session.canUndo);
+        compare(session.selectionCount, 0);
+    }
+
+    function test_nativeModeShowsTheFaintBoxAndShiftPressExtends() {
+        const c = centreOf("rv-tb-1");
+        mouseDoubleClickSequence(pageArea(), c.x, c.y);
+        const editor = canvas.textEditor;
+        tryVerify(() => editor.strokeEdit !== null, 2000);
+        editor.strokeEdit.setForcedReasonsForTest(1);
+        verify(!editor.strokeMode);
+        compare(findChild(canvas, "boxItem_rv-tb-1").opacity, 0.35);
+        verify(findChild(editor, "proxyFrame").clip);
+        compare(editor.textEdit.color, Theme.toneD1);
+        editor.textEdit.cursorPosition = 0;
+        const r = session.itemRectMm("rv-tb-1");
+        const end = at(r.x + r.width - 1, r.y + r.height / 2);
+        canvas._pressAt(end.x, end.y, Qt.ShiftModifier);
+        compare(editor.selectionStart, 0);
+        compare(editor.selectionEnd, editor.textEdit.length);
+        compare(editor.anchorPosition, 0);
+        compare(session.editingBoxId, "rv-tb-1", "a press inside the box stays in the edit");
     }
 }
