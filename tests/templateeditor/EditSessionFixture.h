@@ -17,28 +17,6 @@
 #include <map>
 #include <string>
 
-inline rv::tmpl::TextBox makeBox(
-    const std::string &id, const rv::tmpl::RectMm &rect, const std::string &text = "Text")
-{
-    rv::tmpl::TextBox box;
-    box.id = id;
-    box.rect = rect;
-    box.paragraphs = {{rv::tmpl::Align::Left, 1.0, {{text, "HersheySans1", 12.0}}}};
-    return box;
-}
-
-inline rv::tmpl::SvgObject makeObject(
-    const std::string &id, const rv::tmpl::RectMm &rect, double nativeW, double nativeH)
-{
-    rv::tmpl::SvgObject object;
-    object.id = id;
-    object.markup = "<path d=\"M 0 0 L 10 10\" stroke=\"#000000\" fill=\"none\"/>";
-    object.nativeW = nativeW;
-    object.nativeH = nativeH;
-    object.rect = rect;
-    return object;
-}
-
 // A4 with 10 mm margins, empty.
 inline rv::tmpl::TemplateModel a4Model()
 {

@@ -14,37 +14,19 @@
 
 #include <QColor>
 #include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QGuiApplication>
 #include <QImage>
 #include <QInputMethodEvent>
 #include <QPointer>
-#include <QQuickItem>
-#include <QQuickWindow>
-#include <QWheelEvent>
 #include <QQmlContext>
 #include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
 #include <QRectF>
 #include <QStandardPaths>
-#include <QtQml>
+#include <QWheelEvent>
 #include <QtQuickTest/quicktest.h>
 
 #include <cstdlib>
-
-namespace {
-
-rv::tmpl::TextBox textBox(const std::string &id, const rv::tmpl::RectMm &rect, const std::string &text,
-    const std::string &penColor = "#000000")
-{
-    rv::tmpl::TextBox box;
-    box.id = id;
-    box.rect = rect;
-    box.penColor = penColor;
-    box.paragraphs = {{rv::tmpl::Align::Left, 1.0, {{text, "HersheySans1", 14.0}}}};
-    return box;
-}
-
-}  // namespace
 
 // Opens one session at a time over a 200 x 150 mm page with 10 mm margins:
 // three text boxes (the third empty, in red), one SVG object and, on
@@ -63,21 +45,17 @@ public:
         model.docId = "doc-1";
         model.revision = 1;
         model.page = {200, 150, 10, 10, 10, 10};
-        model.boxes.push_back(textBox("rv-tb-1", {20, 20, 50, 25}, "Hello"));
-        model.boxes.push_back(textBox("rv-tb-2", {90, 20, 50, 25}, "World"));
-        model.boxes.push_back(textBox("rv-tb-3", {20, 70, 60, 30}, "", "#d01c1c"));
-        rv::tmpl::SvgObject object;
-        object.id = "rv-obj-1";
-        object.markup = "<path d=\"M 0 0 L 10 10\" stroke=\"#000000\" fill=\"none\"/>";
-        object.nativeW = 10;
-        object.nativeH = 10;
-        object.rect = {120, 80, 40, 40};
-        model.objects.push_back(object);
+        model.boxes.push_back(makeBox("rv-tb-1", {20, 20, 50, 25}, "Hello"));
+        model.boxes.push_back(makeBox("rv-tb-2", {90, 20, 50, 25}, "World"));
+        model.boxes.push_back(makeBox("rv-tb-3", {20, 70, 60, 30}, ""));
+        model.boxes.back().penColor = "#d01c1c";
+        model.objects.push_back(makeObject("rv-obj-1", {120, 80, 40, 40}, 10, 10));
         if (withBackground) {
             rv::tmpl::Background background;
-            background.svgBytes = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200mm\" height=\"150mm\" "
-                                  "viewBox=\"0 0 200 150\"><path d=\"M 5 140 L 195 140\" stroke=\"#000000\" "
-                                  "fill=\"none\"/></svg>";
+            background.svgBytes
+                = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200mm\" height=\"150mm\" "
+                  "viewBox=\"0 0 200 150\"><path d=\"M 5 140 L 195 140\" stroke=\"#000000\" "
+                  "fill=\"none\"/></svg>";
             model.background = background;
         }
         m_session = new TemplateEditSession(m_host, 0, std::move(model), {}, this);
@@ -106,7 +84,8 @@ public:
 
     // Pixels of the image within the rectangle whose channels all lie
     // within the tolerance of the colour.
-    Q_INVOKABLE int countPixels(const QVariant &image, const QRectF &rect, const QColor &color, int tolerance) const
+    Q_INVOKABLE int countPixels(
+        const QVariant &image, const QRectF &rect, const QColor &color, int tolerance) const
     {
         const QImage picture = image.value<QImage>().convertToFormat(QImage::Format_ARGB32);
         const QRect area = rect.toAlignedRect().intersected(picture.rect());
@@ -114,7 +93,8 @@ public:
         for (int y = area.top(); y <= area.bottom(); ++y) {
             for (int x = area.left(); x <= area.right(); ++x) {
                 const QColor c = picture.pixelColor(x, y);
-                if (std::abs(c.red() - color.red()) <= tolerance && std::abs(c.green() - color.green()) <= tolerance
+                if (std::abs(c.red() - color.red()) <= tolerance
+                    && std::abs(c.green() - color.green()) <= tolerance
                     && std::abs(c.blue() - color.blue()) <= tolerance)
                     ++count;
             }

@@ -1,12 +1,14 @@
 #pragma once
 
-// An in-memory document side for edit sessions: it answers from its fields
-// and keeps what it is asked to apply.
+// An in-memory document side for edit sessions (it answers from its fields
+// and keeps what it is asked to apply), and the items tests build their
+// templates from.
 
 #include "templateeditor/TemplateEditHost.h"
 
 #include <functional>
 #include <optional>
+#include <string>
 #include <vector>
 
 struct TestHost : TemplateEditHost
@@ -53,3 +55,25 @@ struct TestHost : TemplateEditHost
     QString templateSvgFileName(int) const override { return QStringLiteral("template.svg"); }
     QSizeF paperSizeMm() const override { return paper; }
 };
+
+inline rv::tmpl::TextBox makeBox(
+    const std::string &id, const rv::tmpl::RectMm &rect, const std::string &text = "Text")
+{
+    rv::tmpl::TextBox box;
+    box.id = id;
+    box.rect = rect;
+    box.paragraphs = {{rv::tmpl::Align::Left, 1.0, {{text, "HersheySans1", 12.0}}}};
+    return box;
+}
+
+inline rv::tmpl::SvgObject makeObject(
+    const std::string &id, const rv::tmpl::RectMm &rect, double nativeW, double nativeH)
+{
+    rv::tmpl::SvgObject object;
+    object.id = id;
+    object.markup = "<path d=\"M 0 0 L 10 10\" stroke=\"#000000\" fill=\"none\"/>";
+    object.nativeW = nativeW;
+    object.nativeH = nativeH;
+    object.rect = rect;
+    return object;
+}
