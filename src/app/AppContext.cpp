@@ -40,6 +40,7 @@
 #include "templateeditor/TemplateCanvasView.h"
 #include "templateeditor/TemplateEditController.h"
 #include "templateeditor/TemplateEditSession.h"
+#include "templateeditor/TemplateEditorSupport.h"
 #include "tools/ColorMap.h"
 #include "tools/RvToolLibrary.h"
 #include "tools/ToolsQmlTypes.h"
@@ -71,6 +72,7 @@ AppContext::~AppContext()
 {
     // Reverse member order; each pointer is cleared before its object goes,
     // so an object that reaches back while dying finds null.
+    m_templateEditorSupport.reset();
     m_templateEditController.reset();
     m_projectManager.reset();
     m_layoutEdits.reset();
@@ -191,11 +193,15 @@ void AppContext::createConverter()
     m_layoutEdits = std::make_unique<LayoutEdits>(m_settings.get(), m_svgConverter.get());
 }
 
-// One controller for the whole run; it follows the tool library from here on.
+// One controller and one support object for the whole run; the controller
+// follows the tool library from here on.
 void AppContext::createTemplateEditor()
 {
     m_templateEditController = std::make_unique<TemplateEditController>(m_svgConverter.get());
     m_templateEditController->setToolLibrary(m_toolLibrary.get());
+    m_templateEditorSupport = std::make_unique<TemplateEditorSupport>(
+        m_svgConverter.get(), m_versionManager->materialExtentModel());
+    m_templateEditorSupport->setSettings(m_settings.get());
 }
 
 // The support folder lives up here: the manager gets its slice as a function.
@@ -278,6 +284,7 @@ void AppContext::setContextProperties(QQmlEngine &engine)
     set("bezierGrouping", object(m_bezierGrouping.get()));
     set("svgConverter", object(m_svgConverter.get()));
     set("templateEditController", object(m_templateEditController.get()));
+    set("templateEditorSupport", object(m_templateEditorSupport.get()));
     set("layoutHistory", object(m_svgConverter->layoutHistory()));
     set("layoutEdits", object(m_layoutEdits.get()));
     set("loadProgress", object(m_loadProgress.get()));

@@ -15,6 +15,7 @@ class RvProfileManager;
 class RvToolLibrary;
 class RvUploadTransportManager;
 class TemplateEditController;
+class TemplateEditorSupport;
 class UnitFormatter;
 class VersionManager;
 class ZFieldBridge;
@@ -70,6 +71,7 @@ public:
     RvUploadTransportManager *uploadTransportManager() const { return m_uploadTransportManager.get(); }
     ProjectFileManager *projectManager() const { return m_projectManager.get(); }
     TemplateEditController *templateEditController() const { return m_templateEditController.get(); }
+    TemplateEditorSupport *templateEditorSupport() const { return m_templateEditorSupport.get(); }
 
 private:
     AppContext();
@@ -103,6 +105,8 @@ private:
     // Made after the controller and the tools it reads, deleted before them
     // (and before the project manager) with any session it holds.
     std::unique_ptr<TemplateEditController> m_templateEditController;
+    // Reads the controller's document and the settings: deleted first.
+    std::unique_ptr<TemplateEditorSupport> m_templateEditorSupport;
     bool m_testMode = false;
     QString m_version = QStringLiteral("0.0.0");
 };

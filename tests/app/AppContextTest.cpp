@@ -27,6 +27,7 @@
 #include "settings/VersionManager.h"
 #include "templateeditor/TemplateEditController.h"
 #include "templateeditor/TemplateEditHost.h"
+#include "templateeditor/TemplateEditorSupport.h"
 #include "tools/ColorMap.h"
 #include "tools/RvToolLibrary.h"
 #include "tools/profiles/RvProfileManager.h"
@@ -335,16 +336,22 @@ TEST(AppContext, PublishesTheTemplateEditorEntryAndItsTypes)
     context->setContextProperties(engine);
     EXPECT_EQ(evaluate(engine, "templateEditController").value<QObject *>(), controller);
     EXPECT_EQ(evaluate(engine, "templateEditController.sessionOpen").toBool(), false);
+    // The support reads the attached settings.
+    EXPECT_EQ(evaluate(engine, "templateEditorSupport").value<QObject *>(), context->templateEditorSupport());
+    context->settings()->setTemplateAlignReference(2);
+    EXPECT_EQ(evaluate(engine, "templateEditorSupport.alignReference").toInt(), 2);
 
     QQmlComponent component(&engine);
-    component.setData("import QtQml\nimport TemplateEditor 1.0\n"
-                      "QtObject { property QtObject view: TemplateCanvasView { viewportWidth: 848 }\n"
-                      "  property int right: TemplateCanvasView.HandleRight }",
+    component.setData("import QtQuick\nimport TemplateEditor 1.0\n"
+                      "Item { property QtObject view: TemplateCanvasView { viewportWidth: 848 }\n"
+                      "  property int handleRight: TemplateCanvasView.HandleRight\n"
+                      "  TemplateBoxItem { objectName: \"box\"; itemId: \"rv-background\" } }",
         QUrl());
     std::unique_ptr<QObject> object(component.create());
     ASSERT_TRUE(object) << component.errorString().toStdString();
     EXPECT_TRUE(object->property("view").value<QObject *>());
-    EXPECT_EQ(object->property("right").toInt(), 3);
+    EXPECT_EQ(object->property("handleRight").toInt(), 3);
+    EXPECT_TRUE(object->findChild<QObject *>("box"));
 
     struct Refusal
     {
