@@ -1,6 +1,7 @@
 // Runs the editor canvas's Quick Tests over real edit sessions that render
-// through the real text engine ("canvasFixture" opens them), with the
-// editor's QML types registered as the application registers them.
+// through the real text engine ("canvasFixture" opens them) and the real
+// editor support ("templateEditorSupport"), with the editor's QML types
+// registered as the application registers them.
 
 #include "TestEditHost.h"
 
@@ -9,6 +10,7 @@
 #include "templateeditor/TemplateBoxItem.h"
 #include "templateeditor/TemplateCanvasView.h"
 #include "templateeditor/TemplateEditSession.h"
+#include "templateeditor/TemplateEditorSupport.h"
 #include "text/EnginePaths.h"
 #include "text/TextEngineExecutor.h"
 
@@ -151,6 +153,9 @@ public slots:
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         engine->rootContext()->setContextProperty("canvasFixture", new CanvasFixture(engine));
+        // Without a document or paper list: the canvas asks it only about sessions.
+        engine->rootContext()->setContextProperty(
+            "templateEditorSupport", new TemplateEditorSupport(nullptr, nullptr, engine));
     }
 
     void cleanupTestCase()

@@ -16,30 +16,11 @@ TestCase {
 
     property var session: null
 
-    // Stands in for the editor support: only the two answers the canvas reads.
-    QtObject {
-        id: support
-
-        property var overflowing: []
-
-        function overflowingBoxIds(s) {
-            return overflowing;
-        }
-        function nextStep(s) {
-            const ids = s.itemIds;
-            for (let i = 0; i < ids.length; ++i) {
-                if (s.itemKind(ids[i]) === "text")
-                    return s.editingBoxId !== "" ? "editing" : "finish";
-            }
-            return "addTextBox";
-        }
-    }
-
     JTemplateEditorCanvas {
         id: canvas
 
         anchors.fill: parent
-        support: support
+        support: templateEditorSupport
     }
 
     Component {
@@ -410,15 +391,18 @@ TestCase {
 
     function test_overflowBadgeSitsOnTheTopRightCorner() {
         const badge = canvas.badgeFor("rv-tb-2");
+        tryVerify(() => findChild(canvas, "boxItem_rv-tb-2").ready, 5000);
         verify(!badge.visible);
-        support.overflowing = ["rv-tb-2"];
-        verify(badge.visible);
+        // Far more text than the box holds at 70 %.
+        verify(canvas.textEditor.begin("rv-tb-2"));
+        canvas.textEditor.textEdit.text = "word ".repeat(200);
+        canvas.endEditing();
+        tryVerify(() => badge.visible, 5000);
         compare(badge.tooltipText, "Text doesn't fit in 1 text box.");
         const r = canvas.view.mmRectToView(session.itemRectMm("rv-tb-2"));
         const centre = badge.mapToItem(pageArea(), badge.width / 2, badge.height / 2);
         fuzzyCompare(centre.x, r.x + r.width, 1e-3);
         fuzzyCompare(centre.y, r.y, 1e-3);
-        support.overflowing = [];
     }
 
     function test_theEmptyPageHintNamesTheNextStep() {
