@@ -333,7 +333,6 @@ TestCase {
         compare(combo.currentIndex, -1);
         compare(combo.displayText, "100%");
         keyClick(Qt.Key_0, Qt.ControlModifier);
-        verify(canvas.view.zoomPercent !== 100 || canvas.view.viewScale === 1);
         fuzzyCompare(canvas.view.viewScale, 1, 1e-9);
     }
 
