@@ -212,3 +212,16 @@ list(APPEND RV_QML_FILES
 list(APPEND RV_QML_FILES
   templateeditor/JTemplateFontCombo.qml
 )
+
+# The template editor's canvas: the page area with its box layers, the
+# selection handles and the in-place text editor, and the zoom row's icons.
+list(APPEND RV_QML_FILES
+  templateeditor/JTemplateBoxLayer.qml
+  templateeditor/JTemplateEditorCanvas.qml
+  templateeditor/JTemplateSelectionHandles.qml
+  templateeditor/JTemplateTextEditor.qml
+)
+list(APPEND RV_QML_RESOURCES
+  images/zoom_in.svg
+  images/zoom_out.svg
+)

@@ -1,0 +1,170 @@
+// Runs the editor canvas's Quick Tests over real edit sessions that render
+// through the real text engine ("canvasFixture" opens them) and the real
+// editor support ("templateEditorSupport"), with the editor's QML types
+// registered as the application registers them.
+
+#include "TestEditHost.h"
+
+#include "rvtest/IsolatedUserFolders.h"
+#include "templateeditor/StrokeImeBridge.h"
+#include "templateeditor/TemplateBoxItem.h"
+#include "templateeditor/TemplateCanvasView.h"
+#include "templateeditor/TemplateEditSession.h"
+#include "templateeditor/TemplateEditorSupport.h"
+#include "text/EnginePaths.h"
+#include "text/TextEngineExecutor.h"
+
+#include <QColor>
+#include <QCoreApplication>
+#include <QImage>
+#include <QInputMethodEvent>
+#include <QPointer>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QRectF>
+#include <QStandardPaths>
+#include <QWheelEvent>
+#include <QtQuickTest/quicktest.h>
+
+#include <cstdlib>
+
+// Opens one session at a time over a 200 x 150 mm page with 10 mm margins:
+// three text boxes (the third empty, in red), one SVG object and, on
+// request, a background drawing.
+class CanvasFixture : public QObject
+{
+    Q_OBJECT
+
+public:
+    using QObject::QObject;
+
+    Q_INVOKABLE TemplateEditSession *open(bool withBackground)
+    {
+        close();
+        rv::tmpl::TemplateModel model;
+        model.docId = "doc-1";
+        model.revision = 1;
+        model.page = {200, 150, 10, 10, 10, 10};
+        model.boxes.push_back(makeBox("rv-tb-1", {20, 20, 50, 25}, "Hello"));
+        model.boxes.push_back(makeBox("rv-tb-2", {90, 20, 50, 25}, "World"));
+        model.boxes.push_back(makeBox("rv-tb-3", {20, 70, 60, 30}, ""));
+        model.boxes.back().penColor = "#d01c1c";
+        model.objects.push_back(makeObject("rv-obj-1", {120, 80, 40, 40}, 10, 10));
+        if (withBackground) {
+            rv::tmpl::Background background;
+            background.svgBytes
+                = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"200mm\" height=\"150mm\" "
+                  "viewBox=\"0 0 200 150\"><path d=\"M 5 140 L 195 140\" stroke=\"#000000\" "
+                  "fill=\"none\"/></svg>";
+            model.background = background;
+        }
+        m_session = new TemplateEditSession(m_host, 0, std::move(model), {}, this);
+        return m_session;
+    }
+
+    Q_INVOKABLE void close()
+    {
+        delete m_session.data();
+        TextEngineExecutor::instance().reset();
+    }
+
+    // From now on every box render of the session fails with the error
+    // (boxes rendered already keep their result until they change).
+    Q_INVOKABLE void failRenders(const QString &error)
+    {
+        if (!m_session)
+            return;
+        const std::string text = error.toStdString();
+        m_session->renderCache().setRenderFunction([text](const std::string &, const TextRenderRequest &) {
+            TextRenderResult result;
+            result.error = text;
+            return result;
+        });
+    }
+
+    // Pixels of the image within the rectangle whose channels all lie
+    // within the tolerance of the colour.
+    Q_INVOKABLE int countPixels(
+        const QVariant &image, const QRectF &rect, const QColor &color, int tolerance) const
+    {
+        const QImage picture = image.value<QImage>().convertToFormat(QImage::Format_ARGB32);
+        const QRect area = rect.toAlignedRect().intersected(picture.rect());
+        int count = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                const QColor c = picture.pixelColor(x, y);
+                if (std::abs(c.red() - color.red()) <= tolerance
+                    && std::abs(c.green() - color.green()) <= tolerance
+                    && std::abs(c.blue() - color.blue()) <= tolerance)
+                    ++count;
+            }
+        }
+        return count;
+    }
+
+    // A wheel event with pixel and angle deltas (Qt Quick Test sends angles only).
+    Q_INVOKABLE void wheel(QQuickItem *item, double x, double y, const QPoint &pixelDelta,
+        const QPoint &angleDelta, int modifiers) const
+    {
+        if (!item || !item->window())
+            return;
+        const QPointF scene = item->mapToScene(QPointF(x, y));
+        const QPointF global = item->window()->mapToGlobal(scene);
+        QWheelEvent event(scene, global, pixelDelta, angleDelta, Qt::NoButton,
+            Qt::KeyboardModifiers(modifiers), Qt::NoScrollPhase, false);
+        QCoreApplication::sendEvent(item->window(), &event);
+    }
+
+    // Opens or changes an input-method composition in the item.
+    Q_INVOKABLE void compose(QQuickItem *item, const QString &preedit) const
+    {
+        if (!item)
+            return;
+        QInputMethodEvent event(preedit, {});
+        QCoreApplication::sendEvent(item, &event);
+    }
+
+private:
+    TestHost m_host;
+    QPointer<TemplateEditSession> m_session;
+};
+
+class EditorCanvasTestSetup : public QObject
+{
+    Q_OBJECT
+
+public slots:
+    void applicationAvailable()
+    {
+        rv::test::IsolatedUserFolders::installForProcess();
+        QStandardPaths::setTestModeEnabled(true);
+        if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE"))
+            qputenv("QT_QUICK_CONTROLS_STYLE", "Basic");
+        textbridge::resetForTests(std::nullopt);
+        qmlRegisterUncreatableType<TemplateEditSession>(
+            "TemplateEditor", 1, 0, "TemplateEditSession", QStringLiteral("Opened by the editor."));
+        qmlRegisterType<TemplateCanvasView>("TemplateEditor", 1, 0, "TemplateCanvasView");
+        qmlRegisterType<StrokeImeBridge>("TemplateEditor", 1, 0, "StrokeImeBridge");
+        qmlRegisterType<TemplateBoxItem>("TemplateEditor", 1, 0, "TemplateBoxItem");
+    }
+
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        engine->rootContext()->setContextProperty("canvasFixture", new CanvasFixture(engine));
+        // Without a document or paper list: the canvas asks it only about sessions.
+        engine->rootContext()->setContextProperty(
+            "templateEditorSupport", new TemplateEditorSupport(nullptr, nullptr, engine));
+    }
+
+    void cleanupTestCase()
+    {
+        TextEngineExecutor::instance().reset();
+        textbridge::resetForTests(std::nullopt);
+    }
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(editor_canvas, EditorCanvasTestSetup)
+
+#include "EditorCanvasTestMain.moc"
