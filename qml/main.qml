@@ -1331,6 +1331,7 @@ ApplicationWindow {
 
         objectName: "imageOpenDialog"
         title: qsTr("Open in Image Processor?")
+        onOpened: console.info("Image Processor offered:", path)
         contentItem: ColumnLayout {
             spacing: 12
 
