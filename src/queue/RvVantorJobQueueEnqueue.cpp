@@ -244,6 +244,8 @@ void RvVantorJobQueue::abandonJobFolder(const QString &folder, const QString &me
 void RvVantorJobQueue::removeJob(RvVantorJob *job, bool announce)
 {
     QDir(jobFolderPath(job->id)).removeRecursively();
+    forgetGenerationFolder(job->id);
+    closeMarginDecisionFor(job->id);
 
     const bool wasActive = job == d->activeJob;
     const QUuid id = job->id;
