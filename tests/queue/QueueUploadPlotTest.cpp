@@ -97,6 +97,8 @@ TEST_F(QueueUploadPlot, AnInteractiveUploadWaitsForThePlotPressAndToastsTheFinis
     EXPECT_EQ(job->uploadedSdFileName, "u.gcode");
     EXPECT_EQ(queue->activeJob(), nullptr);
 
+    // The plot press, once the plotter takes run commands after the upload.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.canStartPlot(); }, 10000));
     queue->plotAwaitingNow(id);
     EXPECT_EQ(job->state, JobState::Plotting);
     EXPECT_EQ(queue->activeJob(), job);
@@ -113,6 +115,7 @@ TEST_F(QueueUploadPlot, APlotTheCardMarksAsPlottedEndsTheJobWithoutAToast)
     RvVantorJob *job = enqueueUpload();
     const QUuid id = job->id;
     ASSERT_TRUE(QTest::qWaitFor([&] { return job->state == JobState::AwaitingPlot; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.canStartPlot(); }, 10000));
     queue->plotAwaitingNow(id);
     ASSERT_TRUE(waitGone(id)) << int(job->state) << qPrintable(job->failureReason) << qPrintable(toastTexts().join('|'));
     EXPECT_TRUE(toastTexts().filter("Plotted").isEmpty());
