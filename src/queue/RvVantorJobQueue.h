@@ -292,6 +292,9 @@ private:
     void applyRequestedMargins(const RvVantorJob *job);
     void applySnappedMargins(const MarginSnap &snap);
     void closeMarginDecisionFor(const QUuid &jobId);
+    // Closes the open margin question when it is this job's; the job when it
+    // still waits for the answer.
+    RvVantorJob *answerMarginDecision(const QUuid &jobId);
     void setLastGenerationWasQueueJob(bool queueJob);
     QString ensureGenerationFolder(const QUuid &id);
     void forgetGenerationFolder(const QUuid &id);
@@ -299,12 +302,16 @@ private:
     // Upload and plot.
     // False when no upload was started (the job then waits for a transport).
     bool enterUploading(RvVantorJob *job);
+    // Uploads at once when the machine is idle, else waits for it.
+    void uploadWhenPlotterIdle(RvVantorJob *job, bool bannerAfterDelay);
     void requestActiveUpload();
     bool chooseTransport(RvVantorJob *job);
     rvsvg::PlotStartResult requestJobPlotStart(RvVantorJob *job, rvsvg::PlotStartOrigin origin);
     void failJob(RvVantorJob *job, const QString &reason);
     void reportPlotComplete(RvVantorJob *job);
     void dropCompletedJob(RvVantorJob *job);
+    // Deletes the job with its folders and takes it out of the order.
+    void discardJob(RvVantorJob *job);
     void completeJob(RvVantorJob *job);
     void beginCompletionCheck(RvVantorJob *job);
     void finishCompletionCheck(quint64 listingId, bool ok);
@@ -327,7 +334,6 @@ private:
     // Controls.
     void resetDisplacedJob(RvVantorJob *job);
     void moveBehindActiveJob(RvVantorJob *job);
-    void removeFailedJob(RvVantorJob *job);
 
     // Wiring to the converter and the link.
     void connectConverter();

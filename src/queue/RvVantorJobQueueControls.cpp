@@ -199,23 +199,12 @@ void RvVantorJobQueue::plotAwaitingNow(const QUuid &id)
     pump();
 }
 
-void RvVantorJobQueue::removeFailedJob(RvVantorJob *job)
-{
-    const QUuid id = job->id;
-    QDir(jobFolderPath(id)).removeRecursively();
-    forgetGenerationFolder(id);
-    if (d->activeJob == job)
-        d->activeJob = nullptr;
-    std::erase_if(d->jobs, [&id](const auto &entry) { return entry->id == id; });
-    writeIndex();
-}
-
 void RvVantorJobQueue::dismissFailed(const QUuid &id)
 {
     RvVantorJob *job = d->find(id);
     if (!job || job->state != JobState::Failed)
         return;
-    removeFailedJob(job);
+    discardJob(job);
     emit changed();
     updateBanner();
 }
@@ -230,7 +219,7 @@ void RvVantorJobQueue::clearAllFailed()
     if (failed.isEmpty())
         return;
     for (const QUuid &id : failed)
-        removeFailedJob(d->find(id));
+        discardJob(d->find(id));
     emit changed();
     updateBanner();
 }

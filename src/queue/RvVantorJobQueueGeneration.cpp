@@ -309,23 +309,7 @@ void RvVantorJobQueue::onGenerationComplete()
                 updateBanner();
                 return;
             }
-            if (machineState() == QLatin1String("Idle")) {
-                enterUploading(job);
-                return;
-            }
-            d->plotterWaitBannerArmed = false;
-            setJobState(job, JobState::WaitingForPlotter);
-            emitToast(tr("Connect your plotter to plot"), ToastSeverity::Info);
-            if (machineState() == QLatin1String("Idle")) {
-                d->plotterWaitBannerArmed = false;
-                updateBanner();
-                enterUploading(job);
-                return;
-            }
-            if (d->link)
-                d->link->requestMachineStatQuery();
-            armPlotterWaitBanner(job);
-            armPlotterReadyWatchdog(job);
+            uploadWhenPlotterIdle(job, true);
             return;
         }
         if (job->state != JobState::ReadyToUpload)
@@ -378,14 +362,23 @@ void RvVantorJobQueue::closeMarginDecisionFor(const QUuid &jobId)
     emit marginDecisionWithdrawn(jobId);
 }
 
-void RvVantorJobQueue::acceptMarginSnap(const QUuid &jobId)
+RvVantorJob *RvVantorJobQueue::answerMarginDecision(const QUuid &jobId)
 {
     if (!d->marginDecision.open || d->marginDecision.jobId != jobId)
-        return;
+        return nullptr;
     d->marginDecision.open = false;
     RvVantorJob *job = d->find(jobId);
     if (!job || job->state != JobState::GeneratingGCode || job->cancelRequested)
+        return nullptr;
+    return job;
+}
+
+void RvVantorJobQueue::acceptMarginSnap(const QUuid &jobId)
+{
+    RvVantorJob *job = answerMarginDecision(jobId);
+    if (!job)
         return;
+    // The decision keeps its snapped values after it is closed.
     job->marginTopMm = d->marginDecision.top;
     job->marginRightMm = d->marginDecision.right;
     job->marginBottomMm = d->marginDecision.bottom;
@@ -397,11 +390,8 @@ void RvVantorJobQueue::acceptMarginSnap(const QUuid &jobId)
 
 void RvVantorJobQueue::rejectJobForMarginViolation(const QUuid &jobId, const QString &reason)
 {
-    if (!d->marginDecision.open || d->marginDecision.jobId != jobId)
-        return;
-    d->marginDecision.open = false;
-    RvVantorJob *job = d->find(jobId);
-    if (!job || job->state != JobState::GeneratingGCode || job->cancelRequested)
+    RvVantorJob *job = answerMarginDecision(jobId);
+    if (!job)
         return;
     setJobState(job, JobState::Cancelled);
     removeJob(job, true);

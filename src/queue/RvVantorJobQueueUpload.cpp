@@ -63,6 +63,28 @@ bool RvVantorJobQueue::enterUploading(RvVantorJob *job)
     return true;
 }
 
+void RvVantorJobQueue::uploadWhenPlotterIdle(RvVantorJob *job, bool bannerAfterDelay)
+{
+    if (machineState() == QLatin1String("Idle")) {
+        enterUploading(job);
+        return;
+    }
+    d->plotterWaitBannerArmed = false;
+    setJobState(job, JobState::WaitingForPlotter);
+    emitToast(tr("Connect your plotter to plot"), ToastSeverity::Info);
+    if (machineState() == QLatin1String("Idle")) {
+        d->plotterWaitBannerArmed = false;
+        updateBanner();
+        enterUploading(job);
+        return;
+    }
+    if (d->link)
+        d->link->requestMachineStatQuery();
+    if (bannerAfterDelay)
+        armPlotterWaitBanner(job);
+    armPlotterReadyWatchdog(job);
+}
+
 void RvVantorJobQueue::requestActiveUpload()
 {
     RvVantorJob *job = d->activeJob;
@@ -441,7 +463,7 @@ void RvVantorJobQueue::reportPlotComplete(RvVantorJob *job)
         ToastSeverity::Info);
 }
 
-void RvVantorJobQueue::dropCompletedJob(RvVantorJob *job)
+void RvVantorJobQueue::discardJob(RvVantorJob *job)
 {
     const QUuid id = job->id;
     QDir(jobFolderPath(id)).removeRecursively();
@@ -450,6 +472,11 @@ void RvVantorJobQueue::dropCompletedJob(RvVantorJob *job)
         d->activeJob = nullptr;
     std::erase_if(d->jobs, [&id](const auto &entry) { return entry->id == id; });
     writeIndex();
+}
+
+void RvVantorJobQueue::dropCompletedJob(RvVantorJob *job)
+{
+    discardJob(job);
     d->activeJob = firstJobNotFailed();
     emit changed();
     updateBanner();

@@ -245,24 +245,23 @@ TEST_F(QueueUploadPlot, AListingAfterTheTimeOutIsIgnored)
     RvVantorJobQueue::Timings timings;
     timings.completionVerifyTimeoutMs = 100;
     start(timings);
-    controller.card().storeFile(kCheckmark + "a.gcode", "G0\n");
-    controller.cardChanged();
     RvVantorJob *job = plottingJob();
-    QSignalSpy listed(&manager, &JNetworkManager::filelistCompletedFor);
+    // The plotter doesn't answer the listing in time.
     sim.setAnswering(false);
     emit manager.plotEnded("a.gcode");
+    const quint64 listing = manager.requestFileListRefresh();  // the one pending
     ASSERT_TRUE(QTest::qWaitFor([&] { return job->state == JobState::Failed; }, 2000));
-    EXPECT_EQ(job->failureReason,
-        "Could not verify plot completion (SD card not readable). Retry if the plot did not finish.");
+    const QString unverifiable
+        = "Could not verify plot completion (SD card not readable). Retry if the plot did not finish.";
+    EXPECT_EQ(job->failureReason, unverifiable);
 
-    // The listing comes after all and marks the file: the job stays failed.
-    sim.setAnswering(true);
-    sim.send("[FILE:/sd/" + kCheckmark.toUtf8() + "a.gcode|SIZE:3]\nok\n");
-    QTest::qWaitFor([&] { return !listed.isEmpty(); }, 5000);
-    manager.requestFileListRefresh();
-    QTest::qWaitFor([&] { return listed.size() >= 2; }, 5000);
-    EXPECT_EQ(job->state, JobState::Failed);
+    // Its answer comes after all: the job stays as the time-out left it.
+    QueueProbe::setState(*queue, job, JobState::Plotting);
+    QueueProbe::record(*queue).activeJob = job;
+    emit manager.filelistCompletedFor(listing, true);
+    EXPECT_EQ(job->state, JobState::Plotting);
     EXPECT_EQ(toastTexts().filter("failed").size(), 1);
+    sim.setAnswering(true);
 }
 
 TEST_F(QueueUploadPlot, APlotStartSettlementFollowsItsOutcome)
@@ -374,6 +373,7 @@ TEST_F(QueueUploadPlot, RetryUploadsAFailedUploadAgainAndBatchListsSkipEmptyPath
     const QUuid id = job->id;
     ASSERT_TRUE(QTest::qWaitFor([&] { return job->state == JobState::AwaitingPlot; }, 15000));
     QueueProbe::setState(*queue, job, JobState::Failed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.canStartPlot(); }, 10000)) << "the link is past the upload";
     queue->retry(id);
     EXPECT_EQ(job->state, JobState::Uploading);
     EXPECT_EQ(job->retryCount, 1);
@@ -410,8 +410,9 @@ TEST_F(QueueUploadPlot, ThePostUploadWaitFailsOnlyOnItsSecondExpiryAndNeverWhile
         EXPECT_TRUE(job->readyWatchdogExtended);
         QTest::qWait(650);
         EXPECT_EQ(job->state, idle ? JobState::Uploading : JobState::Failed);
-        if (!idle)
+        if (!idle) {
             EXPECT_EQ(job->failureReason, "Plotter did not become ready after upload. Reconnect and retry.");
+        }
     }
 }
 
@@ -431,6 +432,8 @@ TEST_F(QueueUploadPlot, FallBackToastsShowOncePerDirectionUntilTheLinkReturns)
     QueueProbe::record(*queue).activeJob = nullptr;
     const QString fallBack = "Upload falling back to USB — plotter unreachable on WiFi.";
     auto uploadNext = [&](RvVantorJob *job, auto emitChange) {
+        // Past the previous upload, the USB link takes the next one.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return manager.canStartPlot(); }, 10000));
         emitChange();
         EXPECT_EQ(job->transport, 0);
         EXPECT_TRUE(QTest::qWaitFor([&] { return job->state == JobState::AwaitingPlot; }, 15000));
@@ -446,6 +449,7 @@ TEST_F(QueueUploadPlot, FallBackToastsShowOncePerDirectionUntilTheLinkReturns)
     EXPECT_EQ(toastTexts().count(fallBack), 1) << "shown once until a link comes back";
 
     // The USB link opening resets the flags after the job it started.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.canStartPlot(); }, 10000));
     emit manager.serialStatusChanged(true);
     EXPECT_EQ(toastTexts().count(fallBack), 1);
     ASSERT_TRUE(QTest::qWaitFor([&] { return jobs[2]->state == JobState::AwaitingPlot; }, 15000));
