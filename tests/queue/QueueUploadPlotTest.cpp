@@ -154,6 +154,32 @@ TEST_F(QueueUploadPlot, AnUnverifiedUploadWaitsForThePlotPressEvenWithAutoPlot)
     EXPECT_EQ(linesSent("$SD/Run=u.gcode") + linesSent("$SD/Run=/u.gcode"), 0);
 }
 
+TEST_F(QueueUploadPlot, AJobWaitsForABusyPlotterUntilItIsIdleOrTheWatchdogFires)
+{
+    RvVantorJobQueue::Timings timings;
+    timings.plotterReadyTimeoutMs = 1500;
+    start(timings);
+    for (const bool becomesIdle : {true, false}) {
+        SCOPED_TRACE(becomesIdle ? "becomes idle" : "stays busy");
+        queue->clearAllJobs();
+        frame(running("/sd/other.gcode"));
+        RvVantorJob *job = enqueueUpload(becomesIdle ? "idle.gcode" : "busy.gcode");
+        ASSERT_EQ(job->state, JobState::WaitingForPlotter);
+        EXPECT_EQ(toasts.constLast(), qMakePair(QString("Connect your plotter to plot"), Severity::Info));
+        if (becomesIdle) {
+            frame({});
+            EXPECT_EQ(job->state, JobState::Uploading) << "the upload starts at once";
+            ASSERT_TRUE(QTest::qWaitFor([&] { return job->state == JobState::AwaitingPlot; }, 15000));
+            QTest::qWait(1600);
+            EXPECT_EQ(job->state, JobState::AwaitingPlot) << "the watchdog leaves a job that moved on alone";
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return job->state == JobState::Failed; }, 5000));
+            EXPECT_EQ(job->failureReason, "Plotter did not become ready (it may have reset). Reconnect and retry.");
+            frame({});
+        }
+    }
+}
+
 TEST_F(QueueUploadPlot, AJobWithoutItsGCodeFailsInsteadOfUploadingSomethingElse)
 {
     start();
