@@ -42,8 +42,8 @@ class RvVantorJobQueue : public QObject
     Q_PROPERTY(bool pregenerateEnabled READ pregenerateEnabled NOTIFY changed)
     Q_PROPERTY(bool autoProcessEnabled READ autoProcessEnabled NOTIFY autoProcessEnabledChanged)
     Q_PROPERTY(bool autoStartPlotEnabled READ autoStartPlotEnabled NOTIFY autoStartPlotEnabledChanged)
-    Q_PROPERTY(bool lastGenerationWasQueueJob READ lastGenerationWasQueueJob NOTIFY
-            lastGenerationWasQueueJobChanged)
+    Q_PROPERTY(
+        bool lastGenerationWasQueueJob READ lastGenerationWasQueueJob NOTIFY lastGenerationWasQueueJobChanged)
     Q_PROPERTY(bool transportAvailable READ transportAvailable NOTIFY transportAvailabilityChanged)
     Q_PROPERTY(bool canQueueUnplotted READ canQueueUnplotted NOTIFY queueUnplottedAvailabilityChanged)
     Q_PROPERTY(QString queueUnplottedBlockedReason READ queueUnplottedBlockedReason NOTIFY

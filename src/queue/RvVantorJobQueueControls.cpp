@@ -87,15 +87,16 @@ void RvVantorJobQueue::cancel(const QUuid &id)
 
 void RvVantorJobQueue::moveBehindActiveJob(RvVantorJob *job)
 {
-    auto from = std::find_if(d->jobs.begin(), d->jobs.end(), [job](const auto &entry) { return entry.get() == job; });
+    auto from = std::find_if(
+        d->jobs.begin(), d->jobs.end(), [job](const auto &entry) { return entry.get() == job; });
     if (from == d->jobs.end())
         return;
     std::unique_ptr<RvVantorJob> owned = std::move(*from);
     d->jobs.erase(from);
     auto to = d->jobs.begin();
     if (d->activeJob) {
-        to = std::find_if(
-            d->jobs.begin(), d->jobs.end(), [this](const auto &entry) { return entry.get() == d->activeJob; });
+        to = std::find_if(d->jobs.begin(), d->jobs.end(),
+            [this](const auto &entry) { return entry.get() == d->activeJob; });
         if (to != d->jobs.end())
             ++to;
     }
@@ -178,7 +179,8 @@ void RvVantorJobQueue::plotAwaitingNow(const QUuid &id)
     if (!job || job->state != JobState::AwaitingPlot)
         return;
     if (!d->activeJob && machineState() == QLatin1String("Idle")) {
-        const rvsvg::PlotStartResult result = requestJobPlotStart(job, rvsvg::PlotStartOrigin::QueueImmediate);
+        const rvsvg::PlotStartResult result
+            = requestJobPlotStart(job, rvsvg::PlotStartOrigin::QueueImmediate);
         if (!result.accepted) {
             emitToast(result.reason, ToastSeverity::Error);
             return;
@@ -191,7 +193,8 @@ void RvVantorJobQueue::plotAwaitingNow(const QUuid &id)
     auto first = std::find_if(d->jobs.begin(), d->jobs.end(),
         [](const auto &entry) { return entry->state == JobState::AwaitingPlot; });
     if (first->get() != job) {
-        auto self = std::find_if(d->jobs.begin(), d->jobs.end(), [job](const auto &entry) { return entry.get() == job; });
+        auto self = std::find_if(
+            d->jobs.begin(), d->jobs.end(), [job](const auto &entry) { return entry.get() == job; });
         std::iter_swap(first, self);
         writeIndex();
         emit changed();

@@ -50,8 +50,8 @@ QString outputBaseName(const svgConverter &converter)
 class TemplateLoadListener : public QObject
 {
 public:
-    TemplateLoadListener(QObject *parent, svgConverter *converter, QString templatePath,
-        std::function<void()> action)
+    TemplateLoadListener(
+        QObject *parent, svgConverter *converter, QString templatePath, std::function<void()> action)
         : QObject(parent)
         , m_converter(converter)
         , m_templatePath(std::move(templatePath))
@@ -146,9 +146,8 @@ QString RvVantorJobQueue::ensureGenerationFolder(const QUuid &id)
     const QString parent = privateTempFolder();
     if (parent.isEmpty())
         return {};
-    auto folder = std::make_unique<QTemporaryDir>(
-        parent + QStringLiteral("/rivvel-autoprocess-") + id.toString(QUuid::WithoutBraces)
-        + QStringLiteral("-XXXXXX"));
+    auto folder = std::make_unique<QTemporaryDir>(parent + QStringLiteral("/rivvel-autoprocess-")
+        + id.toString(QUuid::WithoutBraces) + QStringLiteral("-XXXXXX"));
     if (!folder->isValid())
         return {};
     const QString path = folder->path();
@@ -209,7 +208,8 @@ void RvVantorJobQueue::executeGeneration(RvVantorJob *job)
             const QString machineName = QString::fromStdString(config->machineName);
             if (!snap.snapped) {
                 applyRequestedMargins(job);
-            } else if (autoProcessEnabled() && job->origin == RvVantorJob::Origin::Shopify && job->autoProcess) {
+            } else if (autoProcessEnabled() && job->origin == RvVantorJob::Origin::Shopify
+                && job->autoProcess) {
                 applySnappedMargins(snap);
                 emit marginsSnapped(job->id, machineName, marginViolationList(snap));
             } else {
@@ -281,8 +281,8 @@ void RvVantorJobQueue::triggerGeneration(const QString &folder)
         emit batchGenerationRequested(pages, true);
         return;
     }
-    converter->setOutputFile(QStringLiteral("file://") + folder + QLatin1Char('/') + outputBaseName(*converter)
-        + QStringLiteral(".nc"));
+    converter->setOutputFile(QStringLiteral("file://") + folder + QLatin1Char('/')
+        + outputBaseName(*converter) + QStringLiteral(".nc"));
     converter->convertSvgOnTimer();
 }
 

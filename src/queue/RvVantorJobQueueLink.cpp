@@ -61,7 +61,8 @@ void RvVantorJobQueue::connectLink()
         SLOT(onUploadRequestRefused(qulonglong, QString)));
     connectOrWarn(link, SIGNAL(uploadSessionFinished(qulonglong, int, QString)), this,
         SLOT(onUploadSessionFinished(qulonglong, int, QString)));
-    connectOrWarn(link, SIGNAL(uploadSessionStarted(qulonglong)), this, SLOT(onUploadSessionStarted(qulonglong)));
+    connectOrWarn(
+        link, SIGNAL(uploadSessionStarted(qulonglong)), this, SLOT(onUploadSessionStarted(qulonglong)));
     connectOrWarn(link, SIGNAL(autoUploadRequestedChanged(bool)), this, SIGNAL(canAcceptUserUploadChanged()));
     connectOrWarn(link, SIGNAL(serialStatusChanged(bool)), this, SLOT(retryReadyToUploadShopifyJobs()));
     connectOrWarn(link, SIGNAL(wifiProbeStateChanged(JNetworkManager::WifiProbeState)), this,

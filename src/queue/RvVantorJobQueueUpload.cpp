@@ -23,9 +23,9 @@ namespace {
 
 using JobState = RvVantorJobQueue::JobState;
 
-const char *const kUnverifiableCompletion
-    = QT_TRANSLATE_NOOP("rv::RvVantorJobQueue", "Could not verify plot completion (SD card not readable). "
-                                                "Retry if the plot did not finish.");
+const char *const kUnverifiableCompletion = QT_TRANSLATE_NOOP("rv::RvVantorJobQueue",
+    "Could not verify plot completion (SD card not readable). "
+    "Retry if the plot did not finish.");
 
 QString shownName(const RvVantorJob *job)
 {
@@ -105,7 +105,8 @@ void RvVantorJobQueue::requestActiveUpload()
     request.sourcePath = path;
     request.autoPlot = autoStartPlotEnabled() && job->autoProcess && !job->awaitPlotPress;
     request.jobId = job->id;
-    request.transport = job->transport == 1 ? rvsvg::RequestedTransport::Wifi : rvsvg::RequestedTransport::Usb;
+    request.transport
+        = job->transport == 1 ? rvsvg::RequestedTransport::Wifi : rvsvg::RequestedTransport::Usb;
     request.origin = static_cast<rvsvg::UploadOrigin>(job->uploadOrigin);
     request.overwrite = job->replaceConsented ? rvsvg::OverwritePolicy::ReplaceConfirmed
                                               : rvsvg::OverwritePolicy::ReplaceAndRecord;
@@ -381,8 +382,9 @@ void RvVantorJobQueue::finishCompletionCheck(quint64 listingId, bool ok)
     sdFilesModel *model = d->link ? d->link->filemodel() : nullptr;
     const bool trustworthy = ok && model && model->listingComplete() && !model->treeDepthLimited();
     if (!trustworthy) {
-        qCWarning(logVantor).noquote() << "onCompletionListReadyFor: listing not trustworthy"
-                                       << "(ok=" << (ok ? "true" : "false") << ") → Failed" << job->idString();
+        qCWarning(logVantor).noquote()
+            << "onCompletionListReadyFor: listing not trustworthy"
+            << "(ok=" << (ok ? "true" : "false") << ") → Failed" << job->idString();
         failJob(job, tr(kUnverifiableCompletion));
         return;
     }
@@ -411,7 +413,8 @@ void RvVantorJobQueue::onCompletionCheckTimeout(const QUuid &jobId)
     RvVantorJob *job = d->activeJob;
     if (!job || job->id != jobId || job->state != JobState::Plotting)
         return;
-    qCWarning(logVantor).noquote() << "completion-verify timed out (SD not readable) → Failed" << job->idString();
+    qCWarning(logVantor).noquote() << "completion-verify timed out (SD not readable) → Failed"
+                                   << job->idString();
     failJob(job, tr(kUnverifiableCompletion));
 }
 
@@ -459,7 +462,8 @@ void RvVantorJobQueue::reportPlotComplete(RvVantorJob *job)
                                 << "job=" + job->idString();
     if (job->origin != RvVantorJob::Origin::Interactive)
         return;
-    emitToast(duration.isEmpty() ? tr("Plotted: %1").arg(cardName) : tr("Plotted: %1 (%2)").arg(cardName, duration),
+    emitToast(
+        duration.isEmpty() ? tr("Plotted: %1").arg(cardName) : tr("Plotted: %1 (%2)").arg(cardName, duration),
         ToastSeverity::Info);
 }
 
@@ -507,7 +511,8 @@ void RvVantorJobQueue::onMachineStatChanged(const QString &status)
             const quint64 attempt = job->plotAttemptId;
             failJob(job, tr("Plot stopped: machine alarm"));
             if (ownAttempt)
-                d->link->settlePendingPlotStart(attempt, tr("The machine alarmed before the plot start was confirmed."));
+                d->link->settlePendingPlotStart(
+                    attempt, tr("The machine alarmed before the plot start was confirmed."));
             return;
         }
         if (status == QLatin1String("Idle") && d->link && d->link->currentSdFile().isEmpty()) {

@@ -82,8 +82,8 @@ TEST_F(QueueEndToEnd, AShopMergeJobIsGeneratedUploadedAndPlottedWithoutTheUser)
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"80mm\" viewBox=\"0 0 100 80\">"
         "<path d=\"M10 10 H90 V70\" stroke=\"#ff0000\" fill=\"none\"/></svg>");
     QList<JobState> seen;
-    QObject::connect(queue.get(), &RvVantorJobQueue::jobStateChanged, queue.get(),
-        [&seen](const QUuid &, JobState state) {
+    QObject::connect(
+        queue.get(), &RvVantorJobQueue::jobStateChanged, queue.get(), [&seen](const QUuid &, JobState state) {
             if (seen.isEmpty() || seen.constLast() != state)
                 seen << state;
         });
@@ -99,12 +99,14 @@ TEST_F(QueueEndToEnd, AShopMergeJobIsGeneratedUploadedAndPlottedWithoutTheUser)
         << qPrintable(toastTexts().join('|'));
 
     EXPECT_EQ(seen,
-        (QList<JobState> {JobState::GeneratingGCode, JobState::Uploading, JobState::Plotting, JobState::Done}));
+        (QList<JobState> {
+            JobState::GeneratingGCode, JobState::Uploading, JobState::Plotting, JobState::Done}));
     EXPECT_EQ(receiver.files().keys(), QStringList {"/sd/template.nc"});
     EXPECT_EQ(machine.jobsSucceeded(), 1);
     EXPECT_FALSE(QFileInfo::exists(folderOf(id)));
     EXPECT_FALSE(QFileInfo::exists(generationFolder));
-    EXPECT_EQ(toastTexts(), QStringList {"Job 'Order 1001' queued"}) << "shop jobs get no upload or plot toasts";
+    EXPECT_EQ(toastTexts(), QStringList {"Job 'Order 1001' queued"})
+        << "shop jobs get no upload or plot toasts";
 }
 
 TEST_F(QueueEndToEnd, AMergeOfSeveralRowsAsksForABatchGeneration)

@@ -98,7 +98,8 @@ TEST_F(QueueGeneration, ThePayloadGoesIntoAPrivateFolderThatLeavesWithTheJob)
     const QString id = job->idString();
 
     ASSERT_FALSE(folder.isEmpty());
-    EXPECT_TRUE(folder.startsWith(privateTempFolder() + "/rivvel-autoprocess-" + id + "-")) << qPrintable(folder);
+    EXPECT_TRUE(folder.startsWith(privateTempFolder() + "/rivvel-autoprocess-" + id + "-"))
+        << qPrintable(folder);
     EXPECT_EQ(QFileInfo(folder).permissions() & (QFile::ReadOther | QFile::WriteOther | QFile::ReadGroup),
         QFileDevice::Permissions());
     EXPECT_EQ(readFileBytes(folder + "/payload.csv"), QByteArray("name\nAda\n"));

@@ -103,7 +103,8 @@ TEST_F(QueueUploadPlot, AnInteractiveUploadWaitsForThePlotPressAndToastsTheFinis
     EXPECT_EQ(job->state, JobState::Plotting);
     EXPECT_EQ(queue->activeJob(), job);
     ASSERT_TRUE(waitGone(id));
-    EXPECT_TRUE(toastTexts().constLast().startsWith("Plotted: u.gcode (0:0")) << qPrintable(toastTexts().join('|'));
+    EXPECT_TRUE(toastTexts().constLast().startsWith("Plotted: u.gcode (0:0"))
+        << qPrintable(toastTexts().join('|'));
     EXPECT_FALSE(QFileInfo::exists(folderOf(id)));
     EXPECT_FALSE(indexOrder().contains(id.toString(QUuid::WithoutBraces)));
 }
@@ -117,7 +118,8 @@ TEST_F(QueueUploadPlot, APlotTheCardMarksAsPlottedEndsTheJobWithoutAToast)
     ASSERT_TRUE(QTest::qWaitFor([&] { return job->state == JobState::AwaitingPlot; }, 15000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return manager.canStartPlot(); }, 10000));
     queue->plotAwaitingNow(id);
-    ASSERT_TRUE(waitGone(id)) << int(job->state) << qPrintable(job->failureReason) << qPrintable(toastTexts().join('|'));
+    ASSERT_TRUE(waitGone(id)) << int(job->state) << qPrintable(job->failureReason)
+                              << qPrintable(toastTexts().join('|'));
     EXPECT_TRUE(toastTexts().filter("Plotted").isEmpty());
     EXPECT_TRUE(toastTexts().filter("failed").isEmpty()) << qPrintable(toastTexts().join('|'));
 }
@@ -147,8 +149,8 @@ TEST_F(QueueUploadPlot, AnUnverifiedUploadWaitsForThePlotPressEvenWithAutoPlot)
     RvVantorJob *job = enqueueUpload();
     ASSERT_TRUE(QTest::qWaitFor([&] { return job->state == JobState::AwaitingPlot; }, 15000));
     EXPECT_TRUE(job->requiresManualPlot);
-    EXPECT_TRUE(
-        toasted("Upload finished but could not be verified — press Plot to start: u.gcode", Severity::Warning));
+    EXPECT_TRUE(toasted(
+        "Upload finished but could not be verified — press Plot to start: u.gcode", Severity::Warning));
     QTest::qWait(800);
     EXPECT_EQ(job->state, JobState::AwaitingPlot);
     EXPECT_EQ(linesSent("$SD/Run=u.gcode") + linesSent("$SD/Run=/u.gcode"), 0);
@@ -174,7 +176,8 @@ TEST_F(QueueUploadPlot, AJobWaitsForABusyPlotterUntilItIsIdleOrTheWatchdogFires)
             EXPECT_EQ(job->state, JobState::AwaitingPlot) << "the watchdog leaves a job that moved on alone";
         } else {
             ASSERT_TRUE(QTest::qWaitFor([&] { return job->state == JobState::Failed; }, 5000));
-            EXPECT_EQ(job->failureReason, "Plotter did not become ready (it may have reset). Reconnect and retry.");
+            EXPECT_EQ(
+                job->failureReason, "Plotter did not become ready (it may have reset). Reconnect and retry.");
             frame({});
         }
     }
@@ -214,7 +217,8 @@ TEST_F(QueueUploadPlot, UploadJobIsRefusedWhileAnotherJobIsOnItsWay)
         QueueProbe::setState(*queue, ready, JobState::ReadyToUpload);
 
         EXPECT_FALSE(queue->uploadJob(ready->id, 0));
-        EXPECT_EQ(toasts.constLast(), qMakePair(QString("An upload is already in progress."), Severity::Error));
+        EXPECT_EQ(
+            toasts.constLast(), qMakePair(QString("An upload is already in progress."), Severity::Error));
         EXPECT_EQ(queue->activeJob(), onItsWay);
         EXPECT_EQ(ready->state, JobState::ReadyToUpload);
     }
@@ -399,7 +403,8 @@ TEST_F(QueueUploadPlot, RetryUploadsAFailedUploadAgainAndBatchListsSkipEmptyPath
     const QUuid id = job->id;
     ASSERT_TRUE(QTest::qWaitFor([&] { return job->state == JobState::AwaitingPlot; }, 15000));
     QueueProbe::setState(*queue, job, JobState::Failed);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.canStartPlot(); }, 10000)) << "the link is past the upload";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.canStartPlot(); }, 10000))
+        << "the link is past the upload";
     queue->retry(id);
     EXPECT_EQ(job->state, JobState::Uploading);
     EXPECT_EQ(job->retryCount, 1);
@@ -465,13 +470,15 @@ TEST_F(QueueUploadPlot, FallBackToastsShowOncePerDirectionUntilTheLinkReturns)
         EXPECT_TRUE(QTest::qWaitFor([&] { return job->state == JobState::AwaitingPlot; }, 15000));
     };
 
-    uploadNext(jobs[0], [&] { emit manager.wifiConnStateChanged(JNetworkManager::WifiConnState::Disconnected); });
+    uploadNext(
+        jobs[0], [&] { emit manager.wifiConnStateChanged(JNetworkManager::WifiConnState::Disconnected); });
     EXPECT_EQ(toastTexts().count(fallBack), 1);
     EXPECT_TRUE(queue->transportAvailable());
     EXPECT_TRUE(jobs[2]->canUploadUsb);
     EXPECT_FALSE(jobs[2]->canUploadWifi);
 
-    uploadNext(jobs[1], [&] { emit manager.wifiConnStateChanged(JNetworkManager::WifiConnState::Connecting); });
+    uploadNext(
+        jobs[1], [&] { emit manager.wifiConnStateChanged(JNetworkManager::WifiConnState::Connecting); });
     EXPECT_EQ(toastTexts().count(fallBack), 1) << "shown once until a link comes back";
 
     // The USB link opening resets the flags after the job it started.
