@@ -14,7 +14,9 @@ namespace rv {
 RvVantorJobQueue::RvVantorJobQueue(QObject *parent)
     : QObject(parent)
     , d(std::make_unique<Private>())
-{ }
+{
+    connect(this, &RvVantorJobQueue::changed, this, &RvVantorJobQueue::refreshUnplottedCandidates);
+}
 
 RvVantorJobQueue::~RvVantorJobQueue() = default;
 
@@ -70,6 +72,8 @@ void RvVantorJobQueue::initialize()
             + QStringLiteral("/vantor-queue");
     }
     QDir().mkpath(d->storageRoot);
+    connectConverter();
+    connectLink();
     if (d->modalRegistry)
         connect(d->modalRegistry, SIGNAL(changed()), this, SLOT(onModalRegistryChanged()));
     rehydrate();

@@ -7,14 +7,19 @@
 #include <QUuid>
 
 #include <QDateTime>
+#include <QVariantList>
 
 #include <functional>
 #include <memory>
 
+#include "plotter/PlotStart.h"
 #include "plotter/SdReservation.h"
 
 class JNetworkManager;
 class JSettings;
+class PlotterConfig;
+class PlotterConfigManager;
+class svgConverter;
 
 namespace rv {
 
@@ -37,6 +42,12 @@ class RvVantorJobQueue : public QObject
     Q_PROPERTY(bool pregenerateEnabled READ pregenerateEnabled NOTIFY changed)
     Q_PROPERTY(bool autoProcessEnabled READ autoProcessEnabled NOTIFY autoProcessEnabledChanged)
     Q_PROPERTY(bool autoStartPlotEnabled READ autoStartPlotEnabled NOTIFY autoStartPlotEnabledChanged)
+    Q_PROPERTY(
+        bool lastGenerationWasQueueJob READ lastGenerationWasQueueJob NOTIFY lastGenerationWasQueueJobChanged)
+    Q_PROPERTY(bool transportAvailable READ transportAvailable NOTIFY transportAvailabilityChanged)
+    Q_PROPERTY(bool canQueueUnplotted READ canQueueUnplotted NOTIFY queueUnplottedAvailabilityChanged)
+    Q_PROPERTY(QString queueUnplottedBlockedReason READ queueUnplottedBlockedReason NOTIFY
+            queueUnplottedAvailabilityChanged)
 
 public:
     enum class JobState {
@@ -60,6 +71,40 @@ public:
     static constexpr qint64 kDiskBudgetBytes = 209715200;
     static constexpr qint64 kMergeAllowanceBytes = 2048;
 
+    // How long the queue waits for peers, in milliseconds; tests shorten them.
+    struct Timings
+    {
+        int generationTimeoutMs = 60000;
+        int plotLinkLossGraceMs = 60000;
+        int completionVerifyTimeoutMs = 8000;
+        int plotterReadyTimeoutMs = 60000;
+        int postUploadReadyTimeoutMs = 60000;
+        int plotterWaitBannerMs = 10000;
+        // Between re-rendering the open document and generating it, when the
+        // job brings no template to wait for.
+        int rerenderSettleMs = 250;
+    };
+
+    struct MarginViolation
+    {
+        QString label;
+        float requested = 0;
+        float minimum = 0;
+    };
+    // Requested margins raised to the machine's minimums (mm).
+    struct MarginSnap
+    {
+        bool snapped = false;
+        float left = 0;
+        float top = 0;
+        float right = 0;
+        float bottom = 0;
+        QList<MarginViolation> violations;
+    };
+    static MarginSnap snapMarginsToMachine(
+        const PlotterConfig &config, float left, float top, float right, float bottom);
+    static QVariantList marginViolationList(const MarginSnap &snap);
+
     explicit RvVantorJobQueue(QObject *parent = nullptr);
     ~RvVantorJobQueue() override;
 
@@ -67,6 +112,12 @@ public:
     void setNetworkManager(JNetworkManager *link);
     void setProjectManager(QObject *projectManager);
     void setSettings(JSettings *settings);
+    // The document controller that generates merge jobs; anything but an
+    // svgConverter counts as none.
+    void setConverter(QObject *converter);
+    void setPlotterConfigManager(PlotterConfigManager *manager);
+    void setTimings(const Timings &timings);
+    const Timings &timings() const;
     // The queue folder; empty means the application-local data location's
     // "vantor-queue". Set before initialize().
     void setStorageRoot(const QString &root);
@@ -90,6 +141,15 @@ public:
     bool diskFull() const;
     qint64 storageBytesUsed() const;
     QString jobFolderPath(const QUuid &id) const;
+    // The private folder a merge job is generated in; empty until its first
+    // generation, removed when the job leaves the queue.
+    QString generationFolderPath(const QUuid &id) const;
+    bool lastGenerationWasQueueJob() const;
+    bool transportAvailable() const;
+    bool canQueueUnplotted() const;
+    QString queueUnplottedBlockedReason() const;
+    QStringList unplottedCandidateNames() const;
+    int unplottedCandidateCount() const;
 
     // The card file names queued jobs hold, leaving out excludeJobId's own.
     QList<rvsvg::SdReservation> sdReservations(const QUuid &excludeJobId) const;
@@ -107,6 +167,24 @@ public:
     Q_INVOKABLE void declineReplaceQueued(const QUuid &token);
     // Hides the restore-failure banner for the rest of the run.
     Q_INVOKABLE void dismissRestoreFailures();
+
+    // The answer to a margin question.
+    Q_INVOKABLE void acceptMarginSnap(const QUuid &jobId);
+    Q_INVOKABLE void rejectJobForMarginViolation(const QUuid &jobId, const QString &reason);
+
+    // The queue panel's controls. Transports: 0 USB, 1 Wi-Fi.
+    Q_INVOKABLE void cancel(const QUuid &id);
+    Q_INVOKABLE void retry(const QUuid &id);
+    Q_INVOKABLE void plotNow(const QUuid &id);
+    Q_INVOKABLE void plotAwaitingNow(const QUuid &id);
+    Q_INVOKABLE void dismissFailed(const QUuid &id);
+    Q_INVOKABLE void clearAllFailed();
+    Q_INVOKABLE void clearAllJobs();
+    Q_INVOKABLE bool uploadJob(const QUuid &id, int transport);
+    Q_INVOKABLE int uploadAllReady(int transport);
+    Q_INVOKABLE int enqueueBatchUploadList(const QVariantList &items, int transport);
+    // The machine tab's own upload; 0 when the queue handled or refused it.
+    Q_INVOKABLE qulonglong uploadFileFromControls(const QString &source, const QString &destRelDir);
 
     // True when the queue refused an upload from the machine controls or
     // asked to replace a queued file; the direct upload must not start.
@@ -136,10 +214,41 @@ signals:
     void replaceQueuedFileConfirmationRequired(const QString &fileName, const QUuid &token);
     void replaceQueuedQuestionWithdrawn(const QUuid &token);
     void dismissUserReviewModalsRequested();
+    void marginsSnapped(const QUuid &jobId, const QString &machineName, const QVariantList &violations);
+    void marginViolationRequiresDecision(
+        const QUuid &jobId, const QString &machineName, const QVariantList &violations);
+    void batchGenerationRequested(int fileCount, bool skipEmpty);
+    void lastGenerationWasQueueJobChanged();
+    void transportAvailabilityChanged();
+    void queueUnplottedAvailabilityChanged();
+    void unplottedCandidatesChanged();
+
+public slots:
+    void refreshTransportAvailability();
+    void refreshUnplottedCandidates();
+    void retryReadyToUploadShopifyJobs();
 
 private slots:
     void releaseGenerationHolds();
     void onModalRegistryChanged();
+
+    // The converter's end signals.
+    void onGenerationComplete();
+    void onGenerationCancelled();
+    void onGenerationLoadError(const QString &reason);
+
+    // The link's upload and plot signals.
+    void onUploadSessionStarted(qulonglong sessionId);
+    void onUploadRequestRefused(qulonglong requestId, const QString &reason);
+    void onUploadSessionFinished(qulonglong sessionId, int outcome, const QString &reason);
+    void onUploadStateChanged();
+    void onAutoPlotTriggered(const QString &fileName, qulonglong attemptId);
+    void onPlotStartSettled(qulonglong attemptId, int outcome, const QString &reason, bool neverRan);
+    void onPlotStarted(const QString &fileName);
+    void onPlotEnded(const QString &fileName);
+    void onPlotSucceeded(const QString &fileName);
+    void onCompletionListReadyFor(qulonglong listingId, bool ok);
+    void onMachineStatChanged(const QString &status);
 
 private:
     struct Private;
@@ -175,13 +284,60 @@ private:
     QString machineState() const;
     void startQueuedPlot(RvVantorJob *job);
 
-    // Hand-offs to the job lifecycle (generation, upload, watchdogs): the
-    // steps that follow them arrive as link and converter events.
+    // Unattended generation.
     void startGeneration(RvVantorJob *job);
+    void executeGeneration(RvVantorJob *job);
+    void continueGeneration(const QUuid &jobId, const QString &folder);
+    void triggerGeneration(const QString &folder);
+    void applyRequestedMargins(const RvVantorJob *job);
+    void applySnappedMargins(const MarginSnap &snap);
+    void closeMarginDecisionFor(const QUuid &jobId);
+    // Closes the open margin question when it is this job's; the job when it
+    // still waits for the answer.
+    RvVantorJob *answerMarginDecision(const QUuid &jobId);
+    void setLastGenerationWasQueueJob(bool queueJob);
+    QString ensureGenerationFolder(const QUuid &id);
+    void forgetGenerationFolder(const QUuid &id);
+
+    // Upload and plot.
     // False when no upload was started (the job then waits for a transport).
     bool enterUploading(RvVantorJob *job);
+    // Uploads at once when the machine is idle, else waits for it.
+    void uploadWhenPlotterIdle(RvVantorJob *job, bool bannerAfterDelay);
+    void requestActiveUpload();
+    bool chooseTransport(RvVantorJob *job);
+    rvsvg::PlotStartResult requestJobPlotStart(RvVantorJob *job, rvsvg::PlotStartOrigin origin);
+    void failJob(RvVantorJob *job, const QString &reason);
+    void reportPlotComplete(RvVantorJob *job);
+    void dropCompletedJob(RvVantorJob *job);
+    // Deletes the job with its folders and takes it out of the order.
+    void discardJob(RvVantorJob *job);
+    void completeJob(RvVantorJob *job);
+    void beginCompletionCheck(RvVantorJob *job);
+    void finishCompletionCheck(quint64 listingId, bool ok);
+    void onCompletionCheckTimeout(const QUuid &jobId);
+    void cancelActiveUpload();
+    RvVantorJob *firstJobNotFailed() const;
+
+    // Watchdogs.
     void armGenerationWatchdog(RvVantorJob *job);
     void armPlotterReadyWatchdog(RvVantorJob *job);
+    void armPostUploadWatchdog(RvVantorJob *job);
+    void armPlotterWaitBanner(RvVantorJob *job);
+    void armLinkLossGrace(RvVantorJob *job);
+    void onGenerationTimeout(const QUuid &jobId, quint64 token);
+    void onPlotterReadyTimeout(const QUuid &jobId);
+    void onPostUploadTimeout(const QUuid &jobId);
+    void onLinkLossGraceExpired(const QUuid &jobId);
+    void onPlotterWaitBannerDue(const QUuid &jobId);
+
+    // Controls.
+    void resetDisplacedJob(RvVantorJob *job);
+    void moveBehindActiveJob(RvVantorJob *job);
+
+    // Wiring to the converter and the link.
+    void connectConverter();
+    void connectLink();
 
     // Enqueueing.
     // A new job with a fresh id, created now.

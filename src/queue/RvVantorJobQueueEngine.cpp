@@ -216,22 +216,7 @@ void RvVantorJobQueue::pumpActiveJob()
         job->payloadReady = false;
         if (modalFlag("hasUserReviewModal"))
             emit dismissUserReviewModalsRequested();
-        if (machineState() == QLatin1String("Idle")) {
-            enterUploading(job);
-            return;
-        }
-        d->plotterWaitBannerArmed = false;
-        setJobState(job, JobState::WaitingForPlotter);
-        emitToast(tr("Connect your plotter to plot"), ToastSeverity::Info);
-        if (machineState() == QLatin1String("Idle")) {
-            d->plotterWaitBannerArmed = false;
-            updateBanner();
-            enterUploading(job);
-            return;
-        }
-        if (d->link)
-            d->link->requestMachineStatQuery();
-        armPlotterReadyWatchdog(job);
+        uploadWhenPlotterIdle(job, false);
         return;
     }
     if (holdIfNeeded(job))

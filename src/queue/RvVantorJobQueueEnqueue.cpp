@@ -243,15 +243,10 @@ void RvVantorJobQueue::abandonJobFolder(const QString &folder, const QString &me
 
 void RvVantorJobQueue::removeJob(RvVantorJob *job, bool announce)
 {
-    QDir(jobFolderPath(job->id)).removeRecursively();
-
+    closeMarginDecisionFor(job->id);
     const bool wasActive = job == d->activeJob;
-    const QUuid id = job->id;
     const QString shownName = job->jobName.isEmpty() ? QStringLiteral("Vantor") : job->jobName;
-    if (wasActive)
-        d->activeJob = nullptr;
-    std::erase_if(d->jobs, [&id](const auto &entry) { return entry->id == id; });
-    writeIndex();
+    discardJob(job);
 
     if (wasActive) {
         for (const auto &entry : d->jobs) {

@@ -6,15 +6,21 @@
 #include <QPointer>
 #include <QSet>
 #include <QString>
+#include <QStringList>
+#include <QTemporaryDir>
 #include <QUuid>
 
 #include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
 #include "queue/RvVantorJob.h"
 #include "queue/RvVantorJobQueue.h"
+
+class PlotterConfigManager;
+class svgConverter;
 
 namespace rv {
 
@@ -58,6 +64,38 @@ struct RvVantorJobQueue::Private
     bool plotterWaitBannerArmed = false;
 
     std::optional<PendingReplace> pendingReplace;
+
+    Timings timings;
+    QPointer<svgConverter> converter;
+    QPointer<PlotterConfigManager> configManager;
+
+    // The one open margin question: only the latest job can be answered.
+    struct MarginDecision
+    {
+        QUuid jobId;
+        float left = 0;
+        float top = 0;
+        float right = 0;
+        float bottom = 0;
+        bool open = false;
+    } marginDecision;
+    QPointer<QObject> templateLoadListener;
+    bool lastGenerationWasQueueJob = false;
+    // Private generation folders by job; they go when the job leaves.
+    std::map<QUuid, std::unique_ptr<QTemporaryDir>> generationFolders;
+
+    // The plot whose end is checked against a fresh card listing.
+    QUuid completionJobId;
+    quint64 completionListingId = 0;
+    // A listing answered while its request was still being made.
+    bool completionRequestInFlight = false;
+    std::optional<std::pair<quint64, bool>> earlyCompletionListing;
+
+    bool usbFallbackToastShown = false;
+    bool wifiFallbackToastShown = false;
+    bool transportAvailable = false;
+    bool usbReadyForQueue = false;
+    QStringList unplottedCandidates;
 
     RvVantorJob *find(const QUuid &id) const
     {

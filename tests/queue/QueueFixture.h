@@ -32,6 +32,10 @@ struct QueueProbe
         queue.setJobState(job, state);
     }
     static RvVantorJobQueue::Private &record(RvVantorJobQueue &queue) { return *queue.d; }
+    static void armPostUploadWatchdog(RvVantorJobQueue &queue, RvVantorJob *job)
+    {
+        queue.armPostUploadWatchdog(job);
+    }
 };
 
 }  // namespace rv

@@ -188,6 +188,12 @@ void MachineController::startJob()
 void MachineController::onJobTick()
 {
     m_jobPercent += 100 / kJobSteps;
+    if (m_alarmMidRun && m_jobPercent >= 50) {
+        stopJob();
+        answer({"ALARM:3"});
+        setState("Alarm", true);
+        return;
+    }
     if (m_jobPercent < 100) {
         setState("Run", true);
         return;
@@ -195,7 +201,8 @@ void MachineController::onJobTick()
     const QString done = m_jobPath;
     m_jobTimer.stop();
     m_jobPath.clear();
-    answer({"[MSG:INFO: /sd/" + done.toUtf8() + " file job succeeded]"});
+    if (m_successLineSent)
+        answer({"[MSG:INFO: /sd/" + done.toUtf8() + " file job succeeded]"});
     // The controller marks a file it ran to its end.
     const QByteArray data = m_card.card().fileData(done);
     const qsizetype slash = done.lastIndexOf(QLatin1Char('/'));

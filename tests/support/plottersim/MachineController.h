@@ -46,6 +46,11 @@ public:
     void setHomed(bool homed) { m_homed = homed; }
     // A controller that leaves a running job alone on "!".
     void setFeedHoldIgnored(bool ignored) { m_feedHoldIgnored = ignored; }
+    // A run that ends without the "file job succeeded" line: only the card's
+    // completion mark tells that it finished.
+    void setSuccessLineSent(bool sent) { m_successLineSent = sent; }
+    // A run that stops half-way with "ALARM:3" and the Alarm state.
+    void setAlarmMidRun(bool alarm) { m_alarmMidRun = alarm; }
     // Replaces the "1" or "0" before the "ok" of "$ESP903"; empty: the digit.
     void setHomedAnswer(const QByteArray &answer) { m_homedAnswer = answer; }
     bool homed() const { return m_homed; }
@@ -75,6 +80,8 @@ private:
     bool m_homeRefused = false;
     bool m_homed = false;
     bool m_feedHoldIgnored = false;
+    bool m_successLineSent = true;
+    bool m_alarmMidRun = false;
     QByteArray m_homedAnswer;
     QString m_jobPath;
     int m_jobPercent = 0;

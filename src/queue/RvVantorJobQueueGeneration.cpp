@@ -1,0 +1,402 @@
+// Unattended generation of merge jobs through the document controller: the
+// payload goes into a private folder of the job, paper, margins and merge
+// data into the settings, and the converter's end signals move the job on.
+#include "queue/RvVantorJobQueue.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTimer>
+#include <QUrl>
+
+#include "document/CsvDataRows.h"
+#include "document/PrivateTempFiles.h"
+#include "document/svgConverter.h"
+#include "plotter/JNetworkManager.h"
+#include "queue/RvVantorJobQueuePrivate.h"
+#include "settings/JSettings.h"
+#include "settings/PlotterConfig.h"
+#include "settings/PlotterConfigManager.h"
+#include "tools/LogCategories.h"
+
+namespace rv {
+
+namespace {
+
+using JobState = RvVantorJobQueue::JobState;
+
+// Payload files are best effort: a file that can't be written leaves the
+// generation to whatever the folder holds.
+void writePayload(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        file.write(bytes);
+}
+
+// The G-code file's base name: the converter's input file name without
+// ".svg", or "autoprocess" without a document.
+QString outputBaseName(const svgConverter &converter)
+{
+    QString name = converter.inputFileName();
+    if (name == QLatin1String("Unassigned"))
+        name.clear();
+    name.remove(QStringLiteral(".svg"));
+    return name.isEmpty() ? QStringLiteral("autoprocess") : name;
+}
+
+// Waits for the converter to finish loading one template file, then runs
+// its action once, on the next turn of the event loop.
+class TemplateLoadListener : public QObject
+{
+public:
+    TemplateLoadListener(
+        QObject *parent, svgConverter *converter, QString templatePath, std::function<void()> action)
+        : QObject(parent)
+        , m_converter(converter)
+        , m_templatePath(std::move(templatePath))
+        , m_action(std::move(action))
+    {
+        connect(converter, &svgConverter::assignmentsReady, this, &TemplateLoadListener::onAssignmentsReady);
+    }
+
+private:
+    void onAssignmentsReady(bool fullLoad)
+    {
+        if (!fullLoad || !m_converter || QFileInfo(m_converter->inputFile()) != QFileInfo(m_templatePath))
+            return;
+        QTimer::singleShot(0, parent(), m_action);
+        deleteLater();
+        disconnect(m_converter, nullptr, this, nullptr);
+    }
+
+    QPointer<svgConverter> m_converter;
+    QString m_templatePath;
+    std::function<void()> m_action;
+};
+
+}  // namespace
+
+RvVantorJobQueue::MarginSnap RvVantorJobQueue::snapMarginsToMachine(
+    const PlotterConfig &config, float left, float top, float right, float bottom)
+{
+    MarginSnap snap {false, left, top, right, bottom, {}};
+    const struct
+    {
+        const char *label;
+        float *value;
+        float minimum;
+    } sides[] = {{"Left", &snap.left, config.leftMarginMin}, {"Top", &snap.top, config.topMarginMin},
+        {"Right", &snap.right, config.rightMarginMin}, {"Bottom", &snap.bottom, config.bottomMarginMin}};
+    for (const auto &side : sides) {
+        if (*side.value >= side.minimum)
+            continue;
+        snap.violations.append({QString::fromLatin1(side.label), *side.value, side.minimum});
+        *side.value = side.minimum;
+    }
+    snap.snapped = !snap.violations.isEmpty();
+    return snap;
+}
+
+QVariantList RvVantorJobQueue::marginViolationList(const MarginSnap &snap)
+{
+    QVariantList list;
+    for (const MarginViolation &violation : snap.violations) {
+        list.append(QVariantMap {{QStringLiteral("label"), violation.label},
+            {QStringLiteral("requested"), double(violation.requested)},
+            {QStringLiteral("minimum"), double(violation.minimum)}});
+    }
+    return list;
+}
+
+void RvVantorJobQueue::setConverter(QObject *converter)
+{
+    d->converter = qobject_cast<svgConverter *>(converter);
+}
+
+void RvVantorJobQueue::setPlotterConfigManager(PlotterConfigManager *manager)
+{
+    d->configManager = manager;
+}
+
+bool RvVantorJobQueue::lastGenerationWasQueueJob() const
+{
+    return d->lastGenerationWasQueueJob;
+}
+
+void RvVantorJobQueue::setLastGenerationWasQueueJob(bool queueJob)
+{
+    d->lastGenerationWasQueueJob = queueJob;
+    emit lastGenerationWasQueueJobChanged();
+}
+
+QString RvVantorJobQueue::generationFolderPath(const QUuid &id) const
+{
+    const auto found = d->generationFolders.find(id);
+    return found == d->generationFolders.end() ? QString() : found->second->path();
+}
+
+QString RvVantorJobQueue::ensureGenerationFolder(const QUuid &id)
+{
+    const QString existing = generationFolderPath(id);
+    if (!existing.isEmpty() && QFileInfo(existing).isDir())
+        return existing;
+    // The payload is outside data and the G-code gets plotted: a private
+    // folder with an unpredictable name, not a guessable shared one.
+    const QString parent = privateTempFolder();
+    if (parent.isEmpty())
+        return {};
+    auto folder = std::make_unique<QTemporaryDir>(parent + QStringLiteral("/rivvel-autoprocess-")
+        + id.toString(QUuid::WithoutBraces) + QStringLiteral("-XXXXXX"));
+    if (!folder->isValid())
+        return {};
+    const QString path = folder->path();
+    d->generationFolders[id] = std::move(folder);
+    return path;
+}
+
+void RvVantorJobQueue::forgetGenerationFolder(const QUuid &id)
+{
+    d->generationFolders.erase(id);
+}
+
+void RvVantorJobQueue::startGeneration(RvVantorJob *job)
+{
+    executeGeneration(job);
+}
+
+void RvVantorJobQueue::executeGeneration(RvVantorJob *job)
+{
+    svgConverter *converter = d->converter;
+    JSettings *settings = d->settings;
+    if (!converter || !settings)
+        return;  // the generation watchdog fails the job
+    converter->onLayoutSettingsReplaced();
+
+    const QString folder = ensureGenerationFolder(job->id);
+    if (folder.isEmpty()) {
+        failJob(job, tr("Generation failed: %1").arg(tr("no private temporary folder")));
+        return;
+    }
+    settings->setExportFilesDialogPath(QUrl::fromLocalFile(folder));
+
+    if (!job->csvData.isEmpty()) {
+        const QString csvPath = folder + QStringLiteral("/payload.csv");
+        writePayload(csvPath, job->csvData);
+        settings->setTextCsvFilePath(csvPath);
+        settings->setTextDataMergeEnabled(true);
+        setMergeRowRangeToAllRows(settings, job->csvData);
+    }
+
+    if (job->paperWmm > 0 && job->paperHmm > 0) {
+        const float width = float(job->paperWmm);
+        const float height = float(job->paperHmm);
+        settings->setPaperXuser(width);
+        settings->setPaperYuser(height);
+        settings->setPaperX(std::max(settings->paperXmin(), std::min(settings->paperXmax(), width)));
+        settings->setPaperY(std::max(settings->paperYmin(), std::min(settings->paperYmax(), height)));
+    }
+
+    if (job->marginTopMm >= 0) {
+        const std::shared_ptr<const PlotterConfig> config
+            = d->configManager ? d->configManager->currentConfig() : nullptr;
+        if (!config) {
+            applyRequestedMargins(job);
+        } else {
+            const MarginSnap snap = snapMarginsToMachine(*config, float(job->marginLeftMm),
+                float(job->marginTopMm), float(job->marginRightMm), float(job->marginBottomMm));
+            const QString machineName = QString::fromStdString(config->machineName);
+            if (!snap.snapped) {
+                applyRequestedMargins(job);
+            } else if (autoProcessEnabled() && job->origin == RvVantorJob::Origin::Shopify
+                && job->autoProcess) {
+                applySnappedMargins(snap);
+                emit marginsSnapped(job->id, machineName, marginViolationList(snap));
+            } else {
+                d->marginDecision = {job->id, snap.left, snap.top, snap.right, snap.bottom, true};
+                emit marginViolationRequiresDecision(job->id, machineName, marginViolationList(snap));
+                return;
+            }
+        }
+    }
+
+    const QPointer<RvVantorJobQueue> self(this);
+    const QUuid jobId = job->id;
+    auto next = [self, jobId, folder] {
+        if (self)
+            self->continueGeneration(jobId, folder);
+    };
+    if (!job->templateData.isEmpty()) {
+        const QString templatePath = folder + QStringLiteral("/template.svg");
+        writePayload(templatePath, job->templateData);
+        delete d->templateLoadListener.data();
+        d->templateLoadListener = new TemplateLoadListener(this, converter, templatePath, next);
+        converter->setInputFile(templatePath);
+    } else {
+        converter->onRenderOptionsChanged();
+        QTimer::singleShot(d->timings.rerenderSettleMs, this, next);
+    }
+}
+
+void RvVantorJobQueue::applyRequestedMargins(const RvVantorJob *job)
+{
+    JSettings *settings = d->settings;
+    settings->setLinkMargins(false);
+    settings->setXMargin(float(job->marginLeftMm));
+    settings->setYMargin(float(job->marginTopMm));
+    settings->setXMarginRight(float(job->marginRightMm));
+    settings->setYMarginBottom(float(job->marginBottomMm));
+}
+
+void RvVantorJobQueue::applySnappedMargins(const MarginSnap &snap)
+{
+    JSettings *settings = d->settings;
+    settings->setLinkMargins(false);
+    settings->setXMargin(snap.left);
+    settings->setYMargin(snap.top);
+    settings->setXMarginRight(snap.right);
+    settings->setYMarginBottom(snap.bottom);
+}
+
+void RvVantorJobQueue::continueGeneration(const QUuid &jobId, const QString &folder)
+{
+    RvVantorJob *job = d->activeJob;
+    if (!job || job->id != jobId || job->state != JobState::GeneratingGCode || job->cancelRequested)
+        return;
+    triggerGeneration(folder);
+}
+
+void RvVantorJobQueue::triggerGeneration(const QString &folder)
+{
+    svgConverter *converter = d->converter;
+    if (!converter || !d->settings)
+        return;
+    if (converter->fileCount() <= 1 && converter->documentText() != svgConverter::NoText
+        && d->settings->textDataMergeEnabled()
+        && (!d->settings->textCsvFilePath().isEmpty() || converter->rowRangeSetsPageCount()))
+        converter->loadDocumentsFromMerge();
+
+    const int pages = converter->fileCount();
+    if (pages >= 2) {
+        emit batchGenerationRequested(pages, true);
+        return;
+    }
+    converter->setOutputFile(QStringLiteral("file://") + folder + QLatin1Char('/')
+        + outputBaseName(*converter) + QStringLiteral(".nc"));
+    converter->convertSvgOnTimer();
+}
+
+void RvVantorJobQueue::onGenerationComplete()
+{
+    RvVantorJob *job = d->activeJob;
+    // What was just written: recorded now so that the job uploads its own
+    // G-code, whatever is generated before its upload.
+    const QString output = d->converter ? d->converter->outputFile() : QString();
+
+    if (job && job->state == JobState::GeneratingGCode) {
+        job->generatedGCodePath = output;
+        persistManifest(job);
+        setLastGenerationWasQueueJob(true);
+        if (modalFlag("hasUserReviewModal"))
+            emit dismissUserReviewModalsRequested();
+        const bool automatic = !d->settings || d->settings->vantorQueueAutoProcess();
+        const bool controlsShown = !d->settings || d->settings->showControl();
+        if (automatic && job->origin == RvVantorJob::Origin::Shopify && controlsShown) {
+            if (!chooseTransport(job)) {
+                setJobState(job, JobState::ReadyToUpload);
+                d->activeJob = nullptr;
+                refreshTransportAvailability();
+                updateBanner();
+                return;
+            }
+            uploadWhenPlotterIdle(job, true);
+            return;
+        }
+        if (job->state != JobState::ReadyToUpload)
+            setJobState(job, JobState::ReadyToUpload);
+        d->activeJob = nullptr;
+        refreshTransportAvailability();
+        return;
+    }
+
+    if (job && (job->state == JobState::Uploading || job->state == JobState::Plotting)) {
+        for (const auto &ahead : d->jobs) {
+            if (ahead.get() == job || ahead->state != JobState::GeneratingGCode)
+                continue;
+            ahead->generatedGCodePath = output;
+            setLastGenerationWasQueueJob(true);
+            ahead->payloadReady = true;
+            setJobStateDirectly(ahead.get(), JobState::Queued);
+            persistManifest(ahead.get());
+            emit jobStateChanged(ahead->id, JobState::Queued);
+            emit changed();
+            return;
+        }
+    }
+    setLastGenerationWasQueueJob(false);
+}
+
+void RvVantorJobQueue::onGenerationLoadError(const QString &reason)
+{
+    RvVantorJob *job = d->activeJob;
+    if (job && job->state == JobState::GeneratingGCode)
+        failJob(job, tr("Generation failed: %1").arg(reason));
+}
+
+void RvVantorJobQueue::onGenerationCancelled()
+{
+    for (const auto &job : d->jobs) {
+        if (job->cancelRequested && job->state == JobState::GeneratingGCode) {
+            setJobState(job.get(), JobState::Cancelled);
+            removeJob(job.get(), true);
+            return;
+        }
+    }
+}
+
+void RvVantorJobQueue::closeMarginDecisionFor(const QUuid &jobId)
+{
+    if (!d->marginDecision.open || d->marginDecision.jobId != jobId)
+        return;
+    d->marginDecision.open = false;
+    emit marginDecisionWithdrawn(jobId);
+}
+
+RvVantorJob *RvVantorJobQueue::answerMarginDecision(const QUuid &jobId)
+{
+    if (!d->marginDecision.open || d->marginDecision.jobId != jobId)
+        return nullptr;
+    d->marginDecision.open = false;
+    RvVantorJob *job = d->find(jobId);
+    if (!job || job->state != JobState::GeneratingGCode || job->cancelRequested)
+        return nullptr;
+    return job;
+}
+
+void RvVantorJobQueue::acceptMarginSnap(const QUuid &jobId)
+{
+    RvVantorJob *job = answerMarginDecision(jobId);
+    if (!job)
+        return;
+    // The decision keeps its snapped values after it is closed.
+    job->marginTopMm = d->marginDecision.top;
+    job->marginRightMm = d->marginDecision.right;
+    job->marginBottomMm = d->marginDecision.bottom;
+    job->marginLeftMm = d->marginDecision.left;
+    armGenerationWatchdog(job);
+    if (!holdIfNeeded(job))
+        executeGeneration(job);
+}
+
+void RvVantorJobQueue::rejectJobForMarginViolation(const QUuid &jobId, const QString &reason)
+{
+    RvVantorJob *job = answerMarginDecision(jobId);
+    if (!job)
+        return;
+    setJobState(job, JobState::Cancelled);
+    removeJob(job, true);
+    qInfo().noquote() << "RvVantorJobQueue: margin-violation cancel for job"
+                      << jobId.toString(QUuid::WithoutBraces) << "reason:" << reason;
+}
+
+}  // namespace rv

@@ -1,0 +1,130 @@
+// Whole jobs from enqueueing to their end, with the real document controller
+// generating the G-code and the real link uploading and plotting it on the
+// simulated controller over a pty pair.
+#include <QFileInfo>
+
+#include "QueueLinkFixture.h"
+#include "document/SessionCache.h"
+#include "document/svgConverter.h"
+#include "plottersim/MachineController.h"
+#include "renderer/BezierGrouping.h"
+#include "settings/PlotterVersion.h"
+#include "settings/VersionManager.h"
+#include "tools/RvTool.h"
+#include "tools/RvToolAssignmentManager.h"
+#include "tools/RvToolGrouping.h"
+#include "tools/RvToolGroupingModel.h"
+#include "tools/RvToolLibrary.h"
+#include "tools/RvToolModel.h"
+
+namespace rv::test {
+namespace {
+
+constexpr int kMachine = 1;
+
+class QueueEndToEnd : public QueueLink
+{
+protected:
+    void SetUp() override
+    {
+        QueueLink::SetUp();
+        if (HasFatalFailure())
+            return;
+        savePlotterVersion(kMachine);
+        versionManager.setSelectedMachine(Machine::MachineID(kMachine));
+        library.setVersionManager(&versionManager);
+        library.setSettings(&settings);
+        ASSERT_TRUE(library.loadMachineDefaults(kMachine));
+        RvToolGroupingModel *toolsets = library.defaultGroupingModel();
+        ASSERT_GT(toolsets->numGroupings(), 0);
+        library.setSelectedGroupingID(toolsets->getGroupingAt(0)->uuid().toString());
+        converter.setSettings(&settings);
+        converter.setToolLibrary(&library);
+        converter.setVersionManager(&versionManager);
+        // The colour's tool, as the user assigned it once.
+        QObject::connect(&converter, &svgConverter::assignmentsReady, &converter, [this](bool full) {
+            if (!full)
+                return;
+            RvTool *tool = library.getSelectedGrouping()->toolModel()->getTools().at(0);
+            library.toolAssignmentManager()->createToolAssignment("FF0000", tool);
+        });
+
+        settings.setVantorQueueAutoProcess(true);
+        settings.setVantorQueueAutoStartPlot(true);
+        queue->setSettings(&settings);
+        queue->setConverter(&converter);
+        queue->initialize();
+    }
+    void TearDown() override
+    {
+        queue.reset();
+        SessionCache::shutdown();
+    }
+
+    QStringList toastTexts() const
+    {
+        QStringList texts;
+        for (const auto &toast : toasts)
+            texts << toast.first;
+        return texts;
+    }
+
+    VersionManager versionManager;
+    RvToolLibrary library;
+    BezierGrouping live;
+    svgConverter converter {&live};
+    plottersim::MachineController machine {sim, controller};
+};
+
+TEST_F(QueueEndToEnd, AShopMergeJobIsGeneratedUploadedAndPlottedWithoutTheUser)
+{
+    const QString svg = writeSource("card.svg",
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"80mm\" viewBox=\"0 0 100 80\">"
+        "<path d=\"M10 10 H90 V70\" stroke=\"#ff0000\" fill=\"none\"/></svg>");
+    QList<JobState> seen;
+    QObject::connect(
+        queue.get(), &RvVantorJobQueue::jobStateChanged, queue.get(), [&seen](const QUuid &, JobState state) {
+            if (seen.isEmpty() || seen.constLast() != state)
+                seen << state;
+        });
+
+    queue->enqueueMergePackage(
+        writeSource("order.csv", "name,n\nAda,1\n"), svg, 0, 0, -1, -1, -1, -1, true, "", "Order 1001", 1);
+    ASSERT_EQ(queue->count(), 1);
+    RvVantorJob *job = queue->jobs().constFirst();
+    const QUuid id = job->id;
+    const QString generationFolder = queue->generationFolderPath(id);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !queue->jobById(id); }, 30000))
+        << "state " << int(job->state) << " " << qPrintable(job->failureReason) << " "
+        << qPrintable(toastTexts().join('|'));
+
+    EXPECT_EQ(seen,
+        (QList<JobState> {
+            JobState::GeneratingGCode, JobState::Uploading, JobState::Plotting, JobState::Done}));
+    EXPECT_EQ(receiver.files().keys(), QStringList {"/sd/template.nc"});
+    EXPECT_EQ(machine.jobsSucceeded(), 1);
+    EXPECT_FALSE(QFileInfo::exists(folderOf(id)));
+    EXPECT_FALSE(QFileInfo::exists(generationFolder));
+    EXPECT_EQ(toastTexts(), QStringList {"Job 'Order 1001' queued"})
+        << "shop jobs get no upload or plot toasts";
+}
+
+TEST_F(QueueEndToEnd, AMergeOfSeveralRowsAsksForABatchGeneration)
+{
+    const QString svg = writeSource("card.svg",
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"80mm\" viewBox=\"0 0 100 80\">"
+        "<text x=\"10\" y=\"20\" font-size=\"8\" fill=\"#ff0000\">Dear {{name}}</text></svg>");
+    QSignalSpy batch(queue.get(), &RvVantorJobQueue::batchGenerationRequested);
+    queue->enqueueMergePackage(
+        writeSource("order.csv", "name,n\nAda,1\nBo,2\n"), svg, 0, 0, -1, -1, -1, -1, true, "", "Order", 1);
+    RvVantorJob *job = queue->jobs().constFirst();
+    ASSERT_TRUE(batch.wait(15000)) << int(job->state) << qPrintable(job->failureReason);
+    EXPECT_EQ(batch.at(0), (QList<QVariant> {2, true}));
+    EXPECT_EQ(converter.fileCount(), 2);
+    EXPECT_NE(converter.outputFile(), queue->generationFolderPath(job->id) + "/template.nc")
+        << "the batch names its own files";
+    EXPECT_EQ(job->state, JobState::GeneratingGCode);
+}
+
+}  // namespace
+}  // namespace rv::test

@@ -1,0 +1,499 @@
+// Upload and plot of jobs through the real link and the simulated controller
+// over a pty pair: uploads that end awaiting the plot press or plotting by
+// themselves, the ways a plot counts as done or failed, the watchdogs that
+// guard them, and the user's controls. Link signals that only the plotter's
+// timing would bring (a settled start, a plot end) are emitted by hand.
+#include <QFileInfo>
+
+#include "QueueLinkFixture.h"
+#include "plotter/MachineState.h"
+#include "plottersim/MachineController.h"
+
+namespace rv::test {
+namespace {
+
+using Severity = RvVantorJobQueue::ToastSeverity;
+
+const QString kCheckmark = QString(QChar(0x2713));
+
+class QueueUploadPlot : public QueueLink
+{
+protected:
+    void SetUp() override
+    {
+        QueueLink::SetUp();
+        settings.setVantorQueueAutoStartPlot(false);
+        queue->setSettings(&settings);
+    }
+
+    void start(const RvVantorJobQueue::Timings &timings = {})
+    {
+        queue->setTimings(timings);
+        queue->initialize();
+    }
+
+    RvVantorJob *enqueueUpload(const QString &name = QStringLiteral("u.gcode"), int origin = 0)
+    {
+        if (!queue->enqueueGCodeUpload(writeSource(name, "G0 X1\nG0 X0\n"), false, "", 0, origin))
+            return nullptr;
+        return queue->jobs().constLast();
+    }
+
+    // A job whose plot of a.gcode runs, as the link would leave it.
+    RvVantorJob *plottingJob(bool confirmed = true, bool restored = false)
+    {
+        RvVantorJob *job = queue->jobs().isEmpty() ? nullptr : queue->jobs().constFirst();
+        if (!job) {
+            frame(inAlarm());
+            EXPECT_TRUE(queue->enqueueSdPlotExisting("a.gcode"));
+            frame({});
+            job = queue->jobs().constFirst();
+        }
+        job->plotAttemptId = 77;
+        job->plotConfirmed = confirmed;
+        job->restoredWhilePlotting = restored;
+        QueueProbe::record(*queue).activeJob = job;
+        QueueProbe::setState(*queue, job, JobState::Plotting);
+        return job;
+    }
+
+    bool waitGone(const QUuid &id, int ms = 15000)
+    {
+        return QTest::qWaitFor([&] { return !queue->jobById(id); }, ms);
+    }
+
+    int linesSent(const QByteArray &line) const
+    {
+        int count = 0;
+        for (const QByteArray &sent : sim.log().data())
+            count += sent.trimmed() == line ? 1 : 0;
+        return count;
+    }
+
+    bool toasted(const QString &message, Severity severity) const
+    {
+        return toasts.contains(qMakePair(message, severity));
+    }
+
+    QStringList toastTexts() const
+    {
+        QStringList texts;
+        for (const auto &toast : toasts)
+            texts << toast.first;
+        return texts;
+    }
+
+    plottersim::MachineController machine {sim, controller};
+};
+
+TEST_F(QueueUploadPlot, AnInteractiveUploadWaitsForThePlotPressAndToastsTheFinishedPlot)
+{
+    start();
+    RvVantorJob *job = enqueueUpload();
+    ASSERT_TRUE(job);
+    const QUuid id = job->id;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return job->state == JobState::AwaitingPlot; }, 15000));
+    EXPECT_TRUE(toasted("Upload complete: u.gcode", Severity::Info));
+    EXPECT_EQ(job->uploadedSdFileName, "u.gcode");
+    EXPECT_EQ(queue->activeJob(), nullptr);
+
+    // The plot press, once the plotter takes run commands after the upload.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.canStartPlot(); }, 10000));
+    queue->plotAwaitingNow(id);
+    EXPECT_EQ(job->state, JobState::Plotting);
+    EXPECT_EQ(queue->activeJob(), job);
+    ASSERT_TRUE(waitGone(id));
+    EXPECT_TRUE(toastTexts().constLast().startsWith("Plotted: u.gcode (0:0"))
+        << qPrintable(toastTexts().join('|'));
+    EXPECT_FALSE(QFileInfo::exists(folderOf(id)));
+    EXPECT_FALSE(indexOrder().contains(id.toString(QUuid::WithoutBraces)));
+}
+
+TEST_F(QueueUploadPlot, APlotTheCardMarksAsPlottedEndsTheJobWithoutAToast)
+{
+    machine.setSuccessLineSent(false);
+    start();
+    RvVantorJob *job = enqueueUpload();
+    const QUuid id = job->id;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return job->state == JobState::AwaitingPlot; }, 15000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.canStartPlot(); }, 10000));
+    queue->plotAwaitingNow(id);
+    ASSERT_TRUE(waitGone(id)) << int(job->state) << qPrintable(job->failureReason)
+                              << qPrintable(toastTexts().join('|'));
+    EXPECT_TRUE(toastTexts().filter("Plotted").isEmpty());
+    EXPECT_TRUE(toastTexts().filter("failed").isEmpty()) << qPrintable(toastTexts().join('|'));
+}
+
+TEST_F(QueueUploadPlot, AnAutoPlotUploadPlotsByItselfAndAnAlarmFailsIt)
+{
+    settings.setVantorQueueAutoStartPlot(true);
+    start();
+    RvVantorJob *first = enqueueUpload("a.gcode");
+    const QUuid firstId = first->id;
+    ASSERT_TRUE(waitGone(firstId));
+    EXPECT_FALSE(toastTexts().filter("Plotted: a.gcode").isEmpty()) << qPrintable(toastTexts().join('|'));
+    EXPECT_TRUE(toastTexts().filter("Upload complete").isEmpty());
+
+    machine.setAlarmMidRun(true);
+    RvVantorJob *second = enqueueUpload("b.gcode");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second->state == JobState::Failed; }, 15000));
+    EXPECT_EQ(second->failureReason, "Plot stopped: machine alarm");
+    EXPECT_TRUE(toasted("Job 'b.gcode' failed — Plot stopped: machine alarm", Severity::Error));
+}
+
+TEST_F(QueueUploadPlot, AnUnverifiedUploadWaitsForThePlotPressEvenWithAutoPlot)
+{
+    settings.setVantorQueueAutoStartPlot(true);
+    controller.setSizeAnswer(plottersim::CardController::Answer::OtherPath);
+    start();
+    RvVantorJob *job = enqueueUpload();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return job->state == JobState::AwaitingPlot; }, 15000));
+    EXPECT_TRUE(job->requiresManualPlot);
+    EXPECT_TRUE(toasted(
+        "Upload finished but could not be verified — press Plot to start: u.gcode", Severity::Warning));
+    QTest::qWait(800);
+    EXPECT_EQ(job->state, JobState::AwaitingPlot);
+    EXPECT_EQ(linesSent("$SD/Run=u.gcode") + linesSent("$SD/Run=/u.gcode"), 0);
+}
+
+TEST_F(QueueUploadPlot, AJobWaitsForABusyPlotterUntilItIsIdleOrTheWatchdogFires)
+{
+    RvVantorJobQueue::Timings timings;
+    timings.plotterReadyTimeoutMs = 1500;
+    start(timings);
+    for (const bool becomesIdle : {true, false}) {
+        SCOPED_TRACE(becomesIdle ? "becomes idle" : "stays busy");
+        queue->clearAllJobs();
+        frame(running("/sd/other.gcode"));
+        RvVantorJob *job = enqueueUpload(becomesIdle ? "idle.gcode" : "busy.gcode");
+        ASSERT_EQ(job->state, JobState::WaitingForPlotter);
+        EXPECT_EQ(toasts.constLast(), qMakePair(QString("Connect your plotter to plot"), Severity::Info));
+        if (becomesIdle) {
+            frame({});
+            EXPECT_EQ(job->state, JobState::Uploading) << "the upload starts at once";
+            ASSERT_TRUE(QTest::qWaitFor([&] { return job->state == JobState::AwaitingPlot; }, 15000));
+            QTest::qWait(1600);
+            EXPECT_EQ(job->state, JobState::AwaitingPlot) << "the watchdog leaves a job that moved on alone";
+        } else {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return job->state == JobState::Failed; }, 5000));
+            EXPECT_EQ(
+                job->failureReason, "Plotter did not become ready (it may have reset). Reconnect and retry.");
+            frame({});
+        }
+    }
+}
+
+TEST_F(QueueUploadPlot, AJobWithoutItsGCodeFailsInsteadOfUploadingSomethingElse)
+{
+    start();
+    for (const QString &path : {QString(), writeSource("gone.nc", "G0\n") + ".missing"}) {
+        SCOPED_TRACE(qPrintable(path));
+        queue->enqueueCsvOnly(writeSource("rows.csv", "name\nAda\n"), false, "", "Cards");
+        RvVantorJob *job = queue->jobs().constLast();
+        job->generatedGCodePath = path;
+        QueueProbe::setState(*queue, job, JobState::ReadyToUpload);
+
+        EXPECT_FALSE(queue->uploadJob(job->id, 0));
+        EXPECT_EQ(job->state, JobState::Failed);
+        EXPECT_EQ(job->failureReason, "Upload failed");
+        EXPECT_FALSE(manager.autoUploadRequested()) << "user uploads stay possible";
+    }
+    QTest::qWait(200);
+    EXPECT_TRUE(receiver.files().isEmpty());
+}
+
+TEST_F(QueueUploadPlot, UploadJobIsRefusedWhileAnotherJobIsOnItsWay)
+{
+    start();
+    for (const JobState busy : {JobState::Uploading, JobState::Plotting, JobState::WaitingForPlotter}) {
+        queue->clearAllJobs();
+        queue->enqueueCsvOnly(writeSource("a.csv", "name\nAda\n"), false, "", "A");
+        queue->enqueueCsvOnly(writeSource("b.csv", "name\nBo\n"), false, "", "B");
+        RvVantorJob *onItsWay = queue->jobs().at(0);
+        RvVantorJob *ready = queue->jobs().at(1);
+        ready->generatedGCodePath = writeSource("b.nc", "G0\n");
+        QueueProbe::setState(*queue, onItsWay, busy);
+        QueueProbe::record(*queue).activeJob = onItsWay;
+        QueueProbe::setState(*queue, ready, JobState::ReadyToUpload);
+
+        EXPECT_FALSE(queue->uploadJob(ready->id, 0));
+        EXPECT_EQ(
+            toasts.constLast(), qMakePair(QString("An upload is already in progress."), Severity::Error));
+        EXPECT_EQ(queue->activeJob(), onItsWay);
+        EXPECT_EQ(ready->state, JobState::ReadyToUpload);
+    }
+}
+
+TEST_F(QueueUploadPlot, TheEndOfAPlotIsCheckedAgainstOneFreshListing)
+{
+    struct Case
+    {
+        const char *name;
+        bool restoredUnconfirmed;
+        bool marked;
+        bool listingRefused;
+        const char *failure;  // null: done
+    };
+    const Case cases[] = {
+        {"marked on the card", false, true, false, nullptr},
+        {"not marked", false, false, false,
+            "Plot did not finish — it was interrupted (e.g. a power loss or reset). Retry to plot it again."},
+        {"not marked, restored and never confirmed", true, false, false,
+            "Vantor was closed while this job was plotting and the plotter has no record that it finished. "
+            "Check the sheet before retrying."},
+        {"listing refused", false, true, true,
+            "Could not verify plot completion (SD card not readable). Retry if the plot did not finish."},
+    };
+    start();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        queue->clearAllJobs();
+        controller.card().remove(kCheckmark + "a.gcode");
+        if (c.marked)
+            controller.card().storeFile(kCheckmark + "a.gcode", "G0\n");
+        controller.cardChanged();
+        controller.setListingRefused(c.listingRefused);
+        RvVantorJob *job = plottingJob(!c.restoredUnconfirmed, c.restoredUnconfirmed);
+        const QUuid id = job->id;
+        const int listingsBefore = linesSent("$SD/ListMenu");
+
+        emit manager.plotEnded("a.gcode");
+        emit manager.plotEnded("a.gcode");
+        if (c.failure) {
+            ASSERT_TRUE(QTest::qWaitFor([&] { return job->state == JobState::Failed; }, 10000));
+            EXPECT_EQ(job->failureReason, c.failure);
+        } else {
+            ASSERT_TRUE(waitGone(id, 10000));
+            EXPECT_TRUE(toastTexts().filter("Plotted").isEmpty());
+        }
+        EXPECT_EQ(linesSent("$SD/ListMenu") - listingsBefore, 1);
+    }
+}
+
+TEST_F(QueueUploadPlot, AListingAfterTheTimeOutIsIgnored)
+{
+    RvVantorJobQueue::Timings timings;
+    timings.completionVerifyTimeoutMs = 100;
+    start(timings);
+    RvVantorJob *job = plottingJob();
+    // The plotter doesn't answer the listing in time.
+    sim.setAnswering(false);
+    emit manager.plotEnded("a.gcode");
+    const quint64 listing = manager.requestFileListRefresh();  // the one pending
+    ASSERT_TRUE(QTest::qWaitFor([&] { return job->state == JobState::Failed; }, 2000));
+    const QString unverifiable
+        = "Could not verify plot completion (SD card not readable). Retry if the plot did not finish.";
+    EXPECT_EQ(job->failureReason, unverifiable);
+
+    // Its answer comes after all: the job stays as the time-out left it.
+    QueueProbe::setState(*queue, job, JobState::Plotting);
+    QueueProbe::record(*queue).activeJob = job;
+    emit manager.filelistCompletedFor(listing, true);
+    EXPECT_EQ(job->state, JobState::Plotting);
+    EXPECT_EQ(toastTexts().filter("failed").size(), 1);
+    sim.setAnswering(true);
+}
+
+TEST_F(QueueUploadPlot, APlotStartSettlementFollowsItsOutcome)
+{
+    struct Case
+    {
+        const char *name;
+        rvsvg::MachineState machineState;
+        int outcome;
+        const char *reason;
+        const char *failure;  // null: kept Plotting; "" : done
+    };
+    const Case cases[] = {
+        {"unconfirmed while the link is lost", rvsvg::MachineState::Unknown, 3, "no answer", nullptr},
+        {"unconfirmed", rvsvg::MachineState::Idle, 3, "no answer", "no answer"},
+        {"did not run, no reason", rvsvg::MachineState::Idle, 2, "",
+            "Could not confirm whether this plot ran. Check the plotter and the card before retrying."},
+        {"already ran to completion", rvsvg::MachineState::Idle, 1, "", ""},
+    };
+    start();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        queue->clearAllJobs();
+        RvVantorJob *job = plottingJob(false);
+        const QUuid id = job->id;
+        manager.setMachineStat(c.machineState);
+        emit manager.plotStartSettled(76, 2, "another attempt", false);
+        ASSERT_EQ(job->state, JobState::Plotting);
+
+        emit manager.plotStartSettled(77, c.outcome, c.reason, false);
+        if (!c.failure) {
+            EXPECT_EQ(job->state, JobState::Plotting);
+        } else if (*c.failure == '\0') {
+            EXPECT_FALSE(queue->jobById(id));
+        } else {
+            EXPECT_EQ(job->state, JobState::Failed);
+            EXPECT_EQ(job->failureReason, c.failure);
+        }
+        manager.setMachineStat(rvsvg::MachineState::Alarm);
+        manager.setMachineStat(rvsvg::MachineState::Idle);
+    }
+}
+
+TEST_F(QueueUploadPlot, CancellingAPlotStopsTheMachineOnlyWhenThePlotIsTheJobs)
+{
+    start();
+    for (const bool restoredUnconfirmed : {true, false}) {
+        SCOPED_TRACE(restoredUnconfirmed ? "restored, never confirmed" : "confirmed");
+        queue->clearAllJobs();
+        RvVantorJob *job = plottingJob(!restoredUnconfirmed, restoredUnconfirmed);
+        const QUuid id = job->id;
+        const int stopsBefore = linesSent("\x18");
+        queue->cancel(id);
+        EXPECT_FALSE(queue->jobById(id));
+        EXPECT_TRUE(toasted("Job 'a.gcode' cancelled", Severity::Info));
+        QTest::qWait(300);
+        EXPECT_EQ(linesSent("\x18") - stopsBefore, restoredUnconfirmed ? 0 : 1);
+    }
+}
+
+TEST_F(QueueUploadPlot, ClearingTheQueueLeavesTheMachinePlotting)
+{
+    machine.setRunMs(5000);
+    controller.card().storeFile("a.gcode", "G0\n");
+    controller.cardChanged();
+    settings.setVantorQueueAutoStartPlot(true);
+    start();
+    ASSERT_TRUE(queue->enqueueSdPlotExisting("a.gcode"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !machine.runningFile().isEmpty(); }, 5000));
+    queue->clearAllJobs();
+    EXPECT_EQ(queue->count(), 0);
+    QTest::qWait(300);
+    EXPECT_EQ(machine.runningFile(), "a.gcode");
+    EXPECT_EQ(linesSent("\x18"), 0);
+}
+
+TEST_F(QueueUploadPlot, CancellingAnUploadWaitsForTheLinkToEndIt)
+{
+    start();
+    // The link ends a USB upload as it cancels it.
+    receiver.setFault(plottersim::XModemReceiver::Fault::SilentAt, 1);
+    RvVantorJob *job = enqueueUpload();
+    ASSERT_EQ(job->state, JobState::Uploading);
+    const QUuid id = job->id;
+    queue->cancel(id);
+    ASSERT_TRUE(waitGone(id, 15000));
+    EXPECT_TRUE(toastTexts().filter("failed").isEmpty());
+
+    // An upload the link hasn't ended yet keeps the job uploading.
+    queue->enqueueCsvOnly(writeSource("a.csv", "name\nAda\n"), false, "", "A");
+    job = queue->jobs().constFirst();
+    job->uploadRequestId = 555;
+    QueueProbe::record(*queue).activeJob = job;
+    QueueProbe::setState(*queue, job, JobState::Uploading);
+    queue->cancel(job->id);
+    EXPECT_EQ(job->state, JobState::Uploading);
+    EXPECT_TRUE(job->cancelRequested);
+    emit manager.uploadSessionFinished(554, 5, "");
+    ASSERT_EQ(queue->count(), 1);
+    emit manager.uploadSessionFinished(555, 3, "stopped");
+    EXPECT_EQ(queue->count(), 0);
+    EXPECT_EQ(toasts.constLast(), qMakePair(QString("Job 'A' cancelled"), Severity::Info));
+}
+
+TEST_F(QueueUploadPlot, RetryUploadsAFailedUploadAgainAndBatchListsSkipEmptyPaths)
+{
+    start();
+    RvVantorJob *job = enqueueUpload();
+    const QUuid id = job->id;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return job->state == JobState::AwaitingPlot; }, 15000));
+    QueueProbe::setState(*queue, job, JobState::Failed);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.canStartPlot(); }, 10000))
+        << "the link is past the upload";
+    queue->retry(id);
+    EXPECT_EQ(job->state, JobState::Uploading);
+    EXPECT_EQ(job->retryCount, 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return job->state == JobState::AwaitingPlot; }, 15000));
+    EXPECT_EQ(linesSent("$Xmodem/Receive=/sd/u.gcode"), 2);
+
+    queue->clearAllJobs();
+    const QVariantList items {QVariantMap {{"path", writeSource("b.gcode", "G0\n")}, {"jobName", "B"}},
+        QVariantMap {{"path", ""}, {"jobName", "empty"}},
+        QVariantMap {{"path", writeSource("c.gcode", "G0\n")}, {"jobName", "C"}}};
+    EXPECT_EQ(queue->enqueueBatchUploadList(items, 0), 2);
+    EXPECT_EQ(queue->count(), 2);
+    EXPECT_EQ(queue->jobs().at(1)->uploadOrigin, 1);
+}
+
+TEST_F(QueueUploadPlot, ThePostUploadWaitFailsOnlyOnItsSecondExpiryAndNeverWhileIdle)
+{
+    RvVantorJobQueue::Timings timings;
+    timings.postUploadReadyTimeoutMs = 300;
+    start(timings);
+    for (const bool idle : {true, false}) {
+        SCOPED_TRACE(idle ? "idle" : "busy");
+        queue->clearAllJobs();
+        if (!idle)
+            frame(running("/sd/other.gcode"));
+        queue->enqueueCsvOnly(writeSource("a.csv", "name\nAda\n"), false, "", "A");
+        RvVantorJob *job = queue->jobs().constFirst();
+        QueueProbe::record(*queue).activeJob = job;
+        QueueProbe::setState(*queue, job, JobState::Uploading);
+        QueueProbe::armPostUploadWatchdog(*queue, job);
+
+        QTest::qWait(450);
+        EXPECT_EQ(job->state, JobState::Uploading);
+        EXPECT_TRUE(job->readyWatchdogExtended);
+        QTest::qWait(650);
+        EXPECT_EQ(job->state, idle ? JobState::Uploading : JobState::Failed);
+        if (!idle) {
+            EXPECT_EQ(job->failureReason, "Plotter did not become ready after upload. Reconnect and retry.");
+        }
+    }
+}
+
+TEST_F(QueueUploadPlot, FallBackToastsShowOncePerDirectionUntilTheLinkReturns)
+{
+    settings.setPreferredUploadTransport(1);
+    settings.setVantorQueueAutoProcess(true);
+    start();
+    QList<RvVantorJob *> jobs;
+    for (const char *name : {"a", "b", "c"}) {
+        queue->enqueueCsvOnly(writeSource(QString("%1.csv").arg(name), "name\nAda\n"), false, "", name, 1);
+        RvVantorJob *job = queue->jobs().constLast();
+        job->generatedGCodePath = writeSource(QString("%1.nc").arg(name), "G0\n");
+        QueueProbe::setState(*queue, job, JobState::ReadyToUpload);
+        jobs << job;
+    }
+    QueueProbe::record(*queue).activeJob = nullptr;
+    const QString fallBack = "Upload falling back to USB — plotter unreachable on WiFi.";
+    auto uploadNext = [&](RvVantorJob *job, auto emitChange) {
+        // Past the previous upload, the USB link takes the next one.
+        ASSERT_TRUE(QTest::qWaitFor([&] { return manager.canStartPlot(); }, 10000));
+        emitChange();
+        EXPECT_EQ(job->transport, 0);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return job->state == JobState::AwaitingPlot; }, 15000));
+    };
+
+    uploadNext(
+        jobs[0], [&] { emit manager.wifiConnStateChanged(JNetworkManager::WifiConnState::Disconnected); });
+    EXPECT_EQ(toastTexts().count(fallBack), 1);
+    EXPECT_TRUE(queue->transportAvailable());
+    EXPECT_TRUE(jobs[2]->canUploadUsb);
+    EXPECT_FALSE(jobs[2]->canUploadWifi);
+
+    uploadNext(
+        jobs[1], [&] { emit manager.wifiConnStateChanged(JNetworkManager::WifiConnState::Connecting); });
+    EXPECT_EQ(toastTexts().count(fallBack), 1) << "shown once until a link comes back";
+
+    // The USB link opening resets the flags after the job it started.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.canStartPlot(); }, 10000));
+    emit manager.serialStatusChanged(true);
+    EXPECT_EQ(toastTexts().count(fallBack), 1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return jobs[2]->state == JobState::AwaitingPlot; }, 15000));
+    queue->enqueueCsvOnly(writeSource("d.csv", "name\nAda\n"), false, "", "d", 1);
+    RvVantorJob *fourth = queue->jobs().constLast();
+    fourth->generatedGCodePath = writeSource("d.nc", "G0\n");
+    QueueProbe::setState(*queue, fourth, JobState::ReadyToUpload);
+    QueueProbe::record(*queue).activeJob = nullptr;
+    uploadNext(fourth, [&] { emit manager.wifiProbeStateChanged(JNetworkManager::WifiProbeUnreachable); });
+    EXPECT_EQ(toastTexts().count(fallBack), 2);
+}
+
+}  // namespace
+}  // namespace rv::test
