@@ -239,6 +239,7 @@ Rectangle {
                     onClicked: inspector.deleteSelection()
 
                     JToolTip {
+                        objectName: "deleteToolTip"
                         text: "Delete (%1)".arg(backspaceKey.nativeText)
                         active: deleteButton.hovered
                         delay: 750

@@ -159,8 +159,14 @@ ColumnLayout {
                        : (formatting.support ? formatting.support.displayNameFor(formatting.family)
                                              : formatting.family)
         enabled: formatting.formatEnabled
-        tooltipText: "Font face"
         onFamilyChosen: family => formatting.setFont(family)
+
+        JToolTip {
+            text: "Font face"
+            active: fontCombo.hovered && !fontCombo.popup.visible
+            delay: 750
+            timeout: 5000
+        }
     }
 
     JText {
@@ -179,9 +185,15 @@ ColumnLayout {
         decimals: 1
         unitText: "pt"
         presets: [8, 10, 12, 14, 18, 24, 36, 48]
-        tooltipText: "Font size"
         enabled: formatting.formatEnabled
         onValueModified: pt => formatting.setSize(pt)
+
+        JToolTip {
+            text: "Font size"
+            active: sizeSpin.textField.hovered
+            delay: 750
+            timeout: 5000
+        }
     }
     Binding {
         target: sizeSpin.textField
@@ -248,7 +260,6 @@ ColumnLayout {
         Layout.preferredWidth: 130
         inputHeight: 32
         focusPolicy: Qt.NoFocus
-        tooltipText: "Pen"
         model: formatting.penColors
         enabled: formatting.boxEnabled && formatting.penColors.length > 0
         currentIndex: _indexOfPen()
@@ -301,6 +312,13 @@ ColumnLayout {
                 color: penRow.hovered || penRow.highlighted ? Theme.toneL1 : "transparent"
             }
         }
+
+        JToolTip {
+            text: "Pen"
+            active: penCombo.hovered && !penCombo.popup.visible
+            delay: 750
+            timeout: 5000
+        }
     }
 
     JText {
@@ -315,7 +333,6 @@ ColumnLayout {
         Layout.preferredWidth: 160
         inputHeight: 32
         focusPolicy: Qt.NoFocus
-        tooltipText: "Text overflow"
         // The Text view's own words for the engine's codes 2 and 0.
         model: [TextOverflowOptions.labelFor(2), TextOverflowOptions.labelFor(0)]
         enabled: formatting.boxEnabled
@@ -324,6 +341,13 @@ ColumnLayout {
         onActivated: index => {
             formatting.setOverflow(index === 0 ? TemplateEditSession.OverflowShrink : TemplateEditSession.OverflowAllow);
             currentIndex = Qt.binding(() => formatting.overflow);
+        }
+
+        JToolTip {
+            text: "Text overflow"
+            active: overflowCombo.hovered && !overflowCombo.popup.visible
+            delay: 750
+            timeout: 5000
         }
     }
 }

@@ -227,6 +227,7 @@ TestCase {
         compare(session.editingBoxId, "");
         verify(session.itemIds.indexOf("rv-tb-1") < 0);
         verify(child("deleteButton").focusPolicy === Qt.NoFocus);
+        compare(child("deleteToolTip").text, "Delete (Backspace)");
     }
 
     function test_alignButtonsFollowTheSession() {
