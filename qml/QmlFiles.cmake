@@ -248,3 +248,42 @@ list(APPEND RV_QML_FILES
   components/pictorine/components/dialogs/PTErrorDialog.qml
   components/pictorine/components/dialogs/PTWarningDialog.qml
 )
+
+# The template editor's inspector and text formatting panels, their icon
+# button, and the icons of the editor's panels: most at "qrc:/qml/images/…",
+# the rotate pair at "qrc:/images/…" (rv_add_editor_icons adds both).
+list(APPEND RV_QML_FILES
+  templateeditor/JTemplateEditorInspector.qml
+  templateeditor/JTemplateIconButton.qml
+  templateeditor/JTemplateTextFormatting.qml
+  templateeditor/TemplateSizeFieldEscape.js
+)
+set(RV_EDITOR_ICONS
+  images/align_horizontal_center.svg
+  images/align_horizontal_left.svg
+  images/align_horizontal_right.svg
+  images/align_vertical_bottom.svg
+  images/align_vertical_center.svg
+  images/align_vertical_top.svg
+  images/edit_document.svg
+  images/format_align_center.svg
+  images/format_align_left.svg
+  images/format_align_right.svg
+  images/horizontal_distribute.svg
+  images/redo.svg
+  images/swap.svg
+  images/text_fields.svg
+  images/text_format.svg
+  images/undo.svg
+  images/vertical_distribute.svg
+)
+set(RV_EDITOR_ROTATE_ICONS
+  images/rotate_ccw.svg
+  images/rotate_cw.svg
+)
+function(rv_add_editor_icons target)
+  list(TRANSFORM RV_EDITOR_ICONS PREPEND ${RV_QML_DIR}/ OUTPUT_VARIABLE icons)
+  list(TRANSFORM RV_EDITOR_ROTATE_ICONS PREPEND ${RV_QML_DIR}/ OUTPUT_VARIABLE rotate_icons)
+  qt_add_resources(${target} "rv_editor_icons" PREFIX /qml BASE ${RV_QML_DIR} FILES ${icons})
+  qt_add_resources(${target} "rv_editor_rotate_icons" PREFIX / BASE ${RV_QML_DIR} FILES ${rotate_icons})
+endfunction()
