@@ -203,6 +203,7 @@ ColumnLayout {
         objectName: "savePaletteSvgDialog"
         title: "Save Palette Preview as SVG"
         fileMode: FileDialog.SaveFile
+        acceptLabel: qsTr("Save")
         defaultSuffix: "svg"
         nameFilters: ["SVG files (*.svg)"]
         onAccepted: editor.saveGeneratedSvg(editor.localPath(selectedFile))

@@ -475,6 +475,7 @@ JWizardDialog {
         objectName: "wifiSetupSaveDialog"
         title: qsTr("Save WiFi Setup File")
         fileMode: FileDialog.SaveFile
+        acceptLabel: qsTr("Save")
         defaultSuffix: "txt"
         nameFilters: [qsTr("Text files (*.txt)")]
         onAccepted: wizard.saveSetupFile(selectedFile)

@@ -231,6 +231,7 @@ Dialog {
         id: pdfDialog
         property bool batchSheet: false
         fileMode: FileDialog.SaveFile
+        acceptLabel: qsTr("Save")
         defaultSuffix: "pdf"
         nameFilters: [qsTr("PDF files (*.pdf)")]
         onAccepted: {

@@ -550,6 +550,7 @@ Window {
         objectName: "saveDialog"
         title: "Save SVG"
         fileMode: FileDialog.SaveFile
+        acceptLabel: qsTr("Save")
         nameFilters: ["SVG files (*.svg)", "All files (*)"]
         defaultSuffix: "svg"
         onAccepted: window.saveAccepted(selectedFile, currentFolder)

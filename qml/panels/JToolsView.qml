@@ -564,6 +564,7 @@ ScrollView {
         objectName: "paletteExportDialog"
         title: "Export Palette"
         fileMode: FileDialog.SaveFile
+        acceptLabel: qsTr("Save")
         nameFilters: ["Palette files (*.json)"]
         defaultSuffix: "json"
         onAccepted: view.exportPaletteTo(paletteObject, LocalPath.fromUrl(selectedFile))

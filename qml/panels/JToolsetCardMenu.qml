@@ -443,6 +443,7 @@ Item {
         objectName: "toolsetExportDialog"
         title: "Export Toolset"
         fileMode: FileDialog.SaveFile
+        acceptLabel: qsTr("Save")
         nameFilters: ["Toolset files (*.json)"]
         defaultSuffix: "json"
         onAccepted: actions.exportTo(entry, LocalPath.fromUrl(selectedFile))
