@@ -230,7 +230,10 @@ list(APPEND RV_QML_RESOURCES
 # button, and the icons of the editor's panels: most at "qrc:/qml/images/…",
 # the rotate pair at "qrc:/images/…" (rv_add_editor_icons adds both).
 list(APPEND RV_QML_FILES
+  templateeditor/JTemplateEditorInspector.qml
   templateeditor/JTemplateIconButton.qml
+  templateeditor/JTemplateTextFormatting.qml
+  templateeditor/TemplateSizeFieldEscape.js
 )
 set(RV_EDITOR_ICONS
   images/align_horizontal_center.svg

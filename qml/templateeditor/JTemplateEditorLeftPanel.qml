@@ -65,13 +65,6 @@ Item {
     implicitWidth: 300
     width: 300
 
-    // A typed value that isn't committed yet goes back on Escape, and that
-    // Escape goes no further.
-    Component.onCompleted: {
-        for (const field of [widthField, heightField])
-            field.textField.Keys.escapePressed.connect(event => TemplateSizeFieldEscape.escapeInSizeField(field, event));
-    }
-
     TemplateInspectorModel {
         id: pageModel
 
@@ -195,6 +188,8 @@ Item {
                     inputWidth: 80
                     inputHeight: 32
                     enabled: !!panel.session
+                    // A typed value goes back on Escape, which goes no further.
+                    Keys.onEscapePressed: event => TemplateSizeFieldEscape.escapeInSizeField(widthField, event)
                     textField.validator: DoubleValidator {
                         bottom: panel.session ? (panel.session.pageWidthMm - panel.session.marginRectMm.width + 2)
                                                 / (panel.unitsMm ? 1 : 25.4) : 0
@@ -226,6 +221,8 @@ Item {
                     inputWidth: 80
                     inputHeight: 32
                     enabled: !!panel.session
+                    // A typed value goes back on Escape, which goes no further.
+                    Keys.onEscapePressed: event => TemplateSizeFieldEscape.escapeInSizeField(heightField, event)
                     textField.validator: DoubleValidator {
                         bottom: panel.session ? (panel.session.pageHeightMm - panel.session.marginRectMm.height + 2)
                                                 / (panel.unitsMm ? 1 : 25.4) : 0

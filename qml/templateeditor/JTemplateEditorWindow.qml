@@ -28,12 +28,12 @@ JModalWindow {
     readonly property alias statusStrip: statusStrip
     readonly property alias prompt: prompt
     readonly property alias exportDialog: exportDialog
-    readonly property var inspector: inspectorLoader.item
+    readonly property alias inspector: inspectorPanel
 
     readonly property int naturalMinimumWidth: Math.max(720, Math.ceil(leftPanel.implicitWidth
-        + (inspector ? inspector.implicitWidth : 280) + 300 + 2 * contentPadding))
+        + inspector.implicitWidth + 300 + 2 * contentPadding))
     readonly property int naturalMinimumHeight: Math.max(480, Math.ceil(contentItemArea.y
-        + (inspector && inspector.pinnedHeight !== undefined ? inspector.pinnedHeight : 0)
+        + inspector.pinnedHeight
         + canvas.zoomBarHeight + 240 + statusStrip.height + contentPadding))
 
     signal quitHandlingStarted
@@ -374,34 +374,19 @@ JModalWindow {
             }
         }
 
-        Loader {
-            id: inspectorLoader
+        JTemplateEditorInspector {
+            id: inspectorPanel
 
-            objectName: "inspectorLoader"
-            Layout.preferredWidth: item ? item.implicitWidth : 280
+            objectName: "templateEditorInspector"
+            Layout.preferredWidth: implicitWidth
             Layout.fillHeight: true
-            source: "JTemplateEditorInspector.qml"
-            onLoaded: {
-                item.session = Qt.binding(() => window.session);
-                item.support = Qt.binding(() => window.support);
-                item.canvas = canvas;
-                item.unitsMm = Qt.binding(() => window.unitsMm);
-            }
-        }
-    }
-
-    Connections {
-        target: inspectorLoader.item
-        ignoreUnknownSignals: true
-
-        function onExportRequested() {
-            window.openExportDialog();
-        }
-        function onCancelRequested() {
-            window.requestClose();
-        }
-        function onApplyRequested() {
-            window.apply();
+            session: window.session
+            support: window.support
+            canvas: canvas
+            unitsMm: window.unitsMm
+            onExportRequested: window.openExportDialog()
+            onCancelRequested: window.requestClose()
+            onApplyRequested: window.apply()
         }
     }
 

@@ -41,6 +41,7 @@
 #include "templateeditor/TemplateEditController.h"
 #include "templateeditor/TemplateEditSession.h"
 #include "templateeditor/TemplateEditorSupport.h"
+#include "templateeditor/TemplateInspectorModel.h"
 #include "tools/ColorMap.h"
 #include "tools/RvToolLibrary.h"
 #include "tools/ToolsQmlTypes.h"
@@ -260,6 +261,7 @@ void AppContext::registerQmlTypes()
     qmlRegisterType<TemplateCanvasView>("TemplateEditor", 1, 0, "TemplateCanvasView");
     qmlRegisterType<StrokeImeBridge>("TemplateEditor", 1, 0, "StrokeImeBridge");
     qmlRegisterType<TemplateBoxItem>("TemplateEditor", 1, 0, "TemplateBoxItem");
+    qmlRegisterType<TemplateInspectorModel>("TemplateEditor", 1, 0, "TemplateInspectorModel");
 
     qmlRegisterUncreatableType<ProjectFileManager>("Rivvel.Project", 1, 0, "ProjectFileManager",
         QStringLiteral("ProjectFileManager is uncreatable; access via context property projectManager"));

@@ -1,0 +1,158 @@
+#include "templateeditor/TemplateInspectorModel.h"
+
+#include "templateeditor/TemplateEditSession.h"
+
+#include <cmath>
+#include <functional>
+
+namespace {
+
+// Two lengths closer than this are the same to the editor.
+constexpr double kSameMm = 0.001;
+
+// The rectangle component that a field name stands for; empty for other names.
+std::function<double(const QRectF &)> rectComponent(const QString &name)
+{
+    if (name == QLatin1String("xMm"))
+        return [](const QRectF &r) { return r.x(); };
+    if (name == QLatin1String("yMm"))
+        return [](const QRectF &r) { return r.y(); };
+    if (name == QLatin1String("wMm"))
+        return [](const QRectF &r) { return r.width(); };
+    if (name == QLatin1String("hMm"))
+        return [](const QRectF &r) { return r.height(); };
+    return {};
+}
+
+} // namespace
+
+TemplateInspectorModel::TemplateInspectorModel(QObject *parent)
+    : QObject(parent)
+{
+}
+
+TemplateInspectorModel::~TemplateInspectorModel()
+{
+    disconnectSession();
+}
+
+void TemplateInspectorModel::disconnectSession()
+{
+    for (const QMetaObject::Connection &connection : m_connections)
+        disconnect(connection);
+    m_connections.clear();
+}
+
+void TemplateInspectorModel::setSession(TemplateEditSession *session)
+{
+    if (session == m_session.data())
+        return;
+    disconnectSession();
+    m_session = session;
+    if (session) {
+        m_connections << connect(session, &TemplateEditSession::selectionChanged, this,
+            &TemplateInspectorModel::changed);
+        m_connections << connect(session, &TemplateEditSession::pageChanged, this, &TemplateInspectorModel::changed);
+        m_connections << connect(session, &TemplateEditSession::revisionChanged, this,
+            &TemplateInspectorModel::changed);
+        m_connections << connect(session, &QObject::destroyed, this, [this] {
+            m_connections.clear();
+            emit sessionChanged();
+            emit changed();
+        });
+    }
+    emit sessionChanged();
+    emit changed();
+}
+
+bool TemplateInspectorModel::hasSelection() const
+{
+    return m_session && m_session->selectionCount() > 0;
+}
+
+QString TemplateInspectorModel::selectionKind() const
+{
+    return m_session ? m_session->selectedKind() : QString();
+}
+
+QRectF TemplateInspectorModel::firstRect() const
+{
+    if (!hasSelection())
+        return {};
+    return m_session->itemRectMm(m_session->selectedIds().constFirst());
+}
+
+void TemplateInspectorModel::writeSelected(bool (TemplateEditSession::*setter)(double), double value)
+{
+    if (!hasSelection())
+        return;
+    (m_session->*setter)(value);
+    emit changed();
+}
+
+void TemplateInspectorModel::setXMm(double value)
+{
+    writeSelected(&TemplateEditSession::setSelectedX, value);
+}
+
+void TemplateInspectorModel::setYMm(double value)
+{
+    writeSelected(&TemplateEditSession::setSelectedY, value);
+}
+
+void TemplateInspectorModel::setWMm(double value)
+{
+    writeSelected(&TemplateEditSession::setSelectedW, value);
+}
+
+void TemplateInspectorModel::setHMm(double value)
+{
+    writeSelected(&TemplateEditSession::setSelectedH, value);
+}
+
+double TemplateInspectorModel::pageWidthMm() const
+{
+    return m_session ? m_session->pageWidthMm() : 0.0;
+}
+
+double TemplateInspectorModel::pageHeightMm() const
+{
+    return m_session ? m_session->pageHeightMm() : 0.0;
+}
+
+void TemplateInspectorModel::setPageWidthMm(double value)
+{
+    if (!m_session)
+        return;
+    m_session->setPageSize(value, m_session->pageHeightMm());
+    emit changed();
+}
+
+void TemplateInspectorModel::setPageHeightMm(double value)
+{
+    if (!m_session)
+        return;
+    m_session->setPageSize(m_session->pageWidthMm(), value);
+    emit changed();
+}
+
+bool TemplateInspectorModel::pageEditable() const
+{
+    return m_session && m_session->pageEditable();
+}
+
+bool TemplateInspectorModel::isFieldVarious(const QString &propertyName) const
+{
+    const auto component = rectComponent(propertyName);
+    if (!component)
+        return false;
+    if (!hasSelection())
+        return true;
+    const QStringList ids = m_session->selectedIds();
+    const double reference = component(m_session->itemRectMm(ids.constFirst()));
+    for (const QString &id : ids) {
+        if (std::abs(component(m_session->itemRectMm(id)) - reference) > kSameMm)
+            return true;
+    }
+    return false;
+}

@@ -1,0 +1,192 @@
+// The inspector's model over a real edit session: its readings of the
+// selection and the page, its writes, and how it follows its session.
+#include "EditSessionFixture.h"
+
+#include "templateeditor/TemplateInspectorModel.h"
+
+#include "rvtest/SignalLog.h"
+
+namespace {
+
+using rv::tmpl::RectMm;
+using rv::tmpl::TemplateModel;
+
+TemplateModel modelWith(std::vector<RectMm> rects)
+{
+    TemplateModel model = a4Model();
+    for (std::size_t i = 0; i < rects.size(); ++i)
+        model.boxes.push_back(makeBox("rv-tb-" + std::to_string(i + 1), rects[i]));
+    return model;
+}
+
+class InspectorModelTest : public EditSessionTest
+{
+protected:
+    TemplateInspectorModel model_;
+};
+
+TEST_F(InspectorModelTest, ReadsTheFirstSelectedItemAndThePage)
+{
+    EXPECT_FALSE(model_.hasSelection());
+    EXPECT_EQ(model_.xMm(), 0.0);
+    EXPECT_EQ(model_.pageWidthMm(), 0.0);
+    EXPECT_FALSE(model_.pageEditable());
+
+    open(modelWith({{30, 40, 50, 20}, {100, 60, 40, 30}}));
+    model_.setSession(session_);
+    EXPECT_FALSE(model_.hasSelection());
+    EXPECT_EQ(model_.wMm(), 0.0);
+    EXPECT_EQ(model_.pageWidthMm(), 210.0);
+    EXPECT_EQ(model_.pageHeightMm(), 297.0);
+    EXPECT_TRUE(model_.pageEditable());
+
+    s().select("rv-tb-1");
+    EXPECT_EQ(model_.selectionKind(), "text");
+    s().setSelection({"rv-tb-2", "rv-tb-1"});
+    EXPECT_TRUE(model_.hasSelection());
+    EXPECT_EQ(model_.xMm(), 100.0);
+    EXPECT_EQ(model_.yMm(), 60.0);
+    EXPECT_EQ(model_.wMm(), 40.0);
+    EXPECT_EQ(model_.hMm(), 30.0);
+}
+
+TEST_F(InspectorModelTest, FieldIsVariousOnlyBeyondTheEditorsTolerance)
+{
+    struct Case
+    {
+        const char *name;
+        std::vector<RectMm> rects;
+        QString field;
+        bool various;
+    };
+    const Case cases[] = {
+        {"within 0.001 mm", {{10, 20, 30, 30}, {10.0005, 50, 30, 30}}, "xMm", false},
+        {"x apart", {{10, 20, 30, 30}, {12, 50, 30, 30}}, "xMm", true},
+        {"y apart", {{10, 20, 30, 30}, {12, 50, 30, 30}}, "yMm", true},
+        {"same width", {{10, 20, 30, 30}, {12, 50, 30, 40}}, "wMm", false},
+        {"height apart", {{10, 20, 30, 30}, {12, 50, 30, 40}}, "hMm", true},
+        {"the third differs", {{10, 20, 30, 30}, {10, 50, 30, 30}, {11, 90, 30, 30}}, "xMm", true},
+        {"other name", {{10, 20, 30, 30}, {12, 50, 30, 40}}, "pageWidthMm", false},
+        {"empty name", {{10, 20, 30, 30}, {12, 50, 30, 40}}, "", false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        open(modelWith(c.rects));
+        model_.setSession(session_);
+        s().selectAll();
+        EXPECT_EQ(model_.isFieldVarious(c.field), c.various);
+    }
+}
+
+TEST_F(InspectorModelTest, WithoutSelectionOrSessionOnlyTheRectangleFieldsAreVarious)
+{
+    for (const bool withSession : {false, true}) {
+        SCOPED_TRACE(withSession);
+        if (withSession) {
+            open(modelWith({{10, 20, 30, 30}}));
+            model_.setSession(session_);
+        }
+        for (const char *name : {"xMm", "yMm", "wMm", "hMm"})
+            EXPECT_TRUE(model_.isFieldVarious(name)) << name;
+        EXPECT_FALSE(model_.isFieldVarious("selectionKind"));
+    }
+}
+
+TEST_F(InspectorModelTest, WritingASideResizesTheWholeSelectionInOneStep)
+{
+    open(modelWith({{10, 20, 30, 30}, {50, 60, 40, 30}, {100, 120, 20, 30}}));
+    model_.setSession(session_);
+    s().selectAll();
+    rv::test::SignalLog log(&model_);
+
+    model_.setWMm(25);
+    for (const auto &box : m().boxes)
+        EXPECT_EQ(box.rect.w, 25.0);
+    EXPECT_TRUE(log.names().contains("changed"));
+    s().undo();
+    EXPECT_EQ(m().boxes[0].rect.w, 30.0);
+    EXPECT_EQ(m().boxes[1].rect.w, 40.0);
+    EXPECT_EQ(m().boxes[2].rect.w, 20.0);
+    EXPECT_FALSE(s().canUndo());
+}
+
+// A refused value is not left in the field: the model still says it changed,
+// so the field reads the session's value again.
+TEST_F(InspectorModelTest, ARefusedWriteStillEmitsChanged)
+{
+    open(modelWith({{10, 20, 30, 30}}));
+    model_.setSession(session_);
+    s().selectAll();
+    const auto before = s().revision();
+    rv::test::SignalLog log(&model_);
+
+    model_.setWMm(0);
+    model_.setHMm(-4);
+    EXPECT_EQ(log.names(), QStringList({"changed", "changed"}));
+    EXPECT_EQ(s().revision(), before);
+    EXPECT_EQ(model_.wMm(), 30.0);
+
+    // Without a selection there is nothing to write and nothing to say.
+    s().clearSelection();
+    log.clear();
+    model_.setXMm(5);
+    EXPECT_TRUE(log.names().isEmpty());
+}
+
+TEST_F(InspectorModelTest, PageWritesKeepTheOtherSide)
+{
+    open(modelWith({}));
+    model_.setSession(session_);
+    model_.setPageWidthMm(150);
+    EXPECT_EQ(m().page.widthMm, 150.0);
+    EXPECT_EQ(m().page.heightMm, 297.0);
+    model_.setPageHeightMm(100);
+    EXPECT_EQ(m().page.widthMm, 150.0);
+    EXPECT_EQ(m().page.heightMm, 100.0);
+}
+
+TEST_F(InspectorModelTest, FollowsItsSessionAndOnlyIt)
+{
+    open(modelWith({{10, 20, 30, 30}}));
+    rv::test::SignalLog log(&model_);
+
+    model_.setSession(session_);
+    EXPECT_EQ(log.names(), QStringList({"sessionChanged", "changed"}));
+    log.clear();
+    model_.setSession(session_);
+    EXPECT_TRUE(log.names().isEmpty());
+
+    s().selectAll();
+    EXPECT_EQ(log.names(), QStringList({"changed"}));
+
+    // After a switch the old session's changes are no longer reported.
+    TemplateEditSession other(host_, 0, modelWith({{10, 20, 30, 30}}), {});
+    model_.setSession(&other);
+    log.clear();
+    s().clearSelection();
+    EXPECT_TRUE(log.names().isEmpty());
+
+    model_.setSession(nullptr);
+    EXPECT_EQ(log.names(), QStringList({"sessionChanged", "changed"}));
+    EXPECT_EQ(model_.session(), nullptr);
+    log.clear();
+    other.selectAll();
+    EXPECT_TRUE(log.names().isEmpty());
+}
+
+TEST_F(InspectorModelTest, ASessionDestroyedLeavesTheEmptyReadings)
+{
+    open(modelWith({{10, 20, 30, 30}}));
+    model_.setSession(session_);
+    s().selectAll();
+    rv::test::SignalLog log(&model_);
+
+    delete session_.data();
+    EXPECT_EQ(log.names(), QStringList({"sessionChanged", "changed"}));
+    EXPECT_EQ(model_.session(), nullptr);
+    EXPECT_FALSE(model_.hasSelection());
+    EXPECT_EQ(model_.xMm(), 0.0);
+    EXPECT_EQ(model_.selectionKind(), QString());
+}
+
+} // namespace
