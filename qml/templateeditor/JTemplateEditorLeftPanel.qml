@@ -22,6 +22,8 @@ Item {
     readonly property bool canUndo: !!session && (session.canUndo || (editing && !!textEditor && textEditor.canUndo))
     readonly property bool canRedo: !!session && session.canRedo && !editing
     readonly property alias pageModel: pageModel
+    readonly property alias orientationToolTip: orientationTip
+    readonly property alias newTextBoxToolTip: newTextBoxTip
 
     // Asks the window to show lengths in the other unit.
     signal unitsChangeRequested(bool mm)
@@ -297,6 +299,8 @@ Item {
         acceptedButtons: Qt.NoButton
     }
     JToolTip {
+        id: orientationTip
+
         objectName: "orientationToolTip"
         parent: orientationButton
         text: panel._orientationTip()
@@ -315,6 +319,8 @@ Item {
         acceptedButtons: Qt.NoButton
     }
     JToolTip {
+        id: newTextBoxTip
+
         objectName: "newTextBoxToolTip"
         parent: addButton
         text: addButton.enabled ? "" : "The page margins leave no room for a text box."

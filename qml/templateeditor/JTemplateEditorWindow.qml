@@ -59,8 +59,10 @@ JModalWindow {
         documentLabel = label;
         _restoreGeometry();
         showNormal();
+        requestActivate();
         secondRestore.start();
         canvas.fitPage();
+        canvas._restoreKeyFocus();
     }
 
     // The quit path: true when the window closed without asking; false when
@@ -242,9 +244,14 @@ JModalWindow {
     onWidthChanged: _trackGeometry()
     onHeightChanged: _trackGeometry()
     onVisibilityChanged: {
-        if (visibility !== Window.Hidden)
-            _windowed = visibility === Window.Windowed || visibility === Window.AutomaticVisibility;
+        if (window.visibility !== Window.Hidden)
+            _windowed = window.visibility === Window.Windowed || window.visibility === Window.AutomaticVisibility;
         _trackGeometry();
+    }
+    // The canvas takes the keys whenever nothing else in the window has them.
+    onActiveChanged: {
+        if (active && (!activeFocusItem || activeFocusItem === contentItem))
+            canvas._restoreKeyFocus();
     }
 
     onHidden: {
@@ -395,6 +402,8 @@ JModalWindow {
 
         objectName: "unappliedChangesPrompt"
         width: 600
+        // Focused, so that Escape reaches it: Escape keeps editing.
+        focus: true
         closePolicy: Popup.CloseOnEscape
         title: "Apply your changes?"
         text: "Your Template Editor changes haven't been applied to this document yet."

@@ -67,6 +67,9 @@ TestCase {
         session = windowFixture.open(tight);
         editor.showForSession(session, "card.svg");
         tryVerify(() => editor.visible && editor.active, 5000);
+        // The window system's activation settles before the keys are sent.
+        wait(100);
+        tryVerify(() => editor.activeFocusItem !== null && editor.activeFocusItem !== editor.contentItem, 3000);
     }
 
     function named(name) {
@@ -85,9 +88,16 @@ TestCase {
     function typeIntoBox(text) {
         session.select("rv-tb-1");
         verify(editor.canvas.beginEditingSelected());
+        const textEditor = editor.canvas.textEditor;
+        tryVerify(() => textEditor.strokeMode && textEditor.strokeEdit.geometryCurrent, 5000);
+        tryVerify(() => textEditor.textEdit.activeFocus, 3000, "the edit has the keys");
         windowFixture.type(editor, text);
-        tryVerify(() => editor.canvas.textEditor.textEdit.text.indexOf(text) >= 0);
-        verify(!session.hasUnappliedChanges, "typing counts once the edit ends");
+        tryVerify(() => plainText().indexOf(text) >= 0);
+    }
+
+    function plainText() {
+        const edit = editor.canvas.textEditor.textEdit;
+        return edit.getText(0, edit.length);
     }
 
     function test_titleUnitsAndMinimumSize() {
@@ -95,10 +105,11 @@ TestCase {
         compare(named("modalTitle").textFormat, Text.PlainText);
         verify(editor.unitsMm);
         compare(editor.leftPanel.implicitWidth, 300);
-        compare(editor.minimumWidth, Math.max(720, Math.ceil(300 + editor.inspector.implicitWidth + 300 + 32)));
-        verify(editor.minimumHeight >= 480);
-        compare(editor.minimumHeight, Math.max(480, Math.ceil(editor.contentItemArea.y + editor.inspector.pinnedHeight
-            + editor.canvas.zoomBarHeight + 240 + 32 + 16)));
+        compare(editor.naturalMinimumWidth, Math.max(720, Math.ceil(300 + editor.inspector.implicitWidth + 300 + 32)));
+        compare(editor.naturalMinimumHeight, Math.max(480, Math.ceil(editor.contentItemArea.y
+            + editor.inspector.pinnedHeight + editor.canvas.zoomBarHeight + 240 + 32 + 16)));
+        // The restored rectangle caps the minimum on a small screen.
+        compare(editor.minimumWidth, Math.min(editor.naturalMinimumWidth, editor.width));
 
         // Asked for the other unit, the window switches; a new session reads the setting again.
         mouseClick(named("unitsButton"));
@@ -175,6 +186,7 @@ TestCase {
     // The text typed into an open edit is a change: closing at once asks.
     function test_typingThenClosingAsks() {
         typeIntoBox("xy");
+        verify(!session.hasUnappliedChanges, "typing counts once the edit ends");
         editor.requestClose();
         compare(session.editingBoxId, "", "the edit ended first");
         verify(session.hasUnappliedChanges);
@@ -313,18 +325,17 @@ TestCase {
         tryVerify(() => editor.promptOpen);
     }
 
+    // Closed while maximised, the window saves the rectangle it had before.
+    // (The offscreen screen leaves no room to move or grow the window.)
     function test_maximisedWindowSavesItsLastNormalRectangle() {
-        editor.x = 40;
-        editor.y = 30;
-        editor.width = 1000;
-        editor.height = 700;
         wait(400);
+        const normal = Qt.rect(editor.x, editor.y, editor.width, editor.height);
         editor.showMaximized();
         tryVerify(() => editor.visibility === Window.Maximized);
         wait(400);
         editor.requestClose();
         verify(!editor.visible);
-        compare(Settings.templateEditorGeometry, Qt.rect(40, 30, 1000, 700));
+        compare(Settings.templateEditorGeometry, normal);
     }
 
     function test_closeStoppedAtThePromptSavesNothing() {
@@ -389,7 +400,7 @@ TestCase {
         verify(!named("redoButton").enabled);
         mouseClick(undo);
         verify(session.editingBoxId !== "", "the edit stays open");
-        verify(editor.canvas.textEditor.textEdit.text.indexOf("ab") < 0);
+        verify(plainText().indexOf("ab") < 0);
         compare(session.itemRectMm("rv-tb-1").x, x);
     }
 
@@ -408,7 +419,7 @@ TestCase {
         const button = named("newTextBoxButton");
         verify(!button.enabled);
         mouseMove(button, button.width / 2, button.height / 2);
-        const tip = named("newTextBoxToolTip");
+        const tip = editor.leftPanel.newTextBoxToolTip;
         compare(tip.text, "The page margins leave no room for a text box.");
         tryVerify(() => tip.visible);
     }
@@ -427,7 +438,7 @@ TestCase {
     }
 
     function test_orientationToolTips() {
-        const tip = named("orientationToolTip");
+        const tip = editor.leftPanel.orientationToolTip;
         compare(tip.text, "Switch portrait/landscape aspect ratio by swapping paper width and height values");
         verify(session.setPageSize(150, 150));
         compare(tip.text, "Square page: orientation doesn't apply");
