@@ -335,6 +335,7 @@ TestCase {
         wait(400);
         editor.requestClose();
         verify(!editor.visible);
+        tryVerify(() => Settings.templateEditorGeometry.width > 0);
         compare(Settings.templateEditorGeometry, normal);
     }
 
@@ -344,6 +345,7 @@ TestCase {
         changeSomething();
         editor.requestClose();
         tryVerify(() => editor.promptOpen);
+        wait(300);
         compare(Settings.templateEditorGeometry.width, 0);
     }
 
