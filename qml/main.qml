@@ -205,29 +205,6 @@ ApplicationWindow {
                 title: qsTr("Open &Recent")
             }
 
-            // The template editor's item, only in builds that offer it.
-            Instantiator {
-                model: root.templateEditorAvailable ? 1 : 0
-                delegate: MenuItem {
-                    objectName: "templateEditorMenuItem"
-                    text: TemplateEditorEntry.label(typeof svgConverter !== "undefined" ? svgConverter : null, false)
-                    enabled: TemplateEditorEntry.canOpen(
-                        typeof templateEditController !== "undefined" ? templateEditController : null,
-                        typeof svgConverter !== "undefined" ? svgConverter : null)
-                    onTriggered: root.openTemplateEditor()
-                }
-                // Below Open Recent.
-                onObjectAdded: (index, object) => {
-                    let at = fileMenu.count
-                    for (let i = 0; i < fileMenu.count; ++i) {
-                        if (fileMenu.itemAt(i).subMenu === recentMenu)
-                            at = i + 1
-                    }
-                    fileMenu.insertItem(at, object)
-                }
-                onObjectRemoved: (index, object) => fileMenu.removeItem(object)
-            }
-
             // ---- project save ----
             MenuSeparator {}
 
@@ -1359,6 +1336,44 @@ ApplicationWindow {
     }
 
     // ---- Template editor ----
+    // File > the editor's item, below Open Recent, only while the editor is offered.
+    QtObject {
+        id: templateEditorMenuEntry
+
+        property var item: null
+
+        function sync() {
+            if (root.templateEditorAvailable && !item) {
+                let at = fileMenu.count
+                for (let i = 0; i < fileMenu.count; ++i) {
+                    if (fileMenu.itemAt(i).subMenu === recentMenu)
+                        at = i + 1
+                }
+                item = templateEditorMenuItem.createObject(null)
+                fileMenu.insertItem(at, item)
+            } else if (!root.templateEditorAvailable && item) {
+                fileMenu.removeItem(item)
+                item = null
+            }
+        }
+
+        Component.onCompleted: sync()
+    }
+    onTemplateEditorAvailableChanged: templateEditorMenuEntry.sync()
+
+    Component {
+        id: templateEditorMenuItem
+
+        MenuItem {
+            objectName: "templateEditorMenuItem"
+            text: TemplateEditorEntry.label(typeof svgConverter !== "undefined" ? svgConverter : null, false)
+            enabled: TemplateEditorEntry.canOpen(
+                typeof templateEditController !== "undefined" ? templateEditController : null,
+                typeof svgConverter !== "undefined" ? svgConverter : null)
+            onTriggered: root.openTemplateEditor()
+        }
+    }
+
     // Whether this build offers the template editor; tests turn it off.
     property bool templateEditorAvailable: FeatureLevel.templateEditor
     readonly property var templateEditorWindow: templateEditorLoader.item
@@ -1392,7 +1407,6 @@ ApplicationWindow {
         sourceComponent: JTemplateEditorWindow {
             id: editorWindow
 
-            visible: false
             transientParent: root
             support: typeof templateEditorSupport !== "undefined" ? templateEditorSupport : null
             quitInProgress: typeof quitIntent !== "undefined" && quitIntent !== null && quitIntent.quitRequested

@@ -211,6 +211,10 @@ Item {
                     Accessible.name: panel._orientationTip()
                     onClicked: panel.session.swapPageOrientation()
                 }
+                JText {
+                    text: "H"
+                    textFormat: Text.PlainText
+                }
                 JSizeFieldHover {
                     id: heightField
 

@@ -59,6 +59,7 @@ JModalWindow {
         documentLabel = label;
         _restoreGeometry();
         showNormal();
+        _announceShown();
         requestActivate();
         secondRestore.start();
         canvas.fitPage();
@@ -172,7 +173,24 @@ JModalWindow {
             accept();
         else
             reject();
+        _announceHidden();
         sessionEnded(applied);
+    }
+
+    // Made by a loader, the window may not pass its visible changes on to
+    // QML; `shown` and `hidden` then come from here, still once each.
+    function _announceShown() {
+        if (visible && !_shownOnce) {
+            _shownOnce = true;
+            shown();
+        }
+    }
+
+    function _announceHidden() {
+        if (!visible && _shownOnce) {
+            _shownOnce = false;
+            hidden();
+        }
     }
 
     function _answer(action) {

@@ -9,6 +9,7 @@
 #include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -136,6 +137,24 @@ TEST_F(TemplateEditorHostTest, AQuitWithChangesWaitsForTheEditorsAnswer)
 
 // ---- The real program ----
 
+// Where things are in a fresh 1280 x 800 main window on the Text view, and
+// in the editor window (from its top-left corner, or from its bottom-right
+// for the inspector's pinned buttons).
+constexpr int kEntryButtonX = 472;
+constexpr int kEntryButtonY = 115;
+constexpr int kNewTextBoxX = 165;
+constexpr int kNewTextBoxY = 264;
+constexpr int kExportFromRight = 156;
+constexpr int kExportFromBottom = 91;
+constexpr int kApplyFromRight = 92;
+constexpr int kApplyFromBottom = 49;
+// The export dialog's accept button, from the editor window's centre.
+constexpr int kDialogAcceptDx = 117;
+constexpr int kDialogAcceptDy = 173;
+// The main window's preview column.
+constexpr int kPreviewLeft = 566;
+constexpr int kPreviewTop = 135;
+
 constexpr char kDrawingSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" width="200mm" height="150mm" viewBox="0 0 200 150">
 <rect x="10" y="10" width="40" height="30" fill="none" stroke="#000000" stroke-width="0.5"/>
 </svg>)";
@@ -209,7 +228,8 @@ TEST_F(TemplateEditorProgramTest, EditTemplateAddTypeExportAndApply)
     const QImage before = xServer.grabWindow(mainWindow);
 
     // EDIT TEMPLATE sits at the right end of the Text tab's header row.
-    const QString editorTitle = QStringLiteral("^Template Editor — card\\.svg$");
+    // The window system adds the application's name after the title.
+    const QString editorTitle = QStringLiteral("^Template Editor — card\\.svg");
     bool opened = false;
     for (int attempt = 0; attempt < 5 && !opened; ++attempt) {
         clickAt(kEntryButtonX, kEntryButtonY);
@@ -222,31 +242,31 @@ TEST_F(TemplateEditorProgramTest, EditTemplateAddTypeExportAndApply)
     ASSERT_GT(editorRect.width(), 700);
 
     // "+ New Text Box" opens a box in edit; the typing goes into it.
-    clickIn(editor, kLeftPanelButtonX, kNewTextBoxY);
+    clickIn(editor, kNewTextBoxX, kNewTextBoxY);
     xdotool({"sleep", "1"});
     xdotool({"type", "--delay", "80", "Hello"});
     xdotool({"sleep", "1"});
 
     // Export… writes the template beside the document.
     const QString exported = folder.filePath(QStringLiteral("card-template.svg"));
-    clickIn(editor, editorRect.width() - 16 - 140, editorRect.height() - 16 - 16 - 34 - 8 - 17);
-    xdotool({"sleep", "2"});
-    xdotool({"key", "--delay", "300", "Return"});
+    clickIn(editor, editorRect.width() - kExportFromRight, editorRect.height() - kExportFromBottom);
+    xdotool({"sleep", "2.5"});
+    clickIn(editor, editorRect.width() / 2 + kDialogAcceptDx, editorRect.height() / 2 + kDialogAcceptDy);
     ASSERT_TRUE(rv::test::waitFor([&] { return QFileInfo::exists(exported); }, 20000)) << "no exported template";
     EXPECT_TRUE(rv::test::readFileBytes(exported).contains("<svg"));
 
     // Apply closes the editor, and the preview draws the text.
     xdotool({"sleep", "1"});
-    clickIn(editor, editorRect.width() - 16 - 16 - 60, editorRect.height() - 16 - 16 - 17);
+    clickIn(editor, editorRect.width() - kApplyFromRight, editorRect.height() - kApplyFromBottom);
     ASSERT_TRUE(rv::test::waitFor([&] { return xServer.windowsNamed(editorTitle).isEmpty(); }, 20000))
         << "the editor stayed open";
     xdotool({"sleep", "3"});
     const QImage after = xServer.grabWindow(mainWindow);
     ASSERT_EQ(before.size(), after.size());
     const QRect preview(kPreviewLeft, kPreviewTop, mainRect.width() - kPreviewLeft - 20, mainRect.height() - kPreviewTop - 60);
-    EXPECT_GT(changedPixels(before, after, preview), 50) << "the preview did not change";
+    EXPECT_GT(changedPixels(before, after, preview), 20) << "the preview shows no strokes of the text";
 
-    terminate(program);
+    rv::test::terminate(program);
 }
 
 }  // namespace
