@@ -2,14 +2,10 @@
 // window, with the editor offered and with it switched off; then the real
 // program under a private X server, used as a new user would: open a
 // drawing, Text tab, EDIT TEMPLATE, add a box, type, export, apply.
-#include <QDir>
 #include <QFileInfo>
 #include <QImage>
-#include <QQuickItem>
-#include <QQuickWindow>
 #include <QSignalSpy>
 #include <QTest>
-#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -266,7 +262,10 @@ TEST_F(TemplateEditorProgramTest, EditTemplateAddTypeExportAndApply)
     const QRect preview(kPreviewLeft, kPreviewTop, mainRect.width() - kPreviewLeft - 20, mainRect.height() - kPreviewTop - 60);
     EXPECT_GT(changedPixels(before, after, preview), 20) << "the preview shows no strokes of the text";
 
-    rv::test::terminate(program);
+    // An applied template is unsaved work: the program asks before it quits,
+    // which is not this test's business.
+    program.kill();
+    EXPECT_TRUE(program.waitForFinished(10000));
 }
 
 }  // namespace
