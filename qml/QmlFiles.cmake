@@ -226,6 +226,29 @@ list(APPEND RV_QML_RESOURCES
   images/zoom_out.svg
 )
 
+# The image tool window and its pieces; its styled controls are the module
+# "Pictorine.Components.Styled" (components/pictorine/components/styled).
+list(APPEND RV_QML_FILES
+  components/PictorineWindow.qml
+  components/pictorine/components/PTColor.js
+  components/pictorine/components/PTExportBar.qml
+  components/pictorine/components/PTHeaderBar.qml
+  components/pictorine/components/PTHint.qml
+  components/pictorine/components/PTPreviewArea.qml
+  components/pictorine/components/PTProcessingDialog.qml
+  components/pictorine/components/PTSliderRow.qml
+  components/pictorine/components/controls/PTColorProcessingSection.qml
+  components/pictorine/components/controls/PTDetailTraceSection.qml
+  components/pictorine/components/controls/PTImageAdjustmentsSection.qml
+  components/pictorine/components/controls/PTInputImageSection.qml
+  components/pictorine/components/controls/PTPaperLayoutSection.qml
+  components/pictorine/components/controls/PTRenderModeSection.qml
+  components/pictorine/components/controls/PTToolConfigSection.qml
+  components/pictorine/components/dialogs/PTCustomPaletteDialog.qml
+  components/pictorine/components/dialogs/PTErrorDialog.qml
+  components/pictorine/components/dialogs/PTWarningDialog.qml
+)
+
 # The template editor's inspector and text formatting panels, their icon
 # button, and the icons of the editor's panels: most at "qrc:/qml/images/…",
 # the rotate pair at "qrc:/images/…" (rv_add_editor_icons adds both).

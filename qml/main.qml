@@ -9,6 +9,7 @@ import LocalPath 1.0
 import recentfilesmenu 1.0
 import bezierrenderer 1.0
 import ShortcutText
+import FeatureLevel
 import "components"
 import "components/BlockingErrorText.js" as BlockingErrorText
 import "dialogs"
@@ -342,7 +343,7 @@ ApplicationWindow {
         title: qsTr("Open")
         fileMode: FileDialog.OpenFiles
         nameFilters: [qsTr("Documents (*.svg *.txt *.rtf *.html *.htm)"), qsTr("SVG drawings (*.svg)"),
-            qsTr("Text documents (*.txt *.rtf *.html *.htm)")]
+            qsTr("Text documents (*.txt *.rtf *.html *.htm)"), qsTr("Images (*.png *.jpg *.jpeg *.bmp *.gif)")]
 
         onVisibleChanged: {
             if (visible) {
@@ -356,7 +357,8 @@ ApplicationWindow {
             const paths = []
             for (let i = 0; i < selectedFiles.length; ++i)
                 paths.push(selectedFiles[i].toString())
-            root.openDocuments(paths)
+            if (!root.openImages(paths))
+                root.openDocuments(paths)
         }
     }
 
@@ -894,6 +896,10 @@ ApplicationWindow {
             supportBundleDialog.close()
             generateAndSaveGCode.close()
         }
+        function onDeferredLoadReady(kind, args) {
+            if (kind === "pictorine")
+                root.openPictorineResult(args[0])
+        }
         function onDeferredLoadsDropped(count) {
             root.showToast(qsTr("While the Template Editor was open, %1 files were sent to Vantor. "
                                 + "Only the last one was opened.").arg(count + 1), 6000)
@@ -906,10 +912,12 @@ ApplicationWindow {
             root.showToast(message)
         }
         function onFileOpenRequested(filePath) {
-            root.openDocument(filePath, true)
+            if (!root.openImages([filePath]))
+                root.openDocument(filePath, true)
         }
         function onFolderOpenRequested(svgPaths) {
-            root.openDocuments(svgPaths)
+            if (!root.openImages(svgPaths))
+                root.openDocuments(svgPaths)
         }
         function onMixedFileTypesDropped() {
             root.showMessage(qsTr("Mixed File Types"),
@@ -925,6 +933,9 @@ ApplicationWindow {
         }
         function onOpenTextFile(fileUrl) {
             root.openDocument(fileUrl, false)
+        }
+        function onOpenImageFile(fileUrl) {
+            root.openImages([fileUrl])
         }
         // A CSV isn't a document; it may become the merge data instead.
         // The question stands in for the opener's refusal that follows.
@@ -991,6 +1002,11 @@ ApplicationWindow {
         target: typeof svgConverter !== "undefined" ? svgConverter : null
         ignoreUnknownSignals: true
         function onDocumentOpened() {
+            if (root.fitNextLoadedDocument) {
+                root.fitNextLoadedDocument = false
+                svgConverter.svgAutoRotateToFit()
+                svgConverter.svgAutoCenter(typeof Settings !== "undefined" && Settings ? Settings.centerToPage : false)
+            }
             console.info("Document opened:", svgConverter.loadedFileString, "output:", svgConverter.outputFile,
                          "files:", svgConverter.fileCount)
             if (root.recentCandidate !== "") {
@@ -1000,6 +1016,7 @@ ApplicationWindow {
             root.showViewForOpenedDocument()
         }
         function onLoadError(message) {
+            root.fitNextLoadedDocument = false
             root.recentCandidate = ""
             root.showMessage(qsTr("Can't Open Document"), message)
         }
@@ -1266,6 +1283,196 @@ ApplicationWindow {
         }
     }
     // ---- end of the Text view ----
+
+    // ---- the image tool: its window, raster images opened, its drawings loaded ----
+    PictorineWindow {
+        id: pictorineWindow
+
+        objectName: "pictorineWindow"
+        internalBuild: FeatureLevel.current === FeatureLevel.Dev
+        onOpenSVGInVantor: filePath => root.openPictorineResult(filePath)
+        // The Prepare view is loaded by then.
+        Component.onCompleted: Qt.callLater(root.addImageProcessorSample)
+    }
+
+    readonly property string imageProcessorSample: "qrc:/test-images/PAROT_TEST.png"
+    function addImageProcessorSample() {
+        const prepare = mainViews.viewItem("prepare")
+        if (!prepare || !prepare.samplesCard)
+            return
+        prepare.samplesCard.addEntry({
+            "id": "imageProcessor",
+            "label": qsTr("Image Processor (Parrot)"),
+            "handler": () => pictorineWindow.openWithImage(root.imageProcessorSample)
+        })
+    }
+
+    // Paths that hold images go to the image tool, one at a time; true when
+    // they were images (and so were handled here).
+    function openImages(paths) {
+        const images = paths.filter(path => RvOpenableTypes.isImage(path))
+        if (images.length === 0)
+            return false
+        if (images.length > 1)
+            root.showMessage(qsTr("Multiple Image Files"),
+                             qsTr("Only one image file can be opened at a time in Image Processor. "
+                                  + "Please select a single image file."))
+        else if (paths.length > 1)
+            root.showMessage(qsTr("Mixed File Types"),
+                             qsTr("An image can't be opened together with other files. Open it alone."))
+        else
+            imageOpenDialog.ask(images[0])
+        return true
+    }
+
+    JMessageDialog {
+        id: imageOpenDialog
+
+        property string path: ""
+
+        function ask(pathOrUrl) {
+            if (typeof Settings !== "undefined" && Settings && Settings.skipImageOpenConfirmation) {
+                pictorineWindow.openWithImage(pathOrUrl)
+                return
+            }
+            path = pathOrUrl
+            imageSkipBox.checked = false
+            open()
+        }
+
+        objectName: "imageOpenDialog"
+        title: qsTr("Open in Image Processor?")
+        onOpened: console.info("Image Processor offered:", path)
+        contentItem: ColumnLayout {
+            spacing: 12
+
+            JText {
+                objectName: "messageText"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 440
+                wrapMode: Text.Wrap
+                elide: Text.ElideNone
+                text: qsTr("You have opened an image file with raster graphics. "
+                           + "Would you like to open it in Image Processor?")
+            }
+            CheckBox {
+                id: imageSkipBox
+
+                objectName: "skipImageOpenConfirmation"
+                text: qsTr("Don't show this again")
+                font: Theme.descriptionText
+            }
+        }
+        footer: DialogButtonBox {
+            alignment: Qt.AlignRight
+            spacing: 12
+            padding: 20
+            topPadding: 0
+            background: null
+
+            JDialogButtonHover {
+                objectName: "imageOpenCancelButton"
+                text: qsTr("Cancel")
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            JDialogButtonHover {
+                objectName: "imageOpenAcceptButton"
+                text: qsTr("Open")
+                buttonBackgroundColor: Theme.primaryButtonEnabledColor
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+        }
+        onAccepted: {
+            if (imageSkipBox.checked && typeof Settings !== "undefined" && Settings)
+                Settings.skipImageOpenConfirmation = true
+            pictorineWindow.openWithImage(path)
+        }
+    }
+
+    // The next document opened is the image tool's drawing: turned to fit
+    // the paper and centred once it is in.
+    property bool fitNextLoadedDocument: false
+
+    // The image tool saved a drawing to be opened as the document. While the
+    // template editor is open it waits for the editor to close.
+    function openPictorineResult(filePath) {
+        if (typeof modalRegistry !== "undefined" && modalRegistry
+                && modalRegistry.deferWhileEditing("pictorine", [filePath]))
+            return
+        pictorineWindow.hide()
+        fitNextLoadedDocument = true
+        if (typeof projectManager !== "undefined" && projectManager && projectManager.replaceNeedsConfirmation()) {
+            pictorineLoadDialog.ask(filePath)
+            return
+        }
+        loadPictorineResult(filePath)
+    }
+    function loadPictorineResult(filePath) {
+        root.openDocument(LocalPath.toUrl(filePath), true)
+        mainViews.showView("prepare")
+    }
+
+    JMessageDialog {
+        id: pictorineLoadDialog
+
+        property string path: ""
+
+        function ask(filePath) {
+            path = filePath
+            pictorineSkipBox.checked = false
+            open()
+        }
+
+        objectName: "pictorineLoadDialog"
+        title: qsTr("Load New File?")
+        contentItem: ColumnLayout {
+            spacing: 12
+
+            JText {
+                objectName: "messageText"
+                Layout.fillWidth: true
+                Layout.preferredWidth: 440
+                wrapMode: Text.Wrap
+                elide: Text.ElideNone
+                textFormat: Text.PlainText
+                text: qsTr("Open \"%1\" from Image Processor? It replaces the document that is open now.")
+                      .arg(pictorineLoadDialog.path.substring(pictorineLoadDialog.path.lastIndexOf("/") + 1))
+            }
+            CheckBox {
+                id: pictorineSkipBox
+
+                objectName: "skipPictorineLoadConfirmation"
+                text: qsTr("Don't show this again")
+                font: Theme.descriptionText
+            }
+        }
+        footer: DialogButtonBox {
+            alignment: Qt.AlignRight
+            spacing: 12
+            padding: 20
+            topPadding: 0
+            background: null
+
+            JDialogButtonHover {
+                objectName: "pictorineLoadCancelButton"
+                text: qsTr("Cancel")
+                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            }
+            JDialogButtonHover {
+                objectName: "pictorineLoadAcceptButton"
+                text: qsTr("Load")
+                buttonBackgroundColor: Theme.primaryButtonEnabledColor
+                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+            }
+        }
+        onAccepted: {
+            if (pictorineSkipBox.checked && typeof Settings !== "undefined" && Settings)
+                Settings.skipPictorineLoadConfirmation = true
+            root.loadPictorineResult(path)
+        }
+        onRejected: root.fitNextLoadedDocument = false
+    }
+    // ---- end of the image tool ----
 
     JMessageDialog {
         id: messageDialog

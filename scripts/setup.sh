@@ -10,6 +10,8 @@ PACKAGES=(
   # Qt 6
   qt6-base-dev qt6-declarative-dev qt6-quick3d-dev qt6-shadertools-dev
   qt6-websockets-dev qt6-serialport-dev qt6-svg-dev
+  # the SVG image plugin that shows the image tool's drawing
+  libqt6svg6
   # QML modules loaded at run time (Debian's qml6-module-* don't depend on each other)
   qml6-module-qtqml qml6-module-qtqml-models qml6-module-qtqml-workerscript
   qml6-module-qtquick qml6-module-qtquick-window qml6-module-qtquick-templates
@@ -32,6 +34,8 @@ PACKAGES=(
   xvfb xauth x11-utils x11-apps xdotool libgl1-mesa-dri socat lrzsz locales curl poppler-utils
   # fonts and font sources
   fonts-open-sans hershey-fonts-data
+  # the image tool's symbols ("↻", "⚠", "×")
+  fonts-dejavu-core
 )
 
 # One query for the whole list: a query per package takes seconds on a busy machine.

@@ -200,6 +200,7 @@ Rectangle {
                                 showUnitText: false
                                 showToolTip: false
                                 enabled: inspectorModel.hasSelection
+                                Keys.onShortcutOverride: event => SizeFieldEscape.claimEscapeShortcut(sizeField, event)
                                 Keys.onEscapePressed: event => SizeFieldEscape.escapeInSizeField(sizeField, event)
                             }
                         }

@@ -269,6 +269,8 @@ void AppContext::registerQmlTypes()
 
 void AppContext::setContextProperties(QQmlEngine &engine)
 {
+    // QML modules built into the resources (the image tool's styled controls).
+    engine.addImportPath(QStringLiteral("qrc:/"));
     QQmlContext *root = engine.rootContext();
     const auto set = [root](const char *name, const QVariant &value) {
         root->setContextProperty(QLatin1String(name), value);

@@ -59,7 +59,8 @@ bool FileOpenEventHandler::handleOpenedPath(const QString &path)
             m_pendingProjectUrls.append(fileUrl);
         return true;
     }
-    if (type == OpenableType::Svg || isTextDocumentType(type)) {
+    // Images are gathered too: the window hands one to the image tool.
+    if (type == OpenableType::Svg || type == OpenableType::Image || isTextDocumentType(type)) {
         addDroppedPath(path);
         return true;
     }

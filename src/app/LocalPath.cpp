@@ -1,5 +1,7 @@
 #include "app/LocalPath.h"
 
+#include <QUrl>
+
 #include "settings/LocalPathFromUrl.h"
 
 namespace rv {
@@ -11,6 +13,11 @@ LocalPath::LocalPath(QObject *parent)
 QString LocalPath::fromUrl(const QString &url) const
 {
     return localPathFromUrlString(url);
+}
+
+QString LocalPath::toUrl(const QString &path) const
+{
+    return QUrl::fromLocalFile(path).toString(QUrl::FullyEncoded);
 }
 
 }  // namespace rv

@@ -105,6 +105,28 @@ TEST_F(FileOpenEventHandlerTest, SvgWithTextIsMixedWhileTextDocumentsGoTogether)
     EXPECT_EQ(folderSpy.at(0).at(0).toStringList(), texts);
 }
 
+// The window hands a single image to the image tool and refuses several.
+TEST_F(FileOpenEventHandlerTest, DroppedImagesAreGatheredButNotWithDrawings)
+{
+    QSignalSpy fileSpy(&handler, &FileOpenEventHandler::fileOpenRequested);
+    EXPECT_TRUE(sendOpenEvent(file("photo.png")));
+    ASSERT_TRUE(fileSpy.wait(2000));
+    EXPECT_EQ(fileSpy.at(0).at(0).toString(), dir.filePath("photo.png"));
+
+    QSignalSpy folderSpy(&handler, &FileOpenEventHandler::folderOpenRequested);
+    const QStringList photos {file("a.jpg"), file("b.gif")};
+    for (const QString &path : photos)
+        sendOpenEvent(path);
+    ASSERT_TRUE(folderSpy.wait(2000));
+    EXPECT_EQ(folderSpy.at(0).at(0).toStringList(), photos);
+
+    rv::test::SignalLog log(&handler);
+    sendOpenEvent(file("c.png"));
+    sendOpenEvent(file("d.svg"));
+    QTest::qWait(250);
+    EXPECT_EQ(log.entries(), QStringList {"mixedFileTypesDropped()"});
+}
+
 TEST_F(FileOpenEventHandlerTest, DroppedFolderGivesItsSvgFilesSortedByName)
 {
     const QStringList names {"b.svg", "C.Svg", "a.SVG", "notes.txt", ".hidden.svg"};
@@ -129,7 +151,7 @@ TEST_F(FileOpenEventHandlerTest, DroppedFolderGivesItsSvgFilesSortedByName)
 TEST_F(FileOpenEventHandlerTest, OtherFilesAreLeftToTheApplication)
 {
     for (const QString &path :
-        {file("photo.png"), file("rows.csv"), file("x.unknown"), dir.filePath("missing.rvsp"), QString()}) {
+        {file("rows.csv"), file("x.unknown"), dir.filePath("missing.rvsp"), QString()}) {
         SCOPED_TRACE(path.toStdString());
         QFileOpenEvent event(path);
         EXPECT_FALSE(handler.eventFilter(qApp, &event));

@@ -18,8 +18,9 @@ const QByteArray kFourColours
       "<circle cx=\"75\" cy=\"75\" r=\"15\" stroke=\"#FFAA00\" fill=\"none\"/></svg>";
 
 // The tabs' centres in the window in a fresh home: the tool settings, paper
-// and artwork cards closed, the samples card open above them.
-constexpr int kTabsY = 387;
+// and artwork cards closed, the samples card open above them with its three
+// entries (the image tool's picture is the third).
+constexpr int kTabsY = 425;
 constexpr int kSetupTabX = 97;
 constexpr int kGenerationTabX = 267;
 

@@ -3,15 +3,11 @@
 // editor support ("templateEditorSupport"), with the editor's QML types
 // registered as the application registers them.
 
+#include "EditorQuickTestSetup.h"
 #include "TestEditHost.h"
 
-#include "rvtest/IsolatedUserFolders.h"
-#include "templateeditor/StrokeImeBridge.h"
-#include "templateeditor/TemplateBoxItem.h"
-#include "templateeditor/TemplateCanvasView.h"
 #include "templateeditor/TemplateEditSession.h"
 #include "templateeditor/TemplateEditorSupport.h"
-#include "text/EnginePaths.h"
 #include "text/TextEngineExecutor.h"
 
 #include <QColor>
@@ -24,7 +20,6 @@
 #include <QQuickItem>
 #include <QQuickWindow>
 #include <QRectF>
-#include <QStandardPaths>
 #include <QWheelEvent>
 #include <QtQuickTest/quicktest.h>
 
@@ -138,16 +133,7 @@ class EditorCanvasTestSetup : public QObject
 public slots:
     void applicationAvailable()
     {
-        rv::test::IsolatedUserFolders::installForProcess();
-        QStandardPaths::setTestModeEnabled(true);
-        if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE"))
-            qputenv("QT_QUICK_CONTROLS_STYLE", "Basic");
-        textbridge::resetForTests(std::nullopt);
-        qmlRegisterUncreatableType<TemplateEditSession>(
-            "TemplateEditor", 1, 0, "TemplateEditSession", QStringLiteral("Opened by the editor."));
-        qmlRegisterType<TemplateCanvasView>("TemplateEditor", 1, 0, "TemplateCanvasView");
-        qmlRegisterType<StrokeImeBridge>("TemplateEditor", 1, 0, "StrokeImeBridge");
-        qmlRegisterType<TemplateBoxItem>("TemplateEditor", 1, 0, "TemplateBoxItem");
+        prepareEditorQuickTests();
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
@@ -160,8 +146,7 @@ public slots:
 
     void cleanupTestCase()
     {
-        TextEngineExecutor::instance().reset();
-        textbridge::resetForTests(std::nullopt);
+        finishEditorQuickTests();
     }
 };
 

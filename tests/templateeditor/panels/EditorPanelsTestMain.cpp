@@ -4,22 +4,16 @@
 // ("templateEditorSupport") and the editor's QML types registered as the
 // application registers them.
 
+#include "../EditorQuickTestSetup.h"
 #include "../TestEditHost.h"
 
-#include "rvtest/IsolatedUserFolders.h"
-#include "templateeditor/StrokeImeBridge.h"
-#include "templateeditor/TemplateBoxItem.h"
-#include "templateeditor/TemplateCanvasView.h"
 #include "templateeditor/TemplateEditSession.h"
 #include "templateeditor/TemplateEditorSupport.h"
-#include "templateeditor/TemplateInspectorModel.h"
-#include "text/EnginePaths.h"
 #include "text/TextEngineExecutor.h"
 
 #include <QPointer>
 #include <QQmlContext>
 #include <QQmlEngine>
-#include <QStandardPaths>
 #include <QtQuickTest/quicktest.h>
 
 // One session at a time over a 200 x 150 mm page with 10 mm margins: text
@@ -75,17 +69,7 @@ class EditorPanelsTestSetup : public QObject
 public slots:
     void applicationAvailable()
     {
-        rv::test::IsolatedUserFolders::installForProcess();
-        QStandardPaths::setTestModeEnabled(true);
-        if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE"))
-            qputenv("QT_QUICK_CONTROLS_STYLE", "Basic");
-        textbridge::resetForTests(std::nullopt);
-        qmlRegisterUncreatableType<TemplateEditSession>(
-            "TemplateEditor", 1, 0, "TemplateEditSession", QStringLiteral("Opened by the editor."));
-        qmlRegisterType<TemplateCanvasView>("TemplateEditor", 1, 0, "TemplateCanvasView");
-        qmlRegisterType<StrokeImeBridge>("TemplateEditor", 1, 0, "StrokeImeBridge");
-        qmlRegisterType<TemplateBoxItem>("TemplateEditor", 1, 0, "TemplateBoxItem");
-        qmlRegisterType<TemplateInspectorModel>("TemplateEditor", 1, 0, "TemplateInspectorModel");
+        prepareEditorQuickTests();
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)
@@ -98,8 +82,7 @@ public slots:
 
     void cleanupTestCase()
     {
-        TextEngineExecutor::instance().reset();
-        textbridge::resetForTests(std::nullopt);
+        finishEditorQuickTests();
     }
 };
 

@@ -24,7 +24,12 @@ TestCase {
         id: windowRoot
         anchors.fill: parent
         focus: true
-        Keys.onEscapePressed: testCase.escapesReachingWindow += 1
+
+        // The window's Escape ladder, as a window-wide shortcut.
+        Shortcut {
+            sequence: "Escape"
+            onActivated: testCase.escapesReachingWindow += 1
+        }
 
         JTemplateEditorCanvas {
             id: canvas

@@ -3,17 +3,16 @@
 // a real settings object, modal registry and editor support, over edit
 // sessions that "windowFixture" opens on a test host.
 
+#include "../EditorQuickTestSetup.h"
 #include "../TestEditHost.h"
 
 #include "app/AppContext.h"
 #include "app/RvModalRegistry.h"
 #include "app/ShellQmlTypes.h"
-#include "rvtest/IsolatedUserFolders.h"
 #include "settings/FeatureLevel.h"
 #include "settings/JSettings.h"
 #include "templateeditor/TemplateEditSession.h"
 #include "templateeditor/TemplateEditorSupport.h"
-#include "text/EnginePaths.h"
 #include "text/TextEngineExecutor.h"
 
 #include <QFile>
@@ -109,11 +108,8 @@ class EditorWindowTestSetup : public QObject
 public slots:
     void applicationAvailable()
     {
-        rv::test::IsolatedUserFolders::installForProcess();
-        QStandardPaths::setTestModeEnabled(true);
-        if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE"))
-            qputenv("QT_QUICK_CONTROLS_STYLE", "Basic");
-        textbridge::resetForTests(std::nullopt);
+        prepareEditorQuickTests();
+        // The whole application's types over the editor's: the window uses the shell's too.
         rv::AppContext::registerQmlTypes();
         rv::registerShellQmlTypes();
     }
@@ -141,11 +137,7 @@ public slots:
         context->setContextProperty("windowFixture", new WindowFixture(engine));
     }
 
-    void cleanupTestCase()
-    {
-        TextEngineExecutor::instance().reset();
-        textbridge::resetForTests(std::nullopt);
-    }
+    void cleanupTestCase() { finishEditorQuickTests(); }
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(editor_window, EditorWindowTestSetup)

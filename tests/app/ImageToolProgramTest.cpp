@@ -1,0 +1,216 @@
+// The image tool in the real main window over a test-mode context, driven
+// with the mouse as a new user would: the samples card opens the built-in
+// picture, which converts at once; Save writes the drawing next to the last
+// export; "Save & Load in Vantor" opens it as the document, turned to fit;
+// a copied picture is offered to the image tool; a drawing sent while the
+// template editor is open waits for it to close.
+#include <QClipboard>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QImage>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QUrl>
+
+#include <gtest/gtest.h>
+
+#include "MainWindowFixture.h"
+#include "document/svgConverter.h"
+#include "settings/JSettings.h"
+#include "settings/LocalPathFromUrl.h"
+
+namespace {
+
+constexpr int kConversionMs = 120000;
+
+class ImageToolProgramTest : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        {
+            JSettings settings;
+            settings.setPictorineExportPath(QUrl::fromLocalFile(folder.path()));
+            settings.setSkipImageOpenConfirmation(false);
+            settings.setSkipPictorineLoadConfirmation(false);
+            settings.setCardSamplesOpen(true);
+            settings.setUnitsInMM(true);
+        }
+        MainWindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_NO_FATAL_FAILURE(waitForWindowShown());
+        tool = evaluate(QStringLiteral("pictorineWindow")).value<QQuickWindow *>();
+        ASSERT_TRUE(tool);
+    }
+
+    svgConverter &converter() const { return *context->converter(); }
+    QObject *backend() const { return tool->property("backend").value<QObject *>(); }
+    QObject *toolPart(const QString &name) const { return findNamed(tool->contentItem(), name); }
+    QObject *toolPopup(const QString &name) const { return findNamed(tool, name); }
+
+    void click(QQuickWindow *in, QQuickItem *target)
+    {
+        ASSERT_TRUE(target);
+        ASSERT_TRUE(target->isVisible()) << target->objectName().toStdString();
+        ASSERT_TRUE(target->isEnabled()) << target->objectName().toStdString();
+        QTest::mouseClick(in, Qt::LeftButton, Qt::NoModifier,
+            target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+    }
+
+    // Opens the built-in picture from the samples card and waits for its drawing.
+    void openSample()
+    {
+        QQuickItem *card
+            = evaluate(QStringLiteral("mainViews.viewItem('prepare').samplesCard")).value<QQuickItem *>();
+        ASSERT_TRUE(card);
+        QQuickItem *entry = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return (entry = qobject_cast<QQuickItem *>(findNamed(card, "sample_imageProcessor"))); },
+            5000));
+        ASSERT_NO_FATAL_FAILURE(click(window, entry));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tool->isVisible(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(tool));
+        ASSERT_NO_FATAL_FAILURE(waitForDrawing());
+    }
+
+    // Waits for the run the window started to end (its end reaches the window queued).
+    void waitForDrawing()
+    {
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return tool->property("lastProcessedWidthMM").toDouble() > 0; }, kConversionMs))
+            << backend()->property("statusMessage").toString().toStdString();
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return qobject_cast<QQuickItem *>(toolPart("saveButton"))->isEnabled(); }));
+    }
+
+    // Clicks a save button and accepts the file the save dialog suggests.
+    void save(const QString &buttonName, const QString &expectedName)
+    {
+        ASSERT_NO_FATAL_FAILURE(click(tool, qobject_cast<QQuickItem *>(toolPart(buttonName))));
+        QObject *dialog = findNamed(tool, "saveDialog");
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("visible").toBool(); }, 5000));
+        EXPECT_EQ(dialog->property("selectedFile").toUrl().toLocalFile(), folder.filePath(expectedName));
+        QMetaObject::invokeMethod(dialog, "accept");
+    }
+
+    QTemporaryDir folder;
+    QQuickWindow *tool = nullptr;
+};
+
+TEST_F(ImageToolProgramTest, SampleConvertsSavesAndLoadsAsTheDocument)
+{
+    ASSERT_NO_FATAL_FAILURE(openSample());
+    EXPECT_EQ(backend()->property("renderMode").toString(), "lines");
+    EXPECT_TRUE(backend()->property("imagePath").toString().endsWith("PAROT_TEST.png"));
+    EXPECT_FALSE(toolPopup("warningDialog")->property("visible").toBool()) << "no warning for the sample";
+    EXPECT_TRUE(qobject_cast<QQuickItem *>(toolPart("svgPreview"))->isVisible());
+
+    ASSERT_NO_FATAL_FAILURE(save("saveButton", "PAROT_TEST.svg"));
+    const QString saved = folder.filePath("PAROT_TEST.svg");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(saved).size() > 0; }, 5000));
+    EXPECT_EQ(JSettings().pictorineExportPath().toLocalFile(), folder.path());
+    EXPECT_TRUE(tool->isVisible()) << "Save alone keeps the tool open";
+
+    // The picture is wider than tall, so the paper turned landscape; on the
+    // portrait page the drawing is turned a quarter to fit.
+    QSignalSpy opened(&converter(), SIGNAL(documentOpened()));
+    ASSERT_NO_FATAL_FAILURE(save("saveAndLoadButton", "PAROT_TEST.svg"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 20000));
+    EXPECT_FALSE(tool->isVisible());
+    EXPECT_EQ(QFileInfo(converter().loadedFileString()).fileName(), "PAROT_TEST.svg");
+    EXPECT_EQ(evaluate(QStringLiteral("mainViews.currentView")).toString(), "prepare");
+    EXPECT_EQ(JSettings().svgRotation(), 3);
+
+    // A picture whose name holds "#" and "%", opened as a file: its drawing
+    // is suggested, written and opened under that name. A document is open
+    // now, so the user confirms the replacement and asks not to again.
+    QDir(folder.path()).mkdir("pictures");
+    const QString picture = folder.filePath("pictures/a #1 %2.png");
+    ASSERT_TRUE(QFile::copy(":/test-images/PAROT_TEST.png", picture));
+    tool->setProperty("lastProcessedWidthMM", 0);
+    evaluate(QStringLiteral("openImages([LocalPath.toUrl('%1')])").arg(picture));
+    QObject *ask = findNamed(root.get(), "imageOpenDialog");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ask->property("opened").toBool(); }, 5000));
+    ASSERT_NO_FATAL_FAILURE(
+        click(window, qobject_cast<QQuickItem *>(findNamed(ask, "imageOpenAcceptButton"))));
+    ASSERT_NO_FATAL_FAILURE(waitForDrawing());
+    EXPECT_EQ(rv::localPathFromUrlString(backend()->property("imagePath").toString()), picture);
+    ASSERT_NO_FATAL_FAILURE(save("saveAndLoadButton", "a #1 %2.svg"));
+    QObject *confirm = nullptr;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] {
+            confirm = findNamed(root.get(), "pictorineLoadDialog");
+            return confirm && confirm->property("opened").toBool();
+        },
+        5000));
+    EXPECT_TRUE(QFileInfo::exists(folder.filePath("a #1 %2.svg")));
+    findNamed(confirm, "skipPictorineLoadConfirmation")->setProperty("checked", true);
+    opened.clear();
+    ASSERT_NO_FATAL_FAILURE(
+        click(window, qobject_cast<QQuickItem *>(findNamed(confirm, "pictorineLoadAcceptButton"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 20000));
+    EXPECT_EQ(converter().loadedFileString(), folder.filePath("a #1 %2.svg"));
+    EXPECT_TRUE(JSettings().skipPictorineLoadConfirmation());
+}
+
+TEST_F(ImageToolProgramTest, CopiedPictureIsOfferedToTheImageTool)
+{
+    QImage picture(40, 30, QImage::Format_RGB32);
+    picture.fill(Qt::darkCyan);
+    QGuiApplication::clipboard()->setImage(picture);
+    evaluate(QStringLiteral("clipboardOpener.openFromClipboard()"));
+    QObject *ask = findNamed(root.get(), "imageOpenDialog");
+    ASSERT_TRUE(ask);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ask->property("opened").toBool(); }, 5000));
+    EXPECT_EQ(ask->property("title").toString(), "Open in Image Processor?");
+    EXPECT_FALSE(tool->isVisible());
+
+    ASSERT_NO_FATAL_FAILURE(
+        click(window, qobject_cast<QQuickItem *>(findNamed(ask, "imageOpenAcceptButton"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tool->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return backend()->property("imageLoaded").toBool(); }, 10000));
+    EXPECT_TRUE(backend()->property("imagePath").toString().endsWith(".png"));
+}
+
+TEST_F(ImageToolProgramTest, SeveralImagesAreRefused)
+{
+    evaluate(QStringLiteral("openImages(['/p/a.png', '/p/b.jpg'])"));
+    QObject *message = findNamed(root.get(), "messageDialog");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return message->property("opened").toBool(); }, 5000));
+    EXPECT_EQ(message->property("title").toString(), "Multiple Image Files");
+    EXPECT_FALSE(findNamed(root.get(), "imageOpenDialog")->property("visible").toBool());
+}
+
+TEST_F(ImageToolProgramTest, DrawingSentDuringTheTemplateEditorWaitsForIt)
+{
+    const QString drawing = folder.filePath("waiting.svg");
+    QFile file(drawing);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"50mm\" height=\"20mm\" viewBox=\"0 0 50 20\">"
+        "<path d=\"M1 1 H49 V19\" stroke=\"#000\" fill=\"none\"/></svg>");
+    file.close();
+
+    QObject editor;
+    registry.registerModal(&editor, rv::RvModalRegistry::ModalKind::EditorSession);
+    QSignalSpy opened(&converter(), SIGNAL(documentOpened()));
+    tool->show();
+    evaluate(QStringLiteral("pictorineWindow.openSVGInVantor('%1')").arg(drawing));
+    EXPECT_FALSE(opened.wait(500));
+    EXPECT_TRUE(tool->isVisible()) << "nothing happens while the editor is open";
+
+    registry.unregister(&editor);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 20000));
+    EXPECT_EQ(converter().loadedFileString(), drawing);
+    EXPECT_FALSE(tool->isVisible());
+}
+
+}  // namespace

@@ -1,0 +1,38 @@
+#pragma once
+
+// The process set-up that the editor's Quick Tests share: isolated user
+// folders, the Basic style, a fresh text bridge, and the editor's QML types
+// registered as the application registers them.
+
+#include "rvtest/IsolatedUserFolders.h"
+#include "templateeditor/StrokeImeBridge.h"
+#include "templateeditor/TemplateBoxItem.h"
+#include "templateeditor/TemplateCanvasView.h"
+#include "templateeditor/TemplateEditSession.h"
+#include "templateeditor/TemplateInspectorModel.h"
+#include "text/EnginePaths.h"
+#include "text/TextEngineExecutor.h"
+
+#include <QStandardPaths>
+#include <QtQml/qqml.h>
+
+inline void prepareEditorQuickTests()
+{
+    rv::test::IsolatedUserFolders::installForProcess();
+    QStandardPaths::setTestModeEnabled(true);
+    if (qEnvironmentVariableIsEmpty("QT_QUICK_CONTROLS_STYLE"))
+        qputenv("QT_QUICK_CONTROLS_STYLE", "Basic");
+    textbridge::resetForTests(std::nullopt);
+    qmlRegisterUncreatableType<TemplateEditSession>(
+        "TemplateEditor", 1, 0, "TemplateEditSession", QStringLiteral("Opened by the editor."));
+    qmlRegisterType<TemplateCanvasView>("TemplateEditor", 1, 0, "TemplateCanvasView");
+    qmlRegisterType<StrokeImeBridge>("TemplateEditor", 1, 0, "StrokeImeBridge");
+    qmlRegisterType<TemplateBoxItem>("TemplateEditor", 1, 0, "TemplateBoxItem");
+    qmlRegisterType<TemplateInspectorModel>("TemplateEditor", 1, 0, "TemplateInspectorModel");
+}
+
+inline void finishEditorQuickTests()
+{
+    TextEngineExecutor::instance().reset();
+    textbridge::resetForTests(std::nullopt);
+}
