@@ -287,3 +287,13 @@ function(rv_add_editor_icons target)
   qt_add_resources(${target} "rv_editor_icons" PREFIX /qml BASE ${RV_QML_DIR} FILES ${icons})
   qt_add_resources(${target} "rv_editor_rotate_icons" PREFIX / BASE ${RV_QML_DIR} FILES ${rotate_icons})
 endfunction()
+
+# The template editor's window with its left panel and status strip, and the
+# entry points: the Text tab's button and the script the File menu shares.
+list(APPEND RV_QML_FILES
+  templateeditor/JTemplateEditorEntryButton.qml
+  templateeditor/JTemplateEditorLeftPanel.qml
+  templateeditor/JTemplateEditorStatusStrip.qml
+  templateeditor/JTemplateEditorWindow.qml
+  templateeditor/TemplateEditorEntry.js
+)

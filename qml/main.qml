@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import QtQuick.Layouts
 import Rivvel.Vantor 1.0
+import FeatureLevel
 import RvOpenableTypes 1.0
 import LocalPath 1.0
 import recentfilesmenu 1.0
@@ -13,6 +14,8 @@ import "components"
 import "components/BlockingErrorText.js" as BlockingErrorText
 import "dialogs"
 import "panels"
+import "templateeditor"
+import "templateeditor/TemplateEditorEntry.js" as TemplateEditorEntry
 
 ApplicationWindow {
     id: root
@@ -100,6 +103,12 @@ ApplicationWindow {
 
     // ---- Preparation area: toolset changes stop mattering once the window closes ----
     onClosing: close => {
+        // The template editor asks about its changes before anything else.
+        const editor = templateEditorLoader.item
+        if (editor && editor.visible && !editor.closeForQuit()) {
+            close.accepted = false
+            return
+        }
         if (root.holdQuitForUnsavedWork()) {
             close.accepted = false
             return
@@ -162,6 +171,7 @@ ApplicationWindow {
 
     menuBar: MenuBar {
         JMenu {
+            id: fileMenu
             title: qsTr("&File")
 
             Action {
@@ -1083,6 +1093,7 @@ ApplicationWindow {
                 objectName: "mainViews"
                 anchors.fill: parent
                 onRelaunchRequested: root.relaunchForNewScale()
+                onTemplateEditorRequested: root.openTemplateEditor()
                 onSupportBundleRequested: root.openSupportBundleDialog()
                 onOpenDocumentRequested: path => root.openDocument(path, false)
                 onUpdateWindowRequested: {
@@ -1530,6 +1541,95 @@ ApplicationWindow {
             onTriggered: toast.visible = false
         }
     }
+
+    // ---- Template editor ----
+    // File > the editor's item, below Open Recent, only while the editor is offered.
+    QtObject {
+        id: templateEditorMenuEntry
+
+        property var item: null
+
+        function sync() {
+            if (root.templateEditorAvailable && !item) {
+                let at = fileMenu.count
+                for (let i = 0; i < fileMenu.count; ++i) {
+                    if (fileMenu.itemAt(i).subMenu === recentMenu)
+                        at = i + 1
+                }
+                item = templateEditorMenuItem.createObject(null)
+                fileMenu.insertItem(at, item)
+            } else if (!root.templateEditorAvailable && item) {
+                fileMenu.removeItem(item)
+                item = null
+            }
+        }
+
+        Component.onCompleted: sync()
+    }
+    onTemplateEditorAvailableChanged: templateEditorMenuEntry.sync()
+
+    Component {
+        id: templateEditorMenuItem
+
+        MenuItem {
+            objectName: "templateEditorMenuItem"
+            text: TemplateEditorEntry.label(typeof svgConverter !== "undefined" ? svgConverter : null, false)
+            enabled: TemplateEditorEntry.canOpen(
+                typeof templateEditController !== "undefined" ? templateEditController : null,
+                typeof svgConverter !== "undefined" ? svgConverter : null)
+            onTriggered: root.openTemplateEditor()
+        }
+    }
+
+    // Whether this build offers the template editor; tests turn it off.
+    property bool templateEditorAvailable: FeatureLevel.templateEditor
+    readonly property var templateEditorWindow: templateEditorLoader.item
+
+    // Opens the editor on the active document, or says why it can't. A
+    // refused open loads nothing and never touches the page preview.
+    function openTemplateEditor() {
+        if (!templateEditorAvailable || typeof templateEditController === "undefined" || !templateEditController
+                || typeof svgConverter === "undefined" || !svgConverter || !templateEditorLoader.item)
+            return
+        const reason = templateEditController.quickUnavailableReason()
+        if (reason !== "") {
+            showToast(reason)
+            return
+        }
+        if (svgConverter.loadedFileString === "" && !svgConverter.loadBlankTemplate())
+            return
+        const session = templateEditController.begin(svgConverter.activeFileIndex)
+        if (!session) {
+            showToast(templateEditController.lastError)
+            return
+        }
+        templateEditorLoader.item.showForSession(session, templateEditorSupport.documentLabel(svgConverter.activeFileIndex))
+    }
+
+    Loader {
+        id: templateEditorLoader
+        objectName: "templateEditorLoader"
+        active: root.templateEditorAvailable
+
+        sourceComponent: JTemplateEditorWindow {
+            id: editorWindow
+
+            transientParent: root
+            support: typeof templateEditorSupport !== "undefined" ? templateEditorSupport : null
+            quitInProgress: typeof quitIntent !== "undefined" && quitIntent !== null && quitIntent.quitRequested
+
+            onShown: modalRegistry.registerModal(editorWindow, RvModalRegistry.ModalKind.EditorSession)
+            onHidden: modalRegistry.unregister(editorWindow)
+            onQuitHandlingStarted: modalRegistry.setReplaySuspended(true)
+            onQuitResolved: proceed => {
+                if (proceed)
+                    Qt.callLater(() => root.close())
+                else
+                    modalRegistry.setReplaySuspended(false)
+            }
+        }
+    }
+    // ---- end of the template editor ----
 
     Loader {
         id: plotterSetupWizardLoader

@@ -128,6 +128,8 @@ Window {
                     anchors.leftMargin: window.contentPadding
                     anchors.verticalCenter: parent.verticalCenter
                     text: window.dialogTitle
+                    // Titles carry document names: never read as markup.
+                    textFormat: Text.PlainText
                     font: Theme.descriptionText
                     color: Theme.toneD1
                     elide: Text.ElideRight

@@ -1,7 +1,9 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import FeatureLevel
 import "../components"
+import "../templateeditor"
 
 // The Text view: how text documents are set (font, spacing, handwriting,
 // signature) on the "text" tab and the data merge on the "merge" tab, which
@@ -26,6 +28,8 @@ Item {
         return Math.max(minimumPreviewWidth, Math.min(wanted, room));
     }
     readonly property alias editorEntrySlot: editorEntrySlot
+    // Whether this build offers the template editor; tests turn it off.
+    property bool templateEditorAvailable: FeatureLevel.templateEditor
     readonly property alias renderTimer: renderTimer
 
     signal templateEditorRequested
@@ -129,6 +133,19 @@ Item {
                     Layout.alignment: Qt.AlignRight | Qt.AlignVCenter
                     implicitWidth: childrenRect.width
                     implicitHeight: childrenRect.height
+
+                    Loader {
+                        objectName: "templateEditorEntryLoader"
+                        active: panel.templateEditorAvailable
+                        visible: active
+
+                        sourceComponent: JTemplateEditorEntryButton {
+                            objectName: "templateEditorEntry"
+                            controller: typeof templateEditController !== "undefined" ? templateEditController : null
+                            converter: panel.converter
+                            onClicked: panel.templateEditorRequested()
+                        }
+                    }
                 }
             }
 

@@ -111,6 +111,12 @@ bool ShortcutText::isPrimary(int key, const QString &sequence) const
     return parsed && binding && *parsed == *binding;
 }
 
+bool ShortcutText::isBound(int key, const QString &sequence) const
+{
+    const auto parsed = parsePortable(sequence);
+    return parsed && QKeySequence::keyBindings(QKeySequence::StandardKey(key)).contains(*parsed);
+}
+
 QString ShortcutText::gesture(const QString &modifiers, const QString &action) const
 {
     static const std::array<std::pair<QLatin1String, Qt::KeyboardModifier>, 4> words {{

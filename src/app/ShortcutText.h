@@ -20,6 +20,8 @@ public:
     // Glyphs of the platform's first binding of a QKeySequence::StandardKey.
     Q_INVOKABLE QString standard(int key) const;
     Q_INVOKABLE bool isPrimary(int key, const QString &sequence) const;
+    // Whether any of the platform's bindings of the standard key is the sequence.
+    Q_INVOKABLE bool isBound(int key, const QString &sequence) const;
     // "Ctrl + shift", "click" gives "⇧⌘-click"; unknown modifier words are ignored.
     Q_INVOKABLE QString gesture(const QString &modifiers, const QString &action) const;
 };

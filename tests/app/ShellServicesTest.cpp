@@ -55,6 +55,11 @@ TEST(ShortcutText, GesturesAndStandardKeys)
     EXPECT_TRUE(shortcuts.isPrimary(QKeySequence::Copy, "Ctrl+C"));
     EXPECT_FALSE(shortcuts.isPrimary(QKeySequence::Copy, "Ctrl+Insert"));
     EXPECT_FALSE(shortcuts.isPrimary(QKeySequence::Copy, ""));
+    // Any binding counts, not only the first.
+    EXPECT_TRUE(shortcuts.isBound(QKeySequence::Copy, "Ctrl+C"));
+    EXPECT_TRUE(shortcuts.isBound(QKeySequence::Copy, "Ctrl+Insert"));
+    EXPECT_FALSE(shortcuts.isBound(QKeySequence::Copy, "Ctrl+Q"));
+    EXPECT_FALSE(shortcuts.isBound(QKeySequence::Copy, ""));
     EXPECT_FALSE(shortcuts.isPrimary(QKeySequence::UnknownKey, "Ctrl+C"));
 }
 

@@ -1,0 +1,271 @@
+// The template editor's entry points and host wiring in the real main
+// window, with the editor offered and with it switched off; then the real
+// program under a private X server, used as a new user would: open a
+// drawing, Text tab, EDIT TEMPLATE, add a box, type, export, apply.
+#include <QFileInfo>
+#include <QImage>
+#include <QSignalSpy>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "MainWindowFixture.h"
+#include "RunningProgramFixture.h"
+#include "document/svgConverter.h"
+#include "rvtest/TestFiles.h"
+#include "settings/JSettings.h"
+#include "templateeditor/TemplateEditController.h"
+#include "templateeditor/TemplateEditSession.h"
+
+namespace {
+
+class TemplateEditorHostTest : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        MainWindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        controller = context->templateEditController();
+        ASSERT_TRUE(controller);
+    }
+
+    QObject *editorWindow() const { return evaluate(QStringLiteral("templateEditorWindow")).value<QObject *>(); }
+    QString toast() const { return evaluate(QStringLiteral("toast.visible ? toastText.text : ''")).toString(); }
+    bool hasMenuItem() const
+    {
+        return evaluate(QStringLiteral("(() => { for (let i = 0; i < fileMenu.count; ++i) "
+                                       "if (fileMenu.itemAt(i).objectName === 'templateEditorMenuItem') return true; "
+                                       "return false })()"))
+            .toBool();
+    }
+
+    TemplateEditController *controller = nullptr;
+};
+
+// With the editor switched off nothing of it is made, and a request to open
+// it returns before reaching the controller.
+TEST_F(TemplateEditorHostTest, SwitchedOffTheEntryPointsAreAbsent)
+{
+    ASSERT_TRUE(editorWindow());
+    ASSERT_TRUE(hasMenuItem());
+    QObject *panel = evaluate(QStringLiteral("mainViews.viewItem('text')")).value<QObject *>();
+    ASSERT_TRUE(panel);
+    QObject *entryLoader = findNamed(panel, QStringLiteral("templateEditorEntryLoader"));
+    ASSERT_TRUE(entryLoader);
+    EXPECT_TRUE(entryLoader->property("active").toBool());
+    EXPECT_TRUE(findNamed(entryLoader, QStringLiteral("templateEditorEntryButton")));
+
+    evaluate(QStringLiteral("templateEditorAvailable = false"));
+    panel->setProperty("templateEditorAvailable", false);
+    EXPECT_FALSE(entryLoader->property("active").toBool());
+    EXPECT_FALSE(entryLoader->property("item").value<QObject *>());
+    EXPECT_FALSE(editorWindow());
+    EXPECT_FALSE(hasMenuItem());
+
+    QSignalSpy opened(controller, &TemplateEditController::sessionChanged);
+    evaluate(QStringLiteral("openTemplateEditor()"));
+    EXPECT_EQ(opened.count(), 0);
+    EXPECT_FALSE(controller->sessionOpen());
+    EXPECT_EQ(toast(), QString());
+    EXPECT_TRUE(context->converter()->loadedFileString().isEmpty()) << "no blank template was loaded";
+}
+
+// Nothing loaded: a blank template is loaded and the editor opens on it,
+// registered as an editor session while shown.
+TEST_F(TemplateEditorHostTest, OpensOnABlankTemplateAndRegistersWhileShown)
+{
+    ASSERT_NO_FATAL_FAILURE(waitForWindowShown());
+    ASSERT_TRUE(context->converter()->loadedFileString().isEmpty());
+    evaluate(QStringLiteral("openTemplateEditor()"));
+    ASSERT_TRUE(controller->sessionOpen()) << toast().toStdString();
+    QObject *editor = editorWindow();
+    ASSERT_TRUE(editor);
+    EXPECT_TRUE(editor->property("visible").toBool());
+    EXPECT_TRUE(editor->property("title").toString().startsWith(QStringLiteral("Template Editor — ")));
+    EXPECT_TRUE(registry.hasEditorSession());
+
+    // Asked again while open: the reason shows and nothing else happens.
+    TemplateEditSession *first = controller->session();
+    evaluate(QStringLiteral("openTemplateEditor()"));
+    EXPECT_EQ(toast(), controller->quickUnavailableReason());
+    EXPECT_EQ(controller->session(), first);
+
+    QMetaObject::invokeMethod(editor, "requestClose");
+    EXPECT_FALSE(editor->property("visible").toBool());
+    EXPECT_FALSE(registry.hasEditorSession());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !controller->sessionOpen(); }, 3000));
+}
+
+// A quit with unapplied changes: the main close is vetoed and deferred loads
+// wait; Keep editing resumes them; Discard closes the main window.
+TEST_F(TemplateEditorHostTest, AQuitWithChangesWaitsForTheEditorsAnswer)
+{
+    ASSERT_NO_FATAL_FAILURE(waitForWindowShown());
+    evaluate(QStringLiteral("openTemplateEditor()"));
+    ASSERT_TRUE(controller->sessionOpen());
+    TemplateEditSession *session = controller->session();
+    ASSERT_FALSE(session->addDefaultTextBox().isEmpty());
+    ASSERT_TRUE(session->hasUnappliedChanges());
+    QObject *editor = editorWindow();
+
+    window->close();
+    EXPECT_TRUE(window->isVisible()) << "the main close is vetoed";
+    EXPECT_TRUE(editor->property("promptOpen").toBool() || QTest::qWaitFor([&] {
+        return editor->property("promptOpen").toBool();
+    }, 2000));
+    EXPECT_TRUE(registry.replaySuspended());
+
+    QObject *prompt = editor->property("prompt").value<QObject *>();
+    ASSERT_TRUE(prompt);
+    QMetaObject::invokeMethod(prompt, "reject");
+    EXPECT_FALSE(registry.replaySuspended()) << "Keep editing resumes the deferred loads";
+    EXPECT_TRUE(editor->property("visible").toBool());
+    EXPECT_TRUE(window->isVisible());
+
+    window->close();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->property("promptOpen").toBool(); }, 2000));
+    QMetaObject::invokeMethod(prompt, "discarded");
+    EXPECT_FALSE(editor->property("visible").toBool());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 3000)) << "the quit goes on";
+}
+
+// ---- The real program ----
+
+// Where things are in a fresh 1280 x 800 main window on the Text view, and
+// in the editor window (from its top-left corner, or from its bottom-right
+// for the inspector's pinned buttons).
+constexpr int kEntryButtonX = 472;
+constexpr int kEntryButtonY = 115;
+constexpr int kNewTextBoxX = 165;
+constexpr int kNewTextBoxY = 264;
+constexpr int kExportFromRight = 156;
+constexpr int kExportFromBottom = 91;
+constexpr int kApplyFromRight = 92;
+constexpr int kApplyFromBottom = 49;
+// The export dialog's accept button, from the editor window's centre.
+constexpr int kDialogAcceptDx = 117;
+constexpr int kDialogAcceptDy = 173;
+// The main window's preview column.
+constexpr int kPreviewLeft = 566;
+constexpr int kPreviewTop = 135;
+
+constexpr char kDrawingSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" width="200mm" height="150mm" viewBox="0 0 200 150">
+<rect x="10" y="10" width="40" height="30" fill="none" stroke="#000000" stroke-width="0.5"/>
+</svg>)";
+
+class TemplateEditorProgramTest : public RunningProgramFixture
+{
+protected:
+    // The window's rectangle on the X screen.
+    QRect geometryOf(const QString &window) const
+    {
+        const QString out = xdotool({"getwindowgeometry", "--shell", window});
+        QRect r;
+        for (const QString &line : out.split('\n')) {
+            const QStringList kv = line.split('=');
+            if (kv.size() != 2)
+                continue;
+            const int v = kv[1].trimmed().toInt();
+            if (kv[0] == "X")
+                r.moveLeft(v);
+            else if (kv[0] == "Y")
+                r.moveTop(v);
+            else if (kv[0] == "WIDTH")
+                r.setWidth(v);
+            else if (kv[0] == "HEIGHT")
+                r.setHeight(v);
+        }
+        return r;
+    }
+
+    void clickIn(const QString &window, int x, int y)
+    {
+        xdotool({"mousemove", "--window", window, QString::number(x), QString::number(y), "click", "1"});
+    }
+
+    // Pixels of the main window's preview column that differ between two grabs.
+    static int changedPixels(const QImage &a, const QImage &b, const QRect &area)
+    {
+        int changed = 0;
+        for (int y = area.top(); y <= area.bottom(); ++y) {
+            for (int x = area.left(); x <= area.right(); ++x) {
+                if (a.pixel(x, y) != b.pixel(x, y))
+                    ++changed;
+            }
+        }
+        return changed;
+    }
+};
+
+TEST_F(TemplateEditorProgramTest, EditTemplateAddTypeExportAndApply)
+{
+    {
+        JSettings settings;
+        settings.setAutoSwitchToTextTabOnOpen(false);
+        settings.setTextPanelCurrentTab(QStringLiteral("text"));
+        settings.setExportFilesDialogPath(QUrl::fromLocalFile(folder.path()));
+        settings.setTemplateEditorGeometry(QRect());
+    }
+    const QString path = folder.filePath(QStringLiteral("card.svg"));
+    rv::test::writeFileBytes(path, kDrawingSvg);
+
+    QProcess program;
+    ASSERT_NO_FATAL_FAILURE(startProgram(program, {path}));
+    ASSERT_TRUE(rv::test::waitFor([] { return rv::test::sessionLog().contains("Document opened: "); }))
+        << rv::test::sessionLog().toStdString();
+    ASSERT_TRUE(rv::test::waitFor([] { return rv::test::sessionLog().contains("preview: uploaded"); }));
+
+    ASSERT_TRUE(pressUntil("ctrl+2", [] { return rv::test::sessionLog().contains("Main window view: text"); }));
+    const QString mainWindow = windowOf(m_pid);
+    const QRect mainRect = geometryOf(mainWindow);
+    xdotool({"sleep", "1"});
+    const QImage before = xServer.grabWindow(mainWindow);
+
+    // EDIT TEMPLATE sits at the right end of the Text tab's header row.
+    // The window system adds the application's name after the title.
+    const QString editorTitle = QStringLiteral("^Template Editor — card\\.svg");
+    bool opened = false;
+    for (int attempt = 0; attempt < 5 && !opened; ++attempt) {
+        clickAt(kEntryButtonX, kEntryButtonY);
+        opened = rv::test::waitFor([&] { return !xServer.windowsNamed(editorTitle).isEmpty(); }, 6000);
+    }
+    ASSERT_TRUE(opened) << "no editor window";
+    const QString editor = xServer.windowsNamed(editorTitle).first();
+    xdotool({"sleep", "1.5"});
+    const QRect editorRect = geometryOf(editor);
+    ASSERT_GT(editorRect.width(), 700);
+
+    // "+ New Text Box" opens a box in edit; the typing goes into it.
+    clickIn(editor, kNewTextBoxX, kNewTextBoxY);
+    xdotool({"sleep", "1"});
+    xdotool({"type", "--delay", "80", "Hello"});
+    xdotool({"sleep", "1"});
+
+    // Export… writes the template beside the document.
+    const QString exported = folder.filePath(QStringLiteral("card-template.svg"));
+    clickIn(editor, editorRect.width() - kExportFromRight, editorRect.height() - kExportFromBottom);
+    xdotool({"sleep", "2.5"});
+    clickIn(editor, editorRect.width() / 2 + kDialogAcceptDx, editorRect.height() / 2 + kDialogAcceptDy);
+    ASSERT_TRUE(rv::test::waitFor([&] { return QFileInfo::exists(exported); }, 20000)) << "no exported template";
+    EXPECT_TRUE(rv::test::readFileBytes(exported).contains("<svg"));
+
+    // Apply closes the editor, and the preview draws the text.
+    xdotool({"sleep", "1"});
+    clickIn(editor, editorRect.width() - kApplyFromRight, editorRect.height() - kApplyFromBottom);
+    ASSERT_TRUE(rv::test::waitFor([&] { return xServer.windowsNamed(editorTitle).isEmpty(); }, 20000))
+        << "the editor stayed open";
+    xdotool({"sleep", "3"});
+    const QImage after = xServer.grabWindow(mainWindow);
+    ASSERT_EQ(before.size(), after.size());
+    const QRect preview(kPreviewLeft, kPreviewTop, mainRect.width() - kPreviewLeft - 20, mainRect.height() - kPreviewTop - 60);
+    EXPECT_GT(changedPixels(before, after, preview), 20) << "the preview shows no strokes of the text";
+
+    // An applied template is unsaved work: the program asks before it quits,
+    // which is not this test's business.
+    program.kill();
+    EXPECT_TRUE(program.waitForFinished(10000));
+}
+
+}  // namespace
