@@ -164,8 +164,8 @@ ApplicationWindow {
 
     function openSupportBundleDialog() {
         const folder = sessionLogger.defaultSavePath()
-        supportBundleDialog.currentFolder = "file://" + folder
-        supportBundleDialog.selectedFile = "file://" + folder + "/" + supportBundleFileName()
+        supportBundleDialog.currentFolder = LocalPath.toUrl(folder)
+        supportBundleDialog.selectedFile = LocalPath.toUrl(folder + "/" + supportBundleFileName())
         supportBundleDialog.open()
     }
 
@@ -181,7 +181,7 @@ ApplicationWindow {
                     // Start where the current document is.
                     if (typeof svgConverter !== "undefined" && svgConverter && svgConverter.fileCount > 0) {
                         const path = svgConverter.loadedFileString
-                        openDocumentDialog.currentFolder = "file://" + path.substring(0, path.lastIndexOf("/"))
+                        openDocumentDialog.currentFolder = LocalPath.toUrl(path.substring(0, path.lastIndexOf("/")))
                     }
                     openDocumentDialog.open()
                 }
@@ -324,6 +324,7 @@ ApplicationWindow {
         objectName: "supportBundleDialog"
         title: qsTr("Save Support Bundle")
         fileMode: FileDialog.SaveFile
+        acceptLabel: qsTr("Save")
         nameFilters: [qsTr("Support bundle (*.zip)")]
         defaultSuffix: "zip"
 
@@ -376,7 +377,7 @@ ApplicationWindow {
             if (slash > 0) {
                 const name = base.substring(slash + 1)
                 const dot = name.lastIndexOf(".")
-                currentFolder = "file://" + base.substring(0, slash)
+                currentFolder = LocalPath.toUrl(base.substring(0, slash))
                 selectedFile = currentFolder + "/" + (dot > 0 ? name.substring(0, dot) : name) + ".rvsp"
             }
             open()
@@ -753,8 +754,8 @@ ApplicationWindow {
             const output = svgConverter.outputFile
             const slash = output.lastIndexOf("/")
             if (slash > 0) {
-                currentFolder = "file://" + output.substring(0, slash)
-                selectedFile = "file://" + output
+                currentFolder = LocalPath.toUrl(output.substring(0, slash))
+                selectedFile = LocalPath.toUrl(output)
             }
             open()
         }
@@ -845,11 +846,12 @@ ApplicationWindow {
             const output = svgConverter.outputFile
             const slash = output.lastIndexOf("/")
             if (slash > 0)
-                currentFolder = "file://" + output.substring(0, slash)
+                currentFolder = LocalPath.toUrl(output.substring(0, slash))
             open()
         }
 
         fileMode: FileDialog.SaveFile
+        acceptLabel: qsTr("Save")
         defaultSuffix: "svg"
         onAccepted: {
             if (!svgConverter.writeRenderedTo(selectedFile.toString(), format))

@@ -255,6 +255,7 @@ Item {
         objectName: "toolExportDialog"
         title: "Export Tool"
         fileMode: FileDialog.SaveFile
+        acceptLabel: qsTr("Save")
         nameFilters: ["Tool files (*.json)"]
         defaultSuffix: "json"
         onAccepted: actions.exportTo(target, LocalPath.fromUrl(selectedFile))

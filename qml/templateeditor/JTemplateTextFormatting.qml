@@ -27,7 +27,7 @@ ColumnLayout {
     readonly property var selection: session && session.revision >= 0 && session.selectedIds
                                      ? session.selectionProperties() : ({})
     readonly property var format: {
-        if (editing && canvas.textEditor) {
+        if (editing && canvas.textEditor && session) {
             const editor = canvas.textEditor;
             if (session.revision < 0 || formatRevision < 0)
                 return ({});
@@ -35,8 +35,8 @@ ColumnLayout {
         }
         return hasTextBox ? selection : ({});
     }
-    readonly property var box: editing && session.revision >= 0 ? session.itemProperties(session.editingBoxId)
-                                                               : selection
+    readonly property var box: editing && session && session.revision >= 0
+                               ? session.itemProperties(session.editingBoxId) : selection
     readonly property string family: format.fontFamily || ""
     readonly property real size: _sizeIn(format)
     readonly property int alignment: format.alignment === undefined ? -1 : Number(format.alignment)
@@ -65,7 +65,7 @@ ColumnLayout {
         if (!session)
             return;
         const family = _internalName(displayName);
-        if (editing && canvas.textEditor) {
+        if (editing && canvas.textEditor && session) {
             session.setFontForRange(canvas.textEditor.selectionStart, canvas.textEditor.selectionEnd, family);
             ++formatRevision;
         } else if (hasTextBox) {
@@ -79,7 +79,7 @@ ColumnLayout {
             showSize();
             return;
         }
-        if (editing && canvas.textEditor) {
+        if (editing && canvas.textEditor && session) {
             session.setSizeForRange(canvas.textEditor.selectionStart, canvas.textEditor.selectionEnd, pt);
             ++formatRevision;
         } else if (hasTextBox) {
@@ -91,7 +91,7 @@ ColumnLayout {
     function setAlignment(value) {
         if (!session)
             return;
-        if (editing && canvas.textEditor) {
+        if (editing && canvas.textEditor && session) {
             session.setAlignmentForRange(canvas.textEditor.selectionStart, canvas.textEditor.selectionEnd, value);
             ++formatRevision;
         } else {
