@@ -8,6 +8,9 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/prctl.h>
+
+#include <csignal>
 #include <functional>
 
 #include "rvtest/PrivateXServer.h"
@@ -42,6 +45,10 @@ protected:
         env.insert(QStringLiteral("RV_SETTINGS_INIFORMAT"), QStringLiteral("1"));
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedChannels);
+        // The program shares ctest's output pipe: if this test process dies
+        // without tearing down, the program must go too, or ctest waits on
+        // the pipe until its time-out.
+        process.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGKILL); });
         process.start(QStringLiteral(RV_APP_EXECUTABLE), arguments);
         ASSERT_TRUE(process.waitForStarted(10000));
         m_pid = process.processId();

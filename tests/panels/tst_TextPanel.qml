@@ -486,9 +486,10 @@ TestCase {
         verify(named("textColumn").visible);
     }
 
-    function test_headerHasTheEditorSlotAndSignal() {
-        const slot = named("templateEditorEntrySlot");
-        compare(slot.children.length, 0);
+    function test_headerHasTheEditorEntryAndSignal() {
+        const loader = named("templateEditorEntryLoader");
+        verify(loader !== null);
+        compare(loader.active, panel.templateEditorAvailable);
         verify(panel.templateEditorRequested !== undefined);
     }
 }
