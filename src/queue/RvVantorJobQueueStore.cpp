@@ -238,7 +238,10 @@ void RvVantorJobQueue::quarantineJobFolder(const QString &jobFolder)
 
 void RvVantorJobQueue::writeIndex()
 {
-    writeIndexWith(QUuid());
+    // A lost index costs only the saved order (start-up appends unlisted
+    // folders), so the queue goes on; the log says why the order is gone.
+    if (!writeIndexWith(QUuid()))
+        qCWarning(logVantor).noquote() << "writeIndex: could not write" << pathIn(d->storageRoot, kIndexFile);
 }
 
 bool RvVantorJobQueue::writeIndexWith(const QUuid &extraId)
