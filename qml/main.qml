@@ -1093,7 +1093,10 @@ ApplicationWindow {
             JMainViews {
                 id: mainViews
                 objectName: "mainViews"
-                anchors.fill: parent
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.top: parent.top
+                anchors.bottom: processBar.top
                 onRelaunchRequested: root.relaunchForNewScale()
                 onTemplateEditorRequested: root.openTemplateEditor()
                 onSupportBundleRequested: root.openSupportBundleDialog()
@@ -1101,6 +1104,34 @@ ApplicationWindow {
                 onUpdateWindowRequested: {
                     updateWindow.show()
                     updateWindow.raise()
+                }
+            }
+
+            // The save always in sight under the views, with the action's texts:
+            // a blocked document names its reason on the button itself.
+            Rectangle {
+                id: processBar
+                anchors.left: parent.left
+                anchors.right: parent.right
+                anchors.bottom: parent.bottom
+                height: 64
+                color: Theme.toneL1
+
+                Rectangle {
+                    width: parent.width
+                    height: 1
+                    color: Theme.toneL3
+                }
+
+                JDialogButtonHover {
+                    objectName: "mainProcessAndSaveButton"
+                    anchors.centerIn: parent
+                    width: 250
+                    height: 40
+                    action: processAndSaveAction
+                    buttonBackgroundColor: Theme.primaryButtonEnabledColor
+                    ToolTip.visible: hovered
+                    ToolTip.text: processAndSaveAction.toolTip
                 }
             }
         }

@@ -4,6 +4,7 @@
 // store this test process reads too, driven with xdotool as a user would.
 #include <QFileInfo>
 #include <QProcess>
+#include <QRect>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -37,6 +38,27 @@ protected:
     {
         const QString window = xServer.focusWindowOf(m_pid, kWindowTitle);
         xdotool({"mousemove", "--window", window, QString::number(x), QString::number(y), "click", "1"});
+    }
+
+    // A window's rectangle on the X screen.
+    QRect windowGeometry(const QString &window) const
+    {
+        QRect rect;
+        for (const QString &line : xdotool({"getwindowgeometry", "--shell", window}).split('\n')) {
+            const QStringList keyValue = line.split('=');
+            if (keyValue.size() != 2)
+                continue;
+            const int value = keyValue[1].trimmed().toInt();
+            if (keyValue[0] == "X")
+                rect.moveLeft(value);
+            else if (keyValue[0] == "Y")
+                rect.moveTop(value);
+            else if (keyValue[0] == "WIDTH")
+                rect.setWidth(value);
+            else if (keyValue[0] == "HEIGHT")
+                rect.setHeight(value);
+        }
+        return rect;
     }
 
     void startProgram(QProcess &process, const QStringList &arguments)

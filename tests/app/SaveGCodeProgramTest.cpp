@@ -58,6 +58,22 @@ TEST_F(SaveGCodeProgramTest, TheShortcutAsksWhereAndWritesTheProgramThere)
     terminate(program);
 }
 
+// The button under the views starts the same save as the shortcut.
+TEST_F(SaveGCodeProgramTest, TheButtonUnderTheViewsAsksWhereToSave)
+{
+    const QString path = folder.filePath("drawing.svg");
+    writeFileBytes(path, lineDrawing());
+    startProgram(program, {path});
+    ASSERT_TRUE(waitFor([] { return sessionLog().contains("preview: uploaded"); })) << "no first frame";
+
+    // Centred in the controls column (560 wide), 64 high at the window's foot.
+    const QRect window = windowGeometry(windowOf(program.processId()));
+    clickAt(280, window.height() - 32);
+    ASSERT_TRUE(waitFor([] { return sessionLog().contains("G-code save dialog shown"); }))
+        << sessionLog().toStdString();
+    terminate(program);
+}
+
 // With a toolset that has no tools nothing gets drawn: the program is
 // still written, and the user is told instead of a plain success.
 TEST_F(SaveGCodeProgramTest, AProgramThatDrawsNothingIsReportedAsSuch)

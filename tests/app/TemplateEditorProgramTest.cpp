@@ -158,28 +158,6 @@ constexpr char kDrawingSvg[] = R"(<svg xmlns="http://www.w3.org/2000/svg" width=
 class TemplateEditorProgramTest : public RunningProgramFixture
 {
 protected:
-    // The window's rectangle on the X screen.
-    QRect geometryOf(const QString &window) const
-    {
-        const QString out = xdotool({"getwindowgeometry", "--shell", window});
-        QRect r;
-        for (const QString &line : out.split('\n')) {
-            const QStringList kv = line.split('=');
-            if (kv.size() != 2)
-                continue;
-            const int v = kv[1].trimmed().toInt();
-            if (kv[0] == "X")
-                r.moveLeft(v);
-            else if (kv[0] == "Y")
-                r.moveTop(v);
-            else if (kv[0] == "WIDTH")
-                r.setWidth(v);
-            else if (kv[0] == "HEIGHT")
-                r.setHeight(v);
-        }
-        return r;
-    }
-
     void clickIn(const QString &window, int x, int y)
     {
         xdotool({"mousemove", "--window", window, QString::number(x), QString::number(y), "click", "1"});
@@ -219,7 +197,7 @@ TEST_F(TemplateEditorProgramTest, EditTemplateAddTypeExportAndApply)
 
     ASSERT_TRUE(pressUntil("ctrl+2", [] { return rv::test::sessionLog().contains("Main window view: text"); }));
     const QString mainWindow = windowOf(m_pid);
-    const QRect mainRect = geometryOf(mainWindow);
+    const QRect mainRect = windowGeometry(mainWindow);
     xdotool({"sleep", "1"});
     const QImage before = xServer.grabWindow(mainWindow);
 
@@ -234,7 +212,7 @@ TEST_F(TemplateEditorProgramTest, EditTemplateAddTypeExportAndApply)
     ASSERT_TRUE(opened) << "no editor window";
     const QString editor = xServer.windowsNamed(editorTitle).first();
     xdotool({"sleep", "1.5"});
-    const QRect editorRect = geometryOf(editor);
+    const QRect editorRect = windowGeometry(editor);
     ASSERT_GT(editorRect.width(), 700);
 
     // "+ New Text Box" opens a box in edit; the typing goes into it.
