@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numeric>
 #include <stdexcept>
@@ -287,16 +288,22 @@ private:
         const std::size_t m = cands.size();
         if (m < 3)
             return false;
-        const std::size_t u = text_engine::fmix32(m_counter) % m;
-        const std::size_t v = text_engine::fmix32(m_counter + 1U) % m;
+        // Candidate lists hold at most 2^32 - 1 gaps: the 32-bit remainder is the same.
+        const auto count = static_cast<uint32_t>(m);
+        const std::size_t u = text_engine::fmix32(m_counter) % count;
+        const std::size_t v = text_engine::fmix32(m_counter + 1U) % count;
         m_counter += 2U;
         if (u == v || cands[u] == g || cands[u] == cands[v] || cands[v] == g)
             return false;
-        std::array<std::size_t, 3> picked {g, cands[u], cands[v]};
-        std::sort(picked.begin(), picked.end());
-        const auto [i, j, k] = picked;
-        if (i == j || j == k)
-            return false;
+        // g and the two candidates differ here: three compares put them in order.
+        std::size_t i = g, j = cands[u], k = cands[v];
+        if (i > j)
+            std::swap(i, j);
+        if (j > k)
+            std::swap(j, k);
+        if (i > j)
+            std::swap(i, j);
+        const std::array<std::size_t, 3> picked {i, j, k};
         const OrderPoint A = gapStart(i), B = gapEnd(i);
         const OrderPoint C = gapStart(j), D = gapEnd(j);
         const OrderPoint E = gapStart(k), F = gapEnd(k);
@@ -304,12 +311,31 @@ private:
         const double after = squaredDistance(A, D) + squaredDistance(E, B) + squaredDistance(C, F);
         if (!(before - 1e-9 > after))
             return false;
-        const auto base = m_order.begin();
-        std::rotate(base + static_cast<std::ptrdiff_t>(i + 1), base + static_cast<std::ptrdiff_t>(j + 1),
-            base + static_cast<std::ptrdiff_t>(k + 1));
+        rotateOrder(i + 1, j + 1, k + 1);
         for (const std::size_t position : picked)
             refreshGapCell(position);
         return true;
+    }
+
+    // std::rotate of m_order[first, last) around middle. The shorter side goes
+    // through a buffer so that the rest moves in one block copy: the generic
+    // rotate moved one entry at a time, and a stretch can span most of the order.
+    void rotateOrder(std::size_t first, std::size_t middle, std::size_t last)
+    {
+        Gap *const base = m_order.data();
+        const std::size_t left = middle - first;
+        const std::size_t right = last - middle;
+        if (left == 0 || right == 0)
+            return;
+        if (left <= right) {
+            m_rotateBuffer.assign(base + first, base + middle);
+            std::memmove(base + first, base + middle, right * sizeof(Gap));
+            std::memcpy(base + first + right, m_rotateBuffer.data(), left * sizeof(Gap));
+        } else {
+            m_rotateBuffer.assign(base + middle, base + last);
+            std::memmove(base + first + right, base + first, left * sizeof(Gap));
+            std::memcpy(base + first, m_rotateBuffer.data(), right * sizeof(Gap));
+        }
     }
 
     void refreshGapCell(std::size_t position)
@@ -334,6 +360,7 @@ private:
     std::vector<Gap> m_next;  // per gap position: the next and previous in its cell
     std::vector<Gap> m_prev;
     std::vector<Gap> m_cands;
+    std::vector<Gap> m_rotateBuffer;
 };
 
 double scoreOf(const OrderStats &stats, int32_t mode, double baselineTravel)
