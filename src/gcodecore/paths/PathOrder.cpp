@@ -577,32 +577,41 @@ template <typename At> OrderStats statsOf(std::size_t count, At at, StatsBuffers
 
     double sum = 0.0;
     uint64_t pairs = 0;
+    // Each cell's indices are compared with every stride-th index of its
+    // 3 × 3 block, the block's cells taken row by row. Only the sampled ones
+    // are gathered, once per cell.
     std::vector<float> &values = buffers.values;
     for (int32_t row = 0; row < rows; ++row) {
         for (int32_t col = 0; col < cols; ++col) {
             const auto cell = static_cast<std::size_t>(row * cols + col);
             if (cellStart[cell] == cellStart[cell + 1])
                 continue;
-            values.clear();
-            for (int32_t r = row - 1; r <= row + 1; ++r) {
-                for (int32_t c = col - 1; c <= col + 1; ++c) {
-                    if (r < 0 || r >= rows || c < 0 || c >= cols)
-                        continue;
-                    const auto block = static_cast<std::size_t>(r * cols + c);
-                    values.insert(
-                        values.end(), items.begin() + cellStart[block], items.begin() + cellStart[block + 1]);
-                }
-            }
-            const std::size_t v = values.size();
+            const int32_t firstRow = std::max(row - 1, 0), lastRow = std::min(row + 1, rows - 1);
+            const int32_t firstCol = std::max(col - 1, 0), lastCol = std::min(col + 1, cols - 1);
+            std::size_t v = 0;
+            for (int32_t r = firstRow; r <= lastRow; ++r)
+                v += cellStart[static_cast<std::size_t>(r * cols + lastCol) + 1]
+                    - cellStart[static_cast<std::size_t>(r * cols + firstCol)];
             if (v < 2)
                 continue;
             const std::size_t stride = std::max<std::size_t>(1, v / 10);
+            values.clear();
+            // The block's rows are runs of the items (cells of a row lie side by side).
+            std::size_t skip = 0;  // of the next row's run, to reach the next sample
+            for (int32_t r = firstRow; r <= lastRow; ++r) {
+                const uint32_t runBegin = cellStart[static_cast<std::size_t>(r * cols + firstCol)];
+                const uint32_t runEnd = cellStart[static_cast<std::size_t>(r * cols + lastCol) + 1];
+                std::size_t at = runBegin + skip;
+                for (; at < runEnd; at += stride)
+                    values.push_back(items[at]);
+                skip = at - runEnd;
+            }
             for (uint32_t k0 = cellStart[cell]; k0 < cellStart[cell + 1]; ++k0) {
                 const float index = items[k0];
-                for (std::size_t k = 0; k < v; k += stride) {
-                    if (values[k] == index)
+                for (const float value : values) {
+                    if (value == index)
                         continue;
-                    sum += std::fabs(index - values[k]);
+                    sum += std::fabs(index - value);
                     ++pairs;
                 }
             }
