@@ -4,6 +4,7 @@
 #include "gcode/MachineProfile.h"
 
 #include <array>
+#include <bit>
 
 namespace rv::rules {
 
@@ -35,6 +36,9 @@ void modalConflict(const GCodeBlock &block, const Modal &, const Profile &, GCod
 
 void axisCommandConflict(const GCodeBlock &block, const Modal &, const Profile &, GCodeRuleSink &sink)
 {
+    // Categories come from known codes only: with one code, however often, there is one at most.
+    if (std::popcount(block.codes & ~codeBit(C::Unknown)) <= 1)
+        return;
     bool motion = false;
     bool coordinate = false;
     bool toolLength = false;
@@ -68,7 +72,7 @@ void unusedWords(const GCodeBlock &block, const Modal &, const Profile &, GCodeR
         const CodeId code = word.code;
         if (code == C::Unknown)
             return;
-        consumed |= letterMask(codeInfo(code).consumedLetters);
+        consumed |= consumedLetterMask(code);
     }
     constexpr std::uint32_t kWithMotion = letterMask("ABCEIJKLPQRXYZ");
     constexpr std::uint32_t kWithoutMotion = letterMask("EIJKLPQR");

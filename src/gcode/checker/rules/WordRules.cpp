@@ -4,6 +4,7 @@
 #include "gcode/MachineProfile.h"
 
 #include <array>
+#include <bit>
 
 namespace rv::rules {
 
@@ -19,6 +20,9 @@ bool repeatableGroup(int group)
 
 void noRepeat(const GCodeBlock &block, const GCodeModalState &, const Profile &, GCodeRuleSink &sink)
 {
+    // As many letters as words: no letter repeats, and there is at most one G.
+    if (static_cast<std::size_t>(std::popcount(block.letters)) == block.words.size())
+        return;
     std::array<bool, 26> seen {};
     for (const GCodeWord &word : block.words) {
         if (word.letter == 'G')
