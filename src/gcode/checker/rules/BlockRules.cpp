@@ -4,7 +4,6 @@
 #include "gcode/MachineProfile.h"
 
 #include <array>
-#include <bit>
 
 namespace rv::rules {
 
@@ -37,7 +36,8 @@ void modalConflict(const GCodeBlock &block, const Modal &, const Profile &, GCod
 void axisCommandConflict(const GCodeBlock &block, const Modal &, const Profile &, GCodeRuleSink &sink)
 {
     // Categories come from known codes only: with one code, however often, there is one at most.
-    if (std::popcount(block.codes & ~codeBit(C::Unknown)) <= 1)
+    const std::uint64_t known = block.codes & ~codeBit(C::Unknown);
+    if ((known & (known - 1)) == 0)
         return;
     bool motion = false;
     bool coordinate = false;

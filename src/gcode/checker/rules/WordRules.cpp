@@ -4,7 +4,7 @@
 #include "gcode/MachineProfile.h"
 
 #include <array>
-#include <bit>
+#include <cstdint>
 
 namespace rv::rules {
 
@@ -20,8 +20,15 @@ bool repeatableGroup(int group)
 
 void noRepeat(const GCodeBlock &block, const GCodeModalState &, const Profile &, GCodeRuleSink &sink)
 {
-    // As many letters as words: no letter repeats, and there is at most one G.
-    if (static_cast<std::size_t>(std::popcount(block.letters)) == block.words.size())
+    // No letter twice (so at most one G): nothing to report.
+    std::uint32_t letters = 0;
+    bool twice = false;
+    for (const GCodeWord &word : block.words) {
+        const std::uint32_t bit = 1u << (word.letter - 'A');
+        twice |= (letters & bit) != 0;
+        letters |= bit;
+    }
+    if (!twice)
         return;
     std::array<bool, 26> seen {};
     for (const GCodeWord &word : block.words) {
