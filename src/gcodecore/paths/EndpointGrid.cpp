@@ -121,7 +121,8 @@ double cellFloorDistance2(const EndpointGrid &grid, int32_t cell, const OrderPoi
 // cell is read first, and then a cell is passed over when nothing in it can
 // come as near as the hit so far. Without a wrap only: a wrapped block's
 // distances run around the period.
-template <typename Scan> void scanNeighbourBlock(const EndpointGrid &grid, int32_t c0, const OrderPoint &p, Scan &scan)
+template <typename Scan>
+void scanNeighbourBlock(const EndpointGrid &grid, int32_t c0, const OrderPoint &p, Scan &scan)
 {
     uint32_t order = 0;
     if (grid.wrap == 1) {

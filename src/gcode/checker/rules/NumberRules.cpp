@@ -47,7 +47,8 @@ void intDigits(const GCodeBlock &block, const GCodeModalState &, const Profile &
 {
     for (const GCodeWord &word : block.words) {
         // A text no longer than the limit cannot lead with more digits.
-        if (word.valid && word.text.size() > kMaxIntegerDigits && leadingDigits(word.text) > kMaxIntegerDigits) {
+        if (word.valid && word.text.size() > kMaxIntegerDigits
+            && leadingDigits(word.text) > kMaxIntegerDigits) {
             sink.report(wordMessage(word.letter, " has more than 8 integer digits; value may overflow"));
             return;
         }
