@@ -98,6 +98,18 @@ constexpr CodeLookup makeLookup()
 
 constexpr CodeLookup kLookup = makeLookup();
 
+// letterMask of each code's consumed letters, in table order: a rule asks
+// for them on every line.
+constexpr std::array<std::uint32_t, kCodes.size()> makeConsumedMasks()
+{
+    std::array<std::uint32_t, kCodes.size()> masks {};
+    for (std::size_t i = 0; i < kCodes.size(); ++i)
+        masks[i] = letterMask(kCodes[i].consumedLetters);
+    return masks;
+}
+
+constexpr std::array<std::uint32_t, kCodes.size()> kConsumedMasks = makeConsumedMasks();
+
 constexpr bool tableInEnumOrder()
 {
     for (std::size_t i = 0; i < kCodes.size(); ++i) {
@@ -124,6 +136,11 @@ CodeId codeOf(const GCodeWord &word)
 const CodeInfo &codeInfo(CodeId id)
 {
     return kCodes[static_cast<std::size_t>(id)];
+}
+
+std::uint32_t consumedLetterMask(CodeId id)
+{
+    return kConsumedMasks[static_cast<std::size_t>(id)];
 }
 
 bool isMotionCode(CodeId id)

@@ -94,6 +94,8 @@ struct CodeInfo
 // The code of a word: valid G or M words only, by their value times ten rounded.
 CodeId codeOf(const GCodeWord &word);
 const CodeInfo &codeInfo(CodeId id);
+// The consumed letters of the code as a letter mask (bit letter - 'A').
+std::uint32_t consumedLetterMask(CodeId id);
 
 bool isMotionCode(CodeId id);  // G0, G1, G2, G3, G38.2 to G38.5
 bool isProbeCode(CodeId id);  // G38.2 to G38.5

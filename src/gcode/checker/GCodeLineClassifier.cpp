@@ -129,7 +129,8 @@ private:
     // a float gives; the block's value then spares a second conversion.
     static bool narrowsExactly(const GCodeWord &word)
     {
-        const std::size_t point = word.text.find('.');
+        // A text of at most 9 characters has at most 8 after its point.
+        const std::size_t point = word.text.size() <= 9 ? std::string_view::npos : word.text.find('.');
         const bool shortFraction = point == std::string_view::npos || word.text.size() - point - 1 <= 8;
         return word.valid && shortFraction && std::fabs(word.value) < 16777216.0;
     }

@@ -97,6 +97,13 @@ public:
     explicit StrokeBuilder(float simplifyTolerance)
         : simplifyTolerance_(simplifyTolerance)
     { }
+    // Room for a stroke of `points` points, so that its lists are made once
+    // instead of growing by doubling.
+    void reserve(std::size_t points)
+    {
+        lineRun_.reserve(points);
+        output_.reserve(points);
+    }
     StrokeBuilder(const StrokeBuilder &) = delete;
     StrokeBuilder &operator=(const StrokeBuilder &) = delete;
 
@@ -132,6 +139,7 @@ private:
         const std::vector<CommandPoint> *points = &lineRun_;
         if (lineRun_.size() > 2) {
             scratch_.clear();
+            scratch_.reserve(lineRun_.size());
             simplifyPolyline(
                 lineRun_.data(), lineRun_.data() + lineRun_.size(), scratch_, simplifyTolerance_);
             points = &scratch_;
@@ -250,6 +258,7 @@ CommandList buildCommands(const std::vector<float> &points, bool isPolyline, con
 {
     StrokeBuilder builder(simplifyTolerance);
     const std::size_t pointCount = points.size() / 2;
+    builder.reserve(pointCount);
     if (isPolyline && points.size() >= 4) {
         for (std::size_t i = 1; i < pointCount; ++i) {
             builder.addLineToRun(

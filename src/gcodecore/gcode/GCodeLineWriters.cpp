@@ -245,6 +245,42 @@ PenUpResult writePenUp(const ToolParams &toolParams, const ToolPassConfig &passC
     return result;
 }
 
+std::optional<std::string> *PenMoves::slot(Texts &texts, const GCodeState &state, bool flag) const
+{
+    if (state.workOffset < 0 || state.workOffset >= static_cast<std::int32_t>(texts.size()))
+        return nullptr;
+    return &texts[static_cast<std::size_t>(state.workOffset)][flag ? 1 : 0];
+}
+
+void PenMoves::appendDown(std::string &out, const GCodeState &state, const Direction &direction)
+{
+    std::optional<std::string> *text
+        = rampsEnabled(m_toolParams, &direction) ? nullptr : slot(m_down, state, state.slowTouchdownPending);
+    if (!text) {
+        out += writePenDown(m_toolParams, m_passConfig, state, &direction);
+        return;
+    }
+    if (!*text)
+        *text = writePenDown(m_toolParams, m_passConfig, state, &direction);
+    out += **text;
+}
+
+CommandPoint PenMoves::appendUp(std::string &out, const GCodeState &state, const Direction &direction)
+{
+    std::optional<std::string> *text
+        = rampsEnabled(m_toolParams, &direction) ? nullptr : slot(m_up, state, state.penDown);
+    if (!text) {
+        const PenUpResult up = writePenUp(m_toolParams, m_passConfig, state, &direction);
+        out += up.text;
+        return up.position;
+    }
+    // Without a lead-out the pen stays where it is.
+    if (!*text)
+        *text = writePenUp(m_toolParams, m_passConfig, state, &direction).text;
+    out += **text;
+    return state.position;
+}
+
 std::string writeZMove(
     const ToolParams &toolParams, const ToolPassConfig &passConfig, const GCodeState &state)
 {

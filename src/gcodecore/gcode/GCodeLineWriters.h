@@ -10,7 +10,9 @@
 #include "gcodecore/gcode/ZMovePlanner.h"
 #include "gcodecore/paths/MachineTransform.h"
 
+#include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -102,6 +104,36 @@ std::string writePenDown(const ToolParams &toolParams, const ToolPassConfig &pas
 // Lifts the pen at the state's position; direction (may be null) is where the stroke arrived.
 PenUpResult writePenUp(const ToolParams &toolParams, const ToolPassConfig &passConfig,
     const GCodeState &state, const Direction *direction);
+
+// The pen moves of one pass. Without ramps a pen move's text follows from
+// the tool, the pass and the state's work offset and pen flags alone, and a
+// pass writes a pen-down and a pen-up per stroke: each such text is made
+// once and then copied. Ramped moves depend on the position and are written
+// anew each time. The tool and the pass must outlive this and not change.
+class PenMoves
+{
+public:
+    PenMoves(const ToolParams &toolParams, const ToolPassConfig &passConfig)
+        : m_toolParams(toolParams)
+        , m_passConfig(passConfig)
+    { }
+
+    // writePenDown's text, appended.
+    void appendDown(std::string &out, const GCodeState &state, const Direction &direction);
+    // writePenUp's text, appended; returns where the pen ends up.
+    CommandPoint appendUp(std::string &out, const GCodeState &state, const Direction &direction);
+
+private:
+    // Per work offset (0 to 3) and flag (slow touchdown for a pen-down, pen
+    // down for a pen-up); empty until made.
+    using Texts = std::array<std::array<std::optional<std::string>, 2>, 4>;
+    std::optional<std::string> *slot(Texts &texts, const GCodeState &state, bool flag) const;
+
+    const ToolParams &m_toolParams;
+    const ToolPassConfig &m_passConfig;
+    Texts m_down;
+    Texts m_up;
+};
 
 // The vertical part of a pen-up.
 std::string writeZMove(

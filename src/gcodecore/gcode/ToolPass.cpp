@@ -172,16 +172,14 @@ private:
 
     void lift(Direction direction)
     {
-        const PenUpResult up = writePenUp(m_toolParams, m_passConfig, m_state, &direction);
-        m_block.text += up.text;
-        m_state.position = up.position;
+        m_state.position = m_penMoves.appendUp(m_block.text, m_state, direction);
         m_state.penDown = false;
         m_state.slowTouchdownPending = false;
     }
 
     void lower(Direction direction)
     {
-        m_block.text += writePenDown(m_toolParams, m_passConfig, m_state, &direction);
+        m_penMoves.appendDown(m_block.text, m_state, direction);
         m_state.penDown = true;
         m_state.slowTouchdownPending = false;
     }
@@ -197,6 +195,7 @@ private:
     float m_tolerance;
     GCodeState &m_state;
     GCodeBlock &m_block;
+    PenMoves m_penMoves {m_toolParams, m_passConfig};
 };
 
 }  // namespace

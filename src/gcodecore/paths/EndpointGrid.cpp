@@ -83,17 +83,84 @@ bool alike(const Pending &x, const Pending &y)
     return x.bits == y.bits && x.closed == y.closed && x.atA == y.atA;
 }
 
+// Scores are worked out in float: a floor a little short of the exact one
+// stays below them.
+constexpr double kFloorMargin = 0.999;
+
+// Whether a cell's best (score, place in the search's order) replaces the hit
+// so far: a lower score, or an equal one from a cell later in the order.
+bool beats(float score, uint32_t order, bool hitFound, float hitScore, uint32_t hitOrder)
+{
+    if (!hitFound)
+        return kLargest >= score;
+    return score < hitScore || (score == hitScore && order > hitOrder);
+}
+
+// The squared distance below which no point filed under `cell` can lie from
+// p, short by the rounding of the filing: edge cells also hold the points
+// beyond the grid. 0 when p lies in or near the cell, or is not a number.
+double cellFloorDistance2(const EndpointGrid &grid, int32_t cell, const OrderPoint &p)
+{
+    constexpr double kUnbounded = std::numeric_limits<double>::infinity();
+    const auto gap = [](float point, float origin, float size, int32_t index, int32_t count) {
+        const double slack
+            = 1e-3 * double(size) + 1e-6 * (std::fabs(double(origin)) + double(size) * double(count));
+        const double low = index == 0 ? -kUnbounded : double(origin) + double(size) * index - slack;
+        const double high
+            = index == count - 1 ? kUnbounded : double(origin) + double(size) * (index + 1) + slack;
+        const double x = point;
+        return x < low ? low - x : (x > high ? x - high : 0.0);
+    };
+    const double dx = gap(p[0], grid.origin[0], grid.cellSize[0], cell % grid.cols, grid.cols);
+    const double dy = gap(p[1], grid.origin[1], grid.cellSize[1], cell / grid.cols, grid.rows);
+    return dx * dx + dy * dy;
+}
+
+// The 3 × 3 block around p as the search takes it. Its cells count in
+// row-by-row order (a later cell wins a tie with an earlier one), but p's own
+// cell is read first, and then a cell is passed over when nothing in it can
+// come as near as the hit so far. Without a wrap only: a wrapped block's
+// distances run around the period.
+template <typename Scan>
+void scanNeighbourBlock(const EndpointGrid &grid, int32_t c0, const OrderPoint &p, Scan &scan)
+{
+    uint32_t order = 0;
+    if (grid.wrap == 1) {
+        grid.forEachNeighbourCell(c0, [&](int32_t cell) { scan.visit(cell, order++); });
+        return;
+    }
+    std::array<int32_t, 9> cells {};
+    uint32_t count = 0;
+    uint32_t own = 0;
+    grid.forEachNeighbourCell(c0, [&](int32_t cell) {
+        if (cell == c0)
+            own = count;
+        cells[count++] = cell;
+    });
+    scan.visit(c0, own);
+    for (uint32_t k = 0; k < count; ++k) {
+        if (k == own || !grid.hasFree(cells[k]))
+            continue;
+        const double floor2 = cellFloorDistance2(grid, cells[k], p);
+        if (scan.hit.found && scan.scoreFloor(floor2) > double(scan.score()))
+            continue;
+        scan.visit(cells[k], k);
+    }
+}
+
 // Scans the 3 × 3 block around p, then growing rings, stopping at the first
 // list that yields a hit; finally all cells when nothing was found. `scan`
-// takes one cell at a time and keeps the hit of the cells so far.
+// takes one cell at a time with its place in the search's order and keeps
+// the hit of the cells so far.
 template <typename Scan>
 NodeHit searchOutward(const EndpointGrid &grid, const OrderPoint &p, bool ringSearch, Scan &scan)
 {
     if (grid.empty())
         return {};
     const int32_t c0 = grid.cellOf(p);
-    const auto visit = [&](int32_t cell) { scan.visit(cell); };
-    grid.forEachNeighbourCell(c0, visit);
+    scanNeighbourBlock(grid, c0, p, scan);
+    uint32_t order = 9;
+    const auto visit = [&](int32_t cell) { scan.visit(cell, order++); };
     const int32_t maxRing = std::max(grid.cols, grid.rows);
     for (int32_t m = 2; !scan.hit.found && ringSearch && m <= maxRing; ++m) {
         // Rings without a free entry find nothing: when few cells are left,
@@ -122,8 +189,13 @@ struct NearestScan
     const EndpointGrid &grid;
     OrderPoint p;
     NodeHit hit {};
+    uint32_t hitOrder = 0;
 
-    void visit(int32_t cell)
+    float score() const { return hit.distance2; }
+    // At most the score of any point at squared distance `distance2` or more.
+    double scoreFloor(double distance2) const { return distance2 * kFloorMargin; }
+
+    void visit(int32_t cell, uint32_t order)
     {
         if (!grid.hasFree(cell))
             return;
@@ -136,8 +208,10 @@ struct NearestScan
             if (entry && best.offer(entry, grid.distance2(p, group.atA ? group.a : group.b)))
                 bestAtA = group.atA;
         }
-        if (best.entry && (hit.found ? hit.distance2 : kLargest) >= best.score)
+        if (best.entry && beats(best.score, order, hit.found, hit.distance2, hitOrder)) {
             hit = {best.entry->node, bestAtA, best.score, true};
+            hitOrder = order;
+        }
     }
 };
 
@@ -153,8 +227,24 @@ struct WeightedScan
     float weight = 0.0f;
     NodeHit hit {};
     float bestScore = kLargest;
+    uint32_t hitOrder = 0;
 
-    void visit(int32_t cell)
+    float score() const { return bestScore; }
+    // A score is the squared distance, or the distance times
+    // (1 - weight × cosine) with the cosine within ±1.
+    double scoreFloor(double distance2) const
+    {
+        if (!hasHeading)
+            return distance2 * kFloorMargin;
+        // Near or below zero the factor's rounding outweighs the margin (and
+        // scores may be negative): no floor then.
+        const double factor = 1.0 - std::fabs(double(weight)) * (1.0 + 1e-5);
+        if (!(factor > 0.01))
+            return -std::numeric_limits<double>::infinity();
+        return std::min(distance2, std::sqrt(distance2) * factor) * kFloorMargin;
+    }
+
+    void visit(int32_t cell, uint32_t order)
     {
         if (!grid.hasFree(cell))
             return;
@@ -197,9 +287,10 @@ struct WeightedScan
                 bestAtA = allowReverse ? (q[0] == group.a[0] && q[1] == group.a[1]) : group.atA;
             }
         }
-        if (best.entry && bestScore >= best.score) {
+        if (best.entry && beats(best.score, order, hit.found, bestScore, hitOrder)) {
             bestScore = best.score;
             hit = {best.entry->node, bestAtA, bestD2, true};
+            hitOrder = order;
         }
     }
 };
@@ -399,7 +490,7 @@ NodeHit EndpointGrid::nearestAnywhere(const OrderPoint &p) const
 {
     NearestScan scan {*this, p};
     for (int32_t cell = 0; cell < static_cast<int32_t>(cellCount()); ++cell)
-        scan.visit(cell);
+        scan.visit(cell, static_cast<uint32_t>(cell));
     return scan.hit;
 }
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstring>
 #include <limits>
 #include <numeric>
 #include <stdexcept>
@@ -287,16 +288,22 @@ private:
         const std::size_t m = cands.size();
         if (m < 3)
             return false;
-        const std::size_t u = text_engine::fmix32(m_counter) % m;
-        const std::size_t v = text_engine::fmix32(m_counter + 1U) % m;
+        // Candidate lists hold at most 2^32 - 1 gaps: the 32-bit remainder is the same.
+        const auto count = static_cast<uint32_t>(m);
+        const std::size_t u = text_engine::fmix32(m_counter) % count;
+        const std::size_t v = text_engine::fmix32(m_counter + 1U) % count;
         m_counter += 2U;
         if (u == v || cands[u] == g || cands[u] == cands[v] || cands[v] == g)
             return false;
-        std::array<std::size_t, 3> picked {g, cands[u], cands[v]};
-        std::sort(picked.begin(), picked.end());
-        const auto [i, j, k] = picked;
-        if (i == j || j == k)
-            return false;
+        // g and the two candidates differ here: three compares put them in order.
+        std::size_t i = g, j = cands[u], k = cands[v];
+        if (i > j)
+            std::swap(i, j);
+        if (j > k)
+            std::swap(j, k);
+        if (i > j)
+            std::swap(i, j);
+        const std::array<std::size_t, 3> picked {i, j, k};
         const OrderPoint A = gapStart(i), B = gapEnd(i);
         const OrderPoint C = gapStart(j), D = gapEnd(j);
         const OrderPoint E = gapStart(k), F = gapEnd(k);
@@ -304,12 +311,31 @@ private:
         const double after = squaredDistance(A, D) + squaredDistance(E, B) + squaredDistance(C, F);
         if (!(before - 1e-9 > after))
             return false;
-        const auto base = m_order.begin();
-        std::rotate(base + static_cast<std::ptrdiff_t>(i + 1), base + static_cast<std::ptrdiff_t>(j + 1),
-            base + static_cast<std::ptrdiff_t>(k + 1));
+        rotateOrder(i + 1, j + 1, k + 1);
         for (const std::size_t position : picked)
             refreshGapCell(position);
         return true;
+    }
+
+    // std::rotate of m_order[first, last) around middle. The shorter side goes
+    // through a buffer so that the rest moves in one block copy: the generic
+    // rotate moved one entry at a time, and a stretch can span most of the order.
+    void rotateOrder(std::size_t first, std::size_t middle, std::size_t last)
+    {
+        Gap *const base = m_order.data();
+        const std::size_t left = middle - first;
+        const std::size_t right = last - middle;
+        if (left == 0 || right == 0)
+            return;
+        if (left <= right) {
+            m_rotateBuffer.assign(base + first, base + middle);
+            std::memmove(base + first, base + middle, right * sizeof(Gap));
+            std::memcpy(base + first + right, m_rotateBuffer.data(), left * sizeof(Gap));
+        } else {
+            m_rotateBuffer.assign(base + middle, base + last);
+            std::memmove(base + first + right, base + first, left * sizeof(Gap));
+            std::memcpy(base + first, m_rotateBuffer.data(), right * sizeof(Gap));
+        }
     }
 
     void refreshGapCell(std::size_t position)
@@ -334,6 +360,7 @@ private:
     std::vector<Gap> m_next;  // per gap position: the next and previous in its cell
     std::vector<Gap> m_prev;
     std::vector<Gap> m_cands;
+    std::vector<Gap> m_rotateBuffer;
 };
 
 double scoreOf(const OrderStats &stats, int32_t mode, double baselineTravel)
@@ -550,32 +577,41 @@ template <typename At> OrderStats statsOf(std::size_t count, At at, StatsBuffers
 
     double sum = 0.0;
     uint64_t pairs = 0;
+    // Each cell's indices are compared with every stride-th index of its
+    // 3 × 3 block, the block's cells taken row by row. Only the sampled ones
+    // are gathered, once per cell.
     std::vector<float> &values = buffers.values;
     for (int32_t row = 0; row < rows; ++row) {
         for (int32_t col = 0; col < cols; ++col) {
             const auto cell = static_cast<std::size_t>(row * cols + col);
             if (cellStart[cell] == cellStart[cell + 1])
                 continue;
-            values.clear();
-            for (int32_t r = row - 1; r <= row + 1; ++r) {
-                for (int32_t c = col - 1; c <= col + 1; ++c) {
-                    if (r < 0 || r >= rows || c < 0 || c >= cols)
-                        continue;
-                    const auto block = static_cast<std::size_t>(r * cols + c);
-                    values.insert(
-                        values.end(), items.begin() + cellStart[block], items.begin() + cellStart[block + 1]);
-                }
-            }
-            const std::size_t v = values.size();
+            const int32_t firstRow = std::max(row - 1, 0), lastRow = std::min(row + 1, rows - 1);
+            const int32_t firstCol = std::max(col - 1, 0), lastCol = std::min(col + 1, cols - 1);
+            std::size_t v = 0;
+            for (int32_t r = firstRow; r <= lastRow; ++r)
+                v += cellStart[static_cast<std::size_t>(r * cols + lastCol) + 1]
+                    - cellStart[static_cast<std::size_t>(r * cols + firstCol)];
             if (v < 2)
                 continue;
             const std::size_t stride = std::max<std::size_t>(1, v / 10);
+            values.clear();
+            // The block's rows are runs of the items (cells of a row lie side by side).
+            std::size_t skip = 0;  // of the next row's run, to reach the next sample
+            for (int32_t r = firstRow; r <= lastRow; ++r) {
+                const uint32_t runBegin = cellStart[static_cast<std::size_t>(r * cols + firstCol)];
+                const uint32_t runEnd = cellStart[static_cast<std::size_t>(r * cols + lastCol) + 1];
+                std::size_t at = runBegin + skip;
+                for (; at < runEnd; at += stride)
+                    values.push_back(items[at]);
+                skip = at - runEnd;
+            }
             for (uint32_t k0 = cellStart[cell]; k0 < cellStart[cell + 1]; ++k0) {
                 const float index = items[k0];
-                for (std::size_t k = 0; k < v; k += stride) {
-                    if (values[k] == index)
+                for (const float value : values) {
+                    if (value == index)
                         continue;
-                    sum += std::fabs(index - values[k]);
+                    sum += std::fabs(index - value);
                     ++pairs;
                 }
             }

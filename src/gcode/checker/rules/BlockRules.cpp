@@ -35,6 +35,10 @@ void modalConflict(const GCodeBlock &block, const Modal &, const Profile &, GCod
 
 void axisCommandConflict(const GCodeBlock &block, const Modal &, const Profile &, GCodeRuleSink &sink)
 {
+    // Categories come from known codes only: with one code, however often, there is one at most.
+    const std::uint64_t known = block.codes & ~codeBit(C::Unknown);
+    if ((known & (known - 1)) == 0)
+        return;
     bool motion = false;
     bool coordinate = false;
     bool toolLength = false;
@@ -68,7 +72,7 @@ void unusedWords(const GCodeBlock &block, const Modal &, const Profile &, GCodeR
         const CodeId code = word.code;
         if (code == C::Unknown)
             return;
-        consumed |= letterMask(codeInfo(code).consumedLetters);
+        consumed |= consumedLetterMask(code);
     }
     constexpr std::uint32_t kWithMotion = letterMask("ABCEIJKLPQRXYZ");
     constexpr std::uint32_t kWithoutMotion = letterMask("EIJKLPQR");

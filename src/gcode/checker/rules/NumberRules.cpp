@@ -46,7 +46,9 @@ std::size_t leadingDigits(std::string_view text)
 void intDigits(const GCodeBlock &block, const GCodeModalState &, const Profile &, GCodeRuleSink &sink)
 {
     for (const GCodeWord &word : block.words) {
-        if (word.valid && leadingDigits(word.text) > kMaxIntegerDigits) {
+        // A text no longer than the limit cannot lead with more digits.
+        if (word.valid && word.text.size() > kMaxIntegerDigits
+            && leadingDigits(word.text) > kMaxIntegerDigits) {
             sink.report(wordMessage(word.letter, " has more than 8 integer digits; value may overflow"));
             return;
         }

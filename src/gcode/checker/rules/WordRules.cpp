@@ -4,6 +4,7 @@
 #include "gcode/MachineProfile.h"
 
 #include <array>
+#include <cstdint>
 
 namespace rv::rules {
 
@@ -19,6 +20,16 @@ bool repeatableGroup(int group)
 
 void noRepeat(const GCodeBlock &block, const GCodeModalState &, const Profile &, GCodeRuleSink &sink)
 {
+    // No letter twice (so at most one G): nothing to report.
+    std::uint32_t letters = 0;
+    bool twice = false;
+    for (const GCodeWord &word : block.words) {
+        const std::uint32_t bit = 1u << (word.letter - 'A');
+        twice |= (letters & bit) != 0;
+        letters |= bit;
+    }
+    if (!twice)
+        return;
     std::array<bool, 26> seen {};
     for (const GCodeWord &word : block.words) {
         if (word.letter == 'G')
