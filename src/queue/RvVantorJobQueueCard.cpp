@@ -123,7 +123,10 @@ bool RvVantorJobQueue::sdPathMatches(const QStringList &relPaths, bool isDir, co
 {
     const QString name = withoutLeadingSlashes(cardName);
     for (const QString &rawPath : relPaths) {
-        const QString path = withoutLeadingSlashes(rawPath);
+        QString path = withoutLeadingSlashes(rawPath);
+        // "jobs/" deletes the folder "jobs" just the same.
+        while (isDir && path.endsWith(QLatin1Char('/')))
+            path.chop(1);
         if (path.isEmpty())
             continue;
         if (isDir ? name.startsWith(path + QLatin1Char('/')) : name == path)
