@@ -44,6 +44,8 @@ JMessageDialog {
     objectName: "marginDialog"
     width: 600
     textFormat: Text.PlainText
+    // Takes the keys while open, so Escape closes it.
+    focus: true
     closePolicy: Popup.CloseOnEscape
     onClosed: rejectDecision()
     onVisibleChanged: {

@@ -34,6 +34,8 @@ JMessageDialog {
     objectName: "replaceQueuedDialog"
     title: "Replace file on the plotter?"
     textFormat: Text.PlainText
+    // Takes the keys while open, so Escape closes it.
+    focus: true
     onClosed: answer(false)
 
     Connections {

@@ -27,6 +27,8 @@ JMessageDialog {
     objectName: "unplottedBatchDialog"
     title: qsTr("Queue Unplotted Files")
     textFormat: Text.PlainText
+    // Takes the keys while open, so Escape closes it.
+    focus: true
     text: fileCount === 0
           ? qsTr("There are no unplotted files on the card.")
           : qsTr("Queue %1 unplotted file(s) for plotting?").arg(fileCount) + "\n\n"
