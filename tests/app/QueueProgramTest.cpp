@@ -22,6 +22,7 @@
 #include "plottersim/PtyPair.h"
 #include "plottersim/SerialSim.h"
 #include "plottersim/XModemReceiver.h"
+#include "project/ProjectFileManager.h"
 #include "queue/RvVantorJob.h"
 #include "queue/RvVantorJobQueue.h"
 #include "rvtest/TestFiles.h"
@@ -97,7 +98,7 @@ protected:
         link.setDetectedFirmware(QStringLiteral("v2.11.5"), JNetworkManager::FirmwareOverUsb);
         QSignalSpy fresh(&link, &JNetworkManager::freshStatusReportReceived);
         sim.setStatus({});
-        sim.send(plottersim::SimStatus().frame() + "\r\n");
+        sim.send(rv::plottersim::SimStatus().frame() + "\r\n");
         ASSERT_TRUE(fresh.wait(2000));
         ASSERT_TRUE(QTest::qWaitFor([&] { return link.canRefresh(); }, 15000));
     }
@@ -119,10 +120,10 @@ protected:
     }
 
     QTemporaryDir folder;
-    plottersim::PtyPair pty;
-    plottersim::SerialSim sim;
-    plottersim::XModemReceiver receiver {sim};
-    plottersim::CardController controller {sim, receiver};
+    rv::plottersim::PtyPair pty;
+    rv::plottersim::SerialSim sim;
+    rv::plottersim::XModemReceiver receiver {sim};
+    rv::plottersim::CardController controller {sim, receiver};
     JNetworkManager link;
     std::unique_ptr<RvVantorJobQueue> queue = std::make_unique<RvVantorJobQueue>();
 };

@@ -74,7 +74,8 @@ TestCase {
         askReplace("t1")
         compare(replaceDialog.title, "Replace file on the plotter?")
         compare(replaceDialog.text, "\"<i>card</i>.gcode\" is already on the plotter and is in the queue. Replace it?")
-        compare(findChild(replaceDialog.contentItem, "messageText").textFormat, Text.PlainText)
+        compare(replaceDialog.contentItem.objectName, "messageText")
+        compare(replaceDialog.contentItem.textFormat, Text.PlainText)
     }
 
     function test_replaceDialogAnswersOncePerToken_data() {

@@ -19,6 +19,13 @@ TestCase {
     property var boundPending: vantorJobQueue.pendingJobs
     property string boundBanner: vantorJobQueue.bannerReason
 
+    SignalSpy {
+        id: toastSpy
+
+        target: vantorJobQueue
+        signalName: "toast"
+    }
+
     JControlView {
         id: control
 
@@ -63,6 +70,7 @@ TestCase {
         compare(findChild(banner, "queueBannerText").text, "1 saved jobs could not be restored —")
         const dismiss = findChild(banner, "queueBannerDismiss")
         verify(dismiss.visible)
+        waitForRendering(control)
         mouseClick(dismiss)
         compare(vantorJobQueue.bannerActive, false)
         compare(boundBanner, "")
@@ -70,6 +78,7 @@ TestCase {
     }
 
     function test_announcedUploadQueuesOneJob() {
+        toastSpy.clear()
         compare(boundCount, 0)
         compare(vantorJobQueue.canAcceptUserUpload, true)
         compare(vantorJobQueue.uploadBlockReason(), RvVantorJobQueue.UploadBlockReason.None)
@@ -82,10 +91,17 @@ TestCase {
 
         vantorJobQueue.completeUserUpload(queueFixture.gcodeFile("card.gcode"), false)
         compare(boundCount, 1)
-        compare(boundPending.length, 1)
-        compare(boundPending[0].jobName, "card.gcode")
+        compare(toastSpy.signalArguments[0][0], "Upload 'card.gcode' queued")
         compare(vantorJobQueue.pendingIntent, RvVantorJobQueue.PendingIntent.None)
         compare(findChild(control, "queueTab").text, "QUEUE (1)")
+        // Without a plotter the job waits for one, in flight: the gate stays shut.
+        compare(vantorJobQueue.activeJob.jobName, "card.gcode")
+        compare(vantorJobQueue.activeJob.stateInt, RvVantorJobQueue.JobState.WaitingForPlotter)
+        compare(vantorJobQueue.uploadBlockReason(), RvVantorJobQueue.UploadBlockReason.Busy)
+        compare(boundPending.length, 0)
+        queueFixture.addUpload("second")
+        compare(boundPending.length, 1)
+        compare(boundPending[0].jobName, "second")
     }
 
     function test_typeIsUncreatable() {
@@ -138,13 +154,17 @@ TestCase {
         queueFixture.setState(second, RvVantorJobQueue.JobState.Failed)
         compare(vantorJobQueue.failedCount, 2)
         compare(findChild(panel(), "queueFailedHeading").text, "Failed (2)")
-        const rows = visibleRows("queueFailedRow")
-        compare(rows.length, 2)
-        mouseClick(findChild(rows[0], "queueRowDismiss"))
+        const rows = findChild(panel(), "failedRows")
+        compare(rows.count, 2)
+        compare(rows.itemAt(0).job.jobName, "first")
+        // Clicks land where the laid-out rows are.
+        waitForRendering(control)
+        mouseClick(findChild(rows.itemAt(0), "queueRowDismiss"))
         compare(vantorJobQueue.count, 1)
         compare(vantorJobQueue.failedJobs[0].jobName, "second")
         const clearAll = findChild(panel(), "clearAllFailedButton")
         verify(clearAll.visible)
+        waitForRendering(control)
         mouseClick(clearAll)
         compare(vantorJobQueue.failedCount, 0)
         verify(!clearAll.visible)
