@@ -105,10 +105,7 @@ protected:
 
     QString queueRoot() const { return folder.filePath(QStringLiteral("vantor-queue")); }
 
-    QStringList jobFolders() const
-    {
-        return QDir(queueRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
-    }
+    QStringList jobFolders() const { return QDir(queueRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot); }
 
     void click(QQuickItem *target)
     {
@@ -136,8 +133,8 @@ TEST_F(QueueProgramTest, ASecondStartsMergeLinkBecomesOneQueuedShopJob)
     qputenv("XDG_RUNTIME_DIR", runtime.path().toLocal8Bit());
     QLocalServer server;
     ASSERT_TRUE(rv::listenForSecondInstances(server));
-    auto *receiver
-        = new rv::SingleInstanceReceiver(&server, &server, rv::SingleInstanceReceiver::kDefaultMaxMessageBytes);
+    auto *receiver = new rv::SingleInstanceReceiver(
+        &server, &server, rv::SingleInstanceReceiver::kDefaultMaxMessageBytes);
     QObject::connect(receiver, &rv::SingleInstanceReceiver::urlReceived, &fileOpenHandler,
         &rv::FileOpenEventHandler::handleExternalUrl);
 
@@ -146,7 +143,7 @@ TEST_F(QueueProgramTest, ASecondStartsMergeLinkBecomesOneQueuedShopJob)
     QProcess second;
     second.start(QStringLiteral(RV_SINGLE_INSTANCE_CLIENT), {url});
     ASSERT_TRUE(QTest::qWaitFor([&] { return queue->count() == 1; }, 15000));
-    ASSERT_TRUE(second.waitForFinished(5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 5000));
     EXPECT_EQ(second.exitCode(), 0);
     qunsetenv("XDG_RUNTIME_DIR");
 
@@ -178,16 +175,14 @@ TEST_F(QueueProgramTest, UploadViaUsbOnTheSetupSheetSendsTheGeneratedFileToThePl
     ASSERT_FALSE(program.isEmpty());
 
     evaluate(QStringLiteral("setupSheet.openAfterGeneration(false)"));
-    auto *sheet = qobject_cast<QQuickItem *>(findNamed(window->contentItem(), QStringLiteral("setupSheet")));
-    QObject *popup = evaluate(QStringLiteral("setupSheet")).value<QObject *>();
-    ASSERT_TRUE(popup);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, 5000));
-    Q_UNUSED(sheet);
-    QQuickItem *menuButton = evaluate(QStringLiteral("setupSheet.contentItem")).value<QQuickItem *>();
-    ASSERT_TRUE(menuButton);
+    QObject *sheet = evaluate(QStringLiteral("setupSheet")).value<QObject *>();
+    ASSERT_TRUE(sheet);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }, 5000));
+    auto *content = evaluate(QStringLiteral("setupSheet.contentItem")).value<QQuickItem *>();
+    ASSERT_TRUE(content);
     ASSERT_NO_FATAL_FAILURE(
-        click(qobject_cast<QQuickItem *>(findNamed(menuButton, QStringLiteral("actionMenuButton")))));
-    QObject *menu = findNamed(menuButton, QStringLiteral("actionMenu"));
+        click(qobject_cast<QQuickItem *>(findNamed(content, QStringLiteral("actionMenuButton")))));
+    QObject *menu = findNamed(content, QStringLiteral("actionMenu"));
     ASSERT_TRUE(menu);
     ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 5000));
     auto *entry = qobject_cast<QQuickItem *>(
@@ -196,13 +191,13 @@ TEST_F(QueueProgramTest, UploadViaUsbOnTheSetupSheetSendsTheGeneratedFileToThePl
     EXPECT_EQ(entry->property("text").toString(), QStringLiteral("UPLOAD VIA USB"));
     ASSERT_NO_FATAL_FAILURE(click(entry));
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }, 5000));
     ASSERT_EQ(queue->count(), 1);
     RvVantorJob *job = queue->jobs().constFirst();
     EXPECT_EQ(job->jobName, QStringLiteral("line.gcode"));
     EXPECT_EQ(job->uploadOrigin, 0);
-    ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return job->state == RvVantorJobQueue::JobState::AwaitingPlot; }, 30000));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return job->state == RvVantorJobQueue::JobState::AwaitingPlot; }, 30000));
     EXPECT_TRUE(controller.card().contains(QStringLiteral("line.gcode")));
     EXPECT_EQ(controller.card().fileData(QStringLiteral("line.gcode")), program);
     EXPECT_TRUE(queue->canAcceptUserUpload());

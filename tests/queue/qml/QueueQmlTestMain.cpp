@@ -42,9 +42,10 @@ class QueueQmlFixture : public QObject
 
 public:
     QueueQmlFixture(RvVantorJobQueue *queue, const QString &folder, QObject *parent)
-        : QObject(parent), m_queue(queue), m_folder(folder)
-    {
-    }
+        : QObject(parent)
+        , m_queue(queue)
+        , m_folder(folder)
+    { }
 
     // A small G-code file of that name, as a generation would leave it.
     Q_INVOKABLE QString gcodeFile(const QString &fileName) const
@@ -92,7 +93,8 @@ public slots:
         }();
         Q_UNUSED(registered);
         const QString root = m_dir.path() + QStringLiteral("/vantor-queue");
-        const QString broken = root + QStringLiteral("/") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        const QString broken
+            = root + QStringLiteral("/") + QUuid::createUuid().toString(QUuid::WithoutBraces);
         QDir().mkpath(broken);
         QFile manifest(broken + QStringLiteral("/manifest.json"));
         if (manifest.open(QIODevice::WriteOnly))
