@@ -18,6 +18,7 @@
 #include "document/svgConverter.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/RvUploadTransportManager.h"
+#include "plotter/SdDeleteBatch.h"
 #include "plottersim/CardController.h"
 #include "plottersim/PtyPair.h"
 #include "plottersim/SerialSim.h"
@@ -107,6 +108,56 @@ protected:
 
     QStringList jobFolders() const { return QDir(queueRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot); }
 
+    QString output() const { return folder.filePath(QStringLiteral("line.gcode")); }
+
+    void openLine()
+    {
+        svgConverter &converter = *context->converter();
+        const QString drawing = folder.filePath(QStringLiteral("line.svg"));
+        rv::test::writeFileBytes(drawing, lineDrawing());
+        evaluate(QStringLiteral("openDocument('%1', false)").arg(drawing));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return converter.fileCount() == 1; }, 20000));
+        converter.fillUnassignedKeys(true);
+    }
+
+    // The line's G-code at output(), as a manual generation leaves it.
+    void generateLine()
+    {
+        ASSERT_NO_FATAL_FAILURE(openLine());
+        svgConverter &converter = *context->converter();
+        QSignalSpy generated(&converter, &svgConverter::gcodeGenerated);
+        converter.setOutputFile(output());
+        converter.convertSvgOnTimer();
+        ASSERT_TRUE(generated.wait(60000));
+    }
+
+    // "UPLOAD VIA USB" from the setup sheet's menu; the job it queued.
+    RvVantorJob *uploadFromSetupSheet()
+    {
+        evaluate(QStringLiteral("setupSheet.openAfterGeneration(false)"));
+        QObject *sheet = evaluate(QStringLiteral("setupSheet")).value<QObject *>();
+        EXPECT_TRUE(sheet && QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }, 5000));
+        auto *content = evaluate(QStringLiteral("setupSheet.contentItem")).value<QQuickItem *>();
+        EXPECT_TRUE(content);
+        if (!sheet || !content)
+            return nullptr;
+        click(qobject_cast<QQuickItem *>(findNamed(content, QStringLiteral("actionMenuButton"))));
+        QObject *menu = findNamed(content, QStringLiteral("actionMenu"));
+        EXPECT_TRUE(menu && QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 5000));
+        if (!menu)
+            return nullptr;
+        auto *entry = qobject_cast<QQuickItem *>(
+            findNamed(menu->property("contentItem").value<QObject *>(), QStringLiteral("action4")));
+        EXPECT_TRUE(entry);
+        if (!entry)
+            return nullptr;
+        EXPECT_EQ(entry->property("text").toString(), QStringLiteral("UPLOAD VIA USB"));
+        click(entry);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }, 5000));
+        EXPECT_EQ(queue->count(), 1);
+        return queue->jobs().isEmpty() ? nullptr : queue->jobs().constFirst();
+    }
+
     void click(QQuickItem *target)
     {
         ASSERT_TRUE(target);
@@ -160,40 +211,12 @@ TEST_F(QueueProgramTest, ASecondStartsMergeLinkBecomesOneQueuedShopJob)
 
 TEST_F(QueueProgramTest, UploadViaUsbOnTheSetupSheetSendsTheGeneratedFileToThePlotter)
 {
-    svgConverter &converter = *context->converter();
-    const QString drawing = folder.filePath(QStringLiteral("line.svg"));
-    rv::test::writeFileBytes(drawing, lineDrawing());
-    evaluate(QStringLiteral("openDocument('%1', false)").arg(drawing));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return converter.fileCount() == 1; }, 20000));
-    converter.fillUnassignedKeys(true);
-    const QString output = folder.filePath(QStringLiteral("line.gcode"));
-    QSignalSpy generated(&converter, &svgConverter::gcodeGenerated);
-    converter.setOutputFile(output);
-    converter.convertSvgOnTimer();
-    ASSERT_TRUE(generated.wait(60000));
-    const QByteArray program = rv::test::readFileBytes(output);
+    ASSERT_NO_FATAL_FAILURE(generateLine());
+    const QByteArray program = rv::test::readFileBytes(output());
     ASSERT_FALSE(program.isEmpty());
-
-    evaluate(QStringLiteral("setupSheet.openAfterGeneration(false)"));
-    QObject *sheet = evaluate(QStringLiteral("setupSheet")).value<QObject *>();
-    ASSERT_TRUE(sheet);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }, 5000));
-    auto *content = evaluate(QStringLiteral("setupSheet.contentItem")).value<QQuickItem *>();
-    ASSERT_TRUE(content);
-    ASSERT_NO_FATAL_FAILURE(
-        click(qobject_cast<QQuickItem *>(findNamed(content, QStringLiteral("actionMenuButton")))));
-    QObject *menu = findNamed(content, QStringLiteral("actionMenu"));
-    ASSERT_TRUE(menu);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 5000));
-    auto *entry = qobject_cast<QQuickItem *>(
-        findNamed(menu->property("contentItem").value<QObject *>(), QStringLiteral("action4")));
-    ASSERT_TRUE(entry);
-    EXPECT_EQ(entry->property("text").toString(), QStringLiteral("UPLOAD VIA USB"));
-    ASSERT_NO_FATAL_FAILURE(click(entry));
-
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }, 5000));
-    ASSERT_EQ(queue->count(), 1);
-    RvVantorJob *job = queue->jobs().constFirst();
+    RvVantorJob *job = nullptr;
+    ASSERT_NO_FATAL_FAILURE(job = uploadFromSetupSheet());
+    ASSERT_TRUE(job);
     EXPECT_EQ(job->jobName, QStringLiteral("line.gcode"));
     EXPECT_EQ(job->uploadOrigin, 0);
     ASSERT_TRUE(
@@ -201,6 +224,74 @@ TEST_F(QueueProgramTest, UploadViaUsbOnTheSetupSheetSendsTheGeneratedFileToThePl
     EXPECT_TRUE(controller.card().contains(QStringLiteral("line.gcode")));
     EXPECT_EQ(controller.card().fileData(QStringLiteral("line.gcode")), program);
     EXPECT_TRUE(queue->canAcceptUserUpload());
+}
+
+// The card name a queued job holds: uploading over it asks first while the
+// job waits and is refused while it plots; deleting it is refused then too.
+TEST_F(QueueProgramTest, AHeldCardNameIsGuardedAgainstUploadsAndDeletes)
+{
+    ASSERT_NO_FATAL_FAILURE(generateLine());
+    RvVantorJob *job = nullptr;
+    ASSERT_NO_FATAL_FAILURE(job = uploadFromSetupSheet());
+    ASSERT_TRUE(job);
+    const QUuid id = job->id;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return job->state == RvVantorJobQueue::JobState::AwaitingPlot; }, 30000));
+    const QString upload = QStringLiteral("vantorJobQueue.uploadFileFromControls('%1', '')").arg(output());
+
+    EXPECT_EQ(evaluate(upload).toULongLong(), 0u);
+    QObject *dialog = evaluate(QStringLiteral("replaceQueuedDialog")).value<QObject *>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 5000));
+    EXPECT_EQ(dialog->property("text").toString(),
+        QStringLiteral("\"line.gcode\" is already on the plotter and is in the queue. Replace it?"));
+    auto *footer = dialog->property("footer").value<QQuickItem *>();
+    ASSERT_NO_FATAL_FAILURE(click(qobject_cast<QQuickItem *>(findNamed(footer, "replaceCancelButton"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 5000));
+    EXPECT_EQ(queue->count(), 1);
+    EXPECT_EQ(job->state, RvVantorJobQueue::JobState::AwaitingPlot);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.canStartPlot(); }, 10000));
+    queue->plotAwaitingNow(id);
+    ASSERT_EQ(job->state, RvVantorJobQueue::JobState::Plotting);
+    EXPECT_EQ(evaluate(upload).toULongLong(), 0u);
+    EXPECT_EQ(evaluate(QStringLiteral("toastText.text")).toString(),
+        QStringLiteral("\"line.gcode\" is plotting now and can't be replaced."));
+
+    QSignalSpy refused(link.sdDeleteBatch(), &rvsvg::SdDeleteBatch::refused);
+    link.sdDeleteBatch()->start({QStringLiteral("line.gcode")});
+    ASSERT_EQ(refused.count(), 1);
+    EXPECT_EQ(refused.at(0).at(0).toString(),
+        QStringLiteral("\"line.gcode\" is plotting now and can't be deleted."));
+    EXPECT_TRUE(controller.card().contains(QStringLiteral("line.gcode")));
+}
+
+// "Generate G-Code and Upload": the upload is announced, a cancelled save
+// takes the announcement back, a saved program becomes the queued upload.
+TEST_F(QueueProgramTest, GenerateAndUploadQueuesTheSavedProgramOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(openLine());
+    const QString saveDialog = QStringLiteral("generateAndSaveGCode");
+    ASSERT_TRUE(evaluate(QStringLiteral("generateAndUploadAction.enabled")).toBool());
+    evaluate(QStringLiteral("generateAndUploadAction.trigger()"));
+    EXPECT_EQ(queue->pendingIntent(), RvVantorJobQueue::PendingIntent::SingleFile);
+    EXPECT_FALSE(evaluate(QStringLiteral("generateAndUploadAction.enabled")).toBool());
+    evaluate(saveDialog + QStringLiteral(".reject()"));
+    EXPECT_EQ(queue->pendingIntent(), RvVantorJobQueue::PendingIntent::None);
+    EXPECT_EQ(queue->count(), 0);
+
+    evaluate(QStringLiteral("generateAndUploadAction.trigger()"));
+    ASSERT_EQ(queue->pendingIntent(), RvVantorJobQueue::PendingIntent::SingleFile);
+    QSignalSpy generated(context->converter(), &svgConverter::gcodeGenerated);
+    evaluate(
+        saveDialog + QStringLiteral(".selectedFile = '%1'").arg(QUrl::fromLocalFile(output()).toString()));
+    evaluate(saveDialog + QStringLiteral(".accept()"));
+    ASSERT_TRUE(generated.wait(60000));
+    EXPECT_EQ(queue->pendingIntent(), RvVantorJobQueue::PendingIntent::None);
+    ASSERT_EQ(queue->count(), 1);
+    EXPECT_EQ(queue->jobs().constFirst()->jobName, QStringLiteral("line.gcode"));
+    EXPECT_EQ(queue->jobs().constFirst()->uploadOrigin, 0);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return controller.card().contains(QStringLiteral("line.gcode")); }, 30000));
 }
 
 }  // namespace
