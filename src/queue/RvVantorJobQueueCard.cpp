@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+#include <utility>
+
 #include "plotter/JNetworkManager.h"
 #include "plotter/SdDeleteBatch.h"
 #include "plotter/SdFilesModel.h"
@@ -48,7 +50,8 @@ QStringList RvVantorJobQueue::pendingBatchNames() const
 
 QUuid RvVantorJobQueue::prepareUnplottedBatch()
 {
-    d->pendingBatch = PendingBatch {QUuid::createUuid(), PendingBatch::Source::Unplotted, d->unplottedCandidates};
+    d->pendingBatch
+        = PendingBatch {QUuid::createUuid(), PendingBatch::Source::Unplotted, d->unplottedCandidates};
     emit pendingBatchChanged();
     return d->pendingBatch->id;
 }
@@ -123,7 +126,10 @@ bool RvVantorJobQueue::sdPathMatches(const QStringList &relPaths, bool isDir, co
 {
     const QString name = withoutLeadingSlashes(cardName);
     for (const QString &rawPath : relPaths) {
-        const QString path = withoutLeadingSlashes(rawPath);
+        QString path = withoutLeadingSlashes(rawPath);
+        // "jobs/" deletes the folder "jobs" just the same.
+        while (isDir && path.endsWith(QLatin1Char('/')))
+            path.chop(1);
         if (path.isEmpty())
             continue;
         if (isDir ? name.startsWith(path + QLatin1Char('/')) : name == path)
