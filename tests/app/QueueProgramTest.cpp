@@ -209,6 +209,39 @@ TEST_F(QueueProgramTest, ASecondStartsMergeLinkBecomesOneQueuedShopJob)
         << "the queue's toast is the window's";
 }
 
+// The queue's messages are the window's toasts, as plain text; its margin
+// question is the window's dialog, a user review the registry can clear.
+TEST_F(QueueProgramTest, QueueSignalsBecomeToastsAndTheMarginDialog)
+{
+    const auto toast = [this] { return evaluate(QStringLiteral("toastText.text")).toString(); };
+    emit queue->batchQueued(QStringLiteral("Queued 2 file(s). Press Plot on each to start."));
+    EXPECT_EQ(toast(), QStringLiteral("Queued 2 file(s). Press Plot on each to start."));
+    emit queue->batchRefused(QStringLiteral("The file list changed — please try again."));
+    EXPECT_EQ(toast(), QStringLiteral("The file list changed — please try again."));
+    emit queue->toast(
+        QStringLiteral("Job '<img src=\"x.png\">' cancelled"), RvVantorJobQueue::ToastSeverity::Info);
+    EXPECT_EQ(toast(), QStringLiteral("Job '<img src=\"x.png\">' cancelled"));
+    EXPECT_EQ(evaluate(QStringLiteral("toastText.textFormat")).toInt(), int(Qt::PlainText));
+
+    const QUuid id = QUuid::fromString(QStringLiteral("{6a0f7c52-2b1e-4d3a-9c4b-0123456789ab}"));
+    const QVariantList violations {QVariantMap {{"label", "Left"}, {"requested", 3.0}, {"minimum", 5.0}}};
+    emit queue->marginsSnapped(id, QStringLiteral("Canvero 1824"), violations);
+    EXPECT_EQ(toast(),
+        QStringLiteral(
+            "Margins on order #6a0f7c52-2b1e-4d3a-9c4b-0123456789ab snapped to Canvero 1824 minimum."));
+
+    emit queue->marginViolationRequiresDecision(id, QStringLiteral("Canvero 1824"), violations);
+    QObject *dialog = evaluate(QStringLiteral("marginDialog")).value<QObject *>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 5000));
+    EXPECT_EQ(dialog->property("title").toString(),
+        QStringLiteral("Margin violation on order #6a0f7c52-2b1e-4d3a-9c4b-0123456789ab"));
+    EXPECT_TRUE(dialog->property("text").toString().contains(QStringLiteral("• Left: 3 mm (min 5 mm)")));
+    EXPECT_TRUE(registry.hasUserReviewModal());
+    emit registry.dismissUserReviewModalsRequested();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 5000));
+    EXPECT_FALSE(registry.hasUserReviewModal());
+}
+
 TEST_F(QueueProgramTest, UploadViaUsbOnTheSetupSheetSendsTheGeneratedFileToThePlotter)
 {
     ASSERT_NO_FATAL_FAILURE(generateLine());
