@@ -242,6 +242,33 @@ TEST_F(QueueProgramTest, QueueSignalsBecomeToastsAndTheMarginDialog)
     EXPECT_FALSE(registry.hasUserReviewModal());
 }
 
+// A merge of several pages: the window writes every page into the folder
+// the queue chose, without asking where, and shows no setup sheet for it.
+TEST_F(QueueProgramTest, ABatchGenerationTheQueueAsksForWritesIntoItsFolder)
+{
+    svgConverter &converter = *context->converter();
+    QStringList drawings;
+    for (const QString &name : {QStringLiteral("a.svg"), QStringLiteral("b.svg")}) {
+        drawings << folder.filePath(name);
+        rv::test::writeFileBytes(drawings.constLast(), lineDrawing());
+    }
+    evaluate(QStringLiteral("openDocuments(['%1'])").arg(drawings.join(QStringLiteral("','"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return converter.fileCount() == 2; }, 20000));
+    converter.fillUnassignedKeys(true);
+    const QString jobFolder = folder.filePath(QStringLiteral("job"));
+    ASSERT_TRUE(QDir().mkpath(jobFolder));
+    context->settings()->setExportFilesDialogPath(QUrl::fromLocalFile(jobFolder));
+
+    QSignalSpy finished(
+        evaluate(QStringLiteral("gcodeBatch")).value<QObject *>(), SIGNAL(finished(int, int)));
+    emit queue->batchGenerationRequested(2, true);
+    ASSERT_TRUE(finished.wait(60000));
+    EXPECT_EQ(finished.at(0).at(0).toInt(), 2);
+    EXPECT_EQ(QDir(jobFolder).entryList(QDir::Files).size(), 2);
+    EXPECT_FALSE(evaluate(QStringLiteral("gcodeBatch.running")).toBool());
+    EXPECT_FALSE(evaluate(QStringLiteral("setupSheet.visible")).toBool()) << "the batch was the queue's";
+}
+
 TEST_F(QueueProgramTest, UploadViaUsbOnTheSetupSheetSendsTheGeneratedFileToThePlotter)
 {
     ASSERT_NO_FATAL_FAILURE(generateLine());
