@@ -825,6 +825,9 @@ ApplicationWindow {
     JGCodeBatch {
         id: gcodeBatch
         onFinished: (count, emptyPages) => {
+            // A batch the queue asked for is reported by the queue's job.
+            if (root.queueBatchRunning)
+                return
             root.showToast(emptyPages > 0
                 ? qsTr("%1 G-code files saved; %2 of them draw nothing.").arg(count).arg(emptyPages)
                 : qsTr("%1 G-code files saved to %2").arg(count).arg(folder))

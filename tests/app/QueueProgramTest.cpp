@@ -267,6 +267,8 @@ TEST_F(QueueProgramTest, ABatchGenerationTheQueueAsksForWritesIntoItsFolder)
     EXPECT_EQ(QDir(jobFolder).entryList(QDir::Files).size(), 2);
     EXPECT_FALSE(evaluate(QStringLiteral("gcodeBatch.running")).toBool());
     EXPECT_FALSE(evaluate(QStringLiteral("setupSheet.visible")).toBool()) << "the batch was the queue's";
+    EXPECT_FALSE(evaluate(QStringLiteral("toastText.text")).toString().contains(QStringLiteral("saved to")))
+        << "the queue's temporary folder is no news to the user";
 }
 
 TEST_F(QueueProgramTest, UploadViaUsbOnTheSetupSheetSendsTheGeneratedFileToThePlotter)
