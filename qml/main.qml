@@ -860,6 +860,42 @@ ApplicationWindow {
         }
     }
 
+    // ---- Plotter control: the upload picker and dialog, the restart
+    // consent, the machine-control notice and the firmware dialogs ----
+    property alias selectUploadAfterListing: uploadLauncher.selectUploadAfterListing
+
+    function openUploadFilePicker() {
+        uploadLauncher.openPicker()
+    }
+
+    JUSBUploadDialogLauncher {
+        id: uploadLauncher
+        objectName: "uploadLauncher"
+        onToastRequested: text => root.showToast(text)
+    }
+
+    JRestartConfirmDialog {}
+
+    JControlOptInWarningDialog {}
+
+    JFirmwareUpdateDialog {
+        id: firmwareUpdateDialog
+    }
+
+    JFirmwareUpdateNoticeDialog {
+        Component.onCompleted: Qt.callLater(offerOnce)
+    }
+
+    Connections {
+        target: typeof networkManager !== "undefined" ? networkManager : null
+        ignoreUnknownSignals: true
+
+        function onFirmwareOutdated(detected, latest) {
+            firmwareUpdateDialog.offer(detected, latest)
+        }
+    }
+    // ---- end of plotter control ----
+
     JSetupSheet {
         id: setupSheet
         parent: Overlay.overlay
@@ -1529,6 +1565,8 @@ ApplicationWindow {
         Text {
             id: toastText
             objectName: "toastText"
+            // Toasts quote file and plotter names: never read them as markup.
+            textFormat: Text.PlainText
             anchors.centerIn: parent
             width: parent.width - 48
             horizontalAlignment: Text.AlignHCenter
