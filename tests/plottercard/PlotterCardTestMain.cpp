@@ -52,15 +52,16 @@ public:
     // Ends socat by its pid: the line is cut under both ends.
     Q_INVOKABLE void cutLine() { m_pty.stop(); }
 
-    // A fresh line after cutLine(), the simulator on its far end.
-    Q_INVOKABLE bool restoreLine()
+    // A mute controller: its reports stop (the simulator's end is reopened)
+    // and lines are read, never answered.
+    Q_INVOKABLE bool setAnswering(bool answering)
     {
+        m_sim->setAnswering(answering);
+        if (answering)
+            return true;
         m_sim->close();
-        return m_pty.start() && m_sim->open(m_pty.endB());
+        return m_sim->open(m_pty.endB());
     }
-
-    // A controller whose input is dead: lines are read, never answered.
-    Q_INVOKABLE void setAnswering(bool answering) { m_sim->setAnswering(answering); }
     Q_INVOKABLE void setHomed(bool homed) { m_machine->setHomed(homed); }
     Q_INVOKABLE void setRunMs(int ms) { m_machine->setRunMs(ms); }
 

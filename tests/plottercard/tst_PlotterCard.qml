@@ -33,8 +33,9 @@ Item {
         function uploadFileFromControls(source, destRelDir) {
             if (nextRequestId === 0)
                 return 0
-            return networkManager.requestUploadFromMap({ "sourcePath": source, "destRelDir": destRelDir,
-                                                         "origin": "userSingle" })
+            return networkManager.requestUploadFromMap({
+                "sourcePath": source, "destRelDir": destRelDir,
+                "destBasename": source.substring(source.lastIndexOf("/") + 1), "origin": "userSingle" })
         }
     }
 
@@ -56,6 +57,10 @@ Item {
         id: launcher
         queue: fakeQueue
         onToastRequested: text => root.toasts = root.toasts.concat([text])
+    }
+
+    JRestartConfirmDialog {
+        id: restartDialog
     }
 
     TestCase {
@@ -129,10 +134,15 @@ Item {
                 dialog.close()
             if (launcher.dialog.visible)
                 launcher.dialog.visible = false
+            // The test window takes the keyboard back from the upload dialog.
+            wait(20)
+            root.Window.window.requestActivate()
+            tryVerify(() => root.Window.window.active, 5000, "the test window takes the keyboard")
             item("sdFileList").fileMenu.close()
             item("sdFileList").folderMenu.close()
             tryCompare(networkManager.sdDeleteBatch, "busy", false, 20000)
-            tryCompare(networkManager, "machineStat", "Idle", 20000)
+            if (networkManager.serialOpen)
+                tryCompare(networkManager, "machineStat", "Idle", 20000)
         }
 
         function test_a_titleAndHomedStatus() {
@@ -314,7 +324,7 @@ Item {
 
         function test_i_uploadPlotNow() {
             rig.clearCard()
-            const path = rig.localFile("<i>art</i>.gcode", 3000)
+            const path = rig.localFile("<b>art<b>.gcode", 3000)
             verify(launcher.uploadChosenFile(path) > 0)
             const dialog = launcher.dialog
             verify(dialog.visible)
@@ -323,12 +333,12 @@ Item {
             tryCompare(dialog, "successView", true, 30000)
             compare(findChild(dialog.contentItem, "uploadCompleteText").text, "Upload complete.")
             tryCompare(dialog, "released", true, 2000)
-            compare(dialog.successPath, "<i>art</i>.gcode")
+            compare(dialog.successPath, "<b>art<b>.gcode")
             const plot = findChild(dialog.contentItem, "plotNowButton")
             tryVerify(() => plot.available, 10000, "Plot Now once the plotter is idle")
             mouseClick(plot.button)
             verify(!dialog.visible)
-            tryVerify(() => linesMatching(/^\$SD\/Run=.*<i>art<\/i>\.gcode\n$/).length === 1, 10000)
+            tryVerify(() => linesMatching(/^\$SD\/Run=.*<b>art<b>\.gcode\n$/).length === 1, 10000)
             tryCompare(networkManager, "machineStat", "Plotting", 10000)
             tryCompare(networkManager, "machineStat", "Idle", 20000)
         }
@@ -344,7 +354,8 @@ Item {
                                          "Config files (*.yaml *.yml)", "Firmware files (*.bin)"])
         }
 
-        function test_k_lineCutMidUpload() {
+        // Last: the line stays cut.
+        function test_z_lineCutMidUpload() {
             const dialog = launcher.dialog
             let sawSuccess = false
             const watch = () => { if (dialog.successView) sawSuccess = true }
@@ -358,11 +369,8 @@ Item {
             verify(findChild(dialog.contentItem, "uploadRetryButton").visible)
             verify(!sawSuccess && !dialog.successView, "never the success view")
             dialog.successViewChanged.disconnect(watch)
-            mouseClick(findChild(dialog.contentItem, "uploadCloseButton"))
+            findChild(dialog.contentItem, "uploadCloseButton").clicked()
             verify(!dialog.visible)
-            rig.unplugPlotter()
-            tryCompare(networkManager, "serialOpen", false, 10000)
-            verify(rig.restoreLine())
         }
 
         function test_l_unknownState() {
@@ -379,8 +387,13 @@ Item {
         function test_m_quarantineBanner() {
             rig.unplugPlotter()
             tryCompare(networkManager, "serialOpen", false, 10000)
-            rig.setAnswering(false)
+            verify(rig.setAnswering(false))
             rig.plugPlotter()
+            // The mute controller's reset is asked for; Escape declines it.
+            tryCompare(restartDialog, "opened", true, 30000)
+            compare(restartDialog.title, "Plotter not responding")
+            keyClick(Qt.Key_Escape)
+            tryCompare(restartDialog, "visible", false)
             tryVerify(() => networkManager.connectionErrorNeedsAttention, 30000, "the port is quarantined")
             compare(networkManager.lastConnectionErrorCode, 203)
             const banner = item("cardErrorBanner")
