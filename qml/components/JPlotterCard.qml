@@ -89,12 +89,15 @@ RVCardView {
         manager.sendHome()
     }
 
-    function selectUploadedFile() {
-        const path = manager.uploadSdRelName !== "" ? manager.uploadSdRelName : lastUploadedPath
-        if (path !== "")
-            fileModel.selectPath(path)
+    function uploadedPath() {
+        return manager.uploadSdRelName !== "" ? manager.uploadSdRelName : lastUploadedPath
     }
 
+    // A new upload's path replaces the last one's.
+    onSelectUploadAfterListingChanged: {
+        if (selectUploadAfterListing)
+            lastUploadedPath = ""
+    }
     objectName: "plotterCard"
     title: cardTitle
     expanded: settings ? settings.controlPanelCardExpanded : true
@@ -124,16 +127,23 @@ RVCardView {
                 card.lastUploadedPath = card.manager.uploadSdRelName
         }
 
+        // Listings also come before the upload knows its card path and
+        // before the file is there: wait for one that holds it, or for the
+        // upload's end.
         function onFilelistCompleted() {
-            if (!card.selectUploadAfterListing)
+            const path = card.uploadedPath()
+            if (!card.selectUploadAfterListing || path === "")
                 return
-            card.selectUploadedFile()
+            if (card.fileModel.containsPath(path))
+                card.fileModel.selectPath(path)
+            else if (card.manager.uploadActive)
+                return
             card.uploadSelectionDone()
         }
 
         function onUploadCompleted(result) {
             if (result)
-                card.selectUploadedFile()
+                card.fileModel.selectPath(card.uploadedPath())
         }
     }
 

@@ -27,10 +27,13 @@ Item {
     function uploadChosenFile(localPath) {
         if (!queue || !manager)
             return 0
-        const requestId = queue.uploadFileFromControls(localPath, manager.filemodel.currentPath)
-        if (!requestId)
-            return 0
+        // Asked first: the request can name the card path at once.
         selectUploadAfterListing = true
+        const requestId = queue.uploadFileFromControls(localPath, manager.filemodel.currentPath)
+        if (!requestId) {
+            selectUploadAfterListing = false
+            return 0
+        }
         dialog.openFor(localPath.substring(localPath.lastIndexOf("/") + 1), requestId,
                        manager.uploadSessionIsWifi())
         return requestId

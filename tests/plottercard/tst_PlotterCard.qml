@@ -63,6 +63,22 @@ Item {
         id: restartDialog
     }
 
+    // The machine page as the control tab holds it, on a stand-in main window.
+    QtObject {
+        id: fakeHost
+        property bool machineCanHome: true
+        property bool selectUploadAfterListing: false
+        property var toasts: []
+        function showToast(text) { toasts = toasts.concat([text]) }
+    }
+
+    JMachinePanel {
+        id: machinePanel
+        y: 1100
+        width: 860
+        host: fakeHost
+    }
+
     TestCase {
         id: testCase
         name: "PlotterCard"
@@ -322,6 +338,20 @@ Item {
             compare(item("refreshButton").tooltipText, "Refresh the file list")
         }
 
+        function test_h_expandStoresAndLists() {
+            verify(machinePanel.card.visible, "the card shows while the port is open")
+            const header = item("cardHeaderArea")
+            mouseClick(header)
+            verify(!card.expanded)
+            verify(!Settings.controlPanelCardExpanded)
+            tryVerify(() => networkManager.canRefresh, 15000)
+            const before = linesMatching(/^\$SD\/ListMenu/).length
+            mouseClick(header)
+            verify(card.expanded)
+            verify(Settings.controlPanelCardExpanded)
+            tryVerify(() => linesMatching(/^\$SD\/ListMenu/).length === before + 1, 10000, "expanding lists the card")
+        }
+
         function test_i_uploadPlotNow() {
             rig.clearCard()
             const path = rig.localFile("<b>art<b>.gcode", 3000)
@@ -334,6 +364,8 @@ Item {
             compare(findChild(dialog.contentItem, "uploadCompleteText").text, "Upload complete.")
             tryCompare(dialog, "released", true, 2000)
             compare(dialog.successPath, "<b>art<b>.gcode")
+            tryCompare(networkManager.filemodel, "selectedPaths", ["<b>art<b>.gcode"], 10000)
+            verify(!launcher.selectUploadAfterListing, "the listing after the upload selected the file")
             const plot = findChild(dialog.contentItem, "plotNowButton")
             tryVerify(() => plot.available, 10000, "Plot Now once the plotter is idle")
             mouseClick(plot.button)
@@ -382,6 +414,8 @@ Item {
             verify(!item("sortButton").visible)
             verify(!item("refreshButton").visible)
             verify(!item("sdBreadcrumb").visible)
+            verify(!machinePanel.card.visible, "no card without a plotter")
+            verify(findChild(machinePanel, "discoveredPlotters").visible)
         }
 
         function test_m_quarantineBanner() {
@@ -400,6 +434,8 @@ Item {
             compare(findChild(banner, "connectionErrorText").text,
                     "RV-203 \u2014 " + networkManager.lastConnectionErrorSummary)
             compare(findChild(banner, "connectionErrorText").textFormat, Text.PlainText)
+            verify(!machinePanel.card.visible)
+            verify(findChild(machinePanel, "loneErrorBanner").visible, "the banner stands alone while the card is hidden")
             mouseClick(findChild(banner, "connectionErrorCopy"))
             compare(rig.clipboardText(), networkManager.connectionDiagnosticsText())
             rig.setAnswering(true)
