@@ -8,6 +8,8 @@
 
 #include <memory>
 
+#include "plotter/JNetworkManager.h"
+#include "plotter/SdFilesModel.h"
 #include "queue/RvVantorJob.h"
 #include "queue/RvVantorJobQueue.h"
 
@@ -100,5 +102,70 @@ void BM_EnqueueAmongAThousandFiles(benchmark::State &state)
     }
 }
 BENCHMARK(BM_EnqueueAmongAThousandFiles)->Unit(benchmark::kMillisecond);
+
+// A card of `files` root-level G-code files named "card-<n>.gcode", and a
+// queue beside its link with the first `held` of them waiting to be plotted.
+struct CardAndQueue
+{
+    CardAndQueue(int files, int held)
+    {
+        SdFileEntryList entries;
+        for (int i = 0; i < files; ++i) {
+            SdFileEntry entry;
+            entry.name = entry.fullPath = QStringLiteral("card-%1.gcode").arg(i);
+            entries.append(entry);
+            names.append(entry.name);
+        }
+        link.filemodel()->setFiles(entries);
+        queue.setStorageRoot(dir.path() + "/vantor-queue");
+        queue.setNetworkManager(&link);
+        queue.initialize();
+        for (int i = 0; i < held; ++i)
+            queue.enqueueSdPlotExisting(names.at(i));
+    }
+
+    QTemporaryDir dir;
+    JNetworkManager link;
+    RvVantorJobQueue queue;
+    QStringList names;
+};
+
+// Confirming a batch of 500 card files beside 200 queued jobs; the 500 new
+// jobs leave again between measurements.
+void BM_ConfirmBatchOf500Beside200Jobs(benchmark::State &state)
+{
+    ensureApplication();
+    CardAndQueue setup(700, 200);
+    const QStringList batch = setup.names.mid(200);
+    for (auto _ : state) {
+        state.PauseTiming();
+        const QUuid id = setup.queue.prepareSdPlotBatch(batch);
+        state.ResumeTiming();
+        setup.queue.confirmPendingBatch(id);
+        state.PauseTiming();
+        if (setup.queue.count() != 700) {
+            state.SkipWithError("the batch was not queued");
+            return;
+        }
+        while (setup.queue.count() > 200)
+            setup.queue.removeJob(setup.queue.jobs().constLast(), false);
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_ConfirmBatchOf500Beside200Jobs)->Unit(benchmark::kMillisecond);
+
+// The unplotted candidates of a card of 1,000 files, 200 of them held by jobs.
+void BM_UnplottedCandidatesOfAThousandCardFiles(benchmark::State &state)
+{
+    ensureApplication();
+    CardAndQueue setup(1000, 200);
+    for (auto _ : state) {
+        // What a fresh card listing runs.
+        emit setup.link.filelistCompleted();
+    }
+    if (setup.queue.unplottedCandidateCount() != 800)
+        state.SkipWithError("wrong candidates");
+}
+BENCHMARK(BM_UnplottedCandidatesOfAThousandCardFiles)->Unit(benchmark::kMillisecond);
 
 }  // namespace

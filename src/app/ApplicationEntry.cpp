@@ -48,9 +48,12 @@
 #include "app/UnixQuitSignals.h"
 #include "document/PrivateTempFiles.h"
 #include "document/SessionCache.h"
+#include "document/svgConverter.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/JPlotterDiscovery.h"
 #include "plotter/RvUploadTransportManager.h"
+#include "project/ProjectFileManager.h"
+#include "queue/RvVantorJobQueue.h"
 #include "settings/FeatureLevel.h"
 #include "settings/JSettings.h"
 #include "settings/PlotterCfgGadget.h"
@@ -232,6 +235,27 @@ std::unique_ptr<JNetworkManager> createNetworkManager(
     return manager;
 }
 
+// The job queue over its default folder, restored before QML sees it; the
+// link asks it which card names its jobs hold before replacing a file.
+std::unique_ptr<RvVantorJobQueue> createJobQueue(
+    AppContext &context, RvModalRegistry &modalRegistry, JNetworkManager &link, QQmlContext &qml)
+{
+    auto queue = std::make_unique<RvVantorJobQueue>();
+    queue->setModalRegistry(&modalRegistry);
+    queue->setNetworkManager(&link);
+    queue->setConverter(context.converter());
+    queue->setProjectManager(context.projectManager());
+    queue->setSettings(context.settings());
+    queue->setPlotterConfigManager(context.plotterConfigManager());
+    QObject::connect(queue.get(), &RvVantorJobQueue::dismissUserReviewModalsRequested, &modalRegistry,
+        &RvModalRegistry::dismissUserReviewModalsRequested);
+    queue->initialize();
+    link.setSdReservationProvider(
+        [queue = queue.get()](const QUuid &jobId) { return queue->sdReservations(jobId); });
+    qml.setContextProperty(QStringLiteral("vantorJobQueue"), QVariant::fromValue(queue.get()));
+    return queue;
+}
+
 // A failed root leaves the handler unready: the queued objectCreated handler
 // ends the run, and what the handler holds is dropped.
 void adoptRoot(QQmlApplicationEngine &engine, FileOpenEventHandler &handler, QPointer<QWindow> &mainWindow)
@@ -278,6 +302,7 @@ int runPrimaryInstance(QGuiApplication &app, const QStringList &arguments, const
     auto shell = std::make_unique<ShellObjects>(app);
     AppContext::registerQmlTypes();
     registerShellQmlTypes();
+    RvVantorJobQueue::registerQmlType();
     context->setContextProperties(*engine);
     QTimer::singleShot(
         1000, &app, [updater = shell->versionUpdater.get()] { updater->checkForNewVersionAsync(); });
@@ -292,6 +317,8 @@ int runPrimaryInstance(QGuiApplication &app, const QStringList &arguments, const
     LinkDiagnostics linkDiagnostics(diagnostics.store().root());
     std::unique_ptr<JNetworkManager> networkManager
         = createNetworkManager(*context, linkDiagnostics, *engine->rootContext(), *discovery);
+    std::unique_ptr<RvVantorJobQueue> jobQueue
+        = createJobQueue(*context, *shell->modalRegistry, *networkManager, *engine->rootContext());
 
     writeSessionLogEnvironment(&diagnostics.logger(), QStringLiteral("(available after first render)"),
         displayDescription(), QString::fromLatin1(qVersion()),
@@ -314,6 +341,10 @@ int runPrimaryInstance(QGuiApplication &app, const QStringList &arguments, const
     // First at shutdown: its scan and probes end before anything they report to.
     engine->rootContext()->setContextProperty(QStringLiteral("plotterDiscovery"), QVariant());
     discovery.reset();
+    // Before the link and the modal registry it asks.
+    engine->rootContext()->setContextProperty(QStringLiteral("vantorJobQueue"), QVariant());
+    networkManager->setSdReservationProvider({});
+    jobQueue.reset();
     engine->rootContext()->setContextProperty(QStringLiteral("networkManager"), QVariant());
     context->uploadTransportManager()->setUsbAvailabilitySource(nullptr);
     context->uploadTransportManager()->setWifiConfigSource(nullptr);

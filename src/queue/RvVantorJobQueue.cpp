@@ -3,6 +3,8 @@
 #include <QDir>
 #include <QStandardPaths>
 
+#include <utility>
+
 #include "plotter/JNetworkManager.h"
 #include "queue/QueueFiles.h"
 #include "queue/RvVantorJobQueuePrivate.h"
@@ -27,7 +29,8 @@ void RvVantorJobQueue::setModalRegistry(QObject *registry)
 
 void RvVantorJobQueue::setNetworkManager(JNetworkManager *link)
 {
-    d->link = link;
+    JNetworkManager *previous = std::exchange(d->link, link);
+    rewireSdDeleteBatch(previous, link);
 }
 
 void RvVantorJobQueue::setProjectManager(QObject *projectManager)

@@ -35,16 +35,31 @@ class RvVantorJob;
 class RvVantorJobQueue : public QObject
 {
     Q_OBJECT
+    Q_MOC_INCLUDE("queue/RvVantorJob.h")
+    // QML writes the enumerations' values with their enumeration's name.
+    Q_CLASSINFO("RegisterEnumClassesUnscoped", "false")
     Q_PROPERTY(int count READ count NOTIFY changed)
+    Q_PROPERTY(int pendingCount READ pendingCount NOTIFY changed)
+    Q_PROPERTY(int failedCount READ failedCount NOTIFY changed)
+    Q_PROPERTY(int readyToUploadCount READ readyToUploadCount NOTIFY changed)
+    Q_PROPERTY(int unplottedCandidateCount READ unplottedCandidateCount NOTIFY unplottedCandidatesChanged)
+    Q_PROPERTY(bool transportAvailable READ transportAvailable NOTIFY transportAvailabilityChanged)
     Q_PROPERTY(rv::RvVantorJob *activeJob READ activeJob NOTIFY changed)
+    Q_PROPERTY(QList<rv::RvVantorJob *> pendingJobs READ pendingJobs NOTIFY changed)
+    Q_PROPERTY(QList<rv::RvVantorJob *> failedJobs READ failedJobs NOTIFY changed)
     Q_PROPERTY(bool bannerActive READ bannerActive NOTIFY bannerChanged)
     Q_PROPERTY(QString bannerReason READ bannerReason NOTIFY bannerChanged)
     Q_PROPERTY(bool pregenerateEnabled READ pregenerateEnabled NOTIFY changed)
     Q_PROPERTY(bool autoProcessEnabled READ autoProcessEnabled NOTIFY autoProcessEnabledChanged)
     Q_PROPERTY(bool autoStartPlotEnabled READ autoStartPlotEnabled NOTIFY autoStartPlotEnabledChanged)
+    Q_PROPERTY(rv::RvVantorJobQueue::PendingIntent pendingIntent READ pendingIntent NOTIFY pendingIntentChanged)
+    Q_PROPERTY(bool canAcceptUserUpload READ canAcceptUserUpload NOTIFY canAcceptUserUploadChanged)
+    Q_PROPERTY(bool inFlight READ hasInFlightJob NOTIFY inFlightChanged)
     Q_PROPERTY(
         bool lastGenerationWasQueueJob READ lastGenerationWasQueueJob NOTIFY lastGenerationWasQueueJobChanged)
-    Q_PROPERTY(bool transportAvailable READ transportAvailable NOTIFY transportAvailabilityChanged)
+    Q_PROPERTY(QUuid pendingBatchId READ pendingBatchId NOTIFY pendingBatchChanged)
+    Q_PROPERTY(int pendingBatchCount READ pendingBatchCount NOTIFY pendingBatchChanged)
+    Q_PROPERTY(QStringList pendingBatchNames READ pendingBatchNames NOTIFY pendingBatchChanged)
     Q_PROPERTY(bool canQueueUnplotted READ canQueueUnplotted NOTIFY queueUnplottedAvailabilityChanged)
     Q_PROPERTY(QString queueUnplottedBlockedReason READ queueUnplottedBlockedReason NOTIFY
             queueUnplottedAvailabilityChanged)
@@ -66,6 +81,12 @@ public:
     Q_ENUM(JobState)
     enum class ToastSeverity { Info = 0, Warning = 1, Error = 2 };
     Q_ENUM(ToastSeverity)
+    // The upload the user announced before its generation started.
+    enum class PendingIntent { None = 0, SingleFile = 1, Batch = 2 };
+    Q_ENUM(PendingIntent)
+    // Why a user upload can't be announced now.
+    enum class UploadBlockReason { None = 0, Paused = 1, Busy = 2, PendingIntent = 3, AutoUpload = 4 };
+    Q_ENUM(UploadBlockReason)
 
     static constexpr qint64 kPayloadLimitBytes = 52428800;
     static constexpr qint64 kDiskBudgetBytes = 209715200;
@@ -105,6 +126,10 @@ public:
         const PlotterConfig &config, float left, float top, float right, float bottom);
     static QVariantList marginViolationList(const MarginSnap &snap);
 
+    // Makes the queue's enumerations known to QML as the uncreatable type
+    // "RvVantorJobQueue" of "Rivvel.Vantor" 1.0.
+    static void registerQmlType();
+
     explicit RvVantorJobQueue(QObject *parent = nullptr);
     ~RvVantorJobQueue() override;
 
@@ -128,9 +153,15 @@ public:
     void setClock(std::function<QDateTime()> now);
 
     int count() const;
+    int pendingCount() const;
+    int failedCount() const;
+    int readyToUploadCount() const;
     RvVantorJob *activeJob() const;
     // Queue order.
     QList<RvVantorJob *> jobs() const;
+    // Every job but the active one and the failed ones.
+    QList<RvVantorJob *> pendingJobs() const;
+    QList<RvVantorJob *> failedJobs() const;
     RvVantorJob *jobById(const QUuid &id) const;
     bool bannerActive() const;
     QString bannerReason() const;
@@ -148,8 +179,36 @@ public:
     bool transportAvailable() const;
     bool canQueueUnplotted() const;
     QString queueUnplottedBlockedReason() const;
-    QStringList unplottedCandidateNames() const;
+    Q_INVOKABLE QStringList unplottedCandidateNames() const;
     int unplottedCandidateCount() const;
+
+    // The user-upload intent and the gate it shares with the jobs in flight.
+    PendingIntent pendingIntent() const;
+    bool canAcceptUserUpload() const;
+    Q_INVOKABLE bool hasInFlightJob() const;
+    Q_INVOKABLE rv::RvVantorJobQueue::UploadBlockReason uploadBlockReason() const;
+    Q_INVOKABLE bool beginUserUpload(rv::RvVantorJobQueue::PendingIntent kind, int transport = 0, int origin = 0);
+    Q_INVOKABLE void cancelPendingUpload();
+    Q_INVOKABLE void completeUserUpload(const QString &gcodePath, bool autoStartPlot);
+    Q_INVOKABLE void completeBatchUpload();
+
+    // Card batches: prepared, then confirmed with the id the prepare gave.
+    QUuid pendingBatchId() const;
+    int pendingBatchCount() const;
+    QStringList pendingBatchNames() const;
+    Q_INVOKABLE QUuid prepareUnplottedBatch();
+    Q_INVOKABLE QUuid prepareSdPlotBatch(const QStringList &paths);
+    Q_INVOKABLE void confirmPendingBatch(const QUuid &batchId);
+    Q_INVOKABLE void discardPendingBatch(const QUuid &batchId);
+    Q_INVOKABLE void queueSelectedSdFiles(const QStringList &paths);
+
+    // Card deletion.
+    static bool sdPathMatches(const QStringList &relPaths, bool isDir, const QString &cardName);
+    Q_INVOKABLE QStringList queuedNamesForSdPaths(const QStringList &relPaths, bool isDir) const;
+    // Empty when no job uploads or plots one of the paths.
+    QString sdDeleteRefusal(const QStringList &relPaths, bool isDir) const;
+    Q_INVOKABLE QString sdDeleteOutcomeMessage(
+        int ok, int failed, const QStringList &failedNames, bool verified) const;
 
     // The card file names queued jobs hold, leaving out excludeJobId's own.
     QList<rvsvg::SdReservation> sdReservations(const QUuid &excludeJobId) const;
@@ -205,30 +264,36 @@ signals:
     void bannerChanged();
     void autoProcessEnabledChanged();
     void autoStartPlotEnabledChanged();
+    void pendingIntentChanged(rv::RvVantorJobQueue::PendingIntent intent);
     void canAcceptUserUploadChanged();
     void inFlightChanged();
+    void lastGenerationWasQueueJobChanged();
     void jobAdded(const QUuid &id);
     void jobStateChanged(const QUuid &id, rv::RvVantorJobQueue::JobState newState);
+    void marginsSnapped(const QUuid &jobId, const QString &machineName, const QVariantList &violations);
+    void marginViolationRequiresDecision(
+        const QUuid &jobId, const QString &machineName, const QVariantList &violations);
     void marginDecisionWithdrawn(const QUuid &jobId);
     void toast(const QString &message, rv::RvVantorJobQueue::ToastSeverity severity);
     void replaceQueuedFileConfirmationRequired(const QString &fileName, const QUuid &token);
     void replaceQueuedQuestionWithdrawn(const QUuid &token);
-    void dismissUserReviewModalsRequested();
-    void marginsSnapped(const QUuid &jobId, const QString &machineName, const QVariantList &violations);
-    void marginViolationRequiresDecision(
-        const QUuid &jobId, const QString &machineName, const QVariantList &violations);
-    void batchGenerationRequested(int fileCount, bool skipEmpty);
-    void lastGenerationWasQueueJobChanged();
-    void transportAvailabilityChanged();
-    void queueUnplottedAvailabilityChanged();
     void unplottedCandidatesChanged();
+    void transportAvailabilityChanged();
+    void dismissUserReviewModalsRequested();
+    void pendingBatchChanged();
+    void queueUnplottedAvailabilityChanged();
+    void batchQueued(const QString &summary);
+    void batchRefused(const QString &reason);
+    void batchGenerationRequested(int fileCount, bool skipEmpty);
 
 public slots:
+    // The card delete batch removed these paths.
+    void onSdPathsDeleted(const QStringList &relPaths, bool isDir);
+
+private slots:
     void refreshTransportAvailability();
     void refreshUnplottedCandidates();
     void retryReadyToUploadShopifyJobs();
-
-private slots:
     void releaseGenerationHolds();
     void onModalRegistryChanged();
 
@@ -253,6 +318,7 @@ private slots:
 private:
     struct Private;
     struct PendingReplace;
+    struct PendingBatch;
 
     // Store and start-up recovery.
     void rehydrate();
@@ -338,6 +404,10 @@ private:
     // Wiring to the converter and the link.
     void connectConverter();
     void connectLink();
+    // Moves the delete guard and the deleted-paths connection to the new link.
+    void rewireSdDeleteBatch(JNetworkManager *previous, JNetworkManager *next);
+    // Clears the intent as a cancel does.
+    void clearPendingIntent();
 
     // Enqueueing.
     // A new job with a fresh id, created now.

@@ -37,6 +37,15 @@ struct RvVantorJobQueue::PendingReplace
     int uploadOrigin = 0;
 };
 
+// The card files prepared for queueing, waiting for the user's confirm.
+struct RvVantorJobQueue::PendingBatch
+{
+    enum class Source { Unplotted = 0, Selection = 1 };
+    QUuid id;
+    Source source = Source::Unplotted;
+    QStringList names;
+};
+
 struct RvVantorJobQueue::Private
 {
     QString storageRoot;
@@ -64,6 +73,16 @@ struct RvVantorJobQueue::Private
     bool plotterWaitBannerArmed = false;
 
     std::optional<PendingReplace> pendingReplace;
+
+    // The user-upload intent; none means the upload origin of automation.
+    PendingIntent pendingIntent = PendingIntent::None;
+    int pendingTransport = 0;
+    int pendingOrigin = 0;
+    int pendingUploadOrigin = 2;
+
+    std::optional<PendingBatch> pendingBatch;
+    QUuid lastConfirmedBatchId;
+    int lastDeleteRemovedCount = 0;
 
     Timings timings;
     QPointer<svgConverter> converter;

@@ -355,4 +355,19 @@ TEST_F(ApplicationEntryTest, QmlSeesTheDocumentControllerAndThePreviewGeometry)
         << log.toStdString();
 }
 
+TEST_F(ApplicationEntryTest, QmlSeesTheJobQueueButCannotMakeOne)
+{
+    QProcess app;
+    start(app, QStringLiteral(RV_ENTRY_PROBE), {},
+        probeRoots(QUrl::fromLocalFile(RV_TEST_DATA("QueueRoot.qml")).toString()));
+    ASSERT_TRUE(app.waitForFinished(kProcessDeadlineMs));
+    EXPECT_EQ(app.exitCode(), 0);
+    const QString log = sessionLog();
+    EXPECT_TRUE(log.contains(QStringLiteral(
+        "probe: queue {\"count\":0,\"accepts\":true,\"unblocked\":true,"
+        "\"unplotted\":\"Queue Unplotted needs a USB connection.\","
+        "\"refusal\":\"RvVantorJobQueue is uncreatable; access via context property vantorJobQueue\"}")))
+        << log.toStdString();
+}
+
 }  // namespace

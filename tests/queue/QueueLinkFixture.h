@@ -64,6 +64,15 @@ protected:
         return status;
     }
 
+    // How often the controller received this line.
+    int linesSent(const QByteArray &line) const
+    {
+        int count = 0;
+        for (const QByteArray &sent : sim.log().data())
+            count += sent.trimmed() == line ? 1 : 0;
+        return count;
+    }
+
     bool runSent(const QByteArray &file) const
     {
         for (const QByteArray &line : sim.log().data()) {

@@ -62,14 +62,6 @@ protected:
         return QTest::qWaitFor([&] { return !queue->jobById(id); }, ms);
     }
 
-    int linesSent(const QByteArray &line) const
-    {
-        int count = 0;
-        for (const QByteArray &sent : sim.log().data())
-            count += sent.trimmed() == line ? 1 : 0;
-        return count;
-    }
-
     bool toasted(const QString &message, Severity severity) const
     {
         return toasts.contains(qMakePair(message, severity));

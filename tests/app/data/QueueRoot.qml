@@ -1,0 +1,27 @@
+import QtQuick
+import QtQuick.Window
+import Rivvel.Vantor 1.0
+
+// Logs what QML sees of the job queue and whether it may make one, then quits.
+Window {
+    Timer {
+        running: true
+        interval: 0
+        onTriggered: {
+            let refusal = ""
+            try {
+                Qt.createQmlObject("import Rivvel.Vantor 1.0\nRvVantorJobQueue {}", this)
+            } catch (error) {
+                refusal = error.qmlErrors.length > 0 ? error.qmlErrors[0].message : String(error)
+            }
+            console.log("probe: queue " + JSON.stringify({
+                count: vantorJobQueue.count,
+                accepts: vantorJobQueue.canAcceptUserUpload,
+                unblocked: vantorJobQueue.uploadBlockReason() === RvVantorJobQueue.UploadBlockReason.None,
+                unplotted: vantorJobQueue.queueUnplottedBlockedReason,
+                refusal: refusal
+            }))
+            Qt.quit()
+        }
+    }
+}
