@@ -321,3 +321,15 @@ list(APPEND RV_QML_FILES
   components/RVCardView.qml
   panels/JMachinePanel.qml
 )
+
+# The Control view with its queue page: the queue panel and its rows, the
+# replace, unplotted-batch and margin dialogs.
+list(APPEND RV_QML_FILES
+  panels/JControlView.qml
+  queue/JQueueJobRow.qml
+  queue/JQueueMarginDialog.qml
+  queue/JQueuePanel.qml
+  queue/JQueueReplaceDialog.qml
+  queue/JQueueUnplottedBatchDialog.qml
+  queue/QueueText.js
+)

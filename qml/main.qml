@@ -16,6 +16,8 @@ import "dialogs"
 import "panels"
 import "templateeditor"
 import "templateeditor/TemplateEditorEntry.js" as TemplateEditorEntry
+import "queue"
+import "queue/QueueText.js" as QueueText
 
 ApplicationWindow {
     id: root
@@ -236,6 +238,8 @@ ApplicationWindow {
                 action: processAndSaveAction
                 text: qsTr("Save G-code...")
             }
+            MenuItem { action: generateAndUploadAction }
+            MenuItem { action: generateBatchAndUploadAction }
             // ---- end of the G-code save ----
 
             // ---- Rendered exports ----
@@ -868,6 +872,14 @@ ApplicationWindow {
         uploadLauncher.openPicker()
     }
 
+    function openQueueUnplottedDialog() {
+        unplottedBatchDialog.open()
+    }
+
+    JQueueUnplottedBatchDialog {
+        id: unplottedBatchDialog
+    }
+
     JUSBUploadDialogLauncher {
         id: uploadLauncher
         objectName: "uploadLauncher"
@@ -903,7 +915,7 @@ ApplicationWindow {
 
         // After a manual generation: the job's sheet, or the batch's after its last page.
         function openAfterGeneration(afterBatch) {
-            if (typeof jobQueue !== "undefined" && jobQueue && jobQueue.lastGenerationWasQueueJob)
+            if (root.vantorQueue && root.vantorQueue.lastGenerationWasQueueJob)
                 return
             title = afterBatch ? qsTr("Batch Setup Sheet")
                                : qsTr("Setup Sheet: ") + svgConverter.outputFileName()
@@ -916,6 +928,145 @@ ApplicationWindow {
             qsTr("No file has been loaded for conversion. Use the OPEN button to choose a source file and try again."))
     }
     // ---- end of the rendered exports and the setup sheet ----
+
+    // ---- Job queue: its toasts and questions, merge requests, uploads of generated G-code ----
+    readonly property var vantorQueue: typeof vantorJobQueue !== "undefined" ? vantorJobQueue : null
+
+    Connections {
+        target: root.vantorQueue
+        ignoreUnknownSignals: true
+
+        function onToast(message, severity) {
+            root.showToast(message)
+        }
+        function onBatchQueued(summary) {
+            root.showToast(summary)
+        }
+        function onBatchRefused(reason) {
+            root.showToast(reason)
+        }
+        function onMarginsSnapped(jobId, machineName, violations) {
+            root.showToast(QueueText.marginsSnappedText(jobId, machineName))
+        }
+        // A merge of several pages: every page into the folder the queue
+        // chose for the job, without asking.
+        function onBatchGenerationRequested(fileCount, skipEmpty) {
+            console.info("Queue batch generation:", fileCount, "pages")
+            gcodeBatch.folder = LocalPath.fromUrl(Settings.exportFilesDialogPath.toString())
+            gcodeBatch.run()
+        }
+    }
+
+    JQueueReplaceDialog {
+        id: replaceQueuedDialog
+    }
+
+    JQueueMarginDialog {
+        id: marginDialog
+    }
+
+    // Merge requests handed over by links become shop jobs of the queue.
+    Connections {
+        target: fileOpenHandler
+        ignoreUnknownSignals: true
+
+        function onMergeCsvReady(csvFilePath, autoProcess, requestedFont, jobName) {
+            if (root.vantorQueue)
+                root.vantorQueue.enqueueCsvOnly(csvFilePath, autoProcess, requestedFont, jobName, 1)
+        }
+        function onMergePackageReady(csvFilePath, templateFilePath, paperW, paperH, marginTop, marginRight,
+                                     marginBottom, marginLeft, autoProcess, requestedFont, jobName) {
+            if (root.vantorQueue)
+                root.vantorQueue.enqueueMergePackage(csvFilePath, templateFilePath, paperW, paperH, marginTop,
+                                                     marginRight, marginBottom, marginLeft, autoProcess,
+                                                     requestedFont, jobName, 1)
+        }
+    }
+
+    // Generating and uploading in one go: the queue is told first, so that
+    // the generated file (or each file of a batch) becomes a queued upload.
+    readonly property bool uploadOffered: vantorQueue !== null && vantorQueue.canAcceptUserUpload
+                                          && Settings.showControl && !modalRegistry.hasEditorSession
+                                          && processAndSaveAction.enabled
+
+    Action {
+        id: generateAndUploadAction
+        objectName: "generateAndUploadAction"
+        text: qsTr("Generate G-Code and Upload")
+        enabled: root.uploadOffered && svgConverter.fileCount === 1
+        onTriggered: root.generateAndUpload(false)
+    }
+
+    Action {
+        id: generateBatchAndUploadAction
+        objectName: "generateBatchAndUploadAction"
+        text: qsTr("Generate Batch and Upload")
+        enabled: root.uploadOffered && svgConverter.fileCount > 1
+        onTriggered: root.generateAndUpload(true)
+    }
+
+    function generateAndUpload(batch) {
+        const transport = typeof uploadTransportManager !== "undefined" && uploadTransportManager
+                          && uploadTransportManager.resolveForUploadV2() === 1 ? 1 : 0
+        const intent = batch ? RvVantorJobQueue.PendingIntent.Batch : RvVantorJobQueue.PendingIntent.SingleFile
+        if (!vantorQueue.beginUserUpload(intent, transport)) {
+            showToast(vantorQueue.uploadBlockReason() === RvVantorJobQueue.UploadBlockReason.Paused
+                      ? qsTr("A job is paused — resume or cancel it before uploading.")
+                      : qsTr("An upload is already in progress."))
+            return
+        }
+        console.info("Generating for upload:", batch ? "batch" : "single file", "transport", transport)
+        if (batch)
+            gcodeBatch.start()
+        else
+            generateAndSaveGCode.openForLoadedDocument()
+    }
+
+    // Every generation the user ran ends as a queued upload while one is announced.
+    Connections {
+        target: root.vantorQueue !== null && root.vantorQueue.pendingIntent !== RvVantorJobQueue.PendingIntent.None
+                ? svgConverter : null
+        ignoreUnknownSignals: true
+
+        function onGcodeGenerated() {
+            if (!root.vantorQueue.lastGenerationWasQueueJob)
+                root.vantorQueue.completeUserUpload(svgConverter.outputFile, false)
+        }
+        // A single file that is not generated after all must not keep the
+        // announcement, which would refuse every later upload.
+        function onGenerationBlocked(reason) {
+            if (root.vantorQueue.pendingIntent === RvVantorJobQueue.PendingIntent.SingleFile)
+                root.vantorQueue.cancelPendingUpload()
+        }
+        function onGenerationCancelled() {
+            if (root.vantorQueue.pendingIntent === RvVantorJobQueue.PendingIntent.SingleFile)
+                root.vantorQueue.cancelPendingUpload()
+        }
+    }
+
+    Connections {
+        target: root.vantorQueue ? generateAndSaveGCode : null
+
+        function onRejected() {
+            root.vantorQueue.cancelPendingUpload()
+        }
+    }
+
+    Connections {
+        target: root.vantorQueue ? gcodeBatch : null
+
+        function onFinished(count, emptyPages) {
+            root.vantorQueue.completeBatchUpload()
+        }
+        // Stopped by the user (folder dialog, replace prompt) or by a refusal.
+        function onStopped(reason) {
+            if (reason === "")
+                root.vantorQueue.cancelPendingUpload()
+            else
+                root.vantorQueue.completeBatchUpload()
+        }
+    }
+    // ---- end of the job queue ----
 
     JGroupingLimitDialog {
         id: groupingLimitDialog
@@ -1565,7 +1716,7 @@ ApplicationWindow {
         Text {
             id: toastText
             objectName: "toastText"
-            // Toasts quote file and plotter names: never read them as markup.
+            // Toasts carry names from outside (shop orders, card files).
             textFormat: Text.PlainText
             anchors.centerIn: parent
             width: parent.width - 48

@@ -18,7 +18,7 @@ Dialog {
     property var versions: typeof versionManager !== "undefined" ? versionManager : null
     property var tools: typeof toolLibrary !== "undefined" ? toolLibrary : null
     property var transports: typeof uploadTransportManager !== "undefined" ? uploadTransportManager : null
-    property var queue: typeof jobQueue !== "undefined" ? jobQueue : null
+    property var queue: typeof vantorJobQueue !== "undefined" ? vantorJobQueue : null
     property var link: typeof networkManager !== "undefined" ? networkManager : null
     property var clipboard: typeof clipboardOpener !== "undefined" ? clipboardOpener : null
     property var registry: typeof modalRegistry !== "undefined" ? modalRegistry : null

@@ -41,7 +41,7 @@ Item {
         {
             "id": "control",
             "label": "Control",
-            "file": "",
+            "file": "JControlView.qml",
             "shownWhen": () => mainViews.settings !== null && mainViews.settings.showControl
         },
         {

@@ -1,7 +1,7 @@
-// Runs the plotter card's tests (tst_*.qml) against the real link manager:
-// its USB line goes to the simulated controller on a socat pty that the
-// test plugs in; the controller's card takes uploads by XModem, runs files,
-// holds, homes and deletes. "rig" plugs, unplugs and cuts the line, edits
+// Runs the plotter card's tests (tst_*.qml) against the real link manager
+// and job queue ("vantorJobQueue"): the link's USB line goes to the simulated
+// controller on a socat pty that the test plugs in; the controller's card
+// takes uploads by XModem, runs files, holds, homes and deletes. "rig" plugs, unplugs and cuts the line, edits
 // the card and reports what the controller received.
 #include <QClipboard>
 #include <QDir>
@@ -28,6 +28,7 @@
 #include "plottersim/PtyPair.h"
 #include "plottersim/SerialSim.h"
 #include "plottersim/XModemReceiver.h"
+#include "queue/RvVantorJobQueue.h"
 #include "settings/JSettings.h"
 
 class PlotterCardRig : public QObject
@@ -134,6 +135,14 @@ public slots:
         link->setUploadTransportResolver([link] { return link->isUsbLinkOpen() ? 0 : -1; });
         if (!m_pty.start() || !m_sim->open(m_pty.endB()))
             qFatal("the simulated controller could not start");
+        m_queue = std::make_unique<rv::RvVantorJobQueue>();
+        m_queue->setStorageRoot(m_files.filePath(QStringLiteral("queue")));
+        m_queue->setModalRegistry(m_registry.get());
+        m_queue->setNetworkManager(link);
+        m_queue->setSettings(m_settings.get());
+        m_queue->initialize();
+        link->setSdReservationProvider(
+            [queue = m_queue.get()](const QUuid &jobId) { return queue->sdReservations(jobId); });
         m_manager->startUsbWatching();
     }
 
@@ -141,6 +150,7 @@ public slots:
     {
         QQmlContext *context = engine->rootContext();
         context->setContextProperty(QStringLiteral("networkManager"), m_manager.get());
+        context->setContextProperty(QStringLiteral("vantorJobQueue"), m_queue.get());
         context->setContextProperty(QStringLiteral("Settings"), m_settings.get());
         context->setContextProperty(QStringLiteral("clipboardOpener"), m_clipboard.get());
         context->setContextProperty(QStringLiteral("modalRegistry"), m_registry.get());
@@ -150,6 +160,8 @@ public slots:
     void cleanupTestCase()
     {
         unplugPlotter();
+        m_manager->setSdReservationProvider({});
+        m_queue.reset();
         m_manager.reset();
     }
 
@@ -170,6 +182,7 @@ private:
     ScriptedPortSource *m_ports = nullptr;
     bool m_plugged = false;
     std::unique_ptr<JNetworkManager> m_manager;
+    std::unique_ptr<rv::RvVantorJobQueue> m_queue;
 };
 
 QUICK_TEST_MAIN_WITH_SETUP(plotter_card, PlotterCardRig)

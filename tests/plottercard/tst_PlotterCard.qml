@@ -11,32 +11,20 @@ Item {
     width: 900
     height: 1100
 
-    // The job queue's members the card and the picker use.
+    // Stands in for the job queue where its decision is not what is tested:
+    // which card paths it holds, and an upload it takes over itself.
     QtObject {
-        id: fakeQueue
-        property bool transportAvailable: true
-        property bool canQueueUnplotted: true
-        property string queueUnplottedBlockedReason: ""
+        id: stubQueue
         property var queued: []
-        property var queuedSelected: []
-        property var outcomes: []
-        property var nextRequestId: -1
         function queuedNamesForSdPaths(paths, isDir) {
             return paths.filter(p => queued.indexOf(p) >= 0)
         }
-        function sdDeleteOutcomeMessage(ok, failed, failedNames, verified) {
-            outcomes = outcomes.concat([[ok, failed, verified]])
-            return "Deleted " + ok + " of " + (ok + failed)
-        }
-        function queueSelectedSdFiles(paths) { queuedSelected = paths }
-        // Sends the upload as the queue does for a user upload.
-        function uploadFileFromControls(source, destRelDir) {
-            if (nextRequestId === 0)
-                return 0
-            return networkManager.requestUploadFromMap({
-                "sourcePath": source, "destRelDir": destRelDir,
-                "destBasename": source.substring(source.lastIndexOf("/") + 1), "origin": "userSingle" })
-        }
+        function uploadFileFromControls(source, destRelDir) { return 0 }
+    }
+
+    JPlotterCardDeleteDialog {
+        id: stubDeleteDialog
+        queue: stubQueue
     }
 
     property var toasts: []
@@ -46,7 +34,6 @@ Item {
     JPlotterCard {
         id: card
         width: 860
-        queue: fakeQueue
         machineCanHome: root.hostCanHome
         selectUploadAfterListing: launcher.selectUploadAfterListing
         onUploadSelectionDone: launcher.selectUploadAfterListing = false
@@ -55,7 +42,6 @@ Item {
 
     JUSBUploadDialogLauncher {
         id: launcher
-        queue: fakeQueue
         onToastRequested: text => root.toasts = root.toasts.concat([text])
     }
 
@@ -79,6 +65,11 @@ Item {
         host: fakeHost
     }
 
+    Component {
+        id: spyComponent
+        SignalSpy {}
+    }
+
     TestCase {
         id: testCase
         name: "PlotterCard"
@@ -92,6 +83,10 @@ Item {
 
         function button(name) {
             return item(name).button
+        }
+
+        function spyOn(target, signalName) {
+            return createTemporaryObject(spyComponent, testCase, { "target": target, "signalName": signalName })
         }
 
         function linesMatching(regex) {
@@ -136,8 +131,6 @@ Item {
 
         function init() {
             root.toasts = []
-            fakeQueue.queued = []
-            fakeQueue.nextRequestId = -1
             Settings.skipSdDeleteConfirmation = false
             Settings.offerPlotAfterUpload = true
             root.hostCanHome = true
@@ -157,6 +150,7 @@ Item {
             item("sdFileList").fileMenu.close()
             item("sdFileList").folderMenu.close()
             tryCompare(networkManager.sdDeleteBatch, "busy", false, 20000)
+            vantorJobQueue.clearAllJobs()
             if (networkManager.serialOpen)
                 tryCompare(networkManager, "machineStat", "Idle", 20000)
         }
@@ -224,11 +218,12 @@ Item {
             tryCompare(dialog, "opened", true)
             compare(dialog.title, "Confirm File Delete")
             compare(dialog.text, "Delete 2 files from the plotter?\n\na.gcode\nc.gcode\n\nThis cannot be undone.")
+            const finished = spyOn(networkManager.sdDeleteBatch, "finished")
             dialog.accept()
-            tryCompare(networkManager.sdDeleteBatch, "busy", true, 5000)
-            tryCompare(networkManager.sdDeleteBatch, "busy", false, 20000)
-            tryVerify(() => root.toasts.length === 1, 5000, "the outcome toast")
-            compare(root.toasts[0], "Deleted 2 of 2")
+            tryCompare(finished, "count", 1, 20000)
+            const outcome = finished.signalArguments[0]
+            verify(outcome[0] === 2 && outcome[1] === 0, "both files deleted")
+            compare(root.toasts, [vantorJobQueue.sdDeleteOutcomeMessage(outcome[0], outcome[1], outcome[2], outcome[3])])
             verify(!rig.cardHas("a.gcode") && !rig.cardHas("c.gcode") && rig.cardHas("b.gcode"))
         }
 
@@ -265,7 +260,10 @@ Item {
             clickRow("a.gcode")
             verify(item("queueSelectedButton").available)
             mouseClick(button("queueSelectedButton"))
-            compare(fakeQueue.queuedSelected, ["a.gcode"])
+            tryCompare(vantorJobQueue, "count", 1, 5000)
+            compare(vantorJobQueue.queuedNamesForSdPaths(["a.gcode", "b.gcode"], false), ["a.gcode"])
+            compare(item("sdDeleteDialog").queueNote(["a.gcode"], false),
+                    "\n\nIt is in the queue; deleting it also removes it from the queue.")
         }
 
         function test_f_deleteQuestionTexts_data() {
@@ -291,9 +289,8 @@ Item {
         }
 
         function test_f_deleteQuestionTexts(data) {
-            fakeQueue.queued = data.queued
-            const dialog = item("sdDeleteDialog")
-            compare(dialog.questionText(data.paths, data.folder), data.text)
+            stubQueue.queued = data.queued
+            compare(stubDeleteDialog.questionText(data.paths, data.folder), data.text)
         }
 
         function test_g_folderAlwaysAsksOneFileMayNot() {
@@ -354,12 +351,15 @@ Item {
 
         function test_i_uploadPlotNow() {
             rig.clearCard()
-            const path = rig.localFile("<b>art<b>.gcode", 3000)
+            const path = rig.localFile("<b>art<b>.gcode", 120000)
             verify(launcher.uploadChosenFile(path) > 0)
             const dialog = launcher.dialog
             verify(dialog.visible)
             compare(dialog.title, "USB File Upload")
+            compare(findChild(dialog.contentItem, "uploadFileName").text, "<b>art<b>.gcode")
             compare(findChild(dialog.contentItem, "uploadFileName").textFormat, Text.PlainText)
+            const percent = findChild(dialog.contentItem, "uploadPercentText")
+            tryVerify(() => percent.visible && percent.text !== "0%", 30000, "the progress shows")
             tryCompare(dialog, "successView", true, 30000)
             compare(findChild(dialog.contentItem, "uploadCompleteText").text, "Upload complete.")
             tryCompare(dialog, "released", true, 2000)
@@ -376,9 +376,11 @@ Item {
         }
 
         function test_j_zeroIdOpensNothing() {
-            fakeQueue.nextRequestId = 0
+            launcher.queue = stubQueue
             compare(launcher.uploadChosenFile(rig.localFile("none.gcode", 10)), 0)
+            launcher.queue = vantorJobQueue
             verify(!launcher.dialog.visible)
+            verify(!launcher.selectUploadAfterListing)
             const picker = launcher.picker
             compare(picker.title, "Select File to Upload")
             compare(picker.acceptLabel, "Upload")

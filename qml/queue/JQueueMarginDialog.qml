@@ -1,0 +1,107 @@
+import QtQuick
+import QtQuick.Controls
+import Rivvel.Vantor 1.0
+import "../components"
+import "QueueText.js" as QueueText
+
+// Asks what to do with an order whose margins are below the machine's
+// minimums: OK snaps them and goes on, every other close cancels the job.
+// A user review while open; it closes when the registry clears the screen
+// for the queue and, unanswered, when the question is withdrawn.
+JMessageDialog {
+    id: dialog
+
+    property var queue: typeof vantorJobQueue !== "undefined" ? vantorJobQueue : null
+    property var registry: typeof modalRegistry !== "undefined" ? modalRegistry : null
+    property var jobId: null
+    property bool answered: true
+
+    function ask(id, machineName, violations) {
+        jobId = id
+        answered = false
+        title = QueueText.marginTitle(id)
+        text = QueueText.marginText(machineName, violations)
+        open()
+    }
+
+    function acceptSnap() {
+        if (answered)
+            return
+        answered = true
+        if (queue)
+            queue.acceptMarginSnap(jobId)
+        close()
+    }
+
+    function rejectDecision() {
+        if (answered)
+            return
+        answered = true
+        if (queue)
+            queue.rejectJobForMarginViolation(jobId, "margin_violation_user_cancelled")
+    }
+
+    objectName: "marginDialog"
+    width: 600
+    textFormat: Text.PlainText
+    // Takes the keys while open, so Escape closes it.
+    focus: true
+    closePolicy: Popup.CloseOnEscape
+    onClosed: rejectDecision()
+    onVisibleChanged: {
+        if (!registry)
+            return
+        if (visible)
+            registry.registerModal(dialog, RvModalRegistry.ModalKind.UserReview)
+        else
+            registry.unregister(dialog)
+    }
+    Component.onDestruction: {
+        if (registry)
+            registry.unregister(dialog)
+    }
+
+    Connections {
+        target: dialog.queue
+        ignoreUnknownSignals: true
+
+        function onMarginViolationRequiresDecision(jobId, machineName, violations) {
+            dialog.ask(jobId, machineName, violations)
+        }
+        function onMarginDecisionWithdrawn(jobId) {
+            if (dialog.visible && QueueText.sameId(dialog.jobId, jobId)) {
+                dialog.answered = true
+                dialog.close()
+            }
+        }
+    }
+    Connections {
+        target: dialog.registry
+        ignoreUnknownSignals: true
+
+        function onDismissUserReviewModalsRequested() {
+            if (dialog.visible)
+                dialog.close()
+        }
+    }
+
+    footer: DialogButtonBox {
+        alignment: Qt.AlignRight
+        spacing: 12
+        padding: 20
+        topPadding: 0
+        background: null
+
+        JDialogButtonHover {
+            objectName: "marginCancelButton"
+            text: "Cancel"
+            onClicked: dialog.close()
+        }
+        JDialogButtonHover {
+            objectName: "marginOkButton"
+            text: "OK"
+            buttonBackgroundColor: Theme.primaryButtonEnabledColor
+            onClicked: dialog.acceptSnap()
+        }
+    }
+}

@@ -1,0 +1,81 @@
+import QtQuick
+import QtQuick.Controls
+import "../components"
+import "QueueText.js" as QueueText
+
+// Asks whether an upload may replace a card file that a queued job holds.
+// It keeps only the question's token and answers it once: OK confirms, any
+// other way of closing declines, and a withdrawn question closes unanswered.
+JMessageDialog {
+    id: dialog
+
+    property var queue: typeof vantorJobQueue !== "undefined" ? vantorJobQueue : null
+    property var token: null
+
+    function ask(fileName, questionToken) {
+        answer(false)
+        token = questionToken
+        text = "\"%1\" is already on the plotter and is in the queue. Replace it?".arg(fileName)
+        open()
+    }
+
+    // Sends at most one answer per token.
+    function answer(confirmed) {
+        if (token === null || !queue)
+            return
+        const held = token
+        token = null
+        if (confirmed)
+            queue.confirmReplaceQueued(held)
+        else
+            queue.declineReplaceQueued(held)
+    }
+
+    objectName: "replaceQueuedDialog"
+    title: "Replace file on the plotter?"
+    textFormat: Text.PlainText
+    // Takes the keys while open, so Escape closes it.
+    focus: true
+    onClosed: answer(false)
+
+    Connections {
+        target: dialog.queue
+        ignoreUnknownSignals: true
+
+        function onReplaceQueuedFileConfirmationRequired(fileName, questionToken) {
+            dialog.ask(fileName, questionToken)
+        }
+        function onReplaceQueuedQuestionWithdrawn(questionToken) {
+            if (dialog.token !== null && QueueText.sameId(dialog.token, questionToken)) {
+                dialog.token = null
+                dialog.close()
+            }
+        }
+    }
+
+    footer: DialogButtonBox {
+        alignment: Qt.AlignRight
+        spacing: 12
+        padding: 20
+        topPadding: 0
+        background: null
+
+        JDialogButtonHover {
+            objectName: "replaceCancelButton"
+            text: "Cancel"
+            onClicked: {
+                dialog.answer(false)
+                dialog.close()
+            }
+        }
+        JDialogButtonHover {
+            objectName: "replaceOkButton"
+            text: "OK"
+            buttonBackgroundColor: Theme.primaryButtonEnabledColor
+            onClicked: {
+                dialog.answer(true)
+                dialog.close()
+            }
+        }
+    }
+}

@@ -1,0 +1,52 @@
+.pragma library
+
+// Texts of the queue panel and its dialogs that are worked out from values.
+
+// A job's state as the row names it, by its JobState value.
+function stateLabel(state) {
+    const labels = ["Queued", "Waiting", "Generating G-code", "Ready to upload", "Waiting for plotter",
+                    "Uploading", "Ready to plot", "Plotting", "Done", "Failed", "Cancelled"];
+    return state >= 0 && state < labels.length ? labels[state] : "";
+}
+
+// A UUID as text without braces, whichever form QML hands it in.
+function idText(id) {
+    return id === null || id === undefined ? "" : String(id).replace(/[{}]/g, "");
+}
+
+function sameId(a, b) {
+    const left = idText(a);
+    return left !== "" && left === idText(b);
+}
+
+// Millimetres as a plain number: whole numbers without decimals, others to
+// at most two places (the queue hands 32-bit values, 3.2 arrives as 3.2000000476837).
+function millimetres(value) {
+    return String(Number(Number(value).toFixed(2)));
+}
+
+function marginTitle(jobId) {
+    return "Margin violation on order #" + idText(jobId);
+}
+
+function marginText(machineName, violations) {
+    const lines = ["The order requests margins below the " + machineName + " minimum:", ""];
+    for (let i = 0; i < violations.length; ++i) {
+        const v = violations[i];
+        lines.push("• " + v.label + ": " + millimetres(v.requested) + " mm (min " + millimetres(v.minimum) + " mm)");
+    }
+    lines.push("", "Snap to minimum and continue, or cancel?");
+    return lines.join("\n");
+}
+
+function marginsSnappedText(jobId, machineName) {
+    return "Margins on order #" + idText(jobId) + " snapped to " + machineName + " minimum.";
+}
+
+// The batch's first names, one a line, and "…%1 more" for the rest.
+function batchNamesText(names, count) {
+    const lines = names.slice();
+    if (count > names.length)
+        lines.push("…" + (count - names.length) + " more");
+    return lines.join("\n");
+}

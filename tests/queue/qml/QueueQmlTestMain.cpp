@@ -1,0 +1,123 @@
+// Runs the queue panel's Quick Tests over a real job queue in a temporary
+// folder, published as the application publishes it: the context property
+// "vantorJobQueue" and the uncreatable type of "Rivvel.Vantor". The folder
+// starts with one job folder that can't be restored, so the queue's banner
+// has something to say.
+#include <QDir>
+#include <QFile>
+#include <QObject>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QTemporaryDir>
+#include <QUuid>
+#include <QtQuickTest/quicktest.h>
+
+#include <memory>
+
+#include "app/RvModalRegistry.h"
+#include "app/ShellQmlTypes.h"
+#include "queue/RvVantorJob.h"
+#include "queue/RvVantorJobQueue.h"
+
+namespace rv {
+
+// The queue's ordinary state setter, as its engine uses it.
+struct QueueProbe
+{
+    static void setState(RvVantorJobQueue &queue, RvVantorJob *job, RvVantorJobQueue::JobState state)
+    {
+        queue.setJobState(job, state);
+    }
+};
+
+}  // namespace rv
+
+using rv::RvVantorJobQueue;
+
+// What the tests do to the queue that QML can't: files to upload and jobs
+// put into a given state.
+class QueueQmlFixture : public QObject
+{
+    Q_OBJECT
+
+public:
+    QueueQmlFixture(RvVantorJobQueue *queue, const QString &folder, QObject *parent)
+        : QObject(parent)
+        , m_queue(queue)
+        , m_folder(folder)
+    { }
+
+    // A small G-code file of that name, as a generation would leave it.
+    Q_INVOKABLE QString gcodeFile(const QString &fileName) const
+    {
+        const QString path = m_folder + QStringLiteral("/") + fileName;
+        QFile file(path);
+        if (file.open(QIODevice::WriteOnly))
+            file.write("G0 X1 Y1\nG1 X10 Y10\n");
+        return path;
+    }
+
+    // Queues an upload of a fresh file under the job name; its id, or "".
+    Q_INVOKABLE QString addUpload(const QString &jobName)
+    {
+        const QString path = gcodeFile(QUuid::createUuid().toString(QUuid::WithoutBraces) + ".gcode");
+        if (!m_queue->enqueueGCodeUpload(path, false, jobName, 0, 0, 0))
+            return QString();
+        const QList<rv::RvVantorJob *> jobs = m_queue->jobs();
+        return jobs.isEmpty() ? QString() : jobs.last()->idString();
+    }
+
+    Q_INVOKABLE void setState(const QString &id, int state)
+    {
+        if (rv::RvVantorJob *job = m_queue->jobById(QUuid::fromString(id)))
+            rv::QueueProbe::setState(*m_queue, job, RvVantorJobQueue::JobState(state));
+    }
+
+private:
+    RvVantorJobQueue *m_queue;
+    QString m_folder;
+};
+
+class QueueQmlTestSetup : public QObject
+{
+    Q_OBJECT
+
+public slots:
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        // Each test file has an engine of its own; the types are registered once.
+        static const bool registered = [] {
+            rv::registerShellQmlTypes();
+            RvVantorJobQueue::registerQmlType();
+            return true;
+        }();
+        Q_UNUSED(registered);
+        const QString root = m_dir.path() + QStringLiteral("/vantor-queue");
+        const QString broken
+            = root + QStringLiteral("/") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+        QDir().mkpath(broken);
+        QFile manifest(broken + QStringLiteral("/manifest.json"));
+        if (manifest.open(QIODevice::WriteOnly))
+            manifest.write("{ not json");
+        manifest.close();
+
+        m_queue = std::make_unique<RvVantorJobQueue>();
+        m_queue->setStorageRoot(root);
+        m_queue->initialize();
+        QQmlContext *context = engine->rootContext();
+        context->setContextProperty(QStringLiteral("vantorJobQueue"), m_queue.get());
+        context->setContextProperty(QStringLiteral("modalRegistry"), &m_registry);
+        context->setContextProperty(
+            QStringLiteral("queueFixture"), new QueueQmlFixture(m_queue.get(), m_dir.path(), engine));
+    }
+
+private:
+    // Outlive the engine, which ends inside the test run.
+    QTemporaryDir m_dir;
+    rv::RvModalRegistry m_registry;
+    std::unique_ptr<RvVantorJobQueue> m_queue;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(queue_panel, QueueQmlTestSetup)
+
+#include "QueueQmlTestMain.moc"
