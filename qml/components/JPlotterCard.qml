@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import sdfilesmodel 1.0
+import "JPlotterCardText.js" as CardText
 
 // The plotter on the control tab: its state with the plot controls, the
 // connection error banner and the card's files with plotting, queueing and
@@ -33,19 +34,10 @@ RVCardView {
     // when the upload dialog lets go.
     property string lastUploadedPath: ""
 
-    readonly property string cardTitle: {
-        if (!manager)
-            return ""
-        if (manager.serialOpen)
-            return qsTr("USB Serial")
-        if (!known)
-            return ""
-        const address = settings ? settings.plotterIP : ""
-        const entries = discovery ? discovery.discoveredPlotters : []
-        const entry = entries.find(e => e.ipAddress === address)
-        const name = entry ? (entry.friendlyName || entry.hostname || entry.ipAddress) : address
-        return name + " \u2014 " + address
-    }
+    readonly property string cardTitle: manager
+        ? CardText.cardTitle(manager.serialOpen, machineStat, settings ? settings.plotterIP : "",
+                             discovery ? discovery.discoveredPlotters : [], qsTr("USB Serial"))
+        : ""
 
     readonly property string statusText: {
         let line = qsTr("Status: ") + machineStat
@@ -380,28 +372,32 @@ RVCardView {
 
         objectName: "sortMenu"
 
-        MenuItem {
-            objectName: "sortNameAsc"
-            text: qsTr("A \u2192 Z")
-            checkable: true
-            checked: card.fileModel !== null && card.fileModel.sortMode === SdFilesModel.NameAsc
-            onTriggered: card.fileModel.setSortMode(SdFilesModel.NameAsc)
-        }
+        Instantiator {
+            model: [
+                { "name": "sortNameAsc", "text": qsTr("A \u2192 Z"), "mode": SdFilesModel.NameAsc },
+                { "name": "sortNameDesc", "text": qsTr("Z \u2192 A"), "mode": SdFilesModel.NameDesc },
+                { "name": "sortAsListed", "text": qsTr("Firmware Order"), "mode": SdFilesModel.AsListed }
+            ]
+            onObjectAdded: (index, object) => sortMenu.insertItem(index, object)
+            onObjectRemoved: (index, object) => sortMenu.removeItem(object)
 
-        MenuItem {
-            objectName: "sortNameDesc"
-            text: qsTr("Z \u2192 A")
-            checkable: true
-            checked: card.fileModel !== null && card.fileModel.sortMode === SdFilesModel.NameDesc
-            onTriggered: card.fileModel.setSortMode(SdFilesModel.NameDesc)
-        }
+            delegate: MenuItem {
+                id: sortItem
 
-        MenuItem {
-            objectName: "sortAsListed"
-            text: qsTr("Firmware Order")
-            checkable: true
-            checked: card.fileModel !== null && card.fileModel.sortMode === SdFilesModel.AsListed
-            onTriggered: card.fileModel.setSortMode(SdFilesModel.AsListed)
+                required property var modelData
+                readonly property bool current: card.fileModel !== null
+                                                && card.fileModel.sortMode === modelData.mode
+
+                objectName: modelData.name
+                text: modelData.text
+                checkable: true
+                checked: current
+                // A click toggles the check; the model's sort mode decides it.
+                onTriggered: {
+                    card.fileModel.setSortMode(modelData.mode)
+                    checked = Qt.binding(() => sortItem.current)
+                }
+            }
         }
 
         MenuSeparator {}
@@ -411,7 +407,10 @@ RVCardView {
             text: qsTr("Show Plotted Files")
             checkable: true
             checked: card.fileModel !== null && card.fileModel.showPlottedFiles
-            onTriggered: card.fileModel.setShowPlottedFiles(checked)
+            onTriggered: {
+                card.fileModel.setShowPlottedFiles(checked)
+                checked = Qt.binding(() => card.fileModel !== null && card.fileModel.showPlottedFiles)
+            }
         }
     }
 

@@ -16,3 +16,17 @@ function pathLines(paths, moreTemplate) {
     const rest = paths.length - 5
     return rest > 0 ? shown + fill(moreTemplate, [rest]) : shown
 }
+
+// The card's title: `usbTitle` while the USB port is open; nothing while the
+// machine state is unknown; else the saved plotter's name and address, the
+// name taken from the discovered entry of that address (friendly name, host
+// name, address) or the address itself.
+function cardTitle(serialOpen, machineStat, address, discovered, usbTitle) {
+    if (serialOpen)
+        return usbTitle
+    if (machineStat === "Unknown")
+        return ""
+    const entry = (discovered || []).find(e => e.ipAddress === address)
+    const name = entry ? (entry.friendlyName || entry.hostname || entry.ipAddress) : address
+    return name + " \u2014 " + address
+}

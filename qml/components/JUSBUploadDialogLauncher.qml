@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Dialogs
+import QtQuick.Window
 import Rivvel.Vantor 1.0
 import LocalPath 1.0
 
@@ -45,6 +46,8 @@ Item {
         id: picker
 
         objectName: "uploadFilePicker"
+        // The launcher may join its window after it was made.
+        parentWindow: launcher.Window.window
         title: qsTr("Select File to Upload")
         acceptLabel: qsTr("Upload")
         fileMode: FileDialog.OpenFile

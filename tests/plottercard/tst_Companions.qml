@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
 import "../../qml/components"
+import "../../qml/components/JPlotterCardText.js" as CardText
 
 // The upload dialog's rules and the card's companions against a scripted
 // link manager, where the real one can't be brought into the state at will.
@@ -310,6 +311,39 @@ Item {
             noticeDialog.close()
             verify(!noticeDialog.offerOnce(), "the notice shows once")
             fakeSettings.showControl = false
+        }
+
+        function test_cardTitle_data() {
+            const found = [
+                { "ipAddress": "10.0.0.5", "hostname": "shop-plotter", "friendlyName": "Shop <b>Plotter</b>" },
+                { "ipAddress": "10.0.0.6", "hostname": "attic", "friendlyName": "" },
+                { "ipAddress": "10.0.0.7", "hostname": "", "friendlyName": "" }
+            ]
+            return [
+                { "tag": "USB open", "serial": true, "stat": "Unknown", "ip": "10.0.0.5", "title": "USB Serial" },
+                { "tag": "unknown", "serial": false, "stat": "Unknown", "ip": "10.0.0.5", "title": "" },
+                { "tag": "friendly name", "serial": false, "stat": "Idle", "ip": "10.0.0.5",
+                  "title": "Shop <b>Plotter</b> \u2014 10.0.0.5" },
+                { "tag": "host name", "serial": false, "stat": "Idle", "ip": "10.0.0.6", "title": "attic \u2014 10.0.0.6" },
+                { "tag": "address only", "serial": false, "stat": "Idle", "ip": "10.0.0.7", "title": "10.0.0.7 \u2014 10.0.0.7" },
+                { "tag": "not discovered", "serial": false, "stat": "Idle", "ip": "10.0.0.9", "title": "10.0.0.9 \u2014 10.0.0.9" }
+            ].map(row => Object.assign(row, { "found": found }))
+        }
+
+        function test_cardTitle(data) {
+            compare(CardText.cardTitle(data.serial, data.stat, data.ip, data.found, "USB Serial"), data.title)
+        }
+
+        function test_retryStatus() {
+            dialog.openFor("a.gcode", 5, false)
+            setState({ "isUploading": true, "uploadStateMessage": "Uploading" })
+            fakeManager.uploadRetryStatus("Retrying block 3")
+            compare(part("uploadStatusText").text, "Retrying block 3")
+            fakeManager.uploadPercent = 12
+            compare(part("uploadStatusText").text, "Uploading")
+            fakeManager.uploadRetryStatus("Retrying block 4")
+            setState({ "isUploading": false })
+            verify(!dialog.retryStatusVisible, "hidden once nothing uploads")
         }
 
         function test_connectionDotColours_data() {

@@ -1,5 +1,6 @@
 import QtQuick
 import QtTest
+import sdfilesmodel 1.0
 import "../../qml/components"
 import "../../qml/panels"
 
@@ -65,9 +66,10 @@ Item {
         host: fakeHost
     }
 
-    Component {
-        id: spyComponent
-        SignalSpy {}
+    SignalSpy {
+        id: deleteFinished
+        target: networkManager.sdDeleteBatch
+        signalName: "finished"
     }
 
     TestCase {
@@ -83,10 +85,6 @@ Item {
 
         function button(name) {
             return item(name).button
-        }
-
-        function spyOn(target, signalName) {
-            return createTemporaryObject(spyComponent, testCase, { "target": target, "signalName": signalName })
         }
 
         function linesMatching(regex) {
@@ -134,6 +132,9 @@ Item {
             Settings.skipSdDeleteConfirmation = false
             Settings.offerPlotAfterUpload = true
             root.hostCanHome = true
+            // The sort mode is stored between runs.
+            networkManager.filemodel.setSortMode(SdFilesModel.NameAsc)
+            networkManager.filemodel.setShowPlottedFiles(true)
             connect()
         }
 
@@ -218,7 +219,8 @@ Item {
             tryCompare(dialog, "opened", true)
             compare(dialog.title, "Confirm File Delete")
             compare(dialog.text, "Delete 2 files from the plotter?\n\na.gcode\nc.gcode\n\nThis cannot be undone.")
-            const finished = spyOn(networkManager.sdDeleteBatch, "finished")
+            const finished = deleteFinished
+            finished.clear()
             dialog.accept()
             tryCompare(finished, "count", 1, 20000)
             const outcome = finished.signalArguments[0]
@@ -331,6 +333,16 @@ Item {
                 if (menu.itemAt(i).text)
                     texts.push(menu.itemAt(i).text)
             compare(texts, ["A \u2192 Z", "Z \u2192 A", "Firmware Order", "Show Plotted Files"])
+            // Each choice checks itself alone, whatever was chosen before.
+            const model = networkManager.filemodel
+            for (const index of [1, 0, 2, 1]) {
+                // As a click does: the check flips, then the item triggers.
+                menu.itemAt(index).toggle()
+                menu.itemAt(index).triggered()
+                const checks = [0, 1, 2].map(i => menu.itemAt(i).checked)
+                compare(checks, [0, 1, 2].map(i => i === index), "after choice " + index)
+            }
+            compare(model.sortMode, 2)
             tryVerify(() => networkManager.canRefresh, 15000)
             compare(item("refreshButton").tooltipText, "Refresh the file list")
         }
@@ -355,6 +367,7 @@ Item {
             verify(launcher.uploadChosenFile(path) > 0)
             const dialog = launcher.dialog
             verify(dialog.visible)
+            tryVerify(() => modalRegistry.hasSystemBusyModal, 2000, "queued jobs wait behind the dialog")
             compare(dialog.title, "USB File Upload")
             compare(findChild(dialog.contentItem, "uploadFileName").text, "<b>art<b>.gcode")
             compare(findChild(dialog.contentItem, "uploadFileName").textFormat, Text.PlainText)
@@ -370,6 +383,7 @@ Item {
             tryVerify(() => plot.available, 10000, "Plot Now once the plotter is idle")
             mouseClick(plot.button)
             verify(!dialog.visible)
+            tryVerify(() => !modalRegistry.hasSystemBusyModal, 2000, "the dialog lets the queue go on")
             tryVerify(() => linesMatching(/^\$SD\/Run=.*<b>art<b>\.gcode\n$/).length === 1, 10000)
             tryCompare(networkManager, "machineStat", "Plotting", 10000)
             tryCompare(networkManager, "machineStat", "Idle", 20000)
@@ -386,6 +400,10 @@ Item {
             compare(picker.acceptLabel, "Upload")
             compare(picker.nameFilters, ["All files (*)", "G-Code files (*.gcode)",
                                          "Config files (*.yaml *.yml)", "Firmware files (*.bin)"])
+            launcher.openPicker()
+            tryVerify(() => modalRegistry.hasUserReviewModal, 5000, "the picker is a review modal")
+            modalRegistry.dismissUserReviewModalsRequested()
+            tryVerify(() => !picker.visible && !modalRegistry.hasUserReviewModal, 5000, "the picker closes when asked")
         }
 
         // Last: the line stays cut.
