@@ -52,7 +52,8 @@ class RvVantorJobQueue : public QObject
     Q_PROPERTY(bool pregenerateEnabled READ pregenerateEnabled NOTIFY changed)
     Q_PROPERTY(bool autoProcessEnabled READ autoProcessEnabled NOTIFY autoProcessEnabledChanged)
     Q_PROPERTY(bool autoStartPlotEnabled READ autoStartPlotEnabled NOTIFY autoStartPlotEnabledChanged)
-    Q_PROPERTY(rv::RvVantorJobQueue::PendingIntent pendingIntent READ pendingIntent NOTIFY pendingIntentChanged)
+    Q_PROPERTY(
+        rv::RvVantorJobQueue::PendingIntent pendingIntent READ pendingIntent NOTIFY pendingIntentChanged)
     Q_PROPERTY(bool canAcceptUserUpload READ canAcceptUserUpload NOTIFY canAcceptUserUploadChanged)
     Q_PROPERTY(bool inFlight READ hasInFlightJob NOTIFY inFlightChanged)
     Q_PROPERTY(
@@ -187,7 +188,8 @@ public:
     bool canAcceptUserUpload() const;
     Q_INVOKABLE bool hasInFlightJob() const;
     Q_INVOKABLE rv::RvVantorJobQueue::UploadBlockReason uploadBlockReason() const;
-    Q_INVOKABLE bool beginUserUpload(rv::RvVantorJobQueue::PendingIntent kind, int transport = 0, int origin = 0);
+    Q_INVOKABLE bool beginUserUpload(
+        rv::RvVantorJobQueue::PendingIntent kind, int transport = 0, int origin = 0);
     Q_INVOKABLE void cancelPendingUpload();
     Q_INVOKABLE void completeUserUpload(const QString &gcodePath, bool autoStartPlot);
     Q_INVOKABLE void completeBatchUpload();

@@ -5,6 +5,8 @@
 
 #include <QPointer>
 
+#include <utility>
+
 #include "plotter/JNetworkManager.h"
 #include "plotter/SdDeleteBatch.h"
 #include "plotter/SdFilesModel.h"
@@ -48,7 +50,8 @@ QStringList RvVantorJobQueue::pendingBatchNames() const
 
 QUuid RvVantorJobQueue::prepareUnplottedBatch()
 {
-    d->pendingBatch = PendingBatch {QUuid::createUuid(), PendingBatch::Source::Unplotted, d->unplottedCandidates};
+    d->pendingBatch
+        = PendingBatch {QUuid::createUuid(), PendingBatch::Source::Unplotted, d->unplottedCandidates};
     emit pendingBatchChanged();
     return d->pendingBatch->id;
 }

@@ -4,7 +4,9 @@
 #include "queue/RvVantorJobQueue.h"
 
 #include <QFileInfo>
-#include <QQmlEngine>
+#include <QtQml/qqml.h>
+
+#include <algorithm>
 
 #include "plotter/JNetworkManager.h"
 #include "queue/RvVantorJob.h"
@@ -91,7 +93,7 @@ RvVantorJobQueue::UploadBlockReason RvVantorJobQueue::uploadBlockReason() const
         return UploadBlockReason::AutoUpload;
     if (hasInFlightJob()) {
         return d->link && d->link->machineState() == rvsvg::MachineState::Hold ? UploadBlockReason::Paused
-                                                                                : UploadBlockReason::Busy;
+                                                                               : UploadBlockReason::Busy;
     }
     return UploadBlockReason::None;
 }

@@ -88,6 +88,9 @@ TEST_F(QueueCardLink, APausedPlotBlocksUploadsAsPaused)
     frame(running("/sd/a.gcode"));
     EXPECT_EQ(queue->uploadBlockReason(), Block::Busy);
     frame(paused("/sd/a.gcode"));
+    // A status the link asked for itself may still be on its way.
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return manager.machineState() == rvsvg::MachineState::Hold; }, kWaitMs));
     EXPECT_EQ(queue->uploadBlockReason(), Block::Paused);
     EXPECT_FALSE(queue->beginUserUpload(RvVantorJobQueue::PendingIntent::SingleFile));
 

@@ -38,12 +38,13 @@ protected:
 TEST_F(QueueSurface, SignalsAreDeclaredInTheOrderQmlReliesOn)
 {
     const QStringList expected {"changed", "bannerChanged", "autoProcessEnabledChanged",
-        "autoStartPlotEnabledChanged", "pendingIntentChanged", "canAcceptUserUploadChanged", "inFlightChanged",
-        "lastGenerationWasQueueJobChanged", "jobAdded", "jobStateChanged", "marginsSnapped",
-        "marginViolationRequiresDecision", "marginDecisionWithdrawn", "toast",
-        "replaceQueuedFileConfirmationRequired", "replaceQueuedQuestionWithdrawn", "unplottedCandidatesChanged",
-        "transportAvailabilityChanged", "dismissUserReviewModalsRequested", "pendingBatchChanged",
-        "queueUnplottedAvailabilityChanged", "batchQueued", "batchRefused", "batchGenerationRequested"};
+        "autoStartPlotEnabledChanged", "pendingIntentChanged", "canAcceptUserUploadChanged",
+        "inFlightChanged", "lastGenerationWasQueueJobChanged", "jobAdded", "jobStateChanged",
+        "marginsSnapped", "marginViolationRequiresDecision", "marginDecisionWithdrawn", "toast",
+        "replaceQueuedFileConfirmationRequired", "replaceQueuedQuestionWithdrawn",
+        "unplottedCandidatesChanged", "transportAvailabilityChanged", "dismissUserReviewModalsRequested",
+        "pendingBatchChanged", "queueUnplottedAvailabilityChanged", "batchQueued", "batchRefused",
+        "batchGenerationRequested"};
     const QMetaObject &meta = RvVantorJobQueue::staticMetaObject;
     QStringList signalNames;
     for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
@@ -263,7 +264,8 @@ TEST_F(QueueSurface, DeletesAreRefusedOnlyForFilesInUse)
     QueueProbe::setState(*queue, jobs[0], JobState::Uploading);
     QueueProbe::setState(*queue, jobs[1], JobState::Plotting);
 
-    EXPECT_EQ(queue->sdDeleteRefusal({"up.gcode"}, false), "\"up.gcode\" is being uploaded now and can't be deleted.");
+    EXPECT_EQ(queue->sdDeleteRefusal({"up.gcode"}, false),
+        "\"up.gcode\" is being uploaded now and can't be deleted.");
     EXPECT_EQ(queue->sdDeleteRefusal({"x.gcode", "/plot.gcode"}, false),
         "\"plot.gcode\" is plotting now and can't be deleted.");
     EXPECT_EQ(queue->sdDeleteRefusal({"wait.gcode"}, false), "");
@@ -302,7 +304,8 @@ TEST_F(QueueSurface, DeletedFilesTakeTheirWaitingJobsWhileThePumpWaits)
     EXPECT_EQ(indexOrder(), QStringList {keptId.toString(QUuid::WithoutBraces)});
     EXPECT_FALSE(QDir(folderOf(goneId)).exists());
     EXPECT_TRUE(toasts.isEmpty());
-    EXPECT_EQ(queue->sdDeleteOutcomeMessage(2, 0, {}, true), "Deleted 2 files and removed them from the queue.");
+    EXPECT_EQ(
+        queue->sdDeleteOutcomeMessage(2, 0, {}, true), "Deleted 2 files and removed them from the queue.");
 
     // A pump that was running already stays in charge of itself.
     QueueProbe::record(*queue).pumpRunning = true;
@@ -333,7 +336,8 @@ TEST_F(QueueSurface, TheDeleteOutcomeCountsTheJobsOfTheSameDelete)
         {0, 3, 0, {}, true, "Deleted 3 files."},
         {0, 0, 2, {"a.gcode", "b.gcode"}, true, "Could not delete a.gcode, b.gcode."},
         {0, 2, 1, {"c.gcode"}, true, "Deleted 2 of 3 — c.gcode could not be deleted."},
-        {1, 2, 1, {"c.gcode"}, true, "Deleted 2 of 3 — c.gcode could not be deleted. Removed 1 from the queue."},
+        {1, 2, 1, {"c.gcode"}, true,
+            "Deleted 2 of 3 — c.gcode could not be deleted. Removed 1 from the queue."},
         {2, 2, 1, {"c.gcode"}, false,
             "Delete finished, but the plotter's file list could not be confirmed. Refresh to check."},
     };
