@@ -915,7 +915,7 @@ ApplicationWindow {
 
         // After a manual generation: the job's sheet, or the batch's after its last page.
         function openAfterGeneration(afterBatch) {
-            if (root.vantorQueue && root.vantorQueue.lastGenerationWasQueueJob)
+            if (root.queueBatchRunning || (root.vantorQueue && root.vantorQueue.lastGenerationWasQueueJob))
                 return
             title = afterBatch ? qsTr("Batch Setup Sheet")
                                : qsTr("Setup Sheet: ") + svgConverter.outputFileName()
@@ -931,6 +931,8 @@ ApplicationWindow {
 
     // ---- Job queue: its toasts and questions, merge requests, uploads of generated G-code ----
     readonly property var vantorQueue: typeof vantorJobQueue !== "undefined" ? vantorJobQueue : null
+    // A batch the queue asked for is the queue's: no setup sheet after it.
+    property bool queueBatchRunning: false
 
     Connections {
         target: root.vantorQueue
@@ -953,6 +955,7 @@ ApplicationWindow {
         function onBatchGenerationRequested(fileCount, skipEmpty) {
             console.info("Queue batch generation:", fileCount, "pages")
             gcodeBatch.folder = LocalPath.fromUrl(Settings.exportFilesDialogPath.toString())
+            root.queueBatchRunning = true
             gcodeBatch.run()
         }
     }
@@ -1056,10 +1059,12 @@ ApplicationWindow {
         target: root.vantorQueue ? gcodeBatch : null
 
         function onFinished(count, emptyPages) {
+            root.queueBatchRunning = false
             root.vantorQueue.completeBatchUpload()
         }
         // Stopped by the user (folder dialog, replace prompt) or by a refusal.
         function onStopped(reason) {
+            root.queueBatchRunning = false
             if (reason === "")
                 root.vantorQueue.cancelPendingUpload()
             else

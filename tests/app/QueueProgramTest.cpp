@@ -18,6 +18,7 @@
 #include "document/svgConverter.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/RvUploadTransportManager.h"
+#include "plotter/SdDeleteBatch.h"
 #include "plottersim/CardController.h"
 #include "plottersim/PtyPair.h"
 #include "plottersim/SerialSim.h"
@@ -107,6 +108,56 @@ protected:
 
     QStringList jobFolders() const { return QDir(queueRoot()).entryList(QDir::Dirs | QDir::NoDotAndDotDot); }
 
+    QString output() const { return folder.filePath(QStringLiteral("line.gcode")); }
+
+    void openLine()
+    {
+        svgConverter &converter = *context->converter();
+        const QString drawing = folder.filePath(QStringLiteral("line.svg"));
+        rv::test::writeFileBytes(drawing, lineDrawing());
+        evaluate(QStringLiteral("openDocument('%1', false)").arg(drawing));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return converter.fileCount() == 1; }, 20000));
+        converter.fillUnassignedKeys(true);
+    }
+
+    // The line's G-code at output(), as a manual generation leaves it.
+    void generateLine()
+    {
+        ASSERT_NO_FATAL_FAILURE(openLine());
+        svgConverter &converter = *context->converter();
+        QSignalSpy generated(&converter, &svgConverter::gcodeGenerated);
+        converter.setOutputFile(output());
+        converter.convertSvgOnTimer();
+        ASSERT_TRUE(generated.wait(60000));
+    }
+
+    // "UPLOAD VIA USB" from the setup sheet's menu; the job it queued.
+    RvVantorJob *uploadFromSetupSheet()
+    {
+        evaluate(QStringLiteral("setupSheet.openAfterGeneration(false)"));
+        QObject *sheet = evaluate(QStringLiteral("setupSheet")).value<QObject *>();
+        EXPECT_TRUE(sheet && QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }, 5000));
+        auto *content = evaluate(QStringLiteral("setupSheet.contentItem")).value<QQuickItem *>();
+        EXPECT_TRUE(content);
+        if (!sheet || !content)
+            return nullptr;
+        click(qobject_cast<QQuickItem *>(findNamed(content, QStringLiteral("actionMenuButton"))));
+        QObject *menu = findNamed(content, QStringLiteral("actionMenu"));
+        EXPECT_TRUE(menu && QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 5000));
+        if (!menu)
+            return nullptr;
+        auto *entry = qobject_cast<QQuickItem *>(
+            findNamed(menu->property("contentItem").value<QObject *>(), QStringLiteral("action4")));
+        EXPECT_TRUE(entry);
+        if (!entry)
+            return nullptr;
+        EXPECT_EQ(entry->property("text").toString(), QStringLiteral("UPLOAD VIA USB"));
+        click(entry);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }, 5000));
+        EXPECT_EQ(queue->count(), 1);
+        return queue->jobs().isEmpty() ? nullptr : queue->jobs().constFirst();
+    }
+
     void click(QQuickItem *target)
     {
         ASSERT_TRUE(target);
@@ -158,42 +209,74 @@ TEST_F(QueueProgramTest, ASecondStartsMergeLinkBecomesOneQueuedShopJob)
         << "the queue's toast is the window's";
 }
 
-TEST_F(QueueProgramTest, UploadViaUsbOnTheSetupSheetSendsTheGeneratedFileToThePlotter)
+// The queue's messages are the window's toasts, as plain text; its margin
+// question is the window's dialog, a user review the registry can clear.
+TEST_F(QueueProgramTest, QueueSignalsBecomeToastsAndTheMarginDialog)
+{
+    const auto toast = [this] { return evaluate(QStringLiteral("toastText.text")).toString(); };
+    emit queue->batchQueued(QStringLiteral("Queued 2 file(s). Press Plot on each to start."));
+    EXPECT_EQ(toast(), QStringLiteral("Queued 2 file(s). Press Plot on each to start."));
+    emit queue->batchRefused(QStringLiteral("The file list changed — please try again."));
+    EXPECT_EQ(toast(), QStringLiteral("The file list changed — please try again."));
+    emit queue->toast(
+        QStringLiteral("Job '<img src=\"x.png\">' cancelled"), RvVantorJobQueue::ToastSeverity::Info);
+    EXPECT_EQ(toast(), QStringLiteral("Job '<img src=\"x.png\">' cancelled"));
+    EXPECT_EQ(evaluate(QStringLiteral("toastText.textFormat")).toInt(), int(Qt::PlainText));
+
+    const QUuid id = QUuid::fromString(QStringLiteral("{6a0f7c52-2b1e-4d3a-9c4b-0123456789ab}"));
+    const QVariantList violations {QVariantMap {{"label", "Left"}, {"requested", 3.0}, {"minimum", 5.0}}};
+    emit queue->marginsSnapped(id, QStringLiteral("Canvero 1824"), violations);
+    EXPECT_EQ(toast(),
+        QStringLiteral(
+            "Margins on order #6a0f7c52-2b1e-4d3a-9c4b-0123456789ab snapped to Canvero 1824 minimum."));
+
+    emit queue->marginViolationRequiresDecision(id, QStringLiteral("Canvero 1824"), violations);
+    QObject *dialog = evaluate(QStringLiteral("marginDialog")).value<QObject *>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 5000));
+    EXPECT_EQ(dialog->property("title").toString(),
+        QStringLiteral("Margin violation on order #6a0f7c52-2b1e-4d3a-9c4b-0123456789ab"));
+    EXPECT_TRUE(dialog->property("text").toString().contains(QStringLiteral("• Left: 3 mm (min 5 mm)")));
+    EXPECT_TRUE(registry.hasUserReviewModal());
+    emit registry.dismissUserReviewModalsRequested();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 5000));
+    EXPECT_FALSE(registry.hasUserReviewModal());
+}
+
+// A merge of several pages: the window writes every page into the folder
+// the queue chose, without asking where, and shows no setup sheet for it.
+TEST_F(QueueProgramTest, ABatchGenerationTheQueueAsksForWritesIntoItsFolder)
 {
     svgConverter &converter = *context->converter();
-    const QString drawing = folder.filePath(QStringLiteral("line.svg"));
-    rv::test::writeFileBytes(drawing, lineDrawing());
-    evaluate(QStringLiteral("openDocument('%1', false)").arg(drawing));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return converter.fileCount() == 1; }, 20000));
+    QStringList drawings;
+    for (const QString &name : {QStringLiteral("a.svg"), QStringLiteral("b.svg")}) {
+        drawings << folder.filePath(name);
+        rv::test::writeFileBytes(drawings.constLast(), lineDrawing());
+    }
+    evaluate(QStringLiteral("openDocuments(['%1'])").arg(drawings.join(QStringLiteral("','"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return converter.fileCount() == 2; }, 20000));
     converter.fillUnassignedKeys(true);
-    const QString output = folder.filePath(QStringLiteral("line.gcode"));
-    QSignalSpy generated(&converter, &svgConverter::gcodeGenerated);
-    converter.setOutputFile(output);
-    converter.convertSvgOnTimer();
-    ASSERT_TRUE(generated.wait(60000));
-    const QByteArray program = rv::test::readFileBytes(output);
+    const QString jobFolder = folder.filePath(QStringLiteral("job"));
+    ASSERT_TRUE(QDir().mkpath(jobFolder));
+    context->settings()->setExportFilesDialogPath(QUrl::fromLocalFile(jobFolder));
+
+    QSignalSpy finished(
+        evaluate(QStringLiteral("gcodeBatch")).value<QObject *>(), SIGNAL(finished(int, int)));
+    emit queue->batchGenerationRequested(2, true);
+    ASSERT_TRUE(finished.wait(60000));
+    EXPECT_EQ(finished.at(0).at(0).toInt(), 2);
+    EXPECT_EQ(QDir(jobFolder).entryList(QDir::Files).size(), 2);
+    EXPECT_FALSE(evaluate(QStringLiteral("gcodeBatch.running")).toBool());
+    EXPECT_FALSE(evaluate(QStringLiteral("setupSheet.visible")).toBool()) << "the batch was the queue's";
+}
+
+TEST_F(QueueProgramTest, UploadViaUsbOnTheSetupSheetSendsTheGeneratedFileToThePlotter)
+{
+    ASSERT_NO_FATAL_FAILURE(generateLine());
+    const QByteArray program = rv::test::readFileBytes(output());
     ASSERT_FALSE(program.isEmpty());
-
-    evaluate(QStringLiteral("setupSheet.openAfterGeneration(false)"));
-    QObject *sheet = evaluate(QStringLiteral("setupSheet")).value<QObject *>();
-    ASSERT_TRUE(sheet);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }, 5000));
-    auto *content = evaluate(QStringLiteral("setupSheet.contentItem")).value<QQuickItem *>();
-    ASSERT_TRUE(content);
-    ASSERT_NO_FATAL_FAILURE(
-        click(qobject_cast<QQuickItem *>(findNamed(content, QStringLiteral("actionMenuButton")))));
-    QObject *menu = findNamed(content, QStringLiteral("actionMenu"));
-    ASSERT_TRUE(menu);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 5000));
-    auto *entry = qobject_cast<QQuickItem *>(
-        findNamed(menu->property("contentItem").value<QObject *>(), QStringLiteral("action4")));
-    ASSERT_TRUE(entry);
-    EXPECT_EQ(entry->property("text").toString(), QStringLiteral("UPLOAD VIA USB"));
-    ASSERT_NO_FATAL_FAILURE(click(entry));
-
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }, 5000));
-    ASSERT_EQ(queue->count(), 1);
-    RvVantorJob *job = queue->jobs().constFirst();
+    RvVantorJob *job = nullptr;
+    ASSERT_NO_FATAL_FAILURE(job = uploadFromSetupSheet());
+    ASSERT_TRUE(job);
     EXPECT_EQ(job->jobName, QStringLiteral("line.gcode"));
     EXPECT_EQ(job->uploadOrigin, 0);
     ASSERT_TRUE(
@@ -201,6 +284,74 @@ TEST_F(QueueProgramTest, UploadViaUsbOnTheSetupSheetSendsTheGeneratedFileToThePl
     EXPECT_TRUE(controller.card().contains(QStringLiteral("line.gcode")));
     EXPECT_EQ(controller.card().fileData(QStringLiteral("line.gcode")), program);
     EXPECT_TRUE(queue->canAcceptUserUpload());
+}
+
+// The card name a queued job holds: uploading over it asks first while the
+// job waits and is refused while it plots; deleting it is refused then too.
+TEST_F(QueueProgramTest, AHeldCardNameIsGuardedAgainstUploadsAndDeletes)
+{
+    ASSERT_NO_FATAL_FAILURE(generateLine());
+    RvVantorJob *job = nullptr;
+    ASSERT_NO_FATAL_FAILURE(job = uploadFromSetupSheet());
+    ASSERT_TRUE(job);
+    const QUuid id = job->id;
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return job->state == RvVantorJobQueue::JobState::AwaitingPlot; }, 30000));
+    const QString upload = QStringLiteral("vantorJobQueue.uploadFileFromControls('%1', '')").arg(output());
+
+    EXPECT_EQ(evaluate(upload).toULongLong(), 0u);
+    QObject *dialog = evaluate(QStringLiteral("replaceQueuedDialog")).value<QObject *>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 5000));
+    EXPECT_EQ(dialog->property("text").toString(),
+        QStringLiteral("\"line.gcode\" is already on the plotter and is in the queue. Replace it?"));
+    auto *footer = dialog->property("footer").value<QQuickItem *>();
+    ASSERT_NO_FATAL_FAILURE(click(qobject_cast<QQuickItem *>(findNamed(footer, "replaceCancelButton"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 5000));
+    EXPECT_EQ(queue->count(), 1);
+    EXPECT_EQ(job->state, RvVantorJobQueue::JobState::AwaitingPlot);
+
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.canStartPlot(); }, 10000));
+    queue->plotAwaitingNow(id);
+    ASSERT_EQ(job->state, RvVantorJobQueue::JobState::Plotting);
+    EXPECT_EQ(evaluate(upload).toULongLong(), 0u);
+    EXPECT_EQ(evaluate(QStringLiteral("toastText.text")).toString(),
+        QStringLiteral("\"line.gcode\" is plotting now and can't be replaced."));
+
+    QSignalSpy refused(link.sdDeleteBatch(), &rvsvg::SdDeleteBatch::refused);
+    link.sdDeleteBatch()->start({QStringLiteral("line.gcode")});
+    ASSERT_EQ(refused.count(), 1);
+    EXPECT_EQ(refused.at(0).at(0).toString(),
+        QStringLiteral("\"line.gcode\" is plotting now and can't be deleted."));
+    EXPECT_TRUE(controller.card().contains(QStringLiteral("line.gcode")));
+}
+
+// "Generate G-Code and Upload": the upload is announced, a cancelled save
+// takes the announcement back, a saved program becomes the queued upload.
+TEST_F(QueueProgramTest, GenerateAndUploadQueuesTheSavedProgramOnce)
+{
+    ASSERT_NO_FATAL_FAILURE(openLine());
+    const QString saveDialog = QStringLiteral("generateAndSaveGCode");
+    ASSERT_TRUE(evaluate(QStringLiteral("generateAndUploadAction.enabled")).toBool());
+    evaluate(QStringLiteral("generateAndUploadAction.trigger()"));
+    EXPECT_EQ(queue->pendingIntent(), RvVantorJobQueue::PendingIntent::SingleFile);
+    EXPECT_FALSE(evaluate(QStringLiteral("generateAndUploadAction.enabled")).toBool());
+    evaluate(saveDialog + QStringLiteral(".reject()"));
+    EXPECT_EQ(queue->pendingIntent(), RvVantorJobQueue::PendingIntent::None);
+    EXPECT_EQ(queue->count(), 0);
+
+    evaluate(QStringLiteral("generateAndUploadAction.trigger()"));
+    ASSERT_EQ(queue->pendingIntent(), RvVantorJobQueue::PendingIntent::SingleFile);
+    QSignalSpy generated(context->converter(), &svgConverter::gcodeGenerated);
+    evaluate(
+        saveDialog + QStringLiteral(".selectedFile = '%1'").arg(QUrl::fromLocalFile(output()).toString()));
+    evaluate(saveDialog + QStringLiteral(".accept()"));
+    ASSERT_TRUE(generated.wait(60000));
+    EXPECT_EQ(queue->pendingIntent(), RvVantorJobQueue::PendingIntent::None);
+    ASSERT_EQ(queue->count(), 1);
+    EXPECT_EQ(queue->jobs().constFirst()->jobName, QStringLiteral("line.gcode"));
+    EXPECT_EQ(queue->jobs().constFirst()->uploadOrigin, 0);
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return controller.card().contains(QStringLiteral("line.gcode")); }, 30000));
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "app/LocalPath.h"
 #include "app/ShortcutText.h"
+#include "queue/RvVantorJobQueue.h"
 #include "rvtest/IsolatedUserFolders.h"
 #include "settings/FeatureLevel.h"
 #include "settings/JSettings.h"
@@ -91,6 +92,9 @@ public slots:
             [](QQmlEngine *engine, QJSEngine *) { return new rv::ShortcutText(engine); });
         qmlRegisterSingletonType<rv::LocalPath>("LocalPath", 1, 0, "LocalPath",
             [](QQmlEngine *engine, QJSEngine *) { return new rv::LocalPath(engine); });
+        // The Control view's queue page names the queue's states; without a
+        // queue it shows nothing.
+        rv::RvVantorJobQueue::registerQmlType();
     }
 
     void qmlEngineAvailable(QQmlEngine *engine)

@@ -42,14 +42,17 @@ TestCase {
         return views.views.map(entry => entry.id).filter(id => tab(id).visible);
     }
 
-    // Views whose panels are not part of the program are neither shown nor
-    // loaded, whatever their own condition says.
-    function test_onlyLandedViewsShow() {
+    // Control shows, and is loaded, only while the settings show machine control.
+    function test_controlFollowsTheSetting() {
         compare(shownTabs(), ["prepare", "text", "tools", "settings"]);
-        Settings.showControl = true;
-        compare(shownTabs(), ["prepare", "text", "tools", "settings"]);
-        verify(findChild(views, "view_text").active);
         verify(!findChild(views, "view_control").active);
+        Settings.showControl = true;
+        compare(shownTabs(), ["prepare", "text", "tools", "control", "settings"]);
+        verify(findChild(views, "view_control").active);
+        verify(views.showView("control"));
+        verify(views.viewItem("control").visible);
+        Settings.showControl = false;
+        compare(views.currentView, "prepare");
     }
 
     function test_tabsShowTheirViews_data() {
@@ -67,14 +70,15 @@ TestCase {
         }
     }
 
-    // By place in the list: Ctrl+4 (Control) finds a hidden view and does
-    // nothing; Ctrl+Alt+1 is the preview's.
+    // By place in the list: Ctrl+4 is Control, which does nothing while
+    // hidden; Ctrl+Alt+1 is the preview's.
     function test_shortcuts_data() {
         return [
             {tag: "Ctrl+3", key: Qt.Key_3, modifiers: Qt.ControlModifier, expected: "tools"},
             {tag: "Ctrl+5", key: Qt.Key_5, modifiers: Qt.ControlModifier, expected: "settings"},
             {tag: "Ctrl+2", key: Qt.Key_2, modifiers: Qt.ControlModifier, expected: "text"},
-            {tag: "Ctrl+4", key: Qt.Key_4, modifiers: Qt.ControlModifier, expected: "tools"},
+            {tag: "Ctrl+4", key: Qt.Key_4, modifiers: Qt.ControlModifier, expected: "control"},
+            {tag: "Ctrl+4 hidden", key: Qt.Key_4, modifiers: Qt.ControlModifier, expected: "tools", hidden: true},
             {tag: "Ctrl+Alt+1", key: Qt.Key_1, modifiers: Qt.ControlModifier | Qt.AltModifier, expected: "tools"},
             {tag: "Ctrl+1", key: Qt.Key_1, modifiers: Qt.ControlModifier, expected: "prepare"}
         ];
@@ -82,7 +86,7 @@ TestCase {
 
     function test_shortcuts(data) {
         views.showView("tools");
-        Settings.showControl = true;
+        Settings.showControl = !data.hidden;
         keyClick(data.key, data.modifiers);
         compare(views.currentView, data.expected);
     }
