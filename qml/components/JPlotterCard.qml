@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import sdfilesmodel 1.0
 import "JPlotterCardText.js" as CardText
 
 // The plotter on the control tab: its state with the plot controls, the
@@ -17,6 +16,8 @@ RVCardView {
     property var discovery: typeof plotterDiscovery !== "undefined" ? plotterDiscovery : null
     // From the main window.
     property bool machineCanHome: false
+    // The file model's sort modes by number, as the stored setting keeps them.
+    readonly property var sortModes: ({ "asListed": 0, "nameAsc": 1, "nameDesc": 2 })
     // Set by the main window after it started an upload: the next listing
     // selects the uploaded file.
     property bool selectUploadAfterListing: false
@@ -374,9 +375,9 @@ RVCardView {
 
         Instantiator {
             model: [
-                { "name": "sortNameAsc", "text": qsTr("A \u2192 Z"), "mode": SdFilesModel.NameAsc },
-                { "name": "sortNameDesc", "text": qsTr("Z \u2192 A"), "mode": SdFilesModel.NameDesc },
-                { "name": "sortAsListed", "text": qsTr("Firmware Order"), "mode": SdFilesModel.AsListed }
+                { "name": "sortNameAsc", "text": qsTr("A \u2192 Z"), "mode": card.sortModes.nameAsc },
+                { "name": "sortNameDesc", "text": qsTr("Z \u2192 A"), "mode": card.sortModes.nameDesc },
+                { "name": "sortAsListed", "text": qsTr("Firmware Order"), "mode": card.sortModes.asListed }
             ]
             onObjectAdded: (index, object) => sortMenu.insertItem(index, object)
             onObjectRemoved: (index, object) => sortMenu.removeItem(object)

@@ -342,7 +342,9 @@ Item {
                 const checks = [0, 1, 2].map(i => menu.itemAt(i).checked)
                 compare(checks, [0, 1, 2].map(i => i === index), "after choice " + index)
             }
-            compare(model.sortMode, 2)
+            compare(model.sortMode, SdFilesModel.NameDesc)
+            compare([card.sortModes.asListed, card.sortModes.nameAsc, card.sortModes.nameDesc],
+                    [SdFilesModel.AsListed, SdFilesModel.NameAsc, SdFilesModel.NameDesc])
             tryVerify(() => networkManager.canRefresh, 15000)
             compare(item("refreshButton").tooltipText, "Refresh the file list")
         }
