@@ -1,10 +1,10 @@
 // Runs the plotter card's tests (tst_*.qml) against the real link manager
 // and job queue ("vantorJobQueue"): the link's USB line goes to the simulated
 // controller on a socat pty that the test plugs in; the controller's card
-// takes uploads by XModem, runs files, holds, homes and deletes. "rig" plugs, unplugs and cuts the line, edits
-// the card and reports what the controller received.
+// takes uploads by XModem, runs files, holds, homes and deletes. "rig"
+// plugs, unplugs and cuts the line, edits the card and reports what the
+// controller received.
 #include <QClipboard>
-#include <QDir>
 #include <QFile>
 #include <QGuiApplication>
 #include <QQmlContext>
