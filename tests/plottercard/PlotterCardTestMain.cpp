@@ -65,6 +65,8 @@ public:
     }
     Q_INVOKABLE void setHomed(bool homed) { m_machine->setHomed(homed); }
     Q_INVOKABLE void setRunMs(int ms) { m_machine->setRunMs(ms); }
+    // A run that stops half-way with "ALARM:3".
+    Q_INVOKABLE void setAlarmMidRun(bool alarm) { m_machine->setAlarmMidRun(alarm); }
 
     // The lines the controller received, as text with their endings.
     Q_INVOKABLE QStringList usbLines() const

@@ -195,6 +195,23 @@ Item {
             rig.setRunMs(600)
         }
 
+        function test_b_alarmIsClearedFromTheCard() {
+            rig.setAlarmMidRun(true)
+            listCard(["alarm.gcode"])
+            clickRow("alarm.gcode")
+            verify(item("beginSelectedButton").available)
+            mouseClick(button("beginSelectedButton"))
+            tryCompare(networkManager, "machineStat", "Alarm", 15000)
+            rig.setAlarmMidRun(false)
+            verify(item("clearAlarmButton").visible)
+            compare(item("statusLine").text, networkManager.homed ? "Status: Alarm  (homed)" : "Status: Alarm  (unhomed)")
+            verify(!item("homeButton").available, "no homing outside Idle")
+            mouseClick(button("clearAlarmButton"))
+            tryVerify(() => rig.usbLines().indexOf("$X\n") >= 0, 5000, "the alarm is cleared")
+            tryCompare(networkManager, "machineStat", "Idle", 10000)
+            verify(!item("clearAlarmButton").visible)
+        }
+
         function test_c_homeOncePerWindow() {
             const before = linesMatching(/^\$[hH]\n$/).length
             verify(item("homeButton").available)
