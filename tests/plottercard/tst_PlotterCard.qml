@@ -56,7 +56,10 @@ Item {
         property bool machineCanHome: true
         property bool selectUploadAfterListing: false
         property var toasts: []
+        property var calls: []
         function showToast(text) { toasts = toasts.concat([text]) }
+        function openUploadFilePicker() { calls = calls.concat(["picker"]) }
+        function openQueueUnplottedDialog() { calls = calls.concat(["unplotted"]) }
     }
 
     JMachinePanel {
@@ -364,6 +367,18 @@ Item {
                     [SdFilesModel.AsListed, SdFilesModel.NameAsc, SdFilesModel.NameDesc])
             tryVerify(() => networkManager.canRefresh, 15000)
             compare(item("refreshButton").tooltipText, "Refresh the file list")
+        }
+
+        function test_h_machinePageAsksTheMainWindow() {
+            fakeHost.calls = []
+            const panelCard = machinePanel.card
+            verify(panelCard.machineCanHome, "the homing capability comes from the main window")
+            mouseClick(findChild(panelCard, "uploadFileButton").button)
+            listCard(["u.gcode"])
+            const unplotted = findChild(panelCard, "queueUnplottedButton")
+            tryVerify(() => unplotted.available, 10000, "the card holds an unplotted file")
+            mouseClick(unplotted.button)
+            compare(fakeHost.calls, ["picker", "unplotted"])
         }
 
         function test_h_expandStoresAndLists() {
