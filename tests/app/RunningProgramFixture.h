@@ -14,6 +14,7 @@
 #include <functional>
 
 #include "rvtest/PrivateXServer.h"
+#include "settings/JSettings.h"
 
 class RunningProgramFixture : public testing::Test
 {
@@ -26,6 +27,11 @@ protected:
             GTEST_SKIP() << "Xvfb could not be started";
         ASSERT_TRUE(folder.isValid());
         qputenv("RV_SETTINGS_INIFORMAT", "1");
+        // The one-time notices of machine control count as seen: a program
+        // that starts with control on would otherwise open one over the window.
+        JSettings seen;
+        seen.setShownFirmwareUpdateNotice(true);
+        seen.setShownControlWarning(true);
     }
 
     QString xdotool(const QStringList &arguments) const { return xServer.xdotool(arguments); }
