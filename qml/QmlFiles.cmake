@@ -298,6 +298,30 @@ list(APPEND RV_QML_FILES
   templateeditor/TemplateEditorEntry.js
 )
 
+# The plotter control card with its companions, the machine page placement,
+# the upload dialog with its picker, and the firmware dialogs.
+list(APPEND RV_QML_FILES
+  components/JConnectionDot.qml
+  components/JConnectionErrorBanner.qml
+  components/JControlOptInWarningDialog.qml
+  components/JFirmwareUpdateDialog.qml
+  components/JFirmwareUpdateLink.qml
+  components/JFirmwareUpdateNoticeDialog.qml
+  components/JPauseInstruction.qml
+  components/JPlotProgressBar.qml
+  components/JPlotterCard.qml
+  components/JPlotterCardButton.qml
+  components/JPlotterCardDeleteDialog.qml
+  components/JPlotterCardFileList.qml
+  components/JPlotterCardText.js
+  components/JRestartConfirmDialog.qml
+  components/JUSBUploadDialog.qml
+  components/JUSBUploadDialogClock.qml
+  components/JUSBUploadDialogLauncher.qml
+  components/RVCardView.qml
+  panels/JMachinePanel.qml
+)
+
 # The Control view with its queue page: the queue panel and its rows, the
 # replace, unplotted-batch and margin dialogs.
 list(APPEND RV_QML_FILES

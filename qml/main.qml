@@ -867,6 +867,50 @@ ApplicationWindow {
         }
     }
 
+    // ---- Plotter control: the upload picker and dialog, the restart
+    // consent, the machine-control notice and the firmware dialogs ----
+    property alias selectUploadAfterListing: uploadLauncher.selectUploadAfterListing
+
+    function openUploadFilePicker() {
+        uploadLauncher.openPicker()
+    }
+
+    function openQueueUnplottedDialog() {
+        unplottedBatchDialog.open()
+    }
+
+    JQueueUnplottedBatchDialog {
+        id: unplottedBatchDialog
+    }
+
+    JUSBUploadDialogLauncher {
+        id: uploadLauncher
+        objectName: "uploadLauncher"
+        onToastRequested: text => root.showToast(text)
+    }
+
+    JRestartConfirmDialog {}
+
+    JControlOptInWarningDialog {}
+
+    JFirmwareUpdateDialog {
+        id: firmwareUpdateDialog
+    }
+
+    JFirmwareUpdateNoticeDialog {
+        Component.onCompleted: Qt.callLater(offerOnce)
+    }
+
+    Connections {
+        target: typeof networkManager !== "undefined" ? networkManager : null
+        ignoreUnknownSignals: true
+
+        function onFirmwareOutdated(detected, latest) {
+            firmwareUpdateDialog.offer(detected, latest)
+        }
+    }
+    // ---- end of plotter control ----
+
     JSetupSheet {
         id: setupSheet
         parent: Overlay.overlay

@@ -80,7 +80,7 @@ Item {
             currentIndex: view.currentPage
 
             Item {
-                JDiscoveredPlottersList {
+                JMachinePanel {
                     objectName: "machinePage"
                     anchors.left: parent.left
                     anchors.right: parent.right

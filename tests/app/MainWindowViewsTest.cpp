@@ -198,6 +198,9 @@ TEST_F(MainWindowViewsTest, EverySettingsControlIsStoredForTheNextRun)
             before[i] = kSwitches[i].read(stored);
     }
 
+    // Seen on an earlier run: turning machine control on asks nothing.
+    JSettings().setShownControlWarning(true);
+
     QProcess second;
     ASSERT_NO_FATAL_FAILURE(startProgram(second));
     ASSERT_TRUE(shortcutShows(QStringLiteral("ctrl+5"), QStringLiteral("settings")));

@@ -15,6 +15,7 @@
 #include <functional>
 
 #include "rvtest/PrivateXServer.h"
+#include "settings/JSettings.h"
 
 class RunningProgramFixture : public testing::Test
 {
@@ -27,6 +28,11 @@ protected:
             GTEST_SKIP() << "Xvfb could not be started";
         ASSERT_TRUE(folder.isValid());
         qputenv("RV_SETTINGS_INIFORMAT", "1");
+        // The one-time notices of machine control count as seen: a program
+        // that starts with control on would otherwise open one over the window.
+        JSettings seen;
+        seen.setShownFirmwareUpdateNotice(true);
+        seen.setShownControlWarning(true);
     }
 
     QString xdotool(const QStringList &arguments) const { return xServer.xdotool(arguments); }

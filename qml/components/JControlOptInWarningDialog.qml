@@ -1,0 +1,39 @@
+import QtQuick
+import QtQuick.Controls
+
+// Shown once, the first time the user turns on machine control.
+JMessageDialog {
+    id: dialog
+
+    property var settings: typeof Settings !== "undefined" ? Settings : null
+
+    objectName: "controlOptInWarningDialog"
+    title: qsTr("Plotter Control is Early Access")
+    textFormat: Text.RichText
+    text: qsTr("USB and WiFi plotter control are early access and may not work reliably with every USB hub or WiFi network.<br><br>We recommend confirming your machine works over SD card first, before relying on a live USB or WiFi connection.")
+
+    Connections {
+        target: dialog.settings
+
+        function onShowControlChanged() {
+            if (!dialog.settings.showControl || dialog.settings.shownControlWarning)
+                return
+            dialog.settings.shownControlWarning = true
+            dialog.open()
+        }
+    }
+
+    footer: DialogButtonBox {
+        alignment: Qt.AlignRight
+        padding: 20
+        topPadding: 0
+        background: null
+
+        JDialogButtonHover {
+            objectName: "optInGotItButton"
+            text: qsTr("Got it")
+            buttonBackgroundColor: Theme.primaryButtonEnabledColor
+            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+        }
+    }
+}

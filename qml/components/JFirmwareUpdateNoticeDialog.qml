@@ -1,0 +1,59 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+
+// Tells the user once that this version pairs with a firmware update.
+JMessageDialog {
+    id: dialog
+
+    property var settings: typeof Settings !== "undefined" ? Settings : null
+    property var manager: typeof networkManager !== "undefined" ? networkManager : null
+    property var opener: typeof urlOpener !== "undefined" ? urlOpener : null
+
+    // Opens the notice when it is due; returns whether it opened.
+    function offerOnce() {
+        if (!settings || !manager || settings.shownFirmwareUpdateNotice || !settings.showControl
+                || !manager.isCurrentMachineFirmwareSupported())
+            return false
+        settings.shownFirmwareUpdateNotice = true
+        open()
+        return true
+    }
+
+    objectName: "firmwareUpdateNoticeDialog"
+    title: qsTr("Firmware Update Available")
+
+    contentItem: ColumnLayout {
+        spacing: 12
+
+        Text {
+            objectName: "firmwareNoticeText"
+            Layout.fillWidth: true
+            textFormat: Text.PlainText
+            wrapMode: Text.Wrap
+            font: Theme.descriptionText
+            color: Theme.toneD1
+            text: qsTr("This version of Vantor pairs with a firmware update (%1). If your machine's firmware is out of date, you may see unexpected warnings or behavior.")
+                  .arg(dialog.manager ? dialog.manager.minFirmwareVersionForProvisioning : "")
+        }
+
+        JFirmwareUpdateLink {
+            settings: dialog.settings
+            opener: dialog.opener
+        }
+    }
+
+    footer: DialogButtonBox {
+        alignment: Qt.AlignRight
+        padding: 20
+        topPadding: 0
+        background: null
+
+        JDialogButtonHover {
+            objectName: "firmwareNoticeGotIt"
+            text: qsTr("Got it")
+            buttonBackgroundColor: Theme.primaryButtonEnabledColor
+            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+        }
+    }
+}

@@ -1,0 +1,68 @@
+import QtQuick
+import QtQuick.Controls
+
+// Asks before the link manager restarts the plotter's controller. Every way
+// of closing other than "Restart" declines, once; a prompt the link manager
+// withdraws closes without an answer.
+JMessageDialog {
+    id: dialog
+
+    property var manager: typeof networkManager !== "undefined" ? networkManager : null
+    property bool answered: false
+
+    objectName: "restartConfirmDialog"
+    // Takes the keyboard, so Escape reaches it.
+    focus: true
+    // The message can quote the controller.
+    textFormat: Text.PlainText
+
+    onAboutToShow: answered = false
+    onAccepted: {
+        answered = true
+        manager.confirmPendingRestart()
+    }
+    onClosed: {
+        if (answered)
+            return
+        answered = true
+        manager.declinePendingRestart()
+    }
+
+    Connections {
+        target: dialog.manager
+
+        function onRestartPermissionRequested(title, message) {
+            dialog.title = title
+            dialog.text = message
+            dialog.open()
+        }
+
+        function onRestartPromptDismissed() {
+            if (!dialog.opened && !dialog.visible)
+                return
+            dialog.answered = true
+            dialog.close()
+        }
+    }
+
+    footer: DialogButtonBox {
+        alignment: Qt.AlignRight
+        spacing: 12
+        padding: 20
+        topPadding: 0
+        background: null
+
+        JDialogButtonHover {
+            objectName: "restartCancelButton"
+            text: qsTr("Cancel")
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+        }
+
+        JDialogButtonHover {
+            objectName: "restartConfirmButton"
+            text: qsTr("Restart")
+            buttonBackgroundColor: Theme.primaryButtonEnabledColor
+            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+        }
+    }
+}

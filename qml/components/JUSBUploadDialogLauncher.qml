@@ -1,0 +1,82 @@
+import QtQuick
+import QtQuick.Dialogs
+import QtQuick.Window
+import Rivvel.Vantor 1.0
+import LocalPath 1.0
+
+// The main window's upload: the file picker, the hand-over to the job queue
+// and the upload dialog, opened only when the queue sent the request.
+Item {
+    id: launcher
+
+    property var manager: typeof networkManager !== "undefined" ? networkManager : null
+    property var queue: typeof vantorJobQueue !== "undefined" ? vantorJobQueue : null
+    property var registry: typeof modalRegistry !== "undefined" ? modalRegistry : null
+    // Read by the plotter card: select the uploaded file after the next listing.
+    property bool selectUploadAfterListing: false
+    readonly property alias picker: picker
+    readonly property alias dialog: dialog
+
+    signal toastRequested(string text)
+
+    function openPicker() {
+        picker.open()
+    }
+
+    // The file the user chose goes to the card folder the browser shows.
+    // Returns the request id; 0 means the queue asked or refused instead.
+    function uploadChosenFile(localPath) {
+        if (!queue || !manager)
+            return 0
+        // Asked first: the request can name the card path at once.
+        selectUploadAfterListing = true
+        const requestId = queue.uploadFileFromControls(localPath, manager.filemodel.currentPath)
+        if (!requestId) {
+            selectUploadAfterListing = false
+            return 0
+        }
+        dialog.openFor(localPath.substring(localPath.lastIndexOf("/") + 1), requestId,
+                       manager.uploadSessionIsWifi())
+        return requestId
+    }
+
+    visible: false
+
+    FileDialog {
+        id: picker
+
+        objectName: "uploadFilePicker"
+        // The launcher may join its window after it was made.
+        parentWindow: launcher.Window.window
+        title: qsTr("Select File to Upload")
+        acceptLabel: qsTr("Upload")
+        fileMode: FileDialog.OpenFile
+        nameFilters: [qsTr("All files (*)"), qsTr("G-Code files (*.gcode)"),
+            qsTr("Config files (*.yaml *.yml)"), qsTr("Firmware files (*.bin)")]
+        onVisibleChanged: {
+            if (!launcher.registry)
+                return
+            if (visible)
+                launcher.registry.registerModal(picker, RvModalRegistry.ModalKind.UserReview)
+            else
+                launcher.registry.unregister(picker)
+        }
+        onAccepted: launcher.uploadChosenFile(LocalPath.fromUrl(selectedFile.toString()))
+    }
+
+    Connections {
+        target: launcher.registry
+        ignoreUnknownSignals: true
+
+        function onDismissUserReviewModalsRequested() {
+            picker.close()
+        }
+    }
+
+    JUSBUploadDialog {
+        id: dialog
+        manager: launcher.manager
+        registry: launcher.registry
+        onToastRequested: text => launcher.toastRequested(text)
+    }
+}

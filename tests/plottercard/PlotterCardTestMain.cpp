@@ -1,0 +1,192 @@
+// Runs the plotter card's tests (tst_*.qml) against the real link manager
+// and job queue ("vantorJobQueue"): the link's USB line goes to the simulated
+// controller on a socat pty that the test plugs in; the controller's card
+// takes uploads by XModem, runs files, holds, homes and deletes. "rig"
+// plugs, unplugs and cuts the line, edits the card and reports what the
+// controller received.
+#include <QClipboard>
+#include <QFile>
+#include <QGuiApplication>
+#include <QQmlContext>
+#include <QQmlEngine>
+#include <QStandardPaths>
+#include <QTemporaryDir>
+#include <QtQuickTest/quicktest.h>
+
+#include <memory>
+
+#include "../plotter/ScriptedPortSource.h"
+#include "../plotter/ShortProbeDurations.h"
+#include "app/AppContext.h"
+#include "app/LinkDiagnostics.h"
+#include "app/RvClipboardOpener.h"
+#include "app/RvModalRegistry.h"
+#include "app/ShellQmlTypes.h"
+#include "plotter/JNetworkManager.h"
+#include "plottersim/CardController.h"
+#include "plottersim/MachineController.h"
+#include "plottersim/PtyPair.h"
+#include "plottersim/SerialSim.h"
+#include "plottersim/XModemReceiver.h"
+#include "queue/RvVantorJobQueue.h"
+#include "settings/JSettings.h"
+
+class PlotterCardRig : public QObject
+{
+    Q_OBJECT
+
+public:
+    Q_INVOKABLE void plugPlotter()
+    {
+        if (m_plugged)
+            return;
+        m_plugged = true;
+        m_ports->plug(plotterPort());
+    }
+    Q_INVOKABLE void unplugPlotter()
+    {
+        if (m_plugged)
+            m_ports->unplug(plotterPort());
+        m_plugged = false;
+    }
+
+    // Ends socat by its pid: the line is cut under both ends.
+    Q_INVOKABLE void cutLine() { m_pty.stop(); }
+
+    // A mute controller: its reports stop (the simulator's end is reopened)
+    // and lines are read, never answered.
+    Q_INVOKABLE bool setAnswering(bool answering)
+    {
+        m_sim->setAnswering(answering);
+        if (answering)
+            return true;
+        m_sim->close();
+        return m_sim->open(m_pty.endB());
+    }
+    Q_INVOKABLE void setHomed(bool homed) { m_machine->setHomed(homed); }
+    Q_INVOKABLE void setRunMs(int ms) { m_machine->setRunMs(ms); }
+    // A run that stops half-way with "ALARM:3".
+    Q_INVOKABLE void setAlarmMidRun(bool alarm) { m_machine->setAlarmMidRun(alarm); }
+
+    // The lines the controller received, as text with their endings.
+    Q_INVOKABLE QStringList usbLines() const
+    {
+        QStringList lines;
+        for (const QByteArray &line : m_sim->log().data())
+            lines.append(QString::fromUtf8(line));
+        return lines;
+    }
+
+    Q_INVOKABLE void addCardFile(const QString &path)
+    {
+        m_card->card().storeFile(path, "G0 X1\n");
+        m_card->cardChanged();
+    }
+    Q_INVOKABLE void clearCard()
+    {
+        for (const QString &path : m_card->card().filePaths())
+            m_card->card().remove(path);
+        m_card->cardChanged();
+    }
+    Q_INVOKABLE bool cardHas(const QString &path) const { return m_card->card().contains(path); }
+
+    // A local file of `size` bytes to upload.
+    Q_INVOKABLE QString localFile(const QString &name, int size) const
+    {
+        const QString path = m_files.filePath(name);
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            return QString();
+        QByteArray data(size, 'G');
+        if (size > 0)
+            data[size - 1] = '\n';
+        file.write(data);
+        return path;
+    }
+
+    Q_INVOKABLE QString clipboardText() const { return QGuiApplication::clipboard()->text(); }
+
+public slots:
+    void applicationAvailable()
+    {
+        QStandardPaths::setTestModeEnabled(true);
+        rv::AppContext::registerQmlTypes();
+        rv::registerShellQmlTypes();
+        m_clipboard = std::make_unique<rv::RvClipboardOpener>();
+        m_registry = std::make_unique<rv::RvModalRegistry>();
+        m_sim = std::make_unique<rv::plottersim::SerialSim>();
+        m_receiver = std::make_unique<rv::plottersim::XModemReceiver>(*m_sim);
+        m_card = std::make_unique<rv::plottersim::CardController>(*m_sim, *m_receiver);
+        m_machine = std::make_unique<rv::plottersim::MachineController>(*m_sim, *m_card);
+        m_machine->setHomed(true);
+        m_diagnostics = std::make_unique<rv::LinkDiagnostics>(m_files.path() + QStringLiteral("/support"));
+        m_settings = std::make_unique<JSettings>();
+        m_settings->setShowControl(true);
+        m_settings->setAutoConnectUsb(true);
+        m_settings->setAutoRecoverUnresponsiveMachine(false);
+        m_settings->setVerifyUploadChecksum(true);
+        m_manager = std::make_unique<JNetworkManager>(nullptr, [this] {
+            auto source = std::make_unique<ScriptedPortSource>();
+            m_ports = source.get();
+            return source;
+        });
+        m_manager->setSettings(m_settings.get());
+        m_manager->setDiagnostics(m_diagnostics.get());
+        m_manager->setTuning(shortUsbTuning());
+        JNetworkManager *link = m_manager.get();
+        link->setUploadTransportResolver([link] { return link->isUsbLinkOpen() ? 0 : -1; });
+        if (!m_pty.start() || !m_sim->open(m_pty.endB()))
+            qFatal("the simulated controller could not start");
+        m_queue = std::make_unique<rv::RvVantorJobQueue>();
+        m_queue->setStorageRoot(m_files.filePath(QStringLiteral("queue")));
+        m_queue->setModalRegistry(m_registry.get());
+        m_queue->setNetworkManager(link);
+        m_queue->setSettings(m_settings.get());
+        m_queue->initialize();
+        link->setSdReservationProvider(
+            [queue = m_queue.get()](const QUuid &jobId) { return queue->sdReservations(jobId); });
+        m_manager->startUsbWatching();
+    }
+
+    void qmlEngineAvailable(QQmlEngine *engine)
+    {
+        QQmlContext *context = engine->rootContext();
+        context->setContextProperty(QStringLiteral("networkManager"), m_manager.get());
+        context->setContextProperty(QStringLiteral("vantorJobQueue"), m_queue.get());
+        context->setContextProperty(QStringLiteral("Settings"), m_settings.get());
+        context->setContextProperty(QStringLiteral("clipboardOpener"), m_clipboard.get());
+        context->setContextProperty(QStringLiteral("modalRegistry"), m_registry.get());
+        context->setContextProperty(QStringLiteral("rig"), this);
+    }
+
+    void cleanupTestCase()
+    {
+        unplugPlotter();
+        m_manager->setSdReservationProvider({});
+        m_queue.reset();
+        m_manager.reset();
+    }
+
+private:
+    SerialPortRecord plotterPort() const { return {m_pty.endA(), 0x303A, 0x829C}; }
+
+    QTemporaryDir m_files;
+    rv::plottersim::PtyPair m_pty;
+    std::unique_ptr<rv::plottersim::SerialSim> m_sim;
+    std::unique_ptr<rv::plottersim::XModemReceiver> m_receiver;
+    std::unique_ptr<rv::plottersim::CardController> m_card;
+    std::unique_ptr<rv::plottersim::MachineController> m_machine;
+    std::unique_ptr<rv::LinkDiagnostics> m_diagnostics;
+    std::unique_ptr<JSettings> m_settings;
+    // Made once the application exists.
+    std::unique_ptr<rv::RvClipboardOpener> m_clipboard;
+    std::unique_ptr<rv::RvModalRegistry> m_registry;
+    ScriptedPortSource *m_ports = nullptr;
+    bool m_plugged = false;
+    std::unique_ptr<JNetworkManager> m_manager;
+    std::unique_ptr<rv::RvVantorJobQueue> m_queue;
+};
+
+QUICK_TEST_MAIN_WITH_SETUP(plotter_card, PlotterCardRig)
+
+#include "PlotterCardTestMain.moc"
