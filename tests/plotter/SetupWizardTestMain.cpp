@@ -13,7 +13,7 @@
 
 #include <memory>
 
-#include "ScriptedPortSource.h"
+#include "ScriptedUsbLink.h"
 #include "ShortProbeDurations.h"
 #include "app/AppContext.h"
 #include "app/LinkDiagnostics.h"
@@ -108,17 +108,7 @@ public slots:
         m_controller = std::make_unique<rv::plottersim::WifiController>();
         m_diagnostics = std::make_unique<rv::LinkDiagnostics>(m_files.path() + QStringLiteral("/support"));
         m_settings = std::make_unique<JSettings>();
-        m_settings->setShowControl(true);
-        m_settings->setAutoConnectUsb(true);
-        m_settings->setAutoRecoverUnresponsiveMachine(false);
-        m_manager = std::make_unique<JNetworkManager>(nullptr, [this] {
-            auto source = std::make_unique<ScriptedPortSource>();
-            m_ports = source.get();
-            return source;
-        });
-        m_manager->setSettings(m_settings.get());
-        m_manager->setDiagnostics(m_diagnostics.get());
-        m_manager->setTuning(wizardTuning());
+        m_manager = makeScriptedUsbLink(*m_settings, *m_diagnostics, wizardTuning(), m_ports);
         if (!m_pty.start() || !m_sim->open(m_pty.endB()) || !m_controller->listen(QHostAddress(m_address)))
             qFatal("the simulated controller could not start");
         resetSettings();

@@ -15,7 +15,7 @@
 
 #include <memory>
 
-#include "../plotter/ScriptedPortSource.h"
+#include "../plotter/ScriptedUsbLink.h"
 #include "../plotter/ShortProbeDurations.h"
 #include "app/AppContext.h"
 #include "app/LinkDiagnostics.h"
@@ -121,18 +121,8 @@ public slots:
         m_machine->setHomed(true);
         m_diagnostics = std::make_unique<rv::LinkDiagnostics>(m_files.path() + QStringLiteral("/support"));
         m_settings = std::make_unique<JSettings>();
-        m_settings->setShowControl(true);
-        m_settings->setAutoConnectUsb(true);
-        m_settings->setAutoRecoverUnresponsiveMachine(false);
         m_settings->setVerifyUploadChecksum(true);
-        m_manager = std::make_unique<JNetworkManager>(nullptr, [this] {
-            auto source = std::make_unique<ScriptedPortSource>();
-            m_ports = source.get();
-            return source;
-        });
-        m_manager->setSettings(m_settings.get());
-        m_manager->setDiagnostics(m_diagnostics.get());
-        m_manager->setTuning(shortUsbTuning());
+        m_manager = makeScriptedUsbLink(*m_settings, *m_diagnostics, shortUsbTuning(), m_ports);
         JNetworkManager *link = m_manager.get();
         link->setUploadTransportResolver([link] { return link->isUsbLinkOpen() ? 0 : -1; });
         if (!m_pty.start() || !m_sim->open(m_pty.endB()))

@@ -258,9 +258,12 @@ TestCase {
         compare(progress.count, 5)
         for (let i = 0; i < 5; ++i)
             compare([progress.signalArguments[i][0], progress.signalArguments[i][1]], [i, 4], "progress " + i)
-        const settingLines = rig.usbLines().slice(sentBefore).filter(
+        // The last line may still be on its way to the controller when the
+        // wizard counts it as sent.
+        const settingLines = () => rig.usbLines().slice(sentBefore).filter(
             line => line.startsWith("$WiFi/") || line.startsWith("$Hostname=") || line.startsWith("$STA/"))
-        compare(settingLines, ["$WiFi/Mode=STA>AP\n", "$Hostname=my-plotter\n",
+        tryVerify(() => settingLines().length >= 4, 5000)
+        compare(settingLines(), ["$WiFi/Mode=STA>AP\n", "$Hostname=my-plotter\n",
                                "$STA/SSID=Home Net\n", "$STA/Password=" + password + "\n"])
 
         // Settings went out: closing now asks first, and the user stays.

@@ -1,0 +1,28 @@
+#pragma once
+
+#include <memory>
+
+#include "ScriptedPortSource.h"
+#include "plotter/JNetworkManager.h"
+#include "settings/JSettings.h"
+
+// The link manager of a QML test rig: USB ports come and go as the test
+// plugs them (`ports` is set once the link starts watching), and the
+// settings are those of a user with machine control on, USB connecting on
+// its own and no automatic recovery.
+inline std::unique_ptr<JNetworkManager> makeScriptedUsbLink(JSettings &settings,
+    rvsvg::ILinkDiagnostics &diagnostics, const JNetworkManager::Tuning &tuning, ScriptedPortSource *&ports)
+{
+    settings.setShowControl(true);
+    settings.setAutoConnectUsb(true);
+    settings.setAutoRecoverUnresponsiveMachine(false);
+    auto manager = std::make_unique<JNetworkManager>(nullptr, [&ports] {
+        auto source = std::make_unique<ScriptedPortSource>();
+        ports = source.get();
+        return source;
+    });
+    manager->setSettings(&settings);
+    manager->setDiagnostics(&diagnostics);
+    manager->setTuning(tuning);
+    return manager;
+}
