@@ -14,6 +14,7 @@ set(RV_QML_FILES
   components/JSpinBox.qml
   components/JText.qml
   components/JToolButton.qml
+  components/JUnderlineTab.qml
   components/JToolTip.qml
   components/Theme.qml
   # Network discovery.

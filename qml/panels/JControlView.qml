@@ -28,42 +28,16 @@ Item {
             Repeater {
                 model: [qsTr("MACHINE"), view.jobCount > 0 ? qsTr("QUEUE (%1)").arg(view.jobCount) : qsTr("QUEUE")]
 
-                AbstractButton {
-                    id: tab
-
+                JUnderlineTab {
                     required property string modelData
                     required property int index
-                    readonly property bool current: view.currentPage === index
 
+                    current: view.currentPage === index
                     objectName: index === 0 ? "machineTab" : "queueTab"
-                    width: Math.max(96, label.implicitWidth + 24)
+                    width: Math.max(96, implicitContentWidth + 24)
                     height: 34
-                    hoverEnabled: true
-                    focusPolicy: Qt.NoFocus
                     text: modelData
                     onClicked: view.currentPage = index
-
-                    contentItem: Text {
-                        id: label
-
-                        text: tab.text
-                        font: Theme.sectionTitle
-                        color: tab.current ? Theme.toneBlue : Theme.toneD2
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                    }
-
-                    background: Rectangle {
-                        color: tab.hovered && !tab.current ? Theme.toneL1 : "transparent"
-
-                        Rectangle {
-                            anchors.left: parent.left
-                            anchors.right: parent.right
-                            anchors.bottom: parent.bottom
-                            height: 2
-                            color: tab.current ? Theme.toneBlue : "transparent"
-                        }
-                    }
                 }
             }
         }

@@ -146,43 +146,21 @@ Item {
             Repeater {
                 model: mainViews.views
 
-                AbstractButton {
+                JUnderlineTab {
                     id: tab
 
                     required property var modelData
                     required property int index
-                    readonly property bool current: mainViews.currentView === modelData.id
 
+                    current: mainViews.currentView === modelData.id
                     objectName: "tab_" + modelData.id
                     visible: mainViews.isShown(modelData)
                     width: 104
                     height: 44
-                    hoverEnabled: true
-                    focusPolicy: Qt.NoFocus
+                    fontPixelSize: 15
+                    underlineHeight: 3
                     text: modelData.label
                     onClicked: mainViews.showView(modelData.id)
-
-                    contentItem: Text {
-                        text: tab.text
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 15
-                        font.weight: tab.current ? Font.DemiBold : Font.Normal
-                        color: tab.current ? Theme.toneBlue : Theme.toneD2
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                    }
-
-                    background: Rectangle {
-                        color: tab.hovered && !tab.current ? Theme.toneL1 : "transparent"
-
-                        Rectangle {
-                            anchors.left: parent.left
-                            anchors.right: parent.right
-                            anchors.bottom: parent.bottom
-                            height: 3
-                            color: tab.current ? Theme.toneBlue : "transparent"
-                        }
-                    }
 
                     JToolTip {
                         text: tab.text + " (" + ShortcutText.text("Ctrl+" + (tab.index + 1)) + ")"

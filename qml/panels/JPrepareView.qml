@@ -97,40 +97,18 @@ Item {
                         "label": "Generation Options"
                     }]
 
-                AbstractButton {
+                JUnderlineTab {
                     id: tab
 
                     required property var modelData
-                    readonly property bool current: view.currentTab === modelData.id
 
+                    current: view.currentTab === modelData.id
                     objectName: "prepareTab_" + modelData.id
                     width: 170
                     height: 36
-                    hoverEnabled: true
-                    focusPolicy: Qt.NoFocus
+                    restingUnderlineColor: Theme.toneL3
                     text: modelData.label
                     onClicked: view.showTab(modelData.id)
-
-                    contentItem: Text {
-                        text: tab.text
-                        font.family: Theme.fontFamily
-                        font.pixelSize: 14
-                        font.weight: tab.current ? Font.DemiBold : Font.Normal
-                        color: tab.current ? Theme.toneBlue : Theme.toneD2
-                        horizontalAlignment: Text.AlignHCenter
-                        verticalAlignment: Text.AlignVCenter
-                    }
-                    background: Rectangle {
-                        color: tab.hovered && !tab.current ? Theme.toneL1 : "transparent"
-
-                        Rectangle {
-                            anchors.left: parent.left
-                            anchors.right: parent.right
-                            anchors.bottom: parent.bottom
-                            height: 2
-                            color: tab.current ? Theme.toneBlue : Theme.toneL3
-                        }
-                    }
                 }
             }
         }
