@@ -25,9 +25,8 @@
 
 #include <cstdlib>
 
-// Opens one session at a time over a 200 x 150 mm page with 10 mm margins:
-// three text boxes (the third empty, in red), one SVG object and, on
-// request, a background drawing.
+// Opens one session at a time over the editor tests' page, on request with
+// a background drawing.
 class CanvasFixture : public QObject
 {
     Q_OBJECT
@@ -38,15 +37,7 @@ public:
     Q_INVOKABLE TemplateEditSession *open(bool withBackground)
     {
         close();
-        rv::tmpl::TemplateModel model;
-        model.docId = "doc-1";
-        model.revision = 1;
-        model.page = {200, 150, 10, 10, 10, 10};
-        model.boxes.push_back(makeBox("rv-tb-1", {20, 20, 50, 25}, "Hello"));
-        model.boxes.push_back(makeBox("rv-tb-2", {90, 20, 50, 25}, "World"));
-        model.boxes.push_back(makeBox("rv-tb-3", {20, 70, 60, 30}, ""));
-        model.boxes.back().penColor = "#d01c1c";
-        model.objects.push_back(makeObject("rv-obj-1", {120, 80, 40, 40}, 10, 10));
+        rv::tmpl::TemplateModel model = quickTestPage();
         if (withBackground) {
             rv::tmpl::Background background;
             background.svgBytes

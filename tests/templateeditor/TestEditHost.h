@@ -77,3 +77,19 @@ inline rv::tmpl::SvgObject makeObject(
     object.rect = rect;
     return object;
 }
+
+// The page the editor's Quick Tests open: 200 x 150 mm with 10 mm margins,
+// text boxes "Hello" and "World", an empty red box and one SVG object.
+inline rv::tmpl::TemplateModel quickTestPage()
+{
+    rv::tmpl::TemplateModel model;
+    model.docId = "doc-1";
+    model.revision = 1;
+    model.page = {200, 150, 10, 10, 10, 10};
+    model.boxes.push_back(makeBox("rv-tb-1", {20, 20, 50, 25}, "Hello"));
+    model.boxes.push_back(makeBox("rv-tb-2", {90, 20, 50, 25}, "World"));
+    model.boxes.push_back(makeBox("rv-tb-3", {20, 70, 60, 30}, ""));
+    model.boxes.back().penColor = "#d01c1c";
+    model.objects.push_back(makeObject("rv-obj-1", {120, 80, 40, 40}, 10, 10));
+    return model;
+}

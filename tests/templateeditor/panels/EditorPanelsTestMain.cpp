@@ -16,9 +16,8 @@
 #include <QQmlEngine>
 #include <QtQuickTest/quicktest.h>
 
-// One session at a time over a 200 x 150 mm page with 10 mm margins: text
-// boxes "Hello" at 12 pt and "World" at 18 pt, an empty red box and an SVG
-// object.
+// One session at a time over the editor tests' page, its "World" at 18 pt
+// ("Hello" stays at 12 pt).
 class PanelsFixture : public QObject
 {
     Q_OBJECT
@@ -29,16 +28,8 @@ public:
     Q_INVOKABLE TemplateEditSession *open()
     {
         close();
-        rv::tmpl::TemplateModel model;
-        model.docId = "doc-1";
-        model.revision = 1;
-        model.page = {200, 150, 10, 10, 10, 10};
-        model.boxes.push_back(makeBox("rv-tb-1", {20, 20, 50, 25}, "Hello"));
-        model.boxes.push_back(makeBox("rv-tb-2", {90, 20, 50, 25}, "World"));
-        model.boxes.back().paragraphs.front().spans.front().fontSizePt = 18.0;
-        model.boxes.push_back(makeBox("rv-tb-3", {20, 70, 60, 30}, ""));
-        model.boxes.back().penColor = "#d01c1c";
-        model.objects.push_back(makeObject("rv-obj-1", {120, 80, 40, 40}, 10, 10));
+        rv::tmpl::TemplateModel model = quickTestPage();
+        model.boxes[1].paragraphs.front().spans.front().fontSizePt = 18.0;
         m_session = new TemplateEditSession(m_host, 0, std::move(model), {}, this);
         return m_session;
     }
