@@ -71,6 +71,7 @@ public:
         , m_chordSum(m_n, 0.0f)
         , m_chordKnown(m_n, true)
         , m_lengthSum(m_n, 0.0)
+        , m_failedAt(2 * m_n, 0)
         , m_cancelled(params.cancel)
     {
         for (PathIndex i = 0; i < m_n; ++i)
@@ -200,6 +201,11 @@ private:
     void reverseChain(PathIndex path)
     {
         const PathIndex r = rootCompressing(path);
+        // The chain's far free end now enters where it left (or the other way
+        // round): a search near it that found nothing may find it now.
+        ++m_changeStamp;
+        for (const uint64_t id : {entryId(m_first[r]), exitId(m_last[r])})
+            m_index->noteChange(pointOf(id), m_searchReach, m_changeStamp);
         for (PathIndex p = m_first[r]; p != kNone;) {
             const PathIndex following = m_links[p].next;
             m_reversed[p] = !m_reversed[p];
@@ -415,6 +421,24 @@ private:
         return result;
     }
 
+    // A scan from the free end `ownId`, unless one from there found no other
+    // chain before and nothing near it has changed since: the free ends near
+    // it have only been used up since, and the only change that lets one
+    // qualify where it did not is the turning round of its chain. The
+    // searched chain may have grown at its other end, so whether it closes is
+    // asked afresh.
+    SearchResult search(uint64_t ownId, PathIndex own, bool forward)
+    {
+        const Point &p = pointOf(ownId);
+        const uint32_t failedAt = m_failedAt[ownId];
+        if (failedAt != 0 && m_index->lastChange(p) <= failedAt)
+            return {Candidate {}, closingCandidate(p, rootCompressing(own), forward)};
+        const SearchResult found = scan(p, own, forward);
+        if (found.best.path == kNone)
+            m_failedAt[ownId] = m_changeStamp;
+        return found;
+    }
+
     // Forward joins enter the other chain at this point; backward joins leave it there.
     bool qualifies(PathIndex k, bool isEnd, bool forward) const
     {
@@ -438,7 +462,7 @@ private:
             const PathIndex r = rootCompressing(i);
             const PathIndex own = forward ? m_last[r] : m_first[r];
             const uint64_t ownId = forward ? exitId(own) : entryId(own);
-            const SearchResult found = scan(pointOf(ownId), own, forward);
+            const SearchResult found = search(ownId, own, forward);
             if (found.best.path == kNone) {
                 if (found.closing.path != kNone)
                     closeChain(own, ownId, found.closing);
@@ -486,6 +510,11 @@ private:
     std::vector<float> m_chordSum;
     std::vector<bool> m_chordKnown;
     LargeTable<double> m_lengthSum;  // of the chain's chords, unrounded
+    // Per end id: the change stamp current when a scan from it last found no
+    // other chain, 0 when none did. Stamps start at 1 and grow with each
+    // turned chain.
+    LargeTable<uint32_t> m_failedAt;
+    uint32_t m_changeStamp = 1;
     std::vector<uint32_t> m_found;
     std::vector<NearStack> m_near;
     std::vector<Cursor> m_cursors;

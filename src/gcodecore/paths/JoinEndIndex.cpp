@@ -279,16 +279,21 @@ std::pair<uint32_t, uint32_t> JoinEndIndex::columnStacks(int32_t cx, int32_t y0,
         m_denseFirst[static_cast<std::size_t>(x * m_denseHeight + high + 1)]};
 }
 
+JoinEndIndex::CellRange JoinEndIndex::cellsAround(const std::array<float, 2> &p, double reach) const
+{
+    // A stack's box reaches this one only when its point lies within two
+    // tolerances of p, give or take the rounding of the float boxes.
+    const double span = std::min(reach, 2.0 * double(m_tolerance)) + m_slack;
+    return {cellOf(double(p[0]) - span), cellOf(double(p[0]) + span), cellOf(double(p[1]) - span),
+        cellOf(double(p[1]) + span)};
+}
+
 void JoinEndIndex::stacksAround(
     const std::array<float, 2> &p, double reach, bool starts, bool ends, std::vector<uint32_t> &found) const
 {
     if (m_stacks.empty() || !finite(p))
         return;
-    // A stack's box reaches this one only when its point lies within two
-    // tolerances of p, give or take the rounding of the float boxes.
-    const double span = std::min(reach, 2.0 * double(m_tolerance)) + m_slack;
-    const int32_t x0 = cellOf(double(p[0]) - span), x1 = cellOf(double(p[0]) + span);
-    const int32_t y0 = cellOf(double(p[1]) - span), y1 = cellOf(double(p[1]) + span);
+    const auto [x0, x1, y0, y1] = cellsAround(p, reach);
     const auto take = [&](std::pair<uint32_t, uint32_t> stacks) {
         for (uint32_t s = stacks.first; s < stacks.second; ++s) {
             const EndStack &stack = m_stacks[s];
@@ -324,6 +329,47 @@ void JoinEndIndex::stacksAround(
         for (int32_t cy = y0; cy <= y1; ++cy)
             take(cellStacks(cx, cy));
     }
+}
+
+std::optional<std::size_t> JoinEndIndex::stampSlot(int32_t cx, int32_t cy) const
+{
+    if (!m_denseFirst.empty()) {
+        const int64_t x = int64_t(cx) - m_denseX, y = int64_t(cy) - m_denseY;
+        if (x < 0 || x >= m_denseWidth || y < 0 || y >= m_denseHeight)
+            return std::nullopt;
+        return static_cast<std::size_t>(x * m_denseHeight + y);
+    }
+    if (m_cells.empty())
+        return std::nullopt;
+    const std::size_t slot = slotOf(cx, cy);
+    if (m_cells[slot].first == m_cells[slot].last)
+        return std::nullopt;
+    return slot;
+}
+
+void JoinEndIndex::noteChange(const std::array<float, 2> &p, double reach, uint32_t stamp)
+{
+    if (m_stacks.empty())
+        return;
+    if (m_changed.empty())
+        m_changed.assign(m_denseFirst.empty() ? m_cells.size() : m_denseFirst.size() - 1, 0);
+    if (!finite(p))
+        return;  // nothing searches near it
+    const CellRange cells = cellsAround(p, reach);
+    for (int32_t cx = cells.x0; cx <= cells.x1; ++cx) {
+        for (int32_t cy = cells.y0; cy <= cells.y1; ++cy) {
+            if (const auto slot = stampSlot(cx, cy))
+                m_changed[*slot] = stamp;
+        }
+    }
+}
+
+uint32_t JoinEndIndex::lastChange(const std::array<float, 2> &p) const
+{
+    const auto slot = finite(p) ? stampSlot(cellOf(p[0]), cellOf(p[1])) : std::nullopt;
+    if (!slot)
+        return std::numeric_limits<uint32_t>::max();
+    return m_changed.empty() ? 0 : m_changed[*slot];
 }
 
 uint32_t JoinEndIndex::firstFree(uint32_t position)

@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -82,7 +83,28 @@ public:
     // The chain now holding end `id` has a chord sum of at most `bound`.
     void raiseBound(uint64_t id, double bound);
 
+    // Stamps every cell a search within `reach` of p would read: a free end
+    // at p changed in a way that may let a search near it find what it did
+    // not find before. Stamps only grow.
+    void noteChange(const std::array<float, 2> &p, double reach, uint32_t stamp);
+    // The latest stamp noted in p's cell: 0 when none was, the largest stamp
+    // when p lies in no cell this index knows.
+    uint32_t lastChange(const std::array<float, 2> &p) const;
+
 private:
+    struct CellRange
+    {
+        int32_t x0 = 0;
+        int32_t x1 = 0;
+        int32_t y0 = 0;
+        int32_t y1 = 0;
+    };
+    // The cells holding every stack whose box can overlap the box p ±
+    // tolerance, looking no farther than `reach`.
+    CellRange cellsAround(const std::array<float, 2> &p, double reach) const;
+    // The place of a cell's stamp; none when the index holds no end there.
+    std::optional<std::size_t> stampSlot(int32_t cx, int32_t cy) const;
+
     // The first position at or after `position` whose end is still free.
     uint32_t firstFree(uint32_t position);
 
@@ -124,6 +146,9 @@ private:
     int32_t m_denseY = 0;
     int64_t m_denseWidth = 0;  // in cells
     int64_t m_denseHeight = 0;
+    // Per cell of the flat table, or per slot of the hashed one; made on the
+    // first stamp, so joins that never note a change do without it.
+    LargeTable<uint32_t> m_changed;
 };
 
 }  // namespace rvsvgcore
