@@ -299,8 +299,16 @@ private:
 
     // A bound on the chord sums of the chains of a stack's free members that
     // are not in the searched chain.
-    double chordBoundOutside(const StackBounds &stack, PathIndex ownRoot)
+    double chordBoundOutside(uint32_t s, PathIndex ownRoot)
     {
+        const StackBounds *bounds = m_index->bounds(s);
+        if (bounds == nullptr) {
+            // A stack of one end: its chain's bound while the end is free.
+            const uint32_t id = m_index->stack(s).firstId;
+            const PathIndex r = id == kNoEnd ? ownRoot : rootCompressing(pathOf(id));
+            return r == ownRoot ? 0.0 : chordBound(r);
+        }
+        const StackBounds &stack = *bounds;
         double bound = stack.rest;
         for (std::size_t k = 0; k < 3; ++k) {
             const uint32_t id = stack.boundId[k];
@@ -365,7 +373,7 @@ private:
             if (!bestChordFloor)
                 bestChordFloor = chordFloor(result.best.path);
             if (!near.chordBound)
-                near.chordBound = chordBoundOutside(m_index->bounds(near.stack), ownRoot);
+                near.chordBound = chordBoundOutside(near.stack, ownRoot);
             return *near.chordBound > *bestChordFloor;
         };
         const auto fill = [&](uint64_t above, bool fromStart) {

@@ -11,19 +11,12 @@ namespace rvsvgcore {
 
 namespace {
 
-// An indexed end in the order the stacks are built from.
-struct Placed
+// Within a cell: starts before ends, then by point, then by id. Before the
+// ends are gathered into stacks each stands alone, its id in `firstId`.
+bool placedBefore(const EndStack &a, const EndStack &b)
 {
-    float x = 0.0f;
-    float y = 0.0f;
-    uint32_t id = 0;
-    float chord = 0.0f;  // the path's, read here in path order rather than at random later
-};
-
-// Within a cell: starts before ends, then by point, then by id.
-bool placedBefore(const Placed &a, const Placed &b, uint64_t n)
-{
-    return std::tuple(a.id >= n, a.x, a.y, a.id) < std::tuple(b.id >= n, b.x, b.y, b.id);
+    return std::tuple(a.isEnd, a.point[0], a.point[1], a.firstId)
+        < std::tuple(b.isEnd, b.point[0], b.point[1], b.firstId);
 }
 
 bool finite(const std::array<float, 2> &p)
@@ -77,14 +70,14 @@ JoinEndIndex::JoinEndIndex(
             for (const bool isEnd : {false, true}) {
                 const auto &p = isEnd ? paths[i].end : paths[i].start;
                 if (finite(p))  // else never within reach of anything
-                    visit(p, static_cast<uint32_t>(isEnd ? n + i : i), chord[i]);
+                    visit(p, static_cast<uint32_t>(isEnd ? n + i : i));
             }
         }
     };
     uint64_t count = 0;
     int32_t minX = std::numeric_limits<int32_t>::max(), maxX = std::numeric_limits<int32_t>::min();
     int32_t minY = minX, maxY = maxX;
-    forEachEnd([&](const std::array<float, 2> &p, uint32_t, float) {
+    forEachEnd([&](const std::array<float, 2> &p, uint32_t) {
         ++count;
         const int32_t cx = cellOf(p[0]), cy = cellOf(p[1]);
         minX = std::min(minX, cx);
@@ -99,11 +92,19 @@ JoinEndIndex::JoinEndIndex(
     const bool dense = width * height <= 8 * int64_t(count) + 65536;
 
     // The ends by cell (cells in ascending column, then row), each cell's in
-    // stack order; cellBegin[c] is the first end of cell c in `placed`.
-    LargeTable<Placed> placed(count);
+    // stack order, one record each in the stack table, which is then gathered
+    // in place: no second table of every end. cellBegin[c] is the first end
+    // of cell c.
+    const auto single = [n](const std::array<float, 2> &p, uint32_t id) {
+        EndStack end;
+        end.point = p;
+        end.firstId = id;
+        end.isEnd = id >= n;
+        return end;
+    };
+    m_stacks.resize(count);
     std::vector<std::pair<int32_t, int32_t>> cellKeys;
     std::vector<uint32_t> cellBegin;
-    const auto before = [n](const Placed &x, const Placed &y) { return placedBefore(x, y, n); };
     if (dense) {
         // A counting sort by cell: no comparison across cells, and a table
         // of one count per cell instead of a cell pair per end.
@@ -111,12 +112,10 @@ JoinEndIndex::JoinEndIndex(
             return static_cast<std::size_t>((int64_t(cellOf(p[0])) - minX) * height + (cellOf(p[1]) - minY));
         };
         std::vector<uint32_t> next(static_cast<std::size_t>(width * height + 1), 0);
-        forEachEnd([&](const std::array<float, 2> &p, uint32_t, float) { ++next[flatOf(p) + 1]; });
+        forEachEnd([&](const std::array<float, 2> &p, uint32_t) { ++next[flatOf(p) + 1]; });
         for (std::size_t f = 1; f < next.size(); ++f)
             next[f] += next[f - 1];
-        forEachEnd([&](const std::array<float, 2> &p, uint32_t id, float c) {
-            placed[next[flatOf(p)]++] = {p[0], p[1], id, c};
-        });
+        forEachEnd([&](const std::array<float, 2> &p, uint32_t id) { m_stacks[next[flatOf(p)]++] = single(p, id); });
         // Each cell's counter now stands at the next cell's first end.
         uint32_t begin = 0;
         for (std::size_t f = 0; f + 1 < next.size(); ++f) {
@@ -126,7 +125,7 @@ JoinEndIndex::JoinEndIndex(
             cellKeys.emplace_back(static_cast<int32_t>(minX + int64_t(f) / height),
                 static_cast<int32_t>(minY + int64_t(f) % height));
             cellBegin.push_back(begin);
-            std::sort(placed.begin() + begin, placed.begin() + end, before);
+            std::sort(m_stacks.begin() + begin, m_stacks.begin() + end, placedBefore);
             begin = end;
         }
     } else {
@@ -134,55 +133,65 @@ JoinEndIndex::JoinEndIndex(
         {
             int32_t cx = 0;
             int32_t cy = 0;
-            Placed end;
+            EndStack end;
         };
         std::vector<InCell> sorted;
         sorted.reserve(count);
-        forEachEnd([&](const std::array<float, 2> &p, uint32_t id, float c) {
-            sorted.push_back({cellOf(p[0]), cellOf(p[1]), {p[0], p[1], id, c}});
+        forEachEnd([&](const std::array<float, 2> &p, uint32_t id) {
+            sorted.push_back({cellOf(p[0]), cellOf(p[1]), single(p, id)});
         });
         std::sort(sorted.begin(), sorted.end(), [&](const InCell &x, const InCell &y) {
             return std::tie(x.cx, x.cy) != std::tie(y.cx, y.cy) ? std::tie(x.cx, x.cy) < std::tie(y.cx, y.cy)
-                                                                : before(x.end, y.end);
+                                                                : placedBefore(x.end, y.end);
         });
         for (std::size_t k = 0; k < sorted.size(); ++k) {
             if (k == 0 || sorted[k].cx != sorted[k - 1].cx || sorted[k].cy != sorted[k - 1].cy) {
                 cellKeys.emplace_back(sorted[k].cx, sorted[k].cy);
                 cellBegin.push_back(static_cast<uint32_t>(k));
             }
-            placed[k] = sorted[k].end;
+            m_stacks[k] = sorted[k].end;
         }
     }
     cellBegin.push_back(static_cast<uint32_t>(count));
 
-    m_members.reserve(count);
-    // At most one stack per end; spares a copy per doubling.
-    m_stacks.reserve(count);
-    m_bounds.reserve(count);
+    // Ends at the same point and of the same kind gather into one stack; the
+    // k-th end in order is member k. Stacks never outnumber their ends, so
+    // each is written at or before the place its first end was read from.
+    const auto chordOf = [&](uint32_t id) { return double(chord[id >= n ? id - n : id]); };
+    m_members.resize(count);
     std::vector<uint32_t> cellFirst(cellKeys.size());
+    uint32_t stacks = 0;
     for (std::size_t c = 0; c < cellKeys.size(); ++c) {
-        cellFirst[c] = static_cast<uint32_t>(m_stacks.size());
+        cellFirst[c] = stacks;
+        std::array<float, 2> lastPoint {};
+        bool lastIsEnd = false;
         for (uint32_t k = cellBegin[c]; k < cellBegin[c + 1]; ++k) {
-            const Placed &e = placed[k];
-            const bool isEnd = e.id >= n;
-            if (k == cellBegin[c] || isEnd != (placed[k - 1].id >= n) || e.x != placed[k - 1].x
-                || e.y != placed[k - 1].y) {
-                EndStack stack;
-                stack.point = {e.x, e.y};
-                stack.isEnd = isEnd;
-                stack.first = static_cast<uint32_t>(m_members.size());
-                stack.firstId = e.id;
-                m_stacks.push_back(stack);
-                m_bounds.emplace_back();
+            const EndStack e = m_stacks[k];
+            const uint32_t id = e.firstId;
+            if (k == cellBegin[c] || bool(e.isEnd) != lastIsEnd || e.point != lastPoint) {
+                EndStack stack = e;
+                stack.first = k;
+                stack.end = k + 1;
+                m_stacks[stacks++] = stack;
+                lastPoint = e.point;
+                lastIsEnd = e.isEnd;
+            } else {
+                EndStack &stack = m_stacks[stacks - 1];
+                if (stack.end == stack.first + 1) {
+                    // Its second member: the stack now keeps chord bounds.
+                    m_multiStacks.push_back(stacks - 1);
+                    m_bounds.emplace_back();
+                    addBound(m_bounds.back(), stack.firstId, chordOf(stack.firstId));
+                }
+                stack.end = k + 1;
             }
-            EndStack &stack = m_stacks.back();
-            m_placeOf[e.id]
-                = {static_cast<uint32_t>(m_stacks.size() - 1), static_cast<uint32_t>(m_members.size())};
-            m_members.push_back(e.id);
-            stack.end = static_cast<uint32_t>(m_members.size());
-            addBound(m_bounds.back(), e.id, double(e.chord));
+            m_placeOf[id] = {stacks - 1, k};
+            m_members[k] = id;
+            if (!m_multiStacks.empty() && m_multiStacks.back() == stacks - 1)
+                addBound(m_bounds.back(), id, chordOf(id));
         }
     }
+    m_stacks.resize(stacks);
     m_nextFree.resize(m_members.size() + 1);
     for (uint32_t k = 0; k < m_nextFree.size(); ++k)
         m_nextFree[k] = k;
@@ -331,6 +340,14 @@ void JoinEndIndex::stacksAround(
     }
 }
 
+const StackBounds *JoinEndIndex::bounds(uint32_t s) const
+{
+    const auto multi = std::lower_bound(m_multiStacks.begin(), m_multiStacks.end(), s);
+    if (multi == m_multiStacks.end() || *multi != s)
+        return nullptr;
+    return &m_bounds[static_cast<std::size_t>(multi - m_multiStacks.begin())];
+}
+
 std::optional<std::size_t> JoinEndIndex::stampSlot(int32_t cx, int32_t cy) const
 {
     if (!m_denseFirst.empty()) {
@@ -414,8 +431,11 @@ void JoinEndIndex::remove(uint64_t id)
 void JoinEndIndex::raiseBound(uint64_t id, double bound)
 {
     const uint32_t s = m_placeOf[id].stack;
-    if (s != kNoStack)
-        addBound(m_bounds[s], static_cast<uint32_t>(id), bound);
+    if (s == kNoStack)
+        return;
+    const auto multi = std::lower_bound(m_multiStacks.begin(), m_multiStacks.end(), s);
+    if (multi != m_multiStacks.end() && *multi == s)
+        addBound(m_bounds[static_cast<std::size_t>(multi - m_multiStacks.begin())], static_cast<uint32_t>(id), bound);
 }
 
 }  // namespace rvsvgcore

@@ -39,7 +39,8 @@ struct EndStack
 // the chain of any other free member has a chord sum of at most `rest`. Used
 // members leave the slots without raising `rest`, so a search can look past
 // its own chain's two free ends. Stored as floats rounded up, so they stay
-// bounds. Read only when a search weighs a near tie.
+// bounds. Kept only for stacks of several ends (a stack of one asks its
+// chain), and read only when a search weighs a near tie.
 struct StackBounds
 {
     std::array<float, 3> bound {};
@@ -69,7 +70,8 @@ public:
         std::vector<uint32_t> &found) const;
 
     const EndStack &stack(uint32_t s) const { return m_stacks[s]; }
-    const StackBounds &bounds(uint32_t s) const { return m_bounds[s]; }
+    // None for a stack of one end.
+    const StackBounds *bounds(uint32_t s) const;
     uint64_t member(uint32_t position) const { return m_members[position]; }
     // The free member of the stack that follows `position` in it; the stack's end when none is.
     uint32_t nextFreeIn(const EndStack &stack, uint32_t position)
@@ -128,7 +130,9 @@ private:
     double m_cellSize = 1.0;
     double m_slack = 0.0;  // float rounding of the boxes, in coordinate units
     LargeTable<EndStack> m_stacks;  // grouped by cell
-    LargeTable<StackBounds> m_bounds;  // per stack
+    // The stacks of several ends, ascending, and their bounds.
+    std::vector<uint32_t> m_multiStacks;
+    std::vector<StackBounds> m_bounds;
     LargeTable<uint32_t> m_members;
     LargeTable<uint32_t> m_nextFree;  // per position, plus one past the end
     // Per end id, side by side: a removal looks up both at once.
