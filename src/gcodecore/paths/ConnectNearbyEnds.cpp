@@ -100,6 +100,7 @@ public:
         for (PathIndex i = 0; i < m_n; ++i) {
             if (m_cancelled())
                 return false;
+            fetchAhead(i);
             // A chain that closed on itself takes no further joins: a path
             // placed before or after it would sit inside the loop.
             if (chainClosed(i))
@@ -112,6 +113,33 @@ public:
         return !m_cancelled();
     }
 
+    // Most paths the loop visits lie in a chain already built, and the visit
+    // is a string of lookups each waiting on the one before (the path's
+    // root, the chain's ends, their points and scan records) far apart in
+    // tables no cache holds. They are asked for a few paths ahead, one step
+    // of the string per distance; a guess gone stale only wastes the fetch.
+    void fetchAhead(PathIndex i) const
+    {
+        constexpr PathIndex kRootDistance = 8, kEndsDistance = 4;
+        if (i + kRootDistance < m_n) {
+            const PathIndex parent = m_links[i + kRootDistance].parent;
+            __builtin_prefetch(&m_links[parent]);
+            __builtin_prefetch(&m_first[parent]);
+            __builtin_prefetch(&m_last[parent]);
+        }
+        if (i + kEndsDistance < m_n) {
+            const PathIndex parent = m_links[i + kEndsDistance].parent;
+            if (m_links[parent].parent != parent)
+                return;
+            const PathIndex first = m_first[parent], last = m_last[parent];
+            const uint64_t entry = entryId(first), exit = exitId(last);
+            __builtin_prefetch(&m_paths[first]);
+            __builtin_prefetch(&m_paths[last]);
+            __builtin_prefetch(&m_failedAt[entry]);
+            __builtin_prefetch(&m_failedAt[exit]);
+        }
+    }
+
     // Puts `paths`, the vector joined, in chain order: chains by their lowest
     // index, each from its first path to its last. The order is worked out
     // first and then applied in place cycle by cycle, so the paths are never
@@ -120,15 +148,27 @@ public:
     {
         std::vector<PathIndex> source;  // per place: the path that moves there
         source.reserve(m_n);
+        // Per place: link bits, plus 4 when closed; noted while each chain is
+        // walked, so no path's records are looked up again at random.
+        std::vector<uint8_t> flags;
+        flags.reserve(m_n);
         std::vector<bool> done(m_n, false);
         for (PathIndex r = 0; r < m_n; ++r) {
             if (done[r])
                 continue;
-            for (PathIndex p = m_first[root(r)]; p != kNone; p = m_links[p].next) {
+            const PathIndex first = m_first[root(r)];
+            for (PathIndex p = first; p != kNone; p = m_links[p].next) {
                 done[p] = true;
                 source.push_back(p);
+                flags.push_back(static_cast<uint8_t>(
+                    (m_reversed[p] ? 1 : 0) + (p == first ? 0 : 2) + (m_closed[p] ? 4 : 0)));
             }
         }
+        const auto place = [&](PathIndex k, const WorkingPath &path) {
+            paths[k] = path;
+            paths[k].link = flags[k] & 3;
+            paths[k].closed = (flags[k] & 4) != 0;
+        };
         done.assign(m_n, false);
         for (PathIndex j = 0; j < m_n; ++j) {
             if (done[j])
@@ -136,16 +176,11 @@ public:
             const WorkingPath held = paths[j];
             PathIndex k = j;
             for (; source[k] != j; k = source[k]) {
-                paths[k] = paths[source[k]];
+                place(k, paths[source[k]]);
                 done[k] = true;
             }
-            paths[k] = held;
+            place(k, held);
             done[k] = true;
-        }
-        for (PathIndex j = 0; j < m_n; ++j) {
-            const PathIndex p = source[j];
-            paths[j].link = (m_reversed[p] ? 1 : 0) + (m_links[p].prev == kNone ? 0 : 2);
-            paths[j].closed = m_closed[p];
         }
     }
 
