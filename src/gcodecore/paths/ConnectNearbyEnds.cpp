@@ -146,11 +146,11 @@ public:
     // held twice.
     void emitInto(std::vector<WorkingPath> &paths) const
     {
-        std::vector<PathIndex> source;  // per place: the path that moves there
+        LargeTable<PathIndex> source;  // per place: the path that moves there
         source.reserve(m_n);
         // Per place: link bits, plus 4 when closed; noted while each chain is
         // walked, so no path's records are looked up again at random.
-        std::vector<uint8_t> flags;
+        LargeTable<uint8_t> flags;
         flags.reserve(m_n);
         std::vector<bool> done(m_n, false);
         for (PathIndex r = 0; r < m_n; ++r) {
@@ -268,9 +268,11 @@ private:
         m_first[a] = first;
         m_last[a] = last;
         m_chordKnown[a] = false;
-        const double bound = chordBound(a);
-        m_index->raiseBound(entryId(first), bound);
-        m_index->raiseBound(exitId(last), bound);
+        if (m_index->keepsBounds()) {
+            const double bound = chordBound(a);
+            m_index->raiseBound(entryId(first), bound);
+            m_index->raiseBound(exitId(last), bound);
+        }
     }
 
     // At least the chord sum of the chain at root r, whichever way it is
@@ -313,6 +315,9 @@ private:
     {
         Candidate best;
         Candidate closing;
+        // Where the best one's end sits in the index, so that using it needs no lookup.
+        uint32_t bestStack = 0;
+        uint32_t bestPosition = 0;
     };
 
     // A stack near the searched point, as one search sees it.
@@ -457,6 +462,8 @@ private:
             if (!take)
                 continue;
             result.best = {k, isEnd};
+            result.bestStack = near.stack;
+            result.bestPosition = cursor.position;
             bestD2 = d2;
             bestChordFloor.reset();
             fill(id, false);
@@ -520,7 +527,11 @@ private:
             else
                 link(b, own);
             markUsed(ownId);
-            markUsed(forward ? entryId(b) : exitId(b));
+            // The end found is the one b's chain is now entered (forward) or
+            // left (backward) at.
+            const uint64_t foundId = found.best.isEnd ? m_n + b : b;
+            m_used[foundId] = true;
+            m_index->remove(foundId, found.bestStack, found.bestPosition);
         }
     }
 
@@ -550,7 +561,7 @@ private:
     LargeTable<PathIndex> m_size;
     LargeTable<PathIndex> m_first;
     LargeTable<PathIndex> m_last;
-    std::vector<float> m_chordSum;
+    LargeTable<float> m_chordSum;
     std::vector<bool> m_chordKnown;
     LargeTable<double> m_lengthSum;  // of the chain's chords, unrounded
     // Per end id: the change stamp current when a scan from it last found no

@@ -41,7 +41,7 @@ bool boxesApart(const std::array<float, 2> &q, const std::array<float, 2> &p, fl
 }  // namespace
 
 JoinEndIndex::JoinEndIndex(
-    const std::vector<WorkingPath> &paths, float tolerance, const std::vector<float> &chord)
+    const std::vector<WorkingPath> &paths, float tolerance, const LargeTable<float> &chord)
     : m_tolerance(tolerance)
 {
     const uint64_t n = paths.size();
@@ -57,9 +57,9 @@ JoinEndIndex::JoinEndIndex(
                 largest = std::max({largest, std::fabs(double((*p)[0])), std::fabs(double((*p)[1]))});
         }
     }
-    // Cells at least two tolerances wide, and wide enough that float rounding
+    // Cells about two tolerances wide, and wide enough that float rounding
     // of far-out coordinates never spans more than a fraction of one.
-    m_cellSize = std::max({2.0 * double(tolerance), largest * 0x1p-20, 0x1p-100});
+    m_cellsPerUnit = 1.0 / std::max({2.0 * double(tolerance), largest * 0x1p-20, 0x1p-100});
     m_slack = (largest + double(tolerance)) * 0x1p-22;
 
     // Every end this index holds, in each of the passes below.
@@ -103,15 +103,24 @@ JoinEndIndex::JoinEndIndex(
         return end;
     };
     m_stacks.resize(count);
-    std::vector<std::pair<int32_t, int32_t>> cellKeys;
-    std::vector<uint32_t> cellBegin;
+    // Tables of this build are as large as the index at a million strokes:
+    // huge pages there as well, and grown without copies.
+    LargeTable<std::pair<int32_t, int32_t>> cellKeys;
+    LargeTable<uint32_t> cellBegin;
+    const auto cellsAtMost = static_cast<std::size_t>(std::min<int64_t>(int64_t(count), width * height));
+    cellKeys.reserve(cellsAtMost);
+    cellBegin.reserve(cellsAtMost + 1);
     if (dense) {
+        m_denseX = minX;
+        m_denseY = minY;
+        m_denseWidth = width;
+        m_denseHeight = height;
         // A counting sort by cell: no comparison across cells, and a table
         // of one count per cell instead of a cell pair per end.
         const auto flatOf = [&](const std::array<float, 2> &p) {
-            return static_cast<std::size_t>((int64_t(cellOf(p[0])) - minX) * height + (cellOf(p[1]) - minY));
+            return denseFlat(int64_t(cellOf(p[0])) - minX, int64_t(cellOf(p[1])) - minY);
         };
-        std::vector<uint32_t> next(static_cast<std::size_t>(width * height + 1), 0);
+        LargeTable<uint32_t> next(denseFlat(0, (height + kBandRows - 1) / kBandRows * kBandRows) + 1, 0);
         forEachEnd([&](const std::array<float, 2> &p, uint32_t) { ++next[flatOf(p) + 1]; });
         for (std::size_t f = 1; f < next.size(); ++f)
             next[f] += next[f - 1];
@@ -122,8 +131,9 @@ JoinEndIndex::JoinEndIndex(
             const uint32_t end = next[f];
             if (end == begin)
                 continue;
-            cellKeys.emplace_back(static_cast<int32_t>(minX + int64_t(f) / height),
-                static_cast<int32_t>(minY + int64_t(f) % height));
+            const int64_t band = int64_t(f) / (width * kBandRows), inBand = int64_t(f) % (width * kBandRows);
+            cellKeys.emplace_back(static_cast<int32_t>(minX + inBand / kBandRows),
+                static_cast<int32_t>(minY + band * kBandRows + inBand % kBandRows));
             cellBegin.push_back(begin);
             std::sort(m_stacks.begin() + begin, m_stacks.begin() + end, placedBefore);
             begin = end;
@@ -159,7 +169,7 @@ JoinEndIndex::JoinEndIndex(
     // each is written at or before the place its first end was read from.
     const auto chordOf = [&](uint32_t id) { return double(chord[id >= n ? id - n : id]); };
     m_members.resize(count);
-    std::vector<uint32_t> cellFirst(cellKeys.size());
+    LargeTable<uint32_t> cellFirst(cellKeys.size());
     uint32_t stacks = 0;
     for (std::size_t c = 0; c < cellKeys.size(); ++c) {
         cellFirst[c] = stacks;
@@ -197,19 +207,15 @@ JoinEndIndex::JoinEndIndex(
         m_nextFree[k] = k;
 
     if (dense) {
-        m_denseX = minX;
-        m_denseY = minY;
-        m_denseWidth = width;
-        m_denseHeight = height;
-        // Cells are sorted by column, then row: the flat index ascends with them.
-        m_denseFirst.resize(static_cast<std::size_t>(width * height + 1));
+        // Cells come in the flat table's order: its index ascends with them.
+        const std::size_t flats = denseFlat(0, (height + kBandRows - 1) / kBandRows * kBandRows);
+        m_denseFirst.resize(flats + 1);
         std::size_t c = 0;
-        for (int64_t flat = 0; flat <= width * height; ++flat) {
+        for (std::size_t flat = 0; flat <= flats; ++flat) {
             while (c < cellKeys.size()
-                && (int64_t(cellKeys[c].first) - minX) * height + (cellKeys[c].second - minY) < flat)
+                && denseFlat(int64_t(cellKeys[c].first) - minX, int64_t(cellKeys[c].second) - minY) < flat)
                 ++c;
-            m_denseFirst[static_cast<std::size_t>(flat)]
-                = c < cellKeys.size() ? cellFirst[c] : static_cast<uint32_t>(m_stacks.size());
+            m_denseFirst[flat] = c < cellKeys.size() ? cellFirst[c] : static_cast<uint32_t>(m_stacks.size());
         }
         return;
     }
@@ -251,7 +257,9 @@ void JoinEndIndex::addBound(StackBounds &stack, uint32_t id, double exactBound) 
 
 int32_t JoinEndIndex::cellOf(double v) const
 {
-    const double c = std::floor(v / m_cellSize);
+    // A product rather than a quotient: monotonic all the same, which is all
+    // a search's cell range relies on.
+    const double c = std::floor(v * m_cellsPerUnit);
     return static_cast<int32_t>(std::clamp(c, -1073741824.0, 1073741824.0));
 }
 
@@ -277,15 +285,9 @@ std::pair<uint32_t, uint32_t> JoinEndIndex::cellStacks(int32_t cx, int32_t cy) c
     return {slot.first, slot.last};
 }
 
-std::pair<uint32_t, uint32_t> JoinEndIndex::columnStacks(int32_t cx, int32_t y0, int32_t y1) const
+std::size_t JoinEndIndex::denseFlat(int64_t x, int64_t y) const
 {
-    const int64_t x = int64_t(cx) - m_denseX;
-    const int64_t low = std::max<int64_t>(int64_t(y0) - m_denseY, 0);
-    const int64_t high = std::min<int64_t>(int64_t(y1) - m_denseY, m_denseHeight - 1);
-    if (x < 0 || x >= m_denseWidth || low > high)
-        return {0, 0};
-    return {m_denseFirst[static_cast<std::size_t>(x * m_denseHeight + low)],
-        m_denseFirst[static_cast<std::size_t>(x * m_denseHeight + high + 1)]};
+    return static_cast<std::size_t>(((y / kBandRows) * m_denseWidth + x) * kBandRows + y % kBandRows);
 }
 
 JoinEndIndex::CellRange JoinEndIndex::cellsAround(const std::array<float, 2> &p, double reach) const
@@ -310,31 +312,39 @@ void JoinEndIndex::stacksAround(
                 found.push_back(s);
         }
     };
-    // In the flat table a column's cells lie side by side: one run of stacks.
-    // The runs of a search lie far apart in a table no cache holds, so all
-    // of them are asked for before the first is read.
-    constexpr int32_t kPrefetchedColumns = 4;
-    if (!m_denseFirst.empty() && x1 - x0 < kPrefetchedColumns) {
-        std::array<std::pair<uint32_t, uint32_t>, kPrefetchedColumns> runs;
-        for (int32_t cx = x0; cx <= x1; ++cx) {
-            const auto run = columnStacks(cx, y0, y1);
-            runs[static_cast<std::size_t>(cx - x0)] = run;
-            const auto *first = reinterpret_cast<const char *>(m_stacks.data() + run.first);
-            // A crowded cell needs no more than its start asked for.
-            const auto *last
-                = reinterpret_cast<const char *>(m_stacks.data() + std::min(run.second, run.first + 16));
-            for (const char *line = first; line < last; line += 64)
-                __builtin_prefetch(line);
+    if (!m_denseFirst.empty()) {
+        // In the flat table a column's cells within one band of rows lie side
+        // by side: one run of stacks, and the runs of neighbouring columns a
+        // few cells apart. A search's runs are asked for before the first is
+        // read; most searches stay within one band.
+        const int64_t left = std::max<int64_t>(int64_t(x0) - m_denseX, 0);
+        const int64_t right = std::min<int64_t>(int64_t(x1) - m_denseX, m_denseWidth - 1);
+        const int64_t low = std::max<int64_t>(int64_t(y0) - m_denseY, 0);
+        const int64_t high = std::min<int64_t>(int64_t(y1) - m_denseY, m_denseHeight - 1);
+        std::array<std::pair<uint32_t, uint32_t>, 8> runs;
+        std::size_t fetched = 0;
+        for (int64_t y = low; y <= high; y = (y / kBandRows + 1) * kBandRows) {
+            const int64_t bandHigh = std::min(high, (y / kBandRows + 1) * kBandRows - 1);
+            for (int64_t x = left; x <= right; ++x) {
+                const std::pair run {m_denseFirst[denseFlat(x, y)], m_denseFirst[denseFlat(x, bandHigh) + 1]};
+                if (fetched == runs.size()) {
+                    take(run);
+                    continue;
+                }
+                runs[fetched++] = run;
+                const auto *first = reinterpret_cast<const char *>(m_stacks.data() + run.first);
+                // A crowded cell needs no more than its start asked for.
+                const auto *last
+                    = reinterpret_cast<const char *>(m_stacks.data() + std::min(run.second, run.first + 16));
+                for (const char *line = first; line < last; line += 64)
+                    __builtin_prefetch(line);
+            }
         }
-        for (int32_t cx = x0; cx <= x1; ++cx)
-            take(runs[static_cast<std::size_t>(cx - x0)]);
+        for (std::size_t k = 0; k < fetched; ++k)
+            take(runs[k]);
         return;
     }
     for (int32_t cx = x0; cx <= x1; ++cx) {
-        if (!m_denseFirst.empty()) {
-            take(columnStacks(cx, y0, y1));
-            continue;
-        }
         for (int32_t cy = y0; cy <= y1; ++cy)
             take(cellStacks(cx, cy));
     }
@@ -369,7 +379,7 @@ void JoinEndIndex::noteChange(const std::array<float, 2> &p, double reach, uint3
     if (m_stacks.empty())
         return;
     if (m_changed.empty())
-        m_changed.assign(m_denseFirst.empty() ? m_cells.size() : m_denseFirst.size() - 1, 0);
+        m_changed.assign(m_denseFirst.empty() ? m_cells.size() : static_cast<std::size_t>(m_denseWidth * m_denseHeight), 0);
     if (!finite(p))
         return;  // nothing searches near it
     const CellRange cells = cellsAround(p, reach);
@@ -414,13 +424,15 @@ uint32_t JoinEndIndex::firstFreeAbove(const EndStack &stack, uint64_t id)
 
 void JoinEndIndex::remove(uint64_t id)
 {
-    EndPlace &place = m_placeOf[id];
-    const uint32_t s = place.stack;
-    if (s == kNoStack)
-        return;
-    const uint32_t position = place.position;
+    const EndPlace place = m_placeOf[id];
+    if (place.stack != kNoStack)
+        remove(id, place.stack, place.position);
+}
+
+void JoinEndIndex::remove(uint64_t id, uint32_t s, uint32_t position)
+{
+    m_placeOf[id].stack = kNoStack;
     m_nextFree[position] = position + 1;
-    place.stack = kNoStack;
     EndStack &stack = m_stacks[s];
     if (stack.first != position)
         return;

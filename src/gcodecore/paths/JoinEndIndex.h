@@ -55,7 +55,7 @@ public:
 
     // Indexes both ends of every path that is not closed and whose end lies at
     // finite coordinates; `chord` gives the starting chord sum bound per path.
-    JoinEndIndex(const std::vector<WorkingPath> &paths, float tolerance, const std::vector<float> &chord);
+    JoinEndIndex(const std::vector<WorkingPath> &paths, float tolerance, const LargeTable<float> &chord);
 
     // Ends are numbered and placed in 31 bits: at most 2^30 - 1 paths.
     static constexpr uint64_t kMaxPaths = (uint64_t {1} << 30) - 1;
@@ -82,6 +82,10 @@ public:
     uint32_t firstFreeAbove(const EndStack &stack, uint64_t id);
 
     void remove(uint64_t id);
+    // The same for a free end whose stack and position the caller holds.
+    void remove(uint64_t id, uint32_t stack, uint32_t position);
+    // Whether any stack holds several ends: only those keep bounds to raise.
+    bool keepsBounds() const { return !m_multiStacks.empty(); }
     // The chain now holding end `id` has a chord sum of at most `bound`.
     void raiseBound(uint64_t id, double bound);
 
@@ -123,11 +127,11 @@ private:
     std::size_t slotOf(int32_t cx, int32_t cy) const;
     // The stacks [first, last) of a hashed cell; empty when it holds none.
     std::pair<uint32_t, uint32_t> cellStacks(int32_t cx, int32_t cy) const;
-    // The stacks of the flat table's cells (cx, y0) to (cx, y1).
-    std::pair<uint32_t, uint32_t> columnStacks(int32_t cx, int32_t y0, int32_t y1) const;
+    // The place of cell (x, y) of the flat table, counted from its lowest cell.
+    std::size_t denseFlat(int64_t x, int64_t y) const;
 
     float m_tolerance = 0.0f;
-    double m_cellSize = 1.0;
+    double m_cellsPerUnit = 1.0;  // cells at least two tolerances wide
     double m_slack = 0.0;  // float rounding of the boxes, in coordinate units
     LargeTable<EndStack> m_stacks;  // grouped by cell
     // The stacks of several ends, ascending, and their bounds.
@@ -144,7 +148,10 @@ private:
     LargeTable<EndPlace> m_placeOf;
     LargeTable<CellSlot> m_cells;  // open addressing, size a power of two; unused when dense
     // Where the occupied cells fill their bounding box well, a flat table
-    // instead: the first stack of each cell, column by column, plus one.
+    // instead: the first stack of each cell, plus one. Rows are taken in
+    // bands, each band column by column, so that the cells around a point
+    // lie close together in it and in the stack table.
+    static constexpr int64_t kBandRows = 8;
     LargeTable<uint32_t> m_denseFirst;
     int32_t m_denseX = 0;  // the box's lowest cell
     int32_t m_denseY = 0;
