@@ -89,7 +89,9 @@ JoinEndIndex::JoinEndIndex(
         return;
     const int64_t width = int64_t(maxX) - minX + 1;
     const int64_t height = int64_t(maxY) - minY + 1;
-    const bool dense = width * height <= 8 * int64_t(count) + 65536;
+    // The flat table rounds the rows up to whole bands.
+    const int64_t bandedHeight = (height + kBandRows - 1) / kBandRows * kBandRows;
+    const bool dense = width * bandedHeight <= 8 * int64_t(count) + 65536;
 
     // The ends by cell (cells in ascending column, then row), each cell's in
     // stack order, one record each in the stack table, which is then gathered
@@ -120,7 +122,7 @@ JoinEndIndex::JoinEndIndex(
         const auto flatOf = [&](const std::array<float, 2> &p) {
             return denseFlat(int64_t(cellOf(p[0])) - minX, int64_t(cellOf(p[1])) - minY);
         };
-        LargeTable<uint32_t> next(denseFlat(0, (height + kBandRows - 1) / kBandRows * kBandRows) + 1, 0);
+        LargeTable<uint32_t> next(denseFlat(0, bandedHeight) + 1, 0);
         forEachEnd([&](const std::array<float, 2> &p, uint32_t) { ++next[flatOf(p) + 1]; });
         for (std::size_t f = 1; f < next.size(); ++f)
             next[f] += next[f - 1];
@@ -208,7 +210,7 @@ JoinEndIndex::JoinEndIndex(
 
     if (dense) {
         // Cells come in the flat table's order: its index ascends with them.
-        const std::size_t flats = denseFlat(0, (height + kBandRows - 1) / kBandRows * kBandRows);
+        const std::size_t flats = denseFlat(0, bandedHeight);
         m_denseFirst.resize(flats + 1);
         std::size_t c = 0;
         for (std::size_t flat = 0; flat <= flats; ++flat) {
