@@ -450,7 +450,8 @@ private:
             const uint64_t id = cursor.id;
             const PathIndex k = pathOf(id);
             const bool isEnd = id >= m_n;
-            if (rootCompressing(k) == ownRoot || !qualifies(k, isEnd, forward))
+            const PathIndex root = rootCompressing(k);
+            if (root == ownRoot || !qualifies(k, isEnd, forward))
                 continue;
             const float d2 = near.d2;
             bool take = d2 < bestD2;
@@ -461,6 +462,15 @@ private:
             }
             if (!take)
                 continue;
+            // A winner's chain records are read when it is linked, and its
+            // points and scan records by the search from its other end:
+            // asked for now, while the scan goes on.
+            __builtin_prefetch(&m_first[root]);
+            __builtin_prefetch(&m_last[root]);
+            __builtin_prefetch(&m_size[root]);
+            __builtin_prefetch(&m_lengthSum[root]);
+            __builtin_prefetch(&m_paths[k]);
+            __builtin_prefetch(&m_failedAt[isEnd ? k : m_n + k]);
             result.best = {k, isEnd};
             result.bestStack = near.stack;
             result.bestPosition = cursor.position;
@@ -483,6 +493,12 @@ private:
         const uint32_t failedAt = m_failedAt[ownId];
         if (failedAt != 0 && m_index->lastChange(p) <= failedAt)
             return {Candidate {}, closingCandidate(p, rootCompressing(own), forward)};
+        // Should the scan find a chain, linking reads the searched chain's
+        // root records and this end's place in the index: asked for now.
+        const PathIndex ownRoot = rootCompressing(own);
+        __builtin_prefetch(&m_size[ownRoot]);
+        __builtin_prefetch(&m_lengthSum[ownRoot]);
+        m_index->fetchPlace(ownId);
         const SearchResult found = scan(p, own, forward);
         if (found.best.path == kNone)
             m_failedAt[ownId] = m_changeStamp;

@@ -61,6 +61,8 @@ public:
     static constexpr uint64_t kMaxPaths = (uint64_t {1} << 30) - 1;
 
     bool isFree(uint64_t id) const { return m_placeOf[id].stack != kNoStack; }
+    // Asks for end `id`'s place ahead of a removal.
+    void fetchPlace(uint64_t id) const { __builtin_prefetch(&m_placeOf[id]); }
 
     // Appends the stacks of the wanted kinds whose boxes (point ± tolerance)
     // overlap the box p ± tolerance (touching counts), looking only in the
