@@ -120,7 +120,23 @@ public:
     // of the string per distance; a guess gone stale only wastes the fetch.
     void fetchAhead(PathIndex i) const
     {
-        constexpr PathIndex kRootDistance = 8, kEndsDistance = 4;
+        constexpr PathIndex kRootDistance = 8, kEndsDistance = 4, kCellsDistance = 2, kStacksDistance = 1;
+        // A chain end never searched from will be: its cells and stacks too.
+        const auto unsearchedExit = [&](PathIndex j) -> const Point * {
+            const PathIndex parent = m_links[j].parent;
+            if (m_links[parent].parent != parent || m_closed[m_first[parent]])
+                return nullptr;
+            const uint64_t exit = exitId(m_last[parent]);
+            return m_failedAt[exit] == 0 ? &pointOf(exit) : nullptr;
+        };
+        if (i + kStacksDistance < m_n) {
+            if (const Point *p = unsearchedExit(i + kStacksDistance))
+                m_index->fetchStacksAround(*p, m_searchReach);
+        }
+        if (i + kCellsDistance < m_n) {
+            if (const Point *p = unsearchedExit(i + kCellsDistance))
+                m_index->fetchCellsAround(*p, m_searchReach);
+        }
         if (i + kRootDistance < m_n) {
             const PathIndex parent = m_links[i + kRootDistance].parent;
             __builtin_prefetch(&m_links[parent]);

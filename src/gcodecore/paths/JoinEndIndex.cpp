@@ -292,6 +292,49 @@ std::size_t JoinEndIndex::denseFlat(int64_t x, int64_t y) const
     return static_cast<std::size_t>(((y / kBandRows) * m_denseWidth + x) * kBandRows + y % kBandRows);
 }
 
+template <typename Visit> void JoinEndIndex::forEachDenseRun(const CellRange &cells, Visit &&visit) const
+{
+    // In the flat table a column's cells within one band of rows lie side by
+    // side: one run of stacks, from the first of its lowest cell to the first
+    // of the cell after its highest.
+    const int64_t left = std::max<int64_t>(int64_t(cells.x0) - m_denseX, 0);
+    const int64_t right = std::min<int64_t>(int64_t(cells.x1) - m_denseX, m_denseWidth - 1);
+    const int64_t low = std::max<int64_t>(int64_t(cells.y0) - m_denseY, 0);
+    const int64_t high = std::min<int64_t>(int64_t(cells.y1) - m_denseY, m_denseHeight - 1);
+    for (int64_t y = low; y <= high; y = (y / kBandRows + 1) * kBandRows) {
+        const int64_t bandHigh = std::min(high, (y / kBandRows + 1) * kBandRows - 1);
+        for (int64_t x = left; x <= right; ++x)
+            visit(denseFlat(x, y), denseFlat(x, bandHigh) + 1);
+    }
+}
+
+void JoinEndIndex::fetchRun(std::pair<uint32_t, uint32_t> run) const
+{
+    const auto *first = reinterpret_cast<const char *>(m_stacks.data() + run.first);
+    // A crowded cell needs no more than its start asked for.
+    const auto *last = reinterpret_cast<const char *>(m_stacks.data() + std::min(run.second, run.first + 16));
+    for (const char *line = first; line < last; line += 64)
+        __builtin_prefetch(line);
+}
+
+void JoinEndIndex::fetchCellsAround(const std::array<float, 2> &p, double reach) const
+{
+    if (m_denseFirst.empty() || !finite(p))
+        return;
+    forEachDenseRun(cellsAround(p, reach), [&](std::size_t low, std::size_t high) {
+        __builtin_prefetch(&m_denseFirst[low]);
+        __builtin_prefetch(&m_denseFirst[high]);
+    });
+}
+
+void JoinEndIndex::fetchStacksAround(const std::array<float, 2> &p, double reach) const
+{
+    if (m_denseFirst.empty() || !finite(p))
+        return;
+    forEachDenseRun(cellsAround(p, reach),
+        [&](std::size_t low, std::size_t high) { fetchRun({m_denseFirst[low], m_denseFirst[high]}); });
+}
+
 JoinEndIndex::CellRange JoinEndIndex::cellsAround(const std::array<float, 2> &p, double reach) const
 {
     // A stack's box reaches this one only when its point lies within two
@@ -315,33 +358,19 @@ void JoinEndIndex::stacksAround(
         }
     };
     if (!m_denseFirst.empty()) {
-        // In the flat table a column's cells within one band of rows lie side
-        // by side: one run of stacks, and the runs of neighbouring columns a
-        // few cells apart. A search's runs are asked for before the first is
-        // read; most searches stay within one band.
-        const int64_t left = std::max<int64_t>(int64_t(x0) - m_denseX, 0);
-        const int64_t right = std::min<int64_t>(int64_t(x1) - m_denseX, m_denseWidth - 1);
-        const int64_t low = std::max<int64_t>(int64_t(y0) - m_denseY, 0);
-        const int64_t high = std::min<int64_t>(int64_t(y1) - m_denseY, m_denseHeight - 1);
+        // A search's runs lie a few cells apart (most searches stay within
+        // one band); all are asked for before the first is read.
         std::array<std::pair<uint32_t, uint32_t>, 8> runs;
         std::size_t fetched = 0;
-        for (int64_t y = low; y <= high; y = (y / kBandRows + 1) * kBandRows) {
-            const int64_t bandHigh = std::min(high, (y / kBandRows + 1) * kBandRows - 1);
-            for (int64_t x = left; x <= right; ++x) {
-                const std::pair run {m_denseFirst[denseFlat(x, y)], m_denseFirst[denseFlat(x, bandHigh) + 1]};
-                if (fetched == runs.size()) {
-                    take(run);
-                    continue;
-                }
-                runs[fetched++] = run;
-                const auto *first = reinterpret_cast<const char *>(m_stacks.data() + run.first);
-                // A crowded cell needs no more than its start asked for.
-                const auto *last
-                    = reinterpret_cast<const char *>(m_stacks.data() + std::min(run.second, run.first + 16));
-                for (const char *line = first; line < last; line += 64)
-                    __builtin_prefetch(line);
+        forEachDenseRun({x0, x1, y0, y1}, [&](std::size_t low, std::size_t high) {
+            const std::pair run {m_denseFirst[low], m_denseFirst[high]};
+            if (fetched == runs.size()) {
+                take(run);
+                return;
             }
-        }
+            runs[fetched++] = run;
+            fetchRun(run);
+        });
         for (std::size_t k = 0; k < fetched; ++k)
             take(runs[k]);
         return;

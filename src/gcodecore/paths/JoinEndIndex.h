@@ -61,6 +61,10 @@ public:
     static constexpr uint64_t kMaxPaths = (uint64_t {1} << 30) - 1;
 
     bool isFree(uint64_t id) const { return m_placeOf[id].stack != kNoStack; }
+    // Ask ahead for what a search around p will read: first the cells, then,
+    // once those are at hand, the stacks they name.
+    void fetchCellsAround(const std::array<float, 2> &p, double reach) const;
+    void fetchStacksAround(const std::array<float, 2> &p, double reach) const;
     // Asks for end `id`'s place ahead of a removal.
     void fetchPlace(uint64_t id) const { __builtin_prefetch(&m_placeOf[id]); }
 
@@ -131,6 +135,10 @@ private:
     std::pair<uint32_t, uint32_t> cellStacks(int32_t cx, int32_t cy) const;
     // The place of cell (x, y) of the flat table, counted from its lowest cell.
     std::size_t denseFlat(int64_t x, int64_t y) const;
+    // Calls visit(low, high) with the flat table's places that bound each run
+    // of stacks in the cells.
+    template <typename Visit> void forEachDenseRun(const CellRange &cells, Visit &&visit) const;
+    void fetchRun(std::pair<uint32_t, uint32_t> run) const;
 
     float m_tolerance = 0.0f;
     double m_cellsPerUnit = 1.0;  // cells at least two tolerances wide
