@@ -61,6 +61,7 @@ public:
         , m_tieWindow(0.01f * m_tol2)
         , m_searchD2(1.5f * m_tol2)
         , m_searchReach(std::sqrt(1.5) * double(params.tolerance))
+        , m_fetchAhead(m_n >= kFetchAheadPaths)
         , m_links(m_n)
         , m_reversed(m_n, false)
         , m_closed(m_n, false)
@@ -100,7 +101,8 @@ public:
         for (PathIndex i = 0; i < m_n; ++i) {
             if (m_cancelled())
                 return false;
-            fetchAhead(i);
+            if (m_fetchAhead)
+                fetchAhead(i);
             // A chain that closed on itself takes no further joins: a path
             // placed before or after it would sit inside the loop.
             if (chainClosed(i))
@@ -577,6 +579,9 @@ private:
     // one that is: nothing at 1.5 tolerances squared or beyond can be taken.
     const float m_searchD2;
     const double m_searchReach;
+    // Below this many paths the tables stay in the caches and asking ahead costs more than it saves.
+    static constexpr uint64_t kFetchAheadPaths = 65536;
+    const bool m_fetchAhead;
     std::optional<JoinEndIndex> m_index;
     // Per path, side by side: a candidate's chain and free ends are one look.
     struct PathLinks

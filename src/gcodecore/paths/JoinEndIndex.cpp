@@ -257,14 +257,6 @@ void JoinEndIndex::addBound(StackBounds &stack, uint32_t id, double exactBound) 
     stack.bound[empty] = bound;
 }
 
-int32_t JoinEndIndex::cellOf(double v) const
-{
-    // A product rather than a quotient: monotonic all the same, which is all
-    // a search's cell range relies on.
-    const double c = std::floor(v * m_cellsPerUnit);
-    return static_cast<int32_t>(std::clamp(c, -1073741824.0, 1073741824.0));
-}
-
 std::size_t JoinEndIndex::slotOf(int32_t cx, int32_t cy) const
 {
     // splitmix64's finaliser: neighbouring cells land far apart.

@@ -129,7 +129,15 @@ private:
     };
 
     void addBound(StackBounds &stack, uint32_t id, double bound) const;
-    int32_t cellOf(double v) const;
+    int32_t cellOf(double v) const
+    {
+        // A product rather than a quotient, and the floor taken once the
+        // value is in range: monotonic all the same, which is all a
+        // search's cell range relies on.
+        const double c = std::clamp(v * m_cellsPerUnit, -1073741824.0, 1073741824.0);
+        const auto whole = static_cast<int32_t>(c);
+        return double(whole) > c ? whole - 1 : whole;
+    }
     std::size_t slotOf(int32_t cx, int32_t cy) const;
     // The stacks [first, last) of a hashed cell; empty when it holds none.
     std::pair<uint32_t, uint32_t> cellStacks(int32_t cx, int32_t cy) const;
