@@ -1,12 +1,12 @@
 #pragma once
 
 // The free path ends that joining searches, bucketed on a uniform grid whose
-// cells are at least two tolerances wide, so the index grows linearly with the
+// cells are about two tolerances wide, so the index grows linearly with the
 // ends however they crowd. Ends at exactly the same point and of the same kind
 // (start or end) form one stack, kept in ascending id order; an end leaves its
-// stack once it is used. Each stack carries a bound on the chord sums of its
-// members' chains, which lets a search pass over a stack of copies that cannot
-// beat the candidate it already has.
+// stack once it is used. Each stack of several ends carries a bound on the
+// chord sums of its members' chains, which lets a search pass over a stack of
+// copies that cannot beat the candidate it already has.
 
 #include "gcodecore/paths/ExtractionResult.h"
 #include "gcodecore/paths/LargeTable.h"
@@ -149,7 +149,7 @@ private:
     void fetchRun(std::pair<uint32_t, uint32_t> run) const;
 
     float m_tolerance = 0.0f;
-    double m_cellsPerUnit = 1.0;  // cells at least two tolerances wide
+    double m_cellsPerUnit = 1.0;  // cells about two tolerances wide
     double m_slack = 0.0;  // float rounding of the boxes, in coordinate units
     LargeTable<EndStack> m_stacks;  // grouped by cell
     // The stacks of several ends, ascending, and their bounds.
