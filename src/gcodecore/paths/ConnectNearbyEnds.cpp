@@ -61,6 +61,7 @@ public:
         , m_tieWindow(0.01f * m_tol2)
         , m_searchD2(1.5f * m_tol2)
         , m_searchReach(std::sqrt(1.5) * double(params.tolerance))
+        , m_fetchAhead(m_n >= kFetchAheadPaths)
         , m_links(m_n)
         , m_reversed(m_n, false)
         , m_closed(m_n, false)
@@ -71,6 +72,7 @@ public:
         , m_chordSum(m_n, 0.0f)
         , m_chordKnown(m_n, true)
         , m_lengthSum(m_n, 0.0)
+        , m_failedAt(2 * m_n, 0)
         , m_cancelled(params.cancel)
     {
         for (PathIndex i = 0; i < m_n; ++i)
@@ -99,6 +101,8 @@ public:
         for (PathIndex i = 0; i < m_n; ++i) {
             if (m_cancelled())
                 return false;
+            if (m_fetchAhead)
+                fetchAhead(i);
             // A chain that closed on itself takes no further joins: a path
             // placed before or after it would sit inside the loop.
             if (chainClosed(i))
@@ -111,23 +115,78 @@ public:
         return !m_cancelled();
     }
 
+    // Most paths the loop visits lie in a chain already built, and the visit
+    // is a string of lookups each waiting on the one before (the path's
+    // root, the chain's ends, their points and scan records) far apart in
+    // tables no cache holds. They are asked for a few paths ahead, one step
+    // of the string per distance; a guess gone stale only wastes the fetch.
+    void fetchAhead(PathIndex i) const
+    {
+        constexpr PathIndex kRootDistance = 8, kEndsDistance = 4, kCellsDistance = 2, kStacksDistance = 1;
+        // A chain end never searched from will be: its cells and stacks too.
+        const auto unsearchedExit = [&](PathIndex j) -> const Point * {
+            const PathIndex parent = m_links[j].parent;
+            if (m_links[parent].parent != parent || m_closed[m_first[parent]])
+                return nullptr;
+            const uint64_t exit = exitId(m_last[parent]);
+            return m_failedAt[exit] == 0 ? &pointOf(exit) : nullptr;
+        };
+        if (i + kStacksDistance < m_n) {
+            if (const Point *p = unsearchedExit(i + kStacksDistance))
+                m_index->fetchStacksAround(*p, m_searchReach);
+        }
+        if (i + kCellsDistance < m_n) {
+            if (const Point *p = unsearchedExit(i + kCellsDistance))
+                m_index->fetchCellsAround(*p, m_searchReach);
+        }
+        if (i + kRootDistance < m_n) {
+            const PathIndex parent = m_links[i + kRootDistance].parent;
+            __builtin_prefetch(&m_links[parent]);
+            __builtin_prefetch(&m_first[parent]);
+            __builtin_prefetch(&m_last[parent]);
+        }
+        if (i + kEndsDistance < m_n) {
+            const PathIndex parent = m_links[i + kEndsDistance].parent;
+            if (m_links[parent].parent != parent)
+                return;
+            const PathIndex first = m_first[parent], last = m_last[parent];
+            const uint64_t entry = entryId(first), exit = exitId(last);
+            __builtin_prefetch(&m_paths[first]);
+            __builtin_prefetch(&m_paths[last]);
+            __builtin_prefetch(&m_failedAt[entry]);
+            __builtin_prefetch(&m_failedAt[exit]);
+        }
+    }
+
     // Puts `paths`, the vector joined, in chain order: chains by their lowest
     // index, each from its first path to its last. The order is worked out
     // first and then applied in place cycle by cycle, so the paths are never
     // held twice.
     void emitInto(std::vector<WorkingPath> &paths) const
     {
-        std::vector<PathIndex> source;  // per place: the path that moves there
+        LargeTable<PathIndex> source;  // per place: the path that moves there
         source.reserve(m_n);
+        // Per place: link bits, plus 4 when closed; noted while each chain is
+        // walked, so no path's records are looked up again at random.
+        LargeTable<uint8_t> flags;
+        flags.reserve(m_n);
         std::vector<bool> done(m_n, false);
         for (PathIndex r = 0; r < m_n; ++r) {
             if (done[r])
                 continue;
-            for (PathIndex p = m_first[root(r)]; p != kNone; p = m_links[p].next) {
+            const PathIndex first = m_first[root(r)];
+            for (PathIndex p = first; p != kNone; p = m_links[p].next) {
                 done[p] = true;
                 source.push_back(p);
+                flags.push_back(static_cast<uint8_t>(
+                    (m_reversed[p] ? 1 : 0) + (p == first ? 0 : 2) + (m_closed[p] ? 4 : 0)));
             }
         }
+        const auto place = [&](PathIndex k, const WorkingPath &path) {
+            paths[k] = path;
+            paths[k].link = flags[k] & 3;
+            paths[k].closed = (flags[k] & 4) != 0;
+        };
         done.assign(m_n, false);
         for (PathIndex j = 0; j < m_n; ++j) {
             if (done[j])
@@ -135,16 +194,11 @@ public:
             const WorkingPath held = paths[j];
             PathIndex k = j;
             for (; source[k] != j; k = source[k]) {
-                paths[k] = paths[source[k]];
+                place(k, paths[source[k]]);
                 done[k] = true;
             }
-            paths[k] = held;
+            place(k, held);
             done[k] = true;
-        }
-        for (PathIndex j = 0; j < m_n; ++j) {
-            const PathIndex p = source[j];
-            paths[j].link = (m_reversed[p] ? 1 : 0) + (m_links[p].prev == kNone ? 0 : 2);
-            paths[j].closed = m_closed[p];
         }
     }
 
@@ -200,6 +254,11 @@ private:
     void reverseChain(PathIndex path)
     {
         const PathIndex r = rootCompressing(path);
+        // The chain's far free end now enters where it left (or the other way
+        // round): a search near it that found nothing may find it now.
+        ++m_changeStamp;
+        for (const uint64_t id : {entryId(m_first[r]), exitId(m_last[r])})
+            m_index->noteChange(pointOf(id), m_searchReach, m_changeStamp);
         for (PathIndex p = m_first[r]; p != kNone;) {
             const PathIndex following = m_links[p].next;
             m_reversed[p] = !m_reversed[p];
@@ -227,9 +286,11 @@ private:
         m_first[a] = first;
         m_last[a] = last;
         m_chordKnown[a] = false;
-        const double bound = chordBound(a);
-        m_index->raiseBound(entryId(first), bound);
-        m_index->raiseBound(exitId(last), bound);
+        if (m_index->keepsBounds()) {
+            const double bound = chordBound(a);
+            m_index->raiseBound(entryId(first), bound);
+            m_index->raiseBound(exitId(last), bound);
+        }
     }
 
     // At least the chord sum of the chain at root r, whichever way it is
@@ -272,6 +333,9 @@ private:
     {
         Candidate best;
         Candidate closing;
+        // Where the best one's end sits in the index, so that using it needs no lookup.
+        uint32_t bestStack = 0;
+        uint32_t bestPosition = 0;
     };
 
     // A stack near the searched point, as one search sees it.
@@ -293,8 +357,16 @@ private:
 
     // A bound on the chord sums of the chains of a stack's free members that
     // are not in the searched chain.
-    double chordBoundOutside(const StackBounds &stack, PathIndex ownRoot)
+    double chordBoundOutside(uint32_t s, PathIndex ownRoot)
     {
+        const StackBounds *bounds = m_index->bounds(s);
+        if (bounds == nullptr) {
+            // A stack of one end: its chain's bound while the end is free.
+            const uint32_t id = m_index->stack(s).firstId;
+            const PathIndex r = id == kNoEnd ? ownRoot : rootCompressing(pathOf(id));
+            return r == ownRoot ? 0.0 : chordBound(r);
+        }
+        const StackBounds &stack = *bounds;
         double bound = stack.rest;
         for (std::size_t k = 0; k < 3; ++k) {
             const uint32_t id = stack.boundId[k];
@@ -359,7 +431,7 @@ private:
             if (!bestChordFloor)
                 bestChordFloor = chordFloor(result.best.path);
             if (!near.chordBound)
-                near.chordBound = chordBoundOutside(m_index->bounds(near.stack), ownRoot);
+                near.chordBound = chordBoundOutside(near.stack, ownRoot);
             return *near.chordBound > *bestChordFloor;
         };
         const auto fill = [&](uint64_t above, bool fromStart) {
@@ -396,7 +468,8 @@ private:
             const uint64_t id = cursor.id;
             const PathIndex k = pathOf(id);
             const bool isEnd = id >= m_n;
-            if (rootCompressing(k) == ownRoot || !qualifies(k, isEnd, forward))
+            const PathIndex root = rootCompressing(k);
+            if (root == ownRoot || !qualifies(k, isEnd, forward))
                 continue;
             const float d2 = near.d2;
             bool take = d2 < bestD2;
@@ -407,12 +480,47 @@ private:
             }
             if (!take)
                 continue;
+            // A winner's chain records are read when it is linked, and its
+            // points and scan records by the search from its other end:
+            // asked for now, while the scan goes on.
+            __builtin_prefetch(&m_first[root]);
+            __builtin_prefetch(&m_last[root]);
+            __builtin_prefetch(&m_size[root]);
+            __builtin_prefetch(&m_lengthSum[root]);
+            __builtin_prefetch(&m_paths[k]);
+            __builtin_prefetch(&m_failedAt[isEnd ? k : m_n + k]);
             result.best = {k, isEnd};
+            result.bestStack = near.stack;
+            result.bestPosition = cursor.position;
             bestD2 = d2;
             bestChordFloor.reset();
             fill(id, false);
         }
         return result;
+    }
+
+    // A scan from the free end `ownId`, unless one from there found no other
+    // chain before and nothing near it has changed since: the free ends near
+    // it have only been used up since, and the only change that lets one
+    // qualify where it did not is the turning round of its chain. The
+    // searched chain may have grown at its other end, so whether it closes is
+    // asked afresh.
+    SearchResult search(uint64_t ownId, PathIndex own, bool forward)
+    {
+        const Point &p = pointOf(ownId);
+        const uint32_t failedAt = m_failedAt[ownId];
+        if (failedAt != 0 && m_index->lastChange(p) <= failedAt)
+            return {Candidate {}, closingCandidate(p, rootCompressing(own), forward)};
+        // Should the scan find a chain, linking reads the searched chain's
+        // root records and this end's place in the index: asked for now.
+        const PathIndex ownRoot = rootCompressing(own);
+        __builtin_prefetch(&m_size[ownRoot]);
+        __builtin_prefetch(&m_lengthSum[ownRoot]);
+        m_index->fetchPlace(ownId);
+        const SearchResult found = scan(p, own, forward);
+        if (found.best.path == kNone)
+            m_failedAt[ownId] = m_changeStamp;
+        return found;
     }
 
     // Forward joins enter the other chain at this point; backward joins leave it there.
@@ -438,7 +546,7 @@ private:
             const PathIndex r = rootCompressing(i);
             const PathIndex own = forward ? m_last[r] : m_first[r];
             const uint64_t ownId = forward ? exitId(own) : entryId(own);
-            const SearchResult found = scan(pointOf(ownId), own, forward);
+            const SearchResult found = search(ownId, own, forward);
             if (found.best.path == kNone) {
                 if (found.closing.path != kNone)
                     closeChain(own, ownId, found.closing);
@@ -453,7 +561,11 @@ private:
             else
                 link(b, own);
             markUsed(ownId);
-            markUsed(forward ? entryId(b) : exitId(b));
+            // The end found is the one b's chain is now entered (forward) or
+            // left (backward) at.
+            const uint64_t foundId = found.best.isEnd ? m_n + b : b;
+            m_used[foundId] = true;
+            m_index->remove(foundId, found.bestStack, found.bestPosition);
         }
     }
 
@@ -467,6 +579,9 @@ private:
     // one that is: nothing at 1.5 tolerances squared or beyond can be taken.
     const float m_searchD2;
     const double m_searchReach;
+    // Below this many paths the tables stay in the caches and asking ahead costs more than it saves.
+    static constexpr uint64_t kFetchAheadPaths = 65536;
+    const bool m_fetchAhead;
     std::optional<JoinEndIndex> m_index;
     // Per path, side by side: a candidate's chain and free ends are one look.
     struct PathLinks
@@ -483,9 +598,14 @@ private:
     LargeTable<PathIndex> m_size;
     LargeTable<PathIndex> m_first;
     LargeTable<PathIndex> m_last;
-    std::vector<float> m_chordSum;
+    LargeTable<float> m_chordSum;
     std::vector<bool> m_chordKnown;
     LargeTable<double> m_lengthSum;  // of the chain's chords, unrounded
+    // Per end id: the change stamp current when a scan from it last found no
+    // other chain, 0 when none did. Stamps start at 1 and grow with each
+    // turned chain.
+    LargeTable<uint32_t> m_failedAt;
+    uint32_t m_changeStamp = 1;
     std::vector<uint32_t> m_found;
     std::vector<NearStack> m_near;
     std::vector<Cursor> m_cursors;

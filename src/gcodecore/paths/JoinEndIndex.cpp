@@ -11,19 +11,12 @@ namespace rvsvgcore {
 
 namespace {
 
-// An indexed end in the order the stacks are built from.
-struct Placed
+// Within a cell: starts before ends, then by point, then by id. Before the
+// ends are gathered into stacks each stands alone, its id in `firstId`.
+bool placedBefore(const EndStack &a, const EndStack &b)
 {
-    float x = 0.0f;
-    float y = 0.0f;
-    uint32_t id = 0;
-    float chord = 0.0f;  // the path's, read here in path order rather than at random later
-};
-
-// Within a cell: starts before ends, then by point, then by id.
-bool placedBefore(const Placed &a, const Placed &b, uint64_t n)
-{
-    return std::tuple(a.id >= n, a.x, a.y, a.id) < std::tuple(b.id >= n, b.x, b.y, b.id);
+    return std::tuple(a.isEnd, a.point[0], a.point[1], a.firstId)
+        < std::tuple(b.isEnd, b.point[0], b.point[1], b.firstId);
 }
 
 bool finite(const std::array<float, 2> &p)
@@ -48,7 +41,7 @@ bool boxesApart(const std::array<float, 2> &q, const std::array<float, 2> &p, fl
 }  // namespace
 
 JoinEndIndex::JoinEndIndex(
-    const std::vector<WorkingPath> &paths, float tolerance, const std::vector<float> &chord)
+    const std::vector<WorkingPath> &paths, float tolerance, const LargeTable<float> &chord)
     : m_tolerance(tolerance)
 {
     const uint64_t n = paths.size();
@@ -64,9 +57,9 @@ JoinEndIndex::JoinEndIndex(
                 largest = std::max({largest, std::fabs(double((*p)[0])), std::fabs(double((*p)[1]))});
         }
     }
-    // Cells at least two tolerances wide, and wide enough that float rounding
+    // Cells about two tolerances wide, and wide enough that float rounding
     // of far-out coordinates never spans more than a fraction of one.
-    m_cellSize = std::max({2.0 * double(tolerance), largest * 0x1p-20, 0x1p-100});
+    m_cellsPerUnit = 1.0 / std::max({2.0 * double(tolerance), largest * 0x1p-20, 0x1p-100});
     m_slack = (largest + double(tolerance)) * 0x1p-22;
 
     // Every end this index holds, in each of the passes below.
@@ -77,14 +70,14 @@ JoinEndIndex::JoinEndIndex(
             for (const bool isEnd : {false, true}) {
                 const auto &p = isEnd ? paths[i].end : paths[i].start;
                 if (finite(p))  // else never within reach of anything
-                    visit(p, static_cast<uint32_t>(isEnd ? n + i : i), chord[i]);
+                    visit(p, static_cast<uint32_t>(isEnd ? n + i : i));
             }
         }
     };
     uint64_t count = 0;
     int32_t minX = std::numeric_limits<int32_t>::max(), maxX = std::numeric_limits<int32_t>::min();
     int32_t minY = minX, maxY = maxX;
-    forEachEnd([&](const std::array<float, 2> &p, uint32_t, float) {
+    forEachEnd([&](const std::array<float, 2> &p, uint32_t) {
         ++count;
         const int32_t cx = cellOf(p[0]), cy = cellOf(p[1]);
         minX = std::min(minX, cx);
@@ -96,37 +89,55 @@ JoinEndIndex::JoinEndIndex(
         return;
     const int64_t width = int64_t(maxX) - minX + 1;
     const int64_t height = int64_t(maxY) - minY + 1;
-    const bool dense = width * height <= 8 * int64_t(count) + 65536;
+    // The flat table rounds the rows up to whole bands.
+    const int64_t bandedHeight = (height + kBandRows - 1) / kBandRows * kBandRows;
+    const bool dense = width * bandedHeight <= 8 * int64_t(count) + 65536;
 
     // The ends by cell (cells in ascending column, then row), each cell's in
-    // stack order; cellBegin[c] is the first end of cell c in `placed`.
-    LargeTable<Placed> placed(count);
-    std::vector<std::pair<int32_t, int32_t>> cellKeys;
-    std::vector<uint32_t> cellBegin;
-    const auto before = [n](const Placed &x, const Placed &y) { return placedBefore(x, y, n); };
+    // stack order, one record each in the stack table, which is then gathered
+    // in place: no second table of every end. cellBegin[c] is the first end
+    // of cell c.
+    const auto single = [n](const std::array<float, 2> &p, uint32_t id) {
+        EndStack end;
+        end.point = p;
+        end.firstId = id;
+        end.isEnd = id >= n;
+        return end;
+    };
+    m_stacks.resize(count);
+    // Tables of this build are as large as the index at a million strokes:
+    // huge pages there as well, and grown without copies.
+    LargeTable<std::pair<int32_t, int32_t>> cellKeys;
+    LargeTable<uint32_t> cellBegin;
+    const auto cellsAtMost = static_cast<std::size_t>(std::min<int64_t>(int64_t(count), width * height));
+    cellKeys.reserve(cellsAtMost);
+    cellBegin.reserve(cellsAtMost + 1);
     if (dense) {
+        m_denseX = minX;
+        m_denseY = minY;
+        m_denseWidth = width;
+        m_denseHeight = height;
         // A counting sort by cell: no comparison across cells, and a table
         // of one count per cell instead of a cell pair per end.
         const auto flatOf = [&](const std::array<float, 2> &p) {
-            return static_cast<std::size_t>((int64_t(cellOf(p[0])) - minX) * height + (cellOf(p[1]) - minY));
+            return denseFlat(int64_t(cellOf(p[0])) - minX, int64_t(cellOf(p[1])) - minY);
         };
-        std::vector<uint32_t> next(static_cast<std::size_t>(width * height + 1), 0);
-        forEachEnd([&](const std::array<float, 2> &p, uint32_t, float) { ++next[flatOf(p) + 1]; });
+        LargeTable<uint32_t> next(denseFlat(0, bandedHeight) + 1, 0);
+        forEachEnd([&](const std::array<float, 2> &p, uint32_t) { ++next[flatOf(p) + 1]; });
         for (std::size_t f = 1; f < next.size(); ++f)
             next[f] += next[f - 1];
-        forEachEnd([&](const std::array<float, 2> &p, uint32_t id, float c) {
-            placed[next[flatOf(p)]++] = {p[0], p[1], id, c};
-        });
+        forEachEnd([&](const std::array<float, 2> &p, uint32_t id) { m_stacks[next[flatOf(p)]++] = single(p, id); });
         // Each cell's counter now stands at the next cell's first end.
         uint32_t begin = 0;
         for (std::size_t f = 0; f + 1 < next.size(); ++f) {
             const uint32_t end = next[f];
             if (end == begin)
                 continue;
-            cellKeys.emplace_back(static_cast<int32_t>(minX + int64_t(f) / height),
-                static_cast<int32_t>(minY + int64_t(f) % height));
+            const int64_t band = int64_t(f) / (width * kBandRows), inBand = int64_t(f) % (width * kBandRows);
+            cellKeys.emplace_back(static_cast<int32_t>(minX + inBand / kBandRows),
+                static_cast<int32_t>(minY + band * kBandRows + inBand % kBandRows));
             cellBegin.push_back(begin);
-            std::sort(placed.begin() + begin, placed.begin() + end, before);
+            std::sort(m_stacks.begin() + begin, m_stacks.begin() + end, placedBefore);
             begin = end;
         }
     } else {
@@ -134,73 +145,79 @@ JoinEndIndex::JoinEndIndex(
         {
             int32_t cx = 0;
             int32_t cy = 0;
-            Placed end;
+            EndStack end;
         };
         std::vector<InCell> sorted;
         sorted.reserve(count);
-        forEachEnd([&](const std::array<float, 2> &p, uint32_t id, float c) {
-            sorted.push_back({cellOf(p[0]), cellOf(p[1]), {p[0], p[1], id, c}});
+        forEachEnd([&](const std::array<float, 2> &p, uint32_t id) {
+            sorted.push_back({cellOf(p[0]), cellOf(p[1]), single(p, id)});
         });
         std::sort(sorted.begin(), sorted.end(), [&](const InCell &x, const InCell &y) {
             return std::tie(x.cx, x.cy) != std::tie(y.cx, y.cy) ? std::tie(x.cx, x.cy) < std::tie(y.cx, y.cy)
-                                                                : before(x.end, y.end);
+                                                                : placedBefore(x.end, y.end);
         });
         for (std::size_t k = 0; k < sorted.size(); ++k) {
             if (k == 0 || sorted[k].cx != sorted[k - 1].cx || sorted[k].cy != sorted[k - 1].cy) {
                 cellKeys.emplace_back(sorted[k].cx, sorted[k].cy);
                 cellBegin.push_back(static_cast<uint32_t>(k));
             }
-            placed[k] = sorted[k].end;
+            m_stacks[k] = sorted[k].end;
         }
     }
     cellBegin.push_back(static_cast<uint32_t>(count));
 
-    m_members.reserve(count);
-    // At most one stack per end; spares a copy per doubling.
-    m_stacks.reserve(count);
-    m_bounds.reserve(count);
-    std::vector<uint32_t> cellFirst(cellKeys.size());
+    // Ends at the same point and of the same kind gather into one stack; the
+    // k-th end in order is member k. Stacks never outnumber their ends, so
+    // each is written at or before the place its first end was read from.
+    const auto chordOf = [&](uint32_t id) { return double(chord[id >= n ? id - n : id]); };
+    m_members.resize(count);
+    LargeTable<uint32_t> cellFirst(cellKeys.size());
+    uint32_t stacks = 0;
     for (std::size_t c = 0; c < cellKeys.size(); ++c) {
-        cellFirst[c] = static_cast<uint32_t>(m_stacks.size());
+        cellFirst[c] = stacks;
+        std::array<float, 2> lastPoint {};
+        bool lastIsEnd = false;
         for (uint32_t k = cellBegin[c]; k < cellBegin[c + 1]; ++k) {
-            const Placed &e = placed[k];
-            const bool isEnd = e.id >= n;
-            if (k == cellBegin[c] || isEnd != (placed[k - 1].id >= n) || e.x != placed[k - 1].x
-                || e.y != placed[k - 1].y) {
-                EndStack stack;
-                stack.point = {e.x, e.y};
-                stack.isEnd = isEnd;
-                stack.first = static_cast<uint32_t>(m_members.size());
-                stack.firstId = e.id;
-                m_stacks.push_back(stack);
-                m_bounds.emplace_back();
+            const EndStack e = m_stacks[k];
+            const uint32_t id = e.firstId;
+            if (k == cellBegin[c] || bool(e.isEnd) != lastIsEnd || e.point != lastPoint) {
+                EndStack stack = e;
+                stack.first = k;
+                stack.end = k + 1;
+                m_stacks[stacks++] = stack;
+                lastPoint = e.point;
+                lastIsEnd = e.isEnd;
+            } else {
+                EndStack &stack = m_stacks[stacks - 1];
+                if (stack.end == stack.first + 1) {
+                    // Its second member: the stack now keeps chord bounds.
+                    m_multiStacks.push_back(stacks - 1);
+                    m_bounds.emplace_back();
+                    addBound(m_bounds.back(), stack.firstId, chordOf(stack.firstId));
+                }
+                stack.end = k + 1;
             }
-            EndStack &stack = m_stacks.back();
-            m_placeOf[e.id]
-                = {static_cast<uint32_t>(m_stacks.size() - 1), static_cast<uint32_t>(m_members.size())};
-            m_members.push_back(e.id);
-            stack.end = static_cast<uint32_t>(m_members.size());
-            addBound(m_bounds.back(), e.id, double(e.chord));
+            m_placeOf[id] = {stacks - 1, k};
+            m_members[k] = id;
+            if (!m_multiStacks.empty() && m_multiStacks.back() == stacks - 1)
+                addBound(m_bounds.back(), id, chordOf(id));
         }
     }
+    m_stacks.resize(stacks);
     m_nextFree.resize(m_members.size() + 1);
     for (uint32_t k = 0; k < m_nextFree.size(); ++k)
         m_nextFree[k] = k;
 
     if (dense) {
-        m_denseX = minX;
-        m_denseY = minY;
-        m_denseWidth = width;
-        m_denseHeight = height;
-        // Cells are sorted by column, then row: the flat index ascends with them.
-        m_denseFirst.resize(static_cast<std::size_t>(width * height + 1));
+        // Cells come in the flat table's order: its index ascends with them.
+        const std::size_t flats = denseFlat(0, bandedHeight);
+        m_denseFirst.resize(flats + 1);
         std::size_t c = 0;
-        for (int64_t flat = 0; flat <= width * height; ++flat) {
+        for (std::size_t flat = 0; flat <= flats; ++flat) {
             while (c < cellKeys.size()
-                && (int64_t(cellKeys[c].first) - minX) * height + (cellKeys[c].second - minY) < flat)
+                && denseFlat(int64_t(cellKeys[c].first) - minX, int64_t(cellKeys[c].second) - minY) < flat)
                 ++c;
-            m_denseFirst[static_cast<std::size_t>(flat)]
-                = c < cellKeys.size() ? cellFirst[c] : static_cast<uint32_t>(m_stacks.size());
+            m_denseFirst[flat] = c < cellKeys.size() ? cellFirst[c] : static_cast<uint32_t>(m_stacks.size());
         }
         return;
     }
@@ -240,12 +257,6 @@ void JoinEndIndex::addBound(StackBounds &stack, uint32_t id, double exactBound) 
     stack.bound[empty] = bound;
 }
 
-int32_t JoinEndIndex::cellOf(double v) const
-{
-    const double c = std::floor(v / m_cellSize);
-    return static_cast<int32_t>(std::clamp(c, -1073741824.0, 1073741824.0));
-}
-
 std::size_t JoinEndIndex::slotOf(int32_t cx, int32_t cy) const
 {
     // splitmix64's finaliser: neighbouring cells land far apart.
@@ -268,15 +279,61 @@ std::pair<uint32_t, uint32_t> JoinEndIndex::cellStacks(int32_t cx, int32_t cy) c
     return {slot.first, slot.last};
 }
 
-std::pair<uint32_t, uint32_t> JoinEndIndex::columnStacks(int32_t cx, int32_t y0, int32_t y1) const
+std::size_t JoinEndIndex::denseFlat(int64_t x, int64_t y) const
 {
-    const int64_t x = int64_t(cx) - m_denseX;
-    const int64_t low = std::max<int64_t>(int64_t(y0) - m_denseY, 0);
-    const int64_t high = std::min<int64_t>(int64_t(y1) - m_denseY, m_denseHeight - 1);
-    if (x < 0 || x >= m_denseWidth || low > high)
-        return {0, 0};
-    return {m_denseFirst[static_cast<std::size_t>(x * m_denseHeight + low)],
-        m_denseFirst[static_cast<std::size_t>(x * m_denseHeight + high + 1)]};
+    return static_cast<std::size_t>(((y / kBandRows) * m_denseWidth + x) * kBandRows + y % kBandRows);
+}
+
+template <typename Visit> void JoinEndIndex::forEachDenseRun(const CellRange &cells, Visit &&visit) const
+{
+    // In the flat table a column's cells within one band of rows lie side by
+    // side: one run of stacks, from the first of its lowest cell to the first
+    // of the cell after its highest.
+    const int64_t left = std::max<int64_t>(int64_t(cells.x0) - m_denseX, 0);
+    const int64_t right = std::min<int64_t>(int64_t(cells.x1) - m_denseX, m_denseWidth - 1);
+    const int64_t low = std::max<int64_t>(int64_t(cells.y0) - m_denseY, 0);
+    const int64_t high = std::min<int64_t>(int64_t(cells.y1) - m_denseY, m_denseHeight - 1);
+    for (int64_t y = low; y <= high; y = (y / kBandRows + 1) * kBandRows) {
+        const int64_t bandHigh = std::min(high, (y / kBandRows + 1) * kBandRows - 1);
+        for (int64_t x = left; x <= right; ++x)
+            visit(denseFlat(x, y), denseFlat(x, bandHigh) + 1);
+    }
+}
+
+void JoinEndIndex::fetchRun(std::pair<uint32_t, uint32_t> run) const
+{
+    const auto *first = reinterpret_cast<const char *>(m_stacks.data() + run.first);
+    // A crowded cell needs no more than its start asked for.
+    const auto *last = reinterpret_cast<const char *>(m_stacks.data() + std::min(run.second, run.first + 16));
+    for (const char *line = first; line < last; line += 64)
+        __builtin_prefetch(line);
+}
+
+void JoinEndIndex::fetchCellsAround(const std::array<float, 2> &p, double reach) const
+{
+    if (m_denseFirst.empty() || !finite(p))
+        return;
+    forEachDenseRun(cellsAround(p, reach), [&](std::size_t low, std::size_t high) {
+        __builtin_prefetch(&m_denseFirst[low]);
+        __builtin_prefetch(&m_denseFirst[high]);
+    });
+}
+
+void JoinEndIndex::fetchStacksAround(const std::array<float, 2> &p, double reach) const
+{
+    if (m_denseFirst.empty() || !finite(p))
+        return;
+    forEachDenseRun(cellsAround(p, reach),
+        [&](std::size_t low, std::size_t high) { fetchRun({m_denseFirst[low], m_denseFirst[high]}); });
+}
+
+JoinEndIndex::CellRange JoinEndIndex::cellsAround(const std::array<float, 2> &p, double reach) const
+{
+    // A stack's box reaches this one only when its point lies within two
+    // tolerances of p, give or take the rounding of the float boxes.
+    const double span = std::min(reach, 2.0 * double(m_tolerance)) + m_slack;
+    return {cellOf(double(p[0]) - span), cellOf(double(p[0]) + span), cellOf(double(p[1]) - span),
+        cellOf(double(p[1]) + span)};
 }
 
 void JoinEndIndex::stacksAround(
@@ -284,11 +341,7 @@ void JoinEndIndex::stacksAround(
 {
     if (m_stacks.empty() || !finite(p))
         return;
-    // A stack's box reaches this one only when its point lies within two
-    // tolerances of p, give or take the rounding of the float boxes.
-    const double span = std::min(reach, 2.0 * double(m_tolerance)) + m_slack;
-    const int32_t x0 = cellOf(double(p[0]) - span), x1 = cellOf(double(p[0]) + span);
-    const int32_t y0 = cellOf(double(p[1]) - span), y1 = cellOf(double(p[1]) + span);
+    const auto [x0, x1, y0, y1] = cellsAround(p, reach);
     const auto take = [&](std::pair<uint32_t, uint32_t> stacks) {
         for (uint32_t s = stacks.first; s < stacks.second; ++s) {
             const EndStack &stack = m_stacks[s];
@@ -296,34 +349,77 @@ void JoinEndIndex::stacksAround(
                 found.push_back(s);
         }
     };
-    // In the flat table a column's cells lie side by side: one run of stacks.
-    // The runs of a search lie far apart in a table no cache holds, so all
-    // of them are asked for before the first is read.
-    constexpr int32_t kPrefetchedColumns = 4;
-    if (!m_denseFirst.empty() && x1 - x0 < kPrefetchedColumns) {
-        std::array<std::pair<uint32_t, uint32_t>, kPrefetchedColumns> runs;
-        for (int32_t cx = x0; cx <= x1; ++cx) {
-            const auto run = columnStacks(cx, y0, y1);
-            runs[static_cast<std::size_t>(cx - x0)] = run;
-            const auto *first = reinterpret_cast<const char *>(m_stacks.data() + run.first);
-            // A crowded cell needs no more than its start asked for.
-            const auto *last
-                = reinterpret_cast<const char *>(m_stacks.data() + std::min(run.second, run.first + 16));
-            for (const char *line = first; line < last; line += 64)
-                __builtin_prefetch(line);
-        }
-        for (int32_t cx = x0; cx <= x1; ++cx)
-            take(runs[static_cast<std::size_t>(cx - x0)]);
+    if (!m_denseFirst.empty()) {
+        // A search's runs lie a few cells apart (most searches stay within
+        // one band); all are asked for before the first is read.
+        std::array<std::pair<uint32_t, uint32_t>, 8> runs;
+        std::size_t fetched = 0;
+        forEachDenseRun({x0, x1, y0, y1}, [&](std::size_t low, std::size_t high) {
+            const std::pair run {m_denseFirst[low], m_denseFirst[high]};
+            if (fetched == runs.size()) {
+                take(run);
+                return;
+            }
+            runs[fetched++] = run;
+            fetchRun(run);
+        });
+        for (std::size_t k = 0; k < fetched; ++k)
+            take(runs[k]);
         return;
     }
     for (int32_t cx = x0; cx <= x1; ++cx) {
-        if (!m_denseFirst.empty()) {
-            take(columnStacks(cx, y0, y1));
-            continue;
-        }
         for (int32_t cy = y0; cy <= y1; ++cy)
             take(cellStacks(cx, cy));
     }
+}
+
+const StackBounds *JoinEndIndex::bounds(uint32_t s) const
+{
+    const auto multi = std::lower_bound(m_multiStacks.begin(), m_multiStacks.end(), s);
+    if (multi == m_multiStacks.end() || *multi != s)
+        return nullptr;
+    return &m_bounds[static_cast<std::size_t>(multi - m_multiStacks.begin())];
+}
+
+std::optional<std::size_t> JoinEndIndex::stampSlot(int32_t cx, int32_t cy) const
+{
+    if (!m_denseFirst.empty()) {
+        const int64_t x = int64_t(cx) - m_denseX, y = int64_t(cy) - m_denseY;
+        if (x < 0 || x >= m_denseWidth || y < 0 || y >= m_denseHeight)
+            return std::nullopt;
+        return static_cast<std::size_t>(x * m_denseHeight + y);
+    }
+    if (m_cells.empty())
+        return std::nullopt;
+    const std::size_t slot = slotOf(cx, cy);
+    if (m_cells[slot].first == m_cells[slot].last)
+        return std::nullopt;
+    return slot;
+}
+
+void JoinEndIndex::noteChange(const std::array<float, 2> &p, double reach, uint32_t stamp)
+{
+    if (m_stacks.empty())
+        return;
+    if (m_changed.empty())
+        m_changed.assign(m_denseFirst.empty() ? m_cells.size() : static_cast<std::size_t>(m_denseWidth * m_denseHeight), 0);
+    if (!finite(p))
+        return;  // nothing searches near it
+    const CellRange cells = cellsAround(p, reach);
+    for (int32_t cx = cells.x0; cx <= cells.x1; ++cx) {
+        for (int32_t cy = cells.y0; cy <= cells.y1; ++cy) {
+            if (const auto slot = stampSlot(cx, cy))
+                m_changed[*slot] = stamp;
+        }
+    }
+}
+
+uint32_t JoinEndIndex::lastChange(const std::array<float, 2> &p) const
+{
+    const auto slot = finite(p) ? stampSlot(cellOf(p[0]), cellOf(p[1])) : std::nullopt;
+    if (!slot)
+        return std::numeric_limits<uint32_t>::max();
+    return m_changed.empty() ? 0 : m_changed[*slot];
 }
 
 uint32_t JoinEndIndex::firstFree(uint32_t position)
@@ -351,13 +447,15 @@ uint32_t JoinEndIndex::firstFreeAbove(const EndStack &stack, uint64_t id)
 
 void JoinEndIndex::remove(uint64_t id)
 {
-    EndPlace &place = m_placeOf[id];
-    const uint32_t s = place.stack;
-    if (s == kNoStack)
-        return;
-    const uint32_t position = place.position;
+    const EndPlace place = m_placeOf[id];
+    if (place.stack != kNoStack)
+        remove(id, place.stack, place.position);
+}
+
+void JoinEndIndex::remove(uint64_t id, uint32_t s, uint32_t position)
+{
+    m_placeOf[id].stack = kNoStack;
     m_nextFree[position] = position + 1;
-    place.stack = kNoStack;
     EndStack &stack = m_stacks[s];
     if (stack.first != position)
         return;
@@ -368,8 +466,11 @@ void JoinEndIndex::remove(uint64_t id)
 void JoinEndIndex::raiseBound(uint64_t id, double bound)
 {
     const uint32_t s = m_placeOf[id].stack;
-    if (s != kNoStack)
-        addBound(m_bounds[s], static_cast<uint32_t>(id), bound);
+    if (s == kNoStack)
+        return;
+    const auto multi = std::lower_bound(m_multiStacks.begin(), m_multiStacks.end(), s);
+    if (multi != m_multiStacks.end() && *multi == s)
+        addBound(m_bounds[static_cast<std::size_t>(multi - m_multiStacks.begin())], static_cast<uint32_t>(id), bound);
 }
 
 }  // namespace rvsvgcore

@@ -1,12 +1,12 @@
 #pragma once
 
 // The free path ends that joining searches, bucketed on a uniform grid whose
-// cells are at least two tolerances wide, so the index grows linearly with the
+// cells are about two tolerances wide, so the index grows linearly with the
 // ends however they crowd. Ends at exactly the same point and of the same kind
 // (start or end) form one stack, kept in ascending id order; an end leaves its
-// stack once it is used. Each stack carries a bound on the chord sums of its
-// members' chains, which lets a search pass over a stack of copies that cannot
-// beat the candidate it already has.
+// stack once it is used. Each stack of several ends carries a bound on the
+// chord sums of its members' chains, which lets a search pass over a stack of
+// copies that cannot beat the candidate it already has.
 
 #include "gcodecore/paths/ExtractionResult.h"
 #include "gcodecore/paths/LargeTable.h"
@@ -15,6 +15,7 @@
 #include <array>
 #include <cstdint>
 #include <limits>
+#include <optional>
 #include <utility>
 #include <vector>
 
@@ -38,7 +39,8 @@ struct EndStack
 // the chain of any other free member has a chord sum of at most `rest`. Used
 // members leave the slots without raising `rest`, so a search can look past
 // its own chain's two free ends. Stored as floats rounded up, so they stay
-// bounds. Read only when a search weighs a near tie.
+// bounds. Kept only for stacks of several ends (a stack of one asks its
+// chain), and read only when a search weighs a near tie.
 struct StackBounds
 {
     std::array<float, 3> bound {};
@@ -53,12 +55,18 @@ public:
 
     // Indexes both ends of every path that is not closed and whose end lies at
     // finite coordinates; `chord` gives the starting chord sum bound per path.
-    JoinEndIndex(const std::vector<WorkingPath> &paths, float tolerance, const std::vector<float> &chord);
+    JoinEndIndex(const std::vector<WorkingPath> &paths, float tolerance, const LargeTable<float> &chord);
 
     // Ends are numbered and placed in 31 bits: at most 2^30 - 1 paths.
     static constexpr uint64_t kMaxPaths = (uint64_t {1} << 30) - 1;
 
     bool isFree(uint64_t id) const { return m_placeOf[id].stack != kNoStack; }
+    // Ask ahead for what a search around p will read: first the cells, then,
+    // once those are at hand, the stacks they name.
+    void fetchCellsAround(const std::array<float, 2> &p, double reach) const;
+    void fetchStacksAround(const std::array<float, 2> &p, double reach) const;
+    // Asks for end `id`'s place ahead of a removal.
+    void fetchPlace(uint64_t id) const { __builtin_prefetch(&m_placeOf[id]); }
 
     // Appends the stacks of the wanted kinds whose boxes (point ± tolerance)
     // overlap the box p ± tolerance (touching counts), looking only in the
@@ -68,7 +76,8 @@ public:
         std::vector<uint32_t> &found) const;
 
     const EndStack &stack(uint32_t s) const { return m_stacks[s]; }
-    const StackBounds &bounds(uint32_t s) const { return m_bounds[s]; }
+    // None for a stack of one end.
+    const StackBounds *bounds(uint32_t s) const;
     uint64_t member(uint32_t position) const { return m_members[position]; }
     // The free member of the stack that follows `position` in it; the stack's end when none is.
     uint32_t nextFreeIn(const EndStack &stack, uint32_t position)
@@ -79,10 +88,35 @@ public:
     uint32_t firstFreeAbove(const EndStack &stack, uint64_t id);
 
     void remove(uint64_t id);
+    // The same for a free end whose stack and position the caller holds.
+    void remove(uint64_t id, uint32_t stack, uint32_t position);
+    // Whether any stack holds several ends: only those keep bounds to raise.
+    bool keepsBounds() const { return !m_multiStacks.empty(); }
     // The chain now holding end `id` has a chord sum of at most `bound`.
     void raiseBound(uint64_t id, double bound);
 
+    // Stamps every cell a search within `reach` of p would read: a free end
+    // at p changed in a way that may let a search near it find what it did
+    // not find before. Stamps only grow.
+    void noteChange(const std::array<float, 2> &p, double reach, uint32_t stamp);
+    // The latest stamp noted in p's cell: 0 when none was, the largest stamp
+    // when p lies in no cell this index knows.
+    uint32_t lastChange(const std::array<float, 2> &p) const;
+
 private:
+    struct CellRange
+    {
+        int32_t x0 = 0;
+        int32_t x1 = 0;
+        int32_t y0 = 0;
+        int32_t y1 = 0;
+    };
+    // The cells holding every stack whose box can overlap the box p ±
+    // tolerance, looking no farther than `reach`.
+    CellRange cellsAround(const std::array<float, 2> &p, double reach) const;
+    // The place of a cell's stamp; none when the index holds no end there.
+    std::optional<std::size_t> stampSlot(int32_t cx, int32_t cy) const;
+
     // The first position at or after `position` whose end is still free.
     uint32_t firstFree(uint32_t position);
 
@@ -95,18 +129,32 @@ private:
     };
 
     void addBound(StackBounds &stack, uint32_t id, double bound) const;
-    int32_t cellOf(double v) const;
+    int32_t cellOf(double v) const
+    {
+        // A product rather than a quotient, and the floor taken once the
+        // value is in range: monotonic all the same, which is all a
+        // search's cell range relies on.
+        const double c = std::clamp(v * m_cellsPerUnit, -1073741824.0, 1073741824.0);
+        const auto whole = static_cast<int32_t>(c);
+        return double(whole) > c ? whole - 1 : whole;
+    }
     std::size_t slotOf(int32_t cx, int32_t cy) const;
     // The stacks [first, last) of a hashed cell; empty when it holds none.
     std::pair<uint32_t, uint32_t> cellStacks(int32_t cx, int32_t cy) const;
-    // The stacks of the flat table's cells (cx, y0) to (cx, y1).
-    std::pair<uint32_t, uint32_t> columnStacks(int32_t cx, int32_t y0, int32_t y1) const;
+    // The place of cell (x, y) of the flat table, counted from its lowest cell.
+    std::size_t denseFlat(int64_t x, int64_t y) const;
+    // Calls visit(low, high) with the flat table's places that bound each run
+    // of stacks in the cells.
+    template <typename Visit> void forEachDenseRun(const CellRange &cells, Visit &&visit) const;
+    void fetchRun(std::pair<uint32_t, uint32_t> run) const;
 
     float m_tolerance = 0.0f;
-    double m_cellSize = 1.0;
+    double m_cellsPerUnit = 1.0;  // cells about two tolerances wide
     double m_slack = 0.0;  // float rounding of the boxes, in coordinate units
     LargeTable<EndStack> m_stacks;  // grouped by cell
-    LargeTable<StackBounds> m_bounds;  // per stack
+    // The stacks of several ends, ascending, and their bounds.
+    std::vector<uint32_t> m_multiStacks;
+    std::vector<StackBounds> m_bounds;
     LargeTable<uint32_t> m_members;
     LargeTable<uint32_t> m_nextFree;  // per position, plus one past the end
     // Per end id, side by side: a removal looks up both at once.
@@ -118,12 +166,18 @@ private:
     LargeTable<EndPlace> m_placeOf;
     LargeTable<CellSlot> m_cells;  // open addressing, size a power of two; unused when dense
     // Where the occupied cells fill their bounding box well, a flat table
-    // instead: the first stack of each cell, column by column, plus one.
+    // instead: the first stack of each cell, plus one. Rows are taken in
+    // bands, each band column by column, so that the cells around a point
+    // lie close together in it and in the stack table.
+    static constexpr int64_t kBandRows = 8;
     LargeTable<uint32_t> m_denseFirst;
     int32_t m_denseX = 0;  // the box's lowest cell
     int32_t m_denseY = 0;
     int64_t m_denseWidth = 0;  // in cells
     int64_t m_denseHeight = 0;
+    // Per cell of the flat table, or per slot of the hashed one; made on the
+    // first stamp, so joins that never note a change do without it.
+    LargeTable<uint32_t> m_changed;
 };
 
 }  // namespace rvsvgcore
