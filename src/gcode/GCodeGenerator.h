@@ -5,6 +5,7 @@
 #include "gcode/MachineMacros.h"
 #include "gcode/MediaBox.h"
 #include "gcode/OperationRecord.h"
+#include "gcode/OutputWorker.h"
 #include "gcode/ShapeGroup.h"
 #include "gcode/checker/GCodeChecker.h"
 #include "gcode/estimator/GCodeTimeEstimator.h"
@@ -27,6 +28,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 class ColorMap;
@@ -146,6 +148,10 @@ public:
     // May be set from another thread while run() works; polled inside the
     // long loops of every group, so a run stops within moments.
     rvsvgcore::CancelFlag cancelRequested {false};
+    // The tool passes' text is checked on one worker thread, then written and fed
+    // to the estimate on another, while the run produces what follows; the same
+    // program, report and estimate either way. Off on a single core.
+    bool checkAlongside = std::thread::hardware_concurrency() > 1;
 
     // ---- Tool changes, refills, header and footer ----
     // (ToolChange.cpp, Refill.cpp, ProgramHeader.cpp)
@@ -224,6 +230,15 @@ private:
 
     int abandonRun(int result);
     void writeOutput(std::string_view text, const std::vector<std::string> &keys);
+    // Checks the text in bounded pieces, feeds the estimate and writes each checked piece.
+    void checkAndWrite(std::string_view text, const std::vector<std::string> &keys);
+    // The same on the workers: checks the pieces here, hands them on to be written.
+    void checkAndHandOn(std::string_view text, const std::vector<std::string> &keys);
+    // Takes a tool pass's text so far, leaving `text` empty for the rest.
+    void handOverPassText(std::string &text);
+    // Waits for the text still queued to be checked and written: the checker's
+    // state, the estimate and the output files are the run's own again after it.
+    void finishQueuedOutput();
     // Why the run stopped early: a failed write (not run, with its message) or a cancel.
     int stoppedResult();
     void checkDrawingContent();
@@ -247,4 +262,13 @@ private:
     std::int32_t drawPenGroups(const PassPreparation &preparation);
     void openGroup(RvTool *tool, const std::string &outputKey);
     void drawGroup(rvsvgcore::ExtractionResult &paths, const PassPreparation &preparation);
+
+    // Last, so that they end their threads before what the threads use goes;
+    // the checking worker first, as it feeds the writing one.
+    OutputWorker m_writeWorker {[this](std::string_view text, const std::vector<std::string> &keys) {
+        writeOutput(text, keys);
+        feedRunEstimate(text);
+    }};
+    OutputWorker m_checkWorker {
+        [this](std::string_view text, const std::vector<std::string> &keys) { checkAndHandOn(text, keys); }};
 };

@@ -82,7 +82,13 @@ std::int32_t GCodeGenerator::generateGCode()
     preparation.order.wrapPeriod = preparation.order.wrap != 0 && rotaryWrap ? kRotaryPeriod : 0.0f;
     preparation.join = {kJoinTolerance, allowReverse, &cancelRequested};
     preparation.order.cancel = &cancelRequested;
-    return settings.hiddenLineRemoval ? drawPenGroups(preparation) : drawShapeGroups(preparation);
+    const std::int32_t result
+        = settings.hiddenLineRemoval ? drawPenGroups(preparation) : drawShapeGroups(preparation);
+    if (!m_checkWorker.running())
+        return result;
+    // A write that failed behind the last group ends the loop as it would have within it.
+    finishQueuedOutput();
+    return cancelRequested ? kCancelled : result;
 }
 
 std::int32_t GCodeGenerator::drawShapeGroups(const PassPreparation &preparation)
@@ -176,9 +182,11 @@ void GCodeGenerator::drawGroup(rvsvgcore::ExtractionResult &paths, const PassPre
     const rvsvgcore::ToolPassConfig passConfig = toolPassConfig();
     const rvsvgcore::RefillPlan refillPlan = buildRefillPlan();
 
-    const rvsvgcore::ToolPassResult pass
-        = rvsvgcore::generateToolPass(paths, preparation.subdivision, toolParams, passConfig, refillPlan,
-            settings.curveTolerance, settings.splitLongMoves, state, &cancelRequested);
+    // The pass hands its text over in pieces as it goes: checked and written
+    // alongside, a pass's text is never held whole.
+    const rvsvgcore::ToolPassResult pass = rvsvgcore::generateToolPass(paths, preparation.subdivision,
+        toolParams, passConfig, refillPlan, settings.curveTolerance, settings.splitLongMoves, state,
+        &cancelRequested, [this](std::string &text) { handOverPassText(text); });
     if (cancelRequested)
         return;
     emitText(pass.text, currentKeys);
