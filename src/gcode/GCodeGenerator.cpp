@@ -167,7 +167,7 @@ void GCodeGenerator::checkAndHandOn(std::string_view text, const std::vector<std
 
 void GCodeGenerator::handOverPassText(std::string &text)
 {
-    if (checker && checkAlongside) {
+    if (checker && useWorkerThreads) {
         m_checkWorker.push(text, currentKeys);
         return;
     }

@@ -149,9 +149,14 @@ public:
     // long loops of every group, so a run stops within moments.
     rvsvgcore::CancelFlag cancelRequested {false};
     // The tool passes' text is checked on one worker thread, then written and fed
-    // to the estimate on another, while the run produces what follows; the same
+    // to the estimate on another, while the run produces what follows; with four
+    // cores or more a group of at least `shapesPreparedAhead` shapes is also
+    // flattened, joined and ordered alongside the pass before it. The same
     // program, report and estimate either way. Off on a single core.
-    bool checkAlongside = std::thread::hardware_concurrency() > 1;
+    bool useWorkerThreads = std::thread::hardware_concurrency() > 1;
+    // Below this a group is not worth the memory: a worker thread's heap keeps the
+    // tables it freed, where the run's own work cannot reuse them.
+    std::size_t shapesPreparedAhead = 100'000;
 
     // ---- Tool changes, refills, header and footer ----
     // (ToolChange.cpp, Refill.cpp, ProgramHeader.cpp)
@@ -261,7 +266,9 @@ private:
     std::int32_t drawShapeGroups(const PassPreparation &preparation);
     std::int32_t drawPenGroups(const PassPreparation &preparation);
     void openGroup(RvTool *tool, const std::string &outputKey);
-    void drawGroup(rvsvgcore::ExtractionResult &paths, const PassPreparation &preparation);
+    // Joins, starts and orders a group's paths.
+    void preparePaths(rvsvgcore::ExtractionResult &paths, const PassPreparation &preparation) const;
+    void writePass(const rvsvgcore::ExtractionResult &paths, const PassPreparation &preparation);
 
     // Last, so that they end their threads before what the threads use goes;
     // the checking worker first, as it feeds the writing one.

@@ -1,6 +1,7 @@
-// The tool passes' text checked, written and estimated on worker threads while
-// the run goes on: the same files, report and estimate as on one thread, and
-// failures and cancels that end the run as they do there.
+// The tool passes' text checked, written and estimated on worker threads, and
+// the next group's paths prepared, while the run goes on: the same files,
+// report and estimate as on one thread, and failures and cancels that end the
+// run as they do there.
 #include "GCodeTestFolder.h"
 #include "GenerationDriver.h"
 #include "gcodecore/gcode/ToolPass.h"
@@ -105,7 +106,8 @@ protected:
     {
         const fs::path folder = rv::test::freshTestFolder() / (alongside ? "alongside" : "one-thread");
         fs::create_directories(folder);
-        driver.generator.checkAlongside = alongside;
+        driver.generator.useWorkerThreads = alongside;
+        driver.generator.shapesPreparedAhead = 0;
         driver.generator.wallClock = [] { return std::time_t {1'750'000'000}; };
         Outcome outcome;
         outcome.result = driver.generate((folder / "out.gcode").string(), [&](GenerationSettings &s) {
@@ -181,7 +183,8 @@ TEST_F(CheckAlongside, AWriteFailingMidRunEndsItAsOnOneThread)
         const fs::path folder = rv::test::freshTestFolder();
         const fs::path target = folder / "out.gcode";
         rv::test::writeText(target, "good old program\n");
-        driver.generator.checkAlongside = alongside;
+        driver.generator.useWorkerThreads = alongside;
+        driver.generator.shapesPreparedAhead = 0;
         int result = 0;
         {
             rv::test::FileSizeLimit limit(5 * rvsvgcore::kPassPieceBytes);
@@ -207,7 +210,8 @@ TEST_F(CheckAlongside, ACancelWhileTheWorkersHoldTextLeavesNoOutput)
         generator.reset();
         generator.settings = driver.makeSettings(target.string());
         placeWide(generator.settings, 400.0f);
-        generator.checkAlongside = alongside;
+        generator.useWorkerThreads = alongside;
+        generator.shapesPreparedAhead = 0;
         generator.toolLibrary = &library;
         generator.setDocument(driver.document);
         generator.shapes.clear();
