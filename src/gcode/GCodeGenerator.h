@@ -222,7 +222,8 @@ public:
 
     // XY distance of the last written program, rotary axes included, Z not.
     double totalTravelDistance = 0.0;
-    // Wall-clock seconds of the last run spent in the checker and in the time estimate.
+    // Wall-clock seconds of the last run spent in the checker and in the time estimate
+    // (with worker threads, how long each was busy alongside the run).
     struct PhaseTimes
     {
         double checker = 0.0;
@@ -266,7 +267,7 @@ private:
     std::int32_t drawShapeGroups(const PassPreparation &preparation);
     std::int32_t drawPenGroups(const PassPreparation &preparation);
     void openGroup(RvTool *tool, const std::string &outputKey);
-    // Joins, starts and orders a group's paths.
+    // Joins nearby ends, moves closed paths' starts and orders a group's paths.
     void preparePaths(rvsvgcore::ExtractionResult &paths, const PassPreparation &preparation) const;
     void writePass(const rvsvgcore::ExtractionResult &paths, const PassPreparation &preparation);
 

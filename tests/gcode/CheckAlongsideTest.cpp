@@ -15,6 +15,7 @@
 #include <ctime>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -174,55 +175,48 @@ TEST_F(CheckAlongside, WritesWhatOneThreadWrites)
 }
 
 // A disk that fills in the middle of a pass ends the run with the first failed
-// write's message, and no part of the program reaches the output path.
-TEST_F(CheckAlongside, AWriteFailingMidRunEndsItAsOnOneThread)
+// write's message; a cancel while the workers hold a group's text ends it as
+// cancelled. Either way no part of the program reaches the output path.
+TEST_F(CheckAlongside, AFailedWriteOrACancelMidRunEndsItAsOnOneThread)
 {
     ASSERT_TRUE(driver.loadSvgText(zigZagDrawing(15'000, 400)));
-    for (const bool alongside : {false, true}) {
-        SCOPED_TRACE(alongside ? "alongside" : "one thread");
-        const fs::path folder = rv::test::freshTestFolder();
-        const fs::path target = folder / "out.gcode";
-        rv::test::writeText(target, "good old program\n");
-        driver.generator.useWorkerThreads = alongside;
-        driver.generator.shapesPreparedAhead = 0;
-        int result = 0;
-        {
-            rv::test::FileSizeLimit limit(5 * rvsvgcore::kPassPieceBytes);
-            result = driver.generate(target.string(), [](GenerationSettings &s) { placeWide(s, 400.0f); });
+    for (const bool cancel : {false, true}) {
+        for (const bool alongside : {false, true}) {
+            SCOPED_TRACE(
+                std::string(cancel ? "cancel, " : "full disk, ") + (alongside ? "alongside" : "one thread"));
+            const fs::path folder = rv::test::freshTestFolder();
+            const fs::path target = folder / "out.gcode";
+            rv::test::writeText(target, "good old program\n");
+            CancellingLibrary cancelling(*driver.library, driver.generator, 2);
+            GCodeGenerator &generator = driver.generator;
+            generator.reset();
+            generator.settings = driver.makeSettings(target.string());
+            placeWide(generator.settings, 400.0f);
+            generator.useWorkerThreads = alongside;
+            generator.shapesPreparedAhead = 0;
+            generator.toolLibrary
+                = cancel ? static_cast<IRvToolLibrary *>(&cancelling) : driver.library.get();
+            generator.setDocument(driver.document);
+            generator.shapes.clear();
+            for (NSVGshape *shape = driver.document->shapes; shape; shape = shape->next)
+                generator.shapes.push_back(shape);
+
+            std::optional<rv::test::FileSizeLimit> fullDisk;
+            if (!cancel)
+                fullDisk.emplace(5 * rvsvgcore::kPassPieceBytes);
+            const int result = generator.run();
+            fullDisk.reset();
+            if (cancel) {
+                EXPECT_EQ(result, GCodeGenerator::kCancelled);
+                EXPECT_EQ(generator.operations.size(), 2u);
+                EXPECT_TRUE(generator.errorText.empty());
+            } else {
+                EXPECT_EQ(result, GCodeGenerator::kNotRun);
+                EXPECT_EQ(generator.errorText, "Could not write " + target.string() + ": File too large");
+            }
+            EXPECT_EQ(readText(target), "good old program\n");
+            EXPECT_THAT(folderEntries(folder), ElementsAre("out.gcode"));
         }
-        EXPECT_EQ(result, GCodeGenerator::kNotRun);
-        EXPECT_EQ(driver.generator.errorText, "Could not write " + target.string() + ": File too large");
-        EXPECT_EQ(readText(target), "good old program\n");
-        EXPECT_THAT(folderEntries(folder), ElementsAre("out.gcode"));
-    }
-}
-
-TEST_F(CheckAlongside, ACancelWhileTheWorkersHoldTextLeavesNoOutput)
-{
-    ASSERT_TRUE(driver.loadSvgText(zigZagDrawing(15'000, 400)));
-    for (const bool alongside : {false, true}) {
-        SCOPED_TRACE(alongside ? "alongside" : "one thread");
-        const fs::path folder = rv::test::freshTestFolder();
-        const fs::path target = folder / "out.gcode";
-        rv::test::writeText(target, "good old program\n");
-        CancellingLibrary library(*driver.library, driver.generator, 2);
-        GCodeGenerator &generator = driver.generator;
-        generator.reset();
-        generator.settings = driver.makeSettings(target.string());
-        placeWide(generator.settings, 400.0f);
-        generator.useWorkerThreads = alongside;
-        generator.shapesPreparedAhead = 0;
-        generator.toolLibrary = &library;
-        generator.setDocument(driver.document);
-        generator.shapes.clear();
-        for (NSVGshape *shape = driver.document->shapes; shape; shape = shape->next)
-            generator.shapes.push_back(shape);
-
-        EXPECT_EQ(generator.run(), GCodeGenerator::kCancelled);
-        EXPECT_EQ(generator.operations.size(), 2u);
-        EXPECT_TRUE(generator.errorText.empty());
-        EXPECT_EQ(readText(target), "good old program\n");
-        EXPECT_THAT(folderEntries(folder), ElementsAre("out.gcode"));
     }
 }
 
