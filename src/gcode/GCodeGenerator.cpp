@@ -107,6 +107,7 @@ void GCodeGenerator::writeOutput(std::string_view text, const std::vector<std::s
 
 int GCodeGenerator::stoppedResult()
 {
+    finishQueuedOutput();
     if (!outputFiles.hasFailed())
         return kCancelled;
     errorText = outputFiles.failure();
@@ -120,6 +121,17 @@ void GCodeGenerator::emitText(std::string_view text, const std::vector<std::stri
         feedRunEstimate(text);
         return;
     }
+    // While the workers have text queued, what follows must queue behind it.
+    if (m_checkWorker.running()) {
+        std::string piece(text);
+        m_checkWorker.push(piece, keys);
+        return;
+    }
+    checkAndWrite(text, keys);
+}
+
+void GCodeGenerator::checkAndWrite(std::string_view text, const std::vector<std::string> &keys)
+{
     const rv::GCodeChecker::WrittenLineSink estimateLine
         = [this](std::string_view line, const rv::GCodeBlock *block) { feedRunEstimateLine(line, block); };
     // Bounded pieces keep the checker's working text small; each filtered piece is one write.
@@ -137,14 +149,48 @@ void GCodeGenerator::emitText(std::string_view text, const std::vector<std::stri
     }
 }
 
+// The estimate reads the checked lines itself here: on its own thread that
+// costs less time than carrying the checker's words across.
+void GCodeGenerator::checkAndHandOn(std::string_view text, const std::vector<std::string> &keys)
+{
+    for (const std::string_view chunk : rv::splitAfterLineFeeds(text, kCheckerChunkLines)) {
+        if (cancelRequested)
+            return;
+        std::string checked;
+        {
+            const PhaseTimer timer(phaseTimes.checker);
+            checked = checker->process(chunk);
+        }
+        m_writeWorker.push(checked, keys);
+    }
+}
+
+void GCodeGenerator::handOverPassText(std::string &text)
+{
+    if (checker && useWorkerThreads) {
+        m_checkWorker.push(text, currentKeys);
+        return;
+    }
+    emitText(text, currentKeys);
+    text.clear();
+}
+
+void GCodeGenerator::finishQueuedOutput()
+{
+    m_checkWorker.stop();
+    m_writeWorker.stop();
+}
+
 void GCodeGenerator::startChecker()
 {
+    finishQueuedOutput();
     checker.reset();
     checker.emplace(machineProfileForType(settings.machineType), rv::GCodeCheckerOptions {false});
 }
 
 void GCodeGenerator::finishChecker()
 {
+    finishQueuedOutput();
     if (!checker)
         return;
     rv::GCodeCheckReport report;
@@ -194,6 +240,7 @@ void GCodeGenerator::setDocument(std::shared_ptr<NSVGimage> image)
 // Nothing of a run that did not finish may stand at the output paths.
 int GCodeGenerator::abandonRun(int result)
 {
+    finishQueuedOutput();
     outputFiles.discardAll();
     runEstimator.reset();
     runEstimatePending.clear();

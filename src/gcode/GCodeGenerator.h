@@ -5,6 +5,7 @@
 #include "gcode/MachineMacros.h"
 #include "gcode/MediaBox.h"
 #include "gcode/OperationRecord.h"
+#include "gcode/OutputWorker.h"
 #include "gcode/ShapeGroup.h"
 #include "gcode/checker/GCodeChecker.h"
 #include "gcode/estimator/GCodeTimeEstimator.h"
@@ -27,6 +28,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 class ColorMap;
@@ -146,6 +148,15 @@ public:
     // May be set from another thread while run() works; polled inside the
     // long loops of every group, so a run stops within moments.
     rvsvgcore::CancelFlag cancelRequested {false};
+    // The tool passes' text is checked on one worker thread, then written and fed
+    // to the estimate on another, while the run produces what follows; with four
+    // cores or more a group of at least `shapesPreparedAhead` shapes is also
+    // flattened, joined and ordered alongside the pass before it. The same
+    // program, report and estimate either way. Off on a single core.
+    bool useWorkerThreads = std::thread::hardware_concurrency() > 1;
+    // Below this a group is not worth the memory: a worker thread's heap keeps the
+    // tables it freed, where the run's own work cannot reuse them.
+    std::size_t shapesPreparedAhead = 100'000;
 
     // ---- Tool changes, refills, header and footer ----
     // (ToolChange.cpp, Refill.cpp, ProgramHeader.cpp)
@@ -211,7 +222,8 @@ public:
 
     // XY distance of the last written program, rotary axes included, Z not.
     double totalTravelDistance = 0.0;
-    // Wall-clock seconds of the last run spent in the checker and in the time estimate.
+    // Wall-clock seconds of the last run spent in the checker and in the time estimate
+    // (with worker threads, how long each was busy alongside the run).
     struct PhaseTimes
     {
         double checker = 0.0;
@@ -224,6 +236,15 @@ private:
 
     int abandonRun(int result);
     void writeOutput(std::string_view text, const std::vector<std::string> &keys);
+    // Checks the text in bounded pieces, feeds the estimate and writes each checked piece.
+    void checkAndWrite(std::string_view text, const std::vector<std::string> &keys);
+    // The same on the workers: checks the pieces here, hands them on to be written.
+    void checkAndHandOn(std::string_view text, const std::vector<std::string> &keys);
+    // Takes a tool pass's text so far, leaving `text` empty for the rest.
+    void handOverPassText(std::string &text);
+    // Waits for the text still queued to be checked and written: the checker's
+    // state, the estimate and the output files are the run's own again after it.
+    void finishQueuedOutput();
     // Why the run stopped early: a failed write (not run, with its message) or a cancel.
     int stoppedResult();
     void checkDrawingContent();
@@ -246,5 +267,16 @@ private:
     std::int32_t drawShapeGroups(const PassPreparation &preparation);
     std::int32_t drawPenGroups(const PassPreparation &preparation);
     void openGroup(RvTool *tool, const std::string &outputKey);
-    void drawGroup(rvsvgcore::ExtractionResult &paths, const PassPreparation &preparation);
+    // Joins nearby ends, moves closed paths' starts and orders a group's paths.
+    void preparePaths(rvsvgcore::ExtractionResult &paths, const PassPreparation &preparation) const;
+    void writePass(const rvsvgcore::ExtractionResult &paths, const PassPreparation &preparation);
+
+    // Last, so that they end their threads before what the threads use goes;
+    // the checking worker first, as it feeds the writing one.
+    OutputWorker m_writeWorker {[this](std::string_view text, const std::vector<std::string> &keys) {
+        writeOutput(text, keys);
+        feedRunEstimate(text);
+    }};
+    OutputWorker m_checkWorker {
+        [this](std::string_view text, const std::vector<std::string> &keys) { checkAndHandOn(text, keys); }};
 };

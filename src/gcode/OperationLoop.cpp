@@ -13,6 +13,9 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <future>
+#include <thread>
+#include <utility>
 
 // What stays the same for every group of a run.
 struct GCodeGenerator::PassPreparation
@@ -82,13 +85,28 @@ std::int32_t GCodeGenerator::generateGCode()
     preparation.order.wrapPeriod = preparation.order.wrap != 0 && rotaryWrap ? kRotaryPeriod : 0.0f;
     preparation.join = {kJoinTolerance, allowReverse, &cancelRequested};
     preparation.order.cancel = &cancelRequested;
-    return settings.hiddenLineRemoval ? drawPenGroups(preparation) : drawShapeGroups(preparation);
+    const std::int32_t result
+        = settings.hiddenLineRemoval ? drawPenGroups(preparation) : drawShapeGroups(preparation);
+    if (!m_checkWorker.running())
+        return result;
+    // A write that failed behind the last group ends the loop as it would have within it.
+    finishQueuedOutput();
+    return cancelRequested ? kCancelled : result;
 }
 
 std::int32_t GCodeGenerator::drawShapeGroups(const PassPreparation &preparation)
 {
     const std::vector<ShapeGroup> groups = groupShapesLegacy();
+    const auto prepare = [this, &preparation](const ShapeGroup &group, rvsvgcore::ExtractionResult &paths) {
+        rvsvgcore::flattenShapes(paths, group.shapes, preparation.transform, mediaBox.left, mediaBox.right,
+            mediaBox.bottom, mediaBox.top, &cancelRequested);
+        preparePaths(paths, preparation);
+    };
+    const bool coresToSpare = useWorkerThreads && std::thread::hardware_concurrency() >= 4;
     rvsvgcore::ExtractionResult paths;
+    rvsvgcore::ExtractionResult nextPaths;
+    // Waits for its thread when it goes, however the loop ends.
+    std::future<void> nextGroup;
     for (std::size_t i = 0; i < groups.size(); ++i) {
         if (cancelRequested)
             return kCancelled;
@@ -97,9 +115,18 @@ std::int32_t GCodeGenerator::drawShapeGroups(const PassPreparation &preparation)
         previousGroupShape = i > 0 ? groups[i - 1].shapes.back() : nullptr;
         nextGroupShape = i + 1 < groups.size() ? groups[i + 1].shapes.front() : nullptr;
         openGroup(group.tool, group.outputKey);
-        rvsvgcore::flattenShapes(paths, group.shapes, preparation.transform, mediaBox.left, mediaBox.right,
-            mediaBox.bottom, mediaBox.top, &cancelRequested);
-        drawGroup(paths, preparation);
+        if (nextGroup.valid()) {
+            nextGroup.get();
+            paths = std::exchange(nextPaths, {});
+        } else {
+            prepare(group, paths);
+        }
+        // A large next group is flattened, joined and ordered while this one's
+        // pass is written: each depends on its shapes and the settings alone.
+        if (coresToSpare && i + 1 < groups.size() && groups[i + 1].shapes.size() >= shapesPreparedAhead)
+            nextGroup = std::async(std::launch::async,
+                [&prepare, &next = groups[i + 1], &nextPaths] { prepare(next, nextPaths); });
+        writePass(paths, preparation);
     }
     return cancelRequested ? kCancelled : kDone;
 }
@@ -129,7 +156,8 @@ std::int32_t GCodeGenerator::drawPenGroups(const PassPreparation &preparation)
         previousGroupShape = i > 0 ? pens[i - 1].representative : nullptr;
         nextGroupShape = i + 1 < pens.size() ? pens[i + 1].representative : nullptr;
         openGroup(pen.tool, pen.outputKey);
-        drawGroup(pen.paths, preparation);
+        preparePaths(pen.paths, preparation);
+        writePass(pen.paths, preparation);
     }
     return cancelRequested ? kCancelled : kDone;
 }
@@ -159,8 +187,9 @@ void GCodeGenerator::openGroup(RvTool *tool, const std::string &outputKey)
     beginOperation(key, name, tool->uniqueID().toStdString(), toolNumber, tool, name, colorHex);
 }
 
-// Each step polls the cancel flag; a cancelled group writes nothing more.
-void GCodeGenerator::drawGroup(rvsvgcore::ExtractionResult &paths, const PassPreparation &preparation)
+// Each step polls the cancel flag.
+void GCodeGenerator::preparePaths(
+    rvsvgcore::ExtractionResult &paths, const PassPreparation &preparation) const
 {
     if (settings.connectNearbyEnds)
         rvsvgcore::connectNearbyEnds(paths.paths, preparation.join);
@@ -169,16 +198,22 @@ void GCodeGenerator::drawGroup(rvsvgcore::ExtractionResult &paths, const PassPre
         rvsvgcore::randomizeClosedPathStarts(paths.paths, paths, paths.polyline, settings.randomSeed);
     if (settings.pathReorderMode != 0)
         rvsvgcore::optimizePathOrder(paths.paths, preparation.order);
+}
+
+// A cancelled group writes nothing more.
+void GCodeGenerator::writePass(const rvsvgcore::ExtractionResult &paths, const PassPreparation &preparation)
+{
     if (cancelRequested)
         return;
-
     const rvsvgcore::ToolParams toolParams = toolParamsForPass();
     const rvsvgcore::ToolPassConfig passConfig = toolPassConfig();
     const rvsvgcore::RefillPlan refillPlan = buildRefillPlan();
 
-    const rvsvgcore::ToolPassResult pass
-        = rvsvgcore::generateToolPass(paths, preparation.subdivision, toolParams, passConfig, refillPlan,
-            settings.curveTolerance, settings.splitLongMoves, state, &cancelRequested);
+    // The pass hands its text over in pieces as it goes: checked and written
+    // alongside, a pass's text is never held whole.
+    const rvsvgcore::ToolPassResult pass = rvsvgcore::generateToolPass(paths, preparation.subdivision,
+        toolParams, passConfig, refillPlan, settings.curveTolerance, settings.splitLongMoves, state,
+        &cancelRequested, [this](std::string &text) { handOverPassText(text); });
     if (cancelRequested)
         return;
     emitText(pass.text, currentKeys);

@@ -225,6 +225,46 @@ TEST(ToolPass, RefillByStrokeCountBeforeEveryThirdSubpath)
     EXPECT_EQ(never.strokeCount, 0u);
 }
 
+// Handed over in pieces of whole strokes as it goes, with refills inside, a
+// pass writes the same text and ends on the same state as in one piece.
+TEST(ToolPass, TextHandedOverInPiecesIsTheWholeText)
+{
+    std::vector<std::vector<float>> strokes;
+    for (int i = 0; i < 12'000; ++i) {
+        const float x = static_cast<float>(i % 280);
+        const float y = static_cast<float>((i * 7) % 290);
+        strokes.push_back({x, y, x + 3.5f, y + 1.25f, x + 6.0f, y});
+    }
+    const ExtractionResult group = polylineGroup(strokes);
+    GCodeState whole = stateAt(0, 0);
+    const ToolPassResult expected = pass(group, whole, byDistance(700.0f));
+
+    GCodeState pieced = stateAt(0, 0);
+    std::vector<std::string> pieces;
+    const ToolPassResult result = generateToolPass(group, SubdivisionParams {}, plainPen(), passConfig(),
+        byDistance(700.0f), kTolerance, false, pieced, nullptr, [&pieces](std::string &text) {
+            pieces.push_back(std::move(text));
+            text.clear();
+        });
+    ASSERT_GE(pieces.size(), 3u);
+    std::string joined;
+    for (const std::string &piece : pieces) {
+        EXPECT_GE(piece.size(), kPassPieceBytes);
+        EXPECT_TRUE(piece.ends_with('\n'));
+        joined += piece;
+    }
+    EXPECT_LT(result.text.size(), kPassPieceBytes);
+    joined += result.text;
+    EXPECT_EQ(joined, expected.text);
+    EXPECT_GT(expected.refillCount, 10);
+    EXPECT_EQ(result.refillCount, expected.refillCount);
+    EXPECT_EQ(result.subpathCount, expected.subpathCount);
+    EXPECT_EQ(result.drawnLength, expected.drawnLength);
+    EXPECT_EQ(pieced.position.x, whole.position.x);
+    EXPECT_EQ(pieced.position.y, whole.position.y);
+    EXPECT_EQ(pieced.penDown, whole.penDown);
+}
+
 TEST(ToolPass, StrokeAtTheOldPointAfterAParkTravelsBackFirst)
 {
     GCodeState state = stateAt(10, 10);

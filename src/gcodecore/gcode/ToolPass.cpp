@@ -202,7 +202,8 @@ private:
 
 ToolPassResult generateToolPass(const ExtractionResult &group, const SubdivisionParams &subdivisionParams,
     const ToolParams &toolParams, const ToolPassConfig &passConfig, const RefillPlan &refillPlan,
-    float tolerance, bool splitLongMoves, GCodeState &state, const CancelFlag *cancel)
+    float tolerance, bool splitLongMoves, GCodeState &state, const CancelFlag *cancel,
+    const PassTextSink &handOver)
 {
     ToolPassResult result;
     const double drawnBefore = state.totalDrawn;
@@ -223,6 +224,8 @@ ToolPassResult generateToolPass(const ExtractionResult &group, const Subdivision
                 return true;
             ++result.subpathCount;
             writer.write(commands);
+            if (handOver && written.text.size() >= kPassPieceBytes)
+                handOver(written.text);
             return true;
         },
         tolerance);

@@ -9,7 +9,9 @@
 #include "gcodecore/gcode/GCodeLineWriters.h"
 #include "gcodecore/paths/ExtractionResult.h"
 
+#include <cstddef>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 namespace rvsvgcore {
@@ -34,7 +36,7 @@ struct RefillPlan
 
 struct ToolPassResult
 {
-    std::string text;
+    std::string text;  // what was not handed over on the way
     bool outOfBounds = false;  // a refill's palette visit left the travel area
     double drawnLength = 0.0;  // mm drawn in this pass
     std::int32_t subpathCount = 0;  // subpaths that produced at least one command
@@ -44,11 +46,20 @@ struct ToolPassResult
 // Long straight moves are cut to this length when the user asks for it.
 constexpr float kLongMoveLimit = 12.7f;
 
+// Takes the pass's text written so far (whole strokes) and leaves the string
+// empty, its buffer free to be swapped for another.
+using PassTextSink = std::function<void(std::string &text)>;
+
+// A pass's text goes to `handOver` in pieces of about this size as it is written.
+constexpr std::size_t kPassPieceBytes = 128 * 1024;
+
 // group is not changed; tolerance is the curve tolerance, min(precision, 0.01).
 // A set `cancel` stops the pass between strokes, leaving a partial result.
+// Without `handOver` the whole text comes in the result.
 ToolPassResult generateToolPass(const ExtractionResult &group, const SubdivisionParams &subdivisionParams,
     const ToolParams &toolParams, const ToolPassConfig &passConfig, const RefillPlan &refillPlan,
-    float tolerance, bool splitLongMoves, GCodeState &state, const CancelFlag *cancel = nullptr);
+    float tolerance, bool splitLongMoves, GCodeState &state, const CancelFlag *cancel = nullptr,
+    const PassTextSink &handOver = {});
 
 // One stroke's commands, first to last (direction 0). The commands are moved
 // by the configuration's drawOffset in place.

@@ -1,0 +1,57 @@
+#pragma once
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <functional>
+#include <mutex>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+// Hands a run's text to one worker thread in the order it was written, so that
+// checking and writing a piece overlaps with producing the next. At most
+// kMaxPieces pieces wait: a producer ahead of the worker waits for room, so
+// memory stays small however long the program is. The thread exists from the
+// first piece until stop().
+class OutputWorker
+{
+public:
+    static constexpr std::size_t kMaxPieces = 16;
+
+    // Does what the run would have done with `text` itself, on the worker thread.
+    using Work = std::function<void(std::string_view text, const std::vector<std::string> &keys)>;
+
+    explicit OutputWorker(Work work);
+    ~OutputWorker();
+    OutputWorker(const OutputWorker &) = delete;
+    OutputWorker &operator=(const OutputWorker &) = delete;
+
+    bool running() const { return m_thread.joinable(); }
+    // Queues the text (left empty, its buffer possibly swapped for a spare one),
+    // starting the thread first if needed.
+    void push(std::string &text, const std::vector<std::string> &keys);
+    // Returns once every queued piece has been handled and ends the thread. What
+    // the work threw is thrown here, once.
+    void stop();
+
+private:
+    struct Piece
+    {
+        std::string text;
+        std::vector<std::string> keys;
+    };
+
+    void serve();
+
+    Work m_work;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Piece> m_pieces;
+    std::vector<std::string> m_spares;  // handled pieces' buffers, for the producer to reuse
+    bool m_stopping = false;
+    std::exception_ptr m_failure;
+    std::thread m_thread;
+};
