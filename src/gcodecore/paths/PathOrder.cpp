@@ -6,9 +6,11 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <numeric>
 #include <stdexcept>
+#include <thread>
 
 namespace rvsvgcore {
 
@@ -401,40 +403,40 @@ std::vector<OrderRun> buildOrderRuns(const std::vector<WorkingPath> &paths)
 
 namespace {
 
-// What a pass builds, kept so that the tournament's later passes reuse the memory.
-struct PassBuffers
+// The runs of the paths and one greedy node per run: what both greedy passes
+// order. They only read it, so they may run side by side.
+struct PassInput
 {
     std::vector<OrderRun> runs;
     std::vector<OrderNode> nodes;
-    EndpointGrid grid;
 };
 
-// One node per run of `paths`: the greedy pass's nodes.
-void buildNodes(const std::vector<WorkingPath> &paths, PassBuffers &buffers)
+void buildNodes(const std::vector<WorkingPath> &paths, PassInput &input)
 {
-    buildOrderRuns(paths, buffers.runs);
-    std::vector<OrderNode> &nodes = buffers.nodes;
+    buildOrderRuns(paths, input.runs);
+    std::vector<OrderNode> &nodes = input.nodes;
     nodes.clear();
-    nodes.reserve(buffers.runs.size());
-    for (uint64_t r = 0; r < buffers.runs.size(); ++r) {
-        const OrderRun &run = buffers.runs[r];
+    nodes.reserve(input.runs.size());
+    for (uint64_t r = 0; r < input.runs.size(); ++r) {
+        const OrderRun &run = input.runs[r];
         const bool closed = run.pathCount == 1 && paths[run.firstPath].closed;
         nodes.push_back({r, run.entry, run.entryFlag, run.exit, run.exitFlag, 0, closed});
     }
 }
 
-// The greedy pass over the runs and nodes in `buffers`, as refs into `out`.
-void greedyInto(std::vector<PathRef> &out, const OrderPassConfig &config, PassBuffers &buffers)
+// The greedy pass over the runs and nodes of `input`, as refs into `out`.
+// `grid` is the pass's own: taking a node changes it.
+void greedyInto(
+    std::vector<PathRef> &out, const OrderPassConfig &config, const PassInput &input, EndpointGrid &grid)
 {
-    std::vector<OrderNode> &nodes = buffers.nodes;
-    EndpointGrid &grid = buffers.grid;
+    const std::vector<OrderNode> &nodes = input.nodes;
     grid.build(nodes, config.wrap, config.allowReverse, config.cellSize, config.wrapPeriod);
 
     OrderPoint position {0.0f, 0.0f};
     OrderPoint heading {0.0f, 0.0f};
     out.clear();
-    if (!buffers.runs.empty())
-        out.reserve(buffers.runs.back().firstPath + buffers.runs.back().pathCount);
+    if (!input.runs.empty())
+        out.reserve(input.runs.back().firstPath + input.runs.back().pathCount);
     CancelPoll cancelled(config.cancel);
     while (!cancelled()) {
         const NodeHit hit = config.momentum ? findWeightedNode(grid, position, config.headingMode,
@@ -442,14 +444,14 @@ void greedyInto(std::vector<PathRef> &out, const OrderPassConfig &config, PassBu
                                             : findNearestNode(grid, position, config.ringSearch);
         if (!hit.found)
             break;
-        OrderNode &node = nodes[hit.node];
-        node.link = config.allowReverse && !hit.atA ? 1 : 0;
+        const OrderNode &node = nodes[hit.node];
+        const bool reversed = config.allowReverse && !hit.atA;
         grid.take(hit.node);
-        if (node.link == 0)
-            appendRun(out, buffers.runs[hit.node]);
+        if (reversed)
+            appendReversedRun(out, input.runs[hit.node]);
         else
-            appendReversedRun(out, buffers.runs[hit.node]);
-        const OrderPoint next = node.link == 0 ? node.b : node.a;
+            appendRun(out, input.runs[hit.node]);
+        const OrderPoint next = reversed ? node.a : node.b;
         if (config.momentum) {
             const float dx = next[0] - position[0];
             const float dy = next[1] - position[1];
@@ -624,6 +626,74 @@ template <typename At> OrderStats statsOf(std::size_t count, At at, StatsBuffers
     return stats;
 }
 
+// One greedy order of the tournament with its refinement and the stats of
+// both. A branch reads the paths and the shared runs and nodes only, and
+// owns everything it writes, its grid included.
+struct TournamentBranch
+{
+    EndpointGrid grid;
+    std::vector<PathRef> greedy;
+    std::vector<PathRef> refined;
+    std::vector<OrderRun> refinedRuns;
+    StatsBuffers stats;
+    OrderStats greedyStats;
+    OrderStats refinedStats;
+    bool hasRefined = false;
+
+    void run(const std::vector<WorkingPath> &paths, const PassInput &input, const OrderPassConfig &config,
+        const OrderPassConfig &refineConfig)
+    {
+        greedyInto(greedy, config, input, grid);
+        if (isCancelled(config.cancel))
+            return;
+        greedyStats = statsOf(
+            greedy.size(), [&](std::size_t i) { return placedByRef(paths, greedy[i]); }, stats);
+        hasRefined = refineInto(paths, greedy, refined, refineConfig, refinedRuns);
+        if (hasRefined)
+            refinedStats = statsOf(
+                refined.size(), [&](std::size_t i) { return placedByRef(paths, refined[i]); }, stats);
+    }
+};
+
+// Below this many paths the tournament's branches run one after the other:
+// starting a thread would cost more than it saves.
+constexpr std::size_t kConcurrentOrderSize = 2000;
+
+// A thread for one side of a fork; join() waits for it and passes on what
+// it threw. The destructor joins too, so no thread outlives its work.
+class SideThread
+{
+public:
+    template <typename Work>
+    explicit SideThread(Work &work)
+        : m_thread([this, &work] {
+            try {
+                work();
+            } catch (...) {
+                m_error = std::current_exception();
+            }
+        })
+    { }
+    SideThread(const SideThread &) = delete;
+    SideThread &operator=(const SideThread &) = delete;
+    ~SideThread()
+    {
+        if (m_thread.joinable())
+            m_thread.join();
+    }
+
+    void join()
+    {
+        m_thread.join();
+        if (m_error)
+            std::rethrow_exception(m_error);
+    }
+
+private:
+    std::exception_ptr m_error;
+    std::thread m_thread;
+};
+
 }  // namespace
 
 void greedyOrder(std::vector<WorkingPath> &paths, const OrderPassConfig &config)
@@ -632,9 +702,10 @@ void greedyOrder(std::vector<WorkingPath> &paths, const OrderPassConfig &config)
         return;
     checkOrderSize(paths);
     std::vector<PathRef> ordered;
-    PassBuffers buffers;
-    buildNodes(paths, buffers);
-    greedyInto(ordered, config, buffers);
+    PassInput input;
+    buildNodes(paths, input);
+    EndpointGrid grid;
+    greedyInto(ordered, config, input, grid);
     if (!isCancelled(config.cancel))
         writeRefs(paths, ordered);
 }
@@ -679,58 +750,66 @@ void optimizePathOrder(std::vector<WorkingPath> &paths, const PathOrderOptions &
 
     // Both greedy passes order the same runs; every candidate is an order of
     // refs, and only the one that wins is written out.
-    PassBuffers passBuffers;
-    buildNodes(paths, passBuffers);
-    std::vector<OrderRun> refinedRuns;
-    std::vector<PathRef> greedy;
-    std::vector<PathRef> refined;
+    PassInput input;
+    buildNodes(paths, input);
 
     if (options.mode == 3) {
-        greedyInto(greedy, base, passBuffers);
+        TournamentBranch branch;
+        greedyInto(branch.greedy, base, input, branch.grid);
         if (isCancelled(options.cancel))
             return;
-        if (base.refine && refineInto(paths, greedy, refined, base, refinedRuns))
-            greedy.swap(refined);
-        writeRefs(paths, greedy);
+        if (base.refine && refineInto(paths, branch.greedy, branch.refined, base, branch.refinedRuns))
+            branch.greedy.swap(branch.refined);
+        if (isCancelled(options.cancel))
+            return;
+        writeRefs(paths, branch.greedy);
         return;
     }
-
-    StatsBuffers buffers;
-    const OrderStats baseline = statsOf(
-        paths.size(), [&](std::size_t i) { return placedAsIs(paths[i]); }, buffers);
-    const double baselineTravel = baseline.travel;
-    double bestScore = scoreOf(baseline, options.mode, baselineTravel);
-    bool replaced = false;
-    std::vector<PathRef> best;
-    const auto wins = [&](const std::vector<PathRef> &candidate) {
-        const OrderStats stats = statsOf(
-            candidate.size(), [&](std::size_t i) { return placedByRef(paths, candidate[i]); }, buffers);
-        const double score = scoreOf(stats, options.mode, baselineTravel);
-        if (!(bestScore > score))
-            return false;
-        bestScore = score;
-        replaced = true;
-        return true;
-    };
 
     // The plain and the heading-weighted greedy order, each also refined.
     OrderPassConfig plain = base;
     plain.momentum = false;
-    for (const OrderPassConfig *config : {&plain, &base}) {
-        greedyInto(greedy, *config, passBuffers);
-        if (isCancelled(options.cancel))
-            return;
-        const std::vector<PathRef> *greedyResult = &greedy;
-        if (wins(greedy)) {
-            best.swap(greedy);
-            greedyResult = &best;
-        }
-        // An order too short to refine would score as the greedy one did.
-        if (refineInto(paths, *greedyResult, refined, base, refinedRuns) && wins(refined))
-            best.swap(refined);
+    TournamentBranch plainBranch;
+    TournamentBranch weightedBranch;
+    StatsBuffers baselineBuffers;
+    OrderStats baseline;
+    const auto plainSide = [&] {
+        baseline = statsOf(
+            paths.size(), [&](std::size_t i) { return placedAsIs(paths[i]); }, baselineBuffers);
+        plainBranch.run(paths, input, plain, base);
+    };
+    if (paths.size() >= kConcurrentOrderSize && std::thread::hardware_concurrency() > 1) {
+        SideThread side(plainSide);
+        weightedBranch.run(paths, input, base, base);
+        side.join();
+    } else {
+        plainSide();
+        weightedBranch.run(paths, input, base, base);
     }
-    if (replaced)
-        writeRefs(paths, best);
+    // A cancel seen by either side leaves the paths as they were.
+    if (isCancelled(options.cancel))
+        return;
+
+    // The winner, taken in the order the candidates were made: a later one
+    // replaces the best only when it scores strictly better.
+    const double baselineTravel = baseline.travel;
+    double bestScore = scoreOf(baseline, options.mode, baselineTravel);
+    const std::vector<PathRef> *best = nullptr;
+    const auto offer = [&](const OrderStats &stats, const std::vector<PathRef> &candidate) {
+        const double score = scoreOf(stats, options.mode, baselineTravel);
+        if (bestScore > score) {
+            bestScore = score;
+            best = &candidate;
+        }
+    };
+    for (const TournamentBranch *branch : {&plainBranch, &weightedBranch}) {
+        offer(branch->greedyStats, branch->greedy);
+        // An order too short to refine would score as the greedy one did.
+        if (branch->hasRefined)
+            offer(branch->refinedStats, branch->refined);
+    }
+    if (best)
+        writeRefs(paths, *best);
 }
 
 }  // namespace rvsvgcore
