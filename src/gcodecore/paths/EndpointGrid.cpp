@@ -298,7 +298,7 @@ struct WeightedScan
 }  // namespace
 
 void EndpointGrid::shape(
-    const std::vector<OrderNode> &gridNodes, int32_t wrapAxis, float fixedCellSize, float period)
+    std::span<const OrderNode> gridNodes, int32_t wrapAxis, float fixedCellSize, float period)
 {
     PointBounds bounds;
     for (const OrderNode &node : gridNodes) {
@@ -332,7 +332,7 @@ void EndpointGrid::shape(
     cellSize = {extentX / static_cast<float>(cols), extentY / static_cast<float>(rows)};
 }
 
-void EndpointGrid::build(const std::vector<OrderNode> &gridNodes, int32_t wrapAxis, bool allowReverse,
+void EndpointGrid::build(std::span<const OrderNode> gridNodes, int32_t wrapAxis, bool allowReverse,
     float fixedCellSize, float period)
 {
     if (gridNodes.size() > kMaxNodes)
@@ -353,7 +353,7 @@ void EndpointGrid::build(const std::vector<OrderNode> &gridNodes, int32_t wrapAx
 
     // Entries in the order they are added, each with its cell; then a stable
     // counting sort by cell, so each cell's entries stay in slot order.
-    std::vector<int32_t> &cellOfAdded = m_cellOfAdded;
+    LargeTable<int32_t> &cellOfAdded = m_cellOfAdded;
     cellOfAdded.clear();
     cellOfAdded.reserve(2 * gridNodes.size());
     for (const OrderNode &node : gridNodes) {
@@ -364,14 +364,14 @@ void EndpointGrid::build(const std::vector<OrderNode> &gridNodes, int32_t wrapAx
     m_cellFree.assign(cellTotal, 0);
     for (const int32_t cell : cellOfAdded)
         ++m_cellFree[static_cast<std::size_t>(cell)];
-    std::vector<uint32_t> &cellStart = m_cellStart;
+    LargeTable<uint32_t> &cellStart = m_cellStart;
     cellStart.assign(cellTotal + 1, 0);
     for (std::size_t c = 0; c < cellTotal; ++c)
         cellStart[c + 1] = cellStart[c] + m_cellFree[c];
-    std::vector<Pending> &pending = m_pending;
+    LargeTable<Pending> &pending = m_pending;
     pending.resize(cellOfAdded.size());
     {
-        std::vector<uint32_t> &fill = m_fill;
+        LargeTable<uint32_t> &fill = m_fill;
         fill.assign(cellStart.begin(), cellStart.end() - 1);
         std::size_t k = 0;
         const auto place = [&](uint64_t i, const OrderNode &node, bool atA) {

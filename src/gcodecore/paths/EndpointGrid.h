@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <span>
 #include <vector>
 
 namespace rvsvgcore {
@@ -111,10 +112,10 @@ struct EndpointGrid
 
     // Sized for about ten end points per cell unless cellSize > 0 fixes the
     // edge. More than kMaxNodes nodes throw std::length_error.
-    void build(const std::vector<OrderNode> &gridNodes, int32_t wrapAxis, bool allowReverse,
+    void build(std::span<const OrderNode> gridNodes, int32_t wrapAxis, bool allowReverse,
         float fixedCellSize, float period);
     // Only the geometry build() would give: origin, cell counts and size.
-    void shape(const std::vector<OrderNode> &gridNodes, int32_t wrapAxis, float fixedCellSize, float period);
+    void shape(std::span<const OrderNode> gridNodes, int32_t wrapAxis, float fixedCellSize, float period);
     // The same from the points' box, when the nodes are not at hand; an empty
     // set (no point added) gives an empty grid.
     void shape(const PointBounds &bounds, bool anyNode, int32_t wrapAxis, float fixedCellSize, float period);
@@ -176,10 +177,10 @@ private:
     std::vector<int32_t> m_liveCells;  // the cells with a free entry, unordered
     std::vector<uint32_t> m_livePlace;  // per cell: its place in m_liveCells
     // Scratch of build(), kept so that building again reuses the memory.
-    std::vector<int32_t> m_cellOfAdded;
-    std::vector<uint32_t> m_cellStart;
-    std::vector<uint32_t> m_fill;
-    std::vector<GridPending> m_pending;
+    LargeTable<int32_t> m_cellOfAdded;
+    LargeTable<uint32_t> m_cellStart;
+    LargeTable<uint32_t> m_fill;
+    LargeTable<GridPending> m_pending;
 };
 
 // The nearest free node: the 3 × 3 cells first, then growing rings (or all

@@ -60,7 +60,11 @@ PathRef pathRef(uint64_t path, PathRef linkRule)
     return static_cast<PathRef>(path) | (linkRule << kRefShift);
 }
 
-PlacedPath placedByRef(const std::vector<WorkingPath> &paths, PathRef ref)
+// The per-call tables of the order: large ones go in huge pages.
+using RefTable = LargeTable<PathRef>;
+using RunTable = LargeTable<OrderRun>;
+
+PlacedPath placedByRef(const WorkingPath *paths, PathRef ref)
 {
     const WorkingPath &path = paths[ref & kRefPath];
     const PathRef rule = ref >> kRefShift;
@@ -69,21 +73,22 @@ PlacedPath placedByRef(const std::vector<WorkingPath> &paths, PathRef ref)
     return {&path, (isForward(path.link) ? 1 : 0) + (rule == kTurnedContinuing ? 2 : 0)};
 }
 
-// The paths of `refs`, written out in their order.
-void writeRefs(std::vector<WorkingPath> &paths, const std::vector<PathRef> &refs)
+// The paths of `refs` (all of them, each once), written out in their order.
+// They are gathered from a copy into the caller's vector, whose pages are in
+// place already: a fresh vector the size of the paths cost more in first
+// touches of its memory than the copy does.
+void writeRefs(std::vector<WorkingPath> &paths, const RefTable &refs)
 {
-    std::vector<WorkingPath> out;
-    out.reserve(refs.size());
-    for (const PathRef ref : refs) {
-        const PlacedPath placed = placedByRef(paths, ref);
-        out.push_back(*placed.path);
-        out.back().link = placed.link;
+    const LargeTable<WorkingPath> before(paths.begin(), paths.end());
+    for (std::size_t i = 0; i < refs.size(); ++i) {
+        const PlacedPath placed = placedByRef(before.data(), refs[i]);
+        paths[i] = *placed.path;
+        paths[i].link = placed.link;
     }
-    paths.swap(out);
 }
 
 // The runs of `count` placed paths, `at(i)` giving the i-th.
-template <typename At> void buildRunsOf(uint64_t count, At at, std::vector<OrderRun> &runs)
+template <typename At, typename Runs> void buildRunsOf(uint64_t count, At at, Runs &runs)
 {
     runs.clear();
     uint64_t runCount = 0;
@@ -112,7 +117,7 @@ double squaredDistance(const OrderPoint &p, const OrderPoint &q)
     return dx * dx + dy * dy;
 }
 
-void appendRun(std::vector<PathRef> &out, const OrderRun &run)
+void appendRun(RefTable &out, const OrderRun &run)
 {
     for (uint64_t k = 0; k < run.pathCount; ++k)
         out.push_back(pathRef(run.firstPath + k, kKeepLink));
@@ -120,7 +125,7 @@ void appendRun(std::vector<PathRef> &out, const OrderRun &run)
 
 // Emitted last to first; every path flips its direction and all but the
 // first emitted continue the one before.
-void appendReversedRun(std::vector<PathRef> &out, const OrderRun &run)
+void appendReversedRun(RefTable &out, const OrderRun &run)
 {
     for (uint64_t k = run.pathCount; k-- > 0;)
         out.push_back(pathRef(run.firstPath + k, k + 1 == run.pathCount ? kTurnedFirst : kTurnedContinuing));
@@ -136,7 +141,7 @@ public:
     // the tables stay half the size.
     using Gap = uint32_t;
 
-    Refinement(const std::vector<OrderRun> &runs, const OrderPassConfig &config)
+    Refinement(const RunTable &runs, const OrderPassConfig &config)
         : m_runs(runs)
         , m_order(m_runs.size())
         , m_gapCount(m_runs.size() - 1)
@@ -170,11 +175,11 @@ public:
         }
         const std::size_t limit
             = std::min(m_gapCount, static_cast<std::size_t>(std::floor(2.0 * std::sqrt(double(m_gapCount)))));
-        std::vector<double> length2(m_gapCount);
+        LargeTable<double> length2(m_gapCount);
         for (std::size_t g = 0; g < m_gapCount; ++g)
             length2[g] = squaredDistance(gapStart(g), gapEnd(g));
         // Only the first `limit` of the longest-first order are ever read.
-        std::vector<Gap> longestFirst(m_gapCount);
+        LargeTable<Gap> longestFirst(m_gapCount);
         std::iota(longestFirst.begin(), longestFirst.end(), Gap {0});
         const auto longer = [&](std::size_t x, std::size_t y) {
             return length2[x] > length2[y] || (length2[x] == length2[y] && x < y);
@@ -216,7 +221,7 @@ public:
     }
 
     // The refined order of the refs whose runs were refined.
-    void writeResult(const std::vector<PathRef> &refs, std::vector<PathRef> &out) const
+    void writeResult(const RefTable &refs, RefTable &out) const
     {
         out.clear();
         out.reserve(refs.size());
@@ -350,17 +355,17 @@ private:
         append(position);
     }
 
-    const std::vector<OrderRun> &m_runs;
-    std::vector<Gap> m_order;  // run indices by position
+    const RunTable &m_runs;
+    LargeTable<Gap> m_order;  // run indices by position
     const std::size_t m_gapCount;
     uint32_t m_counter;
     CancelPoll m_cancelled;
     EndpointGrid m_grid;  // its geometry only
-    std::vector<int32_t> m_gapCell;
-    std::vector<Gap> m_head;  // per cell: first and last gap position listed there
-    std::vector<Gap> m_tail;
-    std::vector<Gap> m_next;  // per gap position: the next and previous in its cell
-    std::vector<Gap> m_prev;
+    LargeTable<int32_t> m_gapCell;
+    LargeTable<Gap> m_head;  // per cell: first and last gap position listed there
+    LargeTable<Gap> m_tail;
+    LargeTable<Gap> m_next;  // per gap position: the next and previous in its cell
+    LargeTable<Gap> m_prev;
     std::vector<Gap> m_cands;
     std::vector<Gap> m_rotateBuffer;
 };
@@ -407,14 +412,15 @@ namespace {
 // order. They only read it, so they may run side by side.
 struct PassInput
 {
-    std::vector<OrderRun> runs;
-    std::vector<OrderNode> nodes;
+    RunTable runs;
+    LargeTable<OrderNode> nodes;
 };
 
 void buildNodes(const std::vector<WorkingPath> &paths, PassInput &input)
 {
-    buildOrderRuns(paths, input.runs);
-    std::vector<OrderNode> &nodes = input.nodes;
+    buildRunsOf(
+        paths.size(), [&](uint64_t i) { return placedAsIs(paths[i]); }, input.runs);
+    LargeTable<OrderNode> &nodes = input.nodes;
     nodes.clear();
     nodes.reserve(input.runs.size());
     for (uint64_t r = 0; r < input.runs.size(); ++r) {
@@ -427,9 +433,9 @@ void buildNodes(const std::vector<WorkingPath> &paths, PassInput &input)
 // The greedy pass over the runs and nodes of `input`, as refs into `out`.
 // `grid` is the pass's own: taking a node changes it.
 void greedyInto(
-    std::vector<PathRef> &out, const OrderPassConfig &config, const PassInput &input, EndpointGrid &grid)
+    RefTable &out, const OrderPassConfig &config, const PassInput &input, EndpointGrid &grid)
 {
-    const std::vector<OrderNode> &nodes = input.nodes;
+    const LargeTable<OrderNode> &nodes = input.nodes;
     grid.build(nodes, config.wrap, config.allowReverse, config.cellSize, config.wrapPeriod);
 
     OrderPoint position {0.0f, 0.0f};
@@ -468,13 +474,13 @@ void greedyInto(
 
 // The refinement of the order `refs` into `out`; false, with `out`
 // untouched, when the order is too short to refine.
-bool refineInto(const std::vector<WorkingPath> &paths, const std::vector<PathRef> &refs,
-    std::vector<PathRef> &out, const OrderPassConfig &config, std::vector<OrderRun> &runs)
+bool refineInto(const std::vector<WorkingPath> &paths, const RefTable &refs, RefTable &out,
+    const OrderPassConfig &config, RunTable &runs)
 {
     if (refs.size() < 4)
         return false;
     buildRunsOf(
-        refs.size(), [&](uint64_t i) { return placedByRef(paths, refs[i]); }, runs);
+        refs.size(), [&](uint64_t i) { return placedByRef(paths.data(), refs[i]); }, runs);
     if (runs.size() < 4)
         return false;
     Refinement refinement(runs, config);
@@ -484,9 +490,9 @@ bool refineInto(const std::vector<WorkingPath> &paths, const std::vector<PathRef
     return true;
 }
 
-std::vector<PathRef> refsAsIs(std::size_t count)
+RefTable refsAsIs(std::size_t count)
 {
-    std::vector<PathRef> refs(count);
+    RefTable refs(count);
     std::iota(refs.begin(), refs.end(), PathRef {0});
     return refs;
 }
@@ -501,10 +507,10 @@ void checkOrderSize(const std::vector<WorkingPath> &paths)
 // The buckets of the evenness measure, kept across the tournament's candidates.
 struct StatsBuffers
 {
-    std::vector<uint32_t> cellOfPath;
-    std::vector<uint32_t> cellStart;
-    std::vector<float> items;  // path indices by cell, ascending within each
-    std::vector<uint32_t> fill;
+    LargeTable<uint32_t> cellOfPath;
+    LargeTable<uint32_t> cellStart;
+    LargeTable<float> items;  // path indices by cell, ascending within each
+    LargeTable<uint32_t> fill;
     std::vector<float> values;
 };
 
@@ -556,9 +562,9 @@ template <typename At> OrderStats statsOf(std::size_t count, At at, StatsBuffers
         return q >= static_cast<float>(n - 1) ? n - 1 : static_cast<int32_t>(q);
     };
     const std::size_t cellTotal = static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows);
-    std::vector<uint32_t> &cellOfPath = buffers.cellOfPath;
-    std::vector<uint32_t> &cellStart = buffers.cellStart;
-    std::vector<float> &items = buffers.items;
+    LargeTable<uint32_t> &cellOfPath = buffers.cellOfPath;
+    LargeTable<uint32_t> &cellStart = buffers.cellStart;
+    LargeTable<float> &items = buffers.items;
     cellOfPath.resize(count);
     cellStart.assign(cellTotal + 1, 0);
     for (std::size_t i = 0; i < count; ++i) {
@@ -572,7 +578,7 @@ template <typename At> OrderStats statsOf(std::size_t count, At at, StatsBuffers
         cellStart[c + 1] += cellStart[c];
     items.resize(count);
     // Filled by walking the paths in order, so each cell's indices ascend.
-    std::vector<uint32_t> &next = buffers.fill;
+    LargeTable<uint32_t> &next = buffers.fill;
     next.assign(cellStart.begin(), cellStart.end() - 1);
     for (std::size_t i = 0; i < count; ++i)
         items[next[cellOfPath[i]]++] = static_cast<float>(i);
@@ -626,32 +632,39 @@ template <typename At> OrderStats statsOf(std::size_t count, At at, StatsBuffers
     return stats;
 }
 
-// One greedy order of the tournament with its refinement and the stats of
-// both. A branch reads the paths and the shared runs and nodes only, and
-// owns everything it writes, its grid included.
-struct TournamentBranch
+// What a greedy pass, its refinement and their stats write besides their
+// results. Branches run side by side each have their own (taking a node
+// changes the grid); run one after the other, they share one.
+struct BranchWork
 {
     EndpointGrid grid;
-    std::vector<PathRef> greedy;
-    std::vector<PathRef> refined;
-    std::vector<OrderRun> refinedRuns;
+    RunTable refinedRuns;
     StatsBuffers stats;
+};
+
+// One greedy order of the tournament with its refinement and the stats of
+// both. A branch only reads the paths and the shared runs and nodes.
+struct TournamentBranch
+{
+    RefTable greedy;
+    RefTable refined;
     OrderStats greedyStats;
     OrderStats refinedStats;
     bool hasRefined = false;
 
     void run(const std::vector<WorkingPath> &paths, const PassInput &input, const OrderPassConfig &config,
-        const OrderPassConfig &refineConfig)
+        const OrderPassConfig &refineConfig, BranchWork &work)
     {
-        greedyInto(greedy, config, input, grid);
+        greedyInto(greedy, config, input, work.grid);
         if (isCancelled(config.cancel))
             return;
         greedyStats = statsOf(
-            greedy.size(), [&](std::size_t i) { return placedByRef(paths, greedy[i]); }, stats);
-        hasRefined = refineInto(paths, greedy, refined, refineConfig, refinedRuns);
+            greedy.size(), [&](std::size_t i) { return placedByRef(paths.data(), greedy[i]); }, work.stats);
+        hasRefined = refineInto(paths, greedy, refined, refineConfig, work.refinedRuns);
         if (hasRefined)
             refinedStats = statsOf(
-                refined.size(), [&](std::size_t i) { return placedByRef(paths, refined[i]); }, stats);
+                refined.size(), [&](std::size_t i) { return placedByRef(paths.data(), refined[i]); },
+                work.stats);
     }
 };
 
@@ -701,7 +714,7 @@ void greedyOrder(std::vector<WorkingPath> &paths, const OrderPassConfig &config)
     if (paths.size() < 2)
         return;
     checkOrderSize(paths);
-    std::vector<PathRef> ordered;
+    RefTable ordered;
     PassInput input;
     buildNodes(paths, input);
     EndpointGrid grid;
@@ -715,8 +728,8 @@ void refineOrder(std::vector<WorkingPath> &paths, const OrderPassConfig &config)
     if (paths.size() < 4)
         return;
     checkOrderSize(paths);
-    std::vector<PathRef> refined;
-    std::vector<OrderRun> runs;
+    RefTable refined;
+    RunTable runs;
     if (refineInto(paths, refsAsIs(paths.size()), refined, config, runs))
         writeRefs(paths, refined);
 }
@@ -753,16 +766,18 @@ void optimizePathOrder(std::vector<WorkingPath> &paths, const PathOrderOptions &
     PassInput input;
     buildNodes(paths, input);
 
+    BranchWork work;
     if (options.mode == 3) {
-        TournamentBranch branch;
-        greedyInto(branch.greedy, base, input, branch.grid);
+        RefTable greedy;
+        greedyInto(greedy, base, input, work.grid);
         if (isCancelled(options.cancel))
             return;
-        if (base.refine && refineInto(paths, branch.greedy, branch.refined, base, branch.refinedRuns))
-            branch.greedy.swap(branch.refined);
+        RefTable refined;
+        if (base.refine && refineInto(paths, greedy, refined, base, work.refinedRuns))
+            greedy.swap(refined);
         if (isCancelled(options.cancel))
             return;
-        writeRefs(paths, branch.greedy);
+        writeRefs(paths, greedy);
         return;
     }
 
@@ -771,20 +786,22 @@ void optimizePathOrder(std::vector<WorkingPath> &paths, const PathOrderOptions &
     plain.momentum = false;
     TournamentBranch plainBranch;
     TournamentBranch weightedBranch;
-    StatsBuffers baselineBuffers;
     OrderStats baseline;
-    const auto plainSide = [&] {
-        baseline = statsOf(
-            paths.size(), [&](std::size_t i) { return placedAsIs(paths[i]); }, baselineBuffers);
-        plainBranch.run(paths, input, plain, base);
-    };
     if (paths.size() >= kConcurrentOrderSize && std::thread::hardware_concurrency() > 1) {
+        BranchWork sideWork;
+        const auto plainSide = [&] {
+            baseline = statsOf(
+                paths.size(), [&](std::size_t i) { return placedAsIs(paths[i]); }, sideWork.stats);
+            plainBranch.run(paths, input, plain, base, sideWork);
+        };
         SideThread side(plainSide);
-        weightedBranch.run(paths, input, base, base);
+        weightedBranch.run(paths, input, base, base, work);
         side.join();
     } else {
-        plainSide();
-        weightedBranch.run(paths, input, base, base);
+        baseline = statsOf(
+            paths.size(), [&](std::size_t i) { return placedAsIs(paths[i]); }, work.stats);
+        plainBranch.run(paths, input, plain, base, work);
+        weightedBranch.run(paths, input, base, base, work);
     }
     // A cancel seen by either side leaves the paths as they were.
     if (isCancelled(options.cancel))
@@ -794,8 +811,8 @@ void optimizePathOrder(std::vector<WorkingPath> &paths, const PathOrderOptions &
     // replaces the best only when it scores strictly better.
     const double baselineTravel = baseline.travel;
     double bestScore = scoreOf(baseline, options.mode, baselineTravel);
-    const std::vector<PathRef> *best = nullptr;
-    const auto offer = [&](const OrderStats &stats, const std::vector<PathRef> &candidate) {
+    const RefTable *best = nullptr;
+    const auto offer = [&](const OrderStats &stats, const RefTable &candidate) {
         const double score = scoreOf(stats, options.mode, baselineTravel);
         if (bestScore > score) {
             bestScore = score;
