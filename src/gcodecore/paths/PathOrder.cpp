@@ -10,6 +10,7 @@
 #include <limits>
 #include <numeric>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 namespace rvsvgcore {
@@ -507,6 +508,7 @@ void checkOrderSize(const std::vector<WorkingPath> &paths)
 // The buckets of the evenness measure, kept across the tournament's candidates.
 struct StatsBuffers
 {
+    LargeTable<OrderPoint> mids;  // of the paths in their order
     LargeTable<uint32_t> cellOfPath;
     LargeTable<uint32_t> cellStart;
     LargeTable<float> items;  // path indices by cell, ascending within each
@@ -519,25 +521,27 @@ template <typename At> OrderStats statsOf(std::size_t count, At at, StatsBuffers
 {
     if (count < 2)
         return {};
+    // One pass reads each placed path (a scattered read in a large set): the
+    // travel, and the midpoints in order with their box.
     OrderStats stats;
-    OrderPoint from = exitOf(at(0));
-    for (std::size_t i = 1; i < count; ++i) {
-        const PlacedPath placed = at(i);
-        const OrderPoint to = entryOf(placed);
-        const float dx = to[0] - from[0];
-        const float dy = to[1] - from[1];
-        stats.travel += std::sqrt(double(dx) * double(dx) + double(dy) * double(dy));
-        from = exitOf(placed);
-    }
-
-    const auto midOf = [](const WorkingPath &path) {
-        return OrderPoint {(path.start[0] + path.end[0]) * 0.5f, (path.start[1] + path.end[1]) * 0.5f};
-    };
-    const WorkingPath &firstPath = *at(0).path;
-    float minX = firstPath.start[0], maxX = minX;
-    float minY = firstPath.start[1], maxY = minY;
+    LargeTable<OrderPoint> &mids = buffers.mids;
+    mids.resize(count);
+    const PlacedPath first = at(0);
+    OrderPoint from = exitOf(first);
+    float minX = first.path->start[0], maxX = minX;
+    float minY = first.path->start[1], maxY = minY;
     for (std::size_t i = 0; i < count; ++i) {
-        const OrderPoint mid = midOf(*at(i).path);
+        const PlacedPath placed = i == 0 ? first : at(i);
+        if (i > 0) {
+            const OrderPoint to = entryOf(placed);
+            const float dx = to[0] - from[0];
+            const float dy = to[1] - from[1];
+            stats.travel += std::sqrt(double(dx) * double(dx) + double(dy) * double(dy));
+            from = exitOf(placed);
+        }
+        const WorkingPath &path = *placed.path;
+        const OrderPoint mid {(path.start[0] + path.end[0]) * 0.5f, (path.start[1] + path.end[1]) * 0.5f};
+        mids[i] = mid;
         minX = std::min(minX, mid[0]);
         maxX = std::max(maxX, mid[0]);
         minY = std::min(minY, mid[1]);
@@ -568,7 +572,7 @@ template <typename At> OrderStats statsOf(std::size_t count, At at, StatsBuffers
     cellOfPath.resize(count);
     cellStart.assign(cellTotal + 1, 0);
     for (std::size_t i = 0; i < count; ++i) {
-        const OrderPoint mid = midOf(*at(i).path);
+        const OrderPoint mid = mids[i];
         const int32_t col = clampedCell((mid[0] - minX) / cellW, cols);
         const int32_t row = clampedCell((mid[1] - minY) / cellH, rows);
         cellOfPath[i] = static_cast<uint32_t>(row * cols + col);
@@ -632,6 +636,60 @@ template <typename At> OrderStats statsOf(std::size_t count, At at, StatsBuffers
     return stats;
 }
 
+// Below this many paths the tournament's parts run one after the other:
+// starting a thread would cost more than it saves.
+constexpr std::size_t kConcurrentOrderSize = 2000;
+
+// How many threads a tournament may keep busy: its two branches each, and
+// each branch a second one for the greedy order's stats while it refines.
+struct Concurrency
+{
+    bool branches = false;
+    bool stats = false;
+
+    static Concurrency forSize(std::size_t paths)
+    {
+        const unsigned cores = std::thread::hardware_concurrency();
+        const bool large = paths >= kConcurrentOrderSize;
+        return {large && cores >= 2, large && cores >= 4};
+    }
+};
+
+// Runs `side` on a thread of its own while `here` runs on this one, or the
+// two one after the other when not `concurrent` (or no thread can be had).
+// Returns once both are done, passing on what either threw.
+template <typename Side, typename Here> void runBoth(bool concurrent, Side &&side, Here &&here)
+{
+    std::exception_ptr sideError;
+    std::thread thread;
+    if (concurrent) {
+        try {
+            thread = std::thread([&] {
+                try {
+                    side();
+                } catch (...) {
+                    sideError = std::current_exception();
+                }
+            });
+        } catch (const std::system_error &) {
+        }
+    }
+    if (!thread.joinable()) {
+        side();
+        here();
+        return;
+    }
+    try {
+        here();
+    } catch (...) {
+        thread.join();
+        throw;
+    }
+    thread.join();
+    if (sideError)
+        std::rethrow_exception(sideError);
+}
+
 // What a greedy pass, its refinement and their stats write besides their
 // results. Branches run side by side each have their own (taking a node
 // changes the grid); run one after the other, they share one.
@@ -653,58 +711,24 @@ struct TournamentBranch
     bool hasRefined = false;
 
     void run(const std::vector<WorkingPath> &paths, const PassInput &input, const OrderPassConfig &config,
-        const OrderPassConfig &refineConfig, BranchWork &work)
+        const OrderPassConfig &refineConfig, BranchWork &work, bool concurrentStats)
     {
         greedyInto(greedy, config, input, work.grid);
         if (isCancelled(config.cancel))
             return;
-        greedyStats = statsOf(
-            greedy.size(), [&](std::size_t i) { return placedByRef(paths.data(), greedy[i]); }, work.stats);
-        hasRefined = refineInto(paths, greedy, refined, refineConfig, work.refinedRuns);
+        runBoth(
+            concurrentStats,
+            [&] {
+                greedyStats = statsOf(
+                    greedy.size(), [&](std::size_t i) { return placedByRef(paths.data(), greedy[i]); },
+                    work.stats);
+            },
+            [&] { hasRefined = refineInto(paths, greedy, refined, refineConfig, work.refinedRuns); });
         if (hasRefined)
             refinedStats = statsOf(
                 refined.size(), [&](std::size_t i) { return placedByRef(paths.data(), refined[i]); },
                 work.stats);
     }
-};
-
-// Below this many paths the tournament's branches run one after the other:
-// starting a thread would cost more than it saves.
-constexpr std::size_t kConcurrentOrderSize = 2000;
-
-// A thread for one side of a fork; join() waits for it and passes on what
-// it threw. The destructor joins too, so no thread outlives its work.
-class SideThread
-{
-public:
-    template <typename Work>
-    explicit SideThread(Work &work)
-        : m_thread([this, &work] {
-            try {
-                work();
-            } catch (...) {
-                m_error = std::current_exception();
-            }
-        })
-    { }
-    SideThread(const SideThread &) = delete;
-    SideThread &operator=(const SideThread &) = delete;
-    ~SideThread()
-    {
-        if (m_thread.joinable())
-            m_thread.join();
-    }
-
-    void join()
-    {
-        m_thread.join();
-        if (m_error)
-            std::rethrow_exception(m_error);
-    }
-
-private:
-    std::exception_ptr m_error;
-    std::thread m_thread;
 };
 
 }  // namespace
@@ -784,25 +808,22 @@ void optimizePathOrder(std::vector<WorkingPath> &paths, const PathOrderOptions &
     // The plain and the heading-weighted greedy order, each also refined.
     OrderPassConfig plain = base;
     plain.momentum = false;
+    // The branches only read the paths and the runs and nodes, and write
+    // nothing the other reads; run side by side, each has its own workspace.
+    const Concurrency concurrency = Concurrency::forSize(paths.size());
     TournamentBranch plainBranch;
     TournamentBranch weightedBranch;
     OrderStats baseline;
-    if (paths.size() >= kConcurrentOrderSize && std::thread::hardware_concurrency() > 1) {
-        BranchWork sideWork;
-        const auto plainSide = [&] {
+    BranchWork sideWork;
+    BranchWork &plainWork = concurrency.branches ? sideWork : work;
+    runBoth(
+        concurrency.branches,
+        [&] {
             baseline = statsOf(
-                paths.size(), [&](std::size_t i) { return placedAsIs(paths[i]); }, sideWork.stats);
-            plainBranch.run(paths, input, plain, base, sideWork);
-        };
-        SideThread side(plainSide);
-        weightedBranch.run(paths, input, base, base, work);
-        side.join();
-    } else {
-        baseline = statsOf(
-            paths.size(), [&](std::size_t i) { return placedAsIs(paths[i]); }, work.stats);
-        plainBranch.run(paths, input, plain, base, work);
-        weightedBranch.run(paths, input, base, base, work);
-    }
+                paths.size(), [&](std::size_t i) { return placedAsIs(paths[i]); }, plainWork.stats);
+            plainBranch.run(paths, input, plain, base, plainWork, concurrency.stats);
+        },
+        [&] { weightedBranch.run(paths, input, base, base, work, concurrency.stats); });
     // A cancel seen by either side leaves the paths as they were.
     if (isCancelled(options.cancel))
         return;
