@@ -30,6 +30,13 @@ struct OrderNode
     bool closed = false;  // can only be entered at a
 };
 
+// A cell's groups with a free member: groups[begin, end).
+struct GroupRange
+{
+    uint32_t begin = 0;
+    uint32_t end = 0;
+};
+
 // Nodes and places are counted in 32 bits (the grid numbers its entries so):
 // an entry is 8 bytes, and a grid holds two per node.
 struct GridEntry
@@ -41,7 +48,9 @@ struct GridEntry
 // Entries of one cell that score alike in every search: same a, same b, same
 // closed flag and the same end. Any search takes the group's last free
 // member, so coinciding end points cost one look, not one per entry. The
-// group carries the points, so a search reads no node.
+// group carries the points, so a search reads no node. A group whose members
+// are all used leaves its cell's range: searches read only groups with a
+// free member, in no particular order (a search's ties go by slot).
 struct GridGroup
 {
     OrderPoint a {};
@@ -96,7 +105,7 @@ struct PointBounds
 
 struct EndpointGrid
 {
-    LargeTable<uint32_t> cellGroups;  // per cell plus one: its groups are [cellGroups[c], cellGroups[c + 1])
+    LargeTable<GroupRange> cellGroups;  // per cell
     LargeTable<GridGroup> groups;  // by cell
     LargeTable<GridEntry> members;  // grouped, each group's in slot order
     LargeTable<uint8_t> used;  // per node; set through take()
@@ -122,11 +131,16 @@ struct EndpointGrid
 
     bool empty() const { return cols == 0 || rows == 0; }
     std::size_t cellCount() const { return std::size_t(cols) * std::size_t(rows); }
-    // Marks the node used and drops it from the back of its groups.
+    // Marks the node used and drops it from the back of its groups, and a
+    // group left without a free member from its cell.
     void take(uint64_t node);
-    // The group's last member whose node is free; nullptr when none is.
-    const GridEntry *lastFree(const GridGroup &group) const;
-    bool hasFree(int32_t cell) const { return m_cellFree[static_cast<std::size_t>(cell)] > 0; }
+    // The group's last member whose node is free (every group a cell lists has one).
+    const GridEntry &lastFree(const GridGroup &group) const { return members[group.end - 1]; }
+    bool hasFree(int32_t cell) const
+    {
+        const GroupRange &range = cellGroups[static_cast<std::size_t>(cell)];
+        return range.end > range.begin;
+    }
     int32_t cellOf(const OrderPoint &p) const;
     // Squared distance, across the wrap the shorter way when it is on.
     float distance2(const OrderPoint &p, const OrderPoint &q) const;
@@ -172,8 +186,11 @@ struct EndpointGrid
     }
 
 private:
+    // Moves the cell's last listed group into the place of `group`, which has
+    // no free member left, and shortens the cell's range.
+    void dropGroup(uint32_t group);
+
     LargeTable<uint32_t> m_nodeGroups;  // per node: the group of its a entry, then of its b entry
-    LargeTable<uint32_t> m_cellFree;  // per cell: entries whose node is free
     std::vector<int32_t> m_liveCells;  // the cells with a free entry, unordered
     std::vector<uint32_t> m_livePlace;  // per cell: its place in m_liveCells
     // Scratch of build(), kept so that building again reuses the memory.
