@@ -636,9 +636,12 @@ template <typename At> OrderStats statsOf(std::size_t count, At at, StatsBuffers
     return stats;
 }
 
-// Below this many paths the tournament's parts run one after the other:
-// starting a thread would cost more than it saves.
-constexpr std::size_t kConcurrentOrderSize = 2000;
+// Below this many paths the tournament's branches run one after the other:
+// starting a thread costs about as much as a few hundred paths' order.
+constexpr std::size_t kConcurrentOrderSize = 1000;
+// A greedy order's stats take a thread of their own from this many paths on
+// (about a millisecond of work).
+constexpr std::size_t kConcurrentStatsSize = 10000;
 
 // How many threads a tournament may keep busy: its two branches each, and
 // each branch a second one for the greedy order's stats while it refines.
@@ -650,8 +653,7 @@ struct Concurrency
     static Concurrency forSize(std::size_t paths)
     {
         const unsigned cores = std::thread::hardware_concurrency();
-        const bool large = paths >= kConcurrentOrderSize;
-        return {large && cores >= 2, large && cores >= 4};
+        return {paths >= kConcurrentOrderSize && cores >= 2, paths >= kConcurrentStatsSize && cores >= 4};
     }
 };
 
