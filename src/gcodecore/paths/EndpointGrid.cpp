@@ -205,15 +205,16 @@ struct NearestScan
         if (!grid.hasFree(cell))
             return;
         CellBest best;
-        bool bestAtA = false;
+        const GridGroup *bestGroup = nullptr;
         const GroupRange range = grid.cellGroups[static_cast<std::size_t>(cell)];
         for (uint32_t g = range.begin; g < range.end; ++g) {
             const GridGroup &group = grid.groups[g];
             if (best.offer(&grid.lastFree(group), grid.distance2(p, group.atA ? group.a : group.b)))
-                bestAtA = group.atA;
+                bestGroup = &group;
         }
         if (best.entry && beats(best.score, order, hit.found, hit.distance2, hitOrder)) {
-            hit = {best.entry->node, bestAtA, best.score, true};
+            const bool atA = bestGroup->atA;
+            hit = {best.entry->node, atA, best.score, true, atA ? bestGroup->b : bestGroup->a};
             hitOrder = order;
         }
     }
@@ -256,6 +257,7 @@ struct WeightedScan
         CellBest best;
         float bestD2 = 0.0f;
         bool bestAtA = false;
+        const GridGroup *bestGroup = nullptr;
         const GroupRange range = grid.cellGroups[static_cast<std::size_t>(cell)];
         for (uint32_t g = range.begin; g < range.end; ++g) {
             const GridGroup &group = grid.groups[g];
@@ -286,11 +288,12 @@ struct WeightedScan
             if (best.offer(&grid.lastFree(group), score)) {
                 bestD2 = d2;
                 bestAtA = allowReverse ? (q[0] == group.a[0] && q[1] == group.a[1]) : group.atA;
+                bestGroup = &group;
             }
         }
         if (best.entry && beats(best.score, order, hit.found, bestScore, hitOrder)) {
             bestScore = best.score;
-            hit = {best.entry->node, bestAtA, bestD2, true};
+            hit = {best.entry->node, bestAtA, bestD2, true, bestAtA ? bestGroup->b : bestGroup->a};
             hitOrder = order;
         }
     }

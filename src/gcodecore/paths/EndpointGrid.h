@@ -83,6 +83,7 @@ struct NodeHit
     bool atA = false;
     float distance2 = 0.0f;  // to the hit point, not the weighted score
     bool found = false;
+    OrderPoint leftAt {};  // the node's other end: b when entered at a, else a
 };
 
 // The box around a set of end points; NaN coordinates are passed over.

@@ -451,14 +451,14 @@ void greedyInto(
                                             : findNearestNode(grid, position, config.ringSearch);
         if (!hit.found)
             break;
-        const OrderNode &node = nodes[hit.node];
         const bool reversed = config.allowReverse && !hit.atA;
         grid.take(hit.node);
         if (reversed)
             appendReversedRun(out, input.runs[hit.node]);
         else
             appendRun(out, input.runs[hit.node]);
-        const OrderPoint next = reversed ? node.a : node.b;
+        // The hit carries the node's points: no look at the node itself.
+        const OrderPoint next = hit.leftAt;
         if (config.momentum) {
             const float dx = next[0] - position[0];
             const float dy = next[1] - position[1];
