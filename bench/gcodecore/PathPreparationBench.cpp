@@ -172,7 +172,7 @@ void BM_OrderJoinedRandomStrokes(benchmark::State &state)
 }
 BENCHMARK(BM_OrderJoinedRandomStrokes)
     ->ArgNames({"strokes", "mode"})
-    ->ArgsProduct({{1000, 3000, 10000, 100000, 1000000}, {1, 3}})
+    ->ArgsProduct({{1000, 3000, 10000, 30000, 100000, 1000000}, {1, 3}})
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
 

@@ -75,17 +75,29 @@ PlacedPath placedByRef(const WorkingPath *paths, PathRef ref)
 }
 
 // The paths of `refs` (all of them, each once), written out in their order.
-// They are gathered from a copy into the caller's vector, whose pages are in
-// place already: a fresh vector the size of the paths cost more in first
-// touches of its memory than the copy does.
+// A large set is gathered from a copy in huge pages into the caller's vector,
+// whose pages are in place already: a fresh vector of small pages cost more
+// in first touches than the copy. A small one goes to a fresh vector, which
+// the caller keeps.
 void writeRefs(std::vector<WorkingPath> &paths, const RefTable &refs)
 {
-    const LargeTable<WorkingPath> before(paths.begin(), paths.end());
-    for (std::size_t i = 0; i < refs.size(); ++i) {
-        const PlacedPath placed = placedByRef(before.data(), refs[i]);
-        paths[i] = *placed.path;
-        paths[i].link = placed.link;
+    if (paths.size() * sizeof(WorkingPath) >= LargeTableAllocator<WorkingPath>::kHugePage) {
+        const LargeTable<WorkingPath> before(paths.begin(), paths.end());
+        for (std::size_t i = 0; i < refs.size(); ++i) {
+            const PlacedPath placed = placedByRef(before.data(), refs[i]);
+            paths[i] = *placed.path;
+            paths[i].link = placed.link;
+        }
+        return;
     }
+    std::vector<WorkingPath> out;
+    out.reserve(refs.size());
+    for (const PathRef ref : refs) {
+        const PlacedPath placed = placedByRef(paths.data(), ref);
+        out.push_back(*placed.path);
+        out.back().link = placed.link;
+    }
+    paths.swap(out);
 }
 
 // The runs of `count` placed paths, `at(i)` giving the i-th.
