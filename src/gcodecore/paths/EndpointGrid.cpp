@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
-#include <tuple>
 
 namespace rvsvgcore {
 
@@ -73,14 +72,26 @@ OrderPoint unitChordOf(const OrderNode &node)
 
 using Pending = GridPending;
 
-auto pendingKey(const Pending &e)
+// Ordered by both end points bit for bit, the closed flag, the end, then the
+// slot. Compared field by field: the generic tuple and array compares went
+// through a library call per pair.
+bool pendingBefore(const Pending &x, const Pending &y)
 {
-    return std::tie(e.bits, e.closed, e.atA, e.slot);
+    for (std::size_t k = 0; k < x.bits.size(); ++k) {
+        if (x.bits[k] != y.bits[k])
+            return x.bits[k] < y.bits[k];
+    }
+    if (x.closed != y.closed)
+        return x.closed < y.closed;
+    if (x.atA != y.atA)
+        return x.atA < y.atA;
+    return x.slot < y.slot;
 }
 
 bool alike(const Pending &x, const Pending &y)
 {
-    return x.bits == y.bits && x.closed == y.closed && x.atA == y.atA;
+    return x.bits[0] == y.bits[0] && x.bits[1] == y.bits[1] && x.bits[2] == y.bits[2] && x.bits[3] == y.bits[3]
+        && x.closed == y.closed && x.atA == y.atA;
 }
 
 // Scores are worked out in float: a floor a little short of the exact one
@@ -400,7 +411,7 @@ void EndpointGrid::build(std::span<const OrderNode> gridNodes, int32_t wrapAxis,
         const auto last = pending.begin() + cellStart[c + 1];
         if (last - first > 1)
             std::sort(first, last,
-                [](const Pending &x, const Pending &y) { return pendingKey(x) < pendingKey(y); });
+                pendingBefore);
         for (uint32_t k = cellStart[c]; k < cellStart[c + 1]; ++k) {
             const Pending &e = pending[k];
             if (k == cellStart[c] || !alike(e, pending[k - 1])) {
