@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "PathOrderReference.h"
 #include "WorkingPathFixtures.h"
 #include "gcodecore/paths/PathOrder.h"
 
@@ -338,6 +339,27 @@ TEST(PathOrder, TournamentIsDeterministicAndKeepsRuns)
         expectRunsIntact(in, first);
         if (mode == 2) {
             EXPECT_LT(travelStats(first).travel, travelStats(in).travel);
+        }
+    }
+}
+
+// A first path marked as continuing has no path before it; once its run is
+// moved, it continues the run placed before it, and the refinement moves the
+// two as one. The plain transcription of the rules is the yardstick.
+TEST(PathOrder, AFirstPathMarkedContinuingJoinsTheRunPlacedBeforeIt)
+{
+    auto in = randomStrokes(3000, 21);
+    in[0].link = 2;
+    in[1].link = 3;
+    for (const int32_t mode : {1, 2, 3}) {
+        for (const bool allowReverse : {false, true}) {
+            SCOPED_TRACE("mode " + std::to_string(mode) + (allowReverse ? ", reversing" : ""));
+            const PathOrderOptions options = optionsFor(mode, allowReverse);
+            std::vector<WorkingPath> expected = in;
+            reference::referenceOptimizePathOrder(expected, options);
+            const auto actual = ordered(in, options);
+            EXPECT_EQ(pathIds(actual), pathIds(expected));
+            EXPECT_EQ(pathLinks(actual), pathLinks(expected));
         }
     }
 }

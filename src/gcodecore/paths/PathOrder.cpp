@@ -427,6 +427,9 @@ struct PassInput
 {
     RunTable runs;
     LargeTable<OrderNode> nodes;
+    // The first path continues a path before it, though none precedes it:
+    // moved elsewhere, its run joins the one placed before.
+    bool firstRunContinues = false;
 };
 
 void buildNodes(const std::vector<WorkingPath> &paths, PassInput &input)
@@ -441,12 +444,31 @@ void buildNodes(const std::vector<WorkingPath> &paths, PassInput &input)
         const bool closed = run.pathCount == 1 && paths[run.firstPath].closed;
         nodes.push_back({r, run.entry, run.entryFlag, run.exit, run.exitFlag, 0, closed});
     }
+    input.firstRunContinues = !paths.empty() && continuesRun(paths.front().link);
 }
 
-// The greedy pass over the runs and nodes of `input`, as refs into `out`.
-// `grid` is the pass's own: taking a node changes it.
-void greedyInto(
-    RefTable &out, const OrderPassConfig &config, const PassInput &input, EndpointGrid &grid)
+// Adds to `placed`, the runs of a greedy order so far, the run appended at
+// `at` (forwards, or backwards when `reversed`): what buildRunsOf would find
+// in the order, without reading its paths again.
+void placeRun(RunTable &placed, const OrderRun &run, uint64_t at, bool reversed, bool joinsPrevious)
+{
+    if (joinsPrevious) {
+        OrderRun &previous = placed.back();
+        previous.pathCount += run.pathCount;
+        previous.exit = run.exit;
+        previous.exitFlag = run.exitFlag;
+    } else if (reversed) {
+        placed.push_back({at, run.pathCount, run.exit, run.exitFlag, run.entry, run.entryFlag});
+    } else {
+        placed.push_back({at, run.pathCount, run.entry, run.entryFlag, run.exit, run.exitFlag});
+    }
+}
+
+// The greedy pass over the runs and nodes of `input`, as refs into `out`,
+// and the runs of that order into `placed`. `grid` is the pass's own: taking
+// a node changes it.
+void greedyInto(RefTable &out, RunTable &placed, const OrderPassConfig &config, const PassInput &input,
+    EndpointGrid &grid)
 {
     const LargeTable<OrderNode> &nodes = input.nodes;
     grid.build(nodes, config.wrap, config.allowReverse, config.cellSize, config.wrapPeriod);
@@ -456,6 +478,8 @@ void greedyInto(
     out.clear();
     if (!input.runs.empty())
         out.reserve(input.runs.back().firstPath + input.runs.back().pathCount);
+    placed.clear();
+    placed.reserve(input.runs.size());
     CancelPoll cancelled(config.cancel);
     while (!cancelled()) {
         const NodeHit hit = config.momentum ? findWeightedNode(grid, position, config.headingMode,
@@ -465,10 +489,14 @@ void greedyInto(
             break;
         const bool reversed = config.allowReverse && !hit.atA;
         grid.take(hit.node);
+        const OrderRun &run = input.runs[hit.node];
+        const uint64_t at = out.size();
+        // Only the first run can begin with a continuing path.
+        placeRun(placed, run, at, reversed, input.firstRunContinues && hit.node == 0 && !reversed && at > 0);
         if (reversed)
-            appendReversedRun(out, input.runs[hit.node]);
+            appendReversedRun(out, run);
         else
-            appendRun(out, input.runs[hit.node]);
+            appendRun(out, run);
         // The hit carries the node's points: no look at the node itself.
         const OrderPoint next = hit.leftAt;
         if (config.momentum) {
@@ -485,16 +513,11 @@ void greedyInto(
     }
 }
 
-// The refinement of the order `refs` into `out`; false, with `out`
-// untouched, when the order is too short to refine.
-bool refineInto(const std::vector<WorkingPath> &paths, const RefTable &refs, RefTable &out,
-    const OrderPassConfig &config, RunTable &runs)
+// The refinement of the order `refs`, whose runs are `runs`, into `out`;
+// false, with `out` untouched, when the order is too short to refine.
+bool refineInto(const RefTable &refs, const RunTable &runs, RefTable &out, const OrderPassConfig &config)
 {
-    if (refs.size() < 4)
-        return false;
-    buildRunsOf(
-        refs.size(), [&](uint64_t i) { return placedByRef(paths.data(), refs[i]); }, runs);
-    if (runs.size() < 4)
+    if (refs.size() < 4 || runs.size() < 4)
         return false;
     Refinement refinement(runs, config);
     if (!refinement.run())
@@ -710,7 +733,7 @@ template <typename Side, typename Here> void runBoth(bool concurrent, Side &&sid
 struct BranchWork
 {
     EndpointGrid grid;
-    RunTable refinedRuns;
+    RunTable placedRuns;  // of the greedy order, for its refinement
     StatsBuffers stats;
 };
 
@@ -727,7 +750,7 @@ struct TournamentBranch
     void run(const std::vector<WorkingPath> &paths, const PassInput &input, const OrderPassConfig &config,
         const OrderPassConfig &refineConfig, BranchWork &work, bool concurrentStats)
     {
-        greedyInto(greedy, config, input, work.grid);
+        greedyInto(greedy, work.placedRuns, config, input, work.grid);
         if (isCancelled(config.cancel))
             return;
         runBoth(
@@ -737,7 +760,7 @@ struct TournamentBranch
                     greedy.size(), [&](std::size_t i) { return placedByRef(paths.data(), greedy[i]); },
                     work.stats);
             },
-            [&] { hasRefined = refineInto(paths, greedy, refined, refineConfig, work.refinedRuns); });
+            [&] { hasRefined = refineInto(greedy, work.placedRuns, refined, refineConfig); });
         if (hasRefined)
             refinedStats = statsOf(
                 refined.size(), [&](std::size_t i) { return placedByRef(paths.data(), refined[i]); },
@@ -756,7 +779,8 @@ void greedyOrder(std::vector<WorkingPath> &paths, const OrderPassConfig &config)
     PassInput input;
     buildNodes(paths, input);
     EndpointGrid grid;
-    greedyInto(ordered, config, input, grid);
+    RunTable placed;
+    greedyInto(ordered, placed, config, input, grid);
     if (!isCancelled(config.cancel))
         writeRefs(paths, ordered);
 }
@@ -768,7 +792,9 @@ void refineOrder(std::vector<WorkingPath> &paths, const OrderPassConfig &config)
     checkOrderSize(paths);
     RefTable refined;
     RunTable runs;
-    if (refineInto(paths, refsAsIs(paths.size()), refined, config, runs))
+    buildRunsOf(
+        paths.size(), [&](uint64_t i) { return placedAsIs(paths[i]); }, runs);
+    if (refineInto(refsAsIs(paths.size()), runs, refined, config))
         writeRefs(paths, refined);
 }
 
@@ -807,11 +833,11 @@ void optimizePathOrder(std::vector<WorkingPath> &paths, const PathOrderOptions &
     BranchWork work;
     if (options.mode == 3) {
         RefTable greedy;
-        greedyInto(greedy, base, input, work.grid);
+        greedyInto(greedy, work.placedRuns, base, input, work.grid);
         if (isCancelled(options.cancel))
             return;
         RefTable refined;
-        if (base.refine && refineInto(paths, greedy, refined, base, work.refinedRuns))
+        if (base.refine && refineInto(greedy, work.placedRuns, refined, base))
             greedy.swap(refined);
         if (isCancelled(options.cancel))
             return;
