@@ -364,12 +364,13 @@ TEST(PathOrder, AFirstPathMarkedContinuingJoinsTheRunPlacedBeforeIt)
     }
 }
 
-// The tournament's parts run on several threads. A cancel arriving at any
-// moment of the run either leaves the paths as they were or comes too late
-// to matter, never half an order (say the best of the candidates made so far).
+// A cancel arriving at any moment of the run either leaves the paths as they
+// were or comes too late to matter, never half an order (say the best of the
+// candidates made so far). The tournament of this many paths runs on several
+// threads.
 TEST(PathOrder, AnOrderCancelledWhileRunningIsWholeOrUntouched)
 {
-    const auto in = randomStrokes(6000, 9);
+    const auto in = randomStrokes(60000, 9);
     for (const int32_t mode : {1, 3}) {
         PathOrderOptions options = optionsFor(mode, true);
         const auto started = std::chrono::steady_clock::now();

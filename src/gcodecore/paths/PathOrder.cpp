@@ -671,12 +671,12 @@ template <typename At> OrderStats statsOf(std::size_t count, At at, StatsBuffers
     return stats;
 }
 
-// Below this many paths the tournament's branches run one after the other:
-// starting a thread costs about as much as a few hundred paths' order.
-constexpr std::size_t kConcurrentOrderSize = 1000;
-// A greedy order's stats take a thread of their own from this many paths on
-// (about a millisecond of work).
-constexpr std::size_t kConcurrentStatsSize = 10000;
+// Below this many paths the tournament runs on one thread. A new thread's
+// tables are fresh memory, and while they are smaller than a huge page the
+// first touches of their small pages cost more than the thread saves (about
+// a third more time at 10,000 paths); from here on they are mostly in huge
+// pages and the branches side by side take half the time.
+constexpr std::size_t kConcurrentOrderSize = 50000;
 
 // How many threads a tournament may keep busy: its two branches each, and
 // each branch a second one for the greedy order's stats while it refines.
@@ -688,7 +688,8 @@ struct Concurrency
     static Concurrency forSize(std::size_t paths)
     {
         const unsigned cores = std::thread::hardware_concurrency();
-        return {paths >= kConcurrentOrderSize && cores >= 2, paths >= kConcurrentStatsSize && cores >= 4};
+        const bool large = paths >= kConcurrentOrderSize;
+        return {large && cores >= 2, large && cores >= 4};
     }
 };
 
