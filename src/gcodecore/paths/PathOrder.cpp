@@ -540,7 +540,7 @@ void checkOrderSize(const std::vector<WorkingPath> &paths)
         throw std::length_error("too many paths to order");
 }
 
-// The buckets of the evenness measure, kept across the tournament's candidates.
+// The buckets of the evenness measure, kept across the candidates of a branch.
 struct StatsBuffers
 {
     LargeTable<OrderPoint> mids;  // of the paths in their order
