@@ -153,6 +153,29 @@ BENCHMARK(BM_OptimizePathOrder)
     ->Unit(benchmark::kMillisecond)
     ->Complexity();
 
+// The order alone of what joining leaves of the random strokes (runs of
+// joined paths among free ones), as the generator orders a group.
+void BM_OrderJoinedRandomStrokes(benchmark::State &state)
+{
+    std::vector<WorkingPath> input = randomStrokes(static_cast<int>(state.range(0)));
+    rvsvgcore::connectNearbyEnds(input, {0.3f, true});
+    rvsvgcore::PathOrderOptions options;
+    options.mode = static_cast<int32_t>(state.range(1));
+    options.allowReverse = true;
+    std::vector<WorkingPath> paths;
+    for (auto _ : state) {
+        freshCopy(state, input, paths);
+        rvsvgcore::optimizePathOrder(paths, options);
+        benchmark::DoNotOptimize(paths.data());
+    }
+    reportGrowth(state, state.range(0));
+}
+BENCHMARK(BM_OrderJoinedRandomStrokes)
+    ->ArgNames({"strokes", "mode"})
+    ->ArgsProduct({{1000, 3000, 10000, 30000, 100000, 1000000}, {1, 3}})
+    ->Unit(benchmark::kMillisecond)
+    ->Complexity();
+
 // Copies of one stroke, as nested symbol uses give: every end point
 // coincides with its copies, so all of them crowd one search cell.
 void BM_OptimizeCoincidingStrokes(benchmark::State &state)

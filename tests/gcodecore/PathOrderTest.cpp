@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include "PathOrderReference.h"
 #include "WorkingPathFixtures.h"
 #include "gcodecore/paths/PathOrder.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <random>
+#include <string>
+#include <thread>
 
 using namespace rvsvgcore;
 
@@ -335,6 +339,59 @@ TEST(PathOrder, TournamentIsDeterministicAndKeepsRuns)
         expectRunsIntact(in, first);
         if (mode == 2) {
             EXPECT_LT(travelStats(first).travel, travelStats(in).travel);
+        }
+    }
+}
+
+// A first path marked as continuing has no path before it; once its run is
+// moved, it continues the run placed before it, and the refinement moves the
+// two as one. The plain transcription of the rules is the yardstick.
+TEST(PathOrder, AFirstPathMarkedContinuingJoinsTheRunPlacedBeforeIt)
+{
+    auto in = randomStrokes(3000, 21);
+    in[0].link = 2;
+    in[1].link = 3;
+    for (const int32_t mode : {1, 2, 3}) {
+        for (const bool allowReverse : {false, true}) {
+            SCOPED_TRACE("mode " + std::to_string(mode) + (allowReverse ? ", reversing" : ""));
+            const PathOrderOptions options = optionsFor(mode, allowReverse);
+            std::vector<WorkingPath> expected = in;
+            reference::referenceOptimizePathOrder(expected, options);
+            const auto actual = ordered(in, options);
+            EXPECT_EQ(pathIds(actual), pathIds(expected));
+            EXPECT_EQ(pathLinks(actual), pathLinks(expected));
+        }
+    }
+}
+
+// A cancel arriving at any moment of the run either leaves the paths as they
+// were or comes too late to matter, never half an order (say the best of the
+// candidates made so far). The tournament of this many paths runs on several
+// threads.
+TEST(PathOrder, AnOrderCancelledWhileRunningIsWholeOrUntouched)
+{
+    const auto in = randomStrokes(60000, 9);
+    for (const int32_t mode : {1, 3}) {
+        PathOrderOptions options = optionsFor(mode, true);
+        const auto started = std::chrono::steady_clock::now();
+        const auto whole = ordered(in, options);
+        const auto took = std::chrono::steady_clock::now() - started;
+        ASSERT_NE(pathIds(whole), pathIds(in));
+        // Cancels spread over the time a whole run takes, so that each part is hit.
+        for (int tenth = 0; tenth <= 10; ++tenth) {
+            SCOPED_TRACE("mode " + std::to_string(mode) + ", cancelled at " + std::to_string(tenth) + "/10");
+            CancelFlag cancel {false};
+            options.cancel = &cancel;
+            std::vector<WorkingPath> paths = in;
+            std::thread canceller([&cancel, wait = took * tenth / 10] {
+                std::this_thread::sleep_for(wait);
+                cancel.store(true);
+            });
+            optimizePathOrder(paths, options);
+            canceller.join();
+            const bool untouched = pathIds(paths) == pathIds(in) && pathLinks(paths) == pathLinks(in);
+            const bool complete = pathIds(paths) == pathIds(whole) && pathLinks(paths) == pathLinks(whole);
+            EXPECT_TRUE(untouched || complete);
         }
     }
 }

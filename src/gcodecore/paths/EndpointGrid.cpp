@@ -5,7 +5,6 @@
 #include <cmath>
 #include <limits>
 #include <stdexcept>
-#include <tuple>
 
 namespace rvsvgcore {
 
@@ -73,14 +72,26 @@ OrderPoint unitChordOf(const OrderNode &node)
 
 using Pending = GridPending;
 
-auto pendingKey(const Pending &e)
+// Ordered by both end points bit for bit, the closed flag, the end, then the
+// slot. Compared field by field: the generic tuple and array compares went
+// through a library call per pair.
+bool pendingBefore(const Pending &x, const Pending &y)
 {
-    return std::tie(e.bits, e.closed, e.atA, e.slot);
+    for (std::size_t k = 0; k < x.bits.size(); ++k) {
+        if (x.bits[k] != y.bits[k])
+            return x.bits[k] < y.bits[k];
+    }
+    if (x.closed != y.closed)
+        return x.closed < y.closed;
+    if (x.atA != y.atA)
+        return x.atA < y.atA;
+    return x.slot < y.slot;
 }
 
 bool alike(const Pending &x, const Pending &y)
 {
-    return x.bits == y.bits && x.closed == y.closed && x.atA == y.atA;
+    return x.bits[0] == y.bits[0] && x.bits[1] == y.bits[1] && x.bits[2] == y.bits[2] && x.bits[3] == y.bits[3]
+        && x.closed == y.closed && x.atA == y.atA;
 }
 
 // Scores are worked out in float: a floor a little short of the exact one
@@ -96,24 +107,19 @@ bool beats(float score, uint32_t order, bool hitFound, float hitScore, uint32_t 
     return score < hitScore || (score == hitScore && order > hitOrder);
 }
 
-// The squared distance below which no point filed under `cell` can lie from
-// p, short by the rounding of the filing: edge cells also hold the points
-// beyond the grid. 0 when p lies in or near the cell, or is not a number.
-double cellFloorDistance2(const EndpointGrid &grid, int32_t cell, const OrderPoint &p)
+// Along one axis, the distance below which no point filed under column (or
+// row) `index` can lie from `point`, short by the rounding of the filing:
+// edge cells also hold the points beyond the grid. 0 when the point lies in
+// or near the cell, or is not a number. Squared and summed over both axes,
+// the floor of a cell's distance.
+double axisGap(float point, float origin, float size, int32_t index, int32_t count)
 {
     constexpr double kUnbounded = std::numeric_limits<double>::infinity();
-    const auto gap = [](float point, float origin, float size, int32_t index, int32_t count) {
-        const double slack
-            = 1e-3 * double(size) + 1e-6 * (std::fabs(double(origin)) + double(size) * double(count));
-        const double low = index == 0 ? -kUnbounded : double(origin) + double(size) * index - slack;
-        const double high
-            = index == count - 1 ? kUnbounded : double(origin) + double(size) * (index + 1) + slack;
-        const double x = point;
-        return x < low ? low - x : (x > high ? x - high : 0.0);
-    };
-    const double dx = gap(p[0], grid.origin[0], grid.cellSize[0], cell % grid.cols, grid.cols);
-    const double dy = gap(p[1], grid.origin[1], grid.cellSize[1], cell / grid.cols, grid.rows);
-    return dx * dx + dy * dy;
+    const double slack = 1e-3 * double(size) + 1e-6 * (std::fabs(double(origin)) + double(size) * double(count));
+    const double low = index == 0 ? -kUnbounded : double(origin) + double(size) * index - slack;
+    const double high = index == count - 1 ? kUnbounded : double(origin) + double(size) * (index + 1) + slack;
+    const double x = point;
+    return x < low ? low - x : (x > high ? x - high : 0.0);
 }
 
 // The 3 × 3 block around p as the search takes it. Its cells count in
@@ -124,27 +130,37 @@ double cellFloorDistance2(const EndpointGrid &grid, int32_t cell, const OrderPoi
 template <typename Scan>
 void scanNeighbourBlock(const EndpointGrid &grid, int32_t c0, const OrderPoint &p, Scan &scan)
 {
-    uint32_t order = 0;
     if (grid.wrap == 1) {
+        uint32_t order = 0;
         grid.forEachNeighbourCell(c0, [&](int32_t cell) { scan.visit(cell, order++); });
         return;
     }
-    std::array<int32_t, 9> cells {};
-    uint32_t count = 0;
-    uint32_t own = 0;
-    grid.forEachNeighbourCell(c0, [&](int32_t cell) {
-        if (cell == c0)
-            own = count;
-        cells[count++] = cell;
-    });
-    scan.visit(c0, own);
-    for (uint32_t k = 0; k < count; ++k) {
-        if (k == own || !grid.hasFree(cells[k]))
-            continue;
-        const double floor2 = cellFloorDistance2(grid, cells[k], p);
-        if (scan.hit.found && scan.scoreFloor(floor2) > double(scan.score()))
-            continue;
-        scan.visit(cells[k], k);
+    const int32_t row = c0 / grid.cols;
+    const int32_t col = c0 % grid.cols;
+    const int32_t firstRow = std::max(row - 1, 0), lastRow = std::min(row + 1, grid.rows - 1);
+    const int32_t firstCol = std::max(col - 1, 0), lastCol = std::min(col + 1, grid.cols - 1);
+    const int32_t blockCols = lastCol - firstCol + 1;
+    const auto orderOf = [&](int32_t i, int32_t j) {
+        return static_cast<uint32_t>((i - firstRow) * blockCols + (j - firstCol));
+    };
+    scan.visit(c0, orderOf(row, col));
+    // The block's column and row gaps to p, each worked out once.
+    std::array<double, 3> gapX {}, gapY {};
+    for (int32_t j = firstCol; j <= lastCol; ++j)
+        gapX[static_cast<std::size_t>(j - firstCol)] = axisGap(p[0], grid.origin[0], grid.cellSize[0], j, grid.cols);
+    for (int32_t i = firstRow; i <= lastRow; ++i)
+        gapY[static_cast<std::size_t>(i - firstRow)] = axisGap(p[1], grid.origin[1], grid.cellSize[1], i, grid.rows);
+    for (int32_t i = firstRow; i <= lastRow; ++i) {
+        for (int32_t j = firstCol; j <= lastCol; ++j) {
+            const int32_t cell = i * grid.cols + j;
+            if (cell == c0 || !grid.hasFree(cell))
+                continue;
+            const double dx = gapX[static_cast<std::size_t>(j - firstCol)];
+            const double dy = gapY[static_cast<std::size_t>(i - firstRow)];
+            if (scan.hit.found && scan.scoreFloor(dx * dx + dy * dy) > double(scan.score()))
+                continue;
+            scan.visit(cell, orderOf(i, j));
+        }
     }
 }
 
@@ -200,16 +216,16 @@ struct NearestScan
         if (!grid.hasFree(cell))
             return;
         CellBest best;
-        bool bestAtA = false;
-        const auto c = static_cast<std::size_t>(cell);
-        for (uint32_t g = grid.cellGroups[c]; g < grid.cellGroups[c + 1]; ++g) {
+        const GridGroup *bestGroup = nullptr;
+        const GroupRange range = grid.cellGroups[static_cast<std::size_t>(cell)];
+        for (uint32_t g = range.begin; g < range.end; ++g) {
             const GridGroup &group = grid.groups[g];
-            const GridEntry *entry = grid.lastFree(group);
-            if (entry && best.offer(entry, grid.distance2(p, group.atA ? group.a : group.b)))
-                bestAtA = group.atA;
+            if (best.offer(&grid.lastFree(group), grid.distance2(p, group.atA ? group.a : group.b)))
+                bestGroup = &group;
         }
         if (best.entry && beats(best.score, order, hit.found, hit.distance2, hitOrder)) {
-            hit = {best.entry->node, bestAtA, best.score, true};
+            const bool atA = bestGroup->atA;
+            hit = {best.entry->node, atA, best.score, true, atA ? bestGroup->b : bestGroup->a};
             hitOrder = order;
         }
     }
@@ -252,12 +268,10 @@ struct WeightedScan
         CellBest best;
         float bestD2 = 0.0f;
         bool bestAtA = false;
-        const auto c = static_cast<std::size_t>(cell);
-        for (uint32_t g = grid.cellGroups[c]; g < grid.cellGroups[c + 1]; ++g) {
+        const GridGroup *bestGroup = nullptr;
+        const GroupRange range = grid.cellGroups[static_cast<std::size_t>(cell)];
+        for (uint32_t g = range.begin; g < range.end; ++g) {
             const GridGroup &group = grid.groups[g];
-            const GridEntry *entry = grid.lastFree(group);
-            if (!entry)
-                continue;
             bool entersAtA = group.atA;
             if (allowReverse && !group.closed) {
                 entersAtA = plainDistance2(p, group.a) <= plainDistance2(p, group.b);
@@ -282,14 +296,15 @@ struct WeightedScan
                 }
                 score = d * (1.0f - weight * cosine);
             }
-            if (best.offer(entry, score)) {
+            if (best.offer(&grid.lastFree(group), score)) {
                 bestD2 = d2;
                 bestAtA = allowReverse ? (q[0] == group.a[0] && q[1] == group.a[1]) : group.atA;
+                bestGroup = &group;
             }
         }
         if (best.entry && beats(best.score, order, hit.found, bestScore, hitOrder)) {
             bestScore = best.score;
-            hit = {best.entry->node, bestAtA, bestD2, true};
+            hit = {best.entry->node, bestAtA, bestD2, true, bestAtA ? bestGroup->b : bestGroup->a};
             hitOrder = order;
         }
     }
@@ -298,7 +313,7 @@ struct WeightedScan
 }  // namespace
 
 void EndpointGrid::shape(
-    const std::vector<OrderNode> &gridNodes, int32_t wrapAxis, float fixedCellSize, float period)
+    std::span<const OrderNode> gridNodes, int32_t wrapAxis, float fixedCellSize, float period)
 {
     PointBounds bounds;
     for (const OrderNode &node : gridNodes) {
@@ -332,7 +347,7 @@ void EndpointGrid::shape(
     cellSize = {extentX / static_cast<float>(cols), extentY / static_cast<float>(rows)};
 }
 
-void EndpointGrid::build(const std::vector<OrderNode> &gridNodes, int32_t wrapAxis, bool allowReverse,
+void EndpointGrid::build(std::span<const OrderNode> gridNodes, int32_t wrapAxis, bool allowReverse,
     float fixedCellSize, float period)
 {
     if (gridNodes.size() > kMaxNodes)
@@ -345,7 +360,6 @@ void EndpointGrid::build(const std::vector<OrderNode> &gridNodes, int32_t wrapAx
     m_liveCells.clear();
     used.assign(gridNodes.size(), 0);
     if (empty()) {
-        m_cellFree.clear();
         m_livePlace.clear();
         return;
     }
@@ -353,7 +367,7 @@ void EndpointGrid::build(const std::vector<OrderNode> &gridNodes, int32_t wrapAx
 
     // Entries in the order they are added, each with its cell; then a stable
     // counting sort by cell, so each cell's entries stay in slot order.
-    std::vector<int32_t> &cellOfAdded = m_cellOfAdded;
+    LargeTable<int32_t> &cellOfAdded = m_cellOfAdded;
     cellOfAdded.clear();
     cellOfAdded.reserve(2 * gridNodes.size());
     for (const OrderNode &node : gridNodes) {
@@ -361,17 +375,16 @@ void EndpointGrid::build(const std::vector<OrderNode> &gridNodes, int32_t wrapAx
         if (allowReverse && !node.closed)
             cellOfAdded.push_back(cellOf(node.b));
     }
-    m_cellFree.assign(cellTotal, 0);
-    for (const int32_t cell : cellOfAdded)
-        ++m_cellFree[static_cast<std::size_t>(cell)];
-    std::vector<uint32_t> &cellStart = m_cellStart;
+    LargeTable<uint32_t> &cellStart = m_cellStart;
     cellStart.assign(cellTotal + 1, 0);
+    for (const int32_t cell : cellOfAdded)
+        ++cellStart[static_cast<std::size_t>(cell) + 1];
     for (std::size_t c = 0; c < cellTotal; ++c)
-        cellStart[c + 1] = cellStart[c] + m_cellFree[c];
-    std::vector<Pending> &pending = m_pending;
+        cellStart[c + 1] += cellStart[c];
+    LargeTable<Pending> &pending = m_pending;
     pending.resize(cellOfAdded.size());
     {
-        std::vector<uint32_t> &fill = m_fill;
+        LargeTable<uint32_t> &fill = m_fill;
         fill.assign(cellStart.begin(), cellStart.end() - 1);
         std::size_t k = 0;
         const auto place = [&](uint64_t i, const OrderNode &node, bool atA) {
@@ -390,15 +403,15 @@ void EndpointGrid::build(const std::vector<OrderNode> &gridNodes, int32_t wrapAx
 
     // Alike entries of a cell side by side, in slot order within each group.
     members.resize(pending.size());
-    cellGroups.resize(cellTotal + 1);
+    cellGroups.resize(cellTotal);
     groups.reserve(pending.size());
     for (std::size_t c = 0; c < cellTotal; ++c) {
-        cellGroups[c] = static_cast<uint32_t>(groups.size());
+        cellGroups[c].begin = static_cast<uint32_t>(groups.size());
         const auto first = pending.begin() + cellStart[c];
         const auto last = pending.begin() + cellStart[c + 1];
         if (last - first > 1)
             std::sort(first, last,
-                [](const Pending &x, const Pending &y) { return pendingKey(x) < pendingKey(y); });
+                pendingBefore);
         for (uint32_t k = cellStart[c]; k < cellStart[c + 1]; ++k) {
             const Pending &e = pending[k];
             if (k == cellStart[c] || !alike(e, pending[k - 1])) {
@@ -410,12 +423,12 @@ void EndpointGrid::build(const std::vector<OrderNode> &gridNodes, int32_t wrapAx
             groups.back().end = k + 1;
             m_nodeGroups[2 * e.node + (e.atA ? 0 : 1)] = static_cast<uint32_t>(groups.size() - 1);
         }
+        cellGroups[c].end = static_cast<uint32_t>(groups.size());
     }
-    cellGroups[cellTotal] = static_cast<uint32_t>(groups.size());
 
     m_livePlace.assign(cellTotal, 0);
     for (std::size_t c = 0; c < cellTotal; ++c) {
-        if (m_cellFree[c] == 0)
+        if (!hasFree(static_cast<int32_t>(c)))
             continue;
         m_livePlace[c] = static_cast<uint32_t>(m_liveCells.size());
         m_liveCells.push_back(static_cast<int32_t>(c));
@@ -427,14 +440,20 @@ void EndpointGrid::take(uint64_t node)
     if (used[node])
         return;
     used[node] = 1;
-    for (const uint32_t g : {m_nodeGroups[2 * node], m_nodeGroups[2 * node + 1]}) {
+    // The b group is looked up only after the a group is done with: dropping
+    // the a group may move the b group into its place.
+    for (const uint64_t end : {2 * node, 2 * node + 1}) {
+        const uint32_t g = m_nodeGroups[end];
         if (g == kNoGroup)
             continue;
         GridGroup &group = groups[g];
         while (group.end > group.begin && used[members[group.end - 1].node])
             --group.end;
+        if (group.end > group.begin)
+            continue;
         const auto cell = static_cast<std::size_t>(group.cell);
-        if (--m_cellFree[cell] > 0)
+        dropGroup(g);
+        if (hasFree(static_cast<int32_t>(cell)))
             continue;
         // Swap-remove the cell from the live list.
         const uint32_t place = m_livePlace[cell];
@@ -460,12 +479,18 @@ int32_t EndpointGrid::occupiedRingFrom(int32_t cell, int32_t m) const
     return nearest;
 }
 
-const GridEntry *EndpointGrid::lastFree(const GridGroup &group) const
+void EndpointGrid::dropGroup(uint32_t group)
 {
-    // take() is the only way a node becomes used, and it trims both groups
-    // of the node: a group's last member is always free, so no look at the
-    // scattered used flags is needed.
-    return group.end > group.begin ? &members[group.end - 1] : nullptr;
+    GroupRange &range = cellGroups[static_cast<std::size_t>(groups[group].cell)];
+    const uint32_t last = --range.end;
+    if (group == last)
+        return;
+    groups[group] = groups[last];
+    // The moved group's nodes find it in its new place; members past its end
+    // are used and never looked up again.
+    const GridGroup &moved = groups[group];
+    for (uint32_t k = moved.begin; k < moved.end; ++k)
+        m_nodeGroups[2 * uint64_t {members[k].node} + (moved.atA ? 0 : 1)] = group;
 }
 
 int32_t EndpointGrid::cellOf(const OrderPoint &p) const

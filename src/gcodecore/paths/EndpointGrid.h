@@ -12,6 +12,7 @@
 #include <cstdint>
 #include <cstdlib>
 #include <limits>
+#include <span>
 #include <vector>
 
 namespace rvsvgcore {
@@ -29,6 +30,13 @@ struct OrderNode
     bool closed = false;  // can only be entered at a
 };
 
+// A cell's groups with a free member: groups[begin, end).
+struct GroupRange
+{
+    uint32_t begin = 0;
+    uint32_t end = 0;
+};
+
 // Nodes and places are counted in 32 bits (the grid numbers its entries so):
 // an entry is 8 bytes, and a grid holds two per node.
 struct GridEntry
@@ -40,7 +48,9 @@ struct GridEntry
 // Entries of one cell that score alike in every search: same a, same b, same
 // closed flag and the same end. Any search takes the group's last free
 // member, so coinciding end points cost one look, not one per entry. The
-// group carries the points, so a search reads no node.
+// group carries the points, so a search reads no node. A group whose members
+// are all used leaves its cell's range: searches read only groups with a
+// free member, in no particular order (a search's ties go by slot).
 struct GridGroup
 {
     OrderPoint a {};
@@ -73,6 +83,7 @@ struct NodeHit
     bool atA = false;
     float distance2 = 0.0f;  // to the hit point, not the weighted score
     bool found = false;
+    OrderPoint leftAt {};  // the node's other end: b when entered at a, else a
 };
 
 // The box around a set of end points; NaN coordinates are passed over.
@@ -95,7 +106,7 @@ struct PointBounds
 
 struct EndpointGrid
 {
-    LargeTable<uint32_t> cellGroups;  // per cell plus one: its groups are [cellGroups[c], cellGroups[c + 1])
+    LargeTable<GroupRange> cellGroups;  // per cell
     LargeTable<GridGroup> groups;  // by cell
     LargeTable<GridEntry> members;  // grouped, each group's in slot order
     LargeTable<uint8_t> used;  // per node; set through take()
@@ -111,21 +122,26 @@ struct EndpointGrid
 
     // Sized for about ten end points per cell unless cellSize > 0 fixes the
     // edge. More than kMaxNodes nodes throw std::length_error.
-    void build(const std::vector<OrderNode> &gridNodes, int32_t wrapAxis, bool allowReverse,
+    void build(std::span<const OrderNode> gridNodes, int32_t wrapAxis, bool allowReverse,
         float fixedCellSize, float period);
     // Only the geometry build() would give: origin, cell counts and size.
-    void shape(const std::vector<OrderNode> &gridNodes, int32_t wrapAxis, float fixedCellSize, float period);
+    void shape(std::span<const OrderNode> gridNodes, int32_t wrapAxis, float fixedCellSize, float period);
     // The same from the points' box, when the nodes are not at hand; an empty
     // set (no point added) gives an empty grid.
     void shape(const PointBounds &bounds, bool anyNode, int32_t wrapAxis, float fixedCellSize, float period);
 
     bool empty() const { return cols == 0 || rows == 0; }
     std::size_t cellCount() const { return std::size_t(cols) * std::size_t(rows); }
-    // Marks the node used and drops it from the back of its groups.
+    // Marks the node used and drops it from the back of its groups, and a
+    // group left without a free member from its cell.
     void take(uint64_t node);
-    // The group's last member whose node is free; nullptr when none is.
-    const GridEntry *lastFree(const GridGroup &group) const;
-    bool hasFree(int32_t cell) const { return m_cellFree[static_cast<std::size_t>(cell)] > 0; }
+    // The group's last member whose node is free (every group a cell lists has one).
+    const GridEntry &lastFree(const GridGroup &group) const { return members[group.end - 1]; }
+    bool hasFree(int32_t cell) const
+    {
+        const GroupRange &range = cellGroups[static_cast<std::size_t>(cell)];
+        return range.end > range.begin;
+    }
     int32_t cellOf(const OrderPoint &p) const;
     // Squared distance, across the wrap the shorter way when it is on.
     float distance2(const OrderPoint &p, const OrderPoint &q) const;
@@ -171,15 +187,18 @@ struct EndpointGrid
     }
 
 private:
+    // Moves the cell's last listed group into the place of `group`, which has
+    // no free member left, and shortens the cell's range.
+    void dropGroup(uint32_t group);
+
     LargeTable<uint32_t> m_nodeGroups;  // per node: the group of its a entry, then of its b entry
-    LargeTable<uint32_t> m_cellFree;  // per cell: entries whose node is free
     std::vector<int32_t> m_liveCells;  // the cells with a free entry, unordered
     std::vector<uint32_t> m_livePlace;  // per cell: its place in m_liveCells
     // Scratch of build(), kept so that building again reuses the memory.
-    std::vector<int32_t> m_cellOfAdded;
-    std::vector<uint32_t> m_cellStart;
-    std::vector<uint32_t> m_fill;
-    std::vector<GridPending> m_pending;
+    LargeTable<int32_t> m_cellOfAdded;
+    LargeTable<uint32_t> m_cellStart;
+    LargeTable<uint32_t> m_fill;
+    LargeTable<GridPending> m_pending;
 };
 
 // The nearest free node: the 3 × 3 cells first, then growing rings (or all

@@ -6,9 +6,12 @@
 #include <array>
 #include <cmath>
 #include <cstring>
+#include <exception>
 #include <limits>
 #include <numeric>
 #include <stdexcept>
+#include <system_error>
+#include <thread>
 
 namespace rvsvgcore {
 
@@ -58,7 +61,11 @@ PathRef pathRef(uint64_t path, PathRef linkRule)
     return static_cast<PathRef>(path) | (linkRule << kRefShift);
 }
 
-PlacedPath placedByRef(const std::vector<WorkingPath> &paths, PathRef ref)
+// The per-call tables of the order: large ones go in huge pages.
+using RefTable = LargeTable<PathRef>;
+using RunTable = LargeTable<OrderRun>;
+
+PlacedPath placedByRef(const WorkingPath *paths, PathRef ref)
 {
     const WorkingPath &path = paths[ref & kRefPath];
     const PathRef rule = ref >> kRefShift;
@@ -67,13 +74,26 @@ PlacedPath placedByRef(const std::vector<WorkingPath> &paths, PathRef ref)
     return {&path, (isForward(path.link) ? 1 : 0) + (rule == kTurnedContinuing ? 2 : 0)};
 }
 
-// The paths of `refs`, written out in their order.
-void writeRefs(std::vector<WorkingPath> &paths, const std::vector<PathRef> &refs)
+// The paths of `refs` (all of them, each once), written out in their order.
+// A large set is gathered from a copy in huge pages into the caller's vector,
+// whose pages are in place already: a fresh vector of small pages cost more
+// in first touches than the copy. A small one goes to a fresh vector, which
+// the caller keeps.
+void writeRefs(std::vector<WorkingPath> &paths, const RefTable &refs)
 {
+    if (paths.size() * sizeof(WorkingPath) >= LargeTableAllocator<WorkingPath>::kHugePage) {
+        const LargeTable<WorkingPath> before(paths.begin(), paths.end());
+        for (std::size_t i = 0; i < refs.size(); ++i) {
+            const PlacedPath placed = placedByRef(before.data(), refs[i]);
+            paths[i] = *placed.path;
+            paths[i].link = placed.link;
+        }
+        return;
+    }
     std::vector<WorkingPath> out;
     out.reserve(refs.size());
     for (const PathRef ref : refs) {
-        const PlacedPath placed = placedByRef(paths, ref);
+        const PlacedPath placed = placedByRef(paths.data(), ref);
         out.push_back(*placed.path);
         out.back().link = placed.link;
     }
@@ -81,7 +101,7 @@ void writeRefs(std::vector<WorkingPath> &paths, const std::vector<PathRef> &refs
 }
 
 // The runs of `count` placed paths, `at(i)` giving the i-th.
-template <typename At> void buildRunsOf(uint64_t count, At at, std::vector<OrderRun> &runs)
+template <typename At, typename Runs> void buildRunsOf(uint64_t count, At at, Runs &runs)
 {
     runs.clear();
     uint64_t runCount = 0;
@@ -110,7 +130,7 @@ double squaredDistance(const OrderPoint &p, const OrderPoint &q)
     return dx * dx + dy * dy;
 }
 
-void appendRun(std::vector<PathRef> &out, const OrderRun &run)
+void appendRun(RefTable &out, const OrderRun &run)
 {
     for (uint64_t k = 0; k < run.pathCount; ++k)
         out.push_back(pathRef(run.firstPath + k, kKeepLink));
@@ -118,7 +138,7 @@ void appendRun(std::vector<PathRef> &out, const OrderRun &run)
 
 // Emitted last to first; every path flips its direction and all but the
 // first emitted continue the one before.
-void appendReversedRun(std::vector<PathRef> &out, const OrderRun &run)
+void appendReversedRun(RefTable &out, const OrderRun &run)
 {
     for (uint64_t k = run.pathCount; k-- > 0;)
         out.push_back(pathRef(run.firstPath + k, k + 1 == run.pathCount ? kTurnedFirst : kTurnedContinuing));
@@ -134,7 +154,7 @@ public:
     // the tables stay half the size.
     using Gap = uint32_t;
 
-    Refinement(const std::vector<OrderRun> &runs, const OrderPassConfig &config)
+    Refinement(const RunTable &runs, const OrderPassConfig &config)
         : m_runs(runs)
         , m_order(m_runs.size())
         , m_gapCount(m_runs.size() - 1)
@@ -168,11 +188,11 @@ public:
         }
         const std::size_t limit
             = std::min(m_gapCount, static_cast<std::size_t>(std::floor(2.0 * std::sqrt(double(m_gapCount)))));
-        std::vector<double> length2(m_gapCount);
+        LargeTable<double> length2(m_gapCount);
         for (std::size_t g = 0; g < m_gapCount; ++g)
             length2[g] = squaredDistance(gapStart(g), gapEnd(g));
         // Only the first `limit` of the longest-first order are ever read.
-        std::vector<Gap> longestFirst(m_gapCount);
+        LargeTable<Gap> longestFirst(m_gapCount);
         std::iota(longestFirst.begin(), longestFirst.end(), Gap {0});
         const auto longer = [&](std::size_t x, std::size_t y) {
             return length2[x] > length2[y] || (length2[x] == length2[y] && x < y);
@@ -214,7 +234,7 @@ public:
     }
 
     // The refined order of the refs whose runs were refined.
-    void writeResult(const std::vector<PathRef> &refs, std::vector<PathRef> &out) const
+    void writeResult(const RefTable &refs, RefTable &out) const
     {
         out.clear();
         out.reserve(refs.size());
@@ -348,17 +368,17 @@ private:
         append(position);
     }
 
-    const std::vector<OrderRun> &m_runs;
-    std::vector<Gap> m_order;  // run indices by position
+    const RunTable &m_runs;
+    LargeTable<Gap> m_order;  // run indices by position
     const std::size_t m_gapCount;
     uint32_t m_counter;
     CancelPoll m_cancelled;
     EndpointGrid m_grid;  // its geometry only
-    std::vector<int32_t> m_gapCell;
-    std::vector<Gap> m_head;  // per cell: first and last gap position listed there
-    std::vector<Gap> m_tail;
-    std::vector<Gap> m_next;  // per gap position: the next and previous in its cell
-    std::vector<Gap> m_prev;
+    LargeTable<int32_t> m_gapCell;
+    LargeTable<Gap> m_head;  // per cell: first and last gap position listed there
+    LargeTable<Gap> m_tail;
+    LargeTable<Gap> m_next;  // per gap position: the next and previous in its cell
+    LargeTable<Gap> m_prev;
     std::vector<Gap> m_cands;
     std::vector<Gap> m_rotateBuffer;
 };
@@ -401,40 +421,65 @@ std::vector<OrderRun> buildOrderRuns(const std::vector<WorkingPath> &paths)
 
 namespace {
 
-// What a pass builds, kept so that the tournament's later passes reuse the memory.
-struct PassBuffers
+// The runs of the paths and one greedy node per run: what both greedy passes
+// order. They only read it, so they may run side by side.
+struct PassInput
 {
-    std::vector<OrderRun> runs;
-    std::vector<OrderNode> nodes;
-    EndpointGrid grid;
+    RunTable runs;
+    LargeTable<OrderNode> nodes;
+    // The first path continues a path before it, though none precedes it:
+    // moved elsewhere, its run joins the one placed before.
+    bool firstRunContinues = false;
 };
 
-// One node per run of `paths`: the greedy pass's nodes.
-void buildNodes(const std::vector<WorkingPath> &paths, PassBuffers &buffers)
+void buildNodes(const std::vector<WorkingPath> &paths, PassInput &input)
 {
-    buildOrderRuns(paths, buffers.runs);
-    std::vector<OrderNode> &nodes = buffers.nodes;
+    buildRunsOf(
+        paths.size(), [&](uint64_t i) { return placedAsIs(paths[i]); }, input.runs);
+    LargeTable<OrderNode> &nodes = input.nodes;
     nodes.clear();
-    nodes.reserve(buffers.runs.size());
-    for (uint64_t r = 0; r < buffers.runs.size(); ++r) {
-        const OrderRun &run = buffers.runs[r];
+    nodes.reserve(input.runs.size());
+    for (uint64_t r = 0; r < input.runs.size(); ++r) {
+        const OrderRun &run = input.runs[r];
         const bool closed = run.pathCount == 1 && paths[run.firstPath].closed;
         nodes.push_back({r, run.entry, run.entryFlag, run.exit, run.exitFlag, 0, closed});
     }
+    input.firstRunContinues = !paths.empty() && continuesRun(paths.front().link);
 }
 
-// The greedy pass over the runs and nodes in `buffers`, as refs into `out`.
-void greedyInto(std::vector<PathRef> &out, const OrderPassConfig &config, PassBuffers &buffers)
+// Adds to `placed`, the runs of a greedy order so far, the run appended at
+// `at` (forwards, or backwards when `reversed`): what buildRunsOf would find
+// in the order, without reading its paths again.
+void placeRun(RunTable &placed, const OrderRun &run, uint64_t at, bool reversed, bool joinsPrevious)
 {
-    std::vector<OrderNode> &nodes = buffers.nodes;
-    EndpointGrid &grid = buffers.grid;
+    if (joinsPrevious) {
+        OrderRun &previous = placed.back();
+        previous.pathCount += run.pathCount;
+        previous.exit = run.exit;
+        previous.exitFlag = run.exitFlag;
+    } else if (reversed) {
+        placed.push_back({at, run.pathCount, run.exit, run.exitFlag, run.entry, run.entryFlag});
+    } else {
+        placed.push_back({at, run.pathCount, run.entry, run.entryFlag, run.exit, run.exitFlag});
+    }
+}
+
+// The greedy pass over the runs and nodes of `input`, as refs into `out`,
+// and the runs of that order into `placed`. `grid` is the pass's own: taking
+// a node changes it.
+void greedyInto(RefTable &out, RunTable &placed, const OrderPassConfig &config, const PassInput &input,
+    EndpointGrid &grid)
+{
+    const LargeTable<OrderNode> &nodes = input.nodes;
     grid.build(nodes, config.wrap, config.allowReverse, config.cellSize, config.wrapPeriod);
 
     OrderPoint position {0.0f, 0.0f};
     OrderPoint heading {0.0f, 0.0f};
     out.clear();
-    if (!buffers.runs.empty())
-        out.reserve(buffers.runs.back().firstPath + buffers.runs.back().pathCount);
+    if (!input.runs.empty())
+        out.reserve(input.runs.back().firstPath + input.runs.back().pathCount);
+    placed.clear();
+    placed.reserve(input.runs.size());
     CancelPoll cancelled(config.cancel);
     while (!cancelled()) {
         const NodeHit hit = config.momentum ? findWeightedNode(grid, position, config.headingMode,
@@ -442,14 +487,18 @@ void greedyInto(std::vector<PathRef> &out, const OrderPassConfig &config, PassBu
                                             : findNearestNode(grid, position, config.ringSearch);
         if (!hit.found)
             break;
-        OrderNode &node = nodes[hit.node];
-        node.link = config.allowReverse && !hit.atA ? 1 : 0;
+        const bool reversed = config.allowReverse && !hit.atA;
         grid.take(hit.node);
-        if (node.link == 0)
-            appendRun(out, buffers.runs[hit.node]);
+        const OrderRun &run = input.runs[hit.node];
+        const uint64_t at = out.size();
+        // Only the first run can begin with a continuing path.
+        placeRun(placed, run, at, reversed, input.firstRunContinues && hit.node == 0 && !reversed && at > 0);
+        if (reversed)
+            appendReversedRun(out, run);
         else
-            appendReversedRun(out, buffers.runs[hit.node]);
-        const OrderPoint next = node.link == 0 ? node.b : node.a;
+            appendRun(out, run);
+        // The hit carries the node's points: no look at the node itself.
+        const OrderPoint next = hit.leftAt;
         if (config.momentum) {
             const float dx = next[0] - position[0];
             const float dy = next[1] - position[1];
@@ -464,16 +513,11 @@ void greedyInto(std::vector<PathRef> &out, const OrderPassConfig &config, PassBu
     }
 }
 
-// The refinement of the order `refs` into `out`; false, with `out`
-// untouched, when the order is too short to refine.
-bool refineInto(const std::vector<WorkingPath> &paths, const std::vector<PathRef> &refs,
-    std::vector<PathRef> &out, const OrderPassConfig &config, std::vector<OrderRun> &runs)
+// The refinement of the order `refs`, whose runs are `runs`, into `out`;
+// false, with `out` untouched, when the order is too short to refine.
+bool refineInto(const RefTable &refs, const RunTable &runs, RefTable &out, const OrderPassConfig &config)
 {
-    if (refs.size() < 4)
-        return false;
-    buildRunsOf(
-        refs.size(), [&](uint64_t i) { return placedByRef(paths, refs[i]); }, runs);
-    if (runs.size() < 4)
+    if (refs.size() < 4 || runs.size() < 4)
         return false;
     Refinement refinement(runs, config);
     if (!refinement.run())
@@ -482,9 +526,9 @@ bool refineInto(const std::vector<WorkingPath> &paths, const std::vector<PathRef
     return true;
 }
 
-std::vector<PathRef> refsAsIs(std::size_t count)
+RefTable refsAsIs(std::size_t count)
 {
-    std::vector<PathRef> refs(count);
+    RefTable refs(count);
     std::iota(refs.begin(), refs.end(), PathRef {0});
     return refs;
 }
@@ -496,13 +540,14 @@ void checkOrderSize(const std::vector<WorkingPath> &paths)
         throw std::length_error("too many paths to order");
 }
 
-// The buckets of the evenness measure, kept across the tournament's candidates.
+// The buckets of the evenness measure, kept across the candidates of a branch.
 struct StatsBuffers
 {
-    std::vector<uint32_t> cellOfPath;
-    std::vector<uint32_t> cellStart;
-    std::vector<float> items;  // path indices by cell, ascending within each
-    std::vector<uint32_t> fill;
+    LargeTable<OrderPoint> mids;  // of the paths in their order
+    LargeTable<uint32_t> cellOfPath;
+    LargeTable<uint32_t> cellStart;
+    LargeTable<float> items;  // path indices by cell, ascending within each
+    LargeTable<uint32_t> fill;
     std::vector<float> values;
 };
 
@@ -511,25 +556,27 @@ template <typename At> OrderStats statsOf(std::size_t count, At at, StatsBuffers
 {
     if (count < 2)
         return {};
+    // One pass reads each placed path (a scattered read in a large set): the
+    // travel, and the midpoints in order with their box.
     OrderStats stats;
-    OrderPoint from = exitOf(at(0));
-    for (std::size_t i = 1; i < count; ++i) {
-        const PlacedPath placed = at(i);
-        const OrderPoint to = entryOf(placed);
-        const float dx = to[0] - from[0];
-        const float dy = to[1] - from[1];
-        stats.travel += std::sqrt(double(dx) * double(dx) + double(dy) * double(dy));
-        from = exitOf(placed);
-    }
-
-    const auto midOf = [](const WorkingPath &path) {
-        return OrderPoint {(path.start[0] + path.end[0]) * 0.5f, (path.start[1] + path.end[1]) * 0.5f};
-    };
-    const WorkingPath &firstPath = *at(0).path;
-    float minX = firstPath.start[0], maxX = minX;
-    float minY = firstPath.start[1], maxY = minY;
+    LargeTable<OrderPoint> &mids = buffers.mids;
+    mids.resize(count);
+    const PlacedPath first = at(0);
+    OrderPoint from = exitOf(first);
+    float minX = first.path->start[0], maxX = minX;
+    float minY = first.path->start[1], maxY = minY;
     for (std::size_t i = 0; i < count; ++i) {
-        const OrderPoint mid = midOf(*at(i).path);
+        const PlacedPath placed = i == 0 ? first : at(i);
+        if (i > 0) {
+            const OrderPoint to = entryOf(placed);
+            const float dx = to[0] - from[0];
+            const float dy = to[1] - from[1];
+            stats.travel += std::sqrt(double(dx) * double(dx) + double(dy) * double(dy));
+            from = exitOf(placed);
+        }
+        const WorkingPath &path = *placed.path;
+        const OrderPoint mid {(path.start[0] + path.end[0]) * 0.5f, (path.start[1] + path.end[1]) * 0.5f};
+        mids[i] = mid;
         minX = std::min(minX, mid[0]);
         maxX = std::max(maxX, mid[0]);
         minY = std::min(minY, mid[1]);
@@ -554,13 +601,13 @@ template <typename At> OrderStats statsOf(std::size_t count, At at, StatsBuffers
         return q >= static_cast<float>(n - 1) ? n - 1 : static_cast<int32_t>(q);
     };
     const std::size_t cellTotal = static_cast<std::size_t>(cols) * static_cast<std::size_t>(rows);
-    std::vector<uint32_t> &cellOfPath = buffers.cellOfPath;
-    std::vector<uint32_t> &cellStart = buffers.cellStart;
-    std::vector<float> &items = buffers.items;
+    LargeTable<uint32_t> &cellOfPath = buffers.cellOfPath;
+    LargeTable<uint32_t> &cellStart = buffers.cellStart;
+    LargeTable<float> &items = buffers.items;
     cellOfPath.resize(count);
     cellStart.assign(cellTotal + 1, 0);
     for (std::size_t i = 0; i < count; ++i) {
-        const OrderPoint mid = midOf(*at(i).path);
+        const OrderPoint mid = mids[i];
         const int32_t col = clampedCell((mid[0] - minX) / cellW, cols);
         const int32_t row = clampedCell((mid[1] - minY) / cellH, rows);
         cellOfPath[i] = static_cast<uint32_t>(row * cols + col);
@@ -570,7 +617,7 @@ template <typename At> OrderStats statsOf(std::size_t count, At at, StatsBuffers
         cellStart[c + 1] += cellStart[c];
     items.resize(count);
     // Filled by walking the paths in order, so each cell's indices ascend.
-    std::vector<uint32_t> &next = buffers.fill;
+    LargeTable<uint32_t> &next = buffers.fill;
     next.assign(cellStart.begin(), cellStart.end() - 1);
     for (std::size_t i = 0; i < count; ++i)
         items[next[cellOfPath[i]]++] = static_cast<float>(i);
@@ -624,6 +671,104 @@ template <typename At> OrderStats statsOf(std::size_t count, At at, StatsBuffers
     return stats;
 }
 
+// Below this many paths the tournament runs on one thread. A new thread's
+// tables are fresh memory, and while they are smaller than a huge page the
+// first touches of their small pages cost more than the thread saves (about
+// a third more time at 10,000 paths); from here on they are mostly in huge
+// pages and the branches side by side take half the time.
+constexpr std::size_t kConcurrentOrderSize = 50000;
+
+// How many threads a tournament may keep busy: its two branches each, and
+// each branch a second one for the greedy order's stats while it refines.
+struct Concurrency
+{
+    bool branches = false;
+    bool stats = false;
+
+    static Concurrency forSize(std::size_t paths)
+    {
+        const unsigned cores = std::thread::hardware_concurrency();
+        const bool large = paths >= kConcurrentOrderSize;
+        return {large && cores >= 2, large && cores >= 4};
+    }
+};
+
+// Runs `side` on a thread of its own while `here` runs on this one, or the
+// two one after the other when not `concurrent` (or no thread can be had).
+// Returns once both are done, passing on what either threw.
+template <typename Side, typename Here> void runBoth(bool concurrent, Side &&side, Here &&here)
+{
+    std::exception_ptr sideError;
+    std::thread thread;
+    if (concurrent) {
+        try {
+            thread = std::thread([&] {
+                try {
+                    side();
+                } catch (...) {
+                    sideError = std::current_exception();
+                }
+            });
+        } catch (const std::system_error &) {
+        }
+    }
+    if (!thread.joinable()) {
+        side();
+        here();
+        return;
+    }
+    try {
+        here();
+    } catch (...) {
+        thread.join();
+        throw;
+    }
+    thread.join();
+    if (sideError)
+        std::rethrow_exception(sideError);
+}
+
+// What a greedy pass, its refinement and their stats write besides their
+// results. Branches run side by side each have their own (taking a node
+// changes the grid); run one after the other, they share one.
+struct BranchWork
+{
+    EndpointGrid grid;
+    RunTable placedRuns;  // of the greedy order, for its refinement
+    StatsBuffers stats;
+};
+
+// One greedy order of the tournament with its refinement and the stats of
+// both. A branch only reads the paths and the shared runs and nodes.
+struct TournamentBranch
+{
+    RefTable greedy;
+    RefTable refined;
+    OrderStats greedyStats;
+    OrderStats refinedStats;
+    bool hasRefined = false;
+
+    void run(const std::vector<WorkingPath> &paths, const PassInput &input, const OrderPassConfig &config,
+        const OrderPassConfig &refineConfig, BranchWork &work, bool concurrentStats)
+    {
+        greedyInto(greedy, work.placedRuns, config, input, work.grid);
+        if (isCancelled(config.cancel))
+            return;
+        runBoth(
+            concurrentStats,
+            [&] {
+                greedyStats = statsOf(
+                    greedy.size(), [&](std::size_t i) { return placedByRef(paths.data(), greedy[i]); },
+                    work.stats);
+            },
+            [&] { hasRefined = refineInto(greedy, work.placedRuns, refined, refineConfig); });
+        if (hasRefined)
+            refinedStats = statsOf(
+                refined.size(), [&](std::size_t i) { return placedByRef(paths.data(), refined[i]); },
+                work.stats);
+    }
+};
+
 }  // namespace
 
 void greedyOrder(std::vector<WorkingPath> &paths, const OrderPassConfig &config)
@@ -631,10 +776,12 @@ void greedyOrder(std::vector<WorkingPath> &paths, const OrderPassConfig &config)
     if (paths.size() < 2)
         return;
     checkOrderSize(paths);
-    std::vector<PathRef> ordered;
-    PassBuffers buffers;
-    buildNodes(paths, buffers);
-    greedyInto(ordered, config, buffers);
+    RefTable ordered;
+    PassInput input;
+    buildNodes(paths, input);
+    EndpointGrid grid;
+    RunTable placed;
+    greedyInto(ordered, placed, config, input, grid);
     if (!isCancelled(config.cancel))
         writeRefs(paths, ordered);
 }
@@ -644,9 +791,11 @@ void refineOrder(std::vector<WorkingPath> &paths, const OrderPassConfig &config)
     if (paths.size() < 4)
         return;
     checkOrderSize(paths);
-    std::vector<PathRef> refined;
-    std::vector<OrderRun> runs;
-    if (refineInto(paths, refsAsIs(paths.size()), refined, config, runs))
+    RefTable refined;
+    RunTable runs;
+    buildRunsOf(
+        paths.size(), [&](uint64_t i) { return placedAsIs(paths[i]); }, runs);
+    if (refineInto(refsAsIs(paths.size()), runs, refined, config))
         writeRefs(paths, refined);
 }
 
@@ -679,58 +828,67 @@ void optimizePathOrder(std::vector<WorkingPath> &paths, const PathOrderOptions &
 
     // Both greedy passes order the same runs; every candidate is an order of
     // refs, and only the one that wins is written out.
-    PassBuffers passBuffers;
-    buildNodes(paths, passBuffers);
-    std::vector<OrderRun> refinedRuns;
-    std::vector<PathRef> greedy;
-    std::vector<PathRef> refined;
+    PassInput input;
+    buildNodes(paths, input);
 
+    BranchWork work;
     if (options.mode == 3) {
-        greedyInto(greedy, base, passBuffers);
+        RefTable greedy;
+        greedyInto(greedy, work.placedRuns, base, input, work.grid);
         if (isCancelled(options.cancel))
             return;
-        if (base.refine && refineInto(paths, greedy, refined, base, refinedRuns))
+        RefTable refined;
+        if (base.refine && refineInto(greedy, work.placedRuns, refined, base))
             greedy.swap(refined);
+        if (isCancelled(options.cancel))
+            return;
         writeRefs(paths, greedy);
         return;
     }
 
-    StatsBuffers buffers;
-    const OrderStats baseline = statsOf(
-        paths.size(), [&](std::size_t i) { return placedAsIs(paths[i]); }, buffers);
-    const double baselineTravel = baseline.travel;
-    double bestScore = scoreOf(baseline, options.mode, baselineTravel);
-    bool replaced = false;
-    std::vector<PathRef> best;
-    const auto wins = [&](const std::vector<PathRef> &candidate) {
-        const OrderStats stats = statsOf(
-            candidate.size(), [&](std::size_t i) { return placedByRef(paths, candidate[i]); }, buffers);
-        const double score = scoreOf(stats, options.mode, baselineTravel);
-        if (!(bestScore > score))
-            return false;
-        bestScore = score;
-        replaced = true;
-        return true;
-    };
-
     // The plain and the heading-weighted greedy order, each also refined.
     OrderPassConfig plain = base;
     plain.momentum = false;
-    for (const OrderPassConfig *config : {&plain, &base}) {
-        greedyInto(greedy, *config, passBuffers);
-        if (isCancelled(options.cancel))
-            return;
-        const std::vector<PathRef> *greedyResult = &greedy;
-        if (wins(greedy)) {
-            best.swap(greedy);
-            greedyResult = &best;
+    // The branches only read the paths and the runs and nodes, and write
+    // nothing the other reads; run side by side, each has its own workspace.
+    const Concurrency concurrency = Concurrency::forSize(paths.size());
+    TournamentBranch plainBranch;
+    TournamentBranch weightedBranch;
+    OrderStats baseline;
+    BranchWork sideWork;
+    BranchWork &plainWork = concurrency.branches ? sideWork : work;
+    runBoth(
+        concurrency.branches,
+        [&] {
+            baseline = statsOf(
+                paths.size(), [&](std::size_t i) { return placedAsIs(paths[i]); }, plainWork.stats);
+            plainBranch.run(paths, input, plain, base, plainWork, concurrency.stats);
+        },
+        [&] { weightedBranch.run(paths, input, base, base, work, concurrency.stats); });
+    // A cancel seen by either side leaves the paths as they were.
+    if (isCancelled(options.cancel))
+        return;
+
+    // The winner, taken in the order the candidates were made: a later one
+    // replaces the best only when it scores strictly better.
+    const double baselineTravel = baseline.travel;
+    double bestScore = scoreOf(baseline, options.mode, baselineTravel);
+    const RefTable *best = nullptr;
+    const auto offer = [&](const OrderStats &stats, const RefTable &candidate) {
+        const double score = scoreOf(stats, options.mode, baselineTravel);
+        if (bestScore > score) {
+            bestScore = score;
+            best = &candidate;
         }
+    };
+    for (const TournamentBranch *branch : {&plainBranch, &weightedBranch}) {
+        offer(branch->greedyStats, branch->greedy);
         // An order too short to refine would score as the greedy one did.
-        if (refineInto(paths, *greedyResult, refined, base, refinedRuns) && wins(refined))
-            best.swap(refined);
+        if (branch->hasRefined)
+            offer(branch->refinedStats, branch->refined);
     }
-    if (replaced)
-        writeRefs(paths, best);
+    if (best)
+        writeRefs(paths, *best);
 }
 
 }  // namespace rvsvgcore
