@@ -50,7 +50,8 @@ struct NSVGattrib
 };
 
 // Makes the records allocated on this thread come from `arena` until it ends
-// (the previous arena, if a parse runs inside another, comes back then).
+// (the previous arena, if a parse runs inside another, comes back then); the
+// arena stops preparing chunks ahead then.
 class ParseArenaScope
 {
 public:
@@ -60,6 +61,7 @@ public:
     ParseArenaScope &operator=(const ParseArenaScope &) = delete;
 
 private:
+    NSVGrecordArena *m_arena;
     NSVGrecordArena *m_previous;
 };
 
