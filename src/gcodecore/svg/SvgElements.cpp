@@ -368,7 +368,7 @@ void nsvgAddShape(SvgParseContext &p)
         return;
     }
     if (attr.id[0] != '\0')
-        p.idMap.insert_or_assign(std::string_view(shape->id), shape.get());
+        p.shapesWithId.push_back(shape.get());
     if (p.inDefs || !attr.visible || isUnseen(attr)) {
         // Drawn only through use; own display none can't even be used.
         shape->visible = attr.ownDisplayNone ? 0 : 1;

@@ -146,6 +146,9 @@ struct SvgParseContext
     std::vector<OpenSwitch> switches;
 
     std::unordered_map<int32_t, std::string> names;
+    // Shapes with an id, in creation order: a use draws the last one of its
+    // id. The lookup is made when the uses are resolved, of the ids they name.
+    std::vector<NSVGshape *> shapesWithId;
     // Keys view the id of the shape they map to; shapes outlive the map.
     std::unordered_map<std::string_view, NSVGshape *> idMap;
     // Members in creation order.
