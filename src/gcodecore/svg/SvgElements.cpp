@@ -184,7 +184,8 @@ void registerSvgPrefixes(SvgParseContext &p, const char **attributes)
 {
     for (int i = 0; attributes[i]; i += 2) {
         const char *name = attributes[i];
-        if (std::strncmp(name, "xmlns:", 6) != 0 || !equals(attributes[i + 1], kSvgNamespaceUri))
+        if (name[0] != 'x' || std::strncmp(name, "xmlns:", 6) != 0
+            || !equals(attributes[i + 1], kSvgNamespaceUri))
             continue;
         const std::string_view prefix(name + 6);
         if (prefix.empty() || prefix.size() > kMaxNamespacePrefixLength)

@@ -218,12 +218,6 @@ void nsvgXformPremultiply(float *inherited, const float *own)
     std::memcpy(inherited, result, sizeof(result));
 }
 
-void nsvgXformPoint(const float *t, float x, float y, float &outX, float &outY)
-{
-    outX = t[0] * x + t[2] * y + t[4];
-    outY = t[1] * x + t[3] * y + t[5];
-}
-
 namespace {
 
 enum class TransformKind { Matrix, Translate, Scale, Rotate, SkewX, SkewY };
