@@ -46,6 +46,34 @@ TEST(SvgRecordArena, BlocksAreZeroedAlignedAndDisjoint)
     }
 }
 
+// Chunks are not cleared when made, each block is as it is handed out: an
+// arena that gets back the memory an earlier one filled (the heap reuses
+// it) still hands out zeroed blocks, also from the chunks a helper thread
+// makes ready ahead once the records run to megabytes.
+TEST(SvgRecordArena, BlocksAreZeroedWhereEarlierRecordsLay)
+{
+    constexpr size_t kTotal = 24u << 20;
+    const size_t sizes[] = {48, 272, 3000, 100'000, 24};
+    const auto fillArena = [&sizes] {
+        NSVGrecordArena arena;
+        size_t dirtyBlocks = 0;
+        for (size_t total = 0; total < kTotal;) {
+            for (const size_t bytes : sizes) {
+                auto *block = static_cast<unsigned char *>(arena.allocate(bytes));
+                if (!block)
+                    return size_t(-1);
+                if (!zeroed(block, bytes))
+                    ++dirtyBlocks;
+                std::fill(block, block + bytes, 0xCD);
+                total += bytes;
+            }
+        }
+        return dirtyBlocks;
+    };
+    for (int round = 0; round < 3; ++round)
+        EXPECT_EQ(fillArena(), 0u) << "round " << round;
+}
+
 // Records made by a parse are the image's; records made outside a parse,
 // before, after, or on another thread while a parse runs, are heap records.
 TEST(SvgRecordArena, OnlyTheParseItselfAllocatesFromTheImage)

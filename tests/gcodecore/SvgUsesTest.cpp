@@ -343,3 +343,17 @@ TEST(SvgUses, ExpansionOfNothingButUsesIsBoundedToo)
     EXPECT_EQ(output, "Max symbol copies reached\n");
     EXPECT_EQ(image->flags, NSVG_FLAG_DEPTH_LIMIT_REACHED);
 }
+
+// Uses look shapes up by id once the document is read; a use inside a
+// symbol names an id too, and of two shapes with one id the last is drawn.
+TEST(SvgUses, UseInsideASymbolCopiesTheLastShapeOfItsId)
+{
+    const auto [image, output]
+        = parseCapturing(R"(<path id="a" d="M0 0 L1 0"/><path id="a" d="M0 0 L2 0"/>)"
+                         R"(<symbol id="s"><use href="#a" y="5"/></symbol><use href="#s"/>)");
+    ASSERT_TRUE(image);
+    const auto shapes = shapesOf(*image);
+    ASSERT_EQ(shapes.size(), 3u);
+    expectBox(*shapes[2], 0, 5, 2, 5);
+    EXPECT_EQ(output, "");
+}

@@ -184,7 +184,8 @@ void registerSvgPrefixes(SvgParseContext &p, const char **attributes)
 {
     for (int i = 0; attributes[i]; i += 2) {
         const char *name = attributes[i];
-        if (std::strncmp(name, "xmlns:", 6) != 0 || !equals(attributes[i + 1], kSvgNamespaceUri))
+        if (name[0] != 'x' || std::strncmp(name, "xmlns:", 6) != 0
+            || !equals(attributes[i + 1], kSvgNamespaceUri))
             continue;
         const std::string_view prefix(name + 6);
         if (prefix.empty() || prefix.size() > kMaxNamespacePrefixLength)
@@ -368,7 +369,7 @@ void nsvgAddShape(SvgParseContext &p)
         return;
     }
     if (attr.id[0] != '\0')
-        p.idMap.insert_or_assign(std::string_view(shape->id), shape.get());
+        p.shapesWithId.push_back(shape.get());
     if (p.inDefs || !attr.visible || isUnseen(attr)) {
         // Drawn only through use; own display none can't even be used.
         shape->visible = attr.ownDisplayNone ? 0 : 1;

@@ -5,10 +5,14 @@
 
 #include <algorithm>
 #include <cmath>
+#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
+#include <exception>
+#include <mutex>
 #include <new>
 #include <string>
+#include <thread>
 #include <utility>
 
 namespace {
@@ -55,6 +59,127 @@ void NSVGrecordArena::ChunkFree::operator()(unsigned char *chunk) const
     std::free(chunk);
 }
 
+namespace {
+
+constexpr size_t kHugeChunk = rvsvgcore::LargeTableAllocator<unsigned char>::kHugePage;
+
+// Null when memory runs out; freed with std::free as every chunk is.
+unsigned char *newChunk(size_t size)
+{
+    if (size != kHugeChunk)
+        return static_cast<unsigned char *>(std::malloc(size));
+    try {
+        return rvsvgcore::LargeTableAllocator<unsigned char>().allocate(size);
+    } catch (const std::bad_alloc &) {
+        return nullptr;
+    }
+}
+
+}  // namespace
+
+// Makes chunks of one size ready on a helper thread while the parse fills
+// the current one. The kernel clears each fresh page on its first write, and
+// for a large drawing that clearing (and on small pages a fault each) took
+// about as long as the rest of the parse; the helper takes it on by writing
+// each page once. The chunks are made and freed on the parse's thread, so
+// they come from its heap as any other; the helper only writes their pages.
+// What the parse reads from a chunk is only what it wrote there, so the
+// result is the same whichever thread touched a page first.
+class NSVGrecordArena::ChunkSupply
+{
+public:
+    explicit ChunkSupply(size_t chunkSize)
+        : m_chunkSize(chunkSize)
+        , m_worker([this] { run(); })
+    { }
+    ChunkSupply(const ChunkSupply &) = delete;
+    ChunkSupply &operator=(const ChunkSupply &) = delete;
+    ~ChunkSupply()
+    {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_one();
+        m_worker.join();
+        for (size_t i = 0; i < m_held; ++i)
+            std::free(m_slots[(m_first + i) % kAhead]);
+    }
+
+    size_t chunkSize() const { return m_chunkSize; }
+
+    // A chunk whose pages are written, or null when none is yet; either way
+    // the chunks held ahead are topped up.
+    unsigned char *take()
+    {
+        unsigned char *chunk = nullptr;
+        size_t held = 0;
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            if (m_touched > 0) {
+                chunk = m_slots[m_first];
+                m_first = (m_first + 1) % kAhead;
+                --m_touched;
+                --m_held;
+            }
+            held = m_held;
+        }
+        for (; held < kAhead; ++held) {
+            unsigned char *next = newChunk(m_chunkSize);
+            if (!next)
+                break;
+            {
+                const std::lock_guard<std::mutex> lock(m_mutex);
+                m_slots[(m_first + m_held) % kAhead] = next;
+                ++m_held;
+            }
+            m_wake.notify_one();
+        }
+        return chunk;
+    }
+
+private:
+    static constexpr size_t kAhead = 4;
+    static constexpr size_t kPage = 4096;
+
+    // Slots from m_first on: m_touched chunks ready, then the rest of the
+    // m_held waiting for the helper, which writes the first of those.
+    void run()
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        while (true) {
+            m_wake.wait(lock, [this] { return m_stop || m_touched < m_held; });
+            if (m_stop)
+                return;
+            volatile unsigned char *page = m_slots[(m_first + m_touched) % kAhead];
+            lock.unlock();
+            for (size_t at = 0; at < m_chunkSize; at += kPage)
+                page[at] = 0;
+            lock.lock();
+            ++m_touched;
+        }
+    }
+
+    const size_t m_chunkSize;
+    std::mutex m_mutex;
+    std::condition_variable m_wake;
+    unsigned char *m_slots[kAhead] = {};
+    size_t m_first = 0;
+    size_t m_held = 0;
+    size_t m_touched = 0;
+    bool m_stop = false;
+    std::thread m_worker;  // last: starts once the rest is set up
+};
+
+NSVGrecordArena::NSVGrecordArena() = default;
+
+NSVGrecordArena::~NSVGrecordArena() = default;
+
+void NSVGrecordArena::stopPreparing()
+{
+    m_supply.reset();
+}
+
 void *NSVGrecordArena::allocate(size_t bytes)
 {
     constexpr size_t kAlign = alignof(void *);
@@ -64,13 +189,18 @@ void *NSVGrecordArena::allocate(size_t bytes)
     // them): a large drawing's records take hundreds of megabytes, and a
     // fault per small page cost as much as the parse itself. A small drawing
     // keeps small chunks, which stay resident only as far as they are used.
-    constexpr size_t kHugeChunk = rvsvgcore::LargeTableAllocator<unsigned char>::kHugePage;
     constexpr size_t kHugeChunksFrom = 64 * kLargestChunk;
+    // Past this much, the next full chunks are made ready ahead (a few
+    // megabytes, wholly resident, and freed when the parse ends).
+    constexpr size_t kPreparedChunksFrom = 8 * kLargestChunk;
     bytes = (bytes + kAlign - 1) & ~(kAlign - 1);
     if (bytes <= m_left) {
         void *block = m_next;
         m_next += bytes;
         m_left -= bytes;
+        // Blocks are cleared one by one as they are handed out, while the
+        // caller is about to write them, not a whole chunk ahead.
+        std::memset(block, 0, bytes);
         return block;
     }
     m_chunkSize = m_reserved >= kHugeChunksFrom
@@ -86,21 +216,26 @@ void *NSVGrecordArena::allocate(size_t bytes)
         return nullptr;
     }
     unsigned char *chunk = nullptr;
-    if (size == kHugeChunk) {
-        // Freed with std::free as every chunk is.
-        try {
-            chunk = rvsvgcore::LargeTableAllocator<unsigned char>().allocate(size);
-        } catch (const std::bad_alloc &) {
-            return nullptr;
+    if (!own && m_reserved >= kPreparedChunksFrom && m_supplyWorks) {
+        if (!m_supply || m_supply->chunkSize() != size) {
+            m_supply.reset();
+            try {
+                m_supply = std::make_unique<ChunkSupply>(size);
+            } catch (const std::exception &) {
+                // No helper thread: the parse clears its own pages.
+                m_supplyWorks = false;
+            }
         }
-        std::memset(chunk, 0, size);
-    } else {
-        chunk = static_cast<unsigned char *>(std::calloc(1, size));
+        if (m_supply)
+            chunk = m_supply->take();
     }
+    if (!chunk)
+        chunk = newChunk(size);
     if (!chunk)
         return nullptr;
     m_chunks.emplace_back(chunk);
     m_reserved += size;
+    std::memset(chunk, 0, bytes);
     if (own)
         return chunk;
     m_next = chunk + bytes;
@@ -113,8 +248,7 @@ namespace {
 // The arena of the image a parse on this thread is building, if any.
 thread_local NSVGrecordArena *t_parseArena = nullptr;
 
-// Zeroed: calloc'd heap blocks, and arena chunks are zeroed when made and
-// never reused.
+// Zeroed: calloc'd heap blocks, and the arena clears each block it hands out.
 void *allocRecord(size_t bytes, uint8_t &arenaMade)
 {
     if (t_parseArena) {
@@ -130,12 +264,15 @@ void *allocRecord(size_t bytes, uint8_t &arenaMade)
 namespace rvsvgcore::svgparse {
 
 ParseArenaScope::ParseArenaScope(NSVGrecordArena *arena)
-    : m_previous(std::exchange(t_parseArena, arena))
+    : m_arena(arena)
+    , m_previous(std::exchange(t_parseArena, arena))
 { }
 
 ParseArenaScope::~ParseArenaScope()
 {
     t_parseArena = m_previous;
+    if (m_arena)
+        m_arena->stopPreparing();
 }
 
 }  // namespace rvsvgcore::svgparse

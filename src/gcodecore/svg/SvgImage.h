@@ -103,18 +103,25 @@ struct NSVGshape
 class NSVGrecordArena
 {
 public:
-    NSVGrecordArena() = default;
+    NSVGrecordArena();
+    ~NSVGrecordArena();
     NSVGrecordArena(const NSVGrecordArena &) = delete;
     NSVGrecordArena &operator=(const NSVGrecordArena &) = delete;
 
     // Null when memory runs out.
     void *allocate(size_t bytes);
+    // Once the records run large, a helper thread makes the next chunks ready
+    // ahead of the parse; this stops it and frees the chunks not taken.
+    void stopPreparing();
 
 private:
     struct ChunkFree
     {
         void operator()(unsigned char *chunk) const;
     };
+    class ChunkSupply;
+    std::unique_ptr<ChunkSupply> m_supply;
+    bool m_supplyWorks = true;
     std::vector<std::unique_ptr<unsigned char, ChunkFree>> m_chunks;
     unsigned char *m_next = nullptr;
     size_t m_left = 0;

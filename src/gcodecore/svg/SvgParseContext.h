@@ -50,7 +50,8 @@ struct NSVGattrib
 };
 
 // Makes the records allocated on this thread come from `arena` until it ends
-// (the previous arena, if a parse runs inside another, comes back then).
+// (the previous arena, if a parse runs inside another, comes back then); the
+// arena stops preparing chunks ahead then.
 class ParseArenaScope
 {
 public:
@@ -60,6 +61,7 @@ public:
     ParseArenaScope &operator=(const ParseArenaScope &) = delete;
 
 private:
+    NSVGrecordArena *m_arena;
     NSVGrecordArena *m_previous;
 };
 
@@ -144,6 +146,9 @@ struct SvgParseContext
     std::vector<OpenSwitch> switches;
 
     std::unordered_map<int32_t, std::string> names;
+    // Shapes with an id, in creation order: a use draws the last one of its
+    // id. The lookup is made when the uses are resolved, of the ids they name.
+    std::vector<NSVGshape *> shapesWithId;
     // Keys view the id of the shape they map to; shapes outlive the map.
     std::unordered_map<std::string_view, NSVGshape *> idMap;
     // Members in creation order.

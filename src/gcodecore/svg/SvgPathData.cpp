@@ -381,19 +381,24 @@ void nsvgAddPath(SvgParseContext &p, bool closed)
     NSVGpath *path = nsvgAllocPath(count);
     if (!path)
         return;
-    const float *t = p.top().xform;
-    for (int i = 0; i < count; ++i)
-        nsvgXformPoint(
-            t, p.points.pts[i * 2], p.points.pts[i * 2 + 1], path->pts[i * 2], path->pts[i * 2 + 1]);
-    path->end[0] = path->pts[(count - 1) * 2];
-    path->end[1] = path->pts[(count - 1) * 2 + 1];
-    for (int i = 0; i + 1 < count; i += 3) {
+    // A copy, so that the writes below can't be taken to change it.
+    float t[6];
+    std::memcpy(t, p.top().xform, sizeof(t));
+    const float *source = p.points.pts;
+    float *target = path->pts;
+    for (int i = 0; i < 2 * count; i += 2)
+        nsvgXformPoint(t, source[i], source[i + 1], target[i], target[i + 1]);
+    path->end[0] = target[(count - 1) * 2];
+    path->end[1] = target[(count - 1) * 2 + 1];
+    float *bounds = path->bounds;
+    segmentBounds(bounds, target);
+    for (int i = 3; i + 1 < count; i += 3) {
         float box[4];
-        segmentBounds(box, &path->pts[i * 2]);
-        path->bounds[0] = i == 0 ? box[0] : std::min(path->bounds[0], box[0]);
-        path->bounds[1] = i == 0 ? box[1] : std::min(path->bounds[1], box[1]);
-        path->bounds[2] = i == 0 ? box[2] : std::max(path->bounds[2], box[2]);
-        path->bounds[3] = i == 0 ? box[3] : std::max(path->bounds[3], box[3]);
+        segmentBounds(box, &target[i * 2]);
+        bounds[0] = std::min(bounds[0], box[0]);
+        bounds[1] = std::min(bounds[1], box[1]);
+        bounds[2] = std::max(bounds[2], box[2]);
+        bounds[3] = std::max(bounds[3], box[3]);
     }
     appendPath(p, path);
 }

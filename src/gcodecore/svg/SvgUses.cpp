@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <string_view>
+#include <unordered_set>
 #include <utility>
 
 namespace rvsvgcore::svgparse {
@@ -241,6 +243,24 @@ void replacePlaceholder(SvgParseContext &p, NSVGshape *placeholder, ShapeRun &ru
     run.first = run.last = nullptr;
 }
 
+// Maps each id a use names to the last shape of that id: the only lookups
+// resolution makes. A large drawing names few of its many ids.
+void mapNamedIds(SvgParseContext &p)
+{
+    std::unordered_set<std::string_view> named;
+    for (const NSVGshape *placeholder : p.useList)
+        named.insert(placeholder->href);
+    for (const NSVGshape *shape : p.sideList) {
+        if (isPlaceholder(*shape))
+            named.insert(shape->href);
+    }
+    for (NSVGshape *shape : p.shapesWithId) {
+        const std::string_view id(shape->id);
+        if (named.count(id) != 0)
+            p.idMap.insert_or_assign(id, shape);
+    }
+}
+
 }  // namespace
 
 void addUse(SvgParseContext &p, const char **attributes)
@@ -310,6 +330,9 @@ void nsvgParseSymbol(SvgParseContext &p, const char **attributes)
 
 void nsvgResolveUses(SvgParseContext &p)
 {
+    if (p.useList.empty())
+        return;
+    mapNamedIds(p);
     for (NSVGshape *placeholder : p.useList) {
         Chain chain;
         placeInSymbolViewport(p, *placeholder, placeholder->xform);

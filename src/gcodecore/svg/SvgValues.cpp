@@ -38,11 +38,13 @@ float finiteOrInfinite(double value)
     return static_cast<float>(value);
 }
 
+float readCutNumber(const char *text);
+
 // The number at text, read in place: digits accumulate in doubles, the
 // fraction apart, then the exponent. A number longer than the 63 characters
 // nsvgParseNumber keeps is read from that copy, as it is cut there. Returns
 // text itself (value 0) when there are no digits.
-const char *scanNumber(const char *text, float &value)
+inline const char *scanNumber(const char *text, float &value)
 {
     const char *s = text;
     double sign = 1.0;
@@ -83,13 +85,22 @@ const char *scanNumber(const char *text, float &value)
             number = negative ? number / powerOfTen(exponent) : number * powerOfTen(exponent);
     }
     if (s - text > kNumberBufferSize - 1) {
-        char buffer[kNumberBufferSize];
-        nsvgParseNumber(text, buffer);
-        scanNumber(buffer, value);  // the copy is short enough to be read in place
+        value = readCutNumber(text);
         return s;
     }
     value = finiteOrInfinite(number * sign);
     return s;
+}
+
+// The value of an overlong number, read from the copy nsvgParseNumber keeps.
+// Apart from the reader, so that reading the usual short number needs no buffer.
+[[gnu::noinline]] float readCutNumber(const char *text)
+{
+    char buffer[kNumberBufferSize];
+    nsvgParseNumber(text, buffer);
+    float value = 0.0f;
+    scanNumber(buffer, value);  // the copy is short enough to be read in place
+    return value;
 }
 
 }  // namespace
@@ -216,12 +227,6 @@ void nsvgXformPremultiply(float *inherited, const float *own)
         t[1] * own[4] + t[3] * own[5] + t[5],
     };
     std::memcpy(inherited, result, sizeof(result));
-}
-
-void nsvgXformPoint(const float *t, float x, float y, float &outX, float &outY)
-{
-    outX = t[0] * x + t[2] * y + t[4];
-    outY = t[1] * x + t[3] * y + t[5];
 }
 
 namespace {

@@ -31,7 +31,12 @@ uint8_t nsvgParseFillRule(const char *text);
 void nsvgXformIdentity(float *t);
 // inherited becomes inherited x own: own applies to points first.
 void nsvgXformPremultiply(float *inherited, const float *own);
-void nsvgXformPoint(const float *t, float x, float y, float &outX, float &outY);
+// Inline: a parse transforms every point it keeps.
+inline void nsvgXformPoint(const float *t, float x, float y, float &outX, float &outY)
+{
+    outX = t[0] * x + t[2] * y + t[4];
+    outY = t[1] * x + t[3] * y + t[5];
+}
 void nsvgParseTransform(float *xform, const char *text);
 
 }  // namespace rvsvgcore::svgparse
