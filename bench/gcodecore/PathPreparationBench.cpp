@@ -115,6 +115,16 @@ void freshCopy(
     state.ResumeTiming();
 }
 
+// The order a group of joined strokes gets: the mode of the benchmark's
+// second argument, reversal allowed.
+rvsvgcore::PathOrderOptions joinedOrderOptions(const benchmark::State &state)
+{
+    rvsvgcore::PathOrderOptions options;
+    options.mode = static_cast<int32_t>(state.range(1));
+    options.allowReverse = true;
+    return options;
+}
+
 // Seconds per stroke, printed beside the time so the sweep shows its growth.
 void reportGrowth(benchmark::State &state, int64_t strokes)
 {
@@ -159,9 +169,7 @@ void BM_OrderJoinedRandomStrokes(benchmark::State &state)
 {
     std::vector<WorkingPath> input = randomStrokes(static_cast<int>(state.range(0)));
     rvsvgcore::connectNearbyEnds(input, {0.3f, true});
-    rvsvgcore::PathOrderOptions options;
-    options.mode = static_cast<int32_t>(state.range(1));
-    options.allowReverse = true;
+    const rvsvgcore::PathOrderOptions options = joinedOrderOptions(state);
     std::vector<WorkingPath> paths;
     for (auto _ : state) {
         freshCopy(state, input, paths);
@@ -293,9 +301,7 @@ BENCHMARK(BM_ConnectCoincidingStrokes)
 void BM_JoinAndOrderRandomStrokes(benchmark::State &state)
 {
     const std::vector<WorkingPath> input = randomStrokes(static_cast<int>(state.range(0)));
-    rvsvgcore::PathOrderOptions options;
-    options.mode = static_cast<int32_t>(state.range(1));
-    options.allowReverse = true;
+    const rvsvgcore::PathOrderOptions options = joinedOrderOptions(state);
     std::vector<WorkingPath> paths;
     for (auto _ : state) {
         freshCopy(state, input, paths);
