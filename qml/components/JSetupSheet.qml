@@ -339,8 +339,11 @@ Dialog {
                         Label { text: modelData.name; font.bold: true; font.pixelSize: Theme.descriptionText.pixelSize + 1 }
                         RowLayout {
                             ColumnLayout {
+                                // Long values wrap inside the column instead of running under the next one.
                                 Layout.preferredWidth: 320
-                                Label { text: "Color name: " + modelData.colorName }
+                                Layout.maximumWidth: 320
+                                Layout.alignment: Qt.AlignTop
+                                Label { text: "Color name: " + modelData.colorName; Layout.fillWidth: true; wrapMode: Text.Wrap }
                                 RowLayout {
                                     Label { text: "Color: " }
                                     Rectangle {
@@ -349,13 +352,14 @@ Dialog {
                                     }
                                     Label { text: "(" + modelData.colorHex + ")" }
                                 }
-                                Label { text: "Distance: " + modelData.distance }
-                                Label { visible: !!modelData.estimatedTime; text: "Estimated time: " + modelData.estimatedTime }
-                                Label { visible: !!modelData.refillDistance; text: "Refill: " + modelData.refillDistance }
-                                Label { text: modelData.xyFeedrateLabel + ": " + modelData.xyFeedrate }
-                                Label { text: modelData.accelerationLabel + ": " + modelData.acceleration }
+                                Label { text: "Distance: " + modelData.distance; Layout.fillWidth: true; wrapMode: Text.Wrap }
+                                Label { objectName: "toolEstimatedTime"; visible: !!modelData.estimatedTime; text: "Estimated time: " + modelData.estimatedTime; Layout.fillWidth: true; wrapMode: Text.Wrap }
+                                Label { visible: !!modelData.refillDistance; text: "Refill: " + modelData.refillDistance; Layout.fillWidth: true; wrapMode: Text.Wrap }
+                                Label { text: modelData.xyFeedrateLabel + ": " + modelData.xyFeedrate; Layout.fillWidth: true; wrapMode: Text.Wrap }
+                                Label { text: modelData.accelerationLabel + ": " + modelData.acceleration; Layout.fillWidth: true; wrapMode: Text.Wrap }
                             }
                             ColumnLayout {
+                                Layout.alignment: Qt.AlignTop
                                 Repeater {
                                     model: ["penUp", "water", "paint", "setupBlock", "drawDepth", "zOffset"]
                                     Label {
@@ -365,7 +369,7 @@ Dialog {
                                         text: row[modelData + "Label"] + ": " + row[modelData + "Value"]
                                     }
                                 }
-                                Label { text: "Z Feedrate: " + modelData.zFeedrate }
+                                Label { objectName: "toolZFeedrate"; text: "Z Feedrate: " + modelData.zFeedrate }
                                 Label { visible: !!modelData.showZAccel; text: "Z Acceleration: " + modelData.zAcceleration }
                             }
                         }

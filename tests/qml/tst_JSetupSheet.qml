@@ -19,10 +19,11 @@ TestCase {
         property real lastGCodeWriteDistanceMM: 1500
         property int clearedPreviews: 0
         property var revealed: []
+        property string toolTime: ""
         function getGenerationErrors() { return ["Too close <edges>"] }
         function getDetailedToolList() {
             return [{ name: "Fine liner", colorName: "Black", colorHex: "#000000", colorR: 0, colorG: 0, colorB: 0,
-                      distance: "1.500 m", estimatedTime: "", xyFeedrateLabel: "XY Feedrate", xyFeedrate: "3000 mm/min",
+                      distance: "1.500 m", estimatedTime: toolTime, xyFeedrateLabel: "XY Feedrate", xyFeedrate: "3000 mm/min",
                       accelerationLabel: "XY Acceleration", acceleration: "1000 mm/s²", zFeedrate: "1000 mm/min",
                       showZAccel: true, zAcceleration: "1000 mm/s²",
                       behaviorNarrative: "Hold position during all tool changes." }]
@@ -131,6 +132,21 @@ TestCase {
         sheet.close()
         tryCompare(sheet, "visible", false)
         compare(fakeConverter.clearedPreviews, 1, "closing empties the stored preview")
+    }
+
+    function test_aLongToolTimeWrapsInsideItsColumn() {
+        fakeConverter.toolTime = "1:26:41 (Hours, minutes, seconds) and a little more text than fits"
+        const sheet = openSheet()
+        const time = findChild(sheet.contentItem, "toolEstimatedTime")
+        const zFeed = findChild(sheet.contentItem, "toolZFeedrate")
+        verify(time.lineCount > 1, "the long time wraps")
+        const timeRight = time.mapToItem(sheet.contentItem, time.width, 0).x
+        const zLeft = zFeed.mapToItem(sheet.contentItem, 0, 0).x
+        verify(timeRight <= zLeft, "the left column ends before the right one begins: " + timeRight + " > " + zLeft)
+        sheet.close()
+        tryCompare(sheet, "visible", false)
+        fakeConverter.toolTime = ""
+        fakeConverter.clearedPreviews = 0
     }
 
     function test_primaryActionRules() {
