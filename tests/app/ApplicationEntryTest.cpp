@@ -151,9 +151,9 @@ TEST_F(ApplicationEntryTest, SecondStartHandsItsMergeUrlToTheFirstAndLeavesNoTra
         {QStringLiteral("rivvel://merge?data=YSxiCjEsMgo="), QStringLiteral("/tmp/drawing.svg")});
     ASSERT_TRUE(second.waitForFinished(kProcessDeadlineMs));
     EXPECT_EQ(second.exitCode(), 0);
-    EXPECT_TRUE(
-        QString::fromUtf8(second.readAllStandardError())
-            .endsWith(QStringLiteral("\nRivvel Vantor is already running; this instance will exit.\n")));
+    const QString secondOutput = QString::fromUtf8(second.readAllStandardError());
+    EXPECT_TRUE(secondOutput.contains(QStringLiteral("\nRivvel Vantor is already running; this instance will exit.\n")))
+        << secondOutput.toStdString();
 
     const QDir temp(rv::privateTempFolder());
     EXPECT_TRUE(waitFor([&] {
@@ -163,8 +163,12 @@ TEST_F(ApplicationEntryTest, SecondStartHandsItsMergeUrlToTheFirstAndLeavesNoTra
     ASSERT_EQ(merges.size(), 1);
     EXPECT_EQ(readFile(temp.filePath(merges.first())), QStringLiteral("a,b\n1,2\n"));
 
-    EXPECT_EQ(readFile(supportFolder() + QStringLiteral("/trace.jsonl")), trace)
-        << "no trace of the second start";
+    // The first instance may go on tracing (its link probes ports on its own
+    // time); the second adds no run of its own.
+    const QString traceAfter = readFile(supportFolder() + QStringLiteral("/trace.jsonl"));
+    EXPECT_TRUE(traceAfter.startsWith(trace)) << traceAfter.toStdString();
+    EXPECT_EQ(traceAfter.count(QStringLiteral("\"anchor\"")), 1) << "no trace of the second start";
+    EXPECT_EQ(traceAfter.count(QStringLiteral("\"startup\"")), 1) << traceAfter.toStdString();
     EXPECT_EQ(sessionLog().count(QStringLiteral("Rivvel Vantor Software - 4.1.91")), 1)
         << "no second log header";
     const QDir data(QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation)

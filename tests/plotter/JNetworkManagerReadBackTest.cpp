@@ -63,7 +63,7 @@ TEST_F(ReadBackTest, Esp400TakesTheFirstMatchingEntry)
 
 TEST_F(ReadBackTest, MalformedEsp400GivesAnEmptyValueAndAWarning)
 {
-    startLink(QStringLiteral("127.0.0.117"));
+    startLink(QStringLiteral("127.0.0.118"));
     for (const QByteArray &body : {QByteArray(R"([{"P":"Hostname","V":"x"}])"), QByteArray(R"({"P":"x"})"),
              QByteArray(R"({"EEPROM":{"P":"Hostname"}})"), QByteArray("not json")}) {
         SCOPED_TRACE(body.toStdString());
@@ -75,7 +75,7 @@ TEST_F(ReadBackTest, MalformedEsp400GivesAnEmptyValueAndAWarning)
 
 TEST_F(ReadBackTest, Esp420LinesBecomeAMap)
 {
-    startLink(QStringLiteral("127.0.0.118"));
+    startLink(QStringLiteral("127.0.0.120"));
     rv::test::MessageCapture log;
     const QVariantMap status = statusFrom("Connected to: Home\r\nIP: 10.0.0.5\r\nSignal: 80%\r\n");
     EXPECT_EQ(status,
@@ -92,7 +92,7 @@ TEST_F(ReadBackTest, Esp420LinesBecomeAMap)
 
 TEST_F(ReadBackTest, TheSimulatedControllerReportsWhatProvisioningWrote)
 {
-    startLink(QStringLiteral("127.0.0.118"));
+    startLink(QStringLiteral("127.0.0.127"));
     QSignalSpy results(&manager, &JNetworkManager::espSettingResult);
     manager.setESPSSID(QStringLiteral("Home Net"));
     ASSERT_TRUE(results.wait(kWifiWaitMs));
@@ -102,7 +102,7 @@ TEST_F(ReadBackTest, TheSimulatedControllerReportsWhatProvisioningWrote)
     ASSERT_TRUE(status.wait(kWifiWaitMs));
     const QVariantMap live = status.at(0).at(0).toMap();
     EXPECT_EQ(live.value("ssid"), "Home Net");
-    EXPECT_EQ(live.value("ip"), "127.0.0.118");
+    EXPECT_EQ(live.value("ip"), "127.0.0.127");
     EXPECT_EQ(live.value("hostname"), "canvero-1824");
 
     QSignalSpy setting(&manager, &JNetworkManager::espSettingReply);
