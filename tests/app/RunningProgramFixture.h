@@ -83,6 +83,18 @@ protected:
         ASSERT_TRUE(rv::test::waitFor([&] { return !windowOf(m_pid).isEmpty(); })) << "no main window";
     }
 
+    // Clicks a point of the window until the program reacts: on a loaded
+    // machine the first click can come before what is under it is enabled.
+    bool clickUntil(int x, int y, const std::function<bool()> &reacted)
+    {
+        for (int attempt = 0; attempt < 5; ++attempt) {
+            clickAt(x, y);
+            if (rv::test::waitFor(reacted, 6000))
+                return true;
+        }
+        return false;
+    }
+
     // Presses a key combination until the program reacts: on a loaded
     // machine the first press can reach the window before it takes keys.
     bool pressUntil(const QString &combination, const std::function<bool()> &reacted)

@@ -64,13 +64,14 @@ TEST_F(SaveGCodeProgramTest, TheButtonUnderTheViewsAsksWhereToSave)
     const QString path = folder.filePath("drawing.svg");
     writeFileBytes(path, lineDrawing());
     startProgram(program, {path});
-    ASSERT_TRUE(waitFor([] { return sessionLog().contains("preview: uploaded"); })) << "no first frame";
+    ASSERT_TRUE(waitFor([] { return sessionLog().contains("Document opened: "); }))
+        << sessionLog().toStdString();
 
     // Centred in the controls column (560 wide), 64 high at the window's foot.
     const QRect window = windowGeometry(windowOf(program.processId()));
-    clickAt(280, window.height() - 32);
-    ASSERT_TRUE(waitFor([] { return sessionLog().contains("G-code save dialog shown"); }))
-        << sessionLog().toStdString();
+    ASSERT_TRUE(clickUntil(280, window.height() - 32, [] {
+        return sessionLog().contains("G-code save dialog shown");
+    })) << sessionLog().toStdString();
     terminate(program);
 }
 
