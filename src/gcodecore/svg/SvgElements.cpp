@@ -199,6 +199,9 @@ void registerSvgPrefixes(SvgParseContext &p, const char **attributes)
 
 const char *withoutSvgPrefix(const SvgParseContext &p, const char *name)
 {
+    // Most drawings declare no prefix for the SVG namespace: no search then.
+    if (p.svgPrefixCount == 0)
+        return name;
     const char *colon = std::strchr(name, ':');
     if (!colon)
         return name;

@@ -8,7 +8,7 @@
 namespace rvsvgcore::svgparse {
 
 // Tab, line feed, vertical tab, form feed, carriage return and space.
-inline bool isSvgSpace(char c)
+constexpr bool isSvgSpace(char c)
 {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
