@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <string_view>
 
 namespace rvsvgcore::svgparse {
 
@@ -423,7 +425,7 @@ void nsvgAddShape(SvgParseContext &p)
         return;
     }
     if (attr.id[0] != '\0')
-        p.shapesWithId.push_back(shape.get());
+        p.shapesWithId.push_back({shape.get(), std::hash<std::string_view> {}(attr.id)});
     if (p.inDefs || !attr.visible || isUnseen(attr)) {
         // Drawn only through use; own display none can't even be used.
         shape->visible = attr.ownDisplayNone ? 0 : 1;
