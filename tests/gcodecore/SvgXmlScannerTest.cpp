@@ -1,5 +1,6 @@
 #include "SvgTestSupport.h"
 
+#include "gcodecore/svg/SvgText.h"
 #include "gcodecore/svg/SvgXmlScanner.h"
 
 #include <gtest/gtest.h>
@@ -54,6 +55,9 @@ TEST(SvgXmlScanner, QuirksOfTheAcceptedFormat)
         {"<?xml version=\"1.0\"?><!DOCTYPE svg><a>", {"<a>"}},
         {"<!-- <b> and > --><a>", {"<a>"}},
         {"<a><!-- never closed <b>", {"<a>"}},
+        {"<!-><a>", {"<a>"}},  // not a comment: a declaration passed over
+        {"<a><!-", {"<a>"}},
+        {"<a\vx='1'\fy='2'=z='3'>", {"<a x=1 y=2 =3>"}},  // a name ends at a blank or "="
         {"<![CDATA[ x ]]><a>", {"<a>"}},
         {"<a><b", {"<a>"}},  // an unterminated tag is dropped
         {"<>text<a\n\tx='1'\r\n/>", {"<a x=1>", "</a>"}},
@@ -161,4 +165,32 @@ TEST(SvgXmlScanner, TheCallersBufferIsWrittenInPlace)
     ImagePtr again(nsvgParse(kept, "px", 96.0f));
     ASSERT_TRUE(again);
     EXPECT_EQ(kept, R"(<svg><path d="M0 0 L1 1"/></svg>)");
+}
+
+// Names compare whole: a short name is not a prefix of a longer one, and
+// prefix tests need the whole prefix.
+TEST(SvgXmlScanner, NameComparisons)
+{
+    using rvsvgcore::svgparse::equals;
+    using rvsvgcore::svgparse::startsWith;
+    struct Case
+    {
+        const char *a;
+        const char *b;
+        bool equal;
+    };
+    const Case cases[] = {{"", "", true}, {"x", "x", true}, {"x", "x1", false}, {"x1", "x", false},
+        {"cx", "cx", true}, {"cx", "cy", false}, {"c", "cx", false}, {"cx", "c", false}, {"", "x", false},
+        {"width", "width", true}, {"width", "widths", false}, {"stroke", "stroke-width", false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        EXPECT_EQ(equals(c.a, c.b), c.equal);
+    }
+    EXPECT_TRUE(startsWith("mm", "mm"));
+    EXPECT_TRUE(startsWith("mmx", "mm"));
+    EXPECT_FALSE(startsWith("m", "mm"));
+    EXPECT_FALSE(startsWith("", "mm"));
+    EXPECT_TRUE(startsWith("", ""));
+    EXPECT_TRUE(startsWith("scale(2)", "scale"));
+    EXPECT_FALSE(startsWith("skewX(2)", "scale"));
 }

@@ -1,6 +1,7 @@
 #include "gcodecore/svg/SvgBasicShapes.h"
 
 #include "gcodecore/svg/SvgElements.h"
+#include "gcodecore/svg/SvgNumberScan.h"
 #include "gcodecore/svg/SvgPathData.h"
 #include "gcodecore/svg/SvgText.h"
 #include "gcodecore/svg/SvgValues.h"
@@ -69,7 +70,7 @@ void readPoints(SvgParseContext &p, const char *s)
         s = skipSpaces(s);
         while (*s == ',')
             s = skipSpaces(s + 1);
-        const char *next = nsvgReadNumber(s, pair[count]);
+        const char *next = readNumberInPlace(s, pair[count]);
         if (next == s)
             return;
         s = next;

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <functional>
+#include <string_view>
 
 namespace rvsvgcore::svgparse {
 
@@ -199,6 +201,9 @@ void registerSvgPrefixes(SvgParseContext &p, const char **attributes)
 
 const char *withoutSvgPrefix(const SvgParseContext &p, const char *name)
 {
+    // Most drawings declare no prefix for the SVG namespace: no search then.
+    if (p.svgPrefixCount == 0)
+        return name;
     const char *colon = std::strchr(name, ':');
     if (!colon)
         return name;
@@ -215,59 +220,110 @@ const char *withoutSvgPrefix(const SvgParseContext &p, const char *name)
 bool nsvgParseAttr(SvgParseContext &p, const char *name, const char *value)
 {
     NSVGattrib &attr = p.top();
-    if (equals(name, "style")) {
-        nsvgParseStyle(p, value);
-    } else if (equals(name, "display")) {
-        if (equals(value, "none")) {
-            attr.visible = 0;
-            attr.ownDisplayNone = 1;
-            attr.hidden = 1;
+    // Every element's attributes come here: the first character picks the
+    // few names to compare.
+    switch (name[0]) {
+    case 'd':
+        if (equals(name, "display")) {
+            if (equals(value, "none")) {
+                attr.visible = 0;
+                attr.ownDisplayNone = 1;
+                attr.hidden = 1;
+            }
+            return true;
         }
-    } else if (equals(name, "visibility")) {
-        if (equals(value, "hidden") || equals(value, "collapse"))
-            attr.invisible = 1;
-        else if (equals(value, "visible"))
-            attr.invisible = 0;
-    } else if (equals(name, "data-name")) {
-        applyDataName(p, attr, value);
-    } else if (equals(name, "fill")) {
-        attr.hasFill = !equals(value, "none");
-        if (attr.hasFill)
-            attr.fillColor = nsvgParseColor(value);
-    } else if (equals(name, "fill-opacity")) {
-        attr.fillOpacity = clampedUnit(value);
-    } else if (equals(name, "fill-rule")) {
-        attr.fillRule = nsvgParseFillRule(value);
-    } else if (equals(name, "transform")) {
-        // Members of a symbol keep only the transform inherited from outside it.
-        if (p.inSymbol)
-            return false;
-        float own[6];
-        nsvgParseTransform(own, value);
-        nsvgXformPremultiply(attr.xform, own);
-    } else if (equals(name, "href") || equals(name, "xlink:href")) {
-        copyField(attr.href, sizeof(attr.href), value[0] == '#' ? value + 1 : value);
-    } else if (equals(name, "id")) {
-        copyField(attr.id, sizeof(attr.id), value);
-    } else if (equals(name, "inkscape:groupmode")) {
-        markLayer(p, attr);
-    } else if (equals(name, "inkscape:label")) {
-        applyLabel(p, attr, value);
-    } else if (equals(name, "opacity")) {
-        attr.opacity = clampedUnit(value);
-    } else if (equals(name, "stroke")) {
-        attr.hasStroke = !equals(value, "none");
-        if (attr.hasStroke && !equals(value, "inherit"))
-            attr.strokeColor = nsvgParseColor(value);
-    } else if (equals(name, "stroke-width")) {
-        if (!equals(value, "inherit"))
-            attr.strokeWidth = nsvgReadLength(p, value, LengthAxis::Diagonal);
-    } else if (equals(name, "stroke-opacity")) {
-        attr.strokeOpacity = clampedUnit(value);
-    } else {
+        if (equals(name, "data-name")) {
+            applyDataName(p, attr, value);
+            return true;
+        }
+        return false;
+    case 'f':
+        if (equals(name, "fill")) {
+            attr.hasFill = !equals(value, "none");
+            if (attr.hasFill)
+                attr.fillColor = nsvgParseColor(value);
+            return true;
+        }
+        if (equals(name, "fill-opacity")) {
+            attr.fillOpacity = clampedUnit(value);
+            return true;
+        }
+        if (equals(name, "fill-rule")) {
+            attr.fillRule = nsvgParseFillRule(value);
+            return true;
+        }
+        return false;
+    case 'h':
+    case 'x':
+        if (equals(name, "href") || equals(name, "xlink:href")) {
+            copyField(attr.href, sizeof(attr.href), value[0] == '#' ? value + 1 : value);
+            return true;
+        }
+        return false;
+    case 'i':
+        if (equals(name, "id")) {
+            copyField(attr.id, sizeof(attr.id), value);
+            return true;
+        }
+        if (equals(name, "inkscape:groupmode")) {
+            markLayer(p, attr);
+            return true;
+        }
+        if (equals(name, "inkscape:label")) {
+            applyLabel(p, attr, value);
+            return true;
+        }
+        return false;
+    case 'o':
+        if (equals(name, "opacity")) {
+            attr.opacity = clampedUnit(value);
+            return true;
+        }
+        return false;
+    case 's':
+        if (equals(name, "style")) {
+            nsvgParseStyle(p, value);
+            return true;
+        }
+        if (equals(name, "stroke")) {
+            attr.hasStroke = !equals(value, "none");
+            if (attr.hasStroke && !equals(value, "inherit"))
+                attr.strokeColor = nsvgParseColor(value);
+            return true;
+        }
+        if (equals(name, "stroke-width")) {
+            if (!equals(value, "inherit"))
+                attr.strokeWidth = nsvgReadLength(p, value, LengthAxis::Diagonal);
+            return true;
+        }
+        if (equals(name, "stroke-opacity")) {
+            attr.strokeOpacity = clampedUnit(value);
+            return true;
+        }
+        return false;
+    case 't':
+        if (equals(name, "transform")) {
+            // Members of a symbol keep only the transform inherited from outside it.
+            if (p.inSymbol)
+                return false;
+            float own[6];
+            nsvgParseTransform(own, value);
+            nsvgXformPremultiply(attr.xform, own);
+            return true;
+        }
+        return false;
+    case 'v':
+        if (equals(name, "visibility")) {
+            if (equals(value, "hidden") || equals(value, "collapse"))
+                attr.invisible = 1;
+            else if (equals(value, "visible"))
+                attr.invisible = 0;
+            return true;
+        }
+        return false;
+    default:
         return false;
     }
-    return true;
 }
 
 float nsvgReadLength(const SvgParseContext &p, const char *value, LengthAxis axis)
@@ -369,7 +425,7 @@ void nsvgAddShape(SvgParseContext &p)
         return;
     }
     if (attr.id[0] != '\0')
-        p.shapesWithId.push_back(shape.get());
+        p.shapesWithId.push_back({shape.get(), std::hash<std::string_view> {}(attr.id)});
     if (p.inDefs || !attr.visible || isUnseen(attr)) {
         // Drawn only through use; own display none can't even be used.
         shape->visible = attr.ownDisplayNone ? 0 : 1;

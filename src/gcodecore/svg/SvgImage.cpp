@@ -22,34 +22,31 @@ bool isGradient(const NSVGpaint &paint)
     return paint.type == NSVG_PAINT_LINEAR_GRADIENT || paint.type == NSVG_PAINT_RADIAL_GRADIENT;
 }
 
-void widenAxisByCubic(double p0, double p1, double p2, double p3, float &low, float &high)
+// x and y of a point in one register: the two axes of a cubic are solved
+// with the same operations, lane by lane, each lane rounding as a lone double.
+using AxisPair = double __attribute__((vector_size(16)));
+
+void consider(float &low, float &high, double value)
 {
-    const auto consider = [&](double value) {
-        low = std::min(low, static_cast<float>(value));
-        high = std::max(high, static_cast<float>(value));
-    };
-    const auto considerRoot = [&](double t) {
-        if (!(t > 1e-12 && t < 0.999999999999))
-            return;
-        const double u = 1.0 - t;
-        consider(u * u * u * p0 + 3.0 * u * u * t * p1 + 3.0 * u * t * t * p2 + t * t * t * p3);
-    };
-    consider(p0);
-    consider(p3);
-    const double a = -3.0 * p0 + 9.0 * p1 - 9.0 * p2 + 3.0 * p3;
-    const double b = 6.0 * p0 - 12.0 * p1 + 6.0 * p2;
-    const double c = 3.0 * p1 - 3.0 * p0;
-    if (std::fabs(a) < 1e-12) {
-        if (std::fabs(b) > 1e-12)
-            considerRoot(-c / b);
-        return;
-    }
-    const double discriminant = b * b - 4.0 * a * c;
-    if (discriminant <= 1e-12)
-        return;
-    const double root = std::sqrt(discriminant);
-    considerRoot((-b + root) / (2.0 * a));
-    considerRoot((-b - root) / (2.0 * a));
+    low = std::min(low, static_cast<float>(value));
+    high = std::max(high, static_cast<float>(value));
+}
+
+bool isInnerRoot(double t)
+{
+    return t > 1e-12 && t < 0.999999999999;
+}
+
+AxisPair cubicAt(AxisPair t, AxisPair p0, AxisPair p1, AxisPair p2, AxisPair p3)
+{
+    const AxisPair u = 1.0 - t;
+    return u * u * u * p0 + 3.0 * u * u * t * p1 + 3.0 * u * t * t * p2 + t * t * t * p3;
+}
+
+double cubicAt(double t, double p0, double p1, double p2, double p3)
+{
+    const double u = 1.0 - t;
+    return u * u * u * p0 + 3.0 * u * u * t * p1 + 3.0 * u * t * t * p2 + t * t * t * p3;
 }
 
 }  // namespace
@@ -316,11 +313,45 @@ NSVGgradient *nsvgAllocGradient(int32_t nstops)
     return gradient;
 }
 
+// Widens each axis by the cubic's end values and by its values at the
+// turning points strictly inside the segment (the roots of its derivative).
 void nsvgWidenByCubic(float *box, const float *segment)
 {
     const float *c = segment;
-    widenAxisByCubic(c[0], c[2], c[4], c[6], box[0], box[2]);
-    widenAxisByCubic(c[1], c[3], c[5], c[7], box[1], box[3]);
+    const AxisPair p0 = {c[0], c[1]};
+    const AxisPair p1 = {c[2], c[3]};
+    const AxisPair p2 = {c[4], c[5]};
+    const AxisPair p3 = {c[6], c[7]};
+    const AxisPair a = -3.0 * p0 + 9.0 * p1 - 9.0 * p2 + 3.0 * p3;
+    const AxisPair b = 6.0 * p0 - 12.0 * p1 + 6.0 * p2;
+    const AxisPair k = 3.0 * p1 - 3.0 * p0;
+    const AxisPair discriminant = b * b - 4.0 * a * k;
+    // Lanes without two real roots compute values that are never taken.
+    const AxisPair root
+        = {std::sqrt(std::max(discriminant[0], 0.0)), std::sqrt(std::max(discriminant[1], 0.0))};
+    const AxisPair first = (-b + root) / (2.0 * a);
+    const AxisPair second = (-b - root) / (2.0 * a);
+    const AxisPair atFirst = cubicAt(first, p0, p1, p2, p3);
+    const AxisPair atSecond = cubicAt(second, p0, p1, p2, p3);
+    for (int axis = 0; axis < 2; ++axis) {
+        float &low = box[axis];
+        float &high = box[axis + 2];
+        consider(low, high, p0[axis]);
+        consider(low, high, p3[axis]);
+        if (std::fabs(a[axis]) < 1e-12) {
+            // Nearly a quadratic: one turning point.
+            const double t = -k[axis] / b[axis];
+            if (std::fabs(b[axis]) > 1e-12 && isInnerRoot(t))
+                consider(low, high, cubicAt(t, p0[axis], p1[axis], p2[axis], p3[axis]));
+            continue;
+        }
+        if (discriminant[axis] <= 1e-12)
+            continue;
+        if (isInnerRoot(first[axis]))
+            consider(low, high, atFirst[axis]);
+        if (isInnerRoot(second[axis]))
+            consider(low, high, atSecond[axis]);
+    }
 }
 
 void nsvgFreePaths(NSVGpath *path)

@@ -147,8 +147,15 @@ struct SvgParseContext
 
     std::unordered_map<int32_t, std::string> names;
     // Shapes with an id, in creation order: a use draws the last one of its
-    // id. The lookup is made when the uses are resolved, of the ids they name.
-    std::vector<NSVGshape *> shapesWithId;
+    // id. The lookup is made when the uses are resolved, of the ids they name;
+    // each entry keeps the hash of its id, so that finding the few named ones
+    // doesn't read every shape of a large drawing again.
+    struct ShapeWithId
+    {
+        NSVGshape *shape;
+        size_t idHash;
+    };
+    std::vector<ShapeWithId> shapesWithId;
     // Keys view the id of the shape they map to; shapes outlive the map.
     std::unordered_map<std::string_view, NSVGshape *> idMap;
     // Members in creation order.

@@ -1,6 +1,7 @@
 #include "gcodecore/svg/SvgPathData.h"
 
 #include "gcodecore/svg/SvgElements.h"
+#include "gcodecore/svg/SvgNumberScan.h"
 #include "gcodecore/svg/SvgText.h"
 #include "gcodecore/svg/SvgValues.h"
 
@@ -314,7 +315,7 @@ void parsePathData(SvgParseContext &p, const char *d)
                 continue;
             }
             float value = 0.0f;
-            const char *next = nsvgReadNumber(s, value);
+            const char *next = readNumberInPlace(s, value);
             if (next != s) {
                 takeArgument(p, state, value);
                 s = next;

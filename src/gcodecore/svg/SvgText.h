@@ -8,7 +8,7 @@
 namespace rvsvgcore::svgparse {
 
 // Tab, line feed, vertical tab, form feed, carriage return and space.
-inline bool isSvgSpace(char c)
+constexpr bool isSvgSpace(char c)
 {
     return c == ' ' || (c >= '\t' && c <= '\r');
 }
@@ -38,15 +38,22 @@ inline char *skipSpaces(char *s)
 }
 
 // The first characters settle most comparisons of the parser's long name
-// chains without a call.
+// chains, and whole short names such as "x" or "cy", without a call.
 inline bool equals(const char *a, const char *b)
 {
-    return a[0] == b[0] && std::strcmp(a, b) == 0;
+    if (a[0] != b[0])
+        return false;
+    if (a[0] == '\0')
+        return true;
+    if (a[1] != b[1])
+        return false;
+    return a[1] == '\0' || std::strcmp(a + 2, b + 2) == 0;
 }
 
 inline bool startsWith(const char *text, const char *prefix)
 {
-    return std::strncmp(text, prefix, std::strlen(prefix)) == 0;
+    return prefix[0] == '\0'
+        || (text[0] == prefix[0] && std::strncmp(text, prefix, std::strlen(prefix)) == 0);
 }
 
 }  // namespace rvsvgcore::svgparse

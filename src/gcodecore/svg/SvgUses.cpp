@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
@@ -254,10 +255,15 @@ void mapNamedIds(SvgParseContext &p)
         if (isPlaceholder(*shape))
             named.insert(shape->href);
     }
-    for (NSVGshape *shape : p.shapesWithId) {
-        const std::string_view id(shape->id);
+    std::unordered_set<size_t> namedHashes;
+    for (const std::string_view id : named)
+        namedHashes.insert(std::hash<std::string_view> {}(id));
+    for (const SvgParseContext::ShapeWithId &entry : p.shapesWithId) {
+        if (namedHashes.count(entry.idHash) == 0)
+            continue;
+        const std::string_view id(entry.shape->id);
         if (named.count(id) != 0)
-            p.idMap.insert_or_assign(id, shape);
+            p.idMap.insert_or_assign(id, entry.shape);
     }
 }
 

@@ -1,100 +1,33 @@
 #include "gcodecore/svg/SvgValues.h"
 
+#include "gcodecore/svg/SvgNumberScan.h"
 #include "gcodecore/svg/SvgText.h"
 
 #include <algorithm>
-#include <cfloat>
 #include <cmath>
 #include <cstring>
-#include <limits>
 
 namespace rvsvgcore::svgparse {
 
 namespace {
 
 constexpr float kPi = 3.14159274f;
-// Beyond this the value is infinite or zero anyway; keeps the scaling loop short.
-constexpr int kExponentCap = 400;
 
-constexpr double kPowersOfTen[] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10, 1e11, 1e12, 1e13,
-    1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+}  // namespace
+
+namespace numberscan {
 
 double powerOfTen(int exponent)
 {
-    if (exponent <= 22)
+    if (exponent <= kExactPowers)
         return kPowersOfTen[exponent];
-    double power = kPowersOfTen[22];
-    for (int i = 22; i < exponent; ++i)
+    double power = kPowersOfTen[kExactPowers];
+    for (int i = kExactPowers; i < exponent; ++i)
         power *= 10.0;
     return power;
 }
 
-float finiteOrInfinite(double value)
-{
-    if (value > FLT_MAX)
-        return std::numeric_limits<float>::infinity();
-    if (value < -FLT_MAX)
-        return -std::numeric_limits<float>::infinity();
-    return static_cast<float>(value);
-}
-
-float readCutNumber(const char *text);
-
-// The number at text, read in place: digits accumulate in doubles, the
-// fraction apart, then the exponent. A number longer than the 63 characters
-// nsvgParseNumber keeps is read from that copy, as it is cut there. Returns
-// text itself (value 0) when there are no digits.
-inline const char *scanNumber(const char *text, float &value)
-{
-    const char *s = text;
-    double sign = 1.0;
-    if (*s == '+' || *s == '-') {
-        sign = *s == '-' ? -1.0 : 1.0;
-        ++s;
-    }
-    bool hasDigits = false;
-    double number = 0.0;
-    for (; isDigit(*s); ++s) {
-        number = number * 10.0 + (*s - '0');
-        hasDigits = true;
-    }
-    if (*s == '.') {
-        double fraction = 0.0;
-        double scale = 1.0;
-        for (++s; isDigit(*s); ++s) {
-            fraction = fraction * 10.0 + (*s - '0');
-            scale *= 10.0;
-            hasDigits = true;
-        }
-        number += fraction / scale;
-    }
-    if (!hasDigits) {
-        value = 0.0f;
-        return text;
-    }
-    // "em" and "ex" after a number are units, not exponents.
-    if ((*s == 'e' || *s == 'E') && s[1] != 'm' && s[1] != 'x') {
-        ++s;
-        bool negative = false;
-        if (*s == '+' || *s == '-')
-            negative = *s++ == '-';
-        int exponent = 0;
-        for (; isDigit(*s); ++s)
-            exponent = std::min(exponent * 10 + (*s - '0'), kExponentCap);
-        if (number != 0.0)
-            number = negative ? number / powerOfTen(exponent) : number * powerOfTen(exponent);
-    }
-    if (s - text > kNumberBufferSize - 1) {
-        value = readCutNumber(text);
-        return s;
-    }
-    value = finiteOrInfinite(number * sign);
-    return s;
-}
-
-// The value of an overlong number, read from the copy nsvgParseNumber keeps.
-// Apart from the reader, so that reading the usual short number needs no buffer.
-[[gnu::noinline]] float readCutNumber(const char *text)
+float readCutNumber(const char *text)
 {
     char buffer[kNumberBufferSize];
     nsvgParseNumber(text, buffer);
@@ -103,7 +36,7 @@ inline const char *scanNumber(const char *text, float &value)
     return value;
 }
 
-}  // namespace
+}  // namespace numberscan
 
 const char *nsvgParseNumber(const char *text, char *buffer)
 {
@@ -147,23 +80,19 @@ const char *nsvgParseNumber(const char *text, char *buffer)
 float nsvgAtof(const char *text)
 {
     float value = 0.0f;
-    scanNumber(text, value);
+    numberscan::scanNumber(text, value);
     return value;
 }
 
 const char *nsvgReadNumber(const char *text, float &value)
 {
-    float read = 0.0f;
-    const char *end = scanNumber(text, read);
-    if (end != text)
-        value = read;
-    return end;
+    return readNumberInPlace(text, value);
 }
 
 float nsvgParseCoordinate(const char *text, float origin, float length, float dpi)
 {
     float value = 0.0f;
-    const char *unit = scanNumber(text, value);
+    const char *unit = numberscan::scanNumber(text, value);
     if (unit[0] == '%')
         return value / 100.0f * length + origin;
     if (startsWith(unit, "cm"))

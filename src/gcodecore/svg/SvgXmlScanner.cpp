@@ -8,6 +8,28 @@ namespace rvsvgcore::svgparse {
 
 namespace {
 
+// Bytes that end a tag or attribute name: a table look-up per byte instead
+// of a chain of comparisons.
+enum NameStop : unsigned char { kEndsTagName = 1, kEndsAttributeName = 2 };
+
+constexpr auto kNameStops = [] {
+    struct Table
+    {
+        unsigned char stops[256] = {};
+    } table;
+    for (int c = 0; c < 256; ++c) {
+        if (c == '\0' || isSvgSpace(static_cast<char>(c)))
+            table.stops[c] = kEndsTagName | kEndsAttributeName;
+    }
+    table.stops[static_cast<unsigned char>('=')] = kEndsAttributeName;
+    return table;
+}();
+
+inline bool endsName(char c, NameStop stop)
+{
+    return (kNameStops.stops[static_cast<unsigned char>(c)] & stop) != 0;
+}
+
 // Reads the attributes of a start tag into list; returns true when a "/"
 // marked the tag as self-closing.
 bool readAttributes(char *s, const char **list)
@@ -23,7 +45,7 @@ bool readAttributes(char *s, const char **list)
             break;
         }
         char *name = s;
-        while (*s != '\0' && !isSvgSpace(*s) && *s != '=')
+        while (!endsName(*s, kEndsAttributeName))
             ++s;
         char *nameEnd = s;
         while (*s != '\0' && *s != '"' && *s != '\'')
@@ -60,7 +82,7 @@ void handleTag(char *s, XmlStartHandler onStart, XmlEndHandler onEnd, void *cont
     if (*s == '\0' || *s == '?' || *s == '!')
         return;
     char *name = s;
-    while (*s != '\0' && !isSvgSpace(*s))
+    while (!endsName(*s, kEndsTagName))
         ++s;
     if (*s != '\0')
         *s++ = '\0';
@@ -81,10 +103,11 @@ void nsvgParseXML(char *text, XmlStartHandler onStart, XmlEndHandler onEnd, void
 {
     char *s = text;
     while (true) {
-        char *open = std::strchr(s, '<');
+        // Tags mostly follow each other directly: the search only for text between them.
+        char *open = *s == '<' ? s : std::strchr(s, '<');
         if (!open)
             return;
-        if (std::strncmp(open, "<!--", 4) == 0) {
+        if (open[1] == '!' && open[2] == '-' && open[3] == '-') {
             // Comments may hold "<" and ">".
             char *close = std::strstr(open + 4, "-->");
             if (!close)

@@ -1,0 +1,103 @@
+#pragma once
+
+// The number reader's core, inline for the readers of long number lists
+// (path data, point lists), where a call per number showed in profiles. Use
+// nsvgReadNumber (SvgValues.h) elsewhere.
+
+#include "gcodecore/svg/SvgText.h"
+#include "gcodecore/svg/SvgValues.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <limits>
+
+namespace rvsvgcore::svgparse {
+
+namespace numberscan {
+
+// Beyond this the value is infinite or zero anyway; keeps the scaling loop short.
+constexpr int kExponentCap = 400;
+// Powers of ten that doubles hold exactly.
+constexpr int kExactPowers = 22;
+constexpr double kPowersOfTen[kExactPowers + 1] = {1e0, 1e1, 1e2, 1e3, 1e4, 1e5, 1e6, 1e7, 1e8, 1e9, 1e10,
+    1e11, 1e12, 1e13, 1e14, 1e15, 1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+double powerOfTen(int exponent);
+// The value of an overlong number, read from the copy nsvgParseNumber keeps.
+// Apart from the reader, so that reading the usual short number needs no buffer.
+[[gnu::noinline]] float readCutNumber(const char *text);
+
+inline float finiteOrInfinite(double value)
+{
+    if (value > FLT_MAX)
+        return std::numeric_limits<float>::infinity();
+    if (value < -FLT_MAX)
+        return -std::numeric_limits<float>::infinity();
+    return static_cast<float>(value);
+}
+
+// The number at text, read in place: digits accumulate in doubles, the
+// fraction apart, then the exponent. A number longer than the 63 characters
+// nsvgParseNumber keeps is read from that copy, as it is cut there. Returns
+// text itself (value 0) when there are no digits.
+inline const char *scanNumber(const char *text, float &value)
+{
+    const char *s = text;
+    double sign = 1.0;
+    if (*s == '+' || *s == '-') {
+        sign = *s == '-' ? -1.0 : 1.0;
+        ++s;
+    }
+    bool hasDigits = false;
+    double number = 0.0;
+    for (; isDigit(*s); ++s) {
+        number = number * 10.0 + (*s - '0');
+        hasDigits = true;
+    }
+    if (*s == '.') {
+        double fraction = 0.0;
+        double scale = 1.0;
+        for (++s; isDigit(*s); ++s) {
+            fraction = fraction * 10.0 + (*s - '0');
+            scale *= 10.0;
+            hasDigits = true;
+        }
+        number += fraction / scale;
+    }
+    if (!hasDigits) {
+        value = 0.0f;
+        return text;
+    }
+    // "em" and "ex" after a number are units, not exponents.
+    if ((*s == 'e' || *s == 'E') && s[1] != 'm' && s[1] != 'x') {
+        ++s;
+        bool negative = false;
+        if (*s == '+' || *s == '-')
+            negative = *s++ == '-';
+        int exponent = 0;
+        for (; isDigit(*s); ++s)
+            exponent = std::min(exponent * 10 + (*s - '0'), kExponentCap);
+        if (number != 0.0)
+            number = negative ? number / powerOfTen(exponent) : number * powerOfTen(exponent);
+    }
+    if (s - text > kNumberBufferSize - 1) {
+        value = readCutNumber(text);
+        return s;
+    }
+    value = finiteOrInfinite(number * sign);
+    return s;
+}
+
+}  // namespace numberscan
+
+// nsvgReadNumber, inline.
+inline const char *readNumberInPlace(const char *text, float &value)
+{
+    float read = 0.0f;
+    const char *end = numberscan::scanNumber(text, read);
+    if (end != text)
+        value = read;
+    return end;
+}
+
+}  // namespace rvsvgcore::svgparse
