@@ -306,7 +306,7 @@ void JoinEndIndex::fetchRun(std::pair<uint32_t, uint32_t> run) const
     // A crowded cell needs no more than its start asked for.
     const auto *last = reinterpret_cast<const char *>(m_stacks.data() + std::min(run.second, run.first + 16));
     for (const char *line = first; line < last; line += 64)
-        __builtin_prefetch(line);
+        fetchLine(line);
 }
 
 void JoinEndIndex::fetchCellsAround(const std::array<float, 2> &p, double reach) const
@@ -314,8 +314,8 @@ void JoinEndIndex::fetchCellsAround(const std::array<float, 2> &p, double reach)
     if (m_denseFirst.empty() || !finite(p))
         return;
     forEachDenseRun(cellsAround(p, reach), [&](std::size_t low, std::size_t high) {
-        __builtin_prefetch(&m_denseFirst[low]);
-        __builtin_prefetch(&m_denseFirst[high]);
+        fetchLine(&m_denseFirst[low]);
+        fetchLine(&m_denseFirst[high]);
     });
 }
 
