@@ -120,24 +120,33 @@ public:
     // root, the chain's ends, their points and scan records) far apart in
     // tables no cache holds. They are asked for a few paths ahead, one step
     // of the string per distance; a guess gone stale only wastes the fetch.
+    // Both free ends count: a chain is searched from its exit, then from its
+    // entry.
     void fetchAhead(PathIndex i) const
     {
         constexpr PathIndex kRootDistance = 8, kEndsDistance = 4, kCellsDistance = 2, kStacksDistance = 1;
-        // A chain end never searched from will be: its cells and stacks too.
-        const auto unsearchedExit = [&](PathIndex j) -> const Point * {
+        const auto forEachFreeEnd = [&](PathIndex j, auto &&visit) {
             const PathIndex parent = m_links[j].parent;
             if (m_links[parent].parent != parent || m_closed[m_first[parent]])
-                return nullptr;
-            const uint64_t exit = exitId(m_last[parent]);
-            return m_failedAt[exit] == 0 ? &pointOf(exit) : nullptr;
+                return;
+            visit(exitId(m_last[parent]));
+            visit(entryId(m_first[parent]));
         };
         if (i + kStacksDistance < m_n) {
-            if (const Point *p = unsearchedExit(i + kStacksDistance))
-                m_index->fetchStacksAround(*p, m_searchReach);
+            // An end never searched from will be: the stacks around it.
+            forEachFreeEnd(i + kStacksDistance, [&](uint64_t id) {
+                if (m_failedAt[id] == 0)
+                    m_index->fetchStacksAround(pointOf(id), m_searchReach);
+            });
         }
         if (i + kCellsDistance < m_n) {
-            if (const Point *p = unsearchedExit(i + kCellsDistance))
-                m_index->fetchCellsAround(*p, m_searchReach);
+            // Its cells; one searched before asks its cell's change stamp.
+            forEachFreeEnd(i + kCellsDistance, [&](uint64_t id) {
+                if (m_failedAt[id] == 0)
+                    m_index->fetchCellsAround(pointOf(id), m_searchReach);
+                else
+                    m_index->fetchChange(pointOf(id));
+            });
         }
         if (i + kRootDistance < m_n) {
             const PathIndex parent = m_links[i + kRootDistance].parent;

@@ -422,6 +422,15 @@ uint32_t JoinEndIndex::lastChange(const std::array<float, 2> &p) const
     return m_changed.empty() ? 0 : m_changed[*slot];
 }
 
+void JoinEndIndex::fetchChange(const std::array<float, 2> &p) const
+{
+    // The hashed table would have to be probed: only the flat one is asked.
+    if (m_changed.empty() || m_denseFirst.empty() || !finite(p))
+        return;
+    if (const auto slot = stampSlot(cellOf(p[0]), cellOf(p[1])))
+        __builtin_prefetch(&m_changed[*slot]);
+}
+
 uint32_t JoinEndIndex::firstFree(uint32_t position)
 {
     uint32_t root = position;

@@ -65,6 +65,8 @@ public:
     // once those are at hand, the stacks they name.
     void fetchCellsAround(const std::array<float, 2> &p, double reach) const;
     void fetchStacksAround(const std::array<float, 2> &p, double reach) const;
+    // Asks for the change stamp lastChange(p) will read.
+    void fetchChange(const std::array<float, 2> &p) const;
     // Asks for end `id`'s place ahead of a removal.
     void fetchPlace(uint64_t id) const { __builtin_prefetch(&m_placeOf[id]); }
 
