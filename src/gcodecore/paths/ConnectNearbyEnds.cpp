@@ -532,6 +532,14 @@ private:
         return found;
     }
 
+    // The free end of path's chain other than `id`.
+    uint64_t farEnd(PathIndex path, uint64_t id)
+    {
+        const PathIndex r = rootCompressing(path);
+        const uint64_t entry = entryId(m_first[r]);
+        return entry == id ? exitId(m_last[r]) : entry;
+    }
+
     // Forward joins enter the other chain at this point; backward joins leave it there.
     bool qualifies(PathIndex k, bool isEnd, bool forward) const
     {
@@ -563,6 +571,16 @@ private:
             }
             // The other chain must be entered (forward) or left (backward) at b.
             const PathIndex b = found.best.path;
+            const uint64_t foundId = found.best.isEnd ? m_n + b : b;
+            // The next search starts from the far end of b's chain: what it
+            // reads is asked for now, while the chains are linked.
+            const uint64_t farId = m_fetchAhead ? farEnd(b, foundId) : 0;
+            if (m_fetchAhead) {
+                if (m_failedAt[farId] == 0)
+                    m_index->fetchCellsAround(pointOf(farId), m_searchReach);
+                else
+                    m_index->fetchChange(pointOf(farId));
+            }
             if (found.best.isEnd == forward)
                 reverseChain(b);
             if (forward)
@@ -572,9 +590,10 @@ private:
             markUsed(ownId);
             // The end found is the one b's chain is now entered (forward) or
             // left (backward) at.
-            const uint64_t foundId = found.best.isEnd ? m_n + b : b;
             m_used[foundId] = true;
             m_index->remove(foundId, found.bestStack, found.bestPosition);
+            if (m_fetchAhead && m_failedAt[farId] == 0)
+                m_index->fetchStacksAround(pointOf(farId), m_searchReach);
         }
     }
 
