@@ -399,13 +399,13 @@ private:
         return {pathOf(other), other >= m_n};
     }
 
-    // One scan around `p`, the free end of `own`'s chain. `forward`
+    // One scan around `p`, the free end `own` of the chain at `ownRoot`. `forward`
     // says whether the chain is being extended at its exit. Candidates are
     // taken in ascending id order exactly as a plain scan of every free end in
     // reach would take them; stacks that cannot beat the current best (too far,
     // and no chain in them with a larger chord sum) are passed over until the
     // best changes.
-    SearchResult scan(const Point &p, PathIndex own, bool forward)
+    SearchResult scan(const Point &p, PathIndex own, PathIndex ownRoot, bool forward)
     {
         // At a million paths each of the lookups below is a cache miss: the
         // chain records of the searched path and of every near stack's first
@@ -427,7 +427,6 @@ private:
         }
 
         SearchResult result;
-        const PathIndex ownRoot = rootCompressing(own);
         result.closing = closingCandidate(p, ownRoot, forward);
 
         float bestD2 = m_tol2;
@@ -514,19 +513,20 @@ private:
     // qualify where it did not is the turning round of its chain. The
     // searched chain may have grown at its other end, so whether it closes is
     // asked afresh.
-    SearchResult search(uint64_t ownId, PathIndex own, bool forward)
+    // The caller holds the chain's root: `own`'s own record is read only
+    // once a link needs it.
+    SearchResult search(uint64_t ownId, PathIndex own, PathIndex ownRoot, bool forward)
     {
         const Point &p = pointOf(ownId);
         const uint32_t failedAt = m_failedAt[ownId];
         if (failedAt != 0 && m_index->lastChange(p) <= failedAt)
-            return {Candidate {}, closingCandidate(p, rootCompressing(own), forward)};
+            return {Candidate {}, closingCandidate(p, ownRoot, forward)};
         // Should the scan find a chain, linking reads the searched chain's
         // root records and this end's place in the index: asked for now.
-        const PathIndex ownRoot = rootCompressing(own);
         __builtin_prefetch(&m_size[ownRoot]);
         __builtin_prefetch(&m_lengthSum[ownRoot]);
         m_index->fetchPlace(ownId);
-        const SearchResult found = scan(p, own, forward);
+        const SearchResult found = scan(p, own, ownRoot, forward);
         if (found.best.path == kNone)
             m_failedAt[ownId] = m_changeStamp;
         return found;
@@ -563,7 +563,7 @@ private:
             const PathIndex r = rootCompressing(i);
             const PathIndex own = forward ? m_last[r] : m_first[r];
             const uint64_t ownId = forward ? exitId(own) : entryId(own);
-            const SearchResult found = search(ownId, own, forward);
+            const SearchResult found = search(ownId, own, r, forward);
             if (found.best.path == kNone) {
                 if (found.closing.path != kNone)
                     closeChain(own, ownId, found.closing);
