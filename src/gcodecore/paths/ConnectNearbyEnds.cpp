@@ -431,11 +431,15 @@ private:
 
         float bestD2 = m_tol2;
         std::optional<double> bestChordFloor;
-        const auto canTake = [&](NearStack &near) {
-            if (near.d2 < bestD2)
-                return true;
-            if (result.best.path == kNone || !(std::fabs(near.d2 - bestD2) < m_tieWindow))
-                return false;
+        // A stack may hold a candidate when it is nearer than the best, or
+        // ties with it and a chain in it may be longer. That weighing reads
+        // chain records no cache holds, so it waits until the stack is known
+        // to hold a free end to offer (the best's own stack mostly holds
+        // none above it).
+        const auto mayTie = [&](const NearStack &near) {
+            return result.best.path != kNone && std::fabs(near.d2 - bestD2) < m_tieWindow;
+        };
+        const auto longerMayWin = [&](NearStack &near) {
             if (!bestChordFloor)
                 bestChordFloor = chordFloor(result.best.path);
             if (!near.chordBound)
@@ -445,17 +449,15 @@ private:
         const auto fill = [&](uint64_t above, bool fromStart) {
             m_cursors.clear();
             for (uint32_t k = 0; k < m_near.size(); ++k) {
-                if (!canTake(m_near[k]))
+                NearStack &near = m_near[k];
+                const bool nearer = near.d2 < bestD2;
+                if (!nearer && !mayTie(near))
                     continue;
-                const EndStack &stack = m_index->stack(m_near[k].stack);
-                if (fromStart) {
-                    if (stack.first < stack.end)
-                        m_cursors.push_back({stack.firstId, stack.first, k});
+                const EndStack &stack = m_index->stack(near.stack);
+                const uint32_t position = fromStart ? stack.first : m_index->firstFreeAbove(stack, above);
+                if (position >= stack.end || (!nearer && !longerMayWin(near)))
                     continue;
-                }
-                const uint32_t position = m_index->firstFreeAbove(stack, above);
-                if (position < stack.end)
-                    m_cursors.push_back({m_index->member(position), position, k});
+                m_cursors.push_back({fromStart ? stack.firstId : m_index->member(position), position, k});
             }
             std::make_heap(m_cursors.begin(), m_cursors.end(), std::greater<>());
         };
