@@ -318,15 +318,6 @@ void JoinEndIndex::fetchStacksAround(const std::array<float, 2> &p, double reach
     });
 }
 
-JoinEndIndex::CellRange JoinEndIndex::cellsAround(const std::array<float, 2> &p, double reach) const
-{
-    // A stack's box reaches this one only when its point lies within two
-    // tolerances of p, give or take the rounding of the float boxes.
-    const double span = std::min(reach, 2.0 * double(m_tolerance)) + m_slack;
-    return {cellOf(double(p[0]) - span), cellOf(double(p[0]) + span), cellOf(double(p[1]) - span),
-        cellOf(double(p[1]) + span)};
-}
-
 void JoinEndIndex::stacksAround(
     const std::array<float, 2> &p, double reach, bool starts, bool ends, std::vector<uint32_t> &found) const
 {
