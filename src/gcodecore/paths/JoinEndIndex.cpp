@@ -435,7 +435,11 @@ uint32_t JoinEndIndex::firstFreeAbove(const EndStack &stack, uint64_t id)
         return stack.first;
     const auto from
         = std::upper_bound(m_members.begin() + stack.first + 1, m_members.begin() + stack.end, id);
-    return std::min<uint32_t>(firstFree(static_cast<uint32_t>(from - m_members.begin())), stack.end);
+    const auto position = static_cast<uint32_t>(from - m_members.begin());
+    // None above it (a stack of one, mostly): no free list to read.
+    if (position == stack.end)
+        return stack.end;
+    return std::min<uint32_t>(firstFree(position), stack.end);
 }
 
 void JoinEndIndex::remove(uint64_t id)
