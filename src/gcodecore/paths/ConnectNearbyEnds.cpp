@@ -457,7 +457,9 @@ private:
                 const uint32_t position = fromStart ? stack.first : m_index->firstFreeAbove(stack, above);
                 if (position >= stack.end || (!nearer && !longerMayWin(near)))
                     continue;
-                m_cursors.push_back({fromStart ? stack.firstId : m_index->member(position), position, k});
+                // The stack's first free member is kept in its record: no member table to read.
+                const uint64_t id = position == stack.first ? stack.firstId : m_index->member(position);
+                m_cursors.push_back({id, position, k});
             }
             std::make_heap(m_cursors.begin(), m_cursors.end(), std::greater<>());
         };
