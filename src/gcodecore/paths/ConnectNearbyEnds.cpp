@@ -120,24 +120,33 @@ public:
     // root, the chain's ends, their points and scan records) far apart in
     // tables no cache holds. They are asked for a few paths ahead, one step
     // of the string per distance; a guess gone stale only wastes the fetch.
+    // Both free ends count: a chain is searched from its exit, then from its
+    // entry.
     void fetchAhead(PathIndex i) const
     {
         constexpr PathIndex kRootDistance = 8, kEndsDistance = 4, kCellsDistance = 2, kStacksDistance = 1;
-        // A chain end never searched from will be: its cells and stacks too.
-        const auto unsearchedExit = [&](PathIndex j) -> const Point * {
+        const auto forEachFreeEnd = [&](PathIndex j, auto &&visit) {
             const PathIndex parent = m_links[j].parent;
             if (m_links[parent].parent != parent || m_closed[m_first[parent]])
-                return nullptr;
-            const uint64_t exit = exitId(m_last[parent]);
-            return m_failedAt[exit] == 0 ? &pointOf(exit) : nullptr;
+                return;
+            visit(exitId(m_last[parent]));
+            visit(entryId(m_first[parent]));
         };
         if (i + kStacksDistance < m_n) {
-            if (const Point *p = unsearchedExit(i + kStacksDistance))
-                m_index->fetchStacksAround(*p, m_searchReach);
+            // An end never searched from will be: the stacks around it.
+            forEachFreeEnd(i + kStacksDistance, [&](uint64_t id) {
+                if (m_failedAt[id] == 0)
+                    m_index->fetchStacksAround(pointOf(id), m_searchReach);
+            });
         }
         if (i + kCellsDistance < m_n) {
-            if (const Point *p = unsearchedExit(i + kCellsDistance))
-                m_index->fetchCellsAround(*p, m_searchReach);
+            // Its cells; one searched before asks its cell's change stamp.
+            forEachFreeEnd(i + kCellsDistance, [&](uint64_t id) {
+                if (m_failedAt[id] == 0)
+                    m_index->fetchCellsAround(pointOf(id), m_searchReach);
+                else
+                    m_index->fetchChange(pointOf(id));
+            });
         }
         if (i + kRootDistance < m_n) {
             const PathIndex parent = m_links[i + kRootDistance].parent;
@@ -390,13 +399,13 @@ private:
         return {pathOf(other), other >= m_n};
     }
 
-    // One scan around `p`, the free end of `own`'s chain. `forward`
+    // One scan around `p`, the free end `own` of the chain at `ownRoot`. `forward`
     // says whether the chain is being extended at its exit. Candidates are
     // taken in ascending id order exactly as a plain scan of every free end in
     // reach would take them; stacks that cannot beat the current best (too far,
     // and no chain in them with a larger chord sum) are passed over until the
     // best changes.
-    SearchResult scan(const Point &p, PathIndex own, bool forward)
+    SearchResult scan(const Point &p, PathIndex own, PathIndex ownRoot, bool forward)
     {
         // At a million paths each of the lookups below is a cache miss: the
         // chain records of the searched path and of every near stack's first
@@ -418,16 +427,19 @@ private:
         }
 
         SearchResult result;
-        const PathIndex ownRoot = rootCompressing(own);
         result.closing = closingCandidate(p, ownRoot, forward);
 
         float bestD2 = m_tol2;
         std::optional<double> bestChordFloor;
-        const auto canTake = [&](NearStack &near) {
-            if (near.d2 < bestD2)
-                return true;
-            if (result.best.path == kNone || !(std::fabs(near.d2 - bestD2) < m_tieWindow))
-                return false;
+        // A stack may hold a candidate when it is nearer than the best, or
+        // ties with it and a chain in it may be longer. That weighing reads
+        // chain records no cache holds, so it waits until the stack is known
+        // to hold a free end to offer (the best's own stack mostly holds
+        // none above it).
+        const auto mayTie = [&](const NearStack &near) {
+            return result.best.path != kNone && std::fabs(near.d2 - bestD2) < m_tieWindow;
+        };
+        const auto longerMayWin = [&](NearStack &near) {
             if (!bestChordFloor)
                 bestChordFloor = chordFloor(result.best.path);
             if (!near.chordBound)
@@ -437,17 +449,17 @@ private:
         const auto fill = [&](uint64_t above, bool fromStart) {
             m_cursors.clear();
             for (uint32_t k = 0; k < m_near.size(); ++k) {
-                if (!canTake(m_near[k]))
+                NearStack &near = m_near[k];
+                const bool nearer = near.d2 < bestD2;
+                if (!nearer && !mayTie(near))
                     continue;
-                const EndStack &stack = m_index->stack(m_near[k].stack);
-                if (fromStart) {
-                    if (stack.first < stack.end)
-                        m_cursors.push_back({stack.firstId, stack.first, k});
+                const EndStack &stack = m_index->stack(near.stack);
+                const uint32_t position = fromStart ? stack.first : m_index->firstFreeAbove(stack, above);
+                if (position >= stack.end || (!nearer && !longerMayWin(near)))
                     continue;
-                }
-                const uint32_t position = m_index->firstFreeAbove(stack, above);
-                if (position < stack.end)
-                    m_cursors.push_back({m_index->member(position), position, k});
+                // The stack's first free member is kept in its record: no member table to read.
+                const uint64_t id = position == stack.first ? stack.firstId : m_index->member(position);
+                m_cursors.push_back({id, position, k});
             }
             std::make_heap(m_cursors.begin(), m_cursors.end(), std::greater<>());
         };
@@ -505,22 +517,31 @@ private:
     // qualify where it did not is the turning round of its chain. The
     // searched chain may have grown at its other end, so whether it closes is
     // asked afresh.
-    SearchResult search(uint64_t ownId, PathIndex own, bool forward)
+    // The caller holds the chain's root: `own`'s own record is read only
+    // once a link needs it.
+    SearchResult search(uint64_t ownId, PathIndex own, PathIndex ownRoot, bool forward)
     {
         const Point &p = pointOf(ownId);
         const uint32_t failedAt = m_failedAt[ownId];
         if (failedAt != 0 && m_index->lastChange(p) <= failedAt)
-            return {Candidate {}, closingCandidate(p, rootCompressing(own), forward)};
+            return {Candidate {}, closingCandidate(p, ownRoot, forward)};
         // Should the scan find a chain, linking reads the searched chain's
         // root records and this end's place in the index: asked for now.
-        const PathIndex ownRoot = rootCompressing(own);
         __builtin_prefetch(&m_size[ownRoot]);
         __builtin_prefetch(&m_lengthSum[ownRoot]);
         m_index->fetchPlace(ownId);
-        const SearchResult found = scan(p, own, forward);
+        const SearchResult found = scan(p, own, ownRoot, forward);
         if (found.best.path == kNone)
             m_failedAt[ownId] = m_changeStamp;
         return found;
+    }
+
+    // The free end of path's chain other than `id`.
+    uint64_t farEnd(PathIndex path, uint64_t id)
+    {
+        const PathIndex r = rootCompressing(path);
+        const uint64_t entry = entryId(m_first[r]);
+        return entry == id ? exitId(m_last[r]) : entry;
     }
 
     // Forward joins enter the other chain at this point; backward joins leave it there.
@@ -546,7 +567,7 @@ private:
             const PathIndex r = rootCompressing(i);
             const PathIndex own = forward ? m_last[r] : m_first[r];
             const uint64_t ownId = forward ? exitId(own) : entryId(own);
-            const SearchResult found = search(ownId, own, forward);
+            const SearchResult found = search(ownId, own, r, forward);
             if (found.best.path == kNone) {
                 if (found.closing.path != kNone)
                     closeChain(own, ownId, found.closing);
@@ -554,6 +575,16 @@ private:
             }
             // The other chain must be entered (forward) or left (backward) at b.
             const PathIndex b = found.best.path;
+            const uint64_t foundId = found.best.isEnd ? m_n + b : b;
+            // The next search starts from the far end of b's chain: what it
+            // reads is asked for now, while the chains are linked.
+            const uint64_t farId = m_fetchAhead ? farEnd(b, foundId) : 0;
+            if (m_fetchAhead) {
+                if (m_failedAt[farId] == 0)
+                    m_index->fetchCellsAround(pointOf(farId), m_searchReach);
+                else
+                    m_index->fetchChange(pointOf(farId));
+            }
             if (found.best.isEnd == forward)
                 reverseChain(b);
             if (forward)
@@ -563,9 +594,10 @@ private:
             markUsed(ownId);
             // The end found is the one b's chain is now entered (forward) or
             // left (backward) at.
-            const uint64_t foundId = found.best.isEnd ? m_n + b : b;
             m_used[foundId] = true;
             m_index->remove(foundId, found.bestStack, found.bestPosition);
+            if (m_fetchAhead && m_failedAt[farId] == 0)
+                m_index->fetchStacksAround(pointOf(farId), m_searchReach);
         }
     }
 

@@ -95,8 +95,7 @@ JoinEndIndex::JoinEndIndex(
 
     // The ends by cell (cells in ascending column, then row), each cell's in
     // stack order, one record each in the stack table, which is then gathered
-    // in place: no second table of every end. cellBegin[c] is the first end
-    // of cell c.
+    // in place: no second table of every end.
     const auto single = [n](const std::array<float, 2> &p, uint32_t id) {
         EndStack end;
         end.point = p;
@@ -105,82 +104,20 @@ JoinEndIndex::JoinEndIndex(
         return end;
     };
     m_stacks.resize(count);
-    // Tables of this build are as large as the index at a million strokes:
-    // huge pages there as well, and grown without copies.
-    LargeTable<std::pair<int32_t, int32_t>> cellKeys;
-    LargeTable<uint32_t> cellBegin;
-    const auto cellsAtMost = static_cast<std::size_t>(std::min<int64_t>(int64_t(count), width * height));
-    cellKeys.reserve(cellsAtMost);
-    cellBegin.reserve(cellsAtMost + 1);
-    if (dense) {
-        m_denseX = minX;
-        m_denseY = minY;
-        m_denseWidth = width;
-        m_denseHeight = height;
-        // A counting sort by cell: no comparison across cells, and a table
-        // of one count per cell instead of a cell pair per end.
-        const auto flatOf = [&](const std::array<float, 2> &p) {
-            return denseFlat(int64_t(cellOf(p[0])) - minX, int64_t(cellOf(p[1])) - minY);
-        };
-        LargeTable<uint32_t> next(denseFlat(0, bandedHeight) + 1, 0);
-        forEachEnd([&](const std::array<float, 2> &p, uint32_t) { ++next[flatOf(p) + 1]; });
-        for (std::size_t f = 1; f < next.size(); ++f)
-            next[f] += next[f - 1];
-        forEachEnd([&](const std::array<float, 2> &p, uint32_t id) { m_stacks[next[flatOf(p)]++] = single(p, id); });
-        // Each cell's counter now stands at the next cell's first end.
-        uint32_t begin = 0;
-        for (std::size_t f = 0; f + 1 < next.size(); ++f) {
-            const uint32_t end = next[f];
-            if (end == begin)
-                continue;
-            const int64_t band = int64_t(f) / (width * kBandRows), inBand = int64_t(f) % (width * kBandRows);
-            cellKeys.emplace_back(static_cast<int32_t>(minX + inBand / kBandRows),
-                static_cast<int32_t>(minY + band * kBandRows + inBand % kBandRows));
-            cellBegin.push_back(begin);
-            std::sort(m_stacks.begin() + begin, m_stacks.begin() + end, placedBefore);
-            begin = end;
-        }
-    } else {
-        struct InCell
-        {
-            int32_t cx = 0;
-            int32_t cy = 0;
-            EndStack end;
-        };
-        std::vector<InCell> sorted;
-        sorted.reserve(count);
-        forEachEnd([&](const std::array<float, 2> &p, uint32_t id) {
-            sorted.push_back({cellOf(p[0]), cellOf(p[1]), single(p, id)});
-        });
-        std::sort(sorted.begin(), sorted.end(), [&](const InCell &x, const InCell &y) {
-            return std::tie(x.cx, x.cy) != std::tie(y.cx, y.cy) ? std::tie(x.cx, x.cy) < std::tie(y.cx, y.cy)
-                                                                : placedBefore(x.end, y.end);
-        });
-        for (std::size_t k = 0; k < sorted.size(); ++k) {
-            if (k == 0 || sorted[k].cx != sorted[k - 1].cx || sorted[k].cy != sorted[k - 1].cy) {
-                cellKeys.emplace_back(sorted[k].cx, sorted[k].cy);
-                cellBegin.push_back(static_cast<uint32_t>(k));
-            }
-            m_stacks[k] = sorted[k].end;
-        }
-    }
-    cellBegin.push_back(static_cast<uint32_t>(count));
+    m_members.resize(count);
 
     // Ends at the same point and of the same kind gather into one stack; the
     // k-th end in order is member k. Stacks never outnumber their ends, so
     // each is written at or before the place its first end was read from.
     const auto chordOf = [&](uint32_t id) { return double(chord[id >= n ? id - n : id]); };
-    m_members.resize(count);
-    LargeTable<uint32_t> cellFirst(cellKeys.size());
     uint32_t stacks = 0;
-    for (std::size_t c = 0; c < cellKeys.size(); ++c) {
-        cellFirst[c] = stacks;
+    const auto gatherCell = [&](uint32_t begin, uint32_t end) {
         std::array<float, 2> lastPoint {};
         bool lastIsEnd = false;
-        for (uint32_t k = cellBegin[c]; k < cellBegin[c + 1]; ++k) {
+        for (uint32_t k = begin; k < end; ++k) {
             const EndStack e = m_stacks[k];
             const uint32_t id = e.firstId;
-            if (k == cellBegin[c] || bool(e.isEnd) != lastIsEnd || e.point != lastPoint) {
+            if (k == begin || bool(e.isEnd) != lastIsEnd || e.point != lastPoint) {
                 EndStack stack = e;
                 stack.first = k;
                 stack.end = k + 1;
@@ -202,31 +139,84 @@ JoinEndIndex::JoinEndIndex(
             if (!m_multiStacks.empty() && m_multiStacks.back() == stacks - 1)
                 addBound(m_bounds.back(), id, chordOf(id));
         }
+    };
+
+    if (dense) {
+        m_denseX = minX;
+        m_denseY = minY;
+        m_denseWidth = width;
+        m_denseHeight = height;
+        // A counting sort by cell: no comparison across cells, and a table
+        // of one count per cell instead of a cell pair per end.
+        const auto flatOf = [&](const std::array<float, 2> &p) {
+            return denseFlat(int64_t(cellOf(p[0])) - minX, int64_t(cellOf(p[1])) - minY);
+        };
+        LargeTable<uint32_t> next(denseFlat(0, bandedHeight) + 1, 0);
+        forEachEnd([&](const std::array<float, 2> &p, uint32_t) { ++next[flatOf(p) + 1]; });
+        for (std::size_t f = 1; f < next.size(); ++f)
+            next[f] += next[f - 1];
+        forEachEnd(
+            [&](const std::array<float, 2> &p, uint32_t id) { m_stacks[next[flatOf(p)]++] = single(p, id); });
+        // Each cell's counter now stands at the next cell's first end. One
+        // pass puts each cell's ends in stack order, gathers them and sets
+        // the counter to the cell's first stack: the counters become the
+        // flat table.
+        uint32_t begin = 0;
+        for (std::size_t f = 0; f + 1 < next.size(); ++f) {
+            const uint32_t end = next[f];
+            next[f] = stacks;
+            if (end == begin)
+                continue;
+            std::sort(m_stacks.begin() + begin, m_stacks.begin() + end, placedBefore);
+            gatherCell(begin, end);
+            begin = end;
+        }
+        next.back() = stacks;
+        m_denseFirst = std::move(next);
+    } else {
+        struct InCell
+        {
+            int32_t cx = 0;
+            int32_t cy = 0;
+            EndStack end;
+        };
+        std::vector<InCell> sorted;
+        sorted.reserve(count);
+        forEachEnd([&](const std::array<float, 2> &p, uint32_t id) {
+            sorted.push_back({cellOf(p[0]), cellOf(p[1]), single(p, id)});
+        });
+        std::sort(sorted.begin(), sorted.end(), [&](const InCell &x, const InCell &y) {
+            return std::tie(x.cx, x.cy) != std::tie(y.cx, y.cy) ? std::tie(x.cx, x.cy) < std::tie(y.cx, y.cy)
+                                                                : placedBefore(x.end, y.end);
+        });
+        // Per occupied cell: its key, its first end, then its first stack;
+        // in huge pages once as large as the index at a million strokes.
+        LargeTable<std::pair<int32_t, int32_t>> cellKeys;
+        LargeTable<uint32_t> cellBegin;
+        for (std::size_t k = 0; k < sorted.size(); ++k) {
+            if (k == 0 || sorted[k].cx != sorted[k - 1].cx || sorted[k].cy != sorted[k - 1].cy) {
+                cellKeys.emplace_back(sorted[k].cx, sorted[k].cy);
+                cellBegin.push_back(static_cast<uint32_t>(k));
+            }
+            m_stacks[k] = sorted[k].end;
+        }
+        cellBegin.push_back(static_cast<uint32_t>(count));
+        LargeTable<uint32_t> cellFirst(cellKeys.size() + 1);
+        for (std::size_t c = 0; c < cellKeys.size(); ++c) {
+            cellFirst[c] = stacks;
+            gatherCell(cellBegin[c], cellBegin[c + 1]);
+        }
+        cellFirst.back() = stacks;
+        m_cells.resize(std::bit_ceil(std::max<std::size_t>(2 * cellKeys.size(), 16)));
+        for (std::size_t c = 0; c < cellKeys.size(); ++c) {
+            CellSlot &slot = m_cells[slotOf(cellKeys[c].first, cellKeys[c].second)];
+            slot = {cellKeys[c].first, cellKeys[c].second, cellFirst[c], cellFirst[c + 1]};
+        }
     }
     m_stacks.resize(stacks);
     m_nextFree.resize(m_members.size() + 1);
     for (uint32_t k = 0; k < m_nextFree.size(); ++k)
         m_nextFree[k] = k;
-
-    if (dense) {
-        // Cells come in the flat table's order: its index ascends with them.
-        const std::size_t flats = denseFlat(0, bandedHeight);
-        m_denseFirst.resize(flats + 1);
-        std::size_t c = 0;
-        for (std::size_t flat = 0; flat <= flats; ++flat) {
-            while (c < cellKeys.size()
-                && denseFlat(int64_t(cellKeys[c].first) - minX, int64_t(cellKeys[c].second) - minY) < flat)
-                ++c;
-            m_denseFirst[flat] = c < cellKeys.size() ? cellFirst[c] : static_cast<uint32_t>(m_stacks.size());
-        }
-        return;
-    }
-    m_cells.resize(std::bit_ceil(std::max<std::size_t>(2 * cellKeys.size(), 16)));
-    for (std::size_t c = 0; c < cellKeys.size(); ++c) {
-        CellSlot &slot = m_cells[slotOf(cellKeys[c].first, cellKeys[c].second)];
-        slot = {cellKeys[c].first, cellKeys[c].second, cellFirst[c],
-            c + 1 < cellKeys.size() ? cellFirst[c + 1] : static_cast<uint32_t>(m_stacks.size())};
-    }
 }
 
 void JoinEndIndex::addBound(StackBounds &stack, uint32_t id, double exactBound) const
@@ -306,7 +296,7 @@ void JoinEndIndex::fetchRun(std::pair<uint32_t, uint32_t> run) const
     // A crowded cell needs no more than its start asked for.
     const auto *last = reinterpret_cast<const char *>(m_stacks.data() + std::min(run.second, run.first + 16));
     for (const char *line = first; line < last; line += 64)
-        __builtin_prefetch(line);
+        fetchLine(line);
 }
 
 void JoinEndIndex::fetchCellsAround(const std::array<float, 2> &p, double reach) const
@@ -314,8 +304,8 @@ void JoinEndIndex::fetchCellsAround(const std::array<float, 2> &p, double reach)
     if (m_denseFirst.empty() || !finite(p))
         return;
     forEachDenseRun(cellsAround(p, reach), [&](std::size_t low, std::size_t high) {
-        __builtin_prefetch(&m_denseFirst[low]);
-        __builtin_prefetch(&m_denseFirst[high]);
+        fetchLine(&m_denseFirst[low]);
+        fetchLine(&m_denseFirst[high]);
     });
 }
 
@@ -323,17 +313,9 @@ void JoinEndIndex::fetchStacksAround(const std::array<float, 2> &p, double reach
 {
     if (m_denseFirst.empty() || !finite(p))
         return;
-    forEachDenseRun(cellsAround(p, reach),
-        [&](std::size_t low, std::size_t high) { fetchRun({m_denseFirst[low], m_denseFirst[high]}); });
-}
-
-JoinEndIndex::CellRange JoinEndIndex::cellsAround(const std::array<float, 2> &p, double reach) const
-{
-    // A stack's box reaches this one only when its point lies within two
-    // tolerances of p, give or take the rounding of the float boxes.
-    const double span = std::min(reach, 2.0 * double(m_tolerance)) + m_slack;
-    return {cellOf(double(p[0]) - span), cellOf(double(p[0]) + span), cellOf(double(p[1]) - span),
-        cellOf(double(p[1]) + span)};
+    forEachDenseRun(cellsAround(p, reach), [&](std::size_t low, std::size_t high) {
+        fetchRun({m_denseFirst[low], m_denseFirst[high]});
+    });
 }
 
 void JoinEndIndex::stacksAround(
@@ -402,7 +384,9 @@ void JoinEndIndex::noteChange(const std::array<float, 2> &p, double reach, uint3
     if (m_stacks.empty())
         return;
     if (m_changed.empty())
-        m_changed.assign(m_denseFirst.empty() ? m_cells.size() : static_cast<std::size_t>(m_denseWidth * m_denseHeight), 0);
+        m_changed.assign(
+            m_denseFirst.empty() ? m_cells.size() : static_cast<std::size_t>(m_denseWidth * m_denseHeight),
+            0);
     if (!finite(p))
         return;  // nothing searches near it
     const CellRange cells = cellsAround(p, reach);
@@ -420,6 +404,15 @@ uint32_t JoinEndIndex::lastChange(const std::array<float, 2> &p) const
     if (!slot)
         return std::numeric_limits<uint32_t>::max();
     return m_changed.empty() ? 0 : m_changed[*slot];
+}
+
+void JoinEndIndex::fetchChange(const std::array<float, 2> &p) const
+{
+    // The hashed table would have to be probed: only the flat one is asked.
+    if (m_changed.empty() || m_denseFirst.empty() || !finite(p))
+        return;
+    if (const auto slot = stampSlot(cellOf(p[0]), cellOf(p[1])))
+        __builtin_prefetch(&m_changed[*slot]);
 }
 
 uint32_t JoinEndIndex::firstFree(uint32_t position)
@@ -442,7 +435,11 @@ uint32_t JoinEndIndex::firstFreeAbove(const EndStack &stack, uint64_t id)
         return stack.first;
     const auto from
         = std::upper_bound(m_members.begin() + stack.first + 1, m_members.begin() + stack.end, id);
-    return std::min<uint32_t>(firstFree(static_cast<uint32_t>(from - m_members.begin())), stack.end);
+    const auto position = static_cast<uint32_t>(from - m_members.begin());
+    // None above it (a stack of one, mostly): no free list to read.
+    if (position == stack.end)
+        return stack.end;
+    return std::min<uint32_t>(firstFree(position), stack.end);
 }
 
 void JoinEndIndex::remove(uint64_t id)
@@ -470,7 +467,8 @@ void JoinEndIndex::raiseBound(uint64_t id, double bound)
         return;
     const auto multi = std::lower_bound(m_multiStacks.begin(), m_multiStacks.end(), s);
     if (multi != m_multiStacks.end() && *multi == s)
-        addBound(m_bounds[static_cast<std::size_t>(multi - m_multiStacks.begin())], static_cast<uint32_t>(id), bound);
+        addBound(m_bounds[static_cast<std::size_t>(multi - m_multiStacks.begin())], static_cast<uint32_t>(id),
+            bound);
 }
 
 }  // namespace rvsvgcore

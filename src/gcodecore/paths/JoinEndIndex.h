@@ -65,6 +65,8 @@ public:
     // once those are at hand, the stacks they name.
     void fetchCellsAround(const std::array<float, 2> &p, double reach) const;
     void fetchStacksAround(const std::array<float, 2> &p, double reach) const;
+    // Asks for the change stamp lastChange(p) will read.
+    void fetchChange(const std::array<float, 2> &p) const;
     // Asks for end `id`'s place ahead of a removal.
     void fetchPlace(uint64_t id) const { __builtin_prefetch(&m_placeOf[id]); }
 
@@ -112,8 +114,16 @@ private:
         int32_t y1 = 0;
     };
     // The cells holding every stack whose box can overlap the box p ±
-    // tolerance, looking no farther than `reach`.
-    CellRange cellsAround(const std::array<float, 2> &p, double reach) const;
+    // tolerance, looking no farther than `reach`. A stack's box reaches this
+    // one only when its point lies within two tolerances of p, give or take
+    // the rounding of the float boxes. Inline: every search and every ask
+    // ahead works it out.
+    CellRange cellsAround(const std::array<float, 2> &p, double reach) const
+    {
+        const double span = std::min(reach, 2.0 * double(m_tolerance)) + m_slack;
+        return {cellOf(double(p[0]) - span), cellOf(double(p[0]) + span), cellOf(double(p[1]) - span),
+            cellOf(double(p[1]) + span)};
+    }
     // The place of a cell's stamp; none when the index holds no end there.
     std::optional<std::size_t> stampSlot(int32_t cx, int32_t cy) const;
 

@@ -61,4 +61,13 @@ template <typename T> struct LargeTableAllocator
 
 template <typename T> using LargeTable = std::vector<T, LargeTableAllocator<T>>;
 
+// Asks for the cache line at p ahead of a read. A bare __builtin_prefetch
+// counts as no effect, so the compiler drops a loop that does nothing else
+// (with the loads that only feed it); the empty asm keeps the ask.
+inline void fetchLine(const void *p)
+{
+    __builtin_prefetch(p);
+    asm volatile("" : : "r"(p));
+}
+
 }  // namespace rvsvgcore
