@@ -110,11 +110,14 @@ TEST(SvgPathData, SubpathsBecomePathsInTheOrderTheyWereFinished)
 
 TEST(SvgPathData, BoxesAreTightAroundTheCurve)
 {
-    const auto image
-        = parseBody(R"(<path d="M0 0 C0 10 10 10 10 0"/><path d="M0 0 C3 -1 7 -1 10 0 L 20 5"/>)");
+    // The last two: a later curve with its control points inside the box so far
+    // (its own dip stays inside too), then one whose dip reaches past it.
+    const auto image = parseBody(R"(<path d="M0 0 C0 10 10 10 10 0"/><path d="M0 0 C3 -1 7 -1 10 0 L 20 5"/>)"
+                                 R"(<path d="M0 0 L10 10 L10 5 C10 0 0 0 0 5"/>)"
+                                 R"(<path d="M0 0 L10 10 L10 5 C10 -10 0 -10 0 5"/>)");
     ASSERT_TRUE(image);
     const auto shapes = shapesOf(*image);
-    ASSERT_EQ(shapes.size(), 2u);
+    ASSERT_EQ(shapes.size(), 4u);
     // The curve peaks at t = 0.5: 0.375 x 10 + 0.375 x 10 = 7.5, below the control points.
     const float expected[4] = {0, 0, 10, 7.5f};
     for (int i = 0; i < 4; ++i) {
@@ -123,6 +126,12 @@ TEST(SvgPathData, BoxesAreTightAroundTheCurve)
     }
     EXPECT_NEAR(shapes[1]->bounds[1], -0.75f, kEps);
     EXPECT_NEAR(shapes[1]->bounds[3], 5.0f, kEps);
+    const float inside[4] = {0, 0, 10, 10};
+    const float past[4] = {0, -6.25f, 10, 10};
+    for (int i = 0; i < 4; ++i) {
+        EXPECT_NEAR(shapes[2]->paths->bounds[i], inside[i], kEps);
+        EXPECT_NEAR(shapes[3]->paths->bounds[i], past[i], kEps);
+    }
 }
 
 TEST(SvgArcs, HalfCircleTakesFourSegmentsEndingExactly)

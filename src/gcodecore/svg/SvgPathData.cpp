@@ -46,13 +46,18 @@ bool inBox(const float *box, float x, float y)
 }
 
 // Tight box of one cubic segment (8 floats): the curve's extremes, not its hull.
-void segmentBounds(float *box, const float *c)
+// The curve stays inside the hull of its points, so when the control points
+// lie inside `enclosing` (a box the segment's box is joined into afterwards)
+// its extremes add nothing there and aren't solved.
+void segmentBounds(float *box, const float *c, const float *enclosing)
 {
     box[0] = std::min(c[0], c[6]);
     box[1] = std::min(c[1], c[7]);
     box[2] = std::max(c[0], c[6]);
     box[3] = std::max(c[1], c[7]);
     if (inBox(box, c[2], c[3]) && inBox(box, c[4], c[5]))
+        return;
+    if (inBox(enclosing, c[2], c[3]) && inBox(enclosing, c[4], c[5]))
         return;
     nsvgWidenByCubic(box, c);
 }
@@ -392,10 +397,11 @@ void nsvgAddPath(SvgParseContext &p, bool closed)
     path->end[0] = target[(count - 1) * 2];
     path->end[1] = target[(count - 1) * 2 + 1];
     float *bounds = path->bounds;
-    segmentBounds(bounds, target);
+    // The first segment has nothing around it yet.
+    segmentBounds(bounds, target, bounds);
     for (int i = 3; i + 1 < count; i += 3) {
         float box[4];
-        segmentBounds(box, &target[i * 2]);
+        segmentBounds(box, &target[i * 2], bounds);
         bounds[0] = std::min(bounds[0], box[0]);
         bounds[1] = std::min(bounds[1], box[1]);
         bounds[2] = std::max(bounds[2], box[2]);
