@@ -244,6 +244,7 @@ struct NearestScan
             const bool atA = bestGroup->atA;
             hit = {best.entry->node, atA, best.score, true, atA ? bestGroup->b : bestGroup->a};
             hitOrder = order;
+            grid.fetchTake(hit.node);
         }
     }
 };
@@ -323,6 +324,7 @@ struct WeightedScan
             bestScore = best.score;
             hit = {best.entry->node, bestAtA, bestD2, true, bestAtA ? bestGroup->b : bestGroup->a};
             hitOrder = order;
+            grid.fetchTake(hit.node);
         }
     }
 };
