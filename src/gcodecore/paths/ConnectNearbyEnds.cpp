@@ -196,6 +196,14 @@ public:
             paths[k].link = flags[k] & 3;
             paths[k].closed = (flags[k] & 4) != 0;
         };
+        // A large set is gathered from a copy in huge pages: each read of a
+        // cycle waits on the one before, the gather's reads overlap.
+        if (m_n * sizeof(WorkingPath) >= LargeTableAllocator<WorkingPath>::kHugePage) {
+            const LargeTable<WorkingPath> before(paths.begin(), paths.end());
+            for (PathIndex k = 0; k < m_n; ++k)
+                place(k, before[source[k]]);
+            return;
+        }
         done.assign(m_n, false);
         for (PathIndex j = 0; j < m_n; ++j) {
             if (done[j])

@@ -90,8 +90,8 @@ bool pendingBefore(const Pending &x, const Pending &y)
 
 bool alike(const Pending &x, const Pending &y)
 {
-    return x.bits[0] == y.bits[0] && x.bits[1] == y.bits[1] && x.bits[2] == y.bits[2] && x.bits[3] == y.bits[3]
-        && x.closed == y.closed && x.atA == y.atA;
+    return x.bits[0] == y.bits[0] && x.bits[1] == y.bits[1] && x.bits[2] == y.bits[2]
+        && x.bits[3] == y.bits[3] && x.closed == y.closed && x.atA == y.atA;
 }
 
 // Scores are worked out in float: a floor a little short of the exact one
@@ -115,7 +115,8 @@ bool beats(float score, uint32_t order, bool hitFound, float hitScore, uint32_t 
 double axisGap(float point, float origin, float size, int32_t index, int32_t count)
 {
     constexpr double kUnbounded = std::numeric_limits<double>::infinity();
-    const double slack = 1e-3 * double(size) + 1e-6 * (std::fabs(double(origin)) + double(size) * double(count));
+    const double slack
+        = 1e-3 * double(size) + 1e-6 * (std::fabs(double(origin)) + double(size) * double(count));
     const double low = index == 0 ? -kUnbounded : double(origin) + double(size) * index - slack;
     const double high = index == count - 1 ? kUnbounded : double(origin) + double(size) * (index + 1) + slack;
     const double x = point;
@@ -143,13 +144,29 @@ void scanNeighbourBlock(const EndpointGrid &grid, int32_t c0, const OrderPoint &
     const auto orderOf = [&](int32_t i, int32_t j) {
         return static_cast<uint32_t>((i - firstRow) * blockCols + (j - firstCol));
     };
+    // Each of the block's rows is one run of groups; in a table larger than
+    // the caches its records are asked for at once, so that their loads
+    // overlap instead of following the scan. A smaller one stays cached.
+    const bool fetchAhead
+        = grid.groups.size() * sizeof(GridGroup) >= LargeTableAllocator<GridGroup>::kHugePage;
+    for (int32_t i = firstRow; fetchAhead && i <= lastRow; ++i) {
+        const GridGroup *first
+            = grid.groups.data() + grid.cellGroups[static_cast<std::size_t>(i * grid.cols + firstCol)].begin;
+        const GridGroup *last
+            = grid.groups.data() + grid.cellGroups[static_cast<std::size_t>(i * grid.cols + lastCol)].end;
+        for (const char *line = reinterpret_cast<const char *>(first);
+             line < reinterpret_cast<const char *>(last); line += 64)
+            fetchLine(line);
+    }
     scan.visit(c0, orderOf(row, col));
     // The block's column and row gaps to p, each worked out once.
     std::array<double, 3> gapX {}, gapY {};
     for (int32_t j = firstCol; j <= lastCol; ++j)
-        gapX[static_cast<std::size_t>(j - firstCol)] = axisGap(p[0], grid.origin[0], grid.cellSize[0], j, grid.cols);
+        gapX[static_cast<std::size_t>(j - firstCol)]
+            = axisGap(p[0], grid.origin[0], grid.cellSize[0], j, grid.cols);
     for (int32_t i = firstRow; i <= lastRow; ++i)
-        gapY[static_cast<std::size_t>(i - firstRow)] = axisGap(p[1], grid.origin[1], grid.cellSize[1], i, grid.rows);
+        gapY[static_cast<std::size_t>(i - firstRow)]
+            = axisGap(p[1], grid.origin[1], grid.cellSize[1], i, grid.rows);
     for (int32_t i = firstRow; i <= lastRow; ++i) {
         for (int32_t j = firstCol; j <= lastCol; ++j) {
             const int32_t cell = i * grid.cols + j;
@@ -227,6 +244,7 @@ struct NearestScan
             const bool atA = bestGroup->atA;
             hit = {best.entry->node, atA, best.score, true, atA ? bestGroup->b : bestGroup->a};
             hitOrder = order;
+            grid.fetchTake(hit.node);
         }
     }
 };
@@ -306,6 +324,7 @@ struct WeightedScan
             bestScore = best.score;
             hit = {best.entry->node, bestAtA, bestD2, true, bestAtA ? bestGroup->b : bestGroup->a};
             hitOrder = order;
+            grid.fetchTake(hit.node);
         }
     }
 };
@@ -410,8 +429,7 @@ void EndpointGrid::build(std::span<const OrderNode> gridNodes, int32_t wrapAxis,
         const auto first = pending.begin() + cellStart[c];
         const auto last = pending.begin() + cellStart[c + 1];
         if (last - first > 1)
-            std::sort(first, last,
-                pendingBefore);
+            std::sort(first, last, pendingBefore);
         for (uint32_t k = cellStart[c]; k < cellStart[c + 1]; ++k) {
             const Pending &e = pending[k];
             if (k == cellStart[c] || !alike(e, pending[k - 1])) {

@@ -122,8 +122,8 @@ struct EndpointGrid
 
     // Sized for about ten end points per cell unless cellSize > 0 fixes the
     // edge. More than kMaxNodes nodes throw std::length_error.
-    void build(std::span<const OrderNode> gridNodes, int32_t wrapAxis, bool allowReverse,
-        float fixedCellSize, float period);
+    void build(std::span<const OrderNode> gridNodes, int32_t wrapAxis, bool allowReverse, float fixedCellSize,
+        float period);
     // Only the geometry build() would give: origin, cell counts and size.
     void shape(std::span<const OrderNode> gridNodes, int32_t wrapAxis, float fixedCellSize, float period);
     // The same from the points' box, when the nodes are not at hand; an empty
@@ -135,6 +135,8 @@ struct EndpointGrid
     // Marks the node used and drops it from the back of its groups, and a
     // group left without a free member from its cell.
     void take(uint64_t node);
+    // Asks for what take(node) reads first, while a search still runs.
+    void fetchTake(uint64_t node) const { fetchLine(m_nodeGroups.data() + 2 * node); }
     // The group's last member whose node is free (every group a cell lists has one).
     const GridEntry &lastFree(const GridGroup &group) const { return members[group.end - 1]; }
     bool hasFree(int32_t cell) const
