@@ -294,7 +294,9 @@ struct WeightedScan
         return 1.0f - weight * (group.atA ? along : -along);
     }
 
-    void visit(int32_t cell, uint32_t order)
+    // Kept inline in the search: a call per cell cost more than the body's
+    // size saves.
+    [[gnu::always_inline]] void visit(int32_t cell, uint32_t order)
     {
         if (!grid.hasFree(cell))
             return;
