@@ -98,6 +98,12 @@ bool alike(const Pending &x, const Pending &y)
 // stays below them.
 constexpr double kFloorMargin = 0.999;
 
+// A group is passed over when its squared score's floor, shrunk by this
+// (float rounding of the distance, the factor and their product), still
+// exceeds the squared score to beat.
+constexpr double kBarMargin = 1.0 - 1e-6;
+constexpr double kUnboundedBar = std::numeric_limits<double>::infinity();
+
 // Whether a cell's best (score, place in the search's order) replaces the hit
 // so far: a lower score, or an equal one from a cell later in the order.
 bool beats(float score, uint32_t order, bool hitFound, float hitScore, uint32_t hitOrder)
@@ -278,7 +284,19 @@ struct WeightedScan
         return std::min(distance2, std::sqrt(distance2) * factor) * kFloorMargin;
     }
 
-    void visit(int32_t cell, uint32_t order)
+    // The factor of the distance in the score of a group entered at its own
+    // end: in heading mode 1 it follows from the chord alone, else its least value.
+    float factorOf(const GridGroup &group) const
+    {
+        if (headingMode != 1)
+            return 1.0f - std::fabs(weight) * (1.0f + 1e-5f);
+        const float along = unit[0] * group.unitChord[0] + unit[1] * group.unitChord[1];
+        return 1.0f - weight * (group.atA ? along : -along);
+    }
+
+    // Kept inline in the search: a call per cell cost more than the body's
+    // size saves.
+    [[gnu::always_inline]] void visit(int32_t cell, uint32_t order)
     {
         if (!grid.hasFree(cell))
             return;
@@ -287,37 +305,45 @@ struct WeightedScan
         float bestD2 = 0.0f;
         bool bestAtA = false;
         const GridGroup *bestGroup = nullptr;
+        // A group whose score must exceed this, by more than the rounding,
+        // can neither win the cell nor beat the hit: its score is not worked out.
+        double bar2 = hit.found && bestScore > 0.0f ? double(bestScore) * double(bestScore) : kUnboundedBar;
         const GroupRange range = grid.cellGroups[static_cast<std::size_t>(cell)];
         for (uint32_t g = range.begin; g < range.end; ++g) {
             const GridGroup &group = grid.groups[g];
-            bool entersAtA = group.atA;
-            if (allowReverse && !group.closed) {
-                entersAtA = plainDistance2(p, group.a) <= plainDistance2(p, group.b);
-                if (group.atA != entersAtA)
+            // Entered at all, a group is entered at its own end.
+            const OrderPoint &q = group.atA ? group.a : group.b;
+            const float d2 = grid.distance2(p, q);
+            float factor = 1.0f;
+            if (hasHeading && d2 > 1e-12f) {
+                factor = factorOf(group);
+                if (factor > 0.0f && double(d2) * double(factor) * double(factor) * kBarMargin > bar2)
                     continue;
+            } else if (!hasHeading && double(d2) * kBarMargin > std::sqrt(bar2)) {
+                continue;
             }
-            const OrderPoint &q = entersAtA ? group.a : group.b;
+            if (allowReverse && !group.closed
+                && group.atA != (plainDistance2(p, group.a) <= plainDistance2(p, group.b)))
+                continue;
             float dx = q[0] - p[0];
             const float dy = q[1] - p[1];
-            const float d2 = grid.distance2(p, q);
             if (grid.wrap == 1 && period > 0.0f && period - std::fabs(dx) < std::fabs(dx))
                 dx = dx > 0.0f ? -(period - std::fabs(dx)) : period - std::fabs(dx);
             float score = d2;
             if (hasHeading && d2 > 1e-12f) {
                 const float d = std::sqrt(d2);
-                float cosine = 0.0f;
-                if (headingMode == 1) {
-                    const float along = unit[0] * group.unitChord[0] + unit[1] * group.unitChord[1];
-                    cosine = entersAtA ? along : -along;
-                } else {
-                    cosine = unit[0] * (dx / d) + unit[1] * (dy / d);
+                if (headingMode != 1) {
+                    const float cosine = unit[0] * (dx / d) + unit[1] * (dy / d);
+                    factor = 1.0f - weight * cosine;
                 }
-                score = d * (1.0f - weight * cosine);
+                score = d * factor;
             }
             if (best.offer(&grid.lastFree(group), score)) {
                 bestD2 = d2;
                 bestAtA = allowReverse ? (q[0] == group.a[0] && q[1] == group.a[1]) : group.atA;
                 bestGroup = &group;
+                if (score > 0.0f)
+                    bar2 = std::min(bar2, double(score) * double(score));
             }
         }
         if (best.entry && beats(best.score, order, hit.found, bestScore, hitOrder)) {
