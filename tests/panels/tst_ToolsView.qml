@@ -95,7 +95,12 @@ TestCase {
         compare(toolLibrary.selectedToolID, tool.uniqueID);
         compare(toolLibrary.selectedGroupingID, card.id);
         verify(row.selected);
-        // The picked tool's form has just been laid out below the cards.
+        // The pick scrolls the tool's form into view a moment later, which
+        // can take the card's header out of sight: let it, then scroll back
+        // to the header as a user would.
+        wait(200);
+        const flick = view.contentItem;
+        flick.contentY = Math.max(0, item.mapToItem(flick.contentItem, 0, 0).y);
         waitForRendering(view);
         mouseClick(findChild(item, "expand"));
         verify(!view.isExpanded(card.id));
