@@ -13,21 +13,53 @@
 
 namespace rv::test {
 
+namespace {
+
+bool acceptsClients(const QString &display)
+{
+    QProcess probe;
+    QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+    env.insert(QStringLiteral("DISPLAY"), display);
+    probe.setProcessEnvironment(env);
+    probe.start(QStringLiteral("xwininfo"), {QStringLiteral("-root")});
+    return probe.waitForFinished(10000) && probe.exitStatus() == QProcess::NormalExit
+        && probe.exitCode() == 0;
+}
+
+}  // namespace
+
 PrivateXServer::PrivateXServer()
+{
+    // A display number can come back that refuses every client, when a
+    // server of another test ends beside this one's start: then another.
+    for (int attempt = 0; attempt < 3 && m_display.isEmpty(); ++attempt) {
+        const QString display = start();
+        if (!display.isEmpty() && acceptsClients(display))
+            m_display = display;
+        else
+            stop();
+    }
+}
+
+QString PrivateXServer::start()
 {
     m_server.start(
         QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
     if (!m_server.waitForStarted(10000))
-        return;
+        return {};
     const QDeadlineTimer deadline(15000);
     while (!deadline.hasExpired() && !m_server.canReadLine())
         m_server.waitForReadyRead(200);
     const QByteArray number = m_server.readLine().trimmed();
-    if (!number.isEmpty())
-        m_display = QStringLiteral(":") + QString::fromLatin1(number);
+    return number.isEmpty() ? QString() : QStringLiteral(":") + QString::fromLatin1(number);
 }
 
 PrivateXServer::~PrivateXServer()
+{
+    stop();
+}
+
+void PrivateXServer::stop()
 {
     // Only return once the server is gone: a server still shutting down
     // removes its display's lock and socket files late, after the next test's

@@ -44,6 +44,11 @@ public:
     QImage grabWindow(const QString &window) const;
 
 private:
+    // Starts the server and returns its display, or empty.
+    QString start();
+    // Ends the server, waiting until it has removed its files.
+    void stop();
+
     QProcess m_server;
     QString m_display;
 };
