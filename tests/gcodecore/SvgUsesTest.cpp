@@ -30,7 +30,7 @@ Parsed parseWithBudget(const std::string &body, const rvsvgcore::svgparse::CopyB
 {
     std::string text = R"(<svg width="100" height="100" viewBox="0 0 100 100">)" + body + "</svg>";
     testing::internal::CaptureStdout();
-    ImagePtr image(rvsvgcore::svgparse::parseWithBudget(text.data(), "px", 96.0f, budget));
+    ImagePtr image(rvsvgcore::svgparse::parseWith(text.data(), "px", 96.0f, {budget}));
     return {std::move(image), testing::internal::GetCapturedStdout()};
 }
 

@@ -91,7 +91,7 @@ void nsvgParseRect(SvgParseContext &p, const char **attributes)
 {
     float x = 0, y = 0, w = 0, h = 0;
     float rx = NAN, ry = NAN;
-    applyAttributes(p, attributes,
+    readLengths(p, attributes,
         {{"x", LengthAxis::X, &x}, {"y", LengthAxis::Y, &y}, {"width", LengthAxis::Width, &w},
             {"height", LengthAxis::Height, &h}, {"rx", LengthAxis::Width, &rx},
             {"ry", LengthAxis::Height, &ry}});
@@ -134,7 +134,7 @@ void nsvgParseRect(SvgParseContext &p, const char **attributes)
 void nsvgParseCircle(SvgParseContext &p, const char **attributes)
 {
     float cx = 0, cy = 0, r = 0;
-    applyAttributes(p, attributes,
+    readLengths(p, attributes,
         {{"cx", LengthAxis::X, &cx}, {"cy", LengthAxis::Y, &cy}, {"r", LengthAxis::Diagonal, &r}});
     r = std::fabs(r);
     if (r > 0.0f)
@@ -144,7 +144,7 @@ void nsvgParseCircle(SvgParseContext &p, const char **attributes)
 void nsvgParseEllipse(SvgParseContext &p, const char **attributes)
 {
     float cx = 0, cy = 0, rx = 0, ry = 0;
-    applyAttributes(p, attributes,
+    readLengths(p, attributes,
         {{"cx", LengthAxis::X, &cx}, {"cy", LengthAxis::Y, &cy}, {"rx", LengthAxis::Width, &rx},
             {"ry", LengthAxis::Height, &ry}});
     rx = std::fabs(rx);
@@ -156,7 +156,7 @@ void nsvgParseEllipse(SvgParseContext &p, const char **attributes)
 void nsvgParseLine(SvgParseContext &p, const char **attributes)
 {
     float x1 = 0, y1 = 0, x2 = 0, y2 = 0;
-    applyAttributes(p, attributes,
+    readLengths(p, attributes,
         {{"x1", LengthAxis::X, &x1}, {"y1", LengthAxis::Y, &y1}, {"x2", LengthAxis::X, &x2},
             {"y2", LengthAxis::Y, &y2}});
     nsvgResetPoints(p);
@@ -168,10 +168,10 @@ void nsvgParseLine(SvgParseContext &p, const char **attributes)
 void nsvgParsePoly(SvgParseContext &p, const char **attributes, bool closed)
 {
     nsvgResetPoints(p);
-    applyAttributes(p, attributes, [&p](const char *name, const char *value) {
-        if (equals(name, "points"))
-            readPoints(p, value);
-    });
+    for (int i = 0; attributes[i]; i += 2) {
+        if (equals(attributes[i], "points"))
+            readPoints(p, attributes[i + 1]);
+    }
     finishShape(p, closed);
 }
 

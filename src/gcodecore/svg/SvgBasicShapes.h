@@ -1,7 +1,8 @@
 #pragma once
 
 // Outlines of the basic SVG shapes (rect, circle, ellipse, line, polyline,
-// polygon) as cubic paths; each files its shape when it drew something.
+// polygon) as cubic paths; each files its shape when it drew something. The
+// element's presentation attributes are already on the top entry.
 
 #include "gcodecore/svg/SvgParseContext.h"
 

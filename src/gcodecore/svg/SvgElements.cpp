@@ -1,8 +1,7 @@
 #include "gcodecore/svg/SvgElements.h"
 
-#include "gcodecore/svg/SvgBasicShapes.h"
 #include "gcodecore/svg/SvgColors.h"
-#include "gcodecore/svg/SvgPathData.h"
+#include "gcodecore/svg/SvgShapeBuilder.h"
 #include "gcodecore/svg/SvgText.h"
 #include "gcodecore/svg/SvgUses.h"
 #include "gcodecore/svg/SvgValues.h"
@@ -160,27 +159,43 @@ void startSymbol(SvgParseContext &p, const char **attributes)
     attr.hidden = 0;
     copyField(p.symbolId, sizeof(p.symbolId), attr.id);
     if (p.symbolId[0] != '\0')
-        p.symbolMembers[p.symbolId].clear();
+        p.shapeBuilder->startSymbol(p.symbolId);
 }
-
-using ElementHandler = void (*)(SvgParseContext &, const char **);
 
 struct DrawableElement
 {
     const char *name;
-    ElementHandler build;
+    DrawableKind kind;
 };
 
 constexpr DrawableElement kDrawableElements[] = {
-    {"path", nsvgParsePath},
-    {"rect", nsvgParseRect},
-    {"circle", nsvgParseCircle},
-    {"ellipse", nsvgParseEllipse},
-    {"line", nsvgParseLine},
-    {"polyline", [](SvgParseContext &p, const char **attributes) { nsvgParsePoly(p, attributes, false); }},
-    {"polygon", [](SvgParseContext &p, const char **attributes) { nsvgParsePoly(p, attributes, true); }},
-    {"use", addUse},
+    {"path", DrawableKind::Path},
+    {"rect", DrawableKind::Rect},
+    {"circle", DrawableKind::Circle},
+    {"ellipse", DrawableKind::Ellipse},
+    {"line", DrawableKind::Line},
+    {"polyline", DrawableKind::Polyline},
+    {"polygon", DrawableKind::Polygon},
+    {"use", DrawableKind::Use},
 };
+
+// A drawable element's own presentation attributes onto the top entry; the
+// rest of its attributes are the shape builder's.
+void applyOwnPresentation(SvgParseContext &p, DrawableKind kind, const char **attributes)
+{
+    if (kind != DrawableKind::Path) {
+        applyAttributes(p, attributes, [](const char *, const char *) {});
+        return;
+    }
+    for (int i = 0; attributes[i]; i += 2) {
+        if (std::strcmp(attributes[i], "d") == 0)
+            continue;
+        // One attribute at a time through the layer filter: a path's own
+        // inkscape:label never names anything.
+        const char *single[3] = {attributes[i], attributes[i + 1], nullptr};
+        nsvgParseLayerAttrs(p, single);
+    }
+}
 
 void registerSvgPrefixes(SvgParseContext &p, const char **attributes)
 {
@@ -344,17 +359,17 @@ float nsvgReadLength(const SvgParseContext &p, const char *value, LengthAxis axi
     return nsvgParseCoordinate(value, 0.0f, diagonal, p.dpi);
 }
 
-void applyAttributes(
-    SvgParseContext &p, const char **attributes, std::initializer_list<LengthAttribute> lengths)
+void readLengths(
+    const SvgParseContext &p, const char **attributes, std::initializer_list<LengthAttribute> lengths)
 {
-    applyAttributes(p, attributes, [&](const char *name, const char *value) {
+    for (int i = 0; attributes[i]; i += 2) {
         for (const LengthAttribute &length : lengths) {
-            if (equals(name, length.name)) {
-                *length.target = nsvgReadLength(p, value, length.axis);
-                return;
+            if (equals(attributes[i], length.name)) {
+                *length.target = nsvgReadLength(p, attributes[i + 1], length.axis);
+                break;
             }
         }
-    });
+    }
 }
 
 void nsvgParseStyle(SvgParseContext &p, const char *text)
@@ -415,27 +430,27 @@ void nsvgAddShape(SvgParseContext &p)
         shape->bounds[3] = first ? path->bounds[3] : std::max(shape->bounds[3], path->bounds[3]);
     }
 
+    MadeShape &made = p.made;
     if (p.inSymbol) {
         shape->visible = 1;
-        p.sideList.push_back(shape.get());
-        NSVGshape *member = shape.release();
-        const auto members = p.symbolMembers.find(p.symbolId);
-        if (!attr.hidden && !isUnseen(attr) && p.symbolId[0] != '\0' && members != p.symbolMembers.end())
-            members->second.push_back(member);
-        return;
+        made.filing = kFileAside;
+        if (!attr.hidden && !isUnseen(attr) && p.symbolId[0] != '\0')
+            made.filing |= kFileAsSymbolMember;
+    } else {
+        if (attr.id[0] != '\0') {
+            made.filing |= kFileWithId;
+            made.idHash = std::hash<std::string_view> {}(attr.id);
+        }
+        if (p.inDefs || !attr.visible || isUnseen(attr)) {
+            // Drawn only through use; own display none can't even be used.
+            shape->visible = attr.ownDisplayNone ? 0 : 1;
+            made.filing |= kFileAside;
+        } else {
+            shape->visible = 1;
+            made.filing |= kFileInImage;
+        }
     }
-    if (attr.id[0] != '\0')
-        p.shapesWithId.push_back({shape.get(), std::hash<std::string_view> {}(attr.id)});
-    if (p.inDefs || !attr.visible || isUnseen(attr)) {
-        // Drawn only through use; own display none can't even be used.
-        shape->visible = attr.ownDisplayNone ? 0 : 1;
-        p.sideList.push_back(shape.get());
-        shape.release();
-        return;
-    }
-    shape->visible = 1;
-    addShapeKeys(p, *shape);
-    appendToImage(p, shape.release());
+    made.shape = shape.release();
 }
 
 namespace {
@@ -533,7 +548,8 @@ void nsvgStartElement(void *context, const char *element, const char **attribute
     for (const DrawableElement &drawable : kDrawableElements) {
         if (equals(name, drawable.name)) {
             p.pushAttr();
-            drawable.build(p, attributes);
+            applyOwnPresentation(p, drawable.kind, attributes);
+            p.shapeBuilder->build(p, drawable.kind, attributes);
             p.popAttr();
             return;
         }

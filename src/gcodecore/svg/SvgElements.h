@@ -47,11 +47,13 @@ struct LengthAttribute
 };
 
 float nsvgReadLength(const SvgParseContext &p, const char *value, LengthAxis axis);
-// Applies the presentation attributes and reads the listed lengths.
-void applyAttributes(
-    SvgParseContext &p, const char **attributes, std::initializer_list<LengthAttribute> lengths);
+// Reads the listed lengths of an attribute list; none of them is a
+// presentation attribute.
+void readLengths(
+    const SvgParseContext &p, const char **attributes, std::initializer_list<LengthAttribute> lengths);
 
-// Turns the current element's finished paths into a shape and files it.
+// Turns the current element's finished paths into its made shape, with
+// where it is to be filed.
 void nsvgAddShape(SvgParseContext &p);
 
 }  // namespace rvsvgcore::svgparse

@@ -177,6 +177,11 @@ void NSVGrecordArena::stopPreparing()
     m_supply.reset();
 }
 
+NSVGrecordArena &NSVGrecordArena::branch()
+{
+    return *m_branches.emplace_back(std::make_unique<NSVGrecordArena>());
+}
+
 void *NSVGrecordArena::allocate(size_t bytes)
 {
     constexpr size_t kAlign = alignof(void *);

@@ -113,6 +113,9 @@ public:
     // Once the records run large, a helper thread makes the next chunks ready
     // ahead of the parse; this stops it and frees the chunks not taken.
     void stopPreparing();
+    // An arena of its own for another thread of the same parse, freed with
+    // this one. Not to be called while another thread allocates from this.
+    NSVGrecordArena &branch();
 
 private:
     struct ChunkFree
@@ -123,6 +126,7 @@ private:
     std::unique_ptr<ChunkSupply> m_supply;
     bool m_supplyWorks = true;
     std::vector<std::unique_ptr<unsigned char, ChunkFree>> m_chunks;
+    std::vector<std::unique_ptr<NSVGrecordArena>> m_branches;
     unsigned char *m_next = nullptr;
     size_t m_left = 0;
     size_t m_chunkSize = 0;

@@ -32,7 +32,7 @@ SvgParseContext::SvgParseContext(NSVGimage *image, float dpi, const CopyBudget &
 SvgParseContext::~SvgParseContext()
 {
     nsvgFreePaths(plist);
-    for (NSVGshape *shape : sideList)
+    for (NSVGshape *shape : built.sideList)
         nsvgFreeShape(shape);
 }
 
@@ -98,15 +98,15 @@ void setPaints(NSVGshape &shape, const NSVGattrib &attr)
     }
 }
 
-void addShapeKeys(SvgParseContext &p, const NSVGshape &shape)
+void addShapeKeys(BuiltShapes &built, const NSVGshape &shape)
 {
     const auto record = [](std::vector<int32_t> &keys, int32_t key) {
         if (keys.empty() || keys.back() != key)
             keys.push_back(key);
     };
-    record(p.strokeColorKeys, static_cast<int32_t>(shape.stroke.color));
-    record(p.groupNumberKeys, shape.groupNumber);
-    record(p.layerIdKeys, shape.layerId);
+    record(built.strokeColorKeys, static_cast<int32_t>(shape.stroke.color));
+    record(built.groupNumberKeys, shape.groupNumber);
+    record(built.layerIdKeys, shape.layerId);
 }
 
 void storeShapeKeys(SvgParseContext &p)
@@ -119,21 +119,39 @@ void storeShapeKeys(SvgParseContext &p)
             set.insert(set.end(), key);
         keys = {};
     };
-    store(p.strokeColorKeys, *p.image->strokeColors);
-    store(p.groupNumberKeys, *p.image->groupNumbers);
-    store(p.layerIdKeys, *p.image->layerIds);
+    store(p.built.strokeColorKeys, *p.image->strokeColors);
+    store(p.built.groupNumberKeys, *p.image->groupNumbers);
+    store(p.built.layerIdKeys, *p.image->layerIds);
 }
 
-void appendToImage(SvgParseContext &p, NSVGshape *shape)
+void fileShape(BuiltShapes &built, NSVGimage &image, const char *symbolId, const MadeShape &made)
 {
-    shape->prev = p.shapesTail;
+    NSVGshape *shape = made.shape;
+    if (!shape)
+        return;
+    if (made.filing & kFileWithId)
+        built.withId.push_back({shape, made.idHash});
+    if (made.filing & kFileAside)
+        built.sideList.push_back(shape);
+    if (made.filing & kFileAsSymbolMember) {
+        const auto members = built.symbolMembers.find(std::string_view(symbolId));
+        if (members != built.symbolMembers.end())
+            members->second.push_back(shape);
+    }
+    if (!(made.filing & kFileInImage))
+        return;
+    if (!(made.filing & kFileAsUse))
+        addShapeKeys(built, *shape);
+    shape->prev = built.tail;
     shape->next = nullptr;
-    if (p.shapesTail)
-        p.shapesTail->next = shape;
+    if (built.tail)
+        built.tail->next = shape;
     else
-        p.image->shapes = shape;
-    p.shapesTail = shape;
-    shape->index = p.shapeCounter++;
+        image.shapes = shape;
+    built.tail = shape;
+    shape->index = built.count++;
+    if (made.filing & kFileAsUse)
+        built.useList.push_back(shape);
 }
 
 }  // namespace rvsvgcore::svgparse

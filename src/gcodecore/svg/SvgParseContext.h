@@ -90,6 +90,53 @@ struct PointBuffer
     ~PointBuffer();
 };
 
+// What filing shapes leaves for the steps after the scan: the image's list
+// of shapes, the records that resolving uses reads and the shapes' keys.
+struct BuiltShapes
+{
+    NSVGshape *tail = nullptr;
+    int32_t count = 0;
+    // The shapes' keys, gathered in runs (shapes in a row mostly share them)
+    // and sorted into the image's key sets once at the end.
+    std::vector<int32_t> strokeColorKeys;
+    std::vector<int32_t> groupNumberKeys;
+    std::vector<int32_t> layerIdKeys;
+    // Shapes with an id, in creation order: a use draws the last one of its
+    // id. The lookup is made when the uses are resolved, of the ids they name;
+    // each entry keeps the hash of its id, so that finding the few named ones
+    // doesn't read every shape of a large drawing again.
+    struct ShapeWithId
+    {
+        NSVGshape *shape;
+        size_t idHash;
+    };
+    std::vector<ShapeWithId> withId;
+    // Members in creation order.
+    std::unordered_map<std::string, std::vector<NSVGshape *>, StringHash, std::equal_to<>> symbolMembers;
+    // Shapes kept off the image (in defs, symbols, hidden): drawn only through uses.
+    std::vector<NSVGshape *> sideList;
+    std::vector<NSVGshape *> useList;
+};
+
+// Where a made shape goes when it is filed.
+enum ShapeFiling : uint8_t {
+    kFileWithId = 1,  // among the shapes a use can name
+    kFileAside = 2,  // kept off the image, drawn only through uses
+    kFileAsSymbolMember = 4,  // a member of the symbol being read
+    kFileInImage = 8,
+    kFileAsUse = 16,  // a placeholder for the uses to resolve
+};
+
+// A shape an element made, waiting to be filed in element order.
+struct MadeShape
+{
+    NSVGshape *shape = nullptr;
+    size_t idHash = 0;
+    uint8_t filing = 0;  // ShapeFiling flags
+};
+
+class ShapeBuilder;
+
 struct SvgParseContext
 {
     SvgParseContext(NSVGimage *image, float dpi, const CopyBudget &budget);
@@ -110,9 +157,12 @@ struct SvgParseContext
     PointBuffer points;
     NSVGpath *plist = nullptr;  // finished paths of the current element
     NSVGpath *plistTail = nullptr;
+    MadeShape made;  // the current element's shape, once made
 
     NSVGimage *image;
-    NSVGshape *shapesTail = nullptr;
+    // Where the scan hands its drawable elements; what it filed comes back
+    // into `built` when the scan ends.
+    ShapeBuilder *shapeBuilder = nullptr;
 
     float viewMinX = 0, viewMinY = 0, viewWidth = 0, viewHeight = 0;
     int32_t alignX = 0, alignY = 0, alignType = 0;
@@ -126,12 +176,6 @@ struct SvgParseContext
     int32_t groupCounter = 0;
     int32_t layerCount = 0;
     int32_t skipDepth = 0;
-    int32_t shapeCounter = 0;
-    // The shapes' keys, gathered in runs (shapes in a row mostly share them)
-    // and sorted into the image's key sets once at the end.
-    std::vector<int32_t> strokeColorKeys;
-    std::vector<int32_t> groupNumberKeys;
-    std::vector<int32_t> layerIdKeys;
 
     // Nesting depth of the element being read, and the depth of the root of a
     // switch branch that is not drawn (0 when none is being passed over).
@@ -146,20 +190,9 @@ struct SvgParseContext
     std::vector<OpenSwitch> switches;
 
     std::unordered_map<int32_t, std::string> names;
-    // Shapes with an id, in creation order: a use draws the last one of its
-    // id. The lookup is made when the uses are resolved, of the ids they name;
-    // each entry keeps the hash of its id, so that finding the few named ones
-    // doesn't read every shape of a large drawing again.
-    struct ShapeWithId
-    {
-        NSVGshape *shape;
-        size_t idHash;
-    };
-    std::vector<ShapeWithId> shapesWithId;
+    BuiltShapes built;
     // Keys view the id of the shape they map to; shapes outlive the map.
     std::unordered_map<std::string_view, NSVGshape *> idMap;
-    // Members in creation order.
-    std::unordered_map<std::string, std::vector<NSVGshape *>, StringHash, std::equal_to<>> symbolMembers;
     // The view box a symbol maps into the size it is used at.
     struct SymbolViewport
     {
@@ -169,8 +202,6 @@ struct SvgParseContext
         float height = 0.0f;
     };
     std::unordered_map<std::string, SymbolViewport, StringHash, std::equal_to<>> symbolViewports;
-    std::vector<NSVGshape *> sideList;
-    std::vector<NSVGshape *> useList;
 
     std::string svgPrefixes[kMaxNamespacePrefixes];
     int svgPrefixCount = 0;
@@ -185,8 +216,18 @@ struct SvgParseContext
 // Bounded copy of text into a fixed zero-terminated field.
 void copyField(char *field, size_t size, const char *text);
 
-// nsvgParse with a given copy budget.
-NSVGimage *parseWithBudget(char *text, const char *units, float dpi, const CopyBudget &budget);
+// Texts from this size on have their shapes built on a thread beside the scan.
+constexpr size_t kBuildShapesBesideFrom = 1024 * 1024;
+
+// How one parse runs.
+struct ParseSettings
+{
+    CopyBudget budget;
+    size_t buildShapesBesideFrom = kBuildShapesBesideFrom;
+};
+
+// nsvgParse with given settings.
+NSVGimage *parseWith(char *text, const char *units, float dpi, const ParseSettings &settings);
 
 // Fill and stroke paints of a shape from the entry's colours and opacities.
 // Nothing of a shape with these attributes can be seen: hidden, fully transparent,
@@ -194,9 +235,9 @@ NSVGimage *parseWithBudget(char *text, const char *units, float dpi, const CopyB
 bool isUnseen(const NSVGattrib &attr);
 void setPaints(NSVGshape &shape, const NSVGattrib &attr);
 
-// Appends a shape to the image list and records its keys.
-void appendToImage(SvgParseContext &p, NSVGshape *shape);
-void addShapeKeys(SvgParseContext &p, const NSVGshape &shape);
+// Files a made shape as its flags say; symbolId names the symbol being read.
+void fileShape(BuiltShapes &built, NSVGimage &image, const char *symbolId, const MadeShape &made);
+void addShapeKeys(BuiltShapes &built, const NSVGshape &shape);
 // Fills the image's key sets from the keys gathered by addShapeKeys.
 void storeShapeKeys(SvgParseContext &p);
 

@@ -2,12 +2,15 @@
 
 #include "gcodecore/svg/SvgElements.h"
 #include "gcodecore/svg/SvgParseContext.h"
+#include "gcodecore/svg/SvgShapeBuilder.h"
 #include "gcodecore/svg/SvgUses.h"
 #include "gcodecore/svg/SvgValues.h"
 #include "gcodecore/svg/SvgXmlScanner.h"
 
 #include <algorithm>
+#include <cstring>
 #include <new>
+#include <thread>
 
 namespace {
 
@@ -110,6 +113,16 @@ void scaleToOutputUnit(SvgParseContext &p, const char *units)
     }
 }
 
+// Threads beside the scan pay off only for a large text, and only where
+// other cores can run them: two of them keep up with the scan.
+int builderThreads(const char *text, size_t from)
+{
+    const int spareCores = static_cast<int>(std::thread::hardware_concurrency()) - 1;
+    if (spareCores < 1 || strnlen(text, from) < from)
+        return 0;
+    return std::min(spareCores, 2);
+}
+
 void finishImage(SvgParseContext &p)
 {
     NSVGimage &image = *p.image;
@@ -122,7 +135,7 @@ void finishImage(SvgParseContext &p)
     image.viewWidth = p.viewWidth;
     image.viewHeight = p.viewHeight;
     image.alignType = p.alignType;
-    image.shapeCount = p.shapeCounter;
+    image.shapeCount = p.built.count;
     if (p.hasLayers)
         image.flags |= NSVG_FLAG_HAS_LAYERS;
     image.groupNames = std::move(p.names);
@@ -132,14 +145,14 @@ void finishImage(SvgParseContext &p)
 
 namespace rvsvgcore::svgparse {
 
-NSVGimage *parseWithBudget(char *text, const char *units, float dpi, const CopyBudget &budget)
+NSVGimage *parseWith(char *text, const char *units, float dpi, const ParseSettings &settings)
 {
     std::unique_ptr<NSVGimage, ImageDelete> image(new (std::nothrow) NSVGimage {});
     if (!image)
         return nullptr;
     try {
         std::unique_ptr<SvgParseContext> context(
-            new (std::nothrow) SvgParseContext(image.get(), dpi, budget));
+            new (std::nothrow) SvgParseContext(image.get(), dpi, settings.budget));
         if (!context)
             return nullptr;
         image->strokeColors = std::make_shared<std::set<int32_t>>();
@@ -147,8 +160,14 @@ NSVGimage *parseWithBudget(char *text, const char *units, float dpi, const CopyB
         image->layerIds = std::make_shared<std::set<int32_t>>();
         image->arena = std::make_unique<NSVGrecordArena>();
         const ParseArenaScope arenaScope(image->arena.get());
-        if (text)
+        if (text) {
+            const auto builder = std::make_unique<ShapeBuilder>(
+                image.get(), dpi, image->arena.get(), builderThreads(text, settings.buildShapesBesideFrom));
+            context->shapeBuilder = builder.get();
             nsvgParseXML(text, nsvgStartElement, nsvgEndElement, context.get());
+            builder->finish(*context);
+            context->shapeBuilder = nullptr;
+        }
         nsvgResolveUses(*context);
         storeShapeKeys(*context);
         settleViewBox(*context);
@@ -164,7 +183,7 @@ NSVGimage *parseWithBudget(char *text, const char *units, float dpi, const CopyB
 
 NSVGimage *nsvgParse(char *text, const char *units, float dpi)
 {
-    return parseWithBudget(text, units, dpi, CopyBudget {});
+    return parseWith(text, units, dpi, ParseSettings {});
 }
 
 NSVGimage *nsvgParse(std::string text, const char *units, float dpi)

@@ -504,14 +504,8 @@ void nsvgParsePath(SvgParseContext &p, const char **attributes)
 {
     const char *data = nullptr;
     for (int i = 0; attributes[i]; i += 2) {
-        if (std::strcmp(attributes[i], "d") == 0) {
+        if (std::strcmp(attributes[i], "d") == 0)
             data = attributes[i + 1];
-            continue;
-        }
-        // One attribute at a time through the layer filter: a path's own
-        // inkscape:label never names anything.
-        const char *single[3] = {attributes[i], attributes[i + 1], nullptr};
-        nsvgParseLayerAttrs(p, single);
     }
     if (!data)
         return;

@@ -20,6 +20,8 @@ void nsvgPathArcTo(SvgParseContext &p, float &cpx, float &cpy, const float *args
 // top entry); a closed path ends on its start point.
 void nsvgAddPath(SvgParseContext &p, bool closed);
 
+// The outline of a path element from its last "d"; its presentation
+// attributes are already on the top entry.
 void nsvgParsePath(SvgParseContext &p, const char **attributes);
 
 }  // namespace rvsvgcore::svgparse

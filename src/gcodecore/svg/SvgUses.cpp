@@ -205,8 +205,8 @@ ShapeRun nsvgResolveSymbol(
             result.append(budgetedCopy(p, *found->second, xform));
         return result;
     }
-    const auto symbol = p.symbolMembers.find(id);
-    if (symbol == p.symbolMembers.end()) {
+    const auto symbol = p.built.symbolMembers.find(id);
+    if (symbol == p.built.symbolMembers.end()) {
         std::fputs("Error: Symbol resolution failed\n", stdout);
         p.image->flags |= NSVG_FLAG_UNRESOLVED_REFERENCE;
         return result;
@@ -236,7 +236,7 @@ void replacePlaceholder(SvgParseContext &p, NSVGshape *placeholder, ShapeRun &ru
     NSVGshape *first = run.first ? run.first : after;
     NSVGshape *last = run.last ? run.last : before;
     (before ? before->next : p.image->shapes) = first;
-    (after ? after->prev : p.shapesTail) = last;
+    (after ? after->prev : p.built.tail) = last;
     if (run.first) {
         run.first->prev = before;
         run.last->next = after;
@@ -249,16 +249,16 @@ void replacePlaceholder(SvgParseContext &p, NSVGshape *placeholder, ShapeRun &ru
 void mapNamedIds(SvgParseContext &p)
 {
     std::unordered_set<std::string_view> named;
-    for (const NSVGshape *placeholder : p.useList)
+    for (const NSVGshape *placeholder : p.built.useList)
         named.insert(placeholder->href);
-    for (const NSVGshape *shape : p.sideList) {
+    for (const NSVGshape *shape : p.built.sideList) {
         if (isPlaceholder(*shape))
             named.insert(shape->href);
     }
     std::unordered_set<size_t> namedHashes;
     for (const std::string_view id : named)
         namedHashes.insert(std::hash<std::string_view> {}(id));
-    for (const SvgParseContext::ShapeWithId &entry : p.shapesWithId) {
+    for (const BuiltShapes::ShapeWithId &entry : p.built.withId) {
         if (namedHashes.count(entry.idHash) == 0)
             continue;
         const std::string_view id(entry.shape->id);
@@ -273,7 +273,7 @@ void addUse(SvgParseContext &p, const char **attributes)
 {
     nsvgResetPoints(p);
     float x = 0, y = 0;
-    applyAttributes(p, attributes,
+    readLengths(p, attributes,
         {{"x", LengthAxis::X, &x}, {"y", LengthAxis::Y, &y}, {"width", LengthAxis::Width, &p.top().useWidth},
             {"height", LengthAxis::Height, &p.top().useHeight}});
     NSVGattrib &attr = p.top();
@@ -299,17 +299,12 @@ void addUse(SvgParseContext &p, const char **attributes)
     setPaints(*placeholder, attr);
     placeholder->visible = attr.visible ? 3 : 2;
 
-    if (p.inSymbol) {
-        p.sideList.push_back(placeholder.get());
-        NSVGshape *member = placeholder.release();
-        const auto members = p.symbolMembers.find(std::string_view(p.symbolId));
-        if (p.symbolId[0] != '\0' && members != p.symbolMembers.end())
-            members->second.push_back(member);
-        return;
-    }
-    NSVGshape *placed = placeholder.release();
-    appendToImage(p, placed);
-    p.useList.push_back(placed);
+    MadeShape &made = p.made;
+    if (p.inSymbol)
+        made.filing = kFileAside | (p.symbolId[0] != '\0' ? kFileAsSymbolMember : 0);
+    else
+        made.filing = kFileInImage | kFileAsUse;
+    made.shape = placeholder.release();
 }
 
 void nsvgParseSymbol(SvgParseContext &p, const char **attributes)
@@ -336,19 +331,19 @@ void nsvgParseSymbol(SvgParseContext &p, const char **attributes)
 
 void nsvgResolveUses(SvgParseContext &p)
 {
-    if (p.useList.empty())
+    if (p.built.useList.empty())
         return;
     mapNamedIds(p);
-    for (NSVGshape *placeholder : p.useList) {
+    for (NSVGshape *placeholder : p.built.useList) {
         Chain chain;
         placeInSymbolViewport(p, *placeholder, placeholder->xform);
         ShapeRun run = nsvgResolveSymbol(p, placeholder->href, placeholder->xform, 0, chain);
         for (const NSVGshape *shape = run.first; shape; shape = shape->next)
-            addShapeKeys(p, *shape);
+            addShapeKeys(p.built, *shape);
         replacePlaceholder(p, placeholder, run);
         nsvgFreeShape(placeholder);
     }
-    p.useList.clear();
+    p.built.useList.clear();
 }
 
 }  // namespace rvsvgcore::svgparse

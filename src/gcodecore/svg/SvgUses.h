@@ -11,7 +11,8 @@ namespace rvsvgcore::svgparse {
 
 constexpr int kMaxSymbolDepth = 65;
 
-// Records one `use` element (called between push and pop).
+// Makes the placeholder of one `use` element; its presentation attributes
+// are already on the top entry.
 void addUse(SvgParseContext &p, const char **attributes);
 // Reads a symbol's viewport attributes; they only raise a notice flag.
 void nsvgParseSymbol(SvgParseContext &p, const char **attributes);

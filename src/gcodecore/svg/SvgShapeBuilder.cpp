@@ -1,0 +1,294 @@
+#include "gcodecore/svg/SvgShapeBuilder.h"
+
+#include "gcodecore/svg/SvgBasicShapes.h"
+#include "gcodecore/svg/SvgPathData.h"
+#include "gcodecore/svg/SvgUses.h"
+
+#include <algorithm>
+#include <cstring>
+#include <system_error>
+
+namespace rvsvgcore::svgparse {
+
+namespace {
+
+// Elements per hand-over: few enough that the threads start early, enough
+// that the lock is rarely taken.
+constexpr size_t kBatchElements = 256;
+// Batches per building thread: the scan waits when the threads fall this
+// far behind.
+constexpr size_t kBatchesPerThread = 3;
+
+}  // namespace
+
+ShapeBuilder::Maker::Maker(NSVGimage *image, float dpi, NSVGrecordArena &arena)
+    : shapes(image, dpi, CopyBudget {})
+    , arena(arena)
+{ }
+
+ShapeBuilder::ShapeBuilder(NSVGimage *image, float dpi, NSVGrecordArena *arena, int threads)
+    : m_image(image)
+    , m_filling(std::make_unique<Batch>())
+{
+    if (threads <= 0) {
+        m_makers.push_back(std::make_unique<Maker>(image, dpi, *arena));
+        m_filling->elements.reserve(1);
+        return;
+    }
+    m_beside = true;
+    m_filling->elements.reserve(kBatchElements);
+    for (int i = 0; i < threads; ++i)
+        m_makers.push_back(std::make_unique<Maker>(image, dpi, arena->branch()));
+    for (const auto &maker : m_makers) {
+        try {
+            maker->thread = std::thread([this, &maker = *maker] { work(maker); });
+        } catch (const std::system_error &) {
+            // Fewer threads than asked for still build everything.
+            break;
+        }
+    }
+    if (!m_makers.front()->thread.joinable()) {
+        // No thread to be had: the scan makes the shapes itself, from its own arena.
+        m_makers.clear();
+        m_makers.push_back(std::make_unique<Maker>(image, dpi, *arena));
+        m_beside = false;
+    }
+}
+
+ShapeBuilder::~ShapeBuilder()
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_failed = true;
+    }
+    stopThreads();
+}
+
+void ShapeBuilder::stopThreads()
+{
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_finishing = true;
+    }
+    m_changed.notify_all();
+    for (const auto &maker : m_makers) {
+        if (maker->thread.joinable())
+            maker->thread.join();
+    }
+}
+
+ShapeBuilder::Element &ShapeBuilder::add()
+{
+    Element &element = m_filling->elements.emplace_back();
+    element.startsSymbol = false;
+    element.firstAttribute = m_filling->attributes.size();
+    element.made = {};
+    return element;
+}
+
+void ShapeBuilder::build(const SvgParseContext &scan, DrawableKind kind, const char **attributes)
+{
+    Element &element = add();
+    element.kind = kind;
+    element.inDefs = scan.inDefs;
+    element.inSymbol = scan.inSymbol;
+    element.groupCounter = scan.groupCounter;
+    element.layerCount = scan.layerCount;
+    element.viewMinX = scan.viewMinX;
+    element.viewMinY = scan.viewMinY;
+    element.viewWidth = scan.viewWidth;
+    element.viewHeight = scan.viewHeight;
+    std::memcpy(&element.attr, &scan.attrs[scan.attrHead], sizeof(element.attr));
+    std::memcpy(element.symbolId, scan.symbolId, sizeof(element.symbolId));
+    std::vector<const char *> &texts = m_filling->attributes;
+    int count = 0;
+    while (attributes[count])
+        count += 2;
+    texts.insert(texts.end(), attributes, attributes + count + 1);
+    handOver();
+}
+
+void ShapeBuilder::startSymbol(const char *symbolId)
+{
+    Element &element = add();
+    element.startsSymbol = true;
+    std::memcpy(element.symbolId, symbolId, sizeof(element.symbolId));
+    handOver();
+}
+
+// Without threads each element is made and filed at once; with them, a full
+// batch goes to whichever thread is free.
+void ShapeBuilder::handOver()
+{
+    if (!m_beside) {
+        make(*m_makers.front(), *m_filling);
+        file(*m_filling);
+        m_filling->elements.clear();
+        m_filling->attributes.clear();
+        return;
+    }
+    if (m_filling->elements.size() < kBatchElements)
+        return;
+    std::unique_ptr<Batch> next;
+    {
+        std::unique_lock<std::mutex> lock(m_mutex);
+        m_filling->state = BatchState::Waiting;
+        m_inFlight.push_back(std::move(m_filling));
+        if (m_spare.empty() && m_batches < kBatchesPerThread * m_makers.size()) {
+            ++m_batches;
+        } else {
+            m_changed.wait(lock, [this] { return !m_spare.empty(); });
+            next = std::move(m_spare.back());
+            m_spare.pop_back();
+        }
+    }
+    m_changed.notify_all();
+    if (!next) {
+        next = std::make_unique<Batch>();
+        next->elements.reserve(kBatchElements);
+    }
+    m_filling = std::move(next);
+}
+
+void ShapeBuilder::work(Maker &maker)
+{
+    const ParseArenaScope arenaScope(&maker.arena);
+    const auto firstWaiting = [this] {
+        return std::find_if(m_inFlight.begin(), m_inFlight.end(),
+            [](const std::unique_ptr<Batch> &batch) { return batch->state == BatchState::Waiting; });
+    };
+    std::unique_lock<std::mutex> lock(m_mutex);
+    while (true) {
+        m_changed.wait(lock, [&] { return m_finishing || firstWaiting() != m_inFlight.end(); });
+        const auto waiting = firstWaiting();
+        if (waiting == m_inFlight.end())
+            return;
+        Batch &batch = **waiting;
+        batch.state = BatchState::Making;
+        const bool failed = m_failed;
+        lock.unlock();
+        if (!failed) {
+            try {
+                make(maker, batch);
+            } catch (...) {
+                lock.lock();
+                m_failed = true;
+                m_failure = std::current_exception();
+                lock.unlock();
+            }
+        }
+        lock.lock();
+        batch.state = BatchState::Made;
+        fileMadeBatches(lock);
+    }
+}
+
+// Files the made batches at the front, in order, unless another thread is
+// filing already (it will find them when it looks again).
+void ShapeBuilder::fileMadeBatches(std::unique_lock<std::mutex> &lock)
+{
+    if (m_filingTaken)
+        return;
+    m_filingTaken = true;
+    while (!m_inFlight.empty() && m_inFlight.front()->state == BatchState::Made) {
+        std::unique_ptr<Batch> batch = std::move(m_inFlight.front());
+        m_inFlight.pop_front();
+        const bool failed = m_failed;
+        lock.unlock();
+        if (!failed) {
+            try {
+                file(*batch);
+            } catch (...) {
+                lock.lock();
+                m_failed = true;
+                m_failure = std::current_exception();
+                lock.unlock();
+            }
+        }
+        batch->elements.clear();
+        batch->attributes.clear();
+        lock.lock();
+        m_spare.push_back(std::move(batch));
+        m_changed.notify_all();
+    }
+    m_filingTaken = false;
+}
+
+void ShapeBuilder::finish(SvgParseContext &scan)
+{
+    if (m_beside) {
+        {
+            const std::lock_guard<std::mutex> lock(m_mutex);
+            if (!m_filling->elements.empty()) {
+                m_filling->state = BatchState::Waiting;
+                m_inFlight.push_back(std::move(m_filling));
+            }
+        }
+        stopThreads();
+        if (m_failure)
+            std::rethrow_exception(m_failure);
+    }
+    scan.built = std::move(m_built);
+    m_built = {};
+}
+
+void ShapeBuilder::make(Maker &maker, Batch &batch)
+{
+    SvgParseContext &p = maker.shapes;
+    for (Element &element : batch.elements) {
+        if (element.startsSymbol)
+            continue;
+        p.attrHead = 0;
+        std::memcpy(&p.attrs[0], &element.attr, sizeof(element.attr));
+        std::memcpy(p.symbolId, element.symbolId, sizeof(p.symbolId));
+        p.inDefs = element.inDefs;
+        p.inSymbol = element.inSymbol;
+        p.groupCounter = element.groupCounter;
+        p.layerCount = element.layerCount;
+        p.viewMinX = element.viewMinX;
+        p.viewMinY = element.viewMinY;
+        p.viewWidth = element.viewWidth;
+        p.viewHeight = element.viewHeight;
+        p.made = {};
+        const char **attributes = batch.attributes.data() + element.firstAttribute;
+        switch (element.kind) {
+        case DrawableKind::Path:
+            nsvgParsePath(p, attributes);
+            break;
+        case DrawableKind::Rect:
+            nsvgParseRect(p, attributes);
+            break;
+        case DrawableKind::Circle:
+            nsvgParseCircle(p, attributes);
+            break;
+        case DrawableKind::Ellipse:
+            nsvgParseEllipse(p, attributes);
+            break;
+        case DrawableKind::Line:
+            nsvgParseLine(p, attributes);
+            break;
+        case DrawableKind::Polyline:
+            nsvgParsePoly(p, attributes, false);
+            break;
+        case DrawableKind::Polygon:
+            nsvgParsePoly(p, attributes, true);
+            break;
+        case DrawableKind::Use:
+            addUse(p, attributes);
+            break;
+        }
+        element.made = p.made;
+    }
+}
+
+void ShapeBuilder::file(Batch &batch)
+{
+    for (const Element &element : batch.elements) {
+        if (element.startsSymbol)
+            m_built.symbolMembers[element.symbolId].clear();
+        else
+            fileShape(m_built, *m_image, element.symbolId, element.made);
+    }
+}
+
+}  // namespace rvsvgcore::svgparse

@@ -1,0 +1,106 @@
+#pragma once
+
+// Builds the outlines of drawable elements and files them as shapes, in the
+// order of the elements. For a large text this runs on threads beside the
+// XML scan: the scan applies an element's presentation attributes, hands
+// over its attribute list with the state it inherits, and goes on to the
+// next tag. The threads read path data and make points and shape records
+// for batches of elements side by side; each batch's shapes are filed only
+// after those of every batch before it.
+
+#include "gcodecore/svg/SvgParseContext.h"
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <exception>
+#include <memory>
+#include <mutex>
+#include <thread>
+#include <vector>
+
+namespace rvsvgcore::svgparse {
+
+enum class DrawableKind : uint8_t { Path, Rect, Circle, Ellipse, Line, Polyline, Polygon, Use };
+
+class ShapeBuilder
+{
+public:
+    // threads: how many threads build beside the scan; 0 builds each element
+    // on the scan's thread as it comes. Records come from `arena`, or from
+    // branches of it on the threads.
+    ShapeBuilder(NSVGimage *image, float dpi, NSVGrecordArena *arena, int threads);
+    // Stops the threads; records made but not filed go with the arena.
+    ~ShapeBuilder();
+    ShapeBuilder(const ShapeBuilder &) = delete;
+    ShapeBuilder &operator=(const ShapeBuilder &) = delete;
+
+    // Builds the element whose presentation attributes are on the scan's top
+    // entry. The attribute texts must stay until finish.
+    void build(const SvgParseContext &scan, DrawableKind kind, const char **attributes);
+    // A symbol of this id starts: its earlier members are forgotten.
+    void startSymbol(const char *symbolId);
+    // Waits for every element handed over and moves what was filed into
+    // scan.built; a failure while building is thrown again here.
+    void finish(SvgParseContext &scan);
+
+private:
+    // The scan's state an element's shape depends on, and what it made.
+    struct Element
+    {
+        DrawableKind kind;
+        bool startsSymbol;
+        bool inDefs;
+        bool inSymbol;
+        int32_t groupCounter;
+        int32_t layerCount;
+        float viewMinX, viewMinY, viewWidth, viewHeight;
+        NSVGattrib attr;
+        char symbolId[kIdSize];
+        size_t firstAttribute;  // into the batch's attribute texts, null-ended
+        MadeShape made;
+    };
+    enum class BatchState : uint8_t { Waiting, Making, Made };
+    struct Batch
+    {
+        std::vector<Element> elements;
+        std::vector<const char *> attributes;
+        BatchState state = BatchState::Waiting;
+    };
+    // Where elements are made into shapes: a thread, or the scan itself.
+    struct Maker
+    {
+        Maker(NSVGimage *image, float dpi, NSVGrecordArena &arena);
+        SvgParseContext shapes;
+        NSVGrecordArena &arena;
+        std::thread thread;
+    };
+
+    Element &add();
+    void make(Maker &maker, Batch &batch);
+    void file(Batch &batch);
+    void handOver();
+    void work(Maker &maker);
+    void fileMadeBatches(std::unique_lock<std::mutex> &lock);
+    void stopThreads();
+
+    NSVGimage *m_image;
+    BuiltShapes m_built;
+    std::vector<std::unique_ptr<Maker>> m_makers;
+    bool m_beside = false;
+    std::unique_ptr<Batch> m_filling;
+
+    // Batches handed over stay in m_inFlight, in order, until they are
+    // filed; they come back emptied through m_spare.
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<std::unique_ptr<Batch>> m_inFlight;
+    std::vector<std::unique_ptr<Batch>> m_spare;
+    size_t m_batches = 1;
+    bool m_finishing = false;
+    bool m_filingTaken = false;
+    bool m_failed = false;  // after a failure batches are only passed back
+    std::exception_ptr m_failure;
+};
+
+}  // namespace rvsvgcore::svgparse
