@@ -20,6 +20,9 @@
 #include <QUuid>
 
 #include <sys/resource.h>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 #include <algorithm>
 #include <chrono>
@@ -215,18 +218,37 @@ BenchEnvironment &environment()
     return env;
 }
 
-// The peak resident size of the process so far, in bytes.
+// The peak resident size of the process, in bytes: since the last
+// resetPeakResident() where the kernel can reset it, else since the start.
 double peakResidentBytes()
 {
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) * 1024.0;
+    }
     rusage usage {};
     getrusage(RUSAGE_SELF, &usage);
     return static_cast<double>(usage.ru_maxrss) * 1024.0;
+}
+
+// Lowers the peak to what is resident now (Linux), so that the loading's own
+// peak (the parse's records, freed once the drawing is taken in) does not
+// hide the run's. What the loading freed goes back to the system first: left
+// resident, the run would reuse it unseen.
+void resetPeakResident()
+{
+#ifdef __GLIBC__
+    malloc_trim(0);
+#endif
+    std::ofstream("/proc/self/clear_refs") << "5";
 }
 
 void BM_GenerateLargeDrawing(benchmark::State &state)
 {
     BenchEnvironment &env = environment();
     env.load(state.range(0));
+    resetPeakResident();
     const double residentBefore = peakResidentBytes();
     double runSeconds = 0.0;
     double checkerSeconds = 0.0;
@@ -240,6 +262,8 @@ void BM_GenerateLargeDrawing(benchmark::State &state)
         if (result != GCodeGenerator::kDone)
             state.SkipWithError("the run failed");
     }
+    // Taken before the program is read back below, which holds it twice for a while.
+    const double peakGrowth = peakResidentBytes() - residentBefore;
     const std::string text = readFile(env.outputPath);
     const double lines = static_cast<double>(std::count(text.begin(), text.end(), '\n'));
     state.counters["lines"] = lines;
@@ -259,7 +283,7 @@ void BM_GenerateLargeDrawing(benchmark::State &state)
     state.counters["arcs"] = static_cast<double>(countLines(text, "G2 ") + countLines(text, "G3 "));
     // The run's own peak (the loaded drawing excluded) against the program it wrote.
     state.counters["program_mb"] = static_cast<double>(text.size()) / 1e6;
-    state.counters["peak_growth_mb"] = (peakResidentBytes() - residentBefore) / 1e6;
+    state.counters["peak_growth_mb"] = peakGrowth / 1e6;
 }
 BENCHMARK(BM_GenerateLargeDrawing)
     ->ArgName("random_strokes")
