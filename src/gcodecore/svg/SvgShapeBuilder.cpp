@@ -28,15 +28,14 @@ ShapeBuilder::Maker::Maker(NSVGimage *image, float dpi, NSVGrecordArena &arena)
 
 ShapeBuilder::ShapeBuilder(NSVGimage *image, float dpi, NSVGrecordArena *arena, int threads)
     : m_image(image)
-    , m_filling(std::make_unique<Batch>())
 {
     if (threads <= 0) {
         m_makers.push_back(std::make_unique<Maker>(image, dpi, *arena));
-        m_filling->elements.reserve(1);
+        m_filling = std::make_unique<Batch>(1);
         return;
     }
     m_beside = true;
-    m_filling->elements.reserve(kBatchElements);
+    m_filling = std::make_unique<Batch>(kBatchElements);
     for (int i = 0; i < threads; ++i)
         m_makers.push_back(std::make_unique<Maker>(image, dpi, arena->branch()));
     for (const auto &maker : m_makers) {
@@ -52,6 +51,7 @@ ShapeBuilder::ShapeBuilder(NSVGimage *image, float dpi, NSVGrecordArena *arena, 
         m_makers.clear();
         m_makers.push_back(std::make_unique<Maker>(image, dpi, *arena));
         m_beside = false;
+        m_filling = std::make_unique<Batch>(1);
     }
 }
 
@@ -79,10 +79,9 @@ void ShapeBuilder::stopThreads()
 
 ShapeBuilder::Element &ShapeBuilder::add()
 {
-    Element &element = m_filling->elements.emplace_back();
+    Element &element = m_filling->elements[m_filling->count++];
     element.startsSymbol = false;
     element.firstAttribute = m_filling->attributes.size();
-    element.made = {};
     return element;
 }
 
@@ -99,7 +98,9 @@ void ShapeBuilder::build(const SvgParseContext &scan, DrawableKind kind, const c
     element.viewWidth = scan.viewWidth;
     element.viewHeight = scan.viewHeight;
     std::memcpy(&element.attr, &scan.attrs[scan.attrHead], sizeof(element.attr));
-    std::memcpy(element.symbolId, scan.symbolId, sizeof(element.symbolId));
+    // Read only for members of a symbol.
+    if (scan.inSymbol)
+        std::memcpy(element.symbolId, scan.symbolId, sizeof(element.symbolId));
     std::vector<const char *> &texts = m_filling->attributes;
     int count = 0;
     while (attributes[count])
@@ -123,11 +124,10 @@ void ShapeBuilder::handOver()
     if (!m_beside) {
         make(*m_makers.front(), *m_filling);
         file(*m_filling);
-        m_filling->elements.clear();
-        m_filling->attributes.clear();
+        m_filling->clear();
         return;
     }
-    if (m_filling->elements.size() < kBatchElements)
+    if (!m_filling->full())
         return;
     std::unique_ptr<Batch> next;
     {
@@ -143,10 +143,8 @@ void ShapeBuilder::handOver()
         }
     }
     m_changed.notify_all();
-    if (!next) {
-        next = std::make_unique<Batch>();
-        next->elements.reserve(kBatchElements);
-    }
+    if (!next)
+        next = std::make_unique<Batch>(kBatchElements);
     m_filling = std::move(next);
 }
 
@@ -205,8 +203,7 @@ void ShapeBuilder::fileMadeBatches(std::unique_lock<std::mutex> &lock)
                 lock.unlock();
             }
         }
-        batch->elements.clear();
-        batch->attributes.clear();
+        batch->clear();
         lock.lock();
         m_spare.push_back(std::move(batch));
         m_changed.notify_all();
@@ -219,7 +216,7 @@ void ShapeBuilder::finish(SvgParseContext &scan)
     if (m_beside) {
         {
             const std::lock_guard<std::mutex> lock(m_mutex);
-            if (!m_filling->elements.empty()) {
+            if (m_filling->count > 0) {
                 m_filling->state = BatchState::Waiting;
                 m_inFlight.push_back(std::move(m_filling));
             }
@@ -235,12 +232,16 @@ void ShapeBuilder::finish(SvgParseContext &scan)
 void ShapeBuilder::make(Maker &maker, Batch &batch)
 {
     SvgParseContext &p = maker.shapes;
-    for (Element &element : batch.elements) {
+    for (size_t i = 0; i < batch.count; ++i) {
+        Element &element = batch.elements[i];
         if (element.startsSymbol)
             continue;
         p.attrHead = 0;
         std::memcpy(&p.attrs[0], &element.attr, sizeof(element.attr));
-        std::memcpy(p.symbolId, element.symbolId, sizeof(p.symbolId));
+        if (element.inSymbol)
+            std::memcpy(p.symbolId, element.symbolId, sizeof(p.symbolId));
+        else
+            p.symbolId[0] = '\0';
         p.inDefs = element.inDefs;
         p.inSymbol = element.inSymbol;
         p.groupCounter = element.groupCounter;
@@ -283,7 +284,8 @@ void ShapeBuilder::make(Maker &maker, Batch &batch)
 
 void ShapeBuilder::file(Batch &batch)
 {
-    for (const Element &element : batch.elements) {
+    for (size_t i = 0; i < batch.count; ++i) {
+        const Element &element = batch.elements[i];
         if (element.startsSymbol)
             m_built.symbolMembers[element.symbolId].clear();
         else

@@ -61,9 +61,22 @@ private:
         MadeShape made;
     };
     enum class BatchState : uint8_t { Waiting, Making, Made };
+    // Element records are made once per batch and written over: clearing
+    // them for each element cost the scan more than filling them.
     struct Batch
     {
-        std::vector<Element> elements;
+        explicit Batch(size_t capacity)
+            : elements(capacity)
+        { }
+        bool full() const { return count == elements.size(); }
+        void clear()
+        {
+            count = 0;
+            attributes.clear();
+        }
+
+        std::vector<Element> elements;  // the first `count` are in use
+        size_t count = 0;
         std::vector<const char *> attributes;
         BatchState state = BatchState::Waiting;
     };
