@@ -150,8 +150,12 @@ void fileShape(BuiltShapes &built, NSVGimage &image, const char *symbolId, const
         image.shapes = shape;
     built.tail = shape;
     shape->index = built.count++;
-    if (made.filing & kFileAsUse)
+    if (made.filing & kFileAsUse) {
         built.useList.push_back(shape);
+    } else if (built.count - built.countAtRunStart > kShapesPerRun) {
+        built.runStarts.push_back(shape);
+        built.countAtRunStart = built.count;
+    }
 }
 
 }  // namespace rvsvgcore::svgparse

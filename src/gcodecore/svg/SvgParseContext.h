@@ -116,7 +116,15 @@ struct BuiltShapes
     // Shapes kept off the image (in defs, symbols, hidden): drawn only through uses.
     std::vector<NSVGshape *> sideList;
     std::vector<NSVGshape *> useList;
+    // Where the runs of shapes after the first begin, about every
+    // kShapesPerRun shapes of the image, so that the runs can be moved into
+    // the output unit side by side without walking the list first. Never a
+    // use placeholder: resolving uses replaces those.
+    std::vector<NSVGshape *> runStarts;
+    int32_t countAtRunStart = 0;
 };
+
+constexpr int32_t kShapesPerRun = 16384;
 
 // Where a made shape goes when it is filed.
 enum ShapeFiling : uint8_t {

@@ -8,7 +8,11 @@
 #include "gcodecore/svg/SvgXmlScanner.h"
 
 #include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <cstring>
+#include <system_error>
+#include <vector>
 #include <new>
 #include <thread>
 
@@ -76,16 +80,118 @@ float alignmentOffset(int32_t align, float viewportSize, float viewSize, float s
     return align == 1 ? spare / 2.0f / scale : spare / scale;
 }
 
-void scalePoint(float *point, float tx, float ty, float sx, float sy, float us)
+// The view box to output unit step: x' = (x + tx) * sx * us, likewise y.
+struct OutputScale
 {
-    point[0] = (point[0] + tx) * sx * us;
-    point[1] = (point[1] + ty) * sy * us;
+    float tx, ty, sx, sy, us;
+
+    void apply(float *point) const
+    {
+        point[0] = (point[0] + tx) * sx * us;
+        point[1] = (point[1] + ty) * sy * us;
+    }
+};
+
+void scaleShape(NSVGshape &shape, const OutputScale &scale)
+{
+    scale.apply(&shape.bounds[0]);
+    scale.apply(&shape.bounds[2]);
+    for (NSVGpath *path = shape.paths; path; path = path->next) {
+        scale.apply(&path->bounds[0]);
+        scale.apply(&path->bounds[2]);
+        scale.apply(path->end);
+        for (int i = 0; i < path->npts; ++i)
+            scale.apply(&path->pts[i * 2]);
+    }
 }
 
-// Moves every shape into the output unit and takes the image's box on the way.
-void scaleToOutputUnit(SvgParseContext &p, const char *units)
+// The box of a later run of shapes, to be joined into the box of the runs
+// before it: what folding them in one by one would have made of it. A
+// value that is not a number never widens a box, so it is passed over.
+struct RunBox
 {
-    NSVGimage &image = *p.image;
+    float box[4];
+    bool taken[4] = {false, false, false, false};
+
+    void widen(const float *bounds)
+    {
+        for (int i = 0; i < 4; ++i) {
+            const float value = bounds[i];
+            if (std::isnan(value))
+                continue;
+            const bool wider = i < 2 ? value < box[i] : box[i] < value;
+            if (!taken[i] || wider) {
+                box[i] = value;
+                taken[i] = true;
+            }
+        }
+    }
+
+    void joinInto(float *imageBox) const
+    {
+        for (int i = 0; i < 4; ++i) {
+            if (taken[i])
+                imageBox[i] = i < 2 ? std::min(imageBox[i], box[i]) : std::max(imageBox[i], box[i]);
+        }
+    }
+};
+
+constexpr unsigned kMaxScaleThreads = 4;
+
+// Moves every shape into the output unit and takes the image's box on the
+// way. A large drawing's runs of shapes are moved by threads side by side;
+// the image's box is the runs' boxes joined in order.
+void moveShapes(NSVGimage &image, const std::vector<NSVGshape *> &laterRunStarts, const OutputScale &scale)
+{
+    std::vector<NSVGshape *> runStarts {image.shapes};
+    // Uses that drew nothing may have left a recorded start at the front.
+    const bool startsAtFront = !laterRunStarts.empty() && laterRunStarts.front() == image.shapes;
+    runStarts.insert(runStarts.end(), laterRunStarts.begin() + (startsAtFront ? 1 : 0), laterRunStarts.end());
+    runStarts.push_back(nullptr);
+    const size_t runs = runStarts.size() - 1;
+    std::vector<RunBox> runBoxes(runs);
+    const auto moveRun = [&](size_t run) {
+        // Each run's box is kept apart until the run ends: runs side by side
+        // would otherwise write to the same cache lines shape after shape.
+        float firstBox[4] = {0, 0, 0, 0};
+        RunBox box;
+        for (NSVGshape *shape = runStarts[run]; shape != runStarts[run + 1]; shape = shape->next) {
+            scaleShape(*shape, scale);
+            if (run == 0)
+                unionBox(firstBox, shape->bounds, shape == image.shapes);
+            else
+                box.widen(shape->bounds);
+        }
+        if (run == 0)
+            std::copy(firstBox, firstBox + 4, image.bounds);
+        else
+            runBoxes[run] = box;
+    };
+    std::atomic<size_t> nextRun {0};
+    const auto moveRuns = [&] {
+        for (size_t run = nextRun++; run < runs; run = nextRun++)
+            moveRun(run);
+    };
+    std::vector<std::thread> helpers;
+    const unsigned threads = std::min({std::thread::hardware_concurrency(), kMaxScaleThreads,
+        static_cast<unsigned>(runs)});
+    for (unsigned i = 1; i < threads; ++i) {
+        try {
+            helpers.emplace_back(moveRuns);
+        } catch (const std::system_error &) {
+            break;
+        }
+    }
+    moveRuns();
+    for (std::thread &helper : helpers)
+        helper.join();
+    for (size_t run = 1; run < runs; ++run)
+        runBoxes[run].joinInto(image.bounds);
+}
+
+OutputScale outputScale(SvgParseContext &p, const char *units)
+{
+    const NSVGimage &image = *p.image;
     float sx = p.viewWidth > 0 ? image.width / p.viewWidth : 0.0f;
     float sy = p.viewHeight > 0 ? image.height / p.viewHeight : 0.0f;
     float tx = -p.viewMinX;
@@ -96,21 +202,16 @@ void scaleToOutputUnit(SvgParseContext &p, const char *units)
         tx += alignmentOffset(p.alignX, image.width, p.viewWidth, scale);
         ty += alignmentOffset(p.alignY, image.height, p.viewHeight, scale);
     }
-    const float us = 1.0f / nsvgUnitFactor(units, p.dpi);
-    image.width *= us;
-    image.height *= us;
-    for (NSVGshape *shape = image.shapes; shape; shape = shape->next) {
-        scalePoint(&shape->bounds[0], tx, ty, sx, sy, us);
-        scalePoint(&shape->bounds[2], tx, ty, sx, sy, us);
-        unionBox(image.bounds, shape->bounds, shape == image.shapes);
-        for (NSVGpath *path = shape->paths; path; path = path->next) {
-            scalePoint(&path->bounds[0], tx, ty, sx, sy, us);
-            scalePoint(&path->bounds[2], tx, ty, sx, sy, us);
-            scalePoint(path->end, tx, ty, sx, sy, us);
-            for (int i = 0; i < path->npts; ++i)
-                scalePoint(&path->pts[i * 2], tx, ty, sx, sy, us);
-        }
-    }
+    return {tx, ty, sx, sy, 1.0f / nsvgUnitFactor(units, p.dpi)};
+}
+
+void scaleToOutputUnit(SvgParseContext &p, const char *units)
+{
+    NSVGimage &image = *p.image;
+    const OutputScale scale = outputScale(p, units);
+    image.width *= scale.us;
+    image.height *= scale.us;
+    moveShapes(image, p.built.runStarts, scale);
 }
 
 // Threads beside the scan pay off only for a large text, and only where

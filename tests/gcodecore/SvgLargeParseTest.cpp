@@ -1,5 +1,7 @@
-// Shapes built on threads beside the scan against shapes built on the
-// scan's own thread: the same records, in the same order, to the bit.
+// Parses of large drawings. Shapes built on threads beside the scan against
+// shapes built on the scan's own thread: the same records, in the same
+// order, to the bit. Shapes moved into the output unit in runs side by side:
+// the image's box is still that of its shapes.
 
 #include "SvgTestSupport.h"
 
@@ -93,13 +95,13 @@ void expectSameBesideAndInline(const std::string &text, const std::string &name)
 // Enough elements for many batches, so that threads make them out of turn:
 // every drawable kind, hidden and unseen ones, defs, symbols and their uses,
 // layers, a switch and a nested svg that changes the view box.
-std::string mixedDrawing()
+std::string mixedDrawing(int cells = 3000)
 {
     std::ostringstream out;
     out << R"(<svg xmlns="http://www.w3.org/2000/svg" xmlns:inkscape="http://www.inkscape.org/namespaces/inkscape")"
         << R"( width="200mm" height="150mm" viewBox="0 0 200 150">)";
     out << R"(<defs><path id="kept" d="M0 0 L5 5"/><circle id="dot" r="1"/></defs>)";
-    for (int i = 0; i < 3000; ++i) {
+    for (int i = 0; i < cells; ++i) {
         const double x = (i * 37) % 200;
         const double y = (i * 53) % 150;
         if (i % 500 == 0)
@@ -126,7 +128,7 @@ std::string mixedDrawing()
         out << "</g>";
         if (i % 250 == 249)
             out << "</g>";
-        if (i == 1500)
+        if (i == cells / 2)
             out << R"(<svg viewBox="0 0 400 300"><rect width="50%" height="10"/></svg>)";
     }
     out << "</svg>";
@@ -167,6 +169,41 @@ TEST(SvgShapeBuilder, TextsEndingMidwayFileWhatWasRead)
     for (const size_t length : {size_t {300}, drawing.size() / 3, drawing.size() / 2 + 17}) {
         const std::string cut = drawing.substr(0, length);
         expectSameBesideAndInline(cut, "cut at " + std::to_string(length));
+    }
+}
+
+// The image's box folded from its shapes one by one, first to last.
+void expectImageBoxOfItsShapes(const NSVGimage &image)
+{
+    float box[4] = {0, 0, 0, 0};
+    for (const NSVGshape *shape : shapesOf(image)) {
+        for (int i = 0; i < 4; ++i) {
+            const bool first = shape == image.shapes;
+            box[i] = first ? shape->bounds[i]
+                : i < 2    ? std::min(box[i], shape->bounds[i])
+                           : std::max(box[i], shape->bounds[i]);
+        }
+    }
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(image.bounds[i], box[i]) << i;
+}
+
+// Far more shapes than one run holds, once after thousands of uses that draw
+// nothing (the first run then starts where a later one was to start).
+TEST(SvgOutputUnitRuns, TheImageBoxIsTheBoxOfItsShapes)
+{
+    std::string lostUses;
+    for (int i = 0; i < 40000; ++i)
+        lostUses += R"(<use href="#nowhere"/>)";
+    const std::string drawings[] = {
+        mixedDrawing(9000),
+        R"(<svg width="100mm" height="80mm" viewBox="-5 -5 100 80">)" + lostUses
+            + R"(<circle cx="40" cy="30" r="1"/><path d="M200 7 L-30 9"/></svg>)",
+    };
+    for (const std::string &text : drawings) {
+        const ImagePtr image = parse(text, "mm");
+        ASSERT_TRUE(image && image->shapes);
+        expectImageBoxOfItsShapes(*image);
     }
 }
 
