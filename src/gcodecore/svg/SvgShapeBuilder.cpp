@@ -26,6 +26,30 @@ ShapeBuilder::Maker::Maker(NSVGimage *image, float dpi, NSVGrecordArena &arena)
     , arena(arena)
 { }
 
+void ShapeBuilder::ScanState::takeFrom(const SvgParseContext &scan)
+{
+    inDefs = scan.inDefs;
+    inSymbol = scan.inSymbol;
+    groupCounter = scan.groupCounter;
+    layerCount = scan.layerCount;
+    viewMinX = scan.viewMinX;
+    viewMinY = scan.viewMinY;
+    viewWidth = scan.viewWidth;
+    viewHeight = scan.viewHeight;
+}
+
+void ShapeBuilder::ScanState::giveTo(SvgParseContext &p) const
+{
+    p.inDefs = inDefs;
+    p.inSymbol = inSymbol;
+    p.groupCounter = groupCounter;
+    p.layerCount = layerCount;
+    p.viewMinX = viewMinX;
+    p.viewMinY = viewMinY;
+    p.viewWidth = viewWidth;
+    p.viewHeight = viewHeight;
+}
+
 ShapeBuilder::ShapeBuilder(NSVGimage *image, float dpi, NSVGrecordArena *arena, int threads)
     : m_image(image)
 {
@@ -89,14 +113,7 @@ void ShapeBuilder::build(const SvgParseContext &scan, DrawableKind kind, const c
 {
     Element &element = add();
     element.kind = kind;
-    element.inDefs = scan.inDefs;
-    element.inSymbol = scan.inSymbol;
-    element.groupCounter = scan.groupCounter;
-    element.layerCount = scan.layerCount;
-    element.viewMinX = scan.viewMinX;
-    element.viewMinY = scan.viewMinY;
-    element.viewWidth = scan.viewWidth;
-    element.viewHeight = scan.viewHeight;
+    element.scan.takeFrom(scan);
     std::memcpy(&element.attr, &scan.attrs[scan.attrHead], sizeof(element.attr));
     // Read only for members of a symbol.
     if (scan.inSymbol)
@@ -238,18 +255,11 @@ void ShapeBuilder::make(Maker &maker, Batch &batch)
             continue;
         p.attrHead = 0;
         std::memcpy(&p.attrs[0], &element.attr, sizeof(element.attr));
-        if (element.inSymbol)
+        if (element.scan.inSymbol)
             std::memcpy(p.symbolId, element.symbolId, sizeof(p.symbolId));
         else
             p.symbolId[0] = '\0';
-        p.inDefs = element.inDefs;
-        p.inSymbol = element.inSymbol;
-        p.groupCounter = element.groupCounter;
-        p.layerCount = element.layerCount;
-        p.viewMinX = element.viewMinX;
-        p.viewMinY = element.viewMinY;
-        p.viewWidth = element.viewWidth;
-        p.viewHeight = element.viewHeight;
+        element.scan.giveTo(p);
         p.made = {};
         const char **attributes = batch.attributes.data() + element.firstAttribute;
         switch (element.kind) {

@@ -45,16 +45,24 @@ public:
     void finish(SvgParseContext &scan);
 
 private:
-    // The scan's state an element's shape depends on, and what it made.
-    struct Element
+    // The scan's counters and view box that an element's shape depends on.
+    struct ScanState
     {
-        DrawableKind kind;
-        bool startsSymbol;
         bool inDefs;
         bool inSymbol;
         int32_t groupCounter;
         int32_t layerCount;
         float viewMinX, viewMinY, viewWidth, viewHeight;
+
+        void takeFrom(const SvgParseContext &scan);
+        void giveTo(SvgParseContext &p) const;
+    };
+    // An element handed over with the state it inherits, and what it made.
+    struct Element
+    {
+        DrawableKind kind;
+        bool startsSymbol;
+        ScanState scan;
         NSVGattrib attr;
         char symbolId[kIdSize];
         size_t firstAttribute;  // into the batch's attribute texts, null-ended
