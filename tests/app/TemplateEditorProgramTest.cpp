@@ -204,13 +204,21 @@ TEST_F(TemplateEditorProgramTest, EditTemplateAddTypeExportAndApply)
     // EDIT TEMPLATE sits at the right end of the Text tab's header row.
     // The window system adds the application's name after the title.
     const QString editorTitle = QStringLiteral("^Template Editor — card\\.svg");
-    bool opened = false;
-    for (int attempt = 0; attempt < 5 && !opened; ++attempt) {
+    // The window found is kept: a second search may briefly find none while
+    // the window system is still settling the new window.
+    QString editor;
+    for (int attempt = 0; attempt < 5 && editor.isEmpty(); ++attempt) {
         clickAt(kEntryButtonX, kEntryButtonY);
-        opened = rv::test::waitFor([&] { return !xServer.windowsNamed(editorTitle).isEmpty(); }, 6000);
+        rv::test::waitFor(
+            [&] {
+                const QStringList named = xServer.windowsNamed(editorTitle);
+                if (!named.isEmpty())
+                    editor = named.first();
+                return !editor.isEmpty();
+            },
+            6000);
     }
-    ASSERT_TRUE(opened) << "no editor window";
-    const QString editor = xServer.windowsNamed(editorTitle).first();
+    ASSERT_FALSE(editor.isEmpty()) << "no editor window";
     xdotool({"sleep", "1.5"});
     const QRect editorRect = windowGeometry(editor);
     ASSERT_GT(editorRect.width(), 700);
