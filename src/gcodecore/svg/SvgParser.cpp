@@ -11,10 +11,10 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
-#include <system_error>
-#include <vector>
 #include <new>
+#include <system_error>
 #include <thread>
+#include <vector>
 
 namespace {
 
@@ -189,7 +189,7 @@ void moveShapes(NSVGimage &image, const std::vector<NSVGshape *> &laterRunStarts
         runBoxes[run].joinInto(image.bounds);
 }
 
-OutputScale outputScale(SvgParseContext &p, const char *units)
+OutputScale outputScale(const SvgParseContext &p, const char *units)
 {
     const NSVGimage &image = *p.image;
     float sx = p.viewWidth > 0 ? image.width / p.viewWidth : 0.0f;
