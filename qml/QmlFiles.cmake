@@ -22,6 +22,12 @@ set(RV_QML_FILES
   # Opening one document: the grouping questions.
   dialogs/JGroupingLimitDialog.qml
   dialogs/JGroupingHardLimitDialog.qml
+  # Opening documents: the one route every open takes, its replace question,
+  # the reload from disk and the note on files of different sizes.
+  components/JDocumentOpenRoute.qml
+  dialogs/JReplaceDocumentDialog.qml
+  dialogs/JReloadFromDiskDialog.qml
+  dialogs/JMixedFileSizesDialog.qml
 )
 # The theme is a singleton. The module's own qmldir lists it for the files
 # at the root; components/qmldir does the same for every directory import of

@@ -38,7 +38,7 @@ ApplicationWindow {
 
     // A document named on the command line, exactly as it was given.
     function loadFileFromStartup(filePath) {
-        openDocument(filePath, true)
+        openRoute.request("fileOpen", [filePath])
     }
 
     // Opens one document as the only page. The controller loads it on its
@@ -157,7 +157,43 @@ ApplicationWindow {
         if (RvOpenableTypes.isProject(path))
             loadProjectFromStartup(recentFiles.getRecentFileUrl(index).toString())
         else
-            loadFileFromStartup(path)
+            openRoute.request("fileOpen", [path])
+    }
+
+    // Every open of a document, project or merge request passes here; see
+    // JDocumentOpenRoute. `openNow` carries one out once it may run.
+    JDocumentOpenRoute {
+        id: openRoute
+        objectName: "openRoute"
+        modalRegistry: typeof modalRegistry !== "undefined" ? modalRegistry : null
+        projectManager: typeof projectManager !== "undefined" ? projectManager : null
+        clipboardOpener: typeof clipboardOpener !== "undefined" ? clipboardOpener : null
+        settings: typeof Settings !== "undefined" ? Settings : null
+        isImage: path => RvOpenableTypes.isImage(path)
+        onOpen: (kind, args) => root.openNow(kind, args)
+    }
+
+    function openNow(kind, args) {
+        if (kind === "fileOpen") {
+            if (!openImages(args))
+                openDocument(args[0], true)
+        } else if (kind === "folderOpen") {
+            if (!openImages(args))
+                openDocuments(args)
+        } else if (kind === "clipboard") {
+            openDocument(args[0], false)
+        } else if (kind === "pictorine") {
+            fitNextLoadedDocument = true
+            openDocument(LocalPath.toUrl(args[0]), true)
+            mainViews.showView("prepare")
+        } else if (kind === "projectOpen") {
+            openProject(args[0])
+        } else if (kind === "mergeCsv" && vantorQueue) {
+            vantorQueue.enqueueCsvOnly(args[0], args[1], args[2], args[3], 1)
+        } else if (kind === "mergePackage" && vantorQueue) {
+            vantorQueue.enqueueMergePackage(args[0], args[1], args[2], args[3], args[4], args[5], args[6],
+                                            args[7], args[8], args[9], args[10], 1)
+        }
     }
 
     function supportBundleFileName() {
@@ -197,15 +233,31 @@ ApplicationWindow {
             }
 
             Action {
+                id: openFromClipboardAction
                 text: qsTr("Open from Clipboard")
                 shortcut: "Ctrl+Shift+V"
-                onTriggered: clipboardOpener.openFromClipboard()
+                onTriggered: openRoute.openFromClipboard()
             }
 
             JMenu {
                 id: recentMenu
                 objectName: "recentMenu"
                 title: qsTr("Open &Recent")
+            }
+
+            MenuItem {
+                objectName: "reloadFileMenuItem"
+                text: qsTr("Reload file from disk")
+                enabled: root.documentLoaded
+                onTriggered: reloadFromDiskDialog.reload(false)
+            }
+            // Offered for a file batch only.
+            MenuItem {
+                objectName: "reloadAllFilesMenuItem"
+                text: qsTr("Reload all files from disk")
+                visible: root.documentLoaded && svgConverter.documentMode === 1
+                height: visible ? implicitHeight : 0
+                onTriggered: reloadFromDiskDialog.reload(true)
             }
 
             // ---- project save ----
@@ -362,9 +414,19 @@ ApplicationWindow {
             const paths = []
             for (let i = 0; i < selectedFiles.length; ++i)
                 paths.push(selectedFiles[i].toString())
-            if (!root.openImages(paths))
-                root.openDocuments(paths)
+            openRoute.request(paths.length === 1 ? "fileOpen" : "folderOpen", paths)
         }
+    }
+
+    JReloadFromDiskDialog {
+        id: reloadFromDiskDialog
+        converter: typeof svgConverter !== "undefined" ? svgConverter : null
+        projectManager: typeof projectManager !== "undefined" ? projectManager : null
+    }
+
+    JMixedFileSizesDialog {
+        converter: typeof svgConverter !== "undefined" ? svgConverter : null
+        settings: typeof Settings !== "undefined" ? Settings : null
     }
 
     // ---- project save: the whole working state as one bundle ----
@@ -702,7 +764,7 @@ ApplicationWindow {
     Connections {
         target: fileOpenHandler
         function onProjectOpenRequested(filePath) {
-            root.openProject(filePath)
+            openRoute.request("projectOpen", [filePath])
         }
     }
 
@@ -977,15 +1039,13 @@ ApplicationWindow {
         ignoreUnknownSignals: true
 
         function onMergeCsvReady(csvFilePath, autoProcess, requestedFont, jobName) {
-            if (root.vantorQueue)
-                root.vantorQueue.enqueueCsvOnly(csvFilePath, autoProcess, requestedFont, jobName, 1)
+            openRoute.request("mergeCsv", [csvFilePath, autoProcess, requestedFont, jobName])
         }
         function onMergePackageReady(csvFilePath, templateFilePath, paperW, paperH, marginTop, marginRight,
                                      marginBottom, marginLeft, autoProcess, requestedFont, jobName) {
-            if (root.vantorQueue)
-                root.vantorQueue.enqueueMergePackage(csvFilePath, templateFilePath, paperW, paperH, marginTop,
-                                                     marginRight, marginBottom, marginLeft, autoProcess,
-                                                     requestedFont, jobName, 1)
+            openRoute.request("mergePackage", [csvFilePath, templateFilePath, paperW, paperH, marginTop,
+                                               marginRight, marginBottom, marginLeft, autoProcess,
+                                               requestedFont, jobName])
         }
     }
 
@@ -1096,6 +1156,8 @@ ApplicationWindow {
         function onDeferredLoadReady(kind, args) {
             if (kind === "pictorine")
                 root.openPictorineResult(args[0])
+            else
+                openRoute.request(kind, args)
         }
         function onDeferredLoadsDropped(count) {
             root.showToast(qsTr("While the Template Editor was open, %1 files were sent to Vantor. "
@@ -1109,12 +1171,10 @@ ApplicationWindow {
             root.showToast(message)
         }
         function onFileOpenRequested(filePath) {
-            if (!root.openImages([filePath]))
-                root.openDocument(filePath, true)
+            openRoute.request("fileOpen", [filePath])
         }
         function onFolderOpenRequested(svgPaths) {
-            if (!root.openImages(svgPaths))
-                root.openDocuments(svgPaths)
+            openRoute.request("folderOpen", svgPaths)
         }
         function onMixedFileTypesDropped() {
             root.showMessage(qsTr("Mixed File Types"),
@@ -1126,10 +1186,10 @@ ApplicationWindow {
     Connections {
         target: clipboardOpener
         function onOpenSvgFile(fileUrl) {
-            root.openDocument(fileUrl, false)
+            openRoute.request("clipboard", [fileUrl])
         }
         function onOpenTextFile(fileUrl) {
-            root.openDocument(fileUrl, false)
+            openRoute.request("clipboard", [fileUrl])
         }
         function onOpenImageFile(fileUrl) {
             root.openImages([fileUrl])
@@ -1624,81 +1684,8 @@ ApplicationWindow {
     // The image tool saved a drawing to be opened as the document. While the
     // template editor is open it waits for the editor to close.
     function openPictorineResult(filePath) {
-        if (typeof modalRegistry !== "undefined" && modalRegistry
-                && modalRegistry.deferWhileEditing("pictorine", [filePath]))
-            return
-        pictorineWindow.hide()
-        fitNextLoadedDocument = true
-        if (typeof projectManager !== "undefined" && projectManager && projectManager.replaceNeedsConfirmation()) {
-            pictorineLoadDialog.ask(filePath)
-            return
-        }
-        loadPictorineResult(filePath)
-    }
-    function loadPictorineResult(filePath) {
-        root.openDocument(LocalPath.toUrl(filePath), true)
-        mainViews.showView("prepare")
-    }
-
-    JMessageDialog {
-        id: pictorineLoadDialog
-
-        property string path: ""
-
-        function ask(filePath) {
-            path = filePath
-            pictorineSkipBox.checked = false
-            open()
-        }
-
-        objectName: "pictorineLoadDialog"
-        title: qsTr("Load New File?")
-        contentItem: ColumnLayout {
-            spacing: 12
-
-            JText {
-                objectName: "messageText"
-                Layout.fillWidth: true
-                Layout.preferredWidth: 440
-                wrapMode: Text.Wrap
-                elide: Text.ElideNone
-                textFormat: Text.PlainText
-                text: qsTr("Open \"%1\" from Image Processor? It replaces the document that is open now.")
-                      .arg(pictorineLoadDialog.path.substring(pictorineLoadDialog.path.lastIndexOf("/") + 1))
-            }
-            CheckBox {
-                id: pictorineSkipBox
-
-                objectName: "skipPictorineLoadConfirmation"
-                text: qsTr("Don't show this again")
-                font: Theme.descriptionText
-            }
-        }
-        footer: DialogButtonBox {
-            alignment: Qt.AlignRight
-            spacing: 12
-            padding: 20
-            topPadding: 0
-            background: null
-
-            JDialogButtonHover {
-                objectName: "pictorineLoadCancelButton"
-                text: qsTr("Cancel")
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            }
-            JDialogButtonHover {
-                objectName: "pictorineLoadAcceptButton"
-                text: qsTr("Load")
-                buttonBackgroundColor: Theme.primaryButtonEnabledColor
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-            }
-        }
-        onAccepted: {
-            if (pictorineSkipBox.checked && typeof Settings !== "undefined" && Settings)
-                Settings.skipPictorineLoadConfirmation = true
-            root.loadPictorineResult(path)
-        }
-        onRejected: root.fitNextLoadedDocument = false
+        if (openRoute.request("pictorine", [filePath]))
+            pictorineWindow.hide()
     }
     // ---- end of the image tool ----
 

@@ -147,7 +147,7 @@ TEST_F(ImageToolProgramTest, SampleConvertsSavesAndLoadsAsTheDocument)
     QObject *confirm = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            confirm = findNamed(root.get(), "pictorineLoadDialog");
+            confirm = findNamed(root.get(), "replaceDocumentDialog");
             return confirm && confirm->property("opened").toBool();
         },
         5000));
@@ -155,7 +155,7 @@ TEST_F(ImageToolProgramTest, SampleConvertsSavesAndLoadsAsTheDocument)
     findNamed(confirm, "skipPictorineLoadConfirmation")->setProperty("checked", true);
     opened.clear();
     ASSERT_NO_FATAL_FAILURE(
-        click(window, qobject_cast<QQuickItem *>(findNamed(confirm, "pictorineLoadAcceptButton"))));
+        click(window, qobject_cast<QQuickItem *>(findNamed(confirm, "replaceDocumentAcceptButton"))));
     ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 20000));
     EXPECT_EQ(converter().loadedFileString(), folder.filePath("a #1 %2.svg"));
     EXPECT_TRUE(JSettings().skipPictorineLoadConfirmation());

@@ -47,6 +47,14 @@ QStringList recentFiles()
 
 class OpenDocumentProgramTest : public RunningProgramFixture
 {
+protected:
+    void SetUp() override
+    {
+        RunningProgramFixture::SetUp();
+        // These open one document over another; the question asked before
+        // a replacement is tested with the open routes of the main window.
+        JSettings().setSkipPictorineLoadConfirmation(true);
+    }
 };
 
 TEST_F(OpenDocumentProgramTest, OpensFromTheCommandLineTheOpenDialogAndTheClipboard)
