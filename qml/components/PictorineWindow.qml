@@ -33,6 +33,9 @@ Window {
     // A regeneration timer that fired while a conversion ran; that change is
     // converted once the run is over.
     property var timerFiredDuringRun: null
+    // An image loaded while a conversion ran (the backend ignores a second
+    // start): it is converted once that run is over.
+    property bool imageLoadedDuringRun: false
 
     property QtObject backend: PictorineBackend {}
 
@@ -178,11 +181,22 @@ Window {
         adjustmentsSection.reset()
     }
 
-    // A change converted during a run was left for after it.
+    // A change or an image load during a run was left for after it. After a
+    // cancel or a failure it only waits as a pending change.
     function endOfRun(completed) {
         const timer = timerFiredDuringRun
         timerFiredDuringRun = null
-        if (timer) {
+        const loaded = imageLoadedDuringRun
+        imageLoadedDuringRun = false
+        if (loaded) {
+            // The drawing shown is still the previous image's.
+            if (completed) {
+                requestConversion()
+                pendingChanges = false
+            } else {
+                pendingChanges = true
+            }
+        } else if (timer) {
             if (autoRefreshEnabled && completed)
                 timer.restart()
             else
@@ -280,6 +294,10 @@ Window {
         function onImageLoadCompleted() {
             window.imageLoadedState = true
             window.loadedImagePath = window.backend.imagePreview
+            if (window.processing) {
+                window.imageLoadedDuringRun = true
+                return
+            }
             window.requestConversion()
             window.pendingChanges = false
         }

@@ -174,6 +174,11 @@ void PictorineBackend::runConversion(const RunSnapshot &snapshot)
           };
     const ConversionResult result
         = PipelineAdapter::generateSvg(adjusted, palette, conversion, progress, &m_cancelRequested);
+    // A stage that stopped for the cancel reports failure; the user asked for it.
+    if (m_cancelRequested) {
+        endCancelled();
+        return;
+    }
     if (!result.success) {
         qDebug() << "❌ Pipeline V2 FAILED:" << fromUtf8(result.error);
         failProcessing(QStringLiteral("Pipeline error: ") + fromUtf8(result.error));

@@ -3,7 +3,8 @@
 // picture, which converts at once; Save writes the drawing next to the last
 // export; "Save & Load in Vantor" opens it as the document, turned to fit;
 // a copied picture is offered to the image tool; a drawing sent while the
-// template editor is open waits for it to close.
+// template editor is open waits for it to close; a cancel keeps the drawing
+// without an error; a picture opened during a run is converted after it.
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -19,6 +20,7 @@
 
 #include <gtest/gtest.h>
 
+#include "../imagetool/PictorineRunHelpers.h"
 #include "MainWindowFixture.h"
 #include "document/svgConverter.h"
 #include "settings/JSettings.h"
@@ -52,6 +54,7 @@ protected:
 
     svgConverter &converter() const { return *context->converter(); }
     QObject *backend() const { return tool->property("backend").value<QObject *>(); }
+    rv::PictorineBackend *pictorine() const { return qobject_cast<rv::PictorineBackend *>(backend()); }
     QObject *toolPart(const QString &name) const { return findNamed(tool->contentItem(), name); }
     QObject *toolPopup(const QString &name) const { return findNamed(tool, name); }
 
@@ -99,6 +102,15 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("visible").toBool(); }, 5000));
         EXPECT_EQ(dialog->property("selectedFile").toUrl().toLocalFile(), folder.filePath(expectedName));
         QMetaObject::invokeMethod(dialog, "accept");
+    }
+
+    // "Process Image", through the long-run warning when it asks.
+    void processImage()
+    {
+        ASSERT_NO_FATAL_FAILURE(click(tool, qobject_cast<QQuickItem *>(toolPart("processImageButton"))));
+        if (toolPopup("warningDialog")->property("visible").toBool())
+            ASSERT_NO_FATAL_FAILURE(
+                click(tool, qobject_cast<QQuickItem *>(toolPopup("warningProceedButton"))));
     }
 
     QTemporaryDir folder;
@@ -159,6 +171,79 @@ TEST_F(ImageToolProgramTest, SampleConvertsSavesAndLoadsAsTheDocument)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 20000));
     EXPECT_EQ(converter().loadedFileString(), folder.filePath("a #1 %2.svg"));
     EXPECT_TRUE(JSettings().skipPictorineLoadConfirmation());
+}
+
+// "Cancel" in the processing overlay while the pipeline runs, in every
+// render mode: the earlier drawing stays and no error is shown.
+TEST_F(ImageToolProgramTest, CancelKeepsTheDrawingInEveryMode)
+{
+    ASSERT_NO_FATAL_FAILURE(openSample());
+    const QString drawing = pictorine()->svgOutput();
+    for (const char *mode : {"lines", "paint-by-numbers-v5", "paint-shades", "paint-shades-v2"}) {
+        SCOPED_TRACE(mode);
+        toolPart("renderModeSection")->setProperty("renderMode", QString::fromLatin1(mode));
+        rv::test::RunLog log(pictorine());
+        {
+            rv::test::PipelineGate gate;
+            ASSERT_NO_FATAL_FAILURE(processImage());
+            ASSERT_TRUE(gate.waitUntilHeld());
+            auto *cancel = qobject_cast<QQuickItem *>(toolPopup("processingCancelButton"));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return cancel->isVisible(); }, 5000));
+            ASSERT_NO_FATAL_FAILURE(click(tool, cancel));
+        }
+        ASSERT_TRUE(rv::test::waitForRunEnd(log, kConversionMs));
+        EXPECT_EQ(log.events.last(), "processingCancelled");
+        EXPECT_EQ(pictorine()->statusMessage(), "Processing cancelled");
+        EXPECT_FALSE(toolPopup("errorDialog")->property("visible").toBool());
+        EXPECT_FALSE(toolPopup("processingOverlay")->property("visible").toBool());
+        EXPECT_EQ(pictorine()->svgOutput(), drawing);
+        EXPECT_TRUE(qobject_cast<QQuickItem *>(toolPart("saveButton"))->isEnabled());
+    }
+}
+
+// A picture opened from the main window while a conversion runs is
+// converted once that run is over, and Save writes its drawing under its name.
+TEST_F(ImageToolProgramTest, PictureOpenedDuringARunIsConvertedAfterIt)
+{
+    ASSERT_NO_FATAL_FAILURE(openSample());
+    const QString sampleDrawing = pictorine()->svgOutput();
+    // Landscape like the sample, so the paper does not turn (which would
+    // start a conversion of its own).
+    const QString picture = folder.filePath("second.png");
+    ASSERT_TRUE(rv::test::blockPicture(300, 200).save(picture));
+
+    rv::test::RunLog log(pictorine());
+    const auto completed = [&] { return log.events.count("processingCompleted"); };
+    {
+        rv::test::PipelineGate gate;
+        ASSERT_NO_FATAL_FAILURE(processImage());
+        ASSERT_TRUE(gate.waitUntilHeld());
+        evaluate(QStringLiteral("openImages([LocalPath.toUrl('%1')])").arg(picture));
+        QObject *ask = findNamed(root.get(), "imageOpenDialog");
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ask->property("opened").toBool(); }, 5000));
+        ASSERT_NO_FATAL_FAILURE(
+            click(window, qobject_cast<QQuickItem *>(findNamed(ask, "imageOpenAcceptButton"))));
+        ASSERT_TRUE(QTest::qWaitFor(
+            [&] { return pictorine()->imagePath().endsWith(QLatin1String("second.png")); }, 10000));
+    }
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return completed() == 2 && !pictorine()->isProcessing(); }, kConversionMs))
+        << log.events.join(", ").toStdString();
+    const QString converted = pictorine()->svgOutput();
+    EXPECT_NE(converted, sampleDrawing);
+
+    // Converting the new picture again gives the drawing shown.
+    ASSERT_NO_FATAL_FAILURE(processImage());
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return completed() == 3 && !pictorine()->isProcessing(); }, kConversionMs));
+    EXPECT_EQ(pictorine()->svgOutput(), converted);
+
+    ASSERT_NO_FATAL_FAILURE(save("saveButton", "second.svg"));
+    const QString saved = folder.filePath("second.svg");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(saved).size() > 0; }, 5000));
+    QFile file(saved);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    EXPECT_EQ(QString::fromUtf8(file.readAll()), converted);
 }
 
 TEST_F(ImageToolProgramTest, CopiedPictureIsOfferedToTheImageTool)

@@ -275,43 +275,30 @@ TEST_F(PictorineRun, CancelAfterResizingKeepsTheLastResult)
     EXPECT_TRUE(backend->hasValidDetailTraceCache());
 }
 
-// Cancels the backend's run when the worker announces the pipeline.
-struct CancelWhenPipelineStarts
-{
-    static inline PictorineBackend *target = nullptr;
-    static inline QtMessageHandler previous = nullptr;
-    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
-    {
-        static thread_local bool inside = false;
-        if (!inside && message.contains("Running base pipeline (for caching)...")) {
-            inside = true;
-            target->cancelProcessing();
-            inside = false;
-        }
-        if (previous)
-            previous(type, context, message);
-    }
-};
-
-TEST_F(PictorineRun, CancelInsideThePipelineIsAPipelineError)
+// A cancel while the pipeline runs is no error in any mode: the run ends
+// cancelled and the earlier drawing stays.
+TEST_F(PictorineRun, CancelInsideThePipelineKeepsTheLastResultInEveryMode)
 {
     run();
     const QString earlier = backend->svgOutput();
     ASSERT_FALSE(earlier.isEmpty());
 
-    // The stroke stages of this mode look at the flag.
-    backend->setRenderMode("paint-shades-v2");
-    CancelWhenPipelineStarts::target = backend.get();
-    CancelWhenPipelineStarts::previous = qInstallMessageHandler(&CancelWhenPipelineStarts::handle);
-    const auto log = run();
-    qInstallMessageHandler(CancelWhenPipelineStarts::previous);
-
-    ASSERT_EQ(log->events.size(), 4);
-    EXPECT_TRUE(log->events.last().startsWith("processingFailed(Pipeline error: "))
-        << log->events.last().toStdString();
-    EXPECT_FALSE(log->events.contains("processingCancelled"));
-    EXPECT_TRUE(backend->statusMessage().startsWith("Pipeline error: "));
-    EXPECT_EQ(backend->svgOutput(), earlier);
+    for (const char *mode : {"lines", "paint-by-numbers-v5", "paint-shades", "paint-shades-v2"}) {
+        SCOPED_TRACE(mode);
+        backend->setRenderMode(QString::fromLatin1(mode));
+        RunLog log(backend.get());
+        rv::test::PipelineGate gate;
+        backend->processImage();
+        ASSERT_TRUE(gate.waitUntilHeld());
+        backend->cancelProcessing();
+        gate.open();
+        ASSERT_TRUE(rv::test::waitForRunEnd(log));
+        EXPECT_EQ(log.events,
+            QStringList({"isProcessingChanged(true)", "processingStarted", "isProcessingChanged(false)",
+                "processingCancelled"}));
+        EXPECT_EQ(backend->statusMessage(), "Processing cancelled");
+        EXPECT_EQ(backend->svgOutput(), earlier);
+    }
 }
 
 TEST_F(PictorineRun, SettingsChangedDuringARunApplyToTheNext)

@@ -11,6 +11,7 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <memory>
 
 #include "imagetool/PictorineBackend.h"
@@ -108,6 +109,61 @@ inline QString writePicture(
     EXPECT_TRUE(QImageWriter(path, "png").write(image));
     return path;
 }
+
+// Holds the conversion worker where it announces the pipeline until the
+// test opens the gate, so what the test does meanwhile lands while that run
+// is surely under way. Holds the first run that gets there only.
+class PipelineGate
+{
+public:
+    PipelineGate()
+    {
+        s_active = this;
+        m_previous = qInstallMessageHandler(&PipelineGate::handle);
+    }
+    ~PipelineGate()
+    {
+        open();
+        if (m_held)
+            QTest::qWaitFor([this] { return m_left.load(); });
+        qInstallMessageHandler(m_previous);
+        s_active = nullptr;
+    }
+    PipelineGate(const PipelineGate &) = delete;
+    PipelineGate &operator=(const PipelineGate &) = delete;
+
+    bool waitUntilHeld(int timeoutMs = 60000) const
+    {
+        return QTest::qWaitFor([this] { return m_held.load(); }, timeoutMs);
+    }
+    void open()
+    {
+        if (!m_opened.exchange(true))
+            m_gate.release();
+    }
+
+private:
+    static void handle(QtMsgType type, const QMessageLogContext &context, const QString &message)
+    {
+        PipelineGate *gate = s_active;
+        const QtMessageHandler previous = gate ? gate->m_previous : nullptr;
+        if (gate && message.contains(QLatin1String("Running base pipeline (for caching)..."))
+            && !gate->m_held.exchange(true)) {
+            // A forgotten gate must not hang the run for good.
+            gate->m_gate.tryAcquire(1, 60000);
+            gate->m_left = true;
+        }
+        if (previous)
+            previous(type, context, message);
+    }
+
+    static inline std::atomic<PipelineGate *> s_active {nullptr};
+    QtMessageHandler m_previous = nullptr;
+    QSemaphore m_gate;
+    std::atomic<bool> m_held {false};
+    std::atomic<bool> m_left {false};
+    std::atomic<bool> m_opened {false};
+};
 
 // Keeps every thread of Qt's global pool busy, so tasks started meanwhile
 // wait in its queue until release().

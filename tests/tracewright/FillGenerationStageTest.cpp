@@ -1,6 +1,8 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <regex>
 
@@ -203,6 +205,38 @@ TEST(HatchingAlgorithm, DrawsTheWorkingImageWhenThereIsOne)
     ConsoleCapture console;
     ASSERT_TRUE(fill::create_fill_algorithm(FillGenerationAlgorithm::HATCHING)->process(context, config));
     EXPECT_FALSE(context.generated_paths.empty());
+}
+
+// The long fills poll the caller's flag: a cancelled one returns false
+// (the pipeline then fails the stage) and leaves no paths behind.
+TEST(FillCancellation, LongFillsStopWithoutPaths)
+{
+    struct Case
+    {
+        FillGenerationAlgorithm algorithm;
+        PipelineConfig (*make)();
+    };
+    const Case cases[] = {
+        {FillGenerationAlgorithm::PAINT_BY_NUMBERS, ConfigPresets::paint_by_numbers_v5},
+        {FillGenerationAlgorithm::PAINT_SHADES, ConfigPresets::paint_shades},
+        {FillGenerationAlgorithm::PAINT_SHADES_V2, ConfigPresets::paint_shades},
+    };
+    const std::vector<Color> palette {{10, 10, 10, 255}, {200, 40, 30, 255}, {255, 255, 255, 255}};
+    for (const Case &c : cases) {
+        const auto algorithm = fill::create_fill_algorithm(c.algorithm);
+        SCOPED_TRACE(algorithm->get_name());
+        const PipelineConfig config = c.make();
+        RenderContext context = contextOver(test_images::disc(90, 60), palette, 90, 60);
+        std::atomic<bool> cancel {true};
+        context.cancel_flag = &cancel;
+        ConsoleCapture console;
+        EXPECT_FALSE(algorithm->process(context, config));
+        EXPECT_TRUE(context.generated_paths.empty());
+        EXPECT_TRUE(context.paths_by_brush.empty());
+        EXPECT_TRUE(std::any_of(console.out.begin(), console.out.end(), [](const std::string &line) {
+            return line.find("Cancellation requested") != std::string::npos;
+        }));
+    }
 }
 
 TEST(FillPresets, RunFromAPresetToAnSvg)

@@ -5,6 +5,7 @@
 #include "rvtest/CommaLocale.h"
 #include "tracewright/pipeline/ProcessingPipeline.h"
 
+#include <atomic>
 #include <functional>
 #include <memory>
 #include <regex>
@@ -124,6 +125,34 @@ TEST(ProcessingPipeline, FailingStageEndsTheRun)
         "  TOTAL: 3.75 ms\n"
         "\n"
         "Status: FAILED (Stage 'B' failed)\n");
+}
+
+// Most stages never look at the flag, so the loop stops a cancelled run
+// before its next stage.
+TEST(ProcessingPipeline, ACancelStopsTheRunBeforeTheNextStage)
+{
+    std::atomic<bool> cancel {false};
+    ProcessingPipeline pipeline;
+    auto a = stage("A", [&cancel](RenderContext &) {
+        cancel = true;
+        return true;
+    });
+    auto b = stage("B");
+    pipeline.add_stages({a, b});
+    pipeline.get_context().cancel_flag = &cancel;
+
+    std::vector<std::pair<std::size_t, std::size_t>> calls;
+    EXPECT_FALSE(pipeline.run([&](std::size_t done, std::size_t total) { calls.emplace_back(done, total); }));
+    EXPECT_EQ(a->runs, 1);
+    EXPECT_EQ(b->runs, 0);
+    EXPECT_THAT(calls, ElementsAre(std::pair<std::size_t, std::size_t>(1, 2)));
+    EXPECT_FALSE(pipeline.get_context().success);
+    EXPECT_EQ(pipeline.get_context().error_message, "Cancelled before stage 'B'");
+
+    // Asked for before the run: no stage runs at all.
+    EXPECT_FALSE(pipeline.reset_and_run());
+    EXPECT_EQ(a->runs, 1);
+    EXPECT_EQ(pipeline.get_context().error_message, "Cancelled before stage 'A'");
 }
 
 TEST(ProcessingPipeline, TimingsAreListedByName)

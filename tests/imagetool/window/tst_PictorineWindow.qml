@@ -178,6 +178,28 @@ TestCase {
         }
     }
 
+    // An image loaded during a run is converted once the run has finished;
+    // after a cancel or a failure it waits as a pending change.
+    function test_imageLoadedDuringARunIsConvertedAfterIt_data() {
+        return [{ tag: "completed", end: "processingCompleted", converts: true },
+                { tag: "cancelled", end: "processingCancelled", converts: false },
+                { tag: "failed", end: "processingFailed", converts: false }]
+    }
+    function test_imageLoadedDuringARunIsConvertedAfterIt(data) {
+        loadImage()
+        backend.isProcessing = true
+        backend.imagePath = "/pictures/dog.png"
+        backend.imageLoadCompleted()
+        compare(backend.calls, [], "nothing starts during a run")
+        backend.isProcessing = false
+        if (data.end === "processingFailed")
+            backend.processingFailed("Pipeline error: x")
+        else
+            backend[data.end]()
+        compare(backend.calls, data.converts ? ["processImage"] : [])
+        compare(window.pendingChanges, !data.converts)
+    }
+
     function test_detailChangeDuringARunRestartsTheDetailTimer() {
         loadImage()
         backend.detailCacheValid = true

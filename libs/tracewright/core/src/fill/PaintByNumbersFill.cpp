@@ -233,8 +233,9 @@ bool PaintByNumbersAlgorithm::process(RenderContext &context, const PipelineConf
         log("  Paint opacity: " + format_general(settings.paint_opacity) + " ("
             + format_integer(settings.max_strokes) + " max strokes)");
     }
-    const modes::PaintByNumbersV5Config mode
+    modes::PaintByNumbersV5Config mode
         = paint_by_numbers_mode_config(config, context.physical_palette, width_mm, height_mm, image.width);
+    mode.cancel_flag = context.cancel_flag;
     if (mode.infill_config.max_layers > 0) {
         log("Infill layer limit: " + format_integer(mode.infill_config.max_layers)
             + " (based on max_strokes=" + format_integer(settings.max_strokes) + ")");
@@ -249,6 +250,10 @@ bool PaintByNumbersAlgorithm::process(RenderContext &context, const PipelineConf
 
     const modes::PaintByNumbersV5Result result
         = modes::generate_paint_by_numbers_v5(image, mode, width_mm, height_mm);
+    if (context.cancel_requested()) {
+        log("Cancellation requested, aborting...");
+        return false;
+    }
     log("Generation complete:");
     log("  Processing time: " + format_general(result.total_time_ms) + " ms");
     log("  Final colors: " + format_integer(result.palette_size));

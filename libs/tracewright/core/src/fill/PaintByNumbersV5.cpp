@@ -80,6 +80,11 @@ struct Run
     PaintByNumbersV5Result result;
 };
 
+bool cancelled(const Run &run)
+{
+    return run.config.cancel_flag != nullptr && run.config.cancel_flag->load();
+}
+
 std::vector<Color> base_palette(Run &run, bool virtual_road)
 {
     const PaintByNumbersV5Config &config = run.config;
@@ -284,6 +289,8 @@ void extract_contours(Run &run)
     if (run.layered && !run.layer_masks.empty())
         log("  Using per-pigment layer masks (overlapping paths)");
     for (const auto &[label, mask] : region_masks(run)) {
+        if (cancelled(run))
+            return;
         image::ContourResult entry;
         entry.label = label;
         entry.contours = image::ContourExtractor::extract(mask, run.config.contour_config);
@@ -314,6 +321,8 @@ void generate_infill(Run &run)
     if (layers)
         log("  Using per-pigment layer masks (overlapping infill)");
     for (const auto &[label, mask] : region_masks(run)) {
+        if (cancelled(run))
+            return;
         const int pixels = cv::countNonZero(mask);
         console::write_out(std::string("[V5-DEBUG] About to generate infill for ")
             + (layers ? "pigment layer " : "region ") + format_integer(label) + " with "
@@ -497,10 +506,14 @@ PaintByNumbersV5Result generate_paint_by_numbers_v5(
 
     clean_regions(run);
     run.result.quantized_image = quantized_image(run, image);
-    compute_distance_fields(run);
-    extract_contours(run);
-    generate_infill(run);
-    generate_svg(run);
+    using Step = void (*)(Run &);
+    for (Step step : {compute_distance_fields, extract_contours, generate_infill, generate_svg}) {
+        if (cancelled(run)) {
+            log("Cancellation requested, stopping");
+            return std::move(run.result);
+        }
+        step(run);
+    }
     collect_statistics(run);
     run.result.difficulty = grade_difficulty(run.result);
 

@@ -60,8 +60,9 @@ void log_configuration(const PaintShadesRun &run)
 void generate_base(PaintShadesRun &run, const std::vector<Color> &palette)
 {
     const PipelineConfig::PaintShadesConfig &s = run.settings;
-    const modes::PaintByNumbersV5Config mode
+    modes::PaintByNumbersV5Config mode
         = paint_shades_mode_config(run.config, palette, run.width_mm, run.height_mm, run.image.width);
+    mode.cancel_flag = run.cancel_flag;
     log("Virtual palette ENABLED - Kubelka-Munk mixing");
     log("  expand_layers_for_render = TRUE (hardcoded in Paint Shades)");
     log("  Base palette: " + count_of(palette.size()) + " colors");
@@ -153,6 +154,8 @@ void prepare(PaintShadesRun &run, const std::vector<Color> &palette)
 void paint_regions(PaintShadesRun &run)
 {
     for (const image::ContourResult &region : run.base.contours) {
+        if (cancel_requested(run))
+            return;
         if (region.contours.empty() || skips_color(run, region_color(run, region.label)))
             continue;
         int region_paths = append_region_outlines(run, region);
@@ -214,8 +217,19 @@ bool PaintShadesAlgorithm::process(RenderContext &context, const PipelineConfig 
     log("Generating paint shades (gradient-optimized mode)");
     PaintShadesRun run(
         config, form_input_image(context), context.metadata.width_mm, context.metadata.height_mm);
+    run.cancel_flag = context.cancel_flag;
+    const auto stopped = [&run] {
+        if (!cancel_requested(run))
+            return false;
+        log("Cancellation requested, aborting...");
+        return true;
+    };
     prepare(run, context.physical_palette);
+    if (stopped())
+        return false;
     paint_regions(run);
+    if (stopped())
+        return false;
     const PipelineConfig::PaintShadesConfig &s = run.settings;
     if (s.enable_water_washes && !run.base.contours.empty())
         append_water_washes(run);
@@ -225,6 +239,8 @@ bool PaintShadesAlgorithm::process(RenderContext &context, const PipelineConfig 
         append_gradient_bleed(run);
     log_adaptive_boundary_summary(run);
     append_base_infill(run);
+    if (stopped())
+        return false;
 
     const std::string summary = summary_of(run);
     context.generated_paths.insert(context.generated_paths.end(), std::make_move_iterator(run.output.begin()),

@@ -107,6 +107,11 @@ PaintShadesRun::PaintShadesRun(
     , random(std::random_device {}())
 { }
 
+bool cancel_requested(const PaintShadesRun &run)
+{
+    return run.cancel_flag != nullptr && run.cancel_flag->load();
+}
+
 Color region_color(const PaintShadesRun &run, int color_index)
 {
     const std::vector<Color> &palette = run.base.palette;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <random>
 #include <string>
 #include <unordered_set>
@@ -85,6 +86,8 @@ struct PaintShadesRun
     std::mt19937 random;  // layer jitter; seeded from the random device
     std::vector<Path> output;  // every phase appends here; the context gets it at the end
     PaletteContrast contrast;  // of base.palette
+    // Owned by the caller; the long phases stop early once it reads true.
+    const std::atomic<bool> *cancel_flag = nullptr;
 
     int subdivisions = 0;
     int budget_limits_hit = 0;
@@ -93,6 +96,8 @@ struct PaintShadesRun
     int bleed_strokes = 0;
     BoundaryStatistics boundaries;
 };
+
+bool cancel_requested(const PaintShadesRun &run);
 
 // Entry c of the region palette; transparent black outside it.
 Color region_color(const PaintShadesRun &run, int color_index);

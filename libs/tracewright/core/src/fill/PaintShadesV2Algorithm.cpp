@@ -119,7 +119,7 @@ private:
         if (context.progress_callback)
             context.progress_callback(fraction, kProgressStage, message);
     }
-    bool cancelled() const { return context.cancel_flag != nullptr && context.cancel_flag->load(); }
+    bool cancelled() const { return context.cancel_requested(); }
     bool abort(const std::string &message)
     {
         out(message);

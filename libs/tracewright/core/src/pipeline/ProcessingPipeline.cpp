@@ -80,6 +80,13 @@ bool ProcessingPipeline::run(const StageProgressCallback &progress)
         // Held here so the stage outlives its own run even if the list changes.
         const std::shared_ptr<IProcessingStage> stage = stages[index];
         const std::string name = stage->get_name();
+        // Most stages never look at the cancel flag: a cancelled run stops here.
+        if (context.cancel_requested()) {
+            context.success = false;
+            context.error_message = "Cancelled before stage '" + name + "'";
+            log(context.error_message);
+            return false;
+        }
         log("\n--- Stage " + std::to_string(number) + "/" + std::to_string(total) + ": " + name + " ---");
 
         if (skip_enabled && stage->can_skip(context)) {

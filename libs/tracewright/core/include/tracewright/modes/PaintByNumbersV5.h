@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <string>
 #include <vector>
 
@@ -62,6 +63,9 @@ struct PaintByNumbersV5Config
     bool include_legend = true;
     double width_mm = 200.0;
     double height_mm = 200.0;
+    // Owned by the caller; once it reads true the decomposition stops between
+    // its steps and returns what it has, which the caller then discards.
+    const std::atomic<bool> *cancel_flag = nullptr;
 };
 
 struct TRACEWRIGHT_API PaintByNumbersV5Result

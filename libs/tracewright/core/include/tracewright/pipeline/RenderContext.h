@@ -39,6 +39,9 @@ struct TRACEWRIGHT_API RenderContext
     double get_total_processing_time() const;
     std::string get_processing_summary() const;
 
+    // Whether the caller has asked the run to stop.
+    bool cancel_requested() const { return cancel_flag != nullptr && cancel_flag->load(); }
+
     Image input_image;  // never changed by a stage
     DocumentMetadata metadata;
     std::vector<Color> physical_palette;
