@@ -165,9 +165,9 @@ ApplicationWindow {
     JDocumentOpenRoute {
         id: openRoute
         objectName: "openRoute"
-        modalRegistry: typeof modalRegistry !== "undefined" ? modalRegistry : null
-        projectManager: typeof projectManager !== "undefined" ? projectManager : null
-        clipboardOpener: typeof clipboardOpener !== "undefined" ? clipboardOpener : null
+        registry: typeof modalRegistry !== "undefined" ? modalRegistry : null
+        projects: typeof projectManager !== "undefined" ? projectManager : null
+        clipboardSource: typeof clipboardOpener !== "undefined" ? clipboardOpener : null
         settings: typeof Settings !== "undefined" ? Settings : null
         isImage: path => RvOpenableTypes.isImage(path)
         onOpen: (kind, args) => root.openNow(kind, args)
@@ -251,11 +251,10 @@ ApplicationWindow {
                 enabled: root.documentLoaded
                 onTriggered: reloadFromDiskDialog.reload(false)
             }
-            // Offered for a file batch only.
             MenuItem {
                 objectName: "reloadAllFilesMenuItem"
                 text: qsTr("Reload all files from disk")
-                visible: root.documentLoaded && svgConverter.documentMode === 1
+                visible: root.fileBatchOpen
                 height: visible ? implicitHeight : 0
                 onTriggered: reloadFromDiskDialog.reload(true)
             }
@@ -410,10 +409,12 @@ ApplicationWindow {
                 modalRegistry.unregister(openDocumentDialog)
             }
         }
-        onAccepted: {
+        onAccepted: openChosen(selectedFiles)
+
+        function openChosen(urls) {
             const paths = []
-            for (let i = 0; i < selectedFiles.length; ++i)
-                paths.push(selectedFiles[i].toString())
+            for (let i = 0; i < urls.length; ++i)
+                paths.push(urls[i].toString())
             openRoute.request(paths.length === 1 ? "fileOpen" : "folderOpen", paths)
         }
     }
@@ -421,7 +422,7 @@ ApplicationWindow {
     JReloadFromDiskDialog {
         id: reloadFromDiskDialog
         converter: typeof svgConverter !== "undefined" ? svgConverter : null
-        projectManager: typeof projectManager !== "undefined" ? projectManager : null
+        projects: typeof projectManager !== "undefined" ? projectManager : null
     }
 
     JMixedFileSizesDialog {
@@ -780,6 +781,9 @@ ApplicationWindow {
     // ---- G-code save: the loaded document's program, written where the user says ----
     readonly property bool documentLoaded: typeof svgConverter !== "undefined" && svgConverter !== null
                                            && svgConverter.fileCount > 0
+    // Reloading every page is offered for a batch of files only.
+    readonly property bool fileBatchOpen: documentLoaded
+                                          && svgConverter.documentMode === svgConverter.documentModeFileBatch()
     readonly property string blockingKind: documentLoaded && svgConverter.blockingErrorKind !== "None"
                                            ? svgConverter.blockingErrorKind : ""
 

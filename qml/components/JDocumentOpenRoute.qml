@@ -13,9 +13,9 @@ import "../dialogs"
 Item {
     id: route
 
-    property var modalRegistry: null
-    property var projectManager: null
-    property var clipboardOpener: null
+    property var registry: null
+    property var projects: null
+    property var clipboardSource: null
     property var settings: null
     // Raster images go to the image tool first; they replace nothing yet.
     property var isImage: path => false
@@ -24,7 +24,7 @@ Item {
 
     // False when the open waits for the template editor to close.
     function request(kind, args) {
-        if (modalRegistry && modalRegistry.deferWhileEditing(kind, args))
+        if (registry && registry.deferWhileEditing(kind, args))
             return false
         if (!asksBeforeReplacing(kind, args)) {
             open(kind, args)
@@ -32,27 +32,27 @@ Item {
         }
         const path = String(args[0])
         question.ask({"kind": kind, "args": args}, path.substring(path.lastIndexOf("/") + 1),
-                     projectManager.hasUnsavedAuthoredWork, kind === "pictorine")
+                     projects.hasUnsavedAuthoredWork, kind === "pictorine")
         return true
     }
 
     // An applied template on the open document is named before the clipboard
     // is read; the open that follows then asks nothing more.
     function openFromClipboard() {
-        if (projectManager
-                && projectManager.clipboardOpenPrompt() === ProjectFileManager.ReplacePrompt.TemplateWarning) {
+        if (projects
+                && projects.clipboardOpenPrompt() === ProjectFileManager.ReplacePrompt.TemplateWarning) {
             question.ask({"kind": "readClipboard", "args": []}, "", true, false)
             return
         }
-        clipboardOpener.openFromClipboard()
+        clipboardSource.openFromClipboard()
     }
 
     function asksBeforeReplacing(kind, args) {
-        if (!projectManager || ["fileOpen", "folderOpen", "clipboard", "pictorine"].indexOf(kind) < 0
+        if (!projects || ["fileOpen", "folderOpen", "clipboard", "pictorine"].indexOf(kind) < 0
                 || args.some(path => route.isImage(path)))
             return false
-        return kind === "clipboard" ? projectManager.clipboardReplaceNeedsConfirmation()
-                                    : projectManager.replaceNeedsConfirmation()
+        return kind === "clipboard" ? projects.clipboardReplaceNeedsConfirmation()
+                                    : projects.replaceNeedsConfirmation()
     }
 
     JReplaceDocumentDialog {
@@ -62,8 +62,8 @@ Item {
         settings: route.settings
         onConfirmed: pending => {
             if (pending.kind === "readClipboard") {
-                route.projectManager.confirmClipboardOpen()
-                route.clipboardOpener.openFromClipboard()
+                route.projects.confirmClipboardOpen()
+                route.clipboardSource.openFromClipboard()
             } else {
                 route.open(pending.kind, pending.args)
             }

@@ -11,14 +11,14 @@ JMessageDialog {
     id: dialog
 
     property var converter: null
-    property var projectManager: null
+    property var projects: null
     property bool allFiles: false
     property int prompt: ProjectFileManager.ReplacePrompt.None
 
     function reload(all) {
         if (!converter)
             return
-        const answer = projectManager ? projectManager.reloadPrompt(all) : ProjectFileManager.ReplacePrompt.None
+        const answer = projects ? projects.reloadPrompt(all) : ProjectFileManager.ReplacePrompt.None
         allFiles = all
         if (answer === ProjectFileManager.ReplacePrompt.Refused) {
             converter.reportReloadRefusal(all)

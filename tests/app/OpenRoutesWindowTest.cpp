@@ -131,7 +131,7 @@ const OpenRoute kRoutes[] = {
     {"OpenDialog", 1,
         [](OpenRoutesWindowTest &t, const QStringList &paths) {
             static_cast<EachOpenRoute &>(t).evaluate(
-                QStringLiteral("openDocumentDialog.selectedFile = '%1'; openDocumentDialog.accept()")
+                QStringLiteral("openDocumentDialog.openChosen(['%1'])")
                     .arg(QUrl::fromLocalFile(paths.first()).toString()));
         }},
     {"RecentFiles", 1,
@@ -241,14 +241,18 @@ TEST_F(OpenRoutesWindowTest, OpensWaitForTheTemplateEditor)
     QSignalSpy opened(&converter(), SIGNAL(documentOpened()));
     QSignalSpy dropped(&registry, &rv::RvModalRegistry::deferredLoadsDropped);
     const QStringList batch {drawing("a.svg"), drawing("b.svg")};
+    // File-open events that come close together are one drop: let each settle.
+    QSignalSpy singleOpened(&fileOpenHandler, &rv::FileOpenEventHandler::fileOpenRequested);
+    QSignalSpy batchOpened(&fileOpenHandler, &rv::FileOpenEventHandler::folderOpenRequested);
     sendOpenEvent(drawing("single.svg"));
-    QTest::qWait(400);
-    evaluate(QStringLiteral("openDocumentDialog.selectedFile = '%1'; openDocumentDialog.accept()")
+    ASSERT_TRUE(singleOpened.wait(5000));
+    evaluate(QStringLiteral("openDocumentDialog.openChosen(['%1'])")
                  .arg(QUrl::fromLocalFile(drawing("chosen.svg")).toString()));
     emit fileOpenHandler.mergeCsvReady(drawing("rows.csv", "name\nAda\n"), false, QString(), "order");
     for (const QString &path : batch)
         sendOpenEvent(path);
-    EXPECT_FALSE(opened.wait(800)) << "nothing opens while the editor is open";
+    ASSERT_TRUE(batchOpened.wait(5000));
+    EXPECT_EQ(opened.count(), 0) << "nothing opens while the editor is open";
     EXPECT_EQ(converter().loadedFileString(), first);
     EXPECT_EQ(registry.deferredLoadCount(), 1);
 
@@ -270,7 +274,7 @@ TEST_F(OpenRoutesWindowTest, ReloadFromDiskReadsTheChangedFile)
     QObject *reloadAll = findNamed(root.get(), "reloadAllFilesMenuItem");
     ASSERT_TRUE(reloadOne && reloadAll);
     EXPECT_TRUE(reloadOne->property("enabled").toBool());
-    EXPECT_FALSE(reloadAll->property("visible").toBool()) << "offered for a file batch only";
+    EXPECT_FALSE(evaluate("fileBatchOpen").toBool()) << "reload all is offered for a file batch only";
     const double widthBefore = converter().property("loadedFileWidth").toDouble();
 
     rv::test::writeFileBytes(path, drawingOfSize(60, 40));
@@ -303,9 +307,9 @@ TEST_F(OpenRoutesWindowTest, ReloadAllFilesReadsEveryPageOfTheBatch)
         drawing("p1.svg", drawingOfSize(100, 50)), drawing("p2.svg", drawingOfSize(100, 50))};
     QSignalSpy opened(&converter(), SIGNAL(documentOpened()));
     evaluate(QStringLiteral("openDocuments(['%1'])").arg(paths.join("','")));
-    ASSERT_TRUE(opened.wait(kOpenMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, kOpenMs));
     QObject *reloadAll = findNamed(root.get(), "reloadAllFilesMenuItem");
-    ASSERT_TRUE(reloadAll->property("visible").toBool());
+    ASSERT_TRUE(evaluate("fileBatchOpen").toBool());
 
     rv::test::writeFileBytes(paths.at(0), drawingOfSize(70, 30));
     QSignalSpy loadEnded(&converter(), SIGNAL(assignmentsReady(bool)));
@@ -339,7 +343,7 @@ TEST_F(OpenRoutesWindowTest, FilesOfDifferentSizesAreNotedUntilTurnedOff)
     JSettings().setSkipPictorineLoadConfirmation(true);
     opened.clear();
     evaluate(QStringLiteral("openDocuments(['%1', '%2'])").arg(paths.at(1), paths.at(0)));
-    ASSERT_TRUE(opened.wait(kOpenMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, kOpenMs));
     QTest::qWait(300);
     EXPECT_FALSE(note->property("visible").toBool());
 }
