@@ -2,8 +2,11 @@
 
 #include "PeakMemory.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
 #include <cstring>
+#include <stdexcept>
 #include <vector>
 
 #include "tracewright/image/PaletteManager.h"
@@ -39,6 +42,50 @@ VirtualPaletteConfig configOf(float opacity, int maxStrokes, float hueBias = 0.0
     config.hue_bias_weight = hueBias;
     return config;
 }
+
+// The palette the Paint Shades V2 fill asks for: the first `paints` Phoenix
+// paints at `percent` % opacity, as many strokes as that opacity allows (up
+// to ten). Over the recipe limit it is refused before anything is built.
+VirtualPaletteConfig paintShadesConfig(int percent)
+{
+    const float opacity = static_cast<float>(percent) / 100.0f;
+    return configOf(opacity, static_cast<int>(std::min(std::floor(1.0 / opacity) + 1.0, 10.0)));
+}
+
+std::vector<Color> phoenixPaints(int paints)
+{
+    const std::vector<Color> &all = PaletteManager::PHOENIX_WATERCOLORS_PALETTE;
+    return {all.begin(), all.begin() + std::min<size_t>(all.size(), size_t(paints))};
+}
+
+// Arguments: paints, opacity in percent. Registered first, so that its peak
+// memory is not that of a larger palette made before it.
+void BM_GeneratePaintShadesPalette(benchmark::State &state)
+{
+    const std::vector<Color> paints = phoenixPaints(int(state.range(0)));
+    const VirtualPaletteConfig config = paintShadesConfig(int(state.range(1)));
+    size_t recipes = 0;
+    bool refused = false;
+    for (auto _ : state) {
+        try {
+            recipes = VirtualPalette::generate(paints, config).recipes.size();
+        } catch (const std::length_error &) {
+            refused = true;
+        }
+        benchmark::DoNotOptimize(recipes);
+    }
+    state.counters["recipes"] = static_cast<double>(recipes);
+    state.counters["counted"] = static_cast<double>(VirtualPalette::count_recipes(paints.size(), config));
+    state.counters["refused"] = refused ? 1 : 0;
+    state.counters["peak_rss_MB"] = peakResidentMegabytes();
+}
+BENCHMARK(BM_GeneratePaintShadesPalette)
+    ->Args({35, 10})
+    ->Args({35, 15})
+    ->Args({23, 20})
+    ->Args({35, 20})
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 // Arguments: opacity × 10, max strokes.
 void BM_Generate(benchmark::State &state)

@@ -2,9 +2,10 @@
 // with the mouse as a new user would: the samples card opens the built-in
 // picture, which converts at once; Save writes the drawing next to the last
 // export; "Save & Load in Vantor" opens it as the document, turned to fit;
-// a copied picture is offered to the image tool; a drawing sent while the
-// template editor is open waits for it to close; a cancel keeps the drawing
-// without an error; a picture opened during a run is converted after it.
+// a palette too large to mix is shown as the conversion's failure; a copied
+// picture is offered to the image tool; a drawing sent while the template
+// editor is open waits for it to close; a cancel keeps the drawing without
+// an error; a picture opened during a run is converted after it.
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -244,6 +245,29 @@ TEST_F(ImageToolProgramTest, PictureOpenedDuringARunIsConvertedAfterIt)
     QFile file(saved);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(file.readAll()), converted);
+}
+
+TEST_F(ImageToolProgramTest, TooLargeAVirtualPaletteIsShownAsTheFailure)
+{
+    ASSERT_NO_FATAL_FAILURE(openSample());
+    // Phoenix's 35 paints, the lowest line opacity and Paint Shades, as the
+    // controls choose them; the change converts on its own.
+    QMetaObject::invokeMethod(toolPart("paletteCombo"), "activated", Q_ARG(int, 3));
+    QMetaObject::invokeMethod(toolPart("lineOpacitySlider"), "edited", Q_ARG(double, 10.0));
+    QMetaObject::invokeMethod(toolPart("renderModeCombo"), "activated", Q_ARG(int, 2));
+    ASSERT_EQ(backend()->property("renderMode").toString(), "paint-shades-v2");
+    ASSERT_EQ(backend()->property("colorCount").toInt(), 35);
+
+    QObject *dialog = toolPopup("errorDialog");
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("visible").toBool(); }, 60000))
+        << backend()->property("statusMessage").toString().toStdString();
+    const QString shown = findNamed(dialog, "errorMessage")->property("text").toString();
+    EXPECT_TRUE(shown.startsWith("Pipeline error: ")) << shown.toStdString();
+    EXPECT_TRUE(shown.contains("The virtual palette is too large: 35 colors stacked up to 10 strokes deep"))
+        << shown.toStdString();
+    EXPECT_TRUE(shown.endsWith("Use fewer colors or a higher opacity.")) << shown.toStdString();
+    EXPECT_FALSE(tool->property("processing").toBool());
 }
 
 TEST_F(ImageToolProgramTest, CopiedPictureIsOfferedToTheImageTool)

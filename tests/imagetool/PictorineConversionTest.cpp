@@ -301,6 +301,25 @@ TEST_F(PictorineRun, CancelInsideThePipelineKeepsTheLastResultInEveryMode)
     }
 }
 
+TEST_F(PictorineRun, TooManyPaintsAtLowOpacityFailWithThePaletteLimit)
+{
+    // All 35 Phoenix paints at 10 % would stack into some three billion mixes.
+    backend->setRenderMode("paint-shades-v2");
+    backend->setPaletteMode("phoenix");
+    backend->setColorCount(35);
+    backend->setLineOpacity(10);
+    const auto log = run();
+
+    const QString expected
+        = "Pipeline error: Pipeline exception: The virtual palette is too large: 35 colors "
+          "stacked up to 10 strokes deep give 3190187285 mixes; the limit is 1000000. Use "
+          "fewer colors or a higher opacity.";
+    ASSERT_FALSE(log->events.isEmpty());
+    EXPECT_EQ(log->events.last(), "processingFailed(" + expected + ")");
+    EXPECT_EQ(backend->statusMessage(), expected);
+    EXPECT_FALSE(backend->isProcessing());
+}
+
 TEST_F(PictorineRun, SettingsChangedDuringARunApplyToTheNext)
 {
     backend->setRenderMode("pixels");

@@ -4,8 +4,13 @@
 #include "image/VirtualPaletteMatching.h"
 #include "tracewright/color/ColorSpaceUtils.h"
 #include "tracewright/color/ColorUtils.h"
+#include "tracewright/image/PaletteManager.h"
 #include "tracewright/image/VirtualPalette.h"
 
+#include <atomic>
+#include <climits>
+#include <cstdint>
+#include <limits>
 #include <set>
 #include <stdexcept>
 #include <string>
@@ -51,6 +56,37 @@ VirtualPaletteResult recipesOf(const std::vector<Color> &colors)
         palette.recipes.push_back({c, {}, 1});
     palette.total_virtual_colors = static_cast<int>(colors.size());
     return palette;
+}
+
+// The layer sets in the order of a breadth-first search that tries every
+// shade on every recipe and skips the sets it has already made.
+std::vector<std::map<int, int>> searchOrder(const VirtualPaletteResult &palette, int maxStrokes)
+{
+    std::vector<std::pair<std::map<int, int>, int>> found;  // layers, strokes
+    std::set<std::map<int, int>> seen;
+    for (int j = 0; j < palette.total_shades; ++j) {
+        found.push_back({{{j, 1}}, palette.shades[j].strokes});
+        seen.insert(found.back().first);
+    }
+    for (size_t front = 0; front < found.size(); ++front) {
+        const auto [layers, strokes] = found[front];
+        std::set<int> bases;
+        for (const auto &[shade, count] : layers)
+            bases.insert(palette.shades[shade].base_index);
+        for (int j = 0; j < palette.total_shades; ++j) {
+            const Shade &shade = palette.shades[j];
+            if (bases.count(shade.base_index) || strokes + shade.strokes > maxStrokes)
+                continue;
+            std::map<int, int> next = layers;
+            next[j] = 1;
+            if (seen.insert(next).second)
+                found.push_back({next, strokes + shade.strokes});
+        }
+    }
+    std::vector<std::map<int, int>> order;
+    for (const auto &[layers, strokes] : found)
+        order.push_back(layers);
+    return order;
 }
 
 }  // namespace
@@ -217,6 +253,95 @@ TEST(VirtualPalette, FailuresAndEmptyBudgets)
     }
     ConsoleCapture console;
     EXPECT_THROW(VirtualPalette::generate(paints(3), configOf(0.5f, -1)), std::length_error);
+}
+
+TEST(VirtualPalette, RecipesComeInTheOrderOfASearchThatSkipsSeenSets)
+{
+    const std::pair<int, VirtualPaletteConfig> cases[] = {
+        {3, configOf(0.5f, 3)},
+        {6, configOf(0.25f, 5)},
+        {4, configOf(0.2f, 6)},
+        {5, configOf(1.0f, 4)},
+    };
+    ConsoleCapture console;
+    for (const auto &[bases, config] : cases) {
+        SCOPED_TRACE(std::to_string(bases) + " bases, max " + std::to_string(config.max_strokes));
+        const VirtualPaletteResult result = VirtualPalette::generate(paints(bases), config);
+        std::vector<std::map<int, int>> made;
+        for (const VirtualColorRecipe &recipe : result.recipes)
+            made.push_back(recipe.layers);
+        EXPECT_EQ(made, searchOrder(result, config.max_strokes));
+    }
+}
+
+TEST(VirtualPalette, CountsTheRecipesBeforeMakingThem)
+{
+    const std::pair<int, VirtualPaletteConfig> made[] = {
+        {2, configOf(0.5f, 2)},
+        {12, configOf(0.3f, 4)},
+        {6, configOf(0.25f, 5)},
+        {4, configOf(0.5f, 1)},
+        {3, configOf(0.0f, 3)},
+        {5, configOf(1.0f, 4)},
+        {3, configOf(0.05f, 20)},
+        {3, configOf(0.5f, 0)},
+    };
+    ConsoleCapture console;
+    for (const auto &[bases, config] : made) {
+        SCOPED_TRACE(std::to_string(bases) + " bases, max " + std::to_string(config.max_strokes));
+        EXPECT_EQ(VirtualPalette::count_recipes(bases, config),
+            VirtualPalette::generate(paints(bases), config).recipes.size());
+    }
+
+    // Ten strokes of 10 % paint over 35 paints: C(45, 10) - 1 recipes.
+    struct Counted
+    {
+        size_t bases;
+        VirtualPaletteConfig config;
+        std::uint64_t recipes;
+    };
+    const Counted counted[] = {
+        {23, configOf(0.2f, 5), 98'279},
+        {35, configOf(0.2f, 5), 658'007},
+        {35, configOf(0.1f, 10), 3'190'187'285},
+        {0, configOf(0.1f, 10), 0},
+        {10'000, configOf(0.1f, INT_MAX), std::numeric_limits<std::uint64_t>::max()},
+    };
+    for (const Counted &c : counted)
+        EXPECT_EQ(VirtualPalette::count_recipes(c.bases, c.config), c.recipes) << c.bases << " bases";
+}
+
+TEST(VirtualPalette, RefusesAPaletteOverTheLimitBeforeMakingIt)
+{
+    // What the Paint Shades V2 fill asks for at 10 % opacity with all 35
+    // Phoenix paints.
+    const std::vector<Color> &phoenix = PaletteManager::PHOENIX_WATERCOLORS_PALETTE;
+    ASSERT_EQ(phoenix.size(), 35u);
+    const std::string expected = "The virtual palette is too large: 35 colors stacked up to 10 strokes deep "
+                                 "give 3190187285 mixes; the limit is 1000000. Use fewer colors or a higher "
+                                 "opacity.";
+    ConsoleCapture console;
+    try {
+        VirtualPalette::generate(phoenix, configOf(0.1f, 10));
+        FAIL() << "no error";
+    } catch (const std::length_error &error) {
+        EXPECT_EQ(error.what(), expected);
+    }
+    EXPECT_EQ(console.err, std::vector<std::string> {"[VirtualPalette] Error: " + expected});
+    EXPECT_EQ(console.out.size(), 2u) << "nothing made after the opacity line";
+}
+
+TEST(VirtualPalette, ACancelFlagStopsTheRecipes)
+{
+    ConsoleCapture console;
+    std::atomic<bool> cancel {true};
+    const VirtualPaletteResult stopped = VirtualPalette::generate(paints(6), configOf(0.25f, 5), &cancel);
+    EXPECT_TRUE(stopped.recipes.empty() && stopped.shades.empty());
+    EXPECT_EQ(stopped.total_virtual_colors, 0);
+    EXPECT_EQ(console.err, std::vector<std::string> {"[VirtualPalette] Cancelled"});
+
+    cancel = false;
+    EXPECT_EQ(VirtualPalette::generate(paints(6), configOf(0.25f, 5), &cancel).recipes.size(), 461u);
 }
 
 TEST(VirtualPalette, BruteForceMatcherKeepsWhiteForWhite)

@@ -272,7 +272,9 @@ bool PaintRun::separate_pigments(const Image &image)
         vp.dither = false;
         vp.expand_layers_for_render = true;
         vp.single_stroke_threshold = 0.0f;
-        virtual_palette = image::VirtualPalette::generate(context.physical_palette, vp);
+        virtual_palette = image::VirtualPalette::generate(context.physical_palette, vp, context.cancel_flag);
+        if (cancelled())
+            return abort("Cancellation requested, aborting...");
         if (virtual_palette.recipes.empty()) {
             err("Error: Failed to generate virtual palette");
             return false;

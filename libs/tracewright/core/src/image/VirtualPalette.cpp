@@ -1,8 +1,8 @@
 #include "tracewright/image/VirtualPalette.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <limits>
-#include <set>
 #include <stdexcept>
 #include <string>
 
@@ -54,40 +54,58 @@ std::vector<Shade> makeShades(
     return shades;
 }
 
-// Breadth first: the recipes list is its own queue, so every layer set is
-// first reached from its subset without its highest shade index.
-void addLayeredRecipes(VirtualPaletteResult &result, int maxStrokes)
+bool cancelled(const std::atomic<bool> *cancel)
 {
-    std::set<std::map<int, int>> seen;
-    for (const VirtualColorRecipe &recipe : result.recipes)
-        seen.insert(recipe.layers);
+    return cancel != nullptr && cancel->load(std::memory_order_relaxed);
+}
+
+std::uint64_t saturatingAdd(std::uint64_t a, std::uint64_t b)
+{
+    const std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+    return a > most - b ? most : a + b;
+}
+
+std::string tooLargeText(size_t baseCount, int maxStrokes, std::uint64_t count)
+{
+    const bool saturated = count == std::numeric_limits<std::uint64_t>::max();
+    return "The virtual palette is too large: " + std::to_string(baseCount) + " colors stacked up to "
+        + std::to_string(maxStrokes) + " strokes deep give " + (saturated ? "more than " : "")
+        + std::to_string(count) + " mixes; the limit is " + std::to_string(VirtualPalette::kMostRecipes)
+        + ". Use fewer colors or a higher opacity.";
+}
+
+// Breadth first: the recipes list is its own queue. A recipe is extended only
+// by shades of pigments after its last shade's, so each layer set is made once,
+// from its subset without its highest shade index. That is where a search that
+// skips the sets it has seen first reaches it, so the order is the same without
+// keeping the sets a second time. False when cancelled.
+bool addLayeredRecipes(VirtualPaletteResult &result, int maxStrokes, const std::atomic<bool> *cancel)
+{
     const int shadeCount = static_cast<int>(result.shades.size());
     for (size_t front = 0; front < result.recipes.size(); ++front) {
-        const VirtualColorRecipe parent = result.recipes[front];
-        if (parent.total_strokes >= maxStrokes)
+        if (cancelled(cancel))
+            return false;
+        // Copies: appending may move the list.
+        const Color parentColor = result.recipes[front].color;
+        const int parentStrokes = result.recipes[front].total_strokes;
+        if (parentStrokes >= maxStrokes)
             continue;
-        std::set<int> usedBases;
-        for (const auto &[shade, count] : parent.layers) {
-            if (shade >= 0 && shade < shadeCount)
-                usedBases.insert(result.shades[shade].base_index);
-        }
-        for (int j = 0; j < shadeCount; ++j) {
+        const int lastShade = result.recipes[front].layers.rbegin()->first;
+        const int firstOfNextBase = (result.shades[lastShade].base_index + 1) * result.shades_per_color;
+        for (int j = firstOfNextBase; j < shadeCount; ++j) {
             const Shade &shade = result.shades[j];
-            if (usedBases.count(shade.base_index))
-                continue;
-            const int strokes = parent.total_strokes + shade.strokes;
+            const int strokes = parentStrokes + shade.strokes;
             if (strokes > maxStrokes)
                 continue;
-            std::map<int, int> layers = parent.layers;
-            layers[j] = 1;
-            if (!seen.insert(layers).second)
-                continue;
+            std::map<int, int> layers = result.recipes[front].layers;
+            layers.emplace(j, 1);
             const cv::Vec3b mixed
-                = color_utils::km_blend_color(to_bgr(shade.color), to_bgr(parent.color), shade.opacity);
+                = color_utils::km_blend_color(to_bgr(shade.color), to_bgr(parentColor), shade.opacity);
             result.recipes.push_back({from_bgr(mixed), std::move(layers), strokes});
             result.max_strokes_used = std::max(result.max_strokes_used, strokes);
         }
     }
+    return true;
 }
 
 }  // namespace
@@ -131,8 +149,33 @@ int find_best_recipe(
 
 }  // namespace virtual_palette
 
-VirtualPaletteResult VirtualPalette::generate(
-    const std::vector<Color> &base_colors, const VirtualPaletteConfig &config)
+std::uint64_t VirtualPalette::count_recipes(std::size_t base_count, const VirtualPaletteConfig &config)
+{
+    const int perColor = shadesPerColor(config);
+    if (perColor < 1 || config.max_strokes < 1)
+        return 0;
+    const size_t maxStrokes = static_cast<size_t>(config.max_strokes);
+    const std::uint64_t most = std::numeric_limits<std::uint64_t>::max();
+    // ways[t]: the layer sets over the bases counted so far that stack t strokes.
+    std::vector<std::uint64_t> ways {1};
+    std::uint64_t total = 0;
+    for (size_t base = 0; base < base_count && total < most; ++base) {
+        std::vector<std::uint64_t> next(std::min(maxStrokes, ways.size() - 1 + perColor) + 1, 0);
+        for (size_t t = 0; t < ways.size(); ++t) {
+            next[t] = saturatingAdd(next[t], ways[t]);
+            for (size_t k = 1; k <= static_cast<size_t>(perColor) && t + k < next.size(); ++k)
+                next[t + k] = saturatingAdd(next[t + k], ways[t]);
+        }
+        ways = std::move(next);
+        total = 0;
+        for (size_t t = 1; t < ways.size(); ++t)
+            total = saturatingAdd(total, ways[t]);
+    }
+    return total;
+}
+
+VirtualPaletteResult VirtualPalette::generate(const std::vector<Color> &base_colors,
+    const VirtualPaletteConfig &config, const std::atomic<bool> *cancel)
 {
     VirtualPaletteResult result;
     if (base_colors.empty()) {
@@ -148,12 +191,19 @@ VirtualPaletteResult VirtualPalette::generate(
         + format_integer(result.shades_per_color) + " shades per color");
     if (result.shades_per_color < 0)
         throw std::length_error("VirtualPalette: the stroke budget is negative");
+    const std::uint64_t recipeCount = count_recipes(base_colors.size(), config);
+    if (recipeCount > kMostRecipes) {
+        const std::string text = tooLargeText(base_colors.size(), config.max_strokes, recipeCount);
+        console::write_err("[VirtualPalette] Error: " + text);
+        throw std::length_error(text);
+    }
 
     result.shades = makeShades(base_colors, result.shades_per_color, config);
     result.total_shades = static_cast<int>(result.shades.size());
     console::write_out(
         "[VirtualPalette]   Generated " + format_integer(result.total_shades) + " total shades");
 
+    result.recipes.reserve(recipeCount);
     for (int j = 0; j < result.total_shades; ++j) {
         const Shade &shade = result.shades[j];
         result.recipes.push_back({shade.color, {{j, 1}}, shade.strokes});
@@ -162,7 +212,10 @@ VirtualPaletteResult VirtualPalette::generate(
         "[VirtualPalette]   Starting with " + format_integer(result.total_shades) + " single-shade recipes");
 
     result.max_strokes_used = result.shades_per_color;
-    addLayeredRecipes(result, config.max_strokes);
+    if (!addLayeredRecipes(result, config.max_strokes, cancel)) {
+        console::write_err("[VirtualPalette] Cancelled");
+        return {};
+    }
     result.total_virtual_colors = static_cast<int>(result.recipes.size());
     console::write_out("[VirtualPalette] Generated " + format_integer(result.total_virtual_colors)
         + " virtual colors (max " + format_integer(result.max_strokes_used) + " strokes)");

@@ -1,7 +1,9 @@
 #pragma once
 
 #include <array>
+#include <atomic>
 #include <cstddef>
+#include <cstdint>
 #include <map>
 #include <memory>
 #include <utility>
@@ -102,12 +104,22 @@ class TRACEWRIGHT_API VirtualPalette
 public:
     VirtualPalette() = delete;
 
+    // The recipe count grows combinatorially (35 paints at ten strokes would
+    // make over three billion); generate refuses more than this many, which
+    // still takes a few hundred MB.
+    static constexpr std::uint64_t kMostRecipes = 1'000'000;
+
+    // How many recipes generate would make for this many base colours,
+    // saturating at the largest uint64_t; 0 when the stroke budget is below 1.
+    static std::uint64_t count_recipes(std::size_t base_count, const VirtualPaletteConfig &config);
+
     // Shades of every base colour and all recipes within the stroke budget,
     // breadth first. An empty base list gives an empty result; a negative
-    // max_strokes throws std::length_error. The recipe count grows
-    // combinatorially with max_strokes: callers bound it.
-    static VirtualPaletteResult generate(
-        const std::vector<Color> &base_colors, const VirtualPaletteConfig &config);
+    // max_strokes, or more than kMostRecipes recipes, throws std::length_error
+    // before anything is built (the text says what to change). A set cancel
+    // flag stops the generation and gives an empty result.
+    static VirtualPaletteResult generate(const std::vector<Color> &base_colors,
+        const VirtualPaletteConfig &config, const std::atomic<bool> *cancel = nullptr);
 
     // The recipe colours in recipe order, duplicates kept.
     static std::vector<Color> to_standard_palette(const VirtualPaletteResult &palette);
