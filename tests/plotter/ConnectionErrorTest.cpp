@@ -113,51 +113,44 @@ TEST(ConnectionError, MapsTransportErrors)
 // codes, and numbers outside them get no code rather than a neighbour's.
 TEST(ConnectionError, FirmwareNumbersKeepToTheirOwnRanges)
 {
-    struct Case
+    constexpr auto error = &ConnectionError::fromFirmwareError;
+    constexpr auto alarm = &ConnectionError::fromAlarm;
+    constexpr int maxInt = std::numeric_limits<int>::max();
+    constexpr int minInt = std::numeric_limits<int>::min();
+    const struct
     {
+        std::optional<Code> (*map)(int);
         int number;
         std::optional<int> code;
         const char *text;
+    } cases[] = {
+        {error, 0, 1000, "firmware error 0"},
+        {error, 20, 1020, "firmware error 20: unsupported G-code command"},
+        {error, 161, 1161, "firmware error 161: file download failed"},
+        {error, 199, 1199, "firmware error 199"},
+        {error, 200, 2200, "firmware error 200"},
+        {error, 205, 2205, "firmware error 205"},
+        {error, 255, 2255, "firmware error 255"},
+        {error, 999, 2999, "firmware error 999"},
+        {error, 1000, std::nullopt, ""},
+        {error, -1, std::nullopt, ""},
+        {error, maxInt, std::nullopt, ""},
+        {error, minInt, std::nullopt, ""},
+        {alarm, 0, 1200, "machine alarm 0"},
+        {alarm, 5, 1205, "machine alarm 5: probe fail (no contact)"},
+        {alarm, 9, 1209, "machine alarm 9: homing fail (approach)"},
+        {alarm, 12, 1212, "machine alarm 12: homing ambiguous switch"},
+        {alarm, 13, 1213, "machine alarm 13"},
+        {alarm, 20, 1220, "machine alarm 20"},
+        {alarm, 99, 1299, "machine alarm 99"},
+        {alarm, 100, std::nullopt, ""},
+        {alarm, -1, std::nullopt, ""},
+        {alarm, maxInt, std::nullopt, ""},
+        {alarm, minInt, std::nullopt, ""},
     };
-    const Case errors[] = {
-        {0, 1000, "firmware error 0"},
-        {20, 1020, "firmware error 20: unsupported G-code command"},
-        {161, 1161, "firmware error 161: file download failed"},
-        {199, 1199, "firmware error 199"},
-        {200, 2200, "firmware error 200"},
-        {205, 2205, "firmware error 205"},
-        {255, 2255, "firmware error 255"},
-        {999, 2999, "firmware error 999"},
-        {1000, std::nullopt, ""},
-        {-1, std::nullopt, ""},
-        {std::numeric_limits<int>::max(), std::nullopt, ""},
-        {std::numeric_limits<int>::min(), std::nullopt, ""},
-    };
-    for (const Case &c : errors) {
-        SCOPED_TRACE(c.number);
-        const std::optional<Code> mapped = ConnectionError::fromFirmwareError(c.number);
-        ASSERT_EQ(mapped.has_value(), c.code.has_value());
-        if (mapped) {
-            EXPECT_EQ(int(*mapped), *c.code);
-            EXPECT_EQ(ConnectionError::describe(*mapped), QString::fromUtf8(c.text));
-        }
-    }
-    const Case alarms[] = {
-        {0, 1200, "machine alarm 0"},
-        {5, 1205, "machine alarm 5: probe fail (no contact)"},
-        {9, 1209, "machine alarm 9: homing fail (approach)"},
-        {12, 1212, "machine alarm 12: homing ambiguous switch"},
-        {13, 1213, "machine alarm 13"},
-        {20, 1220, "machine alarm 20"},
-        {99, 1299, "machine alarm 99"},
-        {100, std::nullopt, ""},
-        {-1, std::nullopt, ""},
-        {std::numeric_limits<int>::max(), std::nullopt, ""},
-        {std::numeric_limits<int>::min(), std::nullopt, ""},
-    };
-    for (const Case &c : alarms) {
-        SCOPED_TRACE(c.number);
-        const std::optional<Code> mapped = ConnectionError::fromAlarm(c.number);
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.map == error ? "error " : "alarm ") + std::to_string(c.number));
+        const std::optional<Code> mapped = c.map(c.number);
         ASSERT_EQ(mapped.has_value(), c.code.has_value());
         if (mapped) {
             EXPECT_EQ(int(*mapped), *c.code);
