@@ -6,9 +6,9 @@ class JSettings;
 
 namespace rv {
 
-// Data rows of a CSV payload (records after the header), counted with
-// quoting respected: a quoted line feed stays inside its record, and an
-// empty line is a record. Never negative.
+// Data rows of a CSV payload (records after the header), read as the merge
+// reads the file: a quoted line feed stays inside its record, and an empty
+// line is a record. Never negative.
 int countCsvDataRows(const QByteArray &csv);
 
 // Sets the merge row range to all data rows of `csv` (1..1 when it has none).

@@ -9,6 +9,17 @@ namespace {
 
 using Code = ConnectionError::Code;
 
+// Firmware numbers and the code ranges they take: errors below 200 keep the
+// codes 1000 + N that users and support know, alarms follow at 1200 + N, and
+// higher errors take 2000 + N.
+constexpr int kLowErrorEnd = 200;
+constexpr int kErrorEnd = 1000;
+constexpr int kAlarmEnd = 100;
+
+constexpr int kErrorBase = static_cast<int>(Code::FirmwareErrorBase);
+constexpr int kAlarmBase = static_cast<int>(Code::FirmwareAlarmBase);
+constexpr int kHighErrorBase = static_cast<int>(Code::FirmwareHighErrorBase);
+
 struct CodeSummary
 {
     Code code;
@@ -209,14 +220,18 @@ ConnectionError::Code ConnectionError::fromNetworkError(QNetworkReply::NetworkEr
     }
 }
 
-ConnectionError::Code ConnectionError::fromFirmwareError(int number)
+std::optional<ConnectionError::Code> ConnectionError::fromFirmwareError(int number)
 {
-    return static_cast<Code>(static_cast<int>(Code::FirmwareErrorBase) + number);
+    if (number < 0 || number >= kErrorEnd)
+        return std::nullopt;
+    return static_cast<Code>((number < kLowErrorEnd ? kErrorBase : kHighErrorBase) + number);
 }
 
-ConnectionError::Code ConnectionError::fromAlarm(int number)
+std::optional<ConnectionError::Code> ConnectionError::fromAlarm(int number)
 {
-    return static_cast<Code>(static_cast<int>(Code::FirmwareAlarmBase) + number);
+    if (number < 0 || number >= kAlarmEnd)
+        return std::nullopt;
+    return static_cast<Code>(kAlarmBase + number);
 }
 
 QString ConnectionError::displayCode(Code code)
@@ -227,13 +242,15 @@ QString ConnectionError::displayCode(Code code)
 QString ConnectionError::describe(Code code)
 {
     const int value = static_cast<int>(code);
-    if (value >= static_cast<int>(Code::FirmwareAlarmBase)) {
-        return numbered(value - static_cast<int>(Code::FirmwareAlarmBase), alarmTexts(),
+    if (value >= kAlarmBase && value < kAlarmBase + kAlarmEnd) {
+        return numbered(value - kAlarmBase, alarmTexts(),
             QT_TRANSLATE_NOOP("ConnectionError", "machine alarm %1: %2"),
             QT_TRANSLATE_NOOP("ConnectionError", "machine alarm %1"));
     }
-    if (value >= static_cast<int>(Code::FirmwareErrorBase)) {
-        return numbered(value - static_cast<int>(Code::FirmwareErrorBase), firmwareErrorTexts(),
+    const bool lowError = value >= kErrorBase && value < kErrorBase + kLowErrorEnd;
+    const bool highError = value >= kHighErrorBase + kLowErrorEnd && value < kHighErrorBase + kErrorEnd;
+    if (lowError || highError) {
+        return numbered(value - (lowError ? kErrorBase : kHighErrorBase), firmwareErrorTexts(),
             QT_TRANSLATE_NOOP("ConnectionError", "firmware error %1: %2"),
             QT_TRANSLATE_NOOP("ConnectionError", "firmware error %1"));
     }

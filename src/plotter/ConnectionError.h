@@ -6,12 +6,16 @@
 #include <QSerialPort>
 #include <QString>
 
+#include <optional>
+
 namespace rvsvg {
 
 // The one numbering of plotter-link failures a user may have to act on, with
 // the texts shown for them ("RV-<code>" and a one-line summary). Firmware
-// "error:" and "ALARM:" numbers map into the 1000 and 1200 ranges, so those
-// codes are integers outside the named enumerators.
+// "error:" numbers map to 1000 + N below 200 and to 2000 + N from 200 to 999,
+// "ALARM:" numbers 0 to 99 to 1200 + N, so the ranges never overlap and the
+// last three digits show the firmware's number; those codes are integers
+// outside the named enumerators.
 class ConnectionError
 {
     Q_GADGET
@@ -51,14 +55,16 @@ public:
         HomeRefusedBusy = 705,
         FirmwareErrorBase = 1000,
         FirmwareAlarmBase = 1200,
+        FirmwareHighErrorBase = 2000,
     };
     Q_ENUM(Code)
 
     static Code fromSerialPortError(QSerialPort::SerialPortError error, bool opening);
     static Code fromSocketError(QAbstractSocket::SocketError error);
     static Code fromNetworkError(QNetworkReply::NetworkError error);
-    static Code fromFirmwareError(int number);
-    static Code fromAlarm(int number);
+    // No code for a number outside the firmware's ranges (negative, too large).
+    static std::optional<Code> fromFirmwareError(int number);
+    static std::optional<Code> fromAlarm(int number);
 
     static QString displayCode(Code code);
     // Null for None; firmware and alarm texts are inserted untranslated.

@@ -122,9 +122,11 @@ FirmwareLine firmwareError(const QByteArray &line)
     const QRegularExpressionMatch match = errorNumberPattern().match(QString::fromUtf8(line));
     if (!match.hasMatch())
         return result;
+    // Digits too many for a number are no number: reading them as 0 would
+    // name an error the firmware never reported.
     bool fits = false;
     const int number = match.capturedView(1).toInt(&fits);
-    result.number = fits ? number : 0;
+    result.number = fits ? number : -1;
     result.unsupportedCommand = result.number == 20;
     return result;
 }

@@ -142,20 +142,21 @@ void JNetworkManager::dispatchLine(const QByteArray &line, Transport transport)
             setCurrentSdFile(QString());
         break;
     case FirmwareLineKind::FirmwareError:
-        if (parsed.number >= 0 && !parsed.unsupportedCommand) {
-            reportConnectionError(int(rvsvg::ConnectionError::fromFirmwareError(parsed.number)),
-                redact(QString::fromUtf8(line)), QStringLiteral("firmware"));
+        if (const auto code = rvsvg::ConnectionError::fromFirmwareError(parsed.number);
+            code && !parsed.unsupportedCommand) {
+            reportConnectionError(int(*code), redact(QString::fromUtf8(line)), QStringLiteral("firmware"));
         }
         // It also ends the queued command it answers.
         handleReplyLine(line, transport);
         break;
     case FirmwareLineKind::AlarmLine:
-        if (parsed.number >= 0) {
+        if (const auto code = rvsvg::ConnectionError::fromAlarm(parsed.number)) {
             const QString rest = QString::fromUtf8(line.mid(6)).trimmed();
-            reportConnectionError(int(rvsvg::ConnectionError::fromAlarm(parsed.number)), redact(rest),
-                QStringLiteral("firmware"));
-            onHomingAlarm(parsed.number);
+            reportConnectionError(int(*code), redact(rest), QStringLiteral("firmware"));
         }
+        // Any alarm stops a pending plot start, even one without a code of its own.
+        if (parsed.number >= 0)
+            onHomingAlarm(parsed.number);
         break;
     case FirmwareLineKind::BootBanner:
         handleBootBanner(line, transport);

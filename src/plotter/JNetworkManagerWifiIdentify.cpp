@@ -160,21 +160,20 @@ void JNetworkManager::switchToDetectedPlotter()
 void JNetworkManager::requestMachineStatusOnce()
 {
     // A state change alone would miss an unchanged state: the next report answers.
-    auto answered = std::make_shared<bool>(false);
+    // The timer belongs to the manager and goes with whichever answer comes
+    // first; the lambdas hold it only by plain pointer, so nothing keeps it alive.
     auto connection = std::make_shared<QMetaObject::Connection>();
-    auto timer = std::make_shared<QTimer>();
+    auto *timer = new QTimer(this);
     timer->setSingleShot(true);
-    const auto answer = [this, answered, connection, timer](const QString &status) {
-        if (*answered)
-            return;
-        *answered = true;
+    const auto answer = [this, connection, timer](const QString &status) {
         disconnect(*connection);
         timer->stop();
+        timer->deleteLater();
         Q_EMIT machineStatusOnceReply(status);
     };
     *connection = connect(this, &JNetworkManager::freshStatusReportReceived, this,
         [this, answer](const QString &, Transport) { answer(machineStat()); });
-    connect(timer.get(), &QTimer::timeout, this, [answer] { answer(QStringLiteral("Unknown")); });
+    connect(timer, &QTimer::timeout, this, [answer] { answer(QStringLiteral("Unknown")); });
     timer->start(m_tuning.machineStatusOnceMs);
     requestMachineStatQuery();
 }

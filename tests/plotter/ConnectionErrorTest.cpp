@@ -1,5 +1,8 @@
 #include <QMetaEnum>
 
+#include <limits>
+#include <optional>
+
 #include <gtest/gtest.h>
 
 #include "plotter/ConnectionError.h"
@@ -36,7 +39,13 @@ TEST(ConnectionError, DescribesFirmwareErrorsAlarmsAndTableCodes)
         {1200, "machine alarm 0"},
         {1212, "machine alarm 12: homing ambiguous switch"},
         {1213, "machine alarm 13"},
-        {5000, "machine alarm 3800"},
+        {1299, "machine alarm 99"},
+        {1300, "connection error"},
+        {2199, "connection error"},
+        {2205, "firmware error 205"},
+        {2999, "firmware error 999"},
+        {3000, "connection error"},
+        {5000, "connection error"},
         {450, "connection error"},
         {-1, "connection error"},
         {105, "connection error"},
@@ -59,7 +68,7 @@ TEST(ConnectionError, NoneDescribesAsNullAndDisplaysWithThePrefix)
     EXPECT_TRUE(ConnectionError::describe(Code::None).isNull());
     EXPECT_EQ(ConnectionError::displayCode(Code::None), QStringLiteral("RV-0"));
     EXPECT_EQ(ConnectionError::displayCode(Code::WifiReconnectExhausted), QStringLiteral("RV-503"));
-    EXPECT_EQ(ConnectionError::displayCode(ConnectionError::fromAlarm(9)), QStringLiteral("RV-1209"));
+    EXPECT_EQ(ConnectionError::displayCode(*ConnectionError::fromAlarm(9)), QStringLiteral("RV-1209"));
 }
 
 TEST(ConnectionError, EveryNamedCodeHasItsOwnSummary)
@@ -98,7 +107,54 @@ TEST(ConnectionError, MapsTransportErrors)
     EXPECT_EQ(ConnectionError::fromNetworkError(QNetworkReply::OperationCanceledError), Code::HttpTimeout);
     EXPECT_EQ(ConnectionError::fromNetworkError(QNetworkReply::ContentNotFoundError), Code::HttpError);
     EXPECT_EQ(ConnectionError::fromNetworkError(QNetworkReply::NoError), Code::HttpError);
+}
 
-    EXPECT_EQ(ConnectionError::fromFirmwareError(20), code(1020));
-    EXPECT_EQ(ConnectionError::fromAlarm(9), code(1209));
+// Error and alarm numbers come from the device: each range keeps to its own
+// codes, and numbers outside them get no code rather than a neighbour's.
+TEST(ConnectionError, FirmwareNumbersKeepToTheirOwnRanges)
+{
+    constexpr auto error = &ConnectionError::fromFirmwareError;
+    constexpr auto alarm = &ConnectionError::fromAlarm;
+    constexpr int maxInt = std::numeric_limits<int>::max();
+    constexpr int minInt = std::numeric_limits<int>::min();
+    const struct
+    {
+        std::optional<Code> (*map)(int);
+        int number;
+        std::optional<int> code;
+        const char *text;
+    } cases[] = {
+        {error, 0, 1000, "firmware error 0"},
+        {error, 20, 1020, "firmware error 20: unsupported G-code command"},
+        {error, 161, 1161, "firmware error 161: file download failed"},
+        {error, 199, 1199, "firmware error 199"},
+        {error, 200, 2200, "firmware error 200"},
+        {error, 205, 2205, "firmware error 205"},
+        {error, 255, 2255, "firmware error 255"},
+        {error, 999, 2999, "firmware error 999"},
+        {error, 1000, std::nullopt, ""},
+        {error, -1, std::nullopt, ""},
+        {error, maxInt, std::nullopt, ""},
+        {error, minInt, std::nullopt, ""},
+        {alarm, 0, 1200, "machine alarm 0"},
+        {alarm, 5, 1205, "machine alarm 5: probe fail (no contact)"},
+        {alarm, 9, 1209, "machine alarm 9: homing fail (approach)"},
+        {alarm, 12, 1212, "machine alarm 12: homing ambiguous switch"},
+        {alarm, 13, 1213, "machine alarm 13"},
+        {alarm, 20, 1220, "machine alarm 20"},
+        {alarm, 99, 1299, "machine alarm 99"},
+        {alarm, 100, std::nullopt, ""},
+        {alarm, -1, std::nullopt, ""},
+        {alarm, maxInt, std::nullopt, ""},
+        {alarm, minInt, std::nullopt, ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.map == error ? "error " : "alarm ") + std::to_string(c.number));
+        const std::optional<Code> mapped = c.map(c.number);
+        ASSERT_EQ(mapped.has_value(), c.code.has_value());
+        if (mapped) {
+            EXPECT_EQ(int(*mapped), *c.code);
+            EXPECT_EQ(ConnectionError::describe(*mapped), QString::fromUtf8(c.text));
+        }
+    }
 }

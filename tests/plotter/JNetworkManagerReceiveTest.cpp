@@ -201,14 +201,21 @@ TEST_F(JNetworkManagerReceive, BootOutputHoldsWritesUntilTheFirmwareSpeaks)
 TEST_F(JNetworkManagerReceive, FirmwareErrorsAndAlarmsBecomeConnectionErrors)
 {
     QSignalSpy occurred(&manager, &JNetworkManager::connectionErrorOccurred);
-    sim.send("[MSG:ERR: 20 unsupported]\n[MSG:ERR: 9 Homing fail]\nALARM:3\nALARM:x\n");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return occurred.size() == 2; }, 2000));
+    // Numbers the firmware ranges cannot hold are not reported, and never
+    // under another range's code.
+    sim.send("[MSG:ERR: 20 unsupported]\n[MSG:ERR: 9 Homing fail]\n[MSG:ERR: 205]\n"
+             "[MSG:ERR: 2147483647]\n[MSG:ERR: 2147483648]\nALARM:2147483647\nALARM:-1\nALARM:3\n"
+             "ALARM:x\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return occurred.size() == 3; }, 2000));
     QTest::qWait(50);
-    ASSERT_EQ(occurred.size(), 2);
+    ASSERT_EQ(occurred.size(), 3);
     EXPECT_EQ(occurred.at(0).at(0).toInt(), 1009);
     EXPECT_EQ(occurred.at(0).at(4).toString(), "firmware");
-    EXPECT_EQ(occurred.at(1).at(0).toInt(), 1203);
-    EXPECT_EQ(occurred.at(1).at(3).toString(), "3");
+    EXPECT_EQ(occurred.at(1).at(0).toInt(), 2205);
+    EXPECT_EQ(occurred.at(1).at(2).toString(), "firmware error 205");
+    EXPECT_EQ(occurred.at(2).at(0).toInt(), 1203);
+    EXPECT_EQ(occurred.at(2).at(2).toString(), "machine alarm 3: abort during cycle");
+    EXPECT_EQ(occurred.at(2).at(3).toString(), "3");
 
     // A firmware error is the plotter speaking: a good frame does not clear it.
     frame(status("Idle"));

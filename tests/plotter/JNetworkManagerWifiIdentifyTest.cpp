@@ -1,3 +1,5 @@
+#include <QTimer>
+
 #include "WifiLinkFixture.h"
 #include "settings/PlotterVersion.h"
 
@@ -116,6 +118,38 @@ TEST_F(WifiLinkFixture, StatusOnceAnswersTheNextReportEvenWhenUnchanged)
     QTest::qWait(300);
     ASSERT_EQ(replies.size(), 1);
     EXPECT_EQ(replies.at(0).at(0).toString(), "Unknown");
+}
+
+// Each status read holds one timer of the manager while it waits; the answer
+// or the time-out frees it, so repeated reads leave nothing behind.
+TEST_F(WifiLinkFixture, StatusOnceFreesItsTimerWithTheAnswer)
+{
+    tuning.machineStatusOnceMs = 800;
+    startLink(QStringLiteral("127.0.0.220"));
+    connectLink();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.machineStateText() == "Idle"; }, kWifiWaitMs));
+    const auto timers = [&] { return manager.findChildren<QTimer *>(Qt::FindDirectChildrenOnly).size(); };
+    const qsizetype before = timers();
+
+    QSignalSpy replies(&manager, &JNetworkManager::machineStatusOnceReply);
+    for (int i = 0; i < 3; ++i)
+        manager.requestMachineStatusOnce();
+    EXPECT_EQ(timers(), before + 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return replies.size() == 3; }, kWifiWaitMs));
+    QTest::qWait(50);
+    EXPECT_EQ(timers(), before);
+
+    controller.setSilent(true);
+    QTest::qWait(400);
+    for (int i = 0; i < 3; ++i)
+        manager.requestMachineStatusOnce();
+    EXPECT_EQ(timers(), before + 3);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return replies.size() == 6; }, kWifiWaitMs));
+    QTest::qWait(300);
+    ASSERT_EQ(replies.size(), 6);
+    for (int i = 3; i < 6; ++i)
+        EXPECT_EQ(replies.at(i).at(0).toString(), "Unknown");
+    EXPECT_EQ(timers(), before);
 }
 
 TEST_F(WifiLinkFixture, LegacyFileListAndDownload)

@@ -41,6 +41,17 @@ std::string inconsistentColumnsProblem(
         + std::string(kAddColumnAdvice);
 }
 
+// The dialect of a file's first line (the bytes before its first line feed),
+// judged without the byte order mark and the line's carriage return.
+CsvDialect firstLineDialect(std::string_view firstLine)
+{
+    if (firstLine.starts_with(kByteOrderMark))
+        firstLine.remove_prefix(kByteOrderMark.size());
+    if (firstLine.ends_with('\r'))
+        firstLine.remove_suffix(1);
+    return sniffCsvDialect(std::string(firstLine));
+}
+
 const std::string kTooLargeProblem = "CSV file problem: the file is too large (limit: 50 MB).";
 
 // Opens a regular file for binary reading; a folder counts as not openable.
@@ -121,12 +132,8 @@ void CsvTable::Data::load(const std::string &path)
     std::string firstLine;
     std::getline(in, firstLine);
     in.close();
-    if (std::string_view(firstLine).starts_with(kByteOrderMark))
-        firstLine.erase(0, kByteOrderMark.size());
-    if (!firstLine.empty() && firstLine.back() == '\r')
-        firstLine.pop_back();
 
-    const CsvDialect dialect = sniffCsvDialect(firstLine);
+    const CsvDialect dialect = firstLineDialect(firstLine);
     if (dialect.delimiter == 0) {
         fail(oneColumnProblem());
         return;
@@ -217,6 +224,17 @@ std::string_view CsvTable::Data::cell(std::size_t row, std::size_t column) const
         return {};
     const CellSpan span = cells[first + column];
     return std::string_view(text).substr(span.start, span.length);
+}
+
+int countCsvDataRecords(std::string text)
+{
+    const CsvDialect dialect = firstLineDialect(std::string_view(text).substr(0, text.find('\n')));
+    CsvRecordReader reader(text, dialect);
+    CsvRecord record;
+    int records = 0;
+    while (reader.next(record, 0))
+        ++records;
+    return std::max(records - 1, 0);
 }
 
 CsvTable::CsvTable(const std::string &path)

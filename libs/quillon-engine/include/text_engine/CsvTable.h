@@ -51,4 +51,10 @@ private:
     std::unique_ptr<Data> d;
 };
 
+// The records after the header in CSV text held in memory, read exactly as a
+// table reads a file of the same bytes: for text that makes a valid table
+// this is the table's rowCount. Text that makes no valid table (a single
+// column, say) still has its records counted.
+int countCsvDataRecords(std::string text);
+
 }  // namespace text_engine
