@@ -15,6 +15,7 @@
 #include <optional>
 #include <set>
 #include <string_view>
+#include <vector>
 
 namespace rv::tmpl {
 
@@ -185,6 +186,68 @@ std::string reprefixedId(const std::string &id, const std::string &prefix)
     return prefix + std::string(rest);
 }
 
+// Event handlers, a base for relative links, and values that reach outside
+// the document: an href or url() that isn't "#", or a backslash that could
+// hide one in an escape.
+bool isActiveOrOutsideAttribute(const pugi::xml_attribute &attribute)
+{
+    const std::string_view name = attribute.name();
+    const std::string_view local = localName(name);
+    if (local.size() >= 2 && detail::asciiLower(local[0]) == 'o' && detail::asciiLower(local[1]) == 'n')
+        return true;
+    if (name == "xml:base")
+        return true;
+    const std::string_view value = attribute.value();
+    if (local == "href") {
+        const std::string_view reference = trimSvgWhitespace(value);
+        if (reference.empty() || reference.front() != '#')
+            return true;
+    }
+    return value.find('\\') != std::string_view::npos || !hasOnlyLocalUrlReferences(value);
+}
+
+bool isForbiddenElement(const pugi::xml_node &element)
+{
+    return std::find(kForbiddenElements.begin(), kForbiddenElements.end(), localName(element.name()))
+        != kForbiddenElements.end();
+}
+
+// A style sheet that imports another or points outside, possibly behind an
+// escape.
+bool isOutsideStyleSheet(const pugi::xml_node &element)
+{
+    if (localName(element.name()) != "style")
+        return false;
+    std::string lowered;
+    for (const pugi::xml_node &child : element.children())
+        lowered += child.value();
+    for (char &c : lowered)
+        c = detail::asciiLower(c);
+    return lowered.find("@import") != std::string::npos || lowered.find('\\') != std::string::npos
+        || !hasOnlyLocalUrlReferences(lowered);
+}
+
+// Drops the attributes that run or reach outside; tells whether any went.
+bool removeActiveAttributes(pugi::xml_node element)
+{
+    bool removed = false;
+    pugi::xml_attribute attribute = element.first_attribute();
+    while (attribute) {
+        const pugi::xml_attribute next = attribute.next_attribute();
+        if (isActiveOrOutsideAttribute(attribute)) {
+            element.remove_attribute(attribute);
+            removed = true;
+        }
+        attribute = next;
+    }
+    return removed;
+}
+
+bool isInstruction(const pugi::xml_node &node)
+{
+    return node.type() == pugi::node_pi || node.type() == pugi::node_doctype;
+}
+
 std::string groupedThousands(std::uint64_t value)
 {
     std::string digits = std::to_string(value);
@@ -238,9 +301,7 @@ void removeForbiddenElements(pugi::xml_node node)
             const std::string name = child.name();
             const std::string_view prefix = namePrefix(name);
             const std::string_view local = localName(name);
-            if ((!prefix.empty() && prefix != "svg")
-                || std::find(kForbiddenElements.begin(), kForbiddenElements.end(), local)
-                    != kForbiddenElements.end()) {
+            if ((!prefix.empty() && prefix != "svg") || isForbiddenElement(child)) {
                 node.remove_child(child);
                 break;
             }
@@ -261,22 +322,13 @@ void removeForbiddenElements(pugi::xml_node node)
 
 bool isAttributeAllowed(const pugi::xml_attribute &attribute)
 {
-    const std::string_view name = attribute.name();
-    const std::string_view local = localName(name);
-    if (local.size() >= 2 && detail::asciiLower(local[0]) == 'o' && detail::asciiLower(local[1]) == 'n')
+    if (isActiveOrOutsideAttribute(attribute))
         return false;
-    if (name == "xml:base" || name == "xmlns" || name.substr(0, 6) == "xmlns:")
+    const std::string_view name = attribute.name();
+    if (name == "xmlns" || name.substr(0, 6) == "xmlns:")
         return false;
     const std::string_view prefix = namePrefix(name);
-    if (!prefix.empty() && prefix != "xlink" && prefix != "xml")
-        return false;
-    const std::string_view value = attribute.value();
-    if (local == "href") {
-        const std::string_view reference = trimSvgWhitespace(value);
-        if (reference.empty() || reference.front() != '#')
-            return false;
-    }
-    return value.find('\\') == std::string_view::npos && hasOnlyLocalUrlReferences(value);
+    return prefix.empty() || prefix == "xlink" || prefix == "xml";
 }
 
 void dropDanglingReferences(pugi::xml_node root)
@@ -474,6 +526,45 @@ SanitizeResult normalizeSvgRoot(
     result.markup = writeRaw(object);
     result.nativeW = box->width;
     result.nativeH = box->height;
+    return result;
+}
+
+SanitizeResult sanitizeBackgroundSvg(const std::string &svgBytes)
+{
+    if (svgBytes.empty())
+        return {};
+    pugi::xml_document document;
+    constexpr unsigned kKeepEverything = pugi::parse_full | pugi::parse_ws_pcdata;
+    if (!document.load_buffer(svgBytes.data(), svgBytes.size(), kKeepEverything, pugi::encoding_auto))
+        return failure(SanitizeStatus::Malformed, "XML parse error");
+    pugi::xml_node root = document.document_element();
+    if (!isSvgElement(root))
+        return failure(SanitizeStatus::Malformed, "root element is not <svg>");
+
+    std::vector<pugi::xml_node> removals;
+    const auto collectInstructions = [&removals](const pugi::xml_node &parent) {
+        for (const pugi::xml_node &child : parent.children()) {
+            if (isInstruction(child))
+                removals.push_back(child);
+        }
+    };
+    collectInstructions(document);
+    collectInstructions(root);
+    bool changed = removeActiveAttributes(root);
+    svg::forEachDescendantElementPruned(root, [&](pugi::xml_node element) {
+        if (isForbiddenElement(element) || isOutsideStyleSheet(element)) {
+            removals.push_back(element);
+            return false;
+        }
+        changed = removeActiveAttributes(element) || changed;
+        collectInstructions(element);
+        return true;
+    });
+    for (pugi::xml_node node : removals)
+        node.parent().remove_child(node);
+
+    SanitizeResult result;
+    result.markup = changed || !removals.empty() ? writeRaw(document) : svgBytes;
     return result;
 }
 

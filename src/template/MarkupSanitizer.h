@@ -26,6 +26,14 @@ SanitizeResult sanitizeComposedObject(const std::string &markup, const std::stri
 // object's prefix, with the native size of its viewBox or width and height.
 SanitizeResult normalizeSvgRoot(
     const std::string &markup, const std::string &objectId, const SanitizeLimits &limits);
+// A template background: a whole drawing that keeps its structure, ids, size
+// and editor attributes, and loses only what could run or reach outside:
+// scripting, animation, foreign and embedded content, event handlers, outside
+// hrefs and url()s, style sheets that import or point outside, processing
+// instructions and the document type. On Ok the markup is the cleaned
+// document, byte for byte the input when nothing had to go (and empty input
+// stays empty); text that doesn't parse as an svg document fails.
+SanitizeResult sanitizeBackgroundSvg(const std::string &svgBytes);
 // The shared pipeline: fills the document, sets root to its sanitized svg
 // element, and returns Ok (markup and size empty) or the failure.
 SanitizeResult sanitizeSvgTree(pugi::xml_document &document, pugi::xml_node &root, const std::string &markup,

@@ -95,8 +95,15 @@ ValidationResult validateTemplateModel(TemplateModel &model)
         if (!isNotNegativeFinite(margin))
             return failed("page margin is negative or not finite");
     }
-    if (model.background && !decomposeQuarterTurnScale(model.background->placement))
-        return failed("background placement is not a uniform scale with quarter turns");
+    if (model.background) {
+        if (!decomposeQuarterTurnScale(model.background->placement))
+            return failed("background placement is not a uniform scale with quarter turns");
+        // Whatever brought it in, a background passes the same gate as objects.
+        SanitizeResult sanitized = sanitizeBackgroundSvg(model.background->svgBytes);
+        if (sanitized.status != SanitizeStatus::Ok)
+            return failed("background markup failed sanitizing: " + sanitized.message);
+        model.background->svgBytes = std::move(sanitized.markup);
+    }
     // One set for boxes and objects: their prefixes differ, so they never collide.
     std::set<std::string> seen;
     for (const TextBox &box : model.boxes) {

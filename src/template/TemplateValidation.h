@@ -2,7 +2,8 @@
 
 // The gate every template passes before the program accepts it: its
 // invariants in a fixed order, one message for the first violation, and
-// every object's markup replaced by what the sanitizer makes of it.
+// every object's and the background's markup replaced by what the sanitizer
+// makes of it.
 
 #include "template/TemplateModel.h"
 
@@ -18,9 +19,9 @@ struct ValidationResult
     std::string message;
 };
 
-// Changes the model in place: object markup becomes its sanitized form. On a
-// failure at an object, the objects before it are already sanitized; callers
-// drop the model then.
+// Changes the model in place: object and background markup become their
+// sanitized forms. On a failure at an object, the background and the objects
+// before it are already sanitized; callers drop the model then.
 ValidationResult validateTemplateModel(TemplateModel &model);
 // A new object with the model's next object id from a whole SVG document;
 // none when the sanitizer refuses it (its status goes to `status` when given).

@@ -84,7 +84,7 @@ void writeParagraph(
             callback({1, index, spanIndex, reportedText(text)});
         std::string style;
         if (!span.fontFamily.empty())
-            style = "font-family: " + span.fontFamily + "; ";
+            style = "font-family: " + quoteCssString(span.fontFamily) + "; ";
         style += "font-size: " + tenPlaces(span.fontSizePt * kMmPerPt);
         out << "<tspan";
         writeAttribute(out, "style", style);

@@ -4,6 +4,7 @@
 #include "template/ImportHelpers.h"
 #include "template/Importer.h"
 #include "template/Lengths.h"
+#include "template/ValueEncodings.h"
 
 #include <cmath>
 #include <cstring>
@@ -129,7 +130,13 @@ std::string firstFontFamily(std::string_view value)
 {
     std::string taken;
     char quote = 0;
-    for (const char c : value) {
+    for (std::size_t at = 0; at < value.size(); ++at) {
+        const char c = value[at];
+        if (c == '\\' && at + 1 < value.size()) {
+            taken += c;
+            taken += value[++at];
+            continue;
+        }
         if (quote == 0 && (c == '\'' || c == '"'))
             quote = c;
         else if (quote != 0 && c == quote)
@@ -142,7 +149,7 @@ std::string firstFontFamily(std::string_view value)
     if (family.size() >= 2 && (family.front() == '\'' || family.front() == '"')
         && family.back() == family.front())
         family = family.substr(1, family.size() - 2);
-    return std::string(family);
+    return unescapeCss(family);
 }
 
 Align resolveAlignment(const ResolvedTextStyle &style, bool prefersTextAlign)

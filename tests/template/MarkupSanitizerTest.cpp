@@ -14,6 +14,7 @@
 #include <vector>
 
 using namespace rv::tmpl;
+using sanitizertest::expectNoHostileLeftovers;
 using sanitizertest::parseInto;
 using sanitizertest::printRaw;
 using sanitizertest::readFixture;
@@ -139,6 +140,53 @@ TEST(MarkupSanitizer, FixturesGiveTheirStatus)
         expectStable(result, "rv-obj-1");
         expectParsesWithoutNotice(result);
     }
+}
+
+// A background keeps what the drawing is made of (its ids, local references,
+// editor elements and attributes) and loses only what runs or reaches outside.
+TEST(MarkupSanitizer, BackgroundsLoseOnlyWhatRunsOrReachesOutside)
+{
+    const SanitizeResult hostile = sanitizeBackgroundSvg(readFixture("hostile.svg"));
+    ASSERT_EQ(hostile.status, SanitizeStatus::Ok) << hostile.message;
+    expectNoHostileLeftovers(hostile.markup);
+    for (const char *kept : {"xmlns:inkscape=", "<SCRIPT>", "<sodipodi:namedview id=\"view\"/>", "<a>",
+             "opacity=\"0.5\"", "<switch>", "inkscape:label=\"dot\"", "style=\"fill:url(#gone);stroke:red\"",
+             "mask=\"url(#m)\"", "<svg:rect", "href=\"#nowhere\""})
+        EXPECT_NE(hostile.markup.find(kept), std::string::npos) << kept << " in " << hostile.markup;
+    EXPECT_EQ(sanitizeBackgroundSvg(hostile.markup).markup, hostile.markup);
+
+    const std::string ordinary = readFixture("ordinary.svg");
+    EXPECT_EQ(sanitizeBackgroundSvg(ordinary).markup, ordinary);
+    EXPECT_EQ(sanitizeBackgroundSvg("").markup, "");
+
+    struct Case
+    {
+        const char *markup;
+        const char *gone;
+        const char *kept;
+    };
+    const Case sheets[] {
+        {"<svg><style>@IMPORT 'x.css';</style><g/></svg>", "IMPORT", "<g"},
+        {"<svg><style>g{fill:URL(http://x/p)}</style><g/></svg>", "URL(", "<g"},
+        {"<svg><style>g{fill:u\\72l(x)}</style><g/></svg>", "fill", "<g"},
+        {"<svg><style>g{fill:url(#p)}</style><g/><?xml-stylesheet href='x.css'?></svg>", "xml-stylesheet",
+            "fill:url(#p)"},
+    };
+    for (const Case &c : sheets) {
+        SCOPED_TRACE(c.markup);
+        const SanitizeResult sheet = sanitizeBackgroundSvg(c.markup);
+        ASSERT_EQ(sheet.status, SanitizeStatus::Ok) << sheet.message;
+        EXPECT_EQ(sheet.markup.find(c.gone), std::string::npos) << sheet.markup;
+        EXPECT_NE(sheet.markup.find(c.kept), std::string::npos) << sheet.markup;
+    }
+
+    expectFailure(sanitizeBackgroundSvg("<html/>"), SanitizeStatus::Malformed, "root element is not <svg>");
+    expectFailure(sanitizeBackgroundSvg("<svg>"), SanitizeStatus::Malformed, "XML parse error");
+    // Walked without recursion: hostile nesting can't exhaust the stack.
+    const SanitizeResult deep = sanitizeBackgroundSvg(
+        "<svg>" + repeated("<g>", 200000) + "<script/>" + repeated("</g>", 200000) + "</svg>");
+    ASSERT_EQ(deep.status, SanitizeStatus::Ok);
+    EXPECT_EQ(deep.markup.find("script"), std::string::npos);
 }
 
 TEST(MarkupSanitizer, HostileMarkupIsCleanedAsExpected)

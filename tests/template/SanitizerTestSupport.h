@@ -35,4 +35,14 @@ inline std::string readFixture(const std::string &name)
     return text.str();
 }
 
+// What a cleaned copy of hostile.svg may no longer hold, whatever else the
+// sanitizer made of it.
+inline void expectNoHostileLeftovers(const std::string &markup)
+{
+    for (const char *gone : {"<script", "alert(", "foreignObject", "evil.example", "onload", "ONLOAD",
+             "onclick", "xml:base", "DOCTYPE", "<animate", "<set ", "data:image", "re\\64", "<iframe",
+             "<embed", "<object", "<audio", "<video", "<canvas", "<handler", "<listener"})
+        EXPECT_EQ(markup.find(gone), std::string::npos) << gone << " in " << markup;
+}
+
 }  // namespace sanitizertest

@@ -2,6 +2,8 @@
 #include "template/MarkupSanitizer.h"
 #include "template/ModelEquivalence.h"
 
+#include "SanitizerTestSupport.h"
+
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -132,6 +134,19 @@ TEST(TemplateJson, SchemaVersionFollowsTheModel)
     EXPECT_NE(templateModelToJson(model).find("\"schemaVersion\": 3"), std::string::npos);
 }
 
+// A background read from JSON passes the sanitizer like every object.
+TEST(TemplateJson, BackgroundsComeInClean)
+{
+    TemplateModel model = fullModel();
+    model.background->svgBytes = sanitizertest::readFixture("hostile.svg");
+    std::string error;
+    const std::optional<TemplateModel> back = templateModelFromJson(templateModelToJson(model), &error);
+    ASSERT_TRUE(back) << error;
+    ASSERT_TRUE(back->background);
+    sanitizertest::expectNoHostileLeftovers(back->background->svgBytes);
+    EXPECT_NE(back->background->svgBytes.find("<mask id=\"m\">"), std::string::npos);
+}
+
 // The full model's JSON with one change, read back: the error, or "" when it reads.
 std::string readError(const std::function<void(QJsonObject &)> &change)
 {
@@ -212,6 +227,8 @@ TEST(TemplateJson, ReaderMessages)
             "Invalid template: background placement is not an array of six numbers"},
         {"no svgBytes", setNested("background", -1, "svgBytes", undefined),
             "Invalid template: background 'svgBytes" + wrongType},
+        {"background not svg", setNested("background", -1, "svgBytes", "<html/>"),
+            "Invalid template: background markup failed sanitizing: root element is not <svg>"},
         {"box not an object", [](QJsonObject &r) { r.insert("boxes", QJsonArray {1}); },
             "Invalid template: box entry is not an object"},
         {"Shrink", setNested("boxes", 0, "overflow", "Shrink"), "Unknown overflow 'Shrink'"},
@@ -306,6 +323,8 @@ TEST(TemplateJson, GeneratedModelsRoundTrip)
     const char *texts[] = {"", "Hello", "Zeile\r\nzwei", "{{name}}", "\"quoted\" & <tagged>", "Grüße 日本"};
     const char *markups[]
         = {"<path d='M0 0 L10 10'/>", "<g id='a'><rect fill='url(#a)'/></g>", "text<circle r='2'/>"};
+    const char *backgrounds[] = {"", "<svg xmlns='http://www.w3.org/2000/svg'/>",
+        "<svg>\n <text x='1'>Grüße &amp; 日本</text><!-- kept --></svg>"};
     for (int round = 0; round < 200; ++round) {
         TemplateModel model;
         model.docId = "doc-" + std::to_string(random());
@@ -318,7 +337,7 @@ TEST(TemplateJson, GeneratedModelsRoundTrip)
             const double scale = size(random);
             const double c = turns == 0 ? 1 : turns == 2 ? -1 : 0;
             const double s = turns == 1 ? 1 : turns == 3 ? -1 : 0;
-            model.background = Background {texts[pick(6)], {texts[pick(6)]}, {{texts[pick(6)], "x"}},
+            model.background = Background {backgrounds[pick(3)], {texts[pick(6)]}, {{texts[pick(6)], "x"}},
                 {c * scale, s * scale, -s * scale, c * scale, coordinate(random), coordinate(random)}};
         }
         for (int b = pick(4); b > 0; --b) {

@@ -6,6 +6,8 @@
 #include "template/TemplateSvgWriter.h"
 #include "template/TemplateValidation.h"
 
+#include "SanitizerTestSupport.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -207,6 +209,26 @@ TEST(TemplateSvgImport, BackgroundKeepsWhatIsNotLifted)
     ASSERT_TRUE(lifted.ok) << lifted.error;
     EXPECT_EQ(lifted.model.boxes.size(), 1u);
     EXPECT_FALSE(lifted.model.background);
+}
+
+// What an import keeps as background passes the sanitizer, from a plain SVG
+// and from a template SVG's background group alike.
+TEST(TemplateSvgImport, BackgroundsComeInClean)
+{
+    const std::string hostile = sanitizertest::readFixture("hostile.svg");
+    const ImportResult plain = importText(hostile);
+    ASSERT_TRUE(plain.ok) << plain.error;
+    ASSERT_TRUE(plain.model.background);
+    sanitizertest::expectNoHostileLeftovers(plain.model.background->svgBytes);
+    EXPECT_NE(plain.model.background->svgBytes.find("<mask id=\"m\">"), std::string::npos);
+
+    TemplateModel written;
+    written.page = {100, 100, 0, 0, 0, 0};
+    written.background = Background {hostile, {}, {}, {}};
+    const ImportResult back = importText(templateModelToSvg(written));
+    ASSERT_TRUE(back.ok) << back.error;
+    ASSERT_TRUE(back.model.background);
+    sanitizertest::expectNoHostileLeftovers(back.model.background->svgBytes);
 }
 
 TEST(TemplateSvgImport, FrameRectsLeaveOnlyWhenUnreferenced)

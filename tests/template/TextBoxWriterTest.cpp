@@ -1,7 +1,13 @@
 #include "template/TextBoxWriter.h"
 #include "template/QuarterTurns.h"
+#include "template/TemplateSvgImport.h"
+#include "template/TemplateSvgWriter.h"
+#include "template/TextStyle.h"
+
+#include "text_engine/Style.h"
 
 #include <gtest/gtest.h>
+#include <pugixml.hpp>
 
 #include <string>
 #include <vector>
@@ -99,10 +105,10 @@ TEST(TextBoxWriter, ContentAndCallbacks)
     const TextBox two = boxWith({paragraph("A"), paragraph("B", 1.0, Align::Right, "Open Sans")});
     const std::string text = textBoxSvg(two);
     EXPECT_NE(
-        text.find(
-            "><tspan data-rv-p=\"0\" style=\"text-align: left\"><tspan style=\"font-size: "
-            "4.2333333333\">A</tspan></tspan>&#13;<tspan data-rv-p=\"1\" style=\"text-align: right\">"
-            "<tspan style=\"font-family: Open Sans; font-size: 4.2333333333\">B</tspan></tspan></text>\n"),
+        text.find("><tspan data-rv-p=\"0\" style=\"text-align: left\"><tspan style=\"font-size: "
+                  "4.2333333333\">A</tspan></tspan>&#13;<tspan data-rv-p=\"1\" style=\"text-align: right\">"
+                  "<tspan style=\"font-family: &apos;Open Sans&apos;; font-size: "
+                  "4.2333333333\">B</tspan></tspan></text>\n"),
         std::string::npos)
         << text;
     EXPECT_EQ(callsOf(two), (std::vector<Call> {{1, 0, 0, "A"}, {0, 1, 0, "\r"}, {1, 1, 0, "B"}}));
@@ -121,3 +127,33 @@ TEST(TextBoxWriter, ContentAndCallbacks)
 }
 
 }  // namespace
+
+// A family is one quoted CSS string: a ";" or a quote in it starts no
+// declaration of its own, for the importer or for a reader that splits a
+// style at every ";", and it reads back whole.
+TEST(TextBoxWriter, FontFamiliesStayOneQuotedFamily)
+{
+    for (const std::string family : {"A;fill:red", "B';stroke:red;x:'", "C\\3b D", "Open Sans"}) {
+        SCOPED_TRACE(family);
+        TemplateModel model;
+        model.page = {100, 100, 0, 0, 0, 0};
+        model.boxes.push_back(boxWith({paragraph("x", 1.0, Align::Left, family)}));
+
+        pugi::xml_document element;
+        ASSERT_TRUE(element.load_string(textBoxSvg(model.boxes[0]).c_str()));
+        const pugi::xml_node span = element.first_child().first_child().first_child();
+        const PropertyMap properties = readStyleProperties(span);
+        EXPECT_EQ(properties.size(), 2u);
+        EXPECT_EQ(firstFontFamily(properties.at("font-family")), family);
+        const text_engine::Style engineStyle = text_engine::parseStyleText(span.attribute("style").value());
+        EXPECT_FALSE(engineStyle.stroke);
+        EXPECT_TRUE(engineStyle.fontFamily);
+
+        ImportOptions options;
+        options.defaultFontFamily = "EMSAllure";
+        const ImportResult back = importTemplateSvg(templateModelToSvg(model), options);
+        ASSERT_TRUE(back.ok) << back.error;
+        ASSERT_EQ(back.model.boxes.size(), 1u);
+        EXPECT_EQ(back.model.boxes[0].paragraphs.at(0).spans.at(0).fontFamily, family);
+    }
+}

@@ -87,6 +87,29 @@ TEST(TemplateValueEncodings, PercentEncoding)
         EXPECT_FALSE(percentDecode(text)) << text;
 }
 
+TEST(TemplateValueEncodings, CssStrings)
+{
+    EXPECT_EQ(quoteCssString("Open Sans"), "'Open Sans'");
+    EXPECT_EQ(quoteCssString("a;b'c\\d\te"), "'a\\3B b\\27 c\\5C d\\9 e'");
+    struct Case
+    {
+        const char *escaped;
+        const char *plain;
+    };
+    const Case cases[] {
+        {"a\\3B b", "a;b"},
+        {"a\\3b  b", "a; b"},
+        {"\\00004142", "A42"},
+        {"\\e9", "\u00e9"},
+        {"\\0 x\\110000 \\D800 ", "\ufffdx\ufffd\ufffd"},
+        {"\\'a\\\nb\\", "'ab"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.escaped);
+        EXPECT_EQ(unescapeCss(c.escaped), c.plain);
+    }
+}
+
 TEST(TemplateValueEncodings, PairLists)
 {
     const std::vector<NamedValue> pairs {{"class", "a b"}, {"d", "1&2"}};

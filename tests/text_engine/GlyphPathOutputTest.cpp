@@ -16,6 +16,9 @@ using namespace text_engine;
 
 namespace {
 
+constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+constexpr double kInf = std::numeric_limits<double>::infinity();
+
 PlacedGlyph glyphAt(double penX, double scale)
 {
     PlacedGlyph glyph;
@@ -101,14 +104,45 @@ TEST_F(GlyphPathOutputTest, ANumberThatDoesNotReadBackLeavesTheStripUnmeasured)
     EXPECT_EQ(matrix, Matrix(1, 2, 3, 4, 5, 6));
     EXPECT_EQ(matrixText(broken), "matrix(inf,0,0,-1,0,0)");
 
-    PlacedGlyph glyph = glyphAt(0.0, 0.02);
-    glyph.x_end = std::numeric_limits<double>::quiet_NaN();
+    // A subnormal scale is written, but reads back only with a range error.
+    const PlacedGlyph glyph = glyphAt(0.0, 1e-310);
     Element parent = group();
     std::vector<PlacedStrip> strips;
     EXPECT_EQ(emitPlacedStrips(target_, parent, {glyph}, &strips), 1u);
     ASSERT_EQ(strips.size(), 1u);
     EXPECT_FALSE(strips[0].ink.valid);
-    EXPECT_EQ(parent.first_child().get("transform"), "matrix(0.02,0,0,-0.02,nan,0)");
+    EXPECT_EQ(parent.first_child().get("transform"), "matrix(1e-310,0,0,-1e-310,0,0)");
+}
+
+// Size 0 draws nothing, and a place or stroke that isn't a number can't be
+// written: such a glyph leaves neither a path nor a strip.
+TEST_F(GlyphPathOutputTest, AGlyphWithoutSizeOrPlaceWritesNothing)
+{
+    struct Case
+    {
+        const char *name;
+        void (*spoil)(PlacedGlyph &);
+    };
+    const Case cases[] {
+        {"scale 0", [](PlacedGlyph &g) { g.scale = 0.0; }},
+        {"pen x NaN", [](PlacedGlyph &g) { g.x_end = kNaN; }},
+        {"baseline infinite", [](PlacedGlyph &g) { g.y = -kInf; }},
+        {"stroke scale 0", [](PlacedGlyph &g) { g.stroke_scale = 0.0; }},
+        {"scale overflows", [](PlacedGlyph &g) { g.squeeze = 1e308, g.scale = 1e10; }},
+        {"explicit x NaN", [](PlacedGlyph &g) { g.positioned = true, g.explicit_x = kNaN; }},
+        {"rotation infinite",
+            [](PlacedGlyph &g) { g.positioned = true, g.explicit_x = 1.0, g.explicit_rotate = kInf; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        PlacedGlyph glyph = glyphAt(10.0, 0.02);
+        c.spoil(glyph);
+        Element parent = group();
+        std::vector<PlacedStrip> strips;
+        EXPECT_EQ(emitPlacedStrips(target_, parent, {glyph}, &strips), 0u);
+        EXPECT_TRUE(strips.empty());
+        EXPECT_FALSE(parent.first_child().is_valid());
+    }
 }
 
 // The underline of the last flowed line may reach down to the first line's

@@ -239,7 +239,7 @@ TEST(GlyphInk, CapHeightFromTheCapitalMOrTheMetrics)
     }
 }
 
-TEST(GlyphInk, ScalePathDataScalesEveryNumberAndRefusesOtherCommands)
+TEST(GlyphInk, ScalePathDataScalesEveryNumberAndRefusesOtherCommandsAndNonNumbers)
 {
     struct Case
     {
@@ -253,6 +253,7 @@ TEST(GlyphInk, ScalePathDataScalesEveryNumberAndRefusesOtherCommands)
         {"M0 0A1 1 0 0 1 2 2", 10, ""},
         {"M0 0L-", 10, ""},
         {"", 10, ""},
+        {"M0 0L1e300 2", 1e10, ""},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path);

@@ -253,6 +253,13 @@ void BlockPlacer::placeBlock(const TextLayoutConfig &config, TextHandling handli
     for (const LayoutLine &line : layout.lines) {
         if (!line.element.is_valid())
             continue;
+        Element placed = line.element;
+        // A line at a position that isn't a number can't be placed: it is
+        // dropped rather than written as "nan" or "inf".
+        if (!std::isfinite(line.x) || !std::isfinite(line.bottom)) {
+            placed.remove();
+            continue;
+        }
         Element group = output.append_child("g");
         group.set("id", document_.generate_id());
         std::string translate = "translate(";
@@ -264,7 +271,6 @@ void BlockPlacer::placeBlock(const TextLayoutConfig &config, TextHandling handli
             group.append_copy(child);
             hasInk = true;
         }
-        Element placed = line.element;
         placed.remove();
         strips.push_back({group, &line.strips});
     }
@@ -323,7 +329,8 @@ void BlockPlacer::placeBlock(const TextLayoutConfig &config, TextHandling handli
     if (!full.isIdentity())
         output.set("transform", full.toString());
     output.insert_before(source);
-    if (!hasInk)
+    // A block whose place on the page isn't a number draws nowhere.
+    if (!hasInk || !full.isFinite())
         output.remove();
     resetPending();
 }

@@ -226,7 +226,10 @@ std::string scalePathData(std::string_view pathData, double factor)
         const NumberPrefix number = parseNumberPrefix(pathData.substr(pos));
         if (number.consumed == 0)
             return {};
-        appendShortest(scaled, number.value * factor);
+        const double value = number.value * factor;
+        if (!std::isfinite(value))
+            return {};
+        appendShortest(scaled, value);
         pos += number.consumed;
     }
     return scaled;

@@ -62,6 +62,32 @@ StripPlacement placementOf(const PlacedGlyph &glyph)
     return placement;
 }
 
+std::array<double, 6> matrixValues(const StripPlacement &placement)
+{
+    std::array<double, 6> values {
+        placement.scale_x, 0.0, 0.0, placement.scale_y, placement.origin_x, placement.origin_y};
+    if (placement.rotation != 0.0 || placement.rotation_form) {
+        const double cosine = std::cos(placement.rotation);
+        const double sine = std::sin(placement.rotation);
+        values[0] = placement.scale_x * cosine;
+        values[1] = snapToZero(placement.scale_y * sine);
+        values[2] = snapToZero(-placement.scale_x * sine);
+        values[3] = placement.scale_y * cosine;
+    }
+    return values;
+}
+
+bool allFinite(const std::array<double, 6> &values)
+{
+    return std::all_of(values.begin(), values.end(), [](double v) { return std::isfinite(v); });
+}
+
+bool allFinite(const Polyline &points)
+{
+    return std::all_of(points.begin(), points.end(),
+        [](const PolylinePoint &p) { return std::isfinite(p.x) && std::isfinite(p.y); });
+}
+
 }  // namespace
 
 Element appendRootGroup(Document &document)
@@ -74,16 +100,7 @@ Element appendRootGroup(Document &document)
 
 std::string matrixText(const StripPlacement &placement, Matrix *matrixOut)
 {
-    std::array<double, 6> values {
-        placement.scale_x, 0.0, 0.0, placement.scale_y, placement.origin_x, placement.origin_y};
-    if (placement.rotation != 0.0 || placement.rotation_form) {
-        const double cosine = std::cos(placement.rotation);
-        const double sine = std::sin(placement.rotation);
-        values[0] = placement.scale_x * cosine;
-        values[1] = snapToZero(placement.scale_y * sine);
-        values[2] = snapToZero(-placement.scale_x * sine);
-        values[3] = placement.scale_y * cosine;
-    }
+    const std::array<double, 6> values = matrixValues(placement);
     std::string text = "matrix(";
     std::array<double, 6> parsed {};
     for (std::size_t i = 0; i < values.size(); ++i) {
@@ -109,12 +126,17 @@ Element emitStripPath(
 {
     if (glyph.is_blank || glyph.path_data.empty())
         return {};
+    // A glyph at size 0 draws nothing, and one whose place or stroke isn't a
+    // number has no place on the page: neither may reach the SVG.
+    const StripPlacement placement = placementOf(glyph);
+    const double strokeWidth = target.stroke_width / (glyph.scale * glyph.stroke_scale);
+    if (glyph.scale == 0.0 || !std::isfinite(strokeWidth) || !allFinite(matrixValues(placement)))
+        return {};
     Element path = parent.append_child("path");
     if (target.document != nullptr)
         path.set("id", target.document->generate_id());
     path.set("d", glyph.path_data);
 
-    const StripPlacement placement = placementOf(glyph);
     std::string transform = matrixText(placement, strip != nullptr ? &strip->matrix : nullptr);
     if (strip != nullptr) {
         if (transform.empty()) {
@@ -125,7 +147,7 @@ Element emitStripPath(
         }
     }
     path.set("transform", transform);
-    path.set("style", strokeWidthStyle(target.stroke_width / (glyph.scale * glyph.stroke_scale)));
+    path.set("style", strokeWidthStyle(strokeWidth));
     return path;
 }
 
@@ -215,11 +237,14 @@ void emitTextDecorations(LayoutContext &context, Document &document, const TextL
                 room = std::isnan(room) ? gap : std::min(room, gap);
             }
         }
-        const std::string style = strokeWidthStyle(context.target->stroke_width / line.stroke_scale);
+        const double strokeWidth = context.target->stroke_width / line.stroke_scale;
+        if (!std::isfinite(strokeWidth))
+            continue;
+        const std::string style = strokeWidthStyle(strokeWidth);
         for (const DecorationSegment &segment : line.underline_paths) {
             const double baseline = decorationBaselineY(segment);
             const Polyline points = buildUnderlinePolylines(segment, wobble, room - baseline, xMin, xMax);
-            if (points.empty())
+            if (points.empty() || !allFinite(points))
                 continue;
             Element path = line.element.append_child("path");
             if (document.is_valid())

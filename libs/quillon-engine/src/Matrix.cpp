@@ -91,6 +91,12 @@ bool Matrix::isIdentity() const
     return *this == Matrix();
 }
 
+bool Matrix::isFinite() const
+{
+    return std::isfinite(a) && std::isfinite(b) && std::isfinite(c) && std::isfinite(d) && std::isfinite(e)
+        && std::isfinite(f);
+}
+
 std::string Matrix::toString() const
 {
     std::string text = "matrix(";

@@ -116,7 +116,8 @@ Element DocumentTraverser::expandUse(const Element &use, const Element &parent)
     const double y = tryParseDouble(use.get("y")).value_or(0.0);
     if (x != 0.0 || y != 0.0)
         placement = placement * Matrix::translate(x, y);
-    if (!parent.is_valid())
+    // A copy placed at a position that isn't a number is never drawn.
+    if (!parent.is_valid() || !placement.isFinite())
         return {};
     // Two uses per level double the copies at every level: a budget per walk
     // keeps a small file from growing without end.

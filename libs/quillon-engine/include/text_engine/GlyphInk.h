@@ -27,7 +27,8 @@ double polylineLength(std::string_view pathData);
 double capHeightUnits(const StrokeFont &font);
 
 // Every number multiplied by the factor; empty when the path holds anything
-// but separators, numbers and the commands C H L M Q S T V Z.
+// but separators, numbers and the commands C H L M Q S T V Z, or when a
+// product isn't finite.
 std::string scalePathData(std::string_view pathData, double factor);
 
 }  // namespace text_engine

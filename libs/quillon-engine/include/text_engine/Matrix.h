@@ -36,6 +36,8 @@ struct Matrix
     std::pair<double, double> apply(double x, double y) const;
     // Within 1e-10 per value.
     bool isIdentity() const;
+    // Every value is a finite number, so the matrix can be written as SVG.
+    bool isFinite() const;
     // "matrix(a,b,c,d,e,f)" with the numbers in shortest text.
     std::string toString() const;
 
