@@ -889,6 +889,10 @@ ApplicationWindow {
         onToastRequested: text => root.showToast(text)
     }
 
+    JUploadOverwriteDialog {
+        id: uploadOverwriteDialog
+    }
+
     JRestartConfirmDialog {}
 
     JControlOptInWarningDialog {}
