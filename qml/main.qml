@@ -962,6 +962,7 @@ ApplicationWindow {
         function onBatchGenerationRequested(fileCount, skipEmpty) {
             console.info("Queue batch generation:", fileCount, "pages")
             gcodeBatch.folder = LocalPath.fromUrl(Settings.exportFilesDialogPath.toString())
+            gcodeBatch.skipEmpty = skipEmpty
             root.queueBatchRunning = true
             gcodeBatch.run()
         }

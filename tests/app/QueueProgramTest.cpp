@@ -308,6 +308,39 @@ TEST_F(QueueProgramTest, ABatchGenerationTheQueueAsksForWritesIntoItsFolder)
         << "the queue's temporary folder is no news to the user";
 }
 
+// The queue's batch skips the pages that draw nothing: only the others
+// become files of the job.
+TEST_F(QueueProgramTest, ABatchTheQueueAsksForSkipsEmptyPages)
+{
+    svgConverter &converter = *context->converter();
+    QStringList drawings;
+    for (const QString &name :
+        {QStringLiteral("a.svg"), QStringLiteral("blank.svg"), QStringLiteral("c.svg")}) {
+        drawings << folder.filePath(name);
+        rv::test::writeFileBytes(drawings.constLast(),
+            name == QStringLiteral("blank.svg")
+                ? QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" "
+                             "viewBox=\"0 0 100 100\"></svg>")
+                : lineDrawing());
+    }
+    evaluate(QStringLiteral("openDocuments(['%1'])").arg(drawings.join(QStringLiteral("','"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return converter.fileCount() == 3; }, 20000));
+    converter.fillUnassignedKeys(true);
+    const QString jobFolder = folder.filePath(QStringLiteral("job"));
+    ASSERT_TRUE(QDir().mkpath(jobFolder));
+    context->settings()->setExportFilesDialogPath(QUrl::fromLocalFile(jobFolder));
+
+    QSignalSpy finished(
+        evaluate(QStringLiteral("gcodeBatch")).value<QObject *>(), SIGNAL(finished(int, int)));
+    emit queue->batchGenerationRequested(3, true);
+    ASSERT_TRUE(finished.wait(60000));
+    EXPECT_EQ(finished.at(0).at(0).toInt(), 2);
+    const QStringList files = QDir(jobFolder).entryList(QDir::Files);
+    EXPECT_EQ(files.size(), 2) << qPrintable(files.join(','));
+    EXPECT_FALSE(files.join(',').contains(QStringLiteral("blank")));
+    EXPECT_FALSE(evaluate(QStringLiteral("gcodeBatch.skipEmpty")).toBool()) << "for that run only";
+}
+
 TEST_F(QueueProgramTest, UploadViaUsbOnTheSetupSheetSendsTheGeneratedFileToThePlotter)
 {
     ASSERT_NO_FATAL_FAILURE(generateLine());
