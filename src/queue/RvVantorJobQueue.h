@@ -358,8 +358,8 @@ private:
     // Unattended generation.
     void startGeneration(RvVantorJob *job);
     void executeGeneration(RvVantorJob *job);
-    void continueGeneration(const QUuid &jobId, const QString &folder);
-    void triggerGeneration(const QString &folder);
+    void continueGeneration(const QUuid &jobId, const QString &outputFolder);
+    void triggerGeneration(const QString &outputFolder);
     void applyRequestedMargins(const RvVantorJob *job);
     void applySnappedMargins(const MarginSnap &snap);
     void closeMarginDecisionFor(const QUuid &jobId);
