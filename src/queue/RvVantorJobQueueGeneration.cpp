@@ -195,6 +195,18 @@ void RvVantorJobQueue::executeGeneration(RvVantorJob *job)
         setMergeRowRangeToAllRows(settings, job->csvData);
     }
 
+    // The order's font, applied with its job so that jobs generated between
+    // the request and this one keep theirs. The converter only reports a
+    // font that isn't installed; unattended, the job would be drawn in
+    // another font, so it fails instead.
+    if (!job->requestedFont.isEmpty()) {
+        converter->applyRequestedFont(job->requestedFont);
+        if (converter->fontSelectionUnavailable()) {
+            failJob(job, tr("Generation failed: %1").arg(converter->fontBlockingMessage()));
+            return;
+        }
+    }
+
     if (job->paperWmm > 0 && job->paperHmm > 0) {
         const float width = float(job->paperWmm);
         const float height = float(job->paperHmm);

@@ -162,5 +162,38 @@ TEST_F(QueueEndToEnd, AMergeJobGeneratedBeforeARestartUploadsItsGCodeAfterIt)
     EXPECT_EQ(controller.card().fileData("template.nc"), bytes);
 }
 
+// The order's font sets its text; a font that isn't installed fails the job.
+TEST_F(QueueEndToEnd, AMergeJobRendersInTheFontItsRequestNames)
+{
+    settings.setVantorQueueAutoProcess(false);
+    const QString svg = writeSource("card.svg",
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"80mm\" viewBox=\"0 0 100 80\">"
+        "<text x=\"10\" y=\"40\" font-size=\"12\" fill=\"#ff0000\">Dear {{name}}</text></svg>");
+    const QString csv = writeSource("order.csv", "name,n\nAda,1\n");
+    const auto generate = [&](const QString &font) -> RvVantorJob * {
+        queue->enqueueMergePackage(csv, svg, 0, 0, -1, -1, -1, -1, true, font, "Order " + font, 1);
+        RvVantorJob *job = queue->jobs().constLast();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return job->state == JobState::ReadyToUpload || job->state == JobState::Failed; }, 30000));
+        return job;
+    };
+
+    RvVantorJob *script = generate("HersheyScript1");
+    ASSERT_EQ(script->state, JobState::ReadyToUpload) << qPrintable(script->failureReason);
+    EXPECT_EQ(settings.textFontSelection(), "HersheyScript1");
+    const QByteArray scriptProgram = readFileBytes(script->generatedGCodePath);
+    RvVantorJob *sans = generate("HersheySans1");
+    ASSERT_EQ(sans->state, JobState::ReadyToUpload) << qPrintable(sans->failureReason);
+    const QByteArray sansProgram = readFileBytes(sans->generatedGCodePath);
+    ASSERT_FALSE(scriptProgram.isEmpty());
+    ASSERT_FALSE(sansProgram.isEmpty());
+    EXPECT_NE(scriptProgram, sansProgram) << "each job's text is set in its own font";
+
+    RvVantorJob *missing = generate("NoSuchFont");
+    ASSERT_EQ(missing->state, JobState::Failed);
+    EXPECT_TRUE(missing->failureReason.contains("Requested font not installed: NoSuchFont"))
+        << qPrintable(missing->failureReason);
+}
+
 }  // namespace
 }  // namespace rv::test
