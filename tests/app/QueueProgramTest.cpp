@@ -162,6 +162,25 @@ protected:
         return queue->jobs().isEmpty() ? nullptr : queue->jobs().constFirst();
     }
 
+    // One page per drawing, and the batch's folder where the queue's
+    // generation would point it; returns that folder.
+    QString openPagesForQueueBatch(const QList<std::pair<QString, QByteArray>> &drawings)
+    {
+        svgConverter &converter = *context->converter();
+        QStringList paths;
+        for (const auto &[name, bytes] : drawings) {
+            paths << folder.filePath(name);
+            rv::test::writeFileBytes(paths.constLast(), bytes);
+        }
+        evaluate(QStringLiteral("openDocuments(['%1'])").arg(paths.join(QStringLiteral("','"))));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return converter.fileCount() == paths.size(); }, 20000));
+        converter.fillUnassignedKeys(true);
+        const QString jobFolder = folder.filePath(QStringLiteral("job"));
+        EXPECT_TRUE(QDir().mkpath(jobFolder));
+        context->settings()->setExportFilesDialogPath(QUrl::fromLocalFile(jobFolder));
+        return jobFolder;
+    }
+
     // "Generate G-Code and Upload" of the open drawing, saved at output().
     void generateAndUpload()
     {
@@ -283,18 +302,9 @@ TEST_F(QueueProgramTest, QueueSignalsBecomeToastsAndTheMarginDialog)
 // the queue chose, without asking where, and shows no setup sheet for it.
 TEST_F(QueueProgramTest, ABatchGenerationTheQueueAsksForWritesIntoItsFolder)
 {
-    svgConverter &converter = *context->converter();
-    QStringList drawings;
-    for (const QString &name : {QStringLiteral("a.svg"), QStringLiteral("b.svg")}) {
-        drawings << folder.filePath(name);
-        rv::test::writeFileBytes(drawings.constLast(), lineDrawing());
-    }
-    evaluate(QStringLiteral("openDocuments(['%1'])").arg(drawings.join(QStringLiteral("','"))));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return converter.fileCount() == 2; }, 20000));
-    converter.fillUnassignedKeys(true);
-    const QString jobFolder = folder.filePath(QStringLiteral("job"));
-    ASSERT_TRUE(QDir().mkpath(jobFolder));
-    context->settings()->setExportFilesDialogPath(QUrl::fromLocalFile(jobFolder));
+    QString jobFolder;
+    ASSERT_NO_FATAL_FAILURE(
+        jobFolder = openPagesForQueueBatch({{"a.svg", lineDrawing()}, {"b.svg", lineDrawing()}}));
 
     QSignalSpy finished(
         evaluate(QStringLiteral("gcodeBatch")).value<QObject *>(), SIGNAL(finished(int, int)));
@@ -312,23 +322,11 @@ TEST_F(QueueProgramTest, ABatchGenerationTheQueueAsksForWritesIntoItsFolder)
 // become files of the job.
 TEST_F(QueueProgramTest, ABatchTheQueueAsksForSkipsEmptyPages)
 {
-    svgConverter &converter = *context->converter();
-    QStringList drawings;
-    for (const QString &name :
-        {QStringLiteral("a.svg"), QStringLiteral("blank.svg"), QStringLiteral("c.svg")}) {
-        drawings << folder.filePath(name);
-        rv::test::writeFileBytes(drawings.constLast(),
-            name == QStringLiteral("blank.svg")
-                ? QByteArray("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" "
-                             "viewBox=\"0 0 100 100\"></svg>")
-                : lineDrawing());
-    }
-    evaluate(QStringLiteral("openDocuments(['%1'])").arg(drawings.join(QStringLiteral("','"))));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return converter.fileCount() == 3; }, 20000));
-    converter.fillUnassignedKeys(true);
-    const QString jobFolder = folder.filePath(QStringLiteral("job"));
-    ASSERT_TRUE(QDir().mkpath(jobFolder));
-    context->settings()->setExportFilesDialogPath(QUrl::fromLocalFile(jobFolder));
+    const QByteArray blank("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" "
+                           "viewBox=\"0 0 100 100\"></svg>");
+    QString jobFolder;
+    ASSERT_NO_FATAL_FAILURE(jobFolder
+        = openPagesForQueueBatch({{"a.svg", lineDrawing()}, {"blank.svg", blank}, {"c.svg", lineDrawing()}}));
 
     QSignalSpy finished(
         evaluate(QStringLiteral("gcodeBatch")).value<QObject *>(), SIGNAL(finished(int, int)));
