@@ -325,6 +325,7 @@ list(APPEND RV_QML_FILES
   components/JUSBUploadDialog.qml
   components/JUSBUploadDialogClock.qml
   components/JUSBUploadDialogLauncher.qml
+  components/JUploadOverwriteDialog.qml
   components/RVCardView.qml
   panels/JMachinePanel.qml
 )

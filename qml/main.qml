@@ -955,6 +955,10 @@ ApplicationWindow {
         onToastRequested: text => root.showToast(text)
     }
 
+    JUploadOverwriteDialog {
+        id: uploadOverwriteDialog
+    }
+
     JRestartConfirmDialog {}
 
     JControlOptInWarningDialog {}
@@ -1024,6 +1028,7 @@ ApplicationWindow {
         function onBatchGenerationRequested(fileCount, skipEmpty) {
             console.info("Queue batch generation:", fileCount, "pages")
             gcodeBatch.folder = LocalPath.fromUrl(Settings.exportFilesDialogPath.toString())
+            gcodeBatch.skipEmpty = skipEmpty
             root.queueBatchRunning = true
             gcodeBatch.run()
         }

@@ -22,6 +22,8 @@ Item {
     property int activeBefore: -1
     property int written: 0
     property int withoutDrawing: 0
+    // Pages without anything to draw get no file; for one run, set before run().
+    property bool skipEmpty: false
 
     // Every page written; `emptyPages` of them draw nothing.
     signal finished(int count, int emptyPages)
@@ -89,8 +91,29 @@ Item {
         converter.beginBatchSummaryPass()
         if (progress)
             progress.configureBatch(converter.fileCount)
-        console.info("G-code batch started:", converter.fileCount, "pages")
-        generate(0)
+        console.info("G-code batch started:", converter.fileCount, "pages", skipEmpty ? "(empty ones skipped)" : "")
+        generateFrom(0)
+    }
+
+    // The first page from `index` on that gets a file; the end when none does.
+    // Only the active page knows whether it draws anything.
+    function generateFrom(index) {
+        let next = index
+        for (; skipEmpty && next < converter.fileCount; ++next) {
+            converter.activeFileIndex = next
+            if (converter.pageHasContent(next))
+                break
+            console.info("G-code batch skipped page", next + 1, ": nothing to draw")
+        }
+        if (next < converter.fileCount) {
+            generate(next)
+            return
+        }
+        const count = written
+        const empty = withoutDrawing
+        end()
+        console.info("G-code batch finished:", count, "files")
+        finished(count, empty)
     }
 
     function generate(index) {
@@ -107,19 +130,12 @@ Item {
     }
 
     function advance() {
-        if (pageIndex + 1 < converter.fileCount) {
-            generate(pageIndex + 1)
-            return
-        }
-        const count = written
-        const empty = withoutDrawing
-        end()
-        console.info("G-code batch finished:", count, "files")
-        finished(count, empty)
+        generateFrom(pageIndex + 1)
     }
 
     function end() {
         pageIndex = -1
+        skipEmpty = false
         if (progress)
             progress.finish()
         if (activeBefore >= 0 && activeBefore < converter.fileCount)

@@ -26,6 +26,8 @@ JModalWindow {
     property bool toastShown: false
     property string retryStatusText: ""
     property bool retryStatusVisible: false
+    // Set while the dialog itself cancels the upload.
+    property bool cancelling: false
     readonly property alias connectClock: connectClock
     readonly property alias waitClock: waitClock
 
@@ -110,11 +112,13 @@ JModalWindow {
         if (successView) {
             leaveSuccessView()
         } else {
+            cancelling = true
             if (isWifiUpload)
                 manager.cancelWifiUpload()
             else
                 manager.cancelActiveOperation()
             manager.cancelUploadRequest(uploadRequestId)
+            cancelling = false
         }
         visible = false
     }
@@ -201,6 +205,20 @@ JModalWindow {
                 dialog.onSucceeded()
             if (!dialog.manager.isUploading)
                 dialog.retryStatusVisible = false
+        }
+
+        // The session ended before anything was sent (the replace question
+        // was declined or withdrawn): nothing is left to follow.
+        function onUploadSessionFinished(sessionId, outcome, reason) {
+            if (!dialog.visible || dialog.successView || dialog.cancelling || sessionId != dialog.uploadRequestId)
+                return
+            const beforeDispatch = (outcome === 3 || outcome === 5) && !dialog.manager.uploadActive
+                                   && !dialog.hasError && !dialog.completing
+            if (!beforeDispatch)
+                return
+            if (outcome === 3 && reason !== "")
+                dialog.toastRequested(reason)
+            dialog.visible = false
         }
 
         function onUploadRetryStatus(statusText) {

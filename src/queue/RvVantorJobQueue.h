@@ -101,6 +101,8 @@ public:
         int completionVerifyTimeoutMs = 8000;
         int plotterReadyTimeoutMs = 60000;
         int postUploadReadyTimeoutMs = 60000;
+        // A replace question the link asks for the job's upload.
+        int overwriteAnswerTimeoutMs = 120000;
         int plotterWaitBannerMs = 10000;
         // Between re-rendering the open document and generating it, when the
         // job brings no template to wait for.
@@ -306,6 +308,7 @@ private slots:
 
     // The link's upload and plot signals.
     void onUploadSessionStarted(qulonglong sessionId);
+    void onUploadOverwriteConfirmationRequired(qulonglong sessionId);
     void onUploadRequestRefused(qulonglong requestId, const QString &reason);
     void onUploadSessionFinished(qulonglong sessionId, int outcome, const QString &reason);
     void onUploadStateChanged();
@@ -355,8 +358,8 @@ private:
     // Unattended generation.
     void startGeneration(RvVantorJob *job);
     void executeGeneration(RvVantorJob *job);
-    void continueGeneration(const QUuid &jobId, const QString &folder);
-    void triggerGeneration(const QString &folder);
+    void continueGeneration(const QUuid &jobId, const QString &outputFolder);
+    void triggerGeneration(const QString &outputFolder);
     void applyRequestedMargins(const RvVantorJob *job);
     void applySnappedMargins(const MarginSnap &snap);
     void closeMarginDecisionFor(const QUuid &jobId);
@@ -396,6 +399,8 @@ private:
     void onGenerationTimeout(const QUuid &jobId, quint64 token);
     void onPlotterReadyTimeout(const QUuid &jobId);
     void onPostUploadTimeout(const QUuid &jobId);
+    void armOverwriteAnswerWatchdog(RvVantorJob *job);
+    void onOverwriteAnswerTimeout(const QUuid &jobId, quint64 sessionId);
     void onLinkLossGraceExpired(const QUuid &jobId);
     void onPlotterWaitBannerDue(const QUuid &jobId);
 

@@ -1,6 +1,7 @@
 // Unattended generation of merge jobs through the document controller: the
 // payload goes into a private folder of the job, paper, margins and merge
-// data into the settings, and the converter's end signals move the job on.
+// data into the settings, the G-code into the job's own folder, and the
+// converter's end signals move the job on.
 #include "queue/RvVantorJobQueue.h"
 
 #include <QDir>
@@ -13,6 +14,7 @@
 #include "document/PrivateTempFiles.h"
 #include "document/svgConverter.h"
 #include "plotter/JNetworkManager.h"
+#include "queue/QueueFiles.h"
 #include "queue/RvVantorJobQueuePrivate.h"
 #include "settings/JSettings.h"
 #include "settings/PlotterConfig.h"
@@ -178,7 +180,12 @@ void RvVantorJobQueue::executeGeneration(RvVantorJob *job)
         failJob(job, tr("Generation failed: %1").arg(tr("no private temporary folder")));
         return;
     }
-    settings->setExportFilesDialogPath(QUrl::fromLocalFile(folder));
+    const QString outputFolder = pathIn(jobFolderPath(job->id), QLatin1String(kOutputFolder));
+    if (!QDir().mkpath(outputFolder)) {
+        failJob(job, tr("Generation failed: %1").arg(tr("the job's folder can't be written")));
+        return;
+    }
+    settings->setExportFilesDialogPath(QUrl::fromLocalFile(outputFolder));
 
     if (!job->csvData.isEmpty()) {
         const QString csvPath = folder + QStringLiteral("/payload.csv");
@@ -186,6 +193,18 @@ void RvVantorJobQueue::executeGeneration(RvVantorJob *job)
         settings->setTextCsvFilePath(csvPath);
         settings->setTextDataMergeEnabled(true);
         setMergeRowRangeToAllRows(settings, job->csvData);
+    }
+
+    // The order's font, applied with its job so that jobs generated between
+    // the request and this one keep theirs. The converter only reports a
+    // font that isn't installed; unattended, the job would be drawn in
+    // another font, so it fails instead.
+    if (!job->requestedFont.isEmpty()) {
+        converter->applyRequestedFont(job->requestedFont);
+        if (converter->fontSelectionUnavailable()) {
+            failJob(job, tr("Generation failed: %1").arg(converter->fontBlockingMessage()));
+            return;
+        }
     }
 
     if (job->paperWmm > 0 && job->paperHmm > 0) {
@@ -222,9 +241,9 @@ void RvVantorJobQueue::executeGeneration(RvVantorJob *job)
 
     const QPointer<RvVantorJobQueue> self(this);
     const QUuid jobId = job->id;
-    auto next = [self, jobId, folder] {
+    auto next = [self, jobId, outputFolder] {
         if (self)
-            self->continueGeneration(jobId, folder);
+            self->continueGeneration(jobId, outputFolder);
     };
     if (!job->templateData.isEmpty()) {
         const QString templatePath = folder + QStringLiteral("/template.svg");
@@ -258,15 +277,15 @@ void RvVantorJobQueue::applySnappedMargins(const MarginSnap &snap)
     settings->setYMarginBottom(snap.bottom);
 }
 
-void RvVantorJobQueue::continueGeneration(const QUuid &jobId, const QString &folder)
+void RvVantorJobQueue::continueGeneration(const QUuid &jobId, const QString &outputFolder)
 {
     RvVantorJob *job = d->activeJob;
     if (!job || job->id != jobId || job->state != JobState::GeneratingGCode || job->cancelRequested)
         return;
-    triggerGeneration(folder);
+    triggerGeneration(outputFolder);
 }
 
-void RvVantorJobQueue::triggerGeneration(const QString &folder)
+void RvVantorJobQueue::triggerGeneration(const QString &outputFolder)
 {
     svgConverter *converter = d->converter;
     if (!converter || !d->settings)
@@ -281,7 +300,7 @@ void RvVantorJobQueue::triggerGeneration(const QString &folder)
         emit batchGenerationRequested(pages, true);
         return;
     }
-    converter->setOutputFile(QStringLiteral("file://") + folder + QLatin1Char('/')
+    converter->setOutputFile(QStringLiteral("file://") + outputFolder + QLatin1Char('/')
         + outputBaseName(*converter) + QStringLiteral(".nc"));
     converter->convertSvgOnTimer();
 }

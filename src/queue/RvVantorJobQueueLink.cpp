@@ -63,6 +63,8 @@ void RvVantorJobQueue::connectLink()
         SLOT(onUploadSessionFinished(qulonglong, int, QString)));
     connectOrWarn(
         link, SIGNAL(uploadSessionStarted(qulonglong)), this, SLOT(onUploadSessionStarted(qulonglong)));
+    connect(link, &JNetworkManager::uploadOverwriteConfirmationRequired, this,
+        &RvVantorJobQueue::onUploadOverwriteConfirmationRequired);
     connectOrWarn(link, SIGNAL(autoUploadRequestedChanged(bool)), this, SIGNAL(canAcceptUserUploadChanged()));
     connectOrWarn(link, SIGNAL(serialStatusChanged(bool)), this, SLOT(retryReadyToUploadShopifyJobs()));
     connectOrWarn(link, SIGNAL(wifiProbeStateChanged(JNetworkManager::WifiProbeState)), this,

@@ -129,6 +129,9 @@ struct RvVantorJobQueue::Private
 inline constexpr char kManifestFile[] = "manifest.json";
 inline constexpr char kIndexFile[] = "index.json";
 inline constexpr char kStagingFolder[] = ".replace-staging";
+// A merge job's G-code: kept with the job, so it outlives the application's
+// temporary folders and a restart finds it.
+inline constexpr char kOutputFolder[] = "output";
 inline constexpr char kBrokenFolder[] = ".broken";
 
 }  // namespace rv

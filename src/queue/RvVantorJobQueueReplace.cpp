@@ -274,6 +274,7 @@ void RvVantorJobQueue::installReplacement(RvVantorJob *job, const PendingReplace
     if (oldKind == RvVantorJob::Kind::Merge) {
         for (const char *name : {"payload.csv", "template.svg", "generated.nc"})
             QFile::remove(pathIn(folder, QLatin1String(name)));
+        QDir(pathIn(folder, QLatin1String(kOutputFolder))).removeRecursively();
     } else if (!oldGCodePath.isEmpty() && oldGCodePath != question.fileName) {
         QFile::remove(pathIn(folder, oldGCodePath));
     }

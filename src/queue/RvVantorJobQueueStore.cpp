@@ -109,6 +109,7 @@ void RvVantorJobQueue::rehydrate()
         case JobState::GeneratingGCode:
             job->state = JobState::Queued;
             QFile::remove(pathIn(folder, "generated.nc"));
+            QDir(pathIn(folder, QLatin1String(kOutputFolder))).removeRecursively();
             persistManifest(job.get());
             break;
         case JobState::Plotting:

@@ -168,6 +168,15 @@ void RvVantorJobQueue::onUploadSessionStarted(qulonglong sessionId)
         job->uploadRequestId = sessionId;
 }
 
+// The user answers the replace question in the window; nothing else would
+// end a job whose question is never answered, so its watchdog runs from here.
+void RvVantorJobQueue::onUploadOverwriteConfirmationRequired(qulonglong sessionId)
+{
+    RvVantorJob *job = d->activeJob;
+    if (job && job->state == JobState::Uploading && job->uploadRequestId == sessionId)
+        armOverwriteAnswerWatchdog(job);
+}
+
 void RvVantorJobQueue::onUploadRequestRefused(qulonglong requestId, const QString &reason)
 {
     RvVantorJob *job = d->activeJob;

@@ -100,6 +100,32 @@ void RvVantorJobQueue::onPostUploadTimeout(const QUuid &jobId)
     failJob(job, tr("Plotter did not become ready after upload. Reconnect and retry."));
 }
 
+void RvVantorJobQueue::armOverwriteAnswerWatchdog(RvVantorJob *job)
+{
+    const QUuid id = job->id;
+    const quint64 sessionId = job->uploadRequestId;
+    armFor(this, d->timings.overwriteAnswerTimeoutMs,
+        [id, sessionId](RvVantorJobQueue *queue) { queue->onOverwriteAnswerTimeout(id, sessionId); });
+}
+
+// The question is declined before the job fails, and the job lets go of its
+// session first, so the link is free when the failure moves the queue on.
+void RvVantorJobQueue::onOverwriteAnswerTimeout(const QUuid &jobId, quint64 sessionId)
+{
+    RvVantorJob *job = d->activeJob;
+    if (!job || job->id != jobId || job->state != JobState::Uploading || job->uploadRequestId != sessionId
+        || !d->link || d->link->uploadSessionId() != sessionId
+        || d->link->uploadSessionPhase() != JNetworkManager::UploadSessionPhase::AwaitingConsent)
+        return;
+    qCWarning(logVantor).noquote() << "replace question of upload session" << sessionId
+                                   << "went unanswered → Failed" << job->idString();
+    job->uploadRequestId = 0;
+    d->link->cancelUploadRequest(sessionId);
+    failJob(job,
+        tr("Nobody answered whether to replace the file on the plotter, so it was not uploaded. Retry to "
+           "upload it again."));
+}
+
 void RvVantorJobQueue::armPlotterWaitBanner(RvVantorJob *job)
 {
     const QUuid id = job->id;

@@ -59,10 +59,15 @@ protected:
         qml->setContextProperty("VersionUpdater", &updater);
         qml->setContextProperty("urlOpener", &opener);
         qml->setContextProperty("sessionLogger", &logger);
+        addContextProperties(*qml);
         QQmlComponent component(&engine, QUrl::fromLocalFile(QStringLiteral(RV_QML_DIR "/main.qml")));
         root.reset(component.create());
         ASSERT_TRUE(root) << component.errorString().toStdString();
     }
+
+    // A test's own objects under the names the process entry sets (which the
+    // application context holds empty until then).
+    virtual void addContextProperties(QQmlContext &) { }
 
     // For tests that look at or click into the window: waits until it is on screen.
     void waitForWindowShown()

@@ -59,14 +59,18 @@ protected:
         link.setSdReservationProvider(
             [queue = queue.get()](const QUuid &excludeJobId) { return queue->sdReservations(excludeJobId); });
         RvVantorJobQueue::registerQmlType();
-        engine.rootContext()->setContextProperty("networkManager", &link);
-        engine.rootContext()->setContextProperty("vantorJobQueue", queue.get());
 
         MainWindowFixture::SetUp();
         if (HasFatalFailure())
             return;
         fileOpenHandler.markQmlReadyAndDrain();
         ASSERT_NO_FATAL_FAILURE(waitForWindowShown());
+    }
+
+    void addContextProperties(QQmlContext &qml) override
+    {
+        qml.setContextProperty("networkManager", &link);
+        qml.setContextProperty("vantorJobQueue", queue.get());
     }
 
     void TearDown() override
@@ -158,6 +162,58 @@ protected:
         return queue->jobs().isEmpty() ? nullptr : queue->jobs().constFirst();
     }
 
+    // One page per drawing, and the batch's folder where the queue's
+    // generation would point it; returns that folder.
+    QString openPagesForQueueBatch(const QList<std::pair<QString, QByteArray>> &drawings)
+    {
+        svgConverter &converter = *context->converter();
+        QStringList paths;
+        for (const auto &[name, bytes] : drawings) {
+            paths << folder.filePath(name);
+            rv::test::writeFileBytes(paths.constLast(), bytes);
+        }
+        evaluate(QStringLiteral("openDocuments(['%1'])").arg(paths.join(QStringLiteral("','"))));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return converter.fileCount() == paths.size(); }, 20000));
+        converter.fillUnassignedKeys(true);
+        const QString jobFolder = folder.filePath(QStringLiteral("job"));
+        EXPECT_TRUE(QDir().mkpath(jobFolder));
+        context->settings()->setExportFilesDialogPath(QUrl::fromLocalFile(jobFolder));
+        return jobFolder;
+    }
+
+    // "Generate G-Code and Upload" of the open drawing, saved at output().
+    void generateAndUpload()
+    {
+        const QString saveDialog = QStringLiteral("generateAndSaveGCode");
+        ASSERT_TRUE(evaluate(QStringLiteral("generateAndUploadAction.enabled")).toBool());
+        evaluate(QStringLiteral("generateAndUploadAction.trigger()"));
+        ASSERT_EQ(queue->pendingIntent(), RvVantorJobQueue::PendingIntent::SingleFile);
+        QSignalSpy generated(context->converter(), &svgConverter::gcodeGenerated);
+        evaluate(saveDialog
+            + QStringLiteral(".selectedFile = '%1'").arg(QUrl::fromLocalFile(output()).toString()));
+        evaluate(saveDialog + QStringLiteral(".accept()"));
+        ASSERT_TRUE(generated.wait(60000));
+    }
+
+    QQuickWindow *overwriteQuestion() const
+    {
+        return evaluate(QStringLiteral("uploadOverwriteDialog")).value<QQuickWindow *>();
+    }
+
+    // Waits for the replace question and presses one of its buttons.
+    void answerOverwriteQuestion(const QString &button)
+    {
+        QQuickWindow *question = overwriteQuestion();
+        ASSERT_TRUE(question);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return question->isVisible(); }, 30000));
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(question));
+        auto *target = qobject_cast<QQuickItem *>(findNamed(question->contentItem(), button));
+        ASSERT_TRUE(target && target->isVisible());
+        QTest::mouseClick(question, Qt::LeftButton, Qt::NoModifier,
+            target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !question->isVisible(); }, 5000));
+    }
+
     void click(QQuickItem *target)
     {
         ASSERT_TRUE(target);
@@ -246,18 +302,9 @@ TEST_F(QueueProgramTest, QueueSignalsBecomeToastsAndTheMarginDialog)
 // the queue chose, without asking where, and shows no setup sheet for it.
 TEST_F(QueueProgramTest, ABatchGenerationTheQueueAsksForWritesIntoItsFolder)
 {
-    svgConverter &converter = *context->converter();
-    QStringList drawings;
-    for (const QString &name : {QStringLiteral("a.svg"), QStringLiteral("b.svg")}) {
-        drawings << folder.filePath(name);
-        rv::test::writeFileBytes(drawings.constLast(), lineDrawing());
-    }
-    evaluate(QStringLiteral("openDocuments(['%1'])").arg(drawings.join(QStringLiteral("','"))));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return converter.fileCount() == 2; }, 20000));
-    converter.fillUnassignedKeys(true);
-    const QString jobFolder = folder.filePath(QStringLiteral("job"));
-    ASSERT_TRUE(QDir().mkpath(jobFolder));
-    context->settings()->setExportFilesDialogPath(QUrl::fromLocalFile(jobFolder));
+    QString jobFolder;
+    ASSERT_NO_FATAL_FAILURE(
+        jobFolder = openPagesForQueueBatch({{"a.svg", lineDrawing()}, {"b.svg", lineDrawing()}}));
 
     QSignalSpy finished(
         evaluate(QStringLiteral("gcodeBatch")).value<QObject *>(), SIGNAL(finished(int, int)));
@@ -269,6 +316,27 @@ TEST_F(QueueProgramTest, ABatchGenerationTheQueueAsksForWritesIntoItsFolder)
     EXPECT_FALSE(evaluate(QStringLiteral("setupSheet.visible")).toBool()) << "the batch was the queue's";
     EXPECT_FALSE(evaluate(QStringLiteral("toastText.text")).toString().contains(QStringLiteral("saved to")))
         << "the queue's temporary folder is no news to the user";
+}
+
+// The queue's batch skips the pages that draw nothing: only the others
+// become files of the job.
+TEST_F(QueueProgramTest, ABatchTheQueueAsksForSkipsEmptyPages)
+{
+    const QByteArray blank("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" "
+                           "viewBox=\"0 0 100 100\"></svg>");
+    QString jobFolder;
+    ASSERT_NO_FATAL_FAILURE(jobFolder
+        = openPagesForQueueBatch({{"a.svg", lineDrawing()}, {"blank.svg", blank}, {"c.svg", lineDrawing()}}));
+
+    QSignalSpy finished(
+        evaluate(QStringLiteral("gcodeBatch")).value<QObject *>(), SIGNAL(finished(int, int)));
+    emit queue->batchGenerationRequested(3, true);
+    ASSERT_TRUE(finished.wait(60000));
+    EXPECT_EQ(finished.at(0).at(0).toInt(), 2);
+    const QStringList files = QDir(jobFolder).entryList(QDir::Files);
+    EXPECT_EQ(files.size(), 2) << qPrintable(files.join(','));
+    EXPECT_FALSE(files.join(',').contains(QStringLiteral("blank")));
+    EXPECT_FALSE(evaluate(QStringLiteral("gcodeBatch.skipEmpty")).toBool()) << "for that run only";
 }
 
 TEST_F(QueueProgramTest, UploadViaUsbOnTheSetupSheetSendsTheGeneratedFileToThePlotter)
@@ -354,6 +422,99 @@ TEST_F(QueueProgramTest, GenerateAndUploadQueuesTheSavedProgramOnce)
     EXPECT_EQ(queue->jobs().constFirst()->uploadOrigin, 0);
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return controller.card().contains(QStringLiteral("line.gcode")); }, 30000));
+}
+
+// Uploading a file whose name is on the card asks first, with the name:
+// Cancel keeps the card's file, closes the upload dialog and leaves the link
+// free for the next upload; Replace writes the new bytes.
+TEST_F(QueueProgramTest, UploadingOverACardFileAsksAndDoesWhatTheAnswerSays)
+{
+    const QByteArray old("G0 X0 ; old\n");
+    controller.card().storeFile(QStringLiteral("card.gcode"), old);
+    controller.cardChanged();
+    const QString source = folder.filePath(QStringLiteral("card.gcode"));
+    const QByteArray fresh("G1 X10 Y10 ; new\n");
+    rv::test::writeFileBytes(source, fresh);
+    const QString upload = QStringLiteral("uploadLauncher.uploadChosenFile('%1')").arg(source);
+    QQuickWindow *uploadDialog = evaluate(QStringLiteral("uploadLauncher.dialog")).value<QQuickWindow *>();
+    ASSERT_TRUE(uploadDialog);
+
+    ASSERT_NE(evaluate(upload).toULongLong(), 0u);
+    EXPECT_TRUE(uploadDialog->isVisible());
+    QQuickWindow *question = overwriteQuestion();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return question->isVisible(); }, 30000));
+    EXPECT_EQ(question->title(), QStringLiteral("Replace file on the plotter?"));
+    EXPECT_EQ(findNamed(question->contentItem(), QStringLiteral("uploadOverwriteText"))
+                  ->property("text")
+                  .toString(),
+        QStringLiteral("\"card.gcode\" is already on the plotter. Replace it?"));
+    ASSERT_NO_FATAL_FAILURE(answerOverwriteQuestion(QStringLiteral("uploadOverwriteCancelButton")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !uploadDialog->isVisible(); }, 5000));
+    EXPECT_EQ(controller.card().fileData(QStringLiteral("card.gcode")), old);
+    EXPECT_EQ(link.uploadSessionId(), 0u);
+    EXPECT_FALSE(link.autoUploadRequested());
+    EXPECT_TRUE(queue->canAcceptUserUpload());
+
+    ASSERT_NE(evaluate(upload).toULongLong(), 0u) << "the next upload is accepted";
+    ASSERT_NO_FATAL_FAILURE(answerOverwriteQuestion(QStringLiteral("uploadOverwriteReplaceButton")));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return controller.card().fileData(QStringLiteral("card.gcode")) == fresh; }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.uploadSessionId() == 0; }, 30000));
+    EXPECT_TRUE(queue->canAcceptUserUpload());
+}
+
+// The same through the queue: a generated program whose name is on the card
+// asks; Cancel drops the job and keeps the card's file, Replace uploads it.
+TEST_F(QueueProgramTest, AQueuedUploadOverACardFileAsksAndDoesWhatTheAnswerSays)
+{
+    const QByteArray old("G0 X0 ; old\n");
+    controller.card().storeFile(QStringLiteral("line.gcode"), old);
+    controller.cardChanged();
+    ASSERT_NO_FATAL_FAILURE(openLine());
+
+    ASSERT_NO_FATAL_FAILURE(generateAndUpload());
+    ASSERT_EQ(queue->count(), 1);
+    EXPECT_FALSE(queue->canAcceptUserUpload()) << "waits for the answer";
+    ASSERT_NO_FATAL_FAILURE(answerOverwriteQuestion(QStringLiteral("uploadOverwriteCancelButton")));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queue->count() == 0; }, 5000));
+    EXPECT_EQ(controller.card().fileData(QStringLiteral("line.gcode")), old);
+    EXPECT_TRUE(queue->canAcceptUserUpload());
+
+    ASSERT_NO_FATAL_FAILURE(generateAndUpload());
+    ASSERT_EQ(queue->count(), 1);
+    RvVantorJob *job = queue->jobs().constFirst();
+    ASSERT_NO_FATAL_FAILURE(answerOverwriteQuestion(QStringLiteral("uploadOverwriteReplaceButton")));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return job->state == RvVantorJobQueue::JobState::AwaitingPlot; }, 30000));
+    EXPECT_EQ(controller.card().fileData(QStringLiteral("line.gcode")), rv::test::readFileBytes(output()));
+    EXPECT_TRUE(queue->canAcceptUserUpload());
+}
+
+// Nobody answers: the job's watchdog declines the question and fails the
+// job, so the queue and the link take the next upload.
+TEST_F(QueueProgramTest, AnUnansweredReplaceQuestionFailsTheQueuedJob)
+{
+    const QByteArray old("G0 X0 ; old\n");
+    controller.card().storeFile(QStringLiteral("line.gcode"), old);
+    controller.cardChanged();
+    RvVantorJobQueue::Timings timings;
+    timings.overwriteAnswerTimeoutMs = 1500;
+    queue->setTimings(timings);
+    ASSERT_NO_FATAL_FAILURE(openLine());
+
+    ASSERT_NO_FATAL_FAILURE(generateAndUpload());
+    ASSERT_EQ(queue->count(), 1);
+    RvVantorJob *job = queue->jobs().constFirst();
+    QQuickWindow *question = overwriteQuestion();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return question->isVisible(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return job->state == RvVantorJobQueue::JobState::Failed; }, 10000));
+    EXPECT_EQ(job->failureReason,
+        QStringLiteral("Nobody answered whether to replace the file on the plotter, so it was not uploaded. "
+                       "Retry to upload it again."));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !question->isVisible(); }, 5000));
+    EXPECT_EQ(link.uploadSessionId(), 0u);
+    EXPECT_EQ(controller.card().fileData(QStringLiteral("line.gcode")), old);
+    EXPECT_TRUE(queue->canAcceptUserUpload());
 }
 
 }  // namespace

@@ -121,9 +121,78 @@ TEST_F(QueueEndToEnd, AMergeOfSeveralRowsAsksForABatchGeneration)
     ASSERT_TRUE(batch.wait(15000)) << int(job->state) << qPrintable(job->failureReason);
     EXPECT_EQ(batch.at(0), (QList<QVariant> {2, true}));
     EXPECT_EQ(converter.fileCount(), 2);
-    EXPECT_NE(converter.outputFile(), queue->generationFolderPath(job->id) + "/template.nc")
+    EXPECT_NE(converter.outputFile(), folderOf(job->id) + "/output/template.nc")
         << "the batch names its own files";
     EXPECT_EQ(job->state, JobState::GeneratingGCode);
+}
+
+// A merge job generated in one run and uploaded in the next: its G-code is
+// kept with the job, not in the first run's temporary folder.
+TEST_F(QueueEndToEnd, AMergeJobGeneratedBeforeARestartUploadsItsGCodeAfterIt)
+{
+    settings.setVantorQueueAutoProcess(false);
+    settings.setVantorQueueAutoStartPlot(false);
+    const QString svg = writeSource("card.svg",
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"80mm\" viewBox=\"0 0 100 80\">"
+        "<path d=\"M10 10 H90 V70\" stroke=\"#ff0000\" fill=\"none\"/></svg>");
+    queue->enqueueMergePackage(
+        writeSource("order.csv", "name,n\nAda,1\n"), svg, 0, 0, -1, -1, -1, -1, true, "", "Order 1002", 1);
+    ASSERT_EQ(queue->count(), 1);
+    const QUuid id = queue->jobs().constFirst()->id;
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return queue->jobById(id) && queue->jobById(id)->state == JobState::ReadyToUpload; }, 30000));
+    const QString program = queue->jobById(id)->generatedGCodePath;
+    EXPECT_EQ(program, folderOf(id) + "/output/template.nc");
+    const QByteArray bytes = readFileBytes(program);
+    ASSERT_FALSE(bytes.isEmpty());
+
+    queue.reset();
+    queue = makeQueue();
+    queue->setNetworkManager(&manager);
+    queue->setSettings(&settings);
+    queue->setConverter(&converter);
+    queue->initialize();
+    RvVantorJob *restored = queue->jobById(id);
+    ASSERT_TRUE(restored);
+    ASSERT_EQ(restored->state, JobState::ReadyToUpload);
+
+    ASSERT_TRUE(queue->uploadJob(id, 0));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return restored->state == JobState::AwaitingPlot; }, 30000))
+        << int(restored->state) << qPrintable(restored->failureReason);
+    EXPECT_EQ(controller.card().fileData("template.nc"), bytes);
+}
+
+// The order's font sets its text; a font that isn't installed fails the job.
+TEST_F(QueueEndToEnd, AMergeJobRendersInTheFontItsRequestNames)
+{
+    settings.setVantorQueueAutoProcess(false);
+    const QString svg = writeSource("card.svg",
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"80mm\" viewBox=\"0 0 100 80\">"
+        "<text x=\"10\" y=\"40\" font-size=\"12\" fill=\"#ff0000\">Dear {{name}}</text></svg>");
+    const QString csv = writeSource("order.csv", "name,n\nAda,1\n");
+    const auto generate = [&](const QString &font) -> RvVantorJob * {
+        queue->enqueueMergePackage(csv, svg, 0, 0, -1, -1, -1, -1, true, font, "Order " + font, 1);
+        RvVantorJob *job = queue->jobs().constLast();
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return job->state == JobState::ReadyToUpload || job->state == JobState::Failed; }, 30000));
+        return job;
+    };
+
+    RvVantorJob *script = generate("HersheyScript1");
+    ASSERT_EQ(script->state, JobState::ReadyToUpload) << qPrintable(script->failureReason);
+    EXPECT_EQ(settings.textFontSelection(), "HersheyScript1");
+    const QByteArray scriptProgram = readFileBytes(script->generatedGCodePath);
+    RvVantorJob *sans = generate("HersheySans1");
+    ASSERT_EQ(sans->state, JobState::ReadyToUpload) << qPrintable(sans->failureReason);
+    const QByteArray sansProgram = readFileBytes(sans->generatedGCodePath);
+    ASSERT_FALSE(scriptProgram.isEmpty());
+    ASSERT_FALSE(sansProgram.isEmpty());
+    EXPECT_NE(scriptProgram, sansProgram) << "each job's text is set in its own font";
+
+    RvVantorJob *missing = generate("NoSuchFont");
+    ASSERT_EQ(missing->state, JobState::Failed);
+    EXPECT_TRUE(missing->failureReason.contains("Requested font not installed: NoSuchFont"))
+        << qPrintable(missing->failureReason);
 }
 
 }  // namespace

@@ -105,7 +105,8 @@ TEST_F(QueueGeneration, ThePayloadGoesIntoAPrivateFolderThatLeavesWithTheJob)
     EXPECT_EQ(readFileBytes(folder + "/payload.csv"), QByteArray("name\nAda\n"));
     EXPECT_EQ(settings.textCsvFilePath(), folder + "/payload.csv");
     EXPECT_TRUE(settings.textDataMergeEnabled());
-    EXPECT_EQ(settings.exportFilesDialogPath(), QUrl::fromLocalFile(folder));
+    EXPECT_EQ(settings.exportFilesDialogPath(), QUrl::fromLocalFile(folderOf(job->id) + "/output"))
+        << "the G-code stays with the job";
 
     queue->cancel(job->id);
     QCoreApplication::processEvents();
@@ -268,19 +269,19 @@ TEST_F(QueueGeneration, TheTemplateIsWaitedForOnceAndNamesTheOutput)
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" viewBox=\"0 0 100 100\">"
         "<path d=\"M10 10 H90\" stroke=\"#ff0000\" fill=\"none\"/></svg>");
     RvVantorJob *job = enqueue(-1, -1, -1, -1, 0, svg);
-    const QString folder = queue->generationFolderPath(job->id);
-    EXPECT_EQ(readFileBytes(folder + "/template.svg"), readFileBytes(svg));
+    EXPECT_EQ(readFileBytes(queue->generationFolderPath(job->id) + "/template.svg"), readFileBytes(svg));
+    const QString output = folderOf(job->id) + "/output";
 
     // Another document's load is not the template's.
     emit converter.assignmentsReady(true);
     QCoreApplication::processEvents();
-    EXPECT_NE(converter.outputFile(), folder + "/template.nc");
+    EXPECT_NE(converter.outputFile(), output + "/template.nc");
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return converter.outputFile() == folder + "/template.nc"; }, 5000));
-    converter.setOutputFile(folder + "/other.nc");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return converter.outputFile() == output + "/template.nc"; }, 5000));
+    converter.setOutputFile(output + "/other.nc");
     emit converter.assignmentsReady(true);
     QCoreApplication::processEvents();
-    EXPECT_EQ(converter.outputFile(), folder + "/other.nc") << "the listener acted once";
+    EXPECT_EQ(converter.outputFile(), output + "/other.nc") << "the listener acted once";
 }
 
 TEST_F(QueueGeneration, TheFinishedGenerationIsRecordedAsTheJobsGCode)
@@ -289,7 +290,7 @@ TEST_F(QueueGeneration, TheFinishedGenerationIsRecordedAsTheJobsGCode)
     timings.rerenderSettleMs = 0;
     start(timings);
     RvVantorJob *job = enqueue(-1, -1, -1, -1);
-    const QString folder = queue->generationFolderPath(job->id);
+    const QString folder = folderOf(job->id) + "/output";
     ASSERT_TRUE(QTest::qWaitFor([&] { return converter.outputFile() == folder + "/autoprocess.nc"; }, 2000))
         << "without a document the output is autoprocess.nc";
 
