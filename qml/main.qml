@@ -781,6 +781,9 @@ ApplicationWindow {
         onAccepted: {
             svgConverter.setOutputFile(LocalPath.fromUrl(selectedFile))
             savePending = true
+            // The job's setup sheet shows the page as the preview has it now.
+            if (root.previewRenderer)
+                root.previewRenderer.captureAndEncodePreview(svgConverter, 0, 0)
             svgConverter.convertSvgOnTimer()
         }
     }

@@ -1,8 +1,11 @@
 // The preview area in the real main window over a test-mode context, driven
 // with the mouse and keyboard as a user would: the drawing shows on the
 // paper, zoom and pan, the artwork and margin drags with their undo steps,
-// paging, the options menu, popping out and docking, and the G-code save.
+// paging, the options menu, popping out and docking, and the G-code save
+// with its setup sheet's picture.
+#include <QBuffer>
 #include <QImage>
+#include <QImageReader>
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -386,6 +389,12 @@ TEST_F(PreviewAreaProgramTest, ProcessAndSaveWritesTheNamedFile)
     ASSERT_TRUE(evaluate(QStringLiteral("processAndSaveAction.enabled")).toBool());
     // From the preview, which a click focuses.
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, paperCentre());
+    // The preview as it stands before the dialog covers it.
+    ASSERT_TRUE(strokes().isValid());
+    ASSERT_TRUE(
+        evaluate(QStringLiteral("previewRenderer.captureAndEncodePreview(svgConverter, 0, 0)")).toBool());
+    const QString uncovered = converter().previewImageBase64();
+    converter().clearPreviewImage();
     QTest::keyClick(window, Qt::Key_Return, Qt::ControlModifier);
     QObject *dialog = findNamed(root.get(), QStringLiteral("generateAndSaveGCode"));
     ASSERT_TRUE(dialog);
@@ -393,8 +402,9 @@ TEST_F(PreviewAreaProgramTest, ProcessAndSaveWritesTheNamedFile)
     EXPECT_EQ(dialog->property("title").toString(), "Save G-Code");
     EXPECT_EQ(dialog->property("defaultSuffix").toString(), "gcode");
 
-    // The name set in the dialog, and the dialog answered. (Typing into the
-    // real dialog is the running program's test.)
+    // The name set in the dialog, and the dialog answered: closed first, as
+    // a dialog closes before it reports the answer. (Typing into the real
+    // dialog is the running program's test.)
     const QString output = folder.filePath(QStringLiteral("my plot.gcode"));
     QSignalSpy generated(&converter(), SIGNAL(gcodeGenerated()));
     dialog->setProperty("selectedFile", QUrl::fromLocalFile(output));
@@ -402,6 +412,19 @@ TEST_F(PreviewAreaProgramTest, ProcessAndSaveWritesTheNamedFile)
     QMetaObject::invokeMethod(dialog, "accepted");
     ASSERT_TRUE(generated.wait(60000));
     EXPECT_EQ(converter().outputFile().toStdString(), output.toStdString());
+
+    // The job's setup sheet carries the page as the preview showed it, with
+    // no trace of the dialog that was over it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return evaluate("setupSheet.visible").toBool(); }, 5000));
+    ASSERT_TRUE(converter().hasPreviewImage());
+    EXPECT_TRUE(converter().setupSheetHtml().contains(
+        QStringLiteral("data:image/png;base64,") + converter().previewImageBase64()));
+    QByteArray png = QByteArray::fromBase64(converter().previewImageBase64().toLatin1());
+    QBuffer buffer(&png);
+    const QImage picture = QImageReader(&buffer, "PNG").read();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_TRUE(redBounds(picture, picture.rect()).isValid()) << "the red frame is in the picture";
+    EXPECT_TRUE(converter().previewImageBase64() == uncovered) << "the picture is the uncovered preview";
 
     QProcess checker;
     const int machine = int(context->plotterConfigManager()->machineType());
