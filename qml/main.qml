@@ -825,8 +825,9 @@ ApplicationWindow {
         }
     }
 
-    JGCodeBatch {
+    JPageBatch {
         id: gcodeBatch
+        objectName: "gcodeBatch"
         onFinished: (count, emptyPages) => {
             // A batch the queue asked for is reported by the queue's job.
             if (root.queueBatchRunning)
@@ -849,7 +850,13 @@ ApplicationWindow {
         objectName: "renderedExportDialog"
         property string format: "svg"
 
+        // Several open pages are exported together, one file per page.
         function openFor(exportFormat) {
+            if (svgConverter.fileCount > 1) {
+                exportBatch.format = exportFormat
+                exportBatch.start()
+                return
+            }
             format = exportFormat
             title = exportFormat === "svg" ? qsTr("Save SVG as...") : qsTr("Save Plob as...")
             nameFilters = exportFormat === "svg" ? [qsTr("SVG files (*.svg)")] : [qsTr("Plot-object files (*.svg)")]
@@ -867,6 +874,17 @@ ApplicationWindow {
             if (!svgConverter.writeRenderedTo(selectedFile.toString(), format))
                 root.showToast(format === "svg" ? qsTr("Could not save SVG — disk full?")
                                                 : qsTr("Could not save Plob — disk full?"))
+        }
+    }
+
+    JPageBatch {
+        id: exportBatch
+        objectName: "exportBatch"
+        format: "svg"
+        onFinished: count => root.showToast(qsTr("%1 %2 files saved to %3").arg(count).arg(formatName).arg(folder))
+        onStopped: reason => {
+            if (reason !== "")
+                root.showToast(reason)
         }
     }
 
