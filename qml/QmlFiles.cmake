@@ -173,9 +173,9 @@ list(APPEND RV_QML_FILES
   components/JSetupSheetText.js
 )
 
-# The G-code of every open page, written into one folder.
+# The G-code, SVG or plot-object file of every open page, written into one folder.
 list(APPEND RV_QML_FILES
-  components/JGCodeBatch.qml
+  components/JPageBatch.qml
 )
 
 # The Text view: its cards, the CSV preview, the overflow menu's choices and

@@ -847,6 +847,9 @@ ApplicationWindow {
         onAccepted: {
             svgConverter.setOutputFile(LocalPath.fromUrl(selectedFile))
             savePending = true
+            // The job's setup sheet shows the page as the preview has it now.
+            if (root.previewRenderer)
+                root.previewRenderer.captureAndEncodePreview(svgConverter, 0, 0)
             svgConverter.convertSvgOnTimer()
         }
     }
@@ -888,8 +891,9 @@ ApplicationWindow {
         }
     }
 
-    JGCodeBatch {
+    JPageBatch {
         id: gcodeBatch
+        objectName: "gcodeBatch"
         onFinished: (count, emptyPages) => {
             // A batch the queue asked for is reported by the queue's job.
             if (root.queueBatchRunning)
@@ -912,7 +916,13 @@ ApplicationWindow {
         objectName: "renderedExportDialog"
         property string format: "svg"
 
+        // Several open pages are exported together, one file per page.
         function openFor(exportFormat) {
+            if (svgConverter.fileCount > 1) {
+                exportBatch.format = exportFormat
+                exportBatch.start()
+                return
+            }
             format = exportFormat
             title = exportFormat === "svg" ? qsTr("Save SVG as...") : qsTr("Save Plob as...")
             nameFilters = exportFormat === "svg" ? [qsTr("SVG files (*.svg)")] : [qsTr("Plot-object files (*.svg)")]
@@ -930,6 +940,17 @@ ApplicationWindow {
             if (!svgConverter.writeRenderedTo(selectedFile.toString(), format))
                 root.showToast(format === "svg" ? qsTr("Could not save SVG — disk full?")
                                                 : qsTr("Could not save Plob — disk full?"))
+        }
+    }
+
+    JPageBatch {
+        id: exportBatch
+        objectName: "exportBatch"
+        format: "svg"
+        onFinished: count => root.showToast(qsTr("%1 %2 files saved to %3").arg(count).arg(formatName).arg(folder))
+        onStopped: reason => {
+            if (reason !== "")
+                root.showToast(reason)
         }
     }
 

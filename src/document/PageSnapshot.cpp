@@ -4,6 +4,7 @@
 #include <QFileInfo>
 
 #include <atomic>
+#include <vector>
 
 #include "gcodecore/svg/SvgImage.h"
 
@@ -34,6 +35,10 @@ void PageSnapshot::releaseLoadedContent()
 {
     shapes.clear();
     image.reset();
-    if (grouping)
+    if (grouping) {
         grouping->clearContents();
+        // Clearing keeps the buffer: a store of parked pages would still hold
+        // every page's geometry.
+        std::vector<CurveVertex>().swap(grouping->curves);
+    }
 }

@@ -152,6 +152,9 @@ void svgConverter::clearDocumentStore()
 
     m_currentDocId.clear();
     m_currentDocumentKind = 0;
+    // The summaries belong to the pages just destroyed: a batch sheet of the
+    // next document must not list them.
+    m_batchSummaries.clear();
     emit matrixNavStateChanged();
     m_flowDocuments.clear();
     m_seedOverrides.clear();

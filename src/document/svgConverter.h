@@ -793,6 +793,8 @@ private:
     std::unique_ptr<PageSnapshot> pageReplacing(const PageSnapshot &old);
     void restorePlacementFrom(const PageSnapshot &page);
     PageSnapshot *pageAt(int index) const;
+    // The page of that identity, or null when it is gone.
+    PageSnapshot *pageWithContextId(std::int32_t contextId) const;
 
     friend struct PageStoreProbe;
     bool m_renderInProgress = false;

@@ -5,6 +5,7 @@
 
 #include "document/SetupSheetPrinting.h"
 #include "document/svgConverter.h"
+#include "gcodecore/svg/SvgLog.h"
 #include "settings/JSettings.h"
 #include "settings/LocalPathFromUrl.h"
 #include "settings/UnitFormatter.h"
@@ -110,10 +111,13 @@ bool svgConverter::savePerFilePDFs(const QString &folderUrl)
     const double drawBefore = m_lastGCodeWriteDistanceMM;
     const double penUpBefore = m_lastPenUpDistanceMM;
     const int pensBefore = m_lastNumPens;
+    // A document opened during a capture empties the store: the sheets stop there.
+    const quint64 teardownsBefore = m_documentTeardownCount;
+    const auto storeKept = [&] { return m_documentTeardownCount == teardownsBefore; };
 
     bool allWritten = true;
     if (m_documentMode == FlowMerge) {
-        for (int doc = 0; doc < documentCount(); ++doc) {
+        for (int doc = 0; doc < documentCount() && storeKept(); ++doc) {
             const int cell = m_flowDocuments[doc].firstCell;
             const PageSnapshot *page = cell >= 0 && cell < fileCount() ? pageAt(cell) : nullptr;
             if (!page || page->placeholder)
@@ -121,7 +125,7 @@ bool svgConverter::savePerFilePDFs(const QString &folderUrl)
             allWritten = savePerFilePdf(folder, cell, QLatin1Char('_') + documentNameTag(doc)) && allWritten;
         }
     } else {
-        for (int i = 0; i < fileCount(); ++i) {
+        for (int i = 0; i < fileCount() && storeKept(); ++i) {
             const PageSnapshot *page = pageAt(i);
             if (!page || page->placeholder)
                 continue;
@@ -129,15 +133,20 @@ bool svgConverter::savePerFilePDFs(const QString &folderUrl)
         }
     }
 
-    m_outputFile = outputBefore;
-    m_lastGCodeWriteDistanceMM = drawBefore;
-    m_lastPenUpDistanceMM = penUpBefore;
-    m_lastNumPens = pensBefore;
     m_setupSheetOperations = nullptr;
     m_setupSheetWarnings = nullptr;
     m_setupSheetWarningStore.clear();
     m_previewImageBase64.clear();
     m_hasPreviewImage = false;
+    if (!storeKept()) {
+        // The values saved above belong to the document that is gone.
+        qCWarning(logSvg) << "savePerFilePDFs: the document was replaced while the sheets were written";
+        return false;
+    }
+    m_outputFile = outputBefore;
+    m_lastGCodeWriteDistanceMM = drawBefore;
+    m_lastPenUpDistanceMM = penUpBefore;
+    m_lastNumPens = pensBefore;
     setActiveFileIndex(activeBefore);
     return allWritten;
 }
@@ -148,10 +157,17 @@ bool svgConverter::savePerFilePdf(const QString &folder, int index, const QStrin
     const PageSnapshot *page = pageAt(index);
     if (!page)
         return false;
+    if (m_documentMode == FileBatch) {
+        // The capture waits in a nested event loop, where a document may be
+        // opened and this page destroyed: it is found again by its identity.
+        const std::int32_t contextId = page->contextId;
+        capturePreviewForActiveFile(2000);
+        page = pageWithContextId(contextId);
+        if (!page)
+            return false;
+    }
     m_setupSheetOperations = &page->operations;
     m_setupSheetWarnings = &page->warnings;
-    if (m_documentMode == FileBatch)
-        capturePreviewForActiveFile(2000);
 
     QVariantMap summary;
     if (inFlowMode()) {

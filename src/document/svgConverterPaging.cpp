@@ -4,6 +4,7 @@
 #include <QElapsedTimer>
 #include <QFileInfo>
 
+#include <algorithm>
 #include <cmath>
 
 #include "document/CollectionModelManager.h"
@@ -42,6 +43,13 @@ PageSnapshot *svgConverter::pageAt(int index) const
     if (index < 0 || std::size_t(index) >= m_pages.size())
         return nullptr;
     return m_pages[std::size_t(index)].get();
+}
+
+PageSnapshot *svgConverter::pageWithContextId(std::int32_t contextId) const
+{
+    const auto found = std::find_if(m_pages.begin(), m_pages.end(),
+        [contextId](const auto &page) { return page && page->contextId == contextId; });
+    return found != m_pages.end() ? found->get() : nullptr;
 }
 
 void svgConverter::noteUserInteraction()

@@ -1,8 +1,13 @@
 // The preview area in the real main window over a test-mode context, driven
 // with the mouse and keyboard as a user would: the drawing shows on the
 // paper, zoom and pan, the artwork and margin drags with their undo steps,
-// paging, the options menu, popping out and docking, and the G-code save.
+// paging, the options menu, popping out and docking, the G-code save with
+// its setup sheet's picture, and the rendered exports of several pages.
+#include <QBuffer>
+#include <QDir>
+#include <QFileInfo>
 #include <QImage>
+#include <QImageReader>
 #include <QProcess>
 #include <QQuickItem>
 #include <QQuickWindow>
@@ -386,6 +391,12 @@ TEST_F(PreviewAreaProgramTest, ProcessAndSaveWritesTheNamedFile)
     ASSERT_TRUE(evaluate(QStringLiteral("processAndSaveAction.enabled")).toBool());
     // From the preview, which a click focuses.
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier, paperCentre());
+    // The preview as it stands before the dialog covers it.
+    ASSERT_TRUE(strokes().isValid());
+    ASSERT_TRUE(
+        evaluate(QStringLiteral("previewRenderer.captureAndEncodePreview(svgConverter, 0, 0)")).toBool());
+    const QString uncovered = converter().previewImageBase64();
+    converter().clearPreviewImage();
     QTest::keyClick(window, Qt::Key_Return, Qt::ControlModifier);
     QObject *dialog = findNamed(root.get(), QStringLiteral("generateAndSaveGCode"));
     ASSERT_TRUE(dialog);
@@ -393,8 +404,9 @@ TEST_F(PreviewAreaProgramTest, ProcessAndSaveWritesTheNamedFile)
     EXPECT_EQ(dialog->property("title").toString(), "Save G-Code");
     EXPECT_EQ(dialog->property("defaultSuffix").toString(), "gcode");
 
-    // The name set in the dialog, and the dialog answered. (Typing into the
-    // real dialog is the running program's test.)
+    // The name set in the dialog, and the dialog answered: closed first, as
+    // a dialog closes before it reports the answer. (Typing into the real
+    // dialog is the running program's test.)
     const QString output = folder.filePath(QStringLiteral("my plot.gcode"));
     QSignalSpy generated(&converter(), SIGNAL(gcodeGenerated()));
     dialog->setProperty("selectedFile", QUrl::fromLocalFile(output));
@@ -403,12 +415,106 @@ TEST_F(PreviewAreaProgramTest, ProcessAndSaveWritesTheNamedFile)
     ASSERT_TRUE(generated.wait(60000));
     EXPECT_EQ(converter().outputFile().toStdString(), output.toStdString());
 
+    // The job's setup sheet carries the page as the preview showed it, with
+    // no trace of the dialog that was over it.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return evaluate("setupSheet.visible").toBool(); }, 5000));
+    ASSERT_TRUE(converter().hasPreviewImage());
+    EXPECT_TRUE(converter().setupSheetHtml().contains(
+        QStringLiteral("data:image/png;base64,") + converter().previewImageBase64()));
+    QByteArray png = QByteArray::fromBase64(converter().previewImageBase64().toLatin1());
+    QBuffer buffer(&png);
+    const QImage picture = QImageReader(&buffer, "PNG").read();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_TRUE(redBounds(picture, picture.rect()).isValid()) << "the red frame is in the picture";
+    EXPECT_TRUE(converter().previewImageBase64() == uncovered) << "the picture is the uncovered preview";
+
     QProcess checker;
     const int machine = int(context->plotterConfigManager()->machineType());
     checker.start(QStringLiteral(RV_GCODE_CHECK), QStringList {output, QString::number(machine)});
     ASSERT_TRUE(checker.waitForFinished(60000));
     EXPECT_EQ(checker.exitCode(), 0) << checker.readAllStandardOutput().toStdString()
                                      << checker.readAllStandardError().toStdString();
+}
+
+// With several pages open, File > Save SVG as... and Save Plob as... ask for
+// a folder and write one file per page there, named after each page's
+// document; the pages keep their G-code outputs and the page shown.
+TEST_F(PreviewAreaProgramTest, SeveralPagesExportAsOneFilePerPage)
+{
+    ASSERT_NO_FATAL_FAILURE(open({"first.svg", "second.svg"}));
+    converter().setActiveFileIndex(1);
+    const QString gcodeOutput = converter().outputFile();
+    const struct
+    {
+        const char *format, *first, *second;
+    } cases[] = {{"svg", "first.svg", "second.svg"}, {"plob", "first_plob.svg", "second_plob.svg"}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.format);
+        const QDir out(folder.filePath(QStringLiteral("out_") + c.format));
+        ASSERT_TRUE(out.mkpath("."));
+        evaluate(QStringLiteral("renderedExportDialog.openFor('%1')").arg(c.format));
+        QObject *dialog = findNamed(root.get(), QStringLiteral("exportBatchFolderDialog"));
+        ASSERT_TRUE(dialog);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("visible").toBool(); }, 5000));
+        EXPECT_FALSE(
+            findNamed(root.get(), QStringLiteral("renderedExportDialog"))->property("visible").toBool());
+
+        QObject *batch = evaluate(QStringLiteral("exportBatch")).value<QObject *>();
+        QSignalSpy finished(batch, SIGNAL(finished(int, int)));
+        dialog->setProperty("selectedFolder", QUrl::fromLocalFile(out.path()));
+        QMetaObject::invokeMethod(dialog, "close");
+        QMetaObject::invokeMethod(dialog, "accepted");
+        ASSERT_TRUE(finished.wait(60000));
+        EXPECT_EQ(finished.front().front().toInt(), 2);
+
+        EXPECT_EQ(out.entryList(QDir::Files), (QStringList {c.first, c.second}));
+        for (const char *name : {c.first, c.second}) {
+            const QByteArray written = rv::test::readFileBytes(out.filePath(name));
+            EXPECT_TRUE(written.contains("<svg")) << name;
+            EXPECT_TRUE(written.contains("</svg>")) << name;
+        }
+        EXPECT_EQ(converter().activeFileIndex(), 1);
+        EXPECT_EQ(converter().outputFile(), gcodeOutput);
+    }
+    converter().setActiveFileIndex(0);
+    EXPECT_TRUE(converter().outputFile().endsWith(".gcode")) << converter().outputFile().toStdString();
+}
+
+// A page whose file can't be written stops the export there and says so;
+// the pages keep their G-code outputs.
+TEST_F(PreviewAreaProgramTest, AnExportPageThatCantBeWrittenStopsTheBatch)
+{
+    ASSERT_NO_FATAL_FAILURE(open({"first.svg", "second.svg"}));
+    const QString gcodeOutput = converter().outputFile();
+    const QDir out(folder.filePath(QStringLiteral("out")));
+    // A folder where the second page's file would go.
+    ASSERT_TRUE(out.mkpath(QStringLiteral("second.svg")));
+    evaluate(QStringLiteral("renderedExportDialog.openFor('svg')"));
+    QObject *dialog = findNamed(root.get(), QStringLiteral("exportBatchFolderDialog"));
+    ASSERT_TRUE(dialog);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("visible").toBool(); }, 5000));
+    QObject *batch = evaluate(QStringLiteral("exportBatch")).value<QObject *>();
+    QSignalSpy stopped(batch, SIGNAL(stopped(QString)));
+    dialog->setProperty("selectedFolder", QUrl::fromLocalFile(out.path()));
+    QMetaObject::invokeMethod(dialog, "close");
+    QMetaObject::invokeMethod(dialog, "accepted");
+
+    // The folder in the way counts as a file there already.
+    QObject *replace = findNamed(root.get(), QStringLiteral("exportBatchReplaceDialog"));
+    ASSERT_TRUE(replace);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return replace->property("visible").toBool(); }, 5000));
+    QMetaObject::invokeMethod(replace, "close");
+    QMetaObject::invokeMethod(replace, "accepted");
+    const QString reason = QStringLiteral("Could not save SVG — disk full?");
+    EXPECT_TRUE(
+        QTest::qWaitFor([&] { return !stopped.isEmpty() && stopped.back().front() == reason; }, 60000));
+    QObject *toastText = root->findChild<QObject *>(QStringLiteral("toastText"));
+    ASSERT_TRUE(toastText);
+    EXPECT_EQ(toastText->property("text").toString(), reason);
+    EXPECT_FALSE(batch->property("running").toBool());
+    EXPECT_TRUE(QFileInfo(out.filePath("first.svg")).isFile()) << "the first page was written";
+    EXPECT_EQ(converter().activeFileIndex(), 0);
+    EXPECT_EQ(converter().outputFile(), gcodeOutput);
 }
 
 // On the egg machine the 3D view shares the column: the drawing is turned

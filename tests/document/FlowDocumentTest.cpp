@@ -5,6 +5,8 @@
 #include <QFile>
 #include <QSignalSpy>
 
+#include <cstring>
+
 #include <gtest/gtest.h>
 
 #include "FlowProbe.h"
@@ -380,6 +382,50 @@ TEST_F(FlowDocumentTest, CompletionBeforeGenerationRendersEveryPageAndReturnsToT
     EXPECT_FALSE(converter.completeMatrixForGenerate());
     ASSERT_FALSE(toasts.isEmpty());
     EXPECT_EQ(toasts.back().front().toString(), "Generation cancelled: a page failed to render.");
+}
+
+// Completing a matrix keeps one page's geometry in memory at a time, and the
+// pages it completed draw what laying each page out afresh draws.
+TEST_F(FlowDocumentTest, CompletionKeepsOnePageLiveAndItsPagesDrawAsLaidOutAfresh)
+{
+    openFlowMerge(3);
+    settings.setTextPreviewMerge(false);
+    ASSERT_TRUE(converter.completeMatrixForGenerate());
+    const int cells = converter.fileCount();
+    ASSERT_GE(cells, 3);
+    const int shown = converter.activeFileIndex();
+    for (int cell = 0; cell < cells; ++cell) {
+        const PageSnapshot &page = FlowProbe::page(converter, cell);
+        if (cell == shown)
+            continue;
+        EXPECT_EQ(page.state, PageSnapshot::Parked) << cell;
+        EXPECT_FALSE(page.image) << cell;
+        EXPECT_EQ(page.grouping ? page.grouping->curves.capacity() : 0u, 0u)
+            << "cell " << cell << " holds geometry";
+    }
+
+    const auto shownCurves = [&](int cell) {
+        converter.setActiveFileIndex(cell);
+        EXPECT_EQ(converter.activeFileIndex(), cell);
+        return live.curves;
+    };
+    std::vector<std::vector<CurveVertex>> completed;
+    for (int cell = 0; cell < cells; ++cell)
+        completed.push_back(shownCurves(cell));
+    converter.setActiveFileIndex(0);
+    for (int cell = 1; cell < cells; ++cell) {
+        // Without its cache file the page is laid out again from the text.
+        PageSnapshot &page = FlowProbe::page(converter, cell);
+        page.state = PageSnapshot::Empty;
+        page.cacheFilePath.clear();
+        const std::vector<CurveVertex> afresh = shownCurves(cell);
+        ASSERT_FALSE(afresh.empty()) << cell;
+        ASSERT_EQ(afresh.size(), completed[std::size_t(cell)].size()) << cell;
+        EXPECT_EQ(std::memcmp(afresh.data(), completed[std::size_t(cell)].data(),
+                      afresh.size() * sizeof(CurveVertex)),
+            0)
+            << cell;
+    }
 }
 
 TEST_F(FlowDocumentTest, RerollingAllSeedsKeepsTheSeedsTheUserFixed)

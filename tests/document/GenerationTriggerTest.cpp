@@ -231,4 +231,22 @@ TEST_F(GenerationTriggerTest, GeneratingPageZeroStartsANewSetOfSummaries)
     GenProbe::setActive(converter, 0);
 }
 
+// The summaries are the open document's: opening another one leaves none of
+// the first behind, so its batch sheet can't list files it never made.
+TEST_F(GenerationTriggerTest, OpeningAnotherDocumentLeavesNoSummaryOfTheFirst)
+{
+    openTwoColoursAssigned();
+    converter.setOutputFile(folder.filePath("first.gcode"));
+    generateThroughTrigger();
+    ASSERT_EQ(converter.batchSummaries().size(), 1);
+
+    ASSERT_TRUE(open("second.svg",
+        "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"50mm\" height=\"50mm\" viewBox=\"0 0 50 50\">"
+        "<path d=\"M5 5 H45\" stroke=\"#00ff00\" fill=\"none\"/></svg>"));
+    EXPECT_TRUE(converter.batchSummaries().isEmpty());
+    const QVariantList sheetRows = converter.getBatchSummaryData();
+    ASSERT_EQ(sheetRows.size(), 1) << "one row, of the open page";
+    EXPECT_NE(sheetRows.front().toMap().value("outputFile").toString(), folder.filePath("first.gcode"));
+}
+
 }  // namespace

@@ -5,10 +5,13 @@
 #include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QImageReader>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QUrl>
+
+#include <utility>
 
 #include "PreviewScene.h"
 #include "document/svgConverter.h"
@@ -213,6 +216,52 @@ TEST_F(PreviewCapture, ItemCapturesItsWindowRegionAndScalesToFit)
 
     BezierRenderer windowless;
     EXPECT_FALSE(windowless.captureAndEncodePreview(&converter, 0, 0));
+}
+
+// A document opened while a per-file sheet waits for its picture (a drop, a
+// second start handing a file over) replaces the batch: the sheets stop, no
+// page that went is read, and the new document keeps its own output.
+TEST_F(PreviewCapture, ADocumentOpenedDuringACaptureEndsThePerFileSheets)
+{
+    JSettings settings;
+    converter.setSettings(&settings);
+    QTemporaryDir folder;
+    const auto write = [&](const QString &name) {
+        const QString path = folder.filePath(name);
+        QFile file(path);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"50mm\" height=\"50mm\" "
+                   "viewBox=\"0 0 50 50\"><path d=\"M5 5 H45\" stroke=\"#ff0000\" fill=\"none\"/></svg>");
+        return path;
+    };
+    converter.loadDocuments({write("a.svg"), write("b.svg")});
+    ASSERT_EQ(converter.fileCount(), 2);
+    ASSERT_EQ(converter.documentMode(), svgConverter::FileBatch);
+    const QString other = write("other.svg");
+    converter.setPreviewRenderer(&scene.item());
+
+    // The grab makes the preview's window draw: the open is queued from there
+    // and runs in the capture's wait.
+    bool queued = false;
+    bool opened = false;
+    QObject::connect(&scene.window(), &QQuickWindow::afterAnimating, &converter, [&] {
+        if (std::exchange(queued, true))
+            return;
+        QMetaObject::invokeMethod(
+            &converter, [&] { opened = converter.loadDocument(QUrl::fromLocalFile(other).toString()); },
+            Qt::QueuedConnection);
+    });
+    const QString sheets = folder.filePath("sheets");
+    ASSERT_TRUE(QDir().mkpath(sheets));
+    EXPECT_FALSE(converter.savePerFilePDFs(QUrl::fromLocalFile(sheets).toString()));
+
+    ASSERT_TRUE(opened) << "the document was opened during the sheets";
+    EXPECT_EQ(converter.fileCount(), 1);
+    EXPECT_EQ(converter.inputFile(), other);
+    EXPECT_TRUE(converter.outputFile().endsWith("other.gcode")) << converter.outputFile().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(sheets + "/b_setup.pdf"));
+    EXPECT_FALSE(converter.hasPreviewImage());
+    EXPECT_TRUE(converter.effectiveOperations().empty()) << "no sheet source points into a page that went";
 }
 
 }  // namespace

@@ -3,12 +3,12 @@ import QtQuick.Dialogs
 import Rivvel.Vantor 1.0
 import LocalPath 1.0
 
-// The G-code of every open page, one file per page in a folder the user
-// picks: page after page becomes active, gets its file name and is
-// generated; the next page starts when the previous program is written.
+// One file per open page in a folder the user picks, as G-code ("gcode") or
+// as a rendered export ("svg", "plob"): page after page becomes active, gets
+// its file name and is generated or rendered; the next page starts when the
+// previous file is written.
 Item {
     id: batch
-    objectName: "gcodeBatch"
 
     // Collaborators, the application's context properties unless a host sets them.
     property var converter: typeof svgConverter !== "undefined" ? svgConverter : null
@@ -16,6 +16,10 @@ Item {
     property var progress: typeof loadProgress !== "undefined" ? loadProgress : null
     property var registry: typeof modalRegistry !== "undefined" ? modalRegistry : null
 
+    property string format: "gcode"
+    readonly property bool exporting: format !== "gcode"
+    readonly property string formatName: format === "gcode" ? qsTr("G-code") : format === "svg" ? qsTr("SVG")
+                                                                                                  : qsTr("Plob")
     readonly property bool running: pageIndex >= 0
     property string folder: ""
     property int pageIndex: -1
@@ -24,8 +28,11 @@ Item {
     property int withoutDrawing: 0
     // Pages without anything to draw get no file; for one run, set before run().
     property bool skipEmpty: false
+    // An export names the page's file only while it is written: the page
+    // keeps the G-code output it had.
+    property string pageOutputBefore: ""
 
-    // Every page written; `emptyPages` of them draw nothing.
+    // Every page written; `emptyPages` of them draw nothing (G-code only).
     signal finished(int count, int emptyPages)
     // Stopped before the last page; `reason` is empty when the user cancelled.
     signal stopped(string reason)
@@ -38,7 +45,7 @@ Item {
         folderDialog.open()
     }
 
-    // The page's file: its document's name, the page's batch suffix, ".gcode".
+    // The page's file: its document's name, the page's batch suffix, the format's ending.
     function outputPathFor(index) {
         const source = LocalPath.fromUrl(converter.inputFile)
         let base = source.substring(source.lastIndexOf("/") + 1)
@@ -47,7 +54,7 @@ Item {
             base = base.substring(0, dot)
         base = converter.fileNameTag(base)
         return folder + "/" + (base !== "" ? base : "page") + converter.batchPageSuffix(index)
-            + converter.exportFileSuffix("gcode")
+            + converter.exportFileSuffix(format)
     }
 
     // Names of the pages' files that are on disk already. Visiting each page
@@ -88,10 +95,12 @@ Item {
         activeBefore = converter.activeFileIndex
         written = 0
         withoutDrawing = 0
-        converter.beginBatchSummaryPass()
+        if (!exporting)
+            converter.beginBatchSummaryPass()
         if (progress)
             progress.configureBatch(converter.fileCount)
-        console.info("G-code batch started:", converter.fileCount, "pages", skipEmpty ? "(empty ones skipped)" : "")
+        console.info(formatName, "batch started:", converter.fileCount, "pages",
+                     skipEmpty ? "(empty ones skipped)" : "")
         generateFrom(0)
     }
 
@@ -103,7 +112,7 @@ Item {
             converter.activeFileIndex = next
             if (converter.pageHasContent(next))
                 break
-            console.info("G-code batch skipped page", next + 1, ": nothing to draw")
+            console.info(formatName, "batch skipped page", next + 1, ": nothing to draw")
         }
         if (next < converter.fileCount) {
             generate(next)
@@ -112,7 +121,7 @@ Item {
         const count = written
         const empty = withoutDrawing
         end()
-        console.info("G-code batch finished:", count, "files")
+        console.info(formatName, "batch finished:", count, "files")
         finished(count, empty)
     }
 
@@ -120,13 +129,18 @@ Item {
         pageIndex = index
         converter.activeFileIndex = index
         const path = outputPathFor(index)
+        pageOutputBefore = converter.outputFile
         converter.outputFile = path
         if (progress) {
             progress.setBatchIndex(index)
-            progress.heading = qsTr("Generating: %1 (file %2 of %3)")
+            progress.heading = (exporting ? qsTr("Exporting: %1 (file %2 of %3)")
+                                          : qsTr("Generating: %1 (file %2 of %3)"))
                 .arg(path.substring(path.lastIndexOf("/") + 1)).arg(index + 1).arg(converter.fileCount)
         }
-        converter.convertSvgOnTimer()
+        if (exporting)
+            converter.convertSvgForExportOnTimer()
+        else
+            converter.convertSvgOnTimer()
     }
 
     function advance() {
@@ -149,6 +163,8 @@ Item {
         ignoreUnknownSignals: true
 
         function onGcodeGenerated() {
+            if (batch.exporting)
+                return
             batch.written += 1
             if (batch.converter.lastGCodeWriteDistanceMM <= 0)
                 batch.withoutDrawing += 1
@@ -156,8 +172,26 @@ Item {
             // The generation is still on the stack: the next page waits for it to return.
             Qt.callLater(batch.advance)
         }
+        function onRenderedForExport() {
+            if (!batch.exporting)
+                return
+            const path = batch.converter.outputFile
+            const saved = batch.converter.writeRenderedTo(path, batch.format)
+            batch.converter.outputFile = batch.pageOutputBefore
+            if (!saved) {
+                console.info(batch.formatName, "batch stopped at page", batch.pageIndex + 1, ": not written")
+                batch.end()
+                batch.stopped(qsTr("Could not save %1 — disk full?").arg(batch.format.toUpperCase()))
+                return
+            }
+            batch.written += 1
+            console.info(batch.formatName, "saved:", path)
+            Qt.callLater(batch.advance)
+        }
         function onGenerationBlocked(reason) {
-            console.info("G-code batch stopped at page", batch.pageIndex + 1, ":", reason)
+            console.info(batch.formatName, "batch stopped at page", batch.pageIndex + 1, ":", reason)
+            if (batch.exporting)
+                batch.converter.outputFile = batch.pageOutputBefore
             batch.end()
             batch.stopped(reason)
         }
@@ -169,15 +203,15 @@ Item {
 
     FolderDialog {
         id: folderDialog
-        objectName: "gcodeBatchFolderDialog"
-        title: qsTr("Choose folder for the G-code files...")
+        objectName: batch.objectName + "FolderDialog"
+        title: qsTr("Choose folder for the %1 files...").arg(batch.formatName)
 
         onVisibleChanged: {
             if (!batch.registry)
                 return
             if (visible) {
                 batch.registry.registerModal(folderDialog, RvModalRegistry.ModalKind.UserReview)
-                console.info("G-code batch folder dialog shown")
+                console.info(batch.formatName, "batch folder dialog shown")
             } else {
                 batch.registry.unregister(folderDialog)
             }
@@ -193,8 +227,8 @@ Item {
 
     MessageDialog {
         id: replaceDialog
-        objectName: "gcodeBatchReplaceDialog"
-        title: qsTr("Replace G-code files?")
+        objectName: batch.objectName + "ReplaceDialog"
+        title: qsTr("Replace %1 files?").arg(batch.formatName)
         buttons: MessageDialog.Yes | MessageDialog.No
         onAccepted: batch.run()
         onRejected: batch.stopped("")
