@@ -72,6 +72,16 @@ protected:
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
     }
 
+    // A left click in the middle of the item, as a user makes it.
+    void click(QQuickItem *target)
+    {
+        ASSERT_TRUE(target);
+        ASSERT_TRUE(target->isVisible()) << target->objectName().toStdString();
+        ASSERT_TRUE(target->isEnabled()) << target->objectName().toStdString();
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+            target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+    }
+
     // Evaluates a QML expression in the window's context; an error fails the test.
     QVariant evaluate(const QString &expression) const
     {

@@ -158,15 +158,6 @@ protected:
         return queue->jobs().isEmpty() ? nullptr : queue->jobs().constFirst();
     }
 
-    void click(QQuickItem *target)
-    {
-        ASSERT_TRUE(target);
-        ASSERT_TRUE(target->isVisible()) << target->objectName().toStdString();
-        ASSERT_TRUE(target->isEnabled()) << target->objectName().toStdString();
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
-            target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
-    }
-
     QTemporaryDir folder;
     rv::plottersim::PtyPair pty;
     rv::plottersim::SerialSim sim;

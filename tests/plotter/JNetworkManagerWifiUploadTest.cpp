@@ -371,3 +371,34 @@ TEST_F(WifiUploadFixture, ControllerFilesGoAsTheirFormsAndEachCallHearsItsOwnAns
     for (qsizetype i = before; i < controller.http().requests().size(); ++i)
         EXPECT_NE(controller.http().requests().at(i).target, "/updatefw");
 }
+
+TEST_F(WifiUploadFixture, AConfigurationTheControllerTookBecomesItsConfigFile)
+{
+    startLink(QStringLiteral("127.0.0.210"));
+    connectLink();
+    QSignalSpy cfgDone(&manager, &JNetworkManager::uploadCfgCompleted);
+    QSignalSpy settingUpdated(&manager, &JNetworkManager::settingUpdated);
+    struct Case
+    {
+        const char *status;
+        const char *file;
+        QString configSetting;  // the controller's "Config/Filename" afterwards
+    };
+    const Case cases[] = {
+        {"Fail", "refused.yaml", QString()},
+        {"Ok", "taken.yaml", QStringLiteral("taken.yaml")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.status);
+        controller.http().script().when(QStringLiteral("^POST /files"),
+            HttpReply {.body = QByteArray(R"({"status":")") + c.status + R"("})"}, 1);
+        const qsizetype before = cfgDone.size();
+        manager.uploadConfigFile(writeSource(QString::fromLatin1(c.file), "board: x\n"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return cfgDone.size() == before + 1; }, kWifiWaitMs));
+        if (!c.configSetting.isEmpty())
+            ASSERT_TRUE(settingUpdated.wait(kWifiWaitMs));
+        else
+            QTest::qWait(300);
+        EXPECT_EQ(controller.settings().value(QStringLiteral("Config/Filename")), c.configSetting);
+    }
+}
