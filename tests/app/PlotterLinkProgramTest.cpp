@@ -19,6 +19,7 @@
 #include "settings/JSettings.h"
 #include "settings/PlotterConfigManager.h"
 #include "settings/PlotterVersion.h"
+#include "settings/VersionManager.h"
 
 namespace {
 
