@@ -15,7 +15,9 @@
 #include "app/LinkDiagnostics.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/JPlotterDiscovery.h"
+#include "plotter/UploadRequest.h"
 #include "plottersim/WifiController.h"
+#include "rvtest/TestFiles.h"
 #include "settings/JSettings.h"
 #include "settings/PlotterConfigManager.h"
 #include "settings/PlotterVersion.h"
@@ -98,8 +100,25 @@ protected:
 
 TEST_F(PlotterLinkProgramTest, ConnectionErrorsWorthAToastShowTheirCodeAndSummary)
 {
-    link.reportConnectionError(306, QStringLiteral("sha256 differs"), QStringLiteral("usb"));
-    EXPECT_EQ(toastText(), QStringLiteral("RV-306 — Upload verification failed (checksum mismatch)"));
+    // An upload over Wi-Fi whose stored size the controller reports wrong.
+    rv::plottersim::WifiController controller;
+    ASSERT_TRUE(controller.listen(QHostAddress(QStringLiteral("127.0.0.215"))));
+    context->settings()->setPlotterIP(QStringLiteral("127.0.0.215"));
+    link.reconnectFromOffline();
+    ASSERT_TRUE(waitConnected());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return link.detectedFirmwareVersion() == "v2.11.5"; }, kWaitMs));
+    controller.http().script().when(QStringLiteral("\\[ESP223\\]/sd/x\\.gcode"),
+        rv::plottersim::HttpReply {.body = "[SIZE:/sd/x.gcode|BYTES:1]\nok"});
+    const QString source = supportDir.filePath(QStringLiteral("x.gcode"));
+    rv::test::writeFileBytes(source, "G0 X1 Y2\n");
+    rvsvg::UploadRequest request;
+    request.sourcePath = source;
+    request.transport = rvsvg::RequestedTransport::Wifi;
+    request.overwrite = rvsvg::OverwritePolicy::ReplaceAndRecord;
+    link.requestUpload(request);
+    const QString mismatch = QStringLiteral("RV-306 — Upload verification failed (checksum mismatch)");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return toastText() == mismatch; }, kWaitMs))
+        << toastText().toStdString();
     EXPECT_TRUE(evaluate(QStringLiteral("toast.visible")).toBool());
 
     // The same code again soon after is not worth a second toast; another code is.
