@@ -53,6 +53,8 @@ protected:
         rv::registerShellQmlTypes();
         context->setContextProperties(engine);
         QQmlContext *qml = engine.rootContext();
+        for (const auto &[name, object] : std::as_const(entryObjects))
+            qml->setContextProperty(name, object);
         qml->setContextProperty("fileOpenHandler", &fileOpenHandler);
         qml->setContextProperty("modalRegistry", &registry);
         qml->setContextProperty("relaunchRequest", &relaunch);
@@ -92,6 +94,9 @@ protected:
         return value;
     }
 
+    // Objects the process entry publishes by name (the link manager, the
+    // discovery): set over the context's empty placeholders.
+    QList<QPair<QString, QObject *>> entryObjects;
     std::unique_ptr<rv::AppContext> context = rv::AppContext::create({.testMode = true, .version = "4.1.91"});
     rv::FileOpenEventHandler fileOpenHandler;
     rv::RvModalRegistry registry;
