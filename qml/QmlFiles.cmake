@@ -341,3 +341,13 @@ list(APPEND RV_QML_FILES
   queue/JQueueUnplottedBatchDialog.qml
   queue/QueueText.js
 )
+
+# The plotter link's notices and the plotters found on the network: the
+# address and new-model questions, the scan pop-up and the plotter selector.
+list(APPEND RV_QML_FILES
+  plotter/JNewPlotterDetectedDialog.qml
+  plotter/JPlotterScanPopup.qml
+  plotter/JPlotterSelector.qml
+  plotter/JWifiAddressChangedDialog.qml
+  plotter/PlotterEntryText.js
+)

@@ -14,6 +14,7 @@ import "components"
 import "components/BlockingErrorText.js" as BlockingErrorText
 import "dialogs"
 import "panels"
+import "plotter"
 import "templateeditor"
 import "templateeditor/TemplateEditorEntry.js" as TemplateEditorEntry
 import "queue"
@@ -320,6 +321,13 @@ ApplicationWindow {
             Action {
                 text: qsTr("Set Up Your Plotter...")
                 onTriggered: root.openPlotterSetupWizard()
+            }
+
+            Action {
+                objectName: "scanForPlottersAction"
+                text: qsTr("Scan for Plotters")
+                enabled: plotterScanPopup.discovery !== null && !plotterScanPopup.scanning
+                onTriggered: plotterScanPopup.scan()
             }
         }
 
@@ -1001,6 +1009,26 @@ ApplicationWindow {
         }
     }
     // ---- end of plotter control ----
+
+    // ---- Plotter link notices: connection errors, a moved or other plotter, the scan ----
+    JWifiAddressChangedDialog {}
+
+    JNewPlotterDetectedDialog {}
+
+    JPlotterScanPopup {
+        id: plotterScanPopup
+    }
+
+    Connections {
+        target: typeof networkManager !== "undefined" ? networkManager : null
+        ignoreUnknownSignals: true
+
+        function onConnectionErrorOccurred(code, displayCode, summary, detail, transport, toastWorthy) {
+            if (toastWorthy)
+                root.showToast(displayCode + " — " + summary)
+        }
+    }
+    // ---- end of the plotter link notices ----
 
     JSetupSheet {
         id: setupSheet

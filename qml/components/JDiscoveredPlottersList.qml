@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "../plotter/PlotterEntryText.js" as PlotterEntryText
 
 // The plotters found on the local network, shown while no plotter is
 // connected. Names come from the network: shown as plain text.
@@ -10,11 +11,6 @@ ColumnLayout {
     readonly property var discovery: typeof plotterDiscovery !== "undefined" ? plotterDiscovery : null
     readonly property var entries: discovery ? discovery.discoveredPlotters : []
     readonly property bool discoveryMissing: discovery !== null && !discovery.available
-
-    function rowText(entry) {
-        const name = entry.friendlyName ? entry.friendlyName : entry.hostname
-        return name + "  (" + entry.ipAddress + ")"
-    }
 
     function connectTo(ipAddress) {
         if (typeof Settings !== "undefined" && Settings)
@@ -55,7 +51,7 @@ ColumnLayout {
                 objectName: "discoveredRowText"
                 Layout.fillWidth: true
                 textFormat: Text.PlainText
-                text: list.rowText(modelData)
+                text: PlotterEntryText.rowText(modelData)
             }
 
             Button {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Layouts
 import QtQuick.Window
 import "../components"
+import "../plotter"
 
 // The control tab's machine page: the plotter card while a plotter is
 // connected or known, the connection error banner on its own while the card
@@ -46,6 +47,11 @@ ColumnLayout {
         Layout.fillWidth: true
         manager: panel.manager
         visible: !plotterCard.visible && manager !== null && manager.connectionErrorNeedsAttention
+    }
+
+    JPlotterSelector {
+        Layout.fillWidth: true
+        visible: count > 0
     }
 
     JDiscoveredPlottersList {

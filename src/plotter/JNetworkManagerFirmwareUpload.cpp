@@ -170,7 +170,7 @@ void JNetworkManager::postControllerFile(bool firmware, const QString &path)
         reportFailure(QString::fromLatin1(kind.timeoutText));
     });
     connect(reply, &QNetworkReply::finished, this,
-        [this, reply, url, handled, timer, kind, firmware, failureText, reportFailure] {
+        [this, reply, url, handled, timer, kind, firmware, fileName, failureText, reportFailure] {
             reply->deleteLater();
             const QByteArray body = reply->readAll();
             const bool failed = reply->error() != QNetworkReply::NoError;
@@ -196,7 +196,9 @@ void JNetworkManager::postControllerFile(bool firmware, const QString &path)
                 reportFailure(failureText.arg(message));
                 return;
             }
-            readControllerFileReply(body, firmware, failureText);
+            // The controller boots with the configuration its setting names.
+            if (readControllerFileReply(body, firmware, failureText) && !firmware)
+                setConfigFilename(fileName);
         });
     timer->start(timeoutMs);
 }

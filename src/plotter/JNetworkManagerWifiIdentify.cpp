@@ -12,6 +12,7 @@
 #include "plotter/ReplyValidators.h"
 #include "plotter/SdFilesModel.h"
 #include "settings/JSettings.h"
+#include "settings/PlotterConfigManager.h"
 #include "settings/PlotterVersion.h"
 
 namespace {
@@ -148,7 +149,12 @@ void JNetworkManager::switchToDetectedPlotter()
         qCWarning(logNetworking) << "Tried to set plotter version to last detected, but it was Unknown";
         return;
     }
-    savePlotterVersion(m_detectedPlotterVersion);
+    // Through the current machine when there is one, so that it follows the
+    // saved type; it saves the type itself.
+    if (m_plotterConfigManager)
+        m_plotterConfigManager->setMachineType(m_detectedPlotterVersion);
+    else
+        savePlotterVersion(m_detectedPlotterVersion);
     qCInfo(logNetworking).noquote() << "Saved detected plotter version to Settings:"
                                     << plotterVersionDisplayName(m_detectedPlotterVersion);
     Q_EMIT toolheadmodelChanged();

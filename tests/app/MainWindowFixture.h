@@ -53,21 +53,18 @@ protected:
         rv::registerShellQmlTypes();
         context->setContextProperties(engine);
         QQmlContext *qml = engine.rootContext();
+        for (const auto &[name, object] : std::as_const(entryObjects))
+            qml->setContextProperty(name, object);
         qml->setContextProperty("fileOpenHandler", &fileOpenHandler);
         qml->setContextProperty("modalRegistry", &registry);
         qml->setContextProperty("relaunchRequest", &relaunch);
         qml->setContextProperty("VersionUpdater", &updater);
         qml->setContextProperty("urlOpener", &opener);
         qml->setContextProperty("sessionLogger", &logger);
-        addContextProperties(*qml);
         QQmlComponent component(&engine, QUrl::fromLocalFile(QStringLiteral(RV_QML_DIR "/main.qml")));
         root.reset(component.create());
         ASSERT_TRUE(root) << component.errorString().toStdString();
     }
-
-    // A test's own objects under the names the process entry sets (which the
-    // application context holds empty until then).
-    virtual void addContextProperties(QQmlContext &) { }
 
     // For tests that look at or click into the window: waits until it is on screen.
     void waitForWindowShown()
@@ -75,6 +72,16 @@ protected:
         window = qobject_cast<QQuickWindow *>(root.get());
         ASSERT_TRUE(window);
         ASSERT_TRUE(QTest::qWaitForWindowExposed(window));
+    }
+
+    // A left click in the middle of the item, as a user makes it.
+    void click(QQuickItem *target)
+    {
+        ASSERT_TRUE(target);
+        ASSERT_TRUE(target->isVisible()) << target->objectName().toStdString();
+        ASSERT_TRUE(target->isEnabled()) << target->objectName().toStdString();
+        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
+            target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
     }
 
     // Evaluates a QML expression in the window's context; an error fails the test.
@@ -87,6 +94,10 @@ protected:
         return value;
     }
 
+    // A test's own objects under the names the process entry publishes (the
+    // link manager, the discovery, the queue): set over the context's empty
+    // placeholders.
+    QList<QPair<QString, QObject *>> entryObjects;
     std::unique_ptr<rv::AppContext> context = rv::AppContext::create({.testMode = true, .version = "4.1.91"});
     rv::FileOpenEventHandler fileOpenHandler;
     rv::RvModalRegistry registry;

@@ -59,18 +59,13 @@ protected:
         link.setSdReservationProvider(
             [queue = queue.get()](const QUuid &excludeJobId) { return queue->sdReservations(excludeJobId); });
         RvVantorJobQueue::registerQmlType();
+        entryObjects = {{QStringLiteral("networkManager"), &link}, {QStringLiteral("vantorJobQueue"), queue.get()}};
 
         MainWindowFixture::SetUp();
         if (HasFatalFailure())
             return;
         fileOpenHandler.markQmlReadyAndDrain();
         ASSERT_NO_FATAL_FAILURE(waitForWindowShown());
-    }
-
-    void addContextProperties(QQmlContext &qml) override
-    {
-        qml.setContextProperty("networkManager", &link);
-        qml.setContextProperty("vantorJobQueue", queue.get());
     }
 
     void TearDown() override
@@ -212,15 +207,6 @@ protected:
         QTest::mouseClick(question, Qt::LeftButton, Qt::NoModifier,
             target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
         ASSERT_TRUE(QTest::qWaitFor([&] { return !question->isVisible(); }, 5000));
-    }
-
-    void click(QQuickItem *target)
-    {
-        ASSERT_TRUE(target);
-        ASSERT_TRUE(target->isVisible()) << target->objectName().toStdString();
-        ASSERT_TRUE(target->isEnabled()) << target->objectName().toStdString();
-        QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
-            target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
     }
 
     QTemporaryDir folder;

@@ -371,3 +371,36 @@ TEST_F(WifiUploadFixture, ControllerFilesGoAsTheirFormsAndEachCallHearsItsOwnAns
     for (qsizetype i = before; i < controller.http().requests().size(); ++i)
         EXPECT_NE(controller.http().requests().at(i).target, "/updatefw");
 }
+
+TEST_F(WifiUploadFixture, AConfigurationTheControllerTookBecomesItsConfigFile)
+{
+    startLink(QStringLiteral("127.0.0.210"));
+    connectLink();
+    QSignalSpy cfgDone(&manager, &JNetworkManager::uploadCfgCompleted);
+    QSignalSpy settingUpdated(&manager, &JNetworkManager::settingUpdated);
+    const QString configSetting = QStringLiteral("Config/Filename");
+    const QString before = controller.settings().value(configSetting);
+    struct Case
+    {
+        const char *status;
+        const char *file;
+        bool taken;  // the controller boots with it
+    };
+    const Case cases[] = {
+        {"Fail", "refused.yaml", false},
+        {"Ok", "taken.yaml", true},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.status);
+        controller.http().script().when(QStringLiteral("^POST /files"),
+            HttpReply {.body = QByteArray(R"({"status":")") + c.status + R"("})"}, 1);
+        const qsizetype done = cfgDone.size();
+        manager.uploadConfigFile(writeSource(QString::fromLatin1(c.file), "board: x\n"));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return cfgDone.size() == done + 1; }, kWifiWaitMs));
+        if (c.taken)
+            ASSERT_TRUE(settingUpdated.wait(kWifiWaitMs));
+        else
+            QTest::qWait(300);
+        EXPECT_EQ(controller.settings().value(configSetting), c.taken ? QString::fromLatin1(c.file) : before);
+    }
+}

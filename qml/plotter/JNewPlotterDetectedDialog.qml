@@ -1,0 +1,63 @@
+import QtQuick
+import QtQuick.Controls
+import "../components"
+
+// A plotter of another model than the chosen machine answered: asks whether
+// to switch the machine type to it. A model the user chose to keep is not
+// asked about again in this session.
+JMessageDialog {
+    id: dialog
+
+    property var manager: typeof networkManager !== "undefined" ? networkManager : null
+    property var machines: typeof versionManager !== "undefined" ? versionManager : null
+    property string detectedName: ""
+    property string keptName: ""
+
+    objectName: "newPlotterDetectedDialog"
+    focus: true
+    textFormat: Text.PlainText
+    title: qsTr("Different Plotter Detected")
+    text: qsTr("The connected plotter is a %1, but Vantor is set up for another machine. Switch the machine type to %1?")
+              .arg(detectedName)
+
+    onAccepted: {
+        manager.switchToDetectedPlotter()
+        // The whole program follows, as a choice in the machine list does:
+        // the machine list, the media sizes and the profiles.
+        if (machines)
+            machines.setSelectedMachine(manager.plotterVersionInt + 1)
+    }
+    onRejected: keptName = detectedName
+
+    Connections {
+        target: dialog.manager
+
+        function onNewHardwareDetected(plotterVers) {
+            if (plotterVers === dialog.keptName)
+                return
+            dialog.detectedName = plotterVers
+            dialog.open()
+        }
+    }
+
+    footer: DialogButtonBox {
+        alignment: Qt.AlignRight
+        spacing: 12
+        padding: 20
+        topPadding: 0
+        background: null
+
+        JDialogButtonHover {
+            objectName: "keepMachineButton"
+            text: qsTr("Keep Current Machine")
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+        }
+
+        JDialogButtonHover {
+            objectName: "switchMachineButton"
+            text: qsTr("Switch to %1").arg(dialog.detectedName)
+            buttonBackgroundColor: Theme.primaryButtonEnabledColor
+            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+        }
+    }
+}

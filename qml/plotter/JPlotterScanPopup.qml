@@ -1,0 +1,64 @@
+import QtQuick
+import QtQuick.Controls
+import QtQuick.Layouts
+import "../components"
+import "PlotterEntryText.js" as PlotterEntryText
+
+// "Scan for Plotters": a short scan of the local network and the plotters it
+// finds; choosing one makes it the Wi-Fi plotter and connects to it.
+JMessageDialog {
+    id: popup
+
+    property var discovery: typeof plotterDiscovery !== "undefined" ? plotterDiscovery : null
+    property var manager: typeof networkManager !== "undefined" ? networkManager : null
+    property var settings: typeof Settings !== "undefined" ? Settings : null
+    readonly property int scanTimeoutMs: 10000
+    readonly property bool scanning: discovery !== null && discovery.scanning
+    readonly property var entries: discovery ? discovery.discoveredPlotters : []
+
+    function scan() {
+        discovery.startTimedScan(scanTimeoutMs)
+        open()
+    }
+
+    function choose(entry) {
+        settings.plotterIP = entry.ipAddress
+        manager.reconnectFromOffline()
+        discovery.stopScan()
+        close()
+    }
+
+    objectName: "plotterScanPopup"
+    title: qsTr("Scan for Plotters")
+    closeButtonVisible: true
+    closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
+    footer: null
+
+    contentItem: ColumnLayout {
+        spacing: 8
+
+        JText {
+            objectName: "scanStatusText"
+            Layout.fillWidth: true
+            wrapMode: Text.Wrap
+            visible: popup.scanning || popup.entries.length === 0
+            text: popup.scanning ? qsTr("Scanning for plotters...") : qsTr("No plotters found on this network.")
+        }
+
+        Repeater {
+            model: popup.entries
+
+            ItemDelegate {
+                objectName: "scanRow"
+                Layout.fillWidth: true
+                // Names come from the network.
+                contentItem: JText {
+                    objectName: "scanRowText"
+                    textFormat: Text.PlainText
+                    text: PlotterEntryText.rowText(modelData)
+                }
+                onClicked: popup.choose(modelData)
+            }
+        }
+    }
+}

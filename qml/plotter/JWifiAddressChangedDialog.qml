@@ -1,0 +1,59 @@
+import QtQuick
+import QtQuick.Controls
+import "../components"
+
+// The saved plotter stopped answering, but its network name now leads to
+// another address: asks whether to use that address. Nothing changes
+// without a yes.
+JMessageDialog {
+    id: dialog
+
+    property var manager: typeof networkManager !== "undefined" ? networkManager : null
+    property var settings: typeof Settings !== "undefined" ? Settings : null
+    property string savedAddress: ""
+    property string newAddress: ""
+
+    objectName: "wifiAddressChangedDialog"
+    focus: true
+    // The addresses come from the network.
+    textFormat: Text.PlainText
+    title: qsTr("Plotter Address Changed")
+    text: qsTr("Your plotter no longer answers at %1, but it was found at %2. Use the new address?")
+              .arg(savedAddress).arg(newAddress)
+
+    onAccepted: {
+        settings.plotterIP = newAddress
+        manager.reconnectFromOffline()
+    }
+
+    Connections {
+        target: dialog.manager
+
+        function onWifiAddressChangedSuggestion(newIp) {
+            dialog.savedAddress = dialog.settings ? dialog.settings.plotterIP : ""
+            dialog.newAddress = newIp
+            dialog.open()
+        }
+    }
+
+    footer: DialogButtonBox {
+        alignment: Qt.AlignRight
+        spacing: 12
+        padding: 20
+        topPadding: 0
+        background: null
+
+        JDialogButtonHover {
+            objectName: "keepAddressButton"
+            text: qsTr("Keep %1").arg(dialog.savedAddress)
+            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+        }
+
+        JDialogButtonHover {
+            objectName: "useNewAddressButton"
+            text: qsTr("Use %1").arg(dialog.newAddress)
+            buttonBackgroundColor: Theme.primaryButtonEnabledColor
+            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
+        }
+    }
+}
