@@ -1027,6 +1027,10 @@ ApplicationWindow {
             if (toastWorthy)
                 root.showToast(displayCode + " — " + summary)
         }
+        // Why a plot the user asked for did not start.
+        function onPlotStartRefused(reason) {
+            root.showToast(reason)
+        }
     }
     // ---- end of the plotter link notices ----
 

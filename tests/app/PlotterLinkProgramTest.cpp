@@ -130,6 +130,12 @@ TEST_F(PlotterLinkProgramTest, ConnectionErrorsWorthAToastShowTheirCodeAndSummar
     EXPECT_EQ(toastText(), QStringLiteral("RV-502 — WiFi link went silent"));
 }
 
+TEST_F(PlotterLinkProgramTest, ARefusedPlotStartSaysWhy)
+{
+    link.sdRun(QStringLiteral("notes.txt"));
+    EXPECT_EQ(toastText(), QStringLiteral("Only G-Code files can be plotted."));
+}
+
 TEST_F(PlotterLinkProgramTest, AMovedPlotterIsOnlyFollowedWhenTheUserSaysSo)
 {
     // The saved address answers nothing; the plotter's name leads to .212.
