@@ -94,6 +94,7 @@ void expectSameBesideAndInline(const std::string &text, const std::string &name)
 
 // Enough elements for many batches, so that threads make them out of turn:
 // every drawable kind, hidden and unseen ones, defs, symbols and their uses,
+// uses of groups and of uses,
 // layers, a switch and a nested svg that changes the view box.
 std::string mixedDrawing(int cells = 3000)
 {
@@ -123,6 +124,11 @@ std::string mixedDrawing(int cells = 3000)
         if (i % 40 == 0)
             out << R"(<use href="#s)" << (i / 500) * 500 << R"(" x="3" y="4" width="20" height="20"/>)"
                 << R"~(<use href="#kept" transform="scale(2)"/>)~";
+        // Whole groups copied, and copies of those copies.
+        if (i % 40 == 20)
+            out << R"(<use id="u)" << i << R"(" href="#g)" << i - 20 << R"(" x="1"/>)";
+        if (i % 40 == 20 && i >= 60)
+            out << R"(<use href="#u)" << i - 40 << R"(" y="2"/>)";
         if (i % 700 == 0)
             out << R"(<switch><path systemLanguage="fr" d="M0 0 L1 1"/><path d="M2 2 L3 3"/></switch>)";
         out << "</g>";

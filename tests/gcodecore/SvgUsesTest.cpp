@@ -228,7 +228,7 @@ TEST(SvgUses, TransformsOfUsesAndSymbols)
     const auto [image, output] = parseCapturing(
         // x and y translate inside the use's transform: p lands at 2 (p + (10, 0)).
         R"~(<path id="a" d="M1 1 L2 2"/><use href="#a" transform="scale(2)" x="10"/>)~"
-        // Transforms inside a symbol are ignored; the one from outside stays.
+        // Transforms inside a symbol are ignored; the symbol's ancestors don't place its copies.
         R"~(<g transform="translate(100,0)"><symbol id="s"><g transform="scale(5)">)~"
         R"~(<rect transform="translate(7,7)" width="1" height="1"/></g></symbol></g>)~"
         R"(<use href="#s"/>)"
@@ -244,7 +244,7 @@ TEST(SvgUses, TransformsOfUsesAndSymbols)
     ASSERT_EQ(shapes.size(), 5u);
     expectBox(*shapes[1], 22, 2, 24, 4);
     EXPECT_EQ(shapes[1]->xform[0], 1.0f);  // the use's transform is not folded into xform
-    expectBox(*shapes[2], 100, 0, 101, 1);
+    expectBox(*shapes[2], 0, 0, 1, 1);
     expectBox(*shapes[3], 5, 10, 6, 11);
     EXPECT_EQ(shapes[3]->paths->end[0], 5.0f);
     EXPECT_EQ(shapes[3]->paths->end[1], 10.0f);
@@ -288,15 +288,97 @@ TEST(SvgUses, SymbolViewBoxFillsTheSizeItIsUsedAt)
     expectBox(*nested->shapes, 1, 0, 5, 4);
 }
 
-TEST(SvgUses, GroupIdCopiesTheLastShapeWithoutItsOwnId)
+TEST(SvgUses, CopyIsPlacedByTheUsesAncestorsOnly)
+{
+    struct Case
+    {
+        const char *body;
+        float box[4];
+    };
+    const Case cases[] = {
+        // A clone in a shifted layer lands on its original, not shifted twice.
+        {R"~(<g transform="translate(0,-20)"><rect id="r" x="10" y="30" width="5" height="5"/>)~"
+         R"~(<use href="#r" x="20"/></g>)~",
+            {30, 10, 35, 15}},
+        // Referenced from outside the group: the group's shift is not the use's.
+        {R"~(<g transform="translate(50,50)"><rect id="r" width="5" height="5"/></g><use href="#r"/>)~",
+            {0, 0, 5, 5}},
+        // The element's own transform goes with it; its parent's scale does not.
+        {R"~(<g transform="scale(3)"><rect id="r" transform="translate(1,1)" width="2" height="2"/></g>)~"
+         R"~(<g transform="translate(10,0)"><use href="#r"/></g>)~",
+            {11, 1, 13, 3}},
+        // A symbol inside a shifted group is drawn where the use stands.
+        {R"~(<g transform="translate(50,50)"><symbol id="s"><rect width="5" height="5"/></symbol></g>)~"
+         R"~(<use href="#s" x="1"/>)~",
+            {1, 0, 6, 5}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.body);
+        const auto [image, output] = parseCapturing(c.body);
+        ASSERT_TRUE(image);
+        const auto shapes = shapesOf(*image);
+        ASSERT_FALSE(shapes.empty());
+        expectBox(*shapes.back(), c.box[0], c.box[1], c.box[2], c.box[3]);
+        EXPECT_EQ(output, "");
+    }
+    // A parent that flattens its shapes to nothing leaves nothing to place.
+    const auto [flat, output] = parseCapturing(
+        R"~(<g transform="scale(0)"><rect id="r" width="5" height="5"/></g><use href="#r"/>)~");
+    ASSERT_TRUE(flat);
+    EXPECT_EQ(shapesOf(*flat).size(), 1u);
+}
+
+TEST(SvgUses, GroupIsCopiedWhole)
 {
     const auto [image, output] = parseCapturing(
-        R"(<g id="grp"><path d="M0 0 L1 0"/><path d="M0 0 L2 0"/><path id="own" d="M0 0 L3 0"/></g>)"
-        R"(<use href="#grp" y="10"/>)");
+        R"~(<g id="grp" transform="translate(5,0)" stroke="#ff0000">)~"
+        R"~(<path d="M0 0 L1 0"/><g transform="scale(2)"><path d="M0 1 L2 1"/></g>)~"
+        R"~(<path id="own" d="M0 0 L3 0" stroke="#0000ff"/><path d="M0 0 L9 9" display="none"/>)~"
+        R"~(<g style="display:none"><path d="M0 0 L9 9"/></g></g>)~"
+        R"~(<g transform="translate(0,100)"><use href="#grp" y="10"/></g>)~");
+    ASSERT_TRUE(image);
+    const auto shapes = shapesOf(*image);
+    ASSERT_EQ(shapes.size(), 6u);
+    // In order, each with its own transform and paints, the group's transform on top.
+    expectBox(*shapes[3], 5, 110, 6, 110);
+    expectBox(*shapes[4], 5, 112, 9, 112);
+    expectBox(*shapes[5], 5, 110, 8, 110);
+    EXPECT_EQ(shapes[3]->stroke.color & 0xFFFFFFu, 0xFF0000u);
+    EXPECT_EQ(shapes[5]->stroke.color & 0xFFFFFFu, 0x0000FFu);
+    EXPECT_EQ(output, "");
+
+    // A group with display none draws nothing, even through a use.
+    const auto [hidden, hiddenOutput]
+        = parseCapturing(R"~(<g id="grp" display="none"><path d="M0 0 L1 0"/></g><use href="#grp"/>)~");
+    ASSERT_TRUE(hidden);
+    EXPECT_TRUE(shapesOf(*hidden).empty());
+}
+
+TEST(SvgUses, UseOfAUseFollowsTheChain)
+{
+    const auto [image, output]
+        = parseCapturing(R"~(<rect id="r" width="1" height="1"/><use id="u1" href="#r" x="10"/>)~"
+                         R"~(<g transform="translate(0,50)"><use id="u2" href="#u1" y="5"/></g>)~"
+                         R"~(<use href="#u2" x="100"/>)~");
     ASSERT_TRUE(image);
     const auto shapes = shapesOf(*image);
     ASSERT_EQ(shapes.size(), 4u);
-    expectBox(*shapes[3], 0, 10, 2, 10);
+    expectBox(*shapes[1], 10, 0, 11, 1);
+    expectBox(*shapes[2], 10, 55, 11, 56);
+    expectBox(*shapes[3], 110, 5, 111, 6);
+    EXPECT_EQ(output, "");
+    EXPECT_EQ(image->flags, 0);
+}
+
+TEST(SvgUses, UsesNamingEachOtherEndInACycle)
+{
+    const auto [image, output]
+        = parseCapturing(R"~(<rect width="1" height="1"/><use id="a" href="#b"/><use id="b" href="#a"/>)~"
+                         R"~(<g id="g"><rect width="2" height="2"/><use href="#g" x="5"/></g>)~");
+    ASSERT_TRUE(image);
+    EXPECT_EQ(image->flags, NSVG_FLAG_REFERENCE_CYCLE);
+    EXPECT_NE(output.find("Cycle detected in symbol resolution for ID: "), std::string::npos);
+    EXPECT_EQ(output.find("Symbol resolution failed"), std::string::npos);
 }
 
 TEST(SvgUses, CopyBudgetStopsRunawayExpansion)

@@ -7,6 +7,7 @@
 #include "gcodecore/svg/SvgValues.h"
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <functional>
@@ -158,8 +159,35 @@ void startSymbol(SvgParseContext &p, const char **attributes)
     NSVGattrib &attr = p.top();
     attr.hidden = 0;
     copyField(p.symbolId, sizeof(p.symbolId), attr.id);
-    if (p.symbolId[0] != '\0')
-        p.shapeBuilder->startSymbol(p.symbolId);
+    if (p.symbolId[0] == '\0')
+        return;
+    p.shapeBuilder->startSymbol(p.symbolId);
+    std::array<float, 6> &parent = p.symbolParents[p.symbolId];
+    std::copy(attr.xform, attr.xform + 6, parent.begin());
+}
+
+void openNamedGroup(SvgParseContext &p)
+{
+    const NSVGattrib &attr = p.top();
+    if (attr.id[0] == '\0' || p.inSymbol)
+        return;
+    SvgParseContext::OpenNamedGroup &open = p.openNamedGroups.emplace_back();
+    open.id = attr.id;
+    open.elementDepth = p.elementDepth;
+    open.group.firstElement = p.shapeBuilder->handedOver();
+    std::memcpy(open.group.parentXform, attr.parentXform, sizeof(open.group.parentXform));
+    open.group.shown = attr.visible != 0;
+    open.group.ownDisplayNone = attr.ownDisplayNone != 0;
+}
+
+void closeNamedGroup(SvgParseContext &p, int32_t depth)
+{
+    if (p.openNamedGroups.empty() || p.openNamedGroups.back().elementDepth != depth)
+        return;
+    SvgParseContext::OpenNamedGroup &open = p.openNamedGroups.back();
+    open.group.endElement = p.shapeBuilder->handedOver();
+    p.namedGroups.insert_or_assign(std::move(open.id), open.group);
+    p.openNamedGroups.pop_back();
 }
 
 struct DrawableElement
@@ -437,10 +465,8 @@ void nsvgAddShape(SvgParseContext &p)
         if (!attr.hidden && !isUnseen(attr) && p.symbolId[0] != '\0')
             made.filing |= kFileAsSymbolMember;
     } else {
-        if (attr.id[0] != '\0') {
-            made.filing |= kFileWithId;
-            made.idHash = std::hash<std::string_view> {}(attr.id);
-        }
+        if (attr.id[0] != '\0')
+            fileWithId(made, attr);
         if (p.inDefs || !attr.visible || isUnseen(attr)) {
             // Drawn only through use; own display none can't even be used.
             shape->visible = attr.ownDisplayNone ? 0 : 1;
@@ -536,6 +562,7 @@ void nsvgStartElement(void *context, const char *element, const char **attribute
         ++p.groupCounter;
         p.pushAttr();
         nsvgParseLayerAttrs(p, attributes);
+        openNamedGroup(p);
         if (p.top().skip)
             ++p.skipDepth;
         // A layer that is not drawn leaves no notice either.
@@ -582,6 +609,7 @@ void nsvgEndElement(void *context, const char *element)
         return;
     }
     if (equals(name, "g")) {
+        closeNamedGroup(p, depth);
         if (p.top().skip && p.skipDepth > 0)
             --p.skipDepth;
         p.popAttr();

@@ -21,6 +21,7 @@ SvgParseContext::SvgParseContext(NSVGimage *image, float dpi, const CopyBudget &
     std::memset(attrs, 0, sizeof(attrs));
     NSVGattrib &base = attrs[0];
     nsvgXformIdentity(base.xform);
+    nsvgXformIdentity(base.parentXform);
     base.opacity = 1.0f;
     base.fillOpacity = 1.0f;
     base.strokeOpacity = 1.0f;
@@ -45,6 +46,7 @@ void SvgParseContext::pushAttr()
     attrs[attrHead + 1] = attrs[attrHead];
     ++attrHead;
     attrs[attrHead].ownDisplayNone = 0;
+    std::memcpy(attrs[attrHead].parentXform, attrs[attrHead - 1].xform, sizeof(attrs[attrHead].parentXform));
 }
 
 void SvgParseContext::popAttr()
@@ -124,13 +126,24 @@ void storeShapeKeys(SvgParseContext &p)
     store(p.built.layerIdKeys, *p.image->layerIds);
 }
 
+void fileWithId(MadeShape &made, const NSVGattrib &attr)
+{
+    made.filing |= kFileWithId;
+    made.idHash = std::hash<std::string_view> {}(attr.id);
+    std::memcpy(made.parentXform, attr.parentXform, sizeof(made.parentXform));
+}
+
 void fileShape(BuiltShapes &built, NSVGimage &image, const char *symbolId, const MadeShape &made)
 {
     NSVGshape *shape = made.shape;
     if (!shape)
         return;
-    if (made.filing & kFileWithId)
-        built.withId.push_back({shape, made.idHash});
+    if (made.filing & kFileWithId) {
+        BuiltShapes::ShapeWithId &entry = built.withId.emplace_back();
+        entry.shape = shape;
+        entry.idHash = made.idHash;
+        std::memcpy(entry.parentXform, made.parentXform, sizeof(entry.parentXform));
+    }
     if (made.filing & kFileAside)
         built.sideList.push_back(shape);
     if (made.filing & kFileAsSymbolMember) {

@@ -6,6 +6,7 @@
 
 #include "gcodecore/svg/SvgImage.h"
 
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -37,6 +38,8 @@ struct NSVGattrib
 {
     char id[kIdSize];
     float xform[6];
+    // The parent's transform: a use places the element by its own ancestors instead.
+    float parentXform[6];
     float useWidth, useHeight;
     uint32_t fillColor, strokeColor;  // 0xRRGGBB
     float opacity, fillOpacity, strokeOpacity, strokeWidth;
@@ -109,8 +112,19 @@ struct BuiltShapes
     {
         NSVGshape *shape;
         size_t idHash;
+        float parentXform[6];
     };
     std::vector<ShapeWithId> withId;
+    // Shapes made inside a group with an id (outside symbols), in element
+    // order, with the number of the element that made them: what a use of
+    // such a group copies. `shown`: not hidden by an ancestor.
+    struct GroupedShape
+    {
+        int64_t element;
+        NSVGshape *shape;
+        bool shown;
+    };
+    std::vector<GroupedShape> grouped;
     // Members in creation order.
     std::unordered_map<std::string, std::vector<NSVGshape *>, StringHash, std::equal_to<>> symbolMembers;
     // Shapes kept off the image (in defs, symbols, hidden): drawn only through uses.
@@ -141,6 +155,7 @@ struct MadeShape
     NSVGshape *shape = nullptr;
     size_t idHash = 0;
     uint8_t filing = 0;  // ShapeFiling flags
+    float parentXform[6] = {};  // of the element; kept when filed with its id
 };
 
 class ShapeBuilder;
@@ -200,7 +215,32 @@ struct SvgParseContext
     std::unordered_map<int32_t, std::string> names;
     BuiltShapes built;
     // Keys view the id of the shape they map to; shapes outlive the map.
-    std::unordered_map<std::string_view, NSVGshape *> idMap;
+    struct IdTarget
+    {
+        NSVGshape *shape;
+        const float *parentXform;
+    };
+    std::unordered_map<std::string_view, IdTarget> idMap;
+    // A group with an id: the elements it holds and where its parent puts it.
+    struct NamedGroup
+    {
+        int64_t firstElement;
+        int64_t endElement;
+        float parentXform[6];
+        bool shown;  // not hidden by an ancestor
+        bool ownDisplayNone;
+    };
+    std::unordered_map<std::string, NamedGroup, StringHash, std::equal_to<>> namedGroups;
+    // Named groups still open, innermost last.
+    struct OpenNamedGroup
+    {
+        std::string id;
+        int32_t elementDepth;
+        NamedGroup group;
+    };
+    std::vector<OpenNamedGroup> openNamedGroups;
+    // Where each symbol's parent puts it: members carry that transform.
+    std::unordered_map<std::string, std::array<float, 6>, StringHash, std::equal_to<>> symbolParents;
     // The view box a symbol maps into the size it is used at.
     struct SymbolViewport
     {
@@ -244,6 +284,8 @@ bool isUnseen(const NSVGattrib &attr);
 void setPaints(NSVGshape &shape, const NSVGattrib &attr);
 
 // Files a made shape as its flags say; symbolId names the symbol being read.
+// Marks the made shape as one a use can name by the entry's id.
+void fileWithId(MadeShape &made, const NSVGattrib &attr);
 void fileShape(BuiltShapes &built, NSVGimage &image, const char *symbolId, const MadeShape &made);
 void addShapeKeys(BuiltShapes &built, const NSVGshape &shape);
 // Fills the image's key sets from the keys gathered by addShapeKeys.

@@ -104,7 +104,9 @@ void ShapeBuilder::stopThreads()
 ShapeBuilder::Element &ShapeBuilder::add()
 {
     Element &element = m_filling->elements[m_filling->count++];
+    ++m_handedOver;
     element.startsSymbol = false;
+    element.inNamedGroup = false;
     element.firstAttribute = m_filling->attributes.size();
     return element;
 }
@@ -113,6 +115,7 @@ void ShapeBuilder::build(const SvgParseContext &scan, DrawableKind kind, const c
 {
     Element &element = add();
     element.kind = kind;
+    element.inNamedGroup = !scan.openNamedGroups.empty() && !scan.inSymbol;
     element.scan.takeFrom(scan);
     std::memcpy(&element.attr, &scan.attrs[scan.attrHead], sizeof(element.attr));
     // Read only for members of a symbol.
@@ -296,10 +299,14 @@ void ShapeBuilder::file(Batch &batch)
 {
     for (size_t i = 0; i < batch.count; ++i) {
         const Element &element = batch.elements[i];
-        if (element.startsSymbol)
+        const int64_t number = m_filed++;
+        if (element.startsSymbol) {
             m_built.symbolMembers[element.symbolId].clear();
-        else
-            fileShape(m_built, *m_image, element.symbolId, element.made);
+            continue;
+        }
+        fileShape(m_built, *m_image, element.symbolId, element.made);
+        if (element.inNamedGroup && element.made.shape)
+            m_built.grouped.push_back({number, element.made.shape, element.attr.visible != 0});
     }
 }
 

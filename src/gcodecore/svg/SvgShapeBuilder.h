@@ -40,6 +40,9 @@ public:
     void build(const SvgParseContext &scan, DrawableKind kind, const char **attributes);
     // A symbol of this id starts: its earlier members are forgotten.
     void startSymbol(const char *symbolId);
+    // How many elements were handed over so far: numbers the elements in
+    // their order, which the shapes they make keep in BuiltShapes::grouped.
+    int64_t handedOver() const { return m_handedOver; }
     // Waits for every element handed over and moves what was filed into
     // scan.built; a failure while building is thrown again here.
     void finish(SvgParseContext &scan);
@@ -62,6 +65,7 @@ private:
     {
         DrawableKind kind;
         bool startsSymbol;
+        bool inNamedGroup;
         ScanState scan;
         NSVGattrib attr;
         char symbolId[kIdSize];
@@ -107,6 +111,8 @@ private:
 
     NSVGimage *m_image;
     BuiltShapes m_built;
+    int64_t m_handedOver = 0;
+    int64_t m_filed = 0;
     std::vector<std::unique_ptr<Maker>> m_makers;
     bool m_beside = false;
     std::unique_ptr<Batch> m_filling;

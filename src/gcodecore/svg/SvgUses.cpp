@@ -7,9 +7,11 @@
 #include "gcodecore/svg/SvgValues.h"
 
 #include <algorithm>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <functional>
+#include <ranges>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
@@ -178,6 +180,80 @@ void placeInSymbolViewport(const SvgParseContext &p, const NSVGshape &placeholde
     nsvgXformPremultiply(xform, own);
 }
 
+// The transform that places an element named by a use: first undo where
+// the element's own ancestors put it, then apply the use's. False when the
+// ancestors flattened the element beyond recovery.
+bool placeByUse(const float *useXform, const float *parentXform, float *placed)
+{
+    const float *m = parentXform;
+    const double det = static_cast<double>(m[0]) * m[3] - static_cast<double>(m[2]) * m[1];
+    if (std::abs(det) < 1e-12)
+        return false;
+    const float inverse[6]
+        = {static_cast<float>(m[3] / det), static_cast<float>(-m[1] / det), static_cast<float>(-m[2] / det),
+            static_cast<float>(m[0] / det), static_cast<float>((m[2] * m[5] - m[3] * m[4]) / det),
+            static_cast<float>((m[1] * m[4] - m[0] * m[5]) / det)};
+    std::memcpy(placed, useXform, 6 * sizeof(float));
+    nsvgXformPremultiply(placed, inverse);
+    return true;
+}
+
+ShapeRun nsvgResolveSymbol(
+    SvgParseContext &p, std::string_view id, const float *xform, int depth, Chain &chain);
+
+// What a placeholder draws when it is copied with the transform given.
+ShapeRun expandPlaceholder(
+    SvgParseContext &p, const NSVGshape &placeholder, const float *xform, int depth, Chain &chain)
+{
+    float combined[6];
+    std::memcpy(combined, xform, sizeof(combined));
+    nsvgXformPremultiply(combined, placeholder.xform);
+    placeInSymbolViewport(p, placeholder, combined);
+    return nsvgResolveSymbol(p, placeholder.href, combined, depth + 1, chain);
+}
+
+// Copies of the shapes and uses in the given order; the uses are expanded a level deeper.
+template <typename Members, typename Shape>
+ShapeRun copyMembers(SvgParseContext &p, const Members &members, Shape &&shapeOf, const float *xform,
+    int depth, std::string_view id, Chain &chain)
+{
+    ShapeRun result;
+    chain.push_back(id);
+    for (const auto &member : members) {
+        const NSVGshape *shape = shapeOf(member);
+        if (!shape)
+            continue;
+        if (isPlaceholder(*shape))
+            result.append(expandPlaceholder(p, *shape, xform, depth, chain));
+        else
+            result.append(budgetedCopy(p, *shape, xform));
+    }
+    chain.pop_back();
+    return result;
+}
+
+// Every shape and use of a named group, in element order, but those hidden
+// inside the group.
+ShapeRun copyGroup(SvgParseContext &p, const SvgParseContext::NamedGroup &group, const float *xform,
+    int depth, std::string_view id, Chain &chain)
+{
+    if (group.ownDisplayNone)
+        return {};
+    float placed[6];
+    if (!placeByUse(xform, group.parentXform, placed))
+        return {};
+    const std::vector<BuiltShapes::GroupedShape> &grouped = p.built.grouped;
+    const auto before
+        = [](const BuiltShapes::GroupedShape &entry, int64_t element) { return entry.element < element; };
+    const auto first = std::lower_bound(grouped.begin(), grouped.end(), group.firstElement, before);
+    const auto end = std::lower_bound(first, grouped.end(), group.endElement, before);
+    const auto shapeOf = [&group](const BuiltShapes::GroupedShape &entry) -> const NSVGshape * {
+        const bool hiddenInside = group.shown && !entry.shown;
+        return (entry.shape->visible & 1) && !hiddenInside ? entry.shape : nullptr;
+    };
+    return copyMembers(p, std::ranges::subrange(first, end), shapeOf, placed, depth, id, chain);
+}
+
 ShapeRun nsvgResolveSymbol(
     SvgParseContext &p, std::string_view id, const float *xform, int depth, Chain &chain)
 {
@@ -199,10 +275,22 @@ ShapeRun nsvgResolveSymbol(
         p.image->flags |= NSVG_FLAG_DEPTH_LIMIT_REACHED;
         return result;
     }
+    // A group's shapes carry its id too: the group goes first.
+    if (const auto group = p.namedGroups.find(id); group != p.namedGroups.end())
+        return copyGroup(p, group->second, xform, depth, id, chain);
     if (const auto found = p.idMap.find(id); found != p.idMap.end()) {
+        const NSVGshape &shape = *found->second.shape;
+        float placed[6];
         // Own display none can't be used; hidden by an ancestor or kept in defs can.
-        if (found->second->visible & 1)
-            result.append(budgetedCopy(p, *found->second, xform));
+        if (!(shape.visible & 1) || !placeByUse(xform, found->second.parentXform, placed))
+            return result;
+        if (!isPlaceholder(shape)) {
+            result.append(budgetedCopy(p, shape, placed));
+            return result;
+        }
+        chain.push_back(id);
+        result.append(expandPlaceholder(p, shape, placed, depth, chain));
+        chain.pop_back();
         return result;
     }
     const auto symbol = p.built.symbolMembers.find(id);
@@ -211,20 +299,12 @@ ShapeRun nsvgResolveSymbol(
         p.image->flags |= NSVG_FLAG_UNRESOLVED_REFERENCE;
         return result;
     }
-    chain.push_back(id);
-    for (const NSVGshape *member : symbol->second) {
-        if (!isPlaceholder(*member)) {
-            result.append(budgetedCopy(p, *member, xform));
-            continue;
-        }
-        float combined[6];
-        std::memcpy(combined, xform, sizeof(combined));
-        nsvgXformPremultiply(combined, member->xform);
-        placeInSymbolViewport(p, *member, combined);
-        result.append(nsvgResolveSymbol(p, member->href, combined, depth + 1, chain));
-    }
-    chain.pop_back();
-    return result;
+    float placed[6];
+    const auto parent = p.symbolParents.find(id);
+    if (parent == p.symbolParents.end() || !placeByUse(xform, parent->second.data(), placed))
+        return result;
+    const auto shapeOf = [](const NSVGshape *member) { return member; };
+    return copyMembers(p, symbol->second, shapeOf, placed, depth, id, chain);
 }
 
 // Puts the run where the placeholder stands in the image list and unlinks
@@ -263,7 +343,7 @@ void mapNamedIds(SvgParseContext &p)
             continue;
         const std::string_view id(entry.shape->id);
         if (named.count(id) != 0)
-            p.idMap.insert_or_assign(id, entry.shape);
+            p.idMap.insert_or_assign(id, SvgParseContext::IdTarget {entry.shape, entry.parentXform});
     }
 }
 
@@ -300,10 +380,14 @@ void addUse(SvgParseContext &p, const char **attributes)
     placeholder->visible = attr.visible ? 3 : 2;
 
     MadeShape &made = p.made;
-    if (p.inSymbol)
+    if (p.inSymbol) {
         made.filing = kFileAside | (p.symbolId[0] != '\0' ? kFileAsSymbolMember : 0);
-    else
+    } else {
         made.filing = kFileInImage | kFileAsUse;
+        // A use can name another use.
+        if (attr.id[0] != '\0')
+            fileWithId(made, attr);
+    }
     made.shape = placeholder.release();
 }
 
@@ -334,13 +418,21 @@ void nsvgResolveUses(SvgParseContext &p)
     if (p.built.useList.empty())
         return;
     mapNamedIds(p);
+    // Every placeholder is expanded before any is replaced: a use can name another.
+    std::vector<ShapeRun> runs;
+    runs.reserve(p.built.useList.size());
     for (NSVGshape *placeholder : p.built.useList) {
         Chain chain;
-        placeInSymbolViewport(p, *placeholder, placeholder->xform);
-        ShapeRun run = nsvgResolveSymbol(p, placeholder->href, placeholder->xform, 0, chain);
-        for (const NSVGshape *shape = run.first; shape; shape = shape->next)
+        float xform[6];
+        std::memcpy(xform, placeholder->xform, sizeof(xform));
+        placeInSymbolViewport(p, *placeholder, xform);
+        runs.push_back(nsvgResolveSymbol(p, placeholder->href, xform, 0, chain));
+    }
+    for (size_t i = 0; i < runs.size(); ++i) {
+        NSVGshape *placeholder = p.built.useList[i];
+        for (const NSVGshape *shape = runs[i].first; shape; shape = shape->next)
             addShapeKeys(p.built, *shape);
-        replacePlaceholder(p, placeholder, run);
+        replacePlaceholder(p, placeholder, runs[i]);
         nsvgFreeShape(placeholder);
     }
     p.built.useList.clear();
