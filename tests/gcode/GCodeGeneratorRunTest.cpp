@@ -5,12 +5,14 @@
 #include "gcode/checker/GCodeChecker.h"
 #include "rvtest/FileSizeLimit.h"
 #include "rvtest/MessageCapture.h"
+#include "rvtest/PenDownMoves.h"
 #include "rvtest/RefusingFolder.h"
 #include "rvtest/TestFiles.h"
 #include "settings/MachineID.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QRectF>
 #include <QThread>
 
 #include <gmock/gmock.h>
@@ -375,6 +377,36 @@ TEST(GCodeGeneratorRun, TheRunEstimatesItsProgramAsReadingItBackWould)
         for (std::size_t k = 0; k < streamed.size(); ++k)
             EXPECT_EQ(driver.generator.operations[k].estimatedTime, streamed[k].estimatedTime) << k;
         EXPECT_EQ(driver.generator.totalTravelDistance, streamedTravel);
+    }
+}
+
+// Parts of a drawing that show nothing are not drawn: each fixture draws one
+// 60 mm red bar beside things that can't be seen (machine 2 flips Y on a
+// 200 mm page).
+TEST(GCodeGeneratorRun, OnlyWhatTheDrawingShowsIsDrawn)
+{
+    struct Case
+    {
+        const char *fixture;
+        QRectF box;
+    };
+    const Case cases[] = {
+        // Lines and outlines without a stroke that shows, and no fill that can.
+        {"invisible-strokes.svg", QRectF(QPointF(20, 170), QPointF(80, 170))},
+    };
+    const fs::path folder = rv::test::freshTestFolder();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fixture);
+        GenerationDriver driver(2);
+        ASSERT_TRUE(driver.loadSvgFile(RV_TEST_DATA(c.fixture)));
+        const fs::path target = folder / "out.gcode";
+        ASSERT_EQ(driver.generate(target.string()), GCodeGenerator::kDone);
+        const PenDownTrace trace = penDownTrace(QByteArray::fromStdString(readText(target)));
+        EXPECT_NEAR(trace.length, 60.0, 1e-3);
+        EXPECT_NEAR(trace.box.left(), c.box.left(), 1e-3);
+        EXPECT_NEAR(trace.box.right(), c.box.right(), 1e-3);
+        EXPECT_NEAR(trace.box.top(), c.box.top(), 1e-3);
+        EXPECT_NEAR(trace.box.bottom(), c.box.bottom(), 1e-3);
     }
 }
 
