@@ -393,6 +393,8 @@ TEST(GCodeGeneratorRun, OnlyWhatTheDrawingShowsIsDrawn)
     const Case cases[] = {
         // Lines and outlines without a stroke that shows, and no fill that can.
         {"invisible-strokes.svg", QRectF(QPointF(20, 170), QPointF(80, 170))},
+        // A use kept in defs; only the use outside draws the bar.
+        {"use-in-defs.svg", QRectF(QPointF(20, 130), QPointF(80, 130))},
     };
     const fs::path folder = rv::test::freshTestFolder();
     for (const Case &c : cases) {
