@@ -412,4 +412,47 @@ TEST(GCodeGeneratorRun, OnlyWhatTheDrawingShowsIsDrawn)
     }
 }
 
+// The developer command succeeds only with a program worth running; otherwise
+// it says why and exits non-zero, leaving no program when none was made.
+TEST(GCodeGeneratorRun, TheCommandFailsRunsThatGiveNoUsableProgram)
+{
+    const fs::path folder = rv::test::freshTestFolder();
+    const fs::path nothing = folder.parent_path() / "nothing-to-draw.svg";
+    rv::test::writeText(nothing, R"(<svg xmlns="http://www.w3.org/2000/svg" width="10mm" height="10mm"/>)");
+    const std::string twoLayers = RV_TEST_DATA("two-layers.svg").toStdString();
+    struct Case
+    {
+        const char *machine;
+        std::string drawing;
+        int exitCode;
+        const char *reason;  // in the error output; empty: none
+        bool programWritten;
+    };
+    const Case cases[] = {
+        {"2", twoLayers, 0, "", true},
+        // Machine 5 has no built-in toolset.
+        {"5", twoLayers, 1, "machine 5 has no built-in toolset", false},
+        {"13", twoLayers, 2, "unknown machine 13", false},
+        {"none", twoLayers, 2, "unknown machine 0", false},
+        {"2", nothing.string(), 1, "the program draws little or nothing", true},
+    };
+    const std::string errors = (folder.parent_path() / "errors.txt").string();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.machine) + " " + c.drawing);
+        const fs::path target = folder / "out.gcode";
+        fs::remove(target);
+        const std::string command = std::string("'") + RV_GCODE_GENERATE + "' --machine " + c.machine + " '"
+            + c.drawing + "' '" + target.string() + "' >/dev/null 2>'" + errors + "'";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
+        const std::string message = readText(errors);
+        if (*c.reason == '\0')
+            EXPECT_EQ(message, "");
+        else
+            EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+        EXPECT_EQ(fs::exists(target), c.programWritten);
+    }
+}
+
 }  // namespace
