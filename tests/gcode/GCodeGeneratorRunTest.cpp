@@ -5,12 +5,14 @@
 #include "gcode/checker/GCodeChecker.h"
 #include "rvtest/FileSizeLimit.h"
 #include "rvtest/MessageCapture.h"
+#include "rvtest/PenDownMoves.h"
 #include "rvtest/RefusingFolder.h"
 #include "rvtest/TestFiles.h"
 #include "settings/MachineID.h"
 
 #include <QDeadlineTimer>
 #include <QProcess>
+#include <QRectF>
 #include <QThread>
 
 #include <gmock/gmock.h>
@@ -375,6 +377,81 @@ TEST(GCodeGeneratorRun, TheRunEstimatesItsProgramAsReadingItBackWould)
         for (std::size_t k = 0; k < streamed.size(); ++k)
             EXPECT_EQ(driver.generator.operations[k].estimatedTime, streamed[k].estimatedTime) << k;
         EXPECT_EQ(driver.generator.totalTravelDistance, streamedTravel);
+    }
+}
+
+// Parts of a drawing that show nothing are not drawn: each fixture draws one
+// 60 mm red bar beside things that can't be seen (machine 2 flips Y on a
+// 200 mm page).
+TEST(GCodeGeneratorRun, OnlyWhatTheDrawingShowsIsDrawn)
+{
+    struct Case
+    {
+        const char *fixture;
+        QRectF box;
+    };
+    const Case cases[] = {
+        // Lines and outlines without a stroke that shows, and no fill that can.
+        {"invisible-strokes.svg", QRectF(QPointF(20, 170), QPointF(80, 170))},
+        // A use kept in defs; only the use outside draws the bar.
+        {"use-in-defs.svg", QRectF(QPointF(20, 130), QPointF(80, 130))},
+    };
+    const fs::path folder = rv::test::freshTestFolder();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.fixture);
+        GenerationDriver driver(2);
+        ASSERT_TRUE(driver.loadSvgFile(RV_TEST_DATA(c.fixture)));
+        const fs::path target = folder / "out.gcode";
+        ASSERT_EQ(driver.generate(target.string()), GCodeGenerator::kDone);
+        const PenDownTrace trace = penDownTrace(QByteArray::fromStdString(readText(target)));
+        EXPECT_NEAR(trace.length, 60.0, 1e-3);
+        EXPECT_NEAR(trace.box.left(), c.box.left(), 1e-3);
+        EXPECT_NEAR(trace.box.right(), c.box.right(), 1e-3);
+        EXPECT_NEAR(trace.box.top(), c.box.top(), 1e-3);
+        EXPECT_NEAR(trace.box.bottom(), c.box.bottom(), 1e-3);
+    }
+}
+
+// The developer command succeeds only with a program worth running; otherwise
+// it says why and exits non-zero, leaving no program when none was made.
+TEST(GCodeGeneratorRun, TheCommandFailsRunsThatGiveNoUsableProgram)
+{
+    const fs::path folder = rv::test::freshTestFolder();
+    const fs::path nothing = folder.parent_path() / "nothing-to-draw.svg";
+    rv::test::writeText(nothing, R"(<svg xmlns="http://www.w3.org/2000/svg" width="10mm" height="10mm"/>)");
+    const std::string twoLayers = RV_TEST_DATA("two-layers.svg").toStdString();
+    struct Case
+    {
+        const char *machine;
+        std::string drawing;
+        int exitCode;
+        const char *reason;  // in the error output; empty: none
+        bool programWritten;
+    };
+    const Case cases[] = {
+        {"2", twoLayers, 0, "", true},
+        // Machine 5 has no built-in toolset.
+        {"5", twoLayers, 1, "machine 5 has no built-in toolset", false},
+        {"13", twoLayers, 2, "unknown machine 13", false},
+        {"none", twoLayers, 2, "unknown machine 0", false},
+        {"2", nothing.string(), 1, "the program draws little or nothing", true},
+    };
+    const std::string errors = (folder.parent_path() / "errors.txt").string();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.machine) + " " + c.drawing);
+        const fs::path target = folder / "out.gcode";
+        fs::remove(target);
+        const std::string command = std::string("'") + RV_GCODE_GENERATE + "' --machine " + c.machine + " '"
+            + c.drawing + "' '" + target.string() + "' >/dev/null 2>'" + errors + "'";
+        const int status = std::system(command.c_str());
+        ASSERT_TRUE(WIFEXITED(status));
+        EXPECT_EQ(WEXITSTATUS(status), c.exitCode);
+        const std::string message = readText(errors);
+        if (*c.reason == '\0')
+            EXPECT_EQ(message, "");
+        else
+            EXPECT_NE(message.find(c.reason), std::string::npos) << message;
+        EXPECT_EQ(fs::exists(target), c.programWritten);
     }
 }
 

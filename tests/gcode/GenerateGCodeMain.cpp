@@ -1,11 +1,15 @@
 // Developer command: generate G-code for an SVG file with the current generator.
 //   gcode_generate [--machine N] [--split] [--hidden-lines] [--toolsets FOLDER] input.svg output.gcode
+// Exits 0 only for a program without result flags; 1 when the run failed or
+// flagged its program, 2 for bad arguments, the reason on standard error.
 #include "GenerationDriver.h"
 #include "rvtest/IsolatedUserFolders.h"
+#include "settings/MachineID.h"
 
 #include <QCoreApplication>
 #include <QStringList>
 
+#include <cstdint>
 #include <cstdio>
 
 int main(int argc, char **argv)
@@ -38,7 +42,16 @@ int main(int argc, char **argv)
             "out.gcode\n");
         return 2;
     }
+    if (machine < Machine::kFirstMachineId || machine > Machine::kLastMachineId) {
+        std::fprintf(stderr, "unknown machine %d (known: %d to %d)\n", machine, Machine::kFirstMachineId,
+            Machine::kLastMachineId);
+        return 2;
+    }
     rv::test::GenerationDriver driver(machine, toolsets);
+    if (!driver.library->getSelectedGrouping()) {
+        std::fprintf(stderr, "machine %d has no built-in toolset: give one with --toolsets\n", machine);
+        return 1;
+    }
     if (!driver.loadSvgFile(args[0])) {
         std::fprintf(stderr, "cannot read or parse %s\n", qPrintable(args[0]));
         return 1;
@@ -49,6 +62,19 @@ int main(int argc, char **argv)
     });
     if (!driver.generator.errorText.empty())
         std::fprintf(stderr, "%s\n", driver.generator.errorText.c_str());
-    std::printf("run: %d, result flags: %d\n", result, driver.generator.resultFlags);
-    return result == 0 ? 0 : 1;
+    const std::uint8_t flags = driver.generator.resultFlags;
+    std::printf("run: %d, result flags: %d\n", result, flags);
+    if (result != GCodeGenerator::kDone) {
+        if (driver.generator.errorText.empty())
+            std::fputs("no program: nothing to draw\n", stderr);
+        return 1;
+    }
+    // The program was written, but one the machine can't or shouldn't run is no success.
+    if (flags & TravelLimitExceeded)
+        std::fputs("a move exceeds the machine's travel limits\n", stderr);
+    if (flags & MacroOutOfBounds)
+        std::fputs("a macro leaves the machine's travel area\n", stderr);
+    if (flags & LittleDrawingContent)
+        std::fputs("the program draws little or nothing\n", stderr);
+    return flags == 0 ? 0 : 1;
 }

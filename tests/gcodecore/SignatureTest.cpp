@@ -129,9 +129,9 @@ TEST(Signature, BaselineIsTheLargestClusterOfLowestPoints)
 
 TEST(Signature, FilledOutlinesWithoutStrokeCount)
 {
-    const SignatureOutline outline = svgToSignature(
-        signatureSvg(R"(<path d="M0 0 L20 0 L20 10 L0 10 Z" fill="black" stroke="none"/>)"
-                     R"(<rect x="30" y="0" width="5" height="10" fill="none" stroke="none"/>)"));
+    const SignatureOutline outline
+        = svgToSignature(signatureSvg(R"(<path d="M0 0 L20 0 L20 10 L0 10 Z" fill="black" stroke="none"/>)"
+                                      R"(<rect x="30" y="0" width="5" height="10" fill="#336699"/>)"));
     ASSERT_TRUE(outline.ok) << outline.error;
     EXPECT_NE(outline.pathData.find("M ", 1), std::string::npos) << "both outlines are used";
     // 35 wide; the flat bottoms of both outlines put the baseline on their bottom line.

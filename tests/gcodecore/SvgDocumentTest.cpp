@@ -262,7 +262,13 @@ TEST(SvgDocument, ShapesNobodySeesAreNotDrawn)
         {R"(<path fill="red" fill-opacity="0" d="M0 0 L1 1"/>)", 0},
         // A fill that shows is still outlined, whatever the stroke.
         {R"(<path fill="red" stroke="blue" stroke-opacity="0" d="M0 0 L1 1"/>)", 1},
-        {R"(<path fill="none" stroke="none" d="M0 0 L1 1"/>)", 1},
+        {R"(<path fill="none" stroke="none" d="M0 0 L1 1"/>)", 0},
+        {R"(<path fill="none" stroke="red" stroke-width="0" d="M0 0 L1 1"/>)", 0},
+        // A line encloses nothing: its default fill never shows.
+        {R"(<line stroke-opacity="0" x2="1"/>)", 0},
+        {R"(<line x2="1"/>)", 0},
+        {R"(<line stroke="red" x2="1"/>)", 1},
+        {R"(<polyline stroke-opacity="0" points="0,0 1,0 1,1"/>)", 1},
         {R"(<rect id="r" width="1" height="1"/><use href="#r" visibility="hidden"/>)", 1},
     };
     for (const Case &c : cases) {

@@ -289,7 +289,7 @@ TEST(SvgBasicShapes, RoundedCornerIsAQuarterEllipse)
 TEST(SvgBasicShapes, EllipsesLinesAndPolys)
 {
     const auto image = parseBody(R"(<ellipse cx="1" cy="2" rx="4" ry="3"/><ellipse rx="0" ry="3"/>)"
-                                 R"(<line x1="1" y1="1" x2="1" y2="1"/>)"
+                                 R"(<line x1="1" y1="1" x2="1" y2="1" stroke="red"/>)"
                                  R"(<polygon points="0,0 10,0 10,10 5"/>)"
                                  R"(<polyline points="0 0,10 0 x 20 0"/>)"
                                  R"(<polyline points="3,3"/>)");

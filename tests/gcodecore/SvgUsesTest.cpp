@@ -194,11 +194,10 @@ TEST(SvgUses, VisibilityOfTheReferencedShape)
                          R"(<g display="none"><use href="#kept"/></g>)");
     ASSERT_TRUE(image);
     const auto shapes = shapesOf(*image);
-    ASSERT_EQ(shapes.size(), 3u);
-    // The use inside defs (outside a symbol) is drawn.
-    expectBox(*shapes[0], 0, 7, 3, 7);
-    expectBox(*shapes[1], 0, 0, 2, 0);
-    expectBox(*shapes[2], 0, 0, 3, 0);
+    // The use inside defs (outside a symbol) is not drawn.
+    ASSERT_EQ(shapes.size(), 2u);
+    expectBox(*shapes[0], 0, 0, 2, 0);
+    expectBox(*shapes[1], 0, 0, 3, 0);
     for (const NSVGshape *shape : shapes)
         EXPECT_EQ(shape->visible, 1);
     EXPECT_EQ(output, "");

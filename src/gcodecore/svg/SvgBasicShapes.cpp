@@ -47,7 +47,7 @@ void ellipseArc(SvgParseContext &p, float cx, float cy, float rx, float ry, int 
 void finishShape(SvgParseContext &p, bool closed)
 {
     nsvgAddPath(p, closed);
-    nsvgAddShape(p);
+    nsvgAddShape(p, true);
 }
 
 void ellipseOutline(SvgParseContext &p, float cx, float cy, float rx, float ry)
@@ -162,7 +162,9 @@ void nsvgParseLine(SvgParseContext &p, const char **attributes)
     nsvgResetPoints(p);
     nsvgMoveTo(p, x1, y1);
     nsvgLineTo(p, x2, y2);
-    finishShape(p, false);
+    nsvgAddPath(p, false);
+    // A line encloses nothing: only its stroke can show.
+    nsvgAddShape(p, false);
 }
 
 void nsvgParsePoly(SvgParseContext &p, const char **attributes, bool closed)

@@ -53,7 +53,7 @@ void readLengths(
     const SvgParseContext &p, const char **attributes, std::initializer_list<LengthAttribute> lengths);
 
 // Turns the current element's finished paths into its made shape, with
-// where it is to be filed.
-void nsvgAddShape(SvgParseContext &p);
+// where it is to be filed; `fillCanShow` is false for an outline that encloses nothing.
+void nsvgAddShape(SvgParseContext &p, bool fillCanShow);
 
 }  // namespace rvsvgcore::svgparse

@@ -88,6 +88,15 @@ bool isUnseen(const NSVGattrib &attr)
     return anyTransparent && strokeUnseen && fillUnseen;
 }
 
+bool showsNothing(const NSVGattrib &attr, bool fillCanShow)
+{
+    if (attr.invisible || attr.opacity <= 0.0f)
+        return true;
+    const bool strokeShows = attr.hasStroke && attr.strokeOpacity > 0.0f && attr.strokeWidth > 0.0f;
+    const bool fillShows = fillCanShow && attr.hasFill && attr.fillOpacity > 0.0f;
+    return !strokeShows && !fillShows;
+}
+
 void setPaints(NSVGshape &shape, const NSVGattrib &attr)
 {
     if (attr.hasFill) {

@@ -277,10 +277,13 @@ struct ParseSettings
 // nsvgParse with given settings.
 NSVGimage *parseWith(char *text, const char *units, float dpi, const ParseSettings &settings);
 
-// Fill and stroke paints of a shape from the entry's colours and opacities.
-// Nothing of a shape with these attributes can be seen: hidden, fully transparent,
+// Nothing of a use with these attributes can be seen: hidden, fully transparent,
 // or every paint it has made transparent.
 bool isUnseen(const NSVGattrib &attr);
+// Nothing of a shape with these attributes shows: hidden, fully transparent, or
+// neither a stroke of some width and opacity nor a fill it can show (a line's can't).
+bool showsNothing(const NSVGattrib &attr, bool fillCanShow);
+// Fill and stroke paints of a shape from the entry's colours and opacities.
 void setPaints(NSVGshape &shape, const NSVGattrib &attr);
 
 // Files a made shape as its flags say; symbolId names the symbol being read.

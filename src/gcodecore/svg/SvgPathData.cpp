@@ -510,7 +510,7 @@ void nsvgParsePath(SvgParseContext &p, const char **attributes)
     if (!data)
         return;
     parsePathData(p, data);
-    nsvgAddShape(p);
+    nsvgAddShape(p, true);
 }
 
 }  // namespace rvsvgcore::svgparse

@@ -362,6 +362,9 @@ void addUse(SvgParseContext &p, const char **attributes)
     attr.xform[5] += attr.xform[1] * x + attr.xform[3] * y;
     if (p.inSymbol ? attr.hidden != 0 : attr.visible == 0)
         return;
+    // Only shapes can be referenced, so a use kept in defs could never be drawn.
+    if (p.inDefs && !p.inSymbol)
+        return;
     if (isUnseen(attr))
         return;
 
