@@ -26,9 +26,12 @@ void RvVantorJobQueue::cancelActiveUpload()
         d->link->cancelWifiUpload();
         return;
     }
+    // Cancelling can end the session at once, and its end removes the job:
+    // the request id is read before.
+    const quint64 requestId = job->uploadRequestId;
     d->link->cancelActiveOperation();
-    if (job->uploadRequestId != 0)
-        d->link->cancelUploadRequest(job->uploadRequestId);
+    if (requestId != 0)
+        d->link->cancelUploadRequest(requestId);
 }
 
 void RvVantorJobQueue::cancel(const QUuid &id)

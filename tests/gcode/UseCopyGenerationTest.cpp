@@ -4,80 +4,15 @@
 #include "GCodeTestFolder.h"
 #include "GenerationDriver.h"
 #include "GeneratorFixture.h"
+#include "rvtest/PenDownMoves.h"
 
 #include <gtest/gtest.h>
 
+#include <QByteArray>
 #include <QString>
-
-#include <algorithm>
-#include <cmath>
-#include <limits>
-#include <sstream>
 
 namespace fs = std::filesystem;
 using rv::test::GenerationDriver;
-
-namespace {
-
-// Pen-down length and the box of what the pen touched, in machine millimetres.
-struct Drawn
-{
-    double length = 0.0;
-    double box[4] = {std::numeric_limits<double>::max(), std::numeric_limits<double>::max(),
-        std::numeric_limits<double>::lowest(), std::numeric_limits<double>::lowest()};
-
-    void touch(double x, double y)
-    {
-        box[0] = std::min(box[0], x);
-        box[1] = std::min(box[1], y);
-        box[2] = std::max(box[2], x);
-        box[3] = std::max(box[3], y);
-    }
-};
-
-// The pen goes down with a G1 move in Z and up with a G0 one; only straight
-// moves are written for these drawings.
-Drawn readBack(const std::string &program)
-{
-    Drawn drawn;
-    double x = 0.0;
-    double y = 0.0;
-    bool down = false;
-    for (const std::string &line : rv::test::splitLines(program)) {
-        if (line.empty() || line.front() == '(' || line.front() == ';' || line.rfind("G53", 0) == 0)
-            continue;
-        std::istringstream in(line);
-        std::string word;
-        in >> word;
-        const bool rapid = word == "G0";
-        if (!rapid && word != "G1")
-            continue;
-        double nextX = x;
-        double nextY = y;
-        bool movesZ = false;
-        while (in >> word) {
-            if (word.front() == 'X')
-                nextX = std::stod(word.substr(1));
-            else if (word.front() == 'Y')
-                nextY = std::stod(word.substr(1));
-            else if (word.front() == 'Z')
-                movesZ = true;
-        }
-        if (movesZ) {
-            down = !rapid;
-            if (down)
-                drawn.touch(x, y);
-        } else if (down) {
-            drawn.length += std::hypot(nextX - x, nextY - y);
-            drawn.touch(nextX, nextY);
-        }
-        x = nextX;
-        y = nextY;
-    }
-    return drawn;
-}
-
-}  // namespace
 
 TEST(UseCopyGeneration, CopiesAreDrawnWhereTheDrawingShowsThem)
 {
@@ -106,9 +41,10 @@ TEST(UseCopyGeneration, CopiesAreDrawnWhereTheDrawingShowsThem)
                 & (NSVG_FLAG_UNRESOLVED_REFERENCE | NSVG_FLAG_REFERENCE_CYCLE
                     | NSVG_FLAG_DEPTH_LIMIT_REACHED),
             0);
-        const Drawn drawn = readBack(rv::test::readText(output));
+        const PenDownTrace drawn = penDownTrace(QByteArray::fromStdString(rv::test::readText(output)));
         EXPECT_NEAR(drawn.length, c.length, 1e-3);
+        const double box[4] = {drawn.box.left(), drawn.box.top(), drawn.box.right(), drawn.box.bottom()};
         for (int i = 0; i < 4; ++i)
-            EXPECT_NEAR(drawn.box[i], c.box[i], 1e-3) << i;
+            EXPECT_NEAR(box[i], c.box[i], 1e-3) << i;
     }
 }
