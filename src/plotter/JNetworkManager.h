@@ -1000,7 +1000,9 @@ private:
     // GET of a controller command over HTTP.
     QUrl espCommandUrl(const QString &ip, const QString &commandText) const;
     void onSizeReply(const QByteArray &reply, const QString &expectedPath, quint64 generation);
-    void onSizeProbeFailed(const QString &reason, quint64 generation);
+    void onSizeProbeFailed(const QString &reason, quint64 generation, bool cardSaysAbsent = false);
+    void concludeUnverified(const QString &reason, quint64 generation);
+    static QString fileNotOnCardText();
     void reprobeSize(quint64 generation);
     void onSizeVerified(quint64 generation);
     bool checksumStepApplies() const;

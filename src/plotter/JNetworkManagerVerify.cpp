@@ -7,7 +7,10 @@
 #include "plotter/ConnectionError.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/NetworkingLog.h"
+#include "plotter/SdFilesModel.h"
 #include "settings/PlotterVersion.h"
+
+#include <memory>
 
 namespace {
 
@@ -40,6 +43,10 @@ const QRegularExpression &checksumAnswer()
 }
 
 constexpr int kMaxSizeReprobes = 2;
+
+// The controller's answer to a size or checksum query of a path it does not
+// have; its generic text ("bad number format") says nothing true here.
+constexpr int kFileNotOnCardError = 2;
 
 }  // namespace
 
@@ -105,7 +112,12 @@ void JNetworkManager::enqueueSizeProbe(quint64 generation)
     command.label = QStringLiteral("size:") + path;
     command.onSuccess
         = [this, path, generation](const QByteArray &reply) { onSizeReply(reply, path, generation); };
-    command.onError = [this, generation](const QString &reason) { onSizeProbeFailed(reason, generation); };
+    // The queue reports the firmware error first, then the failure.
+    const auto absent = std::make_shared<bool>(false);
+    command.onFirmwareError
+        = [absent](int number, const QByteArray &) { *absent = number == kFileNotOnCardError; };
+    command.onError = [this, generation, absent](
+                          const QString &reason) { onSizeProbeFailed(reason, generation, *absent); };
     m_usbQueue->enqueue(std::move(command));
 }
 
@@ -151,25 +163,58 @@ void JNetworkManager::onSizeReply(const QByteArray &reply, const QString &expect
         onSizeVerified(generation);
         return;
     }
-    qCInfo(logNetworking).noquote() << "Size reply unusable (" + text.trimmed()
-            + "); completing UNVERIFIED — auto-plot suppressed";
-    finishVerifyUnverified(QStringLiteral("size reply unusable"), true);
+    qCInfo(logNetworking).noquote() << "Size reply unusable (" + text.trimmed() + ")";
+    concludeUnverified(QStringLiteral("size reply unusable"), generation);
 }
 
-void JNetworkManager::onSizeProbeFailed(const QString &reason, quint64 generation)
+void JNetworkManager::onSizeProbeFailed(const QString &reason, quint64 generation, bool cardSaysAbsent)
 {
     if (!verificationCurrent(generation))
         return;
+    const QString said = cardSaysAbsent ? QStringLiteral("file not on the card") : reason;
     if (!m_verifyOverWifi && m_verifyProbeAttempts < kMaxSizeReprobes) {
         ++m_verifyProbeAttempts;
-        qCInfo(logNetworking).noquote() << "Size probe failed (" + reason
+        qCInfo(logNetworking).noquote() << "Size probe failed (" + said
                 + "); re-probing" << QStringLiteral("%1/%2").arg(m_verifyProbeAttempts).arg(kMaxSizeReprobes);
         reprobeSize(generation);
         return;
     }
-    qCInfo(logNetworking).noquote() << "Size probe failed (" + reason
-            + ") after retries; completing UNVERIFIED — auto-plot suppressed";
-    finishVerifyUnverified(reason, true);
+    qCInfo(logNetworking).noquote() << "Size probe failed (" + said + ") after retries";
+    if (cardSaysAbsent) {
+        finishVerify(false, fileNotOnCardText());
+        return;
+    }
+    concludeUnverified(reason, generation);
+}
+
+QString JNetworkManager::fileNotOnCardText()
+{
+    return tr("The plotter reports the file is not on its card after the upload");
+}
+
+// An answer that proves nothing still leaves one question: is the file on the
+// card at all? A complete listing without it makes the upload a failure.
+void JNetworkManager::concludeUnverified(const QString &reason, quint64 generation)
+{
+    const quint64 listing = requestFileListRefresh();
+    const auto connection = std::make_shared<QMetaObject::Connection>();
+    *connection = connectFilelistCompletedFor(
+        this, [this, listing, generation, reason, connection](quint64 id, bool ok) {
+            if (id != listing)
+                return;
+            disconnect(*connection);
+            if (!verificationCurrent(generation))
+                return;
+            const QString cardPath = m_verifyPath.mid(4);  // without "/sd/"
+            if (ok && m_sdFilesModel->listingComplete() && !m_sdFilesModel->containsPath(cardPath)) {
+                qCInfo(logNetworking).noquote() << "Upload verify: a complete listing lacks" << cardPath;
+                finishVerify(false, fileNotOnCardText());
+                return;
+            }
+            qCInfo(logNetworking).noquote()
+                << "Upload verify: completing UNVERIFIED (" + reason + ") — auto-plot suppressed";
+            finishVerifyUnverified(reason, false);
+        });
 }
 
 void JNetworkManager::reprobeSize(quint64 generation)

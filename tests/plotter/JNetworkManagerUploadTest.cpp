@@ -159,6 +159,25 @@ INSTANTIATE_TEST_SUITE_P(Answers, JNetworkManagerVerify,
             "Upload verification failed (checksum mismatch)"}),
     [](const ::testing::TestParamInfo<VerifyCase> &info) { return std::string(info.param.name); });
 
+TEST_F(JNetworkManagerUpload, AFileTheCardDoesNotHaveFailsTheUpload)
+{
+    controller.setDropsUploads(true);
+    QSignalSpy finished(&manager, &JNetworkManager::uploadSessionFinished);
+    QSignalSpy completed(&manager, &JNetworkManager::uploadCompleted);
+    manager.requestUploadFromMap({{"sourcePath", sourceFile(QStringLiteral("gone.nc"), 40)}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 1; }, kUploadWaitMs));
+
+    const QString reason = QStringLiteral("The plotter reports the file is not on its card after the upload");
+    EXPECT_EQ(finished.at(0).at(1).toInt(), 2);
+    EXPECT_EQ(finished.at(0).at(2).toString(), reason);
+    ASSERT_EQ(completed.size(), 1);
+    EXPECT_FALSE(completed.at(0).at(0).toBool());
+    EXPECT_FALSE(manager.uploadSucceeded());
+    EXPECT_FALSE(manager.uploadUnverified());
+    EXPECT_EQ(manager.lastUploadError(), reason);
+    EXPECT_EQ(trimmedSimLines().count("$SD/Size=/sd/gone.nc"), 3) << "asked again before believing it";
+}
+
 TEST_F(JNetworkManagerUpload, HashingStopsAboveTenMebibytes)
 {
     for (const auto &[size, skipped] :

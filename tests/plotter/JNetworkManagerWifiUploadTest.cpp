@@ -227,6 +227,50 @@ TEST_F(WifiUploadFixture, TransportErrorAfterEveryByteIsCheckedOnTheCard)
     EXPECT_EQ(finished.outcome, 0) << finished.reason.toStdString();
 }
 
+TEST_F(WifiUploadFixture, AnAnswerThatProvesNothingIsSettledByTheCardListing)
+{
+    startLink(QStringLiteral("127.0.0.187"));
+    connectLink();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.detectedFirmwareVersion() == "v2.11.5"; }, kWifiWaitMs));
+    const QString source = writeSource(QStringLiteral("w.gcode"), "G0 X1\n");
+    const QString absent = QStringLiteral("The plotter reports the file is not on its card after the upload");
+    struct Case
+    {
+        const char *what;
+        bool dropped;
+        std::optional<HttpReply> postReply;
+        std::optional<HttpReply> sizeReply;
+        int outcome;
+        QString reason;
+    };
+    const Case cases[] = {
+        {"Ok, then error:2 to the size query", true, std::nullopt, std::nullopt, 2, absent},
+        {"garbage, nothing stored", true, HttpReply {.body = "<html>huh</html>"}, std::nullopt, 2, absent},
+        {"stored, size answer garbage", false, std::nullopt, HttpReply {.body = "%%%"}, 4,
+            "size reply unusable"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        controller.card().remove(QStringLiteral("w.gcode"));
+        controller.cardChanged();
+        controller.setDropsUploads(c.dropped);
+        if (c.postReply)
+            controller.http().script().when(QStringLiteral("^POST /upload"), *c.postReply, 1);
+        if (c.sizeReply)
+            controller.http().script().when(QStringLiteral("ESP223"), *c.sizeReply, 3);
+        QSignalSpy completed(&manager, &JNetworkManager::uploadCompleted);
+        upload(source);
+        ASSERT_TRUE(waitFinished());
+        EXPECT_EQ(finished.outcome, c.outcome);
+        EXPECT_EQ(finished.reason, c.reason);
+        ASSERT_EQ(completed.size(), 1);
+        EXPECT_EQ(completed.at(0).at(0).toBool(), c.outcome != 2);
+        EXPECT_EQ(manager.uploadSucceeded(), c.outcome != 2);
+        EXPECT_TRUE(gateIsFree());
+        manager.resetUploadState();
+    }
+}
+
 TEST_F(WifiUploadFixture, ConnectionClosedMidPostFailsTheSession)
 {
     startLink(QStringLiteral("127.0.0.135"));

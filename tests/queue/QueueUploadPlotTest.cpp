@@ -148,6 +148,21 @@ TEST_F(QueueUploadPlot, AnUnverifiedUploadWaitsForThePlotPressEvenWithAutoPlot)
     EXPECT_EQ(linesSent("$SD/Run=u.gcode") + linesSent("$SD/Run=/u.gcode"), 0);
 }
 
+TEST_F(QueueUploadPlot, AnUploadTheCardDoesNotHoldFailsTheJobWithTheTrueReason)
+{
+    settings.setVantorQueueAutoStartPlot(true);
+    controller.setDropsUploads(true);
+    start();
+    RvVantorJob *job = enqueueUpload();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return job->state == JobState::Failed; }, 15000))
+        << int(job->state) << qPrintable(toastTexts().join('|'));
+    const QString reason = QStringLiteral("The plotter reports the file is not on its card after the upload");
+    EXPECT_EQ(job->failureReason, reason);
+    EXPECT_TRUE(toastTexts().filter("could not be verified").isEmpty()) << qPrintable(toastTexts().join('|'));
+    EXPECT_FALSE(toastTexts().filter(reason).isEmpty()) << qPrintable(toastTexts().join('|'));
+    EXPECT_EQ(linesSent("$SD/Run=u.gcode") + linesSent("$SD/Run=/u.gcode"), 0);
+}
+
 TEST_F(QueueUploadPlot, AJobWaitsForABusyPlotterUntilItIsIdleOrTheWatchdogFires)
 {
     RvVantorJobQueue::Timings timings;

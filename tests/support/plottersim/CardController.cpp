@@ -18,6 +18,8 @@ CardController::CardController(SerialSim &sim, XModemReceiver &receiver, QObject
     , m_sim(sim)
 {
     connect(&receiver, &XModemReceiver::fileReceived, this, [this, &receiver](const QString &sdPath) {
+        if (m_dropsUploads)
+            return;
         QByteArray data = receiver.files().value(sdPath);
         while (data.endsWith(kPadding))
             data.chop(1);

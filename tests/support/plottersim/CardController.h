@@ -37,6 +37,8 @@ public:
     void setChecksumAnswer(Answer answer);
     // "$SD/ListMenu" is answered "error:120" (the card is busy with a job) while set.
     void setListingRefused(bool refused);
+    // Uploads are taken and acknowledged but never land on the card.
+    void setDropsUploads(bool drops) { m_dropsUploads = drops; }
 
 private:
     void serve();
@@ -47,6 +49,7 @@ private:
     Answer m_sizeAnswer = Answer::Correct;
     Answer m_checksumAnswer = Answer::Correct;
     bool m_listingRefused = false;
+    bool m_dropsUploads = false;
 };
 
 }  // namespace rv::plottersim

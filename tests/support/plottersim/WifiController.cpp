@@ -125,7 +125,7 @@ std::optional<HttpReply> WifiController::answer(const HttpRequest &request)
     if (request.method == "POST" && url.path() == QLatin1String("/upload")) {
         for (const FormPart &part : formParts(request)) {
             const qsizetype at = part.disposition.indexOf("filename=\"");
-            if (at < 0)
+            if (at < 0 || m_dropsUploads)
                 continue;
             const QByteArray name = part.disposition.mid(at + 10).chopped(1);
             m_card.storeFile(QString::fromUtf8(name), part.body);

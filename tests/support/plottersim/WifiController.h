@@ -58,6 +58,7 @@ public:
     void setSettingAnswer(const QString &name, SettingAnswer answer) { m_settingAnswers[name] = answer; }
     QMap<QString, QString> settings() const { return m_settings; }
     int restartRequests() const { return m_restartRequests; }
+    void setDropsUploads(bool drops) { m_dropsUploads = drops; }
 
     // One part of a multipart POST as it arrived.
     struct FormPart
@@ -70,6 +71,7 @@ public:
     static QList<FormPart> formParts(const HttpRequest &request);
     // POST "/upload": the file part lands on the card and the answer is
     // {"status":"Ok"} (script rules answer otherwise and store nothing).
+    // setDropsUploads(true): the POST is answered the same but nothing is stored.
     // "[ESP223]/sd/<p>" gives "[SIZE:/sd/<p>|BYTES:n]" and "ok"; the card
     // delete form removes the file.
 
@@ -90,6 +92,7 @@ private:
     QMap<QString, QString> m_settings;
     QMap<QString, SettingAnswer> m_settingAnswers;
     int m_restartRequests = 0;
+    bool m_dropsUploads = false;
 };
 
 }  // namespace rv::plottersim
