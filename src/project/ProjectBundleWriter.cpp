@@ -338,7 +338,7 @@ bool ProjectBundleWriter::writeProjectBundle(QIODevice *device)
         return fail(kNoProfileManager);
     const int version = requiredProjectFormatVersion();
 
-    if (!device->open(QIODevice::WriteOnly))
+    if (!device->isOpen() && !device->open(QIODevice::WriteOnly))
         return fail(QStringLiteral("Could not open destination: %1").arg(device->errorString()));
     // Destroyed unfinished on every early return: the device then gets nothing.
     ZipArchiveWriter zip(device);

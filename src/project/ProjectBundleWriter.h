@@ -25,8 +25,9 @@ class ProjectBundleWriter
 public:
     explicit ProjectBundleWriter(const ProjectSaveData *data);
 
-    // Opens the (unopened) device for writing. On false errors() says why
-    // and the device has received nothing.
+    // Opens the device for writing unless it is open already (a replacing
+    // write's temporary). On false errors() says why and the device has
+    // received nothing.
     [[nodiscard]] bool writeProjectBundle(QIODevice *device);
     QStringList errors() const { return m_errors; }
 

@@ -3,7 +3,6 @@
 #include <QFileInfo>
 #include <QJsonValue>
 #include <QLibraryInfo>
-#include <QSaveFile>
 #include <QSysInfo>
 #include <QTemporaryDir>
 
@@ -11,6 +10,7 @@
 #include "document/svgConverter.h"
 #include "project/ProjectBundleWriter.h"
 #include "project/ProjectLog.h"
+#include "settings/FileReplacing.h"
 #include "settings/JSettings.h"
 #include "settings/LocalPathFromUrl.h"
 #include "settings/PlotterConfigManager.h"
@@ -200,18 +200,18 @@ bool ProjectFileManager::saveProject(const QUrl &filePath)
     ProjectSaveData data;
     fillSaveData(data);
 
-    QSaveFile file(path);
+    FileReplacer file(path);
     ProjectBundleWriter writer(&data);
-    if (!writer.writeProjectBundle(&file)) {
+    if (!file.hasFailed() && !writer.writeProjectBundle(file.device())) {
         endSave();
         const QStringList errors = writer.errors();
         const bool missing = errors.join(QLatin1Char('\n')).contains(QLatin1String("does not exist"));
         return failSave(filePath, missing ? LoadErrorCategory::MissingFile : LoadErrorCategory::InternalError,
             errors.join(QLatin1Char('\n')));
     }
-    // commit() flushes and checks every write before the rename.
-    if (!file.commit()) {
-        qCWarning(logProject).noquote() << "Could not commit" << path << ":" << file.errorString();
+    // finalize() flushes and checks every write before the rename.
+    if (QString error; !file.finalize(&error)) {
+        qCWarning(logProject).noquote() << "Could not commit" << path << ":" << error;
         endSave();
         return failSave(
             filePath, LoadErrorCategory::InternalError, QStringLiteral("Could not save project file"));

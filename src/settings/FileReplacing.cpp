@@ -1,6 +1,7 @@
 #include "settings/FileReplacing.h"
 
 #include "settings/NativePath.h"
+#include "settings/StrayTemporaries.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -36,6 +37,7 @@ FileReplacer::FileReplacer(const QString &path)
             "FileReplacer", "the name can't be represented in the file system's encoding");
         return;
     }
+    rv::removeStrayTemporariesBeside(*target);
     m_temporary.emplace(*target);
     if (!m_temporary->isOpen())
         m_failure = reasonOf(m_temporary->error());

@@ -15,7 +15,9 @@
 // leaves an existing file as it was and no temporary file behind. Writers
 // that stream (an archive, a copied log) write to device(); finalize() then
 // says whether it all worked. The temporary is a LockedTemporary, so one that a
-// killed process left behind is found and removed by the stray-temporary sweep.
+// killed process left behind is found and removed by the stray-temporary
+// sweep: at start-up in the application's folders, and in any folder when
+// the next replacing write goes there.
 class FileReplacer
 {
 public:

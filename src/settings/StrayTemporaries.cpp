@@ -7,6 +7,9 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include <cerrno>
+#include <ctime>
+
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -18,9 +21,21 @@ namespace rv {
 
 namespace {
 
-// Removes the file when it is ours, unheld and still the file the name leads
-// to; holding its lock while unlinking keeps a writer from taking it meanwhile.
-bool removeIfAbandoned(const fs::path &path)
+// Whether nobody writes the file any more: its lock is free, or, where the
+// file system has no locks, it has long been left unchanged.
+bool isAbandoned(int fd, const struct stat &info, std::chrono::seconds minimumAge)
+{
+    const auto age = std::chrono::seconds(std::time(nullptr) - info.st_mtime);
+    if (age < minimumAge)
+        return false;
+    if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
+        return true;
+    return (errno == ENOLCK || errno == EOPNOTSUPP) && age >= kUnlockedStrayAge;
+}
+
+// Removes the file when it is ours, abandoned and still the file the name
+// leads to; holding its lock while unlinking keeps a writer from taking it meanwhile.
+bool removeIfAbandoned(const fs::path &path, std::chrono::seconds minimumAge)
 {
     const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0)
@@ -33,7 +48,7 @@ bool removeIfAbandoned(const fs::path &path)
     {
     };
     if (::fstat(fd, &info) == 0 && S_ISREG(info.st_mode) && info.st_uid == ::getuid()
-        && ::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::lstat(path.c_str(), &byName) == 0
+        && isAbandoned(fd, info, minimumAge) && ::lstat(path.c_str(), &byName) == 0
         && byName.st_dev == info.st_dev && byName.st_ino == info.st_ino) {
         removed = ::unlink(path.c_str()) == 0;
     }
@@ -57,12 +72,12 @@ void sweepFolder(const QString &folder, bool recursive = false)
 
 }  // namespace
 
-int removeStrayTemporaries(const fs::path &folder, bool recursive)
+int removeStrayTemporaries(const fs::path &folder, bool recursive, std::chrono::seconds minimumAge)
 {
     int removed = 0;
     std::error_code ec;
     const auto visit = [&](const fs::directory_entry &entry) {
-        if (isCandidate(entry) && removeIfAbandoned(entry.path()))
+        if (isCandidate(entry) && removeIfAbandoned(entry.path(), minimumAge))
             ++removed;
     };
     if (recursive) {
@@ -76,6 +91,12 @@ int removeStrayTemporaries(const fs::path &folder, bool recursive)
             visit(*it);
     }
     return removed;
+}
+
+int removeStrayTemporariesBeside(const fs::path &target)
+{
+    const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
+    return removeStrayTemporaries(folder, false, kUnlockedStrayAge);
 }
 
 void removeStrayTemporariesAtStartup()

@@ -8,6 +8,9 @@
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <chrono>
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "BundleFixture.h"
@@ -101,6 +104,26 @@ TEST_F(ProjectSave, SavingAppendsTheExtensionAndSignalsInOrder)
     const QByteArray before = rv::test::readFileBytes(folder.filePath("y.RVSP"));
     ASSERT_TRUE(manager.saveCurrentProject());
     EXPECT_NE(rv::test::readFileBytes(folder.filePath("y.RVSP")), before) << "a new uuid and date";
+}
+
+// A project saves through the replacing write every file the user would miss
+// uses: a killed save leaves a temporary of that one scheme, which the next
+// save into the folder sweeps once it is old; a fresh one may be another
+// process's save and stays.
+TEST_F(ProjectSave, SavesSweepTheFoldersOldTemporaries)
+{
+    openDocument("a.svg");
+    const QString old = folder.filePath("x.rvsp.tmp-Ab3dE9");
+    const QString fresh = folder.filePath("x.rvsp.tmp-Fr3sh1");
+    for (const QString &path : {old, fresh})
+        rv::test::writeFileBytes(path, "half a bundle");
+    std::filesystem::last_write_time(QFile::encodeName(old).toStdString(),
+        std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+
+    ASSERT_TRUE(manager.saveProject(url("x")));
+    EXPECT_FALSE(QFile::exists(old));
+    EXPECT_TRUE(QFile::exists(fresh));
+    EXPECT_TRUE(BundleFixture::readBundle(folder.filePath("x.rvsp")).names.contains("meta.json"));
 }
 
 TEST_F(ProjectSave, AFailedSaveChangesNothing)

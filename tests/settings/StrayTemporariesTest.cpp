@@ -10,6 +10,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
+#include <chrono>
+
 #include <gtest/gtest.h>
 
 #include "rvtest/QtPrinters.h"
@@ -123,6 +125,51 @@ TEST(StrayTemporaries, SavesDuringSweepsAllSucceed)
         ASSERT_TRUE(file.finalize());
     }
     EXPECT_EQ(entries(dir.path()), QStringList {"toolsets.json"});
+}
+
+void age(const QString &path, std::chrono::seconds by)
+{
+    std::filesystem::last_write_time(native(path), std::filesystem::file_time_type::clock::now() - by);
+}
+
+// Saves killed in a folder of the user's own (a template beside the user's
+// files) leave temporaries no start-up sweep visits: the next replacing write
+// into that folder takes those that are old enough, and only those.
+TEST(StrayTemporaries, TheNextWriteIntoAFolderSweepsItsOldStrays)
+{
+    using namespace std::chrono_literals;
+    QTemporaryDir dir;
+    const QString target = dir.filePath("card.svg");
+    for (int kill = 0; kill < 3; ++kill) {
+        QProcess child;
+        child.start(QStringLiteral(RV_HOLDING_TEMPORARY_CHILD), {target});
+        ASSERT_TRUE(child.waitForReadyRead(60000));
+        child.kill();
+        ASSERT_TRUE(child.waitForFinished());
+    }
+    QStringList killed = entries(dir.path());
+    ASSERT_EQ(killed.size(), 3);
+    for (const QString &name : killed)
+        age(dir.filePath(name), 11min);
+    touch(dir.filePath("card.svg.tmp-Fr3sh1"));  // may be another process's save on a lockless mount
+    touch(dir.filePath("notes.tmp-abc"));
+    touch(dir.filePath("photo.svg.tmp-Ab3dE"));
+    for (const char *name : {"notes.tmp-abc", "photo.svg.tmp-Ab3dE"})
+        age(dir.filePath(name), 48h);
+    // Another instance in the middle of a long save keeps its file, however old.
+    QProcess writer;
+    writer.start(QStringLiteral(RV_HOLDING_TEMPORARY_CHILD), {dir.filePath("other.svg")});
+    ASSERT_TRUE(writer.waitForReadyRead(60000));
+    const QStringList held = entries(dir.path()).filter("other.svg.tmp-");
+    ASSERT_EQ(held.size(), 1);
+    age(dir.filePath(held.at(0)), 48h);
+
+    ASSERT_TRUE(writeFileReplacing(dir.filePath("list.csv"), [] { return QByteArray("a,b\n"); }));
+    EXPECT_EQ(entries(dir.path()),
+        (QStringList {
+            "card.svg.tmp-Fr3sh1", "list.csv", "notes.tmp-abc", held.at(0), "photo.svg.tmp-Ab3dE"}));
+    writer.kill();
+    writer.waitForFinished();
 }
 
 TEST(StrayTemporaries, TheStartupSweepCoversTheDataAndSettingsFolders)
