@@ -7,7 +7,6 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
-#include <iterator>
 
 namespace rv::tmpl {
 
@@ -23,12 +22,6 @@ constexpr std::array<signed char, 256> kBase64Values = [] {
         values[static_cast<unsigned char>(kBase64Alphabet[i])] = static_cast<signed char>(i);
     return values;
 }();
-
-// The text writer's escape takes the rest; these bytes can't stand in XML.
-bool isDroppedControl(char c)
-{
-    return static_cast<unsigned char>(c) < 0x20 && c != '\t' && c != '\n' && c != '\r';
-}
 
 int hexValue(char c)
 {
@@ -63,11 +56,7 @@ std::optional<NamedValue> decodePair(std::string_view piece)
 
 std::string escapeXml(std::string_view text)
 {
-    std::string kept;
-    kept.reserve(text.size());
-    std::copy_if(
-        text.begin(), text.end(), std::back_inserter(kept), [](char c) { return !isDroppedControl(c); });
-    return xmlEscape(kept);
+    return xmlEscape(text);
 }
 
 void writeAttribute(std::ostream &out, std::string_view name, std::string_view value)
@@ -152,24 +141,6 @@ std::optional<std::vector<NamedValue>> decodePairList(std::string_view text)
             return pairs;
         text.remove_prefix(amp + 1);
     }
-}
-
-std::string quoteCssString(std::string_view text)
-{
-    std::string quoted = "'";
-    for (const char c : text) {
-        const auto byte = static_cast<unsigned char>(c);
-        if (c == '\'' || c == '\\' || c == ';' || byte < 0x20 || byte == 0x7F) {
-            quoted += '\\';
-            if (byte >= 0x10)
-                quoted += kUpperHex[byte >> 4];
-            quoted += kUpperHex[byte & 0xF];
-            quoted += ' ';
-        } else {
-            quoted += c;
-        }
-    }
-    return quoted + "'";
 }
 
 std::string unescapeCss(std::string_view text)

@@ -17,7 +17,8 @@ namespace rv::tmpl {
 
 using NamedValue = std::pair<std::string, std::string>;
 
-// The five entities, CR as "&#13;"; control bytes other than tab and LF dropped.
+// The text writer's escape: the five entities, CR as "&#13;", what XML 1.0
+// can't hold dropped or replaced.
 std::string escapeXml(std::string_view text);
 // Appends ` name="value"`, with LF as "&#10;" and tab as "&#9;" so they survive
 // attribute-value normalisation.
@@ -35,10 +36,8 @@ std::string encodePairList(const std::vector<NamedValue> &pairs);
 // Every piece needs a "=" and a non-empty decoded name; repeated names are kept.
 std::optional<std::vector<NamedValue>> decodePairList(std::string_view text);
 
-// A CSS string in single quotes. The quote, the backslash, ";" and the control
-// bytes become hex escapes, so the value stays one token even for readers
-// that split a style at every ";".
-std::string quoteCssString(std::string_view text);
+// A CSS string in single quotes, escaped so it stays one token.
+using rv::quoteCssString;
 // CSS escapes resolved: a backslash with one to six hex digits (and one blank
 // after them) is that code point, U+FFFD when it can't stand; a backslash
 // before a line break is dropped, before any other byte gives that byte.

@@ -47,7 +47,20 @@ std::size_t validSequenceLength(std::string_view text, std::size_t i, char32_t &
             return 0;
         codePoint = (codePoint << 6) | (next & 0x3F);
     }
+    // Overlong forms, surrogates and values past U+10FFFF are malformed too.
+    const char32_t smallest = length == 2 ? 0x80 : length == 3 ? 0x800 : 0x10000;
+    if (codePoint < smallest || (codePoint >= 0xD800 && codePoint <= 0xDFFF) || codePoint > 0x10FFFF)
+        return 0;
     return length;
+}
+
+constexpr std::string_view kReplacementCharacter = "\xEF\xBF\xBD";
+constexpr char kUpperHex[] = "0123456789ABCDEF";
+
+bool isPlainFamilyByte(unsigned char byte)
+{
+    return (byte >= 'A' && byte <= 'Z') || (byte >= 'a' && byte <= 'z') || (byte >= '0' && byte <= '9')
+        || byte == ' ' || byte == '-' || byte == '_' || byte >= 0x80;
 }
 
 bool isWhiteSpace(char32_t c)
@@ -101,7 +114,7 @@ public:
             closeTspan();
             std::vector<std::string> declarations;
             if (familyChanged || family != m_documentFamily) {
-                declarations.push_back("font-family: " + xmlEscape(family) + ";");
+                declarations.push_back("font-family: " + xmlEscape(cssFontFamily(family)) + ";");
                 m_family = family;
             }
             if (sizeChanged || std::abs(size - m_documentSize) > 0.001) {
@@ -199,7 +212,20 @@ std::string xmlEscape(std::string_view text)
 {
     std::string out;
     out.reserve(text.size());
-    for (char c : text) {
+    for (std::size_t i = 0; i < text.size();) {
+        const char c = text[i];
+        const auto byte = static_cast<unsigned char>(c);
+        if (byte >= 0x80) {
+            char32_t codePoint = 0;
+            const std::size_t length = validSequenceLength(text, i, codePoint);
+            if (length == 0 || codePoint == 0xFFFE || codePoint == 0xFFFF)
+                out += kReplacementCharacter;
+            else
+                out.append(text.substr(i, length));
+            i += std::max<std::size_t>(length, 1);
+            continue;
+        }
+        ++i;
         switch (c) {
         case '&':
             out += "&amp;";
@@ -219,11 +245,41 @@ std::string xmlEscape(std::string_view text)
         case '\r':
             out += "&#13;";
             break;
-        default:
+        case '\t':
+        case '\n':
             out += c;
+            break;
+        default:
+            if (byte >= 0x20)
+                out += c;
         }
     }
     return out;
+}
+
+std::string quoteCssString(std::string_view text)
+{
+    std::string quoted = "'";
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if (c == '\'' || c == '\\' || c == ';' || byte < 0x20 || byte == 0x7F) {
+            quoted += '\\';
+            if (byte >= 0x10)
+                quoted += kUpperHex[byte >> 4];
+            quoted += kUpperHex[byte & 0xF];
+            quoted += ' ';
+        } else {
+            quoted += c;
+        }
+    }
+    return quoted + "'";
+}
+
+std::string cssFontFamily(std::string_view family)
+{
+    const bool plain = std::all_of(family.begin(), family.end(),
+        [](char c) { return isPlainFamilyByte(static_cast<unsigned char>(c)); });
+    return plain ? std::string(family) : quoteCssString(family);
 }
 
 std::string svgDocument(
@@ -255,7 +311,7 @@ std::string textElement(const TextContent &content, const std::optional<std::str
     BodyWriter writer(content);
     std::string &out = writer.out();
     if (content.fontFamily && !content.fontFamily->empty())
-        out += " font-family: " + xmlEscape(*content.fontFamily) + ";";
+        out += " font-family: " + xmlEscape(cssFontFamily(*content.fontFamily)) + ";";
     if (const auto word = knownAlignment(alignment))
         out += " text-align: " + *word + ";";
     out += " shape-inside: url(#text-bounds); white-space: pre-wrap\">";

@@ -28,9 +28,22 @@ inline std::string formatSvgNumber(double value)
     return formatFixedTrimmed(value, 4);
 }
 
-// "&", "<", ">", both quotes and the carriage return as references; every
-// other byte unchanged.
+// Text from outside as XML character data or an attribute value: "&", "<",
+// ">", both quotes and the carriage return as references; what XML 1.0 can't
+// hold at all is cleaned: control characters other than tab and line feed
+// dropped, and malformed UTF-8, surrogates, U+FFFE and U+FFFF each become
+// U+FFFD. Every other byte unchanged.
 std::string xmlEscape(std::string_view text);
+
+// A CSS string in single quotes. The quote, the backslash, ";" and the control
+// bytes become hex escapes, so the value stays one token even for readers
+// that split a style at every ";".
+std::string quoteCssString(std::string_view text);
+
+// A font family for a style declaration: a name of letters, digits, blanks,
+// "-", "_" and non-ASCII characters as it is, anything else as a CSS string,
+// so a name can't end the declaration and add others. Not yet XML-escaped.
+std::string cssFontFamily(std::string_view family);
 
 // The page head for paper W × H and margins left, top, right, bottom (mm) and
 // a font size in points; it stops inside the text element's open style

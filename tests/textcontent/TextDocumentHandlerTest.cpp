@@ -4,6 +4,7 @@
 #include "text/HtmlTextReader.h"
 
 #include <QFile>
+#include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
@@ -75,6 +76,41 @@ TEST_F(TextDocumentHandlerTest, LoadsEachKindIntoAPageWithTheSettingsHead)
             EXPECT_NE(page.find(piece), std::string::npos) << piece;
     }
     EXPECT_EQ(settings.textDefaultFontSize(), 12.0f);
+}
+
+// Names and text from a document stay in their place: a family can't add
+// declarations to the style, and nothing XML 1.0 forbids reaches the page.
+TEST_F(TextDocumentHandlerTest, HostileDocumentsGiveWellFormedPages)
+{
+    struct Case
+    {
+        const char *name;
+        TextDocumentKind kind;
+        QByteArray bytes;
+        std::string_view piece;
+    };
+    const Case cases[] = {
+        {"HTML family with declarations", TextDocumentKind::Html,
+            R"(<p><font face="x; font-size: 900pt; fill: red">big</font></p>)",
+            "font-family: &apos;x\\3B  font-size: 900pt\\3B  fill: red&apos;;\">big"},
+        {"RTF control code points", TextDocumentKind::Rtf, R"({\rtf1 a\u1?b\u-10240?c\u31?d})",
+            "ab\xEF\xBF\xBD"
+            "cd</tspan>"},
+        {"RTF control bytes in text and font name", TextDocumentKind::Rtf,
+            QByteArray("{\\rtf1{\\fonttbl{\\f0 Evil\x01\x02;}}\\f0 e\x03\x1f"
+                       "f}"),
+            "font-family: &apos;Evil\\1 \\2 &apos;;"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_TRUE(handler.load(c.bytes, c.kind, false));
+        const std::string page = handler.generateSvg();
+        EXPECT_NE(page.find(c.piece), std::string::npos) << page;
+        QXmlStreamReader reader(QByteArray::fromStdString(page));
+        while (!reader.atEnd())
+            reader.readNext();
+        EXPECT_FALSE(reader.hasError()) << reader.errorString().toStdString() << "\n" << page;
+    }
 }
 
 TEST_F(TextDocumentHandlerTest, PlainTextIsOneRunByteForByte)

@@ -58,10 +58,54 @@ TEST_F(TextSvgWriterCommaLocale, WritesAPointWhateverTheLocale)
     EXPECT_EQ(formatSvgNumber(12.5), "12.5");
 }
 
-TEST(TextSvgWriter, EscapesMarkupAndCarriageReturns)
+TEST(TextSvgWriter, EscapesMarkupAndDropsWhatXmlCantHold)
 {
-    EXPECT_EQ(
-        xmlEscape("a&b<c>\"d'e\rf\ng\th\xc3\xa9"), "a&amp;b&lt;c&gt;&quot;d&apos;e&#13;f\ng\th\xc3\xa9");
+    struct Case
+    {
+        const char *name;
+        std::string_view text;
+        std::string_view escaped;
+    };
+    const Case cases[] = {
+        {"markup, CR, LF, tab, UTF-8", "a&b<c>\"d'e\rf\ng\th\xc3\xa9\xf0\x9f\x96\x8a",
+            "a&amp;b&lt;c&gt;&quot;d&apos;e&#13;f\ng\th\xc3\xa9\xf0\x9f\x96\x8a"},
+        {"control characters",
+            std::string_view("a\x01"
+                             "b\0c\x1b\x0b\x0c\x7f",
+                9),
+            "abc\x7f"},
+        {"malformed UTF-8", "a\xff\xc3(\xe2\x82", "a\uFFFD\uFFFD(\uFFFD\uFFFD"},
+        {"overlong and past U+10FFFF", "\xc0\xaf\xf4\x90\x80\x80", "\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"surrogate halves", "\xed\xa0\xbd\xed\xb2\xa9", "\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD\uFFFD"},
+        {"noncharacters", "\xef\xbf\xbe\xef\xbf\xbf", "\uFFFD\uFFFD"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(xmlEscape(c.text), c.escaped);
+    }
+}
+
+TEST(TextSvgWriter, FontFamiliesStayOneValue)
+{
+    struct Case
+    {
+        std::string_view family;
+        std::string_view css;
+    };
+    const Case cases[] = {
+        {"HersheySans1", "HersheySans1"},
+        {"Times New Roman", "Times New Roman"},
+        {"EMS_Allure-2", "EMS_Allure-2"},
+        {"\xe6\x98\x8e\xe6\x9c\x9d", "\xe6\x98\x8e\xe6\x9c\x9d"},
+        {"x; font-size: 900pt; fill: red", "'x\\3B  font-size: 900pt\\3B  fill: red'"},
+        {"O'Brien\\", "'O\\27 Brien\\5C '"},
+        {"a\nb\x01", "'a\\A b\\1 '"},
+        {"A&B", "'A&B'"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.family);
+        EXPECT_EQ(cssFontFamily(c.family), c.css);
+    }
 }
 
 TEST(TextSvgWriter, HeadSizesThePageAndTheTextRectangle)
@@ -120,10 +164,11 @@ TEST(TextSvgWriter, BodyDeclaresFamiliesAndSizes)
     EXPECT_EQ(textElement(absolute, std::nullopt),
         std::string(kStartTagEnd) + "<tspan style=\"font-size: 6.35;\">a</tspan>" + std::string(kEnd));
 
-    TextContent withFamily = paragraphs({{plainRun("x")}});
+    TextContent withFamily = paragraphs({{plainRun("x"), TextRun {"y", "a;b", {}, false}}});
     withFamily.fontFamily = "A&B";
     EXPECT_EQ(textElement(withFamily, "center"),
-        " font-family: A&amp;B; text-align: center;" + std::string(kStartTagEnd) + "<tspan>x</tspan>"
+        " font-family: &apos;A&amp;B&apos;; text-align: center;" + std::string(kStartTagEnd)
+            + "<tspan>x</tspan><tspan style=\"font-family: &apos;a\\3B b&apos;;\">y</tspan>"
             + std::string(kEnd));
 }
 
