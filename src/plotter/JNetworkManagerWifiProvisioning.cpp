@@ -52,6 +52,22 @@ QString controlCharacterText()
     return JNetworkManager::tr("WiFi settings can't contain line breaks or control characters.");
 }
 
+// The longest network name Wi-Fi carries, in bytes.
+constexpr int kMaxSsidBytes = 32;
+// The longest host name this application gives a plotter.
+constexpr int kMaxHostnameLength = 32;
+
+// What the controller can't take for one setting, beyond control characters.
+QString lengthProblem(int row, const QString &value)
+{
+    if (row == kStaSsid && value.toUtf8().size() > kMaxSsidBytes)
+        return JNetworkManager::tr("The WiFi network name can be at most %1 bytes long.").arg(kMaxSsidBytes);
+    if (row == kHostname && value.size() > kMaxHostnameLength)
+        return JNetworkManager::tr("The plotter's host name can be at most %1 characters long.")
+            .arg(kMaxHostnameLength);
+    return {};
+}
+
 // One apply run: its own four commands and a deadline. Finished once, by
 // the first failure, the last acknowledgement or the deadline.
 struct WifiApplyRun
@@ -117,6 +133,10 @@ void JNetworkManager::writeEspSetting(int row, const QString &value, SettingDone
         refuse(controlCharacterText());
         return;
     }
+    if (const QString problem = lengthProblem(row, value); !problem.isEmpty()) {
+        refuse(problem);
+        return;
+    }
     // Recorded before sending: a write that fails later still changed the wizard's session.
     m_wizardSessionEspKeys.insert(key);
 
@@ -163,7 +183,9 @@ QString JNetworkManager::provisioningInputProblem(const QString &ssid, const QSt
         return tr("SSID must not be empty");
     if (deriveHostname(hostname).isEmpty())
         return tr("Hostname must not be empty");
-    return {};
+    if (const QString problem = lengthProblem(kStaSsid, ssid); !problem.isEmpty())
+        return problem;
+    return lengthProblem(kHostname, hostname);
 }
 
 void JNetworkManager::applyWifiCredentials(

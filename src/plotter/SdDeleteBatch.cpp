@@ -1,5 +1,6 @@
 #include "plotter/SdDeleteBatch.h"
 
+#include "plotter/PlotStart.h"
 #include "plotter/SdCardLink.h"
 #include "plotter/SdFilesModel.h"
 
@@ -34,6 +35,14 @@ void SdDeleteBatch::begin(const QStringList &relPaths, bool isDir, const QString
     if (!m_link) {
         emit refused(tr("No plotter connection."));
         return;
+    }
+    // A name the controller's line can't carry is refused before anything is
+    // sent, with its reason: the user sees why, not only that it failed.
+    for (const QString &path : relPaths) {
+        if (const QString why = unusableSdCommandPath(path); !why.isEmpty()) {
+            emit refused(why);
+            return;
+        }
     }
     if (deleteGuard) {
         const QString why = deleteGuard(relPaths, isDir);

@@ -2,6 +2,7 @@
 // ("$SD/ListMenu" over USB, "/sdmenu" over HTTP) and the older JSON listing.
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <QStringList>
 
 #include <optional>
@@ -37,6 +38,13 @@ std::pair<QString, bool> withoutCompletionMark(const QString &name)
     return {name, false};
 }
 
+// Lines may end in LF, CR LF or a lone CR: a CR never belongs to a name.
+QStringList listingLines(const QByteArray &body)
+{
+    static const QRegularExpression lineEnd(QStringLiteral("\\r\\n?|\\n"));
+    return QString::fromUtf8(body).split(lineEnd);
+}
+
 }  // namespace
 
 QString sdFilesModel::joinPath(const QString &folder, const QString &name)
@@ -68,7 +76,7 @@ SdFileEntryList sdFilesModel::parseSdCacheListing(const QByteArray &body)
     SdFileEntryList entries;
     QStringList folderStack;
     std::optional<int> skipDepth;
-    const QStringList lines = QString::fromUtf8(body).split(u'\n');
+    const QStringList lines = listingLines(body);
     for (const QString &rawLine : lines) {
         const QString line = rawLine.trimmed();
         if (line.isEmpty() || (line[0] != u'D' && line[0] != u'F'))
@@ -164,7 +172,7 @@ int sdFilesModel::sdCacheDeclaredCount(const QByteArray &body)
 int sdFilesModel::countSdCacheEntryLines(const QByteArray &body)
 {
     int count = 0;
-    const QStringList lines = QString::fromUtf8(body).split(u'\n');
+    const QStringList lines = listingLines(body);
     for (const QString &line : lines) {
         if (isEntryLineStart(line.trimmed()))
             ++count;

@@ -297,6 +297,55 @@ TEST_F(WifiProvisioningUsbTest, ControlCharactersAreRefusedBeforeAnythingIsSent)
     EXPECT_EQ(sim.log().data().size(), linesBefore);
 }
 
+TEST_F(WifiProvisioningUsbTest, OverlongNamesAreRefusedBeforeAnythingIsSent)
+{
+    const QString ssidText = QStringLiteral("The WiFi network name can be at most 32 bytes long.");
+    const QString hostText = QStringLiteral("The plotter's host name can be at most 32 characters long.");
+    const QString e = QStringLiteral("\u00e9");
+    struct Case
+    {
+        const char *what;
+        QString ssid;
+        QString hostname;
+        QString problem;
+    };
+    const Case cases[] = {
+        {"SSID of 10,000 characters", QString(10000, u'n'), "my-plotter", ssidText},
+        {"SSID of 17 two-byte characters", e.repeated(17), "my-plotter", ssidText},
+        {"host name of 10,000 characters", "Home", QString(10000, u'h'), hostText},
+        {"host name of 33 characters", "Home", QString(33, u'h'), hostText},
+    };
+    QSignalSpy results(&manager, &JNetworkManager::espSettingResult);
+    QSignalSpy applied(&manager, &JNetworkManager::wifiCredentialsApplied);
+    const qsizetype linesBefore = sim.log().data().size();
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        results.clear();
+        applied.clear();
+        manager.applyWifiCredentials(c.ssid, "password1", c.hostname);
+        ASSERT_EQ(applied.size(), 1);
+        EXPECT_EQ(applied.at(0), (QVariantList {false, c.problem}));
+        EXPECT_TRUE(manager.buildWifiSetupFile(c.ssid, "password1", c.hostname).isEmpty());
+        EXPECT_EQ(applied.at(1), (QVariantList {false, c.problem}));
+        if (c.ssid.size() > 4)
+            manager.setESPSSID(c.ssid);
+        else
+            manager.setHostname(c.hostname);
+        ASSERT_EQ(results.size(), 1);
+        EXPECT_EQ(results.at(0).mid(1), (QVariantList {false, c.problem}));
+    }
+    EXPECT_FALSE(manager.wizardSessionHasUncommittedEspChanges());
+    QTest::qWait(200);
+    EXPECT_EQ(sim.log().data().size(), linesBefore);
+
+    // The longest names that fit go through.
+    applied.clear();
+    manager.applyWifiCredentials(e.repeated(16), "password1", QString(32, u'h'));
+    ASSERT_TRUE(applied.wait(5000));
+    EXPECT_EQ(applied.at(0), (QVariantList {true, QString()}));
+    EXPECT_EQ(sim.settings().value("STA/SSID"), e.repeated(16));
+}
+
 // The card route: the setup file goes to the card root as "wifi_setup.txt"
 // from a private temporary file that is gone once the upload ended.
 class WifiSetupUploadTest : public UploadFixture

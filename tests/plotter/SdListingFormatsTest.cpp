@@ -67,6 +67,8 @@ TEST(SdCacheListing, TreeHiddenEntriesAndDepthFields)
         {"negative depth is left out", "D|d|0|jobs\nF|g|-1|a.gcode\nF|g|1|b.gcode\n",
             {"jobs/", "jobs/b.gcode"}},
         {"CRLF and indentation", "  D|d|0|jobs\r\n\tF|g|1|a.gcode \r\n", {"jobs/", "jobs/a.gcode"}},
+        {"lone CR line ends", "D|d|0|jobs\rF|g|1|a.gcode\rF|g|0|b.gcode\r",
+            {"jobs/", "jobs/a.gcode", "b.gcode"}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);

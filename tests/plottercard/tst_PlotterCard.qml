@@ -249,6 +249,21 @@ Item {
             verify(!rig.cardHas("a.gcode") && !rig.cardHas("c.gcode") && rig.cardHas("b.gcode"))
         }
 
+        // A listed name the controller's command line can't carry: the delete
+        // is refused with its reason and nothing reaches the plotter.
+        function test_d_deleteOfAnUnusableNameSaysWhy() {
+            Settings.skipSdDeleteConfirmation = true
+            listCard(["a\tb.gcode", "c.gcode"])
+            clickRow("a\tb.gcode")
+            const before = linesMatching(/^\$SD\/Delete=/).length
+            mouseClick(button("deleteSelectedButton"))
+            tryVerify(() => root.toasts.length === 1, 5000, "the refusal is shown")
+            compare(root.toasts[0], "\"a\tb.gcode\" isn't a usable name on the plotter's card.")
+            wait(200)
+            compare(linesMatching(/^\$SD\/Delete=/).length, before)
+            verify(rig.cardHas("a\tb.gcode"))
+        }
+
         function test_e_clicksSelectAsTheModifiersSay() {
             listCard(["a.gcode", "b.gcode", "c.gcode", "jobs/d.gcode"])
             const model = networkManager.filemodel

@@ -167,6 +167,28 @@ TestCase {
 
     // A plotter with old firmware: the wizard lets go of its port for the
     // updater until the user checks again, and closing ends the hold.
+    // The link manager refuses what no controller takes, whoever asks; the
+    // wizard shows its reason. The host name here stands for one kept from
+    // elsewhere: the name page itself never derives one this long.
+    function test_aHostNameTheControllerCantTakeIsRefusedWithItsReason() {
+        const wizard = openWizard()
+        rig.plugPlotter()
+        tryCompare(networkManager, "usbSetupReadiness", "ready", 20000)
+        typeInto(item(wizard, "plotterNameField"), "My Plotter")
+        tryVerify(() => item(wizard, "wizardNextButton").visible, 20000, "the route is ready")
+        keyClick(Qt.Key_Return)
+        compare(wizard.currentIndex, 1)
+        wizard.plotterHostname = "h".repeat(10000)
+        typeInto(item(wizard, "ssidField"), "Home Net")
+        typeInto(item(wizard, "passwordField"), password)
+        keyClick(Qt.Key_Return)
+        tryCompare(wizard, "phase", JPlotterSetupWizard.Error, 10000)
+        const failure = item(wizard, "sendFailureText")
+        verify(failure.visible)
+        compare(failure.text, "The plotter's host name can be at most 32 characters long.")
+        compare(networkManager.wizardSessionHasUncommittedEspChanges(), false)
+    }
+
     function test_oldFirmwareIsHeldForTheUpdater() {
         rig.setFirmwareName("Tovera Firmware v2.10.0")
         const wizard = openWizard()
