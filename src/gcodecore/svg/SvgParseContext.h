@@ -194,6 +194,8 @@ struct SvgParseContext
     bool inDefs = false;
     bool inSymbol = false;
     bool hasLayers = false;
+    // Outlines count whatever their paint (a signature's shape is its outline).
+    bool keepUnpaintedShapes = false;
     char symbolId[kIdSize] = {};
 
     int32_t groupCounter = 0;
@@ -272,6 +274,8 @@ struct ParseSettings
 {
     CopyBudget budget;
     size_t buildShapesBesideFrom = kBuildShapesBesideFrom;
+    // Keep shapes that neither fill nor stroke shows; hidden ones still go.
+    bool keepUnpaintedShapes = false;
 };
 
 // nsvgParse with given settings.
@@ -283,6 +287,8 @@ bool isUnseen(const NSVGattrib &attr);
 // Nothing of a shape with these attributes shows: hidden, fully transparent, or
 // neither a stroke of some width and opacity nor a fill it can show (a line's can't).
 bool showsNothing(const NSVGattrib &attr, bool fillCanShow);
+// showsNothing, or only the hidden and fully transparent when paint doesn't count.
+bool showsNothing(const SvgParseContext &p, const NSVGattrib &attr, bool fillCanShow);
 // Fill and stroke paints of a shape from the entry's colours and opacities.
 void setPaints(NSVGshape &shape, const NSVGattrib &attr);
 

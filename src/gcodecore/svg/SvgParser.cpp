@@ -256,6 +256,7 @@ NSVGimage *parseWith(char *text, const char *units, float dpi, const ParseSettin
             new (std::nothrow) SvgParseContext(image.get(), dpi, settings.budget));
         if (!context)
             return nullptr;
+        context->keepUnpaintedShapes = settings.keepUnpaintedShapes;
         image->strokeColors = std::make_shared<std::set<int32_t>>();
         image->groupNumbers = std::make_shared<std::set<int32_t>>();
         image->layerIds = std::make_shared<std::set<int32_t>>();
