@@ -188,7 +188,9 @@ struct SvgParseContext
     ShapeBuilder *shapeBuilder = nullptr;
 
     float viewMinX = 0, viewMinY = 0, viewWidth = 0, viewHeight = 0;
-    int32_t alignX = 0, alignY = 0, alignType = 0;
+    // Without preserveAspectRatio the view box keeps its proportions and is
+    // centred (xMidYMid meet), as SVG viewers show it.
+    int32_t alignX = 1, alignY = 1, alignType = 1;
     float dpi;
 
     bool inDefs = false;
