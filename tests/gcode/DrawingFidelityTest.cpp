@@ -60,3 +60,26 @@ TEST(DrawingFidelity, TheRootViewBoxKeepsItsProportionsUnlessToldNot)
         expectDrawn(driver, QStringLiteral("root-aspect/") + c.file, c.drawn);
     }
 }
+
+// Lines and a curve reaching millions of millimetres beyond a 100 mm page:
+// the part on the page is cut where the drawing crosses its edges.
+TEST(DrawingFidelity, HugeCoordinatesAreCutAtThePageEdge)
+{
+    struct Case
+    {
+        const char *file;
+        Drawn drawn;
+    };
+    const Case cases[] = {
+        {"diagonal-1e7.svg", {141.42136, {0, 0, 100, 100}}},
+        {"diagonal-1e9.svg", {141.42136, {0, 0, 100, 100}}},
+        // Leans by 20 mm over 20 km: 0.1 µm across the page.
+        {"steep-1e7.svg", {100.0, {50, 0, 50.0001, 100}}},
+        // A straight cubic from -1e9 to 1e9 at y = 30.
+        {"curve-1e9.svg", {100.0, {0, 70, 100, 70}}},
+    };
+    for (const Case &c : cases) {
+        GenerationDriver driver(2);
+        expectDrawn(driver, QStringLiteral("huge-coordinates/") + c.file, c.drawn, 0.01);
+    }
+}
