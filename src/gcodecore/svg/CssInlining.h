@@ -5,8 +5,6 @@
 // Only simple type, class and id selectors (also in groups) and plain
 // property:value declarations are accepted; anything else refuses the sheet.
 
-#include "template/SanitizeRecords.h"
-
 #include <pugixml.hpp>
 
 #include <cstddef>
@@ -14,11 +12,7 @@
 #include <string>
 #include <vector>
 
-namespace rv::tmpl {
-
-// A sheet of many rules that match every element could write far more than
-// the markup holds; this bounds the declarations written over all elements.
-inline constexpr std::uint64_t kMaxInlinedStyleBytes = kMaxGrowthFactor * kObjectMarkupLimits.maxBytes;
+namespace rv::svg {
 
 enum class CssSelectorKind : int { Type = 0, Class = 1, Id = 2 };
 
@@ -38,12 +32,12 @@ struct CssRule
 
 // Reads the text of every style element below the root, writes the matching
 // declarations in front of each element's own style and removes the style
-// elements. On false the error holds why and the tree is untouched.
-bool inlineStyleSheets(pugi::xml_node root, std::string &error);
+// elements. On false the error holds why and the tree is untouched; that
+// includes declarations passing maxWrittenBytes over all elements.
+bool inlineStyleSheets(pugi::xml_node root, std::string &error, std::uint64_t maxWrittenBytes);
 // Applies the rules to the element and all its descendant elements. False,
-// with nothing changed, when the declarations it would write pass
-// kMaxInlinedStyleBytes.
-bool applyCssRules(pugi::xml_node element, const std::vector<CssRule> &rules);
+// with nothing changed, when the declarations it would write pass maxWrittenBytes.
+bool applyCssRules(pugi::xml_node element, const std::vector<CssRule> &rules, std::uint64_t maxWrittenBytes);
 void removeClassAttributes(pugi::xml_node root);
 
-}  // namespace rv::tmpl
+}  // namespace rv::svg
