@@ -61,6 +61,17 @@ TEST(DrawingFidelity, TheRootViewBoxKeepsItsProportionsUnlessToldNot)
     }
 }
 
+// An exported drawing whose paint and visibility come from its internal style
+// sheet: a red 80 mm line and a blue 40 mm one drawn with two pens; a line
+// hidden by class and one hidden by id are not drawn.
+TEST(DrawingFidelity, TheStyleSheetGivesPaintToolsAndVisibility)
+{
+    GenerationDriver driver(2);
+    expectDrawn(driver, QStringLiteral("style-sheets/classes-and-ids.svg"), {120.0, {10, 50, 90, 90}});
+    ASSERT_TRUE(driver.document);
+    EXPECT_EQ(driver.document->strokeColors->size(), 2u);
+}
+
 // Lines and a curve reaching millions of millimetres beyond a 100 mm page:
 // the part on the page is cut where the drawing crosses its edges.
 TEST(DrawingFidelity, HugeCoordinatesAreCutAtThePageEdge)

@@ -8,6 +8,7 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string_view>
 
 namespace rv::svg {
@@ -74,26 +75,40 @@ std::string styleSheetText(const std::vector<pugi::xml_node> &styles)
     return text;
 }
 
-void replaceAll(std::string &text, std::string_view marker)
+// Every marker, left to right, becomes one space. One pass over the text:
+// replacing in place would move the rest of a huge sheet for each marker.
+std::string replaceAll(const std::string &text, std::string_view marker)
 {
-    for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1))
-        text.replace(at, marker.size(), " ");
+    std::string out;
+    out.reserve(text.size());
+    std::size_t from = 0;
+    for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, from)) {
+        out.append(text, from, at - from).push_back(' ');
+        from = at + marker.size();
+    }
+    out.append(text, from, std::string::npos);
+    return out;
 }
 
+// Each comment becomes one space, in one pass as above.
 bool removeComments(std::string &text, std::string &error)
 {
     if (text.size() < 2)
         return true;
-    for (std::size_t open = text.find("/*"); open != std::string::npos; open = text.find("/*", open)) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t from = 0;
+    for (std::size_t open = text.find("/*"); open != std::string::npos; open = text.find("/*", from)) {
         const std::size_t close = text.find("*/", open + 2);
         if (close == std::string::npos) {
             error = "unterminated CSS comment";
             return false;
         }
-        text.replace(open, close + 2 - open, " ");
+        out.append(text, from, open - from).push_back(' ');
+        from = close + 2;
     }
-    replaceAll(text, "<!--");
-    replaceAll(text, "-->");
+    out.append(text, from, std::string::npos);
+    text = replaceAll(replaceAll(out, "<!--"), "-->");
     return true;
 }
 
@@ -362,6 +377,26 @@ void removeClassAttributes(pugi::xml_node root)
 {
     root.remove_attribute("class");
     svg::forEachDescendantElement(root, [](pugi::xml_node element) { element.remove_attribute("class"); });
+}
+
+std::string inlineDocumentStyleSheets(const std::string &text, std::string &error)
+{
+    error.clear();
+    // Most documents carry no style element: they are not read as a tree here.
+    if (text.find("<style") == std::string::npos && text.find(":style") == std::string::npos)
+        return text;
+    pugi::xml_document document;
+    const unsigned options = pugi::parse_default | pugi::parse_declaration | pugi::parse_doctype;
+    if (!document.load_buffer(text.data(), text.size(), options))
+        return text;
+    const pugi::xml_node root = document.document_element();
+    if (collectStyleElements(root).empty())
+        return text;
+    if (!inlineStyleSheets(root, error, kDocumentStyleGrowth * text.size()))
+        return text;
+    std::ostringstream out;
+    document.save(out, "", pugi::format_raw);
+    return std::move(out).str();
 }
 
 }  // namespace rv::svg

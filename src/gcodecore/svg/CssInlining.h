@@ -14,6 +14,10 @@
 
 namespace rv::svg {
 
+// A sheet of many rules that match every element could write far more than
+// the markup holds: document text may grow by at most this factor.
+inline constexpr std::uint64_t kDocumentStyleGrowth = 16;
+
 enum class CssSelectorKind : int { Type = 0, Class = 1, Id = 2 };
 
 // One per selector; the selectors of a group share their block's declarations.
@@ -39,5 +43,11 @@ bool inlineStyleSheets(pugi::xml_node root, std::string &error, std::uint64_t ma
 // with nothing changed, when the declarations it would write pass maxWrittenBytes.
 bool applyCssRules(pugi::xml_node element, const std::vector<CssRule> &rules, std::uint64_t maxWrittenBytes);
 void removeClassAttributes(pugi::xml_node root);
+
+// Document text with its style sheets inlined, so classes and ids carry their
+// paint and display to the parser. The text comes back unchanged when it has
+// no style element or isn't well-formed, and also when the sheet is refused
+// or would grow the text past kDocumentStyleGrowth times: then `error` says why.
+std::string inlineDocumentStyleSheets(const std::string &text, std::string &error);
 
 }  // namespace rv::svg
