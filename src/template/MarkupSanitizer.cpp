@@ -1,11 +1,11 @@
 #include "template/MarkupSanitizer.h"
 
 #include "template/AsciiText.h"
-#include "template/CssInlining.h"
 #include "template/Lengths.h"
 #include "template/NumberText.h"
 #include "template/UseExpansion.h"
 
+#include "gcodecore/svg/CssInlining.h"
 #include "gcodecore/svg/NestedSvgFlattening.h"
 #include "gcodecore/svg/SvgIdPrefixing.h"
 #include "gcodecore/svg/XmlElementWalk.h"
@@ -421,9 +421,9 @@ SanitizeResult sanitizeSvgTree(pugi::xml_document &document, pugi::xml_node &roo
         return failure(SanitizeStatus::Unsupported, "nested <svg> could not be flattened");
 
     std::string error;
-    if (!inlineStyleSheets(root, error))
+    if (!svg::inlineStyleSheets(root, error, kMaxInlinedStyleBytes))
         return failure(SanitizeStatus::BadStyleSheet, error);
-    removeClassAttributes(root);
+    svg::removeClassAttributes(root);
     return {};
 }
 

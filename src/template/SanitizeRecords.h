@@ -5,6 +5,8 @@
 // for byte; the local name is the part after the last ':', the prefix the
 // part before the first ':'.
 
+#include "gcodecore/svg/SvgMarkupText.h"
+
 #include <pugixml.hpp>
 
 #include <cstdint>
@@ -30,6 +32,9 @@ inline constexpr SanitizeLimits kObjectMarkupLimits {2097152, 20000, 8};
 // matching every element, would otherwise exhaust memory.
 inline constexpr std::uint64_t kMaxGrowthFactor = 16;
 
+// The declarations style inlining may write over all elements of one markup.
+inline constexpr std::uint64_t kMaxInlinedStyleBytes = kMaxGrowthFactor * kObjectMarkupLimits.maxBytes;
+
 enum class SanitizeStatus : std::int32_t {
     Ok = 0,
     Malformed = 1,
@@ -53,19 +58,16 @@ struct SanitizeResult
     std::string message;
 };
 
-// Space, tab, line feed, form feed and carriage return off both ends; a
-// vertical tab stays.
-std::string_view trimSvgWhitespace(std::string_view text);
-// Every url( ... ) reference, "URL(" too, in order; empty ones included.
-std::vector<std::string> urlReferences(std::string_view text);
-// Every reference is "#" and at least one more character; none passes.
-bool hasOnlyLocalUrlReferences(std::string_view text);
 // Elements of the subtree, the node included when it is one.
 std::uint64_t countElements(const pugi::xml_node &node);
 // "%.10g" in the C locale without trailing zeros; "0" for either zero.
 std::string formatCompactNumber(double value);
 
-std::string_view localName(std::string_view name);
+// The markup text helpers live with the SVG core, whose style inlining uses them too.
+using svg::hasOnlyLocalUrlReferences;
+using svg::localName;
+using svg::trimSvgWhitespace;
+using svg::urlReferences;
 // Empty when the name has no ':'.
 std::string_view namePrefix(std::string_view name);
 

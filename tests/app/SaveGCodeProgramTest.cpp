@@ -24,10 +24,10 @@ protected:
 
     // Opens the drawing, saves it through the dialog under the given name
     // and waits for the session log's line about the save.
-    void openAndSave(const QString &outputName)
+    void openAndSave(const QString &outputName, const QByteArray &drawing = lineDrawing())
     {
         const QString path = folder.filePath("drawing.svg");
-        writeFileBytes(path, lineDrawing());
+        writeFileBytes(path, drawing);
         startProgram(program, {path});
         ASSERT_TRUE(waitFor([] { return sessionLog().contains("Document opened: "); }))
             << sessionLog().toStdString();
@@ -55,6 +55,27 @@ TEST_F(SaveGCodeProgramTest, TheShortcutAsksWhereAndWritesTheProgramThere)
     // The job's setup sheet follows the save (the log redacts its file name).
     EXPECT_TRUE(waitFor([] { return sessionLog().contains("Setup sheet shown: Setup Sheet:"); }))
         << sessionLog().toStdString();
+    terminate(program);
+}
+
+// An exported drawing whose lines get their stroke from its internal style
+// sheet, and whose square view box sits on a 100 x 50 mm page: the program
+// draws the two visible lines at half size (40 and 20 mm), not stretched,
+// and leaves out the line its class hides.
+TEST_F(SaveGCodeProgramTest, StyledLinesAreDrawnInTheViewBoxProportions)
+{
+    const QByteArray drawing = R"(<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="50mm")"
+                               R"( viewBox="0 0 100 100"><style>.pen{fill:none;stroke:#ff0000})"
+                               R"( .off{display:none}</style>)"
+                               R"(<line class="pen" x1="10" y1="10" x2="90" y2="10"/>)"
+                               R"(<line class="pen" x1="10" y1="50" x2="50" y2="50"/>)"
+                               R"(<line class="pen off" x1="10" y1="90" x2="90" y2="90"/></svg>)";
+    openAndSave("styled.gcode", drawing);
+
+    const PenDownTrace drawn = penDownTrace(readFileBytes(folder.filePath("styled.gcode")));
+    EXPECT_NEAR(drawn.length, 60.0, 0.01);
+    EXPECT_NEAR(drawn.box.width(), 40.0, 0.01);
+    EXPECT_NEAR(drawn.box.height(), 20.0, 0.01);
     terminate(program);
 }
 

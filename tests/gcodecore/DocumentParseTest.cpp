@@ -1,4 +1,6 @@
 #include "gcodecore/svg/DocumentParse.h"
+#include "gcodecore/svg/CssInlining.h"
+#include "rvtest/MessageCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -61,6 +63,76 @@ TEST(DocumentText, PixelSizeIsReadAsPointsWhenAsked)
         ASSERT_TRUE(parsed.image);
         EXPECT_EQ(parsed.rootSizeClass, c.sizeClass);
         EXPECT_NEAR(parsed.image->width, c.width, 0.01f);
+    }
+}
+
+// Internal style sheets, as illustration programs export them: classes and
+// ids carry the paint and display:none.
+TEST(DocumentText, StyleSheetsGiveClassesAndIdsTheirPaint)
+{
+    const auto document = [](const std::string &sheet, const std::string &body) {
+        return R"(<?xml version="1.0"?><svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="100mm")"
+               R"( viewBox="0 0 100 100"><defs><style type="text/css">)"
+            + sheet + "</style></defs>" + body + "</svg>";
+    };
+    const std::string body
+        = R"(<rect class="hidden" width="10" height="10"/>)"
+          R"(<line class="st0" x1="0" y1="20" x2="50" y2="20"/>)"
+          R"(<line id="b" class="st0" x1="0" y1="30" x2="50" y2="30"/>)"
+          R"(<g class="hidden"><line stroke="#00ff00" x1="0" y1="40" x2="50" y2="40"/></g>)";
+    // Without the sheet the rect shows its black fill and only the green line has a stroke.
+    const std::vector<std::uint32_t> unstyled {0xff000000u, 0xff00ff00u};
+    std::string many;
+    for (int i = 0; i < 3000; ++i)
+        many += ".st0{stroke:#123456}";
+    std::string lines;
+    for (int i = 0; i < 1000; ++i)
+        lines += R"(<line class="st0" x2="50"/>)";
+    struct Case
+    {
+        const char *name;
+        std::string text;
+        std::vector<std::uint32_t> colours;  // stroke of a stroked shape, else fill, in order
+        const char *warning;  // empty: none
+    };
+    const Case cases[] = {
+        {"applied", document(".hidden{display:none}.st0{fill:none;stroke:#FF0000}#b{stroke:#0000ff}", body),
+            {0xffff0000u, 0xff0000ffu}, ""},
+        {"refused", document("@media print{.hidden{display:none}}", body), unstyled,
+            "style sheet not applied: CSS at-rule"},
+        // 3,000 rules for each of 1,000 lines would write 60 MB into a 90 kB document.
+        {"bounded", document(many, body + lines), unstyled,
+            "style sheet not applied: inlined styles larger than"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const rv::test::MessageCapture capture;
+        const auto parsed = parseDocumentText(c.text);
+        ASSERT_TRUE(parsed.image);
+        std::vector<std::uint32_t> colours;
+        for (const NSVGshape *shape : shapesOf(*parsed.image))
+            colours.push_back(
+                shape->stroke.type == NSVG_PAINT_COLOR ? shape->stroke.color : shape->fill.color);
+        EXPECT_EQ(colours, c.colours);
+        if (*c.warning)
+            EXPECT_TRUE(capture.contains(QString::fromUtf8(c.warning)))
+                << capture.lines().join('\n').toStdString();
+        else
+            EXPECT_TRUE(capture.lines().isEmpty()) << capture.lines().join('\n').toStdString();
+    }
+}
+
+// Only a document with a style element is rewritten.
+TEST(DocumentText, TextWithoutAUsableSheetIsLeftAsItIs)
+{
+    const std::string texts[] = {
+        R"(<svg xmlns="http://www.w3.org/2000/svg"><!-- kept --><rect style="fill:red" width="1"/></svg>)",
+        R"(<svg><style>rect{fill:red}</style><rect></svg>)",  // not well-formed
+    };
+    for (const std::string &text : texts) {
+        std::string error = "stale";
+        EXPECT_EQ(rv::svg::inlineDocumentStyleSheets(text, error), text);
+        EXPECT_EQ(error, "");
     }
 }
 

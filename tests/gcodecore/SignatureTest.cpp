@@ -127,15 +127,22 @@ TEST(Signature, BaselineIsTheLargestClusterOfLowestPoints)
             "0.333333", "0.708333", "0.666667", "0.75", "1"});
 }
 
-TEST(Signature, FilledOutlinesWithoutStrokeCount)
+TEST(Signature, OutlinesCountWhateverTheirPaint)
 {
-    const SignatureOutline outline
-        = svgToSignature(signatureSvg(R"(<path d="M0 0 L20 0 L20 10 L0 10 Z" fill="black" stroke="none"/>)"
-                                      R"(<rect x="30" y="0" width="5" height="10" fill="#336699"/>)"));
+    // A filled outline, an unpainted one and a line without a stroke: a drawing
+    // would show only the first, a signature draws all three.
+    const SignatureOutline outline = svgToSignature(
+        signatureSvg(R"(<path d="M0 0 L20 0 L20 10 L0 10 Z" fill="black" stroke="none"/>)"
+                     R"(<rect x="30" y="0" width="5" height="10" fill="none" stroke="none"/>)"
+                     R"(<line x1="0" y1="10" x2="40" y2="10"/>)"));
     ASSERT_TRUE(outline.ok) << outline.error;
-    EXPECT_NE(outline.pathData.find("M ", 1), std::string::npos) << "both outlines are used";
-    // 35 wide; the flat bottoms of both outlines put the baseline on their bottom line.
-    EXPECT_NEAR(outline.aspect, 3.5, 1e-5);
+    std::size_t moves = 0;
+    for (std::size_t at = outline.pathData.find("M "); at != std::string::npos;
+         at = outline.pathData.find("M ", at + 1))
+        ++moves;
+    EXPECT_EQ(moves, 3u);
+    // 40 wide; the flat bottoms put the baseline on their bottom line, 10 below the top.
+    EXPECT_NEAR(outline.aspect, 4.0, 1e-5);
 }
 
 TEST(Signature, PercentileFindsTheBaseline)

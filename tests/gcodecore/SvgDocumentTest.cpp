@@ -74,7 +74,7 @@ TEST(SvgDocument, AspectRatioModes)
         float endX, endY;  // of the point (10, 10) in a 100 x 50 px root with view box 0 0 10 10
     };
     const Case cases[] = {
-        {"", 100, 50},  // no attribute: separate scales
+        {"", 75, 50},  // no attribute: xMidYMid meet
         {R"(preserveAspectRatio="none")", 100, 50}, {R"(preserveAspectRatio="xMinYMin meet")", 50, 50},
         {R"(preserveAspectRatio="xMaxYMax meet")", 100, 50},
         {R"(preserveAspectRatio="xMidYMid slice")", 100, 75},
@@ -93,6 +93,22 @@ TEST(SvgDocument, AspectRatioModes)
     }
 }
 
+TEST(SvgDocument, AMissingRootSizeFollowsTheViewBox)
+{
+    // Only one size given: the other keeps the view box's proportions, so
+    // nothing is shrunk to fit.
+    for (const char *size : {R"(width="100")", R"(height="50")"}) {
+        SCOPED_TRACE(size);
+        const auto image
+            = parse(std::string("<svg ") + size + R"( viewBox="0 0 10 5"><path d="M0 0 L10 5"/></svg>)");
+        ASSERT_TRUE(image);
+        EXPECT_NEAR(image->width, 100.0f, kMm);
+        EXPECT_NEAR(image->height, 50.0f, kMm);
+        EXPECT_NEAR(onlyPath(*image).end[0], 100.0f, kMm);
+        EXPECT_NEAR(onlyPath(*image).end[1], 50.0f, kMm);
+    }
+}
+
 TEST(SvgDocument, ContentBoxBecomesTheViewBoxWithoutSizes)
 {
     const auto image = parse(R"(<svg><path d="M10 20 L30 60"/></svg>)");
@@ -108,13 +124,15 @@ TEST(SvgDocument, ContentBoxBecomesTheViewBoxWithoutSizes)
     EXPECT_EQ(path.end[1], 40.0f);
 }
 
-TEST(SvgDocument, CollapsedViewBoxGivesZeroNotNaN)
+TEST(SvgDocument, CollapsedViewBoxAxisKeepsTheOtherScale)
 {
+    // The content box of a vertical line has no width: there is nothing to
+    // fit, so the line keeps its length (and no NaN comes of it).
     const auto image = parse(R"(<svg preserveAspectRatio="xMidYMid meet"><path d="M5 0 L5 10"/></svg>)");
     ASSERT_TRUE(image);
     const NSVGpath &path = onlyPath(*image);
     EXPECT_EQ(path.end[0], 0.0f);
-    EXPECT_EQ(path.end[1], 0.0f);
+    EXPECT_EQ(path.end[1], 10.0f);
 }
 
 TEST(SvgDocument, NothingDrawableGivesAnEmptyImage)

@@ -1,4 +1,5 @@
-#include "template/CssInlining.h"
+#include "gcodecore/svg/CssInlining.h"
+#include "template/SanitizeRecords.h"
 
 #include "SanitizerTestSupport.h"
 
@@ -6,7 +7,8 @@
 
 #include <string>
 
-using namespace rv::tmpl;
+using namespace rv::svg;
+using rv::tmpl::kMaxInlinedStyleBytes;
 using sanitizertest::parseInto;
 using sanitizertest::printRaw;
 
@@ -19,7 +21,7 @@ std::string inlined(const std::string &svg)
     const pugi::xml_node root = parseInto(document, svg);
     const std::string before = printRaw(root);
     std::string error;
-    if (!inlineStyleSheets(root, error)) {
+    if (!inlineStyleSheets(root, error, kMaxInlinedStyleBytes)) {
         EXPECT_EQ(printRaw(root), before) << "a refused sheet leaves the tree alone";
         return "error: " + error;
     }

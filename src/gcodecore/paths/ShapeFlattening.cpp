@@ -1,7 +1,5 @@
 #include "gcodecore/paths/ShapeFlattening.h"
 
-#include "gcodecore/paths/CubicSegment.h"
-
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -51,6 +49,15 @@ struct Box
     float widthPlusHeight() const { return (maxX - minX) + (maxY - minY); }
 };
 
+// Clipping computes in double: a segment may reach millions of millimetres
+// beyond the rectangle, where a float can't place a cut within a millimetre.
+struct ExactPoint
+{
+    double x = 0.0;
+    double y = 0.0;
+};
+using ExactSegment = std::array<ExactPoint, 4>;
+
 struct ClipRectangle
 {
     float minX, maxX, minY, maxY;
@@ -69,7 +76,11 @@ struct ClipRectangle
     {
         return {snap(point.x, minX, maxX, epsX), snap(point.y, minY, maxY, epsY), false};
     }
-    bool inWidened(const CommandPoint &point) const
+    CommandPoint snapped(const ExactPoint &point) const
+    {
+        return snapped(CommandPoint {static_cast<float>(point.x), static_cast<float>(point.y), false});
+    }
+    bool inWidened(const ExactPoint &point) const
     {
         return point.x >= minX - epsX && point.x <= maxX + epsX && point.y >= minY - epsY
             && point.y <= maxY + epsY;
@@ -84,77 +95,99 @@ struct ClipRectangle
         return minX <= box.minX && box.maxX <= maxX && minY <= box.minY && box.maxY <= maxY;
     }
     // All four points beyond the same widened edge.
-    bool segmentBeyondOneEdge(const CubicSegment &segment) const
+    bool segmentBeyondOneEdge(const ExactSegment &segment) const
     {
         const auto all = [&](auto test) { return std::all_of(segment.begin(), segment.end(), test); };
-        return all([&](const CommandPoint &p) { return p.x < minX - epsX; })
-            || all([&](const CommandPoint &p) { return p.x > maxX + epsX; })
-            || all([&](const CommandPoint &p) { return p.y < minY - epsY; })
-            || all([&](const CommandPoint &p) { return p.y > maxY + epsY; });
+        return all([&](const ExactPoint &p) { return p.x < minX - epsX; })
+            || all([&](const ExactPoint &p) { return p.x > maxX + epsX; })
+            || all([&](const ExactPoint &p) { return p.y < minY - epsY; })
+            || all([&](const ExactPoint &p) { return p.y > maxY + epsY; });
     }
 };
 
-CommandPoint midpoint(const CubicSegment &segment)
+ExactPoint lerp(const ExactPoint &a, const ExactPoint &b, double t)
 {
-    return splitCubic(segment, 0.5f)[0][3];
+    return {a.x + (b.x - a.x) * t, a.y + (b.y - a.y) * t};
 }
 
-CommandPoint pointAt(const CubicSegment &segment, double t)
+std::array<ExactSegment, 2> splitExact(const ExactSegment &segment, double t)
+{
+    const ExactPoint p01 = lerp(segment[0], segment[1], t);
+    const ExactPoint p12 = lerp(segment[1], segment[2], t);
+    const ExactPoint p23 = lerp(segment[2], segment[3], t);
+    const ExactPoint p012 = lerp(p01, p12, t);
+    const ExactPoint p123 = lerp(p12, p23, t);
+    const ExactPoint p0123 = lerp(p012, p123, t);
+    return {ExactSegment {segment[0], p01, p012, p0123}, ExactSegment {p0123, p123, p23, segment[3]}};
+}
+
+ExactPoint pointAt(const ExactSegment &segment, double t)
 {
     if (t <= 0.0)
         return segment[0];
     if (t >= 1.0)
         return segment[3];
-    return splitCubic(segment, static_cast<float>(t))[0][3];
+    return splitExact(segment, t)[0][3];
 }
 
 // Whether the part of the segment between parameters t0 < t1 is worth a piece of its own.
-bool pieceBetween(const CubicSegment &segment, double t0, double t1)
+bool pieceBetween(const ExactSegment &segment, double t0, double t1)
 {
     if (t1 - t0 >= kRootMargin)
         return true;
-    const CommandPoint a = pointAt(segment, t0);
-    const CommandPoint b = pointAt(segment, t1);
+    const ExactPoint a = pointAt(segment, t0);
+    const ExactPoint b = pointAt(segment, t1);
     return std::hypot(b.x - a.x, b.y - a.y) >= kLongPiece;
 }
 
+// The closed-form roots lose digits when the segment reaches far beyond the
+// rectangle (its coefficients are then huge next to the edge's distance);
+// a few Newton steps bring them back to where the curve meets the edge.
+double polishedRoot(double a, double b, double c, double d, double t)
+{
+    for (int step = 0; step < 3; ++step) {
+        const double slope = (3.0 * a * t + 2.0 * b) * t + c;
+        if (slope == 0.0)
+            break;
+        t = std::clamp(t - (((a * t + b) * t + c) * t + d) / slope, 0.0, 1.0);
+    }
+    return t;
+}
+
 // Parameters strictly inside the segment where it crosses an edge, ascending.
-std::vector<double> edgeCrossings(const CubicSegment &segment, const ClipRectangle &rect)
+std::vector<double> edgeCrossings(const ExactSegment &segment, const ClipRectangle &rect)
 {
     std::vector<double> crossings;
-    const auto solve = [&](const std::array<float, 4> &c, float edge) {
-        const double c0 = c[0], c1 = c[1], c2 = c[2], c3 = c[3];
+    const auto solve = [&](double c0, double c1, double c2, double c3, double edge) {
         const double a = -c0 + 3.0 * c1 - 3.0 * c2 + c3;
         const double b = 3.0 * c0 - 6.0 * c1 + 3.0 * c2;
         const double cc = -3.0 * c0 + 3.0 * c1;
         const double d = c0 - edge;
-        for (const double t : cubicRootsInUnitInterval(a, b, cc, d)) {
+        for (const double root : cubicRootsInUnitInterval(a, b, cc, d)) {
+            const double t = polishedRoot(a, b, cc, d, root);
             if ((t > kRootMargin && t < 1.0 - kRootMargin)
                 || (t > 0.0 && t < 1.0 && pieceBetween(segment, 0.0, t) && pieceBetween(segment, t, 1.0)))
                 crossings.push_back(t);
         }
     };
-    const std::array<float, 4> xs {segment[0].x, segment[1].x, segment[2].x, segment[3].x};
-    const std::array<float, 4> ys {segment[0].y, segment[1].y, segment[2].y, segment[3].y};
-    solve(xs, rect.minX);
-    solve(xs, rect.maxX);
-    solve(ys, rect.minY);
-    solve(ys, rect.maxY);
+    const auto &[p0, p1, p2, p3] = segment;
+    solve(p0.x, p1.x, p2.x, p3.x, rect.minX);
+    solve(p0.x, p1.x, p2.x, p3.x, rect.maxX);
+    solve(p0.y, p1.y, p2.y, p3.y, rect.minY);
+    solve(p0.y, p1.y, p2.y, p3.y, rect.maxY);
     std::sort(crossings.begin(), crossings.end());
     return crossings;
 }
 
 // The segment cut at the crossings; pieces too short to matter are not made.
-std::vector<CubicSegment> splitAtCrossings(const CubicSegment &segment, const std::vector<double> &crossings)
+std::vector<ExactSegment> splitAtCrossings(const ExactSegment &segment, const std::vector<double> &crossings)
 {
-    std::vector<CubicSegment> pieces;
-    CubicSegment remainder = segment;
+    std::vector<ExactSegment> pieces;
+    ExactSegment remainder = segment;
     double previous = 0.0;
     for (const double t : crossings) {
         if (pieceBetween(segment, previous, t)) {
-            const float at = (static_cast<float>(t) - static_cast<float>(previous))
-                / (1.0f - static_cast<float>(previous));
-            const auto halves = splitCubic(remainder, at);
+            const auto halves = splitExact(remainder, (t - previous) / (1.0 - previous));
             pieces.push_back(halves[0]);
             remainder = halves[1];
         }
@@ -257,10 +290,10 @@ public:
         , m_writer(writer)
     { }
 
-    void addSegment(const CubicSegment &segment)
+    void addSegment(const ExactSegment &segment)
     {
         if (std::all_of(
-                segment.begin(), segment.end(), [&](const CommandPoint &p) { return m_rect.inWidened(p); })) {
+                segment.begin(), segment.end(), [&](const ExactPoint &p) { return m_rect.inWidened(p); })) {
             keep(segment);
             return;
         }
@@ -273,7 +306,7 @@ public:
             keepIfMidpointInside(segment);
             return;
         }
-        for (const CubicSegment &piece : splitAtCrossings(segment, crossings))
+        for (const ExactSegment &piece : splitAtCrossings(segment, crossings))
             keepIfMidpointInside(piece);
     }
 
@@ -284,9 +317,9 @@ public:
     }
 
 private:
-    void keepIfMidpointInside(const CubicSegment &segment)
+    void keepIfMidpointInside(const ExactSegment &segment)
     {
-        if (m_rect.inWidened(midpoint(segment)))
+        if (m_rect.inWidened(pointAt(segment, 0.5)))
             keep(segment);
         else
             drop();
@@ -298,7 +331,7 @@ private:
             m_gap = true;
     }
 
-    void keep(const CubicSegment &segment)
+    void keep(const ExactSegment &segment)
     {
         if (m_gap && !m_chain.empty()) {
             const CommandPoint start = m_rect.snapped(segment[0]);
@@ -324,6 +357,14 @@ private:
 CommandPoint pathPoint(const NSVGpath &path, int index, const MachineTransform &transform)
 {
     return transform.apply(path.pts[2 * index], path.pts[2 * index + 1]);
+}
+
+ExactPoint exactPathPoint(const NSVGpath &path, int index, const MachineTransform &transform)
+{
+    const double x = path.pts[2 * index];
+    const double y = path.pts[2 * index + 1];
+    const auto &m = transform.m;
+    return {m[0] * x + m[1] * y + m[4], m[2] * x + m[3] * y + m[5]};
 }
 
 Box transformedBounds(const NSVGpath &path, const MachineTransform &transform)
@@ -355,8 +396,9 @@ void flattenPath(
     PathClipper clipper(rect, writer);
     const int segments = (path.npts - 1) / 3;
     for (int k = 0; k < segments; ++k) {
-        clipper.addSegment({pathPoint(path, 3 * k, transform), pathPoint(path, 3 * k + 1, transform),
-            pathPoint(path, 3 * k + 2, transform), pathPoint(path, 3 * k + 3, transform)});
+        clipper.addSegment(
+            {exactPathPoint(path, 3 * k, transform), exactPathPoint(path, 3 * k + 1, transform),
+                exactPathPoint(path, 3 * k + 2, transform), exactPathPoint(path, 3 * k + 3, transform)});
     }
     clipper.finish();
 }

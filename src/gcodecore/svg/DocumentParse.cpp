@@ -1,7 +1,9 @@
 #include "gcodecore/svg/DocumentParse.h"
 
+#include "gcodecore/svg/CssInlining.h"
 #include "gcodecore/svg/NestedSvgFlattening.h"
 #include "gcodecore/svg/PageClip.h"
+#include "gcodecore/svg/SvgLog.h"
 
 namespace rv::svg {
 
@@ -39,6 +41,11 @@ ParsedDocumentText parseDocumentText(std::string text, const DocumentTextOptions
         text = markRootSizeAsPoints(text);
         parsed.rootSizeClass = kRootSizeRewritten;
     }
+    // The sheet goes first: a nested svg with its own style element can then be flattened too.
+    std::string refused;
+    text = inlineDocumentStyleSheets(text, refused);
+    if (!refused.empty())
+        qCWarning(logSvg) << "style sheet not applied:" << refused.c_str();
     parsed.image.reset(parseDocument(flattenNestedSvgs(text)));
     return parsed;
 }

@@ -38,7 +38,8 @@ struct ParsedDocumentText
 };
 
 // The one way document text becomes an image: the root size is classified and,
-// when the options ask for it, a pixel size is read as points; nested svg
+// when the options ask for it, a pixel size is read as points; the style
+// sheets are inlined (a refused sheet is left out with a warning); nested svg
 // elements become groups; then the text is parsed as parseDocument does.
 ParsedDocumentText parseDocumentText(std::string text, const DocumentTextOptions &options = {});
 

@@ -1,6 +1,7 @@
 #include "gcodecore/svg/Signature.h"
 
 #include "gcodecore/NumberText.h"
+#include "gcodecore/svg/SvgParseContext.h"
 
 #include <algorithm>
 #include <cmath>
@@ -151,6 +152,13 @@ ImagePtr parsePrivateCopy(std::string_view svgText, SvgTextParser parse)
 }
 
 }  // namespace
+
+NSVGimage *parseSignatureSvg(char *text, const char *units, float dpi)
+{
+    svgparse::ParseSettings settings;
+    settings.keepUnpaintedShapes = true;
+    return svgparse::parseWith(text, units, dpi, settings);
+}
 
 SignatureOutline svgToSignature(std::string_view svgText, SvgTextParser parse)
 {

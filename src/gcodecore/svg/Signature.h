@@ -38,8 +38,12 @@ struct SignatureBox
 // for a parse that ran out of memory.
 using SvgTextParser = NSVGimage *(*)(char *text, const char *units, float dpi);
 
+// The parse of signature intake: every outline counts, painted or not, since
+// the pen draws the outline and not the paint.
+NSVGimage *parseSignatureSvg(char *text, const char *units, float dpi);
+
 // Never throws for bad input: every failure is an error text in the result.
-SignatureOutline svgToSignature(std::string_view svgText, SvgTextParser parse = nsvgParse);
+SignatureOutline svgToSignature(std::string_view svgText, SvgTextParser parse = parseSignatureSvg);
 
 // The writing baseline (SVG y, growing downwards): the middle of the largest
 // cluster of local lowest points along the pen path, or one fifth of the

@@ -462,12 +462,12 @@ void nsvgAddShape(SvgParseContext &p, bool fillCanShow)
     if (p.inSymbol) {
         shape->visible = 1;
         made.filing = kFileAside;
-        if (!attr.hidden && !showsNothing(attr, fillCanShow) && p.symbolId[0] != '\0')
+        if (!attr.hidden && !showsNothing(p, attr, fillCanShow) && p.symbolId[0] != '\0')
             made.filing |= kFileAsSymbolMember;
     } else {
         if (attr.id[0] != '\0')
             fileWithId(made, attr);
-        if (p.inDefs || !attr.visible || showsNothing(attr, fillCanShow)) {
+        if (p.inDefs || !attr.visible || showsNothing(p, attr, fillCanShow)) {
             // Drawn only through use; own display none can't even be used.
             shape->visible = attr.ownDisplayNone ? 0 : 1;
             made.filing |= kFileAside;

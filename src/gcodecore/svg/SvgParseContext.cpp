@@ -97,6 +97,13 @@ bool showsNothing(const NSVGattrib &attr, bool fillCanShow)
     return !strokeShows && !fillShows;
 }
 
+bool showsNothing(const SvgParseContext &p, const NSVGattrib &attr, bool fillCanShow)
+{
+    if (p.keepUnpaintedShapes)
+        return attr.invisible || attr.opacity <= 0.0f;
+    return showsNothing(attr, fillCanShow);
+}
+
 void setPaints(NSVGshape &shape, const NSVGattrib &attr)
 {
     if (attr.hasFill) {

@@ -188,12 +188,16 @@ struct SvgParseContext
     ShapeBuilder *shapeBuilder = nullptr;
 
     float viewMinX = 0, viewMinY = 0, viewWidth = 0, viewHeight = 0;
-    int32_t alignX = 0, alignY = 0, alignType = 0;
+    // Without preserveAspectRatio the view box keeps its proportions and is
+    // centred (xMidYMid meet), as SVG viewers show it.
+    int32_t alignX = 1, alignY = 1, alignType = 1;
     float dpi;
 
     bool inDefs = false;
     bool inSymbol = false;
     bool hasLayers = false;
+    // Outlines count whatever their paint (a signature's shape is its outline).
+    bool keepUnpaintedShapes = false;
     char symbolId[kIdSize] = {};
 
     int32_t groupCounter = 0;
@@ -272,6 +276,8 @@ struct ParseSettings
 {
     CopyBudget budget;
     size_t buildShapesBesideFrom = kBuildShapesBesideFrom;
+    // Keep shapes that neither fill nor stroke shows; hidden ones still go.
+    bool keepUnpaintedShapes = false;
 };
 
 // nsvgParse with given settings.
@@ -283,6 +289,8 @@ bool isUnseen(const NSVGattrib &attr);
 // Nothing of a shape with these attributes shows: hidden, fully transparent, or
 // neither a stroke of some width and opacity nor a fill it can show (a line's can't).
 bool showsNothing(const NSVGattrib &attr, bool fillCanShow);
+// showsNothing, or only the hidden and fully transparent when paint doesn't count.
+bool showsNothing(const SvgParseContext &p, const NSVGattrib &attr, bool fillCanShow);
 // Fill and stroke paints of a shape from the entry's colours and opacities.
 void setPaints(NSVGshape &shape, const NSVGattrib &attr);
 

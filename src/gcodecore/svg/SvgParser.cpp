@@ -64,10 +64,14 @@ void settleViewBox(SvgParseContext &p)
         shapesBox(image, box);
     settleAxis(p.viewMinX, p.viewWidth, image.width, box[0], box[2]);
     settleAxis(p.viewMinY, p.viewHeight, image.height, box[1], box[3]);
+    // A missing size follows the given one in the view box's proportions, so
+    // the aspect handling has nothing to fit.
     if (image.width == 0)
-        image.width = p.viewWidth;
+        image.width
+            = image.height > 0 && p.viewHeight > 0 ? p.viewWidth * image.height / p.viewHeight : p.viewWidth;
     if (image.height == 0)
-        image.height = p.viewHeight;
+        image.height
+            = image.width > 0 && p.viewWidth > 0 ? p.viewHeight * image.width / p.viewWidth : p.viewHeight;
 }
 
 // Offset (in view units) that places the scaled view box inside the viewport.
@@ -196,7 +200,8 @@ OutputScale outputScale(const SvgParseContext &p, const char *units)
     float sy = p.viewHeight > 0 ? image.height / p.viewHeight : 0.0f;
     float tx = -p.viewMinX;
     float ty = -p.viewMinY;
-    if (p.alignType != 0) {
+    // A collapsed view box axis has nothing to fit: the other axis keeps its scale.
+    if (p.alignType != 0 && sx > 0.0f && sy > 0.0f) {
         const float scale = p.alignType == 1 ? std::min(sx, sy) : std::max(sx, sy);
         sx = sy = scale;
         tx += alignmentOffset(p.alignX, image.width, p.viewWidth, scale);
@@ -256,6 +261,7 @@ NSVGimage *parseWith(char *text, const char *units, float dpi, const ParseSettin
             new (std::nothrow) SvgParseContext(image.get(), dpi, settings.budget));
         if (!context)
             return nullptr;
+        context->keepUnpaintedShapes = settings.keepUnpaintedShapes;
         image->strokeColors = std::make_shared<std::set<int32_t>>();
         image->groupNumbers = std::make_shared<std::set<int32_t>>();
         image->layerIds = std::make_shared<std::set<int32_t>>();

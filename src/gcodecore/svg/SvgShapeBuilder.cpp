@@ -30,6 +30,7 @@ void ShapeBuilder::ScanState::takeFrom(const SvgParseContext &scan)
 {
     inDefs = scan.inDefs;
     inSymbol = scan.inSymbol;
+    keepUnpaintedShapes = scan.keepUnpaintedShapes;
     groupCounter = scan.groupCounter;
     layerCount = scan.layerCount;
     viewMinX = scan.viewMinX;
@@ -42,6 +43,7 @@ void ShapeBuilder::ScanState::giveTo(SvgParseContext &p) const
 {
     p.inDefs = inDefs;
     p.inSymbol = inSymbol;
+    p.keepUnpaintedShapes = keepUnpaintedShapes;
     p.groupCounter = groupCounter;
     p.layerCount = layerCount;
     p.viewMinX = viewMinX;

@@ -53,6 +53,7 @@ private:
     {
         bool inDefs;
         bool inSymbol;
+        bool keepUnpaintedShapes;
         int32_t groupCounter;
         int32_t layerCount;
         float viewMinX, viewMinY, viewWidth, viewHeight;

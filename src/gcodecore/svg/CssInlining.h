@@ -5,8 +5,6 @@
 // Only simple type, class and id selectors (also in groups) and plain
 // property:value declarations are accepted; anything else refuses the sheet.
 
-#include "template/SanitizeRecords.h"
-
 #include <pugixml.hpp>
 
 #include <cstddef>
@@ -14,11 +12,11 @@
 #include <string>
 #include <vector>
 
-namespace rv::tmpl {
+namespace rv::svg {
 
 // A sheet of many rules that match every element could write far more than
-// the markup holds; this bounds the declarations written over all elements.
-inline constexpr std::uint64_t kMaxInlinedStyleBytes = kMaxGrowthFactor * kObjectMarkupLimits.maxBytes;
+// the markup holds: document text may grow by at most this factor.
+inline constexpr std::uint64_t kDocumentStyleGrowth = 16;
 
 enum class CssSelectorKind : int { Type = 0, Class = 1, Id = 2 };
 
@@ -38,12 +36,18 @@ struct CssRule
 
 // Reads the text of every style element below the root, writes the matching
 // declarations in front of each element's own style and removes the style
-// elements. On false the error holds why and the tree is untouched.
-bool inlineStyleSheets(pugi::xml_node root, std::string &error);
+// elements. On false the error holds why and the tree is untouched; that
+// includes declarations passing maxWrittenBytes over all elements.
+bool inlineStyleSheets(pugi::xml_node root, std::string &error, std::uint64_t maxWrittenBytes);
 // Applies the rules to the element and all its descendant elements. False,
-// with nothing changed, when the declarations it would write pass
-// kMaxInlinedStyleBytes.
-bool applyCssRules(pugi::xml_node element, const std::vector<CssRule> &rules);
+// with nothing changed, when the declarations it would write pass maxWrittenBytes.
+bool applyCssRules(pugi::xml_node element, const std::vector<CssRule> &rules, std::uint64_t maxWrittenBytes);
 void removeClassAttributes(pugi::xml_node root);
 
-}  // namespace rv::tmpl
+// Document text with its style sheets inlined, so classes and ids carry their
+// paint and display to the parser. The text comes back unchanged when it has
+// no style element or isn't well-formed, and also when the sheet is refused
+// or would grow the text past kDocumentStyleGrowth times: then `error` says why.
+std::string inlineDocumentStyleSheets(const std::string &text, std::string &error);
+
+}  // namespace rv::svg

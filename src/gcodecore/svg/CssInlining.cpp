@@ -1,8 +1,6 @@
-#include "template/CssInlining.h"
+#include "gcodecore/svg/CssInlining.h"
 
-#include "template/AsciiText.h"
-#include "template/SanitizeRecords.h"
-
+#include "gcodecore/svg/SvgMarkupText.h"
 #include "gcodecore/svg/XmlElementWalk.h"
 
 #include <algorithm>
@@ -10,11 +8,23 @@
 #include <map>
 #include <optional>
 #include <set>
+#include <sstream>
 #include <string_view>
 
-namespace rv::tmpl {
+namespace rv::svg {
 
 namespace {
+
+// Tab, line feed, vertical tab, form feed, carriage return and space.
+bool isBlank(char c)
+{
+    return c == ' ' || (c >= '\t' && c <= '\r');
+}
+
+bool isDigit(char c)
+{
+    return c >= '0' && c <= '9';
+}
 
 bool isLetter(char c)
 {
@@ -28,7 +38,7 @@ bool isNameStart(char c)
 
 bool isNameChar(char c)
 {
-    return isNameStart(c) || detail::isDigit(c);
+    return isNameStart(c) || isDigit(c);
 }
 
 // The root's own style children come first, then the subtrees of later
@@ -65,26 +75,40 @@ std::string styleSheetText(const std::vector<pugi::xml_node> &styles)
     return text;
 }
 
-void replaceAll(std::string &text, std::string_view marker)
+// Every marker, left to right, becomes one space. One pass over the text:
+// replacing in place would move the rest of a huge sheet for each marker.
+std::string replaceAll(const std::string &text, std::string_view marker)
 {
-    for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, at + 1))
-        text.replace(at, marker.size(), " ");
+    std::string out;
+    out.reserve(text.size());
+    std::size_t from = 0;
+    for (std::size_t at = text.find(marker); at != std::string::npos; at = text.find(marker, from)) {
+        out.append(text, from, at - from).push_back(' ');
+        from = at + marker.size();
+    }
+    out.append(text, from, std::string::npos);
+    return out;
 }
 
+// Each comment becomes one space, in one pass as above.
 bool removeComments(std::string &text, std::string &error)
 {
     if (text.size() < 2)
         return true;
-    for (std::size_t open = text.find("/*"); open != std::string::npos; open = text.find("/*", open)) {
+    std::string out;
+    out.reserve(text.size());
+    std::size_t from = 0;
+    for (std::size_t open = text.find("/*"); open != std::string::npos; open = text.find("/*", from)) {
         const std::size_t close = text.find("*/", open + 2);
         if (close == std::string::npos) {
             error = "unterminated CSS comment";
             return false;
         }
-        text.replace(open, close + 2 - open, " ");
+        out.append(text, from, open - from).push_back(' ');
+        from = close + 2;
     }
-    replaceAll(text, "<!--");
-    replaceAll(text, "-->");
+    out.append(text, from, std::string::npos);
+    text = replaceAll(replaceAll(out, "<!--"), "-->");
     return true;
 }
 
@@ -160,7 +184,7 @@ bool readRules(std::string_view text, std::vector<CssRule> &rules, std::string &
 {
     std::size_t at = 0;
     for (;;) {
-        while (at < text.size() && detail::isBlank(text[at]))
+        while (at < text.size() && isBlank(text[at]))
             ++at;
         if (at == text.size())
             return true;
@@ -226,8 +250,9 @@ struct PendingStyle
 class StyleBuilder
 {
 public:
-    explicit StyleBuilder(const RuleIndex &index)
+    StyleBuilder(const RuleIndex &index, std::uint64_t maxBytes)
         : index_(index)
+        , maxBytes_(maxBytes)
     { }
 
     // False once the declarations written for all elements pass the bound.
@@ -240,10 +265,10 @@ public:
         std::set<std::string_view> words;
         const std::string_view classes = element.attribute("class").value();
         for (std::size_t at = 0; at < classes.size();) {
-            while (at < classes.size() && detail::isBlank(classes[at]))
+            while (at < classes.size() && isBlank(classes[at]))
                 ++at;
             std::size_t end = at;
-            while (end < classes.size() && !detail::isBlank(classes[end]))
+            while (end < classes.size() && !isBlank(classes[end]))
                 ++end;
             if (end > at && words.insert(classes.substr(at, end - at)).second
                 && !take(CssSelectorKind::Class, classes.substr(at, end - at)))
@@ -278,7 +303,7 @@ private:
         matched_ = true;
         for (const CssRule *rule : found->second.rules) {
             bytes_ += rule->declarations.size() + 1;
-            if (bytes_ > kMaxInlinedStyleBytes)
+            if (bytes_ > maxBytes_)
                 return false;
             matches_.push_back(rule);
         }
@@ -307,6 +332,7 @@ private:
     }
 
     const RuleIndex &index_;
+    const std::uint64_t maxBytes_;
     std::vector<const CssRule *> matches_;
     std::vector<PendingStyle> pending_;
     std::uint64_t bytes_ = 0;
@@ -315,7 +341,7 @@ private:
 
 }  // namespace
 
-bool inlineStyleSheets(pugi::xml_node root, std::string &error)
+bool inlineStyleSheets(pugi::xml_node root, std::string &error, std::uint64_t maxWrittenBytes)
 {
     const std::vector<pugi::xml_node> styles = collectStyleElements(root);
     if (styles.empty())
@@ -324,8 +350,8 @@ bool inlineStyleSheets(pugi::xml_node root, std::string &error)
     std::vector<CssRule> rules;
     if (!removeComments(text, error) || !readRules(text, rules, error))
         return false;
-    if (!applyCssRules(root, rules)) {
-        error = "inlined styles larger than " + std::to_string(kMaxInlinedStyleBytes) + " bytes";
+    if (!applyCssRules(root, rules, maxWrittenBytes)) {
+        error = "inlined styles larger than " + std::to_string(maxWrittenBytes) + " bytes";
         return false;
     }
     for (pugi::xml_node style : styles)
@@ -333,12 +359,12 @@ bool inlineStyleSheets(pugi::xml_node root, std::string &error)
     return true;
 }
 
-bool applyCssRules(pugi::xml_node element, const std::vector<CssRule> &rules)
+bool applyCssRules(pugi::xml_node element, const std::vector<CssRule> &rules, std::uint64_t maxWrittenBytes)
 {
     if (rules.empty())
         return true;
     const RuleIndex index(rules);
-    StyleBuilder builder(index);
+    StyleBuilder builder(index, maxWrittenBytes);
     bool withinBound = element.type() != pugi::node_element || builder.add(element);
     svg::forEachDescendantElement(
         element, [&](const pugi::xml_node &child) { withinBound = withinBound && builder.add(child); });
@@ -353,4 +379,24 @@ void removeClassAttributes(pugi::xml_node root)
     svg::forEachDescendantElement(root, [](pugi::xml_node element) { element.remove_attribute("class"); });
 }
 
-}  // namespace rv::tmpl
+std::string inlineDocumentStyleSheets(const std::string &text, std::string &error)
+{
+    error.clear();
+    // Most documents carry no style element: they are not read as a tree here.
+    if (text.find("<style") == std::string::npos && text.find(":style") == std::string::npos)
+        return text;
+    pugi::xml_document document;
+    const unsigned options = pugi::parse_default | pugi::parse_declaration | pugi::parse_doctype;
+    if (!document.load_buffer(text.data(), text.size(), options))
+        return text;
+    const pugi::xml_node root = document.document_element();
+    if (collectStyleElements(root).empty())
+        return text;
+    if (!inlineStyleSheets(root, error, kDocumentStyleGrowth * text.size()))
+        return text;
+    std::ostringstream out;
+    document.save(out, "", pugi::format_raw);
+    return std::move(out).str();
+}
+
+}  // namespace rv::svg
