@@ -14,6 +14,7 @@
 #include "app/LinkDiagnostics.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/JPlotterDiscovery.h"
+#include "plotter/RvUploadTransportManager.h"
 #include "plottersim/WifiController.h"
 #include "settings/JSettings.h"
 
@@ -53,6 +54,7 @@ protected:
 
     void TearDown() override
     {
+        context->uploadTransportManager()->setWifiConfigSource(nullptr);
         link.disconnectWebsocket();
         context->settings()->setPlotterIP(QStringLiteral("0.0.0.0"));
         root.reset();
@@ -181,10 +183,13 @@ TEST_F(WifiAddressProgramTest, AScanWithoutTheDaemonSaysWhyAndTheTypedAddressCon
     EXPECT_EQ(named(page, "discoveredEmptyText")->property("text").toString(), kNoDaemon);
 }
 
-// A saved address whose plotter was off: once the link's status poll finds
-// it answering, the status channel opens without a Connect.
+// A saved address whose plotter was off: the upload's reason names the
+// machine page's Connect, which is there with the address; once the link's
+// status poll finds the plotter answering, the status channel opens without it.
 TEST_F(WifiAddressProgramTest, ASavedAddressComesUpOnceThePlotterAnswers)
 {
+    RvUploadTransportManager *chooser = context->uploadTransportManager();
+    chooser->setWifiConfigSource(&link);
     context->settings()->setPlotterIP(QStringLiteral("127.0.0.179"));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
@@ -194,6 +199,14 @@ TEST_F(WifiAddressProgramTest, ASavedAddressComesUpOnceThePlotterAnswers)
         kWaitMs));
     QTest::qWait(700);  // two polls find nobody
     EXPECT_EQ(link.wifiConnState(), JNetworkManager::WifiConnState::Disconnected);
+    EXPECT_EQ(chooser->wifiUnavailableReason(),
+        QStringLiteral("Plotter not connected over WiFi — use Connect in the Machine tab."));
+    QQuickItem *page = machinePage();
+    ASSERT_TRUE(page);
+    EXPECT_EQ(named(page, "plotterAddressField")->property("text").toString(), QStringLiteral("127.0.0.179"));
+    QQuickItem *connect = named(page, "plotterAddressConnectButton");
+    EXPECT_TRUE(connect->isVisible() && connect->isEnabled());
+    EXPECT_EQ(connect->property("text").toString(), QStringLiteral("Connect"));
 
     rv::plottersim::WifiController controller;
     ASSERT_TRUE(controller.listen(QHostAddress(QStringLiteral("127.0.0.179"))));
