@@ -343,11 +343,15 @@ list(APPEND RV_QML_FILES
 )
 
 # The plotter link's notices and the plotters found on the network: the
-# address and new-model questions, the scan pop-up and the plotter selector.
+# address and new-model questions, the scan pop-up and the plotter selector;
+# the typed address and the link that comes up from a known address.
 list(APPEND RV_QML_FILES
   plotter/JNewPlotterDetectedDialog.qml
+  plotter/JPlotterAddressEntry.qml
   plotter/JPlotterScanPopup.qml
   plotter/JPlotterSelector.qml
   plotter/JWifiAddressChangedDialog.qml
+  plotter/JWifiLinkStarter.qml
+  plotter/PlotterAddress.js
   plotter/PlotterEntryText.js
 )

@@ -329,6 +329,12 @@ ApplicationWindow {
                 enabled: plotterScanPopup.discovery !== null && !plotterScanPopup.scanning
                 onTriggered: plotterScanPopup.scan()
             }
+
+            Action {
+                objectName: "enterPlotterAddressAction"
+                text: qsTr("Enter IP…")
+                onTriggered: plotterScanPopup.enterAddress()
+            }
         }
 
         JMenu {
@@ -1018,6 +1024,8 @@ ApplicationWindow {
     JPlotterScanPopup {
         id: plotterScanPopup
     }
+
+    JWifiLinkStarter {}
 
     Connections {
         target: typeof networkManager !== "undefined" ? networkManager : null

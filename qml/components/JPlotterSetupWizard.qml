@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
+import "../plotter/PlotterAddress.js" as PlotterAddress
 
 // "Set Up Your Plotter": names the plotter, sends the WiFi network's name
 // and password to it over USB (or as a setup file for its card), restarts it
@@ -269,8 +270,11 @@ JWizardDialog {
             discovery.stopScan()
     }
 
+    // The address goes into the link's URLs: only an address or host name.
     function useManualAddress(address) {
-        foundIP = address.trim()
+        if (PlotterAddress.problem(address) !== "")
+            return
+        foundIP = PlotterAddress.trimmed(address)
         manualIp = true
         verificationComplete = true
         phase = JPlotterSetupWizard.Found

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import "../tooltips"
+import "../plotter/PlotterAddress.js" as PlotterAddress
 
 // The setup wizard's third page: sending the settings, restarting the
 // plotter and finding it on the network, one phase at a time.
@@ -238,7 +239,7 @@ ColumnLayout {
 
             JDialogButtonHover {
                 objectName: "useAddressButton"
-                enabled: manualAddress.text.length >= 7
+                enabled: manualAddress.text.length >= 7 && PlotterAddress.problem(manualAddress.text) === ""
                 text: qsTr("Use This Address")
                 onClicked: page.wizard.useManualAddress(manualAddress.text)
             }

@@ -5,7 +5,9 @@ import "../components"
 import "PlotterEntryText.js" as PlotterEntryText
 
 // "Scan for Plotters": a short scan of the local network and the plotters it
-// finds; choosing one makes it the Wi-Fi plotter and connects to it.
+// finds; choosing one makes it the Wi-Fi plotter and connects to it. A
+// plotter that isn't found can be reached by its typed address; a scan that
+// can't run says why. "Enter IP…" opens it for the address alone.
 JMessageDialog {
     id: popup
 
@@ -15,9 +17,18 @@ JMessageDialog {
     readonly property int scanTimeoutMs: 10000
     readonly property bool scanning: discovery !== null && discovery.scanning
     readonly property var entries: discovery ? discovery.discoveredPlotters : []
+    readonly property string problem: discovery ? discovery.problem : ""
+    // Opened by "Enter IP…": no scan, only the address.
+    property bool addressOnly: false
 
     function scan() {
+        addressOnly = false
         discovery.startTimedScan(scanTimeoutMs)
+        open()
+    }
+
+    function enterAddress() {
+        addressOnly = true
         open()
     }
 
@@ -29,7 +40,7 @@ JMessageDialog {
     }
 
     objectName: "plotterScanPopup"
-    title: qsTr("Scan for Plotters")
+    title: addressOnly ? qsTr("Connect to Your Plotter") : qsTr("Scan for Plotters")
     closeButtonVisible: true
     closePolicy: Popup.CloseOnEscape | Popup.CloseOnPressOutside
     footer: null
@@ -41,12 +52,13 @@ JMessageDialog {
             objectName: "scanStatusText"
             Layout.fillWidth: true
             wrapMode: Text.Wrap
-            visible: popup.scanning || popup.entries.length === 0
-            text: popup.scanning ? qsTr("Scanning for plotters...") : qsTr("No plotters found on this network.")
+            visible: !popup.addressOnly && (popup.scanning || popup.entries.length === 0 || popup.problem !== "")
+            text: popup.scanning ? qsTr("Scanning for plotters...")
+                                 : popup.problem !== "" ? popup.problem : qsTr("No plotters found on this network.")
         }
 
         Repeater {
-            model: popup.entries
+            model: popup.addressOnly ? [] : popup.entries
 
             ItemDelegate {
                 objectName: "scanRow"
@@ -58,6 +70,18 @@ JMessageDialog {
                     text: PlotterEntryText.rowText(modelData)
                 }
                 onClicked: popup.choose(modelData)
+            }
+        }
+
+        JPlotterAddressEntry {
+            objectName: "scanAddressEntry"
+            Layout.fillWidth: true
+            manager: popup.manager
+            settings: popup.settings
+            onConnectRequested: {
+                if (popup.discovery)
+                    popup.discovery.stopScan()
+                popup.close()
             }
         }
     }

@@ -64,6 +64,8 @@ Rectangle {
                 font.pixelSize: 12
                 text: !row.job ? ""
                       : row.jobState === RvVantorJobQueue.JobState.Failed ? row.job.failureReason
+                      : row.jobState === RvVantorJobQueue.JobState.WaitingForPlotter
+                        ? QueueText.waitingForPlotterText(row.queue !== null && row.queue.transportAvailable)
                       : row.job.holdReason
             }
         }

@@ -3,19 +3,33 @@ import QtQuick.Controls
 import "../components"
 import "QueueText.js" as QueueText
 
-// Asks whether an upload may replace a card file that a queued job holds.
-// It keeps only the question's token and answers it once: OK confirms, any
-// other way of closing declines, and a withdrawn question closes unanswered.
+// Asks whether an upload may replace a card file that a queued job holds, or
+// the files of jobs that wait to upload the same names. It keeps only the
+// question's token and answers it once: OK confirms, any other way of
+// closing declines, and a withdrawn question closes unanswered.
 JMessageDialog {
     id: dialog
 
     property var queue: typeof vantorJobQueue !== "undefined" ? vantorJobQueue : null
     property var token: null
+    // The open question is about uploads of files that jobs wait to send.
+    property bool aboutDuplicates: false
 
     function ask(fileName, questionToken) {
         answer(false)
         token = questionToken
+        aboutDuplicates = false
+        title = "Replace file on the plotter?"
         text = "\"%1\" is already on the plotter and is in the queue. Replace it?".arg(fileName)
+        open()
+    }
+
+    function askAboutDuplicates(fileNames, questionToken) {
+        answer(false)
+        token = questionToken
+        aboutDuplicates = true
+        title = "Already in the queue"
+        text = QueueText.duplicatesText(fileNames)
         open()
     }
 
@@ -25,10 +39,16 @@ JMessageDialog {
             return
         const held = token
         token = null
-        if (confirmed)
+        if (aboutDuplicates) {
+            if (confirmed)
+                queue.confirmQueuedDuplicates(held)
+            else
+                queue.declineQueuedDuplicates(held)
+        } else if (confirmed) {
             queue.confirmReplaceQueued(held)
-        else
+        } else {
             queue.declineReplaceQueued(held)
+        }
     }
 
     objectName: "replaceQueuedDialog"
@@ -44,6 +64,9 @@ JMessageDialog {
 
         function onReplaceQueuedFileConfirmationRequired(fileName, questionToken) {
             dialog.ask(fileName, questionToken)
+        }
+        function onQueuedDuplicatesConfirmationRequired(fileNames, questionToken) {
+            dialog.askAboutDuplicates(fileNames, questionToken)
         }
         function onReplaceQueuedQuestionWithdrawn(questionToken) {
             if (dialog.token !== null && QueueText.sameId(dialog.token, questionToken)) {

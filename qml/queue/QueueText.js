@@ -50,3 +50,17 @@ function batchNamesText(names, count) {
         lines.push("…" + (count - names.length) + " more");
     return lines.join("\n");
 }
+
+// The question about uploads of files that jobs already wait to send.
+function duplicatesText(names) {
+    if (names.length === 1)
+        return "\"" + names[0] + "\" is already waiting in the queue. Replace the queued file with the new one?"
+    return names.length + " files are already waiting in the queue:\n" + batchNamesText(names.slice(0, 5), names.length)
+        + "\n\nReplace the queued files with the new ones?"
+}
+
+// Why a job waits for the plotter: none is linked, or it isn't ready yet.
+function waitingForPlotterText(plotterLinked) {
+    return plotterLinked ? "Waiting for the plotter to become ready."
+                         : "No plotter connected — the upload starts when one connects over USB or WiFi."
+}

@@ -99,8 +99,10 @@ void DNSSD_API addressReply(DNSServiceRef, DNSServiceFlags, uint32_t, DNSService
 
 template <typename Operation> IDnsSd::Started finishStart(std::unique_ptr<Operation> operation, int error)
 {
+    // Without a reachable avahi-daemon the compatibility layer can only say
+    // "unknown": it has no client to give a better answer.
     if (error != kDNSServiceErr_NoError)
-        return {nullptr, error};
+        return {nullptr, error, error == kDNSServiceErr_Unknown};
     operation->startNotifier();
     return {std::move(operation), 0};
 }

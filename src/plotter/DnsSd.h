@@ -59,6 +59,8 @@ public:
     {
         std::unique_ptr<DnsSdOperation> operation;  // null when the start failed
         int error = 0;
+        // The start failed because the platform's DNS-SD service isn't running.
+        bool serviceMissing = false;
     };
 
     virtual ~IDnsSd() = default;

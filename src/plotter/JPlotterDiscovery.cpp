@@ -82,6 +82,7 @@ void JPlotterDiscovery::startScan()
         return;
     if (!m_available) {
         qCWarning(logNetworking) << "DNS-SD not available on this platform";
+        setProblem(tr("Network discovery isn't available in this build."));
         Q_EMIT scanFinished();
         return;
     }
@@ -98,9 +99,14 @@ void JPlotterDiscovery::startScan()
         [this](int error) { onBrowseFailed(error); });
     if (!started.operation) {
         qCWarning(logNetworking) << "DNSServiceBrowse failed with error:" << started.error;
+        setProblem(started.serviceMissing
+                ? tr("Network discovery can't run: this computer's mDNS service (avahi-daemon) isn't "
+                     "running.")
+                : tr("Network discovery couldn't start (DNS-SD error %1).").arg(started.error));
         Q_EMIT scanFinished();
         return;
     }
+    setProblem(QString());
     m_browse = std::move(started.operation);
     m_scanning = true;
     Q_EMIT scanningChanged();
@@ -206,10 +212,19 @@ void JPlotterDiscovery::onBrowseFailed(int error)
         [this, generation] {
             if (!m_scanning || generation != m_scanGeneration)
                 return;
+            setProblem(tr("Network discovery stopped: this computer's mDNS service stopped answering."));
             stopScan();
             Q_EMIT scanFinished();
         },
         Qt::QueuedConnection);
+}
+
+void JPlotterDiscovery::setProblem(const QString &problem)
+{
+    if (problem == m_problem)
+        return;
+    m_problem = problem;
+    Q_EMIT problemChanged();
 }
 
 void JPlotterDiscovery::handleResolvedAddress(const QString &hostname, const QString &ipAddress, quint16 port)

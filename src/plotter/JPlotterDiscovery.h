@@ -37,6 +37,9 @@ class JPlotterDiscovery : public IPlotterDiscovery
     Q_PROPERTY(bool scanning READ scanning NOTIFY scanningChanged)
     Q_PROPERTY(QVariantList discoveredPlotters READ discoveredPlotters NOTIFY plottersChanged)
     Q_PROPERTY(bool available READ available CONSTANT)
+    // Why the last scan could not run or stopped early, for the user; empty
+    // while scanning works.
+    Q_PROPERTY(QString problem READ problem NOTIFY problemChanged)
 
 public:
     static constexpr int kDefaultRebootWaitMs = 15000;
@@ -67,6 +70,7 @@ public:
     bool scanning() const { return m_scanning; }
     QVariantList discoveredPlotters() const { return m_discoveredPlotters; }
     bool available() const { return m_available; }
+    QString problem() const { return m_problem; }
 
     Q_INVOKABLE void startScan();
     Q_INVOKABLE void stopScan();
@@ -85,6 +89,7 @@ Q_SIGNALS:
     void scanFinished();
     void scanningChanged();
     void plottersChanged();
+    void problemChanged();
 
 private:
     void onBrowseReply(const DnsSdBrowseReply &reply);
@@ -101,6 +106,7 @@ private:
     void abortProbes();
     void onScanTimeout();
     void probeHttp(const QString &address);
+    void setProblem(const QString &problem);
 
     std::unique_ptr<IDnsSd> m_dnsSd;
     std::unique_ptr<DnsSdOperation> m_browse;
@@ -111,6 +117,7 @@ private:
     QVariantList m_discoveredPlotters;
     QTimer m_scanTimer;
     QNetworkAccessManager *m_probeManager = nullptr;
+    QString m_problem;
     QList<DiscoveryCandidate> m_probeQueue;
     int m_probesInFlight = 0;
     int m_probesStartedThisScan = 0;

@@ -228,6 +228,10 @@ public:
     Q_INVOKABLE bool enqueueSdPlotExisting(const QString &sdFileName, int origin = 0);
     Q_INVOKABLE void confirmReplaceQueued(const QUuid &token);
     Q_INVOKABLE void declineReplaceQueued(const QUuid &token);
+    // The answers to queuedDuplicatesConfirmationRequired: replace the
+    // waiting jobs' files with the new ones, or keep them as they are.
+    Q_INVOKABLE void confirmQueuedDuplicates(const QUuid &token);
+    Q_INVOKABLE void declineQueuedDuplicates(const QUuid &token);
     // Hides the restore-failure banner for the rest of the run.
     Q_INVOKABLE void dismissRestoreFailures();
 
@@ -289,6 +293,9 @@ signals:
     void batchQueued(const QString &summary);
     void batchRefused(const QString &reason);
     void batchGenerationRequested(int fileCount, bool skipEmpty);
+    // Uploads whose file names jobs that wait to upload already carry: asked
+    // once per upload or batch, with those names.
+    void queuedDuplicatesConfirmationRequired(const QStringList &fileNames, const QUuid &token);
 
 public slots:
     // The card delete batch removed these paths.
@@ -324,6 +331,8 @@ private:
     struct Private;
     struct PendingReplace;
     struct PendingBatch;
+    struct QueuedDuplicate;
+    struct PendingDuplicates;
 
     // Store and start-up recovery.
     void rehydrate();
@@ -377,6 +386,8 @@ private:
     void uploadWhenPlotterIdle(RvVantorJob *job, bool bannerAfterDelay);
     void requestActiveUpload();
     bool chooseTransport(RvVantorJob *job);
+    // A plotter is linked over USB or Wi-Fi, ready to take an upload.
+    bool plotterLinked() const;
     rvsvg::PlotStartResult requestJobPlotStart(RvVantorJob *job, rvsvg::PlotStartOrigin origin);
     void failJob(RvVantorJob *job, const QString &reason);
     void reportPlotComplete(RvVantorJob *job);
@@ -429,6 +440,15 @@ private:
     QByteArray replacementManifest(const RvVantorJob *job, const PendingReplace &question) const;
     void installReplacement(RvVantorJob *job, const PendingReplace &question);
     void refuseHeldName(const QString &cardName, bool plotting);
+    // The upload job that waits to send a file of this name, not yet on the card.
+    RvVantorJob *waitingUploadNamed(const QString &cardName) const;
+    // An upload of a name a waiting job carries: kept for the question, or
+    // refused; true either way (nothing is queued for it).
+    bool noteQueuedDuplicate(const RvVantorJob *waiting, const QString &sourcePath, const QString &cardName,
+        const QString &displayName, int uploadOrigin);
+    // Asks about the duplicates kept so far, when there are any.
+    void askAboutQueuedDuplicates(int transport, bool uploadAll);
+    bool replaceQueuedPayload(RvVantorJob *job, const QueuedDuplicate &duplicate);
     void emitToast(const QString &message, ToastSeverity severity);
 
     friend struct QueueProbe;

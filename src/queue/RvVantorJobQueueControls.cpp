@@ -294,8 +294,12 @@ int RvVantorJobQueue::uploadAllReady(int transport)
     return listed;
 }
 
+// Files that jobs already wait to upload are not queued twice: they are
+// asked about together, and count as handed over.
 int RvVantorJobQueue::enqueueBatchUploadList(const QVariantList &items, int transport)
 {
+    const bool outermost = !d->collectingDuplicates;
+    d->collectingDuplicates = true;
     int added = 0;
     for (const QVariant &item : items) {
         const QVariantMap map = item.toMap();
@@ -305,9 +309,14 @@ int RvVantorJobQueue::enqueueBatchUploadList(const QVariantList &items, int tran
         if (enqueueGCodeUpload(path, false, map.value(QStringLiteral("jobName")).toString(), transport, 0, 1))
             ++added;
     }
+    const int duplicates = static_cast<int>(d->collectedDuplicates.size());
+    if (outermost) {
+        d->collectingDuplicates = false;
+        askAboutQueuedDuplicates(transport, true);
+    }
     if (added > 0)
         uploadAllReady(transport);
-    return added;
+    return added + duplicates;
 }
 
 }  // namespace rv

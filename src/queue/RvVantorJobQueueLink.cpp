@@ -92,6 +92,13 @@ bool RvVantorJobQueue::transportAvailable() const
     return d->transportAvailable;
 }
 
+bool RvVantorJobQueue::plotterLinked() const
+{
+    return d->link
+        && (d->link->isUsbLinkOpen()
+            || (d->link->isWifiConfigured() && d->link->isTransportReadyForUpload(1)));
+}
+
 void RvVantorJobQueue::refreshTransportAvailability()
 {
     const bool usb = d->link && d->link->isUsbLinkOpen();

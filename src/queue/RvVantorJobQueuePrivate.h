@@ -37,6 +37,25 @@ struct RvVantorJobQueue::PendingReplace
     int uploadOrigin = 0;
 };
 
+// An upload whose file name a job waiting to upload already carries.
+struct RvVantorJobQueue::QueuedDuplicate
+{
+    QUuid jobId;
+    QString sourcePath;
+    QString cardName;
+    QString displayName;
+};
+
+// The one open question about such uploads; `uploadAll` when the batch
+// asked for the waiting jobs to be uploaded too.
+struct RvVantorJobQueue::PendingDuplicates
+{
+    QUuid token;
+    QList<QueuedDuplicate> items;
+    int transport = 0;
+    bool uploadAll = false;
+};
+
 // The card files prepared for queueing, waiting for the user's confirm.
 struct RvVantorJobQueue::PendingBatch
 {
@@ -73,6 +92,10 @@ struct RvVantorJobQueue::Private
     bool plotterWaitBannerArmed = false;
 
     std::optional<PendingReplace> pendingReplace;
+    // Duplicates of a batch are asked about together once it has ended.
+    bool collectingDuplicates = false;
+    QList<QueuedDuplicate> collectedDuplicates;
+    std::optional<PendingDuplicates> pendingDuplicates;
 
     // The user-upload intent; none means the upload origin of automation.
     PendingIntent pendingIntent = PendingIntent::None;

@@ -5,6 +5,9 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 
+#include <algorithm>
+#include <utility>
+
 #include "queue/QueueFiles.h"
 #include "queue/RvVantorJobQueuePrivate.h"
 #include "tools/LogCategories.h"
@@ -104,8 +107,13 @@ bool RvVantorJobQueue::resolveQueuedNameConflict(const QString &sourcePath, cons
         return true;
     }
     const SdReservation *holder = firstNamed(reservations, cardName);
-    if (!holder)
+    if (!holder) {
+        // A job that has not sent its file yet holds no card name, but the
+        // same file queued again would be uploaded twice.
+        if (const RvVantorJob *waiting = waitingUploadNamed(cardName))
+            return noteQueuedDuplicate(waiting, sourcePath, cardName, displayName, uploadOrigin);
         return false;
+    }
 
     const RvVantorJob *waiting = d->find(holder->jobId);
     if (!waiting || waiting->state != JobState::AwaitingPlot || uploadOrigin != 0 || d->pendingReplace) {
@@ -306,6 +314,123 @@ void RvVantorJobQueue::installReplacement(RvVantorJob *job, const PendingReplace
     emit job->stateChanged();
     emitStateSignals(job);
     pump();
+}
+
+RvVantorJob *RvVantorJobQueue::waitingUploadNamed(const QString &cardName) const
+{
+    for (const auto &job : d->jobs) {
+        if (job->kind != RvVantorJob::Kind::GCodeUpload || job->gcodePath != cardName
+            || !job->uploadedSdFileName.isEmpty())
+            continue;
+        switch (job->state) {
+        case JobState::Queued:
+        case JobState::WaitingForModal:
+        case JobState::ReadyToUpload:
+        case JobState::WaitingForPlotter:
+            return job.get();
+        default:
+            break;
+        }
+    }
+    return nullptr;
+}
+
+bool RvVantorJobQueue::noteQueuedDuplicate(const RvVantorJob *waiting, const QString &sourcePath,
+    const QString &cardName, const QString &displayName, int uploadOrigin)
+{
+    // Only the user's own uploads ask; one question at a time.
+    if (uploadOrigin > 1 || d->pendingDuplicates) {
+        emitToast(
+            tr("\"%1\" is waiting in the queue. Remove it from the queue or rename the file.").arg(cardName),
+            ToastSeverity::Error);
+        return true;
+    }
+    const bool known = std::any_of(d->collectedDuplicates.cbegin(), d->collectedDuplicates.cend(),
+        [&](const QueuedDuplicate &duplicate) { return duplicate.cardName == cardName; });
+    if (!known)
+        d->collectedDuplicates.append({waiting->id, sourcePath, cardName, displayName});
+    if (!d->collectingDuplicates)
+        askAboutQueuedDuplicates(waiting->transport, false);
+    return true;
+}
+
+void RvVantorJobQueue::askAboutQueuedDuplicates(int transport, bool uploadAll)
+{
+    if (d->collectedDuplicates.isEmpty())
+        return;
+    PendingDuplicates question;
+    question.token = QUuid::createUuid();
+    question.items = std::exchange(d->collectedDuplicates, {});
+    question.transport = transport;
+    question.uploadAll = uploadAll;
+    QStringList names;
+    for (const QueuedDuplicate &duplicate : std::as_const(question.items))
+        names.append(duplicate.cardName);
+    d->pendingDuplicates = question;
+    qCInfo(logVantor).noquote() << "replace: asking before replacing the files of" << names.size()
+                                << "waiting jobs:" << names.join(QStringLiteral(", "));
+    emit queuedDuplicatesConfirmationRequired(names, question.token);
+}
+
+void RvVantorJobQueue::confirmQueuedDuplicates(const QUuid &token)
+{
+    if (!d->pendingDuplicates || token.isNull() || token != d->pendingDuplicates->token)
+        return;
+    const PendingDuplicates question = *std::exchange(d->pendingDuplicates, std::nullopt);
+    int replaced = 0;
+    for (const QueuedDuplicate &duplicate : question.items) {
+        RvVantorJob *job = d->find(duplicate.jobId);
+        if (!job || waitingUploadNamed(duplicate.cardName) != job) {
+            if (job && (job->state == JobState::Uploading || job->state == JobState::Plotting))
+                refuseHeldName(duplicate.cardName, job->state == JobState::Plotting);
+            else
+                emitToast(tr("\"%1\" is no longer waiting in the queue, so it wasn't replaced.")
+                              .arg(duplicate.cardName),
+                    ToastSeverity::Error);
+            continue;
+        }
+        if (replaceQueuedPayload(job, duplicate))
+            ++replaced;
+    }
+    if (replaced > 0)
+        emitToast(tr("Replaced %n queued file(s).", nullptr, replaced), ToastSeverity::Info);
+    emit changed();
+    if (question.uploadAll)
+        uploadAllReady(question.transport);
+}
+
+void RvVantorJobQueue::declineQueuedDuplicates(const QUuid &token)
+{
+    if (d->pendingDuplicates && !token.isNull() && token == d->pendingDuplicates->token)
+        d->pendingDuplicates.reset();
+}
+
+// The waiting job keeps its place and state; only its file (and the name
+// the new upload gives it) change.
+bool RvVantorJobQueue::replaceQueuedPayload(RvVantorJob *job, const QueuedDuplicate &duplicate)
+{
+    if (!checkUploadLimits(duplicate.sourcePath))
+        return false;
+    const std::optional<QByteArray> bytes = readWholeFile(duplicate.sourcePath);
+    if (!bytes) {
+        emitToast(tr("Couldn't queue upload: source file '%1' became unavailable").arg(duplicate.sourcePath),
+            ToastSeverity::Error);
+        return false;
+    }
+    if (!writeBytesAtomically(pathIn(jobFolderPath(job->id), duplicate.cardName), *bytes)) {
+        emitToast(tr("Couldn't replace \"%1\": the new file could not be saved. The queued file was not "
+                     "changed.")
+                      .arg(duplicate.cardName),
+            ToastSeverity::Error);
+        return false;
+    }
+    if (job->jobName != duplicate.displayName) {
+        job->setJobName(duplicate.displayName);
+        persistManifest(job);
+    }
+    qCInfo(logVantor).noquote() << "replace: new file for waiting job" << job->idString()
+                                << "file=" << duplicate.cardName;
+    return true;
 }
 
 }  // namespace rv

@@ -106,6 +106,7 @@ bool RvVantorJobQueue::beginUserUpload(PendingIntent kind, int transport, int or
     d->pendingTransport = transport;
     d->pendingOrigin = origin;
     d->pendingUploadOrigin = kind == PendingIntent::Batch ? 1 : 0;
+    d->collectingDuplicates = kind == PendingIntent::Batch;
     emit pendingIntentChanged(kind);
     emit canAcceptUserUploadChanged();
     return true;
@@ -113,6 +114,11 @@ bool RvVantorJobQueue::beginUserUpload(PendingIntent kind, int transport, int or
 
 void RvVantorJobQueue::clearPendingIntent()
 {
+    // The batch has ended: its files that were queued already are asked about once.
+    if (d->collectingDuplicates) {
+        d->collectingDuplicates = false;
+        askAboutQueuedDuplicates(d->pendingTransport, false);
+    }
     d->pendingIntent = PendingIntent::None;
     d->pendingTransport = 0;
     d->pendingOrigin = 0;

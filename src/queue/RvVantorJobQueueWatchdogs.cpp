@@ -75,6 +75,14 @@ void RvVantorJobQueue::onPlotterReadyTimeout(const QUuid &jobId)
         enterUploading(job);
         return;
     }
+    // No plotter is linked: the job goes on waiting for one. Failing it with
+    // the reset text would blame a plotter that never answered.
+    if (!plotterLinked()) {
+        qCInfo(logVantor).noquote() << "plotter-ready: no plotter linked; job keeps waiting"
+                                    << job->idString();
+        armPlotterReadyWatchdog(job);
+        return;
+    }
     failJob(job, tr("Plotter did not become ready (it may have reset). Reconnect and retry."));
 }
 

@@ -2,6 +2,7 @@
 // runs over a pty pair to the simulated controller: a merge link handed over
 // by a second start becomes one queued shop job, and "UPLOAD VIA USB" on the
 // setup sheet queues the generated G-code, which reaches the plotter's card.
+// Without a plotter, a batch queued twice is queued once and its jobs wait.
 #include <QDir>
 #include <QLocalServer>
 #include <QProcess>
@@ -10,6 +11,8 @@
 #include <QTest>
 
 #include <gtest/gtest.h>
+
+#include <algorithm>
 
 #include "LineDrawing.h"
 #include "MainWindowFixture.h"
@@ -43,21 +46,10 @@ protected:
         JSettings *settings = context->settings();
         settings->setShowControl(true);
         settings->setVantorQueueAutoStartPlot(false);
-        ASSERT_NO_FATAL_FAILURE(connectLink());
-
-        // The queue as the process entry makes it.
-        queue->setStorageRoot(queueRoot());
-        queue->setModalRegistry(&registry);
-        queue->setNetworkManager(&link);
-        queue->setConverter(context->converter());
-        queue->setProjectManager(context->projectManager());
-        queue->setSettings(settings);
-        queue->setPlotterConfigManager(context->plotterConfigManager());
-        QObject::connect(queue.get(), &RvVantorJobQueue::dismissUserReviewModalsRequested, &registry,
-            &rv::RvModalRegistry::dismissUserReviewModalsRequested);
-        queue->initialize();
-        link.setSdReservationProvider(
-            [queue = queue.get()](const QUuid &excludeJobId) { return queue->sdReservations(excludeJobId); });
+        ASSERT_NO_FATAL_FAILURE(wireLink());
+        if (plotterAttached())
+            ASSERT_NO_FATAL_FAILURE(connectLink());
+        startQueue();
         RvVantorJobQueue::registerQmlType();
         entryObjects = {{QStringLiteral("networkManager"), &link}, {QStringLiteral("vantorJobQueue"), queue.get()}};
 
@@ -77,8 +69,28 @@ protected:
         chooser->setWifiConfigSource(nullptr);
     }
 
-    // The link's USB line to the simulated controller, with the card listed.
-    void connectLink()
+    virtual bool plotterAttached() const { return true; }
+
+    // The queue as the process entry makes it, on the queue folder.
+    void startQueue()
+    {
+        queue->setStorageRoot(queueRoot());
+        queue->setModalRegistry(&registry);
+        queue->setNetworkManager(&link);
+        queue->setConverter(context->converter());
+        queue->setProjectManager(context->projectManager());
+        queue->setSettings(context->settings());
+        queue->setPlotterConfigManager(context->plotterConfigManager());
+        queue->setTimings(timings);
+        QObject::connect(queue.get(), &RvVantorJobQueue::dismissUserReviewModalsRequested, &registry,
+            &rv::RvModalRegistry::dismissUserReviewModalsRequested);
+        queue->initialize();
+        link.setSdReservationProvider(
+            [queue = queue.get()](const QUuid &excludeJobId) { return queue->sdReservations(excludeJobId); });
+    }
+
+    // The link as the process entry wires it, no plotter yet.
+    void wireLink()
     {
         link.setPlotterConfigManager(context->plotterConfigManager());
         link.setSettings(context->settings());
@@ -91,6 +103,11 @@ protected:
         chooser->setUsbAvailabilitySource(&link);
         chooser->setWifiConfigSource(&link);
         link.setUploadTransportResolver([chooser] { return int(chooser->resolveForUploadV2()); });
+    }
+
+    // The link's USB line to the simulated controller, with the card listed.
+    void connectLink()
+    {
         ASSERT_TRUE(pty.start());
         ASSERT_TRUE(sim.open(pty.endB()));
         ASSERT_TRUE(link.usbChannel().open(QStringLiteral("SIM-0001"), pty.endA()));
@@ -134,27 +151,36 @@ protected:
     RvVantorJob *uploadFromSetupSheet()
     {
         evaluate(QStringLiteral("setupSheet.openAfterGeneration(false)"));
+        if (!chooseSetupSheetUpload(QStringLiteral("UPLOAD VIA USB")))
+            return nullptr;
+        EXPECT_EQ(queue->count(), 1);
+        return queue->jobs().isEmpty() ? nullptr : queue->jobs().constFirst();
+    }
+
+    // The open setup sheet's first upload entry, named as expected.
+    bool chooseSetupSheetUpload(const QString &expectedText)
+    {
         QObject *sheet = evaluate(QStringLiteral("setupSheet")).value<QObject *>();
         EXPECT_TRUE(sheet && QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }, 5000));
         auto *content = evaluate(QStringLiteral("setupSheet.contentItem")).value<QQuickItem *>();
         EXPECT_TRUE(content);
         if (!sheet || !content)
-            return nullptr;
+            return false;
         click(qobject_cast<QQuickItem *>(findNamed(content, QStringLiteral("actionMenuButton"))));
         QObject *menu = findNamed(content, QStringLiteral("actionMenu"));
         EXPECT_TRUE(menu && QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 5000));
         if (!menu)
-            return nullptr;
+            return false;
         auto *entry = qobject_cast<QQuickItem *>(
             findNamed(menu->property("contentItem").value<QObject *>(), QStringLiteral("action4")));
         EXPECT_TRUE(entry);
         if (!entry)
-            return nullptr;
-        EXPECT_EQ(entry->property("text").toString(), QStringLiteral("UPLOAD VIA USB"));
+            return false;
+        EXPECT_EQ(entry->property("text").toString(), expectedText);
+        // The menu lays its entries out after it opened: not one on top of the other.
+        EXPECT_TRUE(QTest::qWaitFor([&] { return entry->y() > 0; }, 5000));
         click(entry);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }, 5000));
-        EXPECT_EQ(queue->count(), 1);
-        return queue->jobs().isEmpty() ? nullptr : queue->jobs().constFirst();
+        return QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }, 5000);
     }
 
     // One page per drawing, and the batch's folder where the queue's
@@ -209,6 +235,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor([&] { return !question->isVisible(); }, 5000));
     }
 
+    RvVantorJobQueue::Timings timings;
     QTemporaryDir folder;
     rv::plottersim::PtyPair pty;
     rv::plottersim::SerialSim sim;
@@ -501,6 +528,140 @@ TEST_F(QueueProgramTest, AnUnansweredReplaceQuestionFailsTheQueuedJob)
     EXPECT_EQ(link.uploadSessionId(), 0u);
     EXPECT_EQ(controller.card().fileData(QStringLiteral("line.gcode")), old);
     EXPECT_TRUE(queue->canAcceptUserUpload());
+}
+
+// The same window with no plotter on the link.
+class QueueWithoutPlotterTest : public QueueProgramTest
+{
+protected:
+    bool plotterAttached() const override { return false; }
+
+    // "Generate Batch and Upload" of the open pages into a folder the user
+    // chooses; the files it wrote.
+    QStringList generateBatchAndUpload()
+    {
+        const QString out = folder.filePath(QStringLiteral("out"));
+        EXPECT_TRUE(QDir().mkpath(out));
+        EXPECT_TRUE(evaluate(QStringLiteral("generateBatchAndUploadAction.enabled")).toBool());
+        evaluate(QStringLiteral("generateBatchAndUploadAction.trigger()"));
+        EXPECT_EQ(queue->pendingIntent(), RvVantorJobQueue::PendingIntent::Batch);
+        QSignalSpy finished(
+            evaluate(QStringLiteral("gcodeBatch")).value<QObject *>(), SIGNAL(finished(int, int)));
+        QObject *folderDialog = findNamed(root.get(), QStringLiteral("gcodeBatchFolderDialog"));
+        EXPECT_TRUE(folderDialog);
+        if (!folderDialog)
+            return {};
+        folderDialog->setProperty("selectedFolder", QUrl::fromLocalFile(out));
+        QMetaObject::invokeMethod(folderDialog, "accept");
+        EXPECT_TRUE(finished.wait(60000));
+        QStringList files;
+        for (const QString &name : QDir(out).entryList(QDir::Files, QDir::Name))
+            files.append(QDir(out).filePath(name));
+        return files;
+    }
+
+    // The queue panel's row of the job the queue works on.
+    QQuickItem *activeRow()
+    {
+        EXPECT_TRUE(evaluate(QStringLiteral("mainViews.showView('control')")).toBool());
+        QQuickItem *row = nullptr;
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] {
+                auto *view = evaluate(QStringLiteral("mainViews.viewItem('control')")).value<QQuickItem *>();
+                row = qobject_cast<QQuickItem *>(findNamed(view, QStringLiteral("queueActiveRow")));
+                return row != nullptr;
+            },
+            5000));
+        return row;
+    }
+
+    QString rowText(QQuickItem *row, const char *name)
+    {
+        QObject *text = findNamed(row, QLatin1String(name));
+        return text ? text->property("text").toString() : QString();
+    }
+
+    QString payloadOf(const RvVantorJob *job) const
+    {
+        return queueRoot() + "/" + job->idString() + "/" + job->gcodePath;
+    }
+};
+
+// "Generate Batch and Upload" queues the three pages; "UPLOAD ALL VIA USB"
+// on the setup sheet that follows names the same files: it asks, and
+// replacing leaves three jobs with the new files. With no plotter the jobs
+// wait for one, also past the ready watchdog and across a restart.
+TEST_F(QueueWithoutPlotterTest, ABatchQueuedTwiceAsksOnceAndItsJobsWaitForAPlotter)
+{
+    timings.plotterReadyTimeoutMs = 200;
+    queue->setTimings(timings);
+    ASSERT_NO_FATAL_FAILURE(openPagesForQueueBatch(
+        {{"a.svg", lineDrawing()}, {"b.svg", lineDrawing()}, {"c.svg", lineDrawing()}}));
+    QStringList files;
+    ASSERT_NO_FATAL_FAILURE(files = generateBatchAndUpload());
+    ASSERT_EQ(files.size(), 3);
+    ASSERT_EQ(queue->count(), 3);
+    const QList<RvVantorJob *> jobs = queue->jobs();
+
+    // The page is generated anew before the second route.
+    const QByteArray fresh("G0 X5 Y5 ; generated again\n");
+    rv::test::writeFileBytes(files.constFirst(), fresh);
+    QObject *sheet = evaluate(QStringLiteral("setupSheet")).value<QObject *>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }, 5000));
+    ASSERT_TRUE(chooseSetupSheetUpload(QStringLiteral("UPLOAD ALL VIA USB")));
+    QObject *dialog = evaluate(QStringLiteral("replaceQueuedDialog")).value<QObject *>();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 5000));
+    EXPECT_EQ(dialog->property("title").toString(), QStringLiteral("Already in the queue"));
+    const QString question = dialog->property("text").toString();
+    EXPECT_TRUE(question.startsWith(QStringLiteral("3 files are already waiting in the queue:\n")))
+        << question.toStdString();
+    for (const RvVantorJob *job : jobs)
+        EXPECT_TRUE(question.contains(job->gcodePath)) << question.toStdString();
+    EXPECT_EQ(queue->count(), 3) << "nothing is queued before the answer";
+    auto *footer = dialog->property("footer").value<QQuickItem *>();
+    ASSERT_NO_FATAL_FAILURE(click(qobject_cast<QQuickItem *>(findNamed(footer, "replaceOkButton"))));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 5000));
+    EXPECT_EQ(queue->jobs(), jobs);
+    const auto regenerated = std::find_if(jobs.cbegin(), jobs.cend(),
+        [&](const RvVantorJob *job) { return job->gcodePath == QFileInfo(files.constFirst()).fileName(); });
+    ASSERT_NE(regenerated, jobs.cend());
+    const QUuid regeneratedId = (*regenerated)->id;
+    EXPECT_EQ(rv::test::readFileBytes(payloadOf(*regenerated)), fresh);
+    EXPECT_EQ(
+        evaluate(QStringLiteral("toastText.text")).toString(), QStringLiteral("Replaced 3 queued file(s)."));
+
+    // The ready watchdog finds no plotter linked: the job goes on waiting, and says why.
+    RvVantorJob *waiting = jobs.constFirst();
+    ASSERT_EQ(waiting->state, RvVantorJobQueue::JobState::WaitingForPlotter);
+    QTest::qWait(3 * timings.plotterReadyTimeoutMs);
+    EXPECT_EQ(waiting->state, RvVantorJobQueue::JobState::WaitingForPlotter);
+    EXPECT_TRUE(queue->failedJobs().isEmpty());
+    QQuickItem *row = activeRow();
+    ASSERT_TRUE(row);
+    EXPECT_EQ(rowText(row, "queueRowState"), QStringLiteral("Waiting for plotter"));
+    EXPECT_EQ(rowText(row, "queueRowDetail"),
+        QStringLiteral("No plotter connected — the upload starts when one connects over USB or WiFi."));
+
+    // A restart reads the jobs back; they wait again, none failed.
+    const QStringList names {jobs.at(0)->gcodePath, jobs.at(1)->gcodePath, jobs.at(2)->gcodePath};
+    root.reset();
+    queue = std::make_unique<RvVantorJobQueue>();
+    startQueue();
+    ASSERT_EQ(queue->count(), 3);
+    QStringList restored;
+    for (const RvVantorJob *job : queue->jobs())
+        restored.append(job->gcodePath);
+    EXPECT_EQ(restored, names);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return queue->jobs().constFirst()->state == RvVantorJobQueue::JobState::WaitingForPlotter; },
+        5000));
+    QTest::qWait(3 * timings.plotterReadyTimeoutMs);
+    EXPECT_EQ(queue->jobs().constFirst()->state, RvVantorJobQueue::JobState::WaitingForPlotter);
+    EXPECT_TRUE(queue->failedJobs().isEmpty());
+    for (const RvVantorJob *job : queue->jobs()) {
+        if (job->id == regeneratedId)
+            EXPECT_EQ(rv::test::readFileBytes(payloadOf(job)), fresh);
+    }
 }
 
 }  // namespace

@@ -32,13 +32,15 @@ TEST(DiscoveredPlottersList, EmptyTextsFollowTheDiscovery)
     {
         bool publish;
         bool available;
+        bool scanRefused;
         const char *text;
     } cases[] = {
-        {false, true, "No plotters found on this network."},
-        {true, true, "No plotters found on this network."},
-        {true, false,
+        {false, true, false, "No plotters found on this network."},
+        {true, true, false, "No plotters found on this network."},
+        {true, false, true,
             "Network discovery isn't available in this build. Use \"Enter IP…\" to connect to your plotter "
             "directly."},
+        {true, true, true, "Network discovery couldn't start (DNS-SD error -65537)."},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.text);
@@ -46,6 +48,10 @@ TEST(DiscoveredPlottersList, EmptyTextsFollowTheDiscovery)
         JPlotterDiscovery discovery(c.available ? std::make_unique<FakeDnsSd>(state) : nullptr);
         DiscoveredPlottersListView view(c.publish ? &discovery : nullptr);
         ASSERT_TRUE(view.load());
+        if (c.scanRefused) {
+            state->browseError = -65537;
+            discovery.startScan();
+        }
         EXPECT_EQ(view.textOf("discoveredHeading"), QStringLiteral("Plotters on network"));
         EXPECT_EQ(view.textOf("discoveredEmptyText"), QString::fromUtf8(c.text));
         EXPECT_TRUE(view.rowTexts().isEmpty());

@@ -285,16 +285,23 @@ TEST_F(DiscoveryTest, ScansThatCannotRunOrLoseTheDaemonFinish)
     EXPECT_FALSE(discovery.scanning());
     EXPECT_EQ(finished.size(), 1);
     EXPECT_TRUE(log.contains(QtWarningMsg, "DNSServiceBrowse failed with error: -65537"));
+    EXPECT_EQ(discovery.problem(), QStringLiteral("Network discovery couldn't start (DNS-SD error -65537)."));
     QTest::qWait(100);
     EXPECT_EQ(finished.size(), 1);  // no timer was armed
 
+    // A scan that starts clears the reason; losing the daemon gives another.
+    QSignalSpy problemChanged(&discovery, &JPlotterDiscovery::problemChanged);
     state->browseError = 0;
     discovery.startScan();
     ASSERT_TRUE(discovery.scanning());
+    EXPECT_EQ(discovery.problem(), QString());
     state->browseFailure(-65537);
     ASSERT_TRUE(QTest::qWaitFor([&] { return !discovery.scanning(); }, 1000));
     EXPECT_EQ(finished.size(), 2);
     EXPECT_EQ(state->liveOperations, 0);
+    EXPECT_EQ(discovery.problem(),
+        QStringLiteral("Network discovery stopped: this computer's mDNS service stopped answering."));
+    EXPECT_EQ(problemChanged.size(), 2);
 
     JPlotterDiscovery without {std::unique_ptr<IDnsSd> {}};
     QSignalSpy withoutFinished(&without, &JPlotterDiscovery::scanFinished);
@@ -303,6 +310,7 @@ TEST_F(DiscoveryTest, ScansThatCannotRunOrLoseTheDaemonFinish)
     EXPECT_FALSE(without.scanning());
     EXPECT_EQ(withoutFinished.size(), 1);
     EXPECT_TRUE(log.contains(QtWarningMsg, "DNS-SD not available on this platform"));
+    EXPECT_EQ(without.problem(), QStringLiteral("Network discovery isn't available in this build."));
 }
 
 // No daemon runs in this namespace: the system client's browse is refused.
@@ -320,6 +328,9 @@ TEST(SystemDnsSd, BrowseWithoutADaemonIsRefused)
     EXPECT_FALSE(discovery.scanning());
     EXPECT_EQ(finished.size(), 1);
     EXPECT_TRUE(log.contains(QtWarningMsg, "DNSServiceBrowse failed with error: -65537"));
+    EXPECT_EQ(discovery.problem(),
+        QStringLiteral(
+            "Network discovery can't run: this computer's mDNS service (avahi-daemon) isn't running."));
 }
 
 class VerificationTest : public DiscoveryTest

@@ -373,6 +373,59 @@ TEST_F(QueueEnqueue, ReservationsFollowTheJobStates)
     EXPECT_FALSE(QFile::exists(folderOf(queue->jobs().at(2)->id) + "/w.gcode"));
 }
 
+// A file a job still waits to upload is not queued twice: the user's own
+// uploads ask (a batch once, for all its names), other uploads are refused.
+TEST_F(QueueEnqueue, UploadingAFileAJobWaitsToSendAsksInsteadOfQueueingItTwice)
+{
+    const auto queue = startQueue();
+    ASSERT_TRUE(queue->enqueueGCodeUpload(writeSource("a.gcode", "G0 A\n"), false, "", 0, 0, 1));
+    ASSERT_TRUE(queue->enqueueGCodeUpload(writeSource("b.gcode", "G0 B\n"), false, "", 0, 0, 1));
+    RvVantorJob *a = queue->jobs().at(0);
+    ASSERT_EQ(a->state, JobState::WaitingForPlotter) << "no link: the head job waits";
+    QSignalSpy asked(queue.get(), &RvVantorJobQueue::queuedDuplicatesConfirmationRequired);
+
+    // Automation is refused, as for any name a waiting job holds.
+    EXPECT_FALSE(queue->enqueueGCodeUpload(writeSource("a.gcode", "G1 A2\n"), false, "", 0, 0, 2));
+    EXPECT_EQ(toasts.last().first,
+        "\"a.gcode\" is waiting in the queue. Remove it from the queue or rename the file.");
+    EXPECT_EQ(asked.count(), 0);
+
+    // A single upload asks at once; declining keeps the queued file.
+    EXPECT_FALSE(queue->enqueueGCodeUpload(writeSource("a.gcode", "G1 A2\n"), false, "", 0, 0, 0));
+    ASSERT_EQ(asked.count(), 1);
+    EXPECT_EQ(asked.at(0).at(0).toStringList(), QStringList {"a.gcode"});
+    queue->declineQueuedDuplicates(asked.at(0).at(1).toUuid());
+    EXPECT_EQ(queue->count(), 2);
+    EXPECT_EQ(readFileBytes(folderOf(a->id) + "/a.gcode"), "G0 A\n");
+
+    // A batch list: the new name is queued, the two known ones asked about once.
+    const QVariantList batch {QVariantMap {{"path", writeSource("a.gcode", "G1 A3\n")}, {"jobName", "A"}},
+        QVariantMap {{"path", writeSource("b.gcode", "G1 B3\n")}},
+        QVariantMap {{"path", writeSource("c.gcode", "G1 C3\n")}}};
+    EXPECT_EQ(queue->enqueueBatchUploadList(batch, 0), 3);
+    EXPECT_EQ(queue->count(), 3);
+    ASSERT_EQ(asked.count(), 2);
+    EXPECT_EQ(asked.at(1).at(0).toStringList(), (QStringList {"a.gcode", "b.gcode"}));
+    // One question at a time: another duplicate meanwhile is refused.
+    EXPECT_FALSE(queue->enqueueGCodeUpload(writeSource("c.gcode", "G1 C4\n"), false, "", 0, 0, 0));
+    EXPECT_EQ(asked.count(), 2);
+
+    // Confirmed after b left the queue: a gets the new file and name, b is named as gone.
+    queue->cancel(queue->jobs().at(1)->id);
+    toasts.clear();
+    queue->confirmQueuedDuplicates(asked.at(1).at(1).toUuid());
+    EXPECT_EQ(readFileBytes(folderOf(a->id) + "/a.gcode"), "G1 A3\n");
+    EXPECT_EQ(a->jobName, "A");
+    EXPECT_EQ(a->state, JobState::WaitingForPlotter);
+    EXPECT_EQ(queue->count(), 2);
+    ASSERT_EQ(toasts.size(), 2);
+    EXPECT_EQ(toasts.at(0).first, "\"b.gcode\" is no longer waiting in the queue, so it wasn't replaced.");
+    EXPECT_EQ(toasts.at(1).first, "Replaced 1 queued file(s).");
+    // Answered once only.
+    queue->confirmQueuedDuplicates(asked.at(1).at(1).toUuid());
+    EXPECT_EQ(toasts.size(), 2);
+}
+
 TEST_F(QueueEnqueue, RemovingTheActiveJobMakesTheFirstUnfailedJobActive)
 {
     auto first = savedJob(JobState::Queued);

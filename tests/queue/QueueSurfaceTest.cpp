@@ -44,7 +44,7 @@ TEST_F(QueueSurface, SignalsAreDeclaredInTheOrderQmlReliesOn)
         "replaceQueuedFileConfirmationRequired", "replaceQueuedQuestionWithdrawn",
         "unplottedCandidatesChanged", "transportAvailabilityChanged", "dismissUserReviewModalsRequested",
         "pendingBatchChanged", "queueUnplottedAvailabilityChanged", "batchQueued", "batchRefused",
-        "batchGenerationRequested"};
+        "batchGenerationRequested", "queuedDuplicatesConfirmationRequired"};
     const QMetaObject &meta = RvVantorJobQueue::staticMetaObject;
     QStringList signalNames;
     for (int i = meta.methodOffset(); i < meta.methodCount(); ++i) {
