@@ -1,7 +1,8 @@
 // One generation of a large drawing through the generation driver, as the
 // document controller runs it on the GUI thread, with the share of the checker
 // and of the time estimate, on a coloured mesh and on 10k to 1M random strokes;
-// then the estimator alone on the written program.
+// then the estimator alone on the written program; and a generation with
+// hidden-line removal of copies of one shape stacked on one spot.
 #include "GenerationDriver.h"
 #include "gcode/MachineProfile.h"
 #include "gcode/estimator/GCodeTimeEstimator.h"
@@ -133,6 +134,16 @@ std::string randomStrokesDrawing(int strokes)
     return svg.str();
 }
 
+// Copies of one filled and stroked square on one spot, as a fuzzed drawing
+// stacked them: every copy hides the one before it.
+std::string stackedCopiesDrawing(int copies)
+{
+    std::string svg = R"(<svg xmlns="http://www.w3.org/2000/svg" width="100mm" height="100mm" viewBox="0 0 100 100">)";
+    for (int k = 0; k < copies; ++k)
+        svg += R"(<path d="M20 20 H60 V60 H20 Z" fill="#C0C0C0" stroke="#000000"/>)";
+    return svg + "</svg>";
+}
+
 std::size_t countLines(const std::string &text, std::string_view start)
 {
     std::size_t count = 0;
@@ -182,20 +193,28 @@ public:
     // 0: the coloured mesh of zig-zags and circles; otherwise that many random strokes.
     void load(int64_t which)
     {
-        if (which == m_loaded)
+        loadDrawing("random " + std::to_string(which),
+            [which] { return which == 0 ? drawing() : randomStrokesDrawing(static_cast<int>(which)); });
+    }
+
+    // Loads what make() returns unless the drawing named key is loaded already.
+    template <typename Make> void loadDrawing(const std::string &key, Make make)
+    {
+        if (key == m_loaded)
             return;
-        driver->loadSvgText(which == 0 ? drawing() : randomStrokesDrawing(static_cast<int>(which)));
-        m_loaded = which;
+        driver->loadSvgText(make());
+        m_loaded = key;
     }
 
     // The drawing on the machine's full paper, without margins.
-    int generate()
+    int generate(bool hiddenLineRemoval = false)
     {
-        return driver->generate(outputPath, [](GenerationSettings &s) {
+        return driver->generate(outputPath, [hiddenLineRemoval](GenerationSettings &s) {
             s.paperWidth = 914.4f;
             s.paperHeight = 609.6f;
             s.leftMargin = s.rightMargin = s.topMargin = s.bottomMargin = 0.0f;
             s.updateDrawableSize();
+            s.hiddenLineRemoval = hiddenLineRemoval;
         });
     }
 
@@ -203,7 +222,7 @@ public:
     std::string outputPath;
 
 private:
-    int64_t m_loaded = -1;
+    std::string m_loaded;
     QTemporaryDir m_folder;
     int m_argc = 1;
     char m_name[16] = "bench_gcode_run";
@@ -321,5 +340,25 @@ void BM_EstimatorOnTheRunsProgram(benchmark::State &state)
     state.counters["estimated_s"] = total;
 }
 BENCHMARK(BM_EstimatorOnTheRunsProgram)->Unit(benchmark::kMillisecond);
+
+void BM_GenerateStackedCopiesWithHiddenLines(benchmark::State &state)
+{
+    BenchEnvironment &env = environment();
+    const int copies = static_cast<int>(state.range(0));
+    env.loadDrawing("stacked " + std::to_string(copies), [copies] { return stackedCopiesDrawing(copies); });
+    for (auto _ : state) {
+        if (env.generate(true) != GCodeGenerator::kDone)
+            state.SkipWithError("the run failed");
+    }
+    const std::string text = readFile(env.outputPath);
+    state.counters["lines"] = static_cast<double>(std::count(text.begin(), text.end(), '\n'));
+}
+BENCHMARK(BM_GenerateStackedCopiesWithHiddenLines)
+    ->ArgName("copies")
+    ->Arg(100)
+    ->Arg(1'000)
+    ->Arg(10'000)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(1);
 
 }  // namespace

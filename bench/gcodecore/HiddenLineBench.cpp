@@ -1,6 +1,7 @@
 // Hidden-line removal on drawings of overlapping filled-and-stroked shapes
 // scattered at random over a field that grows with their number (so each
-// shape meets a few others), against the same drawing taken without it.
+// shape meets a few others), against the same drawing taken without it; and
+// on copies of one shape stacked on one spot, where every shape meets all.
 
 #include "gcodecore/paths/ShapeExtraction.h"
 #include "gcodecore/paths/ShapeFlattening.h"
@@ -122,6 +123,31 @@ BENCHMARK(BM_WithoutHiddenLineRemoval)
     ->Arg(1000)
     ->Arg(10000)
     ->Arg(100000)
+    ->Unit(benchmark::kMillisecond);
+
+void BM_StackedCopiesWithHiddenLineRemoval(benchmark::State &state)
+{
+    const int copies = static_cast<int>(state.range(0));
+    std::string svg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"100mm\" "
+                      "viewBox=\"0 0 100 100\">";
+    for (int k = 0; k < copies; ++k)
+        svg += "<path d=\"M20 20 H60 V60 H20 Z\" fill=\"#c0c0c0\" stroke=\"black\"/>";
+    const Image image(nsvgParse(svg + "</svg>", "mm", 96.0f));
+    rvsvgcore::ExtractionParams params;
+    params.clipMaxX = params.clipMaxY = 100.0f;
+    params.clipToRect = true;
+    for (auto _ : state) {
+        const auto result = rvsvgcore::extractShapes(
+            *image, [](const NSVGshape *) { return true; }, [](const NSVGshape *) { return 0; }, nullptr,
+            params);
+        benchmark::DoNotOptimize(result.data());
+    }
+    perShape(state, copies);
+}
+BENCHMARK(BM_StackedCopiesWithHiddenLineRemoval)
+    ->Arg(100)
+    ->Arg(1000)
+    ->Arg(10000)
     ->Unit(benchmark::kMillisecond);
 
 }  // namespace

@@ -215,6 +215,7 @@ void AppContext::createProjectManager()
     m_projectManager->setApplicationVersion(m_version);
     m_projectManager->setVersionManager(m_versionManager.get());
     m_projectManager->setProfileManager(m_profileManager.get());
+    m_projectManager->setLoadProgress(m_loadProgress.get());
     m_projectManager->setSupportSliceSource([](const QVariantMap &environment) {
         ProjectSupportSlice slice;
         for (const SupportSliceEntry &entry : collectSupportSlice(RvSupportStore::defaultRoot(), environment))

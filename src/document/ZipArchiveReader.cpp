@@ -134,6 +134,21 @@ QStringList ZipArchiveReader::fileNames() const
     return names;
 }
 
+qint64 ZipArchiveReader::declaredTotalSize(qint64 entryLimitBytes) const
+{
+    qint64 total = 0;
+    if (!isOpen())
+        return total;
+    const zip_int64_t count = zip_get_num_entries(m_archive, 0);
+    for (zip_int64_t i = 0; i < count; ++i) {
+        zip_stat_t stat;
+        if (zip_stat_index(m_archive, zip_uint64_t(i), 0, &stat) == 0 && (stat.valid & ZIP_STAT_SIZE)
+            && stat.size <= zip_uint64_t(entryLimitBytes))
+            total += qint64(stat.size);
+    }
+    return total;
+}
+
 void ZipArchiveReader::close()
 {
     if (!isOpen())

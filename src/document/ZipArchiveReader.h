@@ -32,6 +32,12 @@ public:
     QByteArray extract(const QString &name, qint64 maxBytes = kDefaultMaxEntryBytes);
     // Every entry in central-directory order, directories with their "/".
     QStringList fileNames() const;
+    // The bytes the directory says the entries unpack to, read before
+    // anything is inflated; extract() refuses data that differs from the
+    // declared size, so this bounds what extraction can produce. Entries
+    // declaring more than entryLimitBytes are left out: extract() with that
+    // limit refuses them unread. 0 when closed.
+    qint64 declaredTotalSize(qint64 entryLimitBytes) const;
     void close();
 
     bool isOpen() const { return m_archive != nullptr; }

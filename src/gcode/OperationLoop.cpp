@@ -141,7 +141,8 @@ std::int32_t GCodeGenerator::drawPenGroups(const PassPreparation &preparation)
     // Every shape of the document takes part, in painting order: what hides what depends on it.
     const std::vector<rvsvgcore::ExtractedPath> pieces = rvsvgcore::extractShapes(
         *document, [this](const NSVGshape *shape) { return drawsShape(shape); },
-        [this](const NSVGshape *shape) { return groupIndexOfShape(shape); }, transform.data(), params);
+        [this](const NSVGshape *shape) { return groupIndexOfShape(shape); }, transform.data(), params,
+        &cancelRequested);
     std::vector<PenGroup> pens = groupExtraction(pieces);
     if (cancelRequested)
         return kCancelled;

@@ -69,6 +69,9 @@ bool ProjectBundleLoader::load()
         return fail();
     }
 
+    if (!expansionWithinLimits())
+        return fail();
+
     emit loadProgress(10, QStringLiteral("Reading metadata..."));
     QJsonObject root = readJsonEntry(QStringLiteral("meta.json"));
     if (root.isEmpty()) {
@@ -115,6 +118,23 @@ bool ProjectBundleLoader::load()
 
     emit loadProgress(100, QStringLiteral("Complete"));
     return true;
+}
+
+bool ProjectBundleLoader::expansionWithinLimits()
+{
+    ZipArchiveReader zip(m_source);
+    // An archive that doesn't open is reported by the metadata step.
+    if (!zip.open())
+        return true;
+    // Entries past the snapshot limit are refused unread where they are used.
+    const qint64 total = zip.declaredTotalSize(kMaxSnapshotBytes);
+    if (total <= kMaxUnpackedBytes)
+        return true;
+    errors.append(QStringLiteral("The project file would unpack to %1 MB, more than the %2 MB a project may "
+                                 "hold; it was not opened.")
+                      .arg(total / kBytesPerMegabyte)
+                      .arg(kMaxUnpackedBytes / kBytesPerMegabyte));
+    return false;
 }
 
 void ProjectBundleLoader::readDocumentFields(const QJsonObject &root)

@@ -37,6 +37,9 @@ public:
     static constexpr int kNewestFormatVersion = 9;
     static constexpr qint64 kMaxJsonEntryBytes = 52'428'800;
     static constexpr qint64 kMaxSnapshotBytes = 524'288'000;
+    // What a whole bundle may unpack to: a few pages at the snapshot limit,
+    // far from what a ZIP bomb of many entries just under it declares.
+    static constexpr qint64 kMaxUnpackedBytes = 1'073'741'824;
 
     // The device is not owned; load() opens it.
     explicit ProjectBundleLoader(QIODevice *source, QObject *parent = nullptr);
@@ -69,6 +72,8 @@ signals:
 
 private:
     bool fail();
+    // Refuses an archive whose directory declares too much, before any extraction.
+    bool expansionWithinLimits();
     void readDocumentFields(const QJsonObject &root);
     void readEditorEntries(const QJsonArray &entries);
     void skipEditorEntry(const QString &docId, const QString &message);

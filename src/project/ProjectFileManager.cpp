@@ -5,6 +5,7 @@
 #include <QLibraryInfo>
 #include <QSysInfo>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include "document/PageSnapshot.h"
 #include "document/svgConverter.h"
@@ -41,7 +42,13 @@ ProjectFileManager::ProjectFileManager(QObject *parent)
     qRegisterMetaType<QList<int>>("QList<int>");
 }
 
-ProjectFileManager::~ProjectFileManager() = default;
+ProjectFileManager::~ProjectFileManager()
+{
+    // The read uses nothing of the manager's but its queued answer, which
+    // goes with it; the worker must not outlive the loader it runs.
+    if (m_loadThread)
+        m_loadThread->wait();
+}
 
 int ProjectFileManager::currentMachineId() const
 {

@@ -4,6 +4,7 @@
 #include <QList>
 #include <QMap>
 #include <QObject>
+#include <QPointer>
 #include <QString>
 #include <QUrl>
 #include <QVariantMap>
@@ -15,12 +16,16 @@
 #include "project/ProjectSaveData.h"
 
 class JSettings;
+class QThread;
 class RvProfileManager;
 class RvToolLibrary;
 class VersionManager;
 class svgConverter;
 
 namespace rv {
+
+class LoadProgressHelper;
+class ProjectBundleLoader;
 
 // The one object through which the interface saves and opens projects. It
 // holds the open project's path, folder and original paths, and lets one
@@ -68,6 +73,8 @@ public:
     void setVersionManager(VersionManager *versionManager) { m_versionManager = versionManager; }
     void setProfileManager(RvProfileManager *profileManager) { m_profileManager = profileManager; }
     void setSupportSliceSource(SupportSliceSource source) { m_supportSliceSource = std::move(source); }
+    // Shows how far a bundle has been read; optional.
+    void setLoadProgress(LoadProgressHelper *progress) { m_loadProgress = progress; }
 
     bool isSaving() const { return m_isSaving; }
     bool isLoading() const { return m_isLoading; }
@@ -75,8 +82,10 @@ public:
     bool hasUnsavedChanges() const { return m_hasUnsavedChanges; }
     bool hasUnsavedAuthoredWork() const { return m_hasUnsavedAuthoredWork; }
 
-    // Reads a bundle and announces it with projectLoadReady, changing nothing
-    // else; the manager stays busy until the project is applied or cancelled.
+    // Starts reading a bundle on a worker thread and returns at once; the
+    // read ends with projectLoadReady or loadError, changing nothing else.
+    // The manager stays busy until the project is applied or cancelled.
+    // False, after loadError, when the read can't start.
     Q_INVOKABLE bool prepareProjectLoad(const QUrl &filePath);
     Q_INVOKABLE void cancelProjectLoad();
     // The second phase: restores the pending project. With filesOnly the
@@ -147,6 +156,9 @@ private:
     bool failSave(const QUrl &filePath, LoadErrorCategory category, const QString &message);
     bool failLoad(const QUrl &filePath, LoadErrorCategory category, const QString &message);
     void endLoading();
+    // Back on this thread once the worker read the bundle.
+    void finishProjectLoad(const QUrl &filePath, const QString &path, ProjectBundleLoader &loader, bool loaded);
+    void showLoadProgress(const QString &bundleName, int percent, const QString &status);
     QVariantList buildChangeSummary() const;
     QVariantList buildSettingsChangeSummary() const;
     QVariantMap paletteChangeGroup() const;
@@ -186,6 +198,11 @@ private:
     RvProfileManager *m_profileManager = nullptr;
     SupportSliceSource m_supportSliceSource;
     PendingProject m_pending;
+    LoadProgressHelper *m_loadProgress = nullptr;
+    // The bundle read under way; waited for when the manager goes.
+    QPointer<QThread> m_loadThread;
+    // Counts reads and cancels, so that a read cancelled while running is dropped.
+    int m_loadRun = 0;
     bool m_busy = false;
     bool m_isSaving = false;
     bool m_isLoading = false;

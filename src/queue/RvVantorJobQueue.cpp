@@ -145,7 +145,7 @@ bool RvVantorJobQueue::diskFull() const
 
 qint64 RvVantorJobQueue::storageBytesUsed() const
 {
-    return folderBytesUsed(d->storageRoot);
+    return folderBytesUsed(d->storageRoot) - folderBytesUsed(pathIn(d->storageRoot, kBrokenFolder));
 }
 
 QString RvVantorJobQueue::jobFolderPath(const QUuid &id) const

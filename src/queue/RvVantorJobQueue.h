@@ -91,6 +91,10 @@ public:
 
     static constexpr qint64 kPayloadLimitBytes = 52428800;
     static constexpr qint64 kDiskBudgetBytes = 209715200;
+    // Quarantined job folders are kept for the user to look at, outside the
+    // budget: for a week and, newest first, up to this many bytes.
+    static constexpr qint64 kQuarantineKeptBytes = 52428800;
+    static constexpr int kQuarantineKeptDays = 7;
     static constexpr qint64 kMergeAllowanceBytes = 2048;
 
     // How long the queue waits for peers, in milliseconds; tests shorten them.
@@ -173,6 +177,7 @@ public:
     bool autoStartPlotEnabled() const;
     int restoreFailureCount() const;
     bool diskFull() const;
+    // Bytes of the jobs in the queue folder; quarantined folders don't count.
     qint64 storageBytesUsed() const;
     QString jobFolderPath(const QUuid &id) const;
     // The private folder a merge job is generated in; empty until its first
@@ -340,6 +345,7 @@ private:
     static bool replaceFile(const QString &source, const QString &target);
     std::unique_ptr<RvVantorJob> loadJobFromFolder(const QString &jobFolder);
     void quarantineJobFolder(const QString &jobFolder);
+    void pruneQuarantine();
     void writeIndex();
     QDateTime currentTimeUtc() const;
     bool writeIndexWith(const QUuid &extraId);

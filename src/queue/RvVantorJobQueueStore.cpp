@@ -3,8 +3,11 @@
 #include <QDateTime>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <system_error>
 
@@ -28,6 +31,21 @@ QStringList jobFolderNames(const QString &root, QDir::SortFlags sort)
     QStringList names = QDir(root).entryList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, sort);
     names.removeIf([](const QString &name) { return !isJobFolderName(name); });
     return names;
+}
+
+std::filesystem::path fileSystemPath(const QString &path)
+{
+    return std::filesystem::path(QFile::encodeName(path).toStdString());
+}
+
+// A rename keeps the folder's own time: the quarantine stamps it, so that its
+// age counts from when the job was put aside.
+void stampFolderTime(const QString &folder, const QDateTime &when)
+{
+    const auto sinceEpoch = std::chrono::milliseconds(when.toMSecsSinceEpoch());
+    std::error_code error;
+    std::filesystem::last_write_time(fileSystemPath(folder),
+        std::chrono::file_clock::from_sys(std::chrono::sys_time<std::chrono::milliseconds>(sinceEpoch)), error);
 }
 
 }  // namespace
@@ -147,6 +165,7 @@ void RvVantorJobQueue::rehydrate()
     if (adopted)
         d->activeJob = adopted;
 
+    pruneQuarantine();
     writeIndex();
     updateBanner();
 }
@@ -230,11 +249,50 @@ void RvVantorJobQueue::quarantineJobFolder(const QString &jobFolder)
     QString target = pathIn(broken, name);
     if (QFileInfo::exists(target))
         target += QLatin1Char('-') + QString::number(QDateTime::currentMSecsSinceEpoch());
-    if (QDir().rename(jobFolder, target))
+    if (QDir().rename(jobFolder, target)) {
+        stampFolderTime(target, currentTimeUtc());
         return;
+    }
     qWarning().noquote() << "RvVantorJobQueue: failed to quarantine broken job dir" << jobFolder
                          << "→ removing instead";
     QDir(jobFolder).removeRecursively();
+}
+
+void RvVantorJobQueue::pruneQuarantine()
+{
+    // Quarantined jobs can never run again; they stay only for the user to
+    // look at, so the oldest go first once they are old or too many.
+    const QString broken = pathIn(d->storageRoot, kBrokenFolder);
+    QFileInfoList folders
+        = QDir(broken).entryInfoList(QDir::Dirs | QDir::NoDotAndDotDot | QDir::Hidden, QDir::Time);
+    if (folders.isEmpty())
+        return;
+    const QDateTime cutoff = currentTimeUtc().addDays(-kQuarantineKeptDays);
+    int kept = 0;
+    int removed = 0;
+    qint64 keptBytes = 0;
+    for (const QFileInfo &folder : folders) {
+        const qint64 bytes = folderBytesUsed(folder.absoluteFilePath());
+        const bool keep = folder.lastModified().toUTC() >= cutoff && keptBytes + bytes <= kQuarantineKeptBytes;
+        if (keep) {
+            ++kept;
+            keptBytes += bytes;
+        } else if (QDir(folder.absoluteFilePath()).removeRecursively()) {
+            ++removed;
+        }
+    }
+    if (removed > 0)
+        qCInfo(logVantor).noquote() << QStringLiteral(
+            "RvVantorJobQueue: removed %1 broken job folders (older than %2 days or beyond %3 MB)")
+                                           .arg(removed)
+                                           .arg(kQuarantineKeptDays)
+                                           .arg(kQuarantineKeptBytes / 1048576);
+    if (kept > 0)
+        qCInfo(logVantor).noquote() << QStringLiteral("RvVantorJobQueue: keeping %1 broken job folders (%2 "
+                                                      "bytes, not counted in the queue's disk budget) in %3")
+                                           .arg(kept)
+                                           .arg(keptBytes)
+                                           .arg(QDir::toNativeSeparators(broken));
 }
 
 void RvVantorJobQueue::writeIndex()

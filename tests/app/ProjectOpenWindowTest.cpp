@@ -50,9 +50,11 @@ protected:
     {
         return named(name) && named(name)->property("visible").toBool();
     }
+    // The bundle is read on a worker; its answer comes through the event loop.
     void openProject(const QString &path) const
     {
         evaluate(QString("openProject(\"%1\")").arg(QUrl::fromLocalFile(path).toString()));
+        ASSERT_TRUE(QTest::qWaitFor([this] { return !context->projectManager()->isLoading(); }, 30000));
     }
     void click(const QString &name) const
     {
@@ -104,6 +106,7 @@ TEST_F(ProjectOpenWindow, TheSummaryChoosesWhatLoadsAndEveryOtherCloseCancels)
     EXPECT_TRUE(manager->hasUnsavedChanges());
     // Nothing differs now, so accepting opens the project at once.
     QMetaObject::invokeMethod(named("projectReplaceDialog"), "accept");
+    ASSERT_TRUE(QTest::qWaitFor([manager] { return !manager->isLoading(); }, 30000));
     EXPECT_FALSE(visible("projectChangesDialog"));
     EXPECT_FALSE(manager->hasUnsavedChanges()) << "accepting opened the project";
 }

@@ -4,7 +4,9 @@
 #include "SvgTestSupport.h"
 #include "gcodecore/paths/ShapeExtraction.h"
 
+#include <algorithm>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 
@@ -331,4 +333,61 @@ TEST_F(ExtractShapesRoutes, BothRoutesAgreeWhenOneFarStrokeTipsTheCount)
     extraction::expectSameTraces({more.back()}, {{{900, 900}, {950, 920}}});
     more.pop_back();
     extraction::expectSameTraces(more, fewer, 0.0f);
+}
+
+namespace {
+
+// Copies of one filled and stroked square stacked on one spot, as a fuzzed
+// drawing had them; each copy's polylines carry its position as their group.
+std::vector<ExtractedPath> copiesOnOneSpot(int copies, const CancelFlag *cancel = nullptr)
+{
+    std::string body;
+    for (int k = 0; k < copies; ++k)
+        body += R"(<path d="M20 20 H60 V60 H20 Z" fill="red" stroke="black"/>)";
+    int32_t next = 0;
+    return extractShapes(
+        *svgtest::parseBody(body), [](const NSVGshape *) { return true; },
+        [&next](const NSVGshape *) { return next++; }, nullptr, params(true), cancel);
+}
+
+std::vector<Polyline> polylinesOfGroup(const std::vector<ExtractedPath> &paths, int32_t group)
+{
+    std::vector<ExtractedPath> ofGroup;
+    std::copy_if(paths.begin(), paths.end(), std::back_inserter(ofGroup),
+        [group](const ExtractedPath &path) { return path.group == group; });
+    return extraction::polylinesOf(ofGroup);
+}
+
+}  // namespace
+
+// Every copy under the last one is left as a single later copy leaves it, and
+// the last one whole: the stack is no different from two copies, whichever
+// route (pairwise below 500 items, grid above) walks it.
+TEST(ExtractShapes, CopiesStackedOnOneSpotComeOutAsTwoCopiesDo)
+{
+    const auto two = copiesOnOneSpot(2);
+    const std::vector<Polyline> under = polylinesOfGroup(two, 0);
+    const std::vector<Polyline> top = polylinesOfGroup(two, 1);
+    ASSERT_EQ(top.size(), 1u);
+    ASSERT_EQ(extraction::polylinesOf(two).size(), under.size() + 1);
+    for (const int copies : {200, 1000}) {
+        SCOPED_TRACE(copies);
+        const auto stack = copiesOnOneSpot(copies);
+        std::size_t seen = 0;
+        for (int32_t copy = 0; copy + 1 < copies; ++copy) {
+            const std::vector<Polyline> left = polylinesOfGroup(stack, copy);
+            ASSERT_EQ(left.size(), under.size()) << "copy " << copy;
+            extraction::expectSameTraces(left, under, 0.0f);
+            seen += left.size();
+        }
+        extraction::expectSameTraces(polylinesOfGroup(stack, copies - 1), top, 0.0f);
+        EXPECT_EQ(stack.size(), seen + 1);
+    }
+}
+
+TEST(ExtractShapes, ACancelledExtractionReturnsNothing)
+{
+    const CancelFlag cancel {true};
+    EXPECT_TRUE(copiesOnOneSpot(1000, &cancel).empty());
+    EXPECT_TRUE(copiesOnOneSpot(200, &cancel).empty());
 }

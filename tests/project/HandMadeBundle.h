@@ -4,6 +4,7 @@
 // produces: legacy formats, odd "meta.json" values, lying directories.
 #include <QBuffer>
 #include <QByteArray>
+#include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QList>
@@ -69,6 +70,25 @@ inline void breakChecksum(QByteArray &archive, const QByteArray &name)
     const qsizetype at = centralRecord(archive, name);
     ASSERT_GE(at, 0) << name.toStdString();
     archive[at + 16] = char(archive[at + 16] ^ 0x5a);
+}
+
+// A format-9 bundle of pages that hold a few bytes each but declare the
+// given sizes in the directory, as a ZIP bomb's directory does.
+inline QByteArray zipBomb(const QList<quint32> &declaredPageSizes)
+{
+    QJsonArray snapshots;
+    Entries entries;
+    for (int page = 0; page < declaredPageSizes.size(); ++page) {
+        const QString name = QString("files/%1_page.svg").arg(page);
+        snapshots.append(QJsonObject {{"zipEntry", name}});
+        entries.append({name, QByteArray("<svg/>")});
+    }
+    entries.append({"meta.json",
+        json(QJsonObject {{"meta", QJsonObject {{"formatVersion", 9}}}, {"snapshots", snapshots}})});
+    QByteArray archive = zip(entries);
+    for (int page = 0; page < declaredPageSizes.size(); ++page)
+        declareSize(archive, QString("files/%1_page.svg").arg(page).toUtf8(), declaredPageSizes.at(page));
+    return archive;
 }
 
 }  // namespace handmade

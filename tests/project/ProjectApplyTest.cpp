@@ -6,6 +6,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QSignalSpy>
+#include <QTest>
 #include <QUrl>
 #include <QUuid>
 
@@ -96,7 +97,8 @@ protected:
     bool prepare(const QUrl &url)
     {
         QSignalSpy errors(&app->manager, &rv::ProjectFileManager::loadError);
-        const bool ok = app->manager.prepareProjectLoad(url);
+        const bool ok = app->manager.prepareProjectLoad(url)
+            && QTest::qWaitFor([this] { return !app->manager.isLoading(); }, 30000) && errors.isEmpty();
         EXPECT_TRUE(ok) << (errors.isEmpty() ? "" : errors.at(0).at(2).toString().toStdString());
         return ok;
     }

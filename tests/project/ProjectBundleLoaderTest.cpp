@@ -414,6 +414,47 @@ TEST_F(Loader, DamagedSnapshotsAreRefused)
     EXPECT_TRUE(load(good));
 }
 
+// What the directory declares is added up before anything is inflated: up
+// to the limit the load goes on (and these pages then fail, holding less than
+// they declare), past it nothing is extracted. Pages past their own limit
+// are refused unread and don't count.
+TEST_F(Loader, ABundleDeclaringMoreThanAProjectMayHoldIsRefusedUnread)
+{
+    const quint32 snapshotLimit = quint32(rv::ProjectBundleLoader::kMaxSnapshotBytes);
+    const qint64 limit = rv::ProjectBundleLoader::kMaxUnpackedBytes;
+    QJsonArray snapshots;
+    for (int page = 0; page < 3; ++page)
+        snapshots.append(QJsonObject {{"zipEntry", QString("files/%1_page.svg").arg(page)}});
+    const qint64 metaBytes
+        = handmade::json(QJsonObject {{"meta", QJsonObject {{"formatVersion", 9}}}, {"snapshots", snapshots}})
+              .size();
+    // Two pages at their own limit and a third that fills the bundle's.
+    const quint32 rest = quint32(limit - 2 * qint64(snapshotLimit) - metaBytes);
+    const QString refused
+        = "The project file would unpack to %1 MB, more than the 1024 MB a project may hold; it was not opened.";
+    struct Case
+    {
+        const char *name;
+        QList<quint32> declared;
+        QString error;
+    };
+    const Case cases[] = {
+        {"at the limit", {snapshotLimit, snapshotLimit, rest},
+            "Could not read snapshot file from archive: files/0_page.svg"},
+        {"one byte past", {snapshotLimit, snapshotLimit, rest + 1}, refused.arg(1024)},
+        {"eight pages of 480 MB", QList<quint32>(8, 480'000'000u), refused.arg(3662)},
+        {"a page past its own limit", {0x80000000u, snapshotLimit},
+            "SVG files/0_page.svg is too large (2048 MB, max 500 MB)"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_FALSE(load(handmade::zipBomb(c.declared)));
+        EXPECT_EQ(errors(), c.error);
+        EXPECT_EQ(QDir(loader->extractionFolderPath()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot),
+            QStringList {});
+    }
+}
+
 TEST_F(Loader, MergeDigestAndBlobs)
 {
     const QJsonObject root = root9({

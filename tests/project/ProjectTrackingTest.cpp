@@ -3,6 +3,7 @@
 // clipboard questions.
 #include <QFile>
 #include <QSignalSpy>
+#include <QTest>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -148,6 +149,8 @@ TEST_F(ProjectTracking, TrackedChangesMarkNothingWhileAnOpenIsPending)
     rv::test::writeFileBytes(bundle, handmade::zip({{"meta.json", handmade::json(root)}}));
     manager.clearUnsaved();
     ASSERT_TRUE(manager.prepareProjectLoad(QUrl::fromLocalFile(bundle)));
+    ASSERT_TRUE(QTest::qWaitFor([this] { return !manager.isLoading(); }, 30000));
+    ASSERT_TRUE(manager.pendingProject().exists());
 
     settings.setXYFeedrate(settings.xyFeedrate() + 1);
     EXPECT_FALSE(manager.hasUnsavedChanges());

@@ -2,6 +2,9 @@
 // interrupted replaces and the states that are put back.
 #include <QSignalSpy>
 
+#include <chrono>
+#include <filesystem>
+
 #include "QueueFixture.h"
 #include "rvtest/MessageCapture.h"
 
@@ -97,6 +100,59 @@ TEST_F(QueueStore, QuarantinesFoldersThatCantBeRestoredAndReportsThem)
     queue->dismissRestoreFailures();
     EXPECT_FALSE(queue->bannerActive());
     EXPECT_EQ(banner.count(), 1);
+}
+
+// A quarantined folder of `bytes` (a sparse file) last changed at `when`.
+void writeBrokenFolder(const QString &folder, qint64 bytes, const QDateTime &when)
+{
+    QDir().mkpath(folder);
+    QFile payload(folder + "/payload.csv");
+    ASSERT_TRUE(payload.open(QIODevice::WriteOnly));
+    ASSERT_TRUE(payload.resize(bytes));
+    payload.close();
+    std::filesystem::last_write_time(std::filesystem::path(QFile::encodeName(folder).toStdString()),
+        std::chrono::file_clock::from_sys(
+            std::chrono::sys_time<std::chrono::milliseconds>(std::chrono::milliseconds(when.toMSecsSinceEpoch()))));
+}
+
+// Quarantined jobs never run again: they are kept a week and, newest first,
+// up to 50 MB, the log says what is kept and where, and they never count
+// against the queue's budget, so a full quarantine can't block new jobs.
+TEST_F(QueueStore, QuarantineIsKeptAWeekWithinFiftyMegabytesOutsideTheBudget)
+{
+    const QDateTime now = QDateTime::currentDateTimeUtc();
+    const qint64 mib = 1048576;
+    const QString broken = root() + "/.broken/";
+    writeBrokenFolder(broken + "weekOld", 10, now.addDays(-7).addSecs(-60));
+    writeBrokenFolder(broken + "dayOld", 30 * mib, now.addDays(-1));
+    writeBrokenFolder(broken + "twoDaysOld", 30 * mib, now.addDays(-2));
+    writeBrokenFolder(broken + "threeDaysOld", 20 * mib - 4096, now.addDays(-3));
+    auto noPayload = savedJob(JobState::Queued, Kind::GCodeUpload);
+    noPayload->gcodePath = "a.gcode";
+    QFile::remove(writeFolder(*noPayload) + "/a.gcode");
+
+    MessageCapture log;
+    const auto queue = startQueue();
+    EXPECT_EQ(queue->restoreFailureCount(), 1);
+    QStringList kept = QDir(broken).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
+    kept.sort();
+    EXPECT_EQ(kept, (QStringList {noPayload->idString(), "dayOld", "threeDaysOld"}));
+    EXPECT_TRUE(log.contains("removed 2 broken job folders (older than 7 days or beyond 50 MB)"))
+        << log.lines().join('\n').toStdString();
+    EXPECT_TRUE(log.contains(QString("keeping 3 broken job folders (%1 bytes, not counted in the queue's disk "
+                                     "budget) in %2")
+                                 .arg(50 * mib - 4096 + folderBytesUsed(broken + noPayload->idString()))
+                                 .arg(root() + "/.broken")))
+        << log.lines().join('\n').toStdString();
+
+    // A quarantine near the budget's size leaves the whole budget to new jobs.
+    writeBrokenFolder(broken + "huge", 199 * mib, now);
+    const qint64 jobsBytes = queue->storageBytesUsed();
+    EXPECT_LT(jobsBytes, 4096);
+    const QString upload = writeSource("big.gcode", QByteArray(10 * mib, 'G'));
+    EXPECT_TRUE(queue->enqueueGCodeUpload(upload, false, ""));
+    EXPECT_FALSE(queue->diskFull());
+    EXPECT_GT(queue->storageBytesUsed(), jobsBytes + 10 * mib - 1);
 }
 
 TEST_F(QueueStore, RejectedManifestsAreQuarantinedOneByOne)

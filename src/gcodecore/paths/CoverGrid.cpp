@@ -33,25 +33,32 @@ CoverGrid CoverGrid::build(const std::vector<ClipItem> &items)
     grid.cells.resize(
         static_cast<std::size_t>(grid.cellsPerSide) * static_cast<std::size_t>(grid.cellsPerSide));
     for (std::size_t index = 0; index < items.size(); ++index) {
-        if (items[index].isStroke)
+        if (!items[index].isStroke)
+            continue;
+        if (grid.cellsOf(items[index].box).count() > kWideItemCells)
+            grid.wide.push_back(index);
+        else
             grid.forEachCell(items[index].box, [&](std::size_t cell) { grid.cells[cell].push_back(index); });
     }
     return grid;
 }
 
-template <typename Visit> void CoverGrid::forEachCell(const IntBox &box, Visit visit) const
+CoverGrid::CellRange CoverGrid::cellsOf(const IntBox &box) const
 {
     if (box.isEmpty() || cells.empty())
-        return;
+        return {};
     const auto cell = [&](int64_t offset, int64_t size) {
         return std::clamp<int64_t>(offset / size, 0, cellsPerSide - 1);
     };
-    const int64_t firstX = cell(box.minX - originX, cellWidth);
-    const int64_t lastX = cell(box.maxX - originX, cellWidth);
-    const int64_t firstY = cell(box.minY - originY, cellHeight);
-    const int64_t lastY = cell(box.maxY - originY, cellHeight);
-    for (int64_t cx = firstX; cx <= lastX; ++cx) {
-        for (int64_t cy = firstY; cy <= lastY; ++cy)
+    return {cell(box.minX - originX, cellWidth), cell(box.maxX - originX, cellWidth),
+        cell(box.minY - originY, cellHeight), cell(box.maxY - originY, cellHeight)};
+}
+
+template <typename Visit> void CoverGrid::forEachCell(const IntBox &box, Visit visit) const
+{
+    const CellRange range = cellsOf(box);
+    for (int64_t cx = range.firstX; cx <= range.lastX; ++cx) {
+        for (int64_t cy = range.firstY; cy <= range.lastY; ++cy)
             visit(static_cast<std::size_t>(cy + cx * cellsPerSide));
     }
 }
@@ -71,6 +78,7 @@ const std::vector<std::size_t> &CoverGrid::candidates(const IntBox &box)
             m_found.push_back(index);
         }
     });
+    m_found.insert(m_found.end(), wide.begin(), wide.end());
     return m_found;
 }
 

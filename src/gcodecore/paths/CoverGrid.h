@@ -24,16 +24,32 @@ struct CoverGrid
     // Covers only ever cut an item down, so the cells of its first box keep
     // holding it wherever it can still be met: nothing moves during the walk.
     std::vector<std::vector<std::size_t>> cells;
+    // Strokes whose box spans more than kWideItemCells cells, kept apart and
+    // offered to every cover: filed in every cell they span, copies of one
+    // shape stacked on one spot would fill the whole grid with each of them.
+    std::vector<std::size_t> wide;
+    static constexpr int64_t kWideItemCells = 64;
 
     // Sized for the union box of the items but the mask; every stroke with
     // points inserted (only strokes are cut).
     static CoverGrid build(const std::vector<ClipItem> &items);
 
-    // Every index held by a cell the box meets, each once. The list stays
-    // valid until the next call.
+    // Every index held by a cell the box meets, each once, then every wide
+    // item. The list stays valid until the next call.
     const std::vector<std::size_t> &candidates(const IntBox &box);
 
 private:
+    struct CellRange
+    {
+        int64_t firstX = 0;
+        int64_t lastX = -1;
+        int64_t firstY = 0;
+        int64_t lastY = -1;
+
+        int64_t count() const { return (lastX - firstX + 1) * (lastY - firstY + 1); }
+    };
+    // The cells the box meets; none for an empty box or grid.
+    CellRange cellsOf(const IntBox &box) const;
     template <typename Visit> void forEachCell(const IntBox &box, Visit visit) const;
 
     std::vector<std::size_t> m_found;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <numeric>
+#include <unordered_map>
 #include <utility>
 
 namespace rvsvgcore {
@@ -90,6 +91,48 @@ std::vector<std::vector<std::size_t>> overlapClusters(const std::vector<IntBox> 
     return clusters;
 }
 
+uint64_t mixed(uint64_t hash, uint64_t value)
+{
+    return (hash ^ value) * 0x100000001b3ull + (hash >> 29);
+}
+
+uint64_t coverHash(const ClipItem &cover)
+{
+    uint64_t hash = mixed(0xcbf29ce484222325ull, static_cast<uint64_t>(cover.fillRule));
+    for (const Path64 &path : cover.paths) {
+        hash = mixed(hash, path.size());
+        for (const Point64 &point : path)
+            hash = mixed(mixed(hash, static_cast<uint64_t>(point.x)), static_cast<uint64_t>(point.y));
+    }
+    return hash;
+}
+
+bool sameCover(const ClipItem &a, const ClipItem &b)
+{
+    return a.fillRule == b.fillRule && a.paths == b.paths;
+}
+
+// Marks every cover that a later cover repeats exactly. Whatever the first
+// would hide, the later one hides too, from the same items and more; leaving
+// the first out keeps a drawing of many copies on one spot from cutting each
+// earlier item once per copy.
+std::vector<bool> coversRepeatedLater(const std::vector<ClipItem> &items)
+{
+    std::vector<bool> repeated(items.size(), false);
+    std::unordered_map<uint64_t, std::vector<std::size_t>> laterByHash;
+    for (std::size_t i = items.size(); i-- > 0;) {
+        const ClipItem &cover = items[i];
+        if (!cover.isFill || cover.paths.empty())
+            continue;
+        std::vector<std::size_t> &later = laterByHash[coverHash(cover)];
+        repeated[i] = std::any_of(
+            later.begin(), later.end(), [&](std::size_t k) { return sameCover(items[k], cover); });
+        if (!repeated[i])
+            later.push_back(i);
+    }
+    return repeated;
+}
+
 }  // namespace
 
 bool IntBox::overlaps(const IntBox &other) const
@@ -171,42 +214,51 @@ void clipClosedPaths(ClipItem &target, const ClipItem &cover)
     clipPaths(target, cover, false);
 }
 
-void removeHiddenPairwise(std::vector<ClipItem> &items)
+bool removeHiddenPairwise(std::vector<ClipItem> &items, const CancelFlag *cancel)
 {
+    CancelPoll cancelled(cancel);
+    const std::vector<bool> repeated = coversRepeatedLater(items);
     for (std::size_t i = 1; i < items.size(); ++i) {
-        if (!items[i].isFill || items[i].paths.empty())
+        if (!items[i].isFill || items[i].paths.empty() || repeated[i])
             continue;
         for (std::size_t j = 0; j < i; ++j) {
+            if (cancelled())
+                return false;
             if (covers(items[i], items[j]))
                 subtractCover(items[j], items[i]);
         }
     }
+    return true;
 }
 
-void removeHiddenWithGrid(std::vector<ClipItem> &items)
+bool removeHiddenWithGrid(std::vector<ClipItem> &items, const CancelFlag *cancel)
 {
     // Items are cut in place, each cover visited once in drawing order. A
     // cover is never cut: once it has been subtracted from what lies under it,
     // its shape matters to nothing later, and fills are never drawn.
+    CancelPoll cancelled(cancel);
+    const std::vector<bool> repeated = coversRepeatedLater(items);
     CoverGrid grid = CoverGrid::build(items);
     for (std::size_t i = 0; i < items.size(); ++i) {
         const ClipItem &cover = items[i];
-        if (!cover.isFill || cover.paths.empty())
+        if (!cover.isFill || cover.paths.empty() || repeated[i])
             continue;
         for (const std::size_t u : grid.candidates(cover.box)) {
+            if (cancelled())
+                return false;
             if (u < i && covers(cover, items[u]))
                 subtractCover(items[u], cover);
         }
     }
     std::erase_if(items, [](const ClipItem &item) { return !item.isStroke || item.paths.empty(); });
+    return true;
 }
 
-void removeHiddenParts(std::vector<ClipItem> &items)
+bool removeHiddenParts(std::vector<ClipItem> &items, const CancelFlag *cancel)
 {
     if (items.size() < kGridItemCount)
-        removeHiddenPairwise(items);
-    else
-        removeHiddenWithGrid(items);
+        return removeHiddenPairwise(items, cancel);
+    return removeHiddenWithGrid(items, cancel);
 }
 
 }  // namespace rvsvgcore

@@ -3,6 +3,8 @@
 // Hidden-line removal of shape extraction: drawable layers of shapes in
 // integer units, and the subtraction of every fill from what was drawn before it.
 
+#include "gcodecore/CancelPoll.h"
+
 #include <tracewright/geometry/ClipperAdapter.h>
 
 #include <cstddef>
@@ -74,11 +76,13 @@ void clipClosedPaths(ClipItem &target, const ClipItem &cover);
 // drawing order; below 500 items they are changed in place (emptied ones
 // stay), from 500 on a grid finds the candidates, covers cut only strokes and
 // only the strokes with paths left are kept: what is drawn is the same.
-void removeHiddenParts(std::vector<ClipItem> &items);
+// A cover repeated exactly by a later one is subtracted only once, as the
+// later one. False when cancelled; the items are then half cut.
+bool removeHiddenParts(std::vector<ClipItem> &items, const CancelFlag *cancel = nullptr);
 
 // The two routes of removeHiddenParts, open to tests.
-void removeHiddenPairwise(std::vector<ClipItem> &items);
-void removeHiddenWithGrid(std::vector<ClipItem> &items);
+bool removeHiddenPairwise(std::vector<ClipItem> &items, const CancelFlag *cancel = nullptr);
+bool removeHiddenWithGrid(std::vector<ClipItem> &items, const CancelFlag *cancel = nullptr);
 
 constexpr std::size_t kGridItemCount = 500;
 

@@ -247,14 +247,16 @@ void appendOutput(std::vector<ExtractedPath> &out, const Path64 &path, const Cli
 }  // namespace
 
 std::vector<ExtractedPath> extractShapes(const NSVGimage &image, const ShapeFilter &filter,
-    const ShapeGroupOf &groupOf, const float *transform, const ExtractionParams &params)
+    const ShapeGroupOf &groupOf, const float *transform, const ExtractionParams &params,
+    const CancelFlag *cancel)
 {
     const float *t = transform ? transform : kIdentity;
     BuiltItems built = buildItems(image, filter, groupOf, t, params);
     if (!built.anyAccepted)
         return {};
     std::vector<ClipItem> &items = built.items;
-    removeHiddenParts(items);
+    if (!removeHiddenParts(items, cancel))
+        return {};
     const int64_t tolerance = roundToUnit(params.scale * static_cast<double>(kTouchDistance));
     std::vector<ExtractedPath> out;
     for (ClipItem &item : items) {

@@ -4,6 +4,7 @@
 // polylines in machine millimetres, minus whatever a fill drawn later covers
 // and, on request, whatever lies outside the drawable rectangle.
 
+#include "gcodecore/CancelPoll.h"
 #include "gcodecore/paths/ExtractionResult.h"
 #include "gcodecore/svg/SvgImage.h"
 
@@ -37,8 +38,10 @@ using ShapeGroupOf = std::function<int32_t(const NSVGshape *)>;
 // filter runs once per shape in list order, groupOf once per accepted shape
 // right after it. transform: six floats with x' = t0·x + t2·y + t4 and
 // y' = t1·x + t3·y + t5 (single precision); null means the identity.
-// The result lists polylines in drawing order; the image is only read.
+// The result lists polylines in drawing order; the image is only read. A
+// cancelled extraction returns nothing.
 std::vector<ExtractedPath> extractShapes(const NSVGimage &image, const ShapeFilter &filter,
-    const ShapeGroupOf &groupOf, const float *transform, const ExtractionParams &params);
+    const ShapeGroupOf &groupOf, const float *transform, const ExtractionParams &params,
+    const CancelFlag *cancel = nullptr);
 
 }  // namespace rvsvgcore
