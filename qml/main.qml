@@ -406,8 +406,7 @@ ApplicationWindow {
         objectName: "openDocumentDialog"
         title: qsTr("Open")
         fileMode: FileDialog.OpenFiles
-        nameFilters: [qsTr("Documents (*.svg *.txt *.rtf *.html *.htm)"), qsTr("SVG drawings (*.svg)"),
-            qsTr("Text documents (*.txt *.rtf *.html *.htm)"), qsTr("Images (*.png *.jpg *.jpeg *.bmp *.gif)")]
+        nameFilters: RvOpenableTypes.openDialogNameFilters()
 
         onVisibleChanged: {
             if (visible) {
