@@ -1624,11 +1624,10 @@ ApplicationWindow {
         property bool refusalPending: false
         settings: typeof Settings !== "undefined" ? Settings : null
         onUseForMerge: path => {
-            Settings.textCsvFilePath = path
-            Settings.textPanelCurrentTab = "merge"
             mainViews.showView("text")
-            if (typeof svgConverter !== "undefined" && svgConverter)
-                svgConverter.onRenderOptionsChanged()
+            const textView = mainViews.viewItem("text")
+            if (textView)
+                textView.useCsvForMerge(path)
         }
     }
     // ---- end of the Text view ----
