@@ -242,7 +242,7 @@ Dialog {
         }
     }
 
-    FolderDialog {
+    JFolderDialog {
         id: folderDialog
         title: qsTr("Choose folder for per-file setup sheets...")
         onAccepted: {
