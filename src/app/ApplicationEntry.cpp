@@ -28,6 +28,7 @@
 #include "app/AppContext.h"
 #include "app/AppIdentity.h"
 #include "app/BundledFonts.h"
+#include "app/FileDialogRows.h"
 #include "app/FileOpenEventHandler.h"
 #include "app/JUrlOpener.h"
 #include "app/JVersionUpdater.h"
@@ -304,6 +305,7 @@ int runPrimaryInstance(QGuiApplication &app, const QStringList &arguments, const
     registerShellQmlTypes();
     RvVantorJobQueue::registerQmlType();
     context->setContextProperties(*engine);
+    installFileDialogRows(*engine, rootUrl);
     QTimer::singleShot(
         1000, &app, [updater = shell->versionUpdater.get()] { updater->checkForNewVersionAsync(); });
     publishEntryProperties(*engine->rootContext(), *shell, fileOpenHandler, diagnostics.logger(), uiScale);
