@@ -162,17 +162,6 @@ struct ShellObjects
     std::unique_ptr<JUrlOpener> urlOpener = std::make_unique<JUrlOpener>();
 };
 
-void applyApplicationLook()
-{
-    const QStringList failedFonts = registerBundledFonts(QStringLiteral(":/qrc/fonts"));
-    if (!failedFonts.isEmpty())
-        qCWarning(logStartup) << "Bundled fonts failed to register:" << failedFonts;
-    QFont font(QStringLiteral("Open Sans"));
-    font.setPixelSize(20);
-    QGuiApplication::setFont(font);
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-}
-
 // Set after the context's own, so these values win.
 void publishEntryProperties(QQmlContext &qml, const ShellObjects &shell,
     FileOpenEventHandler *fileOpenHandler, SessionLogger &logger, const UiScaleStartup &uiScale)
@@ -391,6 +380,17 @@ void waitForEndingPredecessor()
 }
 
 }  // namespace
+
+void applyApplicationLook()
+{
+    const QStringList failedFonts = registerBundledFonts(QStringLiteral(":/qrc/fonts"));
+    if (!failedFonts.isEmpty())
+        qCWarning(logStartup) << "Bundled fonts failed to register:" << failedFonts;
+    QFont font(QStringLiteral("Open Sans"));
+    font.setPixelSize(20);
+    QGuiApplication::setFont(font);
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+}
 
 int runApplication(int &argc, char **argv, const QUrl &rootUrl)
 {
