@@ -7,6 +7,8 @@ set(RV_QML_FILES
   components/JComboBoxHover.qml
   components/JDialogButtonHover.qml
   components/JFileBreadcrumb.qml
+  components/JFileDialogRow.qml
+  components/JFolderDialog.qml
   components/JMenu.qml
   components/JMessageDialog.qml
   components/JModalWindow.qml

@@ -412,8 +412,7 @@ ApplicationWindow {
         objectName: "openDocumentDialog"
         title: qsTr("Open")
         fileMode: FileDialog.OpenFiles
-        nameFilters: [qsTr("Documents (*.svg *.txt *.rtf *.html *.htm)"), qsTr("SVG drawings (*.svg)"),
-            qsTr("Text documents (*.txt *.rtf *.html *.htm)"), qsTr("Images (*.png *.jpg *.jpeg *.bmp *.gif)")]
+        nameFilters: RvOpenableTypes.openDialogNameFilters()
 
         onVisibleChanged: {
             if (visible) {
@@ -1633,11 +1632,10 @@ ApplicationWindow {
         property bool refusalPending: false
         settings: typeof Settings !== "undefined" ? Settings : null
         onUseForMerge: path => {
-            Settings.textCsvFilePath = path
-            Settings.textPanelCurrentTab = "merge"
             mainViews.showView("text")
-            if (typeof svgConverter !== "undefined" && svgConverter)
-                svgConverter.onRenderOptionsChanged()
+            const textView = mainViews.viewItem("text")
+            if (textView)
+                textView.useCsvForMerge(path)
         }
     }
     // ---- end of the Text view ----

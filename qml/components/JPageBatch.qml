@@ -201,7 +201,7 @@ Item {
         }
     }
 
-    FolderDialog {
+    JFolderDialog {
         id: folderDialog
         objectName: batch.objectName + "FolderDialog"
         title: qsTr("Choose folder for the %1 files...").arg(batch.formatName)

@@ -189,6 +189,8 @@ Dialog {
         if (visible) {
             refresh()
         } else {
+            // The menu is a popup of its own: it would stay on screen.
+            actionMenu.close()
             if (converter)
                 converter.clearPreviewImage()
             console.info("Setup sheet closed, clearing preview image from memory")
@@ -242,7 +244,7 @@ Dialog {
         }
     }
 
-    FolderDialog {
+    JFolderDialog {
         id: folderDialog
         title: qsTr("Choose folder for per-file setup sheets...")
         onAccepted: {
@@ -257,35 +259,49 @@ Dialog {
         // ---- Single-file view ----
         ColumnLayout {
             visible: !sheet.batch
+            Layout.fillWidth: true
             spacing: 4
-            Label { text: "File path: " + (sheet.converter ? sheet.converter.outputFile : "") }
-            Label { text: "Date: " + (sheet.converter ? sheet.converter.lastStartTime : "") }
-            Label { text: "Number of Tools used:   " + (sheet.converter ? sheet.converter.lastNumPens : 0) }
+            // A deep path keeps its folder's start and the file's name; the
+            // whole path shows on hover.
             Label {
+                id: filePathLine
+                objectName: "filePathLine"
+                readonly property string path: sheet.converter ? sheet.converter.outputFile : ""
+                Layout.fillWidth: true
+                elide: Text.ElideMiddle
+                text: "File path: " + path
+                ToolTip.visible: truncated && filePathHover.hovered
+                ToolTip.text: path
+                HoverHandler { id: filePathHover }
+            }
+            SheetLine { text: "Date: " + (sheet.converter ? sheet.converter.lastStartTime : "") }
+            SheetLine { text: "Number of Tools used:   " + (sheet.converter ? sheet.converter.lastNumPens : 0) }
+            SheetLine {
                 readonly property int installations: sheet.visible && sheet.converter ? sheet.converter.toolInstallationCount() : 0
                 visible: sheet.converter !== null && installations > sheet.converter.lastNumPens
                 text: "Number of tool installations:   " + installations
             }
-            Label {
+            SheetLine {
                 objectName: "penDownLine"
                 text: "Total pen-down distance:   "
                       + sheet.formatDistance(sheet.converter ? sheet.converter.lastGCodeWriteDistanceMM : 0)
             }
-            Label {
+            SheetLine {
                 readonly property real seconds: SheetText.sumSeconds(sheet.operationRows, true)
                 visible: seconds > 0
                 text: "Total estimated time:   " + SheetText.durationText(seconds)
             }
-            Label { text: "Media Size: " + sheet.mediaText() }
+            SheetLine { text: "Media Size: " + sheet.mediaText() }
         }
 
         // ---- Batch view ----
         ColumnLayout {
             visible: sheet.batch
+            Layout.fillWidth: true
             spacing: 4
-            Label { text: "Total files: " + sheet.batchSummaries.length }
-            Label { text: "Date: " + (sheet.converter ? sheet.converter.lastStartTime : "") }
-            Label {
+            SheetLine { text: "Total files: " + sheet.batchSummaries.length }
+            SheetLine { text: "Date: " + (sheet.converter ? sheet.converter.lastStartTime : "") }
+            SheetLine {
                 readonly property real seconds: SheetText.sumSeconds(sheet.batchSummaries, false)
                 readonly property real distance: {
                     let total = 0
@@ -323,7 +339,7 @@ Dialog {
                 }
 
                 // Tool list
-                Label {
+                SheetLine {
                     visible: !sheet.batch
                     objectName: "toolListHeading"
                     font.bold: true
@@ -336,8 +352,9 @@ Dialog {
                         required property var modelData
                         required property int index
                         Layout.fillWidth: true
-                        Label { text: modelData.name; font.bold: true; font.pixelSize: Theme.descriptionText.pixelSize + 1 }
+                        SheetLine { text: modelData.name; font.bold: true; font.pixelSize: Theme.descriptionText.pixelSize + 1 }
                         RowLayout {
+                            Layout.fillWidth: true
                             ColumnLayout {
                                 // Long values wrap inside the column instead of running under the next one.
                                 Layout.preferredWidth: 320
@@ -360,17 +377,18 @@ Dialog {
                             }
                             ColumnLayout {
                                 Layout.alignment: Qt.AlignTop
+                                Layout.fillWidth: true
                                 Repeater {
                                     model: ["penUp", "water", "paint", "setupBlock", "drawDepth", "zOffset"]
-                                    Label {
+                                    SheetLine {
                                         required property string modelData
                                         readonly property var row: toolCard.modelData
                                         visible: !!row[modelData + "Visible"]
                                         text: row[modelData + "Label"] + ": " + row[modelData + "Value"]
                                     }
                                 }
-                                Label { objectName: "toolZFeedrate"; text: "Z Feedrate: " + modelData.zFeedrate }
-                                Label { visible: !!modelData.showZAccel; text: "Z Acceleration: " + modelData.zAcceleration }
+                                SheetLine { objectName: "toolZFeedrate"; text: "Z Feedrate: " + modelData.zFeedrate }
+                                SheetLine { visible: !!modelData.showZAccel; text: "Z Acceleration: " + modelData.zAcceleration }
                             }
                         }
                         Label {
@@ -390,12 +408,12 @@ Dialog {
                 }
 
                 // Operations
-                Label {
+                SheetLine {
                     visible: !sheet.batch
                     font.bold: true
                     text: SheetText.operationsHeading(sheet.operationRows.filter(row => !row.isToolHeader).length)
                 }
-                Label {
+                SheetLine {
                     visible: !sheet.batch
                     text: "This is the sequence of tool installations and drawing operations."
                 }
@@ -403,12 +421,13 @@ Dialog {
                     model: sheet.batch ? [] : sheet.operationRows.filter(row => row.isToolHeader)
                     ColumnLayout {
                         required property var modelData
-                        Label {
+                        Layout.fillWidth: true
+                        SheetLine {
                             font.bold: true
                             text: "Installation " + modelData.installationIndex + " of " + modelData.totalInstallations
                                   + " (Tool: " + modelData.name + ")"
                         }
-                        Label { visible: !!modelData.colorName; text: "Color name: " + modelData.colorName }
+                        SheetLine { visible: !!modelData.colorName; text: "Color name: " + modelData.colorName }
                         RowLayout {
                             visible: !!modelData.colorName
                             Label { text: "Color: " }
@@ -422,7 +441,7 @@ Dialog {
                 }
 
                 // Batch tools and files
-                Label {
+                SheetLine {
                     visible: sheet.batch && sheet.batchToolRows.length > 0
                     font.bold: true
                     text: "Tools used across this batch (%1 tools):".arg(sheet.batchToolRows.length)
@@ -431,25 +450,37 @@ Dialog {
                     model: sheet.batch ? sheet.batchToolRows : []
                     RowLayout {
                         required property var modelData
+                        Layout.fillWidth: true
                         Rectangle {
                             width: 14; height: 14; border.color: "black"
                             color: Qt.rgba(modelData.colorR / 255, modelData.colorG / 255, modelData.colorB / 255, 1)
                         }
                         Label { text: modelData.toolNumber + "." }
                         Label { text: modelData.name; elide: Text.ElideRight; Layout.preferredWidth: 150 }
-                        Label { text: modelData.colorName + " (" + modelData.colorHex + ")"; Layout.fillWidth: true }
+                        Label { text: modelData.colorName + " (" + modelData.colorHex + ")"; elide: Text.ElideRight; Layout.fillWidth: true }
                         Label { text: modelData.distance; horizontalAlignment: Text.AlignRight; Layout.preferredWidth: 130 }
                         Label { text: modelData.estimatedTimeCompact; horizontalAlignment: Text.AlignRight; Layout.preferredWidth: 130 }
                     }
                 }
+                // The file table's columns, each at least as wide as its heading.
+                QtObject {
+                    id: fileColumns
+                    readonly property real number: 30
+                    readonly property real tools: Math.max(50, toolsHeading.implicitWidth)
+                    readonly property real distance: Math.max(130, distanceHeading.implicitWidth)
+                    readonly property real time: Math.max(130, timeHeading.implicitWidth)
+                    readonly property real warnings: Math.max(80, warningsHeading.implicitWidth)
+                }
                 RowLayout {
+                    objectName: "batchFileHeader"
                     visible: sheet.batch
-                    Label { text: "#"; font.bold: true; Layout.preferredWidth: 30 }
-                    Label { text: "Output File"; font.bold: true; Layout.fillWidth: true }
-                    Label { text: "Tools"; font.bold: true; horizontalAlignment: Text.AlignHCenter; Layout.preferredWidth: 50 }
-                    Label { text: "Draw Distance"; font.bold: true; horizontalAlignment: Text.AlignRight; Layout.preferredWidth: 130 }
-                    Label { text: "Est. Time"; font.bold: true; horizontalAlignment: Text.AlignRight; Layout.preferredWidth: 130 }
-                    Label { text: "Warnings"; font.bold: true; horizontalAlignment: Text.AlignHCenter; Layout.preferredWidth: 80 }
+                    Layout.fillWidth: true
+                    Label { text: "#"; font.bold: true; Layout.preferredWidth: fileColumns.number }
+                    Label { text: "Output File"; font.bold: true; elide: Text.ElideRight; Layout.fillWidth: true }
+                    Label { id: toolsHeading; text: "Tools"; font.bold: true; Layout.minimumWidth: fileColumns.tools; horizontalAlignment: Text.AlignHCenter; Layout.preferredWidth: fileColumns.tools }
+                    Label { id: distanceHeading; text: "Draw Distance"; font.bold: true; Layout.minimumWidth: fileColumns.distance; horizontalAlignment: Text.AlignRight; Layout.preferredWidth: fileColumns.distance }
+                    Label { id: timeHeading; text: "Est. Time"; font.bold: true; Layout.minimumWidth: fileColumns.time; horizontalAlignment: Text.AlignRight; Layout.preferredWidth: fileColumns.time }
+                    Label { id: warningsHeading; text: "Warnings"; font.bold: true; Layout.minimumWidth: fileColumns.warnings; horizontalAlignment: Text.AlignHCenter; Layout.preferredWidth: fileColumns.warnings }
                 }
                 Rectangle { visible: sheet.batch; height: 2; color: "black"; Layout.fillWidth: true }
                 Repeater {
@@ -457,30 +488,31 @@ Dialog {
                     RowLayout {
                         required property var modelData
                         required property int index
-                        Label { text: index + 1; Layout.preferredWidth: 30 }
+                        Layout.fillWidth: true
+                        Label { text: index + 1; Layout.preferredWidth: fileColumns.number }
                         Label { text: modelData.fileName; elide: Text.ElideMiddle; Layout.fillWidth: true }
-                        Label { text: modelData.toolCount; horizontalAlignment: Text.AlignHCenter; Layout.preferredWidth: 50 }
+                        Label { text: modelData.toolCount; horizontalAlignment: Text.AlignHCenter; Layout.preferredWidth: fileColumns.tools }
                         Label {
                             text: sheet.formatDistance(modelData.drawDistanceMM)
-                            horizontalAlignment: Text.AlignRight; Layout.preferredWidth: 130
+                            horizontalAlignment: Text.AlignRight; Layout.preferredWidth: fileColumns.distance
                         }
                         Label {
                             text: modelData.estimatedTime ? modelData.estimatedTime : "—"
-                            horizontalAlignment: Text.AlignRight; Layout.preferredWidth: 130
+                            horizontalAlignment: Text.AlignRight; Layout.preferredWidth: fileColumns.time
                         }
                         Label {
                             text: modelData.warningCount > 0 ? modelData.warningCount : "—"
                             color: modelData.warningCount > 0 ? Theme.toneTangerine : palette.text
-                            horizontalAlignment: Text.AlignHCenter; Layout.preferredWidth: 80
+                            horizontalAlignment: Text.AlignHCenter; Layout.preferredWidth: fileColumns.warnings
                         }
                     }
                 }
 
                 // Settings
-                Label { text: "Rivvel Vantor Settings:"; font.bold: true }
-                Label { text: "Machine type: " + (sheet.machine ? sheet.machine.machineName : "") }
-                Label { text: "<b>Document Setup:</b>"; textFormat: Text.StyledText }
-                Label {
+                SheetLine { text: "Rivvel Vantor Settings:"; font.bold: true }
+                SheetLine { text: "Machine type: " + (sheet.machine ? sheet.machine.machineName : "") }
+                SheetLine { text: "<b>Document Setup:</b>"; textFormat: Text.StyledText }
+                SheetLine {
                     readonly property var s: sheet.appSettings
                     readonly property string unit: sheet.useInches ? " in" : " mm"
                     function offset(mm) { return (sheet.useInches ? mm / 25.4 : mm).toFixed(2) + unit }
@@ -495,8 +527,10 @@ Dialog {
                 }
                 RowLayout {
                     readonly property var s: sheet.appSettings
-                    Label {
+                    Layout.fillWidth: true
+                    SheetLine {
                         Layout.alignment: Qt.AlignTop
+                        Layout.preferredWidth: 1
                         text: !parent.s ? "" : "Path Processing Options:\n"
                               + "  Hidden line removal: " + sheet.flagText(parent.s.hiddenLineRemoval) + "\n"
                               + "  Connect nearby ends: " + sheet.flagText(parent.s.connectNearbyEnds) + "\n"
@@ -504,8 +538,9 @@ Dialog {
                               + "  Reordering: " + (["Off", "Speed & Quality", "Speed Only"][parent.s.pathReorderMode] ?? "Unknown") + "\n"
                               + "  Path orientation: " + (parent.s.hiddenLineRemoval ? "N/A" : parent.s.keepOrientation ? "Preserve" : "Flexible")
                     }
-                    Label {
+                    SheetLine {
                         Layout.alignment: Qt.AlignTop
+                        Layout.preferredWidth: 1
                         text: !parent.s ? "" : "G-Code Generation Options:\n"
                               + "  Minimize toolchanges: " + sheet.flagText(parent.s.groupByColor) + "\n"
                               + "  Use curves: " + sheet.flagText(parent.s.useCurves && sheet.machine && sheet.machine.supportsCurves) + "\n"
@@ -516,7 +551,7 @@ Dialog {
                               + "  Precision: " + (sheet.formatter ? sheet.formatter.formatPrecision(parent.s.precision, sheet.useInches) : "")
                     }
                 }
-                Label { text: qsTr("Generated by %1").arg(sheet.versionText) }
+                SheetLine { text: qsTr("Generated by %1").arg(sheet.versionText) }
             }
         }
 
@@ -527,7 +562,7 @@ Dialog {
             Button {
                 id: primaryButton
                 objectName: "primaryActionButton"
-                Layout.preferredWidth: 240
+                Layout.preferredWidth: Math.max(240, implicitWidth)
                 text: SheetText.actionLabel(sheet.primaryAction, sheet.batch)
                 ToolTip.visible: hovered
                 ToolTip.text: sheet.actionTooltip(sheet.primaryAction)
@@ -539,9 +574,12 @@ Dialog {
                 text: "▾"
                 onClicked: actionMenu.open()
 
-                Menu {
+                // As wide as its longest entry ("UPLOAD ALL VIA WIFI"), opening
+                // leftwards from the button at the sheet's right edge.
+                JMenu {
                     id: actionMenu
                     objectName: "actionMenu"
+                    x: parent.width - width
                     y: parent.height
                     Repeater {
                         model: sheet.menuActions
@@ -558,6 +596,12 @@ Dialog {
                 }
             }
         }
+    }
+
+    // A line of the sheet: as wide as the sheet, wrapped rather than cut.
+    component SheetLine: Label {
+        Layout.fillWidth: true
+        wrapMode: Text.Wrap
     }
 
     Shortcut {

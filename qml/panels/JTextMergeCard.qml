@@ -44,11 +44,15 @@ JTextCard {
     title: "Merge"
     openSetting: "cardTextMergeOpen"
 
+    // Choosing a file is asking for the merge: it turns on over all the
+    // file's rows.
     function chooseCsv(path) {
         if (!settings || !converter || path === "")
             return;
         settings.textCsvFilePath = path;
-        converter.onRenderOptionsChanged();
+        settings.textDataMergeEnabled = true;
+        converter.applyPayloadRowRange(path);
+        commitRows(settings.textDataRowStart, settings.textDataRowEnd);
     }
 
     function clearCsv() {

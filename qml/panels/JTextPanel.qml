@@ -39,6 +39,12 @@ Item {
             settings.textPanelCurrentTab = tab;
     }
 
+    // A CSV the user chose to merge, on the Merge tab.
+    function useCsvForMerge(path) {
+        showTab("merge");
+        mergeCard.chooseCsv(path);
+    }
+
     // Text settings reach the page through a render; a run of quick edits
     // (steppers held down) makes one.
     function requestRender() {
@@ -170,6 +176,7 @@ Item {
                         onRenderRequested: panel.requestRender()
                     }
                     JTextMergeCard {
+                        id: mergeCard
                         Layout.fillWidth: true
                         visible: panel.currentTab === "merge"
                         settings: panel.settings

@@ -79,7 +79,7 @@ ScrollView {
             wrapMode: Text.Wrap
             elide: Text.ElideNone
             color: Theme.toneD3
-            text: qsTr("The queue is empty. Uploads and shop orders you send to the plotter wait here.")
+            text: qsTr("The queue is empty. Jobs waiting to be sent to the plotter are listed here.")
         }
 
         JText {

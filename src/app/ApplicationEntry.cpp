@@ -28,6 +28,7 @@
 #include "app/AppContext.h"
 #include "app/AppIdentity.h"
 #include "app/BundledFonts.h"
+#include "app/FileDialogRows.h"
 #include "app/FileOpenEventHandler.h"
 #include "app/JUrlOpener.h"
 #include "app/JVersionUpdater.h"
@@ -161,17 +162,6 @@ struct ShellObjects
     std::unique_ptr<JUrlOpener> urlOpener = std::make_unique<JUrlOpener>();
 };
 
-void applyApplicationLook()
-{
-    const QStringList failedFonts = registerBundledFonts(QStringLiteral(":/qrc/fonts"));
-    if (!failedFonts.isEmpty())
-        qCWarning(logStartup) << "Bundled fonts failed to register:" << failedFonts;
-    QFont font(QStringLiteral("Open Sans"));
-    font.setPixelSize(20);
-    QGuiApplication::setFont(font);
-    QQuickStyle::setStyle(QStringLiteral("Basic"));
-}
-
 // Set after the context's own, so these values win.
 void publishEntryProperties(QQmlContext &qml, const ShellObjects &shell,
     FileOpenEventHandler *fileOpenHandler, SessionLogger &logger, const UiScaleStartup &uiScale)
@@ -304,6 +294,7 @@ int runPrimaryInstance(QGuiApplication &app, const QStringList &arguments, const
     registerShellQmlTypes();
     RvVantorJobQueue::registerQmlType();
     context->setContextProperties(*engine);
+    installFileDialogRows(*engine, rootUrl);
     QTimer::singleShot(
         1000, &app, [updater = shell->versionUpdater.get()] { updater->checkForNewVersionAsync(); });
     publishEntryProperties(*engine->rootContext(), *shell, fileOpenHandler, diagnostics.logger(), uiScale);
@@ -389,6 +380,17 @@ void waitForEndingPredecessor()
 }
 
 }  // namespace
+
+void applyApplicationLook()
+{
+    const QStringList failedFonts = registerBundledFonts(QStringLiteral(":/qrc/fonts"));
+    if (!failedFonts.isEmpty())
+        qCWarning(logStartup) << "Bundled fonts failed to register:" << failedFonts;
+    QFont font(QStringLiteral("Open Sans"));
+    font.setPixelSize(20);
+    QGuiApplication::setFont(font);
+    QQuickStyle::setStyle(QStringLiteral("Basic"));
+}
 
 int runApplication(int &argc, char **argv, const QUrl &rootUrl)
 {

@@ -10,4 +10,8 @@ namespace rv {
 // created, otherwise the event loop's result.
 int runApplication(int &argc, char **argv, const QUrl &rootUrl);
 
+// The bundled fonts, the application font and the controls' style; before
+// the first QML is loaded.
+void applyApplicationLook();
+
 }  // namespace rv

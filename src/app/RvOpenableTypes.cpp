@@ -54,4 +54,23 @@ QVariantMap RvOpenableTypes::route(const QStringList &paths) const
     };
 }
 
+QStringList RvOpenableTypes::openDialogNameFilters() const
+{
+    const auto patterns = [](std::initializer_list<OpenableType> types) {
+        QStringList globs;
+        for (const OpenableType type : types) {
+            for (const QString &suffix : openableSuffixes(type))
+                globs.append(QStringLiteral("*.") + suffix);
+        }
+        return QStringLiteral(" (") + globs.join(QLatin1Char(' ')) + QLatin1Char(')');
+    };
+    using T = OpenableType;
+    return {
+        tr("Drawings, documents and pictures") + patterns({T::Svg, T::Text, T::Rtf, T::Html, T::Image}),
+        tr("SVG drawings") + patterns({T::Svg}),
+        tr("Text documents") + patterns({T::Text, T::Rtf, T::Html}),
+        tr("Pictures") + patterns({T::Image}),
+    };
+}
+
 }  // namespace rv

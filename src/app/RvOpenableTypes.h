@@ -24,6 +24,9 @@ public:
     // Keys: "accepted", "paths", "refusalReason", "sameOpenBucket",
     // "isCrossCategory", "isProject", "isCsv", "isImage", "isTextDocument".
     Q_INVOKABLE QVariantMap route(const QStringList &paths) const;
+    // Name filters of File > Open: first every kind it opens (drawings, text
+    // documents, pictures), then each kind on its own.
+    Q_INVOKABLE QStringList openDialogNameFilters() const;
 };
 
 }  // namespace rv

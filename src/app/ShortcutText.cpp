@@ -36,6 +36,14 @@ constexpr std::array<std::pair<Qt::Key, char16_t>, 14> kKeyGlyphs {{
     {Qt::Key_PageDown, u'\u21DF'},
 }};
 
+// The names in the order the platform's key-sequence type writes them.
+constexpr std::array<std::pair<Qt::KeyboardModifier, const char *>, 4> kModifierNames {{
+    {Qt::MetaModifier, "Meta"},
+    {Qt::ControlModifier, "Ctrl"},
+    {Qt::AltModifier, "Alt"},
+    {Qt::ShiftModifier, "Shift"},
+}};
+
 QString modifierGlyphs(Qt::KeyboardModifiers modifiers)
 {
     QString glyphs;
@@ -86,22 +94,51 @@ std::optional<QKeySequence> firstBinding(int key)
     return bindings.first();
 }
 
+QString modifierNames(Qt::KeyboardModifiers modifiers)
+{
+    QString names;
+    for (const auto &[modifier, name] : kModifierNames) {
+        if (modifiers.testFlag(modifier))
+            names.append(QLatin1String(name) + QLatin1Char('+'));
+    }
+    return names;
+}
+
 }  // namespace
 
 ShortcutText::ShortcutText(QObject *parent)
-    : QObject(parent)
+    : ShortcutText(platformNotation(), parent)
 { }
+
+ShortcutText::ShortcutText(Notation notation, QObject *parent)
+    : QObject(parent)
+    , m_notation(notation)
+{ }
+
+ShortcutText::Notation ShortcutText::platformNotation()
+{
+#ifdef Q_OS_MACOS
+    return Notation::Glyphs;
+#else
+    return Notation::Names;
+#endif
+}
+
+QString ShortcutText::form(const QKeySequence &sequence) const
+{
+    return m_notation == Notation::Glyphs ? glyphForm(sequence) : sequence.toString(QKeySequence::NativeText);
+}
 
 QString ShortcutText::text(const QString &sequence) const
 {
     const auto parsed = parsePortable(sequence);
-    return parsed ? glyphForm(*parsed) : sequence;
+    return parsed ? form(*parsed) : sequence;
 }
 
 QString ShortcutText::standard(int key) const
 {
     const auto binding = firstBinding(key);
-    return binding ? glyphForm(*binding) : QString();
+    return binding ? form(*binding) : QString();
 }
 
 bool ShortcutText::isPrimary(int key, const QString &sequence) const
@@ -133,7 +170,9 @@ QString ShortcutText::gesture(const QString &modifiers, const QString &action) c
                 selected |= modifier;
         }
     }
-    return modifierGlyphs(selected) + QLatin1Char('-') + action;
+    if (m_notation == Notation::Glyphs)
+        return modifierGlyphs(selected) + QLatin1Char('-') + action;
+    return modifierNames(selected) + action;
 }
 
 }  // namespace rv

@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <QLoggingCategory>
+#include <QStringList>
 
 #include <array>
 #include <string_view>
@@ -106,6 +107,16 @@ std::size_t utf8SequenceLength(const std::string &bytes, std::size_t i)
 }
 
 }  // namespace
+
+QStringList openableSuffixes(OpenableType type)
+{
+    QStringList suffixes;
+    for (const SuffixType &entry : kSuffixTypes) {
+        if (entry.type == type)
+            suffixes.append(QString::fromLatin1(entry.suffix.data(), qsizetype(entry.suffix.size())));
+    }
+    return suffixes;
+}
 
 OpenableType openableTypeForPath(const QString &path)
 {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <string>
 
@@ -25,6 +26,8 @@ enum class OpenBucket : int { Svg = 0, TextDocument = 1, Image = 2, Csv = 3, Oth
 enum class OpenCategory : int { Csv = 0, Image = 1, Document = 2, Project = 3 };
 
 OpenableType openableTypeForPath(const QString &path);
+// The lower-case suffixes that classify as `type`, without the dot.
+QStringList openableSuffixes(OpenableType type);
 bool isTextDocumentType(OpenableType type);
 OpenBucket openBucketOf(OpenableType type);
 OpenCategory openCategoryOf(OpenableType type);

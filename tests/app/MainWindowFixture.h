@@ -14,6 +14,7 @@
 #include <memory>
 
 #include "app/AppContext.h"
+#include "app/FileDialogRows.h"
 #include "app/FileOpenEventHandler.h"
 #include "app/JUrlOpener.h"
 #include "app/JVersionUpdater.h"
@@ -61,7 +62,9 @@ protected:
         qml->setContextProperty("VersionUpdater", &updater);
         qml->setContextProperty("urlOpener", &opener);
         qml->setContextProperty("sessionLogger", &logger);
-        QQmlComponent component(&engine, QUrl::fromLocalFile(QStringLiteral(RV_QML_DIR "/main.qml")));
+        const QUrl mainQml = QUrl::fromLocalFile(QStringLiteral(RV_QML_DIR "/main.qml"));
+        rv::installFileDialogRows(engine, mainQml);
+        QQmlComponent component(&engine, mainQml);
         root.reset(component.create());
         ASSERT_TRUE(root) << component.errorString().toStdString();
     }

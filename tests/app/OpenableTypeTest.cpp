@@ -1,3 +1,4 @@
+#include <QSet>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -215,6 +216,32 @@ TEST(RvOpenableTypes, SinglePathTestsLookAtTheSuffixOnly)
     EXPECT_TRUE(types.isProject("d.rvsp"));
     EXPECT_TRUE(types.isTextDocument("e.htm"));
     EXPECT_FALSE(types.isTextDocument("f.svg"));
+}
+
+// The first filter of File > Open shows every drawing, text document and
+// picture the window opens, and nothing it refuses as a document.
+TEST(RvOpenableTypes, OpenDialogsFirstFilterListsEveryKindItOpens)
+{
+    const rv::RvOpenableTypes types;
+    const QStringList filters = types.openDialogNameFilters();
+    ASSERT_EQ(filters.size(), 4);
+    const auto globs = [](const QString &filter) {
+        const qsizetype open = filter.lastIndexOf('(');
+        return filter.mid(open + 1, filter.size() - open - 2).split(' ');
+    };
+    const QStringList all = globs(filters.first());
+    for (const char *name :
+        {"a.svg", "a.txt", "a.rtf", "a.html", "a.htm", "a.png", "a.jpg", "a.jpeg", "a.bmp", "a.gif"})
+        EXPECT_TRUE(all.contains("*." + QString(name).section('.', 1))) << name;
+    QStringList kinds;
+    for (qsizetype i = 1; i < filters.size(); ++i)
+        kinds += globs(filters.at(i));
+    EXPECT_EQ(QSet<QString>(all.begin(), all.end()), QSet<QString>(kinds.begin(), kinds.end()));
+    for (const QString &glob : all) {
+        const QString path = "x" + glob.mid(1);
+        EXPECT_TRUE(types.canOpen(path) && !types.isCsv(path) && !types.isProject(path))
+            << glob.toStdString();
+    }
 }
 
 }  // namespace

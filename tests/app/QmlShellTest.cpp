@@ -30,6 +30,7 @@
 #include "app/RvRelaunchRequest.h"
 #include "app/SessionLogger.h"
 #include "app/ShellQmlTypes.h"
+#include "app/ShortcutText.h"
 #include "document/LoadProgressHelper.h"
 #include "document/svgConverter.h"
 #include "plotter/RvUploadTransportManager.h"
@@ -413,7 +414,7 @@ TEST(ShellQmlTypes, QmlRegistersModalKindsAndReadsShortcutTexts)
     ASSERT_TRUE(item);
     EXPECT_TRUE(registry.hasEditorSession());
     EXPECT_FALSE(registry.hasBlocking());
-    EXPECT_EQ(item->property("saveAs").toString(), QString::fromUtf8("⇧⌘S"));
+    EXPECT_EQ(item->property("saveAs").toString(), rv::ShortcutText().text("Ctrl+Shift+S"));
     item.reset();
     EXPECT_FALSE(registry.hasEditorSession()) << "a destroyed window leaves the registry";
 }

@@ -116,9 +116,9 @@ TEST_F(SaveGCodeProgramTest, SeveralDrawingsAreSavedIntoOneFolderAndTheBatchShee
     JSettings().removeLastSelectedToolsetNameForID(kStartMachine);
     const QString out = folder.filePath("batch/out");
     ASSERT_TRUE(QDir().mkpath(out));
-    // The folder dialog opens where exports went last: here, the folder that
-    // holds only the output folder, which the dialog's list then selects.
-    JSettings().setExportFilesDialogPath(QUrl::fromLocalFile(folder.filePath("batch")));
+    // The folder dialog opens where exports went last: a folder without
+    // subfolders, which Open then picks.
+    JSettings().setExportFilesDialogPath(QUrl::fromLocalFile(out));
     QStringList paths {folder.filePath("first.svg"), folder.filePath("second.svg")};
     for (const QString &path : paths)
         writeFileBytes(path, lineDrawing());
@@ -135,8 +135,7 @@ TEST_F(SaveGCodeProgramTest, SeveralDrawingsAreSavedIntoOneFolderAndTheBatchShee
         return sessionLog().contains("G-code batch folder dialog shown");
     })) << sessionLog().toStdString();
     xdotool({"sleep", "1.5"});
-    // The list's one folder is selected; Open is two steps after the list.
-    xdotool({"key", "--delay", "300", "Tab", "Tab", "space"});
+    xdotool({"key", "--delay", "300", "Return"});
     ASSERT_TRUE(waitFor([] { return sessionLog().contains("G-code batch finished: 2 files"); }, 30000))
         << sessionLog().toStdString();
     EXPECT_TRUE(waitFor([] { return sessionLog().contains("Setup sheet shown: Batch Setup Sheet"); }))

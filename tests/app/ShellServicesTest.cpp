@@ -16,7 +16,7 @@
 #include "app/RvBitmapConverter.h"
 #include "app/ShortcutText.h"
 
-TEST(ShortcutText, KeySequencesBecomeGlyphs)
+TEST(ShortcutText, KeySequencesBecomeGlyphsInTheMacNotation)
 {
     const struct
     {
@@ -35,16 +35,48 @@ TEST(ShortcutText, KeySequencesBecomeGlyphs)
         {"Ctrl+Bogus", "Ctrl+Bogus"},
         {"NotAKey", "NotAKey"},
     };
-    const rv::ShortcutText shortcuts;
+    const rv::ShortcutText shortcuts {rv::ShortcutText::Notation::Glyphs};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.sequence.toStdString());
         EXPECT_EQ(shortcuts.text(c.sequence), c.text);
     }
 }
 
+// Linux and Windows users read Ctrl and Alt, not the Mac's ⌘ and ⌥.
+TEST(ShortcutText, KeySequencesKeepKeyNamesElsewhere)
+{
+#ifndef Q_OS_MACOS
+    EXPECT_EQ(rv::ShortcutText::platformNotation(), rv::ShortcutText::Notation::Names);
+#endif
+    const struct
+    {
+        QString sequence;
+        QString text;
+    } cases[] = {
+        {"Ctrl+Shift+S", "Ctrl+Shift+S"},
+        {"Meta+Alt+Left", "Meta+Alt+Left"},
+        {"Shift+Alt+Meta+Ctrl+S", "Meta+Ctrl+Alt+Shift+S"},
+        {"Ctrl+K, Ctrl+C", "Ctrl+K, Ctrl+C"},
+        {"Esc", "Esc"},
+        {"Ctrl+Alt+1", "Ctrl+Alt+1"},
+        {"Ctrl++", "Ctrl++"},
+        {"", ""},
+        {"Ctrl+Bogus", "Ctrl+Bogus"},
+    };
+    const rv::ShortcutText shortcuts {rv::ShortcutText::Notation::Names};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.sequence.toStdString());
+        EXPECT_EQ(shortcuts.text(c.sequence), c.text);
+    }
+    EXPECT_EQ(shortcuts.gesture("Ctrl + shift", "click"), "Ctrl+Shift+click");
+    EXPECT_EQ(shortcuts.gesture("shift+alt+meta+ctrl", "drag"), "Meta+Ctrl+Alt+Shift+drag");
+    EXPECT_EQ(shortcuts.gesture("Cmd", "scroll"), "scroll");
+    EXPECT_EQ(shortcuts.standard(QKeySequence::Copy), "Ctrl+C");
+}
+
 TEST(ShortcutText, GesturesAndStandardKeys)
 {
-    const rv::ShortcutText shortcuts;
+    const rv::ShortcutText shortcuts {rv::ShortcutText::Notation::Glyphs};
     EXPECT_EQ(shortcuts.gesture("Ctrl + shift", "click"), QString::fromUtf8("⇧⌘-click"));
     EXPECT_EQ(shortcuts.gesture("", "click"), "-click");
     EXPECT_EQ(shortcuts.gesture("Cmd+Alt", "scroll"), QString::fromUtf8("⌥-scroll"));

@@ -224,8 +224,7 @@ TEST_F(TextPanelProgramTest, MergeRowsOneToThreeMakeThreePages)
     ASSERT_NO_FATAL_FAILURE(openText());
     ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("textTab_merge")));
     QMetaObject::invokeMethod(item(QStringLiteral("mergeCard")), "chooseCsv", Q_ARG(QVariant, csvPath));
-    ASSERT_NO_FATAL_FAILURE(toggle(QStringLiteral("textDataMergeEnabled")));
-    ASSERT_TRUE(converter().settings()->textDataMergeEnabled());
+    ASSERT_TRUE(converter().settings()->textDataMergeEnabled()) << "choosing the file turns the merge on";
     ASSERT_NO_FATAL_FAILURE(type(QStringLiteral("rowEnd"), QStringLiteral("3")));
 
     EXPECT_TRUE(QTest::qWaitFor([&] { return converter().fileCount() == 3; }, 30000))
@@ -258,7 +257,6 @@ TEST_F(TextPanelProgramTest, BadFilesShowTheControllersMessage)
     rv::test::writeFileBytes(oneColumn, "name\nAnn\nBo\n");
     ASSERT_NO_FATAL_FAILURE(click(QStringLiteral("textTab_merge")));
     QMetaObject::invokeMethod(item(QStringLiteral("mergeCard")), "chooseCsv", Q_ARG(QVariant, oneColumn));
-    ASSERT_NO_FATAL_FAILURE(toggle(QStringLiteral("textDataMergeEnabled")));
     QQuickItem *error = item(QStringLiteral("csvError"));
     EXPECT_TRUE(QTest::qWaitFor([&] { return error->isVisible(); }, 20000));
     EXPECT_EQ(error->property("text").toString(), converter().preflightCsvErrorMessage());
@@ -268,7 +266,7 @@ TEST_F(TextPanelProgramTest, BadFilesShowTheControllersMessage)
 }
 
 // A CSV handed over as a document asks first; agreeing makes it the merge
-// data, and "Don't show this again" agrees from then on.
+// data, the merge on over all its rows, and "Don't show this again" agrees from then on.
 TEST_F(TextPanelProgramTest, AnOpenedCsvBecomesTheMergeDataAfterTheQuestion)
 {
     csvPath = folder.filePath(QStringLiteral("people.csv"));
@@ -294,6 +292,8 @@ TEST_F(TextPanelProgramTest, AnOpenedCsvBecomesTheMergeDataAfterTheQuestion)
     EXPECT_TRUE(converter().settings()->skipCsvOpenConfirmation());
     EXPECT_EQ(currentView(), QStringLiteral("text"));
     EXPECT_EQ(converter().settings()->textPanelCurrentTab(), QStringLiteral("merge"));
+    EXPECT_TRUE(converter().settings()->textDataMergeEnabled()) << "over all the file's rows";
+    EXPECT_EQ(converter().settings()->textDataRowEnd(), 4);
 
     converter().settings()->setTextCsvFilePath(QString());
     evaluate(QStringLiteral("csvOpenDialog.ask(LocalPath.fromUrl('%1'))").arg(url));

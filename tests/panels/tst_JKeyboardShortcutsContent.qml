@@ -13,20 +13,27 @@ TestCase {
         JKeyboardShortcutsContent {}
     }
 
-    // Every key reaches the help as the glyphs menus show, never as raw
-    // sequence text that the glyph form could not read.
-    function test_keysAreShownAsGlyphs() {
+    // Every key reaches the help in the platform's notation (glyphs on
+    // macOS, key names elsewhere), never as text the parser could not read.
+    function test_keysAreShownInThePlatformsNotation() {
         const content = createTemporaryObject(contentComponent, testCase);
+        const mac = Qt.platform.os === "osx";
         const inputs = [];
         for (const section of content.sections)
             for (const row of section.rows)
                 for (const input of row.inputs) {
                     verify(input.length > 0, row.action);
-                    verify(!/Ctrl|Shift|Alt|Return/.test(input), row.action + ": " + input);
+                    if (mac)
+                        verify(!/Ctrl|Shift|Alt|Return/.test(input), row.action + ": " + input);
+                    else
+                        verify(!/[\u2318\u2325\u21e7\u21a9]/.test(input), row.action + ": " + input);
                     inputs.push(input);
                 }
-        for (const expected of ["\u2318+", "\u2318=", "\u2318-", "\u23180", "\u2325\u23181", "\u2318-scroll",
-                                "\u21e7\u2190", "\u2318W", "\u2318\u21a9"])
-            verify(inputs.indexOf(expected) >= 0, expected);
+        const expected = mac ? ["\u2318+", "\u2318=", "\u2318-", "\u23180", "\u2325\u23181", "\u2318-scroll",
+                                "\u21e7\u2190", "\u2318W", "\u2318\u21a9"]
+                             : ["Ctrl++", "Ctrl+=", "Ctrl+-", "Ctrl+0", "Ctrl+Alt+1", "Ctrl+scroll",
+                                "Shift+Left", "Ctrl+W", "Ctrl+Return"];
+        for (const text of expected)
+            verify(inputs.indexOf(text) >= 0, text + " in " + inputs.join(" "));
     }
 }
