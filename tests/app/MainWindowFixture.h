@@ -31,8 +31,12 @@ inline QObject *findNamed(QObject *object, const QString &name)
         return nullptr;
     QObjectList below = object->children();
     if (auto *item = qobject_cast<QQuickItem *>(object)) {
-        for (QQuickItem *child : item->childItems())
-            below.append(child);
+        // An item is often both an object child and a visual child: visiting it
+        // twice per level would double the walk at every depth.
+        for (QQuickItem *child : item->childItems()) {
+            if (child->parent() != object)
+                below.append(child);
+        }
     }
     for (QObject *child : std::as_const(below)) {
         if (child->objectName() == name)
