@@ -306,6 +306,43 @@ ApplicationWindow {
                 onTriggered: renderedExportDialog.openFor("plob")
             }
             // ---- end of the rendered exports ----
+
+            // ---- quit ----
+            MenuSeparator {}
+
+            MenuItem {
+                id: quitMenuItem
+                objectName: "quitMenuItem"
+                action: Action {
+                    text: qsTr("Quit")
+                    shortcut: "Ctrl+Q"
+                    // The application's quit: every window is asked to close,
+                    // so unsaved work is asked about as for the close button.
+                    onTriggered: Qt.quit()
+                }
+                // The stock item shows no key; this one shows it as the platform writes it.
+                contentItem: RowLayout {
+                    spacing: 32
+                    Label {
+                        text: quitMenuItem.text
+                        font: quitMenuItem.font
+                        color: quitMenuItem.palette.windowText
+                        Layout.fillWidth: true
+                    }
+                    Label {
+                        objectName: "quitShortcutText"
+                        text: quitKeyText.nativeText
+                        font: quitMenuItem.font
+                        color: quitMenuItem.palette.windowText
+                    }
+                }
+                Shortcut {
+                    id: quitKeyText
+                    sequence: quitMenuItem.action.shortcut
+                    enabled: false
+                }
+            }
+            // ---- end of quit ----
         }
 
         JMenu {
@@ -505,6 +542,7 @@ ApplicationWindow {
         if (quitWithoutSaving || !projectWorkUnsaved)
             return false
         quitConfirmDialog.open()
+        console.info("Unsaved work question shown")
         return true
     }
 

@@ -207,6 +207,16 @@ Rectangle {
                     }
                 }
 
+                JText {
+                    objectName: "sizeLimitNote"
+                    width: parent.width
+                    visible: text !== ""
+                    text: inspectorModel.limitNote
+                    wrapMode: Text.WordWrap
+                    elide: Text.ElideNone
+                    color: Theme.toneTangerine
+                }
+
                 RowLayout {
                     width: parent.width
                     spacing: 8

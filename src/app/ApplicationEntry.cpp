@@ -265,9 +265,15 @@ void adoptRoot(QQmlApplicationEngine &engine, FileOpenEventHandler &handler, QPo
 int runPrimaryInstance(QGuiApplication &app, const QStringList &arguments, const QUrl &rootUrl,
     SessionDiagnostics &diagnostics, const UiScaleStartup &uiScale, RelaunchScheduler &relaunchScheduler)
 {
-    // SIGTERM, SIGINT and SIGHUP end the loop the normal way, so the tools are saved.
+    // SIGTERM, SIGINT and SIGHUP come from a session that is ending and
+    // waits for no answer: the loop ends at once, without the close handlers
+    // that would ask about unsaved work or let an open window refuse, and the
+    // shutdown below still saves the tools and the settings.
     UnixQuitSignals quitSignals;
-    QObject::connect(&quitSignals, &UnixQuitSignals::quitRequested, &app, [] { QCoreApplication::quit(); });
+    QObject::connect(&quitSignals, &UnixQuitSignals::quitRequested, &app, [](int signalNumber) {
+        qCInfo(logStartup) << "Quit signal" << signalNumber << "received; ending without asking";
+        QCoreApplication::exit(0);
+    });
 
     auto *server = new QLocalServer(&app);
     listenForSecondInstances(*server);

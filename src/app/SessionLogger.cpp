@@ -210,7 +210,7 @@ bool SessionLogger::saveSupportBundleTo(const QString &destinationPath, const QS
 
 QString SessionLogger::defaultSavePath() const
 {
-    return QStandardPaths::writableLocation(QStandardPaths::DownloadLocation);
+    return supportBundleFolder();
 }
 
 void SessionLogger::installTees()

@@ -41,7 +41,7 @@ public:
     // A bundle of the default support folder's material, independent of this logger's file.
     [[nodiscard]] Q_INVOKABLE bool saveSupportBundleTo(
         const QString &destinationPath, const QString &machineName = QString());
-    // The download folder, where the user interface proposes to save a bundle.
+    // Where the user interface proposes to save a bundle (supportBundleFolder).
     Q_INVOKABLE QString defaultSavePath() const;
 
 signals:

@@ -1,10 +1,13 @@
 #include "app/SupportBundle.h"
 
 #include <QDateTime>
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QStandardPaths>
 
 #include <algorithm>
 #include <array>
@@ -138,6 +141,16 @@ bool writeSupportBundle(
     if (!file.hasFailed())
         writeSlice(file, collectSupportSlice(root, environment));
     return file.finalize(errorString);
+}
+
+QString supportBundleFolder()
+{
+    for (const QString &folder : {QStandardPaths::writableLocation(QStandardPaths::DownloadLocation),
+             QStandardPaths::writableLocation(QStandardPaths::HomeLocation)}) {
+        if (!folder.isEmpty() && QFileInfo(folder).isDir())
+            return folder;
+    }
+    return QDir::currentPath();
 }
 
 }  // namespace rv

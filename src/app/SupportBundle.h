@@ -29,4 +29,9 @@ QJsonValue redactJsonValue(const QJsonValue &value);
 [[nodiscard]] bool writeSupportBundle(const QString &root, const QVariantMap &environment,
     const QString &destination, QString *errorString = nullptr);
 
+// Where a bundle is proposed: the user's download folder, or home when
+// there is none, or the working folder when neither exists. A proposed
+// folder must exist: a file dialog shown on a missing one lists another.
+QString supportBundleFolder();
+
 }  // namespace rv

@@ -6,10 +6,10 @@ class QSocketNotifier;
 
 namespace rv {
 
-// Turns SIGTERM, SIGINT and SIGHUP into a normal quit of the event loop, so a
-// logout or a terminal's Ctrl+C still runs the orderly shutdown that saves the
-// user's tools. Signal handlers may only write to a pipe; the notifier picks
-// the byte up on the GUI thread.
+// Turns SIGTERM, SIGINT and SIGHUP into a quit request on the GUI thread, so
+// a logout or a terminal's Ctrl+C still runs the orderly shutdown that saves
+// the user's tools. Signal handlers may only write to a pipe; the notifier
+// picks the byte up on the GUI thread.
 class UnixQuitSignals : public QObject
 {
     Q_OBJECT

@@ -36,6 +36,51 @@ double clampedCoordinate(double at, double size, double room)
     return (size > room || at < 0.0) ? 0.0 : std::min(at, room - size);
 }
 
+// A new box keeps this far from the items it is placed beside, so their
+// strokes don't run into each other.
+constexpr double kNewBoxGapMm = 2.0;
+// A box that finds no free place is moved this far from the last one, so it
+// can still be told apart and picked.
+constexpr double kNewBoxOffsetMm = 5.0;
+
+// Touching edges don't overlap.
+bool overlaps(const RectMm &a, const RectMm &b)
+{
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+}
+
+bool overlapsAny(const RectMm &rect, const std::vector<RectMm> &occupied)
+{
+    return std::any_of(
+        occupied.begin(), occupied.end(), [&rect](const RectMm &other) { return overlaps(rect, other); });
+}
+
+// The height a box of width w may have at (x, y): the wanted height, cut at
+// the foot of the room and a gap above the first item below; 0 when the box
+// can't start there (outside the room, or on an item).
+double heightFreeAt(
+    const RectMm &room, const std::vector<RectMm> &occupied, double x, double y, double w, double wanted)
+{
+    constexpr double kSlackMm = 1e-9;
+    if (x < room.x - kSlackMm || y < room.y - kSlackMm || x + w > room.x + room.w + kSlackMm)
+        return 0.0;
+    double height = std::min(wanted, room.y + room.h - y);
+    for (const RectMm &item : occupied) {
+        if (item.x >= x + w || x >= item.x + item.w || item.y + item.h <= y)
+            continue;
+        if (item.y <= y)
+            return 0.0;
+        height = std::min(height, item.y - kNewBoxGapMm - y);
+    }
+    return height;
+}
+
+void sortUnique(std::vector<double> &values)
+{
+    std::sort(values.begin(), values.end());
+    values.erase(std::unique(values.begin(), values.end()), values.end());
+}
+
 bool isRightAnchor(int anchor)
 {
     return anchor == 1 || anchor == 3;
@@ -161,6 +206,44 @@ RectMm defaultRectAt(const Page &page, double x, double y, double fontSizePt)
     const SizeMm box = defaultTextBoxSize(page, fontSizePt);
     return {clampedCoordinate(x, box.width, page.widthMm), clampedCoordinate(y, box.height, page.heightMm),
         box.width, box.height};
+}
+
+RectMm newBoxRect(const Page &page, const std::vector<RectMm> &occupied, double fontSizePt)
+{
+    const RectMm margins = marginBounds(page);
+    if (marginRect(page) && !overlapsAny(margins, occupied))
+        return margins;
+
+    const SizeMm box = defaultTextBoxSize(page, fontSizePt);
+    std::vector<double> xs {0.0, margins.x};
+    std::vector<double> ys {0.0, margins.y};
+    for (const RectMm &item : occupied) {
+        xs.insert(xs.end(), {item.x, item.x + item.w + kNewBoxGapMm});
+        ys.insert(ys.end(), {item.y, item.y + item.h + kNewBoxGapMm});
+    }
+    sortUnique(xs);
+    sortUnique(ys);
+    // Beyond the margins a box still lines up with the text when it can.
+    std::stable_partition(xs.begin(), xs.end(), [&margins](double x) { return x == margins.x; });
+    const RectMm pageRect {0.0, 0.0, page.widthMm, page.heightMm};
+    const double oneLine = std::min(box.height, std::max(kMinItemSideMm, fontSizePt * 1.25 * kMmPerPt));
+    for (const double shortest : {box.height, oneLine}) {
+        for (const RectMm &room : {margins, pageRect}) {
+            for (const double y : ys) {
+                for (const double x : xs) {
+                    const double height = heightFreeAt(room, occupied, x, y, box.width, box.height);
+                    if (height >= shortest - 1e-9)
+                        return {x, y, box.width, height};
+                }
+            }
+        }
+    }
+
+    if (occupied.empty())
+        return defaultRectAt(page, margins.x, margins.y, fontSizePt);
+    const RectMm &last = occupied.back();
+    return clampPositionToPage({page.widthMm, page.heightMm},
+        {last.x + kNewBoxOffsetMm, last.y + kNewBoxOffsetMm, box.width, box.height});
 }
 
 std::optional<RectMm> marginRect(const Page &page)

@@ -48,6 +48,15 @@ RectMm quarterTurnAboutCenter(const RectMm &rect);
 // the side margins wide.
 SizeMm defaultTextBoxSize(const Page &page, double fontSizePt);
 RectMm defaultRectAt(const Page &page, double x, double y, double fontSizePt);
+// Where "+ New Text Box" puts its box among the occupied rects (the page's
+// items): the margin box when it overlaps none; else the first default-size
+// box, top to bottom and left to right, that overlaps none, within the
+// margins if it can, else on the page (lined up with the left margin first);
+// else, the same way, a box cut short to the free room but at least one line
+// high; when nothing is free, a default-size box offset from the last
+// occupied rect. Candidate corners are the margin and page origins, each
+// item's own and the places just right of and below each item.
+RectMm newBoxRect(const Page &page, const std::vector<RectMm> &occupied, double fontSizePt);
 // The room within the margins; none when a side would be under 2 mm.
 std::optional<RectMm> marginRect(const Page &page);
 // The room within the margins, whatever its size.

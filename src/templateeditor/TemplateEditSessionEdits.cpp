@@ -252,10 +252,20 @@ QString TemplateEditSession::addTextBoxAt(double xMm, double yMm)
     return addTextBox(QRectF(r.x, r.y, r.w, r.h));
 }
 
+// Placed clear of the items already there: a box over another one would
+// print on top of its text.
 QString TemplateEditSession::addDefaultTextBox()
 {
-    const auto r = rv::tmpl::marginRect(m_model.page);
-    return r ? addTextBox(QRectF(r->x, r->y, r->w, r->h)) : QString();
+    if (!rv::tmpl::marginRect(m_model.page))
+        return {};
+    std::vector<RectMm> occupied;
+    for (const rv::tmpl::SvgObject &object : m_model.objects)
+        occupied.push_back(object.rect);
+    for (const rv::tmpl::TextBox &box : m_model.boxes)
+        occupied.push_back(box.rect);
+    const RectMm r
+        = rv::tmpl::newBoxRect(m_model.page, occupied, usableSize(m_host.defaultSpan().fontSizePt));
+    return addTextBox(QRectF(r.x, r.y, r.w, r.h));
 }
 
 // ---- moving

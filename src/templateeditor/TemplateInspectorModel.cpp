@@ -2,6 +2,7 @@
 
 #include "templateeditor/TemplateEditSession.h"
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -22,6 +23,12 @@ std::function<double(const QRectF &)> rectComponent(const QString &name)
     if (name == QLatin1String("hMm"))
         return [](const QRectF &r) { return r.height(); };
     return {};
+}
+
+// The field's title as the inspector shows it.
+QString fieldTitle(const QString &name)
+{
+    return name.left(1).toUpper();
 }
 
 } // namespace
@@ -48,15 +55,20 @@ void TemplateInspectorModel::setSession(TemplateEditSession *session)
     if (session == m_session.data())
         return;
     disconnectSession();
+    setLimitNote({});
     m_session = session;
     if (session) {
-        m_connections << connect(session, &TemplateEditSession::selectionChanged, this,
-            &TemplateInspectorModel::changed);
+        const auto changedAndNoteCleared = [this] {
+            setLimitNote({});
+            emit changed();
+        };
+        m_connections << connect(
+            session, &TemplateEditSession::selectionChanged, this, changedAndNoteCleared);
         m_connections << connect(session, &TemplateEditSession::pageChanged, this, &TemplateInspectorModel::changed);
-        m_connections << connect(session, &TemplateEditSession::revisionChanged, this,
-            &TemplateInspectorModel::changed);
+        m_connections << connect(session, &TemplateEditSession::revisionChanged, this, changedAndNoteCleared);
         m_connections << connect(session, &QObject::destroyed, this, [this] {
             m_connections.clear();
+            setLimitNote({});
             emit sessionChanged();
             emit changed();
         });
@@ -82,32 +94,60 @@ QRectF TemplateInspectorModel::firstRect() const
     return m_session->itemRectMm(m_session->selectedIds().constFirst());
 }
 
-void TemplateInspectorModel::writeSelected(bool (TemplateEditSession::*setter)(double), double value)
+void TemplateInspectorModel::writeSelected(
+    bool (TemplateEditSession::*setter)(double), const QString &field, double value)
 {
     if (!hasSelection())
         return;
     (m_session->*setter)(value);
+    // The session keeps every item on the page; a typed value it had to
+    // change (or that was already held off the page) is said so, not just
+    // replaced in the field. A size of 0 or less is refused, not limited.
+    const bool isSize = field == QLatin1String("wMm") || field == QLatin1String("hMm");
+    const auto component = rectComponent(field);
+    const QStringList ids = m_session->selectedIds();
+    const bool limited = std::isfinite(value) && (!isSize || value > 0.0)
+        && std::any_of(ids.begin(), ids.end(), [&](const QString &id) {
+               return std::abs(component(m_session->itemRectMm(id)) - value) > kSameMm;
+           });
+    setLimitNote(limited ? tr("%1 was limited to keep the %2 on the page.").arg(fieldTitle(field), itemWord())
+                         : QString());
     emit changed();
+}
+
+QString TemplateInspectorModel::itemWord() const
+{
+    if (m_session->selectionCount() > 1)
+        return tr("items");
+    return m_session->selectedKind() == QLatin1String("svg") ? tr("object") : tr("box");
+}
+
+void TemplateInspectorModel::setLimitNote(const QString &note)
+{
+    if (note == m_limitNote)
+        return;
+    m_limitNote = note;
+    emit limitNoteChanged();
 }
 
 void TemplateInspectorModel::setXMm(double value)
 {
-    writeSelected(&TemplateEditSession::setSelectedX, value);
+    writeSelected(&TemplateEditSession::setSelectedX, QStringLiteral("xMm"), value);
 }
 
 void TemplateInspectorModel::setYMm(double value)
 {
-    writeSelected(&TemplateEditSession::setSelectedY, value);
+    writeSelected(&TemplateEditSession::setSelectedY, QStringLiteral("yMm"), value);
 }
 
 void TemplateInspectorModel::setWMm(double value)
 {
-    writeSelected(&TemplateEditSession::setSelectedW, value);
+    writeSelected(&TemplateEditSession::setSelectedW, QStringLiteral("wMm"), value);
 }
 
 void TemplateInspectorModel::setHMm(double value)
 {
-    writeSelected(&TemplateEditSession::setSelectedH, value);
+    writeSelected(&TemplateEditSession::setSelectedH, QStringLiteral("hMm"), value);
 }
 
 double TemplateInspectorModel::pageWidthMm() const

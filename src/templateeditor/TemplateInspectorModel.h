@@ -27,6 +27,10 @@ class TemplateInspectorModel : public QObject
     Q_PROPERTY(double pageWidthMm READ pageWidthMm WRITE setPageWidthMm NOTIFY changed)
     Q_PROPERTY(double pageHeightMm READ pageHeightMm WRITE setPageHeightMm NOTIFY changed)
     Q_PROPERTY(bool pageEditable READ pageEditable NOTIFY changed)
+    // Why the last typed position or size isn't the one shown: it was
+    // limited to keep the item on the page. Empty otherwise; any other
+    // change of the session or the selection clears it.
+    Q_PROPERTY(QString limitNote READ limitNote NOTIFY limitNoteChanged)
 
 public:
     explicit TemplateInspectorModel(QObject *parent = nullptr);
@@ -51,6 +55,7 @@ public:
     void setPageWidthMm(double value);
     void setPageHeightMm(double value);
     bool pageEditable() const;
+    QString limitNote() const { return m_limitNote; }
 
     // Whether the selected items disagree on one of "xMm", "yMm", "wMm" and
     // "hMm" by more than the editor's 0.001 mm; true without a selection,
@@ -60,14 +65,19 @@ public:
 signals:
     void sessionChanged();
     void changed();
+    void limitNoteChanged();
 
 private:
     QRectF firstRect() const;
     // Runs the selection-wide setter, then shows the session's value again
-    // even when it refused the new one.
-    void writeSelected(bool (TemplateEditSession::*setter)(double), double value);
+    // even when it refused the new one, with the note when it was limited.
+    void writeSelected(bool (TemplateEditSession::*setter)(double), const QString &field, double value);
+    void setLimitNote(const QString &note);
+    // "box", "object" or "items", for the note.
+    QString itemWord() const;
     void disconnectSession();
 
     QPointer<TemplateEditSession> m_session;
     QList<QMetaObject::Connection> m_connections;
+    QString m_limitNote;
 };

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QProcess>
 #include <QRect>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include <gtest/gtest.h>
@@ -27,6 +28,9 @@ protected:
         if (xServer.display().isEmpty())
             GTEST_SKIP() << "Xvfb could not be started";
         ASSERT_TRUE(folder.isValid());
+        // The program's folders are the real ones: an in-process window test
+        // of the same executable may have left the test folders switched on.
+        QStandardPaths::setTestModeEnabled(false);
         qputenv("RV_SETTINGS_INIFORMAT", "1");
         // The one-time notices of machine control count as seen: a program
         // that starts with control on would otherwise open one over the window.

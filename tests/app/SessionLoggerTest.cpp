@@ -18,6 +18,7 @@
 
 #include "app/SessionLogHeader.h"
 #include "app/SessionLogger.h"
+#include "app/SupportBundle.h"
 #include "rvtest/QtPrinters.h"
 #include "rvtest/TestFiles.h"
 
@@ -304,7 +305,7 @@ TEST_F(SessionLoggerTest, DefaultLogLivesInTheApplicationDataFolder)
             + QStringLiteral("/session-log.txt"));
     logger.writeLine(QStringLiteral("hello"));
     EXPECT_EQ(rv::test::readFileBytes(logger.logFilePath()), QByteArray("hello\n"));
-    EXPECT_EQ(logger.defaultSavePath(), QStandardPaths::writableLocation(QStandardPaths::DownloadLocation));
+    EXPECT_EQ(logger.defaultSavePath(), rv::supportBundleFolder());
 }
 
 }  // namespace

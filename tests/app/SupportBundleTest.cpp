@@ -156,4 +156,31 @@ TEST(SupportBundle, FailedWriteLeavesTheEarlierFileIntact)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files), QStringList {QStringLiteral("bundle.zip")});
 }
 
+// A proposed folder must exist: a dialog opened on a missing one lists another.
+TEST(SupportBundle, ProposedFolderIsTheFirstThatExists)
+{
+    QTemporaryDir base;
+    const QByteArray savedHome = qgetenv("HOME");
+    struct Case
+    {
+        const char *name;
+        QString home;
+        bool withDownloads;
+        QString expected;
+    };
+    const Case cases[] = {
+        {"the download folder", base.filePath("a"), true, base.filePath("a/Downloads")},
+        {"home without one", base.filePath("b"), false, base.filePath("b")},
+        {"the working folder without a home", base.filePath("missing"), false, QDir::currentPath()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.home != base.filePath("missing"))
+            ASSERT_TRUE(QDir().mkpath(c.withDownloads ? c.home + "/Downloads" : c.home));
+        qputenv("HOME", c.home.toUtf8());
+        EXPECT_EQ(rv::supportBundleFolder(), c.expected);
+    }
+    qputenv("HOME", savedHome);
+}
+
 }  // namespace

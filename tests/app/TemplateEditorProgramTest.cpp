@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QImage>
 #include <QSignalSpy>
+#include <QTemporaryDir>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -129,6 +130,74 @@ TEST_F(TemplateEditorHostTest, AQuitWithChangesWaitsForTheEditorsAnswer)
     QMetaObject::invokeMethod(prompt, "discarded");
     EXPECT_FALSE(editor->property("visible").toBool());
     EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 3000)) << "the quit goes on";
+}
+
+// A text document's template has a box over its text area. "+ New Text Box"
+// puts the new box where it covers nothing; a Y typed past the page's foot is
+// limited, and the inspector says why under the fields.
+TEST_F(TemplateEditorHostTest, NewBoxCoversNothingAndALimitedValueSaysWhy)
+{
+    // Letter paper with the margins a new user found: the text area is
+    // (20.05, 6) 177.8 x 245.4 mm.
+    JSettings &settings = *context->settings();
+    settings.setUnitsInMM(true);
+    settings.setPaperX(215.9f);
+    settings.setPaperY(279.4f);
+    settings.setXMargin(20.05f);
+    settings.setYMargin(6.0f);
+    settings.setXMarginRight(18.05f);
+    settings.setYMarginBottom(28.0f);
+    ASSERT_NO_FATAL_FAILURE(waitForWindowShown());
+    QTemporaryDir folder;
+    const QString letter = folder.filePath(QStringLiteral("letter.txt"));
+    rv::test::writeFileBytes(letter, "Dear reader,\n\nthe text fills the page's text area.\n");
+    QSignalSpy opened(context->converter(), SIGNAL(documentOpened()));
+    evaluate(QStringLiteral("openDocument('%1', false)").arg(letter));
+    ASSERT_TRUE(opened.count() > 0 || opened.wait(30000)) << "the text document did not open";
+    evaluate(QStringLiteral("openTemplateEditor()"));
+    ASSERT_TRUE(controller->sessionOpen()) << toast().toStdString();
+    TemplateEditSession *session = controller->session();
+    const QStringList before = session->itemIds();
+    ASSERT_EQ(before.size(), 1) << "the text area's box";
+    const QString textArea = before.first();
+    EXPECT_NEAR(session->itemRectMm(textArea).y(), 6.0, 0.01);
+    EXPECT_NEAR(session->itemRectMm(textArea).height(), 245.4, 0.01);
+    auto *editor = qobject_cast<QQuickWindow *>(editorWindow());
+    ASSERT_TRUE(editor);
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(editor));
+    const auto clickInEditor = [editor](QQuickItem *target) {
+        ASSERT_TRUE(target);
+        ASSERT_TRUE(target->isVisible() && target->isEnabled()) << target->objectName().toStdString();
+        QTest::mouseClick(editor, Qt::LeftButton, Qt::NoModifier,
+            target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
+    };
+
+    clickInEditor(qobject_cast<QQuickItem *>(findNamed(editor, QStringLiteral("newTextBoxButton"))));
+    ASSERT_EQ(session->itemIds().size(), 2);
+    const QString added = session->selectedId();
+    ASSERT_NE(added, textArea);
+    EXPECT_FALSE(session->itemRectMm(added).intersects(session->itemRectMm(textArea)))
+        << "the new box lies over the text";
+    QTest::keyClick(editor, Qt::Key_Escape);
+
+    session->select(textArea);
+    const QRectF area = session->itemRectMm(textArea);
+    QObject *yField = findNamed(editor, QStringLiteral("yMmField"));
+    ASSERT_TRUE(yField);
+    auto *yText = qobject_cast<QQuickItem *>(findNamed(yField, QStringLiteral("sizeField")));
+    clickInEditor(yText);
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    for (const char digit : {'6', '0'})
+        QTest::keyClick(editor, digit);
+    QTest::keyClick(editor, Qt::Key_Return);
+    const double lowest = session->pageHeightMm() - area.height();
+    EXPECT_NEAR(session->itemRectMm(textArea).y(), lowest, 1e-6);
+    EXPECT_EQ(yText->property("text").toString(), QString::number(lowest, 'f', 2));
+    auto *note = qobject_cast<QQuickItem *>(findNamed(editor, QStringLiteral("sizeLimitNote")));
+    ASSERT_TRUE(note);
+    EXPECT_TRUE(note->isVisible());
+    EXPECT_EQ(
+        note->property("text").toString(), QStringLiteral("Y was limited to keep the box on the page."));
 }
 
 // ---- The real program ----

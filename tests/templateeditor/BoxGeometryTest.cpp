@@ -173,4 +173,43 @@ TEST(BoxGeometryTest, DefaultBoxAndMarginBox)
     expectRect(*inner, {10, 20, 170, 237});
 }
 
+// The page of a letter-size text document: its text area is the margin box.
+Page letterTextPage()
+{
+    return {215.9, 279.4, 20.05, 6.0, 18.05, 28.0};
+}
+
+TEST(BoxGeometryTest, NewBoxOverlapsNothingThere)
+{
+    struct Case
+    {
+        const char *name;
+        Page page;
+        std::vector<RectMm> occupied;
+        RectMm expected;
+        double fontSizePt = 12;
+    };
+    const Page a4 = a4WithMargins(10, 10, 10, 10);
+    const Case cases[] = {
+        {"empty page: the margin box", a4, {}, {10, 10, 190, 277}},
+        {"an item outside the margins leaves the margin box", a4, {{0, 290, 50, 7}}, {10, 10, 190, 277}},
+        {"beside an item that leaves room", a4, {{130, 10, 70, 277}}, {10, 10, 114, 15.875}},
+        {"below the text that fills the margins", a4, {{10, 10, 190, 250}}, {10, 262, 114, 15.875}},
+        {"margins full: the free page below, lined up with the text", letterTextPage(),
+            {{20.05, 6, 177.8, 245.4}}, {20.05, 253.4, 106.68, 15.875}},
+        {"a roomy place below beats a short gap above", a4, {{10, 10, 190, 20}, {10, 40, 190, 200}},
+            {10, 242, 114, 15.875}},
+        {"only a strip is free: the box is cut to it, not laid over the text", letterTextPage(),
+            {{20.05, 6, 177.8, 245.4}}, {20.05, 253.4, 106.68, 26}, 24},
+        {"nothing free: offset from the last item", a4, {{0, 0, 210, 297}, {50, 100, 114, 15.875}},
+            {55, 105, 114, 15.875}},
+        {"the offset box stays on the page", a4, {{0, 0, 210, 297}, {96, 281.125, 114, 15.875}},
+            {96, 281.125, 114, 15.875}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        expectRect(newBoxRect(c.page, c.occupied, c.fontSizePt), c.expected);
+    }
+}
+
 }  // namespace

@@ -161,8 +161,8 @@ TEST_F(EditSessionTest, RefusalsChangeNothing)
 TEST_F(EditSessionTest, AddedBoxesOnAnA4Page)
 {
     open(a4Model());
-    expectRect(s().itemRectMm(s().addTextBoxAt(200, 290)), {96, 281.125, 114, 15.875});
     expectRect(s().itemRectMm(s().addDefaultTextBox()), {10, 10, 190, 277});
+    expectRect(s().itemRectMm(s().addTextBoxAt(200, 290)), {96, 281.125, 114, 15.875});
     expectRect(s().itemRectMm(s().addTextBox(QRectF(60, 50, -50, -30))), {10, 20, 50, 30});
     expectRect(s().itemRectMm(s().addTextBox(QRectF(300, 10, 20, 50))), {208, 10, 2, 50});
     const rv::tmpl::TextBox &box = m().boxes.front();
@@ -175,6 +175,26 @@ TEST_F(EditSessionTest, AddedBoxesOnAnA4Page)
     open(narrow);
     EXPECT_FALSE(s().canAddDefaultTextBox());
     EXPECT_EQ(s().addDefaultTextBox(), "");
+}
+
+// "+ New Text Box" on a page whose text already fills the margins: each new
+// box keeps clear of the text, the object and the boxes added before it.
+TEST_F(EditSessionTest, NewBoxesOverlapNoItem)
+{
+    TemplateModel model = a4Model();
+    model.boxes = {makeBox("rv-tb-1", {10, 10, 190, 250})};
+    model.objects = {makeObject("rv-obj-1", {10, 262, 60, 20}, 60, 20)};
+    open(model);
+    ASSERT_FALSE(s().addDefaultTextBox().isEmpty());
+    ASSERT_FALSE(s().addDefaultTextBox().isEmpty());
+    std::vector<QRectF> rects;
+    for (const QString &id : s().itemIds())
+        rects.push_back(s().itemRectMm(id));
+    ASSERT_EQ(rects.size(), 4u);
+    for (std::size_t i = 0; i < rects.size(); ++i) {
+        for (std::size_t j = i + 1; j < rects.size(); ++j)
+            EXPECT_FALSE(rects[i].intersects(rects[j])) << i << " and " << j;
+    }
 }
 
 TEST_F(EditSessionTest, NewIdsFollowTheLargestNumber)

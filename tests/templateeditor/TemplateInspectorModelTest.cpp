@@ -133,6 +133,53 @@ TEST_F(InspectorModelTest, ARefusedWriteStillEmitsChanged)
     EXPECT_TRUE(log.names().isEmpty());
 }
 
+// A typed place or size that would put the box off the page is limited, and
+// the note says so until the next change.
+TEST_F(InspectorModelTest, ALimitedValueSaysWhy)
+{
+    struct Case
+    {
+        const char *name;
+        void (TemplateInspectorModel::*write)(double);
+        double typed;
+        double shown;
+        QString note;
+    };
+    // A 50 x 245.4 mm box at (30, 40) on A4.
+    const Case cases[] = {
+        {"Y below the page", &TemplateInspectorModel::setYMm, 60, 51.6,
+            "Y was limited to keep the box on the page."},
+        {"X left of the page", &TemplateInspectorModel::setXMm, -5, 0,
+            "X was limited to keep the box on the page."},
+        {"W past the right edge", &TemplateInspectorModel::setWMm, 200, 180,
+            "W was limited to keep the box on the page."},
+        {"Y that fits", &TemplateInspectorModel::setYMm, 20, 20, ""},
+        {"H that fits", &TemplateInspectorModel::setHMm, 100, 100, ""},
+        {"a refused size is not limited", &TemplateInspectorModel::setWMm, 0, 50, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        open(modelWith({{30, 40, 50, 245.4}}));
+        model_.setSession(session_);
+        s().selectAll();
+        (model_.*c.write)(c.typed);
+        const QRectF rect = s().itemRectMm("rv-tb-1");
+        const double shown = c.write == &TemplateInspectorModel::setXMm ? rect.x()
+            : c.write == &TemplateInspectorModel::setYMm                ? rect.y()
+            : c.write == &TemplateInspectorModel::setWMm                ? rect.width()
+                                                                        : rect.height();
+        EXPECT_NEAR(shown, c.shown, 1e-9);
+        EXPECT_EQ(model_.limitNote(), c.note);
+    }
+
+    // Typed again, the value is still limited; then an undo clears the note.
+    model_.setYMm(60);
+    model_.setYMm(60);
+    EXPECT_FALSE(model_.limitNote().isEmpty());
+    s().undo();
+    EXPECT_TRUE(model_.limitNote().isEmpty());
+}
+
 TEST_F(InspectorModelTest, PageWritesKeepTheOtherSide)
 {
     open(modelWith({}));

@@ -1,0 +1,180 @@
+// The real program quits the ways a user or the session asks it to: File >
+// Quit (Ctrl+Q) with nothing to lose, and with unsaved project work, where it
+// asks first; the termination signal with unsaved work or the plotter setup
+// wizard open, where nobody is there to answer. Each way the process ends
+// promptly and the toolsets are written back to disk on the way out.
+#include <QBuffer>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QJsonObject>
+
+#include <csignal>
+#include <functional>
+
+#include "LineDrawing.h"
+#include "RunningProgramFixture.h"
+#include "document/ZipArchiveWriter.h"
+#include "rvtest/TestFiles.h"
+#include "settings/PlotterVersion.h"
+#include "tools/ToolPaths.h"
+
+using namespace rv::test;
+
+namespace {
+
+// A quit that nobody has to answer ends well within this; one that waits for
+// an answer never does.
+constexpr int kQuitDeadlineMs = 2000;
+
+// Where things are in the main window: the Plotter menu and its first item,
+// and the question's "Quit Without Saving" from the window's centre.
+constexpr int kPlotterMenuX = 166;
+constexpr int kPlotterMenuY = 20;
+constexpr int kSetUpPlotterX = 220;
+constexpr int kSetUpPlotterY = 60;
+constexpr int kQuitWithoutSavingDx = 4;
+constexpr int kQuitWithoutSavingDy = 48;
+
+// One drawing and no settings, so it opens without a question.
+QByteArray oneDrawingBundle()
+{
+    QBuffer buffer;
+    buffer.open(QIODevice::WriteOnly);
+    rv::ZipArchiveWriter writer(&buffer);
+    EXPECT_TRUE(writer.open());
+    EXPECT_TRUE(writer.addDirectory("files/"));
+    EXPECT_TRUE(writer.addFile("files/0_drawing.svg", lineDrawing()));
+    const QJsonObject snapshot {
+        {"zipEntry", "files/0_drawing.svg"}, {"docId", "doc-0"}, {"svgScale", 1.0}, {"originalFilePath", ""}};
+    const QJsonObject root {{"meta", QJsonObject {{"formatVersion", 9}}}, {"documentMode", "FileBatch"},
+        {"snapshots", QJsonArray {snapshot}}};
+    EXPECT_TRUE(writer.addFile("meta.json", QJsonDocument(root).toJson()));
+    EXPECT_TRUE(writer.finalize());
+    return buffer.data();
+}
+
+class QuitProgramTest : public RunningProgramFixture
+{
+public:
+    static QStringList toolsetFiles() { return QDir(ToolPaths::toolsetFolder()).entryList(QDir::Files); }
+
+    void startAndSettle(const QStringList &arguments = {})
+    {
+        ASSERT_NO_FATAL_FAILURE(startProgram(program, arguments));
+        ASSERT_TRUE(waitFor([] { return sessionLog().contains("preview: uploaded"); }))
+            << sessionLog().toStdString();
+    }
+
+    // A project with a changed setting: the program asks before it drops it.
+    void startWithUnsavedWork()
+    {
+        const QString bundle = folder.filePath("work.rvsp");
+        writeFileBytes(bundle, oneDrawingBundle());
+        ASSERT_NO_FATAL_FAILURE(startAndSettle({bundle}));
+        ASSERT_TRUE(waitFor([] { return sessionLog().contains("Project opened: "); }))
+            << sessionLog().toStdString();
+        ASSERT_TRUE(pressUntil("ctrl+5", [] { return sessionLog().contains("Main window view: settings"); }));
+        // The machine list comes first; the next machine changes the project's settings.
+        const int machine = savedPlotterVersion();
+        xdotool({"key", "--delay", "80", "Tab", "Down"});
+        ASSERT_TRUE(waitFor([&] { return savedPlotterVersion() != machine; }, 10000));
+    }
+
+    // Plotter > Set Up Your Plotter...; the wizard is a window of its own
+    // that holds the main window while it is open.
+    void startWithSetupWizard()
+    {
+        ASSERT_NO_FATAL_FAILURE(startAndSettle());
+        const auto wizardShown = [this] { return !xServer.windowsNamed("^Set Up Your Plotter").isEmpty(); };
+        for (int attempt = 0; attempt < 5 && !wizardShown(); ++attempt) {
+            clickAt(kPlotterMenuX, kPlotterMenuY);
+            xdotool({"sleep", "1"});
+            clickAt(kSetUpPlotterX, kSetUpPlotterY);
+            waitFor(wizardShown, 6000);
+        }
+        ASSERT_TRUE(wizardShown()) << "no setup wizard";
+    }
+
+    // Whatever toolset files are there after the process ended, it wrote on
+    // its way out.
+    void forgetSavedToolsets()
+    {
+        const QDir toolsets(ToolPaths::toolsetFolder());
+        for (const QString &name : toolsets.entryList(QDir::Files))
+            ASSERT_TRUE(QFile::remove(toolsets.filePath(name)));
+    }
+
+    void expectEndedPromptlyWithToolsetsSaved(const QElapsedTimer &sinceQuit)
+    {
+        ASSERT_TRUE(program.waitForFinished(kQuitDeadlineMs - int(sinceQuit.elapsed())))
+            << "still running " << sinceQuit.elapsed() << " ms after the quit";
+        EXPECT_EQ(program.exitStatus(), QProcess::NormalExit);
+        EXPECT_EQ(program.exitCode(), 0);
+        EXPECT_TRUE(sessionLog().contains("Tool library data saved successfully"))
+            << sessionLog().toStdString();
+        EXPECT_FALSE(toolsetFiles().isEmpty()) << "no toolset written on the way out";
+    }
+
+    void sendSignal(int signalNumber) { ::kill(static_cast<pid_t>(program.processId()), signalNumber); }
+
+    QProcess program;
+};
+
+TEST_F(QuitProgramTest, CtrlQWithNothingUnsavedEnds)
+{
+    ASSERT_NO_FATAL_FAILURE(startAndSettle());
+    forgetSavedToolsets();
+    QElapsedTimer sinceQuit;
+    sinceQuit.start();
+    xServer.focusWindowOf(m_pid, kWindowTitle);
+    xdotool({"key", "ctrl+q"});
+    expectEndedPromptlyWithToolsetsSaved(sinceQuit);
+    EXPECT_FALSE(sessionLog().contains("Unsaved work question shown"));
+}
+
+TEST_F(QuitProgramTest, CtrlQWithUnsavedWorkAsksAndQuitWithoutSavingEnds)
+{
+    ASSERT_NO_FATAL_FAILURE(startWithUnsavedWork());
+    ASSERT_TRUE(pressUntil("ctrl+q", [] { return sessionLog().contains("Unsaved work question shown"); }))
+        << sessionLog().toStdString();
+    xdotool({"sleep", "1"});
+    EXPECT_EQ(program.state(), QProcess::Running) << "the program waits for the answer";
+
+    forgetSavedToolsets();
+    QElapsedTimer sinceQuit;
+    sinceQuit.start();
+    // The question sits in the middle of the window, "Quit Without Saving"
+    // just below and right of the centre.
+    const QRect window = windowGeometry(windowOf(m_pid));
+    clickAt(window.width() / 2 + kQuitWithoutSavingDx, window.height() / 2 + kQuitWithoutSavingDy);
+    expectEndedPromptlyWithToolsetsSaved(sinceQuit);
+}
+
+TEST_F(QuitProgramTest, TerminationSignalEndsWithoutAskingWhatIsOpen)
+{
+    struct Case
+    {
+        const char *name;
+        int signalNumber;
+        std::function<void(QuitProgramTest &)> open;
+    };
+    const Case cases[] = {
+        {"unsaved work, SIGTERM", SIGTERM, [](QuitProgramTest &t) { t.startWithUnsavedWork(); }},
+        {"the setup wizard, SIGTERM", SIGTERM, [](QuitProgramTest &t) { t.startWithSetupWizard(); }},
+        {"unsaved work, SIGHUP", SIGHUP, [](QuitProgramTest &t) { t.startWithUnsavedWork(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NO_FATAL_FAILURE(c.open(*this));
+        forgetSavedToolsets();
+        QElapsedTimer sinceQuit;
+        sinceQuit.start();
+        sendSignal(c.signalNumber);
+        ASSERT_NO_FATAL_FAILURE(expectEndedPromptlyWithToolsetsSaved(sinceQuit));
+        EXPECT_FALSE(sessionLog().contains("Unsaved work question shown"));
+    }
+}
+
+}  // namespace
