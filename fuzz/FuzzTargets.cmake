@@ -1,0 +1,31 @@
+# The fuzz targets, read by two builds that each define rv_fuzz_target():
+# fuzz/CMakeLists.txt links them with libFuzzer (clang, scripts/fuzz.sh), and
+# tests/fuzz/CMakeLists.txt links them with a replay main that runs every
+# seed and committed finding once, as a ctest test.
+#
+# rv_fuzz_target(<name> SOURCES <file>... [LIBS <library>...]
+#                [SEEDS <glob>...] [EXCLUDE <regex>])
+#   SOURCES: the target's entry point, and any application sources compiled
+#   in rather than linking their whole area.
+#   SEEDS: globs, recursive, below the source root; EXCLUDE drops matches.
+#   fuzz/seeds/<name>/ holds seeds made for the target and
+#   fuzz/findings/<name>/ the inputs that once failed it: both count as seeds.
+
+set(RV_FUZZ_CSV_ROWS ${RV_SOURCE_ROOT}/document/CsvDataRows.cpp)
+
+# A use chain that asks for a million copies: the parser's budget refuses it,
+# but under AddressSanitizer the refusal alone takes longer than a fuzz run
+# should spend on one input. Its test keeps it.
+rv_fuzz_target(svg SOURCES SvgFuzzer.cpp LIBS rvsvgcore
+  SEEDS "tests/*.svg" EXCLUDE "/nested-use-million\\.svg$")
+rv_fuzz_target(zip SOURCES ZipFuzzer.cpp LIBS rv_document SEEDS "tests/*.zip")
+rv_fuzz_target(checker SOURCES GCodeCheckerFuzzer.cpp LIBS rv_gcode SEEDS "tests/*.gcode")
+rv_fuzz_target(estimator SOURCES EstimatorFuzzer.cpp LIBS rv_gcode SEEDS "tests/*.gcode")
+# The merge request parser lives in the application area and the row count
+# in the document area; their files are compiled in.
+rv_fuzz_target(merge SOURCES MergeUrlFuzzer.cpp ${RV_SOURCE_ROOT}/app/MergeRequest.cpp
+  ${RV_SOURCE_ROOT}/app/ActionUrl.cpp ${RV_FUZZ_CSV_ROWS} LIBS rv_settings text_engine)
+rv_fuzz_target(csv SOURCES CsvFuzzer.cpp ${RV_FUZZ_CSV_ROWS} LIBS rv_settings text_engine
+  SEEDS "tests/*.csv")
+rv_fuzz_target(json SOURCES StoreJsonFuzzer.cpp LIBS rv_tools rv_tools_profiles
+  SEEDS "tests/*.json" "resources/*.json")
