@@ -29,3 +29,28 @@ rv_fuzz_target(csv SOURCES CsvFuzzer.cpp ${RV_FUZZ_CSV_ROWS} LIBS rv_settings te
   SEEDS "tests/*.csv")
 rv_fuzz_target(json SOURCES StoreJsonFuzzer.cpp LIBS rv_tools rv_tools_profiles
   SEEDS "tests/*.json" "resources/*.json")
+
+# Project bundles: the loader and what it reads are compiled in; the ZIP
+# classes come with the document area.
+rv_fuzz_target(bundle SOURCES BundleFuzzer.cpp
+  ${RV_SOURCE_ROOT}/project/ProjectBundleLoader.cpp ${RV_SOURCE_ROOT}/project/ProjectBundleLoader.h
+  ${RV_SOURCE_ROOT}/project/ProjectBundleLoaderEntries.cpp ${RV_SOURCE_ROOT}/project/BundleJson.cpp
+  ${RV_SOURCE_ROOT}/project/ProjectMigrations.cpp ${RV_SOURCE_ROOT}/project/ProjectFormat.cpp
+  ${RV_SOURCE_ROOT}/project/ProjectLog.cpp
+  LIBS rv_document rv_template_json)
+# The queue store's job manifests.
+rv_fuzz_target(queue SOURCES QueueJobFuzzer.cpp LIBS rv_queue)
+# Single-stroke SVG fonts; the built-in ones are the seeds.
+rv_fuzz_target(font SOURCES StrokeFontFuzzer.cpp LIBS text_engine
+  SEEDS "libs/quillon-engine/resources/svg_fonts/EMS*.svg")
+# Styled text: RTF, HTML and the byte form of text content.
+rv_fuzz_target(styled SOURCES StyledTextFuzzer.cpp LIBS rv_textdocument
+  SEEDS "tests/*.rtf" "tests/*.html")
+# Templates from JSON and from SVG.
+rv_fuzz_target(template SOURCES TemplateFuzzer.cpp LIBS rv_template_json
+  SEEDS "tests/template/*.svg")
+# What the controller answers: firmware lines, probe replies, command replies
+# and the card listings.
+rv_fuzz_target(plotter SOURCES PlotterReplyFuzzer.cpp LIBS rv_plotter)
+# The page cache files.
+rv_fuzz_target(snapshot SOURCES SnapshotFuzzer.cpp LIBS rv_document)
