@@ -13,9 +13,10 @@
 
 set(RV_FUZZ_CSV_ROWS ${RV_SOURCE_ROOT}/document/CsvDataRows.cpp)
 
-# A use chain that asks for a million copies: the parser's budget refuses it,
-# but under AddressSanitizer the refusal alone takes longer than a fuzz run
-# should spend on one input. Its test keeps it.
+# The use chain that expands to a million strokes in one spot parses within
+# the parser's budget, but extracting its shapes takes minutes and many
+# gigabytes: it would stop every run at libFuzzer's memory limit. Its
+# generation test keeps it.
 rv_fuzz_target(svg SOURCES SvgFuzzer.cpp LIBS rvsvgcore
   SEEDS "tests/*.svg" EXCLUDE "/nested-use-million\\.svg$")
 rv_fuzz_target(zip SOURCES ZipFuzzer.cpp LIBS rv_document SEEDS "tests/*.zip")
