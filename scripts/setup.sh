@@ -7,6 +7,8 @@ set -euo pipefail
 PACKAGES=(
   # toolchain
   cmake g++ ninja-build ccache pkg-config
+  # the fuzz build (scripts/fuzz.sh): clang and its libFuzzer and sanitizer runtimes
+  clang libclang-rt-dev
   # Qt 6
   qt6-base-dev qt6-declarative-dev qt6-quick3d-dev qt6-shadertools-dev
   qt6-websockets-dev qt6-serialport-dev qt6-svg-dev

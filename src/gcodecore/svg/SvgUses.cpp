@@ -11,7 +11,7 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <ranges>
+#include <span>
 #include <string_view>
 #include <unordered_set>
 #include <utility>
@@ -251,7 +251,7 @@ ShapeRun copyGroup(SvgParseContext &p, const SvgParseContext::NamedGroup &group,
         const bool hiddenInside = group.shown && !entry.shown;
         return (entry.shape->visible & 1) && !hiddenInside ? entry.shape : nullptr;
     };
-    return copyMembers(p, std::ranges::subrange(first, end), shapeOf, placed, depth, id, chain);
+    return copyMembers(p, std::span(first, end), shapeOf, placed, depth, id, chain);
 }
 
 ShapeRun nsvgResolveSymbol(

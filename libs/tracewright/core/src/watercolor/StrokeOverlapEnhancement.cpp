@@ -115,10 +115,13 @@ std::vector<PlannedStroke> StrokeOverlapPlanner::synthesizeMixingStrokes(
 {
     std::vector<PlannedStroke> strokes;
     int id = kFirstSynthesizedId;
-    for (const auto &[target, recipes] : opportunities.recipes) {
-        if (recipes.empty())
+    // Named members rather than a structured binding: the row lambda captures
+    // the target, and clang before 16 can't capture a binding.
+    for (const auto &entry : opportunities.recipes) {
+        const Color &target = entry.first;
+        if (entry.second.empty())
             continue;
-        const MixingPair &recipe = recipes.front();
+        const MixingPair &recipe = entry.second.front();
         const double y = (id % 20) * 10.0;
         const double offset = 0.3 * config.stroke_width;
         const auto row = [&](double rowY, const Color &pigment, int strokeId) {

@@ -1,0 +1,69 @@
+// What the controller sends over arbitrary bytes: every line classified as a
+// firmware line, the whole as a probe reply, as the reply to a dispatched
+// command, a card delete and a Wi-Fi command, and as both card listing
+// formats, whose entries then fill the card file model and are browsed.
+#include "plotter/FirmwareLine.h"
+#include "plotter/ProbeReplyInfo.h"
+#include "plotter/ReplyValidators.h"
+#include "plotter/SdFilesModel.h"
+
+#include <QCoreApplication>
+
+#include <cstddef>
+#include <cstdint>
+
+namespace {
+
+void browse(const SdFileEntryList &entries, bool complete)
+{
+    sdFilesModel model;
+    model.setFiles(entries, complete);
+    model.rootLevelPlotCandidates();
+    for (const SdFileEntry &entry : entries) {
+        if (entry.isDirectory) {
+            model.enterFolder(entry.name);
+            model.rowCount();
+            model.goUp();
+        }
+        model.findFileByPath(entry.fullPath);
+    }
+    model.setSortMode(sdFilesModel::SortMode::NameDesc);
+    model.setSelection(0);
+    model.extendSelectionTo(model.rowCount() - 1);
+    model.selectedPaths();
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerInitialize(int *argc, char ***argv)
+{
+    // The card file model's texts are translated.
+    static QCoreApplication app(*argc, *argv);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray bytes(reinterpret_cast<const char *>(data), static_cast<qsizetype>(size));
+
+    const int scanPhase = size == 0 ? 0 : data[0] % 4;
+    for (const QByteArray &line : bytes.split('\n')) {
+        classifyFirmwareLine(line, scanPhase);
+        isKnownRunRefusal(line);
+    }
+    parseEspFirmwareVersion(bytes);
+    parseProbeReply(bytes);
+
+    QString detail;
+    rvsvg::nonEspDispatchValidator()(200, bytes, detail);
+    rvsvg::sdDeleteValidator()(200, bytes, detail);
+    rvsvg::espOkValidator()(200, bytes, detail);
+
+    QString error;
+    const bool valid = sdFilesModel::validateSdCacheReply(bytes, error);
+    sdFilesModel::sdCacheDeclaredCount(bytes);
+    sdFilesModel::countSdCacheEntryLines(bytes);
+    browse(sdFilesModel::parseSdCacheListing(bytes), valid && sdFilesModel::sdCacheListingComplete(bytes));
+    browse(sdFilesModel::parseJsonFileList(bytes), true);
+    return 0;
+}
