@@ -872,23 +872,15 @@ ApplicationWindow {
             const output = svgConverter.outputFile
             const name = output.substring(output.lastIndexOf("/") + 1)
             console.info("G-code saved:", output)
-            // A program without a single drawing move is almost always a
-            // document whose colours have no tool yet: say so instead of a
-            // plain success.
-            if (svgConverter.lastGCodeWriteDistanceMM <= 0) {
-                console.warn("G-code saved without drawing moves:", output)
-                root.showMessage(qsTr("Nothing to Draw"),
-                                 qsTr("%1 was saved, but it draws nothing: no color, layer or group of the document "
-                                      + "has a tool. Choose a toolset and tools in Prepare, then save again.").arg(name))
-                return
-            }
             root.showToast(qsTr("G-code saved to %1").arg(name))
             setupSheet.openAfterGeneration(false)
         }
         function onGenerationBlocked(reason) {
             generateAndSaveGCode.savePending = false
             console.info("G-code save refused:", reason)
-            root.showMessage(qsTr("Can't Save G-code"), reason)
+            // The reason says why; the file that was there before stays as it was.
+            root.showMessage(svgConverter.lastRunDrewNothing() ? qsTr("Nothing to Draw") : qsTr("Can't Save G-code"),
+                             reason)
         }
         function onGenerationCancelled() {
             generateAndSaveGCode.savePending = false
@@ -907,7 +899,7 @@ ApplicationWindow {
             if (root.queueBatchRunning)
                 return
             root.showToast(emptyPages > 0
-                ? qsTr("%1 G-code files saved; %2 of them draw nothing.").arg(count).arg(emptyPages)
+                ? qsTr("%1 G-code files saved; %2 pages draw nothing and got no file.").arg(count).arg(emptyPages)
                 : qsTr("%1 G-code files saved to %2").arg(count).arg(folder))
             setupSheet.openAfterGeneration(true)
         }

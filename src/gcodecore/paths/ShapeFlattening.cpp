@@ -94,6 +94,29 @@ struct ClipRectangle
     }
 };
 
+// Chords enough for a length shown to a tenth of a millimetre.
+double cubicLength(const CubicSegment &segment)
+{
+    constexpr int kChords = 16;
+    double length = 0.0;
+    CommandPoint previous = segment[0];
+    for (int i = 1; i <= kChords; ++i) {
+        const CommandPoint next = pointOnCubic(segment, static_cast<float>(i) / kChords);
+        length += std::hypot(next.x - previous.x, next.y - previous.y);
+        previous = next;
+    }
+    return length;
+}
+
+// Length of a chain P0 C1 C2 P1 ... of 3k+1 points.
+double chainLength(const std::vector<CommandPoint> &chain)
+{
+    double length = 0.0;
+    for (std::size_t i = 0; i + 3 < chain.size(); i += 3)
+        length += cubicLength({chain[i], chain[i + 1], chain[i + 2], chain[i + 3]});
+    return length;
+}
+
 CommandPoint midpoint(const CubicSegment &segment)
 {
     return splitCubic(segment, 0.5f)[0][3];
@@ -181,10 +204,16 @@ public:
 
     void finishClipped(const std::vector<CommandPoint> &chain)
     {
-        if (chain.size() < 4 || isSliver(chain))
+        if (chain.size() < 4)
             return;
+        if (isSliver(chain)) {
+            addClipped(chainLength(chain));
+            return;
+        }
         append(chain);
     }
+
+    void addClipped(double length) { m_result.clippedLength += length; }
 
 private:
     static bool isSliver(const std::vector<CommandPoint> &chain)
@@ -265,7 +294,7 @@ public:
             return;
         }
         if (m_rect.segmentBeyondOneEdge(segment)) {
-            drop();
+            drop(segment);
             return;
         }
         const std::vector<double> crossings = edgeCrossings(segment, m_rect);
@@ -289,11 +318,12 @@ private:
         if (m_rect.inWidened(midpoint(segment)))
             keep(segment);
         else
-            drop();
+            drop(segment);
     }
 
-    void drop()
+    void drop(const CubicSegment &segment)
     {
+        m_writer.addClipped(cubicLength(segment));
         if (!m_chain.empty())
             m_gap = true;
     }
@@ -326,6 +356,22 @@ CommandPoint pathPoint(const NSVGpath &path, int index, const MachineTransform &
     return transform.apply(path.pts[2 * index], path.pts[2 * index + 1]);
 }
 
+CubicSegment pathSegment(const NSVGpath &path, int k, const MachineTransform &transform)
+{
+    return {pathPoint(path, 3 * k, transform), pathPoint(path, 3 * k + 1, transform),
+        pathPoint(path, 3 * k + 2, transform), pathPoint(path, 3 * k + 3, transform)};
+}
+
+double pathLength(const NSVGpath &path, const MachineTransform &transform)
+{
+    if (!path.pts || path.npts < 4)
+        return 0.0;
+    double length = 0.0;
+    for (int k = 0; k < (path.npts - 1) / 3; ++k)
+        length += cubicLength(pathSegment(path, k, transform));
+    return length;
+}
+
 Box transformedBounds(const NSVGpath &path, const MachineTransform &transform)
 {
     const float *b = path.bounds;
@@ -342,8 +388,10 @@ void flattenPath(
     if (!path.pts || path.npts < 4)
         return;
     const Box box = transformedBounds(path, transform);
-    if (rect.boxOutsideWidened(box))
+    if (rect.boxOutsideWidened(box)) {
+        writer.addClipped(pathLength(path, transform));
         return;
+    }
     if (rect.boxInside(box)) {
         std::vector<CommandPoint> chain;
         chain.reserve(static_cast<std::size_t>(path.npts));
@@ -353,11 +401,8 @@ void flattenPath(
         return;
     }
     PathClipper clipper(rect, writer);
-    const int segments = (path.npts - 1) / 3;
-    for (int k = 0; k < segments; ++k) {
-        clipper.addSegment({pathPoint(path, 3 * k, transform), pathPoint(path, 3 * k + 1, transform),
-            pathPoint(path, 3 * k + 2, transform), pathPoint(path, 3 * k + 3, transform)});
-    }
+    for (int k = 0; k < (path.npts - 1) / 3; ++k)
+        clipper.addSegment(pathSegment(path, k, transform));
     clipper.finish();
 }
 
@@ -426,8 +471,10 @@ void flattenShapes(ExtractionResult &result, const std::vector<const NSVGshape *
     result = ExtractionResult {};
     const bool finite
         = std::isfinite(minX) && std::isfinite(maxX) && std::isfinite(minY) && std::isfinite(maxY);
-    if (!finite || maxX < minX || maxY < minY)
+    if (!finite)
         return;
+    // An empty rectangle keeps nothing: all of it is cut away.
+    const bool empty = maxX < minX || maxY < minY;
     const ClipRectangle rect {minX, maxX, minY, maxY};
     ChainWriter writer(result);
     CancelPoll cancelled(cancel);
@@ -436,8 +483,12 @@ void flattenShapes(ExtractionResult &result, const std::vector<const NSVGshape *
             return;
         if (!shape)
             continue;
-        for (const NSVGpath *path = shape->paths; path; path = path->next)
-            flattenPath(*path, transform, rect, writer);
+        for (const NSVGpath *path = shape->paths; path; path = path->next) {
+            if (empty)
+                writer.addClipped(pathLength(*path, transform));
+            else
+                flattenPath(*path, transform, rect, writer);
+        }
     }
 }
 
