@@ -382,7 +382,7 @@ ApplicationWindow {
         }
     }
 
-    FileDialog {
+    JSaveFileDialog {
         id: supportBundleDialog
         objectName: "supportBundleDialog"
         title: qsTr("Save Support Bundle")
@@ -398,7 +398,7 @@ ApplicationWindow {
                 modalRegistry.unregister(supportBundleDialog)
         }
         // A failure comes back through the logger's operationFailed.
-        onAccepted: sessionLogger.saveSupportBundleTo(selectedFile.toString(), plotterConfig.machineName)
+        onChosen: path => sessionLogger.saveSupportBundleTo(path, plotterConfig.machineName)
     }
 
     FileDialog {
@@ -439,7 +439,7 @@ ApplicationWindow {
     }
 
     // ---- project save: the whole working state as one bundle ----
-    FileDialog {
+    JSaveFileDialog {
         id: saveProjectDialog
         objectName: "saveProjectDialog"
 
@@ -472,7 +472,7 @@ ApplicationWindow {
             }
         }
         // The outcome comes back through the manager's signals.
-        onAccepted: projectManager.saveProject(selectedFile)
+        onChosen: path => projectManager.saveProject(LocalPath.toUrl(path))
     }
 
     Connections {
@@ -819,7 +819,7 @@ ApplicationWindow {
         onActivated: processAndSaveAction.trigger()
     }
 
-    FileDialog {
+    JSaveFileDialog {
         id: generateAndSaveGCode
         objectName: "generateAndSaveGCode"
 
@@ -852,8 +852,8 @@ ApplicationWindow {
                 modalRegistry.unregister(generateAndSaveGCode)
             }
         }
-        onAccepted: {
-            svgConverter.setOutputFile(LocalPath.fromUrl(selectedFile))
+        onChosen: path => {
+            svgConverter.setOutputFile(path)
             savePending = true
             // The job's setup sheet shows the page as the preview has it now.
             if (root.previewRenderer)
@@ -911,7 +911,7 @@ ApplicationWindow {
     // ---- end of the G-code save ----
 
     // ---- Rendered exports and the setup sheet ----
-    FileDialog {
+    JSaveFileDialog {
         id: renderedExportDialog
         objectName: "renderedExportDialog"
         property string format: "svg"
@@ -936,8 +936,8 @@ ApplicationWindow {
         fileMode: FileDialog.SaveFile
         acceptLabel: qsTr("Save")
         defaultSuffix: "svg"
-        onAccepted: {
-            if (!svgConverter.writeRenderedTo(selectedFile.toString(), format))
+        onChosen: path => {
+            if (!svgConverter.writeRenderedTo(path, format))
                 root.showToast(format === "svg" ? qsTr("Could not save SVG — disk full?")
                                                 : qsTr("Could not save Plob — disk full?"))
         }

@@ -250,10 +250,9 @@ Window {
             saveDialog.selectedFile = suggestion.file
         saveDialog.open()
     }
-    function saveAccepted(fileUrl, folderUrl) {
+    function saveAccepted(path) {
         if (hostSettings)
-            hostSettings.pictorineExportPath = folderUrl
-        const path = LocalPath.fromUrl(fileUrl.toString())
+            hostSettings.pictorineExportPath = LocalPath.toUrl(path.substring(0, path.lastIndexOf("/")))
         if (loadInVantorAfterSave)
             backend.exportSVGAndLoadInVantor(path)
         else
@@ -562,7 +561,7 @@ Window {
         nameFilters: ["Image files (*.png *.jpg *.jpeg *.bmp *.gif)", "All files (*)"]
         onAccepted: window.backend.loadImage(selectedFile.toString())
     }
-    FileDialog {
+    JSaveFileDialog {
         id: saveDialog
 
         objectName: "saveDialog"
@@ -571,6 +570,6 @@ Window {
         acceptLabel: qsTr("Save")
         nameFilters: ["SVG files (*.svg)", "All files (*)"]
         defaultSuffix: "svg"
-        onAccepted: window.saveAccepted(selectedFile, currentFolder)
+        onChosen: path => window.saveAccepted(path)
     }
 }

@@ -102,7 +102,15 @@ protected:
         ASSERT_TRUE(dialog);
         ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("visible").toBool(); }, 5000));
         EXPECT_EQ(dialog->property("selectedFile").toUrl().toLocalFile(), folder.filePath(expectedName));
+        const bool replacing = QFileInfo::exists(folder.filePath(expectedName));
         QMetaObject::invokeMethod(dialog, "accept");
+        if (!replacing)
+            return;
+        // An existing drawing is replaced once the user agrees.
+        QObject *replace = findNamed(dialog, "saveReplaceDialog");
+        ASSERT_TRUE(replace);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return replace->property("visible").toBool(); }, 5000));
+        QMetaObject::invokeMethod(replace, "accept");
     }
 
     // "Process Image", through the long-run warning when it asks.
