@@ -38,6 +38,12 @@ Window {
     property bool imageLoadedDuringRun: false
 
     property QtObject backend: PictorineBackend {}
+    // The machine can't draw nearer the paper's edge than this on its worst
+    // side: the layout stays inside it, whichever way the drawing is turned.
+    readonly property real machineMarginMM: typeof plotterConfig !== "undefined" && plotterConfig
+        ? Math.max(plotterConfig.leftMarginMin, plotterConfig.rightMarginMin,
+                   plotterConfig.topMarginMin, plotterConfig.bottomMarginMin)
+        : 0
 
     readonly property bool processing: backend.isProcessing
 
@@ -51,6 +57,7 @@ Window {
         "paperWidthMM": () => paperSection.paperWidthMM,
         "paperHeightMM": () => paperSection.paperHeightMM,
         "paperMarginMM": () => paperSection.marginMM,
+        "machineMarginMM": () => window.machineMarginMM,
         "paintV5CornerSmoothingRadius": () => toolSection.brushWidthMM,
         "fillMode": () => adjustmentsSection.fillMode,
         "contrast": () => adjustmentsSection.contrast,
@@ -495,7 +502,7 @@ Window {
         pendingChanges: window.pendingChanges
         paperWidthMM: paperSection.paperWidthMM
         paperHeightMM: paperSection.paperHeightMM
-        marginMM: paperSection.marginMM
+        marginMM: Math.max(paperSection.marginMM, window.machineMarginMM)
         lastProcessedWidthMM: window.lastProcessedWidthMM
         lastProcessedHeightMM: window.lastProcessedHeightMM
         pixelGridWidth: window.backend.pixelGridWidth
