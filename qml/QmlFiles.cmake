@@ -11,6 +11,7 @@ set(RV_QML_FILES
   components/JFolderDialog.qml
   components/JMenu.qml
   components/JMessageDialog.qml
+  components/JSaveFileDialog.qml
   components/JModalWindow.qml
   components/JSizeFieldHover.qml
   components/JSpinBox.qml

@@ -425,7 +425,7 @@ ApplicationWindow {
         }
     }
 
-    FileDialog {
+    JSaveFileDialog {
         id: supportBundleDialog
         objectName: "supportBundleDialog"
         title: qsTr("Save Support Bundle")
@@ -441,7 +441,7 @@ ApplicationWindow {
                 modalRegistry.unregister(supportBundleDialog)
         }
         // A failure comes back through the logger's operationFailed.
-        onAccepted: sessionLogger.saveSupportBundleTo(selectedFile.toString(), plotterConfig.machineName)
+        onChosen: path => sessionLogger.saveSupportBundleTo(path, plotterConfig.machineName)
     }
 
     FileDialog {
@@ -481,7 +481,7 @@ ApplicationWindow {
     }
 
     // ---- project save: the whole working state as one bundle ----
-    FileDialog {
+    JSaveFileDialog {
         id: saveProjectDialog
         objectName: "saveProjectDialog"
 
@@ -514,7 +514,7 @@ ApplicationWindow {
             }
         }
         // The outcome comes back through the manager's signals.
-        onAccepted: projectManager.saveProject(selectedFile)
+        onChosen: path => projectManager.saveProject(LocalPath.toUrl(path))
     }
 
     Connections {
@@ -862,7 +862,7 @@ ApplicationWindow {
         onActivated: processAndSaveAction.trigger()
     }
 
-    FileDialog {
+    JSaveFileDialog {
         id: generateAndSaveGCode
         objectName: "generateAndSaveGCode"
 
@@ -895,8 +895,8 @@ ApplicationWindow {
                 modalRegistry.unregister(generateAndSaveGCode)
             }
         }
-        onAccepted: {
-            svgConverter.setOutputFile(LocalPath.fromUrl(selectedFile))
+        onChosen: path => {
+            svgConverter.setOutputFile(path)
             savePending = true
             // The job's setup sheet shows the page as the preview has it now.
             if (root.previewRenderer)
@@ -915,23 +915,15 @@ ApplicationWindow {
             const output = svgConverter.outputFile
             const name = output.substring(output.lastIndexOf("/") + 1)
             console.info("G-code saved:", output)
-            // A program without a single drawing move is almost always a
-            // document whose colours have no tool yet: say so instead of a
-            // plain success.
-            if (svgConverter.lastGCodeWriteDistanceMM <= 0) {
-                console.warn("G-code saved without drawing moves:", output)
-                root.showMessage(qsTr("Nothing to Draw"),
-                                 qsTr("%1 was saved, but it draws nothing: no color, layer or group of the document "
-                                      + "has a tool. Choose a toolset and tools in Prepare, then save again.").arg(name))
-                return
-            }
             root.showToast(qsTr("G-code saved to %1").arg(name))
             setupSheet.openAfterGeneration(false)
         }
         function onGenerationBlocked(reason) {
             generateAndSaveGCode.savePending = false
             console.info("G-code save refused:", reason)
-            root.showMessage(qsTr("Can't Save G-code"), reason)
+            // The reason says why; the file that was there before stays as it was.
+            root.showMessage(svgConverter.lastRunDrewNothing() ? qsTr("Nothing to Draw") : qsTr("Can't Save G-code"),
+                             reason)
         }
         function onGenerationCancelled() {
             generateAndSaveGCode.savePending = false
@@ -950,7 +942,7 @@ ApplicationWindow {
             if (root.queueBatchRunning)
                 return
             root.showToast(emptyPages > 0
-                ? qsTr("%1 G-code files saved; %2 of them draw nothing.").arg(count).arg(emptyPages)
+                ? qsTr("%1 G-code files saved; %2 pages draw nothing and got no file.").arg(count).arg(emptyPages)
                 : qsTr("%1 G-code files saved to %2").arg(count).arg(folder))
             setupSheet.openAfterGeneration(true)
         }
@@ -962,7 +954,7 @@ ApplicationWindow {
     // ---- end of the G-code save ----
 
     // ---- Rendered exports and the setup sheet ----
-    FileDialog {
+    JSaveFileDialog {
         id: renderedExportDialog
         objectName: "renderedExportDialog"
         property string format: "svg"
@@ -987,8 +979,8 @@ ApplicationWindow {
         fileMode: FileDialog.SaveFile
         acceptLabel: qsTr("Save")
         defaultSuffix: "svg"
-        onAccepted: {
-            if (!svgConverter.writeRenderedTo(selectedFile.toString(), format))
+        onChosen: path => {
+            if (!svgConverter.writeRenderedTo(path, format))
                 root.showToast(format === "svg" ? qsTr("Could not save SVG — disk full?")
                                                 : qsTr("Could not save Plob — disk full?"))
         }

@@ -32,7 +32,7 @@ Item {
     // keeps the G-code output it had.
     property string pageOutputBefore: ""
 
-    // Every page written; `emptyPages` of them draw nothing (G-code only).
+    // Every page done: `count` files written, `emptyPages` pages drew nothing and got none (G-code only).
     signal finished(int count, int emptyPages)
     // Stopped before the last page; `reason` is empty when the user cancelled.
     signal stopped(string reason)
@@ -166,8 +166,6 @@ Item {
             if (batch.exporting)
                 return
             batch.written += 1
-            if (batch.converter.lastGCodeWriteDistanceMM <= 0)
-                batch.withoutDrawing += 1
             console.info("G-code saved:", batch.converter.outputFile)
             // The generation is still on the stack: the next page waits for it to return.
             Qt.callLater(batch.advance)
@@ -189,6 +187,13 @@ Item {
             Qt.callLater(batch.advance)
         }
         function onGenerationBlocked(reason) {
+            // A page that draws nothing gets no file; the batch goes on.
+            if (!batch.exporting && batch.converter.lastRunDrewNothing()) {
+                batch.withoutDrawing += 1
+                console.info(batch.formatName, "batch wrote nothing for page", batch.pageIndex + 1, ": nothing to draw")
+                Qt.callLater(batch.advance)
+                return
+            }
             console.info(batch.formatName, "batch stopped at page", batch.pageIndex + 1, ":", reason)
             if (batch.exporting)
                 batch.converter.outputFile = batch.pageOutputBefore

@@ -28,11 +28,6 @@ ColumnLayout {
         summaries = paletteObject && library ? library.getPaletteToolSummaries("" + paletteObject.uuid(), paletteObject.locationCount) : [];
     }
 
-    function localPath(url) {
-        const text = url.toString();
-        return text.startsWith("file://") ? decodeURIComponent(text.substring(7)) : text;
-    }
-
     function saveGeneratedSvg(path) {
         if (!paletteObject)
             return false;
@@ -197,7 +192,7 @@ ColumnLayout {
         }
     }
 
-    FileDialog {
+    JSaveFileDialog {
         id: saveDialog
 
         objectName: "savePaletteSvgDialog"
@@ -206,6 +201,6 @@ ColumnLayout {
         acceptLabel: qsTr("Save")
         defaultSuffix: "svg"
         nameFilters: ["SVG files (*.svg)"]
-        onAccepted: editor.saveGeneratedSvg(editor.localPath(selectedFile))
+        onChosen: path => editor.saveGeneratedSvg(path)
     }
 }

@@ -649,8 +649,9 @@ FocusScope {
             wrapMode: Text.Wrap
             font: Theme.descriptionText
             color: Theme.toneD3
-            text: "Note that the preview shows only strokes that will be drawn by the plotter; other SVG components are omitted."
-                + " Margins and content are draggable."
+            // Strokes beyond the margins show here but are cut from the program.
+            text: "Note that the preview shows only the drawing's strokes; other SVG components are omitted."
+                + " What lies in the margins is not drawn. Margins and content are draggable."
         }
     }
 

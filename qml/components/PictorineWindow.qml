@@ -38,6 +38,12 @@ Window {
     property bool imageLoadedDuringRun: false
 
     property QtObject backend: PictorineBackend {}
+    // The machine can't draw nearer the paper's edge than this on its worst
+    // side: the layout stays inside it, whichever way the drawing is turned.
+    readonly property real machineMarginMM: typeof plotterConfig !== "undefined" && plotterConfig
+        ? Math.max(plotterConfig.leftMarginMin, plotterConfig.rightMarginMin,
+                   plotterConfig.topMarginMin, plotterConfig.bottomMarginMin)
+        : 0
 
     readonly property bool processing: backend.isProcessing
 
@@ -51,6 +57,7 @@ Window {
         "paperWidthMM": () => paperSection.paperWidthMM,
         "paperHeightMM": () => paperSection.paperHeightMM,
         "paperMarginMM": () => paperSection.marginMM,
+        "machineMarginMM": () => window.machineMarginMM,
         "paintV5CornerSmoothingRadius": () => toolSection.brushWidthMM,
         "fillMode": () => adjustmentsSection.fillMode,
         "contrast": () => adjustmentsSection.contrast,
@@ -250,10 +257,9 @@ Window {
             saveDialog.selectedFile = suggestion.file
         saveDialog.open()
     }
-    function saveAccepted(fileUrl, folderUrl) {
+    function saveAccepted(path) {
         if (hostSettings)
-            hostSettings.pictorineExportPath = folderUrl
-        const path = LocalPath.fromUrl(fileUrl.toString())
+            hostSettings.pictorineExportPath = LocalPath.toUrl(path.substring(0, path.lastIndexOf("/")))
         if (loadInVantorAfterSave)
             backend.exportSVGAndLoadInVantor(path)
         else
@@ -496,7 +502,7 @@ Window {
         pendingChanges: window.pendingChanges
         paperWidthMM: paperSection.paperWidthMM
         paperHeightMM: paperSection.paperHeightMM
-        marginMM: paperSection.marginMM
+        marginMM: Math.max(paperSection.marginMM, window.machineMarginMM)
         lastProcessedWidthMM: window.lastProcessedWidthMM
         lastProcessedHeightMM: window.lastProcessedHeightMM
         pixelGridWidth: window.backend.pixelGridWidth
@@ -562,7 +568,7 @@ Window {
         nameFilters: ["Image files (*.png *.jpg *.jpeg *.bmp *.gif)", "All files (*)"]
         onAccepted: window.backend.loadImage(selectedFile.toString())
     }
-    FileDialog {
+    JSaveFileDialog {
         id: saveDialog
 
         objectName: "saveDialog"
@@ -571,6 +577,6 @@ Window {
         acceptLabel: qsTr("Save")
         nameFilters: ["SVG files (*.svg)", "All files (*)"]
         defaultSuffix: "svg"
-        onAccepted: window.saveAccepted(selectedFile, currentFolder)
+        onChosen: path => window.saveAccepted(path)
     }
 }

@@ -556,7 +556,7 @@ ScrollView {
         onAccepted: view.importPalette(LocalPath.fromUrl(selectedFile))
     }
 
-    FileDialog {
+    JSaveFileDialog {
         id: exportDialog
 
         property var paletteObject: null
@@ -567,6 +567,6 @@ ScrollView {
         acceptLabel: qsTr("Save")
         nameFilters: ["Palette files (*.json)"]
         defaultSuffix: "json"
-        onAccepted: view.exportPaletteTo(paletteObject, LocalPath.fromUrl(selectedFile))
+        onChosen: path => view.exportPaletteTo(paletteObject, path)
     }
 }

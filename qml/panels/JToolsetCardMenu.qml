@@ -435,7 +435,7 @@ Item {
         onAccepted: actions.importTool(entry, LocalPath.fromUrl(selectedFile))
     }
 
-    FileDialog {
+    JSaveFileDialog {
         id: exportDialog
 
         property var entry: null
@@ -446,6 +446,6 @@ Item {
         acceptLabel: qsTr("Save")
         nameFilters: ["Toolset files (*.json)"]
         defaultSuffix: "json"
-        onAccepted: actions.exportTo(entry, LocalPath.fromUrl(selectedFile))
+        onChosen: path => actions.exportTo(entry, path)
     }
 }

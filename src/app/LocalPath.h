@@ -18,6 +18,16 @@ public:
 
     Q_INVOKABLE QString fromUrl(const QString &url) const;
     Q_INVOKABLE QString toUrl(const QString &path) const;
+
+    // The file a save dialog's answer names. The dialog joins whatever was
+    // typed to its folder, so a typed absolute path ("/home/me/a.gcode") or a
+    // path from the home folder ("~/a.gcode") comes back inside the folder:
+    // here it stands for itself again.
+    Q_INVOKABLE QString savePath(const QString &selectedFileUrl, const QString &currentFolderUrl) const;
+    // Why nothing can be saved at the path (its folder is missing, or the path
+    // is a folder), for the user; empty when it can be. Folders are never made.
+    Q_INVOKABLE QString saveProblem(const QString &path) const;
+    Q_INVOKABLE bool fileExists(const QString &path) const;
 };
 
 }  // namespace rv

@@ -579,6 +579,8 @@ public:
 
     bool generationGuard();
     static QList<QByteArray> generationErrorTexts(const GCodeGenerator &generator);
+    // The warning for strokes the clip to the drawable area cut away.
+    static QString drawingClippedText(double clippedLength);
     static QString generationOptionsHtml(bool minimizeToolChanges, bool useCurves, bool splitByToolset);
 
     Blocking blockingError() const;
@@ -598,6 +600,8 @@ public:
 
     Q_INVOKABLE int emptyPageCount() const;
     Q_INVOKABLE bool pageHasContent(int index) const;
+    // Whether the last refused generation was refused because it would draw nothing.
+    Q_INVOKABLE bool lastRunDrewNothing() const { return m_lastRunDrewNothing; }
     Q_INVOKABLE int snapshotMergeRowNumber(int index) const;
     Q_INVOKABLE QString csvFirstColumnValue(int rowNumber) const;
     Q_INVOKABLE QString batchPageSuffix(int index) const;
@@ -653,6 +657,7 @@ private:
     GenerationGuardState m_guard;
     std::optional<UnavailableFont> m_unavailableFont;
     int m_lastNumPens = 0;
+    bool m_lastRunDrewNothing = false;
     QString m_lastStartTime;
     QString m_lastToolDists;
     QString m_lastToolDistsHtml;

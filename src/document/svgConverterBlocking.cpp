@@ -89,15 +89,19 @@ void svgConverter::setUnavailableFont(const std::optional<UnavailableFont> &font
 
 QStringList svgConverter::warningMessages() const
 {
+    QStringList messages;
+    // What the last program of this page lost to the margins comes first: it is missing from the paper.
+    if ((m_generator.resultFlags & DrawingClipped) && m_image && m_generator.document == m_image)
+        messages << drawingClippedText(m_generator.clippedLength);
     const bool text = m_documentWarnings.contains(0);
     const bool bitmap = m_documentWarnings.contains(1);
     if (text && bitmap)
-        return {tr("Document contains un-rendered text and bitmap elements")};
-    if (text)
-        return {tr("This SVG contains un-rendered text elements")};
-    if (bitmap)
-        return {tr("This SVG contains un-rendered bitmap elements")};
-    return {};
+        messages << tr("Document contains un-rendered text and bitmap elements");
+    else if (text)
+        messages << tr("This SVG contains un-rendered text elements");
+    else if (bitmap)
+        messages << tr("This SVG contains un-rendered bitmap elements");
+    return messages;
 }
 
 bool svgConverter::hasPlottableContent() const

@@ -21,6 +21,14 @@
 namespace {
 
 const char *const kGenerationFailed = QT_TRANSLATE_NOOP("svgConverter", "G-code generation failed.");
+const char *const kNothingToDraw = QT_TRANSLATE_NOOP("svgConverter",
+    "Nothing to draw: no color, layer or group of the document has a tool, so nothing was saved. "
+    "Choose a toolset and tools in Prepare, then save again.");
+const char *const kAllInTheMargins = QT_TRANSLATE_NOOP("svgConverter",
+    "Nothing to draw: all of the drawing lies in the margins (%1 mm), so nothing was saved. "
+    "Move it onto the drawable area, then save again.");
+const char *const kDrawingClipped = QT_TRANSLATE_NOOP(
+    "svgConverter", "Parts of the drawing lie in the margins and will not be drawn (%1 mm)");
 
 // The numeric form of a key as the generator compares it with its shapes.
 std::optional<std::int32_t> parseKey(const QString &key, int grouping)
@@ -97,6 +105,7 @@ int svgConverter::failGeneration(const QString &reason)
 
 int svgConverter::convertSvg()
 {
+    m_lastRunDrewNothing = false;
     // A refusal also says that the timer is idle again, so canExport is read anew.
     if (!generationGuard())
         return failGeneration(m_guard.mergeErrorMessage);
@@ -177,10 +186,19 @@ int svgConverter::convertSvg()
     if (!rv::nativePath(m_outputFile))
         return failGeneration(rv::unrepresentableNameMessage(m_outputFile));
     const int result = m_generator.run();
+    // The status line tells of strokes the run lost to the margins, or no longer does.
+    emit warningsChanged();
     if (result == GCodeGenerator::kCancelled) {
         emit generationCancelled();
         emit canExportChanged();
         return 1;
+    }
+    if (result == GCodeGenerator::kNothingToDraw) {
+        m_lastRunDrewNothing = true;
+        if (m_generator.resultFlags & DrawingClipped)
+            return failGeneration(
+                tr(kAllInTheMargins).arg(QString::number(m_generator.clippedLength, 'f', 1)));
+        return failGeneration(tr(kNothingToDraw));
     }
     if (result != GCodeGenerator::kDone) {
         // The job queue takes gcodeGenerated as success, so a failed run publishes nothing.
@@ -366,7 +384,14 @@ QList<QByteArray> svgConverter::generationErrorTexts(const GCodeGenerator &gener
             text += " (" + QByteArray::fromStdString(generator.errorText) + ")";
         texts << text + '\n';
     }
+    if (generator.resultFlags & DrawingClipped)
+        texts << drawingClippedText(generator.clippedLength).toUtf8() + '\n';
     return texts;
+}
+
+QString svgConverter::drawingClippedText(double clippedLength)
+{
+    return tr(kDrawingClipped).arg(QString::number(clippedLength, 'f', 1));
 }
 
 QStringList svgConverter::getGenerationErrors() const

@@ -16,7 +16,10 @@ namespace {
 
 constexpr double kLeastDrawnDistance = 10.0;  // millimetres
 constexpr std::size_t kCheckerChunkLines = 10'000;
-constexpr std::uint8_t kRunFlags = MacroOutOfBounds | LittleDrawingContent | TravelLimitExceeded;
+// Less than this cut away is the width of the clip's own rounding, not a part of the drawing.
+constexpr double kLeastClippedLength = 0.05;  // millimetres
+constexpr std::uint8_t kRunFlags
+    = MacroOutOfBounds | LittleDrawingContent | TravelLimitExceeded | DrawingClipped;
 
 void warnVantor(const std::string &message)
 {
@@ -48,6 +51,7 @@ void GCodeGenerator::reset()
     previousGroupShape = nullptr;
     nextGroupShape = nullptr;
     totalTravelDistance = 0.0;
+    clippedLength = 0.0;
     phaseTimes = PhaseTimes {};
 }
 
@@ -80,6 +84,11 @@ int GCodeGenerator::run()
         sortShapesByHeight();
     if (generateGCode() == kCancelled)
         return abandonRun(stoppedResult());
+    if (clippedLength >= kLeastClippedLength)
+        resultFlags |= DrawingClipped;
+    // A program without one drawing move must not take the place of a good one.
+    if (drawnDistance() <= 0.0)
+        return abandonRun(kNothingToDraw);
 
     checkDrawingContent();
     finishChecker();
@@ -247,11 +256,16 @@ int GCodeGenerator::abandonRun(int result)
     return result;
 }
 
-void GCodeGenerator::checkDrawingContent()
+double GCodeGenerator::drawnDistance() const
 {
     double drawn = 0.0;
     for (const OperationRecord &operation : operations)
         drawn += operation.drawnDistance;
-    if (operations.empty() || drawn < kLeastDrawnDistance)
+    return drawn;
+}
+
+void GCodeGenerator::checkDrawingContent()
+{
+    if (operations.empty() || drawnDistance() < kLeastDrawnDistance)
         resultFlags |= LittleDrawingContent;
 }

@@ -43,6 +43,8 @@ enum GenerationResultFlag : std::uint8_t {
     MacroOutOfBounds = 1,
     LittleDrawingContent = 2,
     TravelLimitExceeded = 4,
+    // Strokes reach past the drawable area and the clip cut them (clippedLength says how much).
+    DrawingClipped = 8,
 };
 
 // Turns the parsed document, the tool assignments and the settings into the
@@ -55,6 +57,8 @@ public:
     static constexpr int kDone = 0;
     static constexpr int kNotRun = 1;
     static constexpr int kCancelled = -2;
+    // Not a single drawing move: nothing is written, a good file at the output path stays.
+    static constexpr int kNothingToDraw = 2;
 
     GCodeGenerator();
     GCodeGenerator(const GCodeGenerator &) = delete;
@@ -63,7 +67,7 @@ public:
     // Prepares a new run; inputs, settings and output files stay as they are.
     void reset();
     // 0 done (problems in resultFlags), 1 nothing to do or nothing writable,
-    // -2 cancelled. Files at the output paths change only when it returns 0.
+    // 2 nothing to draw, -2 cancelled. Files at the output paths change only when it returns 0.
     // When an output could not be written, errorText says which and why.
     int run();
     // The single sink of every phase's text; `keys` name the split files it also goes to.
@@ -143,6 +147,8 @@ public:
     const std::int32_t subdivisionCount = 18;
     std::uint8_t resultFlags = 0;
     std::string errorText;
+    // Stroke length, in millimetres, that the clip to the drawable area cut away in the last run.
+    double clippedLength = 0.0;
     bool rotaryDegrees = false;
     bool rotaryWrap = false;
     // May be set from another thread while run() works; polled inside the
@@ -247,6 +253,7 @@ private:
     void finishQueuedOutput();
     // Why the run stopped early: a failed write (not run, with its message) or a cancel.
     int stoppedResult();
+    double drawnDistance() const;
     void checkDrawingContent();
 
     // ---- Tool changes and refills: shared settings of the palette visits ----

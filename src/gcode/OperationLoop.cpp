@@ -121,6 +121,7 @@ std::int32_t GCodeGenerator::drawShapeGroups(const PassPreparation &preparation)
         } else {
             prepare(group, paths);
         }
+        clippedLength += paths.clippedLength;
         // A large next group is flattened, joined and ordered while this one's
         // pass is written: each depends on its shapes and the settings alone.
         if (coresToSpare && i + 1 < groups.size() && groups[i + 1].shapes.size() >= shapesPreparedAhead)
@@ -142,7 +143,7 @@ std::int32_t GCodeGenerator::drawPenGroups(const PassPreparation &preparation)
     const std::vector<rvsvgcore::ExtractedPath> pieces = rvsvgcore::extractShapes(
         *document, [this](const NSVGshape *shape) { return drawsShape(shape); },
         [this](const NSVGshape *shape) { return groupIndexOfShape(shape); }, transform.data(), params,
-        &cancelRequested);
+        &cancelRequested, &clippedLength);
     std::vector<PenGroup> pens = groupExtraction(pieces);
     if (cancelRequested)
         return kCancelled;

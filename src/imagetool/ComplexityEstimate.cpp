@@ -51,8 +51,9 @@ ComplexityEstimate estimateComplexity(const PictorineSettings &settings)
     const double cell
         = std::max(0.1 * settings.strokeWidthMM, (1.0 - settings.strokeOverlapMM) * settings.strokeWidthMM);
     ComplexityEstimate estimate;
-    estimate.gridWidth = truncated((settings.paperWidthMM - 2.0 * settings.paperMarginMM) / cell);
-    estimate.gridHeight = truncated((settings.paperHeightMM - 2.0 * settings.paperMarginMM) / cell);
+    const double margin = layoutMarginMM(settings);
+    estimate.gridWidth = truncated((settings.paperWidthMM - 2.0 * margin) / cell);
+    estimate.gridHeight = truncated((settings.paperHeightMM - 2.0 * margin) / cell);
     estimate.totalCells = truncated(double(estimate.gridWidth) * double(estimate.gridHeight));
     if (std::abs(estimate.gridWidth) < (qint64(1) << 31) && std::abs(estimate.gridHeight) < (qint64(1) << 31))
         estimate.totalCells = estimate.gridWidth * estimate.gridHeight;

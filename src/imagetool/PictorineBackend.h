@@ -41,6 +41,7 @@ class PictorineBackend : public QObject
     Q_PROPERTY(double paperWidthMM READ paperWidthMM WRITE setPaperWidthMM NOTIFY paperWidthMMChanged)
     Q_PROPERTY(double paperHeightMM READ paperHeightMM WRITE setPaperHeightMM NOTIFY paperHeightMMChanged)
     Q_PROPERTY(double paperMarginMM READ paperMarginMM WRITE setPaperMarginMM NOTIFY paperMarginMMChanged)
+    Q_PROPERTY(double machineMarginMM READ machineMarginMM WRITE setMachineMarginMM NOTIFY machineMarginMMChanged)
     Q_PROPERTY(QString renderMode READ renderMode WRITE setRenderMode NOTIFY renderModeChanged)
     Q_PROPERTY(int colorCount READ colorCount WRITE setColorCount NOTIFY colorCountChanged)
     Q_PROPERTY(bool includeWhite READ includeWhite WRITE setIncludeWhite NOTIFY includeWhiteChanged)
@@ -253,6 +254,7 @@ Q_SIGNALS:
     void paperWidthMMChanged(double paperWidthMM);
     void paperHeightMMChanged(double paperHeightMM);
     void paperMarginMMChanged(double paperMarginMM);
+    void machineMarginMMChanged(double machineMarginMM);
     void renderModeChanged(const QString &renderMode);
     void colorCountChanged(int colorCount);
     void includeWhiteChanged(bool includeWhite);

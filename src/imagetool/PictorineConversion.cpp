@@ -40,7 +40,7 @@ ConversionSettings conversionSettingsFor(const PictorineSettings &s)
     c.lineOpacity = s.lineOpacity;
     c.paperWidthMM = s.paperWidthMM;
     c.paperHeightMM = s.paperHeightMM;
-    c.paperMarginMM = s.paperMarginMM;
+    c.paperMarginMM = layoutMarginMM(s);
     c.fillMode = s.fillMode;
     c.colorCount = s.colorCount;
     c.paintByNumbersMinAreaMM2 = s.paintByNumbersMinAreaMM2;

@@ -77,8 +77,9 @@ QImage sizeForGrid(const QImage &image, const QString &fillMode, QSize target)
 
 QImage sizeForPaper(const QImage &image, const PictorineSettings &settings)
 {
-    const double areaWidth = settings.paperWidthMM - 2.0 * settings.paperMarginMM;
-    const double areaHeight = settings.paperHeightMM - 2.0 * settings.paperMarginMM;
+    const double margin = layoutMarginMM(settings);
+    const double areaWidth = settings.paperWidthMM - 2.0 * margin;
+    const double areaHeight = settings.paperHeightMM - 2.0 * margin;
     qDebug() << "Vector mode - drawable area:" << areaWidth << "x" << areaHeight << "mm";
     const QSize target {int(areaWidth), int(areaHeight)};
     qDebug() << "Vector mode - target size:" << target.width() << "x" << target.height() << "pixels";

@@ -2,6 +2,11 @@
 
 namespace rv {
 
+double layoutMarginMM(const PictorineSettings &settings)
+{
+    return std::max(settings.paperMarginMM, settings.machineMarginMM);
+}
+
 PixelGrid pixelGridFor(const PictorineSettings &settings)
 {
     PixelGrid grid;
@@ -11,15 +16,17 @@ PixelGrid pixelGridFor(const PictorineSettings &settings)
     if (grid.cellSizeMM <= 0.1)
         grid.cellSizeMM = 0.1 * settings.strokeWidthMM;
     // Truncated and unclamped: a margin over half the paper gives a negative count.
-    grid.width = int((settings.paperWidthMM - 2.0 * settings.paperMarginMM) / grid.cellSizeMM);
-    grid.height = int((settings.paperHeightMM - 2.0 * settings.paperMarginMM) / grid.cellSizeMM);
+    const double margin = layoutMarginMM(settings);
+    grid.width = int((settings.paperWidthMM - 2.0 * margin) / grid.cellSizeMM);
+    grid.height = int((settings.paperHeightMM - 2.0 * margin) / grid.cellSizeMM);
     return grid;
 }
 
 ContentPlacement contentPlacement(const PictorineSettings &settings, int imageWidth, int imageHeight)
 {
-    const double areaWidth = settings.paperWidthMM - 2.0 * settings.paperMarginMM;
-    const double areaHeight = settings.paperHeightMM - 2.0 * settings.paperMarginMM;
+    const double margin = layoutMarginMM(settings);
+    const double areaWidth = settings.paperWidthMM - 2.0 * margin;
+    const double areaHeight = settings.paperHeightMM - 2.0 * margin;
     ContentPlacement placement;
     if (settings.fillMode == QLatin1String("zoomToFill")) {
         placement.width = areaWidth;
@@ -29,8 +36,8 @@ ContentPlacement contentPlacement(const PictorineSettings &settings, int imageWi
         placement.width = imageWidth;
         placement.height = imageHeight;
     }
-    placement.x = settings.paperMarginMM + (areaWidth - placement.width) * 0.5;
-    placement.y = settings.paperMarginMM + (areaHeight - placement.height) * 0.5;
+    placement.x = margin + (areaWidth - placement.width) * 0.5;
+    placement.y = margin + (areaHeight - placement.height) * 0.5;
     return placement;
 }
 

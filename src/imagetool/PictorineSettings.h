@@ -40,6 +40,7 @@
     X(double,      paperWidthMM,                       PaperWidthMM,                       228.6,                              Above(0.0),      Grid) \
     X(double,      paperHeightMM,                      PaperHeightMM,                      304.8,                              Above(0.0),      Grid) \
     X(double,      paperMarginMM,                      PaperMarginMM,                      6.3,                                AtLeast(0.0),    Grid) \
+    X(double,      machineMarginMM,                    MachineMarginMM,                    0.0,                                AtLeast(0.0),    Grid) \
     X(QString,     renderMode,                         RenderMode,                         QStringLiteral("lines"),            Any,             Plain) \
     /* colour and palette */ \
     X(int,         colorCount,                         ColorCount,                         9,                                  Range(1, 128),   Plain) \
@@ -256,6 +257,10 @@ struct PixelGrid
 };
 
 PixelGrid pixelGridFor(const PictorineSettings &settings);
+
+// The margin the layout keeps on every side: the user's, or more where the
+// machine can't draw nearer the edge (it would cut off what lies there).
+double layoutMarginMM(const PictorineSettings &settings);
 
 // Where converted content of the given size sits on the paper, in millimetres.
 struct ContentPlacement

@@ -5,7 +5,8 @@
 // a palette too large to mix is shown as the conversion's failure; a copied
 // picture is offered to the image tool; a drawing sent while the template
 // editor is open waits for it to close; a cancel keeps the drawing without
-// an error; a picture opened during a run is converted after it.
+// an error; a picture opened during a run is converted after it; the
+// drawing stays inside the margins the machine can't draw in.
 #include <QClipboard>
 #include <QDir>
 #include <QFile>
@@ -24,8 +25,11 @@
 #include "../imagetool/PictorineRunHelpers.h"
 #include "MainWindowFixture.h"
 #include "document/svgConverter.h"
+#include "gcodecore/svg/DocumentParse.h"
 #include "settings/JSettings.h"
 #include "settings/LocalPathFromUrl.h"
+#include "settings/MachineID.h"
+#include "settings/PlotterConfigManager.h"
 
 namespace {
 
@@ -102,7 +106,15 @@ protected:
         ASSERT_TRUE(dialog);
         ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("visible").toBool(); }, 5000));
         EXPECT_EQ(dialog->property("selectedFile").toUrl().toLocalFile(), folder.filePath(expectedName));
+        const bool replacing = QFileInfo::exists(folder.filePath(expectedName));
         QMetaObject::invokeMethod(dialog, "accept");
+        if (!replacing)
+            return;
+        // An existing drawing is replaced once the user agrees.
+        QObject *replace = findNamed(dialog, "saveReplaceDialog");
+        ASSERT_TRUE(replace);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return replace->property("visible").toBool(); }, 5000));
+        QMetaObject::invokeMethod(replace, "accept");
     }
 
     // "Process Image", through the long-run warning when it asks.
@@ -172,6 +184,36 @@ TEST_F(ImageToolProgramTest, SampleConvertsSavesAndLoadsAsTheDocument)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !opened.isEmpty(); }, 20000));
     EXPECT_EQ(converter().loadedFileString(), folder.filePath("a #1 %2.svg"));
     EXPECT_TRUE(JSettings().skipPictorineLoadConfirmation());
+}
+
+// On a machine that can't draw within 25.5 mm of the paper's foot, the
+// sample's drawing is laid inside that margin on every side, whatever the
+// tool's own margin says: nothing of it is cut off when it is plotted.
+TEST_F(ImageToolProgramTest, TheDrawingIsLaidInsideTheMachinesMargins)
+{
+    context->plotterConfigManager()->setMachineType(int(Machine::Scriveno85));
+    ASSERT_NO_FATAL_FAILURE(openSample());
+    const double margin = backend()->property("machineMarginMM").toDouble();
+    ASSERT_DOUBLE_EQ(margin, 25.5);
+    ASSERT_LT(backend()->property("paperMarginMM").toDouble(), margin);
+
+    const double width = backend()->property("paperWidthMM").toDouble();
+    const double height = backend()->property("paperHeightMM").toDouble();
+    const std::unique_ptr<NSVGimage, rv::svg::NSVGimageDelete> drawing(
+        rv::svg::parseDocument(backend()->property("svgOutput").toString().toStdString()));
+    ASSERT_TRUE(drawing);
+    int strokes = 0;
+    for (const NSVGshape *shape = drawing->shapes; shape; shape = shape->next) {
+        if (shape->stroke.type == NSVG_PAINT_NONE || !shape->paths)
+            continue;
+        ++strokes;
+        const float *b = shape->bounds;
+        ASSERT_GE(b[0], margin - 0.01) << "stroke " << strokes;
+        ASSERT_GE(b[1], margin - 0.01) << "stroke " << strokes;
+        ASSERT_LE(b[2], width - margin + 0.01) << "stroke " << strokes;
+        ASSERT_LE(b[3], height - margin + 0.01) << "stroke " << strokes;
+    }
+    EXPECT_GT(strokes, 100);
 }
 
 // "Cancel" in the processing overlay while the pipeline runs, in every

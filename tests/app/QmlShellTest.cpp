@@ -512,8 +512,9 @@ TEST_F(MainWindowTest, TheSetupSheetFollowsAGenerationAndExportsReportFailure)
     for (const char *format : {"svg", "plob"}) {
         SCOPED_TRACE(format);
         evaluate(QStringLiteral("renderedExportDialog.format = '%1'").arg(format));
+        // A folder that takes no files: the write itself fails.
         evaluate(QStringLiteral("renderedExportDialog.selectedFile = '%1'")
-                     .arg(QUrl::fromLocalFile(folder.filePath("no/such/folder/out.svg")).toString()));
+                     .arg(QUrl::fromLocalFile(QStringLiteral("/proc/out.svg")).toString()));
         QMetaObject::invokeMethod(root->findChild<QObject *>("renderedExportDialog"), "accepted");
         EXPECT_EQ(toast(), format == QLatin1String("svg") ? "Could not save SVG — disk full?"
                                                           : "Could not save Plob — disk full?");

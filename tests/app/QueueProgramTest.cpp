@@ -4,6 +4,7 @@
 // setup sheet queues the generated G-code, which reaches the plotter's card.
 // Without a plotter, a batch queued twice is queued once and its jobs wait.
 #include <QDir>
+#include <QFileInfo>
 #include <QLocalServer>
 #include <QProcess>
 #include <QSignalSpy>
@@ -210,9 +211,17 @@ protected:
         evaluate(QStringLiteral("generateAndUploadAction.trigger()"));
         ASSERT_EQ(queue->pendingIntent(), RvVantorJobQueue::PendingIntent::SingleFile);
         QSignalSpy generated(context->converter(), &svgConverter::gcodeGenerated);
+        const bool replacing = QFileInfo::exists(output());
         evaluate(saveDialog
             + QStringLiteral(".selectedFile = '%1'").arg(QUrl::fromLocalFile(output()).toString()));
         evaluate(saveDialog + QStringLiteral(".accept()"));
+        if (replacing) {
+            // The program saved before is replaced once the user agrees.
+            QObject *replace
+                = findNamed(findNamed(root.get(), saveDialog), QStringLiteral("saveReplaceDialog"));
+            ASSERT_TRUE(replace);
+            QMetaObject::invokeMethod(replace, "accept");
+        }
         ASSERT_TRUE(generated.wait(60000));
     }
 

@@ -26,13 +26,18 @@ protected:
     // and waits for the session log's line about the save.
     void openAndSave(const QString &outputName, const QByteArray &drawing = lineDrawing())
     {
+        ASSERT_NO_FATAL_FAILURE(openDrawing());
+        ASSERT_NO_FATAL_FAILURE(saveGCodeThroughDialog(outputName));
+    }
+
+    void openDrawing()
+    {
         const QString path = folder.filePath("drawing.svg");
         writeFileBytes(path, drawing);
         startProgram(program, {path});
         ASSERT_TRUE(waitFor([] { return sessionLog().contains("Document opened: "); }))
             << sessionLog().toStdString();
         ASSERT_TRUE(waitFor([] { return sessionLog().contains("preview: uploaded"); })) << "no first frame";
-        ASSERT_NO_FATAL_FAILURE(saveGCodeThroughDialog(outputName));
     }
 
     QProcess program;
@@ -50,7 +55,6 @@ TEST_F(SaveGCodeProgramTest, TheShortcutAsksWhereAndWritesTheProgramThere)
     const QByteArray written = readFileBytes(output);
     EXPECT_TRUE(written.contains("(## Install Red")) << written.toStdString();
     EXPECT_GE(penDownMoveCount(written), 1) << written.toStdString();
-    EXPECT_FALSE(sessionLog().contains("without drawing moves"));
     EXPECT_FALSE(QFileInfo::exists(folder.filePath("drawing.gcode"))) << "only the chosen file is written";
     // The job's setup sheet follows the save (the log redacts its file name).
     EXPECT_TRUE(waitFor([] { return sessionLog().contains("Setup sheet shown: Setup Sheet:"); }))
@@ -96,16 +100,23 @@ TEST_F(SaveGCodeProgramTest, TheButtonUnderTheViewsAsksWhereToSave)
     terminate(program);
 }
 
-// With a toolset that has no tools nothing gets drawn: the program is
-// still written, and the user is told instead of a plain success.
-TEST_F(SaveGCodeProgramTest, AProgramThatDrawsNothingIsReportedAsSuch)
+// With a toolset that has no tools nothing gets drawn: no program is
+// written, and the user is told. The name is typed and Enter pressed in the
+// name field, which saves as the Save button does.
+TEST_F(SaveGCodeProgramTest, AProgramThatDrawsNothingIsNotWritten)
 {
     JSettings().setLastSelectedToolsetForID(kStartMachine, QString(), QStringLiteral("Ungrouped Tools"));
-    openAndSave("empty.gcode");
-
-    ASSERT_TRUE(waitFor([] { return sessionLog().contains("G-code saved without drawing moves:"); }))
+    ASSERT_NO_FATAL_FAILURE(openDrawing());
+    ASSERT_TRUE(pressUntil("ctrl+Return", [] { return sessionLog().contains("G-code save dialog shown"); }))
         << sessionLog().toStdString();
-    EXPECT_EQ(penDownMoveCount(readFileBytes(folder.filePath("empty.gcode"))), 0);
+    xdotool({"sleep", "1.5"});
+    xdotool({"key", "--delay", "300", "Tab", "ctrl+a"});
+    xdotool({"type", "--delay", "50", "empty.gcode"});
+    xdotool({"key", "Return"});
+
+    ASSERT_TRUE(waitFor([] { return sessionLog().contains("G-code save refused: Nothing to draw"); }))
+        << sessionLog().toStdString();
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath("empty.gcode")));
     terminate(program);
 }
 

@@ -297,6 +297,10 @@ TEST_F(GenerationEntryTest, ErrorTextsAndOptionsBlock)
     generator.errorText.clear();
     EXPECT_EQ(svgConverter::generationErrorTexts(generator),
         (QList<QByteArray> {"A move exceeds the machine's travel limits\n"}));
+    generator.resultFlags = DrawingClipped;
+    generator.clippedLength = 12.34;
+    EXPECT_EQ(svgConverter::generationErrorTexts(generator),
+        (QList<QByteArray> {"Parts of the drawing lie in the margins and will not be drawn (12.3 mm)\n"}));
 
     EXPECT_EQ(svgConverter::generationOptionsHtml(true, false, true),
         "<b>G-Code Generation Options:</b><br>\n&nbsp;&nbsp;Minimize toolchanges: true<br>\n"

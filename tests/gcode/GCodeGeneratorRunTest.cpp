@@ -55,6 +55,67 @@ TEST(GCodeGeneratorRun, ADoneRunReplacesTheEarlierProgramAndLeavesNoTemporary)
     EXPECT_NE(driver.generator.mediaBox, MediaBox {});
 }
 
+// A program without one drawing move would only take the place of a good one.
+TEST(GCodeGeneratorRun, ARunWithNothingToDrawWritesNothing)
+{
+    const fs::path folder = rv::test::freshTestFolder();
+    const fs::path kept = folder / "mine.gcode";
+    rv::test::writeText(kept, "good old program\n");
+    const auto keptTime = fs::last_write_time(kept);
+    const fs::path fresh = folder / "new.gcode";
+    // Nothing at all, and strokes whose colour has no tool (an unknown key).
+    for (const char *elements : {"", R"(<path d="M10 10 H60" stroke="#123456"/>)"}) {
+        SCOPED_TRACE(elements);
+        GenerationDriver driver(1);
+        ASSERT_TRUE(driver.loadSvgText(rv::test::drawingSvg(elements)));
+        const auto noTools = [](GenerationSettings &s) { s.toolGroups.clear(); };
+        EXPECT_EQ(driver.generate(kept.string(), noTools), GCodeGenerator::kNothingToDraw);
+        EXPECT_EQ(driver.generate(fresh.string(), noTools), GCodeGenerator::kNothingToDraw);
+    }
+    EXPECT_EQ(readText(kept), "good old program\n");
+    EXPECT_EQ(fs::last_write_time(kept), keptTime);
+    EXPECT_THAT(folderEntries(folder), ElementsAre("mine.gcode"));
+}
+
+// Strokes past the drawable area are cut there, and the run says how much it
+// cut, on either extraction route: 20 mm off the left of a 100 mm line, 10 mm
+// off its right, and a 10 mm line wholly in the bottom margin.
+TEST(GCodeGeneratorRun, TheClipToTheMarginsSaysHowMuchItCut)
+{
+    const fs::path folder = rv::test::freshTestFolder();
+    const std::string drawing = rv::test::drawingSvg(
+        R"(<path d="M0 10 H100" stroke="#ff0000" fill="none"/><path d="M30 45 H40" stroke="#ff0000" fill="none"/>)");
+    struct Case
+    {
+        bool hiddenLines;
+        bool margins;
+        double cut;
+    };
+    const Case cases[] = {{false, true, 40.0}, {true, true, 40.0}, {false, false, 0.0}, {true, false, 0.0}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "hidden lines " << c.hiddenLines << ", margins " << c.margins);
+        GenerationDriver driver(1);
+        ASSERT_TRUE(driver.loadSvgText(drawing));
+        const fs::path target = folder / "out.gcode";
+        ASSERT_EQ(driver.generate(target.string(),
+                      [&](GenerationSettings &s) {
+                          rv::test::placeOnPaper(s);
+                          s.hiddenLineRemoval = c.hiddenLines;
+                          if (!c.margins)
+                              return;
+                          s.leftMargin = 20.0f;
+                          s.rightMargin = 210.0f;
+                          s.bottomMargin = 8.0f;
+                          s.updateDrawableSize();
+                      }),
+            GCodeGenerator::kDone);
+        EXPECT_EQ((driver.generator.resultFlags & DrawingClipped) != 0, c.margins);
+        EXPECT_NEAR(driver.generator.clippedLength, c.cut, 0.05);
+        const PenDownTrace trace = penDownTrace(QByteArray::fromStdString(readText(target)));
+        EXPECT_NEAR(trace.length, 110.0 - c.cut, 0.05);
+    }
+}
+
 TEST(GCodeGeneratorRun, TheDriverBuildsTheControllersRecord)
 {
     GenerationDriver driver(8);
@@ -93,7 +154,9 @@ TEST(GCodeGeneratorRun, OnlyTheEggMachineSetsTheRotaryFlags)
         SCOPED_TRACE(type);
         GenerationDriver driver(type);
         ASSERT_TRUE(driver.loadSvgText(kTwoColourSvg));
-        ASSERT_EQ(driver.generate((folder / "out.gcode").string()), GCodeGenerator::kDone);
+        // Machine 5 has no built-in toolset: its run draws nothing, but sets the flags all the same.
+        ASSERT_EQ(driver.generate((folder / "out.gcode").string()),
+            type == 5 ? GCodeGenerator::kNothingToDraw : GCodeGenerator::kDone);
         EXPECT_EQ(driver.generator.rotaryDegrees, type == 4);
         EXPECT_EQ(driver.generator.rotaryWrap, type == 4);
     }
@@ -154,7 +217,6 @@ TEST(GCodeGeneratorRun, TenMillimetresIsEnoughDrawing)
         bool littleContent;
     };
     const Case cases[] = {
-        {"", true},
         {R"(<path d="M10 10 h4.9" stroke="#ff0000"/><path d="M10 20 h5" stroke="#0000ff"/>)", true},
         {R"(<path d="M10 10 h5" stroke="#ff0000"/><path d="M10 20 h5" stroke="#0000ff"/>)", false},
         {R"(<path d="M10 10 h10" stroke="#ff0000"/>)", false},
@@ -434,7 +496,7 @@ TEST(GCodeGeneratorRun, TheCommandFailsRunsThatGiveNoUsableProgram)
         {"5", twoLayers, 1, "machine 5 has no built-in toolset", false},
         {"13", twoLayers, 2, "unknown machine 13", false},
         {"none", twoLayers, 2, "unknown machine 0", false},
-        {"2", nothing.string(), 1, "the program draws little or nothing", true},
+        {"2", nothing.string(), 1, "nothing to draw", false},
     };
     const std::string errors = (folder.parent_path() / "errors.txt").string();
     for (const Case &c : cases) {

@@ -90,6 +90,7 @@ TEST_F(GCodeGeneratorTest, ResetPreparesARunAndKeepsTheInputs)
     generator.allKeys = {"Pens", "Brushes"};
     generator.mediaBox = MediaBox {1, 2, 3, 4};
     generator.resultFlags = 0xFF;
+    generator.clippedLength = 3.0;
     generator.errorText = "X 500 beyond travel";
     generator.startTimeText = "Tuesday";
 
@@ -105,7 +106,8 @@ TEST_F(GCodeGeneratorTest, ResetPreparesARunAndKeepsTheInputs)
     EXPECT_EQ(generator.mediaBox.bottom, std::numeric_limits<float>::lowest());
     EXPECT_EQ(generator.mediaBox.right, std::numeric_limits<float>::max());
     EXPECT_EQ(generator.mediaBox.top, std::numeric_limits<float>::max());
-    EXPECT_EQ(generator.resultFlags, 0xF8);
+    EXPECT_EQ(generator.resultFlags, 0xF0);
+    EXPECT_EQ(generator.clippedLength, 0.0);
     EXPECT_TRUE(generator.errorText.empty());
 
     EXPECT_EQ(generator.document, document);

@@ -76,5 +76,8 @@ int main(int argc, char **argv)
         std::fputs("a macro leaves the machine's travel area\n", stderr);
     if (flags & LittleDrawingContent)
         std::fputs("the program draws little or nothing\n", stderr);
+    if (flags & DrawingClipped)
+        std::fprintf(stderr, "%.1f mm of the drawing lie in the margins and are not drawn\n",
+            driver.generator.clippedLength);
     return flags == 0 ? 0 : 1;
 }

@@ -265,6 +265,17 @@ TEST(PictorinePreparation, DisplayNamesAndPlacement)
     EXPECT_DOUBLE_EQ(fit.width, 200.0);
     EXPECT_DOUBLE_EQ(fit.x, 14.3);
     EXPECT_NEAR(fit.y, 102.4, 1e-9);
+
+    // Where the machine can't draw as near the edge, its margin holds instead.
+    settings.fillMode = QStringLiteral("zoomToFill");
+    settings.machineMarginMM = 25.5;
+    const rv::ContentPlacement inside = rv::contentPlacement(settings, 10, 10);
+    EXPECT_DOUBLE_EQ(inside.width, 228.6 - 51.0);
+    EXPECT_DOUBLE_EQ(inside.height, 304.8 - 51.0);
+    EXPECT_DOUBLE_EQ(inside.x, 25.5);
+    EXPECT_DOUBLE_EQ(inside.y, 25.5);
+    settings.machineMarginMM = 3.0;
+    EXPECT_DOUBLE_EQ(rv::contentPlacement(settings, 10, 10).x, 6.3);
 }
 
 }  // namespace

@@ -124,9 +124,10 @@ TEST(PictorineSettings, EverySetterFollowsItsTableRow)
                 EXPECT_TRUE(write(numberOf(type, low + step)));
                 break;
             case SettingRule::AtLeastLow:
+                // Far above first: a default at the bound itself would make writing it no change.
                 EXPECT_FALSE(write(numberOf(type, low - step)));
-                EXPECT_TRUE(write(numberOf(type, low)));
                 EXPECT_TRUE(write(numberOf(type, low + 1e6)));
+                EXPECT_TRUE(write(numberOf(type, low)));
                 break;
             case SettingRule::AnyValue:
                 EXPECT_TRUE(write(numberOf(type, -12345)));

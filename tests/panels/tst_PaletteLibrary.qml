@@ -174,7 +174,6 @@ Item {
             compare(editor.saveDialog.nameFilters, ["SVG files (*.svg)"])
             const path = toolLibrary.toolsLocation + "/preview-test.svg"
             verify(editor.saveGeneratedSvg(path))
-            compare(editor.localPath("file://" + path), path)
         }
 
         // Two tools of the toolset refilling at well 3 share it: the map

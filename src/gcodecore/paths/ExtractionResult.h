@@ -36,6 +36,8 @@ struct ExtractionResult
     // True: every point list is a polyline. False: every point list is a
     // cubic Bezier chain P0 C1 C2 P1 ... of 3k+1 points.
     bool polyline = false;
+    // Stroke length, in millimetres, that the clip rectangle cut away.
+    double clippedLength = 0.0;
 };
 
 // A working path for a freshly made point list: start and end are its first

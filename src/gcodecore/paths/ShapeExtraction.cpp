@@ -123,6 +123,7 @@ ClipItem rectangleMask(const ExtractionParams &params, int32_t shapeCount)
 struct BuiltItems
 {
     std::vector<ClipItem> items;
+    std::optional<ClipItem> mask;  // the last cover, when clipping to the rectangle
     bool anyAccepted = false;
 };
 
@@ -147,7 +148,7 @@ BuiltItems buildItems(const NSVGimage &image, const ShapeFilter &filter, const S
         }
     }
     if (params.clipToRect)
-        built.items.push_back(rectangleMask(params, shapeIndex));
+        built.mask = rectangleMask(params, shapeIndex);
     return built;
 }
 
@@ -225,6 +226,34 @@ std::pair<Path64, bool> closedIfLooping(const Path64 &path, int64_t tolerance)
     return {std::move(loop), true};
 }
 
+// In integer units.
+double strokeLength(const Paths64 &paths)
+{
+    double length = 0.0;
+    for (const Path64 &path : paths) {
+        for (std::size_t i = 1; i < path.size(); ++i)
+            length += std::hypot(static_cast<double>(path[i].x) - static_cast<double>(path[i - 1].x),
+                static_cast<double>(path[i].y) - static_cast<double>(path[i - 1].y));
+    }
+    return length;
+}
+
+// The mask covers last, after every fill: cutting the strokes with it alone
+// gives what the rectangle takes away, in millimetres.
+double clipStrokesToRectangle(
+    std::vector<ClipItem> &items, const ClipItem &mask, const ExtractionParams &params)
+{
+    double cut = 0.0;
+    for (ClipItem &item : items) {
+        if (!item.isStroke || item.paths.empty())
+            continue;
+        const double before = strokeLength(item.paths);
+        clipOpenPaths(item, mask);
+        cut += before - strokeLength(item.paths);
+    }
+    return cut / params.scale;
+}
+
 void appendOutput(std::vector<ExtractedPath> &out, const Path64 &path, const ClipItem &item,
     const ExtractionParams &params, int64_t tolerance)
 {
@@ -248,15 +277,22 @@ void appendOutput(std::vector<ExtractedPath> &out, const Path64 &path, const Cli
 
 std::vector<ExtractedPath> extractShapes(const NSVGimage &image, const ShapeFilter &filter,
     const ShapeGroupOf &groupOf, const float *transform, const ExtractionParams &params,
-    const CancelFlag *cancel)
+    const CancelFlag *cancel, double *clippedLength)
 {
     const float *t = transform ? transform : kIdentity;
     BuiltItems built = buildItems(image, filter, groupOf, t, params);
+    if (clippedLength)
+        *clippedLength = 0.0;
     if (!built.anyAccepted)
         return {};
     std::vector<ClipItem> &items = built.items;
     if (!removeHiddenParts(items, cancel))
         return {};
+    if (built.mask) {
+        const double cut = clipStrokesToRectangle(items, *built.mask, params);
+        if (clippedLength)
+            *clippedLength = cut;
+    }
     const int64_t tolerance = roundToUnit(params.scale * static_cast<double>(kTouchDistance));
     std::vector<ExtractedPath> out;
     for (ClipItem &item : items) {

@@ -39,9 +39,10 @@ using ShapeGroupOf = std::function<int32_t(const NSVGshape *)>;
 // right after it. transform: six floats with x' = t0·x + t2·y + t4 and
 // y' = t1·x + t3·y + t5 (single precision); null means the identity.
 // The result lists polylines in drawing order; the image is only read. A
-// cancelled extraction returns nothing.
+// cancelled extraction returns nothing. `clippedLength`, when given, receives
+// the visible stroke length (millimetres) that the clip rectangle cut away.
 std::vector<ExtractedPath> extractShapes(const NSVGimage &image, const ShapeFilter &filter,
     const ShapeGroupOf &groupOf, const float *transform, const ExtractionParams &params,
-    const CancelFlag *cancel = nullptr);
+    const CancelFlag *cancel = nullptr, double *clippedLength = nullptr);
 
 }  // namespace rvsvgcore

@@ -130,6 +130,30 @@ ExactPoint pointAt(const ExactSegment &segment, double t)
     return splitExact(segment, t)[0][3];
 }
 
+// Chords enough for a length shown to a tenth of a millimetre.
+double cubicLength(const ExactSegment &segment)
+{
+    constexpr int kChords = 16;
+    double length = 0.0;
+    ExactPoint previous = segment[0];
+    for (int i = 1; i <= kChords; ++i) {
+        const ExactPoint next = pointAt(segment, static_cast<double>(i) / kChords);
+        length += std::hypot(next.x - previous.x, next.y - previous.y);
+        previous = next;
+    }
+    return length;
+}
+
+// Length of a chain P0 C1 C2 P1 ... of 3k+1 points.
+double chainLength(const std::vector<CommandPoint> &chain)
+{
+    const auto exact = [](const CommandPoint &p) { return ExactPoint {p.x, p.y}; };
+    double length = 0.0;
+    for (std::size_t i = 0; i + 3 < chain.size(); i += 3)
+        length += cubicLength({exact(chain[i]), exact(chain[i + 1]), exact(chain[i + 2]), exact(chain[i + 3])});
+    return length;
+}
+
 // Whether the part of the segment between parameters t0 < t1 is worth a piece of its own.
 bool pieceBetween(const ExactSegment &segment, double t0, double t1)
 {
@@ -214,10 +238,16 @@ public:
 
     void finishClipped(const std::vector<CommandPoint> &chain)
     {
-        if (chain.size() < 4 || isSliver(chain))
+        if (chain.size() < 4)
             return;
+        if (isSliver(chain)) {
+            addClipped(chainLength(chain));
+            return;
+        }
         append(chain);
     }
+
+    void addClipped(double length) { m_result.clippedLength += length; }
 
 private:
     static bool isSliver(const std::vector<CommandPoint> &chain)
@@ -298,7 +328,7 @@ public:
             return;
         }
         if (m_rect.segmentBeyondOneEdge(segment)) {
-            drop();
+            drop(segment);
             return;
         }
         const std::vector<double> crossings = edgeCrossings(segment, m_rect);
@@ -322,11 +352,12 @@ private:
         if (m_rect.inWidened(pointAt(segment, 0.5)))
             keep(segment);
         else
-            drop();
+            drop(segment);
     }
 
-    void drop()
+    void drop(const ExactSegment &segment)
     {
+        m_writer.addClipped(cubicLength(segment));
         if (!m_chain.empty())
             m_gap = true;
     }
@@ -367,6 +398,22 @@ ExactPoint exactPathPoint(const NSVGpath &path, int index, const MachineTransfor
     return {m[0] * x + m[1] * y + m[4], m[2] * x + m[3] * y + m[5]};
 }
 
+ExactSegment pathSegment(const NSVGpath &path, int k, const MachineTransform &transform)
+{
+    return {exactPathPoint(path, 3 * k, transform), exactPathPoint(path, 3 * k + 1, transform),
+        exactPathPoint(path, 3 * k + 2, transform), exactPathPoint(path, 3 * k + 3, transform)};
+}
+
+double pathLength(const NSVGpath &path, const MachineTransform &transform)
+{
+    if (!path.pts || path.npts < 4)
+        return 0.0;
+    double length = 0.0;
+    for (int k = 0; k < (path.npts - 1) / 3; ++k)
+        length += cubicLength(pathSegment(path, k, transform));
+    return length;
+}
+
 Box transformedBounds(const NSVGpath &path, const MachineTransform &transform)
 {
     const float *b = path.bounds;
@@ -383,8 +430,10 @@ void flattenPath(
     if (!path.pts || path.npts < 4)
         return;
     const Box box = transformedBounds(path, transform);
-    if (rect.boxOutsideWidened(box))
+    if (rect.boxOutsideWidened(box)) {
+        writer.addClipped(pathLength(path, transform));
         return;
+    }
     if (rect.boxInside(box)) {
         std::vector<CommandPoint> chain;
         chain.reserve(static_cast<std::size_t>(path.npts));
@@ -394,12 +443,8 @@ void flattenPath(
         return;
     }
     PathClipper clipper(rect, writer);
-    const int segments = (path.npts - 1) / 3;
-    for (int k = 0; k < segments; ++k) {
-        clipper.addSegment(
-            {exactPathPoint(path, 3 * k, transform), exactPathPoint(path, 3 * k + 1, transform),
-                exactPathPoint(path, 3 * k + 2, transform), exactPathPoint(path, 3 * k + 3, transform)});
-    }
+    for (int k = 0; k < (path.npts - 1) / 3; ++k)
+        clipper.addSegment(pathSegment(path, k, transform));
     clipper.finish();
 }
 
@@ -468,8 +513,10 @@ void flattenShapes(ExtractionResult &result, const std::vector<const NSVGshape *
     result = ExtractionResult {};
     const bool finite
         = std::isfinite(minX) && std::isfinite(maxX) && std::isfinite(minY) && std::isfinite(maxY);
-    if (!finite || maxX < minX || maxY < minY)
+    if (!finite)
         return;
+    // An empty rectangle keeps nothing: all of it is cut away.
+    const bool empty = maxX < minX || maxY < minY;
     const ClipRectangle rect {minX, maxX, minY, maxY};
     ChainWriter writer(result);
     CancelPoll cancelled(cancel);
@@ -478,8 +525,12 @@ void flattenShapes(ExtractionResult &result, const std::vector<const NSVGshape *
             return;
         if (!shape)
             continue;
-        for (const NSVGpath *path = shape->paths; path; path = path->next)
-            flattenPath(*path, transform, rect, writer);
+        for (const NSVGpath *path = shape->paths; path; path = path->next) {
+            if (empty)
+                writer.addClipped(pathLength(*path, transform));
+            else
+                flattenPath(*path, transform, rect, writer);
+        }
     }
 }
 

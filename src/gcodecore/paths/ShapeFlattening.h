@@ -16,6 +16,8 @@ namespace rvsvgcore {
 // Replaces `result` with the kept chains of the shapes' paths (null shapes are
 // skipped), in shape, path and segment order; `polyline` is false. A rectangle
 // with a bound not finite or a maximum below its minimum gives an empty result.
+// What the rectangle cuts away (slivers too small to draw included) is summed
+// in the result's clippedLength.
 // A set `cancel` stops it between shapes, leaving a partial result.
 void flattenShapes(ExtractionResult &result, const std::vector<const NSVGshape *> &shapes,
     const MachineTransform &transform, float minX, float maxX, float minY, float maxY,

@@ -453,8 +453,7 @@ TestCase {
     }
     function test_acceptedSaveWritesThatExactFileAndRemembersTheFolder(data) {
         window.loadInVantorAfterSave = data.loadAfter
-        const fileUrl = LocalPath.toUrl("/tmp/out dir/a #1 %2?.svg")
-        window.saveAccepted(fileUrl, LocalPath.toUrl("/tmp/out dir"))
+        window.saveAccepted("/tmp/out dir/a #1 %2?.svg")
         compare(backend.calls, [data.call + " /tmp/out dir/a #1 %2?.svg"])
         compare(LocalPath.fromUrl(Settings.pictorineExportPath.toString()), "/tmp/out dir")
     }

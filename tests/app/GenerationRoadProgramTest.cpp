@@ -1,0 +1,248 @@
+// The road from the document to a saved program in the real main window:
+// what the margins cut off is told, the save dialog saves where the user
+// typed, and a run that draws nothing never takes the place of a good file.
+#include <QDir>
+#include <QFileInfo>
+#include <QQuickItem>
+#include <QQuickWindow>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include "DrawnOutput.h"
+#include "MainWindowFixture.h"
+#include "app/LocalPath.h"
+#include "document/CollectionModelManager.h"
+#include "document/svgConverter.h"
+#include "rvtest/TestFiles.h"
+#include "settings/JSettings.h"
+
+namespace {
+
+// The document box is the paper: a red line across it from x = 10 to 200 mm.
+const QByteArray kAcrossThePaper
+    = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"210mm\" height=\"297mm\" viewBox=\"0 0 210 297\">"
+      "<path d=\"M10 150 H200\" stroke=\"#ff0000\" fill=\"none\"/></svg>";
+
+const QString kClipWarning = QStringLiteral("Parts of the drawing lie in the margins and will not be drawn");
+
+class GenerationRoadProgramTest : public MainWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        ASSERT_TRUE(folder.isValid());
+        JSettings settings;
+        settings.setLinkMargins(false);
+        settings.setSvgXoffset(0);
+        settings.setSvgYoffset(0);
+        settings.setSvgScale(1.0f);
+        settings.setSvgRotation(0);
+        settings.setPaperX(210.0f);
+        settings.setPaperY(297.0f);
+        settings.setXMargin(20.0f);
+        settings.setXMarginRight(20.0f);
+        settings.setYMargin(28.0f);
+        settings.setYMarginBottom(28.0f);
+        MainWindowFixture::SetUp();
+        if (HasFatalFailure())
+            return;
+        ASSERT_NO_FATAL_FAILURE(waitForWindowShown());
+        ASSERT_NO_FATAL_FAILURE(open());
+    }
+
+    svgConverter &converter() const { return *context->converter(); }
+
+    void open()
+    {
+        const QString path = folder.filePath(QStringLiteral("across.svg"));
+        rv::test::writeFileBytes(path, kAcrossThePaper);
+        evaluate(QStringLiteral("openDocument('%1', false)").arg(path));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return converter().hasPlottableContent(); }, 30000));
+    }
+
+    // Ctrl+Return, as the user asks for the save.
+    QObject *openSaveDialog()
+    {
+        QObject *dialog = findNamed(root.get(), QStringLiteral("generateAndSaveGCode"));
+        EXPECT_TRUE(dialog);
+        if (!dialog)
+            return nullptr;
+        QTest::keyClick(window, Qt::Key_Return, Qt::ControlModifier);
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->property("visible").toBool(); }, 5000));
+        return dialog;
+    }
+
+    // The dialog answered with a file, as picking it in the list does.
+    void answer(QObject *dialog, const QString &path)
+    {
+        dialog->setProperty("selectedFile", QUrl::fromLocalFile(path));
+        QMetaObject::invokeMethod(dialog, "close");
+        QMetaObject::invokeMethod(dialog, "accepted");
+    }
+
+    // The dialog's own file-name field, where the user types.
+    QQuickItem *nameField() const
+    {
+        // Popups live in the window's overlay, under its root item.
+        QQuickItem *top = window->contentItem();
+        return qobject_cast<QQuickItem *>(findNamed(top, QStringLiteral("fileNameTextField")));
+    }
+
+    void typeNameAndPressEnter(const QString &typed)
+    {
+        QQuickItem *field = nullptr;
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (field = nameField()) && field->isVisible(); }, 5000));
+        field->forceActiveFocus();
+        QMetaObject::invokeMethod(field, "selectAll");
+        for (const QChar c : typed)
+            QTest::keyClick(window, c.toLatin1());
+        QTest::keyClick(window, Qt::Key_Return);
+    }
+
+    QString statusLine() const
+    {
+        QObject *view = evaluate(QStringLiteral("previewView")).value<QObject *>();
+        QObject *status = findNamed(view, QStringLiteral("statusMessage"));
+        return status ? status->property("text").toString() : QString();
+    }
+
+    void closeSetupSheet() { evaluate(QStringLiteral("setupSheet.close()")); }
+
+    QTemporaryDir folder;
+};
+
+// 10 mm of the line lie in each side margin: the program draws X 20 to 190,
+// and both the status line and the setup sheet say what was cut.
+TEST_F(GenerationRoadProgramTest, WhatTheMarginsCutIsToldOnTheStatusLineAndTheSheet)
+{
+    EXPECT_FALSE(statusLine().contains(kClipWarning)) << "nothing was cut before a program was made";
+    const QString output = folder.filePath(QStringLiteral("across.gcode"));
+    QObject *dialog = openSaveDialog();
+    ASSERT_TRUE(dialog);
+    QSignalSpy generated(&converter(), SIGNAL(gcodeGenerated()));
+    answer(dialog, output);
+    ASSERT_TRUE(generated.wait(60000));
+
+    const QString warning = kClipWarning + QStringLiteral(" (20.0 mm)");
+    EXPECT_TRUE(QTest::qWaitFor([&] { return statusLine().startsWith(warning); }, 5000))
+        << statusLine().toStdString();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return evaluate("setupSheet.visible").toBool(); }, 5000));
+    const QStringList sheetWarnings = evaluate(QStringLiteral("setupSheet.warnings")).toStringList();
+    ASSERT_EQ(sheetWarnings.size(), 1);
+    EXPECT_TRUE(sheetWarnings.first().startsWith(warning)) << sheetWarnings.first().toStdString();
+    EXPECT_TRUE(converter().setupSheetHtml().contains(warning));
+
+    const PenDownTrace trace = penDownTrace(rv::test::readFileBytes(output));
+    EXPECT_NEAR(trace.box.left(), 20.0, 0.01);
+    EXPECT_NEAR(trace.box.right(), 190.0, 0.01);
+    EXPECT_NEAR(trace.length, 170.0, 0.05);
+}
+
+// The name typed in the dialog, and Enter: an absolute path and one from the
+// home folder stand for themselves; a folder that isn't there is said and
+// nothing is written, nor is the folder made.
+TEST_F(GenerationRoadProgramTest, TheSaveDialogSavesWhereTheUserTyped)
+{
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("elsewhere/out")));
+    ASSERT_TRUE(QDir(folder.path()).mkpath(QStringLiteral("home")));
+    const QByteArray home = qgetenv("HOME");
+    qputenv("HOME", folder.filePath(QStringLiteral("home")).toLocal8Bit());
+    struct Case
+    {
+        QString typed;
+        QString written;  // empty: refused
+    };
+    const Case cases[] = {
+        {folder.filePath(QStringLiteral("elsewhere/out/a.gcode")),
+            folder.filePath(QStringLiteral("elsewhere/out/a.gcode"))},
+        {QStringLiteral("~/b.gcode"), folder.filePath(QStringLiteral("home/b.gcode"))},
+        {folder.filePath(QStringLiteral("elsewhere/missing/c.gcode")), QString()},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        QObject *dialog = openSaveDialog();
+        ASSERT_TRUE(dialog);
+        QSignalSpy generated(&converter(), SIGNAL(gcodeGenerated()));
+        ASSERT_NO_FATAL_FAILURE(typeNameAndPressEnter(c.typed));
+        if (c.written.isEmpty()) {
+            QObject *problem = findNamed(dialog, QStringLiteral("saveProblemDialog"));
+            ASSERT_TRUE(problem);
+            EXPECT_TRUE(QTest::qWaitFor([&] { return problem->property("visible").toBool(); }, 5000));
+            EXPECT_TRUE(problem->property("text").toString().contains(QStringLiteral("does not exist")));
+            EXPECT_FALSE(generated.wait(2000));
+            EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("elsewhere/missing"))));
+            QMetaObject::invokeMethod(problem, "close");
+            continue;
+        }
+        ASSERT_TRUE(generated.wait(60000));
+        EXPECT_EQ(converter().outputFile(), c.written);
+        EXPECT_GE(penDownMoveCount(rv::test::readFileBytes(c.written)), 1);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return evaluate("setupSheet.visible").toBool(); }, 5000));
+        closeSetupSheet();
+    }
+    qputenv("HOME", home);
+    // Nothing lands inside the dialog's own folder under the typed name.
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("~"))));
+    EXPECT_FALSE(QFileInfo::exists(folder.filePath(folder.filePath(QStringLiteral("elsewhere")).mid(1))));
+}
+
+// Every colour skipped, as after switching machine without auto-assign: the
+// user agrees to replace mine.gcode, is told there is nothing to draw, and
+// mine.gcode stays byte for byte, not even touched.
+TEST_F(GenerationRoadProgramTest, NothingToDrawLeavesTheEarlierProgramAlone)
+{
+    CollectionModelManager *colours = converter().camodel();
+    for (int row = 0; row < colours->rowCount(); ++row)
+        converter().setKeySkipped(colours->getCollectionString(row), true);
+    const QString mine = folder.filePath(QStringLiteral("mine.gcode"));
+    rv::test::writeFileBytes(mine, "G0 X1 Y1\n(good old program)\n");
+    const QDateTime modified = QFileInfo(mine).lastModified();
+    QTest::qWait(1100);  // a rewrite would show in the modification time
+
+    QObject *dialog = openSaveDialog();
+    ASSERT_TRUE(dialog);
+    QSignalSpy blocked(&converter(), SIGNAL(generationBlocked(QString)));
+    answer(dialog, mine);
+    QObject *replace = findNamed(dialog, QStringLiteral("saveReplaceDialog"));
+    ASSERT_TRUE(replace);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return replace->property("visible").toBool(); }, 5000));
+    EXPECT_TRUE(replace->property("text").toString().contains(QStringLiteral("mine.gcode")));
+    QMetaObject::invokeMethod(replace, "accept");
+    ASSERT_TRUE(blocked.wait(60000));
+
+    QObject *message = findNamed(root.get(), QStringLiteral("messageDialog"));
+    ASSERT_TRUE(message);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return message->property("opened").toBool(); }, 5000));
+    EXPECT_EQ(message->property("title").toString(), "Nothing to Draw");
+    EXPECT_EQ(rv::test::readFileBytes(mine), "G0 X1 Y1\n(good old program)\n");
+    EXPECT_EQ(QFileInfo(mine).lastModified(), modified);
+    EXPECT_EQ(QDir(folder.path()).entryList(QDir::Files), (QStringList {"across.svg", "mine.gcode"}));
+}
+
+// The file a save dialog's answer names, from what it joined to its folder.
+TEST(SaveDialogPath, TypedPathsStandForThemselves)
+{
+    const rv::LocalPath local;
+    const QString folder = QStringLiteral("file:///work/in");
+    struct Case
+    {
+        QString selected;
+        QString path;
+    };
+    const Case cases[] = {
+        {QStringLiteral("file:///work/in/a.gcode"), QStringLiteral("/work/in/a.gcode")},
+        {QStringLiteral("file:///work/in//home/me/out/a.gcode"), QStringLiteral("/home/me/out/a.gcode")},
+        {QStringLiteral("file:///work/in/~/out/a.gcode"), QDir::homePath() + QStringLiteral("/out/a.gcode")},
+        {QStringLiteral("file:///work/in/sub/a.gcode"), QStringLiteral("/work/in/sub/a.gcode")},
+        {QStringLiteral("file:///elsewhere/a%20b.gcode"), QStringLiteral("/elsewhere/a b.gcode")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.selected.toStdString());
+        EXPECT_EQ(local.savePath(c.selected, folder), c.path);
+    }
+}
+
+}  // namespace
