@@ -26,11 +26,11 @@ protected:
     // and waits for the session log's line about the save.
     void openAndSave(const QString &outputName, const QByteArray &drawing = lineDrawing())
     {
-        ASSERT_NO_FATAL_FAILURE(openDrawing());
+        ASSERT_NO_FATAL_FAILURE(openDrawing(drawing));
         ASSERT_NO_FATAL_FAILURE(saveGCodeThroughDialog(outputName));
     }
 
-    void openDrawing()
+    void openDrawing(const QByteArray &drawing = lineDrawing())
     {
         const QString path = folder.filePath("drawing.svg");
         writeFileBytes(path, drawing);
