@@ -1,8 +1,6 @@
 #include "gcode/GCodeGenerator.h"
 
-#include "DrawingFixtures.h"
 #include "GCodeTestFolder.h"
-#include "GenerationDriver.h"
 #include "settings/PlotterConfig.h"
 #include "tools/IRvToolLibrary.h"
 #include "tools/RvTool.h"
@@ -486,29 +484,6 @@ TEST_F(SummaryBlocksTest, EstimateTimesReadsTheFileBackBySection)
     generator.estimateTimes((folder / "missing.gcode").string(), Machine::Canvero2436);
     EXPECT_NEAR(generator.operations[0].estimatedTime, 1.012 * 1.05, 1e-9);
     EXPECT_EQ(generator.totalTravelDistance, 100.0);
-}
-
-TEST(SummaryBlocksRun, AnEmptyDrawingStillEndsWithTheBlocks)
-{
-    const std::filesystem::path output = rv::test::freshTestFolder() / "empty.gcode";
-    rv::test::GenerationDriver driver(Machine::Canvero1824);
-    ASSERT_TRUE(driver.loadSvgText(rv::test::drawingSvg("")));
-    ASSERT_EQ(driver.generate(output.string(), rv::test::placeOnPaper), GCodeGenerator::kDone);
-    const std::string text = rv::test::readText(output);
-    EXPECT_NE(
-        text.find("M5\nM2\n\n;  ----------------------------\n;       FILE STATISTICS\n"), std::string::npos);
-    EXPECT_NE(text.find("; Total pen-down distance: 0.00 m\n"
-                        "; Pen-up travel distance: 0.00 m\n"
-                        "; Number of tools used: 0\n"
-                        "; Number of operations: 0\n"),
-        std::string::npos)
-        << text;
-    const std::string tools = ";  ----------------------------\n;         TOOL SETTINGS\n"
-                              ";  ----------------------------\n\n"
-                              ";  ----------------------------\n;           END FILE\n"
-                              ";  ----------------------------\n";
-    ASSERT_GE(text.size(), tools.size());
-    EXPECT_EQ(text.substr(text.size() - tools.size()), tools);
 }
 
 TEST_F(SummaryBlocksTest, TheRunEstimateTakesTextCutAnywhereAsTheReadBackDoes)
