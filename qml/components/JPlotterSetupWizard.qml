@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
+import LocalPath 1.0
 import "../plotter/PlotterAddress.js" as PlotterAddress
 
 // "Set Up Your Plotter": names the plotter, sends the WiFi network's name
@@ -474,7 +475,7 @@ JWizardDialog {
         }
     }
 
-    FileDialog {
+    JSaveFileDialog {
         id: saveDialog
         objectName: "wifiSetupSaveDialog"
         title: qsTr("Save WiFi Setup File")
@@ -482,7 +483,7 @@ JWizardDialog {
         acceptLabel: qsTr("Save")
         defaultSuffix: "txt"
         nameFilters: [qsTr("Text files (*.txt)")]
-        onAccepted: wizard.saveSetupFile(selectedFile)
+        onChosen: path => wizard.saveSetupFile(LocalPath.toUrl(path))
     }
 
     JMessageDialog {

@@ -229,16 +229,16 @@ Dialog {
         }
     }
 
-    FileDialog {
+    JSaveFileDialog {
         id: pdfDialog
+        objectName: "setupSheetPdfDialog"
         property bool batchSheet: false
         fileMode: FileDialog.SaveFile
         acceptLabel: qsTr("Save")
         defaultSuffix: "pdf"
         nameFilters: [qsTr("PDF files (*.pdf)")]
-        onAccepted: {
-            const url = selectedFile.toString()
-            const saved = batchSheet ? sheet.converter.saveBatchSummaryPDF(url) : sheet.converter.saveSetupPDF(url)
+        onChosen: path => {
+            const saved = batchSheet ? sheet.converter.saveBatchSummaryPDF(path) : sheet.converter.saveSetupPDF(path)
             if (!saved)
                 sheet.toastRequested(qsTr("Could not save the setup sheet."))
         }

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
-import LocalPath
 import "../components"
 
 // The menu of one tool in the Tools view: duplicate, copy, move, export and
@@ -247,7 +246,7 @@ Item {
         }
     }
 
-    FileDialog {
+    JSaveFileDialog {
         id: exportDialog
 
         property var target: null
@@ -258,6 +257,6 @@ Item {
         acceptLabel: qsTr("Save")
         nameFilters: ["Tool files (*.json)"]
         defaultSuffix: "json"
-        onAccepted: actions.exportTo(target, LocalPath.fromUrl(selectedFile))
+        onChosen: path => actions.exportTo(target, path)
     }
 }

@@ -4,6 +4,7 @@ import QtQuick.Dialogs
 import QtQuick.Layouts
 import QtQuick.Window
 import Rivvel.Vantor 1.0
+import LocalPath 1.0
 import ShortcutText
 import TemplateEditor 1.0
 import "../components"
@@ -463,7 +464,7 @@ JModalWindow {
         onRejected: window._answer(() => window._resolveQuit(false))
     }
 
-    FileDialog {
+    JSaveFileDialog {
         id: exportDialog
 
         objectName: "exportDialog"
@@ -485,13 +486,12 @@ JModalWindow {
             if (typeof modalRegistry !== "undefined" && modalRegistry)
                 modalRegistry.unregister(exportDialog);
         }
-        onAccepted: {
-            const file = selectedFile.toString();
+        onChosen: path => {
             const settings = window._settings();
             if (settings)
-                settings.exportFilesDialogPath = file.substring(0, file.lastIndexOf("/"));
+                settings.exportFilesDialogPath = LocalPath.toUrl(path.substring(0, path.lastIndexOf("/")));
             if (window.session)
-                window.session.saveTemplateSnapshot(file);
+                window.session.saveTemplateSnapshot(path);
         }
     }
 

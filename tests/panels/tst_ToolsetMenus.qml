@@ -382,8 +382,19 @@ TestCase {
         tools.popupFor(tool, builtIn);
         compare(visibleEntries(tools.menu), ["copyTo", "export"]);
         tools.menu.close();
+        // Exported through its dialog over an older file: replaced once the user agrees.
         const path = folder() + "/menus-tool.json";
-        verify(tools.exportTo(tool, path));
+        verify(panelFiles.write(path, "{}"));
+        chooseForTool(tool, builtIn, "export");
+        const exportDialog = findChild(tools, "toolExportDialog");
+        tryVerify(() => exportDialog.visible);
+        exportDialog.selectedFile = "file://" + path;
+        exportDialog.close();
+        exportDialog.accepted();
+        const replace = findChild(exportDialog, "saveReplaceDialog");
+        tryVerify(() => replace.visible);
+        compare(panelFiles.read(path), "{}");
+        replace.accept();
         compare(JSON.parse(panelFiles.read(path)).name, tool.name);
 
         // "Import Tool…" brings it into the ungrouped tools with a file of

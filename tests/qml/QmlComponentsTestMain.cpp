@@ -5,13 +5,22 @@
 #include <QQmlPropertyMap>
 #include <QtQuickTest/quicktest.h>
 
+#include "app/LocalPath.h"
+
 // Publishes a stand-in for the application's settings object; the controls
-// read only its showTooltips switch, and tests may flip it.
+// read only its showTooltips switch, and tests may flip it. The save dialog
+// gets the real LocalPath.
 class ComponentsTestSetup : public QObject
 {
     Q_OBJECT
 
 public slots:
+    void applicationAvailable()
+    {
+        qmlRegisterSingletonType<rv::LocalPath>("LocalPath", 1, 0, "LocalPath",
+            [](QQmlEngine *engine, QJSEngine *) { return new rv::LocalPath(engine); });
+    }
+
     void qmlEngineAvailable(QQmlEngine *engine)
     {
         auto *settings = new QQmlPropertyMap(engine);

@@ -1,3 +1,4 @@
+import QtCore
 import QtQuick
 import QtQuick.Controls
 import QtTest
@@ -19,6 +20,7 @@ TestCase {
         property real lastGCodeWriteDistanceMM: 1500
         property int clearedPreviews: 0
         property var revealed: []
+        property var savedPdfs: []
         property string toolTime: ""
         function getGenerationErrors() { return ["Too close <edges>"] }
         function getDetailedToolList() {
@@ -38,6 +40,7 @@ TestCase {
         function getBatchToolSummary() { return [] }
         function clearPreviewImage() { clearedPreviews++ }
         function revealFile(path) { revealed.push(path) }
+        function saveSetupPDF(path) { savedPdfs.push(path); return true }
         function rotationToString(r) { return "0°" }
     }
     QtObject {
@@ -187,5 +190,34 @@ TestCase {
         compare(toastSpy.signalArguments[1][0], "An upload is already in progress.")
         verify(sheet.visible)
         fakeQueue.accepts = true
+    }
+
+    // The PDF goes where the user typed; a folder that isn't there is said and nothing is saved.
+    function test_pdfSaveTakesTheTypedPath() {
+        const sheet = openSheet()
+        const dialog = findChild(sheet, "setupSheetPdfDialog")
+        sheet.runAction(1)
+        tryVerify(() => dialog.visible)
+        compare(dialog.selectedFile.toString(), "file:///out/job.pdf")
+        dialog.selectedFile = "file:///no-such-folder-here/sheet.pdf"
+        dialog.close()
+        dialog.accepted()
+        const problem = findChild(dialog, "saveProblemDialog")
+        tryVerify(() => problem.visible)
+        compare(fakeConverter.savedPdfs, [])
+        problem.close()
+
+        const folder = StandardPaths.writableLocation(StandardPaths.TempLocation).toString()
+        sheet.runAction(1)
+        tryVerify(() => dialog.visible)
+        dialog.selectedFile = folder + "/typed setup sheet.pdf"
+        dialog.close()
+        dialog.accepted()
+        compare(fakeConverter.savedPdfs, [folder.replace("file://", "") + "/typed setup sheet.pdf"])
+        compare(toastSpy.count, 0)
+        sheet.close()
+        tryCompare(sheet, "visible", false)
+        fakeConverter.savedPdfs = []
+        fakeConverter.clearedPreviews = 0
     }
 }

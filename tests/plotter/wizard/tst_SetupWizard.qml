@@ -238,8 +238,22 @@ TestCase {
         compare(wizard.phase, JPlotterSetupWizard.Sending)
         verify(item(wizard, "saveProblemText").visible)
 
+        // A typed folder that isn't there: the save dialog says so and nothing is written.
+        saveDialog.selectedFile = rig.folderUrl() + "/missing/wifi_setup.txt"
+        saveDialog.close()
+        saveDialog.accepted()
+        const problem = findChild(saveDialog, "saveProblemDialog")
+        tryVerify(() => problem.visible)
+        verify(problem.text.indexOf("does not exist") >= 0, problem.text)
+        compare(wizard.phase, JPlotterSetupWizard.Sending)
+        compare(rig.readFile("missing/wifi_setup.txt"), "")
+        problem.close()
+        mouseClick(item(wizard, "retrySaveFileButton"))
+        verify(wizard.saveDialogOpen)
+
         saveDialog.selectedFile = rig.folderUrl() + "/wifi_setup.txt"
-        saveDialog.accept()
+        saveDialog.close()
+        saveDialog.accepted()
         compare(wizard.phase, JPlotterSetupWizard.Sent)
         compare(rig.readFile("wifi_setup.txt"),
                 "mode: join\nssid: Home Net\npassword: " + password + "\nhostname: my-plotter\n")
