@@ -9,7 +9,7 @@
 #include <QtQml/qqml.h>
 
 #include "app/AppIdentity.h"
-#include "app/LocalPath.h"
+#include "settings/LocalPath.h"
 #include "app/RecentFilesMenu.h"
 #include "app/RvClipboardOpener.h"
 #include "app/RvOpenableTypes.h"

@@ -13,7 +13,7 @@
 
 #include "DrawnOutput.h"
 #include "MainWindowFixture.h"
-#include "app/LocalPath.h"
+#include "settings/LocalPath.h"
 #include "document/CollectionModelManager.h"
 #include "document/svgConverter.h"
 #include "rvtest/TestFiles.h"

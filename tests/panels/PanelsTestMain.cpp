@@ -14,7 +14,7 @@
 
 #include <memory>
 
-#include "app/LocalPath.h"
+#include "settings/LocalPath.h"
 #include "app/ShortcutText.h"
 #include "queue/RvVantorJobQueue.h"
 #include "rvtest/IsolatedUserFolders.h"

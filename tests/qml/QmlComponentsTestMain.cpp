@@ -5,7 +5,7 @@
 #include <QQmlPropertyMap>
 #include <QtQuickTest/quicktest.h>
 
-#include "app/LocalPath.h"
+#include "settings/LocalPath.h"
 
 // Publishes a stand-in for the application's settings object; the controls
 // read only its showTooltips switch, and tests may flip it. The save dialog

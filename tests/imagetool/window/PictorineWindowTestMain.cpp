@@ -8,7 +8,7 @@
 #include <QUrl>
 #include <QtQuickTest/quicktest.h>
 
-#include "app/LocalPath.h"
+#include "settings/LocalPath.h"
 #include "imagetool/PictorineBackend.h"
 
 class PictorineWindowTestSetup : public QObject

@@ -1,4 +1,4 @@
-#include "app/LocalPath.h"
+#include "settings/LocalPath.h"
 
 #include <QDir>
 #include <QFileInfo>
