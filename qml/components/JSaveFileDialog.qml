@@ -34,8 +34,10 @@ FileDialog {
         chosen(path)
     }
 
+    // Only shown items count: every dialog of the window keeps its own name
+    // field in the same overlay once it has been opened.
     function namedItem(item, name) {
-        if (!item)
+        if (!item || !item.visible)
             return null
         if (item.objectName === name)
             return item
@@ -56,6 +58,13 @@ FileDialog {
         if (!field || field === hookedNameField)
             return
         hookedNameField = field
+        // Said once the keyboard reaches the name, so whoever types knows it lands there.
+        const sayFocused = () => {
+            if (field.activeFocus && dialog.visible)
+                console.info("Save dialog: the name field has the keyboard")
+        }
+        field.activeFocusChanged.connect(sayFocused)
+        sayFocused()
         // After the field's own editingFinished has taken the typed name.
         field.accepted.connect(() => Qt.callLater(() => {
             if (dialog.visible)
@@ -71,6 +80,15 @@ FileDialog {
             Qt.callLater(hookNameField)
     }
     onAccepted: answer()
+
+    // The built-in dialog may build its contents later than that on a busy
+    // machine: look until this dialog's field is there.
+    Timer {
+        interval: 100
+        repeat: true
+        running: dialog.visible && !(dialog.hookedNameField && dialog.hookedNameField.visible)
+        onTriggered: dialog.hookNameField()
+    }
 
     MessageDialog {
         id: problemDialog

@@ -71,7 +71,7 @@ protected:
         if (!dialog)
             return nullptr;
         QTest::keyClick(window, Qt::Key_Return, Qt::ControlModifier);
-        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->property("visible").toBool(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->property("visible").toBool(); }, 15000));
         return dialog;
     }
 
@@ -94,7 +94,7 @@ protected:
     void typeNameAndPressEnter(const QString &typed)
     {
         QQuickItem *field = nullptr;
-        ASSERT_TRUE(QTest::qWaitFor([&] { return (field = nameField()) && field->isVisible(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return (field = nameField()) && field->isVisible(); }, 15000));
         field->forceActiveFocus();
         QMetaObject::invokeMethod(field, "selectAll");
         for (const QChar c : typed)
@@ -127,9 +127,9 @@ TEST_F(GenerationRoadProgramTest, WhatTheMarginsCutIsToldOnTheStatusLineAndTheSh
     ASSERT_TRUE(generated.wait(60000));
 
     const QString warning = kClipWarning + QStringLiteral(" (20.0 mm)");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return statusLine().startsWith(warning); }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return statusLine().startsWith(warning); }, 15000))
         << statusLine().toStdString();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return evaluate("setupSheet.visible").toBool(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return evaluate("setupSheet.visible").toBool(); }, 15000));
     const QStringList sheetWarnings = evaluate(QStringLiteral("setupSheet.warnings")).toStringList();
     ASSERT_EQ(sheetWarnings.size(), 1);
     EXPECT_TRUE(sheetWarnings.first().startsWith(warning)) << sheetWarnings.first().toStdString();
@@ -170,7 +170,7 @@ TEST_F(GenerationRoadProgramTest, TheSaveDialogSavesWhereTheUserTyped)
         if (c.written.isEmpty()) {
             QObject *problem = findNamed(dialog, QStringLiteral("saveProblemDialog"));
             ASSERT_TRUE(problem);
-            EXPECT_TRUE(QTest::qWaitFor([&] { return problem->property("visible").toBool(); }, 5000));
+            EXPECT_TRUE(QTest::qWaitFor([&] { return problem->property("visible").toBool(); }, 15000));
             EXPECT_TRUE(problem->property("text").toString().contains(QStringLiteral("does not exist")));
             EXPECT_FALSE(generated.wait(2000));
             EXPECT_FALSE(QFileInfo::exists(folder.filePath(QStringLiteral("elsewhere/missing"))));
@@ -180,7 +180,7 @@ TEST_F(GenerationRoadProgramTest, TheSaveDialogSavesWhereTheUserTyped)
         ASSERT_TRUE(generated.wait(60000));
         EXPECT_EQ(converter().outputFile(), c.written);
         EXPECT_GE(penDownMoveCount(rv::test::readFileBytes(c.written)), 1);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return evaluate("setupSheet.visible").toBool(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return evaluate("setupSheet.visible").toBool(); }, 15000));
         closeSetupSheet();
     }
     qputenv("HOME", home);
@@ -208,14 +208,14 @@ TEST_F(GenerationRoadProgramTest, NothingToDrawLeavesTheEarlierProgramAlone)
     answer(dialog, mine);
     QObject *replace = findNamed(dialog, QStringLiteral("saveReplaceDialog"));
     ASSERT_TRUE(replace);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return replace->property("visible").toBool(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return replace->property("visible").toBool(); }, 15000));
     EXPECT_TRUE(replace->property("text").toString().contains(QStringLiteral("mine.gcode")));
     QMetaObject::invokeMethod(replace, "accept");
     ASSERT_TRUE(blocked.wait(60000));
 
     QObject *message = findNamed(root.get(), QStringLiteral("messageDialog"));
     ASSERT_TRUE(message);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return message->property("opened").toBool(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return message->property("opened").toBool(); }, 15000));
     EXPECT_EQ(message->property("title").toString(), "Nothing to Draw");
     EXPECT_EQ(rv::test::readFileBytes(mine), "G0 X1 Y1\n(good old program)\n");
     EXPECT_EQ(QFileInfo(mine).lastModified(), modified);

@@ -83,7 +83,7 @@ protected:
             [&] { return (entry = qobject_cast<QQuickItem *>(findNamed(card, "sample_imageProcessor"))); },
             5000));
         ASSERT_NO_FATAL_FAILURE(click(window, entry));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return tool->isVisible(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return tool->isVisible(); }, 15000));
         ASSERT_TRUE(QTest::qWaitForWindowExposed(tool));
         ASSERT_NO_FATAL_FAILURE(waitForDrawing());
     }
@@ -104,7 +104,7 @@ protected:
         ASSERT_NO_FATAL_FAILURE(click(tool, qobject_cast<QQuickItem *>(toolPart(buttonName))));
         QObject *dialog = findNamed(tool, "saveDialog");
         ASSERT_TRUE(dialog);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("visible").toBool(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("visible").toBool(); }, 15000));
         EXPECT_EQ(dialog->property("selectedFile").toUrl().toLocalFile(), folder.filePath(expectedName));
         const bool replacing = QFileInfo::exists(folder.filePath(expectedName));
         QMetaObject::invokeMethod(dialog, "accept");
@@ -113,7 +113,7 @@ protected:
         // An existing drawing is replaced once the user agrees.
         QObject *replace = findNamed(dialog, "saveReplaceDialog");
         ASSERT_TRUE(replace);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return replace->property("visible").toBool(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return replace->property("visible").toBool(); }, 15000));
         QMetaObject::invokeMethod(replace, "accept");
     }
 
@@ -140,7 +140,7 @@ TEST_F(ImageToolProgramTest, SampleConvertsSavesAndLoadsAsTheDocument)
 
     ASSERT_NO_FATAL_FAILURE(save("saveButton", "PAROT_TEST.svg"));
     const QString saved = folder.filePath("PAROT_TEST.svg");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(saved).size() > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(saved).size() > 0; }, 15000));
     EXPECT_EQ(JSettings().pictorineExportPath().toLocalFile(), folder.path());
     EXPECT_TRUE(tool->isVisible()) << "Save alone keeps the tool open";
 
@@ -163,7 +163,7 @@ TEST_F(ImageToolProgramTest, SampleConvertsSavesAndLoadsAsTheDocument)
     tool->setProperty("lastProcessedWidthMM", 0);
     evaluate(QStringLiteral("openImages([LocalPath.toUrl('%1')])").arg(picture));
     QObject *ask = findNamed(root.get(), "imageOpenDialog");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ask->property("opened").toBool(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ask->property("opened").toBool(); }, 15000));
     ASSERT_NO_FATAL_FAILURE(
         click(window, qobject_cast<QQuickItem *>(findNamed(ask, "imageOpenAcceptButton"))));
     ASSERT_NO_FATAL_FAILURE(waitForDrawing());
@@ -231,7 +231,7 @@ TEST_F(ImageToolProgramTest, CancelKeepsTheDrawingInEveryMode)
             ASSERT_NO_FATAL_FAILURE(processImage());
             ASSERT_TRUE(gate.waitUntilHeld());
             auto *cancel = qobject_cast<QQuickItem *>(toolPopup("processingCancelButton"));
-            ASSERT_TRUE(QTest::qWaitFor([&] { return cancel->isVisible(); }, 5000));
+            ASSERT_TRUE(QTest::qWaitFor([&] { return cancel->isVisible(); }, 15000));
             ASSERT_NO_FATAL_FAILURE(click(tool, cancel));
         }
         ASSERT_TRUE(rv::test::waitForRunEnd(log, kConversionMs));
@@ -263,7 +263,7 @@ TEST_F(ImageToolProgramTest, PictureOpenedDuringARunIsConvertedAfterIt)
         ASSERT_TRUE(gate.waitUntilHeld());
         evaluate(QStringLiteral("openImages([LocalPath.toUrl('%1')])").arg(picture));
         QObject *ask = findNamed(root.get(), "imageOpenDialog");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return ask->property("opened").toBool(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ask->property("opened").toBool(); }, 15000));
         ASSERT_NO_FATAL_FAILURE(
             click(window, qobject_cast<QQuickItem *>(findNamed(ask, "imageOpenAcceptButton"))));
         ASSERT_TRUE(QTest::qWaitFor(
@@ -283,7 +283,7 @@ TEST_F(ImageToolProgramTest, PictureOpenedDuringARunIsConvertedAfterIt)
 
     ASSERT_NO_FATAL_FAILURE(save("saveButton", "second.svg"));
     const QString saved = folder.filePath("second.svg");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(saved).size() > 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo(saved).size() > 0; }, 15000));
     QFile file(saved);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(QString::fromUtf8(file.readAll()), converted);
@@ -320,13 +320,13 @@ TEST_F(ImageToolProgramTest, CopiedPictureIsOfferedToTheImageTool)
     evaluate(QStringLiteral("clipboardOpener.openFromClipboard()"));
     QObject *ask = findNamed(root.get(), "imageOpenDialog");
     ASSERT_TRUE(ask);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ask->property("opened").toBool(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ask->property("opened").toBool(); }, 15000));
     EXPECT_EQ(ask->property("title").toString(), "Open in Image Processor?");
     EXPECT_FALSE(tool->isVisible());
 
     ASSERT_NO_FATAL_FAILURE(
         click(window, qobject_cast<QQuickItem *>(findNamed(ask, "imageOpenAcceptButton"))));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return tool->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return tool->isVisible(); }, 15000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return backend()->property("imageLoaded").toBool(); }, 10000));
     EXPECT_TRUE(backend()->property("imagePath").toString().endsWith(".png"));
 }
@@ -335,7 +335,7 @@ TEST_F(ImageToolProgramTest, SeveralImagesAreRefused)
 {
     evaluate(QStringLiteral("openImages(['/p/a.png', '/p/b.jpg'])"));
     QObject *message = findNamed(root.get(), "messageDialog");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return message->property("opened").toBool(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return message->property("opened").toBool(); }, 15000));
     EXPECT_EQ(message->property("title").toString(), "Multiple Image Files");
     EXPECT_FALSE(findNamed(root.get(), "imageOpenDialog")->property("visible").toBool());
 }

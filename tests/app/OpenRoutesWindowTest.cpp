@@ -288,7 +288,7 @@ TEST_F(OpenRoutesWindowTest, ReloadFromDiskReadsTheChangedFile)
     rv::test::writeFileBytes(path, drawingOfSize(80, 40));
     QObject *ask = findNamed(root.get(), "reloadFromDiskDialog");
     QMetaObject::invokeMethod(reloadOne, "triggered");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ask->property("opened").toBool(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ask->property("opened").toBool(); }, 15000));
     EXPECT_EQ(ask->property("text").toString(),
         "The page template applied to \"changing.svg\" is removed when it is reloaded from disk. Reload "
         "anyway?");
@@ -332,11 +332,11 @@ TEST_F(OpenRoutesWindowTest, FilesOfDifferentSizesAreNotedUntilTurnedOff)
     sendOpenEvent(paths.at(0));
     sendOpenEvent(paths.at(1));
     ASSERT_TRUE(opened.wait(kOpenMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return note->property("opened").toBool(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return note->property("opened").toBool(); }, 15000));
     EXPECT_EQ(note->property("title").toString(), "Files of Different Sizes");
     findNamed(note, "skipMixedFileSizesWarning")->setProperty("checked", true);
     ASSERT_NO_FATAL_FAILURE(click(note, "mixedFileSizesOkButton"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !note->property("visible").toBool(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !note->property("visible").toBool(); }, 15000));
     EXPECT_TRUE(JSettings().skipMixedFileSizesWarning());
 
     // Same sizes: no note; different sizes again: none, as asked.

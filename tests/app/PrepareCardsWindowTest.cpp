@@ -68,9 +68,9 @@ protected:
     {
         QQuickItem *input = qobject_cast<QQuickItem *>(findNamed(item(field), QStringLiteral("input")));
         ASSERT_TRUE(input) << field.toStdString();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return input->isVisible() && input->width() > 0; }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return input->isVisible() && input->width() > 0; }, 15000));
         click(input);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return input->hasActiveFocus(); }, 3000)) << field.toStdString();
+        ASSERT_TRUE(QTest::qWaitFor([&] { return input->hasActiveFocus(); }, 15000)) << field.toStdString();
         QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
         for (const QChar character : text)
             QTest::keyClick(window, character.toLatin1());

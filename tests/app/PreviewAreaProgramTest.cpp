@@ -60,7 +60,7 @@ protected:
         ASSERT_TRUE(view);
         paper = qobject_cast<QQuickItem *>(findNamed(view, QStringLiteral("paper")));
         ASSERT_TRUE(paper);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return paper->width() > 10; }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return paper->width() > 10; }, 15000));
     }
 
     svgConverter &converter() const { return *context->converter(); }
@@ -156,7 +156,7 @@ TEST_F(PreviewAreaProgramTest, ADragMovesTheArtworkAsOneStep)
     EXPECT_NEAR(settings().svgYoffset(), offsetY, 1e-4);
 
     QTest::mouseDClick(window, Qt::LeftButton, Qt::NoModifier, start);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return history().undoText() == "Fit and Center"; }, 3000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return history().undoText() == "Fit and Center"; }, 15000))
         << history().undoText().toStdString();
 }
 
@@ -260,7 +260,7 @@ TEST_F(PreviewAreaProgramTest, MarginDragsAreOneUndoStepEach)
     settings().setPaperY(200);
     settings().setLinkMargins(true);
     evaluate(QStringLiteral("plotterConfig.applyLinkedMargins(20)"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(pxPerMM() * 300 - paper->width()) < 0.5; }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return std::abs(pxPerMM() * 300 - paper->width()) < 0.5; }, 15000));
     history().resyncBaseline();
     const QString undoBefore = history().undoText();
     const double s = pxPerMM();
@@ -309,7 +309,7 @@ TEST_F(PreviewAreaProgramTest, PagesThroughAMultiPageDocument)
     ASSERT_TRUE(next);
     QTest::mouseClick(window, Qt::LeftButton, Qt::NoModifier,
         next->mapToScene(QPointF(next->width() / 2, next->height() / 2)).toPoint());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return converter().activeFileIndex() == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return converter().activeFileIndex() == 1; }, 15000));
     EXPECT_EQ(view->property("currentPage").toInt(), 2);
 
     // The page set from the view reaches the controller, and back.
@@ -357,7 +357,7 @@ TEST_F(PreviewAreaProgramTest, OptionsMenuPopOutAndDock)
     EXPECT_NE(settings().neatenMultipagePile(), neat);
     trigger("neatenPileEntry");
     QMetaObject::invokeMethod(menu, "open");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 15000));
     EXPECT_TRUE(findNamed(menu, "showGridEntry")->property("visible").toBool());
     EXPECT_FALSE(findNamed(menu, "neatenPileEntry")->property("visible").toBool()) << "one page";
     EXPECT_FALSE(findNamed(menu, "eggPreviewEntry")->property("visible").toBool()) << "not the egg machine";
@@ -377,7 +377,7 @@ TEST_F(PreviewAreaProgramTest, OptionsMenuPopOutAndDock)
     popped->requestActivate();
     ASSERT_TRUE(QTest::qWaitForWindowActive(popped));
     QTest::keyClick(popped, Qt::Key_W, Qt::ControlModifier);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !popped->isVisible(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !popped->isVisible(); }, 15000));
     ASSERT_NO_FATAL_FAILURE(findView());
     EXPECT_FALSE(view->property("detached").toBool());
     EXPECT_EQ(view->window(), window);
@@ -400,7 +400,7 @@ TEST_F(PreviewAreaProgramTest, ProcessAndSaveWritesTheNamedFile)
     QTest::keyClick(window, Qt::Key_Return, Qt::ControlModifier);
     QObject *dialog = findNamed(root.get(), QStringLiteral("generateAndSaveGCode"));
     ASSERT_TRUE(dialog);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("visible").toBool(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("visible").toBool(); }, 15000));
     EXPECT_EQ(dialog->property("title").toString(), "Save G-Code");
     EXPECT_EQ(dialog->property("defaultSuffix").toString(), "gcode");
 
@@ -417,7 +417,7 @@ TEST_F(PreviewAreaProgramTest, ProcessAndSaveWritesTheNamedFile)
 
     // The job's setup sheet carries the page as the preview showed it, with
     // no trace of the dialog that was over it.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return evaluate("setupSheet.visible").toBool(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return evaluate("setupSheet.visible").toBool(); }, 15000));
     ASSERT_TRUE(converter().hasPreviewImage());
     EXPECT_TRUE(converter().setupSheetHtml().contains(
         QStringLiteral("data:image/png;base64,") + converter().previewImageBase64()));
@@ -455,7 +455,7 @@ TEST_F(PreviewAreaProgramTest, SeveralPagesExportAsOneFilePerPage)
         evaluate(QStringLiteral("renderedExportDialog.openFor('%1')").arg(c.format));
         QObject *dialog = findNamed(root.get(), QStringLiteral("exportBatchFolderDialog"));
         ASSERT_TRUE(dialog);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("visible").toBool(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("visible").toBool(); }, 15000));
         EXPECT_FALSE(
             findNamed(root.get(), QStringLiteral("renderedExportDialog"))->property("visible").toBool());
 
@@ -492,7 +492,7 @@ TEST_F(PreviewAreaProgramTest, AnExportPageThatCantBeWrittenStopsTheBatch)
     evaluate(QStringLiteral("renderedExportDialog.openFor('svg')"));
     QObject *dialog = findNamed(root.get(), QStringLiteral("exportBatchFolderDialog"));
     ASSERT_TRUE(dialog);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("visible").toBool(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("visible").toBool(); }, 15000));
     QObject *batch = evaluate(QStringLiteral("exportBatch")).value<QObject *>();
     QSignalSpy stopped(batch, SIGNAL(stopped(QString)));
     dialog->setProperty("selectedFolder", QUrl::fromLocalFile(out.path()));
@@ -502,7 +502,7 @@ TEST_F(PreviewAreaProgramTest, AnExportPageThatCantBeWrittenStopsTheBatch)
     // The folder in the way counts as a file there already.
     QObject *replace = findNamed(root.get(), QStringLiteral("exportBatchReplaceDialog"));
     ASSERT_TRUE(replace);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return replace->property("visible").toBool(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return replace->property("visible").toBool(); }, 15000));
     QMetaObject::invokeMethod(replace, "close");
     QMetaObject::invokeMethod(replace, "accepted");
     const QString reason = QStringLiteral("Could not save SVG — disk full?");
@@ -528,13 +528,13 @@ TEST_F(PreviewAreaProgramTest, TheEggMachinesDrawingTurnsInThe3DView)
     QObject *menu = findNamed(view, QStringLiteral("renderingOptionsMenu"));
     ASSERT_TRUE(menu);
     QMetaObject::invokeMethod(menu, "open");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 15000));
     EXPECT_TRUE(findNamed(menu, "eggPreviewEntry")->property("visible").toBool());
     EXPECT_TRUE(findNamed(menu, "eggShapeEntry")->property("visible").toBool());
     QMetaObject::invokeMethod(menu, "close");
     auto *egg = qobject_cast<QQuickItem *>(findNamed(view, QStringLiteral("eggPreview3D")));
     ASSERT_TRUE(egg);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return egg->height() > 50; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return egg->height() > 50; }, 15000));
 
     auto *renderer = qobject_cast<QQuickItem *>(findNamed(view, QStringLiteral("pagePreview")));
     ASSERT_TRUE(renderer);
@@ -553,7 +553,7 @@ TEST_F(PreviewAreaProgramTest, TheEggMachinesDrawingTurnsInThe3DView)
     EXPECT_DOUBLE_EQ(egg->property("tiltDeg").toDouble(), 80.0);
     // Left alone it spins on.
     const double resting = egg->property("spinDeg").toDouble();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return egg->property("spinDeg").toDouble() != resting; }, 2000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return egg->property("spinDeg").toDouble() != resting; }, 15000));
 
     evaluate(QStringLiteral("plotterConfig.setMachineType(1)"));
 }

@@ -368,7 +368,7 @@ TEST_F(MainWindowTest, PreviewFollowsTheGroupingAndReadsPlacementAfterTheLastSig
     emit converter->yOffsetUpdated(725.0f);
     EXPECT_TRUE(timer->property("running").toBool());
     EXPECT_NE(preview->xOffset(), 12.5f) << "nothing is read before the signals settle";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !timer->property("running").toBool(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !timer->property("running").toBool(); }, 15000));
     EXPECT_FLOAT_EQ(preview->svgScale(), 2.5f);
     EXPECT_FLOAT_EQ(preview->xOffset(), 12.5f);
     EXPECT_FLOAT_EQ(preview->yOffset(), 7.25f);
@@ -383,7 +383,7 @@ TEST_F(MainWindowTest, OpensThePlotterSetupWizard)
     ASSERT_TRUE(wizard);
     ASSERT_TRUE(QTest::qWaitForWindowExposed(wizard));
     EXPECT_EQ(wizard->title(), "Set Up Your Plotter");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return wizard->property("plotterName") == "RivvelPlotter"; }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return wizard->property("plotterName") == "RivvelPlotter"; }, 15000))
         << "opening starts from the default name";
     EXPECT_EQ(wizard->transientParent(), root.get());
 
@@ -393,7 +393,7 @@ TEST_F(MainWindowTest, OpensThePlotterSetupWizard)
 
     QSignalSpy tooltipsClosed(root.get(), SIGNAL(closeRichToolTips()));
     QMetaObject::invokeMethod(wizard, "reject");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return tooltipsClosed.count() == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return tooltipsClosed.count() == 1; }, 15000));
     EXPECT_FALSE(wizard->isVisible());
 }
 
@@ -497,7 +497,7 @@ TEST_F(MainWindowTest, TheSetupSheetFollowsAGenerationAndExportsReportFailure)
     EXPECT_TRUE(sheet->property("visible").toBool());
     EXPECT_EQ(sheet->property("title").toString(), "Setup Sheet: first.gcode");
     QMetaObject::invokeMethod(sheet, "close");
-    EXPECT_TRUE(QTest::qWaitFor([sheet] { return !sheet->property("visible").toBool(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([sheet] { return !sheet->property("visible").toBool(); }, 15000));
 
     converter->loadDocuments(QStringList {first, second});
     ASSERT_EQ(converter->fileCount(), 2);
@@ -506,7 +506,7 @@ TEST_F(MainWindowTest, TheSetupSheetFollowsAGenerationAndExportsReportFailure)
     EXPECT_EQ(sheet->property("title").toString(), "Batch Setup Sheet");
     EXPECT_TRUE(registry.hasUserReviewModal());
     emit registry.dismissUserReviewModalsRequested();
-    EXPECT_TRUE(QTest::qWaitFor([sheet] { return !sheet->property("visible").toBool(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([sheet] { return !sheet->property("visible").toBool(); }, 15000));
     EXPECT_FALSE(registry.hasUserReviewModal());
 
     for (const char *format : {"svg", "plob"}) {

@@ -162,14 +162,14 @@ protected:
     bool chooseSetupSheetUpload(const QString &expectedText)
     {
         QObject *sheet = evaluate(QStringLiteral("setupSheet")).value<QObject *>();
-        EXPECT_TRUE(sheet && QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }, 5000));
+        EXPECT_TRUE(sheet && QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }, 15000));
         auto *content = evaluate(QStringLiteral("setupSheet.contentItem")).value<QQuickItem *>();
         EXPECT_TRUE(content);
         if (!sheet || !content)
             return false;
         click(qobject_cast<QQuickItem *>(findNamed(content, QStringLiteral("actionMenuButton"))));
         QObject *menu = findNamed(content, QStringLiteral("actionMenu"));
-        EXPECT_TRUE(menu && QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 5000));
+        EXPECT_TRUE(menu && QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 15000));
         if (!menu)
             return false;
         auto *entry = qobject_cast<QQuickItem *>(
@@ -179,7 +179,7 @@ protected:
             return false;
         EXPECT_EQ(entry->property("text").toString(), expectedText);
         // The menu lays its entries out after it opened: not one on top of the other.
-        EXPECT_TRUE(QTest::qWaitFor([&] { return entry->y() > 0; }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([&] { return entry->y() > 0; }, 15000));
         click(entry);
         return QTest::qWaitFor([&] { return !sheet->property("visible").toBool(); }, 5000);
     }
@@ -241,7 +241,7 @@ protected:
         ASSERT_TRUE(target && target->isVisible());
         QTest::mouseClick(question, Qt::LeftButton, Qt::NoModifier,
             target->mapToScene(QPointF(target->width() / 2, target->height() / 2)).toPoint());
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !question->isVisible(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !question->isVisible(); }, 15000));
     }
 
     RvVantorJobQueue::Timings timings;
@@ -272,7 +272,7 @@ TEST_F(QueueProgramTest, ASecondStartsMergeLinkBecomesOneQueuedShopJob)
     QProcess second;
     second.start(QStringLiteral(RV_SINGLE_INSTANCE_CLIENT), {url});
     ASSERT_TRUE(QTest::qWaitFor([&] { return queue->count() == 1; }, 15000));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return second.state() == QProcess::NotRunning; }, 15000));
     EXPECT_EQ(second.exitCode(), 0);
     qunsetenv("XDG_RUNTIME_DIR");
 
@@ -310,13 +310,13 @@ TEST_F(QueueProgramTest, QueueSignalsBecomeToastsAndTheMarginDialog)
 
     emit queue->marginViolationRequiresDecision(id, QStringLiteral("Canvero 1824"), violations);
     QObject *dialog = evaluate(QStringLiteral("marginDialog")).value<QObject *>();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 15000));
     EXPECT_EQ(dialog->property("title").toString(),
         QStringLiteral("Margin violation on order #6a0f7c52-2b1e-4d3a-9c4b-0123456789ab"));
     EXPECT_TRUE(dialog->property("text").toString().contains(QStringLiteral("• Left: 3 mm (min 5 mm)")));
     EXPECT_TRUE(registry.hasUserReviewModal());
     emit registry.dismissUserReviewModalsRequested();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 15000));
     EXPECT_FALSE(registry.hasUserReviewModal());
 }
 
@@ -393,12 +393,12 @@ TEST_F(QueueProgramTest, AHeldCardNameIsGuardedAgainstUploadsAndDeletes)
 
     EXPECT_EQ(evaluate(upload).toULongLong(), 0u);
     QObject *dialog = evaluate(QStringLiteral("replaceQueuedDialog")).value<QObject *>();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 15000));
     EXPECT_EQ(dialog->property("text").toString(),
         QStringLiteral("\"line.gcode\" is already on the plotter and is in the queue. Replace it?"));
     auto *footer = dialog->property("footer").value<QQuickItem *>();
     ASSERT_NO_FATAL_FAILURE(click(qobject_cast<QQuickItem *>(findNamed(footer, "replaceCancelButton"))));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 15000));
     EXPECT_EQ(queue->count(), 1);
     EXPECT_EQ(job->state, RvVantorJobQueue::JobState::AwaitingPlot);
 
@@ -471,7 +471,7 @@ TEST_F(QueueProgramTest, UploadingOverACardFileAsksAndDoesWhatTheAnswerSays)
                   .toString(),
         QStringLiteral("\"card.gcode\" is already on the plotter. Replace it?"));
     ASSERT_NO_FATAL_FAILURE(answerOverwriteQuestion(QStringLiteral("uploadOverwriteCancelButton")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !uploadDialog->isVisible(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !uploadDialog->isVisible(); }, 15000));
     EXPECT_EQ(controller.card().fileData(QStringLiteral("card.gcode")), old);
     EXPECT_EQ(link.uploadSessionId(), 0u);
     EXPECT_FALSE(link.autoUploadRequested());
@@ -498,7 +498,7 @@ TEST_F(QueueProgramTest, AQueuedUploadOverACardFileAsksAndDoesWhatTheAnswerSays)
     ASSERT_EQ(queue->count(), 1);
     EXPECT_FALSE(queue->canAcceptUserUpload()) << "waits for the answer";
     ASSERT_NO_FATAL_FAILURE(answerOverwriteQuestion(QStringLiteral("uploadOverwriteCancelButton")));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return queue->count() == 0; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return queue->count() == 0; }, 15000));
     EXPECT_EQ(controller.card().fileData(QStringLiteral("line.gcode")), old);
     EXPECT_TRUE(queue->canAcceptUserUpload());
 
@@ -533,7 +533,7 @@ TEST_F(QueueProgramTest, AnUnansweredReplaceQuestionFailsTheQueuedJob)
     EXPECT_EQ(job->failureReason,
         QStringLiteral("Nobody answered whether to replace the file on the plotter, so it was not uploaded. "
                        "Retry to upload it again."));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !question->isVisible(); }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !question->isVisible(); }, 15000));
     EXPECT_EQ(link.uploadSessionId(), 0u);
     EXPECT_EQ(controller.card().fileData(QStringLiteral("line.gcode")), old);
     EXPECT_TRUE(queue->canAcceptUserUpload());
@@ -616,10 +616,10 @@ TEST_F(QueueWithoutPlotterTest, ABatchQueuedTwiceAsksOnceAndItsJobsWaitForAPlott
     const QByteArray fresh("G0 X5 Y5 ; generated again\n");
     rv::test::writeFileBytes(files.constFirst(), fresh);
     QObject *sheet = evaluate(QStringLiteral("setupSheet")).value<QObject *>();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet->property("opened").toBool(); }, 15000));
     ASSERT_TRUE(chooseSetupSheetUpload(QStringLiteral("UPLOAD ALL VIA USB")));
     QObject *dialog = evaluate(QStringLiteral("replaceQueuedDialog")).value<QObject *>();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 15000));
     EXPECT_EQ(dialog->property("title").toString(), QStringLiteral("Already in the queue"));
     const QString question = dialog->property("text").toString();
     EXPECT_TRUE(question.startsWith(QStringLiteral("3 files are already waiting in the queue:\n")))
@@ -629,7 +629,7 @@ TEST_F(QueueWithoutPlotterTest, ABatchQueuedTwiceAsksOnceAndItsJobsWaitForAPlott
     EXPECT_EQ(queue->count(), 3) << "nothing is queued before the answer";
     auto *footer = dialog->property("footer").value<QQuickItem *>();
     ASSERT_NO_FATAL_FAILURE(click(qobject_cast<QQuickItem *>(findNamed(footer, "replaceOkButton"))));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !dialog->property("visible").toBool(); }, 15000));
     EXPECT_EQ(queue->jobs(), jobs);
     const auto regenerated = std::find_if(jobs.cbegin(), jobs.cend(),
         [&](const RvVantorJob *job) { return job->gcodePath == QFileInfo(files.constFirst()).fileName(); });

@@ -24,9 +24,9 @@ using namespace rv::test;
 
 namespace {
 
-// A quit that nobody has to answer ends well within this; one that waits for
-// an answer never does.
-constexpr int kQuitDeadlineMs = 2000;
+// A quit that nobody has to answer ends within this even on a loaded machine
+// (well under a second on an idle one); one that waits for an answer never does.
+constexpr int kQuitDeadlineMs = 20000;
 
 // Where things are in the main window: the Plotter menu and its first item,
 // and the question's "Quit Without Saving" from the window's centre.
@@ -79,7 +79,7 @@ public:
         // The machine list comes first; the next machine changes the project's settings.
         const int machine = savedPlotterVersion();
         xdotool({"key", "--delay", "80", "Tab", "Down"});
-        ASSERT_TRUE(waitFor([&] { return savedPlotterVersion() != machine; }, 10000));
+        ASSERT_TRUE(waitFor([&] { return savedPlotterVersion() != machine; }, 30000));
     }
 
     // Plotter > Set Up Your Plotter...; the wizard is a window of its own

@@ -73,6 +73,7 @@ protected:
 
     void startProgram(QProcess &process, const QStringList &arguments)
     {
+        ASSERT_TRUE(xServer.ensureAcceptsClients()) << "no X server takes clients";
         QProcessEnvironment env = xServer.environment();
         env.insert(QStringLiteral("RV_SETTINGS_INIFORMAT"), QStringLiteral("1"));
         process.setProcessEnvironment(env);
@@ -122,15 +123,31 @@ protected:
         })) << rv::test::sessionLog().toStdString();
         EXPECT_FALSE(QFileInfo::exists(folder.filePath(outputName)))
             << "nothing is written before the dialog is answered";
-        // The dialog window takes the keyboard a moment after it is shown.
-        xdotool({"sleep", "1.5"});
-        // The dialog opens in the document's folder; the name field comes
-        // first after the file list, the Save button after the filter.
-        xdotool({"key", "--delay", "300", "Tab", "ctrl+a"});
-        xdotool({"type", "--delay", "50", outputName});
+        ASSERT_NO_FATAL_FAILURE(typeSaveDialogName(outputName));
+        // The Save button comes after the filter.
         xdotool({"key", "--delay", "300", "Tab", "Tab", "space"});
         ASSERT_TRUE(rv::test::waitFor([] { return rv::test::sessionLog().contains("G-code saved:"); }))
             << rv::test::sessionLog().toStdString();
+    }
+
+    // Types a name into the save dialog that has just been shown. The name
+    // field comes first after the file list; the dialog takes the keyboard a
+    // moment after it is shown, later on a loaded machine, so Tab is pressed
+    // until the program says the field has it.
+    void typeSaveDialogName(const QString &name)
+    {
+        const auto focusCount = [] {
+            return rv::test::sessionLog().count("Save dialog: the name field has the keyboard");
+        };
+        const qsizetype before = focusCount();
+        bool focused = false;
+        for (int attempt = 0; attempt < 5 && !focused; ++attempt) {
+            xdotool({"key", "Tab"});
+            focused = rv::test::waitFor([&] { return focusCount() > before; }, 6000);
+        }
+        ASSERT_TRUE(focused) << rv::test::sessionLog().toStdString();
+        xdotool({"key", "--delay", "300", "ctrl+a"});
+        xdotool({"type", "--delay", "50", name});
     }
 
     rv::test::PrivateXServer xServer;

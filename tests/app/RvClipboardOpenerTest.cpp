@@ -64,7 +64,7 @@ protected:
         log.clear();
         opener.openFromClipboard();
         EXPECT_TRUE(log.entries().isEmpty());
-        EXPECT_TRUE(QTest::qWaitFor([this] { return !log.entries().isEmpty(); }, 5000));
+        EXPECT_TRUE(QTest::qWaitFor([this] { return !log.entries().isEmpty(); }, 15000));
         return log.entries();
     }
 

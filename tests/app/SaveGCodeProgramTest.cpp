@@ -109,9 +109,7 @@ TEST_F(SaveGCodeProgramTest, AProgramThatDrawsNothingIsNotWritten)
     ASSERT_NO_FATAL_FAILURE(openDrawing());
     ASSERT_TRUE(pressUntil("ctrl+Return", [] { return sessionLog().contains("G-code save dialog shown"); }))
         << sessionLog().toStdString();
-    xdotool({"sleep", "1.5"});
-    xdotool({"key", "--delay", "300", "Tab", "ctrl+a"});
-    xdotool({"type", "--delay", "50", "empty.gcode"});
+    ASSERT_NO_FATAL_FAILURE(typeSaveDialogName("empty.gcode"));
     xdotool({"key", "Return"});
 
     ASSERT_TRUE(waitFor([] { return sessionLog().contains("G-code save refused: Nothing to draw"); }))

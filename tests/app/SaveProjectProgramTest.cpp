@@ -44,11 +44,8 @@ TEST_F(SaveProjectProgramTest, SaveAsWritesTheTypedNameAndSaveOverwritesIt)
 
     ASSERT_TRUE(pressUntil("ctrl+shift+s", [] { return sessionLog().contains("Project save dialog shown"); }))
         << sessionLog().toStdString();
-    // The dialog window takes the keyboard a moment after it is shown; the
-    // name field comes after the file list, the Save button after the filter.
-    xdotool({"sleep", "1.5"});
-    xdotool({"key", "--delay", "300", "Tab", "ctrl+a"});
-    xdotool({"type", "--delay", "50", "my project"});
+    ASSERT_NO_FATAL_FAILURE(typeSaveDialogName("my project"));
+    // The Save button comes after the filter.
     xdotool({"key", "--delay", "300", "Tab", "Tab", "space"});
     ASSERT_TRUE(waitFor([] { return sessionLog().count("Project saved:") == 1; }))
         << sessionLog().toStdString();

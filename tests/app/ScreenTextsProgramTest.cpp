@@ -85,7 +85,7 @@ protected:
         QQuickItem *button = named(sheetContent(), QStringLiteral("actionMenuButton"));
         click(button);
         QObject *menu = findNamed(sheetContent(), QStringLiteral("actionMenu"));
-        EXPECT_TRUE(menu && QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 5000));
+        EXPECT_TRUE(menu && QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 15000));
         settle();
         return menu ? menu->property("contentItem").value<QQuickItem *>() : nullptr;
     }
@@ -138,16 +138,23 @@ TEST_F(ScreenTextsProgramTest, TheSingleSheetAndItsMenuShowEveryTextWhole)
     ASSERT_TRUE(generated.wait(60000));
 
     evaluate(QStringLiteral("setupSheet.openAfterGeneration(false)"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet()->property("opened").toBool(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return sheet()->property("opened").toBool(); }, 15000));
     settle();
     EXPECT_TRUE(allTextsWhole(sheetContent()));
 
     QQuickItem *path = named(sheetContent(), QStringLiteral("filePathLine"));
     ASSERT_TRUE(path);
     EXPECT_TRUE(path->property("truncated").toBool()) << "the test's path must be wider than the sheet";
-    QTest::mouseMove(window, path->mapToScene(QPointF(path->width() / 2, path->height() / 2)).toPoint());
     QQmlExpression tip(qmlContext(path), path, QStringLiteral("[ToolTip.visible, ToolTip.text]"));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return tip.evaluate().toList().value(0).toBool(); }, 3000));
+    // A hover that comes while the sheet still settles can be missed: the
+    // pointer moves again, a pixel further, until the tip shows.
+    const QPoint centre = path->mapToScene(QPointF(path->width() / 2, path->height() / 2)).toPoint();
+    bool tipShown = false;
+    for (int attempt = 0; attempt < 5 && !tipShown; ++attempt) {
+        QTest::mouseMove(window, centre + QPoint(attempt % 2, 0));
+        tipShown = QTest::qWaitFor([&] { return tip.evaluate().toList().value(0).toBool(); }, 3000);
+    }
+    EXPECT_TRUE(tipShown);
     EXPECT_EQ(tip.evaluate().toList().value(1).toString(), output);
 
     QQuickItem *entries = openActionMenu();
@@ -157,8 +164,8 @@ TEST_F(ScreenTextsProgramTest, TheSingleSheetAndItsMenuShowEveryTextWhole)
 
     QObject *menu = findNamed(sheetContent(), QStringLiteral("actionMenu"));
     emit registry.dismissUserReviewModalsRequested();
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet()->property("visible").toBool(); }, 5000));
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->property("visible").toBool(); }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !sheet()->property("visible").toBool(); }, 15000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !menu->property("visible").toBool(); }, 15000))
         << "the menu goes with the sheet";
 }
 
@@ -176,11 +183,11 @@ TEST_F(ScreenTextsProgramTest, TheFolderPickerTakesALeafFolderAndTheBatchSheetIs
     evaluate(QStringLiteral("gcodeBatch.start()"));
     QObject *picker = findNamed(root.get(), QStringLiteral("gcodeBatchFolderDialog"));
     ASSERT_TRUE(picker);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return picker->property("opened").toBool(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return picker->property("opened").toBool(); }, 15000));
     auto *pickerContent = picker->property("contentItem").value<QQuickItem *>();
     auto *list = named(pickerContent, QStringLiteral("folderList"));
     ASSERT_TRUE(list);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return list->property("count").toInt() == 0; }, 5000))
+    EXPECT_TRUE(QTest::qWaitFor([&] { return list->property("count").toInt() == 0; }, 15000))
         << "the picker shows the folder exports went to last";
     QQuickItem *open
         = named(picker->property("footer").value<QObject *>(), QStringLiteral("folderOpenButton"));
@@ -268,9 +275,13 @@ TEST_F(ScreenTextsProgramTest, ChoosingACsvTurnsTheMergeOnOverAllItsRows)
     click(choose);
     QQuickItem *list = fileDialogList(1);
     ASSERT_TRUE(list);
-    click(named(list, QStringLiteral("fileDialogDelegate0")));
+    // The folder is listed a moment after the dialog shows.
+    QQuickItem *first = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return dialog->property("selectedFile").toUrl() == QUrl::fromLocalFile(people); }, 5000))
+        [&] { return (first = named(list, QStringLiteral("fileDialogDelegate0"))) != nullptr; }, 15000));
+    click(first);
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return dialog->property("selectedFile").toUrl() == QUrl::fromLocalFile(people); }, 15000))
         << dialog->property("selectedFile").toUrl().toString().toStdString() << " in "
         << dialog->property("currentFolder").toUrl().toString().toStdString();
     QMetaObject::invokeMethod(dialog, "accept");

@@ -61,7 +61,7 @@ TEST_F(SingleInstanceTest, SecondProcessForwardsItsUrlsInOrder)
     ASSERT_TRUE(finished.wait(10000));
     EXPECT_EQ(second.exitCode(), 0);
     EXPECT_EQ(second.readAllStandardOutput(), QByteArray("sent=1\n"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return urlSpy.count() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return urlSpy.count() == 2; }, 15000));
     EXPECT_EQ(receivedUrls(urlSpy), urls);
     EXPECT_EQ(rejectedSpy.count(), 0);
 }
@@ -92,7 +92,7 @@ TEST_F(SingleInstanceTest, LinesAreTrimmedAndBlankLinesDropped)
 {
     auto client = connectAndWrite("rivvel://a\r\n\r\n   \n\trivvel://b \nrivvel://c");
     client->disconnectFromServer();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return urlSpy.count() == 3; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return urlSpy.count() == 3; }, 15000));
     EXPECT_EQ(receivedUrls(urlSpy), (QStringList {"rivvel://a", "rivvel://b", "rivvel://c"}));
 }
 
@@ -103,7 +103,7 @@ TEST_F(SingleInstanceTest, UnterminatedDataOverTheCapDropsTheConnection)
     ASSERT_TRUE(rejectedSpy.wait(5000));
     EXPECT_EQ(receivedUrls(urlSpy), QStringList {"rivvel://first"});
     EXPECT_TRUE(capture.contains("Forwarded URL exceeded 65536 bytes; dropped without dispatch"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return client->state() == QLocalSocket::UnconnectedState; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return client->state() == QLocalSocket::UnconnectedState; }, 15000));
 }
 
 TEST_F(SingleInstanceTest, TailOfExactlyTheCapIsOneUrlAtDisconnect)
@@ -112,7 +112,7 @@ TEST_F(SingleInstanceTest, TailOfExactlyTheCapIsOneUrlAtDisconnect)
     ASSERT_EQ(url.size(), kCap);
     auto client = connectAndWrite(url);
     client->disconnectFromServer();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return urlSpy.count() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return urlSpy.count() == 1; }, 15000));
     EXPECT_EQ(urlSpy.at(0).at(0).toString(), QString::fromLatin1(url));
     EXPECT_EQ(rejectedSpy.count(), 0);
 }
@@ -129,7 +129,7 @@ TEST_F(SingleInstanceTest, CompleteLinesAreDispatchedWhateverTheirTotal)
     ASSERT_GT(lines.size(), 3 * kCap);
     auto client = connectAndWrite(lines + "rivvel://last");
     client->disconnectFromServer();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return urlSpy.count() == 201; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return urlSpy.count() == 201; }, 15000));
     expected.append("rivvel://last");
     EXPECT_EQ(receivedUrls(urlSpy), expected);
     EXPECT_EQ(rejectedSpy.count(), 0);

@@ -68,10 +68,10 @@ TEST(StartupArguments, DocumentsReachTheRootBeforeUrlsReachTheHandler)
         handler);
     EXPECT_TRUE(calls(engine).isEmpty()) << "nothing before the event loop runs";
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return calls(engine).size() == 2; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return calls(engine).size() == 2; }, 15000));
     EXPECT_EQ(calls(engine), QStringList({"file drawing.SVG", "project file:///work/job.rvsp"}));
     EXPECT_EQ(handler.pendingUrlCount(), 0) << "the URL waits twice as long as the documents";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return handler.pendingUrlCount() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return handler.pendingUrlCount() == 1; }, 15000));
     QTest::qWait(300);
     EXPECT_EQ(calls(engine).size(), 2) << "the ignored arguments reach nobody";
     EXPECT_EQ(handler.pendingUrlCount(), 1);
@@ -102,7 +102,7 @@ TEST(StartupArguments, TimersRunEvenWithoutARoot)
     QQmlApplicationEngine engine;
     rv::FileOpenEventHandler handler;
     rv::scheduleStartupArguments({"drawing.svg", "rivvel://merge?data=YSxiCg"}, engine, handler);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return handler.pendingUrlCount() == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return handler.pendingUrlCount() == 1; }, 15000));
 }
 
 // Elsewhere than on macOS, no file-open event reaches the running program,

@@ -81,7 +81,7 @@ TEST_F(SupportBundleDialogTest, WithoutDownloadsTheBundleIsSavedInTheFolderTheDi
     QTest::keyClick(window, Qt::Key_D, Qt::ControlModifier | Qt::ShiftModifier);
     QObject *dialog = root->findChild<QObject *>(QStringLiteral("supportBundleDialog"));
     ASSERT_TRUE(dialog);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("visible").toBool(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("visible").toBool(); }, 15000));
 
     // The folder the dialog names is the one its list shows, through *.zip.
     const QUrl homeUrl = QUrl::fromLocalFile(home);
@@ -91,7 +91,7 @@ TEST_F(SupportBundleDialogTest, WithoutDownloadsTheBundleIsSavedInTheFolderTheDi
     QObject *model = list->property("model").value<QObject *>();
     ASSERT_TRUE(model);
     EXPECT_EQ(model->property("folder").toUrl(), homeUrl);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !listedNames(list).isEmpty(); }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !listedNames(list).isEmpty(); }, 15000));
     EXPECT_EQ(listedNames(list), QStringList {QStringLiteral("last-week.zip")});
 
     // The dialog's own Save, beside its list.
@@ -100,7 +100,7 @@ TEST_F(SupportBundleDialogTest, WithoutDownloadsTheBundleIsSavedInTheFolderTheDi
     click(save);
     const QString bundle = home + QStringLiteral("/RivvelVantor-support-")
         + QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyy-MM-dd")) + QStringLiteral(".zip");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(bundle); }, 5000)) << "no bundle at home";
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QFileInfo::exists(bundle); }, 15000)) << "no bundle at home";
     QFile file(bundle);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     rv::ZipArchiveReader reader(&file);

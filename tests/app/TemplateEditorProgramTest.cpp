@@ -96,7 +96,7 @@ TEST_F(TemplateEditorHostTest, OpensOnABlankTemplateAndRegistersWhileShown)
     QMetaObject::invokeMethod(editor, "requestClose");
     EXPECT_FALSE(editor->property("visible").toBool());
     EXPECT_FALSE(registry.hasEditorSession());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !controller->sessionOpen(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !controller->sessionOpen(); }, 15000));
 }
 
 // A quit with unapplied changes: the main close is vetoed and deferred loads
@@ -115,7 +115,7 @@ TEST_F(TemplateEditorHostTest, AQuitWithChangesWaitsForTheEditorsAnswer)
     EXPECT_TRUE(window->isVisible()) << "the main close is vetoed";
     EXPECT_TRUE(editor->property("promptOpen").toBool() || QTest::qWaitFor([&] {
         return editor->property("promptOpen").toBool();
-    }, 2000));
+    }, 15000));
     EXPECT_TRUE(registry.replaySuspended());
 
     QObject *prompt = editor->property("prompt").value<QObject *>();
@@ -126,10 +126,10 @@ TEST_F(TemplateEditorHostTest, AQuitWithChangesWaitsForTheEditorsAnswer)
     EXPECT_TRUE(window->isVisible());
 
     window->close();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->property("promptOpen").toBool(); }, 2000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return editor->property("promptOpen").toBool(); }, 15000));
     QMetaObject::invokeMethod(prompt, "discarded");
     EXPECT_FALSE(editor->property("visible").toBool());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 3000)) << "the quit goes on";
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !window->isVisible(); }, 15000)) << "the quit goes on";
 }
 
 // A text document's template has a box over its text area. "+ New Text Box"

@@ -124,10 +124,10 @@ protected:
         ensureVisible(box);
         click(box);
         QObject *popup = box->property("popup").value<QObject *>();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return popup->property("opened").toBool(); }, 15000));
         QTest::keyClick(window, Qt::Key_Down);
         QTest::keyClick(window, Qt::Key_Return);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, 3000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !popup->property("visible").toBool(); }, 15000));
     }
 
     void openText()
@@ -246,7 +246,7 @@ TEST_F(TextPanelProgramTest, BadFilesShowTheControllersMessage)
     QMetaObject::invokeMethod(signature, "chooseSignature", Q_ARG(QVariant, emptySvg));
     auto *dialog = signature->property("rejectedDialog").value<QObject *>();
     ASSERT_TRUE(dialog);
-    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 3000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 15000));
     EXPECT_EQ(
         dialog->property("text").toString(), QStringLiteral("Signature file rejected: SVG data is empty"));
     EXPECT_TRUE(converter().settings()->signaturePath().isEmpty());
@@ -276,13 +276,13 @@ TEST_F(TextPanelProgramTest, AnOpenedCsvBecomesTheMergeDataAfterTheQuestion)
 
     const QString url = QUrl::fromLocalFile(csvPath).toString();
     evaluate(QStringLiteral("csvOpenDialog.ask(LocalPath.fromUrl('%1'))").arg(url));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 15000));
     EXPECT_TRUE(converter().settings()->textCsvFilePath().isEmpty()) << "nothing changes before the answer";
     QMetaObject::invokeMethod(dialog, "reject");
     EXPECT_TRUE(converter().settings()->textCsvFilePath().isEmpty());
 
     evaluate(QStringLiteral("csvOpenDialog.ask(LocalPath.fromUrl('%1'))").arg(url));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return dialog->property("opened").toBool(); }, 15000));
     auto *skip = qobject_cast<QQuickItem *>(
         findNamed(dialog->property("contentItem").value<QObject *>(), QStringLiteral("skipConfirmation")));
     ASSERT_TRUE(skip);

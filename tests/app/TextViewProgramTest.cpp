@@ -37,15 +37,12 @@ TEST_F(TextViewProgramTest, ATextDocumentOpensOnTheTextViewWhoseChoicesAreKept)
     ASSERT_TRUE(waitFor([] { return sessionLog().contains("preview: uploaded"); })) << "no first frame";
 
     // A tab can be clicked again until the busy program takes the click.
-    bool merged = false;
-    for (int attempt = 0; attempt < 5 && !merged; ++attempt) {
-        clickAt(kMergeTabX, kTabsY);
-        merged = waitFor([] { return JSettings().textPanelCurrentTab() == QStringLiteral("merge"); }, 6000);
-    }
-    ASSERT_TRUE(merged);
-    // The merge tab's first card is the Merge card.
-    clickAt(kFirstCardX, kFirstCardTitleY);
-    EXPECT_TRUE(waitFor([] { return JSettings().cardTextMergeOpen(); }, 20000));
+    ASSERT_TRUE(clickUntil(kMergeTabX, kTabsY, [] {
+        return JSettings().textPanelCurrentTab() == QStringLiteral("merge");
+    }));
+    // The merge tab's first card is the Merge card; it may still be laid out
+    // when the tab has switched.
+    EXPECT_TRUE(clickUntil(kFirstCardX, kFirstCardTitleY, [] { return JSettings().cardTextMergeOpen(); }));
 
     terminate(program);
     EXPECT_EQ(JSettings().textPanelCurrentTab(), QStringLiteral("merge"));

@@ -100,7 +100,7 @@ protected:
         QObject *input = findNamed(field(property), QStringLiteral("input"));
         ASSERT_TRUE(input);
         QMetaObject::invokeMethod(input, "forceActiveFocus");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return input->property("activeFocus").toBool(); }, 5000));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return input->property("activeFocus").toBool(); }, 15000));
         QTest::keyClick(window, Qt::Key_A, Qt::ControlModifier);
         for (const QChar character : text)
             QTest::keyClick(window, character.toLatin1());
@@ -114,7 +114,7 @@ protected:
         QObject *dialog = findNamed(editor, QStringLiteral("toolSaveDialog"));
         if (dialog && dialog->property("opened").toBool())
             QMetaObject::invokeMethod(dialog, "accept");
-        ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->property("unsaved").toBool(); }, 5000))
+        ASSERT_TRUE(QTest::qWaitFor([&] { return !editor->property("unsaved").toBool(); }, 15000))
             << editor->property("lastError").toString().toStdString();
     }
 

@@ -30,6 +30,12 @@ bool acceptsClients(const QString &display)
 
 PrivateXServer::PrivateXServer()
 {
+    startAcceptingServer();
+}
+
+void PrivateXServer::startAcceptingServer()
+{
+    m_display.clear();
     // A display number can come back that refuses every client, when a
     // server of another test ends beside this one's start: then another.
     for (int attempt = 0; attempt < 3 && m_display.isEmpty(); ++attempt) {
@@ -39,6 +45,15 @@ PrivateXServer::PrivateXServer()
         else
             stop();
     }
+}
+
+bool PrivateXServer::ensureAcceptsClients()
+{
+    if (!m_display.isEmpty() && acceptsClients(m_display))
+        return true;
+    stop();
+    startAcceptingServer();
+    return !m_display.isEmpty();
 }
 
 QString PrivateXServer::start()
@@ -78,8 +93,11 @@ QProcessEnvironment PrivateXServer::environment() const
     env.insert(QStringLiteral("DISPLAY"), m_display);
     env.remove(QStringLiteral("QT_QPA_PLATFORM"));
     // The sanitizer's leak checker would report fontconfig's and the GL
-    // driver's one-off allocations, which are not ours.
-    env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0"));
+    // driver's one-off allocations, which are not ours. The options the test
+    // run set (the sanitized run's link-order check) stay.
+    const QString asanOptions = env.value(QStringLiteral("ASAN_OPTIONS"));
+    env.insert(QStringLiteral("ASAN_OPTIONS"),
+        asanOptions.isEmpty() ? QStringLiteral("detect_leaks=0") : asanOptions + QStringLiteral(":detect_leaks=0"));
     return env;
 }
 
