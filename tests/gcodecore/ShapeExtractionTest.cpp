@@ -385,6 +385,21 @@ TEST(ExtractShapes, CopiesStackedOnOneSpotComeOutAsTwoCopiesDo)
     }
 }
 
+// Filled shapes that lie on one line, as a stroked line with a stray fill
+// is, enclose nothing: the stroke under them stays whole however many there
+// are, on either route.
+TEST(ExtractShapes, FillsWithoutAreaHideNothing)
+{
+    for (const int lines : {10, 600}) {
+        SCOPED_TRACE(lines);
+        std::string body = kStroke;
+        for (int k = 0; k < lines; ++k)
+            body += k % 2 ? R"(<path d="M10 50 H90" fill="red"/>)" : R"(<path d="M50 10 V90" fill="red"/>)";
+        extraction::expectSameTraces(
+            extraction::polylinesOf(extract(body)), extraction::polylinesOf(extract(kStroke)), 0.0f);
+    }
+}
+
 TEST(ExtractShapes, ACancelledExtractionReturnsNothing)
 {
     const CancelFlag cancel {true};

@@ -107,6 +107,14 @@ uint64_t coverHash(const ClipItem &cover)
     return hash;
 }
 
+// A fill whose paths lie on one line (a filled "M0 0 H10", say) encloses
+// no area, so it hides nothing; subtracting it only costs time, and many of
+// them stacked on one spot cost a lot of it.
+bool enclosesNothing(const ClipItem &cover)
+{
+    return !cover.isMask && (cover.box.minX == cover.box.maxX || cover.box.minY == cover.box.maxY);
+}
+
 bool sameCover(const ClipItem &a, const ClipItem &b)
 {
     return a.fillRule == b.fillRule && a.paths == b.paths;
@@ -131,6 +139,15 @@ std::vector<bool> coversRepeatedLater(const std::vector<ClipItem> &items)
             later.push_back(i);
     }
     return repeated;
+}
+
+// Covers that can hide something: fills with area that no later fill repeats.
+std::vector<bool> coversThatHide(const std::vector<ClipItem> &items)
+{
+    std::vector<bool> hides = coversRepeatedLater(items);
+    for (std::size_t i = 0; i < items.size(); ++i)
+        hides[i] = items[i].isFill && !items[i].paths.empty() && !hides[i] && !enclosesNothing(items[i]);
+    return hides;
 }
 
 }  // namespace
@@ -217,9 +234,9 @@ void clipClosedPaths(ClipItem &target, const ClipItem &cover)
 bool removeHiddenPairwise(std::vector<ClipItem> &items, const CancelFlag *cancel)
 {
     CancelPoll cancelled(cancel);
-    const std::vector<bool> repeated = coversRepeatedLater(items);
+    const std::vector<bool> hides = coversThatHide(items);
     for (std::size_t i = 1; i < items.size(); ++i) {
-        if (!items[i].isFill || items[i].paths.empty() || repeated[i])
+        if (!hides[i])
             continue;
         for (std::size_t j = 0; j < i; ++j) {
             if (cancelled())
@@ -237,11 +254,11 @@ bool removeHiddenWithGrid(std::vector<ClipItem> &items, const CancelFlag *cancel
     // cover is never cut: once it has been subtracted from what lies under it,
     // its shape matters to nothing later, and fills are never drawn.
     CancelPoll cancelled(cancel);
-    const std::vector<bool> repeated = coversRepeatedLater(items);
+    const std::vector<bool> hides = coversThatHide(items);
     CoverGrid grid = CoverGrid::build(items);
     for (std::size_t i = 0; i < items.size(); ++i) {
         const ClipItem &cover = items[i];
-        if (!cover.isFill || cover.paths.empty() || repeated[i])
+        if (!hides[i])
             continue;
         for (const std::size_t u : grid.candidates(cover.box)) {
             if (cancelled())
