@@ -73,7 +73,6 @@ protected:
 
     void startProgram(QProcess &process, const QStringList &arguments)
     {
-        ASSERT_TRUE(xServer.ensureAcceptsClients()) << "no X server takes clients";
         QProcessEnvironment env = xServer.environment();
         env.insert(QStringLiteral("RV_SETTINGS_INIFORMAT"), QStringLiteral("1"));
         process.setProcessEnvironment(env);

@@ -273,7 +273,11 @@ TEST_F(QueueUploadPlot, TheEndOfAPlotIsCheckedAgainstOneFreshListing)
             ASSERT_TRUE(waitGone(id, 10000));
             EXPECT_TRUE(toastTexts().filter("Plotted").isEmpty());
         }
-        EXPECT_EQ(linesSent("$SD/ListMenu") - listingsBefore, 1);
+        // One listing for both ends; a refused one the link may try once more
+        // when the plotter reports idle, which on a busy machine comes in time.
+        const int listings = linesSent("$SD/ListMenu") - listingsBefore;
+        EXPECT_GE(listings, 1);
+        EXPECT_LE(listings, c.listingRefused ? 2 : 1);
     }
 }
 

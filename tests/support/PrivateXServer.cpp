@@ -30,12 +30,6 @@ bool acceptsClients(const QString &display)
 
 PrivateXServer::PrivateXServer()
 {
-    startAcceptingServer();
-}
-
-void PrivateXServer::startAcceptingServer()
-{
-    m_display.clear();
     // A display number can come back that refuses every client, when a
     // server of another test ends beside this one's start: then another.
     for (int attempt = 0; attempt < 3 && m_display.isEmpty(); ++attempt) {
@@ -47,19 +41,12 @@ void PrivateXServer::startAcceptingServer()
     }
 }
 
-bool PrivateXServer::ensureAcceptsClients()
-{
-    if (!m_display.isEmpty() && acceptsClients(m_display))
-        return true;
-    stop();
-    startAcceptingServer();
-    return !m_display.isEmpty();
-}
-
 QString PrivateXServer::start()
 {
-    m_server.start(
-        QStringLiteral("Xvfb"), {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp"});
+    // No reset when the last client leaves: a server still resetting after
+    // the start-up probe disconnected refuses the program that connects next.
+    m_server.start(QStringLiteral("Xvfb"),
+        {"-displayfd", "1", "-screen", "0", "1280x1024x24", "-nolisten", "tcp", "-noreset"});
     if (!m_server.waitForStarted(10000))
         return {};
     const QDeadlineTimer deadline(15000);

@@ -27,10 +27,6 @@ public:
 
     // Empty when the server could not be started.
     QString display() const { return m_display; }
-    // Starts another server when this one's display has stopped taking
-    // clients (a server of another test that ends beside this one can take a
-    // display's socket with it); false when none could be started.
-    bool ensureAcceptsClients();
     // The system environment on this display, without a platform override.
     QProcessEnvironment environment() const;
 
@@ -48,8 +44,6 @@ public:
     QImage grabWindow(const QString &window) const;
 
 private:
-    // Starts a server whose display takes clients, trying a few times.
-    void startAcceptingServer();
     // Starts the server and returns its display, or empty.
     QString start();
     // Ends the server, waiting until it has removed its files.
