@@ -13,10 +13,13 @@
 #include "tools/RvToolGroupingModel.h"
 #include "tools/RvToolModel.h"
 #include "tools/ToolPaths.h"
+#include "tools/ToolSelection.h"
 
 RvToolLibrary::RvToolLibrary(QObject *parent)
     : QObject(parent)
+    , m_selection(std::make_unique<ToolSelection>(static_cast<const ToolCatalog &>(*this)))
 {
+    relaySelectionSignals();
     m_model = new RvToolModel(this);
     m_templateModel = new RvToolModel(this);
     m_groupingModel = new RvToolGroupingModel(this);
@@ -53,6 +56,7 @@ RvToolLibrary::~RvToolLibrary()
     }
 
     m_combinedPaletteModel.disconnect(this);
+    m_combinedPaletteModel.disconnect(m_selection.get());
     for (QObject *object : std::initializer_list<QObject *> {model, templateModel, combinedGroupingModel})
         object->disconnect();
     for (RvToolGroupingModel *toolsets : {groupingModel, defaultGroupingModel}) {
@@ -175,6 +179,29 @@ RvTool *RvToolLibrary::getToolByID(const QString &id, RvToolModel *modelOverride
     return findToolInAnyGrouping(id);
 }
 
+RvTool *RvToolLibrary::mainListTool(const QString &toolID) const
+{
+    return m_model ? m_model->getToolByID(toolID) : nullptr;
+}
+
+// Toolsets are found by UUID value (any text form); user toolsets first.
+RvToolGrouping *RvToolLibrary::findGrouping(const QString &groupingID) const
+{
+    const QUuid uuid = QUuid::fromString(groupingID);
+    for (RvToolGroupingModel *model : {m_groupingModel, m_defaultGroupingModel}) {
+        if (!model)
+            continue;
+        if (RvToolGrouping *toolset = model->getGroupingByID(uuid))
+            return toolset;
+    }
+    return nullptr;
+}
+
+RvPaletteWrapper *RvToolLibrary::findPalette(const QUuid &uuid) const
+{
+    return m_combinedPaletteModel.findPaletteByUuid(uuid);
+}
+
 // Called for every tool of a G-code job: no list is built on the way.
 RvTool *RvToolLibrary::findToolInAnyGrouping(const QString &id) const
 {
@@ -229,10 +256,10 @@ void RvToolLibrary::connectPaletteRemovalHandlers()
 {
     connect(&m_combinedPaletteModel, &QAbstractItemModel::rowsAboutToBeRemoved, this,
         [this](const QModelIndex &, int first, int last) { forgetRemovedPaletteChoices(first, last); });
-    connect(&m_combinedPaletteModel, &QAbstractItemModel::rowsRemoved, this,
-        &RvToolLibrary::dropUnresolvedPaletteSelection);
-    connect(&m_combinedPaletteModel, &QAbstractItemModel::modelReset, this,
-        &RvToolLibrary::dropUnresolvedPaletteSelection);
+    connect(&m_combinedPaletteModel, &QAbstractItemModel::rowsRemoved, m_selection.get(),
+        &ToolSelection::dropUnresolvedPalette);
+    connect(&m_combinedPaletteModel, &QAbstractItemModel::modelReset, m_selection.get(),
+        &ToolSelection::dropUnresolvedPalette);
 }
 
 // A palette that goes away is no machine's last choice any more.
@@ -253,12 +280,4 @@ void RvToolLibrary::forgetRemovedPaletteChoices(int first, int last)
                 m_settings->removeLastSelectedPaletteForID(machineType);
         }
     }
-}
-
-void RvToolLibrary::dropUnresolvedPaletteSelection()
-{
-    if (m_selectedPaletteID.isEmpty() || getSelectedPalette())
-        return;
-    m_selectedPaletteID.clear();
-    emit selectedPaletteIDChanged();
 }

@@ -4,7 +4,6 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
-#include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -22,6 +21,7 @@
 #include "tools/RvToolAssignmentManager.h"
 #include "tools/RvToolRecords.h"
 #include "tools/RvUserPalettesModel.h"
+#include "tools/ToolCatalog.h"
 
 class JSettings;
 class PlotterConfig;
@@ -32,6 +32,7 @@ class RvTool;
 class RvToolGrouping;
 class RvToolGroupingModel;
 class RvToolModel;
+class ToolSelection;
 class VersionManager;
 class QJsonArray;
 
@@ -48,7 +49,7 @@ struct GroupingImportResult
 // constructed, keeps the current machine's built-in toolsets (with the edits
 // made to them during this run), stamps the machine context on every tool,
 // and keeps the selected tool, toolset and palette. GUI thread only.
-class RvToolLibrary : public QObject, public IRvToolLibrary
+class RvToolLibrary : public QObject, public IRvToolLibrary, private ToolCatalog
 {
     Q_OBJECT
     Q_INTERFACES(IRvToolLibrary)
@@ -238,11 +239,11 @@ public:
     Q_INVOKABLE QString generateUniquePaletteName(const QString &baseName) const;
 
     // Selection: tools by exact ID text, toolsets and palettes by UUID value.
-    Q_INVOKABLE QString selectedToolID() const { return m_selectedToolID; }
+    Q_INVOKABLE QString selectedToolID() const;
     Q_INVOKABLE void setSelectedToolID(const QString &toolID);
     Q_INVOKABLE RvTool *getSelectedTool() const;
     Q_INVOKABLE bool setSelectedToolInGrouping(const QString &toolID, const QString &groupingID);
-    Q_INVOKABLE QString selectedGroupingID() const { return m_selectedGroupingID; }
+    Q_INVOKABLE QString selectedGroupingID() const;
     // Stores any text; every call ends with paletteRolesInvalidated.
     Q_INVOKABLE void setSelectedGroupingID(const QString &groupingID);
     Q_INVOKABLE RvToolGrouping *getSelectedGrouping() const;
@@ -250,7 +251,7 @@ public:
     Q_INVOKABLE bool isGroupingCompatibleWith(const QString &groupingID, int machineId) const;
     Q_INVOKABLE bool canUseGroupingInPrepare(
         const QString &groupingID, const QString &prepareGroupingID, int machineId) const;
-    Q_INVOKABLE QString selectedPaletteID() const { return m_selectedPaletteID; }
+    Q_INVOKABLE QString selectedPaletteID() const;
     // Only an existing palette other than "No Palette", or "" for none.
     Q_INVOKABLE void setSelectedPaletteID(const QString &paletteID);
     Q_INVOKABLE RvPaletteWrapper *getSelectedPalette() const override;
@@ -284,10 +285,6 @@ public:
     Q_INVOKABLE bool groupingNameExists(const QString &name) const;
     // The trimmed name when free, else "name (n)" past the highest number.
     Q_INVOKABLE QString generateUniqueGroupingName(const QString &baseName) const;
-
-    // Relays colour, name and palette-location changes of the selected
-    // toolset's tools; ends with paletteRolesInvalidated.
-    void reconnectPaletteRoleWatch();
 
 signals:
     void modelChanged();
@@ -340,7 +337,6 @@ private:
         const QString &path, const char *openFailure, const char *formatFailure);
     void connectPaletteRemovalHandlers();
     void forgetRemovedPaletteChoices(int first, int last);
-    void dropUnresolvedPaletteSelection();
     // Gives a tool that joins the library the settings and the machine.
     void adoptTool(RvTool *tool);
     // A new toolset of the library, read and adopted; null when unreadable.
@@ -387,13 +383,13 @@ private:
     static PressureDepthGeometry resolvePressureDepthGeometry(const PlotterConfig &machine);
     void onSelectedMachineChanged(int machineType);
 
-    // Selection
-    RvToolGrouping *findGrouping(const QString &groupingID) const;
-    RvTool *findSelectableTool(const QString &toolID) const;
-    // User toolsets in row order, then built-in ones.
-    RvTool *findToolInAnyGrouping(const QString &id) const;
-    void storeSelectedToolID(const QString &toolID);
-    void storeSelectedGroupingID(const QString &groupingID);
+    // Lookups shared with the parts of the library
+    RvTool *mainListTool(const QString &toolID) const override;
+    RvToolGrouping *findGrouping(const QString &groupingID) const override;
+    RvTool *findToolInAnyGrouping(const QString &id) const override;
+    RvPaletteWrapper *findPalette(const QUuid &uuid) const override;
+    // Relays the selection's signals as the library's own.
+    void relaySelectionSignals();
 
     // The main list, the templates, the user and the built-in toolsets' tools.
     QList<RvTool *> heldTools() const;
@@ -414,13 +410,10 @@ private:
     QPointer<VersionManager> m_versionManager;
     QPointer<JSettings> m_settings;
     RvCombinedProxyModel *m_combinedGroupingModel = nullptr;
-    QString m_selectedToolID;
-    QString m_selectedGroupingID;
-    QString m_selectedPaletteID;
     bool m_isWritethroughMode = true;
     bool m_operationInProgress = false;
-    QList<QMetaObject::Connection> m_paletteWatchConnections;
     RvUserPalettesModel m_userPalettesModel;
     RvDefaultPalettesModel m_defaultPalettesModel;
     RvCombinedPaletteProxyModel m_combinedPaletteModel;
+    std::unique_ptr<ToolSelection> m_selection;
 };

@@ -13,6 +13,7 @@
 #include "tools/RvToolGrouping.h"
 #include "tools/RvToolGroupingModel.h"
 #include "tools/RvToolLibrary.h"
+#include "tools/ToolSelection.h"
 #include "tools/ToolsetEditCopy.h"
 
 bool RvToolLibrary::loadMachineDefaults(int machineType)
@@ -47,7 +48,7 @@ bool RvToolLibrary::loadDefaultGroupingsForMachine(int machineType)
     const bool selectedWasBuiltIn = selected && !m_groupingModel->getGroupingByID(selected->uuid());
     const DefaultsLoad load = fillDefaultGroupings(machineType);
     if (selectedWasBuiltIn && !load.selectionAnnounced)
-        emit selectedGroupingIDChanged();
+        m_selection->announceGroupingReplaced();
     return load.loaded;
 }
 
@@ -75,7 +76,7 @@ RvToolLibrary::DefaultsLoad RvToolLibrary::fillDefaultGroupings(int machineType)
 
     removeUserCopiesOfDefaults();
     reapplyDefaultGroupingOverrides();
-    reconnectPaletteRoleWatch();
+    m_selection->reconnectPaletteRoleWatch();
     m_assignmentManager.setModelsAreReady(true);
 
     if (loaded == 0) {
@@ -142,11 +143,10 @@ bool RvToolLibrary::selectFirstDefaultGrouping()
     if (!first)
         return false;
     const QString id = first->uuid().toString();
-    if (m_selectedGroupingID == id && getSelectedGrouping())
+    if (m_selection->groupingID() == id && m_selection->grouping())
         return false;
-    const bool changed = m_selectedGroupingID != id;
-    storeSelectedGroupingID(id);
-    reconnectPaletteRoleWatch();
+    const bool changed = m_selection->groupingID() != id;
+    m_selection->setGroupingID(id);
     return changed;
 }
 
