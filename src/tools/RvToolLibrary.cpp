@@ -12,12 +12,14 @@
 #include "tools/RvToolGrouping.h"
 #include "tools/RvToolGroupingModel.h"
 #include "tools/RvToolModel.h"
+#include "tools/ToolChangeRows.h"
 #include "tools/ToolPaths.h"
 #include "tools/ToolSelection.h"
 
 RvToolLibrary::RvToolLibrary(QObject *parent)
     : QObject(parent)
     , m_selection(std::make_unique<ToolSelection>(static_cast<const ToolCatalog &>(*this)))
+    , m_changeRows(std::make_unique<ToolChangeRows>(static_cast<const ToolCatalog &>(*this)))
 {
     relaySelectionSignals();
     m_model = new RvToolModel(this);

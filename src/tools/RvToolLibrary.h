@@ -32,7 +32,9 @@ class RvTool;
 class RvToolGrouping;
 class RvToolGroupingModel;
 class RvToolModel;
+class ToolChangeRows;
 class ToolSelection;
+struct ToolChangeWording;
 class VersionManager;
 class QJsonArray;
 
@@ -318,8 +320,8 @@ private:
         bool selectionAnnounced = false;
     };
 
-    // Palette UUID text to palette name for the change rows of a tool.
-    QHash<QString, QString> locationPaletteNames(const RvTool *tool) const;
+    // The change rows worded for the editor's flags and the user's park-height source.
+    ToolChangeWording changeWording(bool unitsInMM, bool isOvoline, bool isBottle) const;
 
     // Loading and saving
     bool loadLibrary();
@@ -416,4 +418,5 @@ private:
     RvDefaultPalettesModel m_defaultPalettesModel;
     RvCombinedPaletteProxyModel m_combinedPaletteModel;
     std::unique_ptr<ToolSelection> m_selection;
+    std::unique_ptr<ToolChangeRows> m_changeRows;
 };
