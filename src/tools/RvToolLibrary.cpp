@@ -6,6 +6,7 @@
 
 #include "settings/JSettings.h"
 #include "settings/VersionManager.h"
+#include "tools/BuiltInToolsetEdits.h"
 #include "tools/RvCombinedProxyModel.h"
 #include "tools/RvPaletteWrapper.h"
 #include "tools/RvTool.h"
@@ -20,6 +21,7 @@ RvToolLibrary::RvToolLibrary(QObject *parent)
     : QObject(parent)
     , m_selection(std::make_unique<ToolSelection>(static_cast<const ToolCatalog &>(*this)))
     , m_changeRows(std::make_unique<ToolChangeRows>(static_cast<const ToolCatalog &>(*this)))
+    , m_builtInEdits(std::make_unique<BuiltInToolsetEdits>())
 {
     relaySelectionSignals();
     m_model = new RvToolModel(this);

@@ -23,6 +23,7 @@
 #include "tools/RvUserPalettesModel.h"
 #include "tools/ToolCatalog.h"
 
+class BuiltInToolsetEdits;
 class JSettings;
 class PlotterConfig;
 class RvColor;
@@ -405,9 +406,6 @@ private:
     RvToolModel *m_model = nullptr;
     RvToolGroupingModel *m_groupingModel = nullptr;
     RvToolGroupingModel *m_defaultGroupingModel = nullptr;
-    QHash<QUuid, RvTool *> m_defaultToolOverrides;
-    QHash<QUuid, QString> m_defaultNameOverrides;
-    QHash<QUuid, QVariantMap> m_defaultVariousOverrides;
     RvToolModel *m_templateModel = nullptr;
     QPointer<VersionManager> m_versionManager;
     QPointer<JSettings> m_settings;
@@ -419,4 +417,5 @@ private:
     RvCombinedPaletteProxyModel m_combinedPaletteModel;
     std::unique_ptr<ToolSelection> m_selection;
     std::unique_ptr<ToolChangeRows> m_changeRows;
+    std::unique_ptr<BuiltInToolsetEdits> m_builtInEdits;
 };

@@ -8,13 +8,13 @@
 #include "settings/MachineID.h"
 #include "settings/PlotterConfig.h"
 #include "settings/VersionManager.h"
+#include "tools/BuiltInToolsetEdits.h"
 #include "tools/LogCategories.h"
 #include "tools/RvTool.h"
 #include "tools/RvToolGrouping.h"
 #include "tools/RvToolGroupingModel.h"
 #include "tools/RvToolLibrary.h"
 #include "tools/ToolSelection.h"
-#include "tools/ToolsetEditCopy.h"
 
 bool RvToolLibrary::loadMachineDefaults(int machineType)
 {
@@ -163,30 +163,11 @@ void RvToolLibrary::recordDefaultGroupingOverride(
                             << "(ignored)";
         return;
     }
-    RvTool *copy = settings->clone().release();
-    copy->setParent(this);
-    // A clone always has a colour of its own; a copy without one stands for
-    // members of differing colours, which must stay theirs.
-    if (!settings->color())
-        copy->setColorPointer(nullptr);
-    delete m_defaultToolOverrides.value(uuid);
-    m_defaultToolOverrides.insert(uuid, copy);
-    m_defaultNameOverrides.insert(uuid, name);
-    m_defaultVariousOverrides.insert(uuid, various);
+    m_builtInEdits->record(uuid, *settings, name, various);
 }
 
 void RvToolLibrary::reapplyDefaultGroupingOverrides()
 {
-    if (!m_defaultGroupingModel)
-        return;
-    for (auto entry = m_defaultToolOverrides.cbegin(); entry != m_defaultToolOverrides.cend(); ++entry) {
-        RvToolGrouping *toolset
-            = entry.value() ? m_defaultGroupingModel->getGroupingByID(entry.key()) : nullptr;
-        if (!toolset)
-            continue;
-        ToolsetEditCopy::apply(toolset, entry.value(), m_defaultVariousOverrides.value(entry.key()));
-        const QString name = m_defaultNameOverrides.value(entry.key());
-        if (!name.isEmpty())
-            toolset->setName(name);
-    }
+    if (m_defaultGroupingModel)
+        m_builtInEdits->reapply(*m_defaultGroupingModel);
 }
