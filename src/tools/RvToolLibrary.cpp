@@ -14,6 +14,7 @@
 #include "tools/RvToolGroupingModel.h"
 #include "tools/RvToolModel.h"
 #include "tools/ToolChangeRows.h"
+#include "tools/ToolMachineStamp.h"
 #include "tools/ToolPaths.h"
 #include "tools/ToolSelection.h"
 
@@ -22,6 +23,7 @@ RvToolLibrary::RvToolLibrary(QObject *parent)
     , m_selection(std::make_unique<ToolSelection>(static_cast<const ToolCatalog &>(*this)))
     , m_changeRows(std::make_unique<ToolChangeRows>(static_cast<const ToolCatalog &>(*this)))
     , m_builtInEdits(std::make_unique<BuiltInToolsetEdits>())
+    , m_machineStamp(std::make_unique<ToolMachineStamp>())
 {
     relaySelectionSignals();
     m_model = new RvToolModel(this);

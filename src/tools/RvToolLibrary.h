@@ -34,6 +34,7 @@ class RvToolGrouping;
 class RvToolGroupingModel;
 class RvToolModel;
 class ToolChangeRows;
+class ToolMachineStamp;
 class ToolSelection;
 struct ToolChangeWording;
 class VersionManager;
@@ -383,7 +384,6 @@ private:
     std::shared_ptr<const PlotterConfig> currentMachine() const;
     void applyMachineContext();
     void applyMachineContextToTool(RvTool *tool);
-    static PressureDepthGeometry resolvePressureDepthGeometry(const PlotterConfig &machine);
     void onSelectedMachineChanged(int machineType);
 
     // Lookups shared with the parts of the library
@@ -397,9 +397,6 @@ private:
     // The main list, the templates, the user and the built-in toolsets' tools.
     QList<RvTool *> heldTools() const;
 
-    PressureDepthGeometry m_geometryCache;
-    int m_geometryCacheMachine = 0;
-    bool m_geometryCacheValid = false;
     // Tool copies handed out for editing; they are stamped with the rest.
     QList<QPointer<RvTool>> m_editCopies;
     RvToolAssignmentManager m_assignmentManager;
@@ -418,4 +415,5 @@ private:
     std::unique_ptr<ToolSelection> m_selection;
     std::unique_ptr<ToolChangeRows> m_changeRows;
     std::unique_ptr<BuiltInToolsetEdits> m_builtInEdits;
+    std::unique_ptr<ToolMachineStamp> m_machineStamp;
 };
