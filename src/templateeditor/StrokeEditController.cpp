@@ -1,7 +1,6 @@
 #include "templateeditor/StrokeEditController.h"
 
 #include "templateeditor/TemplateBoxRenderCache.h"
-#include "templateeditor/TemplateEditSession.h"
 
 #include "text/TextEngineExecutor.h"
 
@@ -52,10 +51,11 @@ double median(QList<double> values)
 
 }  // namespace
 
-StrokeEditController::StrokeEditController(TemplateEditSession *session, TemplateEditHost *host,
-    const QString &boxId, QObject *parent, double pxPerMm)
+StrokeEditController::StrokeEditController(
+    StrokeEditSource *source, TemplateEditHost *host, const QString &boxId, QObject *parent, double pxPerMm)
     : QObject(parent)
-    , m_session(session)
+    , m_source(source)
+    , m_sourceLifetime(source ? source->sourceLifetime() : nullptr)
     , m_host(host)
     , m_boxId(boxId)
     , m_serial(nextSerial())
@@ -63,8 +63,8 @@ StrokeEditController::StrokeEditController(TemplateEditSession *session, Templat
     , m_pxPerMm(std::isfinite(pxPerMm) && pxPerMm > 0.0 ? pxPerMm : 1.0)
     , m_goalX(kNoGoal)
 {
-    if (session) {
-        m_renderCache = &session->renderCache();
+    if (source) {
+        m_renderCache = &source->renderCache();
         m_renderCache->setSuppressed(boxId, true);
     }
     m_debounce.setSingleShot(true);
@@ -189,14 +189,15 @@ void StrokeEditController::afterInputProcessed()
 
 std::optional<StrokeEditKey> StrokeEditController::currentKey() const
 {
-    if (!m_session)
+    StrokeEditSource *source = liveSource();
+    if (!source)
         return std::nullopt;
-    return m_session->strokeEditRequest(m_serial, m_boxId, m_documentRevision, m_preeditRevision).key();
+    return source->strokeEditRequest(m_serial, m_boxId, m_documentRevision, m_preeditRevision).key();
 }
 
 void StrokeEditController::refresh()
 {
-    if (m_stopped || !m_session)
+    if (m_stopped || !liveSource())
         return;
     const std::optional<StrokeEditKey> key = currentKey();
     if (key->boxId.isEmpty()) {
@@ -219,14 +220,15 @@ void StrokeEditController::stopForGoneBox()
 
 void StrokeEditController::dispatch()
 {
-    if (m_stopped || !m_session || !m_host)
+    StrokeEditSource *source = liveSource();
+    if (m_stopped || !source || !m_host)
         return;
-    m_session->flushPendingEdit();
+    source->flushPendingEdit();
     if (m_stopped)
         return;
     rv::tmpl::StrokeEditRequest request;
-    if (!m_session->fillStrokeEditState(request)) {
-        if (!m_session->textBoxForEdit(m_boxId))
+    if (!source->fillStrokeEditState(request)) {
+        if (!source->textBoxForEdit(m_boxId))
             stopForGoneBox();
         return;
     }

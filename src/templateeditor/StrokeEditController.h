@@ -10,6 +10,7 @@
 
 #include "templateeditor/EditedBoxRender.h"
 #include "templateeditor/StrokeEditLayout.h"
+#include "templateeditor/StrokeEditSource.h"
 
 #include <QList>
 #include <QMetaObject>
@@ -32,7 +33,6 @@ class QQuickTextDocument;
 class QTextDocument;
 class TemplateBoxRenderCache;
 class TemplateEditHost;
-class TemplateEditSession;
 
 class StrokeEditController : public QObject
 {
@@ -50,7 +50,7 @@ public:
     using RenderFunction = std::function<TextRenderResult(const std::string &, const TextRenderRequest &)>;
     using Clock = std::function<std::int64_t()>;
 
-    StrokeEditController(TemplateEditSession *session, TemplateEditHost *host, const QString &boxId,
+    StrokeEditController(StrokeEditSource *source, TemplateEditHost *host, const QString &boxId,
         QObject *parent = nullptr, double pxPerMm = 1.0);
     ~StrokeEditController() override;
 
@@ -154,7 +154,11 @@ private:
         const rv::tmpl::StrokeEditResult &result, const Summary &summary, double pxPerMm) const;
     void setReason(int reason, bool on);
 
-    QPointer<TemplateEditSession> m_session;
+    // The source while its object lives; null after.
+    StrokeEditSource *liveSource() const { return m_sourceLifetime ? m_source : nullptr; }
+
+    StrokeEditSource *m_source;
+    QPointer<QObject> m_sourceLifetime;
     TemplateEditHost *m_host;
     QPointer<TemplateBoxRenderCache> m_renderCache;
     QPointer<QTextDocument> m_document;

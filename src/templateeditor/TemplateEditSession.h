@@ -12,6 +12,7 @@
 #include "templateeditor/EditCommands.h"
 #include "templateeditor/EditedBoxRender.h"
 #include "templateeditor/StrokeEditController.h"
+#include "templateeditor/StrokeEditSource.h"
 #include "templateeditor/TemplateBoxRenderCache.h"
 #include "templateeditor/TemplateCsvColumnsSource.h"
 
@@ -37,7 +38,7 @@
 class QTextDocument;
 class TemplateEditHost;
 
-class TemplateEditSession : public QObject
+class TemplateEditSession : public QObject, public StrokeEditSource
 {
     Q_OBJECT
     Q_PROPERTY(QString docId READ docId CONSTANT)
@@ -259,22 +260,23 @@ public:
     void invalidateRenders();
     rv::tmpl::TemplateModel renderModel() const;
     void setSelection(const QStringList &ids);
-    TemplateBoxRenderCache &renderCache() { return m_renderCache; }
+    TemplateBoxRenderCache &renderCache() override { return m_renderCache; }
     QSizeF paperSizeMm() const { return m_paperSize; }
     const TemplateRenderContext &renderContext() const { return m_renderContext; }
     const rv::tmpl::TemplateModel &model() const { return m_model; }
     const std::vector<IdRect> &gestureStartRects() const { return m_gestureStartRects; }
 
     // Text edit mode, for the other parts of the editor.
-    void flushPendingEdit();
+    QObject *sourceLifetime() override { return this; }
+    void flushPendingEdit() override;
     // Ends an open pass; whether one was open.
     bool finishTextEdit();
     // The box as the edit shows it: the live paragraphs for the box in edit.
-    std::optional<rv::tmpl::TextBox> textBoxForEdit(const QString &id) const;
-    rv::tmpl::StrokeEditRequest strokeEditRequest(
-        quint64 serial, const QString &boxId, quint64 documentRevision, quint64 preeditRevision) const;
+    std::optional<rv::tmpl::TextBox> textBoxForEdit(const QString &id) const override;
+    rv::tmpl::StrokeEditRequest strokeEditRequest(quint64 serial, const QString &boxId,
+        quint64 documentRevision, quint64 preeditRevision) const override;
     // The rest of a stroke edit request from the live pass; false without one.
-    bool fillStrokeEditState(rv::tmpl::StrokeEditRequest &request) const;
+    bool fillStrokeEditState(rv::tmpl::StrokeEditRequest &request) const override;
     // The clock every pass's controller times its renders with; empty for the real one.
     void setRenderClock(StrokeEditController::Clock clock);
 

@@ -6,17 +6,26 @@
 
 #include "settings/JSettings.h"
 #include "settings/VersionManager.h"
+#include "tools/BuiltInToolsetEdits.h"
 #include "tools/RvCombinedProxyModel.h"
 #include "tools/RvPaletteWrapper.h"
 #include "tools/RvTool.h"
 #include "tools/RvToolGrouping.h"
 #include "tools/RvToolGroupingModel.h"
 #include "tools/RvToolModel.h"
+#include "tools/ToolChangeRows.h"
+#include "tools/ToolMachineStamp.h"
 #include "tools/ToolPaths.h"
+#include "tools/ToolSelection.h"
 
 RvToolLibrary::RvToolLibrary(QObject *parent)
     : QObject(parent)
+    , m_selection(std::make_unique<ToolSelection>(static_cast<const ToolCatalog &>(*this)))
+    , m_changeRows(std::make_unique<ToolChangeRows>(static_cast<const ToolCatalog &>(*this)))
+    , m_builtInEdits(std::make_unique<BuiltInToolsetEdits>())
+    , m_machineStamp(std::make_unique<ToolMachineStamp>())
 {
+    relaySelectionSignals();
     m_model = new RvToolModel(this);
     m_templateModel = new RvToolModel(this);
     m_groupingModel = new RvToolGroupingModel(this);
@@ -53,6 +62,7 @@ RvToolLibrary::~RvToolLibrary()
     }
 
     m_combinedPaletteModel.disconnect(this);
+    m_combinedPaletteModel.disconnect(m_selection.get());
     for (QObject *object : std::initializer_list<QObject *> {model, templateModel, combinedGroupingModel})
         object->disconnect();
     for (RvToolGroupingModel *toolsets : {groupingModel, defaultGroupingModel}) {
@@ -175,6 +185,29 @@ RvTool *RvToolLibrary::getToolByID(const QString &id, RvToolModel *modelOverride
     return findToolInAnyGrouping(id);
 }
 
+RvTool *RvToolLibrary::mainListTool(const QString &toolID) const
+{
+    return m_model ? m_model->getToolByID(toolID) : nullptr;
+}
+
+// Toolsets are found by UUID value (any text form); user toolsets first.
+RvToolGrouping *RvToolLibrary::findGrouping(const QString &groupingID) const
+{
+    const QUuid uuid = QUuid::fromString(groupingID);
+    for (RvToolGroupingModel *model : {m_groupingModel, m_defaultGroupingModel}) {
+        if (!model)
+            continue;
+        if (RvToolGrouping *toolset = model->getGroupingByID(uuid))
+            return toolset;
+    }
+    return nullptr;
+}
+
+RvPaletteWrapper *RvToolLibrary::findPalette(const QUuid &uuid) const
+{
+    return m_combinedPaletteModel.findPaletteByUuid(uuid);
+}
+
 // Called for every tool of a G-code job: no list is built on the way.
 RvTool *RvToolLibrary::findToolInAnyGrouping(const QString &id) const
 {
@@ -229,10 +262,10 @@ void RvToolLibrary::connectPaletteRemovalHandlers()
 {
     connect(&m_combinedPaletteModel, &QAbstractItemModel::rowsAboutToBeRemoved, this,
         [this](const QModelIndex &, int first, int last) { forgetRemovedPaletteChoices(first, last); });
-    connect(&m_combinedPaletteModel, &QAbstractItemModel::rowsRemoved, this,
-        &RvToolLibrary::dropUnresolvedPaletteSelection);
-    connect(&m_combinedPaletteModel, &QAbstractItemModel::modelReset, this,
-        &RvToolLibrary::dropUnresolvedPaletteSelection);
+    connect(&m_combinedPaletteModel, &QAbstractItemModel::rowsRemoved, m_selection.get(),
+        &ToolSelection::dropUnresolvedPalette);
+    connect(&m_combinedPaletteModel, &QAbstractItemModel::modelReset, m_selection.get(),
+        &ToolSelection::dropUnresolvedPalette);
 }
 
 // A palette that goes away is no machine's last choice any more.
@@ -253,12 +286,4 @@ void RvToolLibrary::forgetRemovedPaletteChoices(int first, int last)
                 m_settings->removeLastSelectedPaletteForID(machineType);
         }
     }
-}
-
-void RvToolLibrary::dropUnresolvedPaletteSelection()
-{
-    if (m_selectedPaletteID.isEmpty() || getSelectedPalette())
-        return;
-    m_selectedPaletteID.clear();
-    emit selectedPaletteIDChanged();
 }

@@ -4,7 +4,6 @@
 #include <QHash>
 #include <QJsonObject>
 #include <QList>
-#include <QMetaObject>
 #include <QObject>
 #include <QPointer>
 #include <QString>
@@ -22,7 +21,9 @@
 #include "tools/RvToolAssignmentManager.h"
 #include "tools/RvToolRecords.h"
 #include "tools/RvUserPalettesModel.h"
+#include "tools/ToolCatalog.h"
 
+class BuiltInToolsetEdits;
 class JSettings;
 class PlotterConfig;
 class RvColor;
@@ -32,6 +33,10 @@ class RvTool;
 class RvToolGrouping;
 class RvToolGroupingModel;
 class RvToolModel;
+class ToolChangeRows;
+class ToolMachineStamp;
+class ToolSelection;
+struct ToolChangeWording;
 class VersionManager;
 class QJsonArray;
 
@@ -48,7 +53,7 @@ struct GroupingImportResult
 // constructed, keeps the current machine's built-in toolsets (with the edits
 // made to them during this run), stamps the machine context on every tool,
 // and keeps the selected tool, toolset and palette. GUI thread only.
-class RvToolLibrary : public QObject, public IRvToolLibrary
+class RvToolLibrary : public QObject, public IRvToolLibrary, private ToolCatalog
 {
     Q_OBJECT
     Q_INTERFACES(IRvToolLibrary)
@@ -238,11 +243,11 @@ public:
     Q_INVOKABLE QString generateUniquePaletteName(const QString &baseName) const;
 
     // Selection: tools by exact ID text, toolsets and palettes by UUID value.
-    Q_INVOKABLE QString selectedToolID() const { return m_selectedToolID; }
+    Q_INVOKABLE QString selectedToolID() const;
     Q_INVOKABLE void setSelectedToolID(const QString &toolID);
     Q_INVOKABLE RvTool *getSelectedTool() const;
     Q_INVOKABLE bool setSelectedToolInGrouping(const QString &toolID, const QString &groupingID);
-    Q_INVOKABLE QString selectedGroupingID() const { return m_selectedGroupingID; }
+    Q_INVOKABLE QString selectedGroupingID() const;
     // Stores any text; every call ends with paletteRolesInvalidated.
     Q_INVOKABLE void setSelectedGroupingID(const QString &groupingID);
     Q_INVOKABLE RvToolGrouping *getSelectedGrouping() const;
@@ -250,7 +255,7 @@ public:
     Q_INVOKABLE bool isGroupingCompatibleWith(const QString &groupingID, int machineId) const;
     Q_INVOKABLE bool canUseGroupingInPrepare(
         const QString &groupingID, const QString &prepareGroupingID, int machineId) const;
-    Q_INVOKABLE QString selectedPaletteID() const { return m_selectedPaletteID; }
+    Q_INVOKABLE QString selectedPaletteID() const;
     // Only an existing palette other than "No Palette", or "" for none.
     Q_INVOKABLE void setSelectedPaletteID(const QString &paletteID);
     Q_INVOKABLE RvPaletteWrapper *getSelectedPalette() const override;
@@ -285,10 +290,6 @@ public:
     // The trimmed name when free, else "name (n)" past the highest number.
     Q_INVOKABLE QString generateUniqueGroupingName(const QString &baseName) const;
 
-    // Relays colour, name and palette-location changes of the selected
-    // toolset's tools; ends with paletteRolesInvalidated.
-    void reconnectPaletteRoleWatch();
-
 signals:
     void modelChanged();
     void groupingModelChanged();
@@ -321,8 +322,8 @@ private:
         bool selectionAnnounced = false;
     };
 
-    // Palette UUID text to palette name for the change rows of a tool.
-    QHash<QString, QString> locationPaletteNames(const RvTool *tool) const;
+    // The change rows worded for the editor's flags and the user's park-height source.
+    ToolChangeWording changeWording(bool unitsInMM, bool isOvoline, bool isBottle) const;
 
     // Loading and saving
     bool loadLibrary();
@@ -340,7 +341,6 @@ private:
         const QString &path, const char *openFailure, const char *formatFailure);
     void connectPaletteRemovalHandlers();
     void forgetRemovedPaletteChoices(int first, int last);
-    void dropUnresolvedPaletteSelection();
     // Gives a tool that joins the library the settings and the machine.
     void adoptTool(RvTool *tool);
     // A new toolset of the library, read and adopted; null when unreadable.
@@ -384,43 +384,36 @@ private:
     std::shared_ptr<const PlotterConfig> currentMachine() const;
     void applyMachineContext();
     void applyMachineContextToTool(RvTool *tool);
-    static PressureDepthGeometry resolvePressureDepthGeometry(const PlotterConfig &machine);
     void onSelectedMachineChanged(int machineType);
 
-    // Selection
-    RvToolGrouping *findGrouping(const QString &groupingID) const;
-    RvTool *findSelectableTool(const QString &toolID) const;
-    // User toolsets in row order, then built-in ones.
-    RvTool *findToolInAnyGrouping(const QString &id) const;
-    void storeSelectedToolID(const QString &toolID);
-    void storeSelectedGroupingID(const QString &groupingID);
+    // Lookups shared with the parts of the library
+    RvTool *mainListTool(const QString &toolID) const override;
+    RvToolGrouping *findGrouping(const QString &groupingID) const override;
+    RvTool *findToolInAnyGrouping(const QString &id) const override;
+    RvPaletteWrapper *findPalette(const QUuid &uuid) const override;
+    // Relays the selection's signals as the library's own.
+    void relaySelectionSignals();
 
     // The main list, the templates, the user and the built-in toolsets' tools.
     QList<RvTool *> heldTools() const;
 
-    PressureDepthGeometry m_geometryCache;
-    int m_geometryCacheMachine = 0;
-    bool m_geometryCacheValid = false;
     // Tool copies handed out for editing; they are stamped with the rest.
     QList<QPointer<RvTool>> m_editCopies;
     RvToolAssignmentManager m_assignmentManager;
     RvToolModel *m_model = nullptr;
     RvToolGroupingModel *m_groupingModel = nullptr;
     RvToolGroupingModel *m_defaultGroupingModel = nullptr;
-    QHash<QUuid, RvTool *> m_defaultToolOverrides;
-    QHash<QUuid, QString> m_defaultNameOverrides;
-    QHash<QUuid, QVariantMap> m_defaultVariousOverrides;
     RvToolModel *m_templateModel = nullptr;
     QPointer<VersionManager> m_versionManager;
     QPointer<JSettings> m_settings;
     RvCombinedProxyModel *m_combinedGroupingModel = nullptr;
-    QString m_selectedToolID;
-    QString m_selectedGroupingID;
-    QString m_selectedPaletteID;
     bool m_isWritethroughMode = true;
     bool m_operationInProgress = false;
-    QList<QMetaObject::Connection> m_paletteWatchConnections;
     RvUserPalettesModel m_userPalettesModel;
     RvDefaultPalettesModel m_defaultPalettesModel;
     RvCombinedPaletteProxyModel m_combinedPaletteModel;
+    std::unique_ptr<ToolSelection> m_selection;
+    std::unique_ptr<ToolChangeRows> m_changeRows;
+    std::unique_ptr<BuiltInToolsetEdits> m_builtInEdits;
+    std::unique_ptr<ToolMachineStamp> m_machineStamp;
 };

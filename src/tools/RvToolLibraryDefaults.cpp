@@ -8,12 +8,13 @@
 #include "settings/MachineID.h"
 #include "settings/PlotterConfig.h"
 #include "settings/VersionManager.h"
+#include "tools/BuiltInToolsetEdits.h"
 #include "tools/LogCategories.h"
 #include "tools/RvTool.h"
 #include "tools/RvToolGrouping.h"
 #include "tools/RvToolGroupingModel.h"
 #include "tools/RvToolLibrary.h"
-#include "tools/ToolsetEditCopy.h"
+#include "tools/ToolSelection.h"
 
 bool RvToolLibrary::loadMachineDefaults(int machineType)
 {
@@ -47,7 +48,7 @@ bool RvToolLibrary::loadDefaultGroupingsForMachine(int machineType)
     const bool selectedWasBuiltIn = selected && !m_groupingModel->getGroupingByID(selected->uuid());
     const DefaultsLoad load = fillDefaultGroupings(machineType);
     if (selectedWasBuiltIn && !load.selectionAnnounced)
-        emit selectedGroupingIDChanged();
+        m_selection->announceGroupingReplaced();
     return load.loaded;
 }
 
@@ -75,7 +76,7 @@ RvToolLibrary::DefaultsLoad RvToolLibrary::fillDefaultGroupings(int machineType)
 
     removeUserCopiesOfDefaults();
     reapplyDefaultGroupingOverrides();
-    reconnectPaletteRoleWatch();
+    m_selection->reconnectPaletteRoleWatch();
     m_assignmentManager.setModelsAreReady(true);
 
     if (loaded == 0) {
@@ -142,11 +143,10 @@ bool RvToolLibrary::selectFirstDefaultGrouping()
     if (!first)
         return false;
     const QString id = first->uuid().toString();
-    if (m_selectedGroupingID == id && getSelectedGrouping())
+    if (m_selection->groupingID() == id && m_selection->grouping())
         return false;
-    const bool changed = m_selectedGroupingID != id;
-    storeSelectedGroupingID(id);
-    reconnectPaletteRoleWatch();
+    const bool changed = m_selection->groupingID() != id;
+    m_selection->setGroupingID(id);
     return changed;
 }
 
@@ -163,30 +163,11 @@ void RvToolLibrary::recordDefaultGroupingOverride(
                             << "(ignored)";
         return;
     }
-    RvTool *copy = settings->clone().release();
-    copy->setParent(this);
-    // A clone always has a colour of its own; a copy without one stands for
-    // members of differing colours, which must stay theirs.
-    if (!settings->color())
-        copy->setColorPointer(nullptr);
-    delete m_defaultToolOverrides.value(uuid);
-    m_defaultToolOverrides.insert(uuid, copy);
-    m_defaultNameOverrides.insert(uuid, name);
-    m_defaultVariousOverrides.insert(uuid, various);
+    m_builtInEdits->record(uuid, *settings, name, various);
 }
 
 void RvToolLibrary::reapplyDefaultGroupingOverrides()
 {
-    if (!m_defaultGroupingModel)
-        return;
-    for (auto entry = m_defaultToolOverrides.cbegin(); entry != m_defaultToolOverrides.cend(); ++entry) {
-        RvToolGrouping *toolset
-            = entry.value() ? m_defaultGroupingModel->getGroupingByID(entry.key()) : nullptr;
-        if (!toolset)
-            continue;
-        ToolsetEditCopy::apply(toolset, entry.value(), m_defaultVariousOverrides.value(entry.key()));
-        const QString name = m_defaultNameOverrides.value(entry.key());
-        if (!name.isEmpty())
-            toolset->setName(name);
-    }
+    if (m_defaultGroupingModel)
+        m_builtInEdits->reapply(*m_defaultGroupingModel);
 }

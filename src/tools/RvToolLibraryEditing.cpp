@@ -8,6 +8,7 @@
 #include "tools/RvToolGroupingModel.h"
 #include "tools/RvToolLibrary.h"
 #include "tools/RvToolModel.h"
+#include "tools/ToolSelection.h"
 #include "tools/ToolsetEditCopy.h"
 
 bool RvToolLibrary::beginOperation()
@@ -275,8 +276,8 @@ bool RvToolLibrary::removeTool(int index)
         return false;
     }
     emit modelChanged();
-    if (m_selectedToolID == id)
-        setSelectedToolID(QString());
+    if (m_selection->toolID() == id)
+        m_selection->setToolID(QString());
     return true;
 }
 

@@ -4,6 +4,7 @@
 #include "settings/VersionManager.h"
 #include "tools/RvTool.h"
 #include "tools/RvToolLibrary.h"
+#include "tools/ToolMachineStamp.h"
 
 std::shared_ptr<const PlotterConfig> RvToolLibrary::currentMachine() const
 {
@@ -12,36 +13,17 @@ std::shared_ptr<const PlotterConfig> RvToolLibrary::currentMachine() const
     return m_versionManager->plotterConfigManager()->currentConfig();
 }
 
-PressureDepthGeometry RvToolLibrary::resolvePressureDepthGeometry(const PlotterConfig &machine)
-{
-    PressureDepthGeometry geometry;
-    if (!machine.usesPressureDepth)
-        return geometry;
-    geometry.pressureDepthModel = true;
-    geometry.installBaseZ = machine.compiledInstallBaseZ;
-    geometry.escapeMargin = machine.compiledEscapeMargin;
-    geometry.escapeLimit = machine.zEscapeHeight - 0.5f;
-    return geometry;
-}
-
 void RvToolLibrary::applyMachineContextToTool(RvTool *tool)
 {
     const std::shared_ptr<const PlotterConfig> machine = currentMachine();
     if (!tool || !machine)
         return;
-    tool->setMachineID(machine->machineType);
-    tool->setMachineZMax(machine->zMax);
-    if (!m_geometryCacheValid || m_geometryCacheMachine != machine->machineType) {
-        m_geometryCache = resolvePressureDepthGeometry(*machine);
-        m_geometryCacheMachine = machine->machineType;
-        m_geometryCacheValid = true;
-    }
-    tool->setPressureDepthGeometry(m_geometryCache);
+    m_machineStamp->stamp(*tool, *machine);
 }
 
 void RvToolLibrary::applyMachineContext()
 {
-    m_geometryCacheValid = false;
+    m_machineStamp->forgetGeometry();
     for (RvTool *tool : heldTools())
         applyMachineContextToTool(tool);
     for (const QPointer<RvTool> &copy : std::as_const(m_editCopies))
