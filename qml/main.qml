@@ -429,7 +429,6 @@ ApplicationWindow {
         id: supportBundleDialog
         objectName: "supportBundleDialog"
         title: qsTr("Save Support Bundle")
-        fileMode: FileDialog.SaveFile
         acceptLabel: qsTr("Save")
         nameFilters: [qsTr("Support bundle (*.zip)")]
         defaultSuffix: "zip"
@@ -500,7 +499,6 @@ ApplicationWindow {
             open()
         }
         title: qsTr("Save Project")
-        fileMode: FileDialog.SaveFile
         acceptLabel: qsTr("Save")
         nameFilters: [qsTr("Rivvel Vantor project (*.rvsp)")]
         defaultSuffix: "rvsp"
@@ -882,7 +880,6 @@ ApplicationWindow {
         }
 
         title: qsTr("Save G-Code")
-        fileMode: FileDialog.SaveFile
         acceptLabel: qsTr("Save")
         nameFilters: [qsTr("G-code (*.gcode)")]
         defaultSuffix: "gcode"
@@ -976,7 +973,6 @@ ApplicationWindow {
             open()
         }
 
-        fileMode: FileDialog.SaveFile
         acceptLabel: qsTr("Save")
         defaultSuffix: "svg"
         onChosen: path => {

@@ -197,7 +197,6 @@ ColumnLayout {
 
         objectName: "savePaletteSvgDialog"
         title: "Save Palette Preview as SVG"
-        fileMode: FileDialog.SaveFile
         acceptLabel: qsTr("Save")
         defaultSuffix: "svg"
         nameFilters: ["SVG files (*.svg)"]

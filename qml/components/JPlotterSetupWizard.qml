@@ -479,7 +479,6 @@ JWizardDialog {
         id: saveDialog
         objectName: "wifiSetupSaveDialog"
         title: qsTr("Save WiFi Setup File")
-        fileMode: FileDialog.SaveFile
         acceptLabel: qsTr("Save")
         defaultSuffix: "txt"
         nameFilters: [qsTr("Text files (*.txt)")]

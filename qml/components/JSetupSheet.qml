@@ -233,7 +233,6 @@ Dialog {
         id: pdfDialog
         objectName: "setupSheetPdfDialog"
         property bool batchSheet: false
-        fileMode: FileDialog.SaveFile
         acceptLabel: qsTr("Save")
         defaultSuffix: "pdf"
         nameFilters: [qsTr("PDF files (*.pdf)")]

@@ -573,7 +573,6 @@ Window {
 
         objectName: "saveDialog"
         title: "Save SVG"
-        fileMode: FileDialog.SaveFile
         acceptLabel: qsTr("Save")
         nameFilters: ["SVG files (*.svg)", "All files (*)"]
         defaultSuffix: "svg"

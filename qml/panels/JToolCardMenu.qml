@@ -253,7 +253,6 @@ Item {
 
         objectName: "toolExportDialog"
         title: "Export Tool"
-        fileMode: FileDialog.SaveFile
         acceptLabel: qsTr("Save")
         nameFilters: ["Tool files (*.json)"]
         defaultSuffix: "json"

@@ -563,7 +563,6 @@ ScrollView {
 
         objectName: "paletteExportDialog"
         title: "Export Palette"
-        fileMode: FileDialog.SaveFile
         acceptLabel: qsTr("Save")
         nameFilters: ["Palette files (*.json)"]
         defaultSuffix: "json"

@@ -442,7 +442,6 @@ Item {
 
         objectName: "toolsetExportDialog"
         title: "Export Toolset"
-        fileMode: FileDialog.SaveFile
         acceptLabel: qsTr("Save")
         nameFilters: ["Toolset files (*.json)"]
         defaultSuffix: "json"

@@ -469,7 +469,6 @@ JModalWindow {
 
         objectName: "exportDialog"
         title: "Export Template as SVG"
-        fileMode: FileDialog.SaveFile
         acceptLabel: qsTr("Save")
         defaultSuffix: "svg"
         nameFilters: ["SVG files (*.svg)"]
