@@ -10,6 +10,7 @@
 #include "document/CollectionModelManager.h"
 #include "document/LayoutHistory.h"
 #include "document/LoadProgressHelper.h"
+#include "document/MergeRows.h"
 #include "document/SessionCache.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "renderer/BezierGrouping.h"
@@ -35,6 +36,13 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
     , m_lamodel(std::make_unique<CollectionModelManager>())
     , m_gamodel(std::make_unique<CollectionModelManager>())
     , m_inputSources(sessionSourcesPath())
+    , m_merge(std::make_unique<MergeRows>(MergeRows::Ties {
+          [this] { return m_documentMode == FileBatch; },
+          [this] { return mergeSlot(); },
+          [this] { return mergePreflightKey(); },
+          [this](int slot) { return m_textTemplates.revision(slot); },
+          [this](const QByteArray &previous) { invalidateMergeCachesOnCsvChange(previous); },
+      }))
 {
     const float far = std::numeric_limits<float>::max();
     m_placementCentre = QPointF(far, far);
@@ -80,6 +88,7 @@ void svgConverter::setSettings(JSettings *settings)
             disconnect(m_settings, nullptr, m_layoutHistory.get(), nullptr);
     }
     m_settings = settings;
+    m_merge->setSettings(m_settings);
     m_textDocument = m_settings ? std::make_unique<rv::TextDocumentHandler>(m_settings) : nullptr;
     if (!m_settings)
         return;
@@ -276,7 +285,7 @@ void svgConverter::onGroupingLimitResponse(bool loadAll)
 void svgConverter::clearFlowDigestAndSeedBase()
 {
     m_flowDigestPath.clear();
-    m_rowSeedBase = 0;
+    setRowSeedBase(0);
 }
 
 bool svgConverter::loadProgressActive() const

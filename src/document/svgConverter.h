@@ -26,6 +26,7 @@
 #include "document/FlowDocument.h"
 #include "document/InputSourceStore.h"
 #include "document/LayoutState.h"
+#include "document/MergeFacts.h"
 #include "document/OpenableType.h"
 #include "document/PageSnapshot.h"
 #include "document/SnapshotCache.h"
@@ -36,10 +37,10 @@
 #include "settings/PlotterCfgGadget.h"
 #include "settings/TemplateEditorBuild.h"
 #include "settings/TextRenderSettings.h"
-#include "text/ResolvedTextStore.h"
-#include "text/TextTemplateStore.h"
 #include "template/Affine.h"
 #include "template/TemplateModel.h"
+#include "text/ResolvedTextStore.h"
+#include "text/TextTemplateStore.h"
 #include "tools/RvToolAssignmentManager.h"
 
 class BezierGrouping;
@@ -47,6 +48,7 @@ class CollectionModelManager;
 class ColorMap;
 class JSettings;
 class LayoutHistory;
+class MergeRows;
 class PlotterConfigManager;
 class QQuickItem;
 class RvTool;
@@ -334,29 +336,8 @@ public:
     void setBatchLoadInProgress(bool inProgress) { m_batchLoadInProgress = inProgress; }
     void setReplacingDocuments(bool replacing) { m_replacingDocuments = replacing; }
 
-    // What the merge preflight found; a fresh open forgets it.
-    struct MergePreflightFacts
-    {
-        QByteArray csvHash;
-        QStringList fieldNames;
-        QStringList csvColumns;
-        QStringList missingFields;
-        bool csvValid = false;
-        std::int32_t csvRowCount = 0;
-        std::int32_t maxFutureOffset = 0;
-        QString csvError;
-        bool hasRun = false;
-        bool cacheValid = false;
-        std::int32_t slot = -1;
-        bool signatureBlocked = false;
-        QString signatureMessage;
-        // Whether the document's fields include signature fields, for the
-        // slot and text template revision it was worked out at.
-        bool usesSignatureTokens = false;
-        std::int32_t signatureFactSlot = -1;
-        std::optional<std::int32_t> signatureFactRevision;
-    };
-    const MergePreflightFacts &mergePreflight() const { return m_preflight; }
+    using MergePreflightFacts = ::MergePreflightFacts;
+    const MergePreflightFacts &mergePreflight() const;
 
 public slots:
     void setInputFile(const QString &path);
@@ -476,22 +457,7 @@ public:
     std::string textDocumentSvgForRender(
         int slot, int row, const std::string &fallback, bool *resolveFailed = nullptr);
 
-    // What the merge inputs of the active page are made of: equal keys, equal facts.
-    struct MergePreflightKey
-    {
-        std::int32_t slot = 0;
-        std::optional<std::int32_t> templateRevision;
-        QString sourceId;
-        qint64 sourceModifiedMs = -1;
-        qint64 sourceSize = -1;
-        QByteArray effectiveHash;
-        std::uint32_t fontSetupHash = 0;
-        QString csvPath;
-        qint64 csvModifiedMs = -1;
-        qint64 csvSize = -1;
-
-        bool operator==(const MergePreflightKey &) const = default;
-    };
+    using MergePreflightKey = ::MergePreflightKey;
     MergePreflightKey mergePreflightKey();
 
 signals:
@@ -844,7 +810,6 @@ private:
     QSet<QString> m_docIdsWithoutOriginal;
     QString m_storedOriginalPath;
     QString m_flowDigestPath;
-    std::int32_t m_rowSeedBase = 0;
     std::int32_t m_renderSeed = 0;
     quint64 m_documentStoreGeneration = 0;
     quint64 m_documentTeardownCount = 0;
@@ -898,7 +863,6 @@ private:
     void emitModelChanges(const bool changed[3]);
 
     LoadTransactionRecord m_loadTransaction;
-    MergePreflightFacts m_preflight;
     QSet<int> m_documentWarnings;
     Box m_artworkBounds;
     Box m_fitBox;
@@ -1008,23 +972,23 @@ public:
     Q_PROPERTY(int csvPreviewFirstRowIndex READ csvPreviewFirstRowIndex NOTIFY csvPreviewDataChanged)
 
 public:
-    QStringList preflightFieldNames() const { return m_preflight.fieldNames; }
-    QStringList preflightCsvColumns() const { return m_preflight.csvColumns; }
-    QStringList preflightMissingFields() const { return m_preflight.missingFields; }
-    int preflightCsvRowCount() const { return m_preflight.csvRowCount; }
-    int preflightMaxFutureOffset() const { return m_preflight.maxFutureOffset; }
-    bool preflightCsvValid() const { return m_preflight.csvValid; }
+    QStringList preflightFieldNames() const;
+    QStringList preflightCsvColumns() const;
+    QStringList preflightMissingFields() const;
+    int preflightCsvRowCount() const;
+    int preflightMaxFutureOffset() const;
+    bool preflightCsvValid() const;
     QString preflightCsvErrorMessage() const;
     QString preflightCsvErrorSummary() const;
-    bool preflightHasRun() const { return m_preflight.hasRun; }
-    bool preflightSignatureBlocked() const { return m_preflight.signatureBlocked; }
-    QString preflightSignatureMessage() const { return m_preflight.signatureMessage; }
+    bool preflightHasRun() const;
+    bool preflightSignatureBlocked() const;
+    QString preflightSignatureMessage() const;
     QString preflightMissingFieldsMessage() const;
-    QStringList csvPreviewColumns() const { return m_csvPreviewColumns; }
-    QVariantList csvPreviewRows() const { return m_csvPreviewRows; }
-    int csvPreviewTotalRows() const { return m_csvPreviewTotalRows; }
-    int csvPreviewFirstRowIndex() const { return m_csvPreviewFirstRowIndex; }
-    QByteArray csvHash() const { return m_preflight.csvHash; }
+    QStringList csvPreviewColumns() const;
+    QVariantList csvPreviewRows() const;
+    int csvPreviewTotalRows() const;
+    int csvPreviewFirstRowIndex() const;
+    QByteArray csvHash() const;
 
     // The slot merge facts belong to: the active page of a file batch, else 0.
     int mergeSlot() const { return documentSlot(); }
@@ -1032,11 +996,7 @@ public:
     void resetMergePreflight();
     void ensureMergePreflight();
     void ensureSignatureTokensFact();
-    struct CachedMergeFacts
-    {
-        bool needsMerge = false;
-        std::int32_t rowsPerDocument = 1;
-    };
+    using CachedMergeFacts = ::CachedMergeFacts;
     // The preflight facts when they are current for the active document.
     std::optional<CachedMergeFacts> cachedMergePreflight();
     // The CSV hash pages are compared with: empty while the row range alone
@@ -1087,9 +1047,6 @@ signals:
 
 private:
     friend struct MergeProbe;
-    // Stores what a bridge preflight found about the fields and the CSV.
-    void storePreflightFacts(const textbridge::MergePreflightFacts &facts);
-    void recordSignatureFact();
     // The source text a merge of the current document works on.
     std::optional<std::string> mergeSourceText(QString *error);
     // An empty page of the open document for a merge row.
@@ -1103,11 +1060,8 @@ private:
     bool m_previewMergeGuard = false;
     const QHash<std::int32_t, std::int32_t> *m_reloadRowSeeds = nullptr;
     bool m_truncationNoticeShown = false;
-    std::optional<MergePreflightKey> m_preflightKey;
-    QStringList m_csvPreviewColumns;
-    QVariantList m_csvPreviewRows;
-    std::int32_t m_csvPreviewTotalRows = 0;
-    std::int32_t m_csvPreviewFirstRowIndex = 1;
+    // The merge facts, the CSV preview, the row counts and the seed base.
+    std::unique_ptr<MergeRows> m_merge;
     // ==== end of the CSV data merge ====
 
     // ==== Merge rows, page counts and seeds ====
@@ -1124,9 +1078,8 @@ public:
     Q_PROPERTY(int mergeUnusedRowLast READ mergeUnusedRowLast NOTIFY preflightResultChanged)
 
 public:
-    static constexpr int kMaxMergeDocuments = 250;
-    int maxMergeDocuments() const { return kMaxMergeDocuments; }
-    int maxMergeRangeRows() const { return kMaxMergeDocuments * (m_preflight.maxFutureOffset + 1); }
+    int maxMergeDocuments() const;
+    int maxMergeRangeRows() const;
     bool hasFatalMergeError() const;
     // Merge on, preflight run and no merge fields: the range alone counts.
     bool rowRangeSetsPageCount() const;
@@ -1140,18 +1093,13 @@ public:
     int mergeUnusedRowFirst() const { return mergeUnusedRows().first; }
     int mergeUnusedRowLast() const { return mergeUnusedRows().second; }
     void ensureRenderSeed();
-    std::int32_t rowSeedBase() const { return m_rowSeedBase; }
-    void setRowSeedBase(std::int32_t seed) { m_rowSeedBase = seed; }
+    std::int32_t rowSeedBase() const;
+    void setRowSeedBase(std::int32_t seed);
     bool projectNeedsTextRerender() const;
     bool activeContentDigestStale();
 
     Q_INVOKABLE void applyPayloadRowRange(const QString &csvPath);
 
-private:
-    // Start at least 1, the span at most maxMergeRangeRows, the end not before the start.
-    std::pair<int, int> boundedRows(int start, int end) const;
-    // The last row the documents of start..end reach, as the counts see it.
-    int countedLastRow(int start, int end) const;
     // ==== end of merge rows ====
     // ==== Signature files ====
 public:

@@ -28,8 +28,9 @@ svgConverter::Blocking svgConverter::blockingError() const
         return {m_guard.mergeErrorIsSignature ? Signature : MergeData, m_guard.mergeErrorMessage};
     if (mergeRangeFatal())
         return {MergeData, mergeBlockingMessage()};
-    if (m_preflight.hasRun && m_preflight.signatureBlocked)
-        return {Signature, rv::firstMessageClipped(m_preflight.signatureMessage, kBlockingTextChars)};
+    const MergePreflightFacts &facts = mergePreflight();
+    if (facts.hasRun && facts.signatureBlocked)
+        return {Signature, rv::firstMessageClipped(facts.signatureMessage, kBlockingTextChars)};
     if (m_guard.mergeErrorStored)
         return {m_guard.mergeErrorIsSignature ? Signature : MergeData, QString()};
     return {};
@@ -60,18 +61,19 @@ QString svgConverter::fontBlockingMessage() const
 QString svgConverter::mergeBlockingMessage() const
 {
     const QString noCsv = QStringLiteral("No usable CSV for a document with merge fields");
+    const MergePreflightFacts &facts = mergePreflight();
     QString detail;
     if (!m_settings || m_settings->textCsvFilePath().isEmpty()) {
         detail = noCsv;
-    } else if (m_preflight.csvValid && !m_preflight.missingFields.isEmpty()) {
+    } else if (facts.csvValid && !facts.missingFields.isEmpty()) {
         detail = rv::firstMessageClipped(
-            QStringLiteral("CSV missing column for field: %1").arg(m_preflight.missingFields.first()),
+            QStringLiteral("CSV missing column for field: %1").arg(facts.missingFields.first()),
             kMergeDetailChars);
-    } else if (m_preflight.csvValid) {
-        detail = QStringLiteral("CSV has %1 rows").arg(m_preflight.csvRowCount);
+    } else if (facts.csvValid) {
+        detail = QStringLiteral("CSV has %1 rows").arg(facts.csvRowCount);
     } else {
-        detail = rv::firstMessageClipped(
-            m_preflight.csvError.isEmpty() ? noCsv : m_preflight.csvError, kMergeDetailChars);
+        detail
+            = rv::firstMessageClipped(facts.csvError.isEmpty() ? noCsv : facts.csvError, kMergeDetailChars);
     }
     return QStringLiteral("merge failed: %1").arg(detail);
 }

@@ -240,10 +240,10 @@ void svgConverter::buildFlowMergeMatrix()
 {
     LoadTransaction transaction(*this, LoadTransaction::Load);
     transaction.commit();
-    if (!m_preflight.hasRun || !m_settings)
+    if (!mergePreflight().hasRun || !m_settings)
         return;
 
-    const int step = m_preflight.maxFutureOffset + 1;
+    const int step = mergePreflight().maxFutureOffset + 1;
     int start = m_settings->textDataRowStart();
     int end = m_settings->textDataRowEnd();
     clampMergeRowRange(start, end);

@@ -47,7 +47,7 @@ FlowDocumentEntry svgConverter::seedForRow(int row) const
         entry.seed = found->second;
         entry.seedOverridden = true;
     } else {
-        entry.seed = textbridge::rowSeed(m_rowSeedBase, row);
+        entry.seed = textbridge::rowSeed(rowSeedBase(), row);
     }
     return entry;
 }
@@ -84,8 +84,9 @@ bool svgConverter::flowUnmergedPreview() const
 std::pair<int, bool> svgConverter::flowRowAndIntent(int doc) const
 {
     if (m_flowDocuments.empty()) {
-        if (m_settings && m_settings->textDataMergeEnabled() && m_preflight.hasRun && m_preflight.csvValid)
-            return {m_settings->textDataRowStart() + doc * (m_preflight.maxFutureOffset + 1), false};
+        if (m_settings && m_settings->textDataMergeEnabled() && mergePreflight().hasRun
+            && mergePreflight().csvValid)
+            return {m_settings->textDataRowStart() + doc * (mergePreflight().maxFutureOffset + 1), false};
         return {-1, false};
     }
     const bool valid = doc >= 0 && std::size_t(doc) < m_flowDocuments.size();
@@ -111,9 +112,9 @@ FlowTextKey svgConverter::flowTextKey(int row, bool explicitIntent, bool merge)
     key.docIndex = effective.docId;
     key.effectiveRow = effective.row;
     key.templateRevision = static_cast<std::uint32_t>(*revision);
-    key.csvHash = merge ? m_preflight.csvHash : QByteArray();
+    key.csvHash = merge ? mergePreflight().csvHash : QByteArray();
     key.resolvedContentKey = textbridge::resolvedContentKey(
-        textRenderRequestFrom(settings), effective.row, m_preflight.usesSignatureTokens);
+        textRenderRequestFrom(settings), effective.row, mergePreflight().usesSignatureTokens);
     key.unmergedPreview = flowUnmergedPreview();
     key.valid = true;
     return key;
@@ -358,8 +359,8 @@ bool svgConverter::renderFlowDocumentPages(int doc, int from, int last)
         checkPinnedFlowTotal(*entry, total, startWord);
         page->mergeRowNumber = entry->row;
         page->seedValidationToken = entry->rerollToken;
-        const QString found = m_snapshotCache.findFlowMergeCache(std::max(entry->row, 0), p,
-            contentDigestFor(m_currentDocId), rowRangeSetsPageCount() ? QByteArray() : m_preflight.csvHash);
+        const QString found = m_snapshotCache.findFlowMergeCache(
+            std::max(entry->row, 0), p, contentDigestFor(m_currentDocId), expectedCsvHash());
         if (!found.isEmpty()) {
             page->cacheFilePath = found;
             page->changed = false;

@@ -296,7 +296,7 @@ bool svgConverter::loadDocumentSeeded(const QString &filePath, bool requestIllus
     // Merged or multi-page text is drawn again once the page exists.
     if (m_documentText != NoText && !m_flowModeSettingsApply && m_settings) {
         const bool mergeReady
-            = m_settings->textDataMergeEnabled() && m_preflight.hasRun && m_preflight.csvValid;
+            = m_settings->textDataMergeEnabled() && mergePreflight().hasRun && mergePreflight().csvValid;
         const bool multiPage = m_documentText == TextDocument && m_settings->textOverflow() == 4;
         if (mergeReady || multiPage)
             onRenderOptionsChanged();

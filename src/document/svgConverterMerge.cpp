@@ -1,9 +1,9 @@
-// The CSV data merge: the preflight of the document's merge fields against
-// the CSV, its cache, the facts every text render reports and the texts the
-// interface shows for merge problems.
+// The CSV data merge as the controller runs it: the preflights of the
+// document's merge fields against the CSV and the reactions to every text
+// render. What they find is kept by the merge rows.
 #include <QFile>
 
-#include "document/MergeTexts.h"
+#include "document/MergeRows.h"
 #include "document/svgConverter.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "renderer/BezierGrouping.h"
@@ -18,15 +18,6 @@
 
 namespace {
 
-QStringList toStringList(const std::vector<std::string> &texts)
-{
-    QStringList list;
-    list.reserve(qsizetype(texts.size()));
-    for (const std::string &text : texts)
-        list.append(QString::fromStdString(text));
-    return list;
-}
-
 bool hasTruncationWarning(const TextRenderResult &result)
 {
     return std::any_of(result.warnings.cbegin(), result.warnings.cend(),
@@ -35,19 +26,94 @@ bool hasTruncationWarning(const TextRenderResult &result)
 
 }  // namespace
 
+const svgConverter::MergePreflightFacts &svgConverter::mergePreflight() const
+{
+    return m_merge->facts();
+}
+
+QStringList svgConverter::preflightFieldNames() const
+{
+    return m_merge->facts().fieldNames;
+}
+
+QStringList svgConverter::preflightCsvColumns() const
+{
+    return m_merge->facts().csvColumns;
+}
+
+QStringList svgConverter::preflightMissingFields() const
+{
+    return m_merge->facts().missingFields;
+}
+
+int svgConverter::preflightCsvRowCount() const
+{
+    return m_merge->facts().csvRowCount;
+}
+
+int svgConverter::preflightMaxFutureOffset() const
+{
+    return m_merge->facts().maxFutureOffset;
+}
+
+bool svgConverter::preflightCsvValid() const
+{
+    return m_merge->facts().csvValid;
+}
+
 QString svgConverter::preflightCsvErrorMessage() const
 {
-    return rv::csvLoadErrorMessage(m_preflight.csvError);
+    return m_merge->csvErrorMessage();
 }
 
 QString svgConverter::preflightCsvErrorSummary() const
 {
-    return rv::csvErrorSummary(m_preflight.csvError);
+    return m_merge->csvErrorSummary();
+}
+
+bool svgConverter::preflightHasRun() const
+{
+    return m_merge->facts().hasRun;
+}
+
+bool svgConverter::preflightSignatureBlocked() const
+{
+    return m_merge->facts().signatureBlocked;
+}
+
+QString svgConverter::preflightSignatureMessage() const
+{
+    return m_merge->facts().signatureMessage;
 }
 
 QString svgConverter::preflightMissingFieldsMessage() const
 {
-    return rv::missingFieldsMessage(m_preflight.missingFields);
+    return m_merge->missingFieldsMessage();
+}
+
+QStringList svgConverter::csvPreviewColumns() const
+{
+    return m_merge->previewColumns();
+}
+
+QVariantList svgConverter::csvPreviewRows() const
+{
+    return m_merge->previewRows();
+}
+
+int svgConverter::csvPreviewTotalRows() const
+{
+    return m_merge->previewTotalRows();
+}
+
+int svgConverter::csvPreviewFirstRowIndex() const
+{
+    return m_merge->previewFirstRowIndex();
+}
+
+QByteArray svgConverter::csvHash() const
+{
+    return m_merge->facts().csvHash;
 }
 
 void svgConverter::notifyPreflightChanged()
@@ -58,44 +124,13 @@ void svgConverter::notifyPreflightChanged()
 
 void svgConverter::resetMergePreflight()
 {
-    m_preflight = MergePreflightFacts {};
-    m_preflightKey.reset();
+    m_merge->reset();
     notifyPreflightChanged();
 }
 
 QByteArray svgConverter::expectedCsvHash() const
 {
-    return rowRangeSetsPageCount() ? QByteArray() : m_preflight.csvHash;
-}
-
-void svgConverter::recordSignatureFact()
-{
-    m_preflight.signatureFactSlot = mergeSlot();
-    m_preflight.signatureFactRevision = m_textTemplates.revision(mergeSlot());
-}
-
-void svgConverter::storePreflightFacts(const textbridge::MergePreflightFacts &facts)
-{
-    const bool hadRun = m_preflight.hasRun;
-    m_preflight.fieldNames = toStringList(facts.fieldNames);
-    m_preflight.missingFields = toStringList(facts.missingFields);
-    m_preflight.csvColumns = toStringList(facts.csvColumns);
-    m_preflight.csvRowCount = facts.csvRowCount;
-    m_preflight.maxFutureOffset = facts.maxRowOffset;
-    m_preflight.csvValid = facts.csvValid;
-    m_preflight.csvError = QString::fromStdString(facts.csvProblem);
-
-    // While the row range alone sets the page count no page carries a CSV hash.
-    const bool rangeOnly
-        = m_settings && m_settings->textDataMergeEnabled() && hadRun && m_preflight.fieldNames.isEmpty();
-    const QByteArray previous = rangeOnly ? QByteArray() : m_preflight.csvHash;
-    m_preflight.csvHash = QByteArray::fromStdString(facts.csvContentHash);
-    invalidateMergeCachesOnCsvChange(previous);
-
-    m_preflight.signatureBlocked = facts.hasSoftWarnings;
-    m_preflight.signatureMessage = QString::fromStdString(facts.softWarnings);
-    m_preflight.usesSignatureTokens = facts.hasSignatureFields;
-    recordSignatureFact();
+    return m_merge->expectedCsvHash();
 }
 
 void svgConverter::ensureMergePreflight()
@@ -107,15 +142,14 @@ void svgConverter::ensureMergePreflight()
         return;
     }
     const MergePreflightKey key = mergePreflightKey();
-    if (m_preflight.cacheValid && m_preflight.slot == mergeSlot() && m_preflightKey == key) {
+    if (m_merge->isCurrent(key)) {
         ensureSignatureTokensFact();
         return;
     }
     const std::string svg = getCurrentSvgSource();
     // Without facts signature handling is never skipped.
     if (svg.empty()) {
-        m_preflight.usesSignatureTokens = true;
-        recordSignatureFact();
+        m_merge->setSignatureTokensFact(true);
         return;
     }
     const textbridge::MergePreflightFacts facts
@@ -123,15 +157,11 @@ void svgConverter::ensureMergePreflight()
     if (!facts.completed) {
         qCWarning(logSvg).noquote() << "ensureMergePreflight: preflight failed:"
                                     << QString::fromStdString(facts.error);
-        m_preflight.usesSignatureTokens = true;
-        recordSignatureFact();
+        m_merge->setSignatureTokensFact(true);
         return;
     }
-    storePreflightFacts(facts);
-    m_preflight.hasRun = true;
-    m_preflight.cacheValid = true;
-    m_preflight.slot = mergeSlot();
-    m_preflightKey = key;
+    m_merge->storePreflight(facts);
+    m_merge->markCurrent(key);
     notifyPreflightChanged();
 }
 
@@ -140,7 +170,7 @@ void svgConverter::ensureSignatureTokensFact()
     TextEngineExecutor::SuspendScope suspended;
     const int slot = mergeSlot();
     const std::optional<std::int32_t> revision = m_textTemplates.revision(slot);
-    if (revision && m_preflight.signatureFactRevision == revision && m_preflight.signatureFactSlot == slot)
+    if (m_merge->signatureFactCurrent(slot, revision))
         return;
     const rv::TextContent *content = m_textTemplates.find(slot);
     if (!content || !m_textDocument)
@@ -149,27 +179,20 @@ void svgConverter::ensureSignatureTokensFact()
     if (svg.empty())
         return;
     if (svg.find("{{") == std::string::npos) {
-        m_preflight.usesSignatureTokens = false;
-    } else {
-        const textbridge::MergePreflightFacts facts = textbridge::preflightMergeWithFonts(
-            svg, std::string(), textRenderRequestFrom(textRenderSettings()));
-        if (facts.completed) {
-            m_preflight.usesSignatureTokens = facts.hasSignatureFields;
-        } else {
-            qCWarning(logSvg).noquote()
-                << "ensureSignatureTokensFact: preflight failed:" << QString::fromStdString(facts.error);
-            m_preflight.usesSignatureTokens = true;
-        }
+        m_merge->setSignatureTokensFact(false);
+        return;
     }
-    recordSignatureFact();
+    const textbridge::MergePreflightFacts facts = textbridge::preflightMergeWithFonts(
+        svg, std::string(), textRenderRequestFrom(textRenderSettings()));
+    if (!facts.completed)
+        qCWarning(logSvg).noquote() << "ensureSignatureTokensFact: preflight failed:"
+                                    << QString::fromStdString(facts.error);
+    m_merge->setSignatureTokensFact(!facts.completed || facts.hasSignatureFields);
 }
 
 std::optional<svgConverter::CachedMergeFacts> svgConverter::cachedMergePreflight()
 {
-    if (!m_preflight.cacheValid || m_preflight.slot != mergeSlot() || m_preflightKey != mergePreflightKey())
-        return std::nullopt;
-    return CachedMergeFacts {!m_preflight.fieldNames.isEmpty() || m_preflight.usesSignatureTokens,
-        m_preflight.maxFutureOffset + 1};
+    return m_merge->cachedFacts();
 }
 
 std::optional<std::string> svgConverter::mergeSourceText(QString *error)
@@ -205,51 +228,19 @@ QVariantMap svgConverter::preflightMerge()
         = textbridge::preflightMergeWithFonts(*source, settings.csvFilePath, textRenderRequestFrom(settings));
     if (!facts.completed)
         return failed(QString::fromStdString(facts.error));
-    QVariantMap answer;
-    answer.insert(QStringLiteral("hasFields"), facts.hasFields);
-    answer.insert(QStringLiteral("rowCount"), facts.csvRowCount);
-    answer.insert(QStringLiteral("csvValid"), facts.csvValid);
-    answer.insert(QStringLiteral("fieldNames"), toStringList(facts.fieldNames));
-    answer.insert(QStringLiteral("missingFields"), toStringList(facts.missingFields));
-    return answer;
+    return MergeRows::preflightAnswer(facts);
 }
 
 void svgConverter::applyMergeFactsFromRender(
     const TextRenderResult &result, const QString &csvPath, bool keepFieldFacts)
 {
-    if (!result.mergePreflightRan)
-        return;
-    if (!keepFieldFacts) {
-        m_preflight.fieldNames = toStringList(result.fieldNames);
-        m_preflight.missingFields = toStringList(result.missingFields);
-        m_preflight.maxFutureOffset = result.maxRowOffset;
-        m_preflight.cacheValid = true;
-        m_preflight.slot = mergeSlot();
-        m_preflightKey = mergePreflightKey();
-        m_preflight.usesSignatureTokens = result.hasSignatureFields;
-    }
-    m_preflight.csvColumns = toStringList(result.csvColumns);
-    m_preflight.csvRowCount = result.csvRowCount;
-    m_preflight.csvValid = result.csvValid;
-    m_preflight.csvError = QString::fromStdString(result.csvProblem);
-    m_preflight.hasRun = true;
-    m_preflight.signatureBlocked = result.hasSoftWarnings;
-    m_preflight.signatureMessage = QString::fromStdString(result.softWarnings);
-
-    const bool rangeOnly
-        = m_settings && m_settings->textDataMergeEnabled() && m_preflight.fieldNames.isEmpty();
-    const QByteArray previous = rangeOnly ? QByteArray() : m_preflight.csvHash;
-    m_preflight.csvHash = QByteArray::fromStdString(result.csvContentHash);
-    invalidateMergeCachesOnCsvChange(previous);
-
-    if (!m_preflight.csvValid && !csvPath.isEmpty())
-        qCWarning(logSvg).noquote() << "CSV preflight failed for file:" << csvPath;
-    notifyPreflightChanged();
+    if (m_merge->takeRenderFacts(result, csvPath, keepFieldFacts))
+        notifyPreflightChanged();
 }
 
 void svgConverter::setStepSizeFromRender(const TextRenderResult &result, bool fromTextContent)
 {
-    m_stepSize = fromTextContent ? m_preflight.maxFutureOffset + 1 : result.rowsPerPage;
+    m_stepSize = fromTextContent ? m_merge->rowsPerDocument() : result.rowsPerPage;
     emit pageStateChanged();
 }
 
@@ -257,15 +248,7 @@ void svgConverter::applyCsvPreviewFromRender(const TextRenderResult &result, boo
 {
     if (!wanted)
         return;
-    m_csvPreviewColumns = toStringList(result.csvPreviewHeader);
-    m_csvPreviewRows.clear();
-    for (const std::vector<std::string> &row : result.csvPreviewRows)
-        m_csvPreviewRows.append(toStringList(row));
-    m_csvPreviewTotalRows = result.csvPreviewRowCount;
-    m_csvPreviewFirstRowIndex = result.csvPreviewFirstRow;
-    if (!result.csvPreviewValid && !result.csvPreviewProblem.empty())
-        qCWarning(logSvg).noquote() << "CSV readCsvRange error:"
-                                    << QString::fromStdString(result.csvPreviewProblem);
+    m_merge->takeCsvPreview(result);
     emit csvPreviewDataChanged();
 }
 
@@ -315,7 +298,7 @@ void svgConverter::clearCsv()
     if (!m_settings || m_settings->textCsvFilePath().isEmpty())
         return;
     const QByteArray previous = expectedCsvHash();
-    m_preflight.csvHash.clear();
+    m_merge->forgetCsvHash();
     invalidateMergeCachesOnCsvChange(previous);
     resetMergePreflight();
     m_settings->setTextCsvFilePath(QString());

@@ -8,6 +8,7 @@
 
 #include "document/LayoutHistory.h"
 #include "document/LoadProgressHelper.h"
+#include "document/MergeRows.h"
 #include "document/MergeTexts.h"
 #include "document/svgConverter.h"
 #include "gcodecore/svg/SvgLog.h"
@@ -44,17 +45,14 @@ void svgConverter::adoptPageAsLive(int index)
 
 void svgConverter::expandToMergeBatch()
 {
-    if (m_documentMode != SingleFile || m_documentText == NoText || !m_preflight.hasRun
-        || !(m_preflight.csvValid || rowRangeSetsPageCount()) || !m_settings
+    if (m_documentMode != SingleFile || m_documentText == NoText || !mergePreflight().hasRun
+        || !(mergePreflight().csvValid || rowRangeSetsPageCount()) || !m_settings
         || !m_settings->textDataMergeEnabled())
         return;
-    const int step = m_preflight.maxFutureOffset + 1;
-    const int first = std::max(m_settings->textDataRowStart(), 1);
-    int last = std::max(std::min(m_settings->textDataRowEnd(), first + maxMergeRangeRows() - 1), first);
-    if (mergeRangeFatal())
-        last = first;
-    else if (!rowRangeSetsPageCount() && m_preflight.csvRowCount >= first)
-        last = std::min(last, m_preflight.csvRowCount);
+    const int step = mergePreflight().maxFutureOffset + 1;
+    int first = m_settings->textDataRowStart();
+    int last = m_settings->textDataRowEnd();
+    clampMergeRowRange(first, last);
     const int count = std::max((last - first + 1) / step, 1);
 
     const PageSnapshot *active = pageAt(m_activeFileIndex);
@@ -158,7 +156,7 @@ void svgConverter::loadDocumentsFromMerge()
     const int step = facts.maxRowOffset + 1;
     const int start = std::max(m_settings ? m_settings->textDataRowStart() : 1, 1);
     int end = m_settings ? m_settings->textDataRowEnd() : 1;
-    end = std::max(std::min(end, start + kMaxMergeDocuments * step - 1), start);
+    end = std::max(std::min(end, start + MergeRows::kMaxDocuments * step - 1), start);
     int first = start;
     if (facts.hasFields) {
         first = std::min(start, facts.csvRowCount);
@@ -236,12 +234,12 @@ void svgConverter::loadDocumentsFromMerge()
 
 void svgConverter::updatePageStateFromRowRange(int startRow, int endRow)
 {
-    if (m_activationInProgress || !m_preflight.hasRun)
+    if (m_activationInProgress || !mergePreflight().hasRun)
         return;
     int start = startRow;
     int end = endRow;
     clampMergeRowRange(start, end);
-    const int step = m_preflight.maxFutureOffset + 1;
+    const int step = mergePreflight().maxFutureOffset + 1;
     const int count = std::max(1, (end - start + 1) / step);
 
     if (m_documentMode == FlowMerge) {
@@ -332,7 +330,7 @@ void svgConverter::rerollCurrentSeed()
     // Flowed documents draw their seeds from their own tables.
     if (m_documentMode == FlowDocument) {
         m_rerollToken = textbridge::newRandomSeed();
-        m_rowSeedBase = textbridge::newRandomSeed();
+        setRowSeedBase(textbridge::newRandomSeed());
         repaginateFlowDocument();
         return;
     }
@@ -365,15 +363,15 @@ void svgConverter::rerollAllSeeds()
     clearFlowDocumentCache();
     m_rerollToken = textbridge::newRandomSeed();
     if (m_documentMode == FlowDocument) {
-        m_rowSeedBase = textbridge::newRandomSeed();
+        setRowSeedBase(textbridge::newRandomSeed());
         repaginateFlowDocument();
         return;
     }
     if (m_documentMode == FlowMerge) {
-        m_rowSeedBase = textbridge::newRandomSeed();
+        setRowSeedBase(textbridge::newRandomSeed());
         for (FlowDocumentEntry &entry : m_flowDocuments) {
             if (!entry.seedOverridden)
-                entry.seed = textbridge::rowSeed(m_rowSeedBase, entry.row);
+                entry.seed = textbridge::rowSeed(rowSeedBase(), entry.row);
             entry.rerollToken = textbridge::newRandomSeed();
         }
         if (!m_flowDocuments.empty())

@@ -417,9 +417,7 @@ void svgConverter::markActiveSnapshotChanged()
 QByteArray svgConverter::csvHashForSnapshot() const
 {
     // A merge without fields only sets the page count: the CSV doesn't shape the page.
-    const bool rowRangeOnly = m_settings && m_settings->textDataMergeEnabled() && m_preflight.hasRun
-        && m_preflight.fieldNames.isEmpty();
-    return rowRangeOnly ? QByteArray() : m_preflight.csvHash;
+    return expectedCsvHash();
 }
 
 int svgConverter::snapshotIdAt(int index) const

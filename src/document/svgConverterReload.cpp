@@ -571,7 +571,7 @@ bool svgConverter::reloadFlowDocument(const QString &path, bool rescale, const K
     const int mode = m_documentMode;
     const std::int32_t renderSeed = m_renderSeed;
     // The open starts the seed base afresh; the flowed pages are drawn from it.
-    const std::int32_t seedBase = m_rowSeedBase;
+    const std::int32_t seedBase = rowSeedBase();
     const std::map<std::int32_t, std::int32_t> overrides = m_seedOverrides;
     std::vector<std::pair<std::int32_t, std::int32_t>> customSeeds;
     for (const FlowDocumentEntry &entry : m_flowDocuments)
@@ -592,7 +592,7 @@ bool svgConverter::reloadFlowDocument(const QString &path, bool rescale, const K
     }
     clearDocumentSeedOverrides();
     m_renderSeed = renderSeed;
-    m_rowSeedBase = seedBase;
+    setRowSeedBase(seedBase);
     for (const auto &[row, seed] : overrides)
         setDocumentSeedOverride(row, seed);
     for (const auto &[row, seed] : customSeeds)

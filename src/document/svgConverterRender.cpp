@@ -213,8 +213,8 @@ void svgConverter::decidePaging()
     const bool flow = textOn && m_documentMode != FileBatch && m_documentText == TextDocument
         && m_settings->textOverflow() == kOverflowMultiplePages;
     if (flow) {
-        const bool mergeMany = m_settings->textDataMergeEnabled() && m_preflight.hasRun
-            && (!m_preflight.fieldNames.isEmpty() || mergeDocumentCount() > 1);
+        const bool mergeMany = m_settings->textDataMergeEnabled() && mergePreflight().hasRun
+            && (!mergePreflight().fieldNames.isEmpty() || mergeDocumentCount() > 1);
         decideFlowPaging(mergeMany, rebuildRequested);
         return;
     }

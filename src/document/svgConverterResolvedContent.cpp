@@ -4,6 +4,7 @@
 // was made from changes.
 #include <optional>
 
+#include "document/MergeRows.h"
 #include "document/MergeTexts.h"
 #include "document/svgConverter.h"
 #include "gcodecore/svg/SvgLog.h"
@@ -64,9 +65,10 @@ svgConverter::ResolvedContent svgConverter::resolvedContentForDocument(int slot,
         return answer;
     }
     const TextRenderRequest request = textRenderRequestFrom(settings);
-    const rv::ResolvedTextCheck check {*revision, merge ? m_preflight.csvHash.toStdString() : std::string(),
+    const rv::ResolvedTextCheck check {*revision,
+        merge ? mergePreflight().csvHash.toStdString() : std::string(),
         static_cast<std::int32_t>(
-            textbridge::resolvedContentKey(request, key.row, m_preflight.usesSignatureTokens))};
+            textbridge::resolvedContentKey(request, key.row, mergePreflight().usesSignatureTokens))};
 
     rv::ResolvedTextStatus status = rv::ResolvedTextStatus::Missing;
     if (const rv::TextContent *kept = m_resolvedTexts.lookup(key, check, &status)) {
@@ -159,10 +161,9 @@ std::string svgConverter::textDocumentSvgForRender(
         return fallback;
     m_guard.lastTextContentSource = 1;
     m_guard.lastTextContentResolved = resolved.frozen;
-    if (m_preflight.signatureBlocked) {
+    if (m_merge->facts().signatureBlocked) {
         // The content resolved, so the signature it needs was there after all.
-        m_preflight.signatureBlocked = false;
-        m_preflight.signatureMessage.clear();
+        m_merge->clearSignatureBlock();
         emit preflightResultChanged();
         emit blockingErrorChanged();
     }

@@ -90,7 +90,7 @@ quint64 svgConverter::csvContentGeneration()
             identity.modifiedMs = info.lastModified().toMSecsSinceEpoch();
         }
     }
-    identity.hash = m_preflight.csvHash;
+    identity.hash = mergePreflight().csvHash;
     if (m_csvIdentity && *m_csvIdentity == identity)
         return m_csvContentGeneration;
     m_csvIdentity = identity;

@@ -92,7 +92,7 @@ TextRenderResult svgConverter::renderThroughEngine(const std::string &svg, const
 
 bool svgConverter::signatureBlockedBy(const TextRenderResult &result) const
 {
-    return result.mergePreflightRan ? result.hasSoftWarnings : m_preflight.signatureBlocked;
+    return result.mergePreflightRan ? result.hasSoftWarnings : mergePreflight().signatureBlocked;
 }
 
 void svgConverter::applyRenderMergeFacts(const TextRenderResult &result)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "document/CollectionModelManager.h"
+#include "document/MergeRows.h"
 #include "document/SessionCache.h"
 #include "document/svgConverter.h"
 #include "renderer/BezierGrouping.h"
@@ -27,7 +28,7 @@
 struct SvgConverterGenerationProbe
 {
     static svgConverter::GenerationGuardState &guard(svgConverter &c) { return c.m_guard; }
-    static svgConverter::MergePreflightFacts &preflight(svgConverter &c) { return c.m_preflight; }
+    static svgConverter::MergePreflightFacts &preflight(svgConverter &c) { return c.m_merge->m_facts; }
     static void setGroup(svgConverter &c, int group)
     {
         c.m_group = static_cast<svgConverter::GROUPING>(group);

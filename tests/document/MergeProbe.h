@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "document/MergeRows.h"
 #include "document/svgConverter.h"
 
 struct MergeProbe
@@ -20,7 +21,7 @@ struct MergeProbe
     };
     static void setFacts(svgConverter &converter, const Facts &facts)
     {
-        auto &preflight = converter.m_preflight;
+        auto &preflight = converter.m_merge->m_facts;
         preflight.hasRun = true;
         preflight.fieldNames = facts.hasFields ? QStringList {QStringLiteral("name")} : QStringList {};
         preflight.csvRowCount = facts.csvRows;
@@ -30,7 +31,7 @@ struct MergeProbe
     }
     static svgConverter::MergePreflightFacts &preflight(svgConverter &converter)
     {
-        return converter.m_preflight;
+        return converter.m_merge->m_facts;
     }
     static void setMode(svgConverter &converter, svgConverter::DocumentMode mode)
     {
