@@ -12,6 +12,7 @@
 #include "document/LoadProgressHelper.h"
 #include "document/MergeRows.h"
 #include "document/SessionCache.h"
+#include "document/SignatureFile.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "renderer/BezierGrouping.h"
 #include "settings/JSettings.h"
@@ -43,6 +44,7 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
           [this](int slot) { return m_textTemplates.revision(slot); },
           [this](const QByteArray &previous) { invalidateMergeCachesOnCsvChange(previous); },
       }))
+    , m_signature(std::make_unique<SignatureFile>())
 {
     const float far = std::numeric_limits<float>::max();
     m_placementCentre = QPointF(far, far);
@@ -61,6 +63,8 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
         connect(this, signal, this, &svgConverter::refreshActiveDocumentHasTemplate);
     connect(this, &svgConverter::activeFileIndexChanged, this, &svgConverter::refreshActiveDocumentHasTemplate);
     connect(this, &svgConverter::loadedFileStringChanged, this, &svgConverter::refreshActiveDocumentHasTemplate);
+    connect(m_signature.get(), &SignatureFile::dataChanged, this, &svgConverter::templateEditContextChanged);
+    connect(m_signature.get(), &SignatureFile::rejected, this, &svgConverter::signatureRejected);
     m_rerollToken = textbridge::newRandomSeed();
 
     // Last, so it never sees a half-built controller.
@@ -89,6 +93,7 @@ void svgConverter::setSettings(JSettings *settings)
     }
     m_settings = settings;
     m_merge->setSettings(m_settings);
+    m_signature->setSettings(m_settings);
     m_textDocument = m_settings ? std::make_unique<rv::TextDocumentHandler>(m_settings) : nullptr;
     if (!m_settings)
         return;

@@ -53,6 +53,7 @@ class PlotterConfigManager;
 class QQuickItem;
 class RvTool;
 class RvToolLibrary;
+class SignatureFile;
 class VersionManager;
 struct NSVGimage;
 
@@ -1103,24 +1104,13 @@ public:
     // ==== end of merge rows ====
     // ==== Signature files ====
 public:
-    // Larger signature files (or ZIP entries) are refused before they are read.
-    static constexpr qint64 kMaxSignatureBytes = qint64(50) << 20;
-    struct SignatureReadResult
-    {
-        bool ok = false;
-        QString error;
-        QByteArray data;
-        double measure = 0.0;
-    };
-    // Reads a signature SVG, or the one SVG of a ZIP archive; the path is used as given.
-    static SignatureReadResult readSignatureFile(const QString &path);
     // Brings the signature up to date with the settings' file; runs before every text render.
     void refreshSignatureBytes();
-    const QByteArray &signatureData() const { return m_signatureData; }
-    double signatureMeasure() const { return m_signatureMeasure; }
-    quint64 signatureRevision() const { return m_signatureRevision; }
-    QString signaturePathCached() const { return m_signaturePathCached; }
-    qint64 signatureFileTime() const { return m_signatureFileTime; }
+    const QByteArray &signatureData() const;
+    double signatureMeasure() const;
+    quint64 signatureRevision() const;
+    QString signaturePathCached() const;
+    qint64 signatureFileTime() const;
 
 public slots:
     // The path may arrive percent-encoded; it is decoded here, once.
@@ -1131,14 +1121,7 @@ signals:
     void signatureRejected(const QString &reason);
 
 private:
-    void setSignatureData(const QByteArray &data);
-    void forgetSignature();
-
-    QByteArray m_signatureData;
-    double m_signatureMeasure = 0.0;
-    quint64 m_signatureRevision = 0;
-    QString m_signaturePathCached;
-    qint64 m_signatureFileTime = -1;
+    std::unique_ptr<SignatureFile> m_signature;
     // ==== end of signature files ====
 
     // ==== Font selection ====

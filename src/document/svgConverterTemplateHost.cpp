@@ -107,7 +107,7 @@ TemplateRenderContext svgConverter::templateEditRenderContext()
     context.settingsFingerprint = QString::fromStdString(
         textbridge::renderSettingsFingerprint(textRenderRequestFrom(context.options)));
     context.csvContentGeneration = csvContentGeneration();
-    context.signatureGeneration = m_signatureRevision;
+    context.signatureGeneration = signatureRevision();
     context.seed = activeSeed();
     if (context.seed == 0)
         context.seed = textbridge::newRandomSeed();

@@ -25,8 +25,8 @@ TextRenderSettings svgConverter::textRenderSettings() const
 {
     TextRenderSettings snapshot = m_settings ? m_settings->textRenderSettings() : TextRenderSettings {};
     snapshot.signatureScale = m_settings ? m_settings->signatureScale() : 1.5;
-    snapshot.signatureData = m_signatureData.toStdString();
-    snapshot.signatureAspect = m_signatureMeasure;
+    snapshot.signatureData = signatureData().toStdString();
+    snapshot.signatureAspect = signatureMeasure();
     return snapshot;
 }
 

@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "TextDocumentFixture.h"
+#include "document/SignatureFile.h"
 #include "document/ZipArchiveWriter.h"
 #include "rvtest/QtPrinters.h"
 #include "text/TextRenderRequest.h"
@@ -55,7 +56,7 @@ TEST_F(SignatureTest, RefusedFilesLeaveNoSignatureAndSayWhy)
     {
         QFile file(sparse);
         ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(file.resize(svgConverter::kMaxSignatureBytes + 1));
+        ASSERT_TRUE(file.resize(SignatureFile::kMaxBytes + 1));
     }
     struct Case
     {
@@ -70,7 +71,7 @@ TEST_F(SignatureTest, RefusedFilesLeaveNoSignatureAndSayWhy)
         {folder.filePath("gone.svg"), "Could not open signature file: " + folder.filePath("gone.svg")},
         {write("bad.zip", "not a zip"), "Could not read ZIP archive: " + folder.filePath("bad.zip")},
         {sparse, "Signature file is too large."},
-        {write("big.zip", zipOf({{"hand.svg", QByteArray(svgConverter::kMaxSignatureBytes + 1, ' ')}})),
+        {write("big.zip", zipOf({{"hand.svg", QByteArray(SignatureFile::kMaxBytes + 1, ' ')}})),
             "Signature file is too large."},
     };
     for (const Case &c : cases) {
