@@ -11,6 +11,7 @@
 #include "document/LayoutHistory.h"
 #include "document/LoadProgressHelper.h"
 #include "document/MergeRows.h"
+#include "document/PreviewPicture.h"
 #include "document/SessionCache.h"
 #include "document/SignatureFile.h"
 #include "gcodecore/svg/SvgLog.h"
@@ -63,6 +64,8 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
         connect(this, signal, this, &svgConverter::refreshActiveDocumentHasTemplate);
     connect(this, &svgConverter::activeFileIndexChanged, this, &svgConverter::refreshActiveDocumentHasTemplate);
     connect(this, &svgConverter::loadedFileStringChanged, this, &svgConverter::refreshActiveDocumentHasTemplate);
+    m_preview = std::make_unique<PreviewPicture>();
+    connect(m_preview.get(), &PreviewPicture::base64Changed, this, &svgConverter::previewImageBase64Changed);
     connect(m_signature.get(), &SignatureFile::dataChanged, this, &svgConverter::templateEditContextChanged);
     connect(m_signature.get(), &SignatureFile::rejected, this, &svgConverter::signatureRejected);
     m_rerollToken = textbridge::newRandomSeed();

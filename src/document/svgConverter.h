@@ -5,7 +5,6 @@
 #include <QImage>
 #include <QObject>
 #include <QPointF>
-#include <QPointer>
 #include <QSet>
 #include <QString>
 #include <QStringList>
@@ -50,6 +49,7 @@ class JSettings;
 class LayoutHistory;
 class MergeRows;
 class PlotterConfigManager;
+class PreviewPicture;
 class QQuickItem;
 class RvTool;
 class RvToolLibrary;
@@ -661,12 +661,12 @@ private:
     // ---- Preview picture: the page preview captured as a PNG, kept as base64
     // text for the setup sheets. GUI thread only. ----
 public:
-    QString previewImageBase64() const { return m_previewImageBase64; }
-    bool hasPreviewImage() const { return m_hasPreviewImage; }
+    QString previewImageBase64() const;
+    bool hasPreviewImage() const;
     QQuickItem *previewRenderer() const;
     // The application's own temporary folder: a loaded picture file is
     // deleted only when it lies inside it. Empty: nothing is deleted.
-    void setPreviewTempFolder(const QString &folder) { m_previewTempFolder = folder; }
+    void setPreviewTempFolder(const QString &folder);
     // Grabs the registered preview item and waits at most timeoutMs for the
     // picture; true when one was stored. Empties the stored picture first.
     bool capturePreviewForActiveFile(int timeoutMs);
@@ -683,10 +683,7 @@ signals:
     void previewImageBase64Changed(QString base64Data);
 
 private:
-    QString m_previewImageBase64;
-    bool m_hasPreviewImage = false;
-    QPointer<QQuickItem> m_previewRenderer;
-    QString m_previewTempFolder;
+    std::unique_ptr<PreviewPicture> m_preview;
     // ---- end of the preview picture ----
 
     // ==== Page switch and text rendering of the active page ====

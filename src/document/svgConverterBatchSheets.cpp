@@ -136,8 +136,7 @@ bool svgConverter::savePerFilePDFs(const QString &folderUrl)
     m_setupSheetOperations = nullptr;
     m_setupSheetWarnings = nullptr;
     m_setupSheetWarningStore.clear();
-    m_previewImageBase64.clear();
-    m_hasPreviewImage = false;
+    clearPreviewImage();
     if (!storeKept()) {
         // The values saved above belong to the document that is gone.
         qCWarning(logSvg) << "savePerFilePDFs: the document was replaced while the sheets were written";

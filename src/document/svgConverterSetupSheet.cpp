@@ -143,9 +143,10 @@ QString svgConverter::setupSheetHtml()
     const bool useInches = !m_settings || !m_settings->unitsInMM();
     QString html;
     html += QStringLiteral("<h3><span style=\"font-weight: normal;\">Setup Sheet:</span> %1</h3>").arg(esc(outputFileName()));
-    if (m_hasPreviewImage && !m_previewImageBase64.isEmpty()) {
-        html += QStringLiteral("<p align=\"center\"><img src=\"data:image/png;base64,%1\" height=\"120\"></p><p></p>")
-                    .arg(m_previewImageBase64);
+    if (hasPreviewImage() && !previewImageBase64().isEmpty()) {
+        html += QStringLiteral(
+            "<p align=\"center\"><img src=\"data:image/png;base64,%1\" height=\"120\"></p><p></p>")
+                    .arg(previewImageBase64());
     }
     const QStringList warnings = effectiveWarnings();
     if (!warnings.isEmpty()) {
