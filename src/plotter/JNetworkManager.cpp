@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 
+#include "plotter/ConnectionErrorReport.h"
 #include "plotter/ILinkDiagnostics.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/PlotStartReconciler.h"
@@ -22,6 +23,11 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     , m_xmodem(&m_usbChannel, m_tuning.xmodemStartTimeoutMs, m_tuning.xmodemReplyTimeoutMs)
 {
     m_usbChannel.setResetPulseMs(m_tuning.resetPulseMs);
+    m_errors = std::make_unique<rvsvg::ConnectionErrorReport>([this] {
+        return rvsvg::ConnectionErrorReport::LinkSnapshot {machineStat(), m_serialOpen};
+    });
+    m_errors->setTuning(m_tuning);
+    relayConnectionErrors();
     m_usbQueue = new rvsvg::UsbCommandQueue(&m_usbChannel, this);
     m_httpQueue = new rvsvg::HttpCommandQueue(m_networkAccessor, this);
     m_httpAdmission = std::make_shared<rvsvg::PlotterHttpAdmission>();
@@ -206,6 +212,7 @@ void JNetworkManager::configureTimers()
 void JNetworkManager::setTuning(const Tuning &tuning)
 {
     m_tuning = tuning;
+    m_errors->setTuning(tuning);
     m_usbChannel.setResetPulseMs(tuning.resetPulseMs);
     m_probe->setDurations(tuning.probe);
     applyTimerIntervals();

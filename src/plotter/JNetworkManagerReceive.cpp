@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "plotter/ConnectionError.h"
+#include "plotter/ConnectionErrorReport.h"
 #include "plotter/FirmwareLine.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/NetworkingLog.h"
@@ -251,7 +252,7 @@ void JNetworkManager::handleStatusFrame(const QByteArray &line, Transport transp
             const QString stateText = QString::fromUtf8(head.mid(1));
             const MachineState state = parseMachineState(stateText);
             setMachineStat(state);
-            clearErrorOfTransport(transportText(transport));
+            m_errors->clearOfTransport(transportText(transport));
 
             const qsizetype pin = line.indexOf("|Pn:");
             if (pin >= 0) {

@@ -1,6 +1,7 @@
 #include "plotter/JNetworkManager.h"
 
 #include "plotter/ConnectionError.h"
+#include "plotter/ConnectionErrorReport.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/SdFilesModel.h"
 #include "settings/JSettings.h"
@@ -18,6 +19,7 @@ void JNetworkManager::setSettings(JSettings *settings)
     disconnect(m_plotterAddressConnection);
     disconnect(m_showControlConnection);
     m_settings = settings;
+    m_errors->setSettings(settings);
     if (settings) {
         m_verifyUploadChecksum = settings->verifyUploadChecksum();
         connect(settings, &JSettings::verifyUploadChecksumChanged, this,
