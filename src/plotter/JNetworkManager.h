@@ -46,6 +46,7 @@ namespace rvsvg {
 class ConnectionErrorReport;
 class ILinkDiagnostics;
 class PlotStartReconciler;
+class SdCardFiles;
 class UploadPreflight;
 }  // namespace rvsvg
 
@@ -56,12 +57,12 @@ class UploadPreflight;
 // identification of a newly attached device with re-probes, controller
 // resets and the quarantine of ports that fail, the liveness watch, the
 // receive path (lines, status frames, machine state, the running card file
-// and its progress); the card listing, and uploads to the card in
-// sessions with overwrite consent, the XModem transfer and verification;
-// plot starts followed until they are known to have started or not, the
-// machine control commands with their confirmation from the status reports,
-// controller restarts, and card deletes and folders. The connection-error
-// report behind the banner, toasts and diagnostics is ConnectionErrorReport.
+// and its progress); uploads to the card in sessions with overwrite
+// consent, the XModem transfer and verification; plot starts followed until
+// they are known to have started or not, the machine control commands with
+// their confirmation from the status reports, controller restarts, and card
+// deletes and folders. The connection-error report behind the banner, toasts
+// and diagnostics is ConnectionErrorReport; the card listing is SdCardFiles.
 class JNetworkManager : public QObject,
                         public IWifiConfigSource,
                         public IUsbAvailabilitySource,
@@ -404,7 +405,7 @@ public:
 
     // The card objects.
     rvsvg::SdOperationOwner &sdOperationOwner() override { return m_sdOperationOwner; }
-    sdFilesModel *filemodel() const override { return m_sdFilesModel.get(); }
+    sdFilesModel *filemodel() const override;
     toolheadModel *toolheadmodel() const { return m_toolheadModel.get(); }
     JXModemManager &xmodem() { return m_xmodem; }
     bool verifyUploadChecksumCached() const { return m_verifyUploadChecksum; }
@@ -698,7 +699,6 @@ private:
     void onHomingAlarm(int code);
     void onWifiRunRefusal(const QByteArray &line);
     static bool isWifiRunRefusalLine(const QByteArray &line);
-    void startRunAcceptedListingHold();
     void settlePlotStartOnUsbClosed(bool open);
     void onPlotStartReconciled(quint64 attemptId, int outcome, const QString &reason, bool neverRan);
     void checkAutoPlot();
@@ -754,7 +754,6 @@ private:
     void resetWifiSessionState(bool clearWifiFirmware);
     void setTryingToConnect(bool trying);
     void dropWifiWatch();
-    void resetSdMenuFlags();
     void loseMachineStateOfWifi();
     // The reachability probe.
     void setWifiProbeState(WifiProbeState state);
@@ -840,17 +839,9 @@ private:
     void relayConnectionErrors();
 
     // Card listing.
-    void finishSdListing(quint64 id, bool ok, bool refusedBySdJob);
-    void refuseFreshListing(const QString &reason);
-    void afterListingSettled();
-    void dispatchReservedListingLater();
-    void onListingBackstop();
-    void onReservedListingBackstop();
-    void enqueueUsbListing(quint64 id);
-    void enqueueSdMenuAttempt(const QString &ip, quint64 id);
-    void enqueueLegacySdListFallback(const QString &ip, quint64 id);
-    void applySdCacheListing(const QByteArray &reply);
-    bool applyJsonFileList(const QByteArray &body);
+    class CardFilesLink;
+    // Relays the card's signals as the link's own.
+    void relayCardFiles();
     QString plotterIp() const;
     bool isWebSocketConnected() const;
 
@@ -928,7 +919,6 @@ private:
         return generation == m_verifyGeneration && m_verifying;
     }
 
-    std::unique_ptr<rvsvg::ConnectionErrorReport> m_errors;
     // Members are declared in the order the link is built; the destructor
     // takes them down in reverse.
     QTimer m_autoPlotKickTimer;
@@ -938,6 +928,7 @@ private:
     QPointer<JSettings> m_settings;
     QMetaObject::Connection m_showControlConnection;
     rvsvg::ILinkDiagnostics *m_diagnostics = nullptr;
+    std::unique_ptr<rvsvg::ConnectionErrorReport> m_errors;
     rvsvg::SdReservationSource m_sdReservations;
     std::function<qint64()> m_nowMs;
 
@@ -956,7 +947,8 @@ private:
     rvsvg::HttpCommandQueue *m_httpQueue = nullptr;
     std::shared_ptr<rvsvg::PlotterHttpAdmission> m_httpAdmission;
     rvsvg::ProbeFsm *m_probe = nullptr;
-    std::unique_ptr<sdFilesModel> m_sdFilesModel;
+    std::unique_ptr<CardFilesLink> m_cardFilesLink;
+    std::unique_ptr<rvsvg::SdCardFiles> m_cardFiles;
     std::unique_ptr<toolheadModel> m_toolheadModel;
 
     PlotterConfigManager *m_plotterConfigManager = nullptr;
@@ -1087,12 +1079,11 @@ private:
     QString m_lastOutdatedAnnounced;
 
     // The link's timers, in the order they are built. Those whose handlers
-    // belong to the Wi-Fi link, uploads, plot starts and the card listing are
-    // configured here and connected by that behaviour: auto-plot kick,
-    // post-transfer poll, WebSocket keep-alive and reconnect, deferred verify,
-    // auto-plot backstop, listing backstop, reserved listing, Wi-Fi probe
-    // time-out, plot-start lockout and expiry, USB detection time-out, USB
-    // status poll and refresh cool-down.
+    // belong to the Wi-Fi link, uploads and plot starts are configured here
+    // and connected by that behaviour: auto-plot kick, post-transfer poll,
+    // WebSocket keep-alive and reconnect, deferred verify, auto-plot backstop,
+    // Wi-Fi probe time-out, plot-start lockout and expiry, USB detection
+    // time-out and USB status poll.
     QTimer m_webSocketKeepAliveTimer;
     QTimer m_webSocketReconnectTimer;
     QTimer m_progressHoldTimer;
@@ -1100,8 +1091,6 @@ private:
     QTimer m_idleCardCheckTimer;
     QTimer m_deferredVerifyTimer;
     QTimer m_autoPlotBackstopTimer;
-    QTimer m_listingBackstopTimer;
-    QTimer m_reservedListingTimer;
     QTimer m_wifiProbeTimeoutTimer;
     QTimer m_plotStartLockoutTimer;
     QTimer m_plotStartExpiryTimer;
@@ -1115,21 +1104,7 @@ private:
     QTimer m_usbLivenessTimer;
     QTimer m_machinePollA;
     QTimer m_machinePollB;
-    QTimer m_refreshCooldownTimer;
     QTimer m_transferQuietTimer;
-
-    // Card listing.
-    quint64 m_sdListSeq = 0;
-    quint64 m_sdListInFlightId = 0;
-    quint64 m_sdListReservedId = 0;
-    bool m_sdListRunning = false;
-    bool m_sdListAgain = false;
-    bool m_sdMenuConfirmSent = false;
-    int m_sdMenuEmptyCount = 0;
-    bool m_sdMenuUnsupported = false;
-    qint64 m_lastAutoListMs = 0;
-    bool m_relistAfterSdJob = false;
-    qint64 m_refreshBlockedUntilMs = 0;
 
     // Upload sessions.
     rvsvg::UploadPreflight *m_uploadPreflight = nullptr;

@@ -4,6 +4,7 @@
 #include "plotter/JNetworkManager.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/ReplyValidators.h"
+#include "plotter/SdCardFiles.h"
 #include "plotter/SdDeleteCommand.h"
 #include "settings/JSettings.h"
 
@@ -118,6 +119,6 @@ void JNetworkManager::sdCreateDir(const QString &dirName)
         + "/upload?path=%2F&action=createdir&filename=" + QUrl::toPercentEncoding(dirName);
     QueuedCommand command;
     command.payload = HttpGetPayload {QUrl::fromEncoded(url, QUrl::StrictMode)};
-    command.onSuccess = [this](const QByteArray &reply) { applyJsonFileList(reply); };
+    command.onSuccess = [this](const QByteArray &reply) { m_cardFiles->applyJsonFileList(reply); };
     m_httpQueue->enqueue(std::move(command));
 }

@@ -9,6 +9,7 @@
 #include "plotter/FirmwareLine.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/NetworkingLog.h"
+#include "plotter/SdCardFiles.h"
 
 using rvsvg::MachineState;
 
@@ -348,8 +349,7 @@ void JNetworkManager::setMachineStat(MachineState state)
     m_machineState = state;
     if (rvsvg::isMachineBusy(state)) {
         // The plot has visibly started: the listing hold-off is over.
-        m_refreshBlockedUntilMs = 0;
-        m_refreshCooldownTimer.stop();
+        m_cardFiles->dropRefreshHold();
     }
     trace(QStringLiteral("Transport"), QStringLiteral("machineStat"),
         {{QStringLiteral("from"), machineStateWord(old)}, {QStringLiteral("to"), machineStateWord(state)}});
@@ -436,8 +436,7 @@ void JNetworkManager::setCurrentSdFile(const QString &rawName)
             {{QStringLiteral("fileId"), fileId(old)}, {QStringLiteral("ext"), sdFileTypeTag(old)}});
         Q_EMIT plotEnded(old);
         clearPauseInstruction();
-        if (std::exchange(m_relistAfterSdJob, false))
-            maybeRefreshFileList();
+        m_cardFiles->relistAfterSdJob();
         if (m_uploadState == UploadState::Completing && !m_fileTransferInProgress)
             setUploadState(UploadState::Idle);
     }

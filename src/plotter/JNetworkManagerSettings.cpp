@@ -3,6 +3,7 @@
 #include "plotter/ConnectionError.h"
 #include "plotter/ConnectionErrorReport.h"
 #include "plotter/NetworkingLog.h"
+#include "plotter/SdCardFiles.h"
 #include "plotter/SdFilesModel.h"
 #include "settings/JSettings.h"
 
@@ -71,7 +72,7 @@ void JNetworkManager::onPlotterAddressChanged()
     m_httpQueue->cancelAll(QStringLiteral("plotter IP changed"));
     setWifiProbeStateDirect(WifiProbeIdle);
     m_dnsSdFallbackTried = false;
-    resetSdMenuFlags();
+    m_cardFiles->resetSdMenuFlags();
     Q_EMIT isWifiConfiguredChanged(isWifiConfigured());
     applyLinkStatusPollRule();
     if (m_webSocket->state() != QAbstractSocket::UnconnectedState) {
@@ -122,6 +123,11 @@ void JNetworkManager::onHttpCommandFailed(int networkError, const QString &url, 
         noteChannelLoss(m_connectionGeneration);
 }
 
+QString JNetworkManager::plotterIp() const
+{
+    return isWifiConfigured() ? m_settings->plotterIP() : QString();
+}
+
 bool JNetworkManager::isWifiConfigured() const
 {
     if (!m_settings)
@@ -164,12 +170,12 @@ bool JNetworkManager::isPlotStartAwaitingHoming() const
 // The card list's sort and filter are user preferences kept across runs.
 void JNetworkManager::wireCardModelPreferences()
 {
+    sdFilesModel *model = filemodel();
     {
         const JSettings prefs;
-        m_sdFilesModel->setSortMode(sdFilesModel::SortMode(prefs.fileListSortMode()));
-        m_sdFilesModel->setShowPlottedFiles(prefs.showPlottedFiles());
+        model->setSortMode(sdFilesModel::SortMode(prefs.fileListSortMode()));
+        model->setShowPlottedFiles(prefs.showPlottedFiles());
     }
-    sdFilesModel *model = m_sdFilesModel.get();
     connect(model, &sdFilesModel::sortModeChanged, this,
         [model] { JSettings().setFileListSortMode(int(model->sortMode())); });
     connect(model, &sdFilesModel::showPlottedFilesChanged, this,
