@@ -37,6 +37,10 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     m_cardFiles = std::make_unique<rvsvg::SdCardFiles>(*m_cardFilesLink, m_usbQueue, m_httpQueue);
     m_cardFiles->setTuning(m_tuning);
     relayCardFiles();
+    m_provisioningLink = std::make_unique<ProvisioningLink>(*this);
+    m_provisioning = std::make_unique<rvsvg::WifiProvisioning>(*m_provisioningLink, m_usbQueue, m_httpQueue);
+    m_provisioning->setTuning(m_tuning);
+    relayProvisioning();
     m_toolheadModel = std::make_unique<toolheadModel>();
     m_uploadPreflight = new rvsvg::UploadPreflight(this, this);
     m_plotStartReconciler = new rvsvg::PlotStartReconciler(this, this);
@@ -113,7 +117,8 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     wireUploads();
     wireWifiLink();
     // The Wi-Fi setup file holds the password: gone once its upload ends, whatever the result.
-    connect(this, &JNetworkManager::uploadCompleted, this, &JNetworkManager::removeTempWifiSetupFile);
+    connect(this, &JNetworkManager::uploadCompleted, m_provisioning.get(),
+        &rvsvg::WifiProvisioning::removeTempSetupFile);
 }
 
 void JNetworkManager::wirePlotControl()
@@ -188,7 +193,7 @@ JNetworkManager::~JNetworkManager()
     m_usbChannel.close();
     m_toolheadModel.reset();
     m_cardFiles.reset();
-    removeTempWifiSetupFile();
+    m_provisioning.reset();
 }
 
 void JNetworkManager::configureTimers()
@@ -210,6 +215,7 @@ void JNetworkManager::setTuning(const Tuning &tuning)
     m_tuning = tuning;
     m_errors->setTuning(tuning);
     m_cardFiles->setTuning(tuning);
+    m_provisioning->setTuning(tuning);
     m_usbChannel.setResetPulseMs(tuning.resetPulseMs);
     m_probe->setDurations(tuning.probe);
     applyTimerIntervals();

@@ -48,6 +48,7 @@ class ILinkDiagnostics;
 class PlotStartReconciler;
 class SdCardFiles;
 class UploadPreflight;
+class WifiProvisioning;
 }  // namespace rvsvg
 
 // The application's one owner of the link to the connected plotter: the USB
@@ -62,7 +63,8 @@ class UploadPreflight;
 // they are known to have started or not, the machine control commands with
 // their confirmation from the status reports, controller restarts, and card
 // deletes and folders. The connection-error report behind the banner, toasts
-// and diagnostics is ConnectionErrorReport; the card listing is SdCardFiles.
+// and diagnostics is ConnectionErrorReport; the card listing is SdCardFiles;
+// Wi-Fi provisioning and the setup file are WifiProvisioning.
 class JNetworkManager : public QObject,
                         public IWifiConfigSource,
                         public IUsbAvailabilitySource,
@@ -309,11 +311,8 @@ public:
     Q_INVOKABLE QString deriveHostname(const QString &name) const;
     Q_INVOKABLE QString plotterNameProblem(const QString &name) const;
     Q_INVOKABLE QString defaultMdnsHostname() const;
-    Q_INVOKABLE bool wizardSessionHasUncommittedEspChanges() const
-    {
-        return !m_wizardSessionEspKeys.isEmpty();
-    }
-    Q_INVOKABLE void resetWizardSessionEspTracking() { m_wizardSessionEspKeys.clear(); }
+    Q_INVOKABLE bool wizardSessionHasUncommittedEspChanges() const;
+    Q_INVOKABLE void resetWizardSessionEspTracking();
     Q_INVOKABLE bool isFirmwareTooOldForProvisioning() const;
     Q_INVOKABLE bool isCurrentMachineFirmwareSupported() const;
     // True only when the whole text reached the file.
@@ -470,7 +469,7 @@ public:
     QString latestKnownFirmwareChannel() const;
 
     // Wi-Fi provisioning: the temporary setup file on its way to the card.
-    QString tempWifiSetupPath() const { return m_tempWifiSetupPath; }
+    QString tempWifiSetupPath() const;
 
     // The selected machine type and the saved toolhead as zero-based indexes.
     int plotterVersionInt() const;
@@ -719,11 +718,9 @@ private:
     void wireUploads();
     void applyTimerIntervals();
     // Wi-Fi provisioning.
-    using SettingDone = std::function<void(bool success, const QString &error)>;
-    void writeEspSetting(int row, const QString &value, SettingDone done = {});
-    QString provisioningInputProblem(const QString &ssid, const QString &hostname) const;
-    QString provisioningRefusalText() const;
-    void removeTempWifiSetupFile();
+    class ProvisioningLink;
+    // Relays provisioning's signals as the link's own.
+    void relayProvisioning();
     // Read-back.
     QueuedCommand readBackCommand(const QString &commandText, const QString &label) const;
     static QString esp400Value(const QByteArray &body, const QString &key);
@@ -949,6 +946,8 @@ private:
     rvsvg::ProbeFsm *m_probe = nullptr;
     std::unique_ptr<CardFilesLink> m_cardFilesLink;
     std::unique_ptr<rvsvg::SdCardFiles> m_cardFiles;
+    std::unique_ptr<ProvisioningLink> m_provisioningLink;
+    std::unique_ptr<rvsvg::WifiProvisioning> m_provisioning;
     std::unique_ptr<toolheadModel> m_toolheadModel;
 
     PlotterConfigManager *m_plotterConfigManager = nullptr;
@@ -1157,9 +1156,4 @@ private:
     QString m_lastStatusSdField;
     QString m_pauseInstruction;
     bool m_homed = false;
-
-    // Wi-Fi provisioning.
-    QSet<QString> m_wizardSessionEspKeys;
-    QString m_tempWifiSetupPath;
-    int m_tempWifiSetupRemoveAttempts = 0;
 };

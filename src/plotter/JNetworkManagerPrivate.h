@@ -5,6 +5,8 @@
 
 #include "plotter/JNetworkManager.h"
 #include "plotter/SdCardFiles.h"
+#include "plotter/UploadRequest.h"
+#include "plotter/WifiProvisioning.h"
 
 // What the card listing reads of the link.
 class JNetworkManager::CardFilesLink final : public rvsvg::SdCardFiles::Link
@@ -33,4 +35,31 @@ public:
 
 private:
     const JNetworkManager &m;
+};
+
+// What Wi-Fi provisioning asks of the link.
+class JNetworkManager::ProvisioningLink final : public rvsvg::WifiProvisioning::Link
+{
+public:
+    explicit ProvisioningLink(JNetworkManager &manager)
+        : m(manager)
+    { }
+
+    bool firmwareTooOld() const override { return m.isFirmwareTooOldForProvisioning(); }
+    QString minFirmwareVersion() const override { return m.minFirmwareVersionForProvisioning(); }
+    bool usbOpen() const override { return m.m_serialOpen; }
+    QUrl commandUrl(const QString &address, const QString &commandText) const override
+    {
+        return m.espCommandUrl(address, commandText);
+    }
+    void uploadSetupFile(const rvsvg::UploadRequest &request) override
+    {
+        m.m_uploadFile = request.sourcePath;
+        Q_EMIT m.uploadVerifySkippedForSizeChanged();
+        m.m_autoUploadRequested = true;
+        m.requestUpload(request);
+    }
+
+private:
+    JNetworkManager &m;
 };

@@ -5,6 +5,7 @@
 #include "plotter/NetworkingLog.h"
 #include "plotter/SdCardFiles.h"
 #include "plotter/SdFilesModel.h"
+#include "plotter/WifiProvisioning.h"
 #include "settings/JSettings.h"
 
 using rvsvg::MachineState;
@@ -21,6 +22,7 @@ void JNetworkManager::setSettings(JSettings *settings)
     disconnect(m_showControlConnection);
     m_settings = settings;
     m_errors->setSettings(settings);
+    m_provisioning->setSettings(settings);
     if (settings) {
         m_verifyUploadChecksum = settings->verifyUploadChecksum();
         connect(settings, &JSettings::verifyUploadChecksumChanged, this,
