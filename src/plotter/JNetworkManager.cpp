@@ -34,7 +34,8 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     m_httpAdmission = std::make_shared<rvsvg::PlotterHttpAdmission>();
     m_probe = new rvsvg::ProbeFsm(this, m_tuning.probe);
     m_cardFilesLink = std::make_unique<CardFilesLink>(*this);
-    m_cardFiles = std::make_unique<rvsvg::SdCardFiles>(*m_cardFilesLink, m_usbQueue, m_httpQueue);
+    m_cardFiles
+        = std::make_unique<rvsvg::SdCardFiles>(*m_cardFilesLink, m_usbQueue, m_httpQueue, m_sdOperationOwner);
     m_cardFiles->setTuning(m_tuning);
     relayCardFiles();
     m_provisioningLink = std::make_unique<ProvisioningLink>(*this);

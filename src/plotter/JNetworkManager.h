@@ -61,9 +61,9 @@ class WifiProvisioning;
 // and its progress); uploads to the card in sessions with overwrite
 // consent, the XModem transfer and verification; plot starts followed until
 // they are known to have started or not, the machine control commands with
-// their confirmation from the status reports, controller restarts, and card
-// deletes and folders. The connection-error report behind the banner, toasts
-// and diagnostics is ConnectionErrorReport; the card listing is SdCardFiles;
+// their confirmation from the status reports, and controller restarts. The
+// connection-error report behind the banner, toasts and diagnostics is
+// ConnectionErrorReport; the card listing, deletes and folders are SdCardFiles;
 // Wi-Fi provisioning and the setup file are WifiProvisioning.
 class JNetworkManager : public QObject,
                         public IWifiConfigSource,

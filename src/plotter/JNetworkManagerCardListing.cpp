@@ -8,6 +8,7 @@ void JNetworkManager::relayCardFiles()
     connect(card, &rvsvg::SdCardFiles::canRefreshChanged, this, &JNetworkManager::canRefreshChanged);
     connect(card, &rvsvg::SdCardFiles::filelistCompleted, this, &JNetworkManager::filelistCompleted);
     connect(card, &rvsvg::SdCardFiles::completedFor, this, &JNetworkManager::filelistCompletedFor);
+    connect(card, &rvsvg::SdCardFiles::wifiFileDeleteReply, this, &JNetworkManager::wifiFileDeleteReply);
 }
 
 sdFilesModel *JNetworkManager::filemodel() const

@@ -7,6 +7,7 @@
 #include "plotter/SdCardFiles.h"
 #include "plotter/UploadRequest.h"
 #include "plotter/WifiProvisioning.h"
+#include "settings/JSettings.h"
 
 // What the card listing reads of the link.
 class JNetworkManager::CardFilesLink final : public rvsvg::SdCardFiles::Link
@@ -23,6 +24,7 @@ public:
     bool usbOpen() const override { return m.m_serialOpen; }
     bool wifiChannelUp() const override { return m.isWebSocketConnected(); }
     QString listingAddress() const override { return m.plotterIp(); }
+    QString plotterAddress() const override { return m.m_settings ? m.m_settings->plotterIP() : QString(); }
     QString urlPrefix() const override { return m.m_urlPrefix; }
     bool transferInProgress() const override { return m.m_fileTransferInProgress; }
     bool autoListingHeld() const override

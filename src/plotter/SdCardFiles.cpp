@@ -1,27 +1,58 @@
 #include "plotter/SdCardFiles.h"
 
+#include <QDebug>
 #include <QJsonDocument>
 #include <QJsonParseError>
+#include <QPointer>
 #include <QRegularExpression>
 #include <QUrl>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 
 #include "plotter/CompiledPattern.h"
 #include "plotter/HttpCommandQueue.h"
 #include "plotter/NetworkingLog.h"
+#include "plotter/PlotStart.h"
 #include "plotter/ReplyValidators.h"
+#include "plotter/SdDeleteCommand.h"
 #include "plotter/SdFilesModel.h"
+#include "plotter/SdOperationOwner.h"
 #include "plotter/UsbCommandQueue.h"
 
 namespace rvsvg {
 
-SdCardFiles::SdCardFiles(Link &link, UsbCommandQueue *usbQueue, HttpCommandQueue *httpQueue, QObject *parent)
+namespace {
+
+// Runs done at most once, always from a later turn of the event loop, so a
+// caller may start the next delete from inside it.
+struct DeleteFinisher
+{
+    QPointer<SdCardFiles> card;
+    SdCardFiles::DeleteDone done;
+    std::shared_ptr<bool> finished = std::make_shared<bool>(false);
+
+    void operator()(bool ok, const QString &message) const
+    {
+        if (*finished)
+            return;
+        *finished = true;
+        if (!done || !card)
+            return;
+        QTimer::singleShot(0, card, [done = done, ok, message] { done(ok, message); });
+    }
+};
+
+}  // namespace
+
+SdCardFiles::SdCardFiles(Link &link, UsbCommandQueue *usbQueue, HttpCommandQueue *httpQueue,
+    SdOperationOwner &owner, QObject *parent)
     : QObject(parent)
     , m_link(link)
     , m_usbQueue(usbQueue)
     , m_httpQueue(httpQueue)
+    , m_owner(owner)
     , m_model(std::make_unique<sdFilesModel>())
 {
     for (QTimer *timer : {&m_backstopTimer, &m_reservedTimer, &m_refreshCooldownTimer}) {
@@ -368,6 +399,97 @@ void SdCardFiles::maybeRefresh()
         return;
     m_relistAfterSdJob = false;
     list();
+}
+
+void SdCardFiles::deletePath(const QString &path, bool isDir, DeleteDone done)
+{
+    const DeleteFinisher finish {this, std::move(done)};
+    if (path.isEmpty()) {
+        finish(false, tr("No file was specified."));
+        return;
+    }
+    // A line break in the name would reach the controller as a command of its own.
+    const QString unusable = unusableSdCommandPath(path);
+    if (!unusable.isEmpty()) {
+        finish(false, unusable);
+        return;
+    }
+    if (m_link.usbOpen()) {
+        QueuedCommand command = makeSdDeleteCommand(isDir, path, true, QString(), m_tuning.sdDeleteTimeoutMs);
+        command.onSuccess = [finish](const QByteArray &) { finish(true, QString()); };
+        command.onError = [finish](const QString &text) { finish(false, text); };
+        m_usbQueue->enqueue(std::move(command));
+        return;
+    }
+    if (!m_link.wifiChannelUp()) {
+        finish(false, tr("The plotter is not connected."));
+        return;
+    }
+    const QString ip = m_link.plotterAddress();
+    if (ip.isEmpty()) {
+        finish(false, tr("The plotter's address is not known."));
+        return;
+    }
+    QueuedCommand command = makeSdDeleteCommand(isDir, path, false, ip, m_tuning.sdDeleteTimeoutMs);
+    command.validator = sdDeleteValidator();
+    command.onSuccess = [finish](const QByteArray &) { finish(true, QString()); };
+    command.onError = [finish](const QString &text) { finish(false, text); };
+    m_httpQueue->enqueue(std::move(command));
+}
+
+void SdCardFiles::deletePathGated(const QString &path, bool isDir, DeleteDone done)
+{
+    QString busy;
+    SdOpToken token = m_owner.tryAcquire(SdOpKind::Delete, &busy);
+    if (!token) {
+        QTimer::singleShot(0, this, [done = std::move(done), busy] {
+            if (done)
+                done(false, busy);
+        });
+        return;
+    }
+    // The card stays held until the last copy of the wrapper is gone: after
+    // done has run and the request's handlers were dropped.
+    auto holder = std::make_shared<SdOpToken>(std::move(token));
+    deletePath(path, isDir, [holder, done = std::move(done)](bool ok, const QString &message) {
+        if (done)
+            done(ok, message);
+    });
+}
+
+void SdCardFiles::deleteWifiFile(const QString &name)
+{
+    const QString ip = m_link.plotterAddress();
+    if (ip.isEmpty()) {
+        Q_EMIT wifiFileDeleteReply(name, false);
+        return;
+    }
+    QueuedCommand command = makeSdDeleteCommand(false, name, false, ip, m_tuning.sdDeleteTimeoutMs);
+    command.onSuccess = [this, name](const QByteArray &) { Q_EMIT wifiFileDeleteReply(name, true); };
+    command.onError = [this, name](const QString &) { Q_EMIT wifiFileDeleteReply(name, false); };
+    m_httpQueue->enqueue(std::move(command));
+}
+
+void SdCardFiles::createDir(const QString &dirName)
+{
+    if (dirName.isEmpty())
+        return;
+    if (m_link.usbOpen()) {
+        qWarning() << "sdCreateDir: not supported over USB serial";
+        return;
+    }
+    if (!m_link.wifiChannelUp() || m_link.transferInProgress())
+        return;
+    const QString ip = m_link.plotterAddress();
+    if (ip.isEmpty())
+        return;
+    // Encoded, so a name can't add parameters of its own (such as another action).
+    const QByteArray url = m_link.urlPrefix().toLatin1() + ip.toLatin1()
+        + "/upload?path=%2F&action=createdir&filename=" + QUrl::toPercentEncoding(dirName);
+    QueuedCommand command;
+    command.payload = HttpGetPayload {QUrl::fromEncoded(url, QUrl::StrictMode)};
+    command.onSuccess = [this](const QByteArray &reply) { applyJsonFileList(reply); };
+    m_httpQueue->enqueue(std::move(command));
 }
 
 }  // namespace rvsvg

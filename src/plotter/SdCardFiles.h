@@ -4,6 +4,7 @@
 #include <QString>
 #include <QTimer>
 
+#include <functional>
 #include <memory>
 
 #include "plotter/LinkTuning.h"
@@ -14,12 +15,13 @@ class sdFilesModel;
 namespace rvsvg {
 
 class HttpCommandQueue;
+class SdOperationOwner;
 class UsbCommandQueue;
 
-// The card's file listing: refreshes over USB ("$SD/ListMenu") or HTTP
-// ("/sdmenu", else the legacy flat list), each answered once, the listings
-// the link starts of its own accord, the hold-off after a run command, and
-// the model the listings fill.
+// The card's files: refreshes of the listing over USB ("$SD/ListMenu") or
+// HTTP ("/sdmenu", else the legacy flat list), each answered once, the
+// listings the link starts of its own accord, the hold-off after a run
+// command, the model the listings fill, and deletes and new folders.
 class SdCardFiles : public QObject
 {
     Q_OBJECT
@@ -38,6 +40,8 @@ public:
         virtual bool wifiChannelUp() const = 0;
         // Where listings go over Wi-Fi: empty unless an address is configured.
         virtual QString listingAddress() const = 0;
+        // The saved plotter address, configured or not: deletes and folders go there.
+        virtual QString plotterAddress() const = 0;
         virtual QString urlPrefix() const = 0;
         virtual bool transferInProgress() const = 0;
         // An upload connects or moves bytes, or the USB device is about to be
@@ -46,8 +50,10 @@ public:
         virtual bool sdJobActive() const = 0;
     };
 
-    SdCardFiles(
-        Link &link, UsbCommandQueue *usbQueue, HttpCommandQueue *httpQueue, QObject *parent = nullptr);
+    using DeleteDone = std::function<void(bool ok, const QString &detail)>;
+
+    SdCardFiles(Link &link, UsbCommandQueue *usbQueue, HttpCommandQueue *httpQueue, SdOperationOwner &owner,
+        QObject *parent = nullptr);
     ~SdCardFiles() override;
 
     void setTuning(const LinkTuning &tuning) { m_tuning = tuning; }
@@ -67,6 +73,15 @@ public:
     // A new Wi-Fi session may answer "/sdmenu" again.
     void resetSdMenuFlags();
 
+    // Deletes one card path; done runs exactly once, always later from the event loop.
+    void deletePath(const QString &path, bool isDir, DeleteDone done);
+    // The same, holding the card against other card operations meanwhile.
+    void deletePathGated(const QString &path, bool isDir, DeleteDone done);
+    // The legacy Wi-Fi file list's delete, answered by wifiFileDeleteReply.
+    void deleteWifiFile(const QString &name);
+    // Over Wi-Fi only; the reply is the new file list.
+    void createDir(const QString &dirName);
+
     // The hold-off after the firmware accepted a run command.
     void setRefreshBlockedUntilMs(qint64 ms);
     void startRunAcceptedHold();
@@ -78,6 +93,7 @@ Q_SIGNALS:
     void canRefreshChanged();
     void filelistCompleted();
     void completedFor(quint64 refreshId, bool ok);
+    void wifiFileDeleteReply(QString name, bool success);
 
 private:
     void finish(quint64 id, bool ok, bool refusedBySdJob);
@@ -94,6 +110,7 @@ private:
     Link &m_link;
     UsbCommandQueue *m_usbQueue;
     HttpCommandQueue *m_httpQueue;
+    SdOperationOwner &m_owner;
     LinkTuning m_tuning;
     std::unique_ptr<sdFilesModel> m_model;
 
