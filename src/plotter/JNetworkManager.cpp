@@ -2,7 +2,9 @@
 
 #include <QDateTime>
 
+#include "plotter/ConnectionErrorReport.h"
 #include "plotter/ILinkDiagnostics.h"
+#include "plotter/JNetworkManagerPrivate.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/PlotStartReconciler.h"
 #include "plotter/QtNetworkAccessor.h"
@@ -21,12 +23,25 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     , m_machineWatcher(nullptr, std::move(portSource))
     , m_xmodem(&m_usbChannel, m_tuning.xmodemStartTimeoutMs, m_tuning.xmodemReplyTimeoutMs)
 {
+    m_errors = std::make_unique<rvsvg::ConnectionErrorReport>([this] {
+        return rvsvg::ConnectionErrorReport::LinkSnapshot {machineStat(), m_serialOpen};
+    });
+    m_errors->setTuning(m_tuning);
+    relayConnectionErrors();
     m_usbChannel.setResetPulseMs(m_tuning.resetPulseMs);
     m_usbQueue = new rvsvg::UsbCommandQueue(&m_usbChannel, this);
     m_httpQueue = new rvsvg::HttpCommandQueue(m_networkAccessor, this);
     m_httpAdmission = std::make_shared<rvsvg::PlotterHttpAdmission>();
     m_probe = new rvsvg::ProbeFsm(this, m_tuning.probe);
-    m_sdFilesModel = std::make_unique<sdFilesModel>();
+    m_cardFilesLink = std::make_unique<CardFilesLink>(*this);
+    m_cardFiles
+        = std::make_unique<rvsvg::SdCardFiles>(*m_cardFilesLink, m_usbQueue, m_httpQueue, m_sdOperationOwner);
+    m_cardFiles->setTuning(m_tuning);
+    relayCardFiles();
+    m_provisioningLink = std::make_unique<ProvisioningLink>(*this);
+    m_provisioning = std::make_unique<rvsvg::WifiProvisioning>(*m_provisioningLink, m_usbQueue, m_httpQueue);
+    m_provisioning->setTuning(m_tuning);
+    relayProvisioning();
     m_toolheadModel = std::make_unique<toolheadModel>();
     m_uploadPreflight = new rvsvg::UploadPreflight(this, this);
     m_plotStartReconciler = new rvsvg::PlotStartReconciler(this, this);
@@ -103,7 +118,8 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     wireUploads();
     wireWifiLink();
     // The Wi-Fi setup file holds the password: gone once its upload ends, whatever the result.
-    connect(this, &JNetworkManager::uploadCompleted, this, &JNetworkManager::removeTempWifiSetupFile);
+    connect(this, &JNetworkManager::uploadCompleted, m_provisioning.get(),
+        &rvsvg::WifiProvisioning::removeTempSetupFile);
 }
 
 void JNetworkManager::wirePlotControl()
@@ -112,17 +128,12 @@ void JNetworkManager::wirePlotControl()
     connect(&m_autoPlotKickTimer, &QTimer::timeout, this, &JNetworkManager::onAutoPlotKickFire);
     connect(m_plotStartReconciler, &rvsvg::PlotStartReconciler::finished, this,
         &JNetworkManager::onPlotStartReconciled);
-    connect(&m_refreshCooldownTimer, &QTimer::timeout, this, &JNetworkManager::canRefreshChanged);
     connect(this, &JNetworkManager::freshStatusReportReceived, this,
         &JNetworkManager::onFreshStatusReportForVerifier);
 }
 
 void JNetworkManager::wireCardListing()
 {
-    connect(&m_listingBackstopTimer, &QTimer::timeout, this, &JNetworkManager::onListingBackstop);
-    connect(&m_reservedListingTimer, &QTimer::timeout, this, &JNetworkManager::onReservedListingBackstop);
-    connect(
-        m_sdFilesModel.get(), &sdFilesModel::listingStateChanged, this, &JNetworkManager::canRefreshChanged);
     connect(this, &JNetworkManager::serialStatusChanged, this, &JNetworkManager::maybeRefreshFileList);
     connect(this, &JNetworkManager::machineStatChanged, this, &JNetworkManager::maybeRefreshFileList);
 }
@@ -169,8 +180,7 @@ JNetworkManager::~JNetworkManager()
              &m_machinePollB, &m_webSocketKeepAliveTimer, &m_webSocketReconnectTimer, &m_idleCardCheckTimer,
              &m_usbSetupSettleTimer, &m_progressHoldTimer, &m_progressRefreshTimer, &m_quarantineTimer,
              &m_recoveryConsentTimer, &m_usbLivenessTimer, &m_bootQuietCapTimer, &m_deferredVerifyTimer,
-             &m_autoPlotBackstopTimer, &m_listingBackstopTimer, &m_reservedListingTimer,
-             &m_transferQuietTimer, &m_plotStartExpiryTimer, &m_refreshCooldownTimer})
+             &m_autoPlotBackstopTimer, &m_transferQuietTimer, &m_plotStartExpiryTimer})
         timer->stop();
     abortUploadReply();
     delete std::exchange(m_uploadPreflight, nullptr);
@@ -183,22 +193,20 @@ JNetworkManager::~JNetworkManager()
     m_usbQueue->clear();
     m_usbChannel.close();
     m_toolheadModel.reset();
-    m_sdFilesModel.reset();
-    removeTempWifiSetupFile();
+    m_cardFiles.reset();
+    m_provisioning.reset();
 }
 
 void JNetworkManager::configureTimers()
 {
     for (QTimer *timer : {&m_autoPlotKickTimer, &m_postXmodemPollTimer, &m_webSocketKeepAliveTimer,
              &m_progressHoldTimer, &m_idleCardCheckTimer, &m_deferredVerifyTimer, &m_autoPlotBackstopTimer,
-             &m_listingBackstopTimer, &m_reservedListingTimer, &m_wifiProbeTimeoutTimer,
-             &m_plotStartLockoutTimer, &m_plotStartExpiryTimer, &m_usbDetectionTimeoutTimer,
-             &m_usbSetupSettleTimer, &m_quarantineTimer, &m_recoveryConsentTimer, &m_bootQuietCapTimer,
-             &m_machinePollA, &m_machinePollB, &m_refreshCooldownTimer, &m_transferQuietTimer})
+             &m_wifiProbeTimeoutTimer, &m_plotStartLockoutTimer, &m_plotStartExpiryTimer,
+             &m_usbDetectionTimeoutTimer, &m_usbSetupSettleTimer, &m_quarantineTimer, &m_recoveryConsentTimer,
+             &m_bootQuietCapTimer, &m_machinePollA, &m_machinePollB, &m_transferQuietTimer})
         timer->setSingleShot(true);
     // Their deadlines are checked against the wall clock to the millisecond.
-    for (QTimer *timer : {&m_listingBackstopTimer, &m_reservedListingTimer, &m_plotStartLockoutTimer,
-             &m_refreshCooldownTimer, &m_transferQuietTimer})
+    for (QTimer *timer : {&m_plotStartLockoutTimer, &m_transferQuietTimer})
         timer->setTimerType(Qt::PreciseTimer);
     applyTimerIntervals();
 }
@@ -206,6 +214,9 @@ void JNetworkManager::configureTimers()
 void JNetworkManager::setTuning(const Tuning &tuning)
 {
     m_tuning = tuning;
+    m_errors->setTuning(tuning);
+    m_cardFiles->setTuning(tuning);
+    m_provisioning->setTuning(tuning);
     m_usbChannel.setResetPulseMs(tuning.resetPulseMs);
     m_probe->setDurations(tuning.probe);
     applyTimerIntervals();

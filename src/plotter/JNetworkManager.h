@@ -23,6 +23,7 @@
 #include "plotter/JMachineWatcher.h"
 #include "plotter/JUSBChannel.h"
 #include "plotter/JXModemManager.h"
+#include "plotter/LinkTuning.h"
 #include "plotter/MachineState.h"
 #include "plotter/PlotStart.h"
 #include "plotter/PlotterHttpAdmission.h"
@@ -42,9 +43,12 @@ class sdFilesModel;
 class toolheadModel;
 
 namespace rvsvg {
+class ConnectionErrorReport;
 class ILinkDiagnostics;
 class PlotStartReconciler;
+class SdCardFiles;
 class UploadPreflight;
+class WifiProvisioning;
 }  // namespace rvsvg
 
 // The application's one owner of the link to the connected plotter: the USB
@@ -54,12 +58,13 @@ class UploadPreflight;
 // identification of a newly attached device with re-probes, controller
 // resets and the quarantine of ports that fail, the liveness watch, the
 // receive path (lines, status frames, machine state, the running card file
-// and its progress) and the connection-error report behind the banner,
-// toasts and diagnostics; the card listing, and uploads to the card in
-// sessions with overwrite consent, the XModem transfer and verification;
-// plot starts followed until they are known to have started or not, the
-// machine control commands with their confirmation from the status reports,
-// controller restarts, and card deletes and folders.
+// and its progress); uploads to the card in sessions with overwrite
+// consent, the XModem transfer and verification; plot starts followed until
+// they are known to have started or not, the machine control commands with
+// their confirmation from the status reports, and controller restarts. The
+// connection-error report behind the banner, toasts and diagnostics is
+// ConnectionErrorReport; the card listing, deletes and folders are SdCardFiles;
+// Wi-Fi provisioning and the setup file are WifiProvisioning.
 class JNetworkManager : public QObject,
                         public IWifiConfigSource,
                         public IUsbAvailabilitySource,
@@ -215,93 +220,7 @@ public:
     static constexpr qint64 kChecksumSizeLimit = 10485760;
 
     // Times the link waits for; tests shorten them.
-    struct Tuning
-    {
-        int progressHoldMs = 6000;
-        int progressRefreshMs = 1000;
-        int idleCardCheckMs = 4000;
-        int errorRepeatWindowMs = 30000;  // toasts and anomaly reports per code
-        int maxAnomalyReports = 20;
-        int maxUsbLineBytes = 8192;
-        int recentErrorLines = 200;
-        // Identification of a newly opened port.
-        int listenWindowMs = 2000;
-        int minListenWindowMs = 250;
-        int reprobeDelayMs = 1000;
-        int bootHoldMs = 2500;
-        int resetPulseMs = 1000;
-        int bootQuietCapMs = 10000;
-        rvsvg::ProbeDurations probe;
-        // After wiring an accepted port: ask for the build information and a status.
-        int firmwareQueryDelayMs = 500;
-        int statusQueryDelayMs = 1000;
-        // The silent-link watchdog.
-        int livenessIntervalMs = 5000;
-        int livenessThreshold = 3;
-        int expectedRebootPollMs = 15000;
-        // No automatic connection this long after the user disconnected.
-        int autoConnectSuppressMs = 3000;
-        // Set-aside ports and the questions about them.
-        int quarantineBaseMs = 30000;
-        int quarantineMaxMs = 120000;
-        int quarantineRetryLimit = 3;
-        int recoveryConsentMs = 300000;
-        int usbSetupSettleMs = 8000;
-        int linkStatusPollMs = 15000;
-        int wifiProbeTimeoutMs = 1500;
-        int usbStatusPollMs = 2000;
-        // Handed to the XModem sender when it is built.
-        int xmodemStartTimeoutMs = 30000;
-        int xmodemReplyTimeoutMs = 3000;
-        // The card listing.
-        int sdListBackstopMs = 45000;
-        int sdMenuConfirmDelayMs = 3000;
-        int usbListTimeoutMs = 10000;
-        int httpListTimeoutMs = 6000;
-        int autoListMinGapMs = 500;
-        // Uploads.
-        int usbConnectTimeoutMs = 10000;
-        int postTransferQuietMs = 3000;
-        int deferredVerifyMs = 3500;
-        int postTransferPollMs = 3500;
-        int cleanDisconnectDelayMs = 100;
-        int retriggerDelayMs = 100;
-        int autoPlotSettleMs = 15000;
-        int sizeQueryTimeoutMs = 5000;
-        int checksumQueryTimeoutMs = 45000;
-        int resetRetryReopenMs = 2000;
-        // Plot starts.
-        int plotStartWindowMs = 8000;
-        int plotStartHomingWindowMs = 120000;
-        int plotStartAlarmCodeWaitMs = 1000;
-        int runAcceptedListingHoldMs = 2000;
-        int autoPlotKickMs = 100;
-        int runReplyTimeoutMs = 3000;
-        // Confirmation of machine control commands: window, then one poll.
-        int pauseResumeWatchMs = 1500;
-        int cancelUsbWatchMs = 15000;
-        int cancelWifiWatchMs = 1500;
-        int homeWatchMs = 35000;
-        int watchPollMs = 500;
-        // An "error:120" this soon after a home command refuses that home.
-        int homeRefusalWindowMs = 2000;
-        int checkHomedTimeoutMs = 3000;
-        int sdDeleteTimeoutMs = 5000;
-        // The Wi-Fi status channel: its port, the silence that counts as a
-        // loss, and the back-off step of re-opens (1, 2, … 6 steps).
-        int webSocketPort = 81;
-        int webSocketKeepAliveMs = 25000;
-        int reconnectStepMs = 5000;
-        // Firmware identification over HTTP.
-        int firmwareReaskMs = 500;
-        int machineStatusOnceMs = 5000;
-        // Wi-Fi uploads: no byte moving this long is a stall.
-        int wifiUploadStallMs = 30000;
-        int firmwareUploadTimeoutMs = 120000;
-        int configUploadTimeoutMs = 30000;
-        // Wi-Fi provisioning: how long an apply run waits for its four acknowledgements.
-        int wifiCredentialsAckTimeoutMs = 15000;
-    };
+    using Tuning = rvsvg::LinkTuning;
 
     // portSource: where the port watcher learns of serial ports; the
     // system's ports when empty.
@@ -311,7 +230,7 @@ public:
     void setTuning(const Tuning &tuning);
     const Tuning &tuning() const { return m_tuning; }
     void setSettings(JSettings *settings);
-    void setDiagnostics(rvsvg::ILinkDiagnostics *diagnostics) { m_diagnostics = diagnostics; }
+    void setDiagnostics(rvsvg::ILinkDiagnostics *diagnostics);
     void setSdReservationProvider(rvsvg::SdReservationSource source) { m_sdReservations = std::move(source); }
     void setPlotterConfigManager(PlotterConfigManager *manager) { m_plotterConfigManager = manager; }
     PlotterConfigManager *plotterConfigManager() const { return m_plotterConfigManager; }
@@ -392,11 +311,8 @@ public:
     Q_INVOKABLE QString deriveHostname(const QString &name) const;
     Q_INVOKABLE QString plotterNameProblem(const QString &name) const;
     Q_INVOKABLE QString defaultMdnsHostname() const;
-    Q_INVOKABLE bool wizardSessionHasUncommittedEspChanges() const
-    {
-        return !m_wizardSessionEspKeys.isEmpty();
-    }
-    Q_INVOKABLE void resetWizardSessionEspTracking() { m_wizardSessionEspKeys.clear(); }
+    Q_INVOKABLE bool wizardSessionHasUncommittedEspChanges() const;
+    Q_INVOKABLE void resetWizardSessionEspTracking();
     Q_INVOKABLE bool isFirmwareTooOldForProvisioning() const;
     Q_INVOKABLE bool isCurrentMachineFirmwareSupported() const;
     // True only when the whole text reached the file.
@@ -488,7 +404,7 @@ public:
 
     // The card objects.
     rvsvg::SdOperationOwner &sdOperationOwner() override { return m_sdOperationOwner; }
-    sdFilesModel *filemodel() const override { return m_sdFilesModel.get(); }
+    sdFilesModel *filemodel() const override;
     toolheadModel *toolheadmodel() const { return m_toolheadModel.get(); }
     JXModemManager &xmodem() { return m_xmodem; }
     bool verifyUploadChecksumCached() const { return m_verifyUploadChecksum; }
@@ -553,7 +469,7 @@ public:
     QString latestKnownFirmwareChannel() const;
 
     // Wi-Fi provisioning: the temporary setup file on its way to the card.
-    QString tempWifiSetupPath() const { return m_tempWifiSetupPath; }
+    QString tempWifiSetupPath() const;
 
     // The selected machine type and the saved toolhead as zero-based indexes.
     int plotterVersionInt() const;
@@ -583,15 +499,14 @@ public:
     bool sdJobActive() const { return m_sdJobActive; }
     bool statusPinQ() const { return m_statusPinQ; }
     // The clock of plot times and of the error repeat windows; tests set it.
-    void setClock(std::function<qint64()> nowMs) { m_nowMs = std::move(nowMs); }
+    void setClock(std::function<qint64()> nowMs);
 
     // Connection errors.
     void reportConnectionError(int code, const QString &detail, const QString &transport);
-    int lastConnectionErrorCode() const { return m_lastErrorCode; }
-    QString lastConnectionErrorDetail() const { return m_lastErrorDetail; }
-    QString lastConnectionErrorSummary() const { return m_lastErrorSummary; }
-    bool connectionErrorNeedsAttention() const { return isAttentionCode(m_lastErrorCode); }
-    static bool isAttentionCode(int code);
+    int lastConnectionErrorCode() const;
+    QString lastConnectionErrorDetail() const;
+    QString lastConnectionErrorSummary() const;
+    bool connectionErrorNeedsAttention() const;
 
     // The card listing. Every refresh id is answered once by filelistCompletedFor,
     // possibly before requestFileListRefresh returns.
@@ -783,7 +698,6 @@ private:
     void onHomingAlarm(int code);
     void onWifiRunRefusal(const QByteArray &line);
     static bool isWifiRunRefusalLine(const QByteArray &line);
-    void startRunAcceptedListingHold();
     void settlePlotStartOnUsbClosed(bool open);
     void onPlotStartReconciled(quint64 attemptId, int outcome, const QString &reason, bool neverRan);
     void checkAutoPlot();
@@ -804,11 +718,9 @@ private:
     void wireUploads();
     void applyTimerIntervals();
     // Wi-Fi provisioning.
-    using SettingDone = std::function<void(bool success, const QString &error)>;
-    void writeEspSetting(int row, const QString &value, SettingDone done = {});
-    QString provisioningInputProblem(const QString &ssid, const QString &hostname) const;
-    QString provisioningRefusalText() const;
-    void removeTempWifiSetupFile();
+    class ProvisioningLink;
+    // Relays provisioning's signals as the link's own.
+    void relayProvisioning();
     // Read-back.
     QueuedCommand readBackCommand(const QString &commandText, const QString &label) const;
     static QString esp400Value(const QByteArray &body, const QString &key);
@@ -839,7 +751,6 @@ private:
     void resetWifiSessionState(bool clearWifiFirmware);
     void setTryingToConnect(bool trying);
     void dropWifiWatch();
-    void resetSdMenuFlags();
     void loseMachineStateOfWifi();
     // The reachability probe.
     void setWifiProbeState(WifiProbeState state);
@@ -918,26 +829,16 @@ private:
     bool sendBypassingGate(const QString &command, int commandType);
     void clearPauseInstruction();
     void onIdleCardCheck();
-    void clearErrorOfTransport(const QString &transport);
-    void writeAnomalyReport(const QString &displayCode, const QString &summary, const QString &transport,
-        const QString &redactedDetail);
     QString redact(const QString &text) const;
     void trace(const QString &category, const QString &event, const QVariantMap &fields);
     qint64 nowMs() const;
-    qint64 errorClockMs() const;
+    // Relays the error report's signals as the link's own.
+    void relayConnectionErrors();
 
     // Card listing.
-    void finishSdListing(quint64 id, bool ok, bool refusedBySdJob);
-    void refuseFreshListing(const QString &reason);
-    void afterListingSettled();
-    void dispatchReservedListingLater();
-    void onListingBackstop();
-    void onReservedListingBackstop();
-    void enqueueUsbListing(quint64 id);
-    void enqueueSdMenuAttempt(const QString &ip, quint64 id);
-    void enqueueLegacySdListFallback(const QString &ip, quint64 id);
-    void applySdCacheListing(const QByteArray &reply);
-    bool applyJsonFileList(const QByteArray &body);
+    class CardFilesLink;
+    // Relays the card's signals as the link's own.
+    void relayCardFiles();
     QString plotterIp() const;
     bool isWebSocketConnected() const;
 
@@ -1024,6 +925,7 @@ private:
     QPointer<JSettings> m_settings;
     QMetaObject::Connection m_showControlConnection;
     rvsvg::ILinkDiagnostics *m_diagnostics = nullptr;
+    std::unique_ptr<rvsvg::ConnectionErrorReport> m_errors;
     rvsvg::SdReservationSource m_sdReservations;
     std::function<qint64()> m_nowMs;
 
@@ -1042,7 +944,10 @@ private:
     rvsvg::HttpCommandQueue *m_httpQueue = nullptr;
     std::shared_ptr<rvsvg::PlotterHttpAdmission> m_httpAdmission;
     rvsvg::ProbeFsm *m_probe = nullptr;
-    std::unique_ptr<sdFilesModel> m_sdFilesModel;
+    std::unique_ptr<CardFilesLink> m_cardFilesLink;
+    std::unique_ptr<rvsvg::SdCardFiles> m_cardFiles;
+    std::unique_ptr<ProvisioningLink> m_provisioningLink;
+    std::unique_ptr<rvsvg::WifiProvisioning> m_provisioning;
     std::unique_ptr<toolheadModel> m_toolheadModel;
 
     PlotterConfigManager *m_plotterConfigManager = nullptr;
@@ -1173,12 +1078,11 @@ private:
     QString m_lastOutdatedAnnounced;
 
     // The link's timers, in the order they are built. Those whose handlers
-    // belong to the Wi-Fi link, uploads, plot starts and the card listing are
-    // configured here and connected by that behaviour: auto-plot kick,
-    // post-transfer poll, WebSocket keep-alive and reconnect, deferred verify,
-    // auto-plot backstop, listing backstop, reserved listing, Wi-Fi probe
-    // time-out, plot-start lockout and expiry, USB detection time-out, USB
-    // status poll and refresh cool-down.
+    // belong to the Wi-Fi link, uploads and plot starts are configured here
+    // and connected by that behaviour: auto-plot kick, post-transfer poll,
+    // WebSocket keep-alive and reconnect, deferred verify, auto-plot backstop,
+    // Wi-Fi probe time-out, plot-start lockout and expiry, USB detection
+    // time-out and USB status poll.
     QTimer m_webSocketKeepAliveTimer;
     QTimer m_webSocketReconnectTimer;
     QTimer m_progressHoldTimer;
@@ -1186,8 +1090,6 @@ private:
     QTimer m_idleCardCheckTimer;
     QTimer m_deferredVerifyTimer;
     QTimer m_autoPlotBackstopTimer;
-    QTimer m_listingBackstopTimer;
-    QTimer m_reservedListingTimer;
     QTimer m_wifiProbeTimeoutTimer;
     QTimer m_plotStartLockoutTimer;
     QTimer m_plotStartExpiryTimer;
@@ -1201,21 +1103,7 @@ private:
     QTimer m_usbLivenessTimer;
     QTimer m_machinePollA;
     QTimer m_machinePollB;
-    QTimer m_refreshCooldownTimer;
     QTimer m_transferQuietTimer;
-
-    // Card listing.
-    quint64 m_sdListSeq = 0;
-    quint64 m_sdListInFlightId = 0;
-    quint64 m_sdListReservedId = 0;
-    bool m_sdListRunning = false;
-    bool m_sdListAgain = false;
-    bool m_sdMenuConfirmSent = false;
-    int m_sdMenuEmptyCount = 0;
-    bool m_sdMenuUnsupported = false;
-    qint64 m_lastAutoListMs = 0;
-    bool m_relistAfterSdJob = false;
-    qint64 m_refreshBlockedUntilMs = 0;
 
     // Upload sessions.
     rvsvg::UploadPreflight *m_uploadPreflight = nullptr;
@@ -1268,20 +1156,4 @@ private:
     QString m_lastStatusSdField;
     QString m_pauseInstruction;
     bool m_homed = false;
-
-    int m_lastErrorCode = 0;
-    QString m_lastErrorDetail;
-    QString m_lastErrorSummary;
-    QString m_lastErrorTransport;
-    QStringList m_recentErrorLines;
-    QElapsedTimer m_errorClock;
-    int m_lastToastCode = 0;
-    qint64 m_lastToastMs = -1;
-    QHash<int, qint64> m_anomalyReportMs;
-    int m_anomalyReportCount = 0;
-
-    // Wi-Fi provisioning.
-    QSet<QString> m_wizardSessionEspKeys;
-    QString m_tempWifiSetupPath;
-    int m_tempWifiSetupRemoveAttempts = 0;
 };

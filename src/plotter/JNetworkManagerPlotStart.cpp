@@ -8,6 +8,7 @@
 #include "plotter/NetworkingLog.h"
 #include "plotter/PlotStartReconciler.h"
 #include "plotter/ReplyValidators.h"
+#include "plotter/SdCardFiles.h"
 #include "settings/JSettings.h"
 
 using rvsvg::MachineState;
@@ -130,7 +131,7 @@ void JNetworkManager::dispatchPlotStartOverUsb(const QString &path)
     const quint64 id = ++m_plotStartCounter;
     QueuedCommand command = usbLineCommand(
         "$SD/Run=" + path.toUtf8() + "\n", QStringLiteral("RunFile"), m_tuning.runReplyTimeoutMs);
-    command.onSuccess = [this](const QByteArray &) { startRunAcceptedListingHold(); };
+    command.onSuccess = [this](const QByteArray &) { m_cardFiles->startRunAcceptedHold(); };
     command.onFirmwareError = [this, id, path](int number, const QByteArray &reply) {
         if (!isPlotStartPending(id))
             return;
@@ -168,7 +169,7 @@ void JNetworkManager::dispatchPlotStartOverHttp(const QString &path, const QStri
     command.onSuccess = [this, id](const QByteArray &) {
         if (isPlotStartPending(id) && !m_plotStartExpiryTimer.isActive())
             return;
-        startRunAcceptedListingHold();
+        m_cardFiles->startRunAcceptedHold();
     };
     command.onError = [this, id, rejected](const QString &text) {
         qCWarning(logNetworking).noquote() << "sdRun HTTP failed:" << text;
@@ -179,19 +180,6 @@ void JNetworkManager::dispatchPlotStartOverHttp(const QString &path, const QStri
     };
     m_httpQueue->enqueue(std::move(command));
     sendWebSocketLine(QStringLiteral("?"));
-}
-
-void JNetworkManager::startRunAcceptedListingHold()
-{
-    const qint64 until = nowMs() + m_tuning.runAcceptedListingHoldMs;
-    const bool expired = m_refreshBlockedUntilMs > 0 && nowMs() >= m_refreshBlockedUntilMs;
-    m_refreshBlockedUntilMs = until;
-    const qint64 left = until - nowMs();
-    if (left > 0)
-        m_refreshCooldownTimer.start(int(std::min<qint64>(left, m_tuning.runAcceptedListingHoldMs)));
-    Q_EMIT canRefreshChanged();
-    if (expired)
-        Q_EMIT canRefreshChanged();
 }
 
 void JNetworkManager::settlePendingPlotStart(quint64 attemptId, const QString &reason)
@@ -338,9 +326,8 @@ void JNetworkManager::onWifiRunRefusal(const QByteArray &line)
         if (match.hasMatch() && isRunRefusalCode(match.captured(1).toInt()))
             hint = text;
     }
-    if (!hint.isEmpty() && m_refreshBlockedUntilMs > 0) {
-        m_refreshBlockedUntilMs = 0;
-        m_refreshCooldownTimer.stop();
+    if (!hint.isEmpty() && m_cardFiles->isRefreshHeld()) {
+        m_cardFiles->dropRefreshHold();
         Q_EMIT canRefreshChanged();
     }
     qCInfo(logNetworking).noquote() << "plot start: WiFi refusal hint" << text << "-> reconciling now";

@@ -109,10 +109,10 @@ void JNetworkManager::retryQuarantinedPorts()
 
 void JNetworkManager::retryLastConnectionError()
 {
-    if (m_lastErrorCode == int(Code::WifiReconnectExhausted))
+    const int lastCode = lastConnectionErrorCode();
+    if (lastCode == int(Code::WifiReconnectExhausted))
         reconnectFromOffline();
-    else if (m_lastErrorCode >= int(Code::ProbeNonPlotter)
-        && m_lastErrorCode <= int(Code::ProbeInputUnresponsive))
+    else if (lastCode >= int(Code::ProbeNonPlotter) && lastCode <= int(Code::ProbeInputUnresponsive))
         retryQuarantinedPorts();
 }
 

@@ -5,9 +5,11 @@
 #include <utility>
 
 #include "plotter/ConnectionError.h"
+#include "plotter/ConnectionErrorReport.h"
 #include "plotter/FirmwareLine.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/NetworkingLog.h"
+#include "plotter/SdCardFiles.h"
 
 using rvsvg::MachineState;
 
@@ -251,7 +253,7 @@ void JNetworkManager::handleStatusFrame(const QByteArray &line, Transport transp
             const QString stateText = QString::fromUtf8(head.mid(1));
             const MachineState state = parseMachineState(stateText);
             setMachineStat(state);
-            clearErrorOfTransport(transportText(transport));
+            m_errors->clearOfTransport(transportText(transport));
 
             const qsizetype pin = line.indexOf("|Pn:");
             if (pin >= 0) {
@@ -347,8 +349,7 @@ void JNetworkManager::setMachineStat(MachineState state)
     m_machineState = state;
     if (rvsvg::isMachineBusy(state)) {
         // The plot has visibly started: the listing hold-off is over.
-        m_refreshBlockedUntilMs = 0;
-        m_refreshCooldownTimer.stop();
+        m_cardFiles->dropRefreshHold();
     }
     trace(QStringLiteral("Transport"), QStringLiteral("machineStat"),
         {{QStringLiteral("from"), machineStateWord(old)}, {QStringLiteral("to"), machineStateWord(state)}});
@@ -435,8 +436,7 @@ void JNetworkManager::setCurrentSdFile(const QString &rawName)
             {{QStringLiteral("fileId"), fileId(old)}, {QStringLiteral("ext"), sdFileTypeTag(old)}});
         Q_EMIT plotEnded(old);
         clearPauseInstruction();
-        if (std::exchange(m_relistAfterSdJob, false))
-            maybeRefreshFileList();
+        m_cardFiles->relistAfterSdJob();
         if (m_uploadState == UploadState::Completing && !m_fileTransferInProgress)
             setUploadState(UploadState::Idle);
     }

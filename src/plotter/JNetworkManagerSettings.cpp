@@ -1,8 +1,11 @@
 #include "plotter/JNetworkManager.h"
 
 #include "plotter/ConnectionError.h"
+#include "plotter/ConnectionErrorReport.h"
 #include "plotter/NetworkingLog.h"
+#include "plotter/SdCardFiles.h"
 #include "plotter/SdFilesModel.h"
+#include "plotter/WifiProvisioning.h"
 #include "settings/JSettings.h"
 
 using rvsvg::MachineState;
@@ -18,6 +21,8 @@ void JNetworkManager::setSettings(JSettings *settings)
     disconnect(m_plotterAddressConnection);
     disconnect(m_showControlConnection);
     m_settings = settings;
+    m_errors->setSettings(settings);
+    m_provisioning->setSettings(settings);
     if (settings) {
         m_verifyUploadChecksum = settings->verifyUploadChecksum();
         connect(settings, &JSettings::verifyUploadChecksumChanged, this,
@@ -69,7 +74,7 @@ void JNetworkManager::onPlotterAddressChanged()
     m_httpQueue->cancelAll(QStringLiteral("plotter IP changed"));
     setWifiProbeStateDirect(WifiProbeIdle);
     m_dnsSdFallbackTried = false;
-    resetSdMenuFlags();
+    m_cardFiles->resetSdMenuFlags();
     Q_EMIT isWifiConfiguredChanged(isWifiConfigured());
     applyLinkStatusPollRule();
     if (m_webSocket->state() != QAbstractSocket::UnconnectedState) {
@@ -120,6 +125,11 @@ void JNetworkManager::onHttpCommandFailed(int networkError, const QString &url, 
         noteChannelLoss(m_connectionGeneration);
 }
 
+QString JNetworkManager::plotterIp() const
+{
+    return isWifiConfigured() ? m_settings->plotterIP() : QString();
+}
+
 bool JNetworkManager::isWifiConfigured() const
 {
     if (!m_settings)
@@ -162,12 +172,12 @@ bool JNetworkManager::isPlotStartAwaitingHoming() const
 // The card list's sort and filter are user preferences kept across runs.
 void JNetworkManager::wireCardModelPreferences()
 {
+    sdFilesModel *model = filemodel();
     {
         const JSettings prefs;
-        m_sdFilesModel->setSortMode(sdFilesModel::SortMode(prefs.fileListSortMode()));
-        m_sdFilesModel->setShowPlottedFiles(prefs.showPlottedFiles());
+        model->setSortMode(sdFilesModel::SortMode(prefs.fileListSortMode()));
+        model->setShowPlottedFiles(prefs.showPlottedFiles());
     }
-    sdFilesModel *model = m_sdFilesModel.get();
     connect(model, &sdFilesModel::sortModeChanged, this,
         [model] { JSettings().setFileListSortMode(int(model->sortMode())); });
     connect(model, &sdFilesModel::showPlottedFilesChanged, this,

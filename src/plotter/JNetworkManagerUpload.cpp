@@ -5,6 +5,7 @@
 #include "plotter/JNetworkManager.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/UploadPreflight.h"
+#include "plotter/WifiProvisioning.h"
 
 using rvsvg::MachineState;
 using rvsvg::OverwritePolicy;
@@ -703,7 +704,7 @@ void JNetworkManager::resetUploadState()
     setUploadState(UploadState::Idle);
     Q_EMIT uploadErrorChanged();
     Q_EMIT autoUploadRequestedChanged(false);
-    removeTempWifiSetupFile();
+    m_provisioning->removeTempSetupFile();
 }
 
 void JNetworkManager::resetAndRetryUpload()

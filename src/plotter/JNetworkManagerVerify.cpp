@@ -206,7 +206,7 @@ void JNetworkManager::concludeUnverified(const QString &reason, quint64 generati
             if (!verificationCurrent(generation))
                 return;
             const QString cardPath = m_verifyPath.mid(4);  // without "/sd/"
-            if (ok && m_sdFilesModel->listingComplete() && !m_sdFilesModel->containsPath(cardPath)) {
+            if (ok && filemodel()->listingComplete() && !filemodel()->containsPath(cardPath)) {
                 qCInfo(logNetworking).noquote() << "Upload verify: a complete listing lacks" << cardPath;
                 finishVerify(false, fileNotOnCardText());
                 return;

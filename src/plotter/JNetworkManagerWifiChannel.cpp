@@ -5,6 +5,7 @@
 #include "plotter/ConnectionError.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/NetworkingLog.h"
+#include "plotter/SdCardFiles.h"
 #include "settings/JSettings.h"
 
 using rvsvg::ConnectionError;
@@ -90,15 +91,14 @@ void JNetworkManager::reconnectFromOffline()
 {
     m_webSocketReconnectAttempts = 0;
     m_dnsSdFallbackTried = false;
-    resetSdMenuFlags();
+    m_cardFiles->resetSdMenuFlags();
     setWifiConnState(WifiConnState::Connecting);
     initWebsocketConnection();
 }
 
-void JNetworkManager::resetSdMenuFlags()
+bool JNetworkManager::isWebSocketConnected() const
 {
-    m_sdMenuUnsupported = false;
-    m_sdMenuEmptyCount = 0;
+    return m_webSocket->state() == QAbstractSocket::ConnectedState;
 }
 
 void JNetworkManager::loseMachineStateOfWifi()
@@ -163,7 +163,7 @@ void JNetworkManager::onWebSocketConnected()
     m_webSocketReconnectAttempts = 0;
     m_webSocketReconnectTimer.stop();
     m_webSocketKeepAliveTimer.start(m_tuning.webSocketKeepAliveMs);
-    resetSdMenuFlags();
+    m_cardFiles->resetSdMenuFlags();
     Q_EMIT connectionSuccessful();
     requestWifiFirmwareVersion();
     sdList();
@@ -331,7 +331,7 @@ void JNetworkManager::disconnectWebsocket()
         m_httpQueue->cancelAll(QStringLiteral("WiFi disconnected"));
     m_webSocket->close();
     resetWifiSessionState(true);
-    resetSdMenuFlags();
+    m_cardFiles->resetSdMenuFlags();
     m_webSocketKeepAliveTimer.stop();
     m_webSocketReconnectTimer.stop();
     setMachineStat(MachineState::Unknown);

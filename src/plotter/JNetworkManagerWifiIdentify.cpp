@@ -137,7 +137,7 @@ void JNetworkManager::detectHardwareFromHostname(const QByteArray &reply)
         Q_EMIT newHardwareDetected(plotterVersionDisplayName(version));
     // Another machine answers at this address: its card is another card.
     if (m_detectedPlotterVersion != 0 && m_detectedPlotterVersion != version) {
-        m_sdFilesModel->clear();
+        filemodel()->clear();
         sdList();
     }
     m_detectedPlotterVersion = version;

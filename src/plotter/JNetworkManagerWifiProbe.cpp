@@ -8,6 +8,7 @@
 #include "plotter/JNetworkManager.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/PlotterHostname.h"
+#include "plotter/SdCardFiles.h"
 #include "settings/JSettings.h"
 
 void JNetworkManager::setWifiProbeStateDirect(WifiProbeState state)
@@ -29,7 +30,7 @@ void JNetworkManager::setWifiProbeState(WifiProbeState state)
     qCInfo(logNetworking) << "FIX-7: plotter reachable again while Offline — auto-resuming WiFi";
     m_webSocketReconnectAttempts = 0;
     m_dnsSdFallbackTried = false;
-    resetSdMenuFlags();
+    m_cardFiles->resetSdMenuFlags();
     setWifiConnState(WifiConnState::Connecting);
     initWebsocketConnection();
 }

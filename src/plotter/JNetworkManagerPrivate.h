@@ -1,0 +1,67 @@
+#pragma once
+
+// The link manager's side of its parts' small interfaces, shared by its
+// source files only.
+
+#include "plotter/JNetworkManager.h"
+#include "plotter/SdCardFiles.h"
+#include "plotter/UploadRequest.h"
+#include "plotter/WifiProvisioning.h"
+#include "settings/JSettings.h"
+
+// What the card listing reads of the link.
+class JNetworkManager::CardFilesLink final : public rvsvg::SdCardFiles::Link
+{
+public:
+    explicit CardFilesLink(const JNetworkManager &manager)
+        : m(manager)
+    { }
+
+    bool plotterBusy() const override { return m.plotterBusy(); }
+    rvsvg::MachineState machineState() const override { return m.m_machineState; }
+    QString machineStat() const override { return m.machineStat(); }
+    qint64 nowMs() const override { return m.nowMs(); }
+    bool usbOpen() const override { return m.m_serialOpen; }
+    bool wifiChannelUp() const override { return m.isWebSocketConnected(); }
+    QString listingAddress() const override { return m.plotterIp(); }
+    QString plotterAddress() const override { return m.m_settings ? m.m_settings->plotterIP() : QString(); }
+    QString urlPrefix() const override { return m.m_urlPrefix; }
+    bool transferInProgress() const override { return m.m_fileTransferInProgress; }
+    bool autoListingHeld() const override
+    {
+        return m.m_fileTransferInProgress || m.m_uploadState == UploadState::Connecting
+            || m.m_uploadState == UploadState::WaitingForMachine || m.m_uploadState == UploadState::Uploading
+            || m.m_reprobePending;
+    }
+    bool sdJobActive() const override { return m.m_sdJobActive; }
+
+private:
+    const JNetworkManager &m;
+};
+
+// What Wi-Fi provisioning asks of the link.
+class JNetworkManager::ProvisioningLink final : public rvsvg::WifiProvisioning::Link
+{
+public:
+    explicit ProvisioningLink(JNetworkManager &manager)
+        : m(manager)
+    { }
+
+    bool firmwareTooOld() const override { return m.isFirmwareTooOldForProvisioning(); }
+    QString minFirmwareVersion() const override { return m.minFirmwareVersionForProvisioning(); }
+    bool usbOpen() const override { return m.m_serialOpen; }
+    QUrl commandUrl(const QString &address, const QString &commandText) const override
+    {
+        return m.espCommandUrl(address, commandText);
+    }
+    void uploadSetupFile(const rvsvg::UploadRequest &request) override
+    {
+        m.m_uploadFile = request.sourcePath;
+        Q_EMIT m.uploadVerifySkippedForSizeChanged();
+        m.m_autoUploadRequested = true;
+        m.requestUpload(request);
+    }
+
+private:
+    JNetworkManager &m;
+};
