@@ -1,9 +1,12 @@
 // Setup sheets: the HTML of one job and of a batch, and the PDFs read back.
 #include <QFileInfo>
 #include <QProcess>
+#include <QRegularExpression>
 #include <QStandardPaths>
 
 #include <gtest/gtest.h>
+
+#include <utility>
 
 #include "FlowProbe.h"
 #include "GenerationFixture.h"
@@ -32,7 +35,21 @@ protected:
         QProcess process;
         process.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), path, QStringLiteral("-")});
         EXPECT_TRUE(process.waitForFinished(30000));
-        return QString::fromUtf8(process.readAllStandardOutput());
+        // The PDF sets "fi", "fl" and "ff" as ligatures, which pdftotext gives
+        // back as one character each; paths in random folders contain them.
+        QString text = QString::fromUtf8(process.readAllStandardOutput());
+        static const std::pair<char16_t, const char *> ligatures[] = {
+            {u'\uFB00', "ff"}, {u'\uFB01', "fi"}, {u'\uFB02', "fl"}, {u'\uFB03', "ffi"}, {u'\uFB04', "ffl"}};
+        for (const auto &[ligature, letters] : ligatures)
+            text.replace(QChar(ligature), QLatin1String(letters));
+        return text;
+    }
+    // The sheet wraps a long path at its width: compare without the breaks.
+    static bool showsFilePath(const QString &text, const QString &path)
+    {
+        static const QRegularExpression space(QStringLiteral("\\s"));
+        const QString line = QStringLiteral("File path: ") + path;
+        return QString(text).remove(space).contains(QString(line).remove(space));
     }
     void SetUp() override
     {
@@ -224,7 +241,7 @@ TEST_F(SetupSheetTest, PerFileSheetsOfAGeneratedBatchNameEachWrittenProgram)
     for (const int i : {0, 1, 2}) {
         const QString text = pdfText(QStringLiteral("%1/%2_setup.pdf").arg(sheets, QChar('a' + i)));
         SCOPED_TRACE(text.toStdString());
-        EXPECT_TRUE(text.contains(QStringLiteral("File path: %1/%2.gcode").arg(out, QChar('a' + i))));
+        EXPECT_TRUE(showsFilePath(text, QStringLiteral("%1/%2.gcode").arg(out, QChar('a' + i))));
         EXPECT_TRUE(text.contains(QStringLiteral("Total pen-down distance: %1 m").arg(0.1 * (i + 1), 0, 'f', 3)));
     }
     EXPECT_EQ(converter.outputFile(), out + "/c.gcode") << "the last page stays active with its program";
@@ -265,7 +282,7 @@ TEST_F(SetupSheetTest, PerFileSheetsOfFlowedPagesReadTheirSummaries)
     for (const auto &page : pages) {
         const QString text = pdfText(QDir(sheets).filePath(page.sheet));
         SCOPED_TRACE(text.toStdString());
-        EXPECT_TRUE(text.contains(QStringLiteral("File path: ") + page.output));
+        EXPECT_TRUE(showsFilePath(text, page.output));
         EXPECT_TRUE(text.contains(QStringLiteral("Total pen-down distance: ") + page.distance));
         if (page.warning)
             EXPECT_TRUE(text.contains(page.warning));
@@ -287,7 +304,7 @@ TEST_F(SetupSheetTest, PerFileSheetsOfFlowedPagesReadTheirSummaries)
     for (const int doc : {1, 2}) {
         const QString text = pdfText(QStringLiteral("%1/letter_%2_setup.pdf").arg(sheets).arg(doc));
         SCOPED_TRACE(text.toStdString());
-        EXPECT_TRUE(text.contains(QStringLiteral("File path: /out/letter_%1_p1.gcode").arg(doc)));
+        EXPECT_TRUE(showsFilePath(text, QStringLiteral("/out/letter_%1_p1.gcode").arg(doc)));
         EXPECT_TRUE(text.contains(QStringLiteral("Total pen-down distance: %1.000 m").arg(doc)));
     }
     EXPECT_EQ(QDir(sheets).entryList({"letter*"}, QDir::Files).size(), 2) << "no sheet for later pages";
