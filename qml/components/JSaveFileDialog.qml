@@ -15,6 +15,8 @@ FileDialog {
     // The answer waiting for the replace question.
     property string pendingPath: ""
     property Item hookedNameField: null
+    // The name field was found shown this time and given the keyboard.
+    property bool nameFieldOffered: false
 
     function answer() {
         const path = LocalPath.savePath(selectedFile.toString(), currentFolder.toString())
@@ -55,27 +57,39 @@ FileDialog {
         while (top && top.parent)
             top = top.parent
         const field = namedItem(top, "fileNameTextField")
-        if (!field || field === hookedNameField)
+        if (!field)
             return
-        hookedNameField = field
-        // Said once the keyboard reaches the name, so whoever types knows it lands there.
-        const sayFocused = () => {
-            if (field.activeFocus && dialog.visible)
-                console.info("Save dialog: the name field has the keyboard")
+        if (field !== hookedNameField) {
+            hookedNameField = field
+            field.activeFocusChanged.connect(() => sayNameFocus(field))
+            // After the field's own editingFinished has taken the typed name.
+            field.accepted.connect(() => Qt.callLater(() => {
+                if (dialog.visible)
+                    dialog.accept()
+            }))
         }
-        field.activeFocusChanged.connect(sayFocused)
-        sayFocused()
-        // After the field's own editingFinished has taken the typed name.
-        field.accepted.connect(() => Qt.callLater(() => {
-            if (dialog.visible)
-                dialog.accept()
-        }))
+        if (!field.visible)
+            return  // the timer comes back once it is shown
+        nameFieldOffered = true
+        // A save dialog asks for a name: the keyboard starts there.
+        if (field.activeFocus)
+            sayNameFocus(field)
+        else
+            field.forceActiveFocus()
+    }
+
+    // Said whenever the keyboard reaches or leaves the name, so whoever types knows where it lands.
+    function sayNameFocus(field) {
+        if (dialog.visible)
+            console.info(field.activeFocus ? "Save dialog: the name field has the keyboard"
+                                           : "Save dialog: the name field lost the keyboard")
     }
 
     fileMode: FileDialog.SaveFile
     // The replace question is ours, so that it is asked once, by a dialog that waits for the answer.
     options: FileDialog.DontConfirmOverwrite
     onVisibleChanged: {
+        nameFieldOffered = false
         if (visible)
             Qt.callLater(hookNameField)
     }
@@ -86,7 +100,7 @@ FileDialog {
     Timer {
         interval: 100
         repeat: true
-        running: dialog.visible && !(dialog.hookedNameField && dialog.hookedNameField.visible)
+        running: dialog.visible && !dialog.nameFieldOffered
         onTriggered: dialog.hookNameField()
     }
 

@@ -129,20 +129,23 @@ protected:
             << rv::test::sessionLog().toStdString();
     }
 
-    // Types a name into the save dialog that has just been shown. The name
-    // field comes first after the file list; the dialog takes the keyboard a
-    // moment after it is shown, later on a loaded machine, so Tab is pressed
-    // until the program says the field has it.
+    // Types a name into the save dialog that has just been shown. The dialog
+    // gives its name field the keyboard a moment after it is shown (later on
+    // a loaded machine) and says where the keyboard is; Tab is pressed only
+    // while the log says the field doesn't have it.
     void typeSaveDialogName(const QString &name)
     {
-        const auto focusCount = [] {
-            return rv::test::sessionLog().count("Save dialog: the name field has the keyboard");
+        const auto nameFieldHasKeyboard = [] {
+            const QString log = rv::test::sessionLog();
+            const qsizetype shown = log.lastIndexOf(QStringLiteral(" dialog shown"));
+            const qsizetype has = log.lastIndexOf(QStringLiteral("Save dialog: the name field has the keyboard"));
+            const qsizetype lost = log.lastIndexOf(QStringLiteral("Save dialog: the name field lost the keyboard"));
+            return has > shown && has > lost;
         };
-        const qsizetype before = focusCount();
-        bool focused = false;
-        for (int attempt = 0; attempt < 5 && !focused; ++attempt) {
+        bool focused = rv::test::waitFor(nameFieldHasKeyboard, 10000);
+        for (int attempt = 0; attempt < 12 && !focused; ++attempt) {
             xdotool({"key", "Tab"});
-            focused = rv::test::waitFor([&] { return focusCount() > before; }, 6000);
+            focused = rv::test::waitFor(nameFieldHasKeyboard, 3000);
         }
         ASSERT_TRUE(focused) << rv::test::sessionLog().toStdString();
         xdotool({"key", "--delay", "300", "ctrl+a"});
