@@ -136,7 +136,10 @@ TEST_F(QueueStore, QuarantineIsKeptAWeekWithinFiftyMegabytesOutsideTheBudget)
     EXPECT_EQ(queue->restoreFailureCount(), 1);
     QStringList kept = QDir(broken).entryList(QDir::Dirs | QDir::NoDotAndDotDot);
     kept.sort();
-    EXPECT_EQ(kept, (QStringList {noPayload->idString(), "dayOld", "threeDaysOld"}));
+    // The job's id is random: it sorts anywhere among the names.
+    QStringList expected {noPayload->idString(), "dayOld", "threeDaysOld"};
+    expected.sort();
+    EXPECT_EQ(kept, expected);
     EXPECT_TRUE(log.contains("removed 2 broken job folders (older than 7 days or beyond 50 MB)"))
         << log.lines().join('\n').toStdString();
     EXPECT_TRUE(log.contains(QString("keeping 3 broken job folders (%1 bytes, not counted in the queue's disk "
