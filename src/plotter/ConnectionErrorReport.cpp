@@ -127,9 +127,7 @@ void ConnectionErrorReport::writeAnomalyReport(const QString &displayCode, const
                 << "detail: " << redactedDetail << '\n'
                 << "machineStat: " << link.machineStat << '\n'
                 << "serialUSB_open: " << (link.usbOpen ? "true" : "false") << '\n'
-                << "wsConnected: "
-                << "false"
-                << "\n\n"
+                << "wsConnected: " << (link.webSocketConnected ? "true" : "false") << "\n\n"
                 << "--- recent trace ---\n";
             if (m_diagnostics->isTracing())
                 out << m_diagnostics->recentTraceText(200);

@@ -30,6 +30,7 @@ public:
     {
         QString machineStat;
         bool usbOpen = false;
+        bool webSocketConnected = false;
     };
     using SnapshotSource = std::function<LinkSnapshot()>;
 

@@ -24,7 +24,7 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     , m_xmodem(&m_usbChannel, m_tuning.xmodemStartTimeoutMs, m_tuning.xmodemReplyTimeoutMs)
 {
     m_errors = std::make_unique<rvsvg::ConnectionErrorReport>([this] {
-        return rvsvg::ConnectionErrorReport::LinkSnapshot {machineStat(), m_serialOpen};
+        return rvsvg::ConnectionErrorReport::LinkSnapshot {machineStat(), m_serialOpen, isWebSocketConnected()};
     });
     m_errors->setTuning(m_tuning);
     relayConnectionErrors();

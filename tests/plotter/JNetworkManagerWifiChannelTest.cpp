@@ -1,7 +1,10 @@
+#include <QDir>
 #include <QElapsedTimer>
+#include <QFile>
 #include <QUrlQuery>
 
 #include "WifiLinkFixture.h"
+#include "plotter/ConnectionError.h"
 #include "plotter/SdFilesModel.h"
 
 using rv::plottersim::HttpReply;
@@ -283,4 +286,39 @@ TEST_F(WifiLinkFixture, MachineControlAndCardWorkOverHttp)
     EXPECT_FALSE(controller.card().contains(QStringLiteral("old.gcode")));
     manager.sdList();
     EXPECT_TRUE(QTest::qWaitFor([&] { return manager.filemodel()->rowCount() == 1; }, kWifiWaitMs));
+}
+
+// A report written while the status channel is open says so: support reads
+// it to tell a Wi-Fi failure from a USB one.
+TEST_F(WifiLinkFixture, AnAnomalyReportSaysTheStatusChannelIsOpen)
+{
+    startLink(QStringLiteral("127.0.0.138"));
+    ASSERT_NO_FATAL_FAILURE(connectLink());
+    manager.reportConnectionError(int(rvsvg::ConnectionError::Code::WifiReconnectExhausted),
+        QStringLiteral("5 reconnect attempts failed"), QStringLiteral("wifi"));
+    const QDir root(diagnostics.supportRoot());
+    const QStringList reports = root.entryList({QStringLiteral("anomaly-*.txt")}, QDir::Files);
+    ASSERT_EQ(reports.size(), 1);
+    QFile report(root.filePath(reports.first()));
+    ASSERT_TRUE(report.open(QIODevice::ReadOnly | QIODevice::Text));
+    const QString text = QString::fromUtf8(report.readAll());
+    EXPECT_TRUE(text.contains(QStringLiteral("\nserialUSB_open: false\nwsConnected: true\n\n")))
+        << text.toStdString();
+}
+
+// The plain Wi-Fi delete answers with what the controller's status says,
+// not with whether an HTTP answer came.
+TEST_F(WifiLinkFixture, AWifiDeleteSaysWhatTheControllerDid)
+{
+    startLink(QStringLiteral("127.0.0.139"));
+    controller.card().addFile(QStringLiteral("kept.gcode"));
+    controller.cardChanged();
+    ASSERT_NO_FATAL_FAILURE(connectLink());
+    QSignalSpy replies(&manager, &JNetworkManager::wifiFileDeleteReply);
+    manager.requestWifiFileDelete(QStringLiteral("kept.gcode"));
+    manager.requestWifiFileDelete(QStringLiteral("never-there.gcode"));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return replies.size() == 2; }, kWifiWaitMs));
+    EXPECT_EQ(replies.at(0), (QVariantList {QStringLiteral("kept.gcode"), true}));
+    EXPECT_EQ(replies.at(1), (QVariantList {QStringLiteral("never-there.gcode"), false}));
+    EXPECT_FALSE(controller.card().contains(QStringLiteral("kept.gcode")));
 }
