@@ -465,6 +465,8 @@ void SdCardFiles::deleteWifiFile(const QString &name)
         return;
     }
     QueuedCommand command = makeSdDeleteCommand(false, name, false, ip, m_tuning.sdDeleteTimeoutMs);
+    // An HTTP answer alone doesn't mean the file is gone: the status says.
+    command.validator = sdDeleteValidator();
     command.onSuccess = [this, name](const QByteArray &) { Q_EMIT wifiFileDeleteReply(name, true); };
     command.onError = [this, name](const QString &) { Q_EMIT wifiFileDeleteReply(name, false); };
     m_httpQueue->enqueue(std::move(command));

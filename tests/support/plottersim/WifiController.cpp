@@ -148,6 +148,8 @@ std::optional<HttpReply> WifiController::answer(const HttpRequest &request)
     if (url.path() == QLatin1String("/upload")
         && query.queryItemValue(QStringLiteral("action")) == QLatin1String("delete")) {
         const QString name = query.queryItemValue(QStringLiteral("filename"), QUrl::FullyDecoded);
+        if (!m_card.contains(name))
+            return HttpReply {.body = R"({"status":"Cannot delete )" + name.toUtf8() + R"("})"};
         m_card.remove(name);
         cardChanged();
         return HttpReply {.body = R"({"status":")" + name.toUtf8() + R"( deleted"})"};
