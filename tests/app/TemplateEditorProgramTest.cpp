@@ -185,7 +185,13 @@ TEST_F(TemplateEditorHostTest, NewBoxCoversNothingAndALimitedValueSaysWhy)
     QObject *yField = findNamed(editor, QStringLiteral("yMmField"));
     ASSERT_TRUE(yField);
     auto *yText = qobject_cast<QQuickItem *>(findNamed(yField, QStringLiteral("sizeField")));
+    ASSERT_TRUE(yText);
+    // The inspector shows the selected box a moment later on a loaded machine.
+    ASSERT_TRUE(QTest::qWaitFor([&] {
+        return yText->isVisible() && yText->property("text").toString() == QString::number(area.y(), 'f', 2);
+    })) << yText->property("text").toString().toStdString();
     clickInEditor(yText);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return yText->hasActiveFocus(); })) << "the Y field did not take the keyboard";
     QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
     for (const char digit : {'6', '0'})
         QTest::keyClick(editor, digit);
