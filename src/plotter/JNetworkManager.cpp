@@ -42,6 +42,9 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     m_provisioning = std::make_unique<rvsvg::WifiProvisioning>(*m_provisioningLink, m_usbQueue, m_httpQueue);
     m_provisioning->setTuning(m_tuning);
     relayProvisioning();
+    m_readBackLink = std::make_unique<ReadBackLink>(*this);
+    m_readBack = std::make_unique<rvsvg::SettingsReadBack>(*m_readBackLink, m_httpQueue);
+    relayReadBack();
     m_toolheadModel = std::make_unique<toolheadModel>();
     m_uploadPreflight = new rvsvg::UploadPreflight(this, this);
     m_plotStartReconciler = new rvsvg::PlotStartReconciler(this, this);
@@ -195,6 +198,7 @@ JNetworkManager::~JNetworkManager()
     m_toolheadModel.reset();
     m_cardFiles.reset();
     m_provisioning.reset();
+    m_readBack.reset();
 }
 
 void JNetworkManager::configureTimers()

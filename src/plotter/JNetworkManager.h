@@ -47,6 +47,7 @@ class ConnectionErrorReport;
 class ILinkDiagnostics;
 class PlotStartReconciler;
 class SdCardFiles;
+class SettingsReadBack;
 class UploadPreflight;
 class WifiProvisioning;
 }  // namespace rvsvg
@@ -64,7 +65,8 @@ class WifiProvisioning;
 // their confirmation from the status reports, and controller restarts. The
 // connection-error report behind the banner, toasts and diagnostics is
 // ConnectionErrorReport; the card listing, deletes and folders are SdCardFiles;
-// Wi-Fi provisioning and the setup file are WifiProvisioning.
+// Wi-Fi provisioning and the setup file are WifiProvisioning; settings read
+// back from the controller are SettingsReadBack.
 class JNetworkManager : public QObject,
                         public IWifiConfigSource,
                         public IUsbAvailabilitySource,
@@ -721,10 +723,10 @@ private:
     class ProvisioningLink;
     // Relays provisioning's signals as the link's own.
     void relayProvisioning();
-    // Read-back.
-    QueuedCommand readBackCommand(const QString &commandText, const QString &label) const;
-    static QString esp400Value(const QByteArray &body, const QString &key);
-    static QVariantMap parseWifiStatus(const QString &body);
+    // Settings read-back.
+    class ReadBackLink;
+    // Relays the read-back's signals as the link's own.
+    void relayReadBack();
     void wireCardModelPreferences();
     void onShowControlChanged(bool shown);
     void onPlotterAddressChanged();
@@ -948,6 +950,8 @@ private:
     std::unique_ptr<rvsvg::SdCardFiles> m_cardFiles;
     std::unique_ptr<ProvisioningLink> m_provisioningLink;
     std::unique_ptr<rvsvg::WifiProvisioning> m_provisioning;
+    std::unique_ptr<ReadBackLink> m_readBackLink;
+    std::unique_ptr<rvsvg::SettingsReadBack> m_readBack;
     std::unique_ptr<toolheadModel> m_toolheadModel;
 
     PlotterConfigManager *m_plotterConfigManager = nullptr;

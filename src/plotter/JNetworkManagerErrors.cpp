@@ -2,6 +2,7 @@
 // report, the link hands it on and relays its signals as its own.
 #include "plotter/ConnectionErrorReport.h"
 #include "plotter/JNetworkManager.h"
+#include "plotter/SettingsReadBack.h"
 #include "plotter/WifiProvisioning.h"
 
 void JNetworkManager::relayConnectionErrors()
@@ -17,6 +18,7 @@ void JNetworkManager::setDiagnostics(rvsvg::ILinkDiagnostics *diagnostics)
     m_diagnostics = diagnostics;
     m_errors->setDiagnostics(diagnostics);
     m_provisioning->setDiagnostics(diagnostics);
+    m_readBack->setDiagnostics(diagnostics);
 }
 
 void JNetworkManager::setClock(std::function<qint64()> nowMs)

@@ -5,6 +5,7 @@
 
 #include "plotter/JNetworkManager.h"
 #include "plotter/SdCardFiles.h"
+#include "plotter/SettingsReadBack.h"
 #include "plotter/UploadRequest.h"
 #include "plotter/WifiProvisioning.h"
 #include "settings/JSettings.h"
@@ -64,4 +65,23 @@ public:
 
 private:
     JNetworkManager &m;
+};
+
+// What the settings read-back asks of the link.
+class JNetworkManager::ReadBackLink final : public rvsvg::SettingsReadBack::Link
+{
+public:
+    explicit ReadBackLink(const JNetworkManager &manager)
+        : m(manager)
+    { }
+
+    QUrl commandUrl(const QString &address, const QString &commandText) const override
+    {
+        return m.espCommandUrl(address, commandText);
+    }
+    bool wifiChannelUp() const override { return m.isWebSocketConnected(); }
+    bool transferInProgress() const override { return m.m_fileTransferInProgress; }
+
+private:
+    const JNetworkManager &m;
 };

@@ -5,6 +5,7 @@
 #include "plotter/NetworkingLog.h"
 #include "plotter/SdCardFiles.h"
 #include "plotter/SdFilesModel.h"
+#include "plotter/SettingsReadBack.h"
 #include "plotter/WifiProvisioning.h"
 #include "settings/JSettings.h"
 
@@ -23,6 +24,7 @@ void JNetworkManager::setSettings(JSettings *settings)
     m_settings = settings;
     m_errors->setSettings(settings);
     m_provisioning->setSettings(settings);
+    m_readBack->setSettings(settings);
     if (settings) {
         m_verifyUploadChecksum = settings->verifyUploadChecksum();
         connect(settings, &JSettings::verifyUploadChecksumChanged, this,
