@@ -14,6 +14,7 @@
 #include "tools/RvToolModel.h"
 
 #include <QList>
+#include <QPointer>
 #include <QTimer>
 
 #include <algorithm>
