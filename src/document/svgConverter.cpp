@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "document/CollectionModelManager.h"
+#include "document/FontSelection.h"
 #include "document/LayoutHistory.h"
 #include "document/LoadProgressHelper.h"
 #include "document/MergeRows.h"
@@ -46,6 +47,7 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
           [this](const QByteArray &previous) { invalidateMergeCachesOnCsvChange(previous); },
       }))
     , m_signature(std::make_unique<SignatureFile>())
+    , m_fonts(std::make_unique<FontSelection>())
 {
     const float far = std::numeric_limits<float>::max();
     m_placementCentre = QPointF(far, far);
@@ -59,6 +61,8 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
     m_backgroundRenderTimer.setSingleShot(true);
     connect(&m_backgroundRenderTimer, &QTimer::timeout, this, &svgConverter::onBackgroundRenderTick);
     connect(this, &svgConverter::activeFileIndexChanged, this, &svgConverter::matrixNavStateChanged);
+    connect(m_fonts.get(), &FontSelection::listUpdated, this, &svgConverter::fontListUpdated);
+    connect(m_fonts.get(), &FontSelection::unavailableChanged, this, &svgConverter::blockingErrorChanged);
     connect(this, &svgConverter::fontListUpdated, this, [this] { validateFontSelection(Selection); });
     for (const auto signal : {&svgConverter::newSvgOpened, &svgConverter::documentModeChanged})
         connect(this, signal, this, &svgConverter::refreshActiveDocumentHasTemplate);
@@ -97,13 +101,13 @@ void svgConverter::setSettings(JSettings *settings)
     m_settings = settings;
     m_merge->setSettings(m_settings);
     m_signature->setSettings(m_settings);
+    m_fonts->setSettings(m_settings);
     m_textDocument = m_settings ? std::make_unique<rv::TextDocumentHandler>(m_settings) : nullptr;
     if (!m_settings)
         return;
     connect(m_settings, &JSettings::paperXChanged, this, &svgConverter::templatePaperChanged);
     connect(m_settings, &JSettings::paperYChanged, this, &svgConverter::templatePaperChanged);
     connectMergeSettings();
-    connectFontSettings();
     bindLayoutHistoryToSettings(m_settings);
 }
 
