@@ -12,6 +12,7 @@
 #include "document/LayoutHistory.h"
 #include "document/LoadProgressHelper.h"
 #include "document/MergeRows.h"
+#include "document/PlotterFile.h"
 #include "document/PreviewPicture.h"
 #include "document/SessionCache.h"
 #include "document/SignatureFile.h"
@@ -34,7 +35,6 @@ constexpr int kCoarseWaitFromMs = 2000;
 svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
     : QObject(parent)
     , m_grouping(grouping)
-    , m_plotterSettings(std::make_unique<plotterCfg>())
     , m_camodel(std::make_unique<CollectionModelManager>())
     , m_lamodel(std::make_unique<CollectionModelManager>())
     , m_gamodel(std::make_unique<CollectionModelManager>())
@@ -48,6 +48,7 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
       }))
     , m_signature(std::make_unique<SignatureFile>())
     , m_fonts(std::make_unique<FontSelection>())
+    , m_plotterFile(std::make_unique<PlotterFile>())
 {
     const float far = std::numeric_limits<float>::max();
     m_placementCentre = QPointF(far, far);
@@ -72,6 +73,7 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
     connect(m_preview.get(), &PreviewPicture::base64Changed, this, &svgConverter::previewImageBase64Changed);
     connect(m_signature.get(), &SignatureFile::dataChanged, this, &svgConverter::templateEditContextChanged);
     connect(m_signature.get(), &SignatureFile::rejected, this, &svgConverter::signatureRejected);
+    connect(m_plotterFile.get(), &PlotterFile::settingsChanged, this, &svgConverter::plotterCfgChanged);
     m_rerollToken = textbridge::newRandomSeed();
 
     // Last, so it never sees a half-built controller.

@@ -50,6 +50,7 @@ class JSettings;
 class LayoutHistory;
 class MergeRows;
 class PlotterConfigManager;
+class PlotterFile;
 class PreviewPicture;
 class QQuickItem;
 class RvTool;
@@ -358,7 +359,6 @@ public slots:
 public slots:
     // Empties the page store (nothing while a page switch runs).
     void clearDocumentStore();
-    plotterCfg plotterSettings() const { return *m_plotterSettings; }
     QString currentDocId() const { return m_currentDocId; }
     quint64 documentStoreGeneration() const { return m_documentStoreGeneration; }
     quint64 documentTeardownCount() const { return m_documentTeardownCount; }
@@ -779,7 +779,6 @@ private:
     rv::LoadProgressHelper *m_loadProgress = nullptr;
 
     // Owned; destroyed in reverse order of declaration.
-    std::unique_ptr<plotterCfg> m_plotterSettings;
     GCodeGenerator m_generator;
     std::unique_ptr<CollectionModelManager> m_camodel;
     std::unique_ptr<CollectionModelManager> m_lamodel;
@@ -1612,6 +1611,8 @@ public slots:
     bool saveBatchSummaryPDF(const QString &outUrl);
     bool savePerFilePDFs(const QString &folderUrl);
     bool writeFile(const QUrl &url, const QString &content);
+    // The axis settings as the init files read so far set them.
+    plotterCfg plotterSettings() const;
     bool readPlotterFile(const QUrl &url);
     void revealFile(const QString &path);
 
@@ -1632,6 +1633,7 @@ private:
     const std::vector<OperationRecord> *m_setupSheetOperations = nullptr;
     const QStringList *m_setupSheetWarnings = nullptr;
     QStringList m_setupSheetWarningStore;
+    std::unique_ptr<PlotterFile> m_plotterFile;
     // ==== end of output ====
 };
 
