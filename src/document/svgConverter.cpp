@@ -8,9 +8,11 @@
 #include <limits>
 
 #include "document/CollectionModelManager.h"
+#include "document/FontSelection.h"
 #include "document/LayoutHistory.h"
 #include "document/LoadProgressHelper.h"
 #include "document/MergeRows.h"
+#include "document/PlotterFile.h"
 #include "document/PreviewPicture.h"
 #include "document/SessionCache.h"
 #include "document/SignatureFile.h"
@@ -33,7 +35,6 @@ constexpr int kCoarseWaitFromMs = 2000;
 svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
     : QObject(parent)
     , m_grouping(grouping)
-    , m_plotterSettings(std::make_unique<plotterCfg>())
     , m_camodel(std::make_unique<CollectionModelManager>())
     , m_lamodel(std::make_unique<CollectionModelManager>())
     , m_gamodel(std::make_unique<CollectionModelManager>())
@@ -46,6 +47,8 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
           [this](const QByteArray &previous) { invalidateMergeCachesOnCsvChange(previous); },
       }))
     , m_signature(std::make_unique<SignatureFile>())
+    , m_fonts(std::make_unique<FontSelection>())
+    , m_plotterFile(std::make_unique<PlotterFile>())
 {
     const float far = std::numeric_limits<float>::max();
     m_placementCentre = QPointF(far, far);
@@ -59,6 +62,8 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
     m_backgroundRenderTimer.setSingleShot(true);
     connect(&m_backgroundRenderTimer, &QTimer::timeout, this, &svgConverter::onBackgroundRenderTick);
     connect(this, &svgConverter::activeFileIndexChanged, this, &svgConverter::matrixNavStateChanged);
+    connect(m_fonts.get(), &FontSelection::listUpdated, this, &svgConverter::fontListUpdated);
+    connect(m_fonts.get(), &FontSelection::unavailableChanged, this, &svgConverter::blockingErrorChanged);
     connect(this, &svgConverter::fontListUpdated, this, [this] { validateFontSelection(Selection); });
     for (const auto signal : {&svgConverter::newSvgOpened, &svgConverter::documentModeChanged})
         connect(this, signal, this, &svgConverter::refreshActiveDocumentHasTemplate);
@@ -68,6 +73,7 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
     connect(m_preview.get(), &PreviewPicture::base64Changed, this, &svgConverter::previewImageBase64Changed);
     connect(m_signature.get(), &SignatureFile::dataChanged, this, &svgConverter::templateEditContextChanged);
     connect(m_signature.get(), &SignatureFile::rejected, this, &svgConverter::signatureRejected);
+    connect(m_plotterFile.get(), &PlotterFile::settingsChanged, this, &svgConverter::plotterCfgChanged);
     m_rerollToken = textbridge::newRandomSeed();
 
     // Last, so it never sees a half-built controller.
@@ -97,13 +103,13 @@ void svgConverter::setSettings(JSettings *settings)
     m_settings = settings;
     m_merge->setSettings(m_settings);
     m_signature->setSettings(m_settings);
+    m_fonts->setSettings(m_settings);
     m_textDocument = m_settings ? std::make_unique<rv::TextDocumentHandler>(m_settings) : nullptr;
     if (!m_settings)
         return;
     connect(m_settings, &JSettings::paperXChanged, this, &svgConverter::templatePaperChanged);
     connect(m_settings, &JSettings::paperYChanged, this, &svgConverter::templatePaperChanged);
     connectMergeSettings();
-    connectFontSettings();
     bindLayoutHistoryToSettings(m_settings);
 }
 

@@ -45,10 +45,12 @@
 class BezierGrouping;
 class CollectionModelManager;
 class ColorMap;
+class FontSelection;
 class JSettings;
 class LayoutHistory;
 class MergeRows;
 class PlotterConfigManager;
+class PlotterFile;
 class PreviewPicture;
 class QQuickItem;
 class RvTool;
@@ -357,7 +359,6 @@ public slots:
 public slots:
     // Empties the page store (nothing while a page switch runs).
     void clearDocumentStore();
-    plotterCfg plotterSettings() const { return *m_plotterSettings; }
     QString currentDocId() const { return m_currentDocId; }
     quint64 documentStoreGeneration() const { return m_documentStoreGeneration; }
     quint64 documentTeardownCount() const { return m_documentTeardownCount; }
@@ -510,13 +511,6 @@ public:
         BlockingKind kind = None;
         QString message;
     };
-    // A font the document needs but the system lacks, and where the name came from.
-    struct UnavailableFont
-    {
-        enum Origin : int { Selection = 0, Project = 1, Request = 2 };
-        QString fontName;
-        int origin = Selection;
-    };
     // Latched merge and preparation failures and the marks of output renders.
     struct GenerationGuardState
     {
@@ -558,7 +552,6 @@ public:
     bool blockingErrorIsSignature() const { return blockingError().kind == Signature; }
     bool canGenerate() const { return blockingError().kind == None; }
     QStringList warningMessages() const;
-    void setUnavailableFont(const std::optional<UnavailableFont> &font);
     // CSV values become file names: a safe, bounded tag; "row<n>" when nothing is left.
     QString rowNameTag(int row) const;
     // Outside text made safe for a file name: kept characters, no leading dot
@@ -622,7 +615,6 @@ private:
     void rerenderToolColors();
 
     GenerationGuardState m_guard;
-    std::optional<UnavailableFont> m_unavailableFont;
     int m_lastNumPens = 0;
     bool m_lastRunDrewNothing = false;
     QString m_lastStartTime;
@@ -787,7 +779,6 @@ private:
     rv::LoadProgressHelper *m_loadProgress = nullptr;
 
     // Owned; destroyed in reverse order of declaration.
-    std::unique_ptr<plotterCfg> m_plotterSettings;
     GCodeGenerator m_generator;
     std::unique_ptr<CollectionModelManager> m_camodel;
     std::unique_ptr<CollectionModelManager> m_lamodel;
@@ -1121,11 +1112,12 @@ private:
     std::unique_ptr<SignatureFile> m_signature;
     // ==== end of signature files ====
 
-    // ==== Font selection ====
+    // ==== Font selection: kept by the font selection ====
 public:
+    // The numbers of FontSelection::UnavailableFont::Origin, as QML and projects pass them.
     enum FontSelectionOrigin : int { Selection = 0, Project = 1, Request = 2 };
     Q_ENUM(FontSelectionOrigin)
-    bool fontListStale() const { return m_fontListStale; }
+    FontSelection &fonts();
 
 public slots:
     QStringList getAvailableFontNames(const QString &fontFace = QString());
@@ -1134,21 +1126,16 @@ public slots:
     bool isAdditionalFont(const QString &displayName) const;
     void refreshFontList(const QString &additionalFontsPath);
     QString clearAdditionalFonts();
-    void markFontListStale() { m_fontListStale = true; }
+    void markFontListStale();
     void applyRequestedFont(const QString &name);
     void validateFontSelection(int origin);
-    bool fontSelectionUnavailable() const { return m_unavailableFont.has_value(); }
+    bool fontSelectionUnavailable() const;
 
 signals:
     void fontListUpdated();
 
 private:
-    void connectFontSettings();
-    // The next text render tells the interface the font list may have changed.
-    void takeStaleFontList();
-
-    bool m_fontListStale = false;
-    bool m_validatingFont = false;
+    std::unique_ptr<FontSelection> m_fonts;
     // ==== end of font selection ====
     // ==== Key reconciliation after a reload ====
 public:
@@ -1624,6 +1611,8 @@ public slots:
     bool saveBatchSummaryPDF(const QString &outUrl);
     bool savePerFilePDFs(const QString &folderUrl);
     bool writeFile(const QUrl &url, const QString &content);
+    // The axis settings as the init files read so far set them.
+    plotterCfg plotterSettings() const;
     bool readPlotterFile(const QUrl &url);
     void revealFile(const QString &path);
 
@@ -1644,6 +1633,7 @@ private:
     const std::vector<OperationRecord> *m_setupSheetOperations = nullptr;
     const QStringList *m_setupSheetWarnings = nullptr;
     QStringList m_setupSheetWarningStore;
+    std::unique_ptr<PlotterFile> m_plotterFile;
     // ==== end of output ====
 };
 

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "document/FontSelection.h"
 #include "document/MergeTexts.h"
 #include "document/svgConverter.h"
 #include "settings/JSettings.h"
@@ -18,7 +19,7 @@ constexpr int kMergeDetailChars = 49;
 
 svgConverter::Blocking svgConverter::blockingError() const
 {
-    if (m_unavailableFont)
+    if (m_fonts->unavailable())
         return {Font, fontBlockingMessage()};
     const bool cutShort = std::any_of(m_flowDocuments.begin(), m_flowDocuments.end(),
         [](const FlowDocumentEntry &entry) { return entry.pageCount >= kFlowPageCap && !entry.complete; });
@@ -38,24 +39,24 @@ svgConverter::Blocking svgConverter::blockingError() const
 
 QString svgConverter::fontBlockingMessage() const
 {
-    if (!m_unavailableFont)
+    const std::optional<FontSelection::UnavailableFont> &font = m_fonts->unavailable();
+    if (!font)
         return {};
     QString prefix;
-    switch (m_unavailableFont->origin) {
-    case UnavailableFont::Selection:
+    switch (font->origin) {
+    case FontSelection::UnavailableFont::Selection:
         prefix = tr("Font not available: ");
         break;
-    case UnavailableFont::Project:
+    case FontSelection::UnavailableFont::Project:
         prefix = tr("Project font not available: ");
         break;
-    case UnavailableFont::Request:
+    case FontSelection::UnavailableFont::Request:
         prefix = tr("Requested font not installed: ");
         break;
     default:
         break;
     }
-    return prefix
-        + rv::firstMessageClipped(m_unavailableFont->fontName, kBlockingTextChars - int(prefix.size()));
+    return prefix + rv::firstMessageClipped(font->fontName, kBlockingTextChars - int(prefix.size()));
 }
 
 QString svgConverter::mergeBlockingMessage() const
@@ -81,12 +82,6 @@ QString svgConverter::mergeBlockingMessage() const
 QString svgConverter::blockingErrorKind() const
 {
     return QString::fromLatin1(QMetaEnum::fromType<BlockingKind>().valueToKey(blockingError().kind));
-}
-
-void svgConverter::setUnavailableFont(const std::optional<UnavailableFont> &font)
-{
-    m_unavailableFont = font;
-    emit blockingErrorChanged();
 }
 
 QStringList svgConverter::warningMessages() const

@@ -113,7 +113,7 @@ void svgConverter::renderFromSvg(bool freshLoad, std::int32_t seed, const Prepar
     emit warningsChanged();
 
     if (m_documentText != NoText) {
-        if (m_unavailableFont) {
+        if (fontSelectionUnavailable()) {
             m_grouping->clearContents();
             m_hasContent = false;
             emit contentStateChanged();

@@ -3,6 +3,7 @@
 // is parsed.
 #include <exception>
 
+#include "document/FontSelection.h"
 #include "document/MergeTexts.h"
 #include "document/svgConverter.h"
 #include "gcodecore/svg/SvgLog.h"
@@ -39,7 +40,7 @@ TextRenderRequest svgConverter::renderRequestFor(std::int32_t seed, std::int32_t
 {
     // Every text render starts from the signature file as it is now.
     refreshSignatureBytes();
-    takeStaleFontList();
+    m_fonts->takeStaleList();
     TextRenderRequest request = renderRequestForRow(renderSettingsForActive(seed), row);
     request.previewPage = std::max(m_activeFileIndex + 1, 1);
     return request;
@@ -133,7 +134,7 @@ bool svgConverter::acceptEngineRender(const TextRenderResult &result, std::strin
 
     // Text set in a font that can't be rendered: the page opens empty and the
     // Font blocking error says why.
-    const bool fontProblem = m_documentText != NoText && m_unavailableFont.has_value();
+    const bool fontProblem = m_documentText != NoText && fontSelectionUnavailable();
     if (result.ok && !fontProblem) {
         takeGoodEngineRender(QStringLiteral("loadDocumentInternal"), result, resolveFailed);
         svg = result.svg;

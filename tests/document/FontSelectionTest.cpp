@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include "TextDocumentFixture.h"
+#include "document/FontSelection.h"
 #include "rvtest/MessageCapture.h"
 #include "rvtest/QtPrinters.h"
 
@@ -136,7 +137,7 @@ TEST_F(FontSelectionTest, StaleFontListIsAnnouncedByTheNextTextRender)
     QSignalSpy updated(&converter, &svgConverter::fontListUpdated);
     ASSERT_TRUE(converter.loadDocument(write("note.txt", "Hello")));
     EXPECT_EQ(updated.count(), 1);
-    EXPECT_FALSE(converter.fontListStale());
+    EXPECT_FALSE(converter.fonts().listStale());
 }
 
 }  // namespace

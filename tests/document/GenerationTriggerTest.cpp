@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "GenerationFixture.h"
+#include "document/FontSelection.h"
 #include "rvtest/QtPrinters.h"
 #include "rvtest/SignalLog.h"
 #include "tools/IRvToolLibrary.h"
@@ -199,10 +200,10 @@ TEST_F(GenerationTriggerTest, ARefusedRunLetsExportsGoAgain)
 TEST_F(GenerationTriggerTest, ABlockingErrorHoldsExportsBackAndSaysSo)
 {
     QSignalSpy canExport(&converter, &svgConverter::canExportChanged);
-    converter.setUnavailableFont(svgConverter::UnavailableFont {"Missing Sans", 0});
+    converter.fonts().setUnavailable(FontSelection::UnavailableFont {"Missing Sans", 0});
     EXPECT_EQ(canExport.size(), 1);
     EXPECT_FALSE(converter.canExport());
-    converter.setUnavailableFont(std::nullopt);
+    converter.fonts().setUnavailable(std::nullopt);
     EXPECT_EQ(canExport.size(), 2);
     EXPECT_TRUE(converter.canExport());
 }

@@ -5,6 +5,7 @@
 #include <QSignalSpy>
 
 #include "GenerationFixture.h"
+#include "document/FontSelection.h"
 #include "rvtest/QtPrinters.h"
 #include "rvtest/RefusingFolder.h"
 
@@ -45,8 +46,8 @@ TEST_F(NamingTest, TheFirstBlockingMatchWins)
     EXPECT_EQ(converter.blockingErrorKind(), "MergeData");
     EXPECT_EQ(converter.blockingErrorMessage(), "merge failed: CSV has 0 rows");
 
-    converter.setUnavailableFont(
-        svgConverter::UnavailableFont {"Brushline", svgConverter::UnavailableFont::Project});
+    converter.fonts().setUnavailable(
+        FontSelection::UnavailableFont {"Brushline", FontSelection::UnavailableFont::Project});
     EXPECT_EQ(converter.blockingErrorKind(), "Font");
     EXPECT_EQ(converter.blockingErrorMessage(), "Project font not available: Brushline");
     EXPECT_FALSE(converter.canGenerate());
@@ -69,7 +70,7 @@ TEST_F(NamingTest, FontMessagesKeepToSixtyThreeCharacters)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.origin);
-        converter.setUnavailableFont(svgConverter::UnavailableFont {c.name, c.origin});
+        converter.fonts().setUnavailable(FontSelection::UnavailableFont {c.name, c.origin});
         EXPECT_EQ(converter.fontBlockingMessage(), c.expected);
         EXPECT_LE(converter.fontBlockingMessage().size(), 63);
     }
