@@ -12,9 +12,10 @@ if [ "${RV_SANITIZE:-0}" = "1" ]; then
   dir="$root/build/tests-asan"; sanitize=ON
   # Leaks inside third-party libraries are suppressed; ours fail the test.
   export LSAN_OPTIONS="suppressions=$root/tests/lsan.supp:print_suppressions=0${LSAN_OPTIONS:+:$LSAN_OPTIONS}"
-  # Whole allocation stacks: Qt is built without frame pointers, and the
-  # suppressions name the Qt function that kept the memory, deep in the stack.
-  export ASAN_OPTIONS="fast_unwind_on_malloc=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
+  # Allocation stacks unwound without frame pointers, which Qt is built
+  # without: the suppressions name the Qt function that kept the memory, up
+  # to eight frames deep. Deeper stacks make the window tests too slow.
+  export ASAN_OPTIONS="fast_unwind_on_malloc=0:malloc_context_size=8${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 fi
 "$root/scripts/build.sh" "$dir" -DCMAKE_BUILD_TYPE=Debug -DRV_BUILD_TESTS=ON -DRV_SANITIZE=$sanitize \
   -DRV_TEMPLATE_EDITOR=ON
