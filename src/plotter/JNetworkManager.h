@@ -516,8 +516,6 @@ public:
     QMetaObject::Connection connectFilelistCompletedFor(QObject *context, RefreshHandler handler) override;
     QString refreshBlockedReason() const override;
     bool canRefresh() const { return refreshBlockedReason().isEmpty(); }
-    // Set when the firmware accepted a run command: no listing until then.
-    void setRefreshBlockedUntilMs(qint64 ms);
 
     // Uploads to the card. The id is returned even for a refused request; the
     // refusal follows on a later turn of the event loop.

@@ -27,11 +27,6 @@ bool JNetworkManager::isPlottableSdPath(const QString &sdPath) const
     return rvsvg::isPlottableSdPath(sdPath);
 }
 
-void JNetworkManager::setRefreshBlockedUntilMs(qint64 ms)
-{
-    m_cardFiles->setRefreshBlockedUntilMs(ms);
-}
-
 QString JNetworkManager::refreshBlockedReason() const
 {
     return m_cardFiles->refreshBlockedReason();

@@ -184,5 +184,4 @@ void JNetworkManager::wireCardModelPreferences()
         [model] { JSettings().setFileListSortMode(int(model->sortMode())); });
     connect(model, &sdFilesModel::showPlottedFilesChanged, this,
         [model] { JSettings().setShowPlottedFiles(model->showPlottedFiles()); });
-    connect(model, &sdFilesModel::listingStateChanged, this, &JNetworkManager::canRefreshChanged);
 }

@@ -68,12 +68,6 @@ SdCardFiles::SdCardFiles(Link &link, UsbCommandQueue *usbQueue, HttpCommandQueue
 
 SdCardFiles::~SdCardFiles() = default;
 
-void SdCardFiles::setRefreshBlockedUntilMs(qint64 ms)
-{
-    m_refreshBlockedUntilMs = ms;
-    Q_EMIT canRefreshChanged();
-}
-
 void SdCardFiles::startRunAcceptedHold()
 {
     const qint64 until = m_link.nowMs() + m_tuning.runAcceptedListingHoldMs;

@@ -83,7 +83,6 @@ public:
     void createDir(const QString &dirName);
 
     // The hold-off after the firmware accepted a run command.
-    void setRefreshBlockedUntilMs(qint64 ms);
     void startRunAcceptedHold();
     bool isRefreshHeld() const { return m_refreshBlockedUntilMs > 0; }
     // Ends the hold-off without announcing it.
