@@ -44,6 +44,8 @@ endfunction()
 #   src/ is included as "<area>/File.h"; a library
 #   under libs/ names the folder of its public headers with INCLUDE_PREFIX.
 #   QT_FREE: the library and everything it links must do without Qt.
+#   SHARED: always a shared library; the others are shared only when
+#   RV_SHARED_AREAS is on (the test build), static in the shipped program.
 #   Call it again with TARGET for a further library of the same area.
 function(rv_add_area area)
   cmake_parse_arguments(ARG "SHARED;QT_FREE" "TARGET;INCLUDE_PREFIX" "SOURCES;USES;LINKS;PRIVATE_LINKS" ${ARGN})
@@ -51,7 +53,7 @@ function(rv_add_area area)
     set(ARG_TARGET rv_${area})
   endif()
   set(kind STATIC)
-  if(ARG_SHARED)
+  if(ARG_SHARED OR RV_SHARED_AREAS)
     set(kind SHARED)
   endif()
 
@@ -90,6 +92,11 @@ function(rv_add_area area)
     target_include_directories(${ARG_TARGET} PUBLIC ${RV_SOURCE_ROOT})
   endif()
   target_link_libraries(${ARG_TARGET} PUBLIC ${uses} ${ARG_LINKS} PRIVATE ${ARG_PRIVATE_LINKS})
+  if(ARG_QT_FREE)
+    rv_precompile(${ARG_TARGET} "${ARG_SOURCES}")
+  else()
+    rv_precompile(${ARG_TARGET} "${ARG_SOURCES}" QT)
+  endif()
 
   get_property(known GLOBAL PROPERTY RV_AREAS)
   if(NOT area IN_LIST known)

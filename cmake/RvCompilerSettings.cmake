@@ -3,13 +3,32 @@
 find_program(RV_CCACHE ccache)
 if(RV_CCACHE)
   # Base dir + no hashed dir let a fresh clone in another folder hit the cache.
+  # The sloppiness lets ccache cache precompiled headers and the files using them.
   set(RV_CCACHE_LAUNCHER ${CMAKE_COMMAND} -E env
-      CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1 ${RV_CCACHE})
+      CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
+      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${RV_CCACHE})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${RV_CCACHE_LAUNCHER})
   set(CMAKE_C_COMPILER_LAUNCHER ${RV_CCACHE_LAUNCHER})
 endif()
 
 add_compile_options(-Wall -Wextra)
+
+# The test build keeps line tables only: backtraces and sanitizer reports still
+# name function, file and line, from objects a quarter the size that compile
+# faster. RV_FULL_DEBUG_INFO=ON keeps variables and types for a debugger.
+option(RV_FULL_DEBUG_INFO "Full debug information in the test build" OFF)
+if(RV_BUILD_TESTS AND NOT RV_FULL_DEBUG_INFO)
+  add_compile_options($<$<CONFIG:Debug>:-g1>)
+endif()
+
+# mold (from scripts/setup.sh) links in a fraction of ld's time; lld next.
+find_program(RV_MOLD mold)
+find_program(RV_LLD ld.lld)
+if(RV_MOLD)
+  add_link_options(-fuse-ld=mold)
+elseif(RV_LLD)
+  add_link_options(-fuse-ld=lld)
+endif()
 
 if(RV_SANITIZE)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer)

@@ -7,6 +7,8 @@ set -euo pipefail
 PACKAGES=(
   # toolchain
   cmake g++ ninja-build ccache pkg-config
+  # a linker many times faster than ld on the test programs
+  mold
   # the fuzz build (scripts/fuzz.sh): clang and its libFuzzer and sanitizer runtimes
   clang libclang-rt-dev
   # Qt 6

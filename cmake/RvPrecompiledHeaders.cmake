@@ -1,0 +1,75 @@
+# Precompiled headers: the standard library, Qt Core and GoogleTest headers
+# that nearly every file includes, parsed once instead of once per file.
+# Only system headers go in, so no change of ours ever rebuilds one. Each
+# kind of target shares one: a library of Qt code, a Qt test program, a
+# Qt-free library (position-independent or not) and a Qt-free test program.
+# The compiler checks that a shared header suits the file and, where it
+# doesn't, warns (-Winvalid-pch) and reads the headers as usual.
+option(RV_PRECOMPILED_HEADERS "Precompile the common system headers" ON)
+
+set(RV_PCH_MIN_SOURCES 3)
+set(RV_PCH_STD <algorithm> <cmath> <cstdint> <functional> <map> <memory> <optional> <set>
+    <string> <string_view> <unordered_map> <utility> <vector>)
+set(RV_PCH_QT <QByteArray> <QDateTime> <QDir> <QFile> <QHash> <QJsonArray> <QJsonObject>
+    <QList> <QMap> <QObject> <QPointF> <QPointer> <QRectF> <QString> <QStringList> <QTimer>
+    <QUrl> <QVariant>)
+set(RV_PCH_TEST <gtest/gtest.h> <gmock/gmock.h>)
+
+# The target that owns the precompiled header of one kind, made on first use.
+function(rv_pch_owner kind out)
+  set(owner rv_pch_${kind})
+  set(${out} ${owner} PARENT_SCOPE)
+  if(TARGET ${owner})
+    return()
+  endif()
+  set(source ${CMAKE_BINARY_DIR}/pch/${kind}.cpp)
+  if(NOT EXISTS ${source})
+    file(WRITE ${source} "// Builds the precompiled header of one kind of target.\n")
+  endif()
+  add_library(${owner} OBJECT ${source})
+  set(headers ${RV_PCH_STD})
+  if(kind MATCHES "^qt")
+    list(APPEND headers ${RV_PCH_QT})
+    target_link_libraries(${owner} PRIVATE Qt6::Core)
+  endif()
+  if(kind MATCHES "test")
+    list(APPEND headers ${RV_PCH_TEST})
+    target_link_libraries(${owner} PRIVATE GTest::gmock)
+  endif()
+  if(kind MATCHES "-pic$")
+    set_target_properties(${owner} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  endif()
+  set_target_properties(${owner} PROPERTIES AUTOMOC OFF AUTOUIC OFF AUTORCC OFF)
+  target_precompile_headers(${owner} PRIVATE ${headers})
+endfunction()
+
+# rv_precompile(<target> <sources> [QT] [TEST]): gives a target of enough
+# sources the precompiled header of its kind: Qt code (QT), a test (TEST).
+function(rv_precompile target sources)
+  cmake_parse_arguments(ARG "QT;TEST" "" "" ${ARGN})
+  if(NOT RV_PRECOMPILED_HEADERS)
+    return()
+  endif()
+  list(FILTER sources INCLUDE REGEX "\\.cpp$")
+  list(LENGTH sources count)
+  if(count LESS RV_PCH_MIN_SOURCES)
+    return()
+  endif()
+  if(ARG_QT)
+    # Qt gives everything that uses it position-independent code.
+    set(kind qt)
+  else()
+    set(kind std)
+    get_target_property(type ${target} TYPE)
+    get_target_property(pic ${target} POSITION_INDEPENDENT_CODE)
+    if(type STREQUAL "SHARED_LIBRARY" OR pic)
+      set(kind std-pic)
+    endif()
+  endif()
+  if(ARG_TEST)
+    string(REPLACE "std" "std-test" kind ${kind})
+    string(REPLACE "qt" "qt-test" kind ${kind})
+  endif()
+  rv_pch_owner(${kind} owner)
+  target_precompile_headers(${target} REUSE_FROM ${owner})
+endfunction()
