@@ -6,7 +6,7 @@ if(RV_CCACHE)
   # The sloppiness lets ccache cache precompiled headers and the files using them.
   set(RV_CCACHE_LAUNCHER ${CMAKE_COMMAND} -E env
       CCACHE_BASEDIR=${CMAKE_SOURCE_DIR} CCACHE_NOHASHDIR=1
-      CCACHE_SLOPPINESS=pch_defines,time_macros,include_file_mtime,include_file_ctime ${RV_CCACHE})
+      CCACHE_SLOPPINESS=pch_defines,time_macros ${RV_CCACHE})
   set(CMAKE_CXX_COMPILER_LAUNCHER ${RV_CCACHE_LAUNCHER})
   set(CMAKE_C_COMPILER_LAUNCHER ${RV_CCACHE_LAUNCHER})
 endif()
