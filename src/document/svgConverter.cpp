@@ -9,13 +9,17 @@
 
 #include "document/CollectionModelManager.h"
 #include "document/FontSelection.h"
+#include "document/JobSummaries.h"
 #include "document/LayoutHistory.h"
 #include "document/LoadProgressHelper.h"
 #include "document/MergeRows.h"
 #include "document/PlotterFile.h"
 #include "document/PreviewPicture.h"
+#include "document/RenderedExport.h"
 #include "document/SessionCache.h"
+#include "document/SetupSheet.h"
 #include "document/SignatureFile.h"
+#include "document/ToolSummary.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "renderer/BezierGrouping.h"
 #include "settings/JSettings.h"
@@ -48,6 +52,24 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
       }))
     , m_signature(std::make_unique<SignatureFile>())
     , m_fonts(std::make_unique<FontSelection>())
+    , m_export(std::make_unique<RenderedExport>(m_generator,
+          RenderedExport::Ties {
+              [this] { return m_documentText != NoText; },
+              [this] { return refreshLastRenderedSvgForExport(); },
+              [this] { return m_image.get(); },
+              [this] { return lastRenderedSvgOrSource(); },
+              [this] { return m_loadedFileString; },
+              [this] { return illustratorRescaleApplied(); },
+              [this] { return m_documentMode == MergeBatch ? pageAt(m_activeFileIndex) : nullptr; },
+          }))
+    , m_toolSummary(std::make_unique<ToolSummary>(
+          m_generator, ToolSummary::Ties {[this] { return getGenerationErrors(); }}))
+    , m_setupSheet(std::make_unique<SetupSheet>(m_generator, *m_toolSummary,
+          SetupSheet::Ties {
+              [this] { return formatMediaSize(); },
+              [](int quarterTurns) { return rotationToString(quarterTurns); },
+          }))
+    , m_jobSummaries(std::make_unique<JobSummaries>())
     , m_plotterFile(std::make_unique<PlotterFile>())
 {
     const float far = std::numeric_limits<float>::max();
@@ -104,6 +126,9 @@ void svgConverter::setSettings(JSettings *settings)
     m_merge->setSettings(m_settings);
     m_signature->setSettings(m_settings);
     m_fonts->setSettings(m_settings);
+    m_export->setSettings(m_settings);
+    m_toolSummary->setSettings(m_settings);
+    m_setupSheet->setSettings(m_settings);
     m_textDocument = m_settings ? std::make_unique<rv::TextDocumentHandler>(m_settings) : nullptr;
     if (!m_settings)
         return;
@@ -117,6 +142,7 @@ void svgConverter::setColorMap(ColorMap *colorMap)
 {
     m_colorMap = colorMap;
     m_generator.colorMap = colorMap;
+    m_toolSummary->setColorMap(colorMap);
 }
 
 void svgConverter::setToolLibrary(RvToolLibrary *toolLibrary)
@@ -125,6 +151,8 @@ void svgConverter::setToolLibrary(RvToolLibrary *toolLibrary)
         disconnect(this, &svgConverter::groupChanged, m_toolLibrary, &RvToolLibrary::setGroupingStrategy);
     m_toolLibrary = toolLibrary;
     m_generator.toolLibrary = toolLibrary;
+    m_toolSummary->setToolLibrary(toolLibrary);
+    m_setupSheet->setToolLibrary(toolLibrary);
     if (m_toolLibrary)
         connect(this, &svgConverter::groupChanged, m_toolLibrary, &RvToolLibrary::setGroupingStrategy);
 }
@@ -139,6 +167,7 @@ void svgConverter::setPlotterConfigManager(PlotterConfigManager *manager)
     if (m_plotterConfigManager)
         disconnect(m_plotterConfigManager, nullptr, this, nullptr);
     m_plotterConfigManager = manager;
+    m_setupSheet->setPlotterConfigManager(manager);
     if (!manager)
         return;
     m_knownMachineType = static_cast<std::int32_t>(manager->machineType()) - 1;
@@ -177,7 +206,7 @@ void svgConverter::clearDocumentStore()
     m_currentDocumentKind = 0;
     // The summaries belong to the pages just destroyed: a batch sheet of the
     // next document must not list them.
-    m_batchSummaries.clear();
+    m_jobSummaries->clear();
     emit matrixNavStateChanged();
     m_flowDocuments.clear();
     m_seedOverrides.clear();

@@ -31,8 +31,6 @@
 #include "document/SnapshotCache.h"
 #include "document/TemplateRenderContext.h"
 #include "gcode/GCodeGenerator.h"
-#include "gcodecore/gcode/PlobWriter.h"
-#include "gcodecore/paths/PlacementTransform.h"
 #include "settings/PlotterCfgGadget.h"
 #include "settings/TemplateEditorBuild.h"
 #include "settings/TextRenderSettings.h"
@@ -46,6 +44,7 @@ class BezierGrouping;
 class CollectionModelManager;
 class ColorMap;
 class FontSelection;
+class JobSummaries;
 class JSettings;
 class LayoutHistory;
 class MergeRows;
@@ -53,9 +52,12 @@ class PlotterConfigManager;
 class PlotterFile;
 class PreviewPicture;
 class QQuickItem;
+class RenderedExport;
 class RvTool;
 class RvToolLibrary;
+class SetupSheet;
 class SignatureFile;
+class ToolSummary;
 class VersionManager;
 struct NSVGimage;
 
@@ -534,7 +536,8 @@ public:
     double lastGCodeWriteDistanceMM() const { return m_lastGCodeWriteDistanceMM; }
     double lastPenUpDistanceMM() const { return m_lastPenUpDistanceMM; }
     QString lastGCodeWriteDistance() const { return m_lastGCodeWriteDistance; }
-    QVariantList batchSummaries() const { return m_batchSummaries; }
+    // The job summaries the batch pass of the generation collected.
+    QVariantList batchSummaries() const;
     bool forExportPending() const { return m_forExportPending; }
     void setForExportPending(bool pending) { m_forExportPending = pending; }
 
@@ -542,7 +545,6 @@ public:
     static QList<QByteArray> generationErrorTexts(const GCodeGenerator &generator);
     // The warning for strokes the clip to the drawable area cut away.
     static QString drawingClippedText(double clippedLength);
-    static QString generationOptionsHtml(bool minimizeToolChanges, bool useCurves, bool splitByToolset);
 
     Blocking blockingError() const;
     QString fontBlockingMessage() const;
@@ -623,7 +625,6 @@ private:
     double m_lastGCodeWriteDistanceMM = 0.0;
     double m_lastPenUpDistanceMM = 0.0;
     QString m_lastGCodeWriteDistance;
-    QVariantList m_batchSummaries;
     bool m_forExportPending = false;
     // ==== end of the generation entry ====
 
@@ -632,10 +633,6 @@ private:
 public:
     // No blocking error and no run waiting on the conversion timer.
     bool canExport() const;
-    // What one generated page produced, for setup sheets and batch uploads.
-    static QVariantMap buildJobSummary(const PageSnapshot &record, const QString &outputFile);
-    // A duration as the G-code summary writes it, without its "(Minutes, seconds)" legend.
-    static QString compactDuration(double seconds);
 
 public slots:
     // Each call moves the one pending run to a second after the latest call;
@@ -1581,21 +1578,16 @@ private:
     // ==== end of file batches ====
     // ==== Output: exports, tool summaries, setup sheets, plotter file ====
 public:
-    rvsvgcore::PlotData exportHeader() const;
-    rvsvgcore::PlobOptions exportOptions() const;
+    RenderedExport &renderedExport();
+    ToolSummary &toolSummary();
+    JobSummaries &jobSummaries();
     // The page's text rendered again into the last engine output; true
     // without text. A refusal empties that output and emits generationBlocked.
     bool refreshLastRenderedSvgForExport();
-    const std::vector<OperationRecord> &effectiveOperations() const;
-    QStringList effectiveWarnings() const;
-    // Empty when the tool is not in the library.
-    QVariantMap toolRowFor(const QString &toolId, int toolNumber) const;
-    // The sheet of one job and of a batch, as HTML for the PDF printer.
+    // The sheet of one job, from the last generation's results, and of a batch,
+    // as HTML for the PDF printer.
     QString setupSheetHtml();
     QString batchSetupSheetHtml();
-    static void setupSheetLine(const QVariantMap &row, QString &html, const QString &labelKey,
-        const QString &valueKey, const QString &visibleKey);
-    bool savePerFilePdf(const QString &folder, int index, const QString &suffix);
 
 public slots:
     bool writeRenderedTo(const QString &path, const QString &format);
@@ -1620,27 +1612,16 @@ signals:
     void plotterCfgChanged(plotterCfg *settings);
 
 private:
-    bool writePlobTo(const QString &path, const rv::svg::AffineMatrix &placement, bool identity,
-        double width, double height);
-    bool writeSvgTo(const QString &path, rv::svg::AffineMatrix placement, bool identity);
-    static void compensateViewBox(const QString &rootAttributes, rv::svg::AffineMatrix &placement);
     bool refreshFlowPageForExport(const PageSnapshot &page);
-    QString settingsParagraphHtml(bool withMediaSize) const;
-    bool machineSupportsCurves() const;
-    // "Rivvel Vantor Software - " and the version the application set.
-    QString programVersionText() const;
+    // The last engine output, else the active page's source read again.
+    std::string lastRenderedSvgOrSource();
+    // Shows page index's results as the last generation's and prints its sheet.
+    bool savePerFilePdf(const QString &folder, int index, const QString &suffix);
 
-    const std::vector<OperationRecord> *m_setupSheetOperations = nullptr;
-    const QStringList *m_setupSheetWarnings = nullptr;
-    QStringList m_setupSheetWarningStore;
+    std::unique_ptr<RenderedExport> m_export;
+    std::unique_ptr<ToolSummary> m_toolSummary;
+    std::unique_ptr<SetupSheet> m_setupSheet;
+    std::unique_ptr<JobSummaries> m_jobSummaries;
     std::unique_ptr<PlotterFile> m_plotterFile;
     // ==== end of output ====
 };
-
-
-// The value of one attribute in the text of a start tag; empty when absent.
-// The name counts only at the start or after white space.
-QString svgAttributeValue(const QString &tag, const QString &name);
-// An SVG length in user units at 96 per inch: a bare number or px, mm, cm,
-// in, pt, pc; anything else (a percentage, trailing blanks) fails.
-bool parseSvgLengthPx(const QString &text, double &out);

@@ -1,5 +1,7 @@
 // Text of the active page rendered again for an export, so that a written
-// file never holds unresolved merge fields or template text.
+// file never holds unresolved merge fields or template text. It stays with
+// the controller: it renders through the controller's text engine, resolved
+// content and flow documents, and keeps the result as the last engine output.
 #include "document/svgConverter.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "settings/JSettings.h"
@@ -98,4 +100,13 @@ bool svgConverter::refreshFlowPageForExport(const PageSnapshot &page)
     m_lastEngineOutput.clear();
     emit generationBlocked(blocked);
     return false;
+}
+
+std::string svgConverter::lastRenderedSvgOrSource()
+{
+    if (!m_lastEngineOutput.empty())
+        return m_lastEngineOutput;
+    if (const std::optional<QByteArray> read = readSourceFor(m_currentDocId, m_loadedFileString, false))
+        return read->toStdString();
+    return {};
 }

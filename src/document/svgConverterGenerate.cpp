@@ -7,6 +7,7 @@
 #include <map>
 
 #include "document/CollectionModelManager.h"
+#include "document/JobSummaries.h"
 #include "document/LoadProgressHelper.h"
 #include "document/svgConverter.h"
 #include "gcodecore/svg/SvgLog.h"
@@ -255,8 +256,8 @@ void svgConverter::publishGenerationResults()
         page.outputFile = m_outputFile;
         // Page 0 starts a new batch pass.
         if (m_activeFileIndex == 0)
-            m_batchSummaries.clear();
-        m_batchSummaries.append(buildJobSummary(page, m_outputFile));
+            m_jobSummaries->clear();
+        m_jobSummaries->add(page, m_outputFile);
     }
     emit gcodeGenerated();
     emit canExportChanged();
@@ -400,13 +401,4 @@ QStringList svgConverter::getGenerationErrors() const
     for (const QByteArray &text : generationErrorTexts(m_generator))
         texts << QString::fromUtf8(text);
     return texts;
-}
-
-QString svgConverter::generationOptionsHtml(bool minimizeToolChanges, bool useCurves, bool splitByToolset)
-{
-    const auto flag = [](bool on) { return on ? QStringLiteral("true") : QStringLiteral("false"); };
-    return QStringLiteral("<b>G-Code Generation Options:</b><br>\n")
-        + QStringLiteral("&nbsp;&nbsp;Minimize toolchanges: %1<br>\n").arg(flag(minimizeToolChanges))
-        + QStringLiteral("&nbsp;&nbsp;Use curves: %1<br>\n").arg(flag(useCurves))
-        + QStringLiteral("&nbsp;&nbsp;Split by toolset: %1<br>\n").arg(flag(splitByToolset));
 }

@@ -1,37 +1,23 @@
-// The job summary of one generated page.
-#include <QFileInfo>
-
-#include <algorithm>
-
+// The job summaries of the generated pages: kept by the job summaries.
+#include "document/JobSummaries.h"
 #include "document/svgConverter.h"
-#include "text_engine/NumberText.h"
 
-QString svgConverter::compactDuration(double seconds)
+JobSummaries &svgConverter::jobSummaries()
 {
-    const QString text = QString::fromStdString(text_engine::formatDuration(0, seconds));
-    const qsizetype legend = text.indexOf(QStringLiteral(" ("));
-    return legend < 0 ? text : text.left(legend);
+    return *m_jobSummaries;
 }
 
-QVariantMap svgConverter::buildJobSummary(const PageSnapshot &record, const QString &outputFile)
+QVariantList svgConverter::batchSummaries() const
 {
-    QString fileName;
-    if (QFileInfo::exists(outputFile))
-        fileName = QFileInfo(outputFile).fileName();
-    else if (!record.inputFile.isEmpty() && record.inputFile != QLatin1String("Unassigned"))
-        fileName = QFileInfo(record.inputFile).fileName();
+    return m_jobSummaries->pass();
+}
 
-    return {
-        {QStringLiteral("fileName"), fileName},
-        {QStringLiteral("toolCount"), record.toolCount},
-        {QStringLiteral("drawDistanceMM"), record.drawDistanceMM},
-        {QStringLiteral("penUpDistanceMM"), std::max(0.0, record.penUpDistanceMM)},
-        {QStringLiteral("warningCount"), static_cast<int>(record.warnings.size())},
-        {QStringLiteral("warnings"), record.warnings},
-        {QStringLiteral("estimatedTime"), compactDuration(record.estimatedSeconds)},
-        {QStringLiteral("estimatedSeconds"), record.estimatedSeconds},
-        {QStringLiteral("mergeRowNumber"), record.mergeRowNumber},
-        {QStringLiteral("flowStartWord"), record.flowStartWord},
-        {QStringLiteral("outputFile"), outputFile},
-    };
+QVariantList svgConverter::getBatchSummaryData() const
+{
+    return m_jobSummaries->batchData(m_pages);
+}
+
+QVariantList svgConverter::getBatchOutputFilesForUpload() const
+{
+    return m_jobSummaries->uploadList(m_pages);
 }

@@ -2,6 +2,7 @@
 // controller's own state: names, converters and constants.
 #include <QQmlEngine>
 
+#include "document/JobSummaries.h"
 #include "document/svgConverter.h"
 
 void svgConverter::registerQmlTypes()
@@ -44,7 +45,7 @@ QString svgConverter::rotationToString(int rot)
 
 void svgConverter::beginBatchSummaryPass()
 {
-    m_batchSummaries.clear();
+    m_jobSummaries->clear();
     clearPreviewImage();
     fillUnassignedKeys(false);
 }

@@ -1,283 +1,37 @@
-// Read-only lists of the last generation for the setup sheets: a row per
-// tool, a row per operation, installation counts and batch totals.
-#include <QFileInfo>
-#include <QSet>
-#include <QUuid>
-
-#include <map>
-
-#include "document/CollectionModelManager.h"
+// Read-only lists of the last generation for the setup sheets: kept by the
+// tool summary.
+#include "document/ToolSummary.h"
 #include "document/svgConverter.h"
-#include "settings/JSettings.h"
-#include "settings/PlotterVersion.h"
-#include "settings/UnitFormatter.h"
-#include "text_engine/NumberText.h"
-#include "tools/ColorMap.h"
-#include "tools/RvColor.h"
-#include "tools/RvTool.h"
-#include "tools/RvToolLibrary.h"
-#include "tools/RvToolZFieldLabels.h"
 
-namespace {
-
-QString fullDuration(double seconds)
+ToolSummary &svgConverter::toolSummary()
 {
-    return QString::fromStdString(text_engine::formatDuration(0, seconds));
-}
-
-}  // namespace
-
-const std::vector<OperationRecord> &svgConverter::effectiveOperations() const
-{
-    if (m_setupSheetOperations && !m_setupSheetOperations->empty())
-        return *m_setupSheetOperations;
-    return m_generator.operations;
-}
-
-QStringList svgConverter::effectiveWarnings() const
-{
-    return m_setupSheetWarnings ? *m_setupSheetWarnings : getGenerationErrors();
-}
-
-QVariantMap svgConverter::toolRowFor(const QString &toolId, int toolNumber) const
-{
-    if (!m_toolLibrary)
-        return {};
-    const RvTool *tool = m_toolLibrary->getToolByID(toolId);
-    if (!tool)
-        return {};
-    const bool useInches = !m_settings || !m_settings->unitsInMM();
-    const int machine = savedPlotterVersion();
-    const bool degrees = machine == 4 || machine == 5;
-    const QString axis = machine == 4 ? QStringLiteral("AB") : machine == 5 ? QStringLiteral("XA") : QStringLiteral("XY");
-
-    const RvColor *color = tool->color();
-    const int r = color ? static_cast<int>(color->a()) : 0;
-    const int g = color ? static_cast<int>(color->b()) : 0;
-    const int b = color ? static_cast<int>(color->c()) : 0;
-    const QString hex = QStringLiteral("%1%2%3")
-                            .arg(r, 2, 16, QLatin1Char('0'))
-                            .arg(g, 2, 16, QLatin1Char('0'))
-                            .arg(b, 2, 16, QLatin1Char('0'))
-                            .toUpper();
-
-    QVariantMap row = zFieldLabelMapForTool(*tool, useInches, m_settings ? m_settings->parkHeightSource() : 0);
-    row.insert(QStringLiteral("toolNumber"), toolNumber);
-    row.insert(QStringLiteral("name"), tool->name());
-    row.insert(QStringLiteral("colorR"), r);
-    row.insert(QStringLiteral("colorG"), g);
-    row.insert(QStringLiteral("colorB"), b);
-    row.insert(QStringLiteral("colorHex"), QLatin1Char('#') + hex);
-    row.insert(QStringLiteral("colorName"), m_colorMap ? m_colorMap->getColorName(hex) : hex);
-    row.insert(QStringLiteral("xyFeedrateLabel"), QStringLiteral("%1 Feedrate").arg(axis));
-    row.insert(QStringLiteral("xyFeedrate"),
-        UnitFormatter::formatFeedrate(static_cast<float>(tool->xyFeedrate()), useInches, degrees));
-    row.insert(QStringLiteral("zFeedrate"),
-        UnitFormatter::formatFeedrate(static_cast<float>(tool->zFeedrate()), useInches, false));
-    row.insert(QStringLiteral("accelerationLabel"), QStringLiteral("%1 Acceleration").arg(axis));
-    row.insert(QStringLiteral("acceleration"),
-        UnitFormatter::formatAcceleration(static_cast<float>(tool->xAccel()), useInches, degrees));
-    row.insert(QStringLiteral("zAcceleration"),
-        UnitFormatter::formatAcceleration(static_cast<float>(tool->zAccel()), useInches, false));
-    row.insert(QStringLiteral("showZAccel"), machine != 4 && machine != 11);
-    row.insert(QStringLiteral("refillDistance"),
-        tool->refillDist() > 0 ? UnitFormatter::formatRefillDistance(tool->refillDist(), useInches) : QString());
-    const QUuid palette(m_toolLibrary->selectedPaletteID());
-    const auto &machineConfig = m_generator.settings.machineConfig;
-    row.insert(QStringLiteral("behaviorNarrative"),
-        tool->generateBehaviorNarrative(
-            palette, !useInches, machineConfig ? machineConfig->enablePalettes : false));
-    return row;
+    return *m_toolSummary;
 }
 
 int svgConverter::toolInstallationCount() const
 {
-    int count = 0;
-    std::string previous;
-    for (const OperationRecord &record : effectiveOperations()) {
-        if (record.toolId != previous) {
-            ++count;
-            previous = record.toolId;
-        }
-    }
-    return count;
+    return m_toolSummary->installationCount();
 }
 
 QVariantList svgConverter::getDetailedToolList() const
 {
-    if (!m_toolLibrary)
-        return {};
-    struct Sums
-    {
-        std::string toolId;
-        double distance = 0.0;
-        double seconds = 0.0;
-    };
-    std::vector<int> order;
-    std::map<int, Sums> sums;
-    for (const OperationRecord &record : effectiveOperations()) {
-        auto [it, fresh] = sums.try_emplace(record.toolNumber);
-        if (fresh) {
-            order.push_back(record.toolNumber);
-            it->second.toolId = record.toolId;
-        }
-        it->second.distance += record.drawnDistance;
-        it->second.seconds += record.estimatedTime;
-    }
-    const bool useInches = !m_settings || !m_settings->unitsInMM();
-    QVariantList rows;
-    for (int number : order) {
-        const Sums &tool = sums[number];
-        QVariantMap row = toolRowFor(QString::fromStdString(tool.toolId), number);
-        if (row.isEmpty())
-            continue;
-        row.insert(QStringLiteral("distance"),
-            UnitFormatter::formatDistance(static_cast<float>(tool.distance), useInches));
-        row.insert(QStringLiteral("estimatedTime"), fullDuration(tool.seconds));
-        row.insert(QStringLiteral("estimatedSeconds"), tool.seconds);
-        rows.append(row);
-    }
-    return rows;
+    return m_toolSummary->detailedToolList();
 }
 
 QVariantList svgConverter::getSortedToolOperations() const
 {
-    const std::vector<OperationRecord> &operations = m_generator.operations;
-    QSet<QString> distinct;
-    std::map<int, double> secondsPerTool;
-    for (const OperationRecord &record : operations) {
-        distinct.insert(QString::fromStdString(record.toolId));
-        secondsPerTool[record.toolNumber] += record.estimatedTime;
-    }
-    const int totalInstallations = toolInstallationCount();
-    const bool inMM = m_settings && m_settings->unitsInMM();
-
-    QVariantList rows;
-    std::string previous;
-    int installation = 0;
-    for (const OperationRecord &record : operations) {
-        if (record.toolId != previous) {
-            ++installation;
-            QVariantMap header = toolRowFor(QString::fromStdString(record.toolId), record.toolNumber);
-            if (!header.isEmpty()) {
-                header.insert(QStringLiteral("isToolHeader"), true);
-                header.insert(QStringLiteral("totalTools"), static_cast<int>(distinct.size()));
-                header.insert(QStringLiteral("installationIndex"), installation);
-                header.insert(QStringLiteral("totalInstallations"), totalInstallations);
-                header.insert(QStringLiteral("estimatedTime"), fullDuration(secondsPerTool[record.toolNumber]));
-                header.insert(QStringLiteral("estimatedSeconds"), secondsPerTool[record.toolNumber]);
-                rows.append(header);
-            }
-            previous = record.toolId;
-        }
-        const double metres = record.drawnDistance / 1000.0;
-        rows.append(QVariantMap {
-            {QStringLiteral("isToolHeader"), false},
-            {QStringLiteral("colorString"), QString::fromStdString(record.groupKey)},
-            {QStringLiteral("distance"),
-                inMM ? QStringLiteral("%1 m").arg(metres, 0, 'f', 3)
-                     : QStringLiteral("%1 in").arg(metres * 39.3701, 0, 'f', 3)},
-            {QStringLiteral("estimatedTime"), fullDuration(record.estimatedTime)},
-            {QStringLiteral("estimatedSeconds"), record.estimatedTime},
-        });
-    }
-    return rows;
+    return m_toolSummary->sortedToolOperations();
 }
 
 int svgConverter::getUsedToolCount() const
 {
-    CollectionModelManager *model = m_group == 0 ? camodel() : m_group == 1 ? lamodel() : m_group == 2 ? gamodel() : nullptr;
-    RvToolAssignmentManager *manager = const_cast<svgConverter *>(this)->assignmentManager();
-    if (!m_toolLibrary || !model || !manager)
-        return 0;
-    QSet<QString> used;
-    for (int i = 0; i < model->rowCount(); ++i) {
-        const QString key = model->data(model->index(i, 0), Qt::UserRole).toString();
-        if (key.startsWith(QLatin1String("Other (")) && key.endsWith(QLatin1String(" more)")))
-            continue;
-        QUuid id;
-        if (m_group == 1) {
-            id = manager->getToolAssignment(key);
-        } else {
-            NSVGshape shape {};
-            if (m_group == 2) {
-                bool ok = false;
-                const int number = key.toInt(&ok);
-                shape.groupNumber = ok ? number : 0;
-            } else {
-                bool ok = false;
-                const qulonglong colour = key.toULongLong(&ok, 16);
-                if (!ok || colour > 0xFFFFFFFFull)
-                    continue;
-                shape.stroke.color = static_cast<unsigned int>(colour);
-            }
-            id = manager->toolIdForShape(&shape);
-        }
-        if (RvTool *tool = m_toolLibrary->getToolByID(id.toString()))
-            used.insert(tool->uniqueID());
-    }
-    return static_cast<int>(used.size());
-}
-
-QVariantList svgConverter::getBatchSummaryData() const
-{
-    if (!m_batchSummaries.isEmpty())
-        return m_batchSummaries;
-    QVariantList summaries;
-    for (const auto &page : m_pages) {
-        if (page)
-            summaries.append(buildJobSummary(*page, page->outputFile));
-    }
-    return summaries;
+    // The keys of the shown grouping: colours, layers or groups.
+    const CollectionModelManager *const models[] = {camodel(), lamodel(), gamodel()};
+    const CollectionModelManager *model = m_group >= 0 && m_group <= 2 ? models[m_group] : nullptr;
+    return m_toolSummary->usedToolCount(model, m_group, assignmentManager());
 }
 
 QVariantList svgConverter::getBatchToolSummary()
 {
-    std::vector<OperationRecord> combined;
-    for (const auto &page : m_pages) {
-        if (page)
-            combined.insert(combined.end(), page->operations.begin(), page->operations.end());
-    }
-    if (combined.empty())
-        return {};
-    std::map<std::string, int> numbers;
-    for (OperationRecord &record : combined) {
-        const auto [it, fresh] = numbers.try_emplace(record.toolId, static_cast<int>(numbers.size()) + 1);
-        record.toolNumber = it->second;
-    }
-    const std::vector<OperationRecord> *previous = m_setupSheetOperations;
-    m_setupSheetOperations = &combined;
-    QVariantList rows = getDetailedToolList();
-    m_setupSheetOperations = previous;
-    for (QVariant &row : rows) {
-        QVariantMap map = row.toMap();
-        map.insert(QStringLiteral("estimatedTimeCompact"),
-            compactDuration(map.value(QStringLiteral("estimatedSeconds")).toDouble()));
-        row = map;
-    }
-    return rows;
-}
-
-QVariantList svgConverter::getBatchOutputFilesForUpload() const
-{
-    if (m_pages.size() < 2)
-        return {};
-    QVariantList entries;
-    const auto add = [&entries](const QString &path, const QString &name) {
-        if (!path.isEmpty() && QFileInfo::exists(path))
-            entries.append(QVariantMap {{QStringLiteral("path"), path},
-                {QStringLiteral("jobName"), QStringLiteral("batch upload — ") + name}});
-    };
-    if (!m_batchSummaries.isEmpty()) {
-        for (const QVariant &summary : m_batchSummaries) {
-            const QVariantMap map = summary.toMap();
-            add(map.value(QStringLiteral("outputFile")).toString(), map.value(QStringLiteral("fileName")).toString());
-        }
-        return entries;
-    }
-    for (const auto &page : m_pages) {
-        if (page)
-            add(page->outputFile, QFileInfo(page->outputFile).fileName());
-    }
-    return entries;
+    return m_toolSummary->batchToolSummary(m_pages);
 }

@@ -7,6 +7,7 @@
 #include "GenerationDriver.h"
 #include "GenerationFixture.h"
 #include "document/LoadProgressHelper.h"
+#include "document/SetupSheet.h"
 #include "rvtest/MessageCapture.h"
 #include "rvtest/QtPrinters.h"
 #include "rvtest/SignalLog.h"
@@ -302,7 +303,7 @@ TEST_F(GenerationEntryTest, ErrorTextsAndOptionsBlock)
     EXPECT_EQ(svgConverter::generationErrorTexts(generator),
         (QList<QByteArray> {"Parts of the drawing lie in the margins and will not be drawn (12.3 mm)\n"}));
 
-    EXPECT_EQ(svgConverter::generationOptionsHtml(true, false, true),
+    EXPECT_EQ(SetupSheet::generationOptionsHtml(true, false, true),
         "<b>G-Code Generation Options:</b><br>\n&nbsp;&nbsp;Minimize toolchanges: true<br>\n"
         "&nbsp;&nbsp;Use curves: false<br>\n&nbsp;&nbsp;Split by toolset: true<br>\n");
 }

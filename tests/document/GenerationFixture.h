@@ -39,7 +39,14 @@ struct SvgConverterGenerationProbe
     static void setActive(svgConverter &c, int index) { c.m_activeFileIndex = index; }
     static QSet<int> &warnings(svgConverter &c) { return c.m_documentWarnings; }
     static void setInputFile(svgConverter &c, const QString &path) { c.m_inputFile = path; }
-    static QVariantList &summaries(svgConverter &c) { return c.m_batchSummaries; }
+    // The last generation's results as the setup sheet of one job shows them.
+    static void setLastResults(svgConverter &c, int pens, double drawMm, double penUpMm, const QString &start)
+    {
+        c.m_lastNumPens = pens;
+        c.m_lastGCodeWriteDistanceMM = drawMm;
+        c.m_lastPenUpDistanceMM = penUpMm;
+        c.m_lastStartTime = start;
+    }
     static std::string &engineOutput(svgConverter &c) { return c.m_lastEngineOutput; }
     static PageSnapshot &addPage(svgConverter &c)
     {

@@ -7,6 +7,7 @@
 
 #include "GenerationFixture.h"
 #include "document/FontSelection.h"
+#include "document/JobSummaries.h"
 #include "rvtest/QtPrinters.h"
 #include "rvtest/SignalLog.h"
 #include "tools/IRvToolLibrary.h"
@@ -127,7 +128,7 @@ TEST_F(GenerationTriggerTest, AGCodeRunWritesTheFileOnceAndSummarisesIt)
     EXPECT_DOUBLE_EQ(summary.value("penUpDistanceMM").toDouble(), converter.lastPenUpDistanceMM());
     EXPECT_GT(seconds, 0.0);
     EXPECT_DOUBLE_EQ(summary.value("estimatedSeconds").toDouble(), seconds);
-    EXPECT_EQ(summary.value("estimatedTime").toString(), svgConverter::compactDuration(seconds));
+    EXPECT_EQ(summary.value("estimatedTime").toString(), JobSummaries::compactDuration(seconds));
     EXPECT_EQ(summary.value("warnings").toStringList(), converter.getGenerationErrors());
     EXPECT_EQ(summary.value("warningCount").toInt(), converter.getGenerationErrors().size());
     EXPECT_EQ(summary.value("mergeRowNumber").toInt(), -1);

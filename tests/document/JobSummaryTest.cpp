@@ -3,7 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "document/svgConverter.h"
+#include "document/JobSummaries.h"
+#include "document/PageSnapshot.h"
 #include "rvtest/QtPrinters.h"
 #include "rvtest/TestFiles.h"
 
@@ -20,7 +21,7 @@ TEST(JobSummaryTest, CompactDurationDropsTheLegend)
         {0.0, "0.000 Seconds"}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.seconds);
-        EXPECT_EQ(svgConverter::compactDuration(c.seconds), c.text);
+        EXPECT_EQ(JobSummaries::compactDuration(c.seconds), c.text);
     }
 }
 
@@ -37,7 +38,7 @@ TEST(JobSummaryTest, ASummaryHoldsExactlyTheRecordsResults)
     record.mergeRowNumber = 4;
     record.flowStartWord = 120;
 
-    const QVariantMap summary = svgConverter::buildJobSummary(record, "/nowhere/out.gcode");
+    const QVariantMap summary = JobSummaries::build(record, "/nowhere/out.gcode");
     EXPECT_EQ(summary.keys(),
         (QStringList {"drawDistanceMM", "estimatedSeconds", "estimatedTime", "fileName", "flowStartWord",
             "mergeRowNumber", "outputFile", "penUpDistanceMM", "toolCount", "warningCount", "warnings"}));
@@ -55,7 +56,7 @@ TEST(JobSummaryTest, ASummaryHoldsExactlyTheRecordsResults)
 
     // Travel shorter than the drawing leaves no pen-up distance.
     record.penUpDistanceMM = -12.0;
-    EXPECT_EQ(svgConverter::buildJobSummary(record, {}).value("penUpDistanceMM").toDouble(), 0.0);
+    EXPECT_EQ(JobSummaries::build(record, {}).value("penUpDistanceMM").toDouble(), 0.0);
 }
 
 TEST(JobSummaryTest, TheFileNameComesFromTheOutputWhenItExistsElseFromTheSource)
@@ -76,7 +77,7 @@ TEST(JobSummaryTest, TheFileNameComesFromTheOutputWhenItExistsElseFromTheSource)
         SCOPED_TRACE((c.output + " " + c.source).toStdString());
         PageSnapshot record;
         record.inputFile = c.source;
-        EXPECT_EQ(svgConverter::buildJobSummary(record, c.output).value("fileName").toString(), c.fileName);
+        EXPECT_EQ(JobSummaries::build(record, c.output).value("fileName").toString(), c.fileName);
     }
 }
 

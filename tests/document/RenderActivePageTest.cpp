@@ -201,3 +201,29 @@ TEST_F(RenderActivePageTest, AParkedMergePageDrawnFromOtherContentIsRenderedAgai
 }
 
 }  // namespace
+
+namespace {
+
+// An export renders the page's text again and writes that render: the file
+// holds the engine's last output inside the export's own root.
+TEST_F(RenderActivePageTest, AnExportOfATextPageWritesItsTextRenderedAgain)
+{
+    ASSERT_TRUE(converter.loadDocument(write("note.txt", "Hello plotter, a few words to set")));
+    const QString path = folder.filePath("note-export.svg");
+    ASSERT_TRUE(converter.writeRenderedTo(QUrl::fromLocalFile(path).toString(), "svg"));
+    const QByteArray written = rv::test::readFileBytes(path);
+    const QByteArray render = QByteArray::fromStdString(converter.lastEngineOutput());
+    ASSERT_FALSE(render.isEmpty());
+    const qsizetype rootEnd = render.indexOf('>', render.indexOf("<svg")) + 1;
+    const QByteArray content = render.mid(rootEnd, render.lastIndexOf("</svg>") - rootEnd);
+    ASSERT_TRUE(content.contains("<path")) << render.toStdString();
+    EXPECT_TRUE(written.startsWith("<?xml version=\"1.0\" encoding=\"UTF-8\" standalone=\"no\"?>\n<svg "));
+    EXPECT_TRUE(written.contains(content)) << written.toStdString();
+    EXPECT_TRUE(written.endsWith("</svg>\n"));
+
+    // The plot object is drawn from the page's drawing, with the paper's size.
+    ASSERT_TRUE(converter.writeRenderedTo(folder.filePath("note.plob"), "plob"));
+    EXPECT_TRUE(rv::test::readFileBytes(folder.filePath("note.plob")).contains("<polyline"));
+}
+
+}  // namespace

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "GenerationFixture.h"
+#include "document/RenderedExport.h"
 #include "rvtest/TestFiles.h"
 
 namespace {
@@ -166,13 +167,13 @@ TEST_F(RenderedExportTest, TheExportHeaderTakesTheMergePagesRowAndKeepsSeedOne)
     page.mergeRowNumber = 6;
     page.randSeed = 0;
     GenProbe::setActive(converter, 0);
-    rvsvgcore::PlotData header = converter.exportHeader();
+    rvsvgcore::PlotData header = converter.renderedExport().header();
     EXPECT_EQ(header.row, 6);
     EXPECT_EQ(header.randSeed, "1");
     page.randSeed = 12345;
-    EXPECT_EQ(converter.exportHeader().randSeed, "12345");
+    EXPECT_EQ(converter.renderedExport().header().randSeed, "12345");
     GenProbe::setMode(converter, svgConverter::SingleFile);
-    header = converter.exportHeader();
+    header = converter.renderedExport().header();
     EXPECT_EQ(header.row, 0);
     EXPECT_EQ(header.randSeed, "1");
 }

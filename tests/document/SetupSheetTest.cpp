@@ -10,8 +10,16 @@
 
 #include "FlowProbe.h"
 #include "GenerationFixture.h"
+#include "document/JobSummaries.h"
+#include "document/ToolSummary.h"
 #include "rvtest/RefusingFolder.h"
 #include "rvtest/TestFiles.h"
+
+// The summaries of the generation's batch pass, set by hand.
+struct JobSummariesProbe
+{
+    static QVariantList &pass(svgConverter &c) { return c.jobSummaries().m_pass; }
+};
 
 namespace {
 
@@ -202,7 +210,7 @@ TEST_F(SetupSheetTest, PerFileSheetsOfAFileBatchRestoreTheConverter)
     EXPECT_EQ(converter.outputFile(), outputBefore);
     EXPECT_EQ(converter.lastGCodeWriteDistanceMM(), distanceBefore);
     EXPECT_FALSE(converter.hasPreviewImage());
-    EXPECT_TRUE(converter.effectiveOperations().empty());
+    EXPECT_TRUE(converter.toolSummary().effectiveOperations().empty());
 }
 
 // A file batch generated page by page, as the main window does it: each
@@ -270,7 +278,7 @@ TEST_F(SetupSheetTest, PerFileSheetsOfFlowedPagesReadTheirSummaries)
         page.drawDistanceMM = 9000;
         page.outputFile = "/record/story.gcode";
     }
-    GenProbe::summaries(converter) = {summary(-1, 0, 1000, "/out/story_p1.gcode"),
+    JobSummariesProbe::pass(converter) = {summary(-1, 0, 1000, "/out/story_p1.gcode"),
         summary(-1, 80, 3000, "/out/story_p3.gcode")};
     EXPECT_TRUE(converter.savePerFilePDFs(QUrl::fromLocalFile(sheets).toString()));
     const struct
@@ -298,7 +306,7 @@ TEST_F(SetupSheetTest, PerFileSheetsOfFlowedPagesReadTheirSummaries)
     FlowProbe::page(converter, 2).mergeRowNumber = 2;
     for (const int cell : {0, 2})
         FlowProbe::page(converter, cell).flowStartWord = 0;
-    GenProbe::summaries(converter) = {summary(1, 0, 1000, "/out/letter_1_p1.gcode"),
+    JobSummariesProbe::pass(converter) = {summary(1, 0, 1000, "/out/letter_1_p1.gcode"),
         summary(2, 0, 2000, "/out/letter_2_p1.gcode")};
     EXPECT_TRUE(converter.savePerFilePDFs(QUrl::fromLocalFile(sheets).toString()));
     for (const int doc : {1, 2}) {

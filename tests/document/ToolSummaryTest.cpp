@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "GenerationFixture.h"
+#include "document/ToolSummary.h"
 #include "rvtest/TestFiles.h"
 
 namespace {
@@ -118,7 +119,7 @@ TEST_F(ToolSummaryTest, BatchTotalsRenumberToolsAndListExistingOutputs)
     EXPECT_EQ(tools[0].toMap().value("toolNumber").toInt(), 1);
     EXPECT_EQ(tools[0].toMap().value("distance").toString(), "2.000 m");
     EXPECT_EQ(tools[0].toMap().value("estimatedTimeCompact").toString(), "2:00");
-    EXPECT_TRUE(converter.effectiveOperations().empty()) << "the combined list is put away again";
+    EXPECT_TRUE(converter.toolSummary().effectiveOperations().empty()) << "the combined list is put away again";
 
     const QVariantList uploads = converter.getBatchOutputFilesForUpload();
     ASSERT_EQ(uploads.size(), 1);

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "PreviewScene.h"
+#include "document/ToolSummary.h"
 #include "document/svgConverter.h"
 #include "renderer/BezierGrouping.h"
 #include "rvtest/MessageCapture.h"
@@ -261,7 +262,7 @@ TEST_F(PreviewCapture, ADocumentOpenedDuringACaptureEndsThePerFileSheets)
     EXPECT_TRUE(converter.outputFile().endsWith("other.gcode")) << converter.outputFile().toStdString();
     EXPECT_FALSE(QFileInfo::exists(sheets + "/b_setup.pdf"));
     EXPECT_FALSE(converter.hasPreviewImage());
-    EXPECT_TRUE(converter.effectiveOperations().empty()) << "no sheet source points into a page that went";
+    EXPECT_TRUE(converter.toolSummary().effectiveOperations().empty()) << "no sheet source points into a page that went";
 }
 
 }  // namespace

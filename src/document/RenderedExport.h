@@ -1,0 +1,75 @@
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+
+#include <functional>
+#include <string>
+
+#include "gcodecore/gcode/PlobWriter.h"
+
+class GCodeGenerator;
+class JSettings;
+struct NSVGimage;
+struct PageSnapshot;
+namespace rv::svg {
+struct AffineMatrix;
+}
+
+// The active page written as it will be drawn, with the settings' paper and
+// placement: an SVG of its text carrying the placement, or a plot-object file
+// of its drawing for the pen plotters that read those. GUI thread only.
+class RenderedExport
+{
+public:
+    // What an export asks of the document controller that holds it.
+    struct Ties
+    {
+        // The page holds text: it is rendered again before anything is written.
+        std::function<bool()> hasText;
+        // Renders the page's text again into the last engine output; false
+        // when that was refused.
+        std::function<bool()> refreshText;
+        // The page's drawing; null when none is loaded.
+        std::function<NSVGimage *()> image;
+        // The last engine output, else the page's source read again; empty when neither exists.
+        std::function<std::string()> svgText;
+        // The file the page was loaded from, as the log names it.
+        std::function<QString()> sourceName;
+        // The root's size was written in points (a 72 DPI document rescaled).
+        std::function<bool()> rootSizeInPoints;
+        // The page of a merge batch, whose row and seed the plot data carry;
+        // null in every other mode.
+        std::function<const PageSnapshot *()> mergePage;
+    };
+    RenderedExport(const GCodeGenerator &generator, Ties ties);
+
+    void setSettings(const JSettings *settings) { m_settings = settings; }
+
+    // Writes the page to path (a path or a "file:" URL) as "svg" or "plob";
+    // false, with nothing written, for another format, paper without area,
+    // text that could not be rendered or a file that can't be replaced.
+    bool write(const QString &path, const QString &format);
+    // The plot-data element of a plot-object file.
+    rvsvgcore::PlotData header() const;
+    rvsvgcore::PlobOptions options() const;
+
+private:
+    bool writePlob(const QString &path, const rv::svg::AffineMatrix &placement, bool identity, double width,
+        double height);
+    bool writeSvg(const QString &path, rv::svg::AffineMatrix placement, bool identity);
+    // The placement of a root whose view box maps onto its size with a scale
+    // or an offset, applied inside that mapping.
+    static void compensateViewBox(const QString &rootAttributes, rv::svg::AffineMatrix &placement);
+
+    const GCodeGenerator &m_generator;
+    const Ties m_ties;
+    const JSettings *m_settings = nullptr;
+};
+
+// The value of one attribute in the text of a start tag; empty when absent.
+// The name counts only at the start or after white space.
+QString svgAttributeValue(const QString &tag, const QString &name);
+// An SVG length in user units at 96 per inch: a bare number or px, mm, cm,
+// in, pt, pc; anything else (a percentage, trailing blanks) fails.
+bool parseSvgLengthPx(const QString &text, double &out);

@@ -1,0 +1,77 @@
+#pragma once
+
+#include <QString>
+#include <QStringList>
+#include <QVariantList>
+#include <QVariantMap>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+class CollectionModelManager;
+class ColorMap;
+class GCodeGenerator;
+class JSettings;
+class RvToolAssignmentManager;
+class RvToolLibrary;
+struct OperationRecord;
+struct PageSnapshot;
+
+// The tools of the last generation as the setup sheets and the interface
+// list them: a row per tool, a row per operation, installation counts and the
+// tools of a whole batch. What they are read from is the generator's last run,
+// or the page a per-file sheet is being written for. GUI thread only.
+class ToolSummary
+{
+public:
+    using Pages = std::vector<std::unique_ptr<PageSnapshot>>;
+
+    // What the summary asks of the document controller that holds it.
+    struct Ties
+    {
+        // The warnings of the generator's last run, one text each.
+        std::function<QStringList()> generationWarnings;
+    };
+    ToolSummary(const GCodeGenerator &generator, Ties ties);
+
+    void setSettings(const JSettings *settings) { m_settings = settings; }
+    void setToolLibrary(RvToolLibrary *library) { m_toolLibrary = library; }
+    void setColorMap(ColorMap *colorMap) { m_colorMap = colorMap; }
+
+    // ---- The sheet's source: a page's record in place of the last run ----
+    // Operations that are empty count as none; the pointers must outlive the sheet.
+    void setSheetSource(const std::vector<OperationRecord> *operations, const QStringList *warnings);
+    // Warnings held here, in place of the source's.
+    void setSheetWarnings(const QStringList &warnings);
+    // Back to the last run.
+    void clearSheetSource();
+    const std::vector<OperationRecord> &effectiveOperations() const;
+    QStringList effectiveWarnings() const;
+
+    // ---- Rows ----
+    // Empty when the tool is not in the library.
+    QVariantMap toolRow(const QString &toolId, int toolNumber) const;
+    // Each change to another tool is one installation.
+    int installationCount() const;
+    // A row per tool in the order of its first operation, with its totals.
+    QVariantList detailedToolList() const;
+    // The last run's operations, each installation led by its tool's row.
+    QVariantList sortedToolOperations() const;
+    // The tools of every page, numbered anew in order of appearance.
+    QVariantList batchToolSummary(const Pages &pages) const;
+    // The distinct tools the keys of the shown grouping are assigned to.
+    int usedToolCount(const CollectionModelManager *model, int group, RvToolAssignmentManager *manager) const;
+
+private:
+    QVariantList detailedToolList(const std::vector<OperationRecord> &operations) const;
+
+    const GCodeGenerator &m_generator;
+    const Ties m_ties;
+    const JSettings *m_settings = nullptr;
+    RvToolLibrary *m_toolLibrary = nullptr;
+    ColorMap *m_colorMap = nullptr;
+    const std::vector<OperationRecord> *m_sheetOperations = nullptr;
+    const QStringList *m_sheetWarnings = nullptr;
+    QStringList m_sheetWarningStore;
+};
