@@ -1,13 +1,12 @@
 # Precompiled headers: the standard library, Qt Core and GoogleTest headers
 # that nearly every file includes, parsed once instead of once per file.
 # Only system headers go in, so no change of ours ever rebuilds one. Each
-# kind of target shares one: a library of Qt code, a Qt test program, a
-# Qt-free library (position-independent or not) and a Qt-free test program.
+# kind of target shares one, built once: Qt code, a Qt test program, Qt-free
+# code (position-independent or not) and a Qt-free test program.
 # The compiler checks that a shared header suits the file and, where it
 # doesn't, warns (-Winvalid-pch) and reads the headers as usual.
 option(RV_PRECOMPILED_HEADERS "Precompile the common system headers" ON)
 
-set(RV_PCH_MIN_SOURCES 3)
 set(RV_PCH_STD <algorithm> <cmath> <cstdint> <functional> <map> <memory> <optional> <set>
     <string> <string_view> <unordered_map> <utility> <vector>)
 set(RV_PCH_QT <QByteArray> <QDateTime> <QDir> <QFile> <QHash> <QJsonArray> <QJsonObject>
@@ -43,19 +42,16 @@ function(rv_pch_owner kind out)
   target_precompile_headers(${owner} PRIVATE ${headers})
 endfunction()
 
-# rv_precompile(<target> <sources> [QT] [TEST]): gives a target of enough
-# sources the precompiled header of its kind: Qt code (QT), a test (TEST).
-function(rv_precompile target sources)
-  cmake_parse_arguments(ARG "QT;TEST" "" "" ${ARGN})
+# rv_precompile(<target> [TEST]): gives a target the precompiled header of its
+# kind, Qt code or not, a test (TEST) or not. Call it once the target's
+# libraries are linked: they tell whether it uses Qt.
+function(rv_precompile target)
+  cmake_parse_arguments(ARG "TEST" "" "" ${ARGN})
   if(NOT RV_PRECOMPILED_HEADERS)
     return()
   endif()
-  list(FILTER sources INCLUDE REGEX "\\.cpp$")
-  list(LENGTH sources count)
-  if(count LESS RV_PCH_MIN_SOURCES)
-    return()
-  endif()
-  if(ARG_QT)
+  rv_linked_libraries(${target} linked)
+  if("Qt6::Core" IN_LIST linked)
     # Qt gives everything that uses it position-independent code.
     set(kind qt)
   else()

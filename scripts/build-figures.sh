@@ -38,6 +38,18 @@ measure() {
   size="$(du -sm "$dir" | cut -f1)"
   printf '%-8s cpu %7.0f s (user %.0f + sys %.0f)   wall %6.0f s   steps %5s   folder %6s MB\n' \
     "$label" "$(awk -v u="$user" -v s="$sys" 'BEGIN { print u + s }')" "$user" "$sys" "$wall" "${steps:-?}" "$size"
+  # Where the time went: the steps' own durations summed by kind (under a
+  # parallel build these add up to more than the wall time).
+  awk -F '\t' 'NR > 1 {
+      t = $4; d = ($2 - $1) / 1000
+      if (t ~ /\.gch$/) k = "precompiled headers"
+      else if (t ~ /qmlcache|\.qmlc|qmltyperegistration|_qml\.cpp/) k = "QML cache"
+      else if (t ~ /_autogen|mocs_compilation/) k = "moc"
+      else if (t ~ /\.o$/) { split(t, p, "/"); k = "compile " p[1] }
+      else if (t ~ /\.(so|a)[.0-9]*$/ || t !~ /\./) k = "link"
+      else k = "other"
+      sum[k] += d
+    } END { for (k in sum) printf "%16.0f s  %s\n", sum[k], k }' "$dir/.ninja_log" | sort -rn
 }
 
 echo "build-figures: revision $(git -C "$work/src" rev-parse --short HEAD), $jobs jobs, $(nproc) cores"
