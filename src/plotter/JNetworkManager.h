@@ -49,6 +49,7 @@ class PlotStartReconciler;
 class SdCardFiles;
 class SettingsReadBack;
 class UploadPreflight;
+class UploadVerifier;
 class WifiProvisioning;
 }  // namespace rvsvg
 
@@ -218,8 +219,6 @@ public:
     Q_ENUM(UploadSessionPhase)
     // Command types of USB lines: reported by the busy gate, and 6 starts a transfer.
     enum UsbCommandType { UsbGeneral = 0, UsbHome = 3, UsbPause = 4, UsbResume = 5, UsbTransferStart = 6 };
-    // Files up to this size are also hashed on the card after an upload.
-    static constexpr qint64 kChecksumSizeLimit = 10485760;
 
     // Times the link waits for; tests shorten them.
     using Tuning = rvsvg::LinkTuning;
@@ -891,30 +890,17 @@ private:
     bool inPostTransferQuiet() const;
     void abortTransferOnPortLoss();
 
-    // Verification.
+    // Verification (UploadVerifier), and the upload's end on its verdict.
+    class VerifierLink;
+    void buildVerifier();
     void beginUploadVerify(const QString &sdPath, bool overWifi);
     void startDeferredVerify();
     void finishVerify(bool ok, const QString &reason);
     void finishVerifyUnverified(const QString &reason, bool relist);
-    void enqueueSizeProbe(quint64 generation);
-    void enqueueWifiSizeProbe(const QString &ip, const QString &sdPath, quint64 generation);
     // GET of a controller command over HTTP.
     QUrl espCommandUrl(const QString &ip, const QString &commandText) const;
-    void onSizeReply(const QByteArray &reply, const QString &expectedPath, quint64 generation);
-    void onSizeProbeFailed(const QString &reason, quint64 generation, bool cardSaysAbsent = false);
-    void concludeUnverified(const QString &reason, quint64 generation);
-    static QString fileNotOnCardText();
-    void reprobeSize(quint64 generation);
-    void onSizeVerified(quint64 generation);
-    bool checksumStepApplies() const;
-    void beginContentHashVerify(const QString &path, quint64 generation);
-    void onChecksumReply(const QByteArray &reply, const QString &expectedPath, quint64 generation);
     void stopVerification();
     void pollAfterUpload();
-    bool verificationCurrent(quint64 generation) const
-    {
-        return generation == m_verifyGeneration && m_verifying;
-    }
 
     // Members are declared in the order the link is built; the destructor
     // takes them down in reverse.
@@ -950,6 +936,7 @@ private:
     std::unique_ptr<rvsvg::WifiProvisioning> m_provisioning;
     std::unique_ptr<ReadBackLink> m_readBackLink;
     std::unique_ptr<rvsvg::SettingsReadBack> m_readBack;
+    std::unique_ptr<rvsvg::UploadVerifier> m_verifier;
     std::unique_ptr<toolheadModel> m_toolheadModel;
 
     PlotterConfigManager *m_plotterConfigManager = nullptr;
@@ -1082,7 +1069,7 @@ private:
     // The link's timers, in the order they are built. Those whose handlers
     // belong to the Wi-Fi link, uploads and plot starts are configured here
     // and connected by that behaviour: auto-plot kick, post-transfer poll,
-    // WebSocket keep-alive and reconnect, deferred verify, auto-plot backstop,
+    // WebSocket keep-alive and reconnect, auto-plot backstop,
     // Wi-Fi probe time-out, plot-start lockout and expiry, USB detection
     // time-out and USB status poll.
     QTimer m_webSocketKeepAliveTimer;
@@ -1090,7 +1077,6 @@ private:
     QTimer m_progressHoldTimer;
     QTimer m_progressRefreshTimer;
     QTimer m_idleCardCheckTimer;
-    QTimer m_deferredVerifyTimer;
     QTimer m_autoPlotBackstopTimer;
     QTimer m_wifiProbeTimeoutTimer;
     QTimer m_plotStartLockoutTimer;
@@ -1132,19 +1118,6 @@ private:
     bool m_fileTransferInProgress = false;
     qint64 m_lastTransferEndMs = 0;
     int m_postXmodemPollCount = 0;
-
-    // Verification.
-    bool m_verifying = false;
-    quint64 m_verifyGeneration = 0;
-    QString m_verifyPath;
-    bool m_verifyOverWifi = false;
-    int m_verifyProbeAttempts = 0;
-    bool m_deferredVerify = false;
-    QString m_deferredVerifyPath;
-    QByteArray m_localSha256;
-    qint64 m_uploadFileSize = -1;
-    // The checksum step over Wi-Fi stays off: nothing sets it.
-    bool m_wifiChecksumSwitch = false;
 
     QByteArray m_usbRxAssembly;
     rvsvg::MachineState m_machineState = rvsvg::MachineState::Unknown;

@@ -5,6 +5,7 @@
 #include "plotter/JNetworkManager.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/UploadPreflight.h"
+#include "plotter/UploadVerifier.h"
 #include "plotter/WifiProvisioning.h"
 
 using rvsvg::MachineState;
@@ -151,8 +152,8 @@ quint64 JNetworkManager::requestUploadFromMap(const QVariantMap &request)
 bool JNetworkManager::uploadSessionOutlivedItsUpload() const
 {
     return m_uploadSession && m_uploadSession->phase == UploadSessionPhase::Dispatched
-        && !m_fileTransferInProgress && !m_verifying && !m_deferredVerify && !m_uploadReply
-        && !m_waitingForUploadAdmission && !m_autoPlotBackstopTimer.isActive()
+        && !m_fileTransferInProgress && !m_verifier->isVerifying() && !m_verifier->isDeferred()
+        && !m_uploadReply && !m_waitingForUploadAdmission && !m_autoPlotBackstopTimer.isActive()
         && (m_uploadState == UploadState::Idle || m_uploadState == UploadState::Error);
 }
 
@@ -160,11 +161,11 @@ quint64 JNetworkManager::requestUpload(UploadRequest request)
 {
     const quint64 id = ++m_lastUploadRequestId;
     if (uploadSessionOutlivedItsUpload()) {
-        qCWarning(logNetworking).noquote()
-            << "upload session" << m_uploadSession->id
-            << "outlived its upload (uploadState=" << enumKey(m_uploadState)
-            << "transfer=" << m_fileTransferInProgress << "admission=" << false << "verify=" << m_verifying
-            << "reply=" << false << ") -- reaping it so request" << id << "can proceed";
+        qCWarning(logNetworking).noquote() << "upload session" << m_uploadSession->id
+                                           << "outlived its upload (uploadState=" << enumKey(m_uploadState)
+                                           << "transfer=" << m_fileTransferInProgress << "admission=" << false
+                                           << "verify=" << m_verifier->isVerifying() << "reply=" << false
+                                           << ") -- reaping it so request" << id << "can proceed";
         endUploadSession(
             UploadOutcome::Failed, QStringLiteral("internal: upload session outlived its upload"));
     }
@@ -424,8 +425,7 @@ void JNetworkManager::dispatchUploadSession()
         }
         return;
     }
-    m_localSha256 = hex;
-    m_uploadFileSize = QFileInfo(m_uploadFile).size();
+    m_verifier->setSource(hex, QFileInfo(m_uploadFile).size());
     if (!usb) {
         startWifiTransfer(m_uploadFile, m_uploadSession->destRelPath);
         return;

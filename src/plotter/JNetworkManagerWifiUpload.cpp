@@ -13,6 +13,7 @@
 #include "plotter/NetworkingLog.h"
 #include "plotter/SdDeleteCommand.h"
 #include "plotter/SdFilesModel.h"
+#include "plotter/UploadVerifier.h"
 #include "settings/JSettings.h"
 
 namespace {
@@ -309,7 +310,7 @@ void JNetworkManager::onFirmwareUploadRefusal(bool noSpace, const QString &value
         bool ok = false;
         const qint64 expected = value.toLongLong(&ok, 10);
         // Another transfer's size: not ours.
-        if (!ok || expected != m_uploadFileSize)
+        if (!ok || expected != m_verifier->sourceSize())
             return;
         message = tr("The plotter rejected the upload: the file it received did not match the size sent.");
     }
@@ -372,7 +373,8 @@ void JNetworkManager::cancelWifiUpload()
 
 void JNetworkManager::abortWifiUploadForAddressChange()
 {
-    const bool verifyingOverWifi = m_uploadState == UploadState::Verifying && m_verifying && m_verifyOverWifi;
+    const bool verifyingOverWifi
+        = m_uploadState == UploadState::Verifying && m_verifier->isVerifying() && m_verifier->overWifi();
     if (!m_uploadReply && !m_waitingForUploadAdmission && !verifyingOverWifi)
         return;
     abandonUploadAdmission();
