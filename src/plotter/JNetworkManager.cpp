@@ -12,6 +12,7 @@
 #include "plotter/SdFilesModel.h"
 #include "plotter/UploadPreflight.h"
 #include "plotter/UploadVerifier.h"
+#include "plotter/WifiUpload.h"
 #include "settings/JSettings.h"
 #include "settings/ToolheadModel.h"
 
@@ -47,6 +48,7 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     m_readBack = std::make_unique<rvsvg::SettingsReadBack>(*m_readBackLink, m_httpQueue);
     relayReadBack();
     buildVerifier();
+    buildWifiUpload();
     m_toolheadModel = std::make_unique<toolheadModel>();
     m_uploadPreflight = new rvsvg::UploadPreflight(this, this);
     m_plotStartReconciler = new rvsvg::PlotStartReconciler(this, this);
@@ -203,6 +205,7 @@ JNetworkManager::~JNetworkManager()
     m_provisioning.reset();
     m_readBack.reset();
     m_verifier.reset();
+    m_wifiUpload.reset();
 }
 
 void JNetworkManager::configureTimers()
@@ -226,6 +229,7 @@ void JNetworkManager::setTuning(const Tuning &tuning)
     m_cardFiles->setTuning(tuning);
     m_provisioning->setTuning(tuning);
     m_verifier->setTuning(tuning);
+    m_wifiUpload->setTuning(tuning);
     m_usbChannel.setResetPulseMs(tuning.resetPulseMs);
     m_probe->setDurations(tuning.probe);
     applyTimerIntervals();

@@ -4,7 +4,6 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHash>
-#include <QHttpMultiPart>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -36,7 +35,6 @@
 #include "plotter/UsbCommandQueue.h"
 
 class INetworkAccessor;
-class QFile;
 class JSettings;
 class PlotterConfigManager;
 class sdFilesModel;
@@ -50,6 +48,7 @@ class SdCardFiles;
 class SettingsReadBack;
 class UploadPreflight;
 class UploadVerifier;
+class WifiUpload;
 class WifiProvisioning;
 }  // namespace rvsvg
 
@@ -385,7 +384,7 @@ public:
     // Stops the POST in progress without reporting anything.
     void abortUploadReply();
     void abortWifiUploadForAddressChange();
-    bool isWaitingForUploadAdmission() const { return m_waitingForUploadAdmission; }
+    bool isWaitingForUploadAdmission() const;
 
     // Firmware and configuration files for the controller (the developer panel's POSTs).
     QString firmwareBinary() const { return m_firmwareBinary; }
@@ -763,20 +762,15 @@ private:
     // Firmware identification.
     void onWifiFirmwareReply(const QByteArray &body, quint64 generation);
     void requestWifiFileContentEsp3d(const QString &ip, const QString &name);
-    // The Wi-Fi upload.
+    // The Wi-Fi upload (WifiUpload runs the POST).
+    class WifiUploadLink;
+    void buildWifiUpload();
     void startWifiTransfer(const QString &filePath, const QString &destination);
-    void onWifiUploadAdmitted(rvsvg::AdmissionOutcome outcome, rvsvg::AdmissionGrant grant, const QUrl &url,
-        quint64 generation, const QString &destination);
     void onTransferProgress(qint64 sent, qint64 total);
-    void onWifiUploadFinished(QNetworkReply *finished);
     void runDeferredFirmwareRequest();
     void verifyWifiUpload();
     void failWifiUpload(const QString &message);
     void abandonUploadAdmission();
-    // The form's file parts stream the file; the form takes it over.
-    static QHttpMultiPart *buildUploadForm(
-        QFile *file, const QStringList &leadingNames, const QString &sizeName, const QString &fileName);
-    static QString busyOrLowMemoryText(int status, const QNetworkReply *reply, const QByteArray &body);
     void postControllerFile(bool firmware, const QString &path);
     bool readControllerFileReply(const QByteArray &body, bool firmware, const QString &failureText);
     void setLastUploadFileName(const QString &name);
@@ -937,6 +931,7 @@ private:
     std::unique_ptr<ReadBackLink> m_readBackLink;
     std::unique_ptr<rvsvg::SettingsReadBack> m_readBack;
     std::unique_ptr<rvsvg::UploadVerifier> m_verifier;
+    std::unique_ptr<rvsvg::WifiUpload> m_wifiUpload;
     std::unique_ptr<toolheadModel> m_toolheadModel;
 
     PlotterConfigManager *m_plotterConfigManager = nullptr;
@@ -966,22 +961,6 @@ private:
     quint64 m_firmwareRequestGeneration = 0;
     int m_firmwareBareAnswers = 0;
     bool m_firmwareRequestDeferred = false;
-    // The Wi-Fi upload: the POST in progress, where it went, and its place at the gate.
-    struct UploadTarget
-    {
-        QString cardName;
-        QString authority;
-    };
-    QPointer<QNetworkReply> m_uploadReply;
-    QPointer<QHttpMultiPart> m_waitingUploadForm;
-    std::optional<UploadTarget> m_uploadTarget;
-    rvsvg::AdmissionGrant m_uploadGrant;
-    AdmissionTicket m_uploadTicket;
-    quint64 m_uploadGeneration = 0;
-    bool m_waitingForUploadAdmission = false;
-    bool m_allBytesSent = false;
-    bool m_uploadVerifySupported = false;
-    QString m_uploadRefusal;
     int m_defaultConfigChoice = 0;
     UploadState m_uploadState = UploadState::Idle;
 

@@ -4,6 +4,7 @@
 #include "plotter/JNetworkManager.h"
 #include "plotter/SettingsReadBack.h"
 #include "plotter/WifiProvisioning.h"
+#include "plotter/WifiUpload.h"
 
 void JNetworkManager::relayConnectionErrors()
 {
@@ -19,6 +20,7 @@ void JNetworkManager::setDiagnostics(rvsvg::ILinkDiagnostics *diagnostics)
     m_errors->setDiagnostics(diagnostics);
     m_provisioning->setDiagnostics(diagnostics);
     m_readBack->setDiagnostics(diagnostics);
+    m_wifiUpload->setDiagnostics(diagnostics);
 }
 
 void JNetworkManager::setClock(std::function<qint64()> nowMs)

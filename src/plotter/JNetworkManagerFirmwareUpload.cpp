@@ -14,6 +14,7 @@
 #include "plotter/INetworkAccessor.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/NetworkingLog.h"
+#include "plotter/WifiUpload.h"
 #include "settings/FirmwareConfigIndex.h"
 #include "settings/JSettings.h"
 #include "settings/LocalPathFromUrl.h"
@@ -136,8 +137,9 @@ void JNetworkManager::postControllerFile(bool firmware, const QString &path)
     }
     const QString slashName = QLatin1Char('/') + fileName;
     QHttpMultiPart *form = firmware
-        ? buildUploadForm(file.release(), {}, QStringLiteral("/firmware.binS"), slashName)
-        : buildUploadForm(file.release(), {QStringLiteral("path")}, slashName + QLatin1Char('S'), slashName);
+        ? rvsvg::WifiUpload::buildForm(file.release(), {}, QStringLiteral("/firmware.binS"), slashName)
+        : rvsvg::WifiUpload::buildForm(
+            file.release(), {QStringLiteral("path")}, slashName + QLatin1Char('S'), slashName);
     const QUrl url(m_urlPrefix + ip + QLatin1String(kind.urlPath));
     QNetworkRequest request(url);
     const int timeoutMs = firmware ? m_tuning.firmwareUploadTimeoutMs : m_tuning.configUploadTimeoutMs;
@@ -179,7 +181,7 @@ void JNetworkManager::postControllerFile(bool firmware, const QString &path)
                 qCWarning(logNetworking).noquote()
                     << "Error in POST request to" << redact(url.toString()) << ":" << reply->errorString();
                 const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-                message = busyOrLowMemoryText(status, reply, body);
+                message = rvsvg::WifiUpload::busyOrLowMemoryText(status, reply, body);
                 if (message.isEmpty())
                     message = reply->errorString();
                 Q_EMIT networkError(message);

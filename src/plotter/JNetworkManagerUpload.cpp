@@ -7,6 +7,7 @@
 #include "plotter/UploadPreflight.h"
 #include "plotter/UploadVerifier.h"
 #include "plotter/WifiProvisioning.h"
+#include "plotter/WifiUpload.h"
 
 using rvsvg::MachineState;
 using rvsvg::OverwritePolicy;
@@ -153,7 +154,8 @@ bool JNetworkManager::uploadSessionOutlivedItsUpload() const
 {
     return m_uploadSession && m_uploadSession->phase == UploadSessionPhase::Dispatched
         && !m_fileTransferInProgress && !m_verifier->isVerifying() && !m_verifier->isDeferred()
-        && !m_uploadReply && !m_waitingForUploadAdmission && !m_autoPlotBackstopTimer.isActive()
+        && !m_wifiUpload->isPosting() && !m_wifiUpload->isWaitingForAdmission()
+        && !m_autoPlotBackstopTimer.isActive()
         && (m_uploadState == UploadState::Idle || m_uploadState == UploadState::Error);
 }
 
@@ -660,7 +662,7 @@ void JNetworkManager::cancelActiveOperation()
         endUploadSession(UploadOutcome::Cancelled, m_lastUploadError);
     } else if (m_serialOpen && m_fileTransferInProgress) {
         cancelUSBUpload();
-    } else if (m_uploadReply || m_waitingForUploadAdmission) {
+    } else if (m_wifiUpload->isPosting() || m_wifiUpload->isWaitingForAdmission()) {
         cancelWifiUpload();
     } else if (m_uploadState == UploadState::Connecting || m_uploadState == UploadState::WaitingForMachine
         || m_uploadState == UploadState::Scanning) {
@@ -687,7 +689,7 @@ void JNetworkManager::resetUploadState()
     endUploadSession(UploadOutcome::Cancelled, tr("The upload was closed out before it finished."));
     m_uploadSucceeded = false;
     m_lastUploadError.clear();
-    m_uploadRefusal.clear();
+    m_wifiUpload->clearRefusal();
     m_autoUploadRequested = false;
     disarmAutoPlot();
     m_uploadSdRelName.clear();
