@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include "plotter/ConnectionErrorReport.h"
+#include "plotter/ControllerFileUpload.h"
 #include "plotter/ILinkDiagnostics.h"
 #include "plotter/JNetworkManagerPrivate.h"
 #include "plotter/NetworkingLog.h"
@@ -49,6 +50,7 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     relayReadBack();
     buildVerifier();
     buildWifiUpload();
+    buildControllerFileUpload();
     m_toolheadModel = std::make_unique<toolheadModel>();
     m_uploadPreflight = new rvsvg::UploadPreflight(this, this);
     m_plotStartReconciler = new rvsvg::PlotStartReconciler(this, this);
@@ -206,6 +208,7 @@ JNetworkManager::~JNetworkManager()
     m_readBack.reset();
     m_verifier.reset();
     m_wifiUpload.reset();
+    m_controllerFiles.reset();
 }
 
 void JNetworkManager::configureTimers()
@@ -230,6 +233,7 @@ void JNetworkManager::setTuning(const Tuning &tuning)
     m_provisioning->setTuning(tuning);
     m_verifier->setTuning(tuning);
     m_wifiUpload->setTuning(tuning);
+    m_controllerFiles->setTuning(tuning);
     m_usbChannel.setResetPulseMs(tuning.resetPulseMs);
     m_probe->setDurations(tuning.probe);
     applyTimerIntervals();

@@ -42,6 +42,7 @@ class toolheadModel;
 
 namespace rvsvg {
 class ConnectionErrorReport;
+class ControllerFileUpload;
 class ILinkDiagnostics;
 class PlotStartReconciler;
 class SdCardFiles;
@@ -387,12 +388,12 @@ public:
     bool isWaitingForUploadAdmission() const;
 
     // Firmware and configuration files for the controller (the developer panel's POSTs).
-    QString firmwareBinary() const { return m_firmwareBinary; }
+    QString firmwareBinary() const;
     // Both take a "file:" URL or a plain path.
     void setFirmwareBinary(const QString &path);
-    QString configFile() const { return m_configFile; }
+    QString configFile() const;
     void setConfigFile(const QString &path);
-    QString lastUploadFileName() const { return m_lastUploadFileName; }
+    QString lastUploadFileName() const;
     void uploadFirmwareBinary(const QString &path);
     void uploadConfigFile(const QString &path);
     // The built-in configurations of the saved machine and toolhead.
@@ -771,10 +772,9 @@ private:
     void verifyWifiUpload();
     void failWifiUpload(const QString &message);
     void abandonUploadAdmission();
-    void postControllerFile(bool firmware, const QString &path);
-    bool readControllerFileReply(const QByteArray &body, bool firmware, const QString &failureText);
-    void setLastUploadFileName(const QString &name);
-    void clearControllerFileDisplay();
+    // Firmware and configuration files (ControllerFileUpload posts them).
+    class ControllerFileLink;
+    void buildControllerFileUpload();
     // USB connection and identification.
     bool autoConnectAllowed() const;
     void startFreshProbe(const QString &port);
@@ -914,8 +914,6 @@ private:
     // Request URLs are this prefix, the plotter address and a path.
     const QString m_urlPrefix = QStringLiteral("http://");
     QString m_uploadFile;
-    QString m_configFile;
-    QString m_firmwareBinary;
     rvsvg::SdOperationOwner m_sdOperationOwner;
     JMachineWatcher m_machineWatcher;
     JUSBChannel m_usbChannel;
@@ -932,6 +930,7 @@ private:
     std::unique_ptr<rvsvg::SettingsReadBack> m_readBack;
     std::unique_ptr<rvsvg::UploadVerifier> m_verifier;
     std::unique_ptr<rvsvg::WifiUpload> m_wifiUpload;
+    std::unique_ptr<rvsvg::ControllerFileUpload> m_controllerFiles;
     std::unique_ptr<toolheadModel> m_toolheadModel;
 
     PlotterConfigManager *m_plotterConfigManager = nullptr;
@@ -1090,7 +1089,6 @@ private:
     bool m_uploadSessionIsUsb = true;
     float m_uploadPercent = -1.0f;
     QString m_uploadSdRelName;
-    QString m_lastUploadFileName;
     QString m_uploadedCardName;
 
     // The XModem transfer.

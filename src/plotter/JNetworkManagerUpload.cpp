@@ -2,6 +2,7 @@
 #include <QMetaEnum>
 #include <QTimer>
 
+#include "plotter/ControllerFileUpload.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/UploadPreflight.h"
@@ -699,10 +700,7 @@ void JNetworkManager::resetUploadState()
     m_fileTransferInProgress = false;
     stopVerification();
     setUploadPercent(-1);
-    if (!m_lastUploadFileName.isEmpty()) {
-        m_lastUploadFileName.clear();
-        Q_EMIT lastUploadFileNameChanged();
-    }
+    m_controllerFiles->setLastUploadFileName(QString());
     setUploadState(UploadState::Idle);
     Q_EMIT uploadErrorChanged();
     Q_EMIT autoUploadRequestedChanged(false);
