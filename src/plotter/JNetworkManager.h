@@ -67,7 +67,9 @@ class WifiProvisioning;
 // connection-error report behind the banner, toasts and diagnostics is
 // ConnectionErrorReport; the card listing, deletes and folders are SdCardFiles;
 // Wi-Fi provisioning and the setup file are WifiProvisioning; settings read
-// back from the controller are SettingsReadBack.
+// back from the controller are SettingsReadBack; the check of an uploaded card
+// file is UploadVerifier, the Wi-Fi upload's POST WifiUpload, and the firmware
+// and configuration uploads ControllerFileUpload.
 class JNetworkManager : public QObject,
                         public IWifiConfigSource,
                         public IUsbAvailabilitySource,
