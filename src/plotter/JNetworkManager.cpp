@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include "plotter/ConnectionErrorReport.h"
+#include "plotter/ControllerFileUpload.h"
 #include "plotter/ILinkDiagnostics.h"
 #include "plotter/JNetworkManagerPrivate.h"
 #include "plotter/NetworkingLog.h"
@@ -11,6 +12,8 @@
 #include "plotter/QtWebSocketChannel.h"
 #include "plotter/SdFilesModel.h"
 #include "plotter/UploadPreflight.h"
+#include "plotter/UploadVerifier.h"
+#include "plotter/WifiUpload.h"
 #include "settings/JSettings.h"
 #include "settings/ToolheadModel.h"
 
@@ -45,6 +48,9 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     m_readBackLink = std::make_unique<ReadBackLink>(*this);
     m_readBack = std::make_unique<rvsvg::SettingsReadBack>(*m_readBackLink, m_httpQueue);
     relayReadBack();
+    buildVerifier();
+    buildWifiUpload();
+    buildControllerFileUpload();
     m_toolheadModel = std::make_unique<toolheadModel>();
     m_uploadPreflight = new rvsvg::UploadPreflight(this, this);
     m_plotStartReconciler = new rvsvg::PlotStartReconciler(this, this);
@@ -145,7 +151,8 @@ void JNetworkManager::wireUploads()
 {
     connect(m_uploadPreflight, &rvsvg::UploadPreflight::finished, this,
         &JNetworkManager::onUploadPreflightFinished);
-    connect(&m_deferredVerifyTimer, &QTimer::timeout, this, &JNetworkManager::startDeferredVerify);
+    connect(
+        m_verifier.get(), &rvsvg::UploadVerifier::deferredDue, this, &JNetworkManager::startDeferredVerify);
     connect(&m_postXmodemPollTimer, &QTimer::timeout, this, &JNetworkManager::onPostXmodemPollFire);
     connect(&m_transferQuietTimer, &QTimer::timeout, this, &JNetworkManager::onQuietTimer);
     connect(&m_autoPlotBackstopTimer, &QTimer::timeout, this, [this] {
@@ -182,8 +189,8 @@ JNetworkManager::~JNetworkManager()
              &m_usbStatusPollTimer, &m_wifiProbeTimeoutTimer, &m_linkStatusPollTimer, &m_machinePollA,
              &m_machinePollB, &m_webSocketKeepAliveTimer, &m_webSocketReconnectTimer, &m_idleCardCheckTimer,
              &m_usbSetupSettleTimer, &m_progressHoldTimer, &m_progressRefreshTimer, &m_quarantineTimer,
-             &m_recoveryConsentTimer, &m_usbLivenessTimer, &m_bootQuietCapTimer, &m_deferredVerifyTimer,
-             &m_autoPlotBackstopTimer, &m_transferQuietTimer, &m_plotStartExpiryTimer})
+             &m_recoveryConsentTimer, &m_usbLivenessTimer, &m_bootQuietCapTimer, &m_autoPlotBackstopTimer,
+             &m_transferQuietTimer, &m_plotStartExpiryTimer})
         timer->stop();
     abortUploadReply();
     delete std::exchange(m_uploadPreflight, nullptr);
@@ -199,15 +206,18 @@ JNetworkManager::~JNetworkManager()
     m_cardFiles.reset();
     m_provisioning.reset();
     m_readBack.reset();
+    m_verifier.reset();
+    m_wifiUpload.reset();
+    m_controllerFiles.reset();
 }
 
 void JNetworkManager::configureTimers()
 {
     for (QTimer *timer : {&m_autoPlotKickTimer, &m_postXmodemPollTimer, &m_webSocketKeepAliveTimer,
-             &m_progressHoldTimer, &m_idleCardCheckTimer, &m_deferredVerifyTimer, &m_autoPlotBackstopTimer,
-             &m_wifiProbeTimeoutTimer, &m_plotStartLockoutTimer, &m_plotStartExpiryTimer,
-             &m_usbDetectionTimeoutTimer, &m_usbSetupSettleTimer, &m_quarantineTimer, &m_recoveryConsentTimer,
-             &m_bootQuietCapTimer, &m_machinePollA, &m_machinePollB, &m_transferQuietTimer})
+             &m_progressHoldTimer, &m_idleCardCheckTimer, &m_autoPlotBackstopTimer, &m_wifiProbeTimeoutTimer,
+             &m_plotStartLockoutTimer, &m_plotStartExpiryTimer, &m_usbDetectionTimeoutTimer,
+             &m_usbSetupSettleTimer, &m_quarantineTimer, &m_recoveryConsentTimer, &m_bootQuietCapTimer,
+             &m_machinePollA, &m_machinePollB, &m_transferQuietTimer})
         timer->setSingleShot(true);
     // Their deadlines are checked against the wall clock to the millisecond.
     for (QTimer *timer : {&m_plotStartLockoutTimer, &m_transferQuietTimer})
@@ -221,6 +231,9 @@ void JNetworkManager::setTuning(const Tuning &tuning)
     m_errors->setTuning(tuning);
     m_cardFiles->setTuning(tuning);
     m_provisioning->setTuning(tuning);
+    m_verifier->setTuning(tuning);
+    m_wifiUpload->setTuning(tuning);
+    m_controllerFiles->setTuning(tuning);
     m_usbChannel.setResetPulseMs(tuning.resetPulseMs);
     m_probe->setDurations(tuning.probe);
     applyTimerIntervals();

@@ -4,7 +4,6 @@
 #include <QDeadlineTimer>
 #include <QElapsedTimer>
 #include <QHash>
-#include <QHttpMultiPart>
 #include <QObject>
 #include <QPointer>
 #include <QSet>
@@ -36,7 +35,6 @@
 #include "plotter/UsbCommandQueue.h"
 
 class INetworkAccessor;
-class QFile;
 class JSettings;
 class PlotterConfigManager;
 class sdFilesModel;
@@ -44,11 +42,14 @@ class toolheadModel;
 
 namespace rvsvg {
 class ConnectionErrorReport;
+class ControllerFileUpload;
 class ILinkDiagnostics;
 class PlotStartReconciler;
 class SdCardFiles;
 class SettingsReadBack;
 class UploadPreflight;
+class UploadVerifier;
+class WifiUpload;
 class WifiProvisioning;
 }  // namespace rvsvg
 
@@ -66,7 +67,9 @@ class WifiProvisioning;
 // connection-error report behind the banner, toasts and diagnostics is
 // ConnectionErrorReport; the card listing, deletes and folders are SdCardFiles;
 // Wi-Fi provisioning and the setup file are WifiProvisioning; settings read
-// back from the controller are SettingsReadBack.
+// back from the controller are SettingsReadBack; the check of an uploaded card
+// file is UploadVerifier, the Wi-Fi upload's POST WifiUpload, and the firmware
+// and configuration uploads ControllerFileUpload.
 class JNetworkManager : public QObject,
                         public IWifiConfigSource,
                         public IUsbAvailabilitySource,
@@ -218,8 +221,6 @@ public:
     Q_ENUM(UploadSessionPhase)
     // Command types of USB lines: reported by the busy gate, and 6 starts a transfer.
     enum UsbCommandType { UsbGeneral = 0, UsbHome = 3, UsbPause = 4, UsbResume = 5, UsbTransferStart = 6 };
-    // Files up to this size are also hashed on the card after an upload.
-    static constexpr qint64 kChecksumSizeLimit = 10485760;
 
     // Times the link waits for; tests shorten them.
     using Tuning = rvsvg::LinkTuning;
@@ -386,15 +387,15 @@ public:
     // Stops the POST in progress without reporting anything.
     void abortUploadReply();
     void abortWifiUploadForAddressChange();
-    bool isWaitingForUploadAdmission() const { return m_waitingForUploadAdmission; }
+    bool isWaitingForUploadAdmission() const;
 
     // Firmware and configuration files for the controller (the developer panel's POSTs).
-    QString firmwareBinary() const { return m_firmwareBinary; }
+    QString firmwareBinary() const;
     // Both take a "file:" URL or a plain path.
     void setFirmwareBinary(const QString &path);
-    QString configFile() const { return m_configFile; }
+    QString configFile() const;
     void setConfigFile(const QString &path);
-    QString lastUploadFileName() const { return m_lastUploadFileName; }
+    QString lastUploadFileName() const;
     void uploadFirmwareBinary(const QString &path);
     void uploadConfigFile(const QString &path);
     // The built-in configurations of the saved machine and toolhead.
@@ -764,24 +765,18 @@ private:
     // Firmware identification.
     void onWifiFirmwareReply(const QByteArray &body, quint64 generation);
     void requestWifiFileContentEsp3d(const QString &ip, const QString &name);
-    // The Wi-Fi upload.
+    // The Wi-Fi upload (WifiUpload runs the POST).
+    class WifiUploadLink;
+    void buildWifiUpload();
     void startWifiTransfer(const QString &filePath, const QString &destination);
-    void onWifiUploadAdmitted(rvsvg::AdmissionOutcome outcome, rvsvg::AdmissionGrant grant, const QUrl &url,
-        quint64 generation, const QString &destination);
     void onTransferProgress(qint64 sent, qint64 total);
-    void onWifiUploadFinished(QNetworkReply *finished);
     void runDeferredFirmwareRequest();
     void verifyWifiUpload();
     void failWifiUpload(const QString &message);
     void abandonUploadAdmission();
-    // The form's file parts stream the file; the form takes it over.
-    static QHttpMultiPart *buildUploadForm(
-        QFile *file, const QStringList &leadingNames, const QString &sizeName, const QString &fileName);
-    static QString busyOrLowMemoryText(int status, const QNetworkReply *reply, const QByteArray &body);
-    void postControllerFile(bool firmware, const QString &path);
-    bool readControllerFileReply(const QByteArray &body, bool firmware, const QString &failureText);
-    void setLastUploadFileName(const QString &name);
-    void clearControllerFileDisplay();
+    // Firmware and configuration files (ControllerFileUpload posts them).
+    class ControllerFileLink;
+    void buildControllerFileUpload();
     // USB connection and identification.
     bool autoConnectAllowed() const;
     void startFreshProbe(const QString &port);
@@ -891,30 +886,17 @@ private:
     bool inPostTransferQuiet() const;
     void abortTransferOnPortLoss();
 
-    // Verification.
+    // Verification (UploadVerifier), and the upload's end on its verdict.
+    class VerifierLink;
+    void buildVerifier();
     void beginUploadVerify(const QString &sdPath, bool overWifi);
     void startDeferredVerify();
     void finishVerify(bool ok, const QString &reason);
     void finishVerifyUnverified(const QString &reason, bool relist);
-    void enqueueSizeProbe(quint64 generation);
-    void enqueueWifiSizeProbe(const QString &ip, const QString &sdPath, quint64 generation);
     // GET of a controller command over HTTP.
     QUrl espCommandUrl(const QString &ip, const QString &commandText) const;
-    void onSizeReply(const QByteArray &reply, const QString &expectedPath, quint64 generation);
-    void onSizeProbeFailed(const QString &reason, quint64 generation, bool cardSaysAbsent = false);
-    void concludeUnverified(const QString &reason, quint64 generation);
-    static QString fileNotOnCardText();
-    void reprobeSize(quint64 generation);
-    void onSizeVerified(quint64 generation);
-    bool checksumStepApplies() const;
-    void beginContentHashVerify(const QString &path, quint64 generation);
-    void onChecksumReply(const QByteArray &reply, const QString &expectedPath, quint64 generation);
     void stopVerification();
     void pollAfterUpload();
-    bool verificationCurrent(quint64 generation) const
-    {
-        return generation == m_verifyGeneration && m_verifying;
-    }
 
     // Members are declared in the order the link is built; the destructor
     // takes them down in reverse.
@@ -934,8 +916,6 @@ private:
     // Request URLs are this prefix, the plotter address and a path.
     const QString m_urlPrefix = QStringLiteral("http://");
     QString m_uploadFile;
-    QString m_configFile;
-    QString m_firmwareBinary;
     rvsvg::SdOperationOwner m_sdOperationOwner;
     JMachineWatcher m_machineWatcher;
     JUSBChannel m_usbChannel;
@@ -950,6 +930,9 @@ private:
     std::unique_ptr<rvsvg::WifiProvisioning> m_provisioning;
     std::unique_ptr<ReadBackLink> m_readBackLink;
     std::unique_ptr<rvsvg::SettingsReadBack> m_readBack;
+    std::unique_ptr<rvsvg::UploadVerifier> m_verifier;
+    std::unique_ptr<rvsvg::WifiUpload> m_wifiUpload;
+    std::unique_ptr<rvsvg::ControllerFileUpload> m_controllerFiles;
     std::unique_ptr<toolheadModel> m_toolheadModel;
 
     PlotterConfigManager *m_plotterConfigManager = nullptr;
@@ -979,22 +962,6 @@ private:
     quint64 m_firmwareRequestGeneration = 0;
     int m_firmwareBareAnswers = 0;
     bool m_firmwareRequestDeferred = false;
-    // The Wi-Fi upload: the POST in progress, where it went, and its place at the gate.
-    struct UploadTarget
-    {
-        QString cardName;
-        QString authority;
-    };
-    QPointer<QNetworkReply> m_uploadReply;
-    QPointer<QHttpMultiPart> m_waitingUploadForm;
-    std::optional<UploadTarget> m_uploadTarget;
-    rvsvg::AdmissionGrant m_uploadGrant;
-    AdmissionTicket m_uploadTicket;
-    quint64 m_uploadGeneration = 0;
-    bool m_waitingForUploadAdmission = false;
-    bool m_allBytesSent = false;
-    bool m_uploadVerifySupported = false;
-    QString m_uploadRefusal;
     int m_defaultConfigChoice = 0;
     UploadState m_uploadState = UploadState::Idle;
 
@@ -1082,7 +1049,7 @@ private:
     // The link's timers, in the order they are built. Those whose handlers
     // belong to the Wi-Fi link, uploads and plot starts are configured here
     // and connected by that behaviour: auto-plot kick, post-transfer poll,
-    // WebSocket keep-alive and reconnect, deferred verify, auto-plot backstop,
+    // WebSocket keep-alive and reconnect, auto-plot backstop,
     // Wi-Fi probe time-out, plot-start lockout and expiry, USB detection
     // time-out and USB status poll.
     QTimer m_webSocketKeepAliveTimer;
@@ -1090,7 +1057,6 @@ private:
     QTimer m_progressHoldTimer;
     QTimer m_progressRefreshTimer;
     QTimer m_idleCardCheckTimer;
-    QTimer m_deferredVerifyTimer;
     QTimer m_autoPlotBackstopTimer;
     QTimer m_wifiProbeTimeoutTimer;
     QTimer m_plotStartLockoutTimer;
@@ -1125,26 +1091,12 @@ private:
     bool m_uploadSessionIsUsb = true;
     float m_uploadPercent = -1.0f;
     QString m_uploadSdRelName;
-    QString m_lastUploadFileName;
     QString m_uploadedCardName;
 
     // The XModem transfer.
     bool m_fileTransferInProgress = false;
     qint64 m_lastTransferEndMs = 0;
     int m_postXmodemPollCount = 0;
-
-    // Verification.
-    bool m_verifying = false;
-    quint64 m_verifyGeneration = 0;
-    QString m_verifyPath;
-    bool m_verifyOverWifi = false;
-    int m_verifyProbeAttempts = 0;
-    bool m_deferredVerify = false;
-    QString m_deferredVerifyPath;
-    QByteArray m_localSha256;
-    qint64 m_uploadFileSize = -1;
-    // The checksum step over Wi-Fi stays off: nothing sets it.
-    bool m_wifiChecksumSwitch = false;
 
     QByteArray m_usbRxAssembly;
     rvsvg::MachineState m_machineState = rvsvg::MachineState::Unknown;

@@ -1,9 +1,11 @@
 // The link's connection-error members: ConnectionErrorReport keeps the
 // report, the link hands it on and relays its signals as its own.
 #include "plotter/ConnectionErrorReport.h"
+#include "plotter/ControllerFileUpload.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/SettingsReadBack.h"
 #include "plotter/WifiProvisioning.h"
+#include "plotter/WifiUpload.h"
 
 void JNetworkManager::relayConnectionErrors()
 {
@@ -19,6 +21,8 @@ void JNetworkManager::setDiagnostics(rvsvg::ILinkDiagnostics *diagnostics)
     m_errors->setDiagnostics(diagnostics);
     m_provisioning->setDiagnostics(diagnostics);
     m_readBack->setDiagnostics(diagnostics);
+    m_wifiUpload->setDiagnostics(diagnostics);
+    m_controllerFiles->setDiagnostics(diagnostics);
 }
 
 void JNetworkManager::setClock(std::function<qint64()> nowMs)

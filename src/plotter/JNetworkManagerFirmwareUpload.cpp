@@ -1,94 +1,104 @@
-#include <QFile>
+// The link's firmware and configuration upload members: ControllerFileUpload
+// posts the files, the link hands it the line's state and relays its signals
+// as its own. The built-in configurations to choose from stay here.
 #include <QFileInfo>
-#include <QHttpMultiPart>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QMetaEnum>
-#include <QNetworkReply>
-#include <QNetworkRequest>
-#include <QTimer>
-#include <QUrl>
 
-#include <memory>
+#include <algorithm>
 
-#include "plotter/INetworkAccessor.h"
+#include "plotter/ControllerFileUpload.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/NetworkingLog.h"
 #include "settings/FirmwareConfigIndex.h"
-#include "settings/JSettings.h"
-#include "settings/LocalPathFromUrl.h"
 #include "settings/PlotterVersion.h"
 
-namespace {
-
-// What differs between the firmware and the configuration POST.
-struct ControllerFileKind
+// What the controller-file POSTs ask of the link.
+class JNetworkManager::ControllerFileLink final : public rvsvg::ControllerFileUpload::Link
 {
-    const char *urlPath;
-    const char *openWarning;
-    const char *timeoutWarning;
-    const char *timeoutText;
-    const char *networkWarning;
-    const char *failureText;
-    const char *successLog;
+public:
+    explicit ControllerFileLink(JNetworkManager &manager)
+        : m(manager)
+    { }
+
+    bool transferInProgress() const override { return m.m_fileTransferInProgress; }
+    void progress(qint64 sent, qint64 total) override { m.onTransferProgress(sent, total); }
+    void clearProgress() override { m.setUploadPercent(-1); }
+    QString replyMalformed() override
+    {
+        m.m_lastUploadError = JNetworkManager::tr("Malformed response from plotter");
+        m.setUploadState(UploadState::Error);
+        Q_EMIT m.uploadErrorChanged();
+        Q_EMIT m.uploadCompleted(false);
+        return m.m_lastUploadError;
+    }
+    void configUploaded(const QString &fileName) override { m.setConfigFilename(fileName); }
+
+private:
+    JNetworkManager &m;
 };
 
-constexpr ControllerFileKind kFirmwareKind {"/updatefw",
-    "Cannot open firmware binary:", "uploadFirmwareBinary: response timeout", "Firmware upload timed out",
-    "Network Error in uploadFirmwareBinary:", "Firmware upload failed: %1", "Upload FW Successful"};
-constexpr ControllerFileKind kConfigKind {"/files",
-    "Cannot open config file:", "uploadConfigFile: response timeout", "Config upload timed out",
-    "Network Error in uploadConfigFile:", "Config upload failed: %1", "Upload config Successful"};
+void JNetworkManager::buildControllerFileUpload()
+{
+    using rvsvg::ControllerFileUpload;
+    m_controllerFiles = std::make_unique<ControllerFileUpload>(
+        std::make_unique<ControllerFileLink>(*this), m_networkAccessor, m_urlPrefix);
+    m_controllerFiles->setTuning(m_tuning);
+    const ControllerFileUpload *files = m_controllerFiles.get();
+    connect(files, &ControllerFileUpload::fwBinaryChanged, this, &JNetworkManager::fwBinaryChanged);
+    connect(files, &ControllerFileUpload::lastUploadFileNameChanged, this,
+        &JNetworkManager::lastUploadFileNameChanged);
+    connect(files, &ControllerFileUpload::uploadError, this, &JNetworkManager::uploadError);
+    connect(
+        files, &ControllerFileUpload::fwOrConfigUploadFailed, this, &JNetworkManager::fwOrConfigUploadFailed);
+    connect(files, &ControllerFileUpload::uploadCompleted, this, &JNetworkManager::uploadCompleted);
+    connect(files, &ControllerFileUpload::networkError, this, &JNetworkManager::networkError);
+    connect(files, &ControllerFileUpload::receivedResponse, this, &JNetworkManager::receivedResponse);
+    connect(files, &ControllerFileUpload::uploadFWCompleted, this, &JNetworkManager::uploadFWCompleted);
+    connect(files, &ControllerFileUpload::uploadCfgCompleted, this, &JNetworkManager::uploadCfgCompleted);
+}
 
-}  // namespace
+QString JNetworkManager::firmwareBinary() const
+{
+    return m_controllerFiles->firmwareBinary();
+}
 
-// A file dialog hands a "file:" URL; anything else is a path already.
 void JNetworkManager::setFirmwareBinary(const QString &path)
 {
-    const QString local = rv::localPathFromUrlString(path);
-    if (local == m_firmwareBinary)
-        return;
-    m_firmwareBinary = local;
-    Q_EMIT fwBinaryChanged(m_firmwareBinary);
+    m_controllerFiles->setFirmwareBinary(path);
+}
+
+QString JNetworkManager::configFile() const
+{
+    return m_controllerFiles->configFile();
 }
 
 void JNetworkManager::setConfigFile(const QString &path)
 {
-    m_configFile = rv::localPathFromUrlString(path);
+    m_controllerFiles->setConfigFile(path);
 }
 
-void JNetworkManager::setLastUploadFileName(const QString &name)
+QString JNetworkManager::lastUploadFileName() const
 {
-    if (name == m_lastUploadFileName)
-        return;
-    m_lastUploadFileName = name;
-    Q_EMIT lastUploadFileNameChanged();
-}
-
-void JNetworkManager::clearControllerFileDisplay()
-{
-    setUploadPercent(-1);
-    setLastUploadFileName(QString());
+    return m_controllerFiles->lastUploadFileName();
 }
 
 void JNetworkManager::flashFw()
 {
-    uploadFirmwareBinary(m_firmwareBinary);
+    uploadFirmwareBinary(m_controllerFiles->firmwareBinary());
 }
 
 void JNetworkManager::uploadConfig()
 {
-    uploadConfigFile(m_configFile);
+    uploadConfigFile(m_controllerFiles->configFile());
 }
 
 void JNetworkManager::uploadFirmwareBinary(const QString &path)
 {
-    postControllerFile(true, path);
+    m_controllerFiles->post(true, path);
 }
 
 void JNetworkManager::uploadConfigFile(const QString &path)
 {
-    postControllerFile(false, path);
+    m_controllerFiles->post(false, path);
 }
 
 void JNetworkManager::uploadDefaultConfig()
@@ -108,124 +118,6 @@ void JNetworkManager::uploadDefaultConfig()
     qCInfo(logNetworking).noquote() << "Upload Default Config - uploading" << entry.path << "(" << entry.key
                                     << ", shared-data" << bundledFirmwareConfigsCommit() << ")";
     uploadConfigFile(entry.path);
-}
-
-void JNetworkManager::postControllerFile(bool firmware, const QString &path)
-{
-    const ControllerFileKind &kind = firmware ? kFirmwareKind : kConfigKind;
-    const QString failureText = QString::fromLatin1(kind.failureText);
-    const QString fileName = QFileInfo(path).fileName();
-    const auto reportFailure = [this](const QString &message) {
-        Q_EMIT uploadError(message);
-        Q_EMIT fwOrConfigUploadFailed(message);
-        Q_EMIT uploadCompleted(false);
-        clearControllerFileDisplay();
-    };
-    const QString ip = JSettings().plotterIP();
-    auto file = std::make_unique<QFile>(path);
-    if (!file->open(QIODevice::ReadOnly)) {
-        qCWarning(logNetworking).noquote() << kind.openWarning << path;
-        reportFailure(failureText.arg(QStringLiteral("cannot open ") + fileName));
-        return;
-    }
-    setLastUploadFileName(fileName);
-    // The controller takes one file at a time; a skipped POST says so at once.
-    if (m_fileTransferInProgress) {
-        reportFailure(failureText.arg(QStringLiteral("another file transfer is in progress")));
-        return;
-    }
-    const QString slashName = QLatin1Char('/') + fileName;
-    QHttpMultiPart *form = firmware
-        ? buildUploadForm(file.release(), {}, QStringLiteral("/firmware.binS"), slashName)
-        : buildUploadForm(file.release(), {QStringLiteral("path")}, slashName + QLatin1Char('S'), slashName);
-    const QUrl url(m_urlPrefix + ip + QLatin1String(kind.urlPath));
-    QNetworkRequest request(url);
-    const int timeoutMs = firmware ? m_tuning.firmwareUploadTimeoutMs : m_tuning.configUploadTimeoutMs;
-    request.setTransferTimeout(timeoutMs);
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply *reply = m_networkAccessor->post(request, form);
-    if (!reply) {
-        form->deleteLater();
-        reportFailure(failureText.arg(QStringLiteral("could not start the transfer")));
-        return;
-    }
-    form->setParent(reply);
-    connect(reply, &QNetworkReply::uploadProgress, this, &JNetworkManager::onTransferProgress);
-    connect(reply, &QNetworkReply::errorOccurred, this, [](QNetworkReply::NetworkError error) {
-        qCWarning(logNetworking).noquote()
-            << "Network error occurred:"
-            << QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error);
-    });
-
-    // This call's own reply settles it: an overlapping upload's answer must not.
-    auto handled = std::make_shared<bool>(false);
-    auto timer = new QTimer(this);
-    timer->setSingleShot(true);
-    connect(timer, &QTimer::timeout, this, [this, handled, timer, kind, reportFailure] {
-        timer->deleteLater();
-        if (*handled)
-            return;
-        *handled = true;
-        qCWarning(logNetworking).noquote() << kind.timeoutWarning;
-        reportFailure(QString::fromLatin1(kind.timeoutText));
-    });
-    connect(reply, &QNetworkReply::finished, this,
-        [this, reply, url, handled, timer, kind, firmware, fileName, failureText, reportFailure] {
-            reply->deleteLater();
-            const QByteArray body = reply->readAll();
-            const bool failed = reply->error() != QNetworkReply::NoError;
-            QString message;
-            if (failed) {
-                qCWarning(logNetworking).noquote()
-                    << "Error in POST request to" << redact(url.toString()) << ":" << reply->errorString();
-                const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-                message = busyOrLowMemoryText(status, reply, body);
-                if (message.isEmpty())
-                    message = reply->errorString();
-                Q_EMIT networkError(message);
-            } else {
-                Q_EMIT receivedResponse(body);
-            }
-            if (*handled)
-                return;
-            *handled = true;
-            timer->stop();
-            timer->deleteLater();
-            if (failed) {
-                qCWarning(logNetworking).noquote() << kind.networkWarning << message;
-                reportFailure(failureText.arg(message));
-                return;
-            }
-            // The controller boots with the configuration its setting names.
-            if (readControllerFileReply(body, firmware, failureText) && !firmware)
-                setConfigFilename(fileName);
-        });
-    timer->start(timeoutMs);
-}
-
-bool JNetworkManager::readControllerFileReply(
-    const QByteArray &body, bool firmware, const QString &failureText)
-{
-    const QJsonDocument document = QJsonDocument::fromJson(body);
-    if (!document.isObject()) {
-        qCWarning(logNetworking) << "Invalid JSON response";
-        m_lastUploadError = tr("Malformed response from plotter");
-        setUploadState(UploadState::Error);
-        Q_EMIT uploadErrorChanged();
-        Q_EMIT uploadCompleted(false);
-        Q_EMIT fwOrConfigUploadFailed(failureText.arg(m_lastUploadError));
-        clearControllerFileDisplay();
-        return false;
-    }
-    clearControllerFileDisplay();
-    const bool ok = document.object().value(QLatin1String("status")).toString() == QLatin1String("Ok");
-    if (ok)
-        qCInfo(logNetworking).noquote() << (firmware ? kFirmwareKind.successLog : kConfigKind.successLog);
-    if (firmware)
-        Q_EMIT uploadFWCompleted(ok);
-    else
-        Q_EMIT uploadCfgCompleted(ok);
-    return ok;
 }
 
 QStringList JNetworkManager::defaultConfigCandidates() const

@@ -10,6 +10,7 @@
 #include "plotter/JNetworkManager.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/SdCardFiles.h"
+#include "plotter/UploadVerifier.h"
 
 using rvsvg::MachineState;
 
@@ -185,7 +186,7 @@ void JNetworkManager::dispatchLine(const QByteArray &line, Transport transport)
 
 void JNetworkManager::handleReplyLine(const QByteArray &line, Transport transport)
 {
-    if (transport == USB && m_deferredVerify && line.trimmed() == "ok") {
+    if (transport == USB && m_verifier->isDeferred() && line.trimmed() == "ok") {
         // The controller's first word after the transfer: the card file is closed.
         startDeferredVerify();
         return;

@@ -6,6 +6,7 @@
 #include "plotter/ConnectionError.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/NetworkingLog.h"
+#include "plotter/UploadVerifier.h"
 
 using rvsvg::MachineState;
 
@@ -94,10 +95,7 @@ void JNetworkManager::onTransferComplete()
         finishVerify(true, QString());
         return;
     }
-    m_deferredVerifyPath = QStringLiteral("/sd/") + m_uploadedCardName;
-    m_deferredVerify = true;
-    m_verifyOverWifi = false;
-    m_deferredVerifyTimer.start(m_tuning.deferredVerifyMs);
+    m_verifier->deferUsbVerify(QStringLiteral("/sd/") + m_uploadedCardName);
 }
 
 void JNetworkManager::onTransferCancelled()
@@ -162,7 +160,7 @@ void JNetworkManager::abortTransferOnPortLoss()
     const JXModemManager::State senderState = m_xmodem.state();
     const bool active = senderState == JXModemManager::AwaitC || senderState == JXModemManager::AwaitAck
         || senderState == JXModemManager::AwaitEotAck;
-    const bool wifiVerify = !transfer && m_uploadState == UploadState::Verifying && m_verifyOverWifi;
+    const bool wifiVerify = !transfer && m_uploadState == UploadState::Verifying && m_verifier->overWifi();
     if (!(transfer && !active) && !wifiVerify)
         disarmAutoPlot();
     if (transfer && active) {

@@ -2,10 +2,13 @@
 #include <QMetaEnum>
 #include <QTimer>
 
+#include "plotter/ControllerFileUpload.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/UploadPreflight.h"
+#include "plotter/UploadVerifier.h"
 #include "plotter/WifiProvisioning.h"
+#include "plotter/WifiUpload.h"
 
 using rvsvg::MachineState;
 using rvsvg::OverwritePolicy;
@@ -151,8 +154,9 @@ quint64 JNetworkManager::requestUploadFromMap(const QVariantMap &request)
 bool JNetworkManager::uploadSessionOutlivedItsUpload() const
 {
     return m_uploadSession && m_uploadSession->phase == UploadSessionPhase::Dispatched
-        && !m_fileTransferInProgress && !m_verifying && !m_deferredVerify && !m_uploadReply
-        && !m_waitingForUploadAdmission && !m_autoPlotBackstopTimer.isActive()
+        && !m_fileTransferInProgress && !m_verifier->isVerifying() && !m_verifier->isDeferred()
+        && !m_wifiUpload->isPosting() && !m_wifiUpload->isWaitingForAdmission()
+        && !m_autoPlotBackstopTimer.isActive()
         && (m_uploadState == UploadState::Idle || m_uploadState == UploadState::Error);
 }
 
@@ -160,11 +164,11 @@ quint64 JNetworkManager::requestUpload(UploadRequest request)
 {
     const quint64 id = ++m_lastUploadRequestId;
     if (uploadSessionOutlivedItsUpload()) {
-        qCWarning(logNetworking).noquote()
-            << "upload session" << m_uploadSession->id
-            << "outlived its upload (uploadState=" << enumKey(m_uploadState)
-            << "transfer=" << m_fileTransferInProgress << "admission=" << false << "verify=" << m_verifying
-            << "reply=" << false << ") -- reaping it so request" << id << "can proceed";
+        qCWarning(logNetworking).noquote() << "upload session" << m_uploadSession->id
+                                           << "outlived its upload (uploadState=" << enumKey(m_uploadState)
+                                           << "transfer=" << m_fileTransferInProgress << "admission=" << false
+                                           << "verify=" << m_verifier->isVerifying() << "reply=" << false
+                                           << ") -- reaping it so request" << id << "can proceed";
         endUploadSession(
             UploadOutcome::Failed, QStringLiteral("internal: upload session outlived its upload"));
     }
@@ -424,8 +428,7 @@ void JNetworkManager::dispatchUploadSession()
         }
         return;
     }
-    m_localSha256 = hex;
-    m_uploadFileSize = QFileInfo(m_uploadFile).size();
+    m_verifier->setSource(hex, QFileInfo(m_uploadFile).size());
     if (!usb) {
         startWifiTransfer(m_uploadFile, m_uploadSession->destRelPath);
         return;
@@ -660,7 +663,7 @@ void JNetworkManager::cancelActiveOperation()
         endUploadSession(UploadOutcome::Cancelled, m_lastUploadError);
     } else if (m_serialOpen && m_fileTransferInProgress) {
         cancelUSBUpload();
-    } else if (m_uploadReply || m_waitingForUploadAdmission) {
+    } else if (m_wifiUpload->isPosting() || m_wifiUpload->isWaitingForAdmission()) {
         cancelWifiUpload();
     } else if (m_uploadState == UploadState::Connecting || m_uploadState == UploadState::WaitingForMachine
         || m_uploadState == UploadState::Scanning) {
@@ -687,7 +690,7 @@ void JNetworkManager::resetUploadState()
     endUploadSession(UploadOutcome::Cancelled, tr("The upload was closed out before it finished."));
     m_uploadSucceeded = false;
     m_lastUploadError.clear();
-    m_uploadRefusal.clear();
+    m_wifiUpload->clearRefusal();
     m_autoUploadRequested = false;
     disarmAutoPlot();
     m_uploadSdRelName.clear();
@@ -697,10 +700,7 @@ void JNetworkManager::resetUploadState()
     m_fileTransferInProgress = false;
     stopVerification();
     setUploadPercent(-1);
-    if (!m_lastUploadFileName.isEmpty()) {
-        m_lastUploadFileName.clear();
-        Q_EMIT lastUploadFileNameChanged();
-    }
+    m_controllerFiles->setLastUploadFileName(QString());
     setUploadState(UploadState::Idle);
     Q_EMIT uploadErrorChanged();
     Q_EMIT autoUploadRequestedChanged(false);

@@ -1,68 +1,55 @@
+// The link's Wi-Fi upload members: WifiUpload runs the POST, the link checks
+// the gate and the file, hands the POST its form and settles the upload on
+// its outcome.
 #include <QFile>
 #include <QFileInfo>
-#include <QHttpMultiPart>
-#include <QJsonDocument>
-#include <QJsonObject>
-#include <QMetaEnum>
-#include <QNetworkReply>
-#include <QNetworkRequest>
 #include <QUrlQuery>
 
-#include "plotter/INetworkAccessor.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/SdDeleteCommand.h"
 #include "plotter/SdFilesModel.h"
+#include "plotter/UploadVerifier.h"
+#include "plotter/WifiUpload.h"
 #include "settings/JSettings.h"
 
-namespace {
-
-QHttpPart textPart(const QString &name, const QByteArray &body)
+// What the Wi-Fi upload's POST tells the link.
+class JNetworkManager::WifiUploadLink final : public rvsvg::WifiUpload::Link
 {
-    QHttpPart part;
-    part.setRawHeader("Content-Disposition", QStringLiteral("form-data; name=\"%1\"").arg(name).toUtf8());
-    part.setBody(body);
-    return part;
-}
+public:
+    explicit WifiUploadLink(JNetworkManager &manager)
+        : m(manager)
+    { }
 
-// The file streams from disk; the form owns it.
-QHttpPart filePart(const QString &fileName, QFile *file)
-{
-    QHttpPart part;
-    part.setRawHeader("Content-Disposition",
-        QStringLiteral("form-data; name=\"myfile[]\"; filename=\"%1\"").arg(fileName).toUtf8());
-    part.setBodyDevice(file);
-    return part;
-}
-
-QString errorName(QNetworkReply::NetworkError error)
-{
-    return QString::fromLatin1(QMetaEnum::fromType<QNetworkReply::NetworkError>().valueToKey(error));
-}
-
-}  // namespace
-
-QHttpMultiPart *JNetworkManager::buildUploadForm(
-    QFile *file, const QStringList &leadingNames, const QString &sizeName, const QString &fileName)
-{
-    auto *form = new QHttpMultiPart(QHttpMultiPart::FormDataType);
-    for (const QString &name : leadingNames)
-        form->append(textPart(name, QByteArray()));
-    form->append(textPart(sizeName, QByteArray::number(file->size())));
-    form->append(filePart(fileName, file));
-    file->setParent(form);
-    return form;
-}
-
-QString JNetworkManager::busyOrLowMemoryText(int status, const QNetworkReply *reply, const QByteArray &body)
-{
-    if (status == 409) {
-        return tr("The plotter is busy (a job, motion or another file operation is in progress) and refused "
-                  "the upload. Try again once it is idle.");
+    bool firmwareVerifies() const override { return m.firmwareSupportsVerification(); }
+    void transferStarted() override
+    {
+        m.m_fileTransferInProgress = true;
+        m.setUploadState(UploadState::Uploading);
     }
-    if (status == 503 && (reply->hasRawHeader("Retry-After") || body.startsWith("Low memory")))
-        return tr("The plotter is low on memory and asked to retry. Wait a few seconds and try again.");
-    return {};
+    void transferStopped() override { m.m_fileTransferInProgress = false; }
+    void transferFinished() override
+    {
+        m.m_fileTransferInProgress = false;
+        m.runDeferredFirmwareRequest();
+    }
+    void progress(qint64 sent, qint64 total) override { m.onTransferProgress(sent, total); }
+    void failed(const QString &message) override { m.failWifiUpload(message); }
+    void succeeded() override
+    {
+        m.m_uploadSucceeded = true;
+        m.verifyWifiUpload();
+    }
+
+private:
+    JNetworkManager &m;
+};
+
+void JNetworkManager::buildWifiUpload()
+{
+    m_wifiUpload = std::make_unique<rvsvg::WifiUpload>(
+        std::make_unique<WifiUploadLink>(*this), m_networkAccessor, m_httpAdmission);
+    m_wifiUpload->setTuning(m_tuning);
 }
 
 void JNetworkManager::failWifiUpload(const QString &message)
@@ -105,68 +92,18 @@ void JNetworkManager::startWifiTransfer(const QString &filePath, const QString &
         return;
     }
     setUploadPercent(0);
-    m_allBytesSent = false;
-    m_uploadVerifySupported = false;
-    m_uploadRefusal.clear();
+    m_wifiUpload->prepare();
     setUploadSdRelName(destination, true);
 
     const qint64 size = file->size();
-    QHttpMultiPart *form = buildUploadForm(file.release(), {}, destination + QLatin1Char('S'), destination);
+    QHttpMultiPart *form
+        = rvsvg::WifiUpload::buildForm(file.release(), {}, destination + QLatin1Char('S'), destination);
     QUrl url(m_urlPrefix + m_settings->plotterIP() + QStringLiteral("/upload"));
     url.setQuery(QUrlQuery {{QStringLiteral("dontlist"), QStringLiteral("yes")}});
     qCInfo(logNetworking).noquote() << "uploadToServer: POST" << redact(url.toString())
                                     << "file=" << destination << "size=" << size << "bytes";
 
-    const quint64 generation = ++m_uploadGeneration;
-    m_waitingForUploadAdmission = true;
-    // Held here while it waits: abandoning the wait deletes it with its open file.
-    m_waitingUploadForm = form;
-    m_uploadTicket = m_httpAdmission->requestTicket(true, this,
-        [this, url, generation, destination](rvsvg::AdmissionOutcome outcome, rvsvg::AdmissionGrant grant) {
-            onWifiUploadAdmitted(outcome, std::move(grant), url, generation, destination);
-        });
-}
-
-void JNetworkManager::onWifiUploadAdmitted(rvsvg::AdmissionOutcome outcome, rvsvg::AdmissionGrant grant,
-    const QUrl &url, quint64 generation, const QString &destination)
-{
-    // An older upload's form went when its wait was abandoned.
-    if (generation != m_uploadGeneration) {
-        grant.release();
-        return;
-    }
-    QHttpMultiPart *form = m_waitingUploadForm.data();
-    m_waitingUploadForm = nullptr;
-    m_waitingForUploadAdmission = false;
-    if (outcome != rvsvg::AdmissionOutcome::Granted || !form) {
-        if (form)
-            form->deleteLater();
-        failWifiUpload(tr("Upload cancelled"));
-        return;
-    }
-    m_uploadGrant = std::move(grant);
-    m_fileTransferInProgress = true;
-    setUploadState(UploadState::Uploading);
-    QNetworkRequest request(url);
-    request.setTransferTimeout(m_tuning.wifiUploadStallMs);
-    // A redirect answer is a refusal: the file goes to this plotter or nowhere.
-    request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
-    QNetworkReply *reply = m_networkAccessor->post(request, form);
-    if (!reply) {
-        qCWarning(logNetworking) << "uploadToServer: network accessor returned a null reply;"
-                                 << "releasing admission and failing the upload";
-        form->deleteLater();
-        m_fileTransferInProgress = false;
-        m_uploadGrant.release();
-        failWifiUpload(tr("Upload failed: could not start the transfer."));
-        return;
-    }
-    m_uploadReply = reply;
-    form->setParent(reply);
-    m_uploadTarget = UploadTarget {destination, url.authority()};
-    m_uploadVerifySupported = firmwareSupportsVerification();
-    connect(reply, &QNetworkReply::uploadProgress, this, &JNetworkManager::onTransferProgress);
-    connect(reply, &QNetworkReply::finished, this, [this, reply] { onWifiUploadFinished(reply); });
+    m_wifiUpload->post(url, form, destination);
 }
 
 void JNetworkManager::onTransferProgress(qint64 sent, qint64 total)
@@ -179,7 +116,7 @@ void JNetworkManager::onTransferProgress(qint64 sent, qint64 total)
     }
     setUploadPercent(float(double(sent) / double(total) * 100.0));
     if (sent >= total)
-        m_allBytesSent = true;
+        m_wifiUpload->noteAllBytesSent();
 }
 
 void JNetworkManager::runDeferredFirmwareRequest()
@@ -198,92 +135,17 @@ void JNetworkManager::verifyWifiUpload()
 {
     m_uploadedCardName = lastCompletedUploadName();
     setUploadState(UploadState::Verifying);
-    if (m_uploadVerifySupported || firmwareSupportsVerification())
+    if (m_wifiUpload->verifySupported() || firmwareSupportsVerification())
         beginUploadVerify(QStringLiteral("/sd/") + m_uploadedCardName, true);
     else
         finishVerify(true, QString());
-}
-
-void JNetworkManager::onWifiUploadFinished(QNetworkReply *finished)
-{
-    if (finished != m_uploadReply.data()) {
-        // Taken by a quiet stop, or a reply of an earlier upload.
-        finished->deleteLater();
-        return;
-    }
-    QNetworkReply *reply = finished;
-    m_uploadReply = nullptr;
-    m_uploadTarget.reset();
-    m_fileTransferInProgress = false;
-    m_uploadGrant.release();
-    runDeferredFirmwareRequest();
-    reply->deleteLater();
-
-    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-    const QNetworkReply::NetworkError error = reply->error();
-    const QByteArray body = reply->readAll();
-    if (error != QNetworkReply::NoError) {
-        if (status == 0 && m_allBytesSent && m_uploadRefusal.isEmpty()
-            && (m_uploadVerifySupported || firmwareSupportsVerification())) {
-            qCWarning(logNetworking).noquote() << "uploadToServer: POST transport error after all bytes sent"
-                                               << "(err=" << errorName(error) << reply->errorString()
-                                               << "); probing instead of failing closed";
-            m_uploadSucceeded = true;
-            verifyWifiUpload();
-            return;
-        }
-        qCWarning(logNetworking).noquote() << "uploadToServer: FAILED status=" << status
-                                           << "err=" << errorName(error) << "errStr=" << reply->errorString();
-        QString message = m_uploadRefusal;
-        if (message.isEmpty())
-            message = busyOrLowMemoryText(status, reply, body);
-        if (message.isEmpty() && error == QNetworkReply::OperationCanceledError)
-            message = tr("Upload stalled — no response from the plotter");
-        if (message.isEmpty())
-            message = reply->errorString();
-        failWifiUpload(message);
-        return;
-    }
-    qCInfo(logNetworking).noquote() << "uploadToServer: SUCCESS status=" << status
-                                    << "responseBytes=" << body.size()
-                                    << "body=" << redact(QString::fromUtf8(body.left(200)));
-    if (status == 0 || (status >= 200 && status < 300)) {
-        const QJsonDocument document = QJsonDocument::fromJson(body);
-        const QJsonObject object = document.object();
-        if (document.isObject() && object.contains(QLatin1String("status"))) {
-            const QString statusText = object.value(QLatin1String("status")).toString();
-            if (statusText != QLatin1String("Ok")) {
-                QString message = !m_uploadRefusal.isEmpty() ? m_uploadRefusal
-                    : !statusText.isEmpty()                  ? statusText
-                                                             : tr("Upload failed");
-                qCWarning(logNetworking).noquote()
-                    << "uploadToServer: body status indicates failure:" << message;
-                failWifiUpload(message);
-                return;
-            }
-        }
-        m_uploadSucceeded = true;
-        verifyWifiUpload();
-        return;
-    }
-    const QString text = QString::fromUtf8(body).trimmed();
-    QString message = m_uploadRefusal;
-    if (message.isEmpty()) {
-        const bool plain = !text.isEmpty() && text.size() <= 80 && !text.startsWith(QLatin1Char('{'))
-            && !text.startsWith(QLatin1Char('['));
-        message = plain ? tr("The plotter rejected the upload: %1").arg(text)
-                        : tr("The plotter rejected the upload (HTTP %1)").arg(status);
-    }
-    qCWarning(logNetworking).noquote()
-        << "uploadToServer: non-2xx status" << status << "without a transport error; failing:" << message;
-    failWifiUpload(message);
 }
 
 void JNetworkManager::onFirmwareUploadEnd()
 {
     if (m_uploadState != UploadState::Uploading)
         return;
-    if (!m_uploadRefusal.isEmpty()) {
+    if (!m_wifiUpload->refusal().isEmpty()) {
         qCWarning(logNetworking) << "uploadEnd MSG ignored: the firmware already refused this upload";
         return;
     }
@@ -298,55 +160,29 @@ void JNetworkManager::onFirmwareUploadEnd()
 
 void JNetworkManager::onFirmwareUploadRefusal(bool noSpace, const QString &value)
 {
-    if (m_uploadState != UploadState::Uploading || !m_uploadReply)
+    if (m_uploadState != UploadState::Uploading)
         return;
-    QString message;
-    if (noSpace) {
-        message
-            = tr("Not enough free space on the plotter's SD card for this file. Delete files from the card "
-                 "and try again.");
-    } else {
-        bool ok = false;
-        const qint64 expected = value.toLongLong(&ok, 10);
-        // Another transfer's size: not ours.
-        if (!ok || expected != m_uploadFileSize)
-            return;
-        message = tr("The plotter rejected the upload: the file it received did not match the size sent.");
-    }
-    if (!m_uploadRefusal.isEmpty())
-        return;
-    qCWarning(logNetworking).noquote() << "WiFi upload refused by the plotter:" << message;
-    m_uploadRefusal = message;
+    m_wifiUpload->noteRefusal(noSpace, value, m_verifier->sourceSize());
 }
 
 void JNetworkManager::abortUploadReply()
 {
-    QNetworkReply *reply = m_uploadReply.data();
-    if (!reply)
-        return;
-    m_uploadReply = nullptr;
-    m_uploadTarget.reset();
-    m_uploadGrant.release();
-    reply->abort();
-    for (QFile *file : reply->findChildren<QFile *>())
-        file->close();
-    reply->deleteLater();
+    m_wifiUpload->abortReply();
 }
 
 void JNetworkManager::abandonUploadAdmission()
 {
-    ++m_uploadGeneration;
-    m_waitingForUploadAdmission = false;
-    m_uploadTicket.cancel();
-    if (QHttpMultiPart *form = m_waitingUploadForm.data()) {
-        m_waitingUploadForm = nullptr;
-        form->deleteLater();
-    }
+    m_wifiUpload->abandonAdmission();
+}
+
+bool JNetworkManager::isWaitingForUploadAdmission() const
+{
+    return m_wifiUpload->isWaitingForAdmission();
 }
 
 void JNetworkManager::cancelWifiUpload()
 {
-    const std::optional<UploadTarget> target = m_uploadTarget;
+    const std::optional<rvsvg::WifiUpload::Target> target = m_wifiUpload->target();
     abortUploadReply();
     abandonUploadAdmission();
     if (m_uploadState == UploadState::Verifying) {
@@ -372,8 +208,9 @@ void JNetworkManager::cancelWifiUpload()
 
 void JNetworkManager::abortWifiUploadForAddressChange()
 {
-    const bool verifyingOverWifi = m_uploadState == UploadState::Verifying && m_verifying && m_verifyOverWifi;
-    if (!m_uploadReply && !m_waitingForUploadAdmission && !verifyingOverWifi)
+    const bool verifyingOverWifi
+        = m_uploadState == UploadState::Verifying && m_verifier->isVerifying() && m_verifier->overWifi();
+    if (!m_wifiUpload->isPosting() && !m_wifiUpload->isWaitingForAdmission() && !verifyingOverWifi)
         return;
     abandonUploadAdmission();
     abortUploadReply();

@@ -1,0 +1,117 @@
+#pragma once
+
+#include <QByteArray>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+
+#include <memory>
+#include <optional>
+
+#include "plotter/LinkTuning.h"
+
+class QUrl;
+
+namespace rvsvg {
+
+class HttpCommandQueue;
+class SdListingSource;
+class UsbCommandQueue;
+
+// Checks a file that reached the card: its size first, then, where the
+// firmware and the settings allow it, its SHA-256; a check that proves
+// nothing falls back on the card listing. Over USB it waits for the
+// controller to close the file before it asks.
+class UploadVerifier : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What the verifier asks of the link it checks over, and where its verdict goes.
+    class Link
+    {
+    public:
+        virtual ~Link() = default;
+        virtual QString plotterAddress() const = 0;
+        virtual bool wifiChannelUp() const = 0;
+        // A GET of a controller command at address.
+        virtual QUrl commandUrl(const QString &address, const QString &commandText) const = 0;
+        // The user's setting for the checksum step.
+        virtual bool checksumWanted() const = 0;
+        virtual bool firmwareVerifies() const = 0;
+        // The local file that was uploaded.
+        virtual QString sourcePath() const = 0;
+        // The verdict: ok, or the file on the card is wrong (reason says how).
+        virtual void verifyFinished(bool ok, const QString &reason) = 0;
+        // Nothing proved either way; relist asks for a fresh card listing.
+        virtual void verifyUnverified(const QString &reason, bool relist) = 0;
+    };
+
+    // Files up to this size are also hashed on the card.
+    static constexpr qint64 kChecksumSizeLimit = 10485760;
+
+    UploadVerifier(std::unique_ptr<Link> link, UsbCommandQueue *usbQueue, HttpCommandQueue *httpQueue,
+        SdListingSource &listing, QObject *parent = nullptr);
+    ~UploadVerifier() override;
+
+    void setTuning(const LinkTuning &tuning) { m_tuning = tuning; }
+
+    // The local file's facts, taken before it is sent.
+    void setSource(const QByteArray &sha256Hex, qint64 size);
+    qint64 sourceSize() const { return m_sourceSize; }
+
+    void begin(const QString &sdPath, bool overWifi);
+    // Over USB: waits for the controller's "ok" or the deferral's time-out,
+    // whichever comes first, before beginning.
+    void deferUsbVerify(const QString &sdPath);
+    // The deferred path, once; empty when nothing waits.
+    std::optional<QString> takeDeferred();
+    // Every answer still on its way is ignored from now on.
+    void stop();
+    // The verdict was given: no answer counts any more.
+    void markFinished() { m_verifying = false; }
+
+    bool isVerifying() const { return m_verifying; }
+    bool isDeferred() const { return m_deferred; }
+    bool overWifi() const { return m_overWifi; }
+
+Q_SIGNALS:
+    // The deferral's time-out: the deferred verification should begin.
+    void deferredDue();
+
+private:
+    bool current(quint64 generation) const { return generation == m_generation && m_verifying; }
+    void enqueueSizeProbe(quint64 generation);
+    void enqueueWifiSizeProbe(const QString &ip, const QString &sdPath, quint64 generation);
+    void onSizeReply(const QByteArray &reply, const QString &expectedPath, quint64 generation);
+    void onSizeProbeFailed(const QString &reason, quint64 generation, bool cardSaysAbsent = false);
+    void concludeUnverified(const QString &reason, quint64 generation);
+    void reprobeSize(quint64 generation);
+    void onSizeVerified(quint64 generation);
+    bool checksumStepApplies() const;
+    void beginContentHashVerify(const QString &path, quint64 generation);
+    void onChecksumReply(const QByteArray &reply, const QString &expectedPath, quint64 generation);
+    static QString fileNotOnCardText();
+
+    const std::unique_ptr<Link> m_linkOwner;
+    Link &m_link;
+    UsbCommandQueue *m_usbQueue;
+    HttpCommandQueue *m_httpQueue;
+    SdListingSource &m_listing;
+    LinkTuning m_tuning;
+    QTimer m_deferredTimer;
+
+    bool m_verifying = false;
+    quint64 m_generation = 0;
+    QString m_path;
+    bool m_overWifi = false;
+    int m_probeAttempts = 0;
+    bool m_deferred = false;
+    QString m_deferredPath;
+    QByteArray m_sourceSha256;
+    qint64 m_sourceSize = -1;
+    // The checksum step over Wi-Fi stays off: nothing sets it.
+    bool m_wifiChecksumSwitch = false;
+};
+
+}  // namespace rvsvg
