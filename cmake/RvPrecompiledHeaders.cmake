@@ -42,23 +42,23 @@ function(rv_pch_owner kind out)
   target_precompile_headers(${owner} PRIVATE ${headers})
 endfunction()
 
-# rv_precompile(<target> [TEST]): gives a target the precompiled header of its
-# kind, Qt code or not, a test (TEST) or not. Call it once the target's
-# libraries are linked: they tell whether it uses Qt.
+# rv_precompile(<target> [QT] [TEST]): gives a target the precompiled header
+# of its kind: Qt code (QT; Qt-free code may use Qt's keywords such as "emit"
+# as names), a test (TEST) or not. Call it once the target's libraries are
+# linked: code that links Qt is position-independent.
 function(rv_precompile target)
-  cmake_parse_arguments(ARG "TEST" "" "" ${ARGN})
+  cmake_parse_arguments(ARG "QT;TEST" "" "" ${ARGN})
   if(NOT RV_PRECOMPILED_HEADERS)
     return()
   endif()
-  rv_linked_libraries(${target} linked)
-  if("Qt6::Core" IN_LIST linked)
-    # Qt gives everything that uses it position-independent code.
+  if(ARG_QT)
     set(kind qt)
   else()
     set(kind std)
     get_target_property(type ${target} TYPE)
     get_target_property(pic ${target} POSITION_INDEPENDENT_CODE)
-    if(type STREQUAL "SHARED_LIBRARY" OR pic)
+    rv_linked_libraries(${target} linked)
+    if(type STREQUAL "SHARED_LIBRARY" OR pic OR "Qt6::Core" IN_LIST linked)
       set(kind std-pic)
     endif()
   endif()

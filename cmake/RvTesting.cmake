@@ -30,7 +30,11 @@ function(rv_add_test name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} rv_test_main_${ARG_APP} GTest::gmock)
   target_compile_definitions(${name} PRIVATE RV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
-  rv_precompile(${name} TEST)
+  if(ARG_APP STREQUAL "none")
+    rv_precompile(${name} TEST)
+  else()
+    rv_precompile(${name} QT TEST)
+  endif()
   # Listing happens at test time so GUI tests are listed under the test command's display.
   gtest_discover_tests(${name} DISCOVERY_MODE PRE_TEST DISCOVERY_TIMEOUT 60
                        PROPERTIES TIMEOUT ${ARG_TIMEOUT} ENVIRONMENT "${ARG_ENVIRONMENT}")
