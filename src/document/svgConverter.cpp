@@ -9,6 +9,7 @@
 
 #include "document/CollectionModelManager.h"
 #include "document/FontSelection.h"
+#include "document/GenerationResults.h"
 #include "document/JobSummaries.h"
 #include "document/LayoutHistory.h"
 #include "document/LoadProgressHelper.h"
@@ -38,6 +39,7 @@ constexpr int kCoarseWaitFromMs = 2000;
 
 svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
     : QObject(parent)
+    , m_results(std::make_unique<GenerationResults>())
     , m_grouping(grouping)
     , m_camodel(std::make_unique<CollectionModelManager>())
     , m_lamodel(std::make_unique<CollectionModelManager>())

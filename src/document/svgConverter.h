@@ -44,6 +44,7 @@ class BezierGrouping;
 class CollectionModelManager;
 class ColorMap;
 class FontSelection;
+class GenerationResults;
 class JobSummaries;
 class JSettings;
 class LayoutHistory;
@@ -529,13 +530,14 @@ public:
     };
     const GenerationGuardState &generationGuardState() const { return m_guard; }
 
-    int lastNumPens() const { return m_lastNumPens; }
-    QString lastStartTime() const { return m_lastStartTime; }
-    QString lastToolDists() const { return m_lastToolDists; }
-    QString lastToolDistsHtml() const { return m_lastToolDistsHtml; }
-    double lastGCodeWriteDistanceMM() const { return m_lastGCodeWriteDistanceMM; }
-    double lastPenUpDistanceMM() const { return m_lastPenUpDistanceMM; }
-    QString lastGCodeWriteDistance() const { return m_lastGCodeWriteDistance; }
+    // The last generation's results, kept by the results.
+    int lastNumPens() const;
+    QString lastStartTime() const;
+    QString lastToolDists() const;
+    QString lastToolDistsHtml() const;
+    double lastGCodeWriteDistanceMM() const;
+    double lastPenUpDistanceMM() const;
+    QString lastGCodeWriteDistance() const;
     // The job summaries the batch pass of the generation collected.
     QVariantList batchSummaries() const;
     bool forExportPending() const { return m_forExportPending; }
@@ -543,8 +545,6 @@ public:
 
     bool generationGuard();
     static QList<QByteArray> generationErrorTexts(const GCodeGenerator &generator);
-    // The warning for strokes the clip to the drawable area cut away.
-    static QString drawingClippedText(double clippedLength);
 
     Blocking blockingError() const;
     QString fontBlockingMessage() const;
@@ -563,7 +563,7 @@ public:
     Q_INVOKABLE int emptyPageCount() const;
     Q_INVOKABLE bool pageHasContent(int index) const;
     // Whether the last refused generation was refused because it would draw nothing.
-    Q_INVOKABLE bool lastRunDrewNothing() const { return m_lastRunDrewNothing; }
+    Q_INVOKABLE bool lastRunDrewNothing() const;
     Q_INVOKABLE int snapshotMergeRowNumber(int index) const;
     Q_INVOKABLE QString csvFirstColumnValue(int rowNumber) const;
     Q_INVOKABLE QString batchPageSuffix(int index) const;
@@ -617,14 +617,7 @@ private:
     void rerenderToolColors();
 
     GenerationGuardState m_guard;
-    int m_lastNumPens = 0;
-    bool m_lastRunDrewNothing = false;
-    QString m_lastStartTime;
-    QString m_lastToolDists;
-    QString m_lastToolDistsHtml;
-    double m_lastGCodeWriteDistanceMM = 0.0;
-    double m_lastPenUpDistanceMM = 0.0;
-    QString m_lastGCodeWriteDistance;
+    std::unique_ptr<GenerationResults> m_results;
     bool m_forExportPending = false;
     // ==== end of the generation entry ====
 

@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "document/FontSelection.h"
+#include "document/GenerationResults.h"
 #include "document/MergeTexts.h"
 #include "document/svgConverter.h"
 #include "settings/JSettings.h"
@@ -89,7 +90,7 @@ QStringList svgConverter::warningMessages() const
     QStringList messages;
     // What the last program of this page lost to the margins comes first: it is missing from the paper.
     if ((m_generator.resultFlags & DrawingClipped) && m_image && m_generator.document == m_image)
-        messages << drawingClippedText(m_generator.clippedLength);
+        messages << GenerationResults::drawingClippedText(m_generator.clippedLength);
     const bool text = m_documentWarnings.contains(0);
     const bool bitmap = m_documentWarnings.contains(1);
     if (text && bitmap)
