@@ -14,6 +14,7 @@
 #include "document/LayoutHistory.h"
 #include "document/LoadProgressHelper.h"
 #include "document/MergeRows.h"
+#include "document/OutputNaming.h"
 #include "document/PlotterFile.h"
 #include "document/PreviewPicture.h"
 #include "document/RenderedExport.h"
@@ -40,6 +41,30 @@ constexpr int kCoarseWaitFromMs = 2000;
 svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
     : QObject(parent)
     , m_results(std::make_unique<GenerationResults>())
+    , m_naming(std::make_unique<OutputNaming>(OutputNaming::Ties {
+          [this] {
+              switch (m_documentMode) {
+              case MergeBatch:
+                  return OutputNaming::Layout::MergeBatch;
+              case FlowDocument:
+                  return OutputNaming::Layout::FlowDocument;
+              case FlowMerge:
+                  return OutputNaming::Layout::FlowMerge;
+              default:
+                  return OutputNaming::Layout::Plain;
+              }
+          },
+          [this] { return fileCount(); },
+          [this](int page) { return snapshotMergeRowNumber(page); },
+          [this](int cell) { return docIndexForCell(cell); },
+          [this](int cell) { return docPageForCell(cell); },
+          [this](int doc) -> std::optional<int> {
+              if (doc < 0 || std::size_t(doc) >= m_flowDocuments.size())
+                  return std::nullopt;
+              return m_flowDocuments[std::size_t(doc)].row;
+          },
+          [this] { return rowRangeSetsPageCount(); },
+      }))
     , m_grouping(grouping)
     , m_camodel(std::make_unique<CollectionModelManager>())
     , m_lamodel(std::make_unique<CollectionModelManager>())
@@ -126,6 +151,7 @@ void svgConverter::setSettings(JSettings *settings)
     }
     m_settings = settings;
     m_merge->setSettings(m_settings);
+    m_naming->setSettings(m_settings);
     m_signature->setSettings(m_settings);
     m_fonts->setSettings(m_settings);
     m_export->setSettings(m_settings);

@@ -49,6 +49,7 @@ class JobSummaries;
 class JSettings;
 class LayoutHistory;
 class MergeRows;
+class OutputNaming;
 class PlotterConfigManager;
 class PlotterFile;
 class PreviewPicture;
@@ -554,6 +555,7 @@ public:
     bool blockingErrorIsSignature() const { return blockingError().kind == Signature; }
     bool canGenerate() const { return blockingError().kind == None; }
     QStringList warningMessages() const;
+    // ---- Output naming, kept by the output naming ----
     // CSV values become file names: a safe, bounded tag; "row<n>" when nothing is left.
     QString rowNameTag(int row) const;
     // Outside text made safe for a file name: kept characters, no leading dot
@@ -618,6 +620,7 @@ private:
 
     GenerationGuardState m_guard;
     std::unique_ptr<GenerationResults> m_results;
+    std::unique_ptr<OutputNaming> m_naming;
     bool m_forExportPending = false;
     // ==== end of the generation entry ====
 
