@@ -1,11 +1,12 @@
 // The document controller's side of G-code generation: the guard against
-// unmerged content, the settings record built from the user's settings, the
-// key groups of the current grouping, the run and its published results.
+// unmerged content, the inputs the settings record is built from, the key
+// groups of the current grouping, the run and its published results.
 #include <QFileInfo>
 
 #include <algorithm>
 
 #include "document/CollectionModelManager.h"
+#include "document/GenerationInputs.h"
 #include "document/GenerationResults.h"
 #include "document/JobSummaries.h"
 #include "document/LoadProgressHelper.h"
@@ -284,74 +285,25 @@ void svgConverter::refreshActiveViewAfterGeneration()
 
 void svgConverter::updateGenerationSettings()
 {
-    const int machine = savedPlotterVersion();
-    m_generator.settings = GenerationSettings(machine);
-    GenerationSettings &s = m_generator.settings;
-    s.machineType = machine;
-
+    GenerationInputs inputs;
+    inputs.machine = savedPlotterVersion();
     const RvToolGrouping *toolset = m_toolLibrary ? m_toolLibrary->getSelectedGrouping() : nullptr;
-    s.toolsetName = toolset && !toolset->name().isEmpty() ? toolset->name().toStdString()
-                                                          : std::string("Ungrouped Tools");
-    s.mediaSizeText = formatMediaSize().toStdString();
-    s.firmwareVersion = minimumProvisioningFirmwareVersion().toStdString();
-    s.inputPath = nativeOrEmpty(m_inputFile);
-    s.outputPath = nativeOrEmpty(m_outputFile);
+    inputs.toolsetName = toolset && !toolset->name().isEmpty() ? toolset->name().toStdString()
+                                                               : std::string("Ungrouped Tools");
+    inputs.mediaSizeText = formatMediaSize().toStdString();
+    inputs.firmwareVersion = minimumProvisioningFirmwareVersion().toStdString();
+    inputs.inputPath = nativeOrEmpty(m_inputFile);
+    inputs.outputPath = nativeOrEmpty(m_outputFile);
     // Split files go next to the main program.
-    s.splitFolder = nativeOrEmpty(QFileInfo(m_outputFile).absolutePath());
-    s.groupingMode = m_group;
-    if (!m_settings)
-        return;
-    const JSettings &j = *m_settings;
-
-    s.xyFeedrate = j.xyFeedrate();
-    s.xyAccel = static_cast<float>(j.xAccel());
-    s.zFeedrate = j.zFeedrate();
-    s.splitByToolset = j.splitColorFiles();
-    s.minimizeToolChanges = j.groupByColor();
-    s.pathReorderMode = j.pathReorderMode();
-    s.connectNearbyEnds = j.connectNearbyEnds();
-    s.randomSeed = j.randomizeClosedStarts() ? static_cast<std::uint32_t>(m_renderSeed) : 0u;
-    s.hiddenLineRemoval = j.hiddenLineRemoval();
-    s.keepOrientation = j.keepOrientation();
-    s.penDebounce = j.penDebounce();
-    s.refillDistance = j.refillDistance();
-    s.sortByY = j.sortByY();
-    s.useCurves = j.useCurves();
-    s.splitLongMoves = j.splitCommands();
-    s.rapidMode = GenerationSettings::rapidModeFor(j.noRapids(), j.noRapidsZ());
-    s.paperIndexingEnabled = j.paperIndexingEnabled();
-    s.endOfJobEject = j.endOfJobEject();
-    s.toolChangePauseBeforeInstall = j.toolChangePauseBeforeInstall();
-    s.parkHeightSource = j.parkHeightSource();
-    s.xMaterialOffset = j.xMaterialOffset();
-    s.yMaterialOffset = j.yMaterialOffset();
-    s.setUseCurves(s.useCurves);
-    s.setRotation(GenerationSettings::rotationFromQuarterTurns(j.svgRotation()));
-    s.svgXoffset = j.svgXoffset();
-    s.svgYoffset = j.svgYoffset();
-    s.paletteXoffset = j.paletteXoffset();
-    s.paletteYoffset = j.paletteYoffset();
-    s.setDocumentSize(m_loadedFileWidth, m_loadedFileHeight);
-    s.halfDocumentSizeFlag = false;
-    s.useDocumentBounds = j.useDocumentBounds() && m_documentText != TextDocument;
-    s.artworkScale = j.svgScale();
-    s.placementCentre
-        = {static_cast<float>(m_placementCentre.x()), static_cast<float>(m_placementCentre.y())};
-    s.placementCentreFlag = m_placementCentreFlag;
-    s.paperWidth = j.paperX();
-    s.paperHeight = j.paperY();
-    s.paperXmax = j.paperXmax();
-    s.paperYmax = j.paperYmax();
-    s.leftMargin = j.xMargin();
-    s.topMargin = j.yMargin();
-    s.rightMargin = j.xMarginRight();
-    s.bottomMargin = j.yMarginBottom();
-    s.updateDrawableSize();
-    s.zEngage = j.zEngage();
-    s.penLift = j.penLift();
-    s.zInstall = j.zInstall();
-    s.precision = j.precision();
-    s.curveTolerance = GenerationSettings::curveToleranceFor(s.precision);
+    inputs.splitFolder = nativeOrEmpty(QFileInfo(m_outputFile).absolutePath());
+    inputs.groupingMode = m_group;
+    inputs.renderSeed = static_cast<std::uint32_t>(m_renderSeed);
+    inputs.documentWidth = m_loadedFileWidth;
+    inputs.documentHeight = m_loadedFileHeight;
+    inputs.textDocument = m_documentText == TextDocument;
+    inputs.placementCentre = m_placementCentre;
+    inputs.placementCentreFlag = m_placementCentreFlag;
+    m_generator.settings = generationSettingsFor(inputs, m_settings);
 }
 
 QList<QByteArray> svgConverter::generationErrorTexts(const GCodeGenerator &generator)
