@@ -10,6 +10,7 @@
 #include "document/CollectionModelManager.h"
 #include "document/FontSelection.h"
 #include "document/GenerationResults.h"
+#include "document/GenerationTrigger.h"
 #include "document/JobSummaries.h"
 #include "document/LayoutHistory.h"
 #include "document/LoadProgressHelper.h"
@@ -65,6 +66,7 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
           },
           [this] { return rowRangeSetsPageCount(); },
       }))
+    , m_trigger(std::make_unique<GenerationTrigger>([this] { convertSvg(); }))
     , m_grouping(grouping)
     , m_camodel(std::make_unique<CollectionModelManager>())
     , m_lamodel(std::make_unique<CollectionModelManager>())
@@ -106,7 +108,6 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
     m_snapshotCache.initStore();
     emit groupingIntChanged(m_group);
 
-    m_conversionTimer.setSingleShot(true);
     connectConversionTrigger();
     m_backgroundRenderTimer.setSingleShot(true);
     connect(&m_backgroundRenderTimer, &QTimer::timeout, this, &svgConverter::onBackgroundRenderTick);

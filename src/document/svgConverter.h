@@ -45,6 +45,7 @@ class CollectionModelManager;
 class ColorMap;
 class FontSelection;
 class GenerationResults;
+class GenerationTrigger;
 class JobSummaries;
 class JSettings;
 class LayoutHistory;
@@ -541,8 +542,8 @@ public:
     QString lastGCodeWriteDistance() const;
     // The job summaries the batch pass of the generation collected.
     QVariantList batchSummaries() const;
-    bool forExportPending() const { return m_forExportPending; }
-    void setForExportPending(bool pending) { m_forExportPending = pending; }
+    bool forExportPending() const;
+    void setForExportPending(bool pending);
 
     bool generationGuard();
     static QList<QByteArray> generationErrorTexts(const GCodeGenerator &generator);
@@ -621,7 +622,6 @@ private:
     GenerationGuardState m_guard;
     std::unique_ptr<GenerationResults> m_results;
     std::unique_ptr<OutputNaming> m_naming;
-    bool m_forExportPending = false;
     // ==== end of the generation entry ====
 
     // ==== Generation trigger and job summary ====
@@ -641,6 +641,8 @@ public slots:
 private:
     void connectConversionTrigger();
     void startConversionTimer(bool forExport);
+
+    std::unique_ptr<GenerationTrigger> m_trigger;
     // ==== end of the generation trigger ====
 
     // ---- Preview picture: the page preview captured as a PNG, kept as base64
@@ -779,7 +781,6 @@ private:
     InputSourceStore m_inputSources;
     SnapshotCache m_snapshotCache;
     QDir m_outputDir;
-    QTimer m_conversionTimer;
     QTimer m_backgroundRenderTimer;
 
     // The page store and the current document.

@@ -8,6 +8,7 @@
 #include "document/CollectionModelManager.h"
 #include "document/GenerationInputs.h"
 #include "document/GenerationResults.h"
+#include "document/GenerationTrigger.h"
 #include "document/JobSummaries.h"
 #include "document/LoadProgressHelper.h"
 #include "document/svgConverter.h"
@@ -108,7 +109,7 @@ int svgConverter::convertSvg()
     // A refusal also says that the timer is idle again, so canExport is read anew.
     if (!generationGuard())
         return failGeneration(m_guard.mergeErrorMessage);
-    const bool forExport = m_forExportPending;
+    const bool forExport = m_trigger->forExportPending();
     if (!forExport && !m_image)
         return failGeneration(tr("The page preview isn't loaded, so there is nothing to generate."));
 
@@ -127,7 +128,7 @@ int svgConverter::convertSvg()
         && m_group != RvToolAssignmentManager::Groups) {
         qCWarning(logSvg) << "Current color/layer model assignment failed";
         // A caller waiting for the outcome hears of it.
-        m_forExportPending = false;
+        m_trigger->setForExportPending(false);
         return failGeneration(tr(kGenerationFailed));
     }
 
@@ -176,7 +177,7 @@ int svgConverter::convertSvg()
     m_generator.keyModel = model;
 
     if (forExport) {
-        m_forExportPending = false;
+        m_trigger->setForExportPending(false);
         emit renderedForExport();
         emit canExportChanged();
         return 0;
