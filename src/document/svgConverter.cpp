@@ -4,9 +4,11 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "document/BlockingRules.h"
 #include "document/CollectionModelManager.h"
 #include "document/FontSelection.h"
 #include "document/GenerationResults.h"
@@ -104,6 +106,21 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
     const float far = std::numeric_limits<float>::max();
     m_placementCentre = QPointF(far, far);
 
+    // After the fonts and merge rows it reads.
+    m_blocking = std::make_unique<BlockingRules>(*m_fonts, *m_merge, kFlowPageCap,
+        BlockingRules::Ties {
+            [this] {
+                return std::any_of(
+                    m_flowDocuments.begin(), m_flowDocuments.end(), [](const FlowDocumentEntry &entry) {
+                        return entry.pageCount >= kFlowPageCap && !entry.complete;
+                    });
+            },
+            [this] {
+                return BlockingRules::LatchedError {
+                    m_guard.mergeErrorStored, m_guard.mergeErrorMessage, m_guard.mergeErrorIsSignature};
+            },
+        });
+
     resetInputSources();
     m_snapshotCache.initStore();
     emit groupingIntChanged(m_group);
@@ -153,6 +170,7 @@ void svgConverter::setSettings(JSettings *settings)
     m_settings = settings;
     m_merge->setSettings(m_settings);
     m_naming->setSettings(m_settings);
+    m_blocking->setSettings(m_settings);
     m_signature->setSettings(m_settings);
     m_fonts->setSettings(m_settings);
     m_export->setSettings(m_settings);

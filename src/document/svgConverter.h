@@ -41,6 +41,7 @@
 #include "tools/RvToolAssignmentManager.h"
 
 class BezierGrouping;
+class BlockingRules;
 class CollectionModelManager;
 class ColorMap;
 class FontSelection;
@@ -548,6 +549,7 @@ public:
     bool generationGuard();
     static QList<QByteArray> generationErrorTexts(const GCodeGenerator &generator);
 
+    // The blocking rules decide; the controller shows their kind to QML.
     Blocking blockingError() const;
     QString fontBlockingMessage() const;
     QString mergeBlockingMessage() const;
@@ -622,6 +624,7 @@ private:
     GenerationGuardState m_guard;
     std::unique_ptr<GenerationResults> m_results;
     std::unique_ptr<OutputNaming> m_naming;
+    std::unique_ptr<BlockingRules> m_blocking;
     // ==== end of the generation entry ====
 
     // ==== Generation trigger and job summary ====
