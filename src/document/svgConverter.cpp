@@ -4,15 +4,20 @@
 #include <QFileInfo>
 #include <QUuid>
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
+#include "document/BlockingRules.h"
 #include "document/CollectionModelManager.h"
 #include "document/FontSelection.h"
+#include "document/GenerationResults.h"
+#include "document/GenerationTrigger.h"
 #include "document/JobSummaries.h"
 #include "document/LayoutHistory.h"
 #include "document/LoadProgressHelper.h"
 #include "document/MergeRows.h"
+#include "document/OutputNaming.h"
 #include "document/PlotterFile.h"
 #include "document/PreviewPicture.h"
 #include "document/RenderedExport.h"
@@ -38,6 +43,32 @@ constexpr int kCoarseWaitFromMs = 2000;
 
 svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
     : QObject(parent)
+    , m_results(std::make_unique<GenerationResults>())
+    , m_naming(std::make_unique<OutputNaming>(OutputNaming::Ties {
+          [this] {
+              switch (m_documentMode) {
+              case MergeBatch:
+                  return OutputNaming::Layout::MergeBatch;
+              case FlowDocument:
+                  return OutputNaming::Layout::FlowDocument;
+              case FlowMerge:
+                  return OutputNaming::Layout::FlowMerge;
+              default:
+                  return OutputNaming::Layout::Plain;
+              }
+          },
+          [this] { return fileCount(); },
+          [this](int page) { return snapshotMergeRowNumber(page); },
+          [this](int cell) { return docIndexForCell(cell); },
+          [this](int cell) { return docPageForCell(cell); },
+          [this](int doc) -> std::optional<int> {
+              if (doc < 0 || std::size_t(doc) >= m_flowDocuments.size())
+                  return std::nullopt;
+              return m_flowDocuments[std::size_t(doc)].row;
+          },
+          [this] { return rowRangeSetsPageCount(); },
+      }))
+    , m_trigger(std::make_unique<GenerationTrigger>([this] { convertSvg(); }))
     , m_grouping(grouping)
     , m_camodel(std::make_unique<CollectionModelManager>())
     , m_lamodel(std::make_unique<CollectionModelManager>())
@@ -75,11 +106,25 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
     const float far = std::numeric_limits<float>::max();
     m_placementCentre = QPointF(far, far);
 
+    // After the fonts and merge rows it reads.
+    m_blocking = std::make_unique<BlockingRules>(*m_fonts, *m_merge, kFlowPageCap,
+        BlockingRules::Ties {
+            [this] {
+                return std::any_of(
+                    m_flowDocuments.begin(), m_flowDocuments.end(), [](const FlowDocumentEntry &entry) {
+                        return entry.pageCount >= kFlowPageCap && !entry.complete;
+                    });
+            },
+            [this] {
+                return BlockingRules::LatchedError {
+                    m_guard.mergeErrorStored, m_guard.mergeErrorMessage, m_guard.mergeErrorIsSignature};
+            },
+        });
+
     resetInputSources();
     m_snapshotCache.initStore();
     emit groupingIntChanged(m_group);
 
-    m_conversionTimer.setSingleShot(true);
     connectConversionTrigger();
     m_backgroundRenderTimer.setSingleShot(true);
     connect(&m_backgroundRenderTimer, &QTimer::timeout, this, &svgConverter::onBackgroundRenderTick);
@@ -124,6 +169,8 @@ void svgConverter::setSettings(JSettings *settings)
     }
     m_settings = settings;
     m_merge->setSettings(m_settings);
+    m_naming->setSettings(m_settings);
+    m_blocking->setSettings(m_settings);
     m_signature->setSettings(m_settings);
     m_fonts->setSettings(m_settings);
     m_export->setSettings(m_settings);

@@ -41,13 +41,17 @@
 #include "tools/RvToolAssignmentManager.h"
 
 class BezierGrouping;
+class BlockingRules;
 class CollectionModelManager;
 class ColorMap;
 class FontSelection;
+class GenerationResults;
+class GenerationTrigger;
 class JobSummaries;
 class JSettings;
 class LayoutHistory;
 class MergeRows;
+class OutputNaming;
 class PlotterConfigManager;
 class PlotterFile;
 class PreviewPicture;
@@ -529,23 +533,23 @@ public:
     };
     const GenerationGuardState &generationGuardState() const { return m_guard; }
 
-    int lastNumPens() const { return m_lastNumPens; }
-    QString lastStartTime() const { return m_lastStartTime; }
-    QString lastToolDists() const { return m_lastToolDists; }
-    QString lastToolDistsHtml() const { return m_lastToolDistsHtml; }
-    double lastGCodeWriteDistanceMM() const { return m_lastGCodeWriteDistanceMM; }
-    double lastPenUpDistanceMM() const { return m_lastPenUpDistanceMM; }
-    QString lastGCodeWriteDistance() const { return m_lastGCodeWriteDistance; }
+    // The last generation's results, kept by the results.
+    int lastNumPens() const;
+    QString lastStartTime() const;
+    QString lastToolDists() const;
+    QString lastToolDistsHtml() const;
+    double lastGCodeWriteDistanceMM() const;
+    double lastPenUpDistanceMM() const;
+    QString lastGCodeWriteDistance() const;
     // The job summaries the batch pass of the generation collected.
     QVariantList batchSummaries() const;
-    bool forExportPending() const { return m_forExportPending; }
-    void setForExportPending(bool pending) { m_forExportPending = pending; }
+    bool forExportPending() const;
+    void setForExportPending(bool pending);
 
     bool generationGuard();
     static QList<QByteArray> generationErrorTexts(const GCodeGenerator &generator);
-    // The warning for strokes the clip to the drawable area cut away.
-    static QString drawingClippedText(double clippedLength);
 
+    // The blocking rules decide; the controller shows their kind to QML.
     Blocking blockingError() const;
     QString fontBlockingMessage() const;
     QString mergeBlockingMessage() const;
@@ -554,6 +558,7 @@ public:
     bool blockingErrorIsSignature() const { return blockingError().kind == Signature; }
     bool canGenerate() const { return blockingError().kind == None; }
     QStringList warningMessages() const;
+    // ---- Output naming, kept by the output naming ----
     // CSV values become file names: a safe, bounded tag; "row<n>" when nothing is left.
     QString rowNameTag(int row) const;
     // Outside text made safe for a file name: kept characters, no leading dot
@@ -563,7 +568,7 @@ public:
     Q_INVOKABLE int emptyPageCount() const;
     Q_INVOKABLE bool pageHasContent(int index) const;
     // Whether the last refused generation was refused because it would draw nothing.
-    Q_INVOKABLE bool lastRunDrewNothing() const { return m_lastRunDrewNothing; }
+    Q_INVOKABLE bool lastRunDrewNothing() const;
     Q_INVOKABLE int snapshotMergeRowNumber(int index) const;
     Q_INVOKABLE QString csvFirstColumnValue(int rowNumber) const;
     Q_INVOKABLE QString batchPageSuffix(int index) const;
@@ -617,15 +622,9 @@ private:
     void rerenderToolColors();
 
     GenerationGuardState m_guard;
-    int m_lastNumPens = 0;
-    bool m_lastRunDrewNothing = false;
-    QString m_lastStartTime;
-    QString m_lastToolDists;
-    QString m_lastToolDistsHtml;
-    double m_lastGCodeWriteDistanceMM = 0.0;
-    double m_lastPenUpDistanceMM = 0.0;
-    QString m_lastGCodeWriteDistance;
-    bool m_forExportPending = false;
+    std::unique_ptr<GenerationResults> m_results;
+    std::unique_ptr<OutputNaming> m_naming;
+    std::unique_ptr<BlockingRules> m_blocking;
     // ==== end of the generation entry ====
 
     // ==== Generation trigger and job summary ====
@@ -645,6 +644,8 @@ public slots:
 private:
     void connectConversionTrigger();
     void startConversionTimer(bool forExport);
+
+    std::unique_ptr<GenerationTrigger> m_trigger;
     // ==== end of the generation trigger ====
 
     // ---- Preview picture: the page preview captured as a PNG, kept as base64
@@ -783,7 +784,6 @@ private:
     InputSourceStore m_inputSources;
     SnapshotCache m_snapshotCache;
     QDir m_outputDir;
-    QTimer m_conversionTimer;
     QTimer m_backgroundRenderTimer;
 
     // The page store and the current document.

@@ -5,6 +5,7 @@
 // results as the last generation's while its sheet is written.
 #include <QUrl>
 
+#include "document/GenerationResults.h"
 #include "document/JobSummaries.h"
 #include "document/SetupSheet.h"
 #include "document/ToolSummary.h"
@@ -15,7 +16,7 @@
 
 QString svgConverter::batchSetupSheetHtml()
 {
-    return m_setupSheet->batchHtml(getBatchSummaryData(), getBatchToolSummary(), m_lastStartTime);
+    return m_setupSheet->batchHtml(getBatchSummaryData(), getBatchToolSummary(), m_results->startTime());
 }
 
 bool svgConverter::saveBatchSummaryPDF(const QString &outUrl)
@@ -30,9 +31,7 @@ bool svgConverter::savePerFilePDFs(const QString &folderUrl)
     const QString folder = rv::localPathFromUrlString(folderUrl);
     const int activeBefore = m_activeFileIndex;
     const QString outputBefore = m_outputFile;
-    const double drawBefore = m_lastGCodeWriteDistanceMM;
-    const double penUpBefore = m_lastPenUpDistanceMM;
-    const int pensBefore = m_lastNumPens;
+    const GenerationResults::SheetFigures figuresBefore = m_results->sheetFigures();
     // A document opened during a capture empties the store: the sheets stop there.
     const quint64 teardownsBefore = m_documentTeardownCount;
     const auto storeKept = [&] { return m_documentTeardownCount == teardownsBefore; };
@@ -63,9 +62,7 @@ bool svgConverter::savePerFilePDFs(const QString &folderUrl)
         return false;
     }
     m_outputFile = outputBefore;
-    m_lastGCodeWriteDistanceMM = drawBefore;
-    m_lastPenUpDistanceMM = penUpBefore;
-    m_lastNumPens = pensBefore;
+    m_results->setSheetFigures(figuresBefore);
     setActiveFileIndex(activeBefore);
     return allWritten;
 }
@@ -92,15 +89,13 @@ bool svgConverter::savePerFilePdf(const QString &folder, int index, const QStrin
         : QVariantMap();
     QString outputPath;
     if (!summary.isEmpty()) {
-        m_lastGCodeWriteDistanceMM = summary.value(QStringLiteral("drawDistanceMM")).toDouble();
-        m_lastPenUpDistanceMM = summary.value(QStringLiteral("penUpDistanceMM")).toDouble();
-        m_lastNumPens = summary.value(QStringLiteral("toolCount")).toInt();
+        m_results->setSheetFigures({summary.value(QStringLiteral("toolCount")).toInt(),
+            summary.value(QStringLiteral("drawDistanceMM")).toDouble(),
+            summary.value(QStringLiteral("penUpDistanceMM")).toDouble()});
         outputPath = summary.value(QStringLiteral("outputFile")).toString();
         m_toolSummary->setSheetWarnings(summary.value(QStringLiteral("warnings")).toStringList());
     } else {
-        m_lastGCodeWriteDistanceMM = page->drawDistanceMM;
-        m_lastPenUpDistanceMM = page->penUpDistanceMM;
-        m_lastNumPens = page->toolCount;
+        m_results->setSheetFigures({page->toolCount, page->drawDistanceMM, page->penUpDistanceMM});
         outputPath = page->outputFile;
     }
 

@@ -1,12 +1,14 @@
 // The document controller's side of G-code generation: the guard against
-// unmerged content, the settings record built from the user's settings, the
-// key groups of the current grouping, the run and its published results.
+// unmerged content, the inputs the settings record is built from, the key
+// groups of the current grouping, the run and its published results.
 #include <QFileInfo>
 
 #include <algorithm>
-#include <map>
 
 #include "document/CollectionModelManager.h"
+#include "document/GenerationInputs.h"
+#include "document/GenerationResults.h"
+#include "document/GenerationTrigger.h"
 #include "document/JobSummaries.h"
 #include "document/LoadProgressHelper.h"
 #include "document/svgConverter.h"
@@ -14,7 +16,6 @@
 #include "settings/JSettings.h"
 #include "settings/NativePath.h"
 #include "settings/PlotterVersion.h"
-#include "settings/UnitFormatter.h"
 #include "tools/RvTool.h"
 #include "tools/RvToolGrouping.h"
 #include "tools/RvToolLibrary.h"
@@ -28,8 +29,6 @@ const char *const kNothingToDraw = QT_TRANSLATE_NOOP("svgConverter",
 const char *const kAllInTheMargins = QT_TRANSLATE_NOOP("svgConverter",
     "Nothing to draw: all of the drawing lies in the margins (%1 mm), so nothing was saved. "
     "Move it onto the drawable area, then save again.");
-const char *const kDrawingClipped = QT_TRANSLATE_NOOP(
-    "svgConverter", "Parts of the drawing lie in the margins and will not be drawn (%1 mm)");
 
 // The numeric form of a key as the generator compares it with its shapes.
 std::optional<std::int32_t> parseKey(const QString &key, int grouping)
@@ -106,11 +105,11 @@ int svgConverter::failGeneration(const QString &reason)
 
 int svgConverter::convertSvg()
 {
-    m_lastRunDrewNothing = false;
+    m_results->setDrewNothing(false);
     // A refusal also says that the timer is idle again, so canExport is read anew.
     if (!generationGuard())
         return failGeneration(m_guard.mergeErrorMessage);
-    const bool forExport = m_forExportPending;
+    const bool forExport = m_trigger->forExportPending();
     if (!forExport && !m_image)
         return failGeneration(tr("The page preview isn't loaded, so there is nothing to generate."));
 
@@ -129,7 +128,7 @@ int svgConverter::convertSvg()
         && m_group != RvToolAssignmentManager::Groups) {
         qCWarning(logSvg) << "Current color/layer model assignment failed";
         // A caller waiting for the outcome hears of it.
-        m_forExportPending = false;
+        m_trigger->setForExportPending(false);
         return failGeneration(tr(kGenerationFailed));
     }
 
@@ -170,7 +169,7 @@ int svgConverter::convertSvg()
         groupToolIds.push_back(unique);
         groups.push_back({{*key}, static_cast<std::int32_t>(groups.size() + 1)});
     }
-    m_lastNumPens = static_cast<int>(groups.size());
+    m_results->setToolCount(static_cast<int>(groups.size()));
     emit lastNumPensChanged();
 
     updateGenerationSettings();
@@ -178,7 +177,7 @@ int svgConverter::convertSvg()
     m_generator.keyModel = model;
 
     if (forExport) {
-        m_forExportPending = false;
+        m_trigger->setForExportPending(false);
         emit renderedForExport();
         emit canExportChanged();
         return 0;
@@ -195,7 +194,7 @@ int svgConverter::convertSvg()
         return 1;
     }
     if (result == GCodeGenerator::kNothingToDraw) {
-        m_lastRunDrewNothing = true;
+        m_results->setDrewNothing(true);
         if (m_generator.resultFlags & DrawingClipped)
             return failGeneration(
                 tr(kAllInTheMargins).arg(QString::number(m_generator.clippedLength, 'f', 1)));
@@ -212,32 +211,17 @@ int svgConverter::convertSvg()
 
 void svgConverter::publishGenerationResults()
 {
-    m_lastStartTime = QString::fromUtf8(m_generator.startTimeText);
+    m_results->setStartTime(QString::fromUtf8(m_generator.startTimeText));
     emit lastStartTimeChanged();
 
-    std::map<std::int32_t, double> perTool;
-    double drawn = 0.0;
-    double estimated = 0.0;
-    for (const OperationRecord &operation : m_generator.operations) {
-        perTool[operation.toolNumber] += operation.drawnDistance;
-        drawn += operation.drawnDistance;
-        estimated += operation.estimatedTime;
-    }
-    m_lastToolDists.clear();
-    m_lastToolDistsHtml = QStringLiteral("<ul>\n");
-    for (const auto &[tool, distance] : perTool) {
-        const QString metres = QString::number(distance / 1000.0, 'f', 3);
-        m_lastToolDists += QStringLiteral("  Tool %1, distance %2 m\n").arg(tool).arg(metres);
-        m_lastToolDistsHtml += QStringLiteral("   <li>Tool %1: distance %2 m</li>\n").arg(tool).arg(metres);
-    }
-    m_lastToolDistsHtml += QStringLiteral("</ul>\n");
+    const GenerationResults::Totals totals = GenerationResults::totalsOf(m_generator.operations);
+    m_results->setToolDistances(totals);
     emit lastToolDistsChanged();
 
-    m_lastGCodeWriteDistanceMM = drawn;
+    const double drawn = totals.drawnMM;
+    m_results->setDrawDistance(drawn);
     emit lastGCodeWriteDistanceMMChanged();
-    m_lastPenUpDistanceMM = std::max(0.0, m_generator.totalTravelDistance - drawn);
-    const bool inches = m_settings && !m_settings->unitsInMM();
-    m_lastGCodeWriteDistance = UnitFormatter::formatDistance(static_cast<float>(drawn), inches);
+    m_results->setTravel(m_generator.totalTravelDistance, m_settings && !m_settings->unitsInMM());
     emit lastGCodeWriteDistanceChanged();
 
     const QStringList warnings = getGenerationErrors();
@@ -245,12 +229,12 @@ void svgConverter::publishGenerationResults()
         && m_pages[std::size_t(m_activeFileIndex)]) {
         PageSnapshot &page = *m_pages[std::size_t(m_activeFileIndex)];
         page.drawDistanceMM = drawn;
-        page.penUpDistanceMM = m_lastPenUpDistanceMM;
+        page.penUpDistanceMM = m_results->penUpDistanceMM();
         page.warnings = warnings;
         page.warningCount = static_cast<std::int32_t>(warnings.size());
-        page.toolCount = m_lastNumPens;
+        page.toolCount = m_results->toolCount();
         page.operations = m_generator.operations;
-        page.estimatedSeconds = estimated;
+        page.estimatedSeconds = totals.estimatedSeconds;
         // A batch writes each page to its own file: the record names it for
         // the per-file sheets, the upload list and the next visit of the page.
         page.outputFile = m_outputFile;
@@ -302,97 +286,30 @@ void svgConverter::refreshActiveViewAfterGeneration()
 
 void svgConverter::updateGenerationSettings()
 {
-    const int machine = savedPlotterVersion();
-    m_generator.settings = GenerationSettings(machine);
-    GenerationSettings &s = m_generator.settings;
-    s.machineType = machine;
-
+    GenerationInputs inputs;
+    inputs.machine = savedPlotterVersion();
     const RvToolGrouping *toolset = m_toolLibrary ? m_toolLibrary->getSelectedGrouping() : nullptr;
-    s.toolsetName = toolset && !toolset->name().isEmpty() ? toolset->name().toStdString()
-                                                          : std::string("Ungrouped Tools");
-    s.mediaSizeText = formatMediaSize().toStdString();
-    s.firmwareVersion = minimumProvisioningFirmwareVersion().toStdString();
-    s.inputPath = nativeOrEmpty(m_inputFile);
-    s.outputPath = nativeOrEmpty(m_outputFile);
+    inputs.toolsetName = toolset && !toolset->name().isEmpty() ? toolset->name().toStdString()
+                                                               : std::string("Ungrouped Tools");
+    inputs.mediaSizeText = formatMediaSize().toStdString();
+    inputs.firmwareVersion = minimumProvisioningFirmwareVersion().toStdString();
+    inputs.inputPath = nativeOrEmpty(m_inputFile);
+    inputs.outputPath = nativeOrEmpty(m_outputFile);
     // Split files go next to the main program.
-    s.splitFolder = nativeOrEmpty(QFileInfo(m_outputFile).absolutePath());
-    s.groupingMode = m_group;
-    if (!m_settings)
-        return;
-    const JSettings &j = *m_settings;
-
-    s.xyFeedrate = j.xyFeedrate();
-    s.xyAccel = static_cast<float>(j.xAccel());
-    s.zFeedrate = j.zFeedrate();
-    s.splitByToolset = j.splitColorFiles();
-    s.minimizeToolChanges = j.groupByColor();
-    s.pathReorderMode = j.pathReorderMode();
-    s.connectNearbyEnds = j.connectNearbyEnds();
-    s.randomSeed = j.randomizeClosedStarts() ? static_cast<std::uint32_t>(m_renderSeed) : 0u;
-    s.hiddenLineRemoval = j.hiddenLineRemoval();
-    s.keepOrientation = j.keepOrientation();
-    s.penDebounce = j.penDebounce();
-    s.refillDistance = j.refillDistance();
-    s.sortByY = j.sortByY();
-    s.useCurves = j.useCurves();
-    s.splitLongMoves = j.splitCommands();
-    s.rapidMode = GenerationSettings::rapidModeFor(j.noRapids(), j.noRapidsZ());
-    s.paperIndexingEnabled = j.paperIndexingEnabled();
-    s.endOfJobEject = j.endOfJobEject();
-    s.toolChangePauseBeforeInstall = j.toolChangePauseBeforeInstall();
-    s.parkHeightSource = j.parkHeightSource();
-    s.xMaterialOffset = j.xMaterialOffset();
-    s.yMaterialOffset = j.yMaterialOffset();
-    s.setUseCurves(s.useCurves);
-    s.setRotation(GenerationSettings::rotationFromQuarterTurns(j.svgRotation()));
-    s.svgXoffset = j.svgXoffset();
-    s.svgYoffset = j.svgYoffset();
-    s.paletteXoffset = j.paletteXoffset();
-    s.paletteYoffset = j.paletteYoffset();
-    s.setDocumentSize(m_loadedFileWidth, m_loadedFileHeight);
-    s.halfDocumentSizeFlag = false;
-    s.useDocumentBounds = j.useDocumentBounds() && m_documentText != TextDocument;
-    s.artworkScale = j.svgScale();
-    s.placementCentre
-        = {static_cast<float>(m_placementCentre.x()), static_cast<float>(m_placementCentre.y())};
-    s.placementCentreFlag = m_placementCentreFlag;
-    s.paperWidth = j.paperX();
-    s.paperHeight = j.paperY();
-    s.paperXmax = j.paperXmax();
-    s.paperYmax = j.paperYmax();
-    s.leftMargin = j.xMargin();
-    s.topMargin = j.yMargin();
-    s.rightMargin = j.xMarginRight();
-    s.bottomMargin = j.yMarginBottom();
-    s.updateDrawableSize();
-    s.zEngage = j.zEngage();
-    s.penLift = j.penLift();
-    s.zInstall = j.zInstall();
-    s.precision = j.precision();
-    s.curveTolerance = GenerationSettings::curveToleranceFor(s.precision);
+    inputs.splitFolder = nativeOrEmpty(QFileInfo(m_outputFile).absolutePath());
+    inputs.groupingMode = m_group;
+    inputs.renderSeed = static_cast<std::uint32_t>(m_renderSeed);
+    inputs.documentWidth = m_loadedFileWidth;
+    inputs.documentHeight = m_loadedFileHeight;
+    inputs.textDocument = m_documentText == TextDocument;
+    inputs.placementCentre = m_placementCentre;
+    inputs.placementCentreFlag = m_placementCentreFlag;
+    m_generator.settings = generationSettingsFor(inputs, m_settings);
 }
 
 QList<QByteArray> svgConverter::generationErrorTexts(const GCodeGenerator &generator)
 {
-    QList<QByteArray> texts;
-    if (generator.resultFlags & MacroOutOfBounds)
-        texts << QByteArrayLiteral("Generated macro traverses out of acceptable bounds\n");
-    if (generator.resultFlags & LittleDrawingContent)
-        texts << QByteArrayLiteral("Generated output contains very little drawing content (< 10mm)\n");
-    if (generator.resultFlags & TravelLimitExceeded) {
-        QByteArray text = QByteArrayLiteral("A move exceeds the machine's travel limits");
-        if (!generator.errorText.empty())
-            text += " (" + QByteArray::fromStdString(generator.errorText) + ")";
-        texts << text + '\n';
-    }
-    if (generator.resultFlags & DrawingClipped)
-        texts << drawingClippedText(generator.clippedLength).toUtf8() + '\n';
-    return texts;
-}
-
-QString svgConverter::drawingClippedText(double clippedLength)
-{
-    return tr(kDrawingClipped).arg(QString::number(clippedLength, 'f', 1));
+    return GenerationResults::errorTexts(generator);
 }
 
 QStringList svgConverter::getGenerationErrors() const
@@ -401,4 +318,44 @@ QStringList svgConverter::getGenerationErrors() const
     for (const QByteArray &text : generationErrorTexts(m_generator))
         texts << QString::fromUtf8(text);
     return texts;
+}
+
+int svgConverter::lastNumPens() const
+{
+    return m_results->toolCount();
+}
+
+QString svgConverter::lastStartTime() const
+{
+    return m_results->startTime();
+}
+
+QString svgConverter::lastToolDists() const
+{
+    return m_results->toolDistances();
+}
+
+QString svgConverter::lastToolDistsHtml() const
+{
+    return m_results->toolDistancesHtml();
+}
+
+double svgConverter::lastGCodeWriteDistanceMM() const
+{
+    return m_results->drawDistanceMM();
+}
+
+double svgConverter::lastPenUpDistanceMM() const
+{
+    return m_results->penUpDistanceMM();
+}
+
+QString svgConverter::lastGCodeWriteDistance() const
+{
+    return m_results->drawDistanceText();
+}
+
+bool svgConverter::lastRunDrewNothing() const
+{
+    return m_results->drewNothing();
 }

@@ -1,10 +1,11 @@
-// Page queries, the file-name suffixes of batch outputs, the media-size text
-// of setup sheets and the small file helpers QML uses.
+// Page queries, the media-size text of setup sheets and the small file
+// helpers QML uses; the file names of batch outputs are kept by the output naming.
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include "document/OutputNaming.h"
 #include "document/svgConverter.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "settings/FileReplacing.h"
@@ -13,18 +14,10 @@
 #include "settings/PlotterVersion.h"
 #include "settings/RvMaterialExtentListModel.h"
 #include "settings/VersionManager.h"
-#include "text/TextPreflight.h"
 
 namespace {
 
-// File names built from CSV values stay readable in any script but bounded.
-constexpr int kRowTagChars = 64;
 constexpr float kMillimetresPerInch = 25.4f;
-
-bool keptInFileName(char32_t c)
-{
-    return QChar::isLetterOrNumber(c) || c == U' ' || c == U'_' || c == U'.' || c == U'-';
-}
 
 std::optional<QByteArray> readResource(const QString &qrcPath)
 {
@@ -71,87 +64,32 @@ int svgConverter::snapshotMergeRowNumber(int index) const
 
 QString svgConverter::csvFirstColumnValue(int rowNumber) const
 {
-    if (rowNumber <= 0 || !m_settings || m_settings->textCsvFilePath().isEmpty())
-        return {};
-    return QString::fromStdString(
-        textbridge::readCsvFirstColumn(m_settings->textCsvFilePath().toStdString(), rowNumber));
+    return m_naming->csvFirstColumnValue(rowNumber);
 }
 
 QString svgConverter::fileNameTag(const QString &text)
 {
-    QString tag;
-    for (const char32_t c : text.toUcs4()) {
-        if (keptInFileName(c))
-            tag += QString::fromUcs4(&c, 1);
-        else
-            tag += QLatin1Char('_');
-    }
-    // A leading dot hides the file, a leading dash reads as an option.
-    while (tag.startsWith(QLatin1Char('.')) || tag.startsWith(QLatin1Char('-')))
-        tag.remove(0, 1);
-    const QList<uint> characters = tag.toUcs4();
-    if (characters.size() > kRowTagChars)
-        tag = QString::fromUcs4(reinterpret_cast<const char32_t *>(characters.constData()), kRowTagChars);
-    return tag;
+    return OutputNaming::fileNameTag(text);
 }
 
 QString svgConverter::rowNameTag(int row) const
 {
-    const QString tag = fileNameTag(csvFirstColumnValue(row));
-    return tag.isEmpty() ? QStringLiteral("row%1").arg(row) : tag;
+    return m_naming->rowNameTag(row);
 }
 
 QString svgConverter::batchPageSuffix(int index) const
 {
-    const int pages = fileCount();
-    if (m_documentMode == FlowMerge) {
-        const int doc = docIndexForCell(index);
-        const int page = docPageForCell(index);
-        if (doc < 0 || page < 0)
-            return {};
-        return QLatin1Char('_') + documentNameTag(doc) + QStringLiteral("_p%1").arg(page + 1);
-    }
-    if (m_documentMode == FlowDocument)
-        return pages >= 2 ? QStringLiteral("_p%1").arg(index + 1) : QString();
-    if (m_documentMode != MergeBatch || pages < 2 || !m_settings)
-        return {};
-    if (rowRangeSetsPageCount())
-        return QStringLiteral("_%1").arg(index + 1);
-    const int row = snapshotMergeRowNumber(index);
-    switch (m_settings->mergeBatchNamingMode()) {
-    case 0:
-        return QStringLiteral("_%1").arg(index + 1);
-    case 1:
-        return QStringLiteral("_%1").arg(row);
-    case 2:
-        return QLatin1Char('_') + rowNameTag(row);
-    default:
-        return QStringLiteral("_");
-    }
+    return m_naming->batchPageSuffix(index);
 }
 
 QString svgConverter::documentNameTag(int doc) const
 {
-    if (doc < 0 || std::size_t(doc) >= m_flowDocuments.size())
-        return {};
-    const int row = m_flowDocuments[std::size_t(doc)].row;
-    if (!m_settings || rowRangeSetsPageCount())
-        return QString::number(doc + 1);
-    switch (m_settings->mergeBatchNamingMode()) {
-    case 2:
-        return rowNameTag(row);
-    case 1:
-        return QString::number(row);
-    default:
-        return QString::number(doc + 1);
-    }
+    return m_naming->documentNameTag(doc);
 }
 
 QString svgConverter::exportFileSuffix(const QString &format)
 {
-    if (format == QLatin1String("plob"))
-        return QStringLiteral("_plob.svg");
-    return QLatin1Char('.') + format;
+    return OutputNaming::exportFileSuffix(format);
 }
 
 QString svgConverter::formatMediaSize() const

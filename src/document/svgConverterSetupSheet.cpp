@@ -1,5 +1,6 @@
 // The setup sheet of one job, kept by the setup sheet: the controller hands
 // it the last generation's results.
+#include "document/GenerationResults.h"
 #include "document/SetupSheet.h"
 #include "document/svgConverter.h"
 #include "settings/LocalPathFromUrl.h"
@@ -9,10 +10,10 @@ QString svgConverter::setupSheetHtml()
     SetupSheet::Job job;
     job.outputFile = m_outputFile;
     job.outputFileName = outputFileName();
-    job.startTime = m_lastStartTime;
-    job.toolCount = m_lastNumPens;
-    job.drawDistanceMM = m_lastGCodeWriteDistanceMM;
-    job.penUpDistanceMM = m_lastPenUpDistanceMM;
+    job.startTime = m_results->startTime();
+    job.toolCount = m_results->toolCount();
+    job.drawDistanceMM = m_results->drawDistanceMM();
+    job.penUpDistanceMM = m_results->penUpDistanceMM();
     if (hasPreviewImage())
         job.previewBase64 = previewImageBase64();
     return m_setupSheet->jobHtml(job);

@@ -1,22 +1,16 @@
-// The debounced trigger of the document controller's output runs.
+// The debounced trigger of the document controller's output runs, kept by
+// the generation trigger.
+#include "document/GenerationTrigger.h"
 #include "document/svgConverter.h"
-
-namespace {
-
-constexpr int kConversionDelayMs = 1000;
-
-}  // namespace
 
 void svgConverter::connectConversionTrigger()
 {
-    // The timer stops by itself when it fires; nothing else stops it.
-    connect(&m_conversionTimer, &QTimer::timeout, this, &svgConverter::convertSvg);
     connect(this, &svgConverter::blockingErrorChanged, this, &svgConverter::canExportChanged);
 }
 
 bool svgConverter::canExport() const
 {
-    return blockingError().kind == None && !m_conversionTimer.isActive();
+    return blockingError().kind == None && !m_trigger->isWaiting();
 }
 
 void svgConverter::convertSvgOnTimer()
@@ -31,13 +25,21 @@ void svgConverter::convertSvgForExportOnTimer()
 
 void svgConverter::startConversionTimer(bool forExport)
 {
-    m_forExportPending = forExport;
-    // Starting a running timer starts it again: that is the debounce.
-    m_conversionTimer.start(kConversionDelayMs);
+    m_trigger->start(forExport);
     emit canExportChanged();
 }
 
 void svgConverter::cancelGeneration()
 {
     m_generator.cancelRequested = true;
+}
+
+bool svgConverter::forExportPending() const
+{
+    return m_trigger->forExportPending();
+}
+
+void svgConverter::setForExportPending(bool pending)
+{
+    m_trigger->setForExportPending(pending);
 }

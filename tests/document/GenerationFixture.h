@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "document/CollectionModelManager.h"
+#include "document/GenerationResults.h"
 #include "document/MergeRows.h"
 #include "document/SessionCache.h"
 #include "document/svgConverter.h"
@@ -42,10 +43,8 @@ struct SvgConverterGenerationProbe
     // The last generation's results as the setup sheet of one job shows them.
     static void setLastResults(svgConverter &c, int pens, double drawMm, double penUpMm, const QString &start)
     {
-        c.m_lastNumPens = pens;
-        c.m_lastGCodeWriteDistanceMM = drawMm;
-        c.m_lastPenUpDistanceMM = penUpMm;
-        c.m_lastStartTime = start;
+        c.m_results->setSheetFigures({pens, drawMm, penUpMm});
+        c.m_results->setStartTime(start);
     }
     static std::string &engineOutput(svgConverter &c) { return c.m_lastEngineOutput; }
     static PageSnapshot &addPage(svgConverter &c)

@@ -1,0 +1,82 @@
+#include "document/BlockingRules.h"
+
+#include "document/FontSelection.h"
+#include "document/MergeRows.h"
+#include "document/MergeTexts.h"
+#include "settings/JSettings.h"
+
+namespace {
+
+// Sentences shown in a narrow status line keep to these lengths.
+constexpr int kBlockingTextChars = 63;
+constexpr int kMergeDetailChars = 49;
+
+}  // namespace
+
+BlockingRules::BlockingRules(const FontSelection &fonts, const MergeRows &merge, int flowPageCap, Ties ties)
+    : m_fonts(fonts)
+    , m_merge(merge)
+    , m_flowPageCap(flowPageCap)
+    , m_ties(std::move(ties))
+{ }
+
+BlockingRules::Block BlockingRules::current() const
+{
+    if (m_fonts.unavailable())
+        return {Font, fontMessage()};
+    if (m_ties.flowCutShort())
+        return {PageLimit, tr("Text layout error: each document is limited to %1 pages").arg(m_flowPageCap)};
+    const LatchedError latched = m_ties.latchedError();
+    if (!latched.message.isEmpty())
+        return {latched.isSignature ? Signature : MergeData, latched.message};
+    if (m_merge.rangeFatal())
+        return {MergeData, mergeMessage()};
+    const MergePreflightFacts &facts = m_merge.facts();
+    if (facts.hasRun && facts.signatureBlocked)
+        return {Signature, rv::firstMessageClipped(facts.signatureMessage, kBlockingTextChars)};
+    if (latched.stored)
+        return {latched.isSignature ? Signature : MergeData, QString()};
+    return {};
+}
+
+QString BlockingRules::fontMessage() const
+{
+    const std::optional<FontSelection::UnavailableFont> &font = m_fonts.unavailable();
+    if (!font)
+        return {};
+    QString prefix;
+    switch (font->origin) {
+    case FontSelection::UnavailableFont::Selection:
+        prefix = tr("Font not available: ");
+        break;
+    case FontSelection::UnavailableFont::Project:
+        prefix = tr("Project font not available: ");
+        break;
+    case FontSelection::UnavailableFont::Request:
+        prefix = tr("Requested font not installed: ");
+        break;
+    default:
+        break;
+    }
+    return prefix + rv::firstMessageClipped(font->fontName, kBlockingTextChars - int(prefix.size()));
+}
+
+QString BlockingRules::mergeMessage() const
+{
+    const QString noCsv = QStringLiteral("No usable CSV for a document with merge fields");
+    const MergePreflightFacts &facts = m_merge.facts();
+    QString detail;
+    if (!m_settings || m_settings->textCsvFilePath().isEmpty()) {
+        detail = noCsv;
+    } else if (facts.csvValid && !facts.missingFields.isEmpty()) {
+        detail = rv::firstMessageClipped(
+            QStringLiteral("CSV missing column for field: %1").arg(facts.missingFields.first()),
+            kMergeDetailChars);
+    } else if (facts.csvValid) {
+        detail = QStringLiteral("CSV has %1 rows").arg(facts.csvRowCount);
+    } else {
+        detail
+            = rv::firstMessageClipped(facts.csvError.isEmpty() ? noCsv : facts.csvError, kMergeDetailChars);
+    }
+    return QStringLiteral("merge failed: %1").arg(detail);
+}

@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+#include <cstdint>
+#include <map>
+#include <vector>
+
+class GCodeGenerator;
+struct OperationRecord;
+
+// What the last generation produced, as the interface and the setup sheet of
+// one job show it: the tool count, the start time, the distances per tool and
+// in all, and whether the last refused run would have drawn nothing. The
+// controller announces each change. GUI thread only.
+class GenerationResults
+{
+public:
+    // A run's operations summed up.
+    struct Totals
+    {
+        std::map<std::int32_t, double> perTool;
+        double drawnMM = 0.0;
+        double estimatedSeconds = 0.0;
+    };
+    static Totals totalsOf(const std::vector<OperationRecord> &operations);
+
+    // The figures a setup sheet shows for one job: a per-file sheet puts a
+    // page's figures in their place and restores them afterwards.
+    struct SheetFigures
+    {
+        int toolCount = 0;
+        double drawDistanceMM = 0.0;
+        double penUpDistanceMM = 0.0;
+    };
+    SheetFigures sheetFigures() const { return {m_toolCount, m_drawDistanceMM, m_penUpDistanceMM}; }
+    void setSheetFigures(const SheetFigures &figures);
+
+    int toolCount() const { return m_toolCount; }
+    bool drewNothing() const { return m_drewNothing; }
+    const QString &startTime() const { return m_startTime; }
+    const QString &toolDistances() const { return m_toolDistances; }
+    const QString &toolDistancesHtml() const { return m_toolDistancesHtml; }
+    double drawDistanceMM() const { return m_drawDistanceMM; }
+    double penUpDistanceMM() const { return m_penUpDistanceMM; }
+    const QString &drawDistanceText() const { return m_drawDistanceText; }
+
+    void setToolCount(int count) { m_toolCount = count; }
+    void setDrewNothing(bool drewNothing) { m_drewNothing = drewNothing; }
+    void setStartTime(const QString &startTime) { m_startTime = startTime; }
+    // One line per tool, as text and as an HTML list.
+    void setToolDistances(const Totals &totals);
+    void setDrawDistance(double drawnMM) { m_drawDistanceMM = drawnMM; }
+    // Pen-up travel is what the run moved beyond the drawn distance; the text
+    // says the drawn distance in the user's units.
+    void setTravel(double totalTravelMM, bool inches);
+
+    // The problems of a run, one line each as the summary file writes them.
+    static QList<QByteArray> errorTexts(const GCodeGenerator &generator);
+    // The warning for strokes the clip to the drawable area cut away.
+    static QString drawingClippedText(double clippedLength);
+
+private:
+    int m_toolCount = 0;
+    bool m_drewNothing = false;
+    QString m_startTime;
+    QString m_toolDistances;
+    QString m_toolDistancesHtml;
+    double m_drawDistanceMM = 0.0;
+    double m_penUpDistanceMM = 0.0;
+    QString m_drawDistanceText;
+};

@@ -1,0 +1,21 @@
+#include "document/GenerationTrigger.h"
+
+namespace {
+
+constexpr int kConversionDelayMs = 1000;
+
+}  // namespace
+
+GenerationTrigger::GenerationTrigger(std::function<void()> run)
+{
+    // The timer stops by itself when it fires; nothing else stops it.
+    m_timer.setSingleShot(true);
+    QObject::connect(&m_timer, &QTimer::timeout, [run = std::move(run)] { run(); });
+}
+
+void GenerationTrigger::start(bool forExport)
+{
+    m_forExportPending = forExport;
+    // Starting a running timer starts it again: that is the debounce.
+    m_timer.start(kConversionDelayMs);
+}
