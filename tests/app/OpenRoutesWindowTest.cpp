@@ -95,9 +95,10 @@ protected:
             button->mapToScene(QPointF(button->width() / 2, button->height() / 2)).toPoint());
     }
 
+    // The first question of a run builds its dialog: allow a loaded machine.
     bool waitForQuestion() const
     {
-        return QTest::qWaitFor([&] { return question()->property("opened").toBool(); }, 5000);
+        return QTest::qWaitFor([&] { return question()->property("opened").toBool(); }, 20000);
     }
     QString questionText() const { return findNamed(question(), "messageText")->property("text").toString(); }
 
