@@ -27,5 +27,7 @@ if [ "$sanitize" = ON ] && [ -e "$dri" ]; then
   export LD_PRELOAD="$dri${LD_PRELOAD:+:$LD_PRELOAD}"
   export ASAN_OPTIONS="verify_asan_link_order=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 fi
-exec xvfb-run -a -s "-screen 0 1280x800x24" \
+# No server reset when the last client leaves: a test connecting while the
+# server resets is refused and aborts.
+exec xvfb-run -a -s "-screen 0 1280x800x24 -noreset" \
   ctest --output-on-failure -j "$(nproc)" "$@"
