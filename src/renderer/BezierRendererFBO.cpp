@@ -131,16 +131,23 @@ QOpenGLFramebufferObject *BezierRendererFBO::createFramebufferObject(const QSize
 {
     // The limits are read here: this runs before the first render(), with
     // the context current. Multisampled attachments are renderbuffers, so
-    // their own limit counts too.
+    // their own limit counts too. A context below 4.1 core (an old driver,
+    // OpenGL ES) resolves none of the functions, and calling one would crash
+    // the render thread: the preview then stays empty.
     if (!m_limitsRead) {
         m_limitsRead = true;
-        initializeOpenGLFunctions();
-        GLint maxTexture = 0;
-        GLint maxRenderbuffer = 0;
-        glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
-        glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxRenderbuffer);
-        if (maxTexture > 0 && maxRenderbuffer > 0)
-            m_maxTextureSize = std::min(maxTexture, maxRenderbuffer);
+        m_functionsResolved = initializeOpenGLFunctions();
+        if (m_functionsResolved) {
+            GLint maxTexture = 0;
+            GLint maxRenderbuffer = 0;
+            glGetIntegerv(GL_MAX_TEXTURE_SIZE, &maxTexture);
+            glGetIntegerv(GL_MAX_RENDERBUFFER_SIZE, &maxRenderbuffer);
+            if (maxTexture > 0 && maxRenderbuffer > 0)
+                m_maxTextureSize = std::min(maxTexture, maxRenderbuffer);
+        } else {
+            qCCritical(logRenderer) << "The page preview needs OpenGL 4.1 (core profile), which this display "
+                                       "does not offer: it stays empty.";
+        }
     }
 
     // A driver may still refuse a size within the limits (memory): halve the
@@ -173,6 +180,8 @@ QOpenGLFramebufferObject *BezierRendererFBO::createFramebufferObject(const QSize
 
 void BezierRendererFBO::render()
 {
+    if (!m_functionsResolved)
+        return;
     if (!m_initialised) {
         initializeBuffers();
         // Nothing is drawn in this pass; ask for the first real frame.

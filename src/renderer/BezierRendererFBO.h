@@ -124,6 +124,7 @@ private:
     float m_textureScale = 1.0f;
     int m_maxTextureSize = BezierRendererLayout::kDefaultMaxTextureSize;
     bool m_limitsRead = false;
+    bool m_functionsResolved = false;
     QSize m_itemPixelSize;
 
     // What the last synchronize() took from the bound grouping.

@@ -215,6 +215,49 @@ TEST_F(RendererPasses, BrokenGridOnlyDisablesTheGrid)
     }
 }
 
+// A context without the 4.1 core functions (here OpenGL ES, as an old driver
+// would give): the renderer says so once and draws nothing, and the render
+// thread does not crash on an unresolved function.
+TEST(RendererWithoutCoreProfile, SaysSoOnceAndDrawsNothing)
+{
+    QSurfaceFormat format;
+    format.setRenderableType(QSurfaceFormat::OpenGLES);
+    format.setVersion(3, 0);
+    QOpenGLContext context;
+    context.setFormat(format);
+    if (!context.create() || !context.isOpenGLES())
+        GTEST_SKIP() << "this display gives no OpenGL ES context";
+    QOffscreenSurface surface;
+    surface.setFormat(context.format());
+    surface.create();
+    ASSERT_TRUE(context.makeCurrent(&surface));
+
+    BezierGrouping grouping;
+    BezierRenderer item;
+    item.setSize(QSizeF(200, 100));
+    item.setPaperWidth(200.0f);
+    item.setPaperHeight(100.0f);
+    item.setBezierGrouping(&grouping);
+    fillGrouping(grouping, {lineCurve(10, 50, 190, 50)}, 200.0f, 100.0f);
+
+    rv::test::MessageCapture log;
+    BezierRendererFBO renderer;
+    std::unique_ptr<QOpenGLFramebufferObject> framebuffer;
+    for (int pass = 0; pass < 3; ++pass) {
+        renderer.synchronize(&item);
+        if (!framebuffer)
+            framebuffer.reset(renderer.createFramebufferObject(QSize(200, 100)));
+        ASSERT_TRUE(framebuffer);
+        framebuffer->bind();
+        renderer.render();
+    }
+    EXPECT_EQ(log.lines().filter(QStringLiteral("The page preview needs OpenGL 4.1")).size(), 1)
+        << log.lines().join('\n').toStdString();
+    EXPECT_FALSE(log.contains(QStringLiteral("Cannot render")));
+    framebuffer.reset();
+    context.doneCurrent();
+}
+
 TEST_F(RendererPasses, MissingUniformsAndOddRotationsWarn)
 {
     const std::string noThinLines = replaced(BezierShaders::curveGeometry,
