@@ -24,7 +24,9 @@ cd "$dir"
 # what its globals still held would count as leaked: keep it loaded.
 dri=/usr/lib/x86_64-linux-gnu/dri/swrast_dri.so
 if [ "$sanitize" = ON ] && [ -e "$dri" ]; then
-  export LD_PRELOAD="$dri${LD_PRELOAD:+:$LD_PRELOAD}"
+  # Its shader compiler's unwind tables would deadlock the slow unwinding
+  # above (tests/support/NoJitUnwindFrames.cpp).
+  export LD_PRELOAD="$dir/tests/support/librv_no_jit_unwind_frames.so:$dri${LD_PRELOAD:+:$LD_PRELOAD}"
   export ASAN_OPTIONS="verify_asan_link_order=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}"
 fi
 # No server reset when the last client leaves: a test connecting while the
