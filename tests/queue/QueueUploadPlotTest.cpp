@@ -5,6 +5,8 @@
 // timing would bring (a settled start, a plot end) are emitted by hand.
 #include <QFileInfo>
 
+#include <algorithm>
+
 #include "QueueLinkFixture.h"
 #include "plotter/MachineState.h"
 #include "plottersim/MachineController.h"
@@ -263,6 +265,9 @@ TEST_F(QueueUploadPlot, TheEndOfAPlotIsCheckedAgainstOneFreshListing)
         RvVantorJob *job = plottingJob(!c.restoredUnconfirmed, c.restoredUnconfirmed);
         const QUuid id = job->id;
         const int listingsBefore = linesSent("$SD/ListMenu");
+        // A loaded machine may miss the link's liveness check: the link then
+        // reconnects and cancels the listing in flight, which is asked again.
+        QSignalSpy reconnects(&manager, &JNetworkManager::serialStatusChanged);
 
         emit manager.plotEnded("a.gcode");
         emit manager.plotEnded("a.gcode");
@@ -276,8 +281,10 @@ TEST_F(QueueUploadPlot, TheEndOfAPlotIsCheckedAgainstOneFreshListing)
         // One listing for both ends; a refused one the link may try once more
         // when the plotter reports idle, which on a busy machine comes in time.
         const int listings = linesSent("$SD/ListMenu") - listingsBefore;
+        const int reopened = int(std::count_if(
+            reconnects.cbegin(), reconnects.cend(), [](const QList<QVariant> &args) { return args.at(0).toBool(); }));
         EXPECT_GE(listings, 1);
-        EXPECT_LE(listings, c.listingRefused ? 2 : 1);
+        EXPECT_LE(listings, (c.listingRefused ? 2 : 1) + reopened);
     }
 }
 
