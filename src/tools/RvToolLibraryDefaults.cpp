@@ -15,10 +15,11 @@
 #include "tools/RvToolGroupingModel.h"
 #include "tools/RvToolLibrary.h"
 #include "tools/ToolSelection.h"
+#include "tools/ToolStore.h"
 
 bool RvToolLibrary::loadMachineDefaults(int machineType)
 {
-    m_defaultPalettesModel.loadMachinePalettes(machineType);
+    m_store->defaultPalettesModel().loadMachinePalettes(machineType);
     const bool loaded = loadDefaultGroupingsForMachine(machineType);
     if (!loaded)
         qCWarning(logTools) << "Failed to load some machine defaults for machine ID" << machineType;
@@ -27,11 +28,11 @@ bool RvToolLibrary::loadMachineDefaults(int machineType)
 
 bool RvToolLibrary::reloadDefaultGroupings()
 {
-    if (!m_versionManager) {
+    if (!m_store->versionManager()) {
         qCWarning(logTools) << "Version manager is null, cannot reload default groupings";
         return false;
     }
-    const std::shared_ptr<const PlotterConfig> machine = currentMachine();
+    const std::shared_ptr<const PlotterConfig> machine = m_store->currentMachine();
     if (!machine) {
         qCWarning(logTools) << "No machine description, cannot reload default groupings";
         return false;
@@ -45,7 +46,7 @@ bool RvToolLibrary::reloadDefaultGroupings()
 bool RvToolLibrary::loadDefaultGroupingsForMachine(int machineType)
 {
     RvToolGrouping *selected = getSelectedGrouping();
-    const bool selectedWasBuiltIn = selected && !m_groupingModel->getGroupingByID(selected->uuid());
+    const bool selectedWasBuiltIn = selected && !m_store->groupingModel()->getGroupingByID(selected->uuid());
     const DefaultsLoad load = fillDefaultGroupings(machineType);
     if (selectedWasBuiltIn && !load.selectionAnnounced)
         m_selection->announceGroupingReplaced();
@@ -54,11 +55,11 @@ bool RvToolLibrary::loadDefaultGroupingsForMachine(int machineType)
 
 RvToolLibrary::DefaultsLoad RvToolLibrary::fillDefaultGroupings(int machineType)
 {
-    const std::shared_ptr<const PlotterConfig> machine = currentMachine();
+    const std::shared_ptr<const PlotterConfig> machine = m_store->currentMachine();
     m_assignmentManager.setModelsAreReady(false);
     emit defaultGroupingModelAboutToChange();
     m_assignmentManager.clearAllToolAssignments();
-    m_defaultGroupingModel->clearAll();
+    m_store->defaultGroupingModel()->clearAll();
 
     if (!machine || machine->defaultGroupingFiles.empty()) {
         m_assignmentManager.setModelsAreReady(true);
@@ -98,16 +99,16 @@ int RvToolLibrary::loadDefaultGroupingFiles(
         const QString path = basePath + QString::fromStdString(fileName);
         if (!QFile::exists(path))
             qCWarning(logTools) << "Resource path does not exist before open attempt:" << path;
-        const std::optional<QJsonObject> object = readJsonObjectFile(
+        const std::optional<QJsonObject> object = ToolStore::readJsonObjectFile(
             path, "Failed to open grouping file:", "Invalid JSON format in grouping file:");
         if (!object)
             continue;
-        RvToolGrouping *toolset = readGrouping(*object);
+        RvToolGrouping *toolset = m_store->readGrouping(*object);
         if (!toolset) {
             qCWarning(logTools) << "Failed to parse grouping JSON from file:" << path;
             continue;
         }
-        if (!m_defaultGroupingModel->addGrouping(toolset)) {
+        if (!m_store->defaultGroupingModel()->addGrouping(toolset)) {
             qCWarning(logTools) << "Duplicate UUID detected, skipping grouping from file:" << path;
             delete toolset;
             continue;
@@ -122,16 +123,16 @@ int RvToolLibrary::loadDefaultGroupingFiles(
 void RvToolLibrary::removeUserCopiesOfDefaults()
 {
     QSet<QUuid> builtIn;
-    for (int row = 0; row < m_defaultGroupingModel->numGroupings(); ++row) {
-        if (RvToolGrouping *toolset = m_defaultGroupingModel->getGroupingAt(row))
+    for (int row = 0; row < m_store->defaultGroupingModel()->numGroupings(); ++row) {
+        if (RvToolGrouping *toolset = m_store->defaultGroupingModel()->getGroupingAt(row))
             builtIn.insert(toolset->uuid());
     }
-    for (int row = m_groupingModel->numGroupings() - 1; row >= 0; --row) {
-        RvToolGrouping *toolset = m_groupingModel->getGroupingAt(row);
+    for (int row = m_store->groupingModel()->numGroupings() - 1; row >= 0; --row) {
+        RvToolGrouping *toolset = m_store->groupingModel()->getGroupingAt(row);
         if (!toolset || !builtIn.contains(toolset->uuid()))
             continue;
         toolset->deleteFromDisk();
-        m_groupingModel->removeGrouping(row);
+        m_store->groupingModel()->removeGrouping(row);
     }
 }
 
@@ -139,7 +140,7 @@ void RvToolLibrary::removeUserCopiesOfDefaults()
 // whether selectedGroupingIDChanged was emitted.
 bool RvToolLibrary::selectFirstDefaultGrouping()
 {
-    RvToolGrouping *first = m_defaultGroupingModel->getGroupingAt(0);
+    RvToolGrouping *first = m_store->defaultGroupingModel()->getGroupingAt(0);
     if (!first)
         return false;
     const QString id = first->uuid().toString();
@@ -168,6 +169,6 @@ void RvToolLibrary::recordDefaultGroupingOverride(
 
 void RvToolLibrary::reapplyDefaultGroupingOverrides()
 {
-    if (m_defaultGroupingModel)
-        m_builtInEdits->reapply(*m_defaultGroupingModel);
+    if (m_store->defaultGroupingModel())
+        m_builtInEdits->reapply(*m_store->defaultGroupingModel());
 }
