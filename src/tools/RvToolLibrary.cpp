@@ -6,7 +6,7 @@
 
 #include "settings/JSettings.h"
 #include "settings/VersionManager.h"
-#include "tools/BuiltInToolsetEdits.h"
+#include "tools/BuiltInToolsets.h"
 #include "tools/RvCombinedProxyModel.h"
 #include "tools/RvTool.h"
 #include "tools/RvToolGrouping.h"
@@ -30,7 +30,10 @@ RvToolLibrary::RvToolLibrary(QObject *parent)
               [this] { emit machineContextApplied(); }}))
     , m_selection(std::make_unique<ToolSelection>(*m_store))
     , m_changeRows(std::make_unique<ToolChangeRows>(*m_store))
-    , m_builtInEdits(std::make_unique<BuiltInToolsetEdits>())
+    , m_builtInToolsets(std::make_unique<BuiltInToolsets>(*m_store, m_assignmentManager, *m_selection,
+          BuiltInToolsets::Ties {[this] { emit defaultGroupingModelAboutToChange(); },
+              [this] { emit defaultGroupingModelChanged(); },
+              [this](int loaded, int expected) { emit defaultGroupingsReloaded(loaded, expected); }}))
     , m_editing(std::make_unique<ToolEditing>(*m_store, m_assignmentManager, *m_selection,
           ToolEditing::Ties {[this] { emit modelChanged(); }, [this] { emit groupingModelChanged(); },
               [this](const QString &toolID, const QString &from, const QString &to) {
@@ -260,6 +263,27 @@ void RvToolLibrary::connectPaletteRemovalHandlers()
         palettes, &QAbstractItemModel::rowsRemoved, m_selection.get(), &ToolSelection::dropUnresolvedPalette);
     connect(
         palettes, &QAbstractItemModel::modelReset, m_selection.get(), &ToolSelection::dropUnresolvedPalette);
+}
+
+bool RvToolLibrary::loadMachineDefaults(int machineType)
+{
+    return m_builtInToolsets->loadMachineDefaults(machineType);
+}
+
+bool RvToolLibrary::reloadDefaultGroupings()
+{
+    return m_builtInToolsets->reload();
+}
+
+void RvToolLibrary::recordDefaultGroupingOverride(
+    const QString &groupingID, RvTool *settings, const QString &name, const QVariantMap &various)
+{
+    m_builtInToolsets->recordEdit(groupingID, settings, name, various);
+}
+
+void RvToolLibrary::reapplyDefaultGroupingOverrides()
+{
+    m_builtInToolsets->reapplyEdits();
 }
 
 bool RvToolLibrary::operationInProgress() const

@@ -22,7 +22,7 @@
 #include "tools/RvToolAssignmentManager.h"
 #include "tools/RvUserPalettesModel.h"
 
-class BuiltInToolsetEdits;
+class BuiltInToolsets;
 class JSettings;
 class RvColor;
 class RvPaletteWrapper;
@@ -43,9 +43,10 @@ class VersionManager;
 // constructed, keeps the current machine's built-in toolsets (with the edits
 // made to them during this run), stamps the machine context on every tool,
 // and keeps the selected tool, toolset and palette. The work is done by
-// its parts: ToolStore holds, loads and saves the objects, ToolEditing
-// changes them, ToolImportExport reads and writes the user's files and
-// ToolSelection keeps the selection. GUI thread only.
+// its parts: ToolStore holds, loads and saves the objects, BuiltInToolsets
+// keeps the machine's defaults, ToolEditing changes the objects,
+// ToolImportExport reads and writes the user's files and ToolSelection keeps
+// the selection. GUI thread only.
 class RvToolLibrary : public QObject, public IRvToolLibrary
 {
     Q_OBJECT
@@ -309,23 +310,10 @@ signals:
     void machineContextApplied();
 
 private:
-    struct DefaultsLoad
-    {
-        bool loaded = false;
-        bool selectionAnnounced = false;
-    };
-
     // The change rows worded for the editor's flags and the user's park-height source.
     ToolChangeWording changeWording(bool unitsInMM, bool isOvoline, bool isBottle) const;
 
     void connectPaletteRemovalHandlers();
-
-    // Machine defaults
-    bool loadDefaultGroupingsForMachine(int machineType);
-    DefaultsLoad fillDefaultGroupings(int machineType);
-    int loadDefaultGroupingFiles(const QString &basePath, const std::vector<std::string> &fileNames);
-    void removeUserCopiesOfDefaults();
-    bool selectFirstDefaultGrouping();
 
     // Machine context
     void applyMachineContext();
@@ -339,7 +327,7 @@ private:
     bool m_isWritethroughMode = true;
     std::unique_ptr<ToolSelection> m_selection;
     std::unique_ptr<ToolChangeRows> m_changeRows;
-    std::unique_ptr<BuiltInToolsetEdits> m_builtInEdits;
+    std::unique_ptr<BuiltInToolsets> m_builtInToolsets;
     std::unique_ptr<ToolEditing> m_editing;
     std::unique_ptr<ToolImportExport> m_importExport;
 };

@@ -58,7 +58,8 @@ public:
 private:
     void overwriteGrouping(RvToolGrouping &existing, const RvToolGrouping &imported);
     // Project tool ID -> installed tool ID for the project tools not kept.
-    static QHash<QUuid, QUuid> projectToolMap(const QJsonArray &projectTools, const RvToolGrouping &installed);
+    static QHash<QUuid, QUuid> projectToolMap(
+        const QJsonArray &projectTools, const RvToolGrouping &installed);
 
     QList<RvPaletteWrapper *> allPalettes() const;
     RvPaletteWrapper *loadPaletteFile(const QString &filePath);
