@@ -15,45 +15,39 @@
 #include <memory>
 #include <optional>
 
+#include "tools/GroupingImportResult.h"
 #include "tools/IRvToolLibrary.h"
 #include "tools/RvCombinedPaletteProxyModel.h"
 #include "tools/RvDefaultPalettesModel.h"
 #include "tools/RvToolAssignmentManager.h"
-#include "tools/RvToolRecords.h"
 #include "tools/RvUserPalettesModel.h"
-#include "tools/ToolCatalog.h"
 
-class BuiltInToolsetEdits;
+class BuiltInToolsets;
 class JSettings;
-class PlotterConfig;
 class RvColor;
-class RvCombinedProxyModel;
 class RvPaletteWrapper;
 class RvTool;
 class RvToolGrouping;
 class RvToolGroupingModel;
 class RvToolModel;
 class ToolChangeRows;
-class ToolMachineStamp;
+class ToolEditing;
+class ToolImportExport;
 class ToolSelection;
+class ToolStore;
 struct ToolChangeWording;
 class VersionManager;
-class QJsonArray;
-
-// The toolset that now stands for a project's toolset, and the new ID of
-// each project tool that did not keep its own.
-struct GroupingImportResult
-{
-    QString groupingId;
-    QHash<QUuid, QUuid> toolIdMap;
-};
 
 // The one owner of every tool, toolset, tool template and palette list, and
 // of the assignment of document keys to tools. Loads the user's files when
 // constructed, keeps the current machine's built-in toolsets (with the edits
 // made to them during this run), stamps the machine context on every tool,
-// and keeps the selected tool, toolset and palette. GUI thread only.
-class RvToolLibrary : public QObject, public IRvToolLibrary, private ToolCatalog
+// and keeps the selected tool, toolset and palette. The work is done by
+// its parts: ToolStore holds, loads and saves the objects, BuiltInToolsets
+// keeps the machine's defaults, ToolEditing changes the objects,
+// ToolImportExport reads and writes the user's files and ToolSelection keeps
+// the selection. GUI thread only.
+class RvToolLibrary : public QObject, public IRvToolLibrary
 {
     Q_OBJECT
     Q_INTERFACES(IRvToolLibrary)
@@ -112,19 +106,19 @@ public:
     QString groupingsPath() const;
     void setGroupingStrategy(RvToolAssignmentManager::GROUPING strategy);
 
-    RvToolModel *model() const { return m_model; }
+    RvToolModel *model() const;
     QString toolsLocation() const;
-    RvToolModel *templateModel() const { return m_templateModel; }
-    RvToolGroupingModel *groupingModel() const { return m_groupingModel; }
-    RvToolGroupingModel *defaultGroupingModel() const { return m_defaultGroupingModel; }
+    RvToolModel *templateModel() const;
+    RvToolGroupingModel *groupingModel() const;
+    RvToolGroupingModel *defaultGroupingModel() const;
     QAbstractItemModel *combinedGroupingModel() const;
-    RvCombinedPaletteProxyModel *combinedPaletteModel() { return &m_combinedPaletteModel; }
-    RvDefaultPalettesModel *defaultPalettesModel() { return &m_defaultPalettesModel; }
-    RvUserPalettesModel *userPalettesModel() { return &m_userPalettesModel; }
+    RvCombinedPaletteProxyModel *combinedPaletteModel();
+    RvDefaultPalettesModel *defaultPalettesModel();
+    RvUserPalettesModel *userPalettesModel();
     RvToolAssignmentManager *toolAssignmentManager() override { return &m_assignmentManager; }
     bool isWritethroughMode() const { return m_isWritethroughMode; }
     void setWritethroughMode(bool writethrough);
-    bool operationInProgress() const { return m_operationInProgress; }
+    bool operationInProgress() const;
 
     // Lookups: rows outside the list give null.
     Q_INVOKABLE RvTool *getTool(int index) const;
@@ -316,104 +310,24 @@ signals:
     void machineContextApplied();
 
 private:
-    struct DefaultsLoad
-    {
-        bool loaded = false;
-        bool selectionAnnounced = false;
-    };
-
     // The change rows worded for the editor's flags and the user's park-height source.
     ToolChangeWording changeWording(bool unitsInMM, bool isOvoline, bool isBottle) const;
 
-    // Loading and saving
-    bool loadLibrary();
-    // Warns, emits operationFailed and gives false.
-    bool reportFailure(const QString &operation, const QString &errorMessage);
-    // Writes the file; a failure is reported as the operation's.
-    [[nodiscard]] bool saveToolFile(RvTool &tool, const QString &operation);
-    [[nodiscard]] bool saveToolsetFile(RvToolGrouping &toolset, const QString &operation);
-    bool loadToolsFromFolder(const QString &folder, RvToolModel *model);
-    bool loadGroupingsFromFolder(const QString &folder, RvToolGroupingModel *model);
-    bool loadToolTemplates();
-    static bool ensureDirectory(const QString &path);
-    // The file's JSON object; otherwise the matching warning and the path.
-    static std::optional<QJsonObject> readJsonObjectFile(
-        const QString &path, const char *openFailure, const char *formatFailure);
     void connectPaletteRemovalHandlers();
-    void forgetRemovedPaletteChoices(int first, int last);
-    // Gives a tool that joins the library the settings and the machine.
-    void adoptTool(RvTool *tool);
-    // A new toolset of the library, read and adopted; null when unreadable.
-    RvToolGrouping *readGrouping(const QJsonObject &object);
-
-    // Editing
-    // A tool of the library with its settings and machine context.
-    RvTool *makeNewTool();
-    RvTool *adoptClone(const RvTool &source);
-    // Adds to the main list; on refusal warns and deletes the tool.
-    bool insertIntoMainList(RvTool *tool, const char *refusal);
-
-    // The unguarded copy of copyToolToGrouping, shared with the moves: false
-    // when nothing was copied. A copy kept in memory whose toolset file
-    // couldn't be written clears saved (the failure is reported).
-    bool copyStep(const RvTool *tool, RvToolGrouping *target, const QString &name, bool *saved);
-    RvToolGrouping *userToolsetHolding(const RvTool *tool) const;
-    // Null for an empty ID (the main list); a miss warns and clears found.
-    RvToolGrouping *lookUpToolset(
-        const QString &groupingID, const char *function, const char *role, bool *found) const;
-
-    void overwriteGrouping(RvToolGrouping &existing, const RvToolGrouping &imported);
-    // Project tool ID -> installed tool ID for the project tools not kept.
-    static QHash<QUuid, QUuid> projectToolMap(
-        const QJsonArray &projectTools, const RvToolGrouping &installed);
-
-    QList<RvPaletteWrapper *> allPalettes() const;
-    RvPaletteWrapper *loadPaletteFile(const QString &filePath);
-    // Appends to the user palettes and writes the file; undone and reported
-    // as the operation's failure when the file can't be written.
-    bool installUserPalette(RvPaletteWrapper *palette, const QString &operation);
-
-    // Machine defaults
-    bool loadDefaultGroupingsForMachine(int machineType);
-    DefaultsLoad fillDefaultGroupings(int machineType);
-    int loadDefaultGroupingFiles(const QString &basePath, const std::vector<std::string> &fileNames);
-    void removeUserCopiesOfDefaults();
-    bool selectFirstDefaultGrouping();
 
     // Machine context
-    std::shared_ptr<const PlotterConfig> currentMachine() const;
     void applyMachineContext();
-    void applyMachineContextToTool(RvTool *tool);
     void onSelectedMachineChanged(int machineType);
 
-    // Lookups shared with the parts of the library
-    RvTool *mainListTool(const QString &toolID) const override;
-    RvToolGrouping *findGrouping(const QString &groupingID) const override;
-    RvTool *findToolInAnyGrouping(const QString &id) const override;
-    RvPaletteWrapper *findPalette(const QUuid &uuid) const override;
     // Relays the selection's signals as the library's own.
     void relaySelectionSignals();
 
-    // The main list, the templates, the user and the built-in toolsets' tools.
-    QList<RvTool *> heldTools() const;
-
-    // Tool copies handed out for editing; they are stamped with the rest.
-    QList<QPointer<RvTool>> m_editCopies;
     RvToolAssignmentManager m_assignmentManager;
-    RvToolModel *m_model = nullptr;
-    RvToolGroupingModel *m_groupingModel = nullptr;
-    RvToolGroupingModel *m_defaultGroupingModel = nullptr;
-    RvToolModel *m_templateModel = nullptr;
-    QPointer<VersionManager> m_versionManager;
-    QPointer<JSettings> m_settings;
-    RvCombinedProxyModel *m_combinedGroupingModel = nullptr;
+    std::unique_ptr<ToolStore> m_store;
     bool m_isWritethroughMode = true;
-    bool m_operationInProgress = false;
-    RvUserPalettesModel m_userPalettesModel;
-    RvDefaultPalettesModel m_defaultPalettesModel;
-    RvCombinedPaletteProxyModel m_combinedPaletteModel;
     std::unique_ptr<ToolSelection> m_selection;
     std::unique_ptr<ToolChangeRows> m_changeRows;
-    std::unique_ptr<BuiltInToolsetEdits> m_builtInEdits;
-    std::unique_ptr<ToolMachineStamp> m_machineStamp;
+    std::unique_ptr<BuiltInToolsets> m_builtInToolsets;
+    std::unique_ptr<ToolEditing> m_editing;
+    std::unique_ptr<ToolImportExport> m_importExport;
 };

@@ -1,4 +1,3 @@
-#include <QRegularExpression>
 #include <QSet>
 #include <QStringList>
 #include <QVariantMap>
@@ -16,6 +15,7 @@
 #include "tools/ToolChangeRows.h"
 #include "tools/ToolColorChannels.h"
 #include "tools/ToolSettingTexts.h"
+#include "tools/ToolStore.h"
 
 namespace {
 
@@ -171,7 +171,8 @@ RvColor *RvToolLibrary::getToolColorForPaletteLocation(const QString &paletteUui
 
 ToolChangeWording RvToolLibrary::changeWording(bool unitsInMM, bool isOvoline, bool isBottle) const
 {
-    return {unitsInMM, isOvoline, isBottle, m_settings ? m_settings->parkHeightSource() : 0};
+    return {
+        unitsInMM, isOvoline, isBottle, m_store->settings() ? m_store->settings()->parkHeightSource() : 0};
 }
 
 QVariantMap RvToolLibrary::captureDisplayBaseline(RvTool *tool, bool unitsInMM, bool /*isOvoline*/,
@@ -204,36 +205,4 @@ QVariantList RvToolLibrary::getToolsetChanges(RvToolGrouping *grouping, RvTool *
 {
     return m_changeRows->toolsetChanges(
         grouping, modifiedTool, variousFields, changeWording(unitsInMM, isOvoline, isBottle));
-}
-
-bool RvToolLibrary::groupingNameExists(const QString &name) const
-{
-    const QString trimmed = name.trimmed();
-    if (trimmed.isEmpty() || !m_groupingModel)
-        return false;
-    const QList<RvToolGrouping *> groupings = m_groupingModel->getGroupings();
-    return std::any_of(groupings.begin(), groupings.end(),
-        [&trimmed](const RvToolGrouping *grouping) { return grouping->name() == trimmed; });
-}
-
-// Reads and writes the same "name (n)" form, so each request proposes the
-// next free number.
-QString RvToolLibrary::generateUniqueGroupingName(const QString &baseName) const
-{
-    const QString base = baseName.trimmed();
-    if (base.isEmpty())
-        return QStringLiteral("Toolset");
-    if (!groupingNameExists(base))
-        return base;
-    int highest = 0;
-    if (m_groupingModel) {
-        const QRegularExpression numbered(
-            QStringLiteral("^%1\\s*\\((\\d+)\\)$").arg(QRegularExpression::escape(base)));
-        for (const RvToolGrouping *grouping : m_groupingModel->getGroupings()) {
-            const QRegularExpressionMatch match = numbered.match(grouping->name());
-            if (match.hasMatch())
-                highest = std::max(highest, match.captured(1).toInt());
-        }
-    }
-    return QStringLiteral("%1 (%2)").arg(base).arg(highest + 1);
 }

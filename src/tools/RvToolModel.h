@@ -84,9 +84,8 @@ signals:
     void toolDuplicated(const QString &originalID, const QString &newID);
 
 private:
-    // The tool library fills and re-keys these directly while it loads and
-    // imports.
-    friend class RvToolLibrary;
+    // The tool library's store fills these directly while it loads.
+    friend class ToolStore;
 
     void connectForwarding(RvTool *tool);
     void handleToolPropertyChanged(RvTool *tool, const QString &propertyName, const QList<int> &roles);

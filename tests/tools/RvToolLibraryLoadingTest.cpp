@@ -4,9 +4,12 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QSet>
+#include <QStringList>
 #include <QUuid>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include "ToolLibraryHarness.h"
 #include "rvtest/MessageCapture.h"
@@ -227,6 +230,44 @@ TEST(ToolLibraryLoading, SaveAllWritesEditedToolsAndEveryUserToolsetAsCustom)
     EXPECT_TRUE(readJsonFile(toolsetPath).value("isCustom").toBool());
     EXPECT_NEAR(readJsonFile(editedPath).value("toolWidth").toDouble(), 0.7, 1e-6);
     EXPECT_EQ(rv::test::readFileBytes(untouchedPath), untouchedBytes);
+}
+
+// QML bindings read the models again when the library goes: by then each
+// reads null, never a model half destroyed.
+TEST(ToolLibraryLoading, AtTeardownEveryModelIsAnnouncedGoneAndReadsNull)
+{
+    ToolLibraryHarness harness;
+    harness.start();
+    const RvToolLibrary *library = harness.library.get();
+    const struct
+    {
+        void (RvToolLibrary::*signal)();
+        const char *name;
+        std::function<const void *()> read;
+    } watches[] = {
+        {&RvToolLibrary::modelChanged, "model", [library] { return library->model(); }},
+        {&RvToolLibrary::groupingModelChanged, "groupingModel",
+            [library] { return library->groupingModel(); }},
+        {&RvToolLibrary::defaultGroupingModelChanged, "defaultGroupingModel",
+            [library] { return library->defaultGroupingModel(); }},
+        {&RvToolLibrary::templateModelChanged, "templateModel",
+            [library] { return library->templateModel(); }},
+        {&RvToolLibrary::combinedGroupingModelChanged, "combinedGroupingModel",
+            [library] { return library->combinedGroupingModel(); }},
+    };
+    QStringList announced;
+    for (const auto &watch : watches) {
+        ASSERT_NE(watch.read(), nullptr) << watch.name;
+        QObject::connect(library, watch.signal, [&announced, &watch] {
+            announced << QString::fromLatin1(watch.name) + (watch.read() ? " live" : " null");
+        });
+    }
+
+    harness.library.reset();
+
+    EXPECT_EQ(announced,
+        QStringList({"model null", "groupingModel null", "defaultGroupingModel null", "templateModel null",
+            "combinedGroupingModel null"}));
 }
 
 }  // namespace
