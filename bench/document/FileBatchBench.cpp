@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "DocumentBenchSupport.h"
+#include "document/FileBatch.h"
 #include "document/LoadProgressHelper.h"
 #include "document/svgConverter.h"
 #include "renderer/BezierGrouping.h"
@@ -84,7 +85,7 @@ void BM_OpenFileBatch(benchmark::State &state)
         QElapsedTimer extraction;
         extraction.start();
         for (int j = 1; j < converter.fileCount(); ++j)
-            converter.extractKeysForSnapshot(j, nullptr);
+            converter.fileBatch().extractKeys(j, nullptr);
         extractionTotal += double(extraction.nsecsElapsed()) / 1e6 / double(converter.fileCount() - 1);
         state.ResumeTiming();
     }

@@ -10,6 +10,7 @@
 
 #include "document/BlockingRules.h"
 #include "document/CollectionModelManager.h"
+#include "document/FileBatch.h"
 #include "document/FontSelection.h"
 #include "document/GenerationResults.h"
 #include "document/GenerationTrigger.h"
@@ -121,6 +122,7 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
             },
         });
 
+    makeFileBatch();
     resetInputSources();
     m_snapshotCache.initStore();
     emit groupingIntChanged(m_group);

@@ -43,6 +43,7 @@
 class BezierGrouping;
 class BlockingRules;
 class CollectionModelManager;
+class FileBatch;
 class ColorMap;
 class FontSelection;
 class GenerationResults;
@@ -1557,11 +1558,7 @@ public:
     // Entry i is opened from its composed source alone.
     static bool entryHasNoOriginal(int i, const QStringList &docIds, const QHash<QString, QString> *seeds,
         const QSet<QString> *withoutOriginal);
-    // Parses an empty stored page for its keys and sizes without showing it;
-    // returns the root size class (4 when rescaled from 72 DPI), 1 when nothing was applied.
-    int extractKeysForSnapshot(int index, bool *ok);
-    // Gives page index its own fit to the paper, leaving the live placement as it was.
-    void fitPageToPaper(int index);
+    ::FileBatch &fileBatch();
 
 public slots:
     // A file batch can't flow text over pages: overflow 4 becomes 2 when the batch holds text.
@@ -1571,10 +1568,11 @@ signals:
     void mixedFileSizesDetected();
 
 private:
-    // Start of a batch: every store of the previous document emptied.
-    void resetStoresForBatch(const QStringList &docIds, const QList<bool> &noOriginal);
-    // Pages of different sizes each get their own fit, else all share the live placement.
-    void placeBatchPages();
+    // The batch's view of the page store, the single open and the placement.
+    class BatchStore;
+    void makeFileBatch();
+    // The class shares its name with the document mode: named from the global scope.
+    std::unique_ptr<::FileBatch> m_fileBatch;
     // ==== end of file batches ====
     // ==== Output: exports, tool summaries, setup sheets, plotter file ====
 public:

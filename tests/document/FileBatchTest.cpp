@@ -144,6 +144,35 @@ TEST_F(FileBatchTest, PagesOfDifferentSizesEachGetTheirOwnFit)
     }
 }
 
+TEST_F(FileBatchTest, AHiddenPageIsFittedAsItWouldBeShown)
+{
+    // The fit of a page not shown must neither borrow from nor leave anything in the live placement.
+    struct Fit
+    {
+        float scale, x, y;
+        int rotation;
+    };
+    const auto fitOf = [&](int index) {
+        const PageSnapshot &page = *converter.pages()[std::size_t(index)];
+        return Fit {page.scale, page.xOffset, page.yOffset, page.rotation};
+    };
+    settings.setSvgXoffset(7);
+    settings.setSvgYoffset(9);
+    const QStringList paths = drawings({{60, 200}, {280, 90}});
+    ASSERT_TRUE(converter.loadDocuments(paths, {}, {}));
+    const Fit shown = fitOf(0);
+    const Fit hidden = fitOf(1);
+    ASSERT_TRUE(converter.loadDocuments({paths[1], paths[0]}, {}, {}));
+    for (const auto &[before, after] : {std::pair {hidden, fitOf(0)}, std::pair {shown, fitOf(1)}}) {
+        EXPECT_FLOAT_EQ(before.scale, after.scale);
+        EXPECT_FLOAT_EQ(before.x, after.x);
+        EXPECT_FLOAT_EQ(before.y, after.y);
+        EXPECT_EQ(before.rotation, after.rotation);
+    }
+    EXPECT_FLOAT_EQ(settings.svgScale(), fitOf(0).scale);
+    EXPECT_FLOAT_EQ(settings.svgXoffset(), fitOf(0).x);
+}
+
 TEST_F(FileBatchTest, UnaskedRescalesFrom72DpiAreToastedOnce)
 {
     settings.setIllustratorDpiMode(2);

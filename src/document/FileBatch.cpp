@@ -1,0 +1,367 @@
+#include "document/FileBatch.h"
+
+#include <QCoreApplication>
+
+#include <cmath>
+#include <exception>
+#include <vector>
+
+#include "document/OpenableType.h"
+#include "document/PageSnapshot.h"
+#include "gcodecore/svg/DocumentParse.h"
+#include "gcodecore/svg/SvgLog.h"
+#include "renderer/BezierGrouping.h"
+#include "settings/JSettings.h"
+#include "settings/LocalPathFromUrl.h"
+#include "text/TextDocumentHandler.h"
+#include "text/TextRenderRequest.h"
+#include "text/TextSeeds.h"
+
+namespace {
+
+constexpr int kOverflowScaleDownOnly = 2;
+constexpr int kOverflowMultiplePages = 4;
+// Pages whose sizes differ by no more than this share one placement.
+constexpr float kSameSizeToleranceMm = 1.0f;
+
+// The messages keep the document controller's translation context they were written in.
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("svgConverter", text);
+}
+
+bool hasSize(const PageSnapshot &page)
+{
+    return page.loadedFileWidth > 0.0f && page.loadedFileHeight > 0.0f;
+}
+
+void appendOnce(QList<int> *list, int value)
+{
+    if (list && !list->contains(value))
+        list->append(value);
+}
+
+// Keys in first-seen order, at most cap of each kind; no "Other" entry for a page not shown.
+struct ExtractedKeys
+{
+    QStringList colors, layers, groups;
+};
+
+ExtractedKeys collectKeys(const NSVGimage &image, int cap)
+{
+    ExtractedKeys keys;
+    QSet<std::uint32_t> colors;
+    QSet<std::int32_t> layers, groups;
+    for (const NSVGshape *shape = image.shapes; shape; shape = shape->next) {
+        const std::uint32_t rgb = shape->stroke.color & 0xFFFFFFu;
+        if (!colors.contains(rgb)) {
+            colors.insert(rgb);
+            keys.colors.append(BezierGrouping::colorKeyText(rgb));
+        }
+        if (!layers.contains(shape->layerId)) {
+            layers.insert(shape->layerId);
+            keys.layers.append(QString::number(shape->layerId));
+        }
+        if (!groups.contains(shape->groupNumber)) {
+            groups.insert(shape->groupNumber);
+            keys.groups.append(QString::number(shape->groupNumber));
+        }
+    }
+    for (QStringList *list : {&keys.colors, &keys.layers, &keys.groups}) {
+        if (list->size() > cap)
+            *list = list->mid(0, cap);
+    }
+    return keys;
+}
+
+}  // namespace
+
+FileBatch::FileBatch(std::unique_ptr<Store> store, int keyCap)
+    : m_store(std::move(store))
+    , m_keyCap(keyCap)
+{ }
+
+FileBatch::~FileBatch() = default;
+
+bool FileBatch::entryHasNoOriginal(int i, const QStringList &docIds, const QHash<QString, QString> *seeds,
+    const QSet<QString> *withoutOriginal)
+{
+    const QString id = docIds.value(i);
+    return !id.isEmpty() && seeds && seeds->contains(id) && withoutOriginal && withoutOriginal->contains(id);
+}
+
+FileBatch::Outcome FileBatch::open(const Request &request)
+{
+    if (request.filePaths.isEmpty())
+        return {};
+
+    QStringList paths;
+    QList<bool> noOriginal;
+    for (int i = 0; i < request.filePaths.size(); ++i) {
+        paths.append(rv::localPathFromUrlString(request.filePaths[i]));
+        noOriginal.append(entryHasNoOriginal(i, request.docIds, request.seeds, request.withoutOriginal));
+    }
+    if (m_store->refuseOpen(paths))
+        return {};
+
+    if (paths.size() > 1)
+        return openBatch(request, paths, noOriginal);
+
+    const QStringList &docIds = request.docIds;
+    const QString docId = docIds.value(0).isEmpty() ? m_store->newDocumentId() : docIds.value(0);
+    const bool hasComposed = request.seeds && request.seeds->contains(docId);
+    const QString composed = hasComposed ? request.seeds->value(docId) : QString();
+    const std::int32_t seed = request.randSeeds ? request.randSeeds->value(0, 0) : 0;
+    const bool ok = m_store->openSingle(paths[0], request.rescaleRequests.value(0, false), docId,
+        hasComposed ? &composed : nullptr, !noOriginal[0], seed);
+    if (!ok)
+        appendOnce(request.droppedEntries, 0);
+    return {ok, true};
+}
+
+FileBatch::Outcome FileBatch::openBatch(
+    const Request &request, const QStringList &paths, const QList<bool> &noOriginal)
+{
+    const QHash<QString, QString> *seeds = request.seeds;
+    QSet<QString> noOriginalIds;
+    for (int i = 0; i < paths.size(); ++i) {
+        if (noOriginal[i])
+            noOriginalIds.insert(request.docIds.value(i));
+    }
+    const std::int32_t previousDocumentText = m_store->beginBatch(seeds, noOriginalIds);
+
+    struct MissingOriginal
+    {
+        int pageIndex;
+        QString path;
+    };
+    std::vector<MissingOriginal> missingOriginals;
+    QList<int> inputIndexOfPage;
+    for (int i = 0; i < paths.size(); ++i) {
+        const QString &path = paths[i];
+        m_store->setLoadHeading(
+            tr("Scanning file %1 of %2: \"%3\"").arg(i + 1).arg(paths.size()).arg(m_store->fileNameOf(path)));
+        rv::TextDocumentLoadResult read;
+        if (noOriginal[i])
+            read.error = tr("The document has no original file.").toStdString();
+        else
+            read = rv::loadTextDocumentFile(path);
+
+        const QString givenId = request.docIds.value(i);
+        bool fromTemplate = false;
+        if (seeds && !givenId.isEmpty() && seeds->contains(givenId)) {
+            fromTemplate = m_store->storeComposed(givenId, seeds->value(givenId).toUtf8());
+            if (!fromTemplate)
+                qCWarning(logSvg).noquote()
+                    << "loadDocumentsSeeded: could not store the template for" << givenId;
+        }
+        if (!read.ok && !fromTemplate) {
+            qCWarning(logSvg).noquote()
+                << "Skipping invalid file:" << path << QString::fromStdString(read.error);
+            appendOnce(request.droppedEntries, i);
+            continue;
+        }
+
+        auto page = std::make_unique<PageSnapshot>();
+        page->docId = givenId.isEmpty() ? m_store->newDocumentId() : givenId;
+        page->inputFile = path;
+        page->loadedFileString = path;
+        if (read.ok) {
+            page->originalPath
+                = m_store->storeOriginal(page->docId, path, QByteArray::fromStdString(read.text));
+        } else {
+            qCWarning(logSvg).noquote()
+                << "Original missing; loading" << page->docId << "from its template:" << path;
+            missingOriginals.push_back({m_store->pageCount(), path});
+        }
+        page->scale = 1.0f;
+        page->mergeRowNumber = -1;
+        page->state = PageSnapshot::Empty;
+        const std::int32_t seed = request.randSeeds ? request.randSeeds->value(i, 0) : 0;
+        page->randSeed = seed != 0 ? seed : textbridge::newRandomSeed();
+        page->seedValidationToken = m_store->rerollToken();
+        page->illustratorRescaleRequested = request.rescaleRequests.value(i, false);
+        page->documentKind = fromTemplate ? 2 : 0;
+        m_store->appendPage(std::move(page));
+        inputIndexOfPage.append(i);
+    }
+
+    if (m_store->pageCount() == 0) {
+        m_store->abandonBatch(previousDocumentText, tr("None of the selected files could be opened."));
+        return {};
+    }
+
+    if (!m_store->projectLoadInProgress())
+        leaveMultiplePagesForText();
+    m_store->fileCountChanged();
+
+    const PageSnapshot &first = *m_store->pageAt(0);
+    m_store->setLoadHeading(tr("Rendering \"%1\"...").arg(m_store->fileNameOf(first.inputFile)));
+    if (!m_store->loadLive(first))
+        appendOnce(request.droppedEntries, inputIndexOfPage[0]);
+    std::unique_ptr<PageSnapshot> live = m_store->captureLive();
+    live->contextId = first.contextId;
+    live->seedValidationToken = first.seedValidationToken;
+    live->state = PageSnapshot::Active;
+    live->changed = true;
+    m_store->replacePage(0, std::move(live));
+
+    int rescaledUnasked = 0;
+    const PageSnapshot &shown = *m_store->pageAt(0);
+    if (shown.illustratorScaling == rv::svg::kRootSizeRewritten && !shown.illustratorRescaleRequested)
+        ++rescaledUnasked;
+    m_store->endLoading();
+    for (const MissingOriginal &missing : missingOriginals)
+        m_store->originalSourceMissing(missing.pageIndex, missing.path);
+
+    for (int j = 1; j < m_store->pageCount(); ++j) {
+        bool ok = false;
+        const int result = extractKeys(j, &ok);
+        if (!ok)
+            appendOnce(request.droppedEntries, inputIndexOfPage[j]);
+        if (result == rv::svg::kRootSizeRewritten && !m_store->pageAt(j)->illustratorRescaleRequested)
+            ++rescaledUnasked;
+    }
+    if (rescaledUnasked == 1)
+        m_store->toast(
+            tr("1 document rescaled from 72 DPI. This can be turned off in Settings under Program Options."));
+    else if (rescaledUnasked > 1)
+        m_store->toast(
+            tr("%1 documents rescaled from 72 DPI. This can be turned off in Settings under Program Options.")
+                .arg(rescaledUnasked));
+
+    if (!m_store->projectLoadInProgress())
+        placePages();
+    m_store->showBatch(previousDocumentText);
+    return {true, true};
+}
+
+void FileBatch::placePages()
+{
+    const int count = m_store->pageCount();
+    const PageSnapshot *reference = nullptr;
+    bool mixed = false;
+    for (int j = 0; j < count; ++j) {
+        const PageSnapshot &page = *m_store->pageAt(j);
+        if (!hasSize(page))
+            continue;
+        if (!reference) {
+            reference = &page;
+            continue;
+        }
+        if (std::fabs(page.loadedFileWidth - reference->loadedFileWidth) > kSameSizeToleranceMm
+            || std::fabs(page.loadedFileHeight - reference->loadedFileHeight) > kSameSizeToleranceMm)
+            mixed = true;
+    }
+    if (mixed && count >= 2) {
+        for (int j = 0; j < count; ++j)
+            m_store->fitToPaper(*m_store->pageAt(j));
+        m_store->mixedFileSizesDetected();
+        return;
+    }
+    const JSettings *settings = m_store->settings();
+    if (!settings)
+        return;
+    for (int j = 0; j < count; ++j) {
+        PageSnapshot &page = *m_store->pageAt(j);
+        page.scale = settings->svgScale();
+        page.xOffset = settings->svgXoffset();
+        page.yOffset = settings->svgYoffset();
+        page.rotation = settings->svgRotation();
+    }
+}
+
+void FileBatch::leaveMultiplePagesForText()
+{
+    JSettings *settings = m_store->settings();
+    if (!settings || settings->textOverflow() != kOverflowMultiplePages)
+        return;
+    for (int j = 0; j < m_store->pageCount(); ++j) {
+        const PageSnapshot &page = *m_store->pageAt(j);
+        if (m_store->hasNoOriginal(page.docId) || !m_store->isTextDocumentFile(page.inputFile))
+            continue;
+        settings->setTextOverflow(kOverflowScaleDownOnly);
+        m_store->toast(tr("Opened file batch. Text overflow is set to: Scale text down only."));
+        return;
+    }
+}
+
+int FileBatch::extractKeys(int index, bool *ok)
+{
+    constexpr int kNothingApplied = 1;
+    if (ok)
+        *ok = false;
+    PageSnapshot *page = m_store->pageAt(index);
+    if (!page || page->state != PageSnapshot::Empty)
+        return kNothingApplied;
+    const QString where = QStringLiteral("extractKeysForSnapshot(%1):").arg(index);
+    const bool hasEffective = m_store->hasComposed(page->docId);
+    if (page->originalPath.isEmpty() && !hasEffective) {
+        qCWarning(logSvg).noquote() << where << "empty tempFile, cannot parse";
+        return kNothingApplied;
+    }
+    const rv::TextDocumentLoadResult read = m_store->loadSource(page->docId, page->originalPath);
+    if (!read.ok) {
+        const QString what = hasEffective ? QStringLiteral("effective source of document ") + page->docId
+                                          : QStringLiteral("stored source ") + page->originalPath;
+        qCWarning(logSvg).noquote() << where << "could not read the" << what + ":"
+                                    << QString::fromStdString(read.error);
+        return kNothingApplied;
+    }
+    page->documentKind = read.isTextDocument ? 1 : (hasEffective ? 2 : 0);
+
+    JSettings *settings = m_store->settings();
+    std::string svg;
+    if (!read.isTextDocument) {
+        const TextRenderResult rendered = m_store->renderTemplate(read.text);
+        if (!rendered.ok) {
+            qCWarning(logSvg).noquote() << where << "text-engine failed, skipping key extraction";
+            return kNothingApplied;
+        }
+        svg = rendered.svg;
+    } else {
+        if (!m_store->hasTextHandler()) {
+            qCWarning(logSvg).noquote() << where << "no text handler available";
+            return kNothingApplied;
+        }
+        rv::TextDocumentHandler scratch(settings);
+        if (!scratch.load(QByteArray::fromStdString(read.text), m_store->textKindFor(read.type), false)) {
+            qCWarning(logSvg).noquote() << where << "scratch text import failed";
+            return kNothingApplied;
+        }
+        m_store->keepTextTemplate(index, scratch.content());
+        svg = scratch.generateSvg();
+    }
+
+    rv::svg::DocumentTextOptions options;
+    options.illustratorDpiMode = settings ? settings->illustratorDpiMode() : 0;
+    options.rescaleRequested = page->illustratorRescaleRequested;
+    rv::svg::ParsedDocumentText parsed;
+    try {
+        parsed = rv::svg::parseDocumentText(svg, options);
+    } catch (const std::exception &) {
+        qCWarning(logSvg).noquote() << where << "flattenNestedSvgs threw; falling back to raw SVG";
+        parsed.image.reset(rv::svg::parseDocument(svg));
+    }
+    const int result = parsed.rootSizeClass;
+    if (!parsed.image) {
+        qCWarning(logSvg).noquote() << where << "nsvgParse failed for" << page->originalPath;
+        return result;
+    }
+    const NSVGimage &image = *parsed.image;
+    page->illustratorScaling = result;
+    page->loadedFileWidth = image.width;
+    page->loadedFileHeight = image.height;
+    page->artworkBounds
+        = {image.bounds[0], image.height - image.bounds[3], image.bounds[2], image.height - image.bounds[1]};
+    ExtractedKeys keys = collectKeys(image, m_keyCap);
+    page->colorOrder = std::move(keys.colors);
+    page->layerOrder = std::move(keys.layers);
+    page->groupOrder = std::move(keys.groups);
+    page->groupNames.clear();
+    for (const auto &[id, name] : image.groupNames)
+        page->groupNames.insert(id, QString::fromStdString(name));
+    if (ok)
+        *ok = true;
+    return result;
+}

@@ -1,0 +1,136 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+class JSettings;
+struct PageSnapshot;
+struct TextRenderResult;
+namespace rv {
+struct TextDocumentLoadResult;
+struct TextContent;
+enum class OpenableType : int;
+enum class TextDocumentKind;
+}  // namespace rv
+
+// Several files opened as one batch, one page per file. Only the first page
+// is loaded; the others are parsed once for their keys and sizes so tool
+// assignment covers the whole batch, then placed: pages of one size share the
+// live placement, pages of different sizes each get their own fit to the
+// paper. The page store, the single open and the placement stay with the
+// document controller, reached through Store. GUI thread only.
+class FileBatch
+{
+public:
+    // What a batch asks of the document controller that holds its pages.
+    class Store
+    {
+    public:
+        virtual ~Store() = default;
+        virtual JSettings *settings() const = 0;
+
+        // ---- Opening ----
+        // True when the paths may not be opened together; the refusal is reported.
+        virtual bool refuseOpen(const QStringList &paths) = 0;
+        virtual QString newDocumentId() const = 0;
+        virtual QString fileNameOf(const QString &path) const = 0;
+        virtual bool isTextDocumentFile(const QString &path) const = 0;
+        virtual bool openSingle(const QString &path, bool rescaleRequested, const QString &docId,
+            const QString *composed, bool hasOriginal, std::int32_t seed)
+            = 0;
+        // Empties every store of the previous document; the documents opened from
+        // their composed sources keep their applied templates. Returns the text
+        // kind the document had.
+        virtual std::int32_t beginBatch(
+            const QHash<QString, QString> *seeds, const QSet<QString> &noOriginalIds)
+            = 0;
+        virtual void setLoadHeading(const QString &heading) = 0;
+        virtual bool storeComposed(const QString &docId, const QByteArray &source) = 0;
+        // Returns the stored copy's path.
+        virtual QString storeOriginal(const QString &docId, const QString &path, const QByteArray &source)
+            = 0;
+        virtual std::int32_t rerollToken() const = 0;
+        virtual bool projectLoadInProgress() const = 0;
+        // Nothing could be opened: the load is wound down and the error shown.
+        virtual void abandonBatch(std::int32_t previousDocumentText, const QString &error) = 0;
+        // Loads the page as the live document; false when it did not load.
+        virtual bool loadLive(const PageSnapshot &page) = 0;
+        // The live document as a page.
+        virtual std::unique_ptr<PageSnapshot> captureLive() = 0;
+        // The batch's loading phase ended; the progress shown is finished.
+        virtual void endLoading() = 0;
+        // Shows page 0 and announces the open batch.
+        virtual void showBatch(std::int32_t previousDocumentText) = 0;
+
+        // ---- Pages ----
+        virtual int pageCount() const = 0;
+        virtual PageSnapshot *pageAt(int index) const = 0;
+        virtual void appendPage(std::unique_ptr<PageSnapshot> page) = 0;
+        virtual void replacePage(int index, std::unique_ptr<PageSnapshot> page) = 0;
+        virtual bool hasNoOriginal(const QString &docId) const = 0;
+        // Fits the page to the paper as if it were shown, leaving the live placement as it was.
+        virtual void fitToPaper(PageSnapshot &page) = 0;
+
+        // ---- Key extraction ----
+        virtual bool hasComposed(const QString &docId) const = 0;
+        virtual rv::TextDocumentLoadResult loadSource(const QString &docId, const QString &path) = 0;
+        virtual TextRenderResult renderTemplate(const std::string &svg) = 0;
+        virtual bool hasTextHandler() const = 0;
+        virtual rv::TextDocumentKind textKindFor(rv::OpenableType type) const = 0;
+        virtual void keepTextTemplate(int index, const rv::TextContent &content) = 0;
+
+        // ---- Announcements ----
+        virtual void fileCountChanged() = 0;
+        virtual void originalSourceMissing(int pageIndex, const QString &path) = 0;
+        virtual void toast(const QString &text) = 0;
+        virtual void mixedFileSizesDetected() = 0;
+    };
+
+    struct Request
+    {
+        QStringList filePaths;
+        QList<bool> rescaleRequests;
+        QStringList docIds;
+        const QHash<QString, QString> *seeds = nullptr;
+        const QSet<QString> *withoutOriginal = nullptr;
+        const QList<int> *randSeeds = nullptr;
+        // Receives the input index of every entry not opened or loaded.
+        QList<int> *droppedEntries = nullptr;
+    };
+    struct Outcome
+    {
+        bool opened = false;
+        // The load transaction may commit: a refusal or a batch with nothing readable may not.
+        bool commit = false;
+    };
+
+    // keyCap: at most this many keys of each kind are taken from a page not shown.
+    FileBatch(std::unique_ptr<Store> store, int keyCap);
+    ~FileBatch();
+
+    // With one path the single open.
+    Outcome open(const Request &request);
+    // Entry i is opened from its composed source alone.
+    static bool entryHasNoOriginal(int i, const QStringList &docIds, const QHash<QString, QString> *seeds,
+        const QSet<QString> *withoutOriginal);
+    // Parses an empty stored page for its keys and sizes without showing it;
+    // returns the root size class (4 when rescaled from 72 DPI), 1 when nothing was applied.
+    int extractKeys(int index, bool *ok);
+    // Pages of different sizes each get their own fit, else all share the live placement.
+    void placePages();
+    // A batch can't flow text over pages: overflow 4 becomes 2 when it holds text.
+    void leaveMultiplePagesForText();
+
+private:
+    Outcome openBatch(const Request &request, const QStringList &paths, const QList<bool> &noOriginal);
+
+    const std::unique_ptr<Store> m_store;
+    const int m_keyCap;
+};
