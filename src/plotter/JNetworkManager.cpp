@@ -6,6 +6,7 @@
 #include "plotter/ControllerFileUpload.h"
 #include "plotter/ILinkDiagnostics.h"
 #include "plotter/JNetworkManagerPrivate.h"
+#include "plotter/MachineControl.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/PlotStartReconciler.h"
 #include "plotter/QtNetworkAccessor.h"
@@ -51,6 +52,7 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     buildVerifier();
     buildWifiUpload();
     buildControllerFileUpload();
+    buildMachineControl();
     m_toolheadModel = std::make_unique<toolheadModel>();
     m_uploadPreflight = new rvsvg::UploadPreflight(this, this);
     m_plotStartReconciler = new rvsvg::PlotStartReconciler(this, this);
@@ -99,7 +101,6 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     connect(m_probe, &rvsvg::ProbeFsm::stateChanged, this, &JNetworkManager::resumeUsbQueueLater);
 
     connect(&m_quarantineTimer, &QTimer::timeout, this, &JNetworkManager::onQuarantineTimer);
-    connect(&m_recoveryConsentTimer, &QTimer::timeout, this, &JNetworkManager::onRecoveryConsentTimeout);
     connect(&m_idleCardCheckTimer, &QTimer::timeout, this, &JNetworkManager::onIdleCardCheck);
     connect(&m_progressHoldTimer, &QTimer::timeout, this, [this] {
         m_progressHold = false;
@@ -189,9 +190,10 @@ JNetworkManager::~JNetworkManager()
              &m_usbStatusPollTimer, &m_wifiProbeTimeoutTimer, &m_linkStatusPollTimer, &m_machinePollA,
              &m_machinePollB, &m_webSocketKeepAliveTimer, &m_webSocketReconnectTimer, &m_idleCardCheckTimer,
              &m_usbSetupSettleTimer, &m_progressHoldTimer, &m_progressRefreshTimer, &m_quarantineTimer,
-             &m_recoveryConsentTimer, &m_usbLivenessTimer, &m_bootQuietCapTimer, &m_autoPlotBackstopTimer,
-             &m_transferQuietTimer, &m_plotStartExpiryTimer})
+             &m_usbLivenessTimer, &m_bootQuietCapTimer, &m_autoPlotBackstopTimer, &m_transferQuietTimer,
+             &m_plotStartExpiryTimer})
         timer->stop();
+    m_machineControl->stopTimers();
     abortUploadReply();
     delete std::exchange(m_uploadPreflight, nullptr);
     delete std::exchange(m_sdDeleteBatch, nullptr);
@@ -209,6 +211,7 @@ JNetworkManager::~JNetworkManager()
     m_verifier.reset();
     m_wifiUpload.reset();
     m_controllerFiles.reset();
+    m_machineControl.reset();
 }
 
 void JNetworkManager::configureTimers()
@@ -216,8 +219,8 @@ void JNetworkManager::configureTimers()
     for (QTimer *timer : {&m_autoPlotKickTimer, &m_postXmodemPollTimer, &m_webSocketKeepAliveTimer,
              &m_progressHoldTimer, &m_idleCardCheckTimer, &m_autoPlotBackstopTimer, &m_wifiProbeTimeoutTimer,
              &m_plotStartLockoutTimer, &m_plotStartExpiryTimer, &m_usbDetectionTimeoutTimer,
-             &m_usbSetupSettleTimer, &m_quarantineTimer, &m_recoveryConsentTimer, &m_bootQuietCapTimer,
-             &m_machinePollA, &m_machinePollB, &m_transferQuietTimer})
+             &m_usbSetupSettleTimer, &m_quarantineTimer, &m_bootQuietCapTimer, &m_machinePollA,
+             &m_machinePollB, &m_transferQuietTimer})
         timer->setSingleShot(true);
     // Their deadlines are checked against the wall clock to the millisecond.
     for (QTimer *timer : {&m_plotStartLockoutTimer, &m_transferQuietTimer})
@@ -234,6 +237,7 @@ void JNetworkManager::setTuning(const Tuning &tuning)
     m_verifier->setTuning(tuning);
     m_wifiUpload->setTuning(tuning);
     m_controllerFiles->setTuning(tuning);
+    m_machineControl->setTuning(tuning);
     m_usbChannel.setResetPulseMs(tuning.resetPulseMs);
     m_probe->setDurations(tuning.probe);
     applyTimerIntervals();

@@ -44,6 +44,7 @@ namespace rvsvg {
 class ConnectionErrorReport;
 class ControllerFileUpload;
 class ILinkDiagnostics;
+class MachineControl;
 class PlotStartReconciler;
 class SdCardFiles;
 class SettingsReadBack;
@@ -451,7 +452,7 @@ public:
     // Restarting the controller, with the user's consent where it aborts work.
     void requestRestartConsent(RestartKind kind);
     void executeMachineRestart(RestartKind kind);
-    int pendingRestartKind() const { return m_pendingRestartKind; }
+    int pendingRestartKind() const;
 
     // Ports set aside after failing identification, and the hold of the
     // port while an outside updater flashes the firmware.
@@ -702,17 +703,11 @@ private:
     void settlePlotStartOnUsbClosed(bool open);
     void onPlotStartReconciled(quint64 attemptId, int outcome, const QString &reason, bool neverRan);
     void checkAutoPlot();
-    // Machine control.
-    QUrl commandUrl(const QString &ip, const QString &commandText) const;
-    bool httpCommandsPossible() const;
-    // Queues a "/command" GET with the dispatch validator; true when queued.
-    bool enqueueHttpControl(const QString &commandText, const QString &label, bool front,
-        std::function<void(const QByteArray &)> onSuccess, const char *failureLog,
-        std::function<void()> onFailure = {});
+    // Machine control (MachineControl sends the commands).
+    class MachineControlLink;
+    void buildMachineControl();
     void dropUsbWatch();
     void offerLineToHomingWatch(const QByteArray &line, Transport transport);
-    void restartMachine();
-    void applyHomedReply(const QByteArray &body);
     void configureTimers();
     void wirePlotControl();
     void wireCardListing();
@@ -811,7 +806,6 @@ private:
     void finishQuarantineSweep();
     void onQuarantineTimer();
     void withdrawRestartConsent();
-    void onRecoveryConsentTimeout();
     void reevaluateUsbSetupReadiness();
 
     void dispatchLine(const QByteArray &line, Transport transport);
@@ -995,17 +989,7 @@ private:
     };
     ConfirmationWatch m_watch;
     int m_watchSerial = 0;
-    // Home commands that the plotter may still refuse with "error:120".
-    struct PendingHome
-    {
-        quint64 id = 0;
-        Transport transport = USB;
-        int watchSerial = 0;
-        QElapsedTimer sinceArmed;
-    };
-    QList<PendingHome> m_pendingHomes;
-    quint64 m_homeCounter = 0;
-    quint64 m_refusedHomeId = 0;
+    std::unique_ptr<rvsvg::MachineControl> m_machineControl;
     rvsvg::SdDeleteBatch *m_sdDeleteBatch = nullptr;
     bool m_serialOpen = false;
     bool m_sendGateBypass = false;
@@ -1030,7 +1014,6 @@ private:
     QDeadlineTimer m_usbAutoConnectDeadline;
     int m_detectedPlotterVersion = 0;
     int m_lastListenWindowMs = -1;
-    int m_pendingRestartKind = -1;
 
     QSet<QString> m_quarantinedPorts;
     QSet<QString> m_knownPlotterPorts;
@@ -1066,7 +1049,6 @@ private:
     QTimer m_linkStatusPollTimer;
     QTimer m_usbSetupSettleTimer;
     QTimer m_quarantineTimer;
-    QTimer m_recoveryConsentTimer;
     QTimer m_bootQuietCapTimer;
     QTimer m_usbLivenessTimer;
     QTimer m_machinePollA;
