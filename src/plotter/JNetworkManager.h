@@ -46,6 +46,7 @@ class ControllerFileUpload;
 class ILinkDiagnostics;
 class MachineControl;
 class PlotStartReconciler;
+class PlotStarter;
 class SdCardFiles;
 class SettingsReadBack;
 class UploadPreflight;
@@ -566,9 +567,9 @@ public:
     // The one exit of an attempt.
     void settlePlotStart(int outcome, const QString &reason, bool neverRan);
     bool canStartPlot() const;
-    rvsvg::PlotStartReconciler *plotStartReconciler() const { return m_plotStartReconciler; }
-    bool isPlotStartWindowRunning() const { return m_plotStartExpiryTimer.isActive(); }
-    int plotStartWindowRemainingMs() const { return m_plotStartExpiryTimer.remainingTime(); }
+    rvsvg::PlotStartReconciler *plotStartReconciler() const;
+    bool isPlotStartWindowRunning() const;
+    int plotStartWindowRemainingMs() const;
 
     // Machine control. Commands go over USB while it is open, else over HTTP.
     void sendWebSocketLine(const QString &text);
@@ -683,25 +684,9 @@ private Q_SLOTS:
     void onFreshStatusReportForVerifier(QString status, JNetworkManager::Transport transport);
 
 private:
-    // Plot starts.
-    rvsvg::PlotStartResult refusePlotStart(const QString &reason);
-    void dispatchPlotStartOverUsb(const QString &path);
-    void dispatchPlotStartOverHttp(const QString &path, const QString &ip);
-    bool isPlotStartPending(quint64 attemptId) const
-    {
-        return attemptId != 0 && m_plotStart.attemptId == attemptId;
-    }
-    void onPlotStartWindowExpired();
-    void expirePlotStart(const QString &hint);
-    void onPlotStartAlarmState();
-    void onHomingBeforeRun(const QString &path);
-    void onRunningAfterHoming(const QString &path);
-    void onCannotOpenAfterHoming(const QString &path);
-    void onHomingAlarm(int code);
-    void onWifiRunRefusal(const QByteArray &line);
-    static bool isWifiRunRefusalLine(const QByteArray &line);
-    void settlePlotStartOnUsbClosed(bool open);
-    void onPlotStartReconciled(quint64 attemptId, int outcome, const QString &reason, bool neverRan);
+    // Plot starts (PlotStarter follows them).
+    class PlotStarterLink;
+    std::unique_ptr<rvsvg::PlotStarter> makePlotStarter();
     void checkAutoPlot();
     // Machine control (MachineControl sends the commands).
     class MachineControlLink;
@@ -959,21 +944,9 @@ private:
     int m_defaultConfigChoice = 0;
     UploadState m_uploadState = UploadState::Idle;
 
-    struct PlotStartAttempt
-    {
-        quint64 attemptId = 0;  // 0: none pending
-        QString path;
-        rvsvg::PlotStartOrigin origin = rvsvg::PlotStartOrigin::UserRun;
-        Transport transport = USB;
-        qint64 startedAtMs = 0;
-        std::shared_ptr<rvsvg::SdOpToken> sdToken;
-        bool homingBeforeRun = false;
-        bool homingDone = false;
-        bool extendedForHome = false;
-    };
-    PlotStartAttempt m_plotStart;
-    quint64 m_plotStartCounter = 0;
-    rvsvg::PlotStartReconciler *m_plotStartReconciler = nullptr;
+    std::unique_ptr<rvsvg::PlotStarter> m_plotStarter;
+    // The plot starter's attempt, read by the link's other files.
+    const rvsvg::PlotStartAttempt &m_plotStart;
     QString m_pendingAutoPlotFile;
 
     struct ConfirmationWatch
@@ -1043,7 +1016,6 @@ private:
     QTimer m_autoPlotBackstopTimer;
     QTimer m_wifiProbeTimeoutTimer;
     QTimer m_plotStartLockoutTimer;
-    QTimer m_plotStartExpiryTimer;
     QTimer m_usbDetectionTimeoutTimer;
     QTimer m_usbStatusPollTimer;
     QTimer m_linkStatusPollTimer;
