@@ -6,8 +6,9 @@
 #include "plotter/ControllerFileUpload.h"
 #include "plotter/ILinkDiagnostics.h"
 #include "plotter/JNetworkManagerPrivate.h"
+#include "plotter/MachineControl.h"
 #include "plotter/NetworkingLog.h"
-#include "plotter/PlotStartReconciler.h"
+#include "plotter/PlotStarter.h"
 #include "plotter/QtNetworkAccessor.h"
 #include "plotter/QtWebSocketChannel.h"
 #include "plotter/SdFilesModel.h"
@@ -25,6 +26,8 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     , m_networkAccessor(new QtNetworkAccessor(this))
     , m_machineWatcher(nullptr, std::move(portSource))
     , m_xmodem(&m_usbChannel, m_tuning.xmodemStartTimeoutMs, m_tuning.xmodemReplyTimeoutMs)
+    , m_plotStarter(makePlotStarter())
+    , m_plotStart(m_plotStarter->attempt())
 {
     m_errors = std::make_unique<rvsvg::ConnectionErrorReport>([this] {
         return rvsvg::ConnectionErrorReport::LinkSnapshot {machineStat(), m_serialOpen, isWebSocketConnected()};
@@ -51,9 +54,11 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     buildVerifier();
     buildWifiUpload();
     buildControllerFileUpload();
+    buildMachineControl();
     m_toolheadModel = std::make_unique<toolheadModel>();
     m_uploadPreflight = new rvsvg::UploadPreflight(this, this);
-    m_plotStartReconciler = new rvsvg::PlotStartReconciler(this, this);
+    m_plotStarter->buildReconciler(this, this);
+    m_plotStarter->setTuning(m_tuning);
     m_sdDeleteBatch = new rvsvg::SdDeleteBatch(this, this);
     configureTimers();
 
@@ -61,7 +66,8 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
         &JNetworkManager::canStartPlotChanged);
     // A USB attempt can't be confirmed once the line is gone; settled before
     // the readiness change is announced.
-    connect(this, &JNetworkManager::serialStatusChanged, this, &JNetworkManager::settlePlotStartOnUsbClosed);
+    connect(this, &JNetworkManager::serialStatusChanged, m_plotStarter.get(),
+        &rvsvg::PlotStarter::settleOnUsbClosed);
     connect(this, &JNetworkManager::serialStatusChanged, this, &JNetworkManager::canStartPlotChanged);
     wirePlotControl();
 
@@ -99,7 +105,6 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     connect(m_probe, &rvsvg::ProbeFsm::stateChanged, this, &JNetworkManager::resumeUsbQueueLater);
 
     connect(&m_quarantineTimer, &QTimer::timeout, this, &JNetworkManager::onQuarantineTimer);
-    connect(&m_recoveryConsentTimer, &QTimer::timeout, this, &JNetworkManager::onRecoveryConsentTimeout);
     connect(&m_idleCardCheckTimer, &QTimer::timeout, this, &JNetworkManager::onIdleCardCheck);
     connect(&m_progressHoldTimer, &QTimer::timeout, this, [this] {
         m_progressHold = false;
@@ -133,10 +138,13 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
 
 void JNetworkManager::wirePlotControl()
 {
-    connect(&m_plotStartExpiryTimer, &QTimer::timeout, this, &JNetworkManager::onPlotStartWindowExpired);
     connect(&m_autoPlotKickTimer, &QTimer::timeout, this, &JNetworkManager::onAutoPlotKickFire);
-    connect(m_plotStartReconciler, &rvsvg::PlotStartReconciler::finished, this,
-        &JNetworkManager::onPlotStartReconciled);
+    connect(m_plotStarter.get(), &rvsvg::PlotStarter::canStartPlotChanged, this,
+        &JNetworkManager::canStartPlotChanged);
+    connect(
+        m_plotStarter.get(), &rvsvg::PlotStarter::plotStartRefused, this, &JNetworkManager::plotStartRefused);
+    connect(
+        m_plotStarter.get(), &rvsvg::PlotStarter::plotStartSettled, this, &JNetworkManager::plotStartSettled);
     connect(this, &JNetworkManager::freshStatusReportReceived, this,
         &JNetworkManager::onFreshStatusReportForVerifier);
 }
@@ -189,13 +197,13 @@ JNetworkManager::~JNetworkManager()
              &m_usbStatusPollTimer, &m_wifiProbeTimeoutTimer, &m_linkStatusPollTimer, &m_machinePollA,
              &m_machinePollB, &m_webSocketKeepAliveTimer, &m_webSocketReconnectTimer, &m_idleCardCheckTimer,
              &m_usbSetupSettleTimer, &m_progressHoldTimer, &m_progressRefreshTimer, &m_quarantineTimer,
-             &m_recoveryConsentTimer, &m_usbLivenessTimer, &m_bootQuietCapTimer, &m_autoPlotBackstopTimer,
-             &m_transferQuietTimer, &m_plotStartExpiryTimer})
+             &m_usbLivenessTimer, &m_bootQuietCapTimer, &m_autoPlotBackstopTimer, &m_transferQuietTimer})
         timer->stop();
+    m_machineControl->stopTimers();
     abortUploadReply();
     delete std::exchange(m_uploadPreflight, nullptr);
     delete std::exchange(m_sdDeleteBatch, nullptr);
-    delete std::exchange(m_plotStartReconciler, nullptr);
+    m_plotStarter->shutdown();
     m_probe->reset();
     m_xmodem.forceAbortTransfer();
     // The queue's callbacks reach into this object; drop them before the
@@ -209,15 +217,16 @@ JNetworkManager::~JNetworkManager()
     m_verifier.reset();
     m_wifiUpload.reset();
     m_controllerFiles.reset();
+    m_machineControl.reset();
 }
 
 void JNetworkManager::configureTimers()
 {
-    for (QTimer *timer : {&m_autoPlotKickTimer, &m_postXmodemPollTimer, &m_webSocketKeepAliveTimer,
-             &m_progressHoldTimer, &m_idleCardCheckTimer, &m_autoPlotBackstopTimer, &m_wifiProbeTimeoutTimer,
-             &m_plotStartLockoutTimer, &m_plotStartExpiryTimer, &m_usbDetectionTimeoutTimer,
-             &m_usbSetupSettleTimer, &m_quarantineTimer, &m_recoveryConsentTimer, &m_bootQuietCapTimer,
-             &m_machinePollA, &m_machinePollB, &m_transferQuietTimer})
+    for (QTimer *timer :
+        {&m_autoPlotKickTimer, &m_postXmodemPollTimer, &m_webSocketKeepAliveTimer, &m_progressHoldTimer,
+            &m_idleCardCheckTimer, &m_autoPlotBackstopTimer, &m_wifiProbeTimeoutTimer,
+            &m_plotStartLockoutTimer, &m_usbDetectionTimeoutTimer, &m_usbSetupSettleTimer, &m_quarantineTimer,
+            &m_bootQuietCapTimer, &m_machinePollA, &m_machinePollB, &m_transferQuietTimer})
         timer->setSingleShot(true);
     // Their deadlines are checked against the wall clock to the millisecond.
     for (QTimer *timer : {&m_plotStartLockoutTimer, &m_transferQuietTimer})
@@ -234,6 +243,8 @@ void JNetworkManager::setTuning(const Tuning &tuning)
     m_verifier->setTuning(tuning);
     m_wifiUpload->setTuning(tuning);
     m_controllerFiles->setTuning(tuning);
+    m_machineControl->setTuning(tuning);
+    m_plotStarter->setTuning(tuning);
     m_usbChannel.setResetPulseMs(tuning.resetPulseMs);
     m_probe->setDurations(tuning.probe);
     applyTimerIntervals();

@@ -44,7 +44,9 @@ namespace rvsvg {
 class ConnectionErrorReport;
 class ControllerFileUpload;
 class ILinkDiagnostics;
+class MachineControl;
 class PlotStartReconciler;
+class PlotStarter;
 class SdCardFiles;
 class SettingsReadBack;
 class UploadPreflight;
@@ -451,7 +453,7 @@ public:
     // Restarting the controller, with the user's consent where it aborts work.
     void requestRestartConsent(RestartKind kind);
     void executeMachineRestart(RestartKind kind);
-    int pendingRestartKind() const { return m_pendingRestartKind; }
+    int pendingRestartKind() const;
 
     // Ports set aside after failing identification, and the hold of the
     // port while an outside updater flashes the firmware.
@@ -565,9 +567,9 @@ public:
     // The one exit of an attempt.
     void settlePlotStart(int outcome, const QString &reason, bool neverRan);
     bool canStartPlot() const;
-    rvsvg::PlotStartReconciler *plotStartReconciler() const { return m_plotStartReconciler; }
-    bool isPlotStartWindowRunning() const { return m_plotStartExpiryTimer.isActive(); }
-    int plotStartWindowRemainingMs() const { return m_plotStartExpiryTimer.remainingTime(); }
+    rvsvg::PlotStartReconciler *plotStartReconciler() const;
+    bool isPlotStartWindowRunning() const;
+    int plotStartWindowRemainingMs() const;
 
     // Machine control. Commands go over USB while it is open, else over HTTP.
     void sendWebSocketLine(const QString &text);
@@ -682,37 +684,15 @@ private Q_SLOTS:
     void onFreshStatusReportForVerifier(QString status, JNetworkManager::Transport transport);
 
 private:
-    // Plot starts.
-    rvsvg::PlotStartResult refusePlotStart(const QString &reason);
-    void dispatchPlotStartOverUsb(const QString &path);
-    void dispatchPlotStartOverHttp(const QString &path, const QString &ip);
-    bool isPlotStartPending(quint64 attemptId) const
-    {
-        return attemptId != 0 && m_plotStart.attemptId == attemptId;
-    }
-    void onPlotStartWindowExpired();
-    void expirePlotStart(const QString &hint);
-    void onPlotStartAlarmState();
-    void onHomingBeforeRun(const QString &path);
-    void onRunningAfterHoming(const QString &path);
-    void onCannotOpenAfterHoming(const QString &path);
-    void onHomingAlarm(int code);
-    void onWifiRunRefusal(const QByteArray &line);
-    static bool isWifiRunRefusalLine(const QByteArray &line);
-    void settlePlotStartOnUsbClosed(bool open);
-    void onPlotStartReconciled(quint64 attemptId, int outcome, const QString &reason, bool neverRan);
+    // Plot starts (PlotStarter follows them).
+    class PlotStarterLink;
+    std::unique_ptr<rvsvg::PlotStarter> makePlotStarter();
     void checkAutoPlot();
-    // Machine control.
-    QUrl commandUrl(const QString &ip, const QString &commandText) const;
-    bool httpCommandsPossible() const;
-    // Queues a "/command" GET with the dispatch validator; true when queued.
-    bool enqueueHttpControl(const QString &commandText, const QString &label, bool front,
-        std::function<void(const QByteArray &)> onSuccess, const char *failureLog,
-        std::function<void()> onFailure = {});
+    // Machine control (MachineControl sends the commands).
+    class MachineControlLink;
+    void buildMachineControl();
     void dropUsbWatch();
     void offerLineToHomingWatch(const QByteArray &line, Transport transport);
-    void restartMachine();
-    void applyHomedReply(const QByteArray &body);
     void configureTimers();
     void wirePlotControl();
     void wireCardListing();
@@ -811,7 +791,6 @@ private:
     void finishQuarantineSweep();
     void onQuarantineTimer();
     void withdrawRestartConsent();
-    void onRecoveryConsentTimeout();
     void reevaluateUsbSetupReadiness();
 
     void dispatchLine(const QByteArray &line, Transport transport);
@@ -965,21 +944,9 @@ private:
     int m_defaultConfigChoice = 0;
     UploadState m_uploadState = UploadState::Idle;
 
-    struct PlotStartAttempt
-    {
-        quint64 attemptId = 0;  // 0: none pending
-        QString path;
-        rvsvg::PlotStartOrigin origin = rvsvg::PlotStartOrigin::UserRun;
-        Transport transport = USB;
-        qint64 startedAtMs = 0;
-        std::shared_ptr<rvsvg::SdOpToken> sdToken;
-        bool homingBeforeRun = false;
-        bool homingDone = false;
-        bool extendedForHome = false;
-    };
-    PlotStartAttempt m_plotStart;
-    quint64 m_plotStartCounter = 0;
-    rvsvg::PlotStartReconciler *m_plotStartReconciler = nullptr;
+    std::unique_ptr<rvsvg::PlotStarter> m_plotStarter;
+    // The plot starter's attempt, read by the link's other files.
+    const rvsvg::PlotStartAttempt &m_plotStart;
     QString m_pendingAutoPlotFile;
 
     struct ConfirmationWatch
@@ -995,17 +962,7 @@ private:
     };
     ConfirmationWatch m_watch;
     int m_watchSerial = 0;
-    // Home commands that the plotter may still refuse with "error:120".
-    struct PendingHome
-    {
-        quint64 id = 0;
-        Transport transport = USB;
-        int watchSerial = 0;
-        QElapsedTimer sinceArmed;
-    };
-    QList<PendingHome> m_pendingHomes;
-    quint64 m_homeCounter = 0;
-    quint64 m_refusedHomeId = 0;
+    std::unique_ptr<rvsvg::MachineControl> m_machineControl;
     rvsvg::SdDeleteBatch *m_sdDeleteBatch = nullptr;
     bool m_serialOpen = false;
     bool m_sendGateBypass = false;
@@ -1030,7 +987,6 @@ private:
     QDeadlineTimer m_usbAutoConnectDeadline;
     int m_detectedPlotterVersion = 0;
     int m_lastListenWindowMs = -1;
-    int m_pendingRestartKind = -1;
 
     QSet<QString> m_quarantinedPorts;
     QSet<QString> m_knownPlotterPorts;
@@ -1060,13 +1016,11 @@ private:
     QTimer m_autoPlotBackstopTimer;
     QTimer m_wifiProbeTimeoutTimer;
     QTimer m_plotStartLockoutTimer;
-    QTimer m_plotStartExpiryTimer;
     QTimer m_usbDetectionTimeoutTimer;
     QTimer m_usbStatusPollTimer;
     QTimer m_linkStatusPollTimer;
     QTimer m_usbSetupSettleTimer;
     QTimer m_quarantineTimer;
-    QTimer m_recoveryConsentTimer;
     QTimer m_bootQuietCapTimer;
     QTimer m_usbLivenessTimer;
     QTimer m_machinePollA;

@@ -9,6 +9,7 @@
 #include "plotter/FirmwareLine.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/NetworkingLog.h"
+#include "plotter/PlotStarter.h"
 #include "plotter/SdCardFiles.h"
 #include "plotter/UploadVerifier.h"
 
@@ -127,14 +128,14 @@ void JNetworkManager::dispatchLine(const QByteArray &line, Transport transport)
         requestStatusReport(transport);
         break;
     case FirmwareLineKind::HomingBeforeRun:
-        onHomingBeforeRun(parsed.text);
+        m_plotStarter->onHomingBeforeRun(parsed.text);
         break;
     case FirmwareLineKind::RunningAfterHoming:
-        onRunningAfterHoming(parsed.text);
+        m_plotStarter->onRunningAfterHoming(parsed.text);
         break;
     case FirmwareLineKind::OpenAfterHomingFailed:
         qCWarning(logNetworking).noquote() << "firmware: " + redact(QString::fromUtf8(line));
-        onCannotOpenAfterHoming(parsed.text);
+        m_plotStarter->onCannotOpenAfterHoming(parsed.text);
         break;
     case FirmwareLineKind::FileJobSucceeded:
         clearPauseInstruction();
@@ -159,7 +160,7 @@ void JNetworkManager::dispatchLine(const QByteArray &line, Transport transport)
         }
         // Any alarm stops a pending plot start, even one without a code of its own.
         if (parsed.number >= 0)
-            onHomingAlarm(parsed.number);
+            m_plotStarter->onHomingAlarm(parsed.number);
         break;
     case FirmwareLineKind::BootBanner:
         handleBootBanner(line, transport);
@@ -193,8 +194,8 @@ void JNetworkManager::handleReplyLine(const QByteArray &line, Transport transpor
     }
     offerLineToHomingWatch(line, transport);
     if (transport == WiFi) {
-        if (isWifiRunRefusalLine(line))
-            onWifiRunRefusal(line);
+        if (rvsvg::PlotStarter::isWifiRunRefusalLine(line))
+            m_plotStarter->onWifiRunRefusal(line);
         return;
     }
     if (!m_usbQueue)
@@ -367,7 +368,7 @@ void JNetworkManager::setMachineStat(MachineState state)
         return;
     if (state != MachineState::Idle) {
         if (state == MachineState::Alarm)
-            onPlotStartAlarmState();
+            m_plotStarter->onAlarmState();
         if (m_uploadState == UploadState::Connecting) {
             m_lastUploadError = uploadBlockedReason();
             setUploadState(UploadState::WaitingForMachine);

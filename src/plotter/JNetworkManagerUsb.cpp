@@ -158,7 +158,7 @@ void JNetworkManager::onProbeAccepted()
     trace(QStringLiteral("Transport"), QStringLiteral("probeAccepted"), {});
     if (!m_usbPort.isEmpty())
         m_knownPlotterPorts.insert(m_usbPort);
-    if (m_pendingRestartKind == int(RestartKind::UnresponsiveRecovery))
+    if (pendingRestartKind() == int(RestartKind::UnresponsiveRecovery))
         withdrawRestartConsent();
     resetProbeRecovery();
     m_inputDeadPorts.remove(m_usbPort);

@@ -2,7 +2,11 @@
 
 #include <QString>
 
+#include <memory>
+
 namespace rvsvg {
+
+class SdOpToken;
 
 // Who asked for a plot. 1 is not produced by any caller.
 enum class PlotStartOrigin : int { UserRun = 0, Unused = 1, AutoPlot = 2, QueueAuto = 3, QueueImmediate = 4 };
@@ -15,6 +19,20 @@ struct PlotStartResult
     bool accepted = false;
     quint64 attemptId = 0;  // 0 when refused
     QString reason;  // the refusal text
+};
+
+// The plot start being followed: at most one at a time.
+struct PlotStartAttempt
+{
+    quint64 attemptId = 0;  // 0: none pending
+    QString path;
+    PlotStartOrigin origin = PlotStartOrigin::UserRun;
+    int transport = 0;  // the link's numbering: 0 USB, 1 Wi-Fi
+    qint64 startedAtMs = 0;
+    std::shared_ptr<SdOpToken> sdToken;
+    bool homingBeforeRun = false;
+    bool homingDone = false;
+    bool extendedForHome = false;
 };
 
 // A card file the controller can run: a G-code suffix, in any case.

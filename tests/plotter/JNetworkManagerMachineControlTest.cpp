@@ -211,3 +211,27 @@ TEST_F(JNetworkManagerMachineControl, UserRebootAsksFirstThenRestartsAndAwaitsTh
         QTest::qWaitFor([&] { return lineIndex("$Report/Interval=250", restart) > restart; }, kWaitMs));
     EXPECT_GT(lineIndex("?", lineIndex("$Report/Interval=250", restart)), restart);
 }
+
+TEST_F(JNetworkManagerMachineControl, RebootWhileBusyWarnsOfTheJobAndADeclineSendsNothing)
+{
+    frame(rv::plottersim::SimStatus {"Run", {}, {}, {}});
+    QSignalSpy asked(&manager, &JNetworkManager::restartPermissionRequested);
+    QSignalSpy dismissed(&manager, &JNetworkManager::restartPromptDismissed);
+    manager.requestMachineRestart();
+    ASSERT_EQ(asked.size(), 1);
+    EXPECT_EQ(asked.at(0).at(0).toString(), "Reboot plotter?");
+    EXPECT_EQ(asked.at(0).at(1).toString(),
+        "The plotter is busy (running, paused, or homing). Rebooting now will abort the job in progress.");
+    EXPECT_EQ(manager.pendingRestartKind(), int(JNetworkManager::RestartKind::UserReboot));
+
+    const qsizetype before = trimmedSimLines().size();
+    manager.declinePendingRestart();
+    EXPECT_EQ(manager.pendingRestartKind(), -1);
+    // A second answer finds no question left.
+    manager.confirmPendingRestart();
+    QTest::qWait(300);
+    EXPECT_EQ(lineIndex("$ESP444=Restart", before), -1);
+    EXPECT_EQ(manager.machineState(), rvsvg::MachineState::Run);
+    EXPECT_TRUE(manager.quarantinedPorts().isEmpty()) << "only an unresponsive plotter is set aside";
+    EXPECT_TRUE(dismissed.isEmpty());
+}

@@ -1,0 +1,403 @@
+#include <QNetworkReply>
+#include <QUrl>
+
+#include "plotter/ConnectionError.h"
+#include "plotter/HttpCommandQueue.h"
+#include "plotter/MachineControl.h"
+#include "plotter/NetworkingLog.h"
+#include "plotter/ReplyValidators.h"
+#include "plotter/UsbCommandQueue.h"
+
+namespace rvsvg {
+
+namespace {
+
+// The busy gate's command types of the lines sent here.
+constexpr int kUsbHome = 3;
+constexpr int kUsbPause = 4;
+constexpr int kUsbResume = 5;
+
+bool isIdleOrAlarm(const QString &status)
+{
+    return status == QLatin1String("Idle") || status == QLatin1String("Alarm");
+}
+
+}  // namespace
+
+MachineControl::MachineControl(
+    std::unique_ptr<Link> link, UsbCommandQueue *usbQueue, HttpCommandQueue *httpQueue, QObject *parent)
+    : QObject(parent)
+    , m_linkOwner(std::move(link))
+    , m_link(*m_linkOwner)
+    , m_usbQueue(usbQueue)
+    , m_httpQueue(httpQueue)
+{
+    m_recoveryConsentTimer.setSingleShot(true);
+    connect(&m_recoveryConsentTimer, &QTimer::timeout, this, &MachineControl::onRecoveryConsentTimeout);
+}
+
+MachineControl::~MachineControl() = default;
+
+void MachineControl::setTuning(const LinkTuning &tuning)
+{
+    m_tuning = tuning;
+}
+
+bool MachineControl::httpCommandsPossible() const
+{
+    return m_link.addressSet() && !m_link.plotterAddress().isEmpty() && m_link.wifiChannelUp()
+        && !m_link.transferInProgress();
+}
+
+QUrl MachineControl::commandUrl(const QString &ip, const QString &commandText) const
+{
+    // Command texts go as written ("%18" is the cancel byte already encoded).
+    return QUrl(m_link.urlPrefix() + ip + QStringLiteral("/command?commandText=") + commandText);
+}
+
+bool MachineControl::enqueueHttpControl(const QString &commandText, const QString &label, bool front,
+    std::function<void(const QByteArray &)> onSuccess, const char *failureLog,
+    std::function<void()> onFailure)
+{
+    if (!httpCommandsPossible())
+        return false;
+    QueuedCommand command;
+    command.payload = HttpGetPayload {commandUrl(m_link.plotterAddress(), commandText)};
+    command.label = label;
+    command.validator = rvsvg::nonEspDispatchValidator();
+    command.onSuccess = std::move(onSuccess);
+    command.onError = [failureLog, onFailure](const QString &text) {
+        qCWarning(logNetworking).noquote() << failureLog << text;
+        if (onFailure)
+            onFailure();
+    };
+    if (front)
+        m_httpQueue->enqueueFront(std::move(command));
+    else
+        m_httpQueue->enqueue(std::move(command));
+    m_link.sendWebSocketLine(QStringLiteral("?"));
+    return true;
+}
+
+void MachineControl::sendHome()
+{
+    const auto predicate = [](const QString &status) { return isIdleOrAlarm(status); };
+    const int code = int(ConnectionError::Code::HomeUnconfirmed);
+    if (m_link.usbOpen()) {
+        if (!m_link.sendUsbCommand(QStringLiteral("$h\n"), kUsbHome))
+            return;
+        m_link.armConfirmationWatch(
+            Usb, m_tuning.homeWatchMs, m_tuning.watchPollMs, predicate, code, {}, false, true, true);
+        PendingHome home;
+        home.id = ++m_homeCounter;
+        home.transport = Usb;
+        home.watchSerial = m_link.watchSerial();
+        home.sinceArmed.start();
+        m_pendingHomes.append(home);
+        m_link.setMachineState(MachineState::Home);
+        return;
+    }
+    if (!httpCommandsPossible())
+        return;
+    const quint64 id = ++m_homeCounter;
+    m_pendingHomes.removeIf([](const PendingHome &home) { return home.transport == Usb; });
+    PendingHome home;
+    home.id = id;
+    home.transport = Wifi;
+    m_pendingHomes.append(home);
+    enqueueHttpControl(
+        QStringLiteral("$h"), QStringLiteral("Home"), false,
+        [this, id, predicate, code](const QByteArray &) {
+            if (m_refusedHomeId == id)
+                return;
+            m_link.armConfirmationWatch(
+                Wifi, m_tuning.homeWatchMs, m_tuning.watchPollMs, predicate, code, {}, false, true, true);
+            for (PendingHome &pending : m_pendingHomes) {
+                if (pending.id == id) {
+                    pending.watchSerial = m_link.watchSerial();
+                    pending.sinceArmed.start();
+                }
+            }
+            m_link.setMachineState(MachineState::Home);
+        },
+        "sendHome HTTP failed:",
+        [this, id] { m_pendingHomes.removeIf([id](const PendingHome &home) { return home.id == id; }); });
+}
+
+void MachineControl::offerLineToHomingWatch(const QByteArray &line, Transport transport)
+{
+    const bool httpIdle = !m_httpQueue || m_httpQueue->size() == 0;
+    m_pendingHomes.removeIf([&](const PendingHome &home) {
+        if (home.sinceArmed.isValid() && home.sinceArmed.elapsed() > m_tuning.homeRefusalWindowMs)
+            return true;
+        return httpIdle && home.transport == Wifi && !home.sinceArmed.isValid();
+    });
+    const auto found = std::find_if(m_pendingHomes.begin(), m_pendingHomes.end(),
+        [transport](const PendingHome &home) { return home.transport == transport; });
+    if (found == m_pendingHomes.end() || line.trimmed() != "error:120")
+        return;
+    // The refusal answers a queued command or the run of a plot start, not the home.
+    if (transport == Usb && m_usbQueue && (m_usbQueue->size() > 0 || m_usbQueue->lateReplyOwed()))
+        return;
+    if (m_link.pendingPlotStart() != 0)
+        return;
+    const PendingHome home = *found;
+    m_pendingHomes.erase(found);
+    if (home.watchSerial != 0 && home.watchSerial == m_link.watchSerial()) {
+        m_link.silenceWatch();
+    } else if (home.watchSerial == 0) {
+        m_refusedHomeId = home.id;
+    }
+    qCWarning(logNetworking).noquote() << "sendHome: refused with error:120 (another interface busy);"
+                                       << "homing did not start";
+    if (transport == Wifi) {
+        if (m_link.wifiChannelUp())
+            m_link.sendWebSocketLine(QStringLiteral("?"));
+    } else if (m_link.usbOpen()) {
+        m_link.queryUsbStatus();
+    }
+    m_link.reportConnectionError(int(ConnectionError::Code::HomeRefusedBusy),
+        QStringLiteral("plotter busy (error:120): homing did not start, try again"), transport);
+}
+
+void MachineControl::filePause()
+{
+    const auto predicate = [this](const QString &status) {
+        return status == QLatin1String("Hold") || (status == QLatin1String("Run") && m_link.statusPinQ());
+    };
+    const int code = int(ConnectionError::Code::PauseRefused);
+    if (m_link.usbOpen()) {
+        if (m_link.sendUsbCommand(QStringLiteral("!\n"), kUsbPause))
+            m_link.armConfirmationWatch(Usb, m_tuning.pauseResumeWatchMs, m_tuning.watchPollMs, predicate,
+                code, {}, true, false, false);
+        return;
+    }
+    if (!httpCommandsPossible())
+        return;
+    m_link.holdWifiKeepAlive(25000);
+    enqueueHttpControl(
+        QStringLiteral("!"), QStringLiteral("Pause"), true,
+        [this, predicate, code](const QByteArray &) {
+            m_link.armConfirmationWatch(Wifi, m_tuning.pauseResumeWatchMs, m_tuning.watchPollMs, predicate,
+                code, {}, true, false, false);
+        },
+        "filePause HTTP failed:");
+}
+
+void MachineControl::fileResume()
+{
+    const auto predicate = [](const QString &status) {
+        return status != QLatin1String("Unknown") && status != QLatin1String("Alarm")
+            && status != QLatin1String("Hold");
+    };
+    const auto onFailure = [this] {
+        qCInfo(logNetworking).noquote() << "fileResume: resumeRefused emitted — verifier reported failure.";
+        Q_EMIT resumeRefused();
+    };
+    const int code = int(ConnectionError::Code::ResumeRefused);
+    if (m_link.usbOpen()) {
+        if (m_link.sendUsbCommand(QStringLiteral("~\n"), kUsbResume))
+            m_link.armConfirmationWatch(Usb, m_tuning.pauseResumeWatchMs, m_tuning.watchPollMs, predicate,
+                code, onFailure, true, false, false);
+        return;
+    }
+    enqueueHttpControl(
+        QStringLiteral("~"), QStringLiteral("Resume"), true,
+        [this, predicate, code, onFailure](const QByteArray &) {
+            m_link.armConfirmationWatch(Wifi, m_tuning.pauseResumeWatchMs, m_tuning.watchPollMs, predicate,
+                code, onFailure, true, false, false);
+        },
+        "fileResume HTTP failed:");
+}
+
+void MachineControl::cancelJob()
+{
+    if (const quint64 pending = m_link.pendingPlotStart(); pending != 0) {
+        m_link.settlePendingPlotStart(
+            pending, tr("The plot was cancelled before the plot start could be confirmed."));
+    }
+    const auto predicate = [](const QString &status) { return isIdleOrAlarm(status); };
+    const int code = int(ConnectionError::Code::CancelUnconfirmed);
+    if (m_link.usbOpen()) {
+        // The cancel byte bypasses the queue and the busy gate.
+        const int written = m_link.writeUsbCancel();
+        if (written != 1) {
+            m_link.dropUsbWatch();
+            m_link.reportConnectionError(int(ConnectionError::Code::UsbSerialError),
+                QStringLiteral("writeCancel returned %1, expected 1 byte").arg(written), Usb);
+            return;
+        }
+        // The controller resets its job and prints its banner again.
+        m_link.setMachineState(MachineState::Reboot);
+        m_link.expectReboot();
+        m_link.armConfirmationWatch(
+            Usb, m_tuning.cancelUsbWatchMs, m_tuning.watchPollMs, predicate, code, {}, false, false, true);
+        return;
+    }
+    enqueueHttpControl(
+        QStringLiteral("%18"), QStringLiteral("Cancel"), true,
+        [this, predicate, code](const QByteArray &) {
+            m_link.armConfirmationWatch(Wifi, m_tuning.cancelWifiWatchMs, m_tuning.watchPollMs, predicate,
+                code, {}, true, false, true);
+        },
+        "cancelJob HTTP failed:");
+}
+
+void MachineControl::clearAlarmState()
+{
+    if (m_link.usbOpen()) {
+        if (!m_usbQueue)
+            return;
+        QueuedCommand command = usbLineCommand("$X\n", QStringLiteral("ClearAlarm"));
+        command.onError = [this](const QString &text) {
+            qCWarning(logNetworking).noquote() << "clearAlarmState USB failed:" << text;
+            m_link.reportConnectionError(int(ConnectionError::Code::UsbCommandFailed),
+                QStringLiteral("ClearAlarm: %1").arg(text), Usb);
+        };
+        m_usbQueue->enqueue(std::move(command));
+        return;
+    }
+    enqueueHttpControl(
+        QStringLiteral("$X"), QStringLiteral("ClearAlarm"), false, {}, "clearAlarmState HTTP failed:");
+}
+
+void MachineControl::applyHomedReply(const QByteArray &body)
+{
+    if (body.contains('1'))
+        m_link.setHomed(true);
+    else if (body.contains('0'))
+        m_link.setHomed(false);
+}
+
+void MachineControl::checkHomed()
+{
+    if (!m_link.uploadIdle() || m_link.transferInProgress())
+        return;
+    if (m_link.usbOpen()) {
+        if (!m_usbQueue)
+            return;
+        QueuedCommand command = usbLineCommand("$ESP903\n", QString(), m_tuning.checkHomedTimeoutMs);
+        command.onSuccess = [this](const QByteArray &reply) { applyHomedReply(reply); };
+        command.onError
+            = [](const QString &text) { qCWarning(logNetworking).noquote() << "checkHomed failed:" << text; };
+        m_usbQueue->enqueue(std::move(command));
+        return;
+    }
+    if (!httpCommandsPossible())
+        return;
+    QueuedCommand command;
+    command.payload = HttpGetPayload {commandUrl(m_link.plotterAddress(), QStringLiteral("[ESP903]"))};
+    command.label = QStringLiteral("CheckHomed");
+    command.onSuccess = [this](const QByteArray &reply) { applyHomedReply(reply); };
+    command.onError = [](const QString &text) {
+        qCWarning(logNetworking).noquote() << "checkHomed HTTP failed:" << text;
+    };
+    m_httpQueue->enqueue(std::move(command));
+}
+
+void MachineControl::restartMachine()
+{
+    if (m_link.usbOpen()) {
+        if (!m_usbQueue)
+            return;
+        // Complete once written: the controller restarts instead of answering.
+        QueuedCommand command = usbLineCommand("$ESP444=Restart\n", QStringLiteral("Restart"));
+        std::get<UsbPayload>(command.payload).fireAndForget = true;
+        command.onSuccess = [this](const QByteArray &) {
+            m_link.armUsbBootQuiet("restartMachine");
+            m_link.setMachineState(MachineState::Reboot);
+            m_link.expectReboot();
+        };
+        command.onError = [this](const QString &text) {
+            qCWarning(logNetworking).noquote() << "restartMachine: restart not sent:" << text;
+            m_link.reportConnectionError(
+                int(ConnectionError::Code::UsbCommandFailed), QStringLiteral("Restart: %1").arg(text), Usb);
+        };
+        m_usbQueue->enqueue(std::move(command));
+        return;
+    }
+    if (httpCommandsPossible()) {
+        QueuedCommand command;
+        command.payload
+            = HttpGetPayload {commandUrl(m_link.plotterAddress(), QStringLiteral("[ESP444]RESTART"))};
+        command.label = QStringLiteral("Restart");
+        command.onError = [this](const QString &text) {
+            const QNetworkReply::NetworkError error = m_httpQueue->lastNetworkError();
+            if (error == QNetworkReply::ConnectionRefusedError || error == QNetworkReply::HostNotFoundError) {
+                qCWarning(logNetworking).noquote()
+                    << "restartMachine: [ESP444]RESTART never reached the plotter (reboot did NOT happen):"
+                    << text;
+            }
+        };
+        m_httpQueue->enqueue(std::move(command));
+    }
+    // Kept even when nothing could be sent: the reboot window then simply runs out.
+    m_link.setMachineState(MachineState::Reboot);
+    m_link.expectReboot();
+}
+
+void MachineControl::requestRestartConsent(int kind)
+{
+    m_pendingRestartKind = kind;
+    QString title;
+    QString message;
+    if (kind == UnresponsiveRecovery) {
+        title = tr("Plotter not responding");
+        message
+            = tr("The plotter is connected but not answering. Reset its controller board to recover it? If a "
+                 "plot was running, the reset will abort it. Declining leaves the port alone until you "
+                 "reconnect the plotter.");
+    } else {
+        title = tr("Reboot plotter?");
+        message = isMachineBusy(m_link.machineState())
+            ? tr("The plotter is busy (running, paused, or homing). Rebooting now will abort the job in "
+                 "progress.")
+            : tr(
+                "This restarts the plotter's controller board. The connection will drop and recover in about "
+                "15 seconds.");
+    }
+    qCInfo(logNetworking).noquote() << "restart consent requested: kind=" << kind
+                                    << "machineStat=" << m_link.machineStat();
+    Q_EMIT restartPermissionRequested(title, message);
+    if (kind == UnresponsiveRecovery)
+        m_recoveryConsentTimer.start(m_tuning.recoveryConsentMs);
+}
+
+void MachineControl::confirmPendingRestart()
+{
+    m_recoveryConsentTimer.stop();
+    if (m_pendingRestartKind < 0)
+        return;
+    const int kind = std::exchange(m_pendingRestartKind, -1);
+    m_link.executeRestart(kind);
+}
+
+void MachineControl::declinePendingRestart()
+{
+    if (m_pendingRestartKind < 0)
+        return;
+    const int kind = std::exchange(m_pendingRestartKind, -1);
+    qCInfo(logNetworking).noquote() << "restart declined: kind=" << kind;
+    if (kind == UnresponsiveRecovery)
+        m_link.quarantineUnresponsive();
+}
+
+void MachineControl::onRecoveryConsentTimeout()
+{
+    if (m_pendingRestartKind != UnresponsiveRecovery)
+        return;
+    qCInfo(logNetworking).noquote() << "unresponsive-recovery consent timed out after"
+                                    << m_tuning.recoveryConsentMs << "ms — auto-declining + quarantining";
+    m_link.quarantineUnresponsive();
+}
+
+void MachineControl::withdrawRestartConsent()
+{
+    m_recoveryConsentTimer.stop();
+    if (m_pendingRestartKind < 0)
+        return;
+    m_pendingRestartKind = -1;
+    Q_EMIT restartPromptDismissed();
+}
+
+}  // namespace rvsvg
