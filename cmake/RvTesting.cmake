@@ -11,6 +11,11 @@ endif()
 # The time a test may take unless it says otherwise.
 math(EXPR RV_TEST_TIMEOUT "300 * ${RV_TEST_TIMEOUT_SCALE}")
 
+# Test files compiled together in one unit. Their file-local names must then
+# differ (an inner named namespace where two files would clash); a file that
+# can't join sets SKIP_UNITY_BUILD_INCLUSION, saying why.
+set(RV_TEST_UNITY_BATCH 8 CACHE STRING "Test files compiled together in one unit")
+
 # rv_add_test(<name> APP <none|core|gui> SOURCES ... [LIBS ...] [ENVIRONMENT VAR=value ...] [TIMEOUT seconds])
 #   APP none: plain GoogleTest main (Qt-free code)
 #   APP core: QCoreApplication with isolated standard paths and settings
@@ -28,6 +33,9 @@ function(rv_add_test name)
   endif()
   math(EXPR ARG_TIMEOUT "${ARG_TIMEOUT} * ${RV_TEST_TIMEOUT_SCALE}")
   add_executable(${name} ${ARG_SOURCES})
+  # Test files share most of their headers: compiled a few at a time, each
+  # header is parsed once per batch instead of once per file.
+  set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${RV_TEST_UNITY_BATCH})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} rv_test_main_${ARG_APP} GTest::gmock)
   target_compile_definitions(${name} PRIVATE RV_TEST_DATA_DIR="${CMAKE_CURRENT_SOURCE_DIR}/data")
   if(ARG_APP STREQUAL "none")

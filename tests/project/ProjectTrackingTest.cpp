@@ -22,7 +22,7 @@ namespace {
 
 using Prompt = rv::ProjectFileManager::ReplacePrompt;
 
-const QByteArray kSvg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"80mm\" height=\"30mm\">"
+const QByteArray kProjectTrackingSvg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"80mm\" height=\"30mm\">"
                         "<path d=\"M10 10 L90 10\" stroke=\"#000\"/></svg>";
 
 // Lets the test count the connections made to one signal.
@@ -49,7 +49,7 @@ protected:
     QString openDocument(const QString &name)
     {
         const QString path = folder.filePath(name);
-        rv::test::writeFileBytes(path, kSvg);
+        rv::test::writeFileBytes(path, kProjectTrackingSvg);
         EXPECT_TRUE(converter.loadDocument(path));
         return path;
     }
