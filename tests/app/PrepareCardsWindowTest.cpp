@@ -22,9 +22,10 @@
 namespace {
 
 // A red frame well inside a 100 x 50 mm drawing.
-const QByteArray kPrepareCardsWindowDrawing = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"50mm\" "
-                            "viewBox=\"0 0 100 50\"><path d=\"M10 10 H90 V40 H10 Z\" stroke=\"#ff0000\" "
-                            "fill=\"none\"/></svg>";
+const QByteArray kPrepareCardsWindowDrawing
+    = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"50mm\" "
+      "viewBox=\"0 0 100 50\"><path d=\"M10 10 H90 V40 H10 Z\" stroke=\"#ff0000\" "
+      "fill=\"none\"/></svg>";
 
 class PrepareCardsWindowTest : public MainWindowFixture
 {

@@ -133,7 +133,8 @@ TEST_F(FlowReloadTest, FlowTextCachedFromAReplacedSourceIsDropped)
     EXPECT_EQ(converter.flowTextCache().size(), 0u);
 
     // A batch page read again after its effective source is dropped.
-    const QStringList paths = {write("a.txt", paragraphWords(5, "alpha")), write("b.txt", paragraphWords(5, "bravo"))};
+    const QStringList paths
+        = {write("a.txt", paragraphWords(5, "alpha")), write("b.txt", paragraphWords(5, "bravo"))};
     ASSERT_TRUE(converter.loadDocuments(paths, {}, {}));
     ASSERT_EQ(converter.documentMode(), svgConverter::FileBatch);
     ASSERT_FALSE(flowText(0).empty());

@@ -307,8 +307,8 @@ TEST_F(JNetworkManagerCore, TransportChooserSeesBothSides)
     for (int transport : {0, 2, -1})
         EXPECT_TRUE(manager->isTransportReadyForUpload(transport)) << transport;
     // The new address was probed; the answer maps to available (2) or not (3).
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return manager->wifiProbeState() != JNetworkManager::WifiProbing; }, kCoreWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return manager->wifiProbeState() != JNetworkManager::WifiProbing; }, kCoreWaitMs));
     EXPECT_EQ(manager->wifiAvailability(),
         manager->wifiProbeState() == JNetworkManager::WifiProbeAvailable ? 2 : 3);
     EXPECT_FALSE(manager->isWifiConnecting());

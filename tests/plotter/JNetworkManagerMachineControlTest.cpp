@@ -21,14 +21,15 @@ TEST_F(JNetworkManagerMachineControl, PauseAndResumeAreConfirmedSilentlyByTheNex
     const qsizetype before = trimmedSimLines().size();
 
     manager.filePause();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return manager.machineState() == rvsvg::MachineState::Hold; }, kMachineControlWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return manager.machineState() == rvsvg::MachineState::Hold; }, kMachineControlWaitMs));
     EXPECT_GE(lineIndex("!", before), before);
     QTest::qWait(800);
     EXPECT_FALSE(manager.isConfirmationWatchArmed());
 
     manager.fileResume();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.machineState() == rvsvg::MachineState::Run; }, kMachineControlWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return manager.machineState() == rvsvg::MachineState::Run; }, kMachineControlWaitMs));
     EXPECT_GE(lineIndex("~", before), before);
     QTest::qWait(800);
     EXPECT_TRUE(errors.isEmpty());
@@ -95,14 +96,16 @@ TEST_F(JNetworkManagerMachineControl, CancelSettlesAPendingStartResetsTheJobAndA
     EXPECT_EQ(manager.machineState(), rvsvg::MachineState::Reboot);
     EXPECT_TRUE(manager.isExpectingReboot());
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lineIndex(QByteArray(1, 0x18), before) >= 0; }, kMachineControlWaitMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return lineIndex(QByteArray(1, 0x18), before) >= 0; }, kMachineControlWaitMs));
     const qsizetype cancel = lineIndex(QByteArray(1, 0x18), before);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lineIndex("$Report/Interval=250", cancel) > cancel; }, kMachineControlWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return lineIndex("$Report/Interval=250", cancel) > cancel; }, kMachineControlWaitMs));
     const qsizetype interval = lineIndex("$Report/Interval=250", cancel);
     EXPECT_GT(cancel, lineIndex("$SD/Run=job.gcode"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return lineIndex("?", interval) > interval; }, kMachineControlWaitMs));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return manager.machineState() == rvsvg::MachineState::Idle; }, kMachineControlWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return manager.machineState() == rvsvg::MachineState::Idle; }, kMachineControlWaitMs));
 }
 
 TEST_F(JNetworkManagerMachineControl, HomeGoesThroughHomingToHomed)
@@ -112,10 +115,11 @@ TEST_F(JNetworkManagerMachineControl, HomeGoesThroughHomingToHomed)
     const qsizetype before = trimmedSimLines().size();
     manager.sendHome();
     EXPECT_EQ(manager.machineStat(), "Homing");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !homed.isEmpty() && homed.last().at(0).toBool(); }, kMachineControlWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !homed.isEmpty() && homed.last().at(0).toBool(); }, kMachineControlWaitMs));
     EXPECT_GE(lineIndex("$h", before), before);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return manager.machineState() == rvsvg::MachineState::Idle; }, kMachineControlWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return manager.machineState() == rvsvg::MachineState::Idle; }, kMachineControlWaitMs));
     EXPECT_TRUE(manager.homed());
     QTest::qWait(2000);
     EXPECT_FALSE(errorCodes(errors).contains(704));
@@ -182,7 +186,8 @@ TEST_F(JNetworkManagerMachineControl, HomedQueryReadsTheDigitOfTheReply)
         QSignalSpy homed(&manager, &JNetworkManager::homedChanged);
         const qsizetype before = trimmedSimLines().size();
         manager.checkHomed();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return lineIndex("$ESP903", before) >= before; }, kMachineControlWaitMs));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return lineIndex("$ESP903", before) >= before; }, kMachineControlWaitMs));
         QTest::qWait(300);
         EXPECT_EQ(homed.size(), c.signalled ? 1 : 0);
         EXPECT_EQ(manager.homed(), c.homedAfter);
@@ -203,11 +208,12 @@ TEST_F(JNetworkManagerMachineControl, UserRebootAsksFirstThenRestartsAndAwaitsTh
     EXPECT_EQ(lineIndex("$ESP444", before), -1) << "nothing happens before the answer";
 
     manager.confirmPendingRestart();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lineIndex("$ESP444=Restart", before) >= before; }, kMachineControlWaitMs));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return manager.machineState() == rvsvg::MachineState::Reboot; }, kMachineControlWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return lineIndex("$ESP444=Restart", before) >= before; }, kMachineControlWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return manager.machineState() == rvsvg::MachineState::Reboot; }, kMachineControlWaitMs));
     const qsizetype restart = lineIndex("$ESP444=Restart", before);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return lineIndex("$Report/Interval=250", restart) > restart; }, kMachineControlWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return lineIndex("$Report/Interval=250", restart) > restart; }, kMachineControlWaitMs));
     EXPECT_GT(lineIndex("?", lineIndex("$Report/Interval=250", restart)), restart);
 }

@@ -191,8 +191,8 @@ TEST_P(JNetworkManagerHomingBeforeRun, SettlesByWhatTheHomingBrought)
     machine.setHomingMs(600);
     QSignalSpy settled(&manager, &JNetworkManager::plotStartSettled);
     manager.sdRun(QStringLiteral("job.gcode"));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return manager.isPlotStartAwaitingHoming() || !settled.isEmpty(); }, kPlotStartWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return manager.isPlotStartAwaitingHoming() || !settled.isEmpty(); }, kPlotStartWaitMs));
     ASSERT_TRUE(settled.isEmpty());
     EXPECT_GT(manager.plotStartWindowRemainingMs(), 8000) << "homing gets the long window";
 
@@ -236,7 +236,8 @@ TEST_F(JNetworkManagerPlotStart, HomeStateAtTheWindowEndExtendsItOnce)
     sim.setAnswering(false);
     manager.sdRun(QStringLiteral("job.gcode"));
     frame(rv::plottersim::SimStatus {"Home", {}, {}, {}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.plotStartWindowRemainingMs() > 1000; }, kPlotStartWaitMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return manager.plotStartWindowRemainingMs() > 1000; }, kPlotStartWaitMs));
     EXPECT_GT(manager.plotStartWindowRemainingMs(), 100000);
     EXPECT_NE(manager.pendingPlotStartAttemptId(), 0u);
 }

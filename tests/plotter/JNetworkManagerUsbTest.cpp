@@ -238,8 +238,9 @@ TEST_P(JNetworkManagerMute, MuteDeviceIsReprobedResetAndSetAside)
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, JNetworkManagerMute,
-    ::testing::Values(MuteCase {"consent", ConsentAnswer::Confirm, 204}, MuteCase {"declined", ConsentAnswer::Decline, 203},
-        MuteCase {"unanswered", ConsentAnswer::None, 203}, MuteCase {"automatic", ConsentAnswer::Automatic, 204}),
+    ::testing::Values(MuteCase {"consent", ConsentAnswer::Confirm, 204},
+        MuteCase {"declined", ConsentAnswer::Decline, 203}, MuteCase {"unanswered", ConsentAnswer::None, 203},
+        MuteCase {"automatic", ConsentAnswer::Automatic, 204}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(JNetworkManagerUsb, SilentLinkIsReportedOnceAndRecoveredByAProbe)

@@ -35,8 +35,9 @@ namespace {
 
 using Category = rv::ProjectFileManager::LoadErrorCategory;
 
-const QByteArray kProjectApplySvg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"80mm\" height=\"30mm\">"
-                        "<path d=\"M10 10 L90 10\" stroke=\"#000\"/></svg>";
+const QByteArray kProjectApplySvg
+    = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"80mm\" height=\"30mm\">"
+      "<path d=\"M10 10 L90 10\" stroke=\"#000\"/></svg>";
 
 // One application's worth of the objects an open touches.
 struct App
@@ -226,9 +227,9 @@ TEST_F(ProjectApply, ABundleWithNothingToOpenIsRefusedAndChangesNothing)
     ASSERT_TRUE(app->manager.saveProject(QUrl::fromLocalFile(current)));
 
     const auto [allGone, noFiles] = batch(2, {});
-    const QUrl single
-        = bundleOf(applyRoot9("SingleFile", {{"snapshots", QJsonArray {applySnapshot("files/0_one.svg", "doc-1")}}}),
-            {{"files/", {}}, {"files/0_one.svg", kProjectApplySvg}});
+    const QUrl single = bundleOf(
+        applyRoot9("SingleFile", {{"snapshots", QJsonArray {applySnapshot("files/0_one.svg", "doc-1")}}}),
+        {{"files/", {}}, {"files/0_one.svg", kProjectApplySvg}});
     struct Case
     {
         QUrl url;
@@ -288,8 +289,8 @@ TEST_F(ProjectApply, APaletteIsSelectedWhenInstalledAndRecreatedWhenNot)
     const QByteArray installedBytes = rv::test::readFileBytes(installedFile);
     const QUuid fresh = QUuid::createUuid();
 
-    const QUrl same
-        = bundleOf(applyRoot9("SingleFile", {{"palette", paletteObject(installed->uuid().toString(), "Theirs")}}));
+    const QUrl same = bundleOf(
+        applyRoot9("SingleFile", {{"palette", paletteObject(installed->uuid().toString(), "Theirs")}}));
     Outcome outcome = open(same);
     ASSERT_TRUE(outcome.applied);
     EXPECT_TRUE(outcome.warnings.isEmpty());
@@ -297,8 +298,8 @@ TEST_F(ProjectApply, APaletteIsSelectedWhenInstalledAndRecreatedWhenNot)
     EXPECT_EQ(installed->name(), "Mine");
     EXPECT_EQ(rv::test::readFileBytes(installedFile), installedBytes);
 
-    outcome
-        = open(bundleOf(applyRoot9("SingleFile", {{"palette", paletteObject(fresh.toString(), "Recovered")}})));
+    outcome = open(
+        bundleOf(applyRoot9("SingleFile", {{"palette", paletteObject(fresh.toString(), "Recovered")}})));
     ASSERT_TRUE(outcome.applied);
     const QString written = folderPath + "/" + fresh.toString(QUuid::WithoutBraces) + ".json";
     EXPECT_TRUE(QFile::exists(written));
@@ -447,7 +448,8 @@ TEST_F(ProjectApply, AToolsetImportThatRenumbersToolsRewritesTheAssignments)
 TEST_F(ProjectApply, TheRouteFollowsTheModeAndTheSnapshots)
 {
     const QJsonArray two {applySnapshot("files/0_a.svg", "doc-0"), applySnapshot("files/1_b.svg", "doc-1")};
-    const handmade::Entries files {{"files/", {}}, {"files/0_a.svg", kProjectApplySvg}, {"files/1_b.svg", kProjectApplySvg}};
+    const handmade::Entries files {
+        {"files/", {}}, {"files/0_a.svg", kProjectApplySvg}, {"files/1_b.svg", kProjectApplySvg}};
     struct Case
     {
         const char *mode;

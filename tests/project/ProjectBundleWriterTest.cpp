@@ -14,7 +14,8 @@
 
 namespace {
 
-const QByteArray kProjectBundleWriterSvg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10mm\" height=\"10mm\"/>";
+const QByteArray kProjectBundleWriterSvg
+    = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10mm\" height=\"10mm\"/>";
 
 rv::TextContent contentWithRun(bool underline)
 {

@@ -29,8 +29,9 @@ namespace {
 
 using Category = rv::ProjectFileManager::LoadErrorCategory;
 
-const QByteArray kProjectFileManagerSvg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"80mm\" height=\"30mm\">"
-                        "<path d=\"M10 10 L90 10\" stroke=\"#000\"/></svg>";
+const QByteArray kProjectFileManagerSvg
+    = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"80mm\" height=\"30mm\">"
+      "<path d=\"M10 10 L90 10\" stroke=\"#000\"/></svg>";
 
 class ProjectSave : public testing::Test
 {

@@ -22,8 +22,9 @@ namespace {
 
 using Prompt = rv::ProjectFileManager::ReplacePrompt;
 
-const QByteArray kProjectTrackingSvg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"80mm\" height=\"30mm\">"
-                        "<path d=\"M10 10 L90 10\" stroke=\"#000\"/></svg>";
+const QByteArray kProjectTrackingSvg
+    = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"80mm\" height=\"30mm\">"
+      "<path d=\"M10 10 L90 10\" stroke=\"#000\"/></svg>";
 
 // Lets the test count the connections made to one signal.
 struct CountedSettings : JSettings

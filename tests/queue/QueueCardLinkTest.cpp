@@ -89,8 +89,8 @@ TEST_F(QueueCardLink, APausedPlotBlocksUploadsAsPaused)
     EXPECT_EQ(queue->uploadBlockReason(), Block::Busy);
     frame(paused("/sd/a.gcode"));
     // A status the link asked for itself may still be on its way.
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return manager.machineState() == rvsvg::MachineState::Hold; }, kQueueCardLinkWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return manager.machineState() == rvsvg::MachineState::Hold; }, kQueueCardLinkWaitMs));
     EXPECT_EQ(queue->uploadBlockReason(), Block::Paused);
     EXPECT_FALSE(queue->beginUserUpload(RvVantorJobQueue::PendingIntent::SingleFile));
 

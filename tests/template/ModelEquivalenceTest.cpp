@@ -162,8 +162,9 @@ TEST(TemplateModelEquivalence, GapRatiosUseAFixedTolerance)
 TEST(TemplateModelEquivalence, BackgroundTexts)
 {
     const Background a = parsedBackgroundOf(kSvg);
-    Background b = parsedBackgroundOf("<svg xmlns='http://www.w3.org/2000/svg' width='210mm'><!-- x --><g id='a'>"
-                                "\n\t<path d='M0 0L10 10'/></g></svg>");
+    Background b
+        = parsedBackgroundOf("<svg xmlns='http://www.w3.org/2000/svg' width='210mm'><!-- x --><g id='a'>"
+                             "\n\t<path d='M0 0L10 10'/></g></svg>");
     EXPECT_TRUE(backgroundsEquivalent(a, b, kTol));
     // Declaration and layout are gone; the markup itself is kept.
     const std::string canonical = canonicalSvgText(a);

@@ -191,7 +191,8 @@ TEST_F(GlyphPlacementTest, TheUserSignatureIsDrawnForTheSignatureCharacter)
     // Without a signature the font's own glyph (here the missing one) is drawn.
     settings_.signature.clear();
     LayoutContext plain(&registry_, &target_, &settings_, 0);
-    EXPECT_EQ(placeGlyph(plain, style(alpha_), kGlyphPlacementInfinity, 0, 0, 1).path_data, "M 0 0 L 400 400");
+    EXPECT_EQ(
+        placeGlyph(plain, style(alpha_), kGlyphPlacementInfinity, 0, 0, 1).path_data, "M 0 0 L 400 400");
 }
 
 TEST_F(GlyphPlacementTest, VariationsJitterScaleAndDistortGlyphs)

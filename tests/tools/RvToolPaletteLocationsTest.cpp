@@ -20,7 +20,8 @@ Values values(const List &list)
     return {list.cbegin(), list.cend()};
 }
 
-const QUuid kPaletteLocationsPalette = QUuid::fromString(QStringLiteral("{00000404-0000-0000-0000-000000000001}"));
+const QUuid kPaletteLocationsPalette
+    = QUuid::fromString(QStringLiteral("{00000404-0000-0000-0000-000000000001}"));
 const QUuid kOtherPalette = QUuid::fromString(QStringLiteral("{00000404-0000-0000-0000-000000000002}"));
 
 // A clean tool with macros off and its signals recorded.
@@ -91,21 +92,29 @@ TEST(RvToolPaletteLocations, EditsOfARepeatingList)
         List expected;
         int changes;
     } cases[] = {
-        {"toggle 1 drops the last 1", [](RvTool &t) { t.togglePalettePrimeLocation(kPaletteLocationsPalette, 1, 8); },
+        {"toggle 1 drops the last 1",
+            [](RvTool &t) { t.togglePalettePrimeLocation(kPaletteLocationsPalette, 1, 8); }, {1, 3, 4}, 1},
+        {"remove value 1", [](RvTool &t) { t.removePalettePrimeLocation(kPaletteLocationsPalette, 1); },
+            {3, 4}, 1},
+        {"remove absent value still announces",
+            [](RvTool &t) { t.removePalettePrimeLocation(kPaletteLocationsPalette, 7); }, start, 1},
+        {"remove at 3", [](RvTool &t) { t.removePalettePrimeLocationAt(kPaletteLocationsPalette, 3); },
             {1, 3, 4}, 1},
-        {"remove value 1", [](RvTool &t) { t.removePalettePrimeLocation(kPaletteLocationsPalette, 1); }, {3, 4}, 1},
-        {"remove absent value still announces", [](RvTool &t) { t.removePalettePrimeLocation(kPaletteLocationsPalette, 7); },
-            start, 1},
-        {"remove at 3", [](RvTool &t) { t.removePalettePrimeLocationAt(kPaletteLocationsPalette, 3); }, {1, 3, 4}, 1},
-        {"remove at 4", [](RvTool &t) { t.removePalettePrimeLocationAt(kPaletteLocationsPalette, 4); }, start, 0},
-        {"remove at -1", [](RvTool &t) { t.removePalettePrimeLocationAt(kPaletteLocationsPalette, -1); }, start, 0},
-        {"set at 1 may repeat", [](RvTool &t) { t.setPalettePrimeLocationAt(kPaletteLocationsPalette, 1, 4, 4); },
-            {1, 4, 4, 1}, 1},
-        {"set 5 with a count of 4", [](RvTool &t) { t.setPalettePrimeLocationAt(kPaletteLocationsPalette, 1, 5, 4); }, start,
+        {"remove at 4", [](RvTool &t) { t.removePalettePrimeLocationAt(kPaletteLocationsPalette, 4); }, start,
             0},
-        {"set at the end", [](RvTool &t) { t.setPalettePrimeLocationAt(kPaletteLocationsPalette, 4, 2, 8); }, start, 0},
-        {"add 0 is stored", [](RvTool &t) { t.addPalettePrimeLocation(kPaletteLocationsPalette, 0); }, {1, 3, 4, 1, 0}, 1},
-        {"clear keeps the entry", [](RvTool &t) { t.clearPalettePrimeLocations(kPaletteLocationsPalette); }, {}, 1},
+        {"remove at -1", [](RvTool &t) { t.removePalettePrimeLocationAt(kPaletteLocationsPalette, -1); },
+            start, 0},
+        {"set at 1 may repeat",
+            [](RvTool &t) { t.setPalettePrimeLocationAt(kPaletteLocationsPalette, 1, 4, 4); }, {1, 4, 4, 1},
+            1},
+        {"set 5 with a count of 4",
+            [](RvTool &t) { t.setPalettePrimeLocationAt(kPaletteLocationsPalette, 1, 5, 4); }, start, 0},
+        {"set at the end", [](RvTool &t) { t.setPalettePrimeLocationAt(kPaletteLocationsPalette, 4, 2, 8); },
+            start, 0},
+        {"add 0 is stored", [](RvTool &t) { t.addPalettePrimeLocation(kPaletteLocationsPalette, 0); },
+            {1, 3, 4, 1, 0}, 1},
+        {"clear keeps the entry", [](RvTool &t) { t.clearPalettePrimeLocations(kPaletteLocationsPalette); },
+            {}, 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.edit);
@@ -205,8 +214,10 @@ TEST(RvToolPaletteLocations, EachActionHasItsOwnListAndMacroId)
         (tool.*action.toggle)(kPaletteLocationsPalette, 5, 8);
         for (const auto &other : actions) {
             const bool same = &other == &action;
-            EXPECT_EQ(values((tool.*other.get)(kPaletteLocationsPalette)), (same ? Values {5} : Values {})) << other.action;
-            EXPECT_EQ(tool.hasPaletteMacroLocationsForAction(kPaletteLocationsPalette, other.macroId), same) << other.action;
+            EXPECT_EQ(values((tool.*other.get)(kPaletteLocationsPalette)), (same ? Values {5} : Values {}))
+                << other.action;
+            EXPECT_EQ(tool.hasPaletteMacroLocationsForAction(kPaletteLocationsPalette, other.macroId), same)
+                << other.action;
         }
         EXPECT_TRUE(tool.usesAnyPaletteLocation(kPaletteLocationsPalette, 5));
         EXPECT_TRUE(tool.hasPaletteMacroLocations(kPaletteLocationsPalette));
@@ -218,8 +229,8 @@ TEST(RvToolPaletteLocations, EachActionHasItsOwnListAndMacroId)
     tool.setPaletteRefillLocations(kPaletteLocationsPalette, {2});
     tool.setPalettePostRefillLocations(kPaletteLocationsPalette, {3});
     tool.addPalettePrimeLocation(kPaletteLocationsPalette, 4);
-    EXPECT_EQ(
-        tool.getAllPaletteMacroLocations().value(kPaletteLocationsPalette), (PaletteMacroLocations {{1}, {2}, {3}, {4}}));
+    EXPECT_EQ(tool.getAllPaletteMacroLocations().value(kPaletteLocationsPalette),
+        (PaletteMacroLocations {{1}, {2}, {3}, {4}}));
     EXPECT_TRUE(tool.usesPalettePostRefillLocation(kPaletteLocationsPalette, 3));
     EXPECT_FALSE(tool.usesPalettePostRefillLocation(kPaletteLocationsPalette, 2));
     EXPECT_FALSE(tool.usesAnyPaletteLocation(kPaletteLocationsPalette, 0));

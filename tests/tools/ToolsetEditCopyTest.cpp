@@ -21,7 +21,8 @@ using namespace rv::test::builtIn;
 
 namespace {
 
-const QUuid kToolsetEditCopyPalette = QUuid::fromString(QStringLiteral("{6a4c1f38-0d52-4d8e-9d3b-2f1c0a7e5b91}"));
+const QUuid kToolsetEditCopyPalette
+    = QUuid::fromString(QStringLiteral("{6a4c1f38-0d52-4d8e-9d3b-2f1c0a7e5b91}"));
 
 // What a member is expected to keep of its own through a toolset save.
 struct Member

@@ -46,8 +46,10 @@ Color orange()
 {
     ColorMixingEngine engine;
     for (float ratio = 0.05f; ratio < 1.0f; ratio += 0.05f) {
-        const Color mix = engine.predictWatercolorMix(kColorMixingAnalysisStageRed, kYellow, ratio, 1.0f, 1.0f).color;
-        if (watercolor::deltaE(mix, kColorMixingAnalysisStageRed) >= 5.0 && watercolor::deltaE(mix, kYellow) >= 5.0
+        const Color mix
+            = engine.predictWatercolorMix(kColorMixingAnalysisStageRed, kYellow, ratio, 1.0f, 1.0f).color;
+        if (watercolor::deltaE(mix, kColorMixingAnalysisStageRed) >= 5.0
+            && watercolor::deltaE(mix, kYellow) >= 5.0
             && !engine.findMixingCandidates(mix, {kColorMixingAnalysisStageRed, kYellow}, 10.0f, 5).empty())
             return mix;
     }
@@ -80,7 +82,8 @@ TEST(ColorMixingAnalysisStage, DisabledOrWithoutPaletteLeavesTheContextAlone)
         std::vector<Color> palette;
         const char *line;
     };
-    for (const Case &c : std::vector<Case> {{false, {kColorMixingAnalysisStageRed}, "[Color Mixing Analysis] Skipped (disabled)"},
+    for (const Case &c : std::vector<Case> {
+             {false, {kColorMixingAnalysisStageRed}, "[Color Mixing Analysis] Skipped (disabled)"},
              {true, {}, "[Color Mixing Analysis] Warning: No physical palette provided"}}) {
         SCOPED_TRACE(c.line);
         ColorMixingAnalysisStage::Config config;
@@ -98,12 +101,15 @@ TEST(ColorMixingAnalysisStage, DisabledOrWithoutPaletteLeavesTheContextAlone)
 
 TEST(ColorMixingAnalysisStage, ThePalettesOwnColoursAreAllDirectMatches)
 {
-    RenderContext context = contextOver(imageOf({kColorMixingAnalysisStageRed, kYellow, kColorMixingAnalysisStageBlue}, {5, 3, 1}), {kColorMixingAnalysisStageBlue, kColorMixingAnalysisStageRed, kYellow});
+    RenderContext context = contextOver(
+        imageOf({kColorMixingAnalysisStageRed, kYellow, kColorMixingAnalysisStageBlue}, {5, 3, 1}),
+        {kColorMixingAnalysisStageBlue, kColorMixingAnalysisStageRed, kYellow});
     ConsoleCapture console;
     EXPECT_TRUE(ColorMixingAnalysisStage(quiet()).process(context));
 
     const MixingOpportunities &found = context.mixing_opportunities;
-    EXPECT_EQ(found.required_colors, (std::vector<Color> {kColorMixingAnalysisStageRed, kYellow, kColorMixingAnalysisStageBlue}));
+    EXPECT_EQ(found.required_colors,
+        (std::vector<Color> {kColorMixingAnalysisStageRed, kYellow, kColorMixingAnalysisStageBlue}));
     EXPECT_EQ(found.direct_match_count, 3);
     EXPECT_EQ(found.mixable_count, 0);
     EXPECT_TRUE(found.recipes.empty());
@@ -220,16 +226,19 @@ TEST(ColorMixingAnalysisStage, OnlyTheHundredMostFrequentColoursAreAnalysed)
 
 TEST(ColorMixingAnalysisStage, ReadsTheWorkingImageElseTheInput)
 {
-    RenderContext context = contextOver(imageOf({kColorMixingAnalysisStageRed}, {3}), {kColorMixingAnalysisStageRed, kColorMixingAnalysisStageBlue});
+    RenderContext context = contextOver(imageOf({kColorMixingAnalysisStageRed}, {3}),
+        {kColorMixingAnalysisStageRed, kColorMixingAnalysisStageBlue});
     context.working_image = imageOf({kColorMixingAnalysisStageBlue}, {2});
     ConsoleCapture console;
     const ColorMixingAnalysisStage stage(quiet());
     stage.process(context);
-    EXPECT_EQ(context.mixing_opportunities.required_colors, std::vector<Color> {kColorMixingAnalysisStageBlue});
+    EXPECT_EQ(
+        context.mixing_opportunities.required_colors, std::vector<Color> {kColorMixingAnalysisStageBlue});
 
     context.working_image = Image();
     stage.process(context);
-    EXPECT_EQ(context.mixing_opportunities.required_colors, std::vector<Color> {kColorMixingAnalysisStageRed});
+    EXPECT_EQ(
+        context.mixing_opportunities.required_colors, std::vector<Color> {kColorMixingAnalysisStageRed});
     // Entries of the earlier analysis stay; the opportunities are replaced.
     EXPECT_EQ(context.virtual_palette.size(), 2u);
     EXPECT_EQ(context.mixing_opportunities.direct_match_count, 1);
@@ -237,7 +246,8 @@ TEST(ColorMixingAnalysisStage, ReadsTheWorkingImageElseTheInput)
 
 TEST(ColorMixingAnalysisStage, ADirectMatchKeepsTheRecipeOfAnEarlierEntry)
 {
-    RenderContext context = contextOver(imageOf({kColorMixingAnalysisStageRed}, {1}), {kColorMixingAnalysisStageRed});
+    RenderContext context
+        = contextOver(imageOf({kColorMixingAnalysisStageRed}, {1}), {kColorMixingAnalysisStageRed});
     VirtualPaletteEntry &earlier = context.virtual_palette[kColorMixingAnalysisStageRed];
     earlier.recipe.color1 = kColorMixingAnalysisStageBlue;
     earlier.recipe.ratio = 0.25f;
@@ -256,7 +266,8 @@ TEST(ColorMixingAnalysisStage, VerboseLinesNameTheRecipes)
     config.verbose = true;
     config.min_confidence = 0.0f;
     const Color target = orange();
-    RenderContext context = contextOver(imageOf({target, kColorMixingAnalysisStageRed}, {2, 1}), {kColorMixingAnalysisStageRed, kYellow});
+    RenderContext context = contextOver(
+        imageOf({target, kColorMixingAnalysisStageRed}, {2, 1}), {kColorMixingAnalysisStageRed, kYellow});
     ConsoleCapture console;
     ColorMixingAnalysisStage(config).process(context);
     const VirtualPaletteEntry &entry = context.virtual_palette.at(target);

@@ -67,11 +67,13 @@ TEST(PixelatedDither, NothingToDoGivesTheInput)
 {
     const Image image = test_images::disc(12, 9);
     EXPECT_TRUE(samePixels(
-        du::pixelated_diffusion_dither(image, kDitheringUtilsBlackWhite, 0, "atkinson", ColorSpace::RGB), image));
+        du::pixelated_diffusion_dither(image, kDitheringUtilsBlackWhite, 0, "atkinson", ColorSpace::RGB),
+        image));
     EXPECT_TRUE(
         samePixels(du::pixelated_diffusion_dither(image, Palette {}, 4, "atkinson", ColorSpace::RGB), image));
     const Image empty {7, 5, {}};
-    const Image out = du::pixelated_diffusion_dither(empty, kDitheringUtilsBlackWhite, 2, "bayer", ColorSpace::RGB);
+    const Image out
+        = du::pixelated_diffusion_dither(empty, kDitheringUtilsBlackWhite, 2, "bayer", ColorSpace::RGB);
     EXPECT_EQ(out.width, 7);
     EXPECT_EQ(out.height, 5);
     EXPECT_TRUE(out.pixels.empty());
@@ -97,7 +99,8 @@ TEST(PixelatedDither, AlgorithmNamesAreExact)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_TRUE(samePixels(
-            du::pixelated_diffusion_dither(image, kDitheringUtilsBlackWhite, 1, c.name, ColorSpace::RGB), c.expected));
+            du::pixelated_diffusion_dither(image, kDitheringUtilsBlackWhite, 1, c.name, ColorSpace::RGB),
+            c.expected));
     }
 }
 
@@ -112,7 +115,8 @@ TEST(OrderedBayerDither, ThresholdTablesBySize)
         return text;
     };
     const Image small = du::ordered_bayer_dither(image, kDitheringUtilsBlackWhite, 4, ColorSpace::RGB);
-    EXPECT_TRUE(samePixels(du::ordered_bayer_dither(image, kDitheringUtilsBlackWhite, 2, ColorSpace::RGB), small));
+    EXPECT_TRUE(
+        samePixels(du::ordered_bayer_dither(image, kDitheringUtilsBlackWhite, 2, ColorSpace::RGB), small));
     // 4 × 4 rows 0 8 2 10 and 3 11 1 9 over 16, repeating every 4 pixels.
     EXPECT_EQ(whiteRow(small, 0), "BWBWBWBWBWBWBWBW");
     EXPECT_EQ(whiteRow(small, 1), "WBWBWBWBWBWBWBWB");
@@ -153,7 +157,8 @@ TEST(ErrorDiffusion, FloydSteinbergSpreadsTheErrorOfTheClampedValue)
 {
     // 100 → black passes 43.75 on; 250 + 43.75 is clamped to 255, which is
     // white exactly, so nothing reaches the third pixel and it stays black.
-    const Image out = du::floyd_steinberg_dither(row({100, 250, 120}), kDitheringUtilsBlackWhite, ColorSpace::RGB);
+    const Image out
+        = du::floyd_steinberg_dither(row({100, 250, 120}), kDitheringUtilsBlackWhite, ColorSpace::RGB);
     EXPECT_EQ(out.pixels[0], grey(0));
     EXPECT_EQ(out.pixels[1], grey(255));
     EXPECT_EQ(out.pixels[2], grey(0));

@@ -59,7 +59,8 @@ TEST(MedianCutPalette, EdgeImagesGiveWhiteOrTheirOneColour)
     MMCQConfig withWhite;
     withWhite.num_colors = 8;
     withWhite.include_white = true;
-    EXPECT_EQ(generate_palette_mmcq(flat, withWhite), (std::vector<Color> {roundTrip(c), kMedianCutPaletteWhite}));
+    EXPECT_EQ(
+        generate_palette_mmcq(flat, withWhite), (std::vector<Color> {roundTrip(c), kMedianCutPaletteWhite}));
 
     // One place asked for with white: the place is kept, white comes on top.
     withWhite.num_colors = 1;

@@ -97,7 +97,8 @@ TEST(OpacityAccumulator, AdmissionRespectsCeilingLayersAndMud)
     EXPECT_FALSE(accumulator.canAddPaintWithMixing(4, 0, kOpacityAccumulatorRed, 0.1f));
 
     for (int i = 0; i < 6; ++i)
-        accumulator.accumulateStroke(stroke(10 + i, kOpacityAccumulatorRed, 0.1f, {3.5, 3.5}, {3.5, 3.5}), 4.0, 4.0);
+        accumulator.accumulateStroke(
+            stroke(10 + i, kOpacityAccumulatorRed, 0.1f, {3.5, 3.5}, {3.5, 3.5}), 4.0, 4.0);
     EXPECT_EQ(accumulator.getPaintState(3, 3).layer_count, 5);
     EXPECT_EQ(accumulator.getPaintState(3, 3).stroke_ids, (std::vector<int32_t> {10, 11, 12, 13, 14}));
 
@@ -193,10 +194,14 @@ TEST(OpacityAccumulator, ReadersOutsideTheGridSeeWhitePaper)
     EXPECT_EQ(&outside, &accumulator.getPaintState(9, 9));
     EXPECT_EQ(outside.layer_count, 0);
     EXPECT_FALSE(outside.is_wet);
-    EXPECT_EQ(accumulator.predictAccumulation(stroke(1, kOpacityAccumulatorRed, 0.4f, {0, 0}, {0, 0}), 7, 0).color, kOpacityAccumulatorWhite);
+    EXPECT_EQ(
+        accumulator.predictAccumulation(stroke(1, kOpacityAccumulatorRed, 0.4f, {0, 0}, {0, 0}), 7, 0).color,
+        kOpacityAccumulatorWhite);
 
     accumulator.accumulateStroke(stroke(1, kOpacityAccumulatorRed, 0.4f, {0.5, 0.5}, {0.5, 0.5}), 4.0, 4.0);
-    EXPECT_EQ(accumulator.predictAccumulation(stroke(2, kOpacityAccumulatorRed, 0.4f, {0, 0}, {0, 0}), 0, 0).layer_count, 1);
+    EXPECT_EQ(accumulator.predictAccumulation(stroke(2, kOpacityAccumulatorRed, 0.4f, {0, 0}, {0, 0}), 0, 0)
+                  .layer_count,
+        1);
     EXPECT_EQ(accumulator.getPaintState(0, 0).layer_count, 1);
 
     // A 2 × 1 image covers two cells; the rest stay 0.

@@ -184,8 +184,8 @@ TEST(OverlapPlanningStage, UnanalysedColoursTakeTheNearestPaintOrTheirOwn)
     };
     const Color darkRed {250, 0, 0, 255};
     for (const Case &c : std::vector<Case> {{{kOverlapPlanningStageRed, darkRed}, {251, 0, 0, 255}, darkRed},
-             {{kOverlapPlanningStageRed, darkRed}, {255, 2, 0, 255}, kOverlapPlanningStageRed}, {{kBlue, kBlue}, kPurple, kBlue},
-             {{}, kPurple, kPurple}}) {
+             {{kOverlapPlanningStageRed, darkRed}, {255, 2, 0, 255}, kOverlapPlanningStageRed},
+             {{kBlue, kBlue}, kPurple, kBlue}, {{}, kPurple, kPurple}}) {
         SCOPED_TRACE(c.target.to_hex());
         RenderContext context = a4Context(c.palette);
         context.generated_paths = {pathOf(c.target), pathOf(c.target)};
@@ -219,8 +219,10 @@ TEST(OverlapPlanningStage, TargetColourOfAPathWithoutAlpha)
     };
     const Color clear {200, 100, 50, 0};
     const std::vector<Case> cases {
-        {"its own colour when it has alpha", {200, 100, 50, 1}, {{1, 1}}, true, {kOverlapPlanningStageRed}, {200, 100, 50, 1}},
-        {"the pixel under the mean of its points", clear, {{1, 0}, {2.9, 2.9}}, true, {kOverlapPlanningStageRed}, {1, 1, 9, 255}},
+        {"its own colour when it has alpha", {200, 100, 50, 1}, {{1, 1}}, true, {kOverlapPlanningStageRed},
+            {200, 100, 50, 1}},
+        {"the pixel under the mean of its points", clear, {{1, 0}, {2.9, 2.9}}, true,
+            {kOverlapPlanningStageRed}, {1, 1, 9, 255}},
         {"clamped into the image", clear, {{40, 40}}, true, {kOverlapPlanningStageRed}, {3, 2, 9, 255}},
         {"clamped from below", clear, {{-7, -0.5}}, true, {kOverlapPlanningStageRed}, {0, 0, 9, 255}},
         {"the first paint without points", clear, {}, true, {kBlue, kOverlapPlanningStageRed}, kBlue},

@@ -140,8 +140,8 @@ TEST(PaintByNumbersV5, NormalisesItsOwnCopyOfTheConfig)
     EXPECT_THAT(result.svg, HasSubstr("width=\"10mm\" height=\"10mm\" viewBox=\"0 0 10 10\""));
     EXPECT_DOUBLE_EQ(result.color_stats[0].area_mm2, 100 * 0.25 * 0.25);
     EXPECT_TRUE(consolePrinted(console.out, "spacing_mm: 2"));
-    EXPECT_TRUE(
-        consolePrinted(console.out, "[V5-DEBUG] About to generate infill for region 0 with 100 pixels (6.25 mm²)"));
+    EXPECT_TRUE(consolePrinted(
+        console.out, "[V5-DEBUG] About to generate infill for region 0 with 100 pixels (6.25 mm²)"));
     EXPECT_EQ(result.infills.size(), 2u);
 }
 

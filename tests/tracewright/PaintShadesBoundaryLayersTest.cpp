@@ -53,7 +53,8 @@ struct BoundaryFixture
         labels.colRange(15, 20).setTo(255);
         labels(cv::Rect(0, 5, 15, 10)).setTo(0);
         run.base.label_image = labels;
-        run.base.contours = {{0, {contourOf({kCorner0, kCorner1, kCorner2, kCorner3}), contourOf({kCorner0, kCorner1})}, 100}};
+        run.base.contours = {
+            {0, {contourOf({kCorner0, kCorner1, kCorner2, kCorner3}), contourOf({kCorner0, kCorner1})}, 100}};
         return run;
     }
 };
@@ -187,15 +188,18 @@ TEST(PaintShadesBleed, StrokesCrossOnlyTheSoftBoundaries)
     EXPECT_EQ(run.output[1].metadata.at("contrast"), "0.000000");
     EXPECT_EQ(run.output[1].metadata.at("bleed_mm"), "4.000000");
 
-    const auto after
-        = std::find(console.out.begin(), console.out.end(), kPaintShadesBoundaryLayersPrefix + "  Generated 2 bleed strokes");
+    const auto after = std::find(console.out.begin(), console.out.end(),
+        kPaintShadesBoundaryLayersPrefix + "  Generated 2 bleed strokes");
     ASSERT_NE(after, console.out.end());
     EXPECT_THAT(std::vector<std::string>(after + 1, console.out.end()),
         ElementsAre(kPaintShadesBoundaryLayersPrefix + "========== GRADIENT BLEED SUMMARY ==========",
-            kPaintShadesBoundaryLayersPrefix + "  Segments checked: 4", kPaintShadesBoundaryLayersPrefix + "  High-contrast (no bleed): 2 (50%)",
-            kPaintShadesBoundaryLayersPrefix + "  Low-contrast (with bleed): 2 (50%)", kPaintShadesBoundaryLayersPrefix + "  Bleed strokes generated: 2",
+            kPaintShadesBoundaryLayersPrefix + "  Segments checked: 4",
+            kPaintShadesBoundaryLayersPrefix + "  High-contrast (no bleed): 2 (50%)",
+            kPaintShadesBoundaryLayersPrefix + "  Low-contrast (with bleed): 2 (50%)",
+            kPaintShadesBoundaryLayersPrefix + "  Bleed strokes generated: 2",
             testing::StartsWith(kPaintShadesBoundaryLayersPrefix + "  Average bleed distance: "),
-            kPaintShadesBoundaryLayersPrefix + "  Contrast range seen: 0 - " + support::format_general(far) + " Delta-E",
+            kPaintShadesBoundaryLayersPrefix + "  Contrast range seen: 0 - " + support::format_general(far)
+                + " Delta-E",
             kPaintShadesBoundaryLayersPrefix + "  Bleed threshold: 25 Delta-E",
             kPaintShadesBoundaryLayersPrefix + "============================================="));
 }
@@ -213,7 +217,8 @@ TEST(PaintShadesBleed, EdgeCasesOfTheStatistics)
         ConsoleCapture console;
         append_gradient_bleed(run);
         EXPECT_TRUE(run.output.empty());
-        EXPECT_THAT(console.out, Contains(kPaintShadesBoundaryLayersPrefix + "  Low-contrast (with bleed): 1 (25%)"));
+        EXPECT_THAT(
+            console.out, Contains(kPaintShadesBoundaryLayersPrefix + "  Low-contrast (with bleed): 1 (25%)"));
         EXPECT_THAT(console.out, Contains(kPaintShadesBoundaryLayersPrefix + "  Bleed strokes generated: 0"));
         EXPECT_THAT(console.out, testing::Not(Contains(testing::HasSubstr("Average bleed distance"))));
     }
@@ -225,7 +230,8 @@ TEST(PaintShadesBleed, EdgeCasesOfTheStatistics)
         ConsoleCapture console;
         append_gradient_bleed(run);
         EXPECT_TRUE(run.output.empty());
-        EXPECT_THAT(console.out, Contains(kPaintShadesBoundaryLayersPrefix + "  Contrast range seen: 999 - 0 Delta-E"));
+        EXPECT_THAT(console.out,
+            Contains(kPaintShadesBoundaryLayersPrefix + "  Contrast range seen: 999 - 0 Delta-E"));
     }
     {
         // White regions and empty labels: nothing checked, no summary.
@@ -234,8 +240,9 @@ TEST(PaintShadesBleed, EdgeCasesOfTheStatistics)
         ConsoleCapture console;
         append_gradient_bleed(run);
         EXPECT_THAT(console.out, Contains(kPaintShadesBoundaryLayersPrefix + "  Generated 0 bleed strokes"));
-        EXPECT_THAT(
-            console.out, testing::Not(Contains(kPaintShadesBoundaryLayersPrefix + "========== GRADIENT BLEED SUMMARY ==========")));
+        EXPECT_THAT(console.out,
+            testing::Not(
+                Contains(kPaintShadesBoundaryLayersPrefix + "========== GRADIENT BLEED SUMMARY ==========")));
         run.base.label_image = cv::Mat();
         console.out.clear();
         append_gradient_bleed(run);
@@ -326,8 +333,11 @@ TEST(PaintShadesDetail, WideTargetsContrastWhiteAndUnknownLabels)
         ASSERT_FALSE(paths.empty());
         for (const Path &path : paths)
             EXPECT_EQ(path.metadata, (std::map<std::string, std::string> {{"stroke_type", "detail_single"}}));
-        EXPECT_THAT(log, Contains(kPaintShadesBoundaryLayersPrefix + "  WARNING: Target width >= brush width, using single stroke"));
-        EXPECT_THAT(log, Contains(kPaintShadesBoundaryLayersPrefix + "  Offset from centerline: 0 mm (0 px)"));
+        EXPECT_THAT(log,
+            Contains(kPaintShadesBoundaryLayersPrefix
+                + "  WARNING: Target width >= brush width, using single stroke"));
+        EXPECT_THAT(
+            log, Contains(kPaintShadesBoundaryLayersPrefix + "  Offset from centerline: 0 mm (0 px)"));
     }
     {
         // Grey 100 against 120: an edge to Canny, but under the least colour difference.

@@ -285,8 +285,8 @@ TEST(PaintShadesLayers, HertzmannBaseStrokesCoverTheRegionInImageCoordinates)
     ASSERT_FALSE(run.output.empty());
     EXPECT_EQ(region_paths, 1 + static_cast<int>(run.output.size()));
     EXPECT_THAT(console.out,
-        Contains(kPaintShadesLayersPrefix + "Hertzmann base infill for region 0: " + std::to_string(run.output.size())
-            + " strokes"));
+        Contains(kPaintShadesLayersPrefix
+            + "Hertzmann base infill for region 0: " + std::to_string(run.output.size()) + " strokes"));
     for (const Path &path : run.output) {
         EXPECT_GE(path.opacity, 0.2f);
         EXPECT_LE(path.opacity, 1.0f);

@@ -83,7 +83,8 @@ TEST(PaletteDithers, BayerMidGreyLightsHalfOfEveryTile)
         ASSERT_EQ(result.pixels.size(), 64u);
         for (int y = 0; y < 8; ++y) {
             for (int x = 0; x < 8; ++x)
-                EXPECT_EQ(result.pixels[y * 8 + x], b4[(y % 4) * 4 + x % 4] <= 7 ? kPaletteDithersWhite : kPaletteDithersBlack)
+                EXPECT_EQ(result.pixels[y * 8 + x],
+                    b4[(y % 4) * 4 + x % 4] <= 7 ? kPaletteDithersWhite : kPaletteDithersBlack)
                     << x << "," << y;
         }
     }
@@ -98,7 +99,8 @@ TEST(PaletteDithers, TwoColourShortcutsWeighLuminance)
     // Checkerboard: on-pixels need more than 0.4, off-pixels more than 0.6.
     const Image pattern = pattern_dither(green, kBlackWhite, PatternType::CHECKERBOARD);
     for (int i = 0; i < 16; ++i)
-        EXPECT_EQ(pattern.pixels[i], (i % 4 + i / 4) % 2 == 0 ? kPaletteDithersWhite : kPaletteDithersBlack) << i;
+        EXPECT_EQ(pattern.pixels[i], (i % 4 + i / 4) % 2 == 0 ? kPaletteDithersWhite : kPaletteDithersBlack)
+            << i;
 }
 
 TEST(PaletteDithers, BayerMatricesOrderTheThresholds)
@@ -128,7 +130,8 @@ TEST(PaletteDithers, BayerMatricesOrderTheThresholds)
 
 TEST(PaletteDithers, BayerOnLargerPalettesShiftsBeforeMatching)
 {
-    const Palette greys {{kPaletteDithersBlack, {100, 100, 100, 255}, {120, 120, 120, 255}, kPaletteDithersWhite}};
+    const Palette greys {
+        {kPaletteDithersBlack, {100, 100, 100, 255}, {120, 120, 120, 255}, kPaletteDithersWhite}};
     // Matrix 2: thresholds 0.125 and 0.625 on the first row give offsets
     // −0.075 and +0.025, so 110 becomes 90 (→ 100) and 116 (→ 120).
     const Image result = ordered_dither_bayer(uniformImage(2, 1, {110, 110, 110, 9}), greys, {2});
@@ -167,7 +170,9 @@ TEST(PaletteDithers, EveryDitherOnTrivialPalettes)
 TEST(PaletteDithers, ErrorDiffusionPassesThePublishedShares)
 {
     const Palette colours {{kPaletteDithersBlack, {255, 0, 0, 255}, {0, 0, 255, 255}, kPaletteDithersWhite}};
-    Image exact {3, 2, {kPaletteDithersBlack, kPaletteDithersWhite, colours.colors[1], colours.colors[2], kPaletteDithersWhite, kPaletteDithersBlack}};
+    Image exact {3, 2,
+        {kPaletteDithersBlack, kPaletteDithersWhite, colours.colors[1], colours.colors[2],
+            kPaletteDithersWhite, kPaletteDithersBlack}};
     for (const PublishedKernel &kernel : kKernels) {
         SCOPED_TRACE(kernel.name);
         // Palette colours carry no error.
@@ -195,7 +200,8 @@ TEST(PaletteDithers, ErrorDiffusionPassesThePublishedShares)
 TEST(PaletteDithers, NoiseDithersAreSeeded)
 {
     const Image image = uniformImage(16, 8, {128, 128, 128, 255});
-    const Palette four {{kPaletteDithersBlack, {90, 90, 90, 255}, {170, 170, 170, 255}, kPaletteDithersWhite}};
+    const Palette four {
+        {kPaletteDithersBlack, {90, 90, 90, 255}, {170, 170, 170, 255}, kPaletteDithersWhite}};
     EXPECT_EQ(
         blue_noise_dither(image, four, {5, 1.0}).pixels, blue_noise_dither(image, four, {5, 1.0}).pixels);
     EXPECT_NE(
@@ -239,11 +245,13 @@ TEST(PaletteDithers, PatternsOnAMidGrey)
         const Image result = pattern_dither(grey, kBlackWhite, c.type);
         for (int y = 0; y < 8; ++y) {
             for (int x = 0; x < 8; ++x)
-                EXPECT_EQ(result.pixels[y * 8 + x], c.on(x, y) ? kPaletteDithersWhite : kPaletteDithersBlack) << x << "," << y;
+                EXPECT_EQ(result.pixels[y * 8 + x], c.on(x, y) ? kPaletteDithersWhite : kPaletteDithersBlack)
+                    << x << "," << y;
         }
     }
     // More colours: on raises every channel by 20, off lowers it.
-    const Palette greys {{kPaletteDithersBlack, {80, 80, 80, 255}, {120, 120, 120, 255}, kPaletteDithersWhite}};
+    const Palette greys {
+        {kPaletteDithersBlack, {80, 80, 80, 255}, {120, 120, 120, 255}, kPaletteDithersWhite}};
     const Image nudged
         = pattern_dither(uniformImage(2, 1, {100, 100, 100, 255}), greys, PatternType::VERTICAL_LINES);
     EXPECT_EQ(nudged.pixels[0], greys.colors[2]);

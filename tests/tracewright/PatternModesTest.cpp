@@ -71,7 +71,8 @@ TEST(SquaresMode, SidesGrowByTheSpacingUpToTheCap)
     config.grid_size = 1;
     config.spacing = 0.5;
     // One black cell of 4 mm.
-    const std::vector<Path> squares = generate_squares_mode(test_images::uniform(8, 8, kPatternModesBlack), config, 4, 4);
+    const std::vector<Path> squares
+        = generate_squares_mode(test_images::uniform(8, 8, kPatternModesBlack), config, 4, 4);
     std::vector<double> sides;
     for (const Path &square : squares) {
         ASSERT_EQ(square.points.size(), 5u);
@@ -91,7 +92,8 @@ TEST(SquaresMode, ALightCellGetsOneSquareOnlyWhenWhiteIsDrawn)
     const std::vector<Path> one = generate_squares_mode(light, config, 10, 10);
     ASSERT_EQ(one.size(), 1u);
     EXPECT_NEAR(sideOf(one[0]), 0.1 * 10, 1e-12);
-    EXPECT_TRUE(generate_squares_mode(test_images::uniform(10, 10, kPatternModesWhite), config, 10, 10).empty());
+    EXPECT_TRUE(
+        generate_squares_mode(test_images::uniform(10, 10, kPatternModesWhite), config, 10, 10).empty());
 }
 
 TEST(PatternModes, UnusableSettingsGiveNothing)

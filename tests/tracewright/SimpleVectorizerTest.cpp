@@ -39,11 +39,23 @@ TEST(SimpleVectorizer, RegionsAreFourConnectedExactColours)
         std::vector<int32_t> labels;
     };
     const Case cases[] = {
-        {"one colour", {2, 2, {kSimpleVectorizerRed, kSimpleVectorizerRed, kSimpleVectorizerRed, kSimpleVectorizerRed}}, {0, 0, 0, 0}},
-        {"alpha differs", {2, 2, {kSimpleVectorizerRed, {255, 0, 0, 254}, kSimpleVectorizerRed, kSimpleVectorizerRed}}, {0, 1, 0, 0}},
-        {"red blue red", {3, 1, {kSimpleVectorizerRed, kSimpleVectorizerBlue, kSimpleVectorizerRed}}, {0, 1, 2}},
-        {"diagonal is not connected", {2, 2, {kSimpleVectorizerRed, kSimpleVectorizerBlue, kSimpleVectorizerBlue, kSimpleVectorizerRed}}, {0, 1, 2, 3}},
-        {"ring around a hole", {3, 3, {kSimpleVectorizerRed, kSimpleVectorizerRed, kSimpleVectorizerRed, kSimpleVectorizerRed, kSimpleVectorizerBlue, kSimpleVectorizerRed, kSimpleVectorizerRed, kSimpleVectorizerRed, kSimpleVectorizerRed}},
+        {"one colour",
+            {2, 2, {kSimpleVectorizerRed, kSimpleVectorizerRed, kSimpleVectorizerRed, kSimpleVectorizerRed}},
+            {0, 0, 0, 0}},
+        {"alpha differs",
+            {2, 2, {kSimpleVectorizerRed, {255, 0, 0, 254}, kSimpleVectorizerRed, kSimpleVectorizerRed}},
+            {0, 1, 0, 0}},
+        {"red blue red", {3, 1, {kSimpleVectorizerRed, kSimpleVectorizerBlue, kSimpleVectorizerRed}},
+            {0, 1, 2}},
+        {"diagonal is not connected",
+            {2, 2,
+                {kSimpleVectorizerRed, kSimpleVectorizerBlue, kSimpleVectorizerBlue, kSimpleVectorizerRed}},
+            {0, 1, 2, 3}},
+        {"ring around a hole",
+            {3, 3,
+                {kSimpleVectorizerRed, kSimpleVectorizerRed, kSimpleVectorizerRed, kSimpleVectorizerRed,
+                    kSimpleVectorizerBlue, kSimpleVectorizerRed, kSimpleVectorizerRed, kSimpleVectorizerRed,
+                    kSimpleVectorizerRed}},
             {0, 0, 0, 0, 1, 0, 0, 0, 0}},
         {"empty", {0, 5, {}}, {}},
         {"negative width", {-1, 2, {kSimpleVectorizerRed, kSimpleVectorizerRed}}, {-1, -1}},
@@ -102,10 +114,13 @@ TEST(SimpleVectorizer, RendersChordsOverTheBackground)
     const Image blank = render_paths_to_image({}, 4, 3, white);
     EXPECT_EQ(blank.pixels, std::vector<Color>(12, kSimpleVectorizerWhite));
 
-    const Image line = render_paths_to_image({segmentPath(kSimpleVectorizerRed, 1, {0, 0}, {10, 0})}, 20, 5, white);
+    const Image line
+        = render_paths_to_image({segmentPath(kSimpleVectorizerRed, 1, {0, 0}, {10, 0})}, 20, 5, white);
     for (int y = 0; y < 5; ++y) {
         for (int x = 0; x < 20; ++x)
-            EXPECT_EQ(line.pixels[y * 20 + x], y == 0 && x <= 10 ? kSimpleVectorizerRed : kSimpleVectorizerWhite) << x << "," << y;
+            EXPECT_EQ(
+                line.pixels[y * 20 + x], y == 0 && x <= 10 ? kSimpleVectorizerRed : kSimpleVectorizerWhite)
+                << x << "," << y;
     }
 
     // Half-transparent black over white; the alpha byte of the image stays.
@@ -117,14 +132,17 @@ TEST(SimpleVectorizer, RendersChordsOverTheBackground)
     Path points;
     points.color = kSimpleVectorizerRed;
     points.points = {{1, 1}, {2, 2}};
-    EXPECT_EQ(render_paths_to_image({points}, 3, 3, white).pixels, std::vector<Color>(9, kSimpleVectorizerWhite));
-    const Image origin = render_paths_to_image({segmentPath(kSimpleVectorizerRed, 1, {1, 1}, {2, 2})}, 3, 3, {0.0, kSimpleVectorizerWhite});
+    EXPECT_EQ(
+        render_paths_to_image({points}, 3, 3, white).pixels, std::vector<Color>(9, kSimpleVectorizerWhite));
+    const Image origin = render_paths_to_image(
+        {segmentPath(kSimpleVectorizerRed, 1, {1, 1}, {2, 2})}, 3, 3, {0.0, kSimpleVectorizerWhite});
     EXPECT_EQ(origin.pixels[0], kSimpleVectorizerRed);
     EXPECT_EQ(std::count(origin.pixels.begin(), origin.pixels.end(), kSimpleVectorizerRed), 1);
 
     // Far-off and undefined coordinates paint nothing and read nothing outside.
-    const Image far = render_paths_to_image({segmentPath(kSimpleVectorizerRed, 1, {1e300, -1e300}, {std::nan(""), 5}),
-                                                segmentPath(kSimpleVectorizerRed, std::nan(""), {-50, -50}, {-40, -40})},
-        3, 3, white);
+    const Image far
+        = render_paths_to_image({segmentPath(kSimpleVectorizerRed, 1, {1e300, -1e300}, {std::nan(""), 5}),
+                                    segmentPath(kSimpleVectorizerRed, std::nan(""), {-50, -50}, {-40, -40})},
+            3, 3, white);
     EXPECT_EQ(far.pixels, std::vector<Color>(9, kSimpleVectorizerWhite));
 }

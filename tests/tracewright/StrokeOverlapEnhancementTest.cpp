@@ -110,10 +110,11 @@ TEST(StrokeOverlapEnhancement, ChecksOnlyTheFirst501ListedPairs)
 TEST(StrokeOverlapEnhancement, CountsOverlapRecordsAndTakesOverRecipes)
 {
     // Three strokes on one spot: pairs (0, 1), (0, 2) and (1, 2), three records on two strokes.
-    const std::vector<PlannedStroke> strokes {
-        fixtures::rowAt(0, 0, fixtures::kRed, 2.0f), fixtures::rowAt(0, 0.2, fixtures::kBlue, 2.0f), fixtures::rowAt(0, 0.4, fixtures::kYellow, 2.0f)};
+    const std::vector<PlannedStroke> strokes {fixtures::rowAt(0, 0, fixtures::kRed, 2.0f),
+        fixtures::rowAt(0, 0.2, fixtures::kBlue, 2.0f), fixtures::rowAt(0, 0.4, fixtures::kYellow, 2.0f)};
     MixingOpportunities opportunities;
-    opportunities.recipes[{1, 2, 3, 255}] = {recipeFor(fixtures::kRed, fixtures::kBlue, 0.5f), recipeFor(fixtures::kRed, fixtures::kYellow, 0.5f)};
+    opportunities.recipes[{1, 2, 3, 255}] = {
+        recipeFor(fixtures::kRed, fixtures::kBlue, 0.5f), recipeFor(fixtures::kRed, fixtures::kYellow, 0.5f)};
     opportunities.recipes[{4, 5, 6, 255}] = {};
     opportunities.recipes[{7, 8, 9, 255}] = {recipeFor(fixtures::kBlue, fixtures::kYellow, 0.25f)};
     StrokeOverlapPlanner planner;
@@ -183,14 +184,26 @@ TEST(StrokeOverlapEnhancement, BoundariesNeedStronglyDifferentNeighbours)
     StrokeOverlapPlanner planner;
     const StrokeOverlapPlanConfig config;
     // Red and blue differ by about 53, red and orange by far less.
-    EXPECT_EQ(planner.detectBlendingBoundaries({fixtures::rowAt(0, 0, fixtures::kRed), fixtures::rowAt(0, 1, fixtures::kBlue)}, config).size(), 1u);
-    EXPECT_TRUE(planner.detectBlendingBoundaries({fixtures::rowAt(0, 0, fixtures::kRed), fixtures::rowAt(0, 1, {255, 80, 0, 255})}, config)
-                    .empty());
+    EXPECT_EQ(planner
+                  .detectBlendingBoundaries(
+                      {fixtures::rowAt(0, 0, fixtures::kRed), fixtures::rowAt(0, 1, fixtures::kBlue)}, config)
+                  .size(),
+        1u);
+    EXPECT_TRUE(
+        planner
+            .detectBlendingBoundaries(
+                {fixtures::rowAt(0, 0, fixtures::kRed), fixtures::rowAt(0, 1, {255, 80, 0, 255})}, config)
+            .empty());
     // More than the two widths apart.
-    EXPECT_TRUE(planner.detectBlendingBoundaries({fixtures::rowAt(0, 0, fixtures::kRed), fixtures::rowAt(0, 2.1, fixtures::kBlue)}, config).empty());
+    EXPECT_TRUE(
+        planner
+            .detectBlendingBoundaries(
+                {fixtures::rowAt(0, 0, fixtures::kRed), fixtures::rowAt(0, 2.1, fixtures::kBlue)}, config)
+            .empty());
     PlannedStroke water = fixtures::rowAt(0, 1, fixtures::kBlue);
     water.is_water_stroke = true;
-    EXPECT_TRUE(planner.detectBlendingBoundaries({fixtures::rowAt(0, 0, fixtures::kRed), water}, config).empty());
+    EXPECT_TRUE(
+        planner.detectBlendingBoundaries({fixtures::rowAt(0, 0, fixtures::kRed), water}, config).empty());
 
     // Only the first 100 strokes take part, and 50 paths at most.
     std::vector<PlannedStroke> many(100, fixtures::rowAt(500, 500, fixtures::kYellow));
@@ -283,8 +296,12 @@ TEST(StrokeOverlapEnhancement, GradientOfShortStrokesAcrossTheLine)
         EXPECT_EQ(strokes[i].stroke_id, i);
         EXPECT_EQ(strokes[i].sequence_order, i);
     }
-    EXPECT_TRUE(planner.synthesizeGradient({1, 1}, {1, 1.0005}, fixtures::kRed, fixtures::kBlue, 2.0f, palette).empty());
-    EXPECT_EQ(planner.synthesizeGradient({0, 0}, {0, 10}, fixtures::kRed, fixtures::kBlue, 2.0f, palette).size(), 10u);
+    EXPECT_TRUE(
+        planner.synthesizeGradient({1, 1}, {1, 1.0005}, fixtures::kRed, fixtures::kBlue, 2.0f, palette)
+            .empty());
+    EXPECT_EQ(
+        planner.synthesizeGradient({0, 0}, {0, 10}, fixtures::kRed, fixtures::kBlue, 2.0f, palette).size(),
+        10u);
 }
 
 TEST(StrokeOverlapEnhancement, OptimalOverlapTriesEightRatios)

@@ -151,7 +151,8 @@ TEST(StrokeOverlapPlanner, InvalidInputGivesNoSuccess)
     const StrokeOverlapPlanConfig config;
     Image shortImage = flatImage(10, 10, fixtures::kRed);
     shortImage.pixels.resize(50);
-    EXPECT_FALSE(planner.planOverlappingStrokes(flatImage(10, 10, fixtures::kRed), {}, config, 10, 10).success);
+    EXPECT_FALSE(
+        planner.planOverlappingStrokes(flatImage(10, 10, fixtures::kRed), {}, config, 10, 10).success);
     EXPECT_FALSE(planner.planOverlappingStrokes({0, 10, {}}, {fixtures::kRed}, config, 10, 10).success);
     EXPECT_FALSE(planner.planOverlappingStrokes({10, 10, {}}, {fixtures::kRed}, config, 10, 10).success);
     EXPECT_FALSE(planner.planOverlappingStrokes(shortImage, {fixtures::kRed}, config, 10, 10).success);
@@ -167,8 +168,9 @@ TEST(StrokeOverlapPlanner, RowsOfTheNearestPigmentCoverAColourArea)
         StrokeOverlapPlanConfig config;
         config.detail_level = level;
         int counter = 5;
-        const std::vector<PlannedStroke> strokes = planner.generateStrokesForColorRegion(
-            {{20, 20}, {60, 40}, {30, 30}}, target, {fixtures::kBlue, fixtures::kRed, fixtures::kRed}, 0.5, 100, 100, config, counter);
+        const std::vector<PlannedStroke> strokes
+            = planner.generateStrokesForColorRegion({{20, 20}, {60, 40}, {30, 30}}, target,
+                {fixtures::kBlue, fixtures::kRed, fixtures::kRed}, 0.5, 100, 100, config, counter);
         ASSERT_EQ(strokes.size(), 4u);  // rows 14, 23.6, 33.2 and 42.8 px up to 46
         EXPECT_EQ(counter, 9);
         for (std::size_t i = 0; i < strokes.size(); ++i) {
@@ -222,8 +224,8 @@ TEST(StrokeOverlapPlanner, AreasThatGiveNoStrokes)
         SCOPED_TRACE(c.name);
         int counter = 3;
         EXPECT_TRUE(planner
-                        .generateStrokesForColorRegion(c.points, fixtures::kRed, c.palette, 0.5, c.documentWidth,
-                            c.documentHeight, StrokeOverlapPlanConfig {}, counter)
+                        .generateStrokesForColorRegion(c.points, fixtures::kRed, c.palette, 0.5,
+                            c.documentWidth, c.documentHeight, StrokeOverlapPlanConfig {}, counter)
                         .empty());
         EXPECT_EQ(counter, 3);
     }
@@ -277,9 +279,12 @@ TEST(StrokeOverlapPlanner, OverlapTestRejectsFarFirstPointsWater)
     const StrokeOverlapPlanConfig config;
     const PlannedStroke a = fixtures::strokeAlong({{0, 0}, {100, 0}}, fixtures::kRed);
     // First points exactly 10 × (1 + 1) apart are still measured; a hair further not.
-    EXPECT_TRUE(planner.shouldOverlap(a, fixtures::strokeAlong({{20, 0}, {100, 0}}, fixtures::kBlue), config));
-    EXPECT_FALSE(planner.shouldOverlap(a, fixtures::strokeAlong({{20.001, 0}, {100, 0}}, fixtures::kBlue), config));
-    EXPECT_FALSE(planner.shouldOverlap(a, fixtures::strokeAlong({{0, 5}, {100, 5}}, fixtures::kBlue), config));
+    EXPECT_TRUE(
+        planner.shouldOverlap(a, fixtures::strokeAlong({{20, 0}, {100, 0}}, fixtures::kBlue), config));
+    EXPECT_FALSE(
+        planner.shouldOverlap(a, fixtures::strokeAlong({{20.001, 0}, {100, 0}}, fixtures::kBlue), config));
+    EXPECT_FALSE(
+        planner.shouldOverlap(a, fixtures::strokeAlong({{0, 5}, {100, 5}}, fixtures::kBlue), config));
     PlannedStroke water = a;
     water.is_water_stroke = true;
     EXPECT_FALSE(planner.shouldOverlap(a, water, config));
@@ -305,7 +310,8 @@ TEST(StrokeOverlapPlanner, OverlapRecordOfTwoStrokes)
     EXPECT_FLOAT_EQ(region.distance, 0.5f);
     EXPECT_EQ(region.mixed_color,
         ColorMixingEngine {}
-            .predictWatercolorMix(fixtures::kRed, fixtures::kBlue, region.overlap_percent / 100.0f, 0.3f, 0.7f)
+            .predictWatercolorMix(
+                fixtures::kRed, fixtures::kBlue, region.overlap_percent / 100.0f, 0.3f, 0.7f)
             .color);
 
     const PlannedStroke pointless = fixtures::strokeAlong({}, fixtures::kRed, 2.0f);
@@ -323,8 +329,10 @@ TEST(StrokeOverlapPlanner, PaintingOrder)
     PlannedStroke water = fixtures::rowAt(0, 0, fixtures::kWhite, 9.0f);
     water.is_water_stroke = true;
     const Case cases[] {
-        {"widths within 0.1: lighter first", fixtures::rowAt(0, 0, fixtures::kBlue, 6.0f), fixtures::rowAt(0, 0, fixtures::kYellow, 6.05f)},
-        {"widths 0.2 apart: wider first", fixtures::rowAt(0, 0, fixtures::kYellow, 6.0f), fixtures::rowAt(0, 0, fixtures::kBlue, 6.2f)},
+        {"widths within 0.1: lighter first", fixtures::rowAt(0, 0, fixtures::kBlue, 6.0f),
+            fixtures::rowAt(0, 0, fixtures::kYellow, 6.05f)},
+        {"widths 0.2 apart: wider first", fixtures::rowAt(0, 0, fixtures::kYellow, 6.0f),
+            fixtures::rowAt(0, 0, fixtures::kBlue, 6.2f)},
         {"water last", water, fixtures::rowAt(0, 0, fixtures::kBlue, 1.0f)},
     };
     StrokeOverlapPlanner planner;
@@ -426,8 +434,8 @@ TEST(StrokeOverlapPlanner, PlansThreeColourBandsReproducibly)
                 setPixel(image, x, y, {120, 40, 60, 255});
         }
     }
-    const std::vector<Color> palette {fixtures::kRed, fixtures::kBlue, fixtures::kYellow, {0, 128, 0, 255}, {255, 128, 0, 255},
-        {128, 0, 128, 255}, {139, 69, 19, 255}, {0, 0, 0, 255}, {0, 255, 255, 255}};
+    const std::vector<Color> palette {fixtures::kRed, fixtures::kBlue, fixtures::kYellow, {0, 128, 0, 255},
+        {255, 128, 0, 255}, {128, 0, 128, 255}, {139, 69, 19, 255}, {0, 0, 0, 255}, {0, 255, 255, 255}};
     const StrokeOverlapPlanConfig config;
     StrokeOverlapPlanner planner;
     const StrokeOverlapPlanResult first = planner.planOverlappingStrokes(image, palette, config, 60, 40);
@@ -483,7 +491,8 @@ TEST(StrokeOverlapPlanner, PlansFromPaths)
     // Two crossing red and blue strokes and a far yellow one.
     std::vector<Path> paths;
     for (const PlannedStroke &s :
-        {fixtures::rowAt(0, 0, fixtures::kRed, 2.0f), fixtures::rowAt(0, 0.5, fixtures::kBlue, 2.0f), fixtures::rowAt(50, 50, fixtures::kYellow, 2.0f)})
+        {fixtures::rowAt(0, 0, fixtures::kRed, 2.0f), fixtures::rowAt(0, 0.5, fixtures::kBlue, 2.0f),
+            fixtures::rowAt(50, 50, fixtures::kYellow, 2.0f)})
         paths.push_back(s.path);
     StrokeOverlapPlanConfig config;
     config.generate_water_strokes = false;
@@ -511,10 +520,12 @@ TEST(StrokeOverlapPlanner, PlansFromPaths)
 TEST(StrokeOverlapPlanner, EmptyPaletteGivesAnEmptyRecipe)
 {
     StrokeOverlapPlanner planner;
-    const ColorMixingEngine::MixingPair recipe = planner.findBestMix(fixtures::kRed, {}, StrokeOverlapPlanConfig {});
+    const ColorMixingEngine::MixingPair recipe
+        = planner.findBestMix(fixtures::kRed, {}, StrokeOverlapPlanConfig {});
     EXPECT_EQ(recipe.color1, Color {});
     EXPECT_EQ(recipe.color2, Color {});
     EXPECT_EQ(recipe.ratio, 0.0f);
     EXPECT_EQ(recipe.delta_e, 0.0f);
-    EXPECT_TRUE(planner.synthesizeGradient({0, 0}, {10, 0}, fixtures::kRed, fixtures::kBlue, 2.0f, {}).empty());
+    EXPECT_TRUE(
+        planner.synthesizeGradient({0, 0}, {10, 0}, fixtures::kRed, fixtures::kBlue, 2.0f, {}).empty());
 }

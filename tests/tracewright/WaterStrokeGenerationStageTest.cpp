@@ -92,7 +92,8 @@ TEST(WaterStrokeGenerationStage, DisabledOrWithoutStrokesRecordsNothing)
         SCOPED_TRACE(c.line);
         RenderContext context = a4Context();
         if (c.withStrokes)
-            context.planned_strokes = {rowStroke(0, kBlack, 0, 0), rowStroke(1, kWaterStrokeGenerationStageWhite, 1, 1)};
+            context.planned_strokes
+                = {rowStroke(0, kBlack, 0, 0), rowStroke(1, kWaterStrokeGenerationStageWhite, 1, 1)};
         ConsoleCapture console;
         EXPECT_TRUE(WaterStrokeGenerationStage(c.config).process(context));
         EXPECT_EQ(console.out, std::vector<std::string> {c.line});
@@ -117,7 +118,8 @@ TEST(WaterStrokeGenerationStage, WaterBetweenCloseStronglyDifferentPairs)
         {30, 12, 1, false},  // too far apart
         {30, 5, 1, true}, {30, 10, 1, true},  // the distance limit itself still gets water
         {30, 5, 2, true}, {30, 5, 0, false},  // the gentlest mode wants more than ΔE 40
-        {45, 5, 0, true, kWaterStrokeGenerationStageWhite}, {30, 5, 3, false},  // modes outside the list add none
+        {45, 5, 0, true, kWaterStrokeGenerationStageWhite},
+        {30, 5, 3, false},  // modes outside the list add none
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(
@@ -177,7 +179,8 @@ TEST(WaterStrokeGenerationStage, TheCapCountsThePlannersWaterToo)
     const auto contrastingPlan = [](int blacks, int whites) {
         std::vector<PlannedStroke> plan;
         for (int i = 0; i < blacks + whites; ++i)
-            plan.push_back(rowStroke(20 + 0.1 * i, i < blacks ? kBlack : kWaterStrokeGenerationStageWhite, i, i, 1.0f));
+            plan.push_back(
+                rowStroke(20 + 0.1 * i, i < blacks ? kBlack : kWaterStrokeGenerationStageWhite, i, i, 1.0f));
         return plan;
     };
     struct Case
@@ -271,7 +274,8 @@ TEST(WaterStrokeGenerationStage, VerboseLinesNameThePairs)
     WaterStrokeGenerationStage::Config config;
     config.verbose = true;
     RenderContext context = a4Context();
-    context.planned_strokes = {rowStroke(20, kBlack, 3, 0), rowStroke(25, kWaterStrokeGenerationStageWhite, 8, 1)};
+    context.planned_strokes
+        = {rowStroke(20, kBlack, 3, 0), rowStroke(25, kWaterStrokeGenerationStageWhite, 8, 1)};
     ConsoleCapture console;
     WaterStrokeGenerationStage(config).process(context);
     const std::vector<std::string> expected {
