@@ -23,7 +23,7 @@ using namespace rv::test;
 
 namespace {
 
-const QString kAppExecutable = QStringLiteral(RV_APP_EXECUTABLE);
+const QString kMainWindowViewsAppExecutable = QStringLiteral(RV_APP_EXECUTABLE);
 const QString kWindowTitle = QStringLiteral("^Rivvel Vantor$");
 
 // The tab bar's geometry in the window: fixed-width tabs in list order below
@@ -67,7 +67,7 @@ protected:
         env.insert(QStringLiteral("RV_SETTINGS_INIFORMAT"), QStringLiteral("1"));
         process.setProcessEnvironment(env);
         process.setProcessChannelMode(QProcess::ForwardedChannels);
-        process.start(kAppExecutable, {});
+        process.start(kMainWindowViewsAppExecutable, {});
         ASSERT_TRUE(process.waitForStarted(10000));
         m_pid = process.processId();
         ASSERT_TRUE(waitFor([&] { return !windowOf(m_pid).isEmpty(); })) << "no main window appeared";

@@ -16,7 +16,7 @@ using rv::MergeRequest;
 
 const QByteArray kCsv = "name,city\nAda,London\n";
 
-QString base64Url(const QByteArray &bytes)
+QString mergeBase64Url(const QByteArray &bytes)
 {
     return QString::fromLatin1(
         bytes.toBase64(QByteArray::Base64UrlEncoding | QByteArray::OmitTrailingEquals));
@@ -29,7 +29,7 @@ QUrl mergeUrl(const QString &query)
 
 QString dataQuery(const QByteArray &csv = kCsv)
 {
-    return QStringLiteral("data=") + base64Url(csv);
+    return QStringLiteral("data=") + mergeBase64Url(csv);
 }
 
 TEST(DecodeBase64Url, AcceptsUrlAndStandardAlphabetsWithOrWithoutPadding)
@@ -180,14 +180,14 @@ TEST(ParseMergeRequest, TemplateWithinAndOverTheLimit)
 {
     const QByteArray svg = "<svg/>";
     MergeRequest request = rv::parseMergeRequest(
-        mergeUrl(dataQuery("a,b\n") + QStringLiteral("&template=") + base64Url(svg)), 6);
+        mergeUrl(dataQuery("a,b\n") + QStringLiteral("&template=") + mergeBase64Url(svg)), 6);
     EXPECT_EQ(request.kind, MergeRequest::Package);
     EXPECT_EQ(request.templateSvg, svg);
     EXPECT_FALSE(request.templateTooLarge);
 
     // Dropped for its size: the request goes on as CSV only.
     request = rv::parseMergeRequest(
-        mergeUrl(dataQuery("a,b\n") + QStringLiteral("&template=") + base64Url(svg)), 5);
+        mergeUrl(dataQuery("a,b\n") + QStringLiteral("&template=") + mergeBase64Url(svg)), 5);
     EXPECT_EQ(request.kind, MergeRequest::CsvOnly);
     EXPECT_TRUE(request.templateSvg.isEmpty());
     EXPECT_TRUE(request.templateTooLarge);

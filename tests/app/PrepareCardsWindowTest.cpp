@@ -22,9 +22,10 @@
 namespace {
 
 // A red frame well inside a 100 x 50 mm drawing.
-const QByteArray kDrawing = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"50mm\" "
-                            "viewBox=\"0 0 100 50\"><path d=\"M10 10 H90 V40 H10 Z\" stroke=\"#ff0000\" "
-                            "fill=\"none\"/></svg>";
+const QByteArray kPrepareCardsWindowDrawing
+    = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"100mm\" height=\"50mm\" "
+      "viewBox=\"0 0 100 50\"><path d=\"M10 10 H90 V40 H10 Z\" stroke=\"#ff0000\" "
+      "fill=\"none\"/></svg>";
 
 class PrepareCardsWindowTest : public MainWindowFixture
 {
@@ -159,7 +160,7 @@ TEST_F(PrepareCardsWindowTest, TheDrawingSampleOpens)
 // of 20 mm halve and shift what the program draws and what the window shows.
 TEST_F(PrepareCardsWindowTest, TypedPlacementReachesUndoProgramAndWindow)
 {
-    ASSERT_NO_FATAL_FAILURE(open(kDrawing));
+    ASSERT_NO_FATAL_FAILURE(open(kPrepareCardsWindowDrawing));
     converter().fillUnassignedKeys(true);
     settings().setSvgScale(1.0f);
     settings().setSvgXoffset(0);
@@ -206,7 +207,7 @@ TEST_F(PrepareCardsWindowTest, AStandardSizeNamesTheMediaInTheProgram)
 {
     settings().setCardArtworkOpen(false);
     settings().setCardPaperOpen(true);
-    ASSERT_NO_FATAL_FAILURE(open(kDrawing));
+    ASSERT_NO_FATAL_FAILURE(open(kPrepareCardsWindowDrawing));
     converter().fillUnassignedKeys(true);
     QObject *sizes = findNamed(root.get(), QStringLiteral("standardSizes"));
     ASSERT_TRUE(sizes);

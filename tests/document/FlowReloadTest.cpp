@@ -13,7 +13,7 @@
 namespace {
 
 // n words of one paragraph, the first one given.
-QByteArray words(int n, const QByteArray &first = "amber")
+QByteArray paragraphWords(int n, const QByteArray &first = "amber")
 {
     static const char *const pool[]
         = {"amber", "basil", "cedar", "delta", "ember", "fjord", "grove", "heron"};
@@ -54,7 +54,7 @@ protected:
 
 TEST_F(FlowReloadTest, AFlowDocumentIsReadAgainAtTheSamePlaceWithTheSameSeed)
 {
-    const QString path = write("text.txt", words(300));
+    const QString path = write("text.txt", paragraphWords(300));
     ASSERT_TRUE(converter.loadDocument(path));
     ASSERT_EQ(converter.documentMode(), svgConverter::FlowDocument);
     // A seed of the user's own, which a fresh open would not draw again.
@@ -68,7 +68,7 @@ TEST_F(FlowReloadTest, AFlowDocumentIsReadAgainAtTheSamePlaceWithTheSameSeed)
     const std::int32_t seed = document().seed;
     const QString docId = converter.currentDocId();
 
-    rv::test::writeFileBytes(path, words(300, "zebra"));
+    rv::test::writeFileBytes(path, paragraphWords(300, "zebra"));
     QSignalSpy errors(&converter, &svgConverter::loadError);
     converter.reloadCurrentFile();
     EXPECT_EQ(errors.count(), 0) << errors.value(0).value(0).toString().toStdString();
@@ -94,7 +94,7 @@ TEST_F(FlowReloadTest, AFlowMergeIsReadAgainWithEveryRowSeedAndTheSameDocumentSh
     settings.setTextDataRowEnd(4);
     settings.setTextDataMergeEnabled(true);
     settings.setTextPreviewMerge(true);
-    const QString letter = write("letter.txt", "Dear {{name}}, " + words(20));
+    const QString letter = write("letter.txt", "Dear {{name}}, " + paragraphWords(20));
     ASSERT_TRUE(converter.loadDocument(letter));
     ASSERT_EQ(converter.documentMode(), svgConverter::FlowMerge);
     converter.navGoToDocument(3);
@@ -102,7 +102,7 @@ TEST_F(FlowReloadTest, AFlowMergeIsReadAgainWithEveryRowSeedAndTheSameDocumentSh
     ASSERT_TRUE(document(2).seedOverridden);
     const std::vector<std::int32_t> seeds = documentSeeds();
 
-    rv::test::writeFileBytes(letter, "Hello {{name}}, " + words(20));
+    rv::test::writeFileBytes(letter, "Hello {{name}}, " + paragraphWords(20));
     QSignalSpy errors(&converter, &svgConverter::loadError);
     converter.reloadCurrentFile();
     EXPECT_EQ(errors.count(), 0) << errors.value(0).value(0).toString().toStdString();
@@ -124,7 +124,7 @@ TEST_F(FlowReloadTest, AFlowMergeIsReadAgainWithEveryRowSeedAndTheSameDocumentSh
 TEST_F(FlowReloadTest, FlowTextCachedFromAReplacedSourceIsDropped)
 {
     // An effective source on a flowed document.
-    ASSERT_TRUE(converter.loadDocument(write("text.txt", words(300))));
+    ASSERT_TRUE(converter.loadDocument(write("text.txt", paragraphWords(300))));
     ASSERT_EQ(converter.documentMode(), svgConverter::FlowDocument);
     ASSERT_GT(converter.flowTextCache().size(), 0u);
     QString error;
@@ -133,7 +133,8 @@ TEST_F(FlowReloadTest, FlowTextCachedFromAReplacedSourceIsDropped)
     EXPECT_EQ(converter.flowTextCache().size(), 0u);
 
     // A batch page read again after its effective source is dropped.
-    const QStringList paths = {write("a.txt", words(5, "alpha")), write("b.txt", words(5, "bravo"))};
+    const QStringList paths
+        = {write("a.txt", paragraphWords(5, "alpha")), write("b.txt", paragraphWords(5, "bravo"))};
     ASSERT_TRUE(converter.loadDocuments(paths, {}, {}));
     ASSERT_EQ(converter.documentMode(), svgConverter::FileBatch);
     ASSERT_FALSE(flowText(0).empty());

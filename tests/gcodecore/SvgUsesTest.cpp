@@ -11,7 +11,7 @@ using namespace svgtest;
 
 namespace {
 
-constexpr float kEps = 1e-4f;
+constexpr float kSvgUsesEps = 1e-4f;
 
 struct Parsed
 {
@@ -36,10 +36,10 @@ Parsed parseWithBudget(const std::string &body, const rvsvgcore::svgparse::CopyB
 
 void expectBox(const NSVGshape &shape, float minX, float minY, float maxX, float maxY)
 {
-    EXPECT_NEAR(shape.bounds[0], minX, kEps);
-    EXPECT_NEAR(shape.bounds[1], minY, kEps);
-    EXPECT_NEAR(shape.bounds[2], maxX, kEps);
-    EXPECT_NEAR(shape.bounds[3], maxY, kEps);
+    EXPECT_NEAR(shape.bounds[0], minX, kSvgUsesEps);
+    EXPECT_NEAR(shape.bounds[1], minY, kSvgUsesEps);
+    EXPECT_NEAR(shape.bounds[2], maxX, kSvgUsesEps);
+    EXPECT_NEAR(shape.bounds[3], maxY, kSvgUsesEps);
 }
 
 // Symbols s0 … s<levels - 1> that each use the next twice; the last holds `leaf`.

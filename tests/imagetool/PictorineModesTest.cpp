@@ -27,7 +27,7 @@ void setUpDrawing(PictorineBackend &backend, const QString &mode)
     backend.setRenderMode(mode);
 }
 
-QByteArray contentOf(const QString &path)
+QByteArray fileContentOf(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -71,7 +71,7 @@ protected:
         child.start(QCoreApplication::applicationFilePath(), {"--gtest_filter=PictorineModesChild.*"});
         EXPECT_TRUE(child.waitForFinished(290000));
         EXPECT_EQ(child.exitCode(), 0) << child.readAllStandardOutput().right(2000).toStdString();
-        return contentOf(output);
+        return fileContentOf(output);
     }
 
     QTemporaryDir dir;
@@ -129,8 +129,8 @@ TEST(PictorineMultiBrush, ExportsEachWidthAndTheCombinedDrawing)
     EXPECT_EQ(perWidth[0][0].toStringList(), files);
     EXPECT_EQ(backend.statusMessage(),
         QStringLiteral("Exported %1 SVG files for multi-brush mode").arg(files.size() + 1));
-    EXPECT_EQ(contentOf(files.last()), brushes.last().toUtf8());
-    EXPECT_EQ(contentOf(chosen), backend.svgOutput().toUtf8());
+    EXPECT_EQ(fileContentOf(files.last()), brushes.last().toUtf8());
+    EXPECT_EQ(fileContentOf(chosen), backend.svgOutput().toUtf8());
 }
 
 // One brush width is an ordinary drawing: no per-width files.

@@ -6,7 +6,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 15000;
+constexpr int kCardDeleteWaitMs = 15000;
 
 struct DeleteResult
 {
@@ -29,7 +29,7 @@ TEST_F(JNetworkManagerCardDelete, BatchDeletesEachPathThenVerifiesWithAListing)
 
     // c.gcode is gone already: the controller's "file not found" counts as deleted.
     batch->start({QStringLiteral("a.gcode"), QStringLiteral("b.gcode"), QStringLiteral("c.gcode")});
-    ASSERT_TRUE(finished.wait(kWaitMs));
+    ASSERT_TRUE(finished.wait(kCardDeleteWaitMs));
     EXPECT_EQ(finished.at(0), (QList<QVariant> {3, 0, QStringList(), true}));
     const qsizetype a = lineIndex("$SD/Delete=/a.gcode", before);
     const qsizetype b = lineIndex("$SD/Delete=/b.gcode", a);
@@ -70,7 +70,7 @@ TEST_F(JNetworkManagerCardDelete, SingleDeletesAnswerLaterWithTheControllersVerd
             result = {true, ok, message};
         });
         EXPECT_FALSE(result.called) << "never from inside the call";
-        ASSERT_TRUE(QTest::qWaitFor([&] { return result.called; }, kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return result.called; }, kCardDeleteWaitMs));
         EXPECT_EQ(result.ok, c.ok);
         EXPECT_TRUE(result.message.startsWith(c.message)) << result.message.toStdString();
         if (c.line.isEmpty()) {
@@ -91,7 +91,7 @@ TEST_F(JNetworkManagerCardDelete, GatedDeleteWaitsForTheCardHolder)
         result = {true, ok, message};
     });
     EXPECT_FALSE(result.called);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return result.called; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.called; }, kCardDeleteWaitMs));
     EXPECT_FALSE(result.ok);
     EXPECT_EQ(result.message, "The plotter is busy with an upload. Wait for it to finish, then try again.");
 
@@ -104,10 +104,10 @@ TEST_F(JNetworkManagerCardDelete, GatedDeleteWaitsForTheCardHolder)
         busyInside = manager.sdOperationOwner().busy();
     });
     EXPECT_TRUE(manager.sdOperationOwner().busy());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return result.called; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.called; }, kCardDeleteWaitMs));
     EXPECT_TRUE(result.ok);
     EXPECT_TRUE(busyInside) << "the card is held until the answer is delivered";
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !manager.sdOperationOwner().busy(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !manager.sdOperationOwner().busy(); }, kCardDeleteWaitMs));
 }
 
 TEST(SdDeleteCommand, HttpFormEncodesThePathAndNamesTheAction)
@@ -190,18 +190,18 @@ TEST(JNetworkManagerWifiCardRequests, NamesAreEncodedOnceAndCanAddNoParameters)
     JNetworkManager manager;
     manager.setSettings(&settings);
     manager.webSocket()->open(ws.url());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.isWifiReadyForUpload(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.isWifiReadyForUpload(); }, kCardDeleteWaitMs));
 
     DeleteResult result;
     manager.deleteSdPath(QStringLiteral("a b/c.gcode"), false, [&result](bool ok, const QString &message) {
         result = {true, ok, message};
     });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return result.called; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return result.called; }, kCardDeleteWaitMs));
     EXPECT_TRUE(result.ok) << result.message.toStdString();
 
     QSignalSpy listed(&manager, &JNetworkManager::filelistCompleted);
     manager.sdCreateDir(QStringLiteral("x&action=delete&filename=y"));
-    ASSERT_TRUE(listed.wait(kWaitMs));
+    ASSERT_TRUE(listed.wait(kCardDeleteWaitMs));
 
     QSignalSpy settled(&manager, &JNetworkManager::plotStartSettled);
     const rvsvg::PlotStartResult run
@@ -217,7 +217,7 @@ TEST(JNetworkManagerWifiCardRequests, NamesAreEncodedOnceAndCanAddNoParameters)
         }
         return targets.size();
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return cardRequests() == 3; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return cardRequests() == 3; }, kCardDeleteWaitMs));
 
     EXPECT_EQ(targets.at(0), "/upload?path=%2F&action=delete&filename=a%20b%2Fc.gcode&dontlist=yes");
     EXPECT_EQ(targets.at(1), "/upload?path=%2F&action=createdir&filename=x%26action%3Ddelete%26filename%3Dy");

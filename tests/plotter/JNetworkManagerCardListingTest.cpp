@@ -7,7 +7,7 @@ using ListingState = sdFilesModel::ListingState;
 
 namespace {
 
-constexpr int kWaitMs = 15000;
+constexpr int kCardListingWaitMs = 15000;
 
 }  // namespace
 
@@ -33,7 +33,7 @@ TEST_F(JNetworkManagerCardListing, RefreshesDuringAListingShareOneIdAndEachIdIsA
     const quint64 first = manager.requestFileListRefresh();
     const quint64 second = manager.requestFileListRefresh();
     EXPECT_EQ(first, second);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.value(first) == 1; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return answers.value(first) == 1; }, kCardListingWaitMs));
     QTest::qWait(200);
     EXPECT_EQ(answers.size(), 2);
     for (const int count : answers)
@@ -79,7 +79,7 @@ TEST_F(JNetworkManagerCardListing, CardBusyWithAJobDefersTheListingWithoutRepeat
     const int listingsBefore = trimmedSimLines().count("$SD/ListMenu");
     manager.sdList();
     manager.sdList();  // asks for a repeat while the first runs
-    ASSERT_TRUE(answers.wait(kWaitMs));
+    ASSERT_TRUE(answers.wait(kCardListingWaitMs));
     EXPECT_FALSE(answers.at(0).at(1).toBool());
     EXPECT_EQ(manager.filemodel()->listingState(), ListingState::Deferred);
     QTest::qWait(300);
@@ -100,7 +100,7 @@ TEST_F(JNetworkManagerCardListing, IncompleteListingIsShownButNotTrustedForRepla
         controller.setFrame(frame);
         QSignalSpy asked(&manager, &JNetworkManager::uploadOverwriteConfirmationRequired);
         const quint64 id = manager.requestUploadFromMap({{"sourcePath", source}, {"origin", "userSingle"}});
-        ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() == 1; }, kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() == 1; }, kCardListingWaitMs));
         EXPECT_EQ(asked.at(0).at(1).toString(), "new.gcode");
         EXPECT_FALSE(asked.at(0).at(2).toBool());
         EXPECT_EQ(manager.filemodel()->entries().size(), 3);
@@ -110,7 +110,7 @@ TEST_F(JNetworkManagerCardListing, IncompleteListingIsShownButNotTrustedForRepla
     controller.setFrame(SdCacheFrame {std::nullopt, std::nullopt, false});
     QSignalSpy answers(&manager, &JNetworkManager::filelistCompletedFor);
     manager.sdList();
-    ASSERT_TRUE(answers.wait(kWaitMs));
+    ASSERT_TRUE(answers.wait(kCardListingWaitMs));
     EXPECT_TRUE(manager.filemodel()->listingComplete());
 }
 

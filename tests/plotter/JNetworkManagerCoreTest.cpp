@@ -31,7 +31,7 @@ using rv::plottersim::HttpReply;
 
 namespace {
 
-constexpr int kWaitMs = 10000;
+constexpr int kCoreWaitMs = 10000;
 
 // The link manager as the process entry sets it up: settings with machine
 // control shown, the application's diagnostics, and the serial ports a test
@@ -161,14 +161,14 @@ TEST_F(JNetworkManagerCore, AddressChangeVoidsWorkForThePreviousPlotter)
     QueuedCommand stalled = httpGet(QUrl(http.baseUrl().toString() + "/command?commandText=STALL"));
     stalled.onError = [&](const QString &reason) { cancelReason = reason; };
     manager->httpQueue()->enqueue(stalled);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return http.requests().size() == 1; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return http.requests().size() == 1; }, kCoreWaitMs));
 
     rv::plottersim::WebSocketSim ws;
     ASSERT_TRUE(ws.listen());
     manager->webSocket()->open(ws.url());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return ws.clientCount() == 1; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ws.clientCount() == 1; }, kCoreWaitMs));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return manager->wifiConnState() == JNetworkManager::WifiConnState::Connected; }, kWaitMs));
+        [&] { return manager->wifiConnState() == JNetworkManager::WifiConnState::Connected; }, kCoreWaitMs));
 
     const quint64 generation = manager->connectionGeneration();
     settings.setPlotterIP(QStringLiteral("127.0.0.92"));
@@ -176,7 +176,7 @@ TEST_F(JNetworkManagerCore, AddressChangeVoidsWorkForThePreviousPlotter)
     EXPECT_GT(manager->connectionGeneration(), generation);
     EXPECT_EQ(cancelReason, "plotter IP changed");
     // The status channel to the previous address is closed.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return ws.clientCount() == 0; }, kWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return ws.clientCount() == 0; }, kCoreWaitMs));
     EXPECT_EQ(manager->webSocket()->state(), QAbstractSocket::UnconnectedState);
     EXPECT_EQ(manager->wifiConnState(), JNetworkManager::WifiConnState::Disconnected);
 }
@@ -191,13 +191,13 @@ TEST_F(JNetworkManagerCore, HttpCommandsShareTheGateAndGoWithoutPageIdWhileTheCh
     rvsvg::AdmissionGrant held;
     auto ticket = manager->httpAdmission()->requestTicket(false, manager.get(),
         [&](rvsvg::AdmissionOutcome, rvsvg::AdmissionGrant grant) { held = std::move(grant); });
-    ASSERT_TRUE(QTest::qWaitFor([&] { return held.isActive(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return held.isActive(); }, kCoreWaitMs));
     manager->httpQueue()->enqueue(httpGet(QUrl(http.baseUrl().toString() + "/command?commandText=%3F")));
     QTest::qWait(200);
     EXPECT_TRUE(http.requests().isEmpty());
 
     held.release();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return http.requests().size() == 1; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return http.requests().size() == 1; }, kCoreWaitMs));
     EXPECT_FALSE(http.requests().at(0).target.contains("PAGEID")) << http.requests().at(0).target.constData();
 }
 
@@ -209,7 +209,7 @@ TEST_F(JNetworkManagerCore, FailedHttpCommandIsAWifiConnectionErrorWithoutTheSec
     QSignalSpy errors(manager.get(), &JNetworkManager::connectionErrorOccurred);
     manager->httpQueue()->enqueue(
         httpGet(QUrl(http.baseUrl().toString() + "/command?commandText=%5BESP401%5DP=1%20T=S%20V=hunter2")));
-    ASSERT_TRUE(errors.wait(kWaitMs));
+    ASSERT_TRUE(errors.wait(kCoreWaitMs));
     const QList<QVariant> args = errors.at(0);
     EXPECT_EQ(args.at(0).toInt(),
         int(rvsvg::ConnectionError::fromNetworkError(QNetworkReply::ContentNotFoundError)));
@@ -227,7 +227,7 @@ TEST_F(JNetworkManagerCore, FailedHttpCommandIsAWifiConnectionErrorWithoutTheSec
     };
     http.setLivePageId(std::nullopt);
     manager->httpQueue()->enqueue(refused);
-    ASSERT_TRUE(errors.wait(kWaitMs));
+    ASSERT_TRUE(errors.wait(kCoreWaitMs));
     EXPECT_EQ(errors.at(0).at(0).toInt(), 603);
 }
 
@@ -298,7 +298,7 @@ TEST_F(JNetworkManagerCore, TransportChooserSeesBothSides)
     ASSERT_TRUE(ws.listen());
     manager->webSocket()->open(ws.url());
     EXPECT_FALSE(manager->isTransportReadyForUpload(JNetworkManager::WiFi));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return manager->isWifiReadyForUpload(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager->isWifiReadyForUpload(); }, kCoreWaitMs));
     EXPECT_TRUE(chooser.wifiAvailable());
     EXPECT_FALSE(chooser.usbAvailable());
 
@@ -307,8 +307,8 @@ TEST_F(JNetworkManagerCore, TransportChooserSeesBothSides)
     for (int transport : {0, 2, -1})
         EXPECT_TRUE(manager->isTransportReadyForUpload(transport)) << transport;
     // The new address was probed; the answer maps to available (2) or not (3).
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return manager->wifiProbeState() != JNetworkManager::WifiProbing; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return manager->wifiProbeState() != JNetworkManager::WifiProbing; }, kCoreWaitMs));
     EXPECT_EQ(manager->wifiAvailability(),
         manager->wifiProbeState() == JNetworkManager::WifiProbeAvailable ? 2 : 3);
     EXPECT_FALSE(manager->isWifiConnecting());
@@ -334,8 +334,8 @@ TEST_F(JNetworkManagerCore, TeardownWhileProbingWithTimersAndRequestsLive)
     manager->startUsbWatching();
     ports->plug({pty.endA(), 0x303A, 0x829C});
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return manager->probe()->state() == rvsvg::ProbeFsm::Probing; }, kWaitMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return http.requests().size() == 1; }, kWaitMs));
+        QTest::qWaitFor([&] { return manager->probe()->state() == rvsvg::ProbeFsm::Probing; }, kCoreWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return http.requests().size() == 1; }, kCoreWaitMs));
 
     manager.reset();
     // Nothing late reaches the destroyed link.

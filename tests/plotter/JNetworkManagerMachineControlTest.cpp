@@ -3,7 +3,7 @@
 
 namespace {
 
-constexpr int kWaitMs = 15000;
+constexpr int kMachineControlWaitMs = 15000;
 
 }  // namespace
 
@@ -15,20 +15,21 @@ TEST_F(JNetworkManagerMachineControl, PauseAndResumeAreConfirmedSilentlyByTheNex
     machine.setRunMs(60000);
     QSignalSpy settled(&manager, &JNetworkManager::plotStartSettled);
     manager.sdRun(QStringLiteral("job.gcode"));
-    ASSERT_TRUE(settled.wait(kWaitMs));
+    ASSERT_TRUE(settled.wait(kMachineControlWaitMs));
     QSignalSpy errors(&manager, &JNetworkManager::connectionErrorOccurred);
     QSignalSpy refused(&manager, &JNetworkManager::resumeRefused);
     const qsizetype before = trimmedSimLines().size();
 
     manager.filePause();
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return manager.machineState() == rvsvg::MachineState::Hold; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return manager.machineState() == rvsvg::MachineState::Hold; }, kMachineControlWaitMs));
     EXPECT_GE(lineIndex("!", before), before);
     QTest::qWait(800);
     EXPECT_FALSE(manager.isConfirmationWatchArmed());
 
     manager.fileResume();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.machineState() == rvsvg::MachineState::Run; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return manager.machineState() == rvsvg::MachineState::Run; }, kMachineControlWaitMs));
     EXPECT_GE(lineIndex("~", before), before);
     QTest::qWait(800);
     EXPECT_TRUE(errors.isEmpty());
@@ -41,7 +42,7 @@ TEST_F(JNetworkManagerMachineControl, UnconfirmedPauseAndResumeAreReported)
     frame(rv::plottersim::SimStatus {"Run", {}, {}, {}});
     QSignalSpy errors(&manager, &JNetworkManager::connectionErrorOccurred);
     manager.filePause();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty(); }, kMachineControlWaitMs));
     EXPECT_EQ(errors.at(0).at(0).toInt(), 702);
     EXPECT_EQ(errors.at(0).at(3).toString(), "status is Run");
 
@@ -55,7 +56,7 @@ TEST_F(JNetworkManagerMachineControl, UnconfirmedPauseAndResumeAreReported)
     frame(rv::plottersim::SimStatus {"Alarm", {}, {}, {}});
     QSignalSpy refused(&manager, &JNetworkManager::resumeRefused);
     manager.fileResume();
-    ASSERT_TRUE(refused.wait(kWaitMs));
+    ASSERT_TRUE(refused.wait(kMachineControlWaitMs));
     ASSERT_EQ(errors.size(), 1);
     EXPECT_EQ(errors.at(0).at(0).toInt(), 701);
     EXPECT_EQ(errors.at(0).at(3).toString(), "status is Alarm");
@@ -95,14 +96,16 @@ TEST_F(JNetworkManagerMachineControl, CancelSettlesAPendingStartResetsTheJobAndA
     EXPECT_EQ(manager.machineState(), rvsvg::MachineState::Reboot);
     EXPECT_TRUE(manager.isExpectingReboot());
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lineIndex(QByteArray(1, 0x18), before) >= 0; }, kWaitMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return lineIndex(QByteArray(1, 0x18), before) >= 0; }, kMachineControlWaitMs));
     const qsizetype cancel = lineIndex(QByteArray(1, 0x18), before);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lineIndex("$Report/Interval=250", cancel) > cancel; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return lineIndex("$Report/Interval=250", cancel) > cancel; }, kMachineControlWaitMs));
     const qsizetype interval = lineIndex("$Report/Interval=250", cancel);
     EXPECT_GT(cancel, lineIndex("$SD/Run=job.gcode"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lineIndex("?", interval) > interval; }, kWaitMs));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return manager.machineState() == rvsvg::MachineState::Idle; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return lineIndex("?", interval) > interval; }, kMachineControlWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return manager.machineState() == rvsvg::MachineState::Idle; }, kMachineControlWaitMs));
 }
 
 TEST_F(JNetworkManagerMachineControl, HomeGoesThroughHomingToHomed)
@@ -112,10 +115,11 @@ TEST_F(JNetworkManagerMachineControl, HomeGoesThroughHomingToHomed)
     const qsizetype before = trimmedSimLines().size();
     manager.sendHome();
     EXPECT_EQ(manager.machineStat(), "Homing");
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !homed.isEmpty() && homed.last().at(0).toBool(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return !homed.isEmpty() && homed.last().at(0).toBool(); }, kMachineControlWaitMs));
     EXPECT_GE(lineIndex("$h", before), before);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return manager.machineState() == rvsvg::MachineState::Idle; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return manager.machineState() == rvsvg::MachineState::Idle; }, kMachineControlWaitMs));
     EXPECT_TRUE(manager.homed());
     QTest::qWait(2000);
     EXPECT_FALSE(errorCodes(errors).contains(704));
@@ -127,7 +131,7 @@ TEST_F(JNetworkManagerMachineControl, HomeRefusedWithBusyReportsOnceAndNeverTime
     QSignalSpy errors(&manager, &JNetworkManager::connectionErrorOccurred);
     const qsizetype before = trimmedSimLines().size();
     manager.sendHome();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return errorCodes(errors).contains(705); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return errorCodes(errors).contains(705); }, kMachineControlWaitMs));
     const QList<QVariant> report = errors.at(errorCodes(errors).indexOf(705));
     EXPECT_EQ(report.at(3).toString(), "plotter busy (error:120): homing did not start, try again");
     EXPECT_EQ(report.at(4).toString(), "usb");
@@ -174,7 +178,7 @@ TEST_F(JNetworkManagerMachineControl, HomedQueryReadsTheDigitOfTheReply)
         machine.setHomedAnswer({});
         QSignalSpy first(&manager, &JNetworkManager::homedChanged);
         manager.checkHomed();
-        ASSERT_TRUE(first.wait(kWaitMs));
+        ASSERT_TRUE(first.wait(kMachineControlWaitMs));
         ASSERT_EQ(manager.homed(), c.homedBefore);
         QTest::qWait(100);
 
@@ -182,7 +186,8 @@ TEST_F(JNetworkManagerMachineControl, HomedQueryReadsTheDigitOfTheReply)
         QSignalSpy homed(&manager, &JNetworkManager::homedChanged);
         const qsizetype before = trimmedSimLines().size();
         manager.checkHomed();
-        ASSERT_TRUE(QTest::qWaitFor([&] { return lineIndex("$ESP903", before) >= before; }, kWaitMs));
+        ASSERT_TRUE(
+            QTest::qWaitFor([&] { return lineIndex("$ESP903", before) >= before; }, kMachineControlWaitMs));
         QTest::qWait(300);
         EXPECT_EQ(homed.size(), c.signalled ? 1 : 0);
         EXPECT_EQ(manager.homed(), c.homedAfter);
@@ -203,12 +208,13 @@ TEST_F(JNetworkManagerMachineControl, UserRebootAsksFirstThenRestartsAndAwaitsTh
     EXPECT_EQ(lineIndex("$ESP444", before), -1) << "nothing happens before the answer";
 
     manager.confirmPendingRestart();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return lineIndex("$ESP444=Restart", before) >= before; }, kWaitMs));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return manager.machineState() == rvsvg::MachineState::Reboot; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return lineIndex("$ESP444=Restart", before) >= before; }, kMachineControlWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return manager.machineState() == rvsvg::MachineState::Reboot; }, kMachineControlWaitMs));
     const qsizetype restart = lineIndex("$ESP444=Restart", before);
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return lineIndex("$Report/Interval=250", restart) > restart; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return lineIndex("$Report/Interval=250", restart) > restart; }, kMachineControlWaitMs));
     EXPECT_GT(lineIndex("?", lineIndex("$Report/Interval=250", restart)), restart);
 }
 

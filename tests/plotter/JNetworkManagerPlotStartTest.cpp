@@ -7,7 +7,7 @@ using rvsvg::PlotStartOrigin;
 
 namespace {
 
-constexpr int kWaitMs = 15000;
+constexpr int kPlotStartWaitMs = 15000;
 
 QString settledReason(const QSignalSpy &spy, int at = 0)
 {
@@ -28,7 +28,7 @@ TEST_F(JNetworkManagerPlotStart, RunFrameConfirmsTheStartAndTheJobRunsToItsCompl
 
     manager.sdRun(QStringLiteral("job.gcode"));
     EXPECT_FALSE(manager.canStartPlot());
-    ASSERT_TRUE(settled.wait(kWaitMs));
+    ASSERT_TRUE(settled.wait(kPlotStartWaitMs));
     EXPECT_EQ(settled.at(0), (QList<QVariant> {1ULL, 0, QString(), false}));
     ASSERT_EQ(started.size(), 1);
     EXPECT_EQ(started.at(0).at(0).toString(), "job.gcode");
@@ -38,14 +38,14 @@ TEST_F(JNetworkManagerPlotStart, RunFrameConfirmsTheStartAndTheJobRunsToItsCompl
     EXPECT_EQ(manager.pendingPlotStartAttemptId(), 0u);
     EXPECT_FALSE(manager.sdOperationOwner().busy()) << "the card is free once the start settled";
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return succeeded.size() == 1; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return succeeded.size() == 1; }, kPlotStartWaitMs));
     EXPECT_EQ(succeeded.at(0).at(0).toString(), "job.gcode");
     EXPECT_TRUE(manager.currentSdFile().isEmpty());
     QSignalSpy listed(&manager, &JNetworkManager::filelistCompletedFor);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.canRefresh(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.canRefresh(); }, kPlotStartWaitMs));
     const quint64 refresh = manager.requestFileListRefresh();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !listed.isEmpty() && listed.last().at(0).toULongLong() == refresh; }, kWaitMs));
+        [&] { return !listed.isEmpty() && listed.last().at(0).toULongLong() == refresh; }, kPlotStartWaitMs));
     EXPECT_TRUE(manager.filemodel()->isCompleted(QStringLiteral("job.gcode")));
 }
 
@@ -75,7 +75,7 @@ TEST_F(JNetworkManagerPlotStart, UploadedFileStartsOnlyOnceTheControllerHadTimeT
         = manager.requestPlotStart(QStringLiteral("up.gcode"), PlotStartOrigin::UserRun);
     EXPECT_TRUE(started.accepted);
     EXPECT_EQ(started.attemptId, 1u) << "a refusal takes no attempt id";
-    ASSERT_TRUE(settled.wait(kWaitMs));
+    ASSERT_TRUE(settled.wait(kPlotStartWaitMs));
     EXPECT_EQ(settled.at(0).at(1).toInt(), 0);
 }
 
@@ -122,7 +122,7 @@ TEST_F(JNetworkManagerPlotStart, RefusalsNameTheReasonAndSendNothing)
         QSignalSpy settled(&manager, &JNetworkManager::plotStartSettled);
         manager.sdRun(name);
         EXPECT_TRUE(refused.isEmpty());
-        ASSERT_TRUE(settled.wait(kWaitMs)) << "the simulated card answers error:65";
+        ASSERT_TRUE(settled.wait(kPlotStartWaitMs)) << "the simulated card answers error:65";
         EXPECT_GE(lineIndex("$SD/Run=" + name.toUtf8(), before), before);
     }
 }
@@ -133,7 +133,7 @@ TEST_F(JNetworkManagerPlotStart, RunningUploadRefusesTheStart)
 {
     receiver.setFault(rv::plottersim::XModemReceiver::Fault::NoStart, 0, 0);
     manager.requestUploadFromMap({{"sourcePath", sourceFile(QStringLiteral("big.gcode"), 3000)}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.fileTransferInProgress(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.fileTransferInProgress(); }, kPlotStartWaitMs));
     const rvsvg::PlotStartResult result
         = manager.requestPlotStart(QStringLiteral("big.gcode"), PlotStartOrigin::QueueAuto);
     EXPECT_FALSE(result.accepted);
@@ -161,7 +161,7 @@ TEST_F(JNetworkManagerPlotStart, FirmwareRefusalsSettleAsNeverRan)
         QSignalSpy errors(&manager, &JNetworkManager::connectionErrorOccurred);
         const quint64 id
             = manager.requestPlotStart(QStringLiteral("job.gcode"), PlotStartOrigin::UserRun).attemptId;
-        ASSERT_TRUE(settled.wait(kWaitMs));
+        ASSERT_TRUE(settled.wait(kPlotStartWaitMs));
         EXPECT_EQ(settled.at(0), (QList<QVariant> {id, 2, QString::fromUtf8(c.reason), true}));
         ASSERT_TRUE(errorCodes(errors).contains(308));
         const QList<QVariant> report = errors.at(errorCodes(errors).indexOf(308));
@@ -191,12 +191,12 @@ TEST_P(JNetworkManagerHomingBeforeRun, SettlesByWhatTheHomingBrought)
     machine.setHomingMs(600);
     QSignalSpy settled(&manager, &JNetworkManager::plotStartSettled);
     manager.sdRun(QStringLiteral("job.gcode"));
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return manager.isPlotStartAwaitingHoming() || !settled.isEmpty(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return manager.isPlotStartAwaitingHoming() || !settled.isEmpty(); }, kPlotStartWaitMs));
     ASSERT_TRUE(settled.isEmpty());
     EXPECT_GT(manager.plotStartWindowRemainingMs(), 8000) << "homing gets the long window";
 
-    ASSERT_TRUE(settled.wait(kWaitMs));
+    ASSERT_TRUE(settled.wait(kPlotStartWaitMs));
     EXPECT_EQ(settled.at(0).at(1).toInt(), GetParam().outcome);
     EXPECT_EQ(settledReason(settled), GetParam().reason);
     EXPECT_EQ(settled.at(0).at(3).toBool(), GetParam().neverRan);
@@ -224,7 +224,7 @@ TEST_F(JNetworkManagerPlotStart, UnconfirmedStartGoesToTheWindowAndTheReconciler
     // The controller names its files with the card prefix: a path that
     // itself starts with "/" is never confirmed by a frame.
     manager.sdRun(QStringLiteral("/job.gcode"));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !settled.isEmpty(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !settled.isEmpty(); }, kPlotStartWaitMs));
     EXPECT_NE(settled.at(0).at(1).toInt(), 0);
 }
 
@@ -236,7 +236,8 @@ TEST_F(JNetworkManagerPlotStart, HomeStateAtTheWindowEndExtendsItOnce)
     sim.setAnswering(false);
     manager.sdRun(QStringLiteral("job.gcode"));
     frame(rv::plottersim::SimStatus {"Home", {}, {}, {}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.plotStartWindowRemainingMs() > 1000; }, kWaitMs));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return manager.plotStartWindowRemainingMs() > 1000; }, kPlotStartWaitMs));
     EXPECT_GT(manager.plotStartWindowRemainingMs(), 100000);
     EXPECT_NE(manager.pendingPlotStartAttemptId(), 0u);
 }
@@ -250,7 +251,7 @@ TEST_F(JNetworkManagerPlotStart, ClosedUsbLineSettlesAPendingStartAsUnconfirmed)
     ASSERT_NE(manager.pendingPlotStartAttemptId(), 0u);
 
     pty.stop();
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !settled.isEmpty(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !settled.isEmpty(); }, kPlotStartWaitMs));
     EXPECT_EQ(settled.at(0),
         (QList<QVariant> {1ULL, 3,
             QStringLiteral("The USB connection to the plotter closed before the plot start "
@@ -296,7 +297,7 @@ TEST_F(JNetworkManagerPlotStart, AutoPlotStartsTheVerifiedUploadAndEndsItsSessio
     clockMs += 3000;
     frame(rv::plottersim::SimStatus {});
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 1; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 1; }, kPlotStartWaitMs));
     ASSERT_EQ(triggered.size(), 1);
     EXPECT_EQ(triggered.at(0).at(0).toString(), "auto.gcode");
     ASSERT_EQ(settled.size(), 1);

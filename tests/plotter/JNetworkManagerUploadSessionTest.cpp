@@ -6,7 +6,7 @@ using rvsvg::SdReservation;
 
 namespace {
 
-constexpr int kWaitMs = 15000;
+constexpr int kUploadSessionWaitMs = 15000;
 
 }  // namespace
 
@@ -22,7 +22,7 @@ TEST_F(JNetworkManagerUploadSession, SecondRequestDuringTheQuestionIsRefusedAfte
     QSignalSpy finished(&manager, &JNetworkManager::uploadSessionFinished);
     const quint64 first = manager.requestUploadFromMap(
         {{"sourcePath", sourceFile(QStringLiteral("x.gcode"), 10)}, {"origin", " USERSINGLE "}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() == 1; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() == 1; }, kUploadSessionWaitMs));
 
     const quint64 second
         = manager.requestUploadFromMap({{"sourcePath", sourceFile(QStringLiteral("y.gcode"), 10)}});
@@ -65,7 +65,7 @@ TEST_P(JNetworkManagerConsentExit, EndsTheSessionAndClosesTheQuestionOnce)
     QSignalSpy finished(&manager, &JNetworkManager::uploadSessionFinished);
     const quint64 id = manager.requestUploadFromMap(
         {{"sourcePath", sourceFile(QStringLiteral("x.gcode"), 10)}, {"origin", "userSingle"}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() == 1; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return asked.size() == 1; }, kUploadSessionWaitMs));
 
     GetParam().leave(manager, id);
     ASSERT_EQ(finished.size(), 1);
@@ -164,7 +164,7 @@ TEST_F(JNetworkManagerUploadSession, UsbUploadWithThePortClosedFailsAtOnce)
     QSignalSpy completed(&manager, &JNetworkManager::uploadCompleted);
     manager.requestUploadFromMap(
         {{"sourcePath", sourceFile(QStringLiteral("z.gcode"), 10)}, {"transport", "usb"}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 1; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 1; }, kUploadSessionWaitMs));
     EXPECT_EQ(finished.at(0).at(1).toInt(), 2);
     EXPECT_EQ(finished.at(0).at(2).toString(), "USB connection lost");
     ASSERT_EQ(errors.size(), 1);

@@ -175,11 +175,11 @@ TEST_F(JNetworkManagerUsb, SilentProbeDuringACardJobIsTheKnownPlotter)
 // A device that answers nothing: one error and a re-probe without a reset,
 // then a controller reset (asked for, or automatic) and a last probe, after
 // which the port is set aside. Declined or unanswered, the reset never happens.
-enum class Answer { Confirm, Decline, None, Automatic };
+enum class ConsentAnswer { Confirm, Decline, None, Automatic };
 struct MuteCase
 {
     const char *name;
-    Answer answer;
+    ConsentAnswer answer;
     int finalCode;
 };
 
@@ -195,11 +195,11 @@ class JNetworkManagerMute : public JNetworkManagerUsb, public ::testing::WithPar
 TEST_P(JNetworkManagerMute, MuteDeviceIsReprobedResetAndSetAside)
 {
     const MuteCase &c = GetParam();
-    const bool automatic = c.answer == Answer::Automatic;
-    const bool reset = automatic || c.answer == Answer::Confirm;
+    const bool automatic = c.answer == ConsentAnswer::Automatic;
+    const bool reset = automatic || c.answer == ConsentAnswer::Confirm;
     settings.setAutoRecoverUnresponsiveMachine(automatic);
     JNetworkManager::Tuning tuning = manager.tuning();
-    tuning.recoveryConsentMs = c.answer == Answer::None ? 200 : 600'000;
+    tuning.recoveryConsentMs = c.answer == ConsentAnswer::None ? 200 : 600'000;
     manager.setTuning(tuning);
     sim.setAnswering(false);
     rv::test::MessageCapture log;
@@ -218,9 +218,9 @@ TEST_P(JNetworkManagerMute, MuteDeviceIsReprobedResetAndSetAside)
         EXPECT_EQ(consent.at(0).at(0).toString(), "Plotter not responding");
         EXPECT_EQ(manager.pendingRestartKind(), int(JNetworkManager::RestartKind::UnresponsiveRecovery));
         EXPECT_EQ(manager.connectionUiState(), "connecting");
-        if (c.answer == Answer::Confirm)
+        if (c.answer == ConsentAnswer::Confirm)
             manager.confirmPendingRestart();
-        else if (c.answer == Answer::Decline)
+        else if (c.answer == ConsentAnswer::Decline)
             manager.declinePendingRestart();
     }
     ASSERT_TRUE(QTest::qWaitFor([&] { return manager.quarantinedPorts().contains(port); }, kWaitMs));
@@ -232,14 +232,15 @@ TEST_P(JNetworkManagerMute, MuteDeviceIsReprobedResetAndSetAside)
     EXPECT_FALSE(manager.isUsbLinkOpen());
     EXPECT_EQ(manager.pendingRestartKind(), -1);
     // An answered question closes itself; an unanswered one is withdrawn.
-    EXPECT_EQ(dismissed.size(), c.answer == Answer::None ? 1 : 0);
+    EXPECT_EQ(dismissed.size(), c.answer == ConsentAnswer::None ? 1 : 0);
     EXPECT_TRUE(manager.isQuarantineTimerActive());
     EXPECT_EQ(consent.isEmpty(), automatic);
 }
 
 INSTANTIATE_TEST_SUITE_P(Answers, JNetworkManagerMute,
-    ::testing::Values(MuteCase {"consent", Answer::Confirm, 204}, MuteCase {"declined", Answer::Decline, 203},
-        MuteCase {"unanswered", Answer::None, 203}, MuteCase {"automatic", Answer::Automatic, 204}),
+    ::testing::Values(MuteCase {"consent", ConsentAnswer::Confirm, 204},
+        MuteCase {"declined", ConsentAnswer::Decline, 203}, MuteCase {"unanswered", ConsentAnswer::None, 203},
+        MuteCase {"automatic", ConsentAnswer::Automatic, 204}),
     [](const auto &info) { return std::string(info.param.name); });
 
 TEST_F(JNetworkManagerUsb, SilentLinkIsReportedOnceAndRecoveredByAProbe)

@@ -35,8 +35,9 @@ namespace {
 
 using Category = rv::ProjectFileManager::LoadErrorCategory;
 
-const QByteArray kSvg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"80mm\" height=\"30mm\">"
-                        "<path d=\"M10 10 L90 10\" stroke=\"#000\"/></svg>";
+const QByteArray kProjectApplySvg
+    = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"80mm\" height=\"30mm\">"
+      "<path d=\"M10 10 L90 10\" stroke=\"#000\"/></svg>";
 
 // One application's worth of the objects an open touches.
 struct App
@@ -128,7 +129,7 @@ protected:
     int count = 0;
 };
 
-QJsonObject root9(const char *mode, const QJsonObject &extra = {})
+QJsonObject applyRoot9(const char *mode, const QJsonObject &extra = {})
 {
     QJsonObject root {{"meta", QJsonObject {{"formatVersion", 9}}}, {"documentMode", mode}};
     for (auto it = extra.begin(); it != extra.end(); ++it)
@@ -136,7 +137,7 @@ QJsonObject root9(const char *mode, const QJsonObject &extra = {})
     return root;
 }
 
-QJsonObject snapshot(const QString &zipEntry, const QString &docId, double scale = 1.0)
+QJsonObject applySnapshot(const QString &zipEntry, const QString &docId, double scale = 1.0)
 {
     return {{"zipEntry", zipEntry}, {"docId", docId}, {"svgScale", scale}};
 }
@@ -148,18 +149,18 @@ std::pair<QJsonObject, handmade::Entries> batch(int n, const QList<int> &present
     handmade::Entries entries {{"files/", {}}};
     for (int i = 0; i < n; ++i) {
         const QString entry = QString("files/%1_p%1.svg").arg(i);
-        snapshots.append(snapshot(entry, QString("doc-%1").arg(i), 1.0 + i));
+        snapshots.append(applySnapshot(entry, QString("doc-%1").arg(i), 1.0 + i));
         if (present.contains(i))
-            entries.append({entry, kSvg});
+            entries.append({entry, kProjectApplySvg});
     }
-    return {root9("FileBatch", {{"snapshots", snapshots}}), entries};
+    return {applyRoot9("FileBatch", {{"snapshots", snapshots}}), entries};
 }
 
 TEST_F(ProjectApply, ASavedBatchReopensInAFreshApplication)
 {
     QStringList paths;
     for (const char *name : {"a.svg", "b.svg", "c.svg"})
-        paths.append(write(name, kSvg));
+        paths.append(write(name, kProjectApplySvg));
     app->converter.loadDocuments(paths);
     ASSERT_EQ(app->converter.fileCount(), 3);
     app->converter.setSnapshotDimensions(1, 1.5f, 7.0f, 9.0f, 1);
@@ -222,13 +223,13 @@ TEST_F(ProjectApply, PlaceholdersOfABatchAreReportedAsAPartialBatch)
 TEST_F(ProjectApply, ABundleWithNothingToOpenIsRefusedAndChangesNothing)
 {
     const QString current = folder.filePath("current.rvsp");
-    app->converter.loadDocument(write("cur.svg", kSvg));
+    app->converter.loadDocument(write("cur.svg", kProjectApplySvg));
     ASSERT_TRUE(app->manager.saveProject(QUrl::fromLocalFile(current)));
 
     const auto [allGone, noFiles] = batch(2, {});
-    const QUrl single
-        = bundleOf(root9("SingleFile", {{"snapshots", QJsonArray {snapshot("files/0_one.svg", "doc-1")}}}),
-            {{"files/", {}}, {"files/0_one.svg", kSvg}});
+    const QUrl single = bundleOf(
+        applyRoot9("SingleFile", {{"snapshots", QJsonArray {applySnapshot("files/0_one.svg", "doc-1")}}}),
+        {{"files/", {}}, {"files/0_one.svg", kProjectApplySvg}});
     struct Case
     {
         QUrl url;
@@ -288,8 +289,8 @@ TEST_F(ProjectApply, APaletteIsSelectedWhenInstalledAndRecreatedWhenNot)
     const QByteArray installedBytes = rv::test::readFileBytes(installedFile);
     const QUuid fresh = QUuid::createUuid();
 
-    const QUrl same
-        = bundleOf(root9("SingleFile", {{"palette", paletteObject(installed->uuid().toString(), "Theirs")}}));
+    const QUrl same = bundleOf(
+        applyRoot9("SingleFile", {{"palette", paletteObject(installed->uuid().toString(), "Theirs")}}));
     Outcome outcome = open(same);
     ASSERT_TRUE(outcome.applied);
     EXPECT_TRUE(outcome.warnings.isEmpty());
@@ -297,8 +298,8 @@ TEST_F(ProjectApply, APaletteIsSelectedWhenInstalledAndRecreatedWhenNot)
     EXPECT_EQ(installed->name(), "Mine");
     EXPECT_EQ(rv::test::readFileBytes(installedFile), installedBytes);
 
-    outcome
-        = open(bundleOf(root9("SingleFile", {{"palette", paletteObject(fresh.toString(), "Recovered")}})));
+    outcome = open(
+        bundleOf(applyRoot9("SingleFile", {{"palette", paletteObject(fresh.toString(), "Recovered")}})));
     ASSERT_TRUE(outcome.applied);
     const QString written = folderPath + "/" + fresh.toString(QUuid::WithoutBraces) + ".json";
     EXPECT_TRUE(QFile::exists(written));
@@ -309,7 +310,7 @@ TEST_F(ProjectApply, APaletteIsSelectedWhenInstalledAndRecreatedWhenNot)
 
     // A "uuid" that is no UUID names no file, inside the folder or out of it.
     const QStringList before = QDir(folderPath + "/..").entryList(QDir::Files);
-    outcome = open(bundleOf(root9("SingleFile", {{"palette", paletteObject("../../escaped", "Bad")}})));
+    outcome = open(bundleOf(applyRoot9("SingleFile", {{"palette", paletteObject("../../escaped", "Bad")}})));
     ASSERT_TRUE(outcome.applied);
     ASSERT_EQ(outcome.warnings.size(), 1);
     EXPECT_EQ(
@@ -321,17 +322,17 @@ TEST_F(ProjectApply, APaletteIsSelectedWhenInstalledAndRecreatedWhenNot)
 TEST_F(ProjectApply, ASettingsOnlyProjectKeepsThePathAndMarksUnsavedUnlessFilesOnly)
 {
     const QString current = folder.filePath("current.rvsp");
-    app->converter.loadDocument(write("cur.svg", kSvg));
+    app->converter.loadDocument(write("cur.svg", kProjectApplySvg));
     ASSERT_TRUE(app->manager.saveProject(QUrl::fromLocalFile(current)));
     const QJsonObject settings {{"settings", QJsonObject {{"xyFeedrate", 3000}}}};
 
-    Outcome outcome = open(bundleOf(root9("SingleFile", settings)), true);
+    Outcome outcome = open(bundleOf(applyRoot9("SingleFile", settings)), true);
     ASSERT_TRUE(outcome.applied);
     EXPECT_EQ(outcome.loaded.size(), 1);
     EXPECT_FALSE(app->manager.hasUnsavedChanges());
     EXPECT_NE(app->settings.xyFeedrate(), 3000) << "files only leaves the settings";
 
-    outcome = open(bundleOf(root9("SingleFile", settings)));
+    outcome = open(bundleOf(applyRoot9("SingleFile", settings)));
     ASSERT_TRUE(outcome.applied);
     EXPECT_EQ(app->settings.xyFeedrate(), 3000);
     EXPECT_TRUE(app->manager.hasUnsavedChanges());
@@ -342,11 +343,11 @@ TEST_F(ProjectApply, ASettingsOnlyProjectKeepsThePathAndMarksUnsavedUnlessFilesO
 TEST_F(ProjectApply, ARefusedOpenKeepsTheLibraryChangesAndLeavesNoCurrentProject)
 {
     const QString current = folder.filePath("current.rvsp");
-    app->converter.loadDocument(write("cur.svg", kSvg));
+    app->converter.loadDocument(write("cur.svg", kProjectApplySvg));
     ASSERT_TRUE(app->manager.saveProject(QUrl::fromLocalFile(current)));
     const QUuid fresh = QUuid::createUuid();
-    const QUrl url = bundleOf(root9("SingleFile",
-                                  {{"snapshots", QJsonArray {snapshot("files/0_bad.svg", "doc-1")}},
+    const QUrl url = bundleOf(applyRoot9("SingleFile",
+                                  {{"snapshots", QJsonArray {applySnapshot("files/0_bad.svg", "doc-1")}},
                                       {"palette", paletteObject(fresh.toString(), "Kept")}}),
         {{"files/", {}}, {"files/0_bad.svg", "<svg this is not"}});
     QSignalSpy pathChanged(&app->manager, &rv::ProjectFileManager::projectPathChanged);
@@ -374,9 +375,9 @@ TEST_F(ProjectApply, TheMergeCsvIsTheBundlesCopyUnlessTheOriginalHoldsTheSameByt
         const QJsonObject merge {{"csvOriginalPath", original}, {"csvZipEntry", "merge/data.csv"},
             {"rowStart", 1}, {"rowEnd", 2}, {"previewMerge", true}};
         const QUrl url = bundleOf(
-            root9("MergeBatch",
-                {{"merge", merge}, {"snapshots", QJsonArray {snapshot("files/0_t.svg", "doc-1")}}}),
-            {{"files/", {}}, {"files/0_t.svg", kSvg}, {"merge/", {}}, {"merge/data.csv", csv}});
+            applyRoot9("MergeBatch",
+                {{"merge", merge}, {"snapshots", QJsonArray {applySnapshot("files/0_t.svg", "doc-1")}}}),
+            {{"files/", {}}, {"files/0_t.svg", kProjectApplySvg}, {"merge/", {}}, {"merge/data.csv", csv}});
         ASSERT_TRUE(prepare(url));
         const QString extracted = app->manager.pendingProject().merge->extractedCsvPath;
         apply();
@@ -391,7 +392,7 @@ TEST_F(ProjectApply, ADocumentWhoseOriginalIsGoneOpensFromItsTemplate)
     rv::tmpl::TemplateModel model;
     model.page.widthMm = 100.0;
     model.page.heightMm = 150.0;
-    const QJsonObject root = root9("SingleFile",
+    const QJsonObject root = applyRoot9("SingleFile",
         {{"editorEntries", QJsonArray {QJsonObject {{"docId", "doc-1"}, {"entry", "editor/doc-1.json"}}}},
             {"snapshots",
                 QJsonArray {QJsonObject {{"zipEntry", "files/0_card.svg"}, {"docId", "doc-1"},
@@ -429,10 +430,10 @@ TEST_F(ProjectApply, AToolsetImportThatRenumbersToolsRewritesTheAssignments)
     toolset.insert("tools", tools);
     const QJsonObject assignments {
         {"assignments", QJsonObject {{"colors", QJsonObject {{"#ff0000", projectId}}}}}};
-    const QUrl url = bundleOf(root9("SingleFile",
-                                  {{"snapshots", QJsonArray {snapshot("files/0_a.svg", "doc-1")}},
+    const QUrl url = bundleOf(applyRoot9("SingleFile",
+                                  {{"snapshots", QJsonArray {applySnapshot("files/0_a.svg", "doc-1")}},
                                       {"toolGrouping", toolset}, {"toolAssignments", assignments}}),
-        {{"files/", {}}, {"files/0_a.svg", kSvg}});
+        {{"files/", {}}, {"files/0_a.svg", kProjectApplySvg}});
     ASSERT_TRUE(prepare(url));
 
     ASSERT_TRUE(apply().applied);
@@ -446,8 +447,9 @@ TEST_F(ProjectApply, AToolsetImportThatRenumbersToolsRewritesTheAssignments)
 
 TEST_F(ProjectApply, TheRouteFollowsTheModeAndTheSnapshots)
 {
-    const QJsonArray two {snapshot("files/0_a.svg", "doc-0"), snapshot("files/1_b.svg", "doc-1")};
-    const handmade::Entries files {{"files/", {}}, {"files/0_a.svg", kSvg}, {"files/1_b.svg", kSvg}};
+    const QJsonArray two {applySnapshot("files/0_a.svg", "doc-0"), applySnapshot("files/1_b.svg", "doc-1")};
+    const handmade::Entries files {
+        {"files/", {}}, {"files/0_a.svg", kProjectApplySvg}, {"files/1_b.svg", kProjectApplySvg}};
     struct Case
     {
         const char *mode;
@@ -456,7 +458,7 @@ TEST_F(ProjectApply, TheRouteFollowsTheModeAndTheSnapshots)
     // A merge batch without merge data opens as the batch it holds.
     for (const Case &c : {Case {"MergeBatch", 2}, Case {"FileBatch", 2}}) {
         SCOPED_TRACE(c.mode);
-        ASSERT_TRUE(open(bundleOf(root9(c.mode, {{"snapshots", two}}), files)).applied);
+        ASSERT_TRUE(open(bundleOf(applyRoot9(c.mode, {{"snapshots", two}}), files)).applied);
         EXPECT_EQ(app->converter.fileCount(), c.pages);
     }
     // A flow merge takes its own route with or without merge data: its row seeds come back.
@@ -465,7 +467,7 @@ TEST_F(ProjectApply, TheRouteFollowsTheModeAndTheSnapshots)
         {"documentSeeds", QJsonArray {QJsonObject {{"row", 2}, {"seed", 77}}, QJsonObject {{"seed", 9}}}}};
     for (const bool withMerge : {false, true}) {
         SCOPED_TRACE(withMerge);
-        QJsonObject root = root9("FlowMerge", flowMerge);
+        QJsonObject root = applyRoot9("FlowMerge", flowMerge);
         handmade::Entries entries = files;
         if (withMerge) {
             root.insert("merge", merge);
@@ -481,7 +483,7 @@ TEST_F(ProjectApply, TheRouteFollowsTheModeAndTheSnapshots)
     }
 
     // A flow document opens its one document even with several snapshots.
-    ASSERT_TRUE(open(bundleOf(root9("FlowDocument", {{"snapshots", two}}), files)).applied);
+    ASSERT_TRUE(open(bundleOf(applyRoot9("FlowDocument", {{"snapshots", two}}), files)).applied);
     EXPECT_EQ(app->converter.inputFileName(), "a.svg");
 }
 

@@ -14,7 +14,8 @@
 
 namespace {
 
-const QByteArray kSvg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10mm\" height=\"10mm\"/>";
+const QByteArray kProjectBundleWriterSvg
+    = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"10mm\" height=\"10mm\"/>";
 
 rv::TextContent contentWithRun(bool underline)
 {
@@ -30,7 +31,7 @@ using Bundle = BundleFixture;
 
 TEST_F(Bundle, APlainSvgIsVersion3WithFilesFirstAndMetaLast)
 {
-    const QString source = write("a.svg", kSvg);
+    const QString source = write("a.svg", kProjectBundleWriterSvg);
     PageSnapshot &page = addPage("doc-1", source);
     page.scale = 2.5f;
     page.xOffset = 3.0f;
@@ -46,7 +47,7 @@ TEST_F(Bundle, APlainSvgIsVersion3WithFilesFirstAndMetaLast)
     ASSERT_TRUE(bundle.ok) << bundle.errors.join('\n').toStdString();
     EXPECT_EQ(bundle.names, (QStringList {"files/", "files/0_a.svg", "meta.json"}))
         << "version 3 writes no text entries even when the stores hold some";
-    EXPECT_EQ(bundle.entry("files/0_a.svg"), kSvg);
+    EXPECT_EQ(bundle.entry("files/0_a.svg"), kProjectBundleWriterSvg);
     EXPECT_EQ(bundle.version, 3);
     for (const char *key : {"baseSeed", "flowDigestZipEntry", "documentSeeds", "activeDocument",
              "activeDocPage", "templateEntries", "resolvedEntries"})
@@ -130,7 +131,7 @@ TEST_F(Bundle, TheVersionIsTheLowestThatExpressesTheProject)
         SetUp();
         settings.setTextOverflow(0);
         profiles.applySettingsFromJson(QJsonObject {{"textOverflow", 0}});
-        addPage("doc-1", write("a.svg", kSvg));
+        addPage("doc-1", write("a.svg", kProjectBundleWriterSvg));
         c.change(*this);
         rv::ProjectBundleWriter writer(&data);
         EXPECT_EQ(writer.requiredProjectFormatVersion(), c.version);
@@ -152,10 +153,10 @@ TEST(ProjectFormat, VersionRuleAndModeNames)
 
 TEST_F(Bundle, PagesWithoutSourceAreSkippedAndEntriesKeepTheirIndex)
 {
-    addPage("doc-0", write("first.svg", kSvg));
+    addPage("doc-0", write("first.svg", kProjectBundleWriterSvg));
     addPage("doc-1", QString());
     pages.push_back(nullptr);
-    PageSnapshot &third = addPage("doc-3", write("third.svg", kSvg));
+    PageSnapshot &third = addPage("doc-3", write("third.svg", kProjectBundleWriterSvg));
     third.mergeRowNumber = -1;
     data.baseSeed = 5;
 
@@ -196,7 +197,7 @@ TEST_F(Bundle, APageWithoutItsOwnSourceNeedsALiveEditorTemplate)
         (QJsonArray {QJsonObject {{"docId", "doc-1"}, {"entry", "editor/doc-1.json"}}}));
 
     // A document known to have no original is not read even when a file stands there.
-    write("gone.svg", kSvg);
+    write("gone.svg", kProjectBundleWriterSvg);
     data.docIdsWithoutOriginal.insert("doc-1");
     bundle = save();
     ASSERT_TRUE(bundle.ok);
@@ -210,7 +211,7 @@ TEST_F(Bundle, UnsafeDocumentIdsFailTheSave)
         SCOPED_TRACE(docId.toStdString());
         pages.clear();
         templates.clear();
-        addPage(docId, write("a.svg", kSvg));
+        addPage(docId, write("a.svg", kProjectBundleWriterSvg));
         templates[docId] = templateOfSchema(1);
         const WrittenBundle bundle = save();
         EXPECT_FALSE(bundle.ok);
@@ -219,14 +220,14 @@ TEST_F(Bundle, UnsafeDocumentIdsFailTheSave)
     pages.clear();
     templates.clear();
     const QString longest(128, 'b');
-    addPage(longest, write("a.svg", kSvg));
+    addPage(longest, write("a.svg", kProjectBundleWriterSvg));
     templates[longest] = templateOfSchema(1);
     EXPECT_TRUE(save().ok);
 }
 
 TEST_F(Bundle, OriginalPathsOfAnOpenedBundleAreRecorded)
 {
-    const QString extracted = write("extracted/files/0_card.svg", kSvg);
+    const QString extracted = write("extracted/files/0_card.svg", kProjectBundleWriterSvg);
     data.originalPaths.insert(extracted, "/Users/someone/card.svg");
     addPage("doc-1", extracted);
 
@@ -295,7 +296,7 @@ TEST_F(Bundle, FlowMergeWritesOnePageTheCsvBlobsAndNavigation)
 TEST_F(Bundle, MergeCsvIsWrittenOnlyWhenSetAndMustExist)
 {
     data.documentMode = 2;
-    addPage("doc-1", write("a.svg", kSvg));
+    addPage("doc-1", write("a.svg", kProjectBundleWriterSvg));
     WrittenBundle bundle = save();
     ASSERT_TRUE(bundle.ok);
     EXPECT_FALSE(bundle.meta.contains("merge"));
@@ -309,7 +310,7 @@ TEST_F(Bundle, MergeCsvIsWrittenOnlyWhenSetAndMustExist)
 
 TEST_F(Bundle, MetaIdentityPaletteFreeAndMachineOnlyAboveZero)
 {
-    addPage("doc-1", write("a.svg", kSvg));
+    addPage("doc-1", write("a.svg", kProjectBundleWriterSvg));
     data.machineSelection = 3;
     data.machineId = -1;
     const WrittenBundle first = save();
@@ -336,7 +337,7 @@ TEST_F(Bundle, MetaIdentityPaletteFreeAndMachineOnlyAboveZero)
 
 TEST_F(Bundle, SupportSliceIsWrittenBeforeMetaAndBadEntriesAreOnlyLogged)
 {
-    addPage("doc-1", write("a.svg", kSvg));
+    addPage("doc-1", write("a.svg", kProjectBundleWriterSvg));
     data.supportSlice = {{"support/manifest.json", "{}"}, {"", "skipped"}, {"support/session.log", "log"}};
     WrittenBundle bundle = save();
     ASSERT_TRUE(bundle.ok);
@@ -355,7 +356,7 @@ TEST_F(Bundle, SupportSliceIsWrittenBeforeMetaAndBadEntriesAreOnlyLogged)
 
 TEST_F(Bundle, WithoutAProfileManagerNothingIsWritten)
 {
-    addPage("doc-1", write("a.svg", kSvg));
+    addPage("doc-1", write("a.svg", kProjectBundleWriterSvg));
     data.profileManager = nullptr;
     QBuffer device;
     rv::ProjectBundleWriter writer(&data);

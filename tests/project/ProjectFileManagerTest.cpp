@@ -29,8 +29,9 @@ namespace {
 
 using Category = rv::ProjectFileManager::LoadErrorCategory;
 
-const QByteArray kSvg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"80mm\" height=\"30mm\">"
-                        "<path d=\"M10 10 L90 10\" stroke=\"#000\"/></svg>";
+const QByteArray kProjectFileManagerSvg
+    = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"80mm\" height=\"30mm\">"
+      "<path d=\"M10 10 L90 10\" stroke=\"#000\"/></svg>";
 
 class ProjectSave : public testing::Test
 {
@@ -52,7 +53,7 @@ protected:
     QString openDocument(const QString &name)
     {
         const QString path = folder.filePath(name);
-        rv::test::writeFileBytes(path, kSvg);
+        rv::test::writeFileBytes(path, kProjectFileManagerSvg);
         EXPECT_TRUE(converter.loadDocument(QUrl::fromLocalFile(path).toString()));
         return path;
     }
@@ -231,7 +232,7 @@ TEST_F(ProjectSave, AFullDiskLeavesTheOldBundle)
         noise += QByteArray::number(quint64(i) * 2654435761u % 1000003u, 36);
     const QString path = folder.filePath("big.svg");
     rv::test::writeFileBytes(
-        path, QByteArray(kSvg).replace("</svg>", "<!--" + noise.toBase64() + "--></svg>"));
+        path, QByteArray(kProjectFileManagerSvg).replace("</svg>", "<!--" + noise.toBase64() + "--></svg>"));
     ASSERT_TRUE(converter.loadDocument(QUrl::fromLocalFile(path).toString()));
     rv::test::RefusingFolder refusing(folder.filePath("full"));
     if (!refusing.isReady())

@@ -22,8 +22,9 @@ namespace {
 
 using Prompt = rv::ProjectFileManager::ReplacePrompt;
 
-const QByteArray kSvg = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"80mm\" height=\"30mm\">"
-                        "<path d=\"M10 10 L90 10\" stroke=\"#000\"/></svg>";
+const QByteArray kProjectTrackingSvg
+    = "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"80mm\" height=\"30mm\">"
+      "<path d=\"M10 10 L90 10\" stroke=\"#000\"/></svg>";
 
 // Lets the test count the connections made to one signal.
 struct CountedSettings : JSettings
@@ -49,7 +50,7 @@ protected:
     QString openDocument(const QString &name)
     {
         const QString path = folder.filePath(name);
-        rv::test::writeFileBytes(path, kSvg);
+        rv::test::writeFileBytes(path, kProjectTrackingSvg);
         EXPECT_TRUE(converter.loadDocument(path));
         return path;
     }

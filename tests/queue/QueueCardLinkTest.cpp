@@ -11,7 +11,7 @@
 namespace rv::test {
 namespace {
 
-constexpr int kWaitMs = 15000;
+constexpr int kQueueCardLinkWaitMs = 15000;
 
 using Block = RvVantorJobQueue::UploadBlockReason;
 
@@ -36,7 +36,7 @@ protected:
         controller.cardChanged();
         QSignalSpy listed(&manager, &JNetworkManager::filelistCompleted);
         manager.requestFileListRefresh();
-        ASSERT_TRUE(listed.wait(kWaitMs));
+        ASSERT_TRUE(listed.wait(kQueueCardLinkWaitMs));
     }
 
     // A card file the user started from the queue.
@@ -46,7 +46,7 @@ protected:
         ASSERT_TRUE(queue->enqueueSdPlotExisting(name));
         RvVantorJob *job = queue->jobs().constLast();
         queue->plotAwaitingNow(job->id);
-        ASSERT_TRUE(QTest::qWaitFor([&] { return job->state == JobState::Plotting; }, kWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return job->state == JobState::Plotting; }, kQueueCardLinkWaitMs));
     }
 
     static plottersim::SimStatus paused(const QByteArray &file)
@@ -75,7 +75,7 @@ TEST_F(QueueCardLink, ABatchSaysWhatItQueuedAndWhatItSkipped)
         "Skipped 1 already queued.");
     ASSERT_EQ(queue->count(), 2);
     EXPECT_EQ(queue->jobs().at(1)->uploadedSdFileName, "new.gcode");
-    EXPECT_TRUE(QTest::qWaitFor([&] { return linesSent("$SD/ListMenu") > listings; }, kWaitMs));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return linesSent("$SD/ListMenu") > listings; }, kQueueCardLinkWaitMs));
 
     // Every card file is held now.
     EXPECT_FALSE(queue->canQueueUnplotted());
@@ -89,8 +89,8 @@ TEST_F(QueueCardLink, APausedPlotBlocksUploadsAsPaused)
     EXPECT_EQ(queue->uploadBlockReason(), Block::Busy);
     frame(paused("/sd/a.gcode"));
     // A status the link asked for itself may still be on its way.
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return manager.machineState() == rvsvg::MachineState::Hold; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return manager.machineState() == rvsvg::MachineState::Hold; }, kQueueCardLinkWaitMs));
     EXPECT_EQ(queue->uploadBlockReason(), Block::Paused);
     EXPECT_FALSE(queue->beginUserUpload(RvVantorJobQueue::PendingIntent::SingleFile));
 
@@ -124,7 +124,7 @@ TEST_F(QueueCardDelete, DeletingAWaitingJobsFileRemovesTheJobAndSaysSo)
     ASSERT_TRUE(queue->enqueueGCodeUpload(writeSource("u.gcode", "G0 X1\n"), false, ""));
     RvVantorJob *job = queue->jobs().at(0);
     const QUuid id = job->id;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return job->state == JobState::AwaitingPlot; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return job->state == JobState::AwaitingPlot; }, kQueueCardLinkWaitMs));
     ASSERT_EQ(job->uploadedSdFileName, "u.gcode");
     EXPECT_EQ(queue->queuedNamesForSdPaths({"u.gcode"}, false), QStringList {"u.gcode"});
 
@@ -136,7 +136,7 @@ TEST_F(QueueCardDelete, DeletingAWaitingJobsFileRemovesTheJobAndSaysSo)
             outcome = queue->sdDeleteOutcomeMessage(ok, failed, names, verified);
         });
     batch->start({"u.gcode"});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !outcome.isEmpty(); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !outcome.isEmpty(); }, kQueueCardLinkWaitMs));
     EXPECT_EQ(outcome, "Deleted 1 file and removed it from the queue.");
     EXPECT_EQ(queue->jobById(id), nullptr);
     EXPECT_FALSE(QDir(folderOf(id)).exists());

@@ -2,16 +2,9 @@
 
 #include <QString>
 
-#include <ostream>
-
 #include "rvtest/MessageCapture.h"
+#include "rvtest/QtPrinters.h"
 #include "rvtest/SignalLog.h"
-
-// Readable Qt strings in GoogleTest failure messages.
-inline void PrintTo(const QString &text, std::ostream *os)
-{
-    *os << '"' << text.toStdString() << '"';
-}
 
 namespace rv::test {
 

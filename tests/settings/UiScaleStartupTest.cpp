@@ -36,7 +36,7 @@ Environment currentEnvironment()
     return env;
 }
 
-struct Case
+struct UiScaleCase
 {
     const char *what;
     int featureLevel;
@@ -47,12 +47,12 @@ struct Case
     bool developerOverride;
 };
 
-void PrintTo(const Case &c, std::ostream *os)
+void PrintTo(const UiScaleCase &c, std::ostream *os)
 {
     *os << c.what;
 }
 
-class UiScaleStartupCases : public ::testing::TestWithParam<Case>
+class UiScaleStartupCases : public ::testing::TestWithParam<UiScaleCase>
 {
 protected:
     void TearDown() override { setEnvironment({}); }
@@ -60,7 +60,7 @@ protected:
 
 TEST_P(UiScaleStartupCases, SetsTheEnvironmentAndReportsTheEffectiveScale)
 {
-    const Case &c = GetParam();
+    const UiScaleCase &c = GetParam();
     setEnvironment(c.before);
 
     const rv::UiScaleStartup result = rv::applyUiScaleStartupEnv(c.stored, c.featureLevel);
@@ -74,18 +74,18 @@ TEST_P(UiScaleStartupCases, SetsTheEnvironmentAndReportsTheEffectiveScale)
 
 // clang-format off
 INSTANTIATE_TEST_SUITE_P(Cases, UiScaleStartupCases, ::testing::Values(
-    Case{"stored100", FeatureLevel::Private, 100, {}, {}, 100, false},
-    Case{"stored85", FeatureLevel::Private, 85, {}, {"0.85", "1"}, 85, false},
-    Case{"stored75", FeatureLevel::Private, 75, {}, {"0.75", "1"}, 75, false},
-    Case{"relaunchNow90", FeatureLevel::Private, 90, {"0.85", "1"}, {"0.9", "1"}, 90, false},
-    Case{"relaunchNow100", FeatureLevel::Private, 100, {"0.85", "1"}, {}, 100, false},
-    Case{"userFactorWins", FeatureLevel::Private, 85, {"1.25", {}}, {"1.25", {}}, 125, true},
-    Case{"userFactorHalfRoundsAway", FeatureLevel::Private, 100, {"0.875", {}}, {"0.875", {}}, 88, true},
-    Case{"userFactorNotANumber", FeatureLevel::Private, 85, {"big", {}}, {"big", {}}, 100, true},
-    Case{"storedNotAllowed", FeatureLevel::Private, 110, {}, {}, 100, false},
-    Case{"publicIgnoresStored", FeatureLevel::Public, 85, {}, {}, 100, false},
-    Case{"publicRemovesInheritedMarker", FeatureLevel::Public, 85, {"0.85", "1"}, {}, 100, false},
-    Case{"publicKeepsUserFactor", FeatureLevel::Public, 85, {"1.5", {}}, {"1.5", {}}, 150, true}),
+    UiScaleCase{"stored100", FeatureLevel::Private, 100, {}, {}, 100, false},
+    UiScaleCase{"stored85", FeatureLevel::Private, 85, {}, {"0.85", "1"}, 85, false},
+    UiScaleCase{"stored75", FeatureLevel::Private, 75, {}, {"0.75", "1"}, 75, false},
+    UiScaleCase{"relaunchNow90", FeatureLevel::Private, 90, {"0.85", "1"}, {"0.9", "1"}, 90, false},
+    UiScaleCase{"relaunchNow100", FeatureLevel::Private, 100, {"0.85", "1"}, {}, 100, false},
+    UiScaleCase{"userFactorWins", FeatureLevel::Private, 85, {"1.25", {}}, {"1.25", {}}, 125, true},
+    UiScaleCase{"userFactorHalfRoundsAway", FeatureLevel::Private, 100, {"0.875", {}}, {"0.875", {}}, 88, true},
+    UiScaleCase{"userFactorNotANumber", FeatureLevel::Private, 85, {"big", {}}, {"big", {}}, 100, true},
+    UiScaleCase{"storedNotAllowed", FeatureLevel::Private, 110, {}, {}, 100, false},
+    UiScaleCase{"publicIgnoresStored", FeatureLevel::Public, 85, {}, {}, 100, false},
+    UiScaleCase{"publicRemovesInheritedMarker", FeatureLevel::Public, 85, {"0.85", "1"}, {}, 100, false},
+    UiScaleCase{"publicKeepsUserFactor", FeatureLevel::Public, 85, {"1.5", {}}, {"1.5", {}}, 150, true}),
     [](const auto &info) { return std::string(info.param.what); });
 // clang-format on
 

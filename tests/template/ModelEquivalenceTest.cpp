@@ -20,7 +20,7 @@ const char *const kSvg = R"(<?xml version="1.0" encoding="UTF-8"?>
 </svg>
 )";
 
-Background backgroundOf(const std::string &svg)
+Background parsedBackgroundOf(const std::string &svg)
 {
     Background background;
     background.svgBytes = svg;
@@ -161,9 +161,10 @@ TEST(TemplateModelEquivalence, GapRatiosUseAFixedTolerance)
 
 TEST(TemplateModelEquivalence, BackgroundTexts)
 {
-    const Background a = backgroundOf(kSvg);
-    Background b = backgroundOf("<svg xmlns='http://www.w3.org/2000/svg' width='210mm'><!-- x --><g id='a'>"
-                                "\n\t<path d='M0 0L10 10'/></g></svg>");
+    const Background a = parsedBackgroundOf(kSvg);
+    Background b
+        = parsedBackgroundOf("<svg xmlns='http://www.w3.org/2000/svg' width='210mm'><!-- x --><g id='a'>"
+                             "\n\t<path d='M0 0L10 10'/></g></svg>");
     EXPECT_TRUE(backgroundsEquivalent(a, b, kTol));
     // Declaration and layout are gone; the markup itself is kept.
     const std::string canonical = canonicalSvgText(a);
@@ -176,8 +177,8 @@ TEST(TemplateModelEquivalence, BackgroundTexts)
     EXPECT_FALSE(backgroundsEquivalent(a, b, kTol));
 
     // Unparsable texts compare byte for byte.
-    const Background broken = backgroundOf("<svg><g></svg>");
+    const Background broken = parsedBackgroundOf("<svg><g></svg>");
     EXPECT_EQ(canonicalSvgText(broken), broken.svgBytes);
-    EXPECT_TRUE(backgroundsEquivalent(broken, backgroundOf("<svg><g></svg>"), kTol));
-    EXPECT_FALSE(backgroundsEquivalent(broken, backgroundOf("<svg> <g></svg>"), kTol));
+    EXPECT_TRUE(backgroundsEquivalent(broken, parsedBackgroundOf("<svg><g></svg>"), kTol));
+    EXPECT_FALSE(backgroundsEquivalent(broken, parsedBackgroundOf("<svg> <g></svg>"), kTol));
 }

@@ -16,7 +16,7 @@ namespace {
 using text_engine::RenderWarning;
 using Strings = std::vector<std::string>;
 
-std::string fixture(const char *name)
+std::string preflightFixture(const char *name)
 {
     return rv::test::readFileBytes(RV_TEST_DATA(name)).toStdString();
 }
@@ -116,7 +116,7 @@ TEST_F(TextPreflightTest, DocumentPreflightResolvesFieldsFromTheSelectedRow)
 
 TEST_F(TextPreflightTest, MergePreflightReportsFieldsAndTheCsv)
 {
-    const std::string svg = fixture("greeting.svg");
+    const std::string svg = preflightFixture("greeting.svg");
     writeFile("partial.csv", "Name,Town\nAnn,Oslo\n");
     const int before = textbridge::mergePreflightCount();
 
@@ -150,7 +150,7 @@ TEST_F(TextPreflightTest, MergePreflightGathersSoftProblems)
     TextRenderRequest request;
     request.fontSelection = "HersheySans1";
     const textbridge::MergePreflightFacts facts
-        = textbridge::preflightMergeWithFonts(fixture("signed.svg"), "", request);
+        = textbridge::preflightMergeWithFonts(preflightFixture("signed.svg"), "", request);
     ASSERT_TRUE(facts.completed) << facts.error;
     EXPECT_TRUE(facts.hasSignatureFields);
     EXPECT_TRUE(facts.hasSoftWarnings);
@@ -238,7 +238,7 @@ TEST_F(TextPreflightTest, EngineFailuresComeBackAsRecords)
     rv::test::MessageCapture log;
 
     const textbridge::MergePreflightFacts facts
-        = textbridge::preflightMergeWithFonts(fixture("greeting.svg"), "", TextRenderRequest {});
+        = textbridge::preflightMergeWithFonts(preflightFixture("greeting.svg"), "", TextRenderRequest {});
     EXPECT_FALSE(facts.completed);
     EXPECT_EQ(facts.error, noFonts);
     EXPECT_TRUE(log.contains("Merge preflight failed: " + QString::fromStdString(noFonts)));

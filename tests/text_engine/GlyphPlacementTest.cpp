@@ -14,10 +14,10 @@ namespace {
 
 const char32_t kZeroWidthJoiner = 0x200D;
 const char32_t kRightQuote = 0x2019;
-const char32_t kInfinity = 0x221E;
+const char32_t kGlyphPlacementInfinity = 0x221E;
 const char32_t kSquareRoot = 0x221A;
 
-std::string fontFile(const std::string &family, const std::string &glyphs)
+std::string glyphFontFile(const std::string &family, const std::string &glyphs)
 {
     return "<svg xmlns=\"http://www.w3.org/2000/svg\"><defs><font horiz-adv-x=\"600\">"
            "<font-face font-family=\""
@@ -32,7 +32,7 @@ protected:
     void SetUp() override
     {
         scratch_.write("Alpha.svg",
-            fontFile("Alpha",
+            glyphFontFile("Alpha",
                 "<missing-glyph horiz-adv-x=\"400\" d=\"M 0 0 L 400 400\"/>"
                 "<glyph unicode=\"a\" horiz-adv-x=\"500\" d=\"M 0 0 L 500 0 M 250 0 L 250 700\"/>"
                 "<glyph unicode=\"b\" horiz-adv-x=\"0\" d=\"M 0 0 L 0 700\"/>"
@@ -40,7 +40,7 @@ protected:
                 "<glyph unicode=\"'\" horiz-adv-x=\"200\" d=\"M 100 700 L 100 500\"/>"
                 "<glyph unicode=\"&#x221A;\" horiz-adv-x=\"10\" d=\"M 0 0 L 10 0 M 0 5 L 10 5\"/>"));
         scratch_.write("Beta.svg",
-            fontFile("Beta",
+            glyphFontFile("Beta",
                 "<missing-glyph horiz-adv-x=\"300\" d=\"M 0 0 L 300 0\"/>"
                 "<glyph unicode=\"a\" horiz-adv-x=\"500\" d=\"M 0 0 L 500 0\"/>"
                 "<glyph unicode=\"&#x200D;\" horiz-adv-x=\"100\" d=\"M 0 0 L 0 10\"/>"
@@ -179,19 +179,20 @@ TEST_F(GlyphPlacementTest, TheUserSignatureIsDrawnForTheSignatureCharacter)
     settings_.signature = "M 0 0 L 2 1";
     settings_.signature_width = 2.0;
     LayoutContext context(&registry_, &target_, &settings_, 0);
-    const PlacedGlyph signature = placeGlyph(context, style(alpha_), kInfinity, 0, 0, 1);
+    const PlacedGlyph signature = placeGlyph(context, style(alpha_), kGlyphPlacementInfinity, 0, 0, 1);
     // Scaled to the cap height of 700 units, advancing by its width at that size.
     EXPECT_EQ(signature.path_data, "M 0 0 L 1400 700");
     EXPECT_DOUBLE_EQ(signature.advance, 14.0);
     EXPECT_EQ(signature.variant, 0);
     EXPECT_EQ(context.signature_glyphs.size(), 1u);
-    placeGlyph(context, style(alpha_), kInfinity, 0, 0, 1);
+    placeGlyph(context, style(alpha_), kGlyphPlacementInfinity, 0, 0, 1);
     EXPECT_EQ(context.signature_glyphs.size(), 1u);
 
     // Without a signature the font's own glyph (here the missing one) is drawn.
     settings_.signature.clear();
     LayoutContext plain(&registry_, &target_, &settings_, 0);
-    EXPECT_EQ(placeGlyph(plain, style(alpha_), kInfinity, 0, 0, 1).path_data, "M 0 0 L 400 400");
+    EXPECT_EQ(
+        placeGlyph(plain, style(alpha_), kGlyphPlacementInfinity, 0, 0, 1).path_data, "M 0 0 L 400 400");
 }
 
 TEST_F(GlyphPlacementTest, VariationsJitterScaleAndDistortGlyphs)
@@ -243,7 +244,7 @@ TEST_F(GlyphPlacementTest, SignatureSlotCharactersKeepTheirStrokesWhenAsked)
 
 TEST_F(GlyphPlacementTest, AnUnusableOutlineKeepsTheGlyphsOwnPathData)
 {
-    scratch_.write("Arc.svg", fontFile("Arc", "<glyph unicode=\"o\" d=\"M 0 0 A 5 5 0 0 1 10 0\"/>"));
+    scratch_.write("Arc.svg", glyphFontFile("Arc", "<glyph unicode=\"o\" d=\"M 0 0 A 5 5 0 0 1 10 0\"/>"));
     registry_.scan();
     const std::int32_t arc = registry_.fontIndex("Arc");
     settings_.enable_defects = true;

@@ -12,7 +12,7 @@ using namespace text_engine;
 
 namespace {
 
-std::string readFile(const std::string &path)
+std::string readTextFile(const std::string &path)
 {
     std::ifstream in(path, std::ios::binary);
     std::ostringstream out;
@@ -40,7 +40,7 @@ std::vector<std::string> childSummary(const Element &element, const std::vector<
 TEST(TextEngineRender, EachTextBecomesAStyledGroupOfStrokesJustBeforeIt)
 {
     TextEngine engine(std::string(TEXT_ENGINE_SVG_FONTS_DIR));
-    const std::string input = readFile(std::string(ENGINE_DATA_DIR) + "/letter.svg");
+    const std::string input = readTextFile(std::string(ENGINE_DATA_DIR) + "/letter.svg");
     const RenderResult result = engine.render(input, makeRenderOptions("HersheySans1", ""));
 
     EXPECT_TRUE(result.warnings.empty());

@@ -16,7 +16,7 @@ using rv::test::MessageCapture;
 namespace {
 
 const QString kPaletteText = QStringLiteral("{00000404-0000-0000-0000-000000000001}");
-const QUuid kPalette = QUuid::fromString(kPaletteText);
+const QUuid kJsonPalette = QUuid::fromString(kPaletteText);
 
 // The keys without which a tool object is refused.
 QJsonObject requiredKeys()
@@ -57,7 +57,7 @@ TEST(RvToolJson, RequiredKeysAloneGiveTheFreshDefaults)
     tool.setDescription("old");
     tool.setApproachAbovePaper(2.0f);
     tool.setSlowPastContact(1.0f);
-    tool.setPalettePrimeLocations(kPalette, {1});
+    tool.setPalettePrimeLocations(kJsonPalette, {1});
 
     ASSERT_TRUE(tool.fromJson(requiredKeys()));
     EXPECT_EQ(tool.name(), "Fineliner");
@@ -125,10 +125,10 @@ TEST(RvToolJson, ARoundTripKeepsEveryStoredField)
     source.setSlowPastContact(0.7f);
     source.setLiftApproachHeight(2.0f);
     source.setRefillMode(RefillMode::ByStroke);
-    source.setPalettePreRefillLocations(kPalette, {6});
-    source.setPaletteRefillLocations(kPalette, {1});
-    source.setPalettePostRefillLocations(kPalette, {5});
-    source.setPalettePrimeLocations(kPalette, {8, 7});
+    source.setPalettePreRefillLocations(kJsonPalette, {6});
+    source.setPaletteRefillLocations(kJsonPalette, {1});
+    source.setPalettePostRefillLocations(kJsonPalette, {5});
+    source.setPalettePrimeLocations(kJsonPalette, {8, 7});
     source.color()->setB(99.0f);
 
     // Machines and version come only from a file.
@@ -349,7 +349,7 @@ TEST(RvToolJson, PaletteLocationMembers)
             "\"{00000000-0000-0000-0000-000000000000}\""}));
 
     PaletteMacroLocationMap expected;
-    expected.insert(kPalette, {{6}, {1}, {5}, {8, 7}});
+    expected.insert(kJsonPalette, {{6}, {1}, {5}, {8, 7}});
     expected.insert(QUuid::fromString(QStringLiteral("{00000404-0000-0000-0000-000000000002}")), {});
     expected.insert(
         QUuid::fromString(QStringLiteral("{00000404-0000-0000-0000-000000000003}")), {{}, {0, 3}, {}, {}});

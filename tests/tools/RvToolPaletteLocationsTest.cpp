@@ -20,7 +20,8 @@ Values values(const List &list)
     return {list.cbegin(), list.cend()};
 }
 
-const QUuid kPalette = QUuid::fromString(QStringLiteral("{00000404-0000-0000-0000-000000000001}"));
+const QUuid kPaletteLocationsPalette
+    = QUuid::fromString(QStringLiteral("{00000404-0000-0000-0000-000000000001}"));
 const QUuid kOtherPalette = QUuid::fromString(QStringLiteral("{00000404-0000-0000-0000-000000000002}"));
 
 // A clean tool with macros off and its signals recorded.
@@ -50,18 +51,18 @@ struct Watched
 TEST(RvToolPaletteLocations, ToggleCreatesTheEntryAndSwitchesMacrosOnThenEmptiesIt)
 {
     Watched w;
-    w.tool.togglePalettePrimeLocation(kPalette, 2, 8);
-    EXPECT_EQ(values(w.tool.getPalettePrimeLocations(kPalette)), Values {2});
+    w.tool.togglePalettePrimeLocation(kPaletteLocationsPalette, 2, 8);
+    EXPECT_EQ(values(w.tool.getPalettePrimeLocations(kPaletteLocationsPalette)), Values {2});
     EXPECT_TRUE(w.tool.enableMacros());
     EXPECT_TRUE(w.tool.isEdited());
     EXPECT_EQ(
         w.names, QStringList({"isEditedChanged", "enableMacrosChanged", "paletteMacroLocationsChanged"}));
 
     w.names.clear();
-    w.tool.togglePalettePrimeLocation(kPalette, 2, 8);
-    EXPECT_EQ(values(w.tool.getPalettePrimeLocations(kPalette)), Values {});
-    EXPECT_EQ(w.tool.getPalettesWithMacroLocations(), QList<QUuid> {kPalette});
-    EXPECT_FALSE(w.tool.hasPaletteMacroLocations(kPalette));
+    w.tool.togglePalettePrimeLocation(kPaletteLocationsPalette, 2, 8);
+    EXPECT_EQ(values(w.tool.getPalettePrimeLocations(kPaletteLocationsPalette)), Values {});
+    EXPECT_EQ(w.tool.getPalettesWithMacroLocations(), QList<QUuid> {kPaletteLocationsPalette});
+    EXPECT_FALSE(w.tool.hasPaletteMacroLocations(kPaletteLocationsPalette));
     EXPECT_TRUE(w.tool.enableMacros());
     EXPECT_EQ(w.names, QStringList {"paletteMacroLocationsChanged"});
 }
@@ -70,15 +71,15 @@ TEST(RvToolPaletteLocations, NumbersOutsideThePaletteChangeNothing)
 {
     Watched w;
     for (const auto &[number, count] : {std::pair {0, 8}, {-1, 8}, {9, 8}}) {
-        w.tool.togglePalettePrimeLocation(kPalette, number, count);
-        w.tool.setPalettePrimeLocationAt(kPalette, 0, number, count);
+        w.tool.togglePalettePrimeLocation(kPaletteLocationsPalette, number, count);
+        w.tool.setPalettePrimeLocationAt(kPaletteLocationsPalette, 0, number, count);
     }
     EXPECT_TRUE(w.tool.getPalettesWithMacroLocations().isEmpty());
     EXPECT_TRUE(w.names.isEmpty());
 
     // Without a count there is no upper bound.
-    w.tool.togglePalettePrimeLocation(kPalette, 9, 0);
-    EXPECT_EQ(values(w.tool.getPalettePrimeLocations(kPalette)), Values {9});
+    w.tool.togglePalettePrimeLocation(kPaletteLocationsPalette, 9, 0);
+    EXPECT_EQ(values(w.tool.getPalettePrimeLocations(kPaletteLocationsPalette)), Values {9});
 }
 
 TEST(RvToolPaletteLocations, EditsOfARepeatingList)
@@ -91,32 +92,40 @@ TEST(RvToolPaletteLocations, EditsOfARepeatingList)
         List expected;
         int changes;
     } cases[] = {
-        {"toggle 1 drops the last 1", [](RvTool &t) { t.togglePalettePrimeLocation(kPalette, 1, 8); },
+        {"toggle 1 drops the last 1",
+            [](RvTool &t) { t.togglePalettePrimeLocation(kPaletteLocationsPalette, 1, 8); }, {1, 3, 4}, 1},
+        {"remove value 1", [](RvTool &t) { t.removePalettePrimeLocation(kPaletteLocationsPalette, 1); },
+            {3, 4}, 1},
+        {"remove absent value still announces",
+            [](RvTool &t) { t.removePalettePrimeLocation(kPaletteLocationsPalette, 7); }, start, 1},
+        {"remove at 3", [](RvTool &t) { t.removePalettePrimeLocationAt(kPaletteLocationsPalette, 3); },
             {1, 3, 4}, 1},
-        {"remove value 1", [](RvTool &t) { t.removePalettePrimeLocation(kPalette, 1); }, {3, 4}, 1},
-        {"remove absent value still announces", [](RvTool &t) { t.removePalettePrimeLocation(kPalette, 7); },
-            start, 1},
-        {"remove at 3", [](RvTool &t) { t.removePalettePrimeLocationAt(kPalette, 3); }, {1, 3, 4}, 1},
-        {"remove at 4", [](RvTool &t) { t.removePalettePrimeLocationAt(kPalette, 4); }, start, 0},
-        {"remove at -1", [](RvTool &t) { t.removePalettePrimeLocationAt(kPalette, -1); }, start, 0},
-        {"set at 1 may repeat", [](RvTool &t) { t.setPalettePrimeLocationAt(kPalette, 1, 4, 4); },
-            {1, 4, 4, 1}, 1},
-        {"set 5 with a count of 4", [](RvTool &t) { t.setPalettePrimeLocationAt(kPalette, 1, 5, 4); }, start,
+        {"remove at 4", [](RvTool &t) { t.removePalettePrimeLocationAt(kPaletteLocationsPalette, 4); }, start,
             0},
-        {"set at the end", [](RvTool &t) { t.setPalettePrimeLocationAt(kPalette, 4, 2, 8); }, start, 0},
-        {"add 0 is stored", [](RvTool &t) { t.addPalettePrimeLocation(kPalette, 0); }, {1, 3, 4, 1, 0}, 1},
-        {"clear keeps the entry", [](RvTool &t) { t.clearPalettePrimeLocations(kPalette); }, {}, 1},
+        {"remove at -1", [](RvTool &t) { t.removePalettePrimeLocationAt(kPaletteLocationsPalette, -1); },
+            start, 0},
+        {"set at 1 may repeat",
+            [](RvTool &t) { t.setPalettePrimeLocationAt(kPaletteLocationsPalette, 1, 4, 4); }, {1, 4, 4, 1},
+            1},
+        {"set 5 with a count of 4",
+            [](RvTool &t) { t.setPalettePrimeLocationAt(kPaletteLocationsPalette, 1, 5, 4); }, start, 0},
+        {"set at the end", [](RvTool &t) { t.setPalettePrimeLocationAt(kPaletteLocationsPalette, 4, 2, 8); },
+            start, 0},
+        {"add 0 is stored", [](RvTool &t) { t.addPalettePrimeLocation(kPaletteLocationsPalette, 0); },
+            {1, 3, 4, 1, 0}, 1},
+        {"clear keeps the entry", [](RvTool &t) { t.clearPalettePrimeLocations(kPaletteLocationsPalette); },
+            {}, 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.edit);
         Watched w;
-        w.tool.setPalettePrimeLocations(kPalette, start);
+        w.tool.setPalettePrimeLocations(kPaletteLocationsPalette, start);
         w.reset();
         c.apply(w.tool);
-        EXPECT_EQ(values(w.tool.getPalettePrimeLocations(kPalette)), values(c.expected));
+        EXPECT_EQ(values(w.tool.getPalettePrimeLocations(kPaletteLocationsPalette)), values(c.expected));
         EXPECT_EQ(w.changes(), c.changes);
         EXPECT_EQ(w.tool.isEdited(), c.changes > 0);
-        EXPECT_TRUE(w.tool.getPalettesWithMacroLocations().contains(kPalette));
+        EXPECT_TRUE(w.tool.getPalettesWithMacroLocations().contains(kPaletteLocationsPalette));
     }
 }
 
@@ -138,10 +147,10 @@ TEST(RvToolPaletteLocations, MoveTakesOutThenInsertsIntoTheShortenedList)
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.from << " -> " << c.to);
         Watched w;
-        w.tool.setPalettePrimeLocations(kPalette, start);
+        w.tool.setPalettePrimeLocations(kPaletteLocationsPalette, start);
         w.reset();
-        w.tool.movePalettePrimeLocation(kPalette, c.from, c.to);
-        EXPECT_EQ(values(w.tool.getPalettePrimeLocations(kPalette)), values(c.expected));
+        w.tool.movePalettePrimeLocation(kPaletteLocationsPalette, c.from, c.to);
+        EXPECT_EQ(values(w.tool.getPalettePrimeLocations(kPaletteLocationsPalette)), values(c.expected));
         EXPECT_EQ(w.changes(), c.changes);
         // A stored non-empty list switches macros on, also for a move in place.
         EXPECT_EQ(w.tool.enableMacros(), c.changes > 0);
@@ -151,32 +160,32 @@ TEST(RvToolPaletteLocations, MoveTakesOutThenInsertsIntoTheShortenedList)
 TEST(RvToolPaletteLocations, OperationsWithoutAnEntryCreateNothing)
 {
     Watched w;
-    w.tool.removePalettePrimeLocation(kPalette, 1);
-    w.tool.removePalettePrimeLocationAt(kPalette, 0);
-    w.tool.setPalettePrimeLocationAt(kPalette, 0, 1, 8);
-    w.tool.movePalettePrimeLocation(kPalette, 0, 0);
-    w.tool.clearPalettePrimeLocations(kPalette);
-    w.tool.clearPaletteMacroLocations(kPalette);
-    w.tool.clearPaletteLocation(kPalette, 1);
+    w.tool.removePalettePrimeLocation(kPaletteLocationsPalette, 1);
+    w.tool.removePalettePrimeLocationAt(kPaletteLocationsPalette, 0);
+    w.tool.setPalettePrimeLocationAt(kPaletteLocationsPalette, 0, 1, 8);
+    w.tool.movePalettePrimeLocation(kPaletteLocationsPalette, 0, 0);
+    w.tool.clearPalettePrimeLocations(kPaletteLocationsPalette);
+    w.tool.clearPaletteMacroLocations(kPaletteLocationsPalette);
+    w.tool.clearPaletteLocation(kPaletteLocationsPalette, 1);
     EXPECT_TRUE(w.names.isEmpty());
     EXPECT_TRUE(w.tool.getPalettesWithMacroLocations().isEmpty());
-    EXPECT_FALSE(w.tool.usesPalettePrimeLocation(kPalette, 1));
-    EXPECT_FALSE(w.tool.usesAnyPaletteLocation(kPalette, 1));
+    EXPECT_FALSE(w.tool.usesPalettePrimeLocation(kPaletteLocationsPalette, 1));
+    EXPECT_FALSE(w.tool.usesAnyPaletteLocation(kPaletteLocationsPalette, 1));
 }
 
 TEST(RvToolPaletteLocations, StoringAnEmptyListOrRemovingNeverTouchesMacros)
 {
     Watched w;
-    w.tool.setPaletteRefillLocations(kPalette, {});
-    EXPECT_TRUE(w.tool.getPalettesWithMacroLocations().contains(kPalette));
+    w.tool.setPaletteRefillLocations(kPaletteLocationsPalette, {});
+    EXPECT_TRUE(w.tool.getPalettesWithMacroLocations().contains(kPaletteLocationsPalette));
     EXPECT_FALSE(w.tool.enableMacros());
     EXPECT_EQ(w.names, QStringList({"isEditedChanged", "paletteMacroLocationsChanged"}));
 
-    w.tool.setPaletteRefillLocations(kPalette, {3});
+    w.tool.setPaletteRefillLocations(kPaletteLocationsPalette, {3});
     w.reset();
-    w.tool.removePaletteRefillLocation(kPalette, 3);
-    w.tool.clearPaletteRefillLocations(kPalette);
-    w.tool.clearPaletteMacroLocations(kPalette);
+    w.tool.removePaletteRefillLocation(kPaletteLocationsPalette, 3);
+    w.tool.clearPaletteRefillLocations(kPaletteLocationsPalette);
+    w.tool.clearPaletteMacroLocations(kPaletteLocationsPalette);
     EXPECT_FALSE(w.tool.enableMacros());
     EXPECT_EQ(w.changes(), 3);
     EXPECT_TRUE(w.tool.getPalettesWithMacroLocations().isEmpty());
@@ -202,27 +211,29 @@ TEST(RvToolPaletteLocations, EachActionHasItsOwnListAndMacroId)
     for (const auto &action : actions) {
         SCOPED_TRACE(action.action);
         RvTool tool;
-        (tool.*action.toggle)(kPalette, 5, 8);
+        (tool.*action.toggle)(kPaletteLocationsPalette, 5, 8);
         for (const auto &other : actions) {
             const bool same = &other == &action;
-            EXPECT_EQ(values((tool.*other.get)(kPalette)), (same ? Values {5} : Values {})) << other.action;
-            EXPECT_EQ(tool.hasPaletteMacroLocationsForAction(kPalette, other.macroId), same) << other.action;
+            EXPECT_EQ(values((tool.*other.get)(kPaletteLocationsPalette)), (same ? Values {5} : Values {}))
+                << other.action;
+            EXPECT_EQ(tool.hasPaletteMacroLocationsForAction(kPaletteLocationsPalette, other.macroId), same)
+                << other.action;
         }
-        EXPECT_TRUE(tool.usesAnyPaletteLocation(kPalette, 5));
-        EXPECT_TRUE(tool.hasPaletteMacroLocations(kPalette));
+        EXPECT_TRUE(tool.usesAnyPaletteLocation(kPaletteLocationsPalette, 5));
+        EXPECT_TRUE(tool.hasPaletteMacroLocations(kPaletteLocationsPalette));
         EXPECT_FALSE(tool.hasPaletteMacroLocations(kOtherPalette));
     }
 
     RvTool tool;
-    tool.setPalettePreRefillLocations(kPalette, {1});
-    tool.setPaletteRefillLocations(kPalette, {2});
-    tool.setPalettePostRefillLocations(kPalette, {3});
-    tool.addPalettePrimeLocation(kPalette, 4);
-    EXPECT_EQ(
-        tool.getAllPaletteMacroLocations().value(kPalette), (PaletteMacroLocations {{1}, {2}, {3}, {4}}));
-    EXPECT_TRUE(tool.usesPalettePostRefillLocation(kPalette, 3));
-    EXPECT_FALSE(tool.usesPalettePostRefillLocation(kPalette, 2));
-    EXPECT_FALSE(tool.usesAnyPaletteLocation(kPalette, 0));
+    tool.setPalettePreRefillLocations(kPaletteLocationsPalette, {1});
+    tool.setPaletteRefillLocations(kPaletteLocationsPalette, {2});
+    tool.setPalettePostRefillLocations(kPaletteLocationsPalette, {3});
+    tool.addPalettePrimeLocation(kPaletteLocationsPalette, 4);
+    EXPECT_EQ(tool.getAllPaletteMacroLocations().value(kPaletteLocationsPalette),
+        (PaletteMacroLocations {{1}, {2}, {3}, {4}}));
+    EXPECT_TRUE(tool.usesPalettePostRefillLocation(kPaletteLocationsPalette, 3));
+    EXPECT_FALSE(tool.usesPalettePostRefillLocation(kPaletteLocationsPalette, 2));
+    EXPECT_FALSE(tool.usesAnyPaletteLocation(kPaletteLocationsPalette, 0));
 }
 
 TEST(RvToolPaletteLocations, AnUnknownMacroIdWarnsOnlyWhenThePaletteHasAnEntry)
@@ -230,13 +241,13 @@ TEST(RvToolPaletteLocations, AnUnknownMacroIdWarnsOnlyWhenThePaletteHasAnEntry)
     RvTool tool;
     {
         MessageCapture messages;
-        EXPECT_FALSE(tool.hasPaletteMacroLocationsForAction(kPalette, 4));
+        EXPECT_FALSE(tool.hasPaletteMacroLocationsForAction(kPaletteLocationsPalette, 4));
         EXPECT_TRUE(messages.lines().isEmpty());
     }
-    tool.setPalettePrimeLocations(kPalette, {1});
+    tool.setPalettePrimeLocations(kPaletteLocationsPalette, {1});
     MessageCapture messages;
-    EXPECT_FALSE(tool.hasPaletteMacroLocationsForAction(kPalette, 4));
-    EXPECT_FALSE(tool.hasPaletteMacroLocationsForAction(kPalette, -1));
+    EXPECT_FALSE(tool.hasPaletteMacroLocationsForAction(kPaletteLocationsPalette, 4));
+    EXPECT_FALSE(tool.hasPaletteMacroLocationsForAction(kPaletteLocationsPalette, -1));
     EXPECT_EQ(
         messages.lines().count("rivvel.tools: Invalid macroid in RvTool::hasPaletteMacroLocationsForAction"),
         2);
@@ -245,17 +256,17 @@ TEST(RvToolPaletteLocations, AnUnknownMacroIdWarnsOnlyWhenThePaletteHasAnEntry)
 TEST(RvToolPaletteLocations, ClearingALocationStoresEveryListAndKeepsOtherNumbers)
 {
     Watched w;
-    w.tool.setPalettePrimeLocations(kPalette, {2, 3});
-    w.tool.setPaletteRefillLocations(kPalette, {2});
+    w.tool.setPalettePrimeLocations(kPaletteLocationsPalette, {2, 3});
+    w.tool.setPaletteRefillLocations(kPaletteLocationsPalette, {2});
     w.reset();
-    w.tool.clearPaletteLocation(kPalette, 2);
-    EXPECT_EQ(values(w.tool.getPalettePrimeLocations(kPalette)), Values {3});
-    EXPECT_EQ(values(w.tool.getPaletteRefillLocations(kPalette)), Values {});
+    w.tool.clearPaletteLocation(kPaletteLocationsPalette, 2);
+    EXPECT_EQ(values(w.tool.getPalettePrimeLocations(kPaletteLocationsPalette)), Values {3});
+    EXPECT_EQ(values(w.tool.getPaletteRefillLocations(kPaletteLocationsPalette)), Values {});
     EXPECT_EQ(w.changes(), 4);
     EXPECT_TRUE(w.tool.enableMacros());
 
     w.reset();
-    w.tool.clearPaletteLocation(kPalette, 0);
+    w.tool.clearPaletteLocation(kPaletteLocationsPalette, 0);
     EXPECT_TRUE(w.names.isEmpty());
 }
 
@@ -263,8 +274,8 @@ TEST(RvToolPaletteLocations, SameLocationsIgnoreOrderButCountRepeats)
 {
     RvTool tool;
     RvTool other;
-    EXPECT_FALSE(tool.hasSamePalettePrimeLocations(kPalette, nullptr));
-    EXPECT_TRUE(tool.hasSamePalettePrimeLocations(kPalette, &other));
+    EXPECT_FALSE(tool.hasSamePalettePrimeLocations(kPaletteLocationsPalette, nullptr));
+    EXPECT_TRUE(tool.hasSamePalettePrimeLocations(kPaletteLocationsPalette, &other));
 
     const struct
     {
@@ -277,9 +288,9 @@ TEST(RvToolPaletteLocations, SameLocationsIgnoreOrderButCountRepeats)
         {{}, {}, true},
     };
     for (const auto &c : cases) {
-        tool.setPaletteRefillLocations(kPalette, c.mine);
-        other.setPaletteRefillLocations(kPalette, c.theirs);
-        EXPECT_EQ(tool.hasSamePaletteRefillLocations(kPalette, &other), c.same);
+        tool.setPaletteRefillLocations(kPaletteLocationsPalette, c.mine);
+        other.setPaletteRefillLocations(kPaletteLocationsPalette, c.theirs);
+        EXPECT_EQ(tool.hasSamePaletteRefillLocations(kPaletteLocationsPalette, &other), c.same);
     }
 }
 

@@ -13,7 +13,7 @@
 
 namespace {
 
-constexpr float kNaN = std::numeric_limits<float>::quiet_NaN();
+constexpr float kZModelNaN = std::numeric_limits<float>::quiet_NaN();
 
 // The least a settings object needs to serve a tool.
 class AbsoluteZSettings : public QObject
@@ -248,7 +248,7 @@ TEST(RvToolZModel, MovingTheCanvasInAbsoluteDisplayKeepsEveryPosition)
     // Too small a move, or none at all, changes nothing.
     w.names.clear();
     w.tool.setUserCanvasZ(3.000005f);
-    w.tool.setUserCanvasZ(kNaN);
+    w.tool.setUserCanvasZ(kZModelNaN);
     EXPECT_EQ(w.names, QStringList());
     EXPECT_EQ(w.tool.zOffset(), 2.0f);
 }
@@ -318,7 +318,7 @@ TEST(RvToolZModel, PressureDepthGeometryAnnouncesEveryHeight)
     EXPECT_FALSE(w.tool.isEdited());
 
     w.names.clear();
-    geometry.installBaseZ = kNaN;  // never equal
+    geometry.installBaseZ = kZModelNaN;  // never equal
     w.tool.setPressureDepthGeometry(geometry);
     w.tool.setPressureDepthGeometry(geometry);
     EXPECT_EQ(w.names, heights + heights);

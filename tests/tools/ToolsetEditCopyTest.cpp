@@ -21,7 +21,8 @@ using namespace rv::test::builtIn;
 
 namespace {
 
-const QUuid kPalette = QUuid::fromString(QStringLiteral("{6a4c1f38-0d52-4d8e-9d3b-2f1c0a7e5b91}"));
+const QUuid kToolsetEditCopyPalette
+    = QUuid::fromString(QStringLiteral("{6a4c1f38-0d52-4d8e-9d3b-2f1c0a7e5b91}"));
 
 // What a member is expected to keep of its own through a toolset save.
 struct Member
@@ -58,8 +59,8 @@ void fill(RvTool &tool, const Member &member)
     tool.setEnableTwoStageLift(member.twoStageLift);
     tool.setPrimeActionSource(member.primeSource);
     tool.setStartAction(member.startAction);
-    tool.setPaletteRefillLocations(kPalette, member.refillWells);
-    tool.setPalettePrimeLocations(kPalette, member.primeWells);
+    tool.setPaletteRefillLocations(kToolsetEditCopyPalette, member.refillWells);
+    tool.setPalettePrimeLocations(kToolsetEditCopyPalette, member.primeWells);
 }
 
 void expectKept(const RvTool &tool, const Member &member)
@@ -72,8 +73,8 @@ void expectKept(const RvTool &tool, const Member &member)
     EXPECT_EQ(tool.enableTwoStageLift(), member.twoStageLift);
     EXPECT_EQ(tool.primeActionSource(), member.primeSource);
     EXPECT_EQ(tool.storedStartAction(), member.startAction);
-    EXPECT_EQ(tool.getPaletteRefillLocations(kPalette), member.refillWells);
-    EXPECT_EQ(tool.getPalettePrimeLocations(kPalette), member.primeWells);
+    EXPECT_EQ(tool.getPaletteRefillLocations(kToolsetEditCopyPalette), member.refillWells);
+    EXPECT_EQ(tool.getPalettePrimeLocations(kToolsetEditCopyPalette), member.primeWells);
 }
 
 class ToolsetEditCopyTest : public ::testing::Test
@@ -109,7 +110,7 @@ TEST_F(ToolsetEditCopyTest, PrepareMarksWhatTheMembersDifferIn)
         {"primeActionSource", true},
         {"startAction", true},
         // Refill wells 1, 2 and 2, 1 are the same wells.
-        {"palettePrimeLocations", QVariantMap {{kPalette.toString(), true}}},
+        {"palettePrimeLocations", QVariantMap {{kToolsetEditCopyPalette.toString(), true}}},
     };
     EXPECT_EQ(various, expected);
 

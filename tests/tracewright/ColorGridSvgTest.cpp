@@ -22,7 +22,7 @@ namespace {
 const Color kBlack {0, 0, 0, 255};
 const Color kWhite {255, 255, 255, 255};
 const Color kRed {0xFF, 0, 0, 255};
-const Color kBlue {0x1F, 0x75, 0xFE, 255};
+const Color kColorGridSvgBlue {0x1F, 0x75, 0xFE, 255};
 const Color kCrayolaRed {0xEE, 0x20, 0x4D, 255};
 
 std::string readFixture(const std::string &name)
@@ -87,7 +87,7 @@ TEST(ColorGridSvg, PixelFillMatchesTheFixture)
     config.title = "Grid -- test";
     SVGBuilder::HatchConfig hatch;
     hatch.opacity_percent = 80;
-    const ColorGrid grid = {{kBlack, {0x12, 0x34, 0x56, 7}}, {kBlue, kWhite}};
+    const ColorGrid grid = {{kBlack, {0x12, 0x34, 0x56, 7}}, {kColorGridSvgBlue, kWhite}};
     const std::string svg = layout(grid, Mode::PIXEL_FILL, hatch, config, page(100, 100, 10), 80);
     EXPECT_EQ(maskDate(svg), readFixture("grid_pixel_fill.svg"));
     EXPECT_EQ(
@@ -158,7 +158,7 @@ TEST(ColorGridSvg, WhiteCellsAndLayerOrder)
     EXPECT_EQ(countOf(skipped, "<line"), 2u);
     EXPECT_EQ(labels(layout(row, Mode::HATCHING, withWhite)), (std::vector<std::string> {"FF0000", "White"}));
 
-    const ColorGrid three = {{kRed, kBlack, kBlue}};
+    const ColorGrid three = {{kRed, kBlack, kColorGridSvgBlue}};
     EXPECT_EQ(
         labels(layout(three, Mode::PIXEL_FILL)), (std::vector<std::string> {"Black", "Blue", "FF0000"}));
     SVGBuilder::ExportConfig sorted = plain();
@@ -231,10 +231,10 @@ TEST(ColorGridSvg, PaletteIsAppliedOnlyWhenAsked)
 
 TEST(GridToPath, RectanglesAndHatchStrokes)
 {
-    const ColorGrid grid = {{kRed, kWhite, kBlack}, {kBlue, kRed, kBlack}};
+    const ColorGrid grid = {{kRed, kWhite, kBlack}, {kColorGridSvgBlue, kRed, kBlack}};
     const std::vector<Path> cells = GridToPath::convert_grid(grid, GridToPath::RenderMode::PIXEL_FILL);
     ASSERT_EQ(cells.size(), 5u);
-    const Color order[] = {kRed, kBlack, kBlue, kRed, kBlack};
+    const Color order[] = {kRed, kBlack, kColorGridSvgBlue, kRed, kBlack};
     for (size_t i = 0; i < cells.size(); ++i) {
         EXPECT_EQ(cells[i].color, order[i]);
         EXPECT_EQ(cells[i].segments.size(), 4u);

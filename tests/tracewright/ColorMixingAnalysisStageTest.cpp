@@ -15,9 +15,9 @@ using watercolor::ColorMixingEngine;
 
 namespace {
 
-constexpr Color kRed {220, 30, 30, 255};
+constexpr Color kColorMixingAnalysisStageRed {220, 30, 30, 255};
 constexpr Color kYellow {240, 220, 40, 255};
-constexpr Color kBlue {30, 60, 200, 255};
+constexpr Color kColorMixingAnalysisStageBlue {30, 60, 200, 255};
 
 // An image holding each colour `counts[i]` times, row after row.
 Image imageOf(const std::vector<Color> &colors, const std::vector<int> &counts)
@@ -46,13 +46,15 @@ Color orange()
 {
     ColorMixingEngine engine;
     for (float ratio = 0.05f; ratio < 1.0f; ratio += 0.05f) {
-        const Color mix = engine.predictWatercolorMix(kRed, kYellow, ratio, 1.0f, 1.0f).color;
-        if (watercolor::deltaE(mix, kRed) >= 5.0 && watercolor::deltaE(mix, kYellow) >= 5.0
-            && !engine.findMixingCandidates(mix, {kRed, kYellow}, 10.0f, 5).empty())
+        const Color mix
+            = engine.predictWatercolorMix(kColorMixingAnalysisStageRed, kYellow, ratio, 1.0f, 1.0f).color;
+        if (watercolor::deltaE(mix, kColorMixingAnalysisStageRed) >= 5.0
+            && watercolor::deltaE(mix, kYellow) >= 5.0
+            && !engine.findMixingCandidates(mix, {kColorMixingAnalysisStageRed, kYellow}, 10.0f, 5).empty())
             return mix;
     }
     ADD_FAILURE() << "red and yellow mix to no colour of their own";
-    return kRed;
+    return kColorMixingAnalysisStageRed;
 }
 
 }  // namespace
@@ -80,12 +82,13 @@ TEST(ColorMixingAnalysisStage, DisabledOrWithoutPaletteLeavesTheContextAlone)
         std::vector<Color> palette;
         const char *line;
     };
-    for (const Case &c : std::vector<Case> {{false, {kRed}, "[Color Mixing Analysis] Skipped (disabled)"},
+    for (const Case &c : std::vector<Case> {
+             {false, {kColorMixingAnalysisStageRed}, "[Color Mixing Analysis] Skipped (disabled)"},
              {true, {}, "[Color Mixing Analysis] Warning: No physical palette provided"}}) {
         SCOPED_TRACE(c.line);
         ColorMixingAnalysisStage::Config config;
         config.enabled = c.enabled;
-        RenderContext context = contextOver(imageOf({kRed}, {4}), c.palette);
+        RenderContext context = contextOver(imageOf({kColorMixingAnalysisStageRed}, {4}), c.palette);
         ConsoleCapture console;
         EXPECT_TRUE(ColorMixingAnalysisStage(config).process(context));
         EXPECT_EQ(console.out, std::vector<std::string> {c.line});
@@ -98,12 +101,15 @@ TEST(ColorMixingAnalysisStage, DisabledOrWithoutPaletteLeavesTheContextAlone)
 
 TEST(ColorMixingAnalysisStage, ThePalettesOwnColoursAreAllDirectMatches)
 {
-    RenderContext context = contextOver(imageOf({kRed, kYellow, kBlue}, {5, 3, 1}), {kBlue, kRed, kYellow});
+    RenderContext context = contextOver(
+        imageOf({kColorMixingAnalysisStageRed, kYellow, kColorMixingAnalysisStageBlue}, {5, 3, 1}),
+        {kColorMixingAnalysisStageBlue, kColorMixingAnalysisStageRed, kYellow});
     ConsoleCapture console;
     EXPECT_TRUE(ColorMixingAnalysisStage(quiet()).process(context));
 
     const MixingOpportunities &found = context.mixing_opportunities;
-    EXPECT_EQ(found.required_colors, (std::vector<Color> {kRed, kYellow, kBlue}));
+    EXPECT_EQ(found.required_colors,
+        (std::vector<Color> {kColorMixingAnalysisStageRed, kYellow, kColorMixingAnalysisStageBlue}));
     EXPECT_EQ(found.direct_match_count, 3);
     EXPECT_EQ(found.mixable_count, 0);
     EXPECT_TRUE(found.recipes.empty());
@@ -123,11 +129,11 @@ TEST(ColorMixingAnalysisStage, ThePalettesOwnColoursAreAllDirectMatches)
 
 TEST(ColorMixingAnalysisStage, ADirectMatchNeedsADifferenceBelowFive)
 {
-    const Color near = colorAtDeltaE(kBlue, 4.5, 4.99);
-    const Color far = colorAtDeltaE(kBlue, 5.0, 5.5);
+    const Color near = colorAtDeltaE(kColorMixingAnalysisStageBlue, 4.5, 4.99);
+    const Color far = colorAtDeltaE(kColorMixingAnalysisStageBlue, 5.0, 5.5);
     ColorMixingAnalysisStage::Config config;
     config.max_mix_colors = 1;  // no recipes: only direct matches
-    RenderContext context = contextOver(imageOf({near, far}, {2, 1}), {kBlue});
+    RenderContext context = contextOver(imageOf({near, far}, {2, 1}), {kColorMixingAnalysisStageBlue});
     ConsoleCapture console;
     ColorMixingAnalysisStage(config).process(context);
 
@@ -142,8 +148,8 @@ TEST(ColorMixingAnalysisStage, ADirectMatchNeedsADifferenceBelowFive)
 TEST(ColorMixingAnalysisStage, AColourIsMixableFromTheLeastConfidenceOn)
 {
     const Color target = orange();
-    const std::vector<Color> palette {kRed, kYellow};
-    ASSERT_GE(watercolor::deltaE(target, kRed), 5.0);
+    const std::vector<Color> palette {kColorMixingAnalysisStageRed, kYellow};
+    ASSERT_GE(watercolor::deltaE(target, kColorMixingAnalysisStageRed), 5.0);
     ASSERT_GE(watercolor::deltaE(target, kYellow), 5.0);
     const std::vector<ColorMixingEngine::MixingPair> candidates
         = ColorMixingEngine().findMixingCandidates(target, palette, 10.0f, 5);
@@ -220,16 +226,19 @@ TEST(ColorMixingAnalysisStage, OnlyTheHundredMostFrequentColoursAreAnalysed)
 
 TEST(ColorMixingAnalysisStage, ReadsTheWorkingImageElseTheInput)
 {
-    RenderContext context = contextOver(imageOf({kRed}, {3}), {kRed, kBlue});
-    context.working_image = imageOf({kBlue}, {2});
+    RenderContext context = contextOver(imageOf({kColorMixingAnalysisStageRed}, {3}),
+        {kColorMixingAnalysisStageRed, kColorMixingAnalysisStageBlue});
+    context.working_image = imageOf({kColorMixingAnalysisStageBlue}, {2});
     ConsoleCapture console;
     const ColorMixingAnalysisStage stage(quiet());
     stage.process(context);
-    EXPECT_EQ(context.mixing_opportunities.required_colors, std::vector<Color> {kBlue});
+    EXPECT_EQ(
+        context.mixing_opportunities.required_colors, std::vector<Color> {kColorMixingAnalysisStageBlue});
 
     context.working_image = Image();
     stage.process(context);
-    EXPECT_EQ(context.mixing_opportunities.required_colors, std::vector<Color> {kRed});
+    EXPECT_EQ(
+        context.mixing_opportunities.required_colors, std::vector<Color> {kColorMixingAnalysisStageRed});
     // Entries of the earlier analysis stay; the opportunities are replaced.
     EXPECT_EQ(context.virtual_palette.size(), 2u);
     EXPECT_EQ(context.mixing_opportunities.direct_match_count, 1);
@@ -237,16 +246,17 @@ TEST(ColorMixingAnalysisStage, ReadsTheWorkingImageElseTheInput)
 
 TEST(ColorMixingAnalysisStage, ADirectMatchKeepsTheRecipeOfAnEarlierEntry)
 {
-    RenderContext context = contextOver(imageOf({kRed}, {1}), {kRed});
-    VirtualPaletteEntry &earlier = context.virtual_palette[kRed];
-    earlier.recipe.color1 = kBlue;
+    RenderContext context
+        = contextOver(imageOf({kColorMixingAnalysisStageRed}, {1}), {kColorMixingAnalysisStageRed});
+    VirtualPaletteEntry &earlier = context.virtual_palette[kColorMixingAnalysisStageRed];
+    earlier.recipe.color1 = kColorMixingAnalysisStageBlue;
     earlier.recipe.ratio = 0.25f;
     ConsoleCapture console;
     ColorMixingAnalysisStage(quiet()).process(context);
-    const VirtualPaletteEntry &entry = context.virtual_palette.at(kRed);
+    const VirtualPaletteEntry &entry = context.virtual_palette.at(kColorMixingAnalysisStageRed);
     EXPECT_TRUE(entry.is_direct);
     EXPECT_EQ(entry.confidence, 1.0f);
-    EXPECT_EQ(entry.recipe.color1, kBlue);
+    EXPECT_EQ(entry.recipe.color1, kColorMixingAnalysisStageBlue);
     EXPECT_EQ(entry.recipe.ratio, 0.25f);
 }
 
@@ -256,7 +266,8 @@ TEST(ColorMixingAnalysisStage, VerboseLinesNameTheRecipes)
     config.verbose = true;
     config.min_confidence = 0.0f;
     const Color target = orange();
-    RenderContext context = contextOver(imageOf({target, kRed}, {2, 1}), {kRed, kYellow});
+    RenderContext context = contextOver(
+        imageOf({target, kColorMixingAnalysisStageRed}, {2, 1}), {kColorMixingAnalysisStageRed, kYellow});
     ConsoleCapture console;
     ColorMixingAnalysisStage(config).process(context);
     const VirtualPaletteEntry &entry = context.virtual_palette.at(target);

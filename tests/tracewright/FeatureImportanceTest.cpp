@@ -16,7 +16,7 @@ using testing::ElementsAre;
 
 namespace {
 
-void fill(cv::Mat &labels, Image &image, cv::Rect box, int label, Color color)
+void fillBox(cv::Mat &labels, Image &image, cv::Rect box, int label, Color color)
 {
     labels(box).setTo(label);
     for (int y = box.y; y < box.y + box.height; ++y)
@@ -32,7 +32,7 @@ FeatureImportanceConfig allSwitchesOff()
     return config;
 }
 
-const Color kWhite {255, 255, 255, 255};
+const Color kFeatureImportanceWhite {255, 255, 255, 255};
 
 }  // namespace
 
@@ -41,12 +41,12 @@ TEST(FeatureImportance, SortsLabelsByPixelCountAndLogsEachAsItGoes)
     // Label pixel counts: 4 (too small), none, 250 and 400 (too large), 5 as
     // a one-pixel line (in range but enclosing nothing), 200 (in range).
     cv::Mat labels(40, 40, CV_8UC1, cv::Scalar(0));
-    Image image = test_images::uniform(40, 40, kWhite);
-    fill(labels, image, {0, 30, 2, 2}, 1, {10, 10, 10, 255});
-    fill(labels, image, {20, 0, 10, 25}, 3, {200, 0, 0, 255});
-    fill(labels, image, {0, 0, 20, 20}, 4, {0, 200, 0, 255});
-    fill(labels, image, {5, 36, 5, 1}, 5, {0, 0, 200, 255});
-    fill(labels, image, {30, 0, 10, 20}, 6, {0, 0, 0, 255});
+    Image image = test_images::uniform(40, 40, kFeatureImportanceWhite);
+    fillBox(labels, image, {0, 30, 2, 2}, 1, {10, 10, 10, 255});
+    fillBox(labels, image, {20, 0, 10, 25}, 3, {200, 0, 0, 255});
+    fillBox(labels, image, {0, 0, 20, 20}, 4, {0, 200, 0, 255});
+    fillBox(labels, image, {5, 36, 5, 1}, 5, {0, 0, 200, 255});
+    fillBox(labels, image, {30, 0, 10, 20}, 6, {0, 0, 0, 255});
 
     ConsoleCapture console;
     const FeatureImportanceResult result
@@ -90,11 +90,11 @@ TEST(FeatureImportance, SortsLabelsByPixelCountAndLogsEachAsItGoes)
 TEST(FeatureImportance, PreservesImportantPiecesWithTheirStrokeWidth)
 {
     cv::Mat labels(40, 40, CV_8UC1, cv::Scalar(0));
-    Image image = test_images::uniform(40, 40, kWhite);
-    fill(labels, image, {10, 10, 11, 11}, 1, {0, 0, 0, 255});
-    fill(labels, image, {30, 5, 2, 2}, 2, {255, 0, 0, 255});
-    fill(labels, image, {2, 30, 3, 3}, 3, {0, 0, 255, 255});
-    fill(labels, image, {30, 30, 5, 5}, 3, {0, 0, 255, 255});
+    Image image = test_images::uniform(40, 40, kFeatureImportanceWhite);
+    fillBox(labels, image, {10, 10, 11, 11}, 1, {0, 0, 0, 255});
+    fillBox(labels, image, {30, 5, 2, 2}, 2, {255, 0, 0, 255});
+    fillBox(labels, image, {2, 30, 3, 3}, 3, {0, 0, 255, 255});
+    fillBox(labels, image, {30, 30, 5, 5}, 3, {0, 0, 255, 255});
     FeatureImportanceConfig config;
     config.min_feature_area = 1.0;
     config.importance_threshold = 0.0;
@@ -138,7 +138,7 @@ TEST(FeatureImportance, PreservesImportantPiecesWithTheirStrokeWidth)
 
 TEST(FeatureImportance, RejectsUnusableLabelImagesWithOneWarning)
 {
-    const Image image = test_images::uniform(8, 8, kWhite);
+    const Image image = test_images::uniform(8, 8, kFeatureImportanceWhite);
     struct Case
     {
         const char *name;
@@ -201,7 +201,7 @@ TEST(FeatureImportance, MeasuresContrastCircularityAndEdges)
 {
     // A region on the left border: its ring never wraps to the right side.
     cv::Mat labels = (cv::Mat_<uint8_t>(1, 4) << 1, 0, 0, 2);
-    Image image = test_images::uniform(4, 1, kWhite);
+    Image image = test_images::uniform(4, 1, kFeatureImportanceWhite);
     image.pixels = {{100, 100, 100, 255}, {10, 10, 10, 255}, {11, 11, 11, 255}, {0, 0, 0, 255}};
     const cv::Mat region = labels == 1;
     // Label 0's mean (10.5) is truncated to 10.

@@ -19,9 +19,9 @@ using testing::HasSubstr;
 
 namespace {
 
-const Color kBlack {0, 0, 0, 255};
+const Color kFormGenerationStageBlack {0, 0, 0, 255};
 const Color kRed {200, 30, 30, 255};
-const Color kWhite {255, 255, 255, 255};
+const Color kFormGenerationStageWhite {255, 255, 255, 255};
 
 RenderContext contextOver(const Image &image, std::vector<Color> palette, double w, double h)
 {
@@ -34,10 +34,11 @@ RenderContext contextOver(const Image &image, std::vector<Color> palette, double
 // Black left third, red middle third, white right third.
 Image bands(int width, int height)
 {
-    Image image = test_images::uniform(width, height, kWhite);
+    Image image = test_images::uniform(width, height, kFormGenerationStageWhite);
     for (int y = 0; y < height; ++y) {
         for (int x = 0; x < width * 2 / 3; ++x)
-            image.pixels[static_cast<size_t>(y) * width + x] = x < width / 3 ? kBlack : kRed;
+            image.pixels[static_cast<size_t>(y) * width + x]
+                = x < width / 3 ? kFormGenerationStageBlack : kRed;
     }
     return image;
 }
@@ -87,7 +88,8 @@ TEST(FormGenerationStage, AnUnknownAlgorithmFailsAndLeavesTheContext)
     config.detail_trace_enabled = true;
     for (int32_t value : {0, 7}) {
         SCOPED_TRACE(value);
-        RenderContext context = contextOver(bands(30, 30), {kBlack, kWhite}, 30, 30);
+        RenderContext context
+            = contextOver(bands(30, 30), {kFormGenerationStageBlack, kFormGenerationStageWhite}, 30, 30);
         const FormGenerationStage stage(static_cast<FormGenerationAlgorithm>(value), config);
         ConsoleCapture console;
         EXPECT_FALSE(stage.process(context));
@@ -101,7 +103,8 @@ TEST(FormGenerationStage, AnUnknownAlgorithmFailsAndLeavesTheContext)
 TEST(SimpleLines, PaletteColoursMapToTheirIndices)
 {
     PipelineConfig config = linesConversion(false);
-    RenderContext context = contextOver(bands(60, 30), {kBlack, kRed, kWhite}, 60, 30);
+    RenderContext context
+        = contextOver(bands(60, 30), {kFormGenerationStageBlack, kRed, kFormGenerationStageWhite}, 60, 30);
     const FormGenerationStage stage(FormGenerationAlgorithm::SIMPLE_LINES, config);
     ConsoleCapture console;
     ASSERT_TRUE(stage.process(context));
@@ -139,7 +142,8 @@ TEST(SimpleLines, DitherBlockFollowsTheStrokeWidth)
         PipelineConfig config = linesConversion(true);
         config.lines.stroke_width_mm = c.stroke;
         config.lines.dithering_algorithm = "atkinson";
-        RenderContext context = contextOver(bands(1000, 1000), {kBlack, kRed, kWhite}, 250, 250);
+        RenderContext context = contextOver(
+            bands(1000, 1000), {kFormGenerationStageBlack, kRed, kFormGenerationStageWhite}, 250, 250);
         ConsoleCapture console;
         ASSERT_TRUE(FormGenerationStage(FormGenerationAlgorithm::SIMPLE_LINES, config).process(context));
         EXPECT_TRUE(printed(console.out,
@@ -163,7 +167,8 @@ TEST(SimpleLines, AnUnusablePaletteDrawsNothing)
     for (size_t size : {size_t(0), size_t(257)}) {
         SCOPED_TRACE(size);
         PipelineConfig config = linesConversion(false);
-        RenderContext context = contextOver(bands(30, 30), std::vector<Color>(size, kBlack), 30, 30);
+        RenderContext context
+            = contextOver(bands(30, 30), std::vector<Color>(size, kFormGenerationStageBlack), 30, 30);
         ConsoleCapture console;
         EXPECT_TRUE(FormGenerationStage(FormGenerationAlgorithm::SIMPLE_LINES, config).process(context));
         EXPECT_TRUE(
@@ -194,7 +199,8 @@ TEST(LinesGenerator, ReportsTheSpacing)
         config.stroke_width_mm = c.width;
         config.spacing_factor = c.factor;
         ConsoleCapture console;
-        LinesGenerator::generate_from_color_map({0, 1, 1, 0}, 2, 2, {kBlack, kWhite}, config, 1.0, 1.0);
+        LinesGenerator::generate_from_color_map(
+            {0, 1, 1, 0}, 2, 2, {kFormGenerationStageBlack, kFormGenerationStageWhite}, config, 1.0, 1.0);
         std::vector<std::string> expected {
             "[LinesGenerator] Spacing calculation:", std::string("  Brush width: ") + c.brush + " mm",
             std::string("  Spacing factor: ") + c.factorText, c.spacing};
@@ -209,14 +215,18 @@ TEST(LinesGenerator, RejectsMapsThatDoNotFitThePalette)
     const LinesModeConfig config;
     ConsoleCapture console;
     const std::vector<uint8_t> map(100, 0);
-    EXPECT_FALSE(
-        LinesGenerator::generate_from_color_map(map, 10, 10, {kBlack, kWhite}, config, 5, 5).empty());
+    EXPECT_FALSE(LinesGenerator::generate_from_color_map(
+        map, 10, 10, {kFormGenerationStageBlack, kFormGenerationStageWhite}, config, 5, 5)
+                     .empty());
     EXPECT_TRUE(LinesGenerator::generate_from_color_map(map, 10, 10, {}, config, 5, 5).empty());
-    EXPECT_TRUE(LinesGenerator::generate_from_color_map(map, 10, 11, {kBlack, kWhite}, config, 5, 5).empty());
+    EXPECT_TRUE(LinesGenerator::generate_from_color_map(
+        map, 10, 11, {kFormGenerationStageBlack, kFormGenerationStageWhite}, config, 5, 5)
+                    .empty());
     std::vector<uint8_t> outside = map;
     outside[42] = 2;
-    EXPECT_TRUE(
-        LinesGenerator::generate_from_color_map(outside, 10, 10, {kBlack, kWhite}, config, 5, 5).empty());
+    EXPECT_TRUE(LinesGenerator::generate_from_color_map(
+        outside, 10, 10, {kFormGenerationStageBlack, kFormGenerationStageWhite}, config, 5, 5)
+                    .empty());
 }
 
 TEST(LinesConversion, RunsThroughTheBuilder)
@@ -225,7 +235,7 @@ TEST(LinesConversion, RunsThroughTheBuilder)
         SCOPED_TRACE(dithering);
         const PipelineConfig config = linesConversion(dithering);
         ProcessingPipeline pipeline = PipelineBuilder::build_from_config(config, test_images::disc(200, 200),
-            DocumentMetadata(), {{10, 10, 10, 255}, {90, 60, 40, 255}, kWhite});
+            DocumentMetadata(), {{10, 10, 10, 255}, {90, 60, 40, 255}, kFormGenerationStageWhite});
         ConsoleCapture console;
         ASSERT_TRUE(pipeline.run());
         const std::string summary = pipeline.get_processing_summary();
@@ -255,8 +265,8 @@ TEST(FormStageOrder, FillBeforeFormMovesOnlyTheFormStage)
         config.fill_algorithm = FillGenerationAlgorithm::HATCHING;
         config.enable_path_smoothing = true;
         config.fill_before_form = fillFirst;
-        const ProcessingPipeline pipeline
-            = PipelineBuilder::build_from_config(config, Image(), DocumentMetadata(), {kBlack, kWhite});
+        const ProcessingPipeline pipeline = PipelineBuilder::build_from_config(
+            config, Image(), DocumentMetadata(), {kFormGenerationStageBlack, kFormGenerationStageWhite});
         const std::vector<std::string> names = pipeline.get_stage_names();
         const std::string form = "Form Generation (Simple Lines)";
         const std::string fill = "Fill Generation (Hatching)";

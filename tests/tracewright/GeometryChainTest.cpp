@@ -13,7 +13,7 @@ using namespace tracewright;
 
 namespace {
 
-constexpr double kPi = 3.14159265358979323846;
+constexpr double kGeometryChainPi = 3.14159265358979323846;
 
 // A five-pointed star about (105, 148), scaled about its centre.
 std::vector<Point> star(double scale)
@@ -21,7 +21,7 @@ std::vector<Point> star(double scale)
     std::vector<Point> points;
     for (int i = 0; i < 10; ++i) {
         const double radius = (i % 2 == 0 ? 80.0 : 32.0) * scale;
-        const double angle = -kPi / 2 + i * kPi / 5;
+        const double angle = -kGeometryChainPi / 2 + i * kGeometryChainPi / 5;
         points.push_back({105 + radius * std::cos(angle), 148 + radius * std::sin(angle)});
     }
     return points;

@@ -51,10 +51,10 @@ TEST(GradientMaps, ThresholdsBoundTheClassesFromBelow)
     set_column(2, 255);
     const float interior = computeGradientMagnitude(image)[1][1];
     const RegionMap at_value = classifyImageRegions(image, 0.1f, interior);
-    EXPECT_EQ(at_value.regions[1][1], RegionType::EDGE);
-    EXPECT_EQ(at_value.regions[0][0], RegionType::FLAT);
-    EXPECT_EQ(classifyImageRegions(image, interior, 2.0f).regions[1][1], RegionType::GRADIENT);
-    EXPECT_EQ(classifyImageRegions(image, interior + 0.01f, 2.0f).regions[1][1], RegionType::FLAT);
+    EXPECT_EQ(at_value.regions[1][1], image::RegionType::EDGE);
+    EXPECT_EQ(at_value.regions[0][0], image::RegionType::FLAT);
+    EXPECT_EQ(classifyImageRegions(image, interior, 2.0f).regions[1][1], image::RegionType::GRADIENT);
+    EXPECT_EQ(classifyImageRegions(image, interior + 0.01f, 2.0f).regions[1][1], image::RegionType::FLAT);
     EXPECT_EQ(at_value.width, 3);
     EXPECT_EQ(at_value.height, 3);
 }
@@ -96,7 +96,7 @@ TEST(GradientMaps, QuantisationKeepsWhatTheSwitchesKeep)
     const RegionMap regions = classifyImageRegions(image, 0.05f, 0.25f);
     for (int y = 0; y < 12; ++y) {
         for (int x = 0; x < 12; ++x) {
-            if (regions.regions[y][x] != RegionType::GRADIENT)
+            if (regions.regions[y][x] != image::RegionType::GRADIENT)
                 EXPECT_TRUE(q[y][x] == palette[0] || q[y][x] == palette[1]) << x << "," << y;
         }
     }

@@ -13,7 +13,7 @@ using color::OklabColor;
 
 namespace {
 
-const Color kWhite {255, 255, 255, 255};
+const Color kMedianCutPaletteWhite {255, 255, 255, 255};
 
 Color roundTrip(const Color &c)
 {
@@ -50,8 +50,8 @@ std::vector<float> firstComponents(const ColorBox &b)
 TEST(MedianCutPalette, EdgeImagesGiveWhiteOrTheirOneColour)
 {
     EXPECT_EQ(generate_palette_mmcq(Image {3, 2, std::vector<Color>(6, {10, 20, 30, 0})}, 8, 10.0f),
-        std::vector<Color> {kWhite});
-    EXPECT_EQ(generate_palette_mmcq(Image {}, 8, 10.0f), std::vector<Color> {kWhite});
+        std::vector<Color> {kMedianCutPaletteWhite});
+    EXPECT_EQ(generate_palette_mmcq(Image {}, 8, 10.0f), std::vector<Color> {kMedianCutPaletteWhite});
 
     const Color c {40, 120, 200, 255};
     const Image flat {4, 4, std::vector<Color>(16, c)};
@@ -59,13 +59,14 @@ TEST(MedianCutPalette, EdgeImagesGiveWhiteOrTheirOneColour)
     MMCQConfig withWhite;
     withWhite.num_colors = 8;
     withWhite.include_white = true;
-    EXPECT_EQ(generate_palette_mmcq(flat, withWhite), (std::vector<Color> {roundTrip(c), kWhite}));
+    EXPECT_EQ(
+        generate_palette_mmcq(flat, withWhite), (std::vector<Color> {roundTrip(c), kMedianCutPaletteWhite}));
 
     // One place asked for with white: the place is kept, white comes on top.
     withWhite.num_colors = 1;
     const std::vector<Color> one = generate_palette_mmcq(rainbow(8, 8), withWhite);
     ASSERT_EQ(one.size(), 2u);
-    EXPECT_EQ(one.back(), kWhite);
+    EXPECT_EQ(one.back(), kMedianCutPaletteWhite);
 }
 
 TEST(MedianCutPalette, PaletteSizesFollowTheRequest)
@@ -76,7 +77,7 @@ TEST(MedianCutPalette, PaletteSizesFollowTheRequest)
     config.include_white = true;
     const std::vector<Color> palette = generate_palette_mmcq(image, config);
     ASSERT_EQ(palette.size(), 12u);
-    EXPECT_EQ(palette.back(), kWhite);
+    EXPECT_EQ(palette.back(), kMedianCutPaletteWhite);
 
     // The plain space returns its colours unchanged when boxes hold one colour each.
     const Image two {2, 1, {{10, 200, 30, 255}, {250, 5, 128, 255}}};

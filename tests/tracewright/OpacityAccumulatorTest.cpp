@@ -14,9 +14,9 @@ using PaintState = OpacityAccumulatorV2::PaintState;
 
 namespace {
 
-constexpr Color kWhite {255, 255, 255, 255};
-constexpr Color kRed {255, 0, 0, 255};
-constexpr Color kCyan {0, 255, 255, 255};
+constexpr Color kOpacityAccumulatorWhite {255, 255, 255, 255};
+constexpr Color kOpacityAccumulatorRed {255, 0, 0, 255};
+constexpr Color kOpacityAccumulatorCyan {0, 255, 255, 255};
 
 // A 4 × 4 grid over a 4 × 4 mm document with 1 mm cells: a 1 mm brush paints
 // one-cell lines.
@@ -41,7 +41,7 @@ PlannedStroke stroke(int id, Color color, float opacity, Point from, Point to, f
 
 PlannedStroke water(Point from, Point to)
 {
-    PlannedStroke planned = stroke(-1, kWhite, 0.0f, from, to);
+    PlannedStroke planned = stroke(-1, kOpacityAccumulatorWhite, 0.0f, from, to);
     planned.is_water_stroke = true;
     return planned;
 }
@@ -74,13 +74,13 @@ TEST(OpacityAccumulator, StraightBlendingOnAFourByFourGrid)
     expectCell(accumulator, 1, 0, {80, 0, 120, 255}, 0.64f, 2, {7, 8});
     expectCell(accumulator, 1, 2, {200, 0, 0, 255}, 0.4f, 1, {8});
     // Water on paper: white, no opacity, but wet.
-    expectCell(accumulator, 0, 3, kWhite, 0.0f, 0, {});
+    expectCell(accumulator, 0, 3, kOpacityAccumulatorWhite, 0.0f, 0, {});
     EXPECT_FLOAT_EQ(accumulator.getPaintState(0, 3).wetness, 0.5f);
     EXPECT_TRUE(accumulator.getPaintState(0, 3).is_wet);
     // Red diluted to (216, 76, 76) at 0.364, blended with blue to (129, 45, 125)
     // at 0.6184, then run by the water: toward white by 0.25, opacity × 0.925.
     expectCell(accumulator, 1, 3, {160, 97, 157, 255}, 0.6184f * 0.925f, 2, {8, 9});
-    expectCell(accumulator, 2, 2, kWhite, 0.0f, 0, {});
+    expectCell(accumulator, 2, 2, kOpacityAccumulatorWhite, 0.0f, 0, {});
     EXPECT_FALSE(accumulator.getPaintState(2, 2).is_wet);
 }
 
@@ -92,25 +92,26 @@ TEST(OpacityAccumulator, AdmissionRespectsCeilingLayersAndMud)
     EXPECT_TRUE(accumulator.getPaintState(0, 0).is_wet);
     EXPECT_FLOAT_EQ(accumulator.getPaintState(0, 0).wetness, 0.0f);
 
-    EXPECT_FALSE(accumulator.canAddPaintWithMixing(2, 2, kRed, 0.96f));
-    EXPECT_TRUE(accumulator.canAddPaintWithMixing(2, 2, kRed, 0.95f));
-    EXPECT_FALSE(accumulator.canAddPaintWithMixing(4, 0, kRed, 0.1f));
+    EXPECT_FALSE(accumulator.canAddPaintWithMixing(2, 2, kOpacityAccumulatorRed, 0.96f));
+    EXPECT_TRUE(accumulator.canAddPaintWithMixing(2, 2, kOpacityAccumulatorRed, 0.95f));
+    EXPECT_FALSE(accumulator.canAddPaintWithMixing(4, 0, kOpacityAccumulatorRed, 0.1f));
 
     for (int i = 0; i < 6; ++i)
-        accumulator.accumulateStroke(stroke(10 + i, kRed, 0.1f, {3.5, 3.5}, {3.5, 3.5}), 4.0, 4.0);
+        accumulator.accumulateStroke(
+            stroke(10 + i, kOpacityAccumulatorRed, 0.1f, {3.5, 3.5}, {3.5, 3.5}), 4.0, 4.0);
     EXPECT_EQ(accumulator.getPaintState(3, 3).layer_count, 5);
     EXPECT_EQ(accumulator.getPaintState(3, 3).stroke_ids, (std::vector<int32_t> {10, 11, 12, 13, 14}));
 
-    accumulator.accumulateStroke(stroke(20, kCyan, 0.4f, {2.5, 0.5}, {2.5, 0.5}), 4.0, 4.0);
-    EXPECT_TRUE(accumulator.willCreateMudAtLocation(2, 0, kRed));
-    EXPECT_FALSE(accumulator.canAddPaintWithMixing(2, 0, kRed, 0.4f));
-    EXPECT_TRUE(accumulator.canAddPaintWithMixing(2, 1, kRed, 0.4f));
-    accumulator.accumulateStroke(stroke(21, kRed, 0.4f, {2.5, 0.5}, {2.5, 0.5}), 4.0, 4.0);
+    accumulator.accumulateStroke(stroke(20, kOpacityAccumulatorCyan, 0.4f, {2.5, 0.5}, {2.5, 0.5}), 4.0, 4.0);
+    EXPECT_TRUE(accumulator.willCreateMudAtLocation(2, 0, kOpacityAccumulatorRed));
+    EXPECT_FALSE(accumulator.canAddPaintWithMixing(2, 0, kOpacityAccumulatorRed, 0.4f));
+    EXPECT_TRUE(accumulator.canAddPaintWithMixing(2, 1, kOpacityAccumulatorRed, 0.4f));
+    accumulator.accumulateStroke(stroke(21, kOpacityAccumulatorRed, 0.4f, {2.5, 0.5}, {2.5, 0.5}), 4.0, 4.0);
     EXPECT_EQ(accumulator.getPaintState(2, 0).layer_count, 1);
 
     OpacityAccumulatorV2 lenient(4, 4, unitConfig(false));
-    lenient.accumulateStroke(stroke(20, kCyan, 0.4f, {2.5, 0.5}, {2.5, 0.5}), 4.0, 4.0);
-    EXPECT_TRUE(lenient.canAddPaintWithMixing(2, 0, kRed, 0.4f));
+    lenient.accumulateStroke(stroke(20, kOpacityAccumulatorCyan, 0.4f, {2.5, 0.5}, {2.5, 0.5}), 4.0, 4.0);
+    EXPECT_TRUE(lenient.canAddPaintWithMixing(2, 0, kOpacityAccumulatorRed, 0.4f));
 }
 
 TEST(OpacityAccumulator, KubelkaMunkMixWeighsTheCellByItsWetness)
@@ -157,7 +158,7 @@ TEST(OpacityAccumulator, WaterWetsAndDryingTakesItAway)
     painted.color = {0, 0, 0, 255};
     painted.opacity = 0.5f;
     const PaintState diluted = accumulator.diluteWithWater(painted, 2.0f);
-    EXPECT_EQ(diluted.color, kWhite);
+    EXPECT_EQ(diluted.color, kOpacityAccumulatorWhite);
     EXPECT_FLOAT_EQ(diluted.opacity, (1.0f - 0.6f) * 0.5f);
 }
 
@@ -166,15 +167,15 @@ TEST(OpacityAccumulator, CoverageComesFromSegmentsAndRepeatsCount)
     OpacityAccumulatorV2 accumulator(4, 4, unitConfig());
     PlannedStroke pointsOnly;
     pointsOnly.path.points = {{0.5, 0.5}, {3.5, 3.5}};
-    pointsOnly.color = kRed;
+    pointsOnly.color = kOpacityAccumulatorRed;
     pointsOnly.opacity = 0.4f;
     accumulator.accumulateStroke(pointsOnly, 4.0, 4.0);
     EXPECT_EQ(accumulator.getPaintState(0, 0).layer_count, 0);
     EXPECT_EQ(accumulator.calculateStrokeContribution(pointsOnly, 4.0, 4.0), 0.0);
 
-    const PlannedStroke outside = stroke(1, kRed, 0.4f, {-3.5, 0.5}, {-1.5, 0.5});
+    const PlannedStroke outside = stroke(1, kOpacityAccumulatorRed, 0.4f, {-3.5, 0.5}, {-1.5, 0.5});
     EXPECT_EQ(accumulator.calculateStrokeContribution(outside, 4.0, 4.0), 0.0);
-    const PlannedStroke row = stroke(1, kRed, 0.4f, {0.5, 0.5}, {3.5, 0.5});
+    const PlannedStroke row = stroke(1, kOpacityAccumulatorRed, 0.4f, {0.5, 0.5}, {3.5, 0.5});
     EXPECT_EQ(accumulator.calculateStrokeContribution(row, 4.0, 4.0), 1.0);
 
     // A two-cell brush stamps crosses: neighbouring steps list each other's cells.
@@ -188,22 +189,26 @@ TEST(OpacityAccumulator, CoverageComesFromSegmentsAndRepeatsCount)
 TEST(OpacityAccumulator, ReadersOutsideTheGridSeeWhitePaper)
 {
     OpacityAccumulatorV2 accumulator(4, 4, unitConfig());
-    EXPECT_EQ(accumulator.getAccumulatedColor(-1, 0), kWhite);
+    EXPECT_EQ(accumulator.getAccumulatedColor(-1, 0), kOpacityAccumulatorWhite);
     const PaintState &outside = accumulator.getPaintState(-1, 0);
     EXPECT_EQ(&outside, &accumulator.getPaintState(9, 9));
     EXPECT_EQ(outside.layer_count, 0);
     EXPECT_FALSE(outside.is_wet);
-    EXPECT_EQ(accumulator.predictAccumulation(stroke(1, kRed, 0.4f, {0, 0}, {0, 0}), 7, 0).color, kWhite);
+    EXPECT_EQ(
+        accumulator.predictAccumulation(stroke(1, kOpacityAccumulatorRed, 0.4f, {0, 0}, {0, 0}), 7, 0).color,
+        kOpacityAccumulatorWhite);
 
-    accumulator.accumulateStroke(stroke(1, kRed, 0.4f, {0.5, 0.5}, {0.5, 0.5}), 4.0, 4.0);
-    EXPECT_EQ(accumulator.predictAccumulation(stroke(2, kRed, 0.4f, {0, 0}, {0, 0}), 0, 0).layer_count, 1);
+    accumulator.accumulateStroke(stroke(1, kOpacityAccumulatorRed, 0.4f, {0.5, 0.5}, {0.5, 0.5}), 4.0, 4.0);
+    EXPECT_EQ(accumulator.predictAccumulation(stroke(2, kOpacityAccumulatorRed, 0.4f, {0, 0}, {0, 0}), 0, 0)
+                  .layer_count,
+        1);
     EXPECT_EQ(accumulator.getPaintState(0, 0).layer_count, 1);
 
     // A 2 × 1 image covers two cells; the rest stay 0.
     Image image;
     image.width = 2;
     image.height = 1;
-    image.pixels = {kWhite, kWhite};
+    image.pixels = {kOpacityAccumulatorWhite, kOpacityAccumulatorWhite};
     const auto accuracy = accumulator.getColorAccuracyMap(image);
     ASSERT_EQ(accuracy.size(), 4u);
     ASSERT_EQ(accuracy[0].size(), 4u);
@@ -217,5 +222,5 @@ TEST(OpacityAccumulator, ReadersOutsideTheGridSeeWhitePaper)
     accumulator.reset();
     EXPECT_EQ(accumulator.getPaintState(0, 0).layer_count, 0);
     EXPECT_TRUE(accumulator.getPaintState(0, 0).stroke_ids.empty());
-    EXPECT_EQ(accumulator.getAccumulatedColor(0, 0), kWhite);
+    EXPECT_EQ(accumulator.getAccumulatedColor(0, 0), kOpacityAccumulatorWhite);
 }

@@ -14,7 +14,7 @@ using Strategy = OverlapPlanningStage::Config::Strategy;
 
 namespace {
 
-constexpr Color kRed {255, 0, 0, 255};
+constexpr Color kOverlapPlanningStageRed {255, 0, 0, 255};
 constexpr Color kGreen {0, 160, 0, 255};
 constexpr Color kBlue {0, 0, 255, 255};
 constexpr Color kPurple {128, 0, 128, 255};
@@ -33,7 +33,7 @@ VirtualPaletteEntry mixedPurple()
 {
     VirtualPaletteEntry entry;
     entry.color = kPurple;
-    entry.recipe.color1 = kRed;
+    entry.recipe.color1 = kOverlapPlanningStageRed;
     entry.recipe.color2 = kBlue;
     entry.recipe.ratio = 0.25f;
     entry.recipe.concentration1 = 0.7f;
@@ -102,9 +102,9 @@ TEST(OverlapPlanningStage, DisabledOrWithoutPathsKeepsTheEarlierPlan)
     for (const Case &c : std::vector<Case> {{off, true, "[Overlap Planning] Skipped (disabled)"},
              {{}, false, "[Overlap Planning] Warning: No paths to plan"}}) {
         SCOPED_TRACE(c.line);
-        RenderContext context = a4Context({kRed});
+        RenderContext context = a4Context({kOverlapPlanningStageRed});
         if (c.withPaths)
-            context.generated_paths.push_back(pathOf(kRed));
+            context.generated_paths.push_back(pathOf(kOverlapPlanningStageRed));
         context.planned_strokes.resize(3);
         ConsoleCapture console;
         EXPECT_TRUE(OverlapPlanningStage(c.config).process(context));
@@ -117,7 +117,7 @@ TEST(OverlapPlanningStage, DisabledOrWithoutPathsKeepsTheEarlierPlan)
 
 TEST(OverlapPlanningStage, DirectMixedAndNearestPaintStrokes)
 {
-    RenderContext context = a4Context({kRed, kBlue, kGreen});
+    RenderContext context = a4Context({kOverlapPlanningStageRed, kBlue, kGreen});
     context.virtual_palette[kGreen] = direct(kGreen);
     context.virtual_palette[kPurple] = mixedPurple();
     const Color orange {250, 120, 0, 255};  // analysed by nobody: the nearest paint
@@ -150,7 +150,7 @@ TEST(OverlapPlanningStage, DirectMixedAndNearestPaintStrokes)
         EXPECT_EQ(plan[i].target_color, kPurple);
         EXPECT_EQ(plan[i].mixing_confidence, 0.8f);
     }
-    EXPECT_EQ(plan[1].color, kRed);
+    EXPECT_EQ(plan[1].color, kOverlapPlanningStageRed);
     EXPECT_EQ(plan[1].opacity, 0.7f);
     EXPECT_TRUE(plan[1].overlaps.empty());
     EXPECT_EQ(plan[2].color, kBlue);
@@ -163,7 +163,7 @@ TEST(OverlapPlanningStage, DirectMixedAndNearestPaintStrokes)
     EXPECT_TRUE(overlap.wet_on_wet);
     EXPECT_EQ(overlap.mixed_color, (Color {120, 10, 140, 255}));
 
-    EXPECT_EQ(plan[3].color, kRed);
+    EXPECT_EQ(plan[3].color, kOverlapPlanningStageRed);
     EXPECT_EQ(plan[3].target_color, orange);
     EXPECT_EQ(plan[3].opacity, 0.6f);
     EXPECT_EQ(plan[3].mixing_confidence, 0.5f);
@@ -183,9 +183,9 @@ TEST(OverlapPlanningStage, UnanalysedColoursTakeTheNearestPaintOrTheirOwn)
         Color painted;
     };
     const Color darkRed {250, 0, 0, 255};
-    for (const Case &c : std::vector<Case> {{{kRed, darkRed}, {251, 0, 0, 255}, darkRed},
-             {{kRed, darkRed}, {255, 2, 0, 255}, kRed}, {{kBlue, kBlue}, kPurple, kBlue},
-             {{}, kPurple, kPurple}}) {
+    for (const Case &c : std::vector<Case> {{{kOverlapPlanningStageRed, darkRed}, {251, 0, 0, 255}, darkRed},
+             {{kOverlapPlanningStageRed, darkRed}, {255, 2, 0, 255}, kOverlapPlanningStageRed},
+             {{kBlue, kBlue}, kPurple, kBlue}, {{}, kPurple, kPurple}}) {
         SCOPED_TRACE(c.target.to_hex());
         RenderContext context = a4Context(c.palette);
         context.generated_paths = {pathOf(c.target), pathOf(c.target)};
@@ -219,11 +219,13 @@ TEST(OverlapPlanningStage, TargetColourOfAPathWithoutAlpha)
     };
     const Color clear {200, 100, 50, 0};
     const std::vector<Case> cases {
-        {"its own colour when it has alpha", {200, 100, 50, 1}, {{1, 1}}, true, {kRed}, {200, 100, 50, 1}},
-        {"the pixel under the mean of its points", clear, {{1, 0}, {2.9, 2.9}}, true, {kRed}, {1, 1, 9, 255}},
-        {"clamped into the image", clear, {{40, 40}}, true, {kRed}, {3, 2, 9, 255}},
-        {"clamped from below", clear, {{-7, -0.5}}, true, {kRed}, {0, 0, 9, 255}},
-        {"the first paint without points", clear, {}, true, {kBlue, kRed}, kBlue},
+        {"its own colour when it has alpha", {200, 100, 50, 1}, {{1, 1}}, true, {kOverlapPlanningStageRed},
+            {200, 100, 50, 1}},
+        {"the pixel under the mean of its points", clear, {{1, 0}, {2.9, 2.9}}, true,
+            {kOverlapPlanningStageRed}, {1, 1, 9, 255}},
+        {"clamped into the image", clear, {{40, 40}}, true, {kOverlapPlanningStageRed}, {3, 2, 9, 255}},
+        {"clamped from below", clear, {{-7, -0.5}}, true, {kOverlapPlanningStageRed}, {0, 0, 9, 255}},
+        {"the first paint without points", clear, {}, true, {kBlue, kOverlapPlanningStageRed}, kBlue},
         {"the first paint without an image", clear, {{1, 1}}, false, {kGreen}, kGreen},
         {"black without anything", clear, {}, false, {}, {0, 0, 0, 255}},
     };
@@ -291,7 +293,7 @@ TEST(OverlapPlanningStage, VerboseLinesNameTheMixingPairs)
 {
     OverlapPlanningStage::Config config;
     config.verbose = true;
-    RenderContext context = a4Context({kRed, kBlue});
+    RenderContext context = a4Context({kOverlapPlanningStageRed, kBlue});
     context.virtual_palette[kPurple] = mixedPurple();
     context.generated_paths = {pathOf(kPurple)};
     ConsoleCapture console;

@@ -17,7 +17,7 @@ namespace {
 
 constexpr Color kBlack {0, 0, 0, 255};
 constexpr Color kRed {200, 30, 30, 255};
-constexpr Color kWhite {255, 255, 255, 255};
+constexpr Color kPaintByNumbersV5White {255, 255, 255, 255};
 
 // Left half black, right half red.
 Image halves(int32_t width, int32_t height)
@@ -47,7 +47,7 @@ std::string readFixture(const std::string &name)
     return text.str();
 }
 
-bool printed(const std::vector<std::string> &lines, const std::string &line)
+bool consolePrinted(const std::vector<std::string> &lines, const std::string &line)
 {
     return std::find(lines.begin(), lines.end(), line) != lines.end();
 }
@@ -107,8 +107,8 @@ TEST(PaintByNumbersV5, TwoColourImageGivesTheHandWorkedSvg)
     EXPECT_EQ(result.quantized_image.pixels.back(), kRed);
     EXPECT_EQ(result.label_image.at<uint8_t>(0, 19), 1);
     EXPECT_EQ(result.infill_time_ms, 0.0);
-    EXPECT_TRUE(printed(console.out, "[V5] Stage 6: Skipping infill generation"));
-    EXPECT_TRUE(printed(console.out, "[V5] Stage 4: Skipping distance field computation"));
+    EXPECT_TRUE(consolePrinted(console.out, "[V5] Stage 6: Skipping infill generation"));
+    EXPECT_TRUE(consolePrinted(console.out, "[V5] Stage 4: Skipping distance field computation"));
 }
 
 TEST(PaintByNumbersV5, NormalisesItsOwnCopyOfTheConfig)
@@ -125,7 +125,7 @@ TEST(PaintByNumbersV5, NormalisesItsOwnCopyOfTheConfig)
         config.num_colors = c.num_colors;
         generate_paint_by_numbers_v5(halves(20, 10), config);
         EXPECT_EQ(config.num_colors, c.num_colors);
-        EXPECT_TRUE(printed(console.out,
+        EXPECT_TRUE(consolePrinted(console.out,
             std::string("[V5] Stage 2: Color quantization (K-means, ") + c.logged + " colors)..."));
     }
 
@@ -139,9 +139,9 @@ TEST(PaintByNumbersV5, NormalisesItsOwnCopyOfTheConfig)
     const PaintByNumbersV5Result result = generate_paint_by_numbers_v5(halves(20, 10), config, 5.0, 3.0);
     EXPECT_THAT(result.svg, HasSubstr("width=\"10mm\" height=\"10mm\" viewBox=\"0 0 10 10\""));
     EXPECT_DOUBLE_EQ(result.color_stats[0].area_mm2, 100 * 0.25 * 0.25);
-    EXPECT_TRUE(printed(console.out, "spacing_mm: 2"));
-    EXPECT_TRUE(
-        printed(console.out, "[V5-DEBUG] About to generate infill for region 0 with 100 pixels (6.25 mm²)"));
+    EXPECT_TRUE(consolePrinted(console.out, "spacing_mm: 2"));
+    EXPECT_TRUE(consolePrinted(
+        console.out, "[V5-DEBUG] About to generate infill for region 0 with 100 pixels (6.25 mm²)"));
     EXPECT_EQ(result.infills.size(), 2u);
 }
 
@@ -156,7 +156,7 @@ TEST(PaintByNumbersV5, PaletteMethodsOutsideTheListRunMedianCutAsConfigured)
         config.generate_infill = false;
         const PaintByNumbersV5Result result = generate_paint_by_numbers_v5(image, config);
         EXPECT_EQ(result.palette_size, 3);
-        EXPECT_TRUE(printed(console.out, "[V5] Stage 2: Color quantization (K-means, 12 colors)..."));
+        EXPECT_TRUE(consolePrinted(console.out, "[V5] Stage 2: Color quantization (K-means, 12 colors)..."));
     }
     {
         ConsoleCapture console;
@@ -166,8 +166,8 @@ TEST(PaintByNumbersV5, PaletteMethodsOutsideTheListRunMedianCutAsConfigured)
         const PaintByNumbersV5Result result = generate_paint_by_numbers_v5(image, config);
         ASSERT_FALSE(result.palette.empty());
         EXPECT_LE(result.palette_size, 4);
-        EXPECT_EQ(result.palette.back(), kWhite);
-        EXPECT_TRUE(printed(console.out, "[V5] Stage 2: Color quantization (MMCQ, 4 colors)..."));
+        EXPECT_EQ(result.palette.back(), kPaintByNumbersV5White);
+        EXPECT_TRUE(consolePrinted(console.out, "[V5] Stage 2: Color quantization (MMCQ, 4 colors)..."));
     }
     {
         ConsoleCapture console;
@@ -178,7 +178,7 @@ TEST(PaintByNumbersV5, PaletteMethodsOutsideTheListRunMedianCutAsConfigured)
         config.virtual_palette_config.max_strokes = 1;
         config.generate_infill = false;
         generate_paint_by_numbers_v5(image, config);
-        EXPECT_TRUE(printed(console.out, "[V5]   Generating base palette with MMCQ (default)..."));
+        EXPECT_TRUE(consolePrinted(console.out, "[V5]   Generating base palette with MMCQ (default)..."));
     }
 }
 
@@ -206,7 +206,7 @@ TEST(PaintByNumbersV5, CleanUpKeepsFineDarkDetailAndFillsHolesByVote)
     labels(cv::Rect(2, 2, 4, 3)).setTo(0);
     labels(cv::Rect(8, 10, 11, 1)).setTo(0);
     ASSERT_EQ(cv::countNonZero(labels == 0), 12 + 11);
-    const std::vector<Color> palette {kBlack, kWhite};
+    const std::vector<Color> palette {kBlack, kPaintByNumbersV5White};
 
     const cv::Mat cleaned = clean_label_regions(labels, palette, 25);
     EXPECT_EQ(cv::countNonZero(cleaned(cv::Rect(2, 2, 4, 3)) == 0), 12);
@@ -296,7 +296,7 @@ TEST(PaintByNumbersV5, SuperpixelRoadMakesItsPaletteFromSuperpixelColours)
     config.slic_config.num_superpixels = 20;
     config.generate_infill = false;
     const PaintByNumbersV5Result result = generate_paint_by_numbers_v5(halves(40, 20), config);
-    EXPECT_TRUE(printed(console.out, "[SLIC] Superpixel quantization complete"));
+    EXPECT_TRUE(consolePrinted(console.out, "[SLIC] Superpixel quantization complete"));
     ASSERT_GE(result.palette_size, 2);
     ASSERT_LE(result.palette_size, 3);
     // Superpixels away from the seam hold one colour only.

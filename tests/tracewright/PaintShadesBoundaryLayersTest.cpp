@@ -16,9 +16,9 @@ using testing::ElementsAre;
 
 namespace {
 
-const std::string kPrefix = "[Fill Generation (Paint Shades)] ";
+const std::string kPaintShadesBoundaryLayersPrefix = "[Fill Generation (Paint Shades)] ";
 
-double deltaE(const Color &a, const Color &b)
+double labDeltaE(const Color &a, const Color &b)
 {
     double l1, a1, b1, l2, a2, b2;
     ColorSpaceUtils::rgb_to_lab(a.r, a.g, a.b, l1, a1, b1);
@@ -33,7 +33,7 @@ image::Contour contourOf(std::vector<cv::Point_<float>> points)
     return contour;
 }
 
-const cv::Point_<float> P0 {5, 5}, P1 {15, 5}, P2 {15, 15}, P3 {5, 15};
+const cv::Point_<float> kCorner0 {5, 5}, kCorner1 {15, 5}, kCorner2 {15, 15}, kCorner3 {5, 15};
 
 // A 20-pixel image at a millimetre per pixel. Region 0 is the square (5, 5) to
 // (15, 15) and reaches left to the border; above it lies label 2 (near in
@@ -53,7 +53,8 @@ struct BoundaryFixture
         labels.colRange(15, 20).setTo(255);
         labels(cv::Rect(0, 5, 15, 10)).setTo(0);
         run.base.label_image = labels;
-        run.base.contours = {{0, {contourOf({P0, P1, P2, P3}), contourOf({P0, P1})}, 100}};
+        run.base.contours = {
+            {0, {contourOf({kCorner0, kCorner1, kCorner2, kCorner3}), contourOf({kCorner0, kCorner1})}, 100}};
         return run;
     }
 };
@@ -91,8 +92,8 @@ TEST(PaintShadesWashes, OneClosedWashPerOutline)
         s.water_id_colors = c.id_colors;
         s.water_wash_before_color = c.before;
         PaintShadesRun run = fixture.run();
-        run.base.contours.push_back({3, {contourOf({P0, P1, P2})}, 50});
-        run.base.contours.push_back({0, {contourOf({P3, P2, P1, P0})}, 100});
+        run.base.contours.push_back({3, {contourOf({kCorner0, kCorner1, kCorner2})}, 50});
+        run.base.contours.push_back({0, {contourOf({kCorner3, kCorner2, kCorner1, kCorner0})}, 100});
         append_water_washes(run);
         ASSERT_EQ(run.output.size(), 2u);  // the two-point contour and the white region get none
         EXPECT_EQ(run.water_washes, 2);
@@ -144,8 +145,8 @@ TEST(PaintShadesBleed, DistanceFallsWithContrast)
 TEST(PaintShadesBleed, StrokesCrossOnlyTheSoftBoundaries)
 {
     BoundaryFixture fixture;
-    const double near = deltaE(fixture.palette[0], fixture.palette[2]);
-    const double far = deltaE(fixture.palette[0], fixture.palette[1]);
+    const double near = labDeltaE(fixture.palette[0], fixture.palette[2]);
+    const double far = labDeltaE(fixture.palette[0], fixture.palette[1]);
     ASSERT_GT(near, 2.0);
     ASSERT_LT(near, 18.0);  // a bleed of a pixel or more
     ASSERT_GT(far, 25.0);
@@ -164,8 +165,8 @@ TEST(PaintShadesBleed, StrokesCrossOnlyTheSoftBoundaries)
         double contrast, bleed;
     };
     const Expected expected[] = {
-        {P0, P1, {diagonal, diagonal}, near, g},
-        {P3, P0, {diagonal, -diagonal}, 0.0, 4.0},
+        {kCorner0, kCorner1, {diagonal, diagonal}, near, g},
+        {kCorner3, kCorner0, {diagonal, -diagonal}, 0.0, 4.0},
     };
     for (size_t i = 0; i < 2; ++i) {
         SCOPED_TRACE(i);
@@ -187,17 +188,20 @@ TEST(PaintShadesBleed, StrokesCrossOnlyTheSoftBoundaries)
     EXPECT_EQ(run.output[1].metadata.at("contrast"), "0.000000");
     EXPECT_EQ(run.output[1].metadata.at("bleed_mm"), "4.000000");
 
-    const auto after
-        = std::find(console.out.begin(), console.out.end(), kPrefix + "  Generated 2 bleed strokes");
+    const auto after = std::find(console.out.begin(), console.out.end(),
+        kPaintShadesBoundaryLayersPrefix + "  Generated 2 bleed strokes");
     ASSERT_NE(after, console.out.end());
     EXPECT_THAT(std::vector<std::string>(after + 1, console.out.end()),
-        ElementsAre(kPrefix + "========== GRADIENT BLEED SUMMARY ==========",
-            kPrefix + "  Segments checked: 4", kPrefix + "  High-contrast (no bleed): 2 (50%)",
-            kPrefix + "  Low-contrast (with bleed): 2 (50%)", kPrefix + "  Bleed strokes generated: 2",
-            testing::StartsWith(kPrefix + "  Average bleed distance: "),
-            kPrefix + "  Contrast range seen: 0 - " + support::format_general(far) + " Delta-E",
-            kPrefix + "  Bleed threshold: 25 Delta-E",
-            kPrefix + "============================================="));
+        ElementsAre(kPaintShadesBoundaryLayersPrefix + "========== GRADIENT BLEED SUMMARY ==========",
+            kPaintShadesBoundaryLayersPrefix + "  Segments checked: 4",
+            kPaintShadesBoundaryLayersPrefix + "  High-contrast (no bleed): 2 (50%)",
+            kPaintShadesBoundaryLayersPrefix + "  Low-contrast (with bleed): 2 (50%)",
+            kPaintShadesBoundaryLayersPrefix + "  Bleed strokes generated: 2",
+            testing::StartsWith(kPaintShadesBoundaryLayersPrefix + "  Average bleed distance: "),
+            kPaintShadesBoundaryLayersPrefix + "  Contrast range seen: 0 - " + support::format_general(far)
+                + " Delta-E",
+            kPaintShadesBoundaryLayersPrefix + "  Bleed threshold: 25 Delta-E",
+            kPaintShadesBoundaryLayersPrefix + "============================================="));
 }
 
 TEST(PaintShadesBleed, EdgeCasesOfTheStatistics)
@@ -206,15 +210,16 @@ TEST(PaintShadesBleed, EdgeCasesOfTheStatistics)
     {
         // Just under the threshold: a low-contrast segment whose bleed is under a pixel.
         fixture.config.paint_shades.bleed_contrast_threshold
-            = deltaE(fixture.palette[0], fixture.palette[2]) * 1.001;
+            = labDeltaE(fixture.palette[0], fixture.palette[2]) * 1.001;
         fixture.config.paint_shades.skip_white_regions = true;
         PaintShadesRun run = fixture.run();
         run.base.label_image(cv::Rect(0, 5, 5, 10)).setTo(1);  // no same-label side left
         ConsoleCapture console;
         append_gradient_bleed(run);
         EXPECT_TRUE(run.output.empty());
-        EXPECT_THAT(console.out, Contains(kPrefix + "  Low-contrast (with bleed): 1 (25%)"));
-        EXPECT_THAT(console.out, Contains(kPrefix + "  Bleed strokes generated: 0"));
+        EXPECT_THAT(
+            console.out, Contains(kPaintShadesBoundaryLayersPrefix + "  Low-contrast (with bleed): 1 (25%)"));
+        EXPECT_THAT(console.out, Contains(kPaintShadesBoundaryLayersPrefix + "  Bleed strokes generated: 0"));
         EXPECT_THAT(console.out, testing::Not(Contains(testing::HasSubstr("Average bleed distance"))));
     }
     {
@@ -225,7 +230,8 @@ TEST(PaintShadesBleed, EdgeCasesOfTheStatistics)
         ConsoleCapture console;
         append_gradient_bleed(run);
         EXPECT_TRUE(run.output.empty());
-        EXPECT_THAT(console.out, Contains(kPrefix + "  Contrast range seen: 999 - 0 Delta-E"));
+        EXPECT_THAT(console.out,
+            Contains(kPaintShadesBoundaryLayersPrefix + "  Contrast range seen: 999 - 0 Delta-E"));
     }
     {
         // White regions and empty labels: nothing checked, no summary.
@@ -233,9 +239,10 @@ TEST(PaintShadesBleed, EdgeCasesOfTheStatistics)
         PaintShadesRun run = fixture.run();
         ConsoleCapture console;
         append_gradient_bleed(run);
-        EXPECT_THAT(console.out, Contains(kPrefix + "  Generated 0 bleed strokes"));
-        EXPECT_THAT(
-            console.out, testing::Not(Contains(kPrefix + "========== GRADIENT BLEED SUMMARY ==========")));
+        EXPECT_THAT(console.out, Contains(kPaintShadesBoundaryLayersPrefix + "  Generated 0 bleed strokes"));
+        EXPECT_THAT(console.out,
+            testing::Not(
+                Contains(kPaintShadesBoundaryLayersPrefix + "========== GRADIENT BLEED SUMMARY ==========")));
         run.base.label_image = cv::Mat();
         console.out.clear();
         append_gradient_bleed(run);
@@ -295,7 +302,7 @@ TEST(PaintShadesDetail, NarrowLinesAreTwoOverlappingStrokes)
     const std::vector<Path> paths = fixture.paint(&log);
     ASSERT_GE(paths.size(), 2u);
     ASSERT_EQ(paths.size() % 2, 0u);
-    EXPECT_THAT(log, Contains(kPrefix + "  Offset from centerline: 1 mm (1 px)"));
+    EXPECT_THAT(log, Contains(kPaintShadesBoundaryLayersPrefix + "  Offset from centerline: 1 mm (1 px)"));
     for (size_t i = 0; i < paths.size(); i += 2) {
         const Path &left = paths[i], &right = paths[i + 1];
         EXPECT_EQ(left.metadata,
@@ -326,8 +333,11 @@ TEST(PaintShadesDetail, WideTargetsContrastWhiteAndUnknownLabels)
         ASSERT_FALSE(paths.empty());
         for (const Path &path : paths)
             EXPECT_EQ(path.metadata, (std::map<std::string, std::string> {{"stroke_type", "detail_single"}}));
-        EXPECT_THAT(log, Contains(kPrefix + "  WARNING: Target width >= brush width, using single stroke"));
-        EXPECT_THAT(log, Contains(kPrefix + "  Offset from centerline: 0 mm (0 px)"));
+        EXPECT_THAT(log,
+            Contains(kPaintShadesBoundaryLayersPrefix
+                + "  WARNING: Target width >= brush width, using single stroke"));
+        EXPECT_THAT(
+            log, Contains(kPaintShadesBoundaryLayersPrefix + "  Offset from centerline: 0 mm (0 px)"));
     }
     {
         // Grey 100 against 120: an edge to Canny, but under the least colour difference.

@@ -18,7 +18,7 @@ using testing::HasSubstr;
 
 namespace {
 
-const std::string kPrefix = "[Fill Generation (Paint Shades)] ";
+const std::string kPaintShadesLayersPrefix = "[Fill Generation (Paint Shades)] ";
 
 // Region 0 fills the box (10, 5, 60, 20) of an 80 × 30 image at one
 // millimetre per pixel; label 1 lies around it. Its grey is a ramp 180 + 2x
@@ -224,7 +224,7 @@ TEST(PaintShadesLayers, DarkLevelsAreFilledAndCrossHatchedOnlyWithoutHertzmann)
         ASSERT_EQ(run.subdivisions, 1);
         const auto logged = [&](const char *text) {
             return std::any_of(console.out.begin(), console.out.end(),
-                [&](const std::string &line) { return line.rfind(kPrefix + text, 0) == 0; });
+                [&](const std::string &line) { return line.rfind(kPaintShadesLayersPrefix + text, 0) == 0; });
         };
         EXPECT_EQ(logged("Cross-hatch: added "), !hertzmann);
         EXPECT_EQ(logged("Hertzmann mode: "), hertzmann);
@@ -285,8 +285,8 @@ TEST(PaintShadesLayers, HertzmannBaseStrokesCoverTheRegionInImageCoordinates)
     ASSERT_FALSE(run.output.empty());
     EXPECT_EQ(region_paths, 1 + static_cast<int>(run.output.size()));
     EXPECT_THAT(console.out,
-        Contains(kPrefix + "Hertzmann base infill for region 0: " + std::to_string(run.output.size())
-            + " strokes"));
+        Contains(kPaintShadesLayersPrefix
+            + "Hertzmann base infill for region 0: " + std::to_string(run.output.size()) + " strokes"));
     for (const Path &path : run.output) {
         EXPECT_GE(path.opacity, 0.2f);
         EXPECT_LE(path.opacity, 1.0f);

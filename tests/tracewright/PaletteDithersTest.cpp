@@ -13,9 +13,9 @@ using namespace tracewright;
 
 namespace {
 
-const Color kBlack {0, 0, 0, 255};
-const Color kWhite {255, 255, 255, 255};
-const Palette kBlackWhite {{kBlack, kWhite}};
+const Color kPaletteDithersBlack {0, 0, 0, 255};
+const Color kPaletteDithersWhite {255, 255, 255, 255};
+const Palette kBlackWhite {{kPaletteDithersBlack, kPaletteDithersWhite}};
 
 Image uniformImage(int width, int height, const Color &color)
 {
@@ -60,7 +60,7 @@ int justBelowWhite(double received)
 
 bool isWhite(const Image &image, size_t i)
 {
-    return image.pixels[i] == kWhite;
+    return image.pixels[i] == kPaletteDithersWhite;
 }
 
 }  // namespace
@@ -83,7 +83,8 @@ TEST(PaletteDithers, BayerMidGreyLightsHalfOfEveryTile)
         ASSERT_EQ(result.pixels.size(), 64u);
         for (int y = 0; y < 8; ++y) {
             for (int x = 0; x < 8; ++x)
-                EXPECT_EQ(result.pixels[y * 8 + x], b4[(y % 4) * 4 + x % 4] <= 7 ? kWhite : kBlack)
+                EXPECT_EQ(result.pixels[y * 8 + x],
+                    b4[(y % 4) * 4 + x % 4] <= 7 ? kPaletteDithersWhite : kPaletteDithersBlack)
                     << x << "," << y;
         }
     }
@@ -94,11 +95,12 @@ TEST(PaletteDithers, TwoColourShortcutsWeighLuminance)
     // Pure green: 0.7152 by the Bayer weights, 0.587 by the others.
     const Image green = uniformImage(4, 4, {0, 255, 0, 255});
     const Image bayer = ordered_dither_bayer(green, kBlackWhite, {4});
-    EXPECT_EQ(std::count(bayer.pixels.begin(), bayer.pixels.end(), kWhite), 11);
+    EXPECT_EQ(std::count(bayer.pixels.begin(), bayer.pixels.end(), kPaletteDithersWhite), 11);
     // Checkerboard: on-pixels need more than 0.4, off-pixels more than 0.6.
     const Image pattern = pattern_dither(green, kBlackWhite, PatternType::CHECKERBOARD);
     for (int i = 0; i < 16; ++i)
-        EXPECT_EQ(pattern.pixels[i], (i % 4 + i / 4) % 2 == 0 ? kWhite : kBlack) << i;
+        EXPECT_EQ(pattern.pixels[i], (i % 4 + i / 4) % 2 == 0 ? kPaletteDithersWhite : kPaletteDithersBlack)
+            << i;
 }
 
 TEST(PaletteDithers, BayerMatricesOrderTheThresholds)
@@ -118,7 +120,7 @@ TEST(PaletteDithers, BayerMatricesOrderTheThresholds)
             for (int g = 0; g < 256 && firstWhite == 256; ++g) {
                 const Image result = ordered_dither_bayer(
                     uniformImage(n, 1, {uint8_t(g), uint8_t(g), uint8_t(g), 255}), kBlackWhite, {n});
-                if (result.pixels[x] == kWhite)
+                if (result.pixels[x] == kPaletteDithersWhite)
                     firstWhite = g;
             }
             EXPECT_EQ(firstWhite, int(std::ceil(255.0 * (c.firstRow[x] + 0.5) / (n * n)))) << "column " << x;
@@ -128,7 +130,8 @@ TEST(PaletteDithers, BayerMatricesOrderTheThresholds)
 
 TEST(PaletteDithers, BayerOnLargerPalettesShiftsBeforeMatching)
 {
-    const Palette greys {{kBlack, {100, 100, 100, 255}, {120, 120, 120, 255}, kWhite}};
+    const Palette greys {
+        {kPaletteDithersBlack, {100, 100, 100, 255}, {120, 120, 120, 255}, kPaletteDithersWhite}};
     // Matrix 2: thresholds 0.125 and 0.625 on the first row give offsets
     // −0.075 and +0.025, so 110 becomes 90 (→ 100) and 116 (→ 120).
     const Image result = ordered_dither_bayer(uniformImage(2, 1, {110, 110, 110, 9}), greys, {2});
@@ -166,13 +169,15 @@ TEST(PaletteDithers, EveryDitherOnTrivialPalettes)
 
 TEST(PaletteDithers, ErrorDiffusionPassesThePublishedShares)
 {
-    const Palette colours {{kBlack, {255, 0, 0, 255}, {0, 0, 255, 255}, kWhite}};
-    Image exact {3, 2, {kBlack, kWhite, colours.colors[1], colours.colors[2], kWhite, kBlack}};
+    const Palette colours {{kPaletteDithersBlack, {255, 0, 0, 255}, {0, 0, 255, 255}, kPaletteDithersWhite}};
+    Image exact {3, 2,
+        {kPaletteDithersBlack, kPaletteDithersWhite, colours.colors[1], colours.colors[2],
+            kPaletteDithersWhite, kPaletteDithersBlack}};
     for (const PublishedKernel &kernel : kKernels) {
         SCOPED_TRACE(kernel.name);
         // Palette colours carry no error.
         EXPECT_EQ(kernel.run(exact, colours).pixels, exact.pixels);
-        EXPECT_EQ(kernel.run(greyColumn({100}, false), kBlackWhite).pixels[0], kBlack);
+        EXPECT_EQ(kernel.run(greyColumn({100}, false), kBlackWhite).pixels[0], kPaletteDithersBlack);
 
         // 100 of error from a black first pixel flips its neighbour exactly
         // at the published share.
@@ -195,7 +200,8 @@ TEST(PaletteDithers, ErrorDiffusionPassesThePublishedShares)
 TEST(PaletteDithers, NoiseDithersAreSeeded)
 {
     const Image image = uniformImage(16, 8, {128, 128, 128, 255});
-    const Palette four {{kBlack, {90, 90, 90, 255}, {170, 170, 170, 255}, kWhite}};
+    const Palette four {
+        {kPaletteDithersBlack, {90, 90, 90, 255}, {170, 170, 170, 255}, kPaletteDithersWhite}};
     EXPECT_EQ(
         blue_noise_dither(image, four, {5, 1.0}).pixels, blue_noise_dither(image, four, {5, 1.0}).pixels);
     EXPECT_NE(
@@ -210,7 +216,7 @@ TEST(PaletteDithers, NoiseDithersAreSeeded)
         const double first = random();
         const double second = random();
         const double u = (first + second * 4294967296.0) / 18446744073709551616.0;
-        EXPECT_EQ(result.pixels[i], 128.0 / 255.0 > u ? kWhite : kBlack) << i;
+        EXPECT_EQ(result.pixels[i], 128.0 / 255.0 > u ? kPaletteDithersWhite : kPaletteDithersBlack) << i;
     }
 
     // Strength 0 adds no noise: plain nearest matching.
@@ -239,11 +245,13 @@ TEST(PaletteDithers, PatternsOnAMidGrey)
         const Image result = pattern_dither(grey, kBlackWhite, c.type);
         for (int y = 0; y < 8; ++y) {
             for (int x = 0; x < 8; ++x)
-                EXPECT_EQ(result.pixels[y * 8 + x], c.on(x, y) ? kWhite : kBlack) << x << "," << y;
+                EXPECT_EQ(result.pixels[y * 8 + x], c.on(x, y) ? kPaletteDithersWhite : kPaletteDithersBlack)
+                    << x << "," << y;
         }
     }
     // More colours: on raises every channel by 20, off lowers it.
-    const Palette greys {{kBlack, {80, 80, 80, 255}, {120, 120, 120, 255}, kWhite}};
+    const Palette greys {
+        {kPaletteDithersBlack, {80, 80, 80, 255}, {120, 120, 120, 255}, kPaletteDithersWhite}};
     const Image nudged
         = pattern_dither(uniformImage(2, 1, {100, 100, 100, 255}), greys, PatternType::VERTICAL_LINES);
     EXPECT_EQ(nudged.pixels[0], greys.colors[2]);

@@ -28,7 +28,7 @@ ColorGrid uniformGrid(int width, int height, Color color)
     return ColorGrid(height, std::vector<Color>(width, color));
 }
 
-const Color kWhite {255, 255, 255, 255};
+const Color kPaletteManagerWhite {255, 255, 255, 255};
 
 }  // namespace
 
@@ -105,16 +105,17 @@ TEST(PaletteManager, GetPaletteCutsNeverPadsAndReportsOnStandardError)
         {"pentel 0", 3, 0, nullptr, {}, {}},
         {"pentel 100", 3, 100, nullptr, PaletteManager::PENTEL_PALETTE, {}},
         {"kuretake 3", 2, 3, nullptr, first(PaletteManager::KURETAKE_48_PALETTE, 3), {}},
-        {"greyscale 3", 5, 3, nullptr, {{0, 0, 0, 255}, {127, 127, 127, 255}, kWhite},
+        {"greyscale 3", 5, 3, nullptr, {{0, 0, 0, 255}, {127, 127, 127, 255}, kPaletteManagerWhite},
             {"Generated greyscale palette with 3 evenly spaced shades (requested: 3)"}},
         {"greyscale 5", 5, 5, nullptr,
-            {{0, 0, 0, 255}, {63, 63, 63, 255}, {127, 127, 127, 255}, {191, 191, 191, 255}, kWhite},
+            {{0, 0, 0, 255}, {63, 63, 63, 255}, {127, 127, 127, 255}, {191, 191, 191, 255},
+                kPaletteManagerWhite},
             {"Generated greyscale palette with 5 evenly spaced shades (requested: 5)"}},
-        {"greyscale 0", 5, 0, nullptr, {{0, 0, 0, 255}, kWhite},
+        {"greyscale 0", 5, 0, nullptr, {{0, 0, 0, 255}, kPaletteManagerWhite},
             {"Generated greyscale palette with 2 evenly spaced shades (requested: 0)"}},
-        {"greyscale 1", 5, 1, nullptr, {{0, 0, 0, 255}, kWhite},
+        {"greyscale 1", 5, 1, nullptr, {{0, 0, 0, 255}, kPaletteManagerWhite},
             {"Generated greyscale palette with 2 evenly spaced shades (requested: 1)"}},
-        {"greyscale -4", 5, -4, nullptr, {{0, 0, 0, 255}, kWhite},
+        {"greyscale -4", 5, -4, nullptr, {{0, 0, 0, 255}, kPaletteManagerWhite},
             {"Generated greyscale palette with 2 evenly spaced shades (requested: -4)"}},
         {"adaptive without grid", 6, 5, nullptr, first(crayola, 5), {}},
         {"adaptive with grid, count 0", 6, 0, &picture, crayola, {}},
@@ -138,7 +139,7 @@ TEST(PaletteManager, GetPaletteCutsNeverPadsAndReportsOnStandardError)
     ASSERT_EQ(ramp.size(), 20u);
     EXPECT_EQ(ramp.front(), (Color {0, 0, 0, 255}));
     EXPECT_EQ(ramp[1], (Color {13, 13, 13, 255}));  // 255 / 19 = 13.4
-    EXPECT_EQ(ramp.back(), kWhite);
+    EXPECT_EQ(ramp.back(), kPaletteManagerWhite);
     EXPECT_EQ(capture.err,
         std::vector<std::string> {
             "Generated greyscale palette with 20 evenly spaced shades (requested: 50)"});
@@ -206,7 +207,7 @@ TEST(PaletteManager, AdaptivePaletteEndsInWhiteAndDrawsItsColoursFromTheImage)
         SCOPED_TRACE(k);
         const std::vector<Color> palette = PaletteManager::generateAdaptivePalette(grid, k);
         ASSERT_EQ(palette.size(), static_cast<size_t>(std::max(k, 2)));
-        EXPECT_EQ(palette.back(), kWhite);
+        EXPECT_EQ(palette.back(), kPaletteManagerWhite);
         for (size_t i = 0; i + 1 < palette.size(); ++i) {
             // A cluster colour is a mean of the two image colours (less a
             // truncated unit or two), never anything else.
@@ -219,7 +220,7 @@ TEST(PaletteManager, AdaptivePaletteEndsInWhiteAndDrawsItsColoursFromTheImage)
 
     const Color single {40, 90, 140, 255};
     const std::vector<Color> flat = PaletteManager::generateAdaptivePalette(uniformGrid(7, 5, single), 4);
-    EXPECT_EQ(flat, (std::vector<Color> {single, single, single, kWhite}));
+    EXPECT_EQ(flat, (std::vector<Color> {single, single, single, kPaletteManagerWhite}));
 
     EXPECT_EQ(PaletteManager::generateAdaptivePalette(grid, 0), PaletteManager::DEFAULT_PALETTE);
     EXPECT_EQ(PaletteManager::generateAdaptivePalette({}, 4), PaletteManager::DEFAULT_PALETTE);

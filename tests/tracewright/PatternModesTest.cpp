@@ -10,8 +10,8 @@ using namespace tracewright;
 
 namespace {
 
-const Color kBlack {0, 0, 0, 255};
-const Color kWhite {255, 255, 255, 255};
+const Color kPatternModesBlack {0, 0, 0, 255};
+const Color kPatternModesWhite {255, 255, 255, 255};
 
 double sideOf(const Path &square)
 {
@@ -27,11 +27,11 @@ TEST(SpiralMode, OneSpiralPerCellOfABlackImage)
     config.stroke_width = 0.5;
     // 100 × 50 px on 200 × 100 mm: cells of 10 px, 5 rows of 10, 2 mm per pixel.
     const std::vector<Path> paths
-        = generate_spiral_mode(test_images::uniform(100, 50, kBlack), config, 200, 100);
+        = generate_spiral_mode(test_images::uniform(100, 50, kPatternModesBlack), config, 200, 100);
     ASSERT_EQ(paths.size(), 50u);
     for (const Path &path : paths) {
         ASSERT_EQ(path.points.size(), 541u);  // 9 turns × 60 segments
-        EXPECT_EQ(path.color, kBlack);
+        EXPECT_EQ(path.color, kPatternModesBlack);
         EXPECT_EQ(path.stroke_width, 0.5);
         EXPECT_TRUE(path.segments.empty());
     }
@@ -48,7 +48,7 @@ TEST(SpiralMode, LightCellsGetACircleOrNothing)
 {
     SpiralModeConfig config;
     config.grid_size = 2;
-    const Image white = test_images::uniform(20, 20, kWhite);
+    const Image white = test_images::uniform(20, 20, kPatternModesWhite);
     EXPECT_TRUE(generate_spiral_mode(white, config, 20, 20).empty());
     config.skip_white = false;
     const std::vector<Path> circles = generate_spiral_mode(white, config, 20, 20);
@@ -59,7 +59,7 @@ TEST(SpiralMode, LightCellsGetACircleOrNothing)
 
     config.turn_spacing = 0.0;  // every spiral collapses onto its centre
     const std::vector<Path> collapsed
-        = generate_spiral_mode(test_images::uniform(20, 20, kBlack), config, 20, 20);
+        = generate_spiral_mode(test_images::uniform(20, 20, kPatternModesBlack), config, 20, 20);
     ASSERT_EQ(collapsed.size(), 4u);
     for (const Point &p : collapsed[0].points)
         EXPECT_EQ(p, (Point {5.0, 5.0}));
@@ -71,7 +71,8 @@ TEST(SquaresMode, SidesGrowByTheSpacingUpToTheCap)
     config.grid_size = 1;
     config.spacing = 0.5;
     // One black cell of 4 mm.
-    const std::vector<Path> squares = generate_squares_mode(test_images::uniform(8, 8, kBlack), config, 4, 4);
+    const std::vector<Path> squares
+        = generate_squares_mode(test_images::uniform(8, 8, kPatternModesBlack), config, 4, 4);
     std::vector<double> sides;
     for (const Path &square : squares) {
         ASSERT_EQ(square.points.size(), 5u);
@@ -91,12 +92,13 @@ TEST(SquaresMode, ALightCellGetsOneSquareOnlyWhenWhiteIsDrawn)
     const std::vector<Path> one = generate_squares_mode(light, config, 10, 10);
     ASSERT_EQ(one.size(), 1u);
     EXPECT_NEAR(sideOf(one[0]), 0.1 * 10, 1e-12);
-    EXPECT_TRUE(generate_squares_mode(test_images::uniform(10, 10, kWhite), config, 10, 10).empty());
+    EXPECT_TRUE(
+        generate_squares_mode(test_images::uniform(10, 10, kPatternModesWhite), config, 10, 10).empty());
 }
 
 TEST(PatternModes, UnusableSettingsGiveNothing)
 {
-    const Image black = test_images::uniform(20, 20, kBlack);
+    const Image black = test_images::uniform(20, 20, kPatternModesBlack);
     const auto spiral = [&](auto change) {
         SpiralModeConfig c;
         change(c);

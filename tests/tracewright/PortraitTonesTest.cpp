@@ -25,7 +25,7 @@ PortraitTonesConfig plainConfig()
     return config;
 }
 
-image::Contour contourOf(std::vector<cv::Point_<float>> points)
+image::Contour contourFrom(std::vector<cv::Point_<float>> points)
 {
     image::Contour contour;
     contour.points = std::move(points);
@@ -170,8 +170,8 @@ TEST(PortraitTonesSteps, OutlinesThenInfillColouredByTheirRegion)
 {
     modes::PaintByNumbersV5Result decomposition;
     decomposition.contours = {
-        {1, {contourOf({{0, 0}, {10, 0}, {10, 10}}), contourOf({})}, 100},
-        {7, {contourOf({{2, 2}, {4, 4}})}, 50},  // outside the working palette
+        {1, {contourFrom({{0, 0}, {10, 0}, {10, 10}}), contourFrom({})}, 100},
+        {7, {contourFrom({{2, 2}, {4, 4}})}, 50},  // outside the working palette
         {0, {}, 25},  // no drawable outline, still a region
     };
     decomposition.infills

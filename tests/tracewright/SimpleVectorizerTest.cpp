@@ -10,9 +10,9 @@ using namespace tracewright;
 
 namespace {
 
-const Color kRed {255, 0, 0, 255};
-const Color kBlue {0, 0, 255, 255};
-const Color kWhite {255, 255, 255, 255};
+const Color kSimpleVectorizerRed {255, 0, 0, 255};
+const Color kSimpleVectorizerBlue {0, 0, 255, 255};
+const Color kSimpleVectorizerWhite {255, 255, 255, 255};
 
 BezierSegment straight(Point a, Point b)
 {
@@ -39,14 +39,26 @@ TEST(SimpleVectorizer, RegionsAreFourConnectedExactColours)
         std::vector<int32_t> labels;
     };
     const Case cases[] = {
-        {"one colour", {2, 2, {kRed, kRed, kRed, kRed}}, {0, 0, 0, 0}},
-        {"alpha differs", {2, 2, {kRed, {255, 0, 0, 254}, kRed, kRed}}, {0, 1, 0, 0}},
-        {"red blue red", {3, 1, {kRed, kBlue, kRed}}, {0, 1, 2}},
-        {"diagonal is not connected", {2, 2, {kRed, kBlue, kBlue, kRed}}, {0, 1, 2, 3}},
-        {"ring around a hole", {3, 3, {kRed, kRed, kRed, kRed, kBlue, kRed, kRed, kRed, kRed}},
+        {"one colour",
+            {2, 2, {kSimpleVectorizerRed, kSimpleVectorizerRed, kSimpleVectorizerRed, kSimpleVectorizerRed}},
+            {0, 0, 0, 0}},
+        {"alpha differs",
+            {2, 2, {kSimpleVectorizerRed, {255, 0, 0, 254}, kSimpleVectorizerRed, kSimpleVectorizerRed}},
+            {0, 1, 0, 0}},
+        {"red blue red", {3, 1, {kSimpleVectorizerRed, kSimpleVectorizerBlue, kSimpleVectorizerRed}},
+            {0, 1, 2}},
+        {"diagonal is not connected",
+            {2, 2,
+                {kSimpleVectorizerRed, kSimpleVectorizerBlue, kSimpleVectorizerBlue, kSimpleVectorizerRed}},
+            {0, 1, 2, 3}},
+        {"ring around a hole",
+            {3, 3,
+                {kSimpleVectorizerRed, kSimpleVectorizerRed, kSimpleVectorizerRed, kSimpleVectorizerRed,
+                    kSimpleVectorizerBlue, kSimpleVectorizerRed, kSimpleVectorizerRed, kSimpleVectorizerRed,
+                    kSimpleVectorizerRed}},
             {0, 0, 0, 0, 1, 0, 0, 0, 0}},
         {"empty", {0, 5, {}}, {}},
-        {"negative width", {-1, 2, {kRed, kRed}}, {-1, -1}},
+        {"negative width", {-1, 2, {kSimpleVectorizerRed, kSimpleVectorizerRed}}, {-1, -1}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -56,10 +68,10 @@ TEST(SimpleVectorizer, RegionsAreFourConnectedExactColours)
 
 TEST(SimpleVectorizer, TracesRightAndBottomSides)
 {
-    const Image dot {1, 1, {kBlue}};
+    const Image dot {1, 1, {kSimpleVectorizerBlue}};
     const std::vector<Path> traced = trace_contours(dot, segment_regions(dot));
     ASSERT_EQ(traced.size(), 1u);
-    EXPECT_EQ(traced[0].color, kBlue);
+    EXPECT_EQ(traced[0].color, kSimpleVectorizerBlue);
     EXPECT_EQ(traced[0].stroke_width, 0.3);
     ASSERT_EQ(traced[0].segments.size(), 2u);
     EXPECT_EQ(traced[0].segments[0], straight({0, 0}, {1, 0}));
@@ -67,10 +79,10 @@ TEST(SimpleVectorizer, TracesRightAndBottomSides)
     EXPECT_TRUE(traced[0].points.empty());
 
     // Red, blue, red: the label changes at every right side and below every pixel.
-    const Image row {3, 1, {kRed, kBlue, kRed}};
+    const Image row {3, 1, {kSimpleVectorizerRed, kSimpleVectorizerBlue, kSimpleVectorizerRed}};
     const std::vector<Path> three = trace_contours(row, segment_regions(row));
     ASSERT_EQ(three.size(), 3u);
-    EXPECT_EQ(three[1].color, kBlue);
+    EXPECT_EQ(three[1].color, kSimpleVectorizerBlue);
     EXPECT_EQ(
         three[1].segments, (std::vector<BezierSegment> {straight({1, 0}, {2, 0}), straight({1, 0}, {1, 1})}));
 
@@ -80,13 +92,13 @@ TEST(SimpleVectorizer, TracesRightAndBottomSides)
 
 TEST(SimpleVectorizer, ToleranceDecidesTheCurve)
 {
-    const Image dot {1, 1, {kRed}};
+    const Image dot {1, 1, {kSimpleVectorizerRed}};
     const std::vector<Path> fine = vectorize_image(dot, 0.5);
     ASSERT_EQ(fine.size(), 1u);
     EXPECT_EQ(fine[0].segments.size(), 2u);
     EXPECT_EQ(fine[0].segments.front().start, (Point {0, 0}));
     EXPECT_EQ(fine[0].segments.back().end, (Point {0, 1}));
-    EXPECT_EQ(fine[0].color, kRed);
+    EXPECT_EQ(fine[0].color, kSimpleVectorizerRed);
     EXPECT_EQ(fine[0].stroke_width, 0.3);
 
     const std::vector<Path> coarse = vectorize_image(dot, 1.0);
@@ -98,14 +110,17 @@ TEST(SimpleVectorizer, ToleranceDecidesTheCurve)
 
 TEST(SimpleVectorizer, RendersChordsOverTheBackground)
 {
-    const RasterConfig white {1.0, kWhite};
+    const RasterConfig white {1.0, kSimpleVectorizerWhite};
     const Image blank = render_paths_to_image({}, 4, 3, white);
-    EXPECT_EQ(blank.pixels, std::vector<Color>(12, kWhite));
+    EXPECT_EQ(blank.pixels, std::vector<Color>(12, kSimpleVectorizerWhite));
 
-    const Image line = render_paths_to_image({segmentPath(kRed, 1, {0, 0}, {10, 0})}, 20, 5, white);
+    const Image line
+        = render_paths_to_image({segmentPath(kSimpleVectorizerRed, 1, {0, 0}, {10, 0})}, 20, 5, white);
     for (int y = 0; y < 5; ++y) {
         for (int x = 0; x < 20; ++x)
-            EXPECT_EQ(line.pixels[y * 20 + x], y == 0 && x <= 10 ? kRed : kWhite) << x << "," << y;
+            EXPECT_EQ(
+                line.pixels[y * 20 + x], y == 0 && x <= 10 ? kSimpleVectorizerRed : kSimpleVectorizerWhite)
+                << x << "," << y;
     }
 
     // Half-transparent black over white; the alpha byte of the image stays.
@@ -115,16 +130,19 @@ TEST(SimpleVectorizer, RendersChordsOverTheBackground)
 
     // Points alone are not drawn; a zero scale paints only the origin.
     Path points;
-    points.color = kRed;
+    points.color = kSimpleVectorizerRed;
     points.points = {{1, 1}, {2, 2}};
-    EXPECT_EQ(render_paths_to_image({points}, 3, 3, white).pixels, std::vector<Color>(9, kWhite));
-    const Image origin = render_paths_to_image({segmentPath(kRed, 1, {1, 1}, {2, 2})}, 3, 3, {0.0, kWhite});
-    EXPECT_EQ(origin.pixels[0], kRed);
-    EXPECT_EQ(std::count(origin.pixels.begin(), origin.pixels.end(), kRed), 1);
+    EXPECT_EQ(
+        render_paths_to_image({points}, 3, 3, white).pixels, std::vector<Color>(9, kSimpleVectorizerWhite));
+    const Image origin = render_paths_to_image(
+        {segmentPath(kSimpleVectorizerRed, 1, {1, 1}, {2, 2})}, 3, 3, {0.0, kSimpleVectorizerWhite});
+    EXPECT_EQ(origin.pixels[0], kSimpleVectorizerRed);
+    EXPECT_EQ(std::count(origin.pixels.begin(), origin.pixels.end(), kSimpleVectorizerRed), 1);
 
     // Far-off and undefined coordinates paint nothing and read nothing outside.
-    const Image far = render_paths_to_image({segmentPath(kRed, 1, {1e300, -1e300}, {std::nan(""), 5}),
-                                                segmentPath(kRed, std::nan(""), {-50, -50}, {-40, -40})},
-        3, 3, white);
-    EXPECT_EQ(far.pixels, std::vector<Color>(9, kWhite));
+    const Image far
+        = render_paths_to_image({segmentPath(kSimpleVectorizerRed, 1, {1e300, -1e300}, {std::nan(""), 5}),
+                                    segmentPath(kSimpleVectorizerRed, std::nan(""), {-50, -50}, {-40, -40})},
+            3, 3, white);
+    EXPECT_EQ(far.pixels, std::vector<Color>(9, kSimpleVectorizerWhite));
 }

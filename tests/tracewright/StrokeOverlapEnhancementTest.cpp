@@ -9,7 +9,7 @@
 
 using namespace tracewright;
 using namespace tracewright::watercolor;
-using namespace planned_stroke_fixtures;
+namespace fixtures = planned_stroke_fixtures;
 
 namespace {
 
@@ -24,7 +24,7 @@ std::vector<PlannedStroke> scattered(int count)
 {
     std::vector<PlannedStroke> strokes;
     for (int i = 0; i < count; ++i)
-        strokes.push_back(rowAt(0, 100.0 * i, distinct(i)));
+        strokes.push_back(fixtures::rowAt(0, 100.0 * i, distinct(i)));
     return strokes;
 }
 
@@ -70,9 +70,9 @@ TEST(StrokeOverlapEnhancement, ListsPairsOfDifferentColoursOnly)
         const char *checking;
     };
     const Case cases[] {
-        {"two colours", {rowAt(0, 0, kRed), rowAt(0, 50, kBlue)},
+        {"two colours", {fixtures::rowAt(0, 0, fixtures::kRed), fixtures::rowAt(0, 50, fixtures::kBlue)},
             "V2 Overlap analysis: Checking 1 candidate pairs from 2 strokes"},
-        {"one colour", {rowAt(0, 0, kRed), rowAt(0, 50, kRed)},
+        {"one colour", {fixtures::rowAt(0, 0, fixtures::kRed), fixtures::rowAt(0, 50, fixtures::kRed)},
             "V2 Overlap analysis: Checking 0 candidate pairs from 2 strokes"},
         {"nothing", {}, "V2 Overlap analysis: Checking 0 candidate pairs from 0 strokes"},
     };
@@ -110,12 +110,13 @@ TEST(StrokeOverlapEnhancement, ChecksOnlyTheFirst501ListedPairs)
 TEST(StrokeOverlapEnhancement, CountsOverlapRecordsAndTakesOverRecipes)
 {
     // Three strokes on one spot: pairs (0, 1), (0, 2) and (1, 2), three records on two strokes.
-    const std::vector<PlannedStroke> strokes {
-        rowAt(0, 0, kRed, 2.0f), rowAt(0, 0.2, kBlue, 2.0f), rowAt(0, 0.4, kYellow, 2.0f)};
+    const std::vector<PlannedStroke> strokes {fixtures::rowAt(0, 0, fixtures::kRed, 2.0f),
+        fixtures::rowAt(0, 0.2, fixtures::kBlue, 2.0f), fixtures::rowAt(0, 0.4, fixtures::kYellow, 2.0f)};
     MixingOpportunities opportunities;
-    opportunities.recipes[{1, 2, 3, 255}] = {recipeFor(kRed, kBlue, 0.5f), recipeFor(kRed, kYellow, 0.5f)};
+    opportunities.recipes[{1, 2, 3, 255}] = {
+        recipeFor(fixtures::kRed, fixtures::kBlue, 0.5f), recipeFor(fixtures::kRed, fixtures::kYellow, 0.5f)};
     opportunities.recipes[{4, 5, 6, 255}] = {};
-    opportunities.recipes[{7, 8, 9, 255}] = {recipeFor(kBlue, kYellow, 0.25f)};
+    opportunities.recipes[{7, 8, 9, 255}] = {recipeFor(fixtures::kBlue, fixtures::kYellow, 0.25f)};
     StrokeOverlapPlanner planner;
     ConsoleCapture console;
     const StrokeOverlapPlanResult result
@@ -126,7 +127,7 @@ TEST(StrokeOverlapEnhancement, CountsOverlapRecordsAndTakesOverRecipes)
     EXPECT_GT(result.average_overlap, 50.0f);
     EXPECT_EQ(result.virtual_color_count, 2);
     ASSERT_EQ(result.virtual_palette.size(), 2u);
-    EXPECT_EQ(result.virtual_palette.at({1, 2, 3, 255}).color2, kBlue);
+    EXPECT_EQ(result.virtual_palette.at({1, 2, 3, 255}).color2, fixtures::kBlue);
     EXPECT_EQ(result.virtual_palette.at({7, 8, 9, 255}).ratio, 0.25f);
 
     const StrokeOverlapPlanResult empty
@@ -139,10 +140,10 @@ TEST(StrokeOverlapEnhancement, SynthesizesAnOverlappingPairPerRecipe)
 {
     MixingOpportunities opportunities;
     const Color targets[] {{10, 0, 0, 255}, {20, 0, 0, 255}, {30, 0, 0, 255}};
-    opportunities.recipes[targets[0]] = {recipeFor(kRed, kBlue, 0.5f)};
+    opportunities.recipes[targets[0]] = {recipeFor(fixtures::kRed, fixtures::kBlue, 0.5f)};
     opportunities.recipes[{15, 0, 0, 255}] = {};
-    opportunities.recipes[targets[1]] = {recipeFor(kRed, kYellow, 0.25f)};
-    opportunities.recipes[targets[2]] = {recipeFor(kBlue, kYellow, 0.75f)};
+    opportunities.recipes[targets[1]] = {recipeFor(fixtures::kRed, fixtures::kYellow, 0.25f)};
+    opportunities.recipes[targets[2]] = {recipeFor(fixtures::kBlue, fixtures::kYellow, 0.75f)};
     StrokeOverlapPlanConfig config;
     config.wet_on_wet = false;
     StrokeOverlapPlanner planner;
@@ -183,23 +184,35 @@ TEST(StrokeOverlapEnhancement, BoundariesNeedStronglyDifferentNeighbours)
     StrokeOverlapPlanner planner;
     const StrokeOverlapPlanConfig config;
     // Red and blue differ by about 53, red and orange by far less.
-    EXPECT_EQ(planner.detectBlendingBoundaries({rowAt(0, 0, kRed), rowAt(0, 1, kBlue)}, config).size(), 1u);
-    EXPECT_TRUE(planner.detectBlendingBoundaries({rowAt(0, 0, kRed), rowAt(0, 1, {255, 80, 0, 255})}, config)
-                    .empty());
+    EXPECT_EQ(planner
+                  .detectBlendingBoundaries(
+                      {fixtures::rowAt(0, 0, fixtures::kRed), fixtures::rowAt(0, 1, fixtures::kBlue)}, config)
+                  .size(),
+        1u);
+    EXPECT_TRUE(
+        planner
+            .detectBlendingBoundaries(
+                {fixtures::rowAt(0, 0, fixtures::kRed), fixtures::rowAt(0, 1, {255, 80, 0, 255})}, config)
+            .empty());
     // More than the two widths apart.
-    EXPECT_TRUE(planner.detectBlendingBoundaries({rowAt(0, 0, kRed), rowAt(0, 2.1, kBlue)}, config).empty());
-    PlannedStroke water = rowAt(0, 1, kBlue);
+    EXPECT_TRUE(
+        planner
+            .detectBlendingBoundaries(
+                {fixtures::rowAt(0, 0, fixtures::kRed), fixtures::rowAt(0, 2.1, fixtures::kBlue)}, config)
+            .empty());
+    PlannedStroke water = fixtures::rowAt(0, 1, fixtures::kBlue);
     water.is_water_stroke = true;
-    EXPECT_TRUE(planner.detectBlendingBoundaries({rowAt(0, 0, kRed), water}, config).empty());
+    EXPECT_TRUE(
+        planner.detectBlendingBoundaries({fixtures::rowAt(0, 0, fixtures::kRed), water}, config).empty());
 
     // Only the first 100 strokes take part, and 50 paths at most.
-    std::vector<PlannedStroke> many(100, rowAt(500, 500, kYellow));
-    many.push_back(rowAt(0, 0, kRed));
-    many.push_back(rowAt(0, 1, kBlue));
+    std::vector<PlannedStroke> many(100, fixtures::rowAt(500, 500, fixtures::kYellow));
+    many.push_back(fixtures::rowAt(0, 0, fixtures::kRed));
+    many.push_back(fixtures::rowAt(0, 1, fixtures::kBlue));
     EXPECT_TRUE(planner.detectBlendingBoundaries(many, config).empty());
     std::vector<PlannedStroke> alternating;
     for (int i = 0; i < 100; ++i)
-        alternating.push_back(rowAt(0, 0, i % 2 ? kRed : kBlue));
+        alternating.push_back(fixtures::rowAt(0, 0, i % 2 ? fixtures::kRed : fixtures::kBlue));
     EXPECT_EQ(planner.detectBlendingBoundaries(alternating, config).size(), 50u);
 }
 
@@ -209,22 +222,22 @@ TEST(StrokeOverlapEnhancement, BoundaryPathPairsPointsByIndexShare)
     for (int i = 0; i < 10; ++i)
         ten.push_back({static_cast<double>(i), 0});
     // Point 3 of the short stroke lies beyond the reach of 0 + 0 + 5 from point 7.
-    const PlannedStroke a = strokeAlong(ten, kRed, 0.0f);
-    const PlannedStroke b = strokeAlong({{0, 1}, {1, 1}, {2, 1}, {3, 10}}, kBlue, 0.0f);
+    const PlannedStroke a = fixtures::strokeAlong(ten, fixtures::kRed, 0.0f);
+    const PlannedStroke b = fixtures::strokeAlong({{0, 1}, {1, 1}, {2, 1}, {3, 10}}, fixtures::kBlue, 0.0f);
     StrokeOverlapPlanner planner;
     const Path boundary = planner.generateBoundaryPath(a, b);
     EXPECT_EQ(boundary.points, (std::vector<Point> {{0, 0.5}, {1.5, 0.5}, {3.5, 0.5}}));
     EXPECT_EQ(boundary.stroke_width, 0.0);
     EXPECT_EQ(boundary.color, Color {});
-    EXPECT_TRUE(planner.generateBoundaryPath(a, strokeAlong({}, kBlue)).points.empty());
+    EXPECT_TRUE(planner.generateBoundaryPath(a, fixtures::strokeAlong({}, fixtures::kBlue)).points.empty());
 }
 
 TEST(StrokeOverlapEnhancement, WaterStrokesContinueTheIds)
 {
     std::vector<PlannedStroke> strokes = scattered(8);
     for (const double y : {1000.0, 2000.0}) {
-        strokes.push_back(rowAt(0, y, kRed));
-        strokes.push_back(rowAt(0, y + 1, kBlue));
+        strokes.push_back(fixtures::rowAt(0, y, fixtures::kRed));
+        strokes.push_back(fixtures::rowAt(0, y + 1, fixtures::kBlue));
     }
     StrokeOverlapPlanConfig config;
     config.water_stroke_width = 3.5f;
@@ -248,7 +261,7 @@ TEST(StrokeOverlapEnhancement, DetailStrokesFromPaths)
 {
     Path path;
     path.points = {{1, 1}, {2, 2}};
-    path.color = kBlue;
+    path.color = fixtures::kBlue;
     path.stroke_width = 9.0;
     StrokeOverlapPlanner planner;
     const std::vector<PlannedStroke> strokes = planner.enhanceDetailsWithOverlap({path, path}, {}, 1.5f);
@@ -258,18 +271,18 @@ TEST(StrokeOverlapEnhancement, DetailStrokesFromPaths)
     EXPECT_EQ(strokes[1].width, 1.5f);
     EXPECT_EQ(strokes[1].path.stroke_width, 9.0);
     EXPECT_FLOAT_EQ(strokes[1].opacity, 0.4f);
-    EXPECT_EQ(strokes[1].color, kBlue);
-    EXPECT_EQ(strokes[1].target_color, kBlue);
+    EXPECT_EQ(strokes[1].color, fixtures::kBlue);
+    EXPECT_EQ(strokes[1].target_color, fixtures::kBlue);
 }
 
 TEST(StrokeOverlapEnhancement, GradientOfShortStrokesAcrossTheLine)
 {
     StrokeOverlapPlanner planner;
-    const std::vector<Color> palette {kRed, kBlue};
+    const std::vector<Color> palette {fixtures::kRed, fixtures::kBlue};
     const std::vector<PlannedStroke> strokes
-        = planner.synthesizeGradient({0, 0}, {2, 0}, kRed, kBlue, 2.0f, palette);
+        = planner.synthesizeGradient({0, 0}, {2, 0}, fixtures::kRed, fixtures::kBlue, 2.0f, palette);
     ASSERT_EQ(strokes.size(), 3u);  // t = 0, 0.5, 1
-    const Color blends[] {kRed, {127, 0, 127, 255}, kBlue};
+    const Color blends[] {fixtures::kRed, {127, 0, 127, 255}, fixtures::kBlue};
     ColorMixingEngine engine;
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
@@ -283,8 +296,12 @@ TEST(StrokeOverlapEnhancement, GradientOfShortStrokesAcrossTheLine)
         EXPECT_EQ(strokes[i].stroke_id, i);
         EXPECT_EQ(strokes[i].sequence_order, i);
     }
-    EXPECT_TRUE(planner.synthesizeGradient({1, 1}, {1, 1.0005}, kRed, kBlue, 2.0f, palette).empty());
-    EXPECT_EQ(planner.synthesizeGradient({0, 0}, {0, 10}, kRed, kBlue, 2.0f, palette).size(), 10u);
+    EXPECT_TRUE(
+        planner.synthesizeGradient({1, 1}, {1, 1.0005}, fixtures::kRed, fixtures::kBlue, 2.0f, palette)
+            .empty());
+    EXPECT_EQ(
+        planner.synthesizeGradient({0, 0}, {0, 10}, fixtures::kRed, fixtures::kBlue, 2.0f, palette).size(),
+        10u);
 }
 
 TEST(StrokeOverlapEnhancement, OptimalOverlapTriesEightRatios)
@@ -304,7 +321,7 @@ TEST(StrokeOverlapEnhancement, OptimalOverlapTriesEightRatios)
 TEST(StrokeOverlapEnhancement, BestMixIsTheEnginesStrategy)
 {
     StrokeOverlapPlanner planner;
-    const std::vector<Color> palette {kRed, kBlue, kYellow};
+    const std::vector<Color> palette {fixtures::kRed, fixtures::kBlue, fixtures::kYellow};
     const ColorMixingEngine::MixingPair mine = planner.findBestMix({200, 100, 30, 255}, palette, {});
     const ColorMixingEngine::MixingPair engines
         = ColorMixingEngine {}.getBestMixingStrategy({200, 100, 30, 255}, palette);

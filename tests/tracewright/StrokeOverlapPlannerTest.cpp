@@ -10,7 +10,7 @@
 
 using namespace tracewright;
 using namespace tracewright::watercolor;
-using namespace planned_stroke_fixtures;
+namespace fixtures = planned_stroke_fixtures;
 
 namespace {
 
@@ -92,11 +92,11 @@ TEST(StrokeOverlapPlanner, SamplesEveryPixelBelowAHundredAndEverySecondFromThere
     config.stroke_width = 1.0f;
     for (const auto &[side, seen] : {std::pair {99, true}, std::pair {100, false}}) {
         SCOPED_TRACE(side);
-        Image image = flatImage(side, side, kWhite);
+        Image image = flatImage(side, side, fixtures::kWhite);
         setPixel(image, 1, 1, kOdd);
         StrokeOverlapPlanner planner;
         const StrokeOverlapPlanResult result
-            = planner.planOverlappingStrokes(image, {kWhite, kBlue}, config, side, side);
+            = planner.planOverlappingStrokes(image, {fixtures::kWhite, fixtures::kBlue}, config, side, side);
         ASSERT_TRUE(result.success);
         EXPECT_EQ(targetsOf(result).count(kOdd), seen ? 1u : 0u);
     }
@@ -110,7 +110,7 @@ TEST(StrokeOverlapPlanner, KeysClearTheThreeLowBits)
             setPixel(image, x, y, {15, 8, 8, 255});
     StrokeOverlapPlanner planner;
     const StrokeOverlapPlanResult result
-        = planner.planOverlappingStrokes(image, {kRed, kBlue}, plainConfig(), 40, 20);
+        = planner.planOverlappingStrokes(image, {fixtures::kRed, fixtures::kBlue}, plainConfig(), 40, 20);
     EXPECT_EQ(targetsOf(result), (std::set<Color> {{8, 8, 8, 255}}));
 }
 
@@ -123,7 +123,7 @@ TEST(StrokeOverlapPlanner, PlansTheMostFrequentColoursByDetailLevel)
         bands.push_back({static_cast<uint8_t>(8 * (i % 32)), static_cast<uint8_t>(8 * (i / 32)), 0, 255});
         width += i + 2;
     }
-    Image image = flatImage(width, 10, kWhite);
+    Image image = flatImage(width, 10, fixtures::kWhite);
     for (int i = 0, x = 0; i < 40; ++i)
         for (int end = x + i + 2; x < end; ++x)
             for (int y = 0; y < 10; ++y)
@@ -136,7 +136,7 @@ TEST(StrokeOverlapPlanner, PlansTheMostFrequentColoursByDetailLevel)
         config.detail_level = level;
         StrokeOverlapPlanner planner;
         const StrokeOverlapPlanResult result
-            = planner.planOverlappingStrokes(image, {kRed, kBlue}, config, width, 10);
+            = planner.planOverlappingStrokes(image, {fixtures::kRed, fixtures::kBlue}, config, width, 10);
         // The widest bands, the last ones, are the most frequent keys.
         const std::set<Color> expected(bands.end() - kept, bands.end());
         EXPECT_EQ(targetsOf(result), expected);
@@ -149,12 +149,13 @@ TEST(StrokeOverlapPlanner, InvalidInputGivesNoSuccess)
 {
     StrokeOverlapPlanner planner;
     const StrokeOverlapPlanConfig config;
-    Image shortImage = flatImage(10, 10, kRed);
+    Image shortImage = flatImage(10, 10, fixtures::kRed);
     shortImage.pixels.resize(50);
-    EXPECT_FALSE(planner.planOverlappingStrokes(flatImage(10, 10, kRed), {}, config, 10, 10).success);
-    EXPECT_FALSE(planner.planOverlappingStrokes({0, 10, {}}, {kRed}, config, 10, 10).success);
-    EXPECT_FALSE(planner.planOverlappingStrokes({10, 10, {}}, {kRed}, config, 10, 10).success);
-    EXPECT_FALSE(planner.planOverlappingStrokes(shortImage, {kRed}, config, 10, 10).success);
+    EXPECT_FALSE(
+        planner.planOverlappingStrokes(flatImage(10, 10, fixtures::kRed), {}, config, 10, 10).success);
+    EXPECT_FALSE(planner.planOverlappingStrokes({0, 10, {}}, {fixtures::kRed}, config, 10, 10).success);
+    EXPECT_FALSE(planner.planOverlappingStrokes({10, 10, {}}, {fixtures::kRed}, config, 10, 10).success);
+    EXPECT_FALSE(planner.planOverlappingStrokes(shortImage, {fixtures::kRed}, config, 10, 10).success);
 }
 
 TEST(StrokeOverlapPlanner, RowsOfTheNearestPigmentCoverAColourArea)
@@ -167,8 +168,9 @@ TEST(StrokeOverlapPlanner, RowsOfTheNearestPigmentCoverAColourArea)
         StrokeOverlapPlanConfig config;
         config.detail_level = level;
         int counter = 5;
-        const std::vector<PlannedStroke> strokes = planner.generateStrokesForColorRegion(
-            {{20, 20}, {60, 40}, {30, 30}}, target, {kBlue, kRed, kRed}, 0.5, 100, 100, config, counter);
+        const std::vector<PlannedStroke> strokes
+            = planner.generateStrokesForColorRegion({{20, 20}, {60, 40}, {30, 30}}, target,
+                {fixtures::kBlue, fixtures::kRed, fixtures::kRed}, 0.5, 100, 100, config, counter);
         ASSERT_EQ(strokes.size(), 4u);  // rows 14, 23.6, 33.2 and 42.8 px up to 46
         EXPECT_EQ(counter, 9);
         for (std::size_t i = 0; i < strokes.size(); ++i) {
@@ -179,8 +181,8 @@ TEST(StrokeOverlapPlanner, RowsOfTheNearestPigmentCoverAColourArea)
             EXPECT_DOUBLE_EQ(stroke.path.points[1].x, 33.0);
             EXPECT_NEAR(stroke.path.points[0].y, y, 1e-9);
             EXPECT_EQ(stroke.path.points[1].y, stroke.path.points[0].y);
-            EXPECT_EQ(stroke.color, kRed);
-            EXPECT_EQ(stroke.path.color, kRed);
+            EXPECT_EQ(stroke.color, fixtures::kRed);
+            EXPECT_EQ(stroke.path.color, fixtures::kRed);
             EXPECT_EQ(stroke.width, 6.0f);
             EXPECT_EQ(stroke.path.stroke_width, 6.0);
             EXPECT_FLOAT_EQ(stroke.opacity, level == 1 ? 0.6f : 0.4f);
@@ -195,7 +197,7 @@ TEST(StrokeOverlapPlanner, RowsOfTheNearestPigmentCoverAColourArea)
     // A target far from every paint gets a negative confidence.
     int counter = 0;
     const std::vector<PlannedStroke> far = planner.generateStrokesForColorRegion(
-        {{20, 20}}, kYellow, {kBlue}, 0.5, 100, 100, StrokeOverlapPlanConfig {}, counter);
+        {{20, 20}}, fixtures::kYellow, {fixtures::kBlue}, 0.5, 100, 100, StrokeOverlapPlanConfig {}, counter);
     ASSERT_FALSE(far.empty());
     EXPECT_LT(far[0].mixing_confidence, 0.0f);
 }
@@ -211,19 +213,19 @@ TEST(StrokeOverlapPlanner, AreasThatGiveNoStrokes)
         double documentHeight;
     };
     const Case cases[] {
-        {"no points", {}, {kRed}, 100, 100},
+        {"no points", {}, {fixtures::kRed}, 100, 100},
         {"empty palette", {{20, 20}}, {}, 100, 100},
         // A tall area on a page 4 px wide: 3 px across, narrower than the 12 px brush.
-        {"narrower than the brush", {{0, 0}, {2, 150}}, {kRed}, 2, 100},
-        {"below the page", {{20, 300}}, {kRed}, 100, 100},
+        {"narrower than the brush", {{0, 0}, {2, 150}}, {fixtures::kRed}, 2, 100},
+        {"below the page", {{20, 300}}, {fixtures::kRed}, 100, 100},
     };
     StrokeOverlapPlanner planner;
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         int counter = 3;
         EXPECT_TRUE(planner
-                        .generateStrokesForColorRegion(c.points, kRed, c.palette, 0.5, c.documentWidth,
-                            c.documentHeight, StrokeOverlapPlanConfig {}, counter)
+                        .generateStrokesForColorRegion(c.points, fixtures::kRed, c.palette, 0.5,
+                            c.documentWidth, c.documentHeight, StrokeOverlapPlanConfig {}, counter)
                         .empty());
         EXPECT_EQ(counter, 3);
     }
@@ -234,23 +236,23 @@ TEST(StrokeOverlapPlanner, MixingPairsShiftTheSecondRowByTheUncoveredShare)
     for (const float ratio : {1.0f, 0.25f}) {
         SCOPED_TRACE(ratio);
         const ColorMixingEngine::MixingPair recipe {
-            kRed, kBlue, ratio, 0.3f, 0.7f, {90, 0, 90, 255}, 0.8f, 4.0f};
+            fixtures::kRed, fixtures::kBlue, ratio, 0.3f, 0.7f, {90, 0, 90, 255}, 0.8f, 4.0f};
         StrokeOverlapPlanConfig config;
         config.wet_on_wet = false;
         StrokeOverlapPlanner planner;
         int counter = 0;
         const std::vector<PlannedStroke> strokes = planner.generateMixingStrokesForRegion(
-            {{20, 20}, {60, 30}}, kYellow, recipe, 0.5, 100, 100, config, counter);
+            {{20, 20}, {60, 30}}, fixtures::kYellow, recipe, 0.5, 100, 100, config, counter);
         ASSERT_EQ(strokes.size(), 6u);  // rows 14, 23.6 and 33.2 px
         EXPECT_EQ(counter, 6);
         const double shift = (1.0 - ratio) * 12.0 * 0.5;  // millimetres
         for (std::size_t i = 0; i < strokes.size(); i += 2) {
             const PlannedStroke &a = strokes[i];
             const PlannedStroke &b = strokes[i + 1];
-            EXPECT_EQ(a.color, kRed);
-            EXPECT_EQ(b.color, kBlue);
-            EXPECT_EQ(a.path.color, kRed);
-            EXPECT_EQ(b.path.color, kBlue);
+            EXPECT_EQ(a.color, fixtures::kRed);
+            EXPECT_EQ(b.color, fixtures::kBlue);
+            EXPECT_EQ(a.path.color, fixtures::kRed);
+            EXPECT_EQ(b.path.color, fixtures::kBlue);
             EXPECT_FLOAT_EQ(a.opacity, 0.3f);
             EXPECT_FLOAT_EQ(b.opacity, 0.7f);
             EXPECT_EQ(a.stroke_id, static_cast<int>(i));
@@ -258,7 +260,7 @@ TEST(StrokeOverlapPlanner, MixingPairsShiftTheSecondRowByTheUncoveredShare)
             EXPECT_EQ(b.sequence_order, b.stroke_id);
             EXPECT_NEAR(b.path.points[0].y - a.path.points[0].y, shift, 1e-6);
             EXPECT_FLOAT_EQ(a.mixing_confidence, 0.8f);
-            EXPECT_EQ(a.target_color, kYellow);
+            EXPECT_EQ(a.target_color, fixtures::kYellow);
             ASSERT_EQ(a.overlaps.size(), 1u);
             EXPECT_TRUE(b.overlaps.empty());
             const PlannedStroke::OverlapRegion &overlap = a.overlaps[0];
@@ -275,24 +277,27 @@ TEST(StrokeOverlapPlanner, OverlapTestRejectsFarFirstPointsWater)
 {
     StrokeOverlapPlanner planner;
     const StrokeOverlapPlanConfig config;
-    const PlannedStroke a = strokeAlong({{0, 0}, {100, 0}}, kRed);
+    const PlannedStroke a = fixtures::strokeAlong({{0, 0}, {100, 0}}, fixtures::kRed);
     // First points exactly 10 × (1 + 1) apart are still measured; a hair further not.
-    EXPECT_TRUE(planner.shouldOverlap(a, strokeAlong({{20, 0}, {100, 0}}, kBlue), config));
-    EXPECT_FALSE(planner.shouldOverlap(a, strokeAlong({{20.001, 0}, {100, 0}}, kBlue), config));
-    EXPECT_FALSE(planner.shouldOverlap(a, strokeAlong({{0, 5}, {100, 5}}, kBlue), config));
+    EXPECT_TRUE(
+        planner.shouldOverlap(a, fixtures::strokeAlong({{20, 0}, {100, 0}}, fixtures::kBlue), config));
+    EXPECT_FALSE(
+        planner.shouldOverlap(a, fixtures::strokeAlong({{20.001, 0}, {100, 0}}, fixtures::kBlue), config));
+    EXPECT_FALSE(
+        planner.shouldOverlap(a, fixtures::strokeAlong({{0, 5}, {100, 5}}, fixtures::kBlue), config));
     PlannedStroke water = a;
     water.is_water_stroke = true;
     EXPECT_FALSE(planner.shouldOverlap(a, water, config));
     EXPECT_FALSE(planner.shouldOverlap(water, a, config));
-    EXPECT_FALSE(planner.shouldOverlap(a, strokeAlong({}, kBlue), config));
+    EXPECT_FALSE(planner.shouldOverlap(a, fixtures::strokeAlong({}, fixtures::kBlue), config));
 }
 
 TEST(StrokeOverlapPlanner, OverlapRecordOfTwoStrokes)
 {
     StrokeOverlapPlanner planner;
     const StrokeOverlapPlanConfig config;
-    PlannedStroke a = strokeAlong({{0, 0}, {10, 0}, {20, 0}}, kRed, 2.0f);
-    PlannedStroke b = strokeAlong({{0, 0.5}, {20, 0.5}}, kBlue, 2.0f);
+    PlannedStroke a = fixtures::strokeAlong({{0, 0}, {10, 0}, {20, 0}}, fixtures::kRed, 2.0f);
+    PlannedStroke b = fixtures::strokeAlong({{0, 0.5}, {20, 0.5}}, fixtures::kBlue, 2.0f);
     a.opacity = 0.3f;
     b.opacity = 0.7f;
     const PlannedStroke::OverlapRegion region = planner.calculateOverlapRegion(a, b, 7, config);
@@ -305,10 +310,11 @@ TEST(StrokeOverlapPlanner, OverlapRecordOfTwoStrokes)
     EXPECT_FLOAT_EQ(region.distance, 0.5f);
     EXPECT_EQ(region.mixed_color,
         ColorMixingEngine {}
-            .predictWatercolorMix(kRed, kBlue, region.overlap_percent / 100.0f, 0.3f, 0.7f)
+            .predictWatercolorMix(
+                fixtures::kRed, fixtures::kBlue, region.overlap_percent / 100.0f, 0.3f, 0.7f)
             .color);
 
-    const PlannedStroke pointless = strokeAlong({}, kRed, 2.0f);
+    const PlannedStroke pointless = fixtures::strokeAlong({}, fixtures::kRed, 2.0f);
     EXPECT_FLOAT_EQ(planner.calculateOverlapRegion(pointless, b, 0, config).distance, 2.0f);
 }
 
@@ -320,12 +326,14 @@ TEST(StrokeOverlapPlanner, PaintingOrder)
         PlannedStroke first;  // given first, painted second
         PlannedStroke second;
     };
-    PlannedStroke water = rowAt(0, 0, kWhite, 9.0f);
+    PlannedStroke water = fixtures::rowAt(0, 0, fixtures::kWhite, 9.0f);
     water.is_water_stroke = true;
     const Case cases[] {
-        {"widths within 0.1: lighter first", rowAt(0, 0, kBlue, 6.0f), rowAt(0, 0, kYellow, 6.05f)},
-        {"widths 0.2 apart: wider first", rowAt(0, 0, kYellow, 6.0f), rowAt(0, 0, kBlue, 6.2f)},
-        {"water last", water, rowAt(0, 0, kBlue, 1.0f)},
+        {"widths within 0.1: lighter first", fixtures::rowAt(0, 0, fixtures::kBlue, 6.0f),
+            fixtures::rowAt(0, 0, fixtures::kYellow, 6.05f)},
+        {"widths 0.2 apart: wider first", fixtures::rowAt(0, 0, fixtures::kYellow, 6.0f),
+            fixtures::rowAt(0, 0, fixtures::kBlue, 6.2f)},
+        {"water last", water, fixtures::rowAt(0, 0, fixtures::kBlue, 1.0f)},
     };
     StrokeOverlapPlanner planner;
     for (const Case &c : cases) {
@@ -342,11 +350,11 @@ TEST(StrokeOverlapPlanner, PaintingOrder)
 
 TEST(StrokeOverlapPlanner, WetOnWetMarksOverlapsWithinThreePositions)
 {
-    std::vector<PlannedStroke> strokes(8, rowAt(0, 0, kRed));
+    std::vector<PlannedStroke> strokes(8, fixtures::rowAt(0, 0, fixtures::kRed));
     // Stroke 0 stays first (lightest); its records name positions from before the sort.
-    strokes[0].color = kWhite;
+    strokes[0].color = fixtures::kWhite;
     for (const int other : {3, 4, 0})
-        strokes[0].overlaps.push_back({other, 50.0f, 0.0f, false, kRed});
+        strokes[0].overlaps.push_back({other, 50.0f, 0.0f, false, fixtures::kRed});
     for (const bool wet : {true, false}) {
         SCOPED_TRACE(wet);
         std::vector<PlannedStroke> ordered = strokes;
@@ -354,7 +362,7 @@ TEST(StrokeOverlapPlanner, WetOnWetMarksOverlapsWithinThreePositions)
         config.wet_on_wet = wet;
         StrokeOverlapPlanner planner;
         planner.optimizeStrokeSequence(ordered, config);
-        ASSERT_EQ(ordered[0].color, kWhite);
+        ASSERT_EQ(ordered[0].color, fixtures::kWhite);
         EXPECT_EQ(ordered[0].overlaps[0].wet_on_wet, wet);
         EXPECT_FALSE(ordered[0].overlaps[1].wet_on_wet);
         EXPECT_EQ(ordered[0].overlaps[2].wet_on_wet, wet);
@@ -366,7 +374,7 @@ TEST(StrokeOverlapPlanner, WidthsThatChainWithinTheToleranceStayInsideTheList)
     // 6.0, 6.08, 6.16, …: each within 0.1 of its neighbours but not of the next one.
     std::vector<PlannedStroke> strokes;
     for (int i = 0; i < 600; ++i) {
-        PlannedStroke stroke = rowAt(0, 0, {static_cast<uint8_t>(i * 37 % 256), 0, 0, 255},
+        PlannedStroke stroke = fixtures::rowAt(0, 0, {static_cast<uint8_t>(i * 37 % 256), 0, 0, 255},
             6.0f + 0.08f * static_cast<float>(i * 7 % 40));
         stroke.stroke_id = i;
         strokes.push_back(stroke);
@@ -426,8 +434,8 @@ TEST(StrokeOverlapPlanner, PlansThreeColourBandsReproducibly)
                 setPixel(image, x, y, {120, 40, 60, 255});
         }
     }
-    const std::vector<Color> palette {kRed, kBlue, kYellow, {0, 128, 0, 255}, {255, 128, 0, 255},
-        {128, 0, 128, 255}, {139, 69, 19, 255}, {0, 0, 0, 255}, {0, 255, 255, 255}};
+    const std::vector<Color> palette {fixtures::kRed, fixtures::kBlue, fixtures::kYellow, {0, 128, 0, 255},
+        {255, 128, 0, 255}, {128, 0, 128, 255}, {139, 69, 19, 255}, {0, 0, 0, 255}, {0, 255, 255, 255}};
     const StrokeOverlapPlanConfig config;
     StrokeOverlapPlanner planner;
     const StrokeOverlapPlanResult first = planner.planOverlappingStrokes(image, palette, config, 60, 40);
@@ -476,19 +484,20 @@ TEST(StrokeOverlapPlanner, PlansFromPaths)
 {
     StrokeOverlapPlanner planner;
     const StrokeOverlapPlanResult none
-        = planner.planOverlapsForPaths({}, {kRed}, StrokeOverlapPlanConfig {}, 10, 10);
+        = planner.planOverlapsForPaths({}, {fixtures::kRed}, StrokeOverlapPlanConfig {}, 10, 10);
     EXPECT_TRUE(none.success);
     EXPECT_TRUE(none.strokes.empty());
 
     // Two crossing red and blue strokes and a far yellow one.
     std::vector<Path> paths;
     for (const PlannedStroke &s :
-        {rowAt(0, 0, kRed, 2.0f), rowAt(0, 0.5, kBlue, 2.0f), rowAt(50, 50, kYellow, 2.0f)})
+        {fixtures::rowAt(0, 0, fixtures::kRed, 2.0f), fixtures::rowAt(0, 0.5, fixtures::kBlue, 2.0f),
+            fixtures::rowAt(50, 50, fixtures::kYellow, 2.0f)})
         paths.push_back(s.path);
     StrokeOverlapPlanConfig config;
     config.generate_water_strokes = false;
     const StrokeOverlapPlanResult mixed
-        = planner.planOverlapsForPaths(paths, {kRed, kBlue}, config, 100, 100);
+        = planner.planOverlapsForPaths(paths, {fixtures::kRed, fixtures::kBlue}, config, 100, 100);
     ASSERT_TRUE(mixed.success);
     EXPECT_EQ(mixed.total_strokes, 3);
     EXPECT_EQ(mixed.overlap_count, 1);
@@ -499,7 +508,7 @@ TEST(StrokeOverlapPlanner, PlansFromPaths)
     config.enable_mixing = false;
     config.generate_water_strokes = true;
     const StrokeOverlapPlanResult plain
-        = planner.planOverlapsForPaths(paths, {kRed, kBlue}, config, 100, 100);
+        = planner.planOverlapsForPaths(paths, {fixtures::kRed, fixtures::kBlue}, config, 100, 100);
     EXPECT_TRUE(plain.virtual_palette.empty());
     EXPECT_EQ(plain.physical_color_count, 0);
     // Red against blue is a strong boundary: one water stroke, painted last.
@@ -511,10 +520,12 @@ TEST(StrokeOverlapPlanner, PlansFromPaths)
 TEST(StrokeOverlapPlanner, EmptyPaletteGivesAnEmptyRecipe)
 {
     StrokeOverlapPlanner planner;
-    const ColorMixingEngine::MixingPair recipe = planner.findBestMix(kRed, {}, StrokeOverlapPlanConfig {});
+    const ColorMixingEngine::MixingPair recipe
+        = planner.findBestMix(fixtures::kRed, {}, StrokeOverlapPlanConfig {});
     EXPECT_EQ(recipe.color1, Color {});
     EXPECT_EQ(recipe.color2, Color {});
     EXPECT_EQ(recipe.ratio, 0.0f);
     EXPECT_EQ(recipe.delta_e, 0.0f);
-    EXPECT_TRUE(planner.synthesizeGradient({0, 0}, {10, 0}, kRed, kBlue, 2.0f, {}).empty());
+    EXPECT_TRUE(
+        planner.synthesizeGradient({0, 0}, {10, 0}, fixtures::kRed, fixtures::kBlue, 2.0f, {}).empty());
 }

@@ -17,7 +17,7 @@ namespace {
 
 constexpr Color kGrey {128, 128, 128, 255};
 constexpr Color kBlack {0, 0, 0, 255};
-constexpr Color kWhite {255, 255, 255, 255};
+constexpr Color kWaterStrokeGenerationStageWhite {255, 255, 255, 255};
 constexpr Color kWater {227, 242, 253, 255};
 
 // A thin stroke 10 mm long at height y, so thin that the planner finds no
@@ -92,7 +92,8 @@ TEST(WaterStrokeGenerationStage, DisabledOrWithoutStrokesRecordsNothing)
         SCOPED_TRACE(c.line);
         RenderContext context = a4Context();
         if (c.withStrokes)
-            context.planned_strokes = {rowStroke(0, kBlack, 0, 0), rowStroke(1, kWhite, 1, 1)};
+            context.planned_strokes
+                = {rowStroke(0, kBlack, 0, 0), rowStroke(1, kWaterStrokeGenerationStageWhite, 1, 1)};
         ConsoleCapture console;
         EXPECT_TRUE(WaterStrokeGenerationStage(c.config).process(context));
         EXPECT_EQ(console.out, std::vector<std::string> {c.line});
@@ -117,7 +118,8 @@ TEST(WaterStrokeGenerationStage, WaterBetweenCloseStronglyDifferentPairs)
         {30, 12, 1, false},  // too far apart
         {30, 5, 1, true}, {30, 10, 1, true},  // the distance limit itself still gets water
         {30, 5, 2, true}, {30, 5, 0, false},  // the gentlest mode wants more than ΔE 40
-        {45, 5, 0, true, kWhite}, {30, 5, 3, false},  // modes outside the list add none
+        {45, 5, 0, true, kWaterStrokeGenerationStageWhite},
+        {30, 5, 3, false},  // modes outside the list add none
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(
@@ -157,9 +159,9 @@ TEST(WaterStrokeGenerationStage, WaterBetweenCloseStronglyDifferentPairs)
 TEST(WaterStrokeGenerationStage, WaterAndEmptyStrokesAreNeverPaired)
 {
     RenderContext context = a4Context();
-    PlannedStroke wet = rowStroke(1, kWhite, 1, 1);
+    PlannedStroke wet = rowStroke(1, kWaterStrokeGenerationStageWhite, 1, 1);
     wet.is_water_stroke = true;
-    PlannedStroke empty = rowStroke(1, kWhite, 2, 2);
+    PlannedStroke empty = rowStroke(1, kWaterStrokeGenerationStageWhite, 2, 2);
     empty.path.points.clear();
     context.planned_strokes = {rowStroke(0, kBlack, 0, 0), wet, empty};
     const WaterStrokeGenerationStage stage({});
@@ -177,7 +179,8 @@ TEST(WaterStrokeGenerationStage, TheCapCountsThePlannersWaterToo)
     const auto contrastingPlan = [](int blacks, int whites) {
         std::vector<PlannedStroke> plan;
         for (int i = 0; i < blacks + whites; ++i)
-            plan.push_back(rowStroke(20 + 0.1 * i, i < blacks ? kBlack : kWhite, i, i, 1.0f));
+            plan.push_back(
+                rowStroke(20 + 0.1 * i, i < blacks ? kBlack : kWaterStrokeGenerationStageWhite, i, i, 1.0f));
         return plan;
     };
     struct Case
@@ -232,7 +235,7 @@ TEST(WaterStrokeGenerationStage, BoundaryAndEdgeStrokeHelpers)
     ten.path.points.clear();
     for (int i = 0; i < 10; ++i)
         ten.path.points.push_back({double(i), 0});
-    PlannedStroke four = rowStroke(0, kWhite, 9, 1);
+    PlannedStroke four = rowStroke(0, kWaterStrokeGenerationStageWhite, 9, 1);
     four.path.points = {{0, 4}, {1, 4}, {2, 4}, {3, 4}};
     const Path boundary = stage.interpolate_boundary_path(ten, four);
     ASSERT_EQ(boundary.points.size(), 4u);
@@ -271,7 +274,8 @@ TEST(WaterStrokeGenerationStage, VerboseLinesNameThePairs)
     WaterStrokeGenerationStage::Config config;
     config.verbose = true;
     RenderContext context = a4Context();
-    context.planned_strokes = {rowStroke(20, kBlack, 3, 0), rowStroke(25, kWhite, 8, 1)};
+    context.planned_strokes
+        = {rowStroke(20, kBlack, 3, 0), rowStroke(25, kWaterStrokeGenerationStageWhite, 8, 1)};
     ConsoleCapture console;
     WaterStrokeGenerationStage(config).process(context);
     const std::vector<std::string> expected {
