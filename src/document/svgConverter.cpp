@@ -10,10 +10,12 @@
 
 #include "document/BlockingRules.h"
 #include "document/CollectionModelManager.h"
+#include "document/DocumentReload.h"
 #include "document/FontSelection.h"
 #include "document/GenerationResults.h"
 #include "document/GenerationTrigger.h"
 #include "document/JobSummaries.h"
+#include "document/KeyReconciliation.h"
 #include "document/LayoutHistory.h"
 #include "document/LoadProgressHelper.h"
 #include "document/MergeRows.h"
@@ -120,6 +122,7 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
                     m_guard.mergeErrorStored, m_guard.mergeErrorMessage, m_guard.mergeErrorIsSignature};
             },
         });
+    buildReload();
 
     resetInputSources();
     m_snapshotCache.initStore();
