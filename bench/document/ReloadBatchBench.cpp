@@ -5,6 +5,7 @@
 #include <QTemporaryDir>
 
 #include "DocumentBenchSupport.h"
+#include "document/DocumentReload.h"
 #include "document/svgConverter.h"
 #include "renderer/BezierGrouping.h"
 #include "settings/JSettings.h"
@@ -93,7 +94,7 @@ void BM_ReconcileKeys(benchmark::State &state)
     }
     QList<svgConverter::KeptPageState> kept;
     for (int p = 0; p < kPages; ++p)
-        kept << b.converter.capturePageState(p);
+        kept << b.converter.documentReload().capturePageState(p);
     for (auto _ : state)
         b.converter.reconcileKeysAndAssignments(kept);
     state.counters["pages"] = kPages;

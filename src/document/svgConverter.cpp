@@ -10,11 +10,13 @@
 
 #include "document/BlockingRules.h"
 #include "document/CollectionModelManager.h"
+#include "document/DocumentReload.h"
 #include "document/FileBatch.h"
 #include "document/FontSelection.h"
 #include "document/GenerationResults.h"
 #include "document/GenerationTrigger.h"
 #include "document/JobSummaries.h"
+#include "document/KeyReconciliation.h"
 #include "document/LayoutHistory.h"
 #include "document/LoadProgressHelper.h"
 #include "document/MergeRows.h"
@@ -121,6 +123,7 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
                     m_guard.mergeErrorStored, m_guard.mergeErrorMessage, m_guard.mergeErrorIsSignature};
             },
         });
+    buildReload();
 
     makeFileBatch();
     resetInputSources();

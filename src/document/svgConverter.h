@@ -45,11 +45,13 @@ class BlockingRules;
 class CollectionModelManager;
 class FileBatch;
 class ColorMap;
+class DocumentReload;
 class FontSelection;
 class GenerationResults;
 class GenerationTrigger;
 class JobSummaries;
 class JSettings;
+class KeyReconciliation;
 class LayoutHistory;
 class MergeRows;
 class OutputNaming;
@@ -1137,56 +1139,19 @@ private:
     // ==== end of font selection ====
     // ==== Key reconciliation after a reload ====
 public:
-    struct KeyPairEntry
-    {
-        QStringList oldKeys;
-        QStringList newKeys;
-        const QHash<std::int32_t, QString> *oldNames = nullptr;
-        const QHash<std::int32_t, QString> *newNames = nullptr;
-    };
-    struct KeySetChanges
-    {
-        QHash<QString, QString> renames;
-        QSet<QString> forgetKeys;
-    };
-    // Which old keys became which new ones, and which new keys inherit nothing.
-    static KeySetChanges collectKeySets(int kind, const QList<KeyPairEntry> &entries);
-    // Name to key for the keys whose name occurs once (reserved names never match).
-    static QHash<QString, QString> keysByUniqueName(
-        const QStringList &keys, const QHash<std::int32_t, QString> *names);
     // Brings assignments, skip marks and stored key orders in line with the re-read keys.
     void reconcileKeysAndAssignments(const QList<KeptPageState> &kept);
-    // The page's layer and group names: from its image when it holds one.
-    QHash<std::int32_t, QString> currentNameTable(int index) const;
+
+private:
+    std::unique_ptr<KeyReconciliation> m_keys;
     // ==== end of key reconciliation ====
     // ==== Reload from disk ====
 public:
-    struct ReloadEntry
-    {
-        std::int32_t fileIndex = 0;
-        QString path;
-        bool requestIllustratorRescale = false;
-    };
-    struct ReloadOutcome
-    {
-        bool ok = false;
-        QString message;
-        QList<std::int32_t> failedEntries;
-    };
+    DocumentReload &documentReload() const;
     // The path concerned when the document at fileIndex can't be read again from disk.
     std::optional<QString> missingOriginalFor(int fileIndex) const;
-    QString firstMissingOriginal() const;
     // The file a page was opened from; empty for "Unassigned" or no such page.
     QString sourcePathForDocument(int fileIndex) const;
-    // Re-reads documents in place: every check runs before anything changes.
-    ReloadOutcome replaceDocuments(const QList<ReloadEntry> &entries);
-    KeptPageState capturePageState(int fileIndex) const;
-    bool reloadActiveBatchPage(const QString &path, bool rescale);
-    // Reads a merge batch's document again and merges every row with its former seed.
-    bool reloadMergeBatch(const QString &path, bool rescale, const KeptPageState &kept);
-    // Reads a flowed document again: the table is rebuilt with the former seeds and
-    // the reader returns to the same document and start word.
-    bool reloadFlowDocument(const QString &path, bool rescale, const KeptPageState &kept);
     // The pages of one document other than keepIndex are emptied; their context ids come back.
     QSet<std::int32_t> invalidateDocumentPages(const QString &docId, int keepIndex, int documentKind);
     // After a project was applied: centring read again when asked, the layout history emptied.
@@ -1201,19 +1166,11 @@ public slots:
     // Corrects a document drawn at 72 DPI: single documents and batches are read again.
     void applyIllustratorRescale();
 
-public:
-    // The other pages of a merged or flowed document are drawn again when shown.
-    void applyIllustratorRescaleToPages();
-
 private:
-    // The checks of replaceDocuments; a message when the entries are refused.
-    std::optional<ReloadOutcome> refuseReload(const QList<ReloadEntry> &entries);
-    // Runs the re-read of the sorted entries; the failed sorted positions come back.
-    QList<std::int32_t> rereadDocuments(const QList<ReloadEntry> &sorted, const QList<KeptPageState> &kept);
-    // Gives the re-read pages their kept state back; their context ids come back.
-    QSet<std::int32_t> restoreKeptPages(const QList<ReloadEntry> &sorted, const QList<KeptPageState> &kept);
-    // Every non-placeholder page of a file batch read again in one batch open.
-    QList<std::int32_t> rereadWholeBatch(const QList<ReloadEntry> &sorted, const QList<KeptPageState> &kept);
+    // The page store as the reload sees it.
+    class ReloadStore;
+    void buildReload();
+    std::unique_ptr<DocumentReload> m_reload;
     // ==== end of reload from disk ====
     // ==== Templates and effective sources ====
     Q_PROPERTY(bool activeDocumentHasTemplate READ activeDocumentHasTemplate NOTIFY

@@ -7,6 +7,7 @@
 
 #include "OpenTestSupport.h"
 #include "TextDocumentFixture.h"
+#include "document/DocumentReload.h"
 #include "rvtest/QtPrinters.h"
 #include "text/TextSeeds.h"
 
@@ -115,7 +116,7 @@ TEST_F(FlowReloadTest, AFlowMergeIsReadAgainWithEveryRowSeedAndTheSameDocumentSh
 
     // Several entries are still refused in the flow modes.
     errors.clear();
-    EXPECT_FALSE(converter.replaceDocuments({{0, letter, false}, {1, letter, false}}).ok);
+    EXPECT_FALSE(converter.documentReload().replace({{0, letter, false}, {1, letter, false}}).ok);
     EXPECT_EQ(
         errors.value(0).value(0).toString(), "The documents to reload do not match the pages that are open.");
     EXPECT_EQ(converter.documentCount(), 4);

@@ -1,13 +1,13 @@
 // Matching a page's keys before and after its file is read again.
 #include <gtest/gtest.h>
 
-#include "document/svgConverter.h"
+#include "document/KeyReconciliation.h"
 #include "rvtest/QtPrinters.h"
 
 namespace {
 
 using Names = QHash<std::int32_t, QString>;
-using Entry = svgConverter::KeyPairEntry;
+using Entry = KeyReconciliation::KeyPairEntry;
 
 QStringList sorted(const QSet<QString> &keys)
 {
@@ -54,7 +54,7 @@ TEST(KeySets, LayersMatchByUniqueNamesOnly)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const svgConverter::KeySetChanges changes = svgConverter::collectKeySets(c.kind, c.entries);
+        const KeyReconciliation::KeySetChanges changes = KeyReconciliation::collectKeySets(c.kind, c.entries);
         EXPECT_EQ(changes.renames, c.renames);
         EXPECT_EQ(sorted(changes.forgetKeys), c.forget);
     }
@@ -63,9 +63,9 @@ TEST(KeySets, LayersMatchByUniqueNamesOnly)
 TEST(KeySets, UniqueNameTableSkipsWhatCannotBeMatched)
 {
     const Names names {{1, "Ink"}, {2, "Ink"}, {3, "Wash"}, {4, "default"}, {5, "root_7"}, {6, "Lines"}};
-    EXPECT_EQ(svgConverter::keysByUniqueName({"1", "2", "3", "4", "5", "x", "99999999999", "6"}, &names),
+    EXPECT_EQ(KeyReconciliation::keysByUniqueName({"1", "2", "3", "4", "5", "x", "99999999999", "6"}, &names),
         (QHash<QString, QString> {{"Wash", "3"}, {"Lines", "6"}}));
-    EXPECT_TRUE(svgConverter::keysByUniqueName({"3"}, nullptr).isEmpty());
+    EXPECT_TRUE(KeyReconciliation::keysByUniqueName({"3"}, nullptr).isEmpty());
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "TextDocumentFixture.h"
+#include "document/DocumentReload.h"
 #include "rvtest/QtPrinters.h"
 
 namespace {
@@ -44,7 +45,7 @@ TEST_F(MergeReloadTest, RowsKeepTheirSeedsAndTheActiveRowStays)
 
     // Several entries are refused outside file batches.
     errors.clear();
-    EXPECT_FALSE(converter.replaceDocuments({{0, letter, false}, {1, letter, false}}).ok);
+    EXPECT_FALSE(converter.documentReload().replace({{0, letter, false}, {1, letter, false}}).ok);
     EXPECT_EQ(
         errors.takeFirst().at(0).toString(), "The documents to reload do not match the pages that are open.");
 }

@@ -7,6 +7,9 @@
 
 #include "GenerationFixture.h"
 #include "OpenTestSupport.h"
+#include "document/DocumentReload.h"
+#include "document/KeyReconciliation.h"
+#include "document/PageSnapshot.h"
 #include "rvtest/QtPrinters.h"
 
 namespace {
@@ -39,7 +42,8 @@ protected:
     }
     QString keyNamed(const QString &name)
     {
-        const QHash<std::int32_t, QString> names = converter.currentNameTable(converter.activeFileIndex());
+        const QHash<std::int32_t, QString> names
+            = KeyReconciliation::nameTable(*converter.pages()[std::size_t(converter.activeFileIndex())]);
         for (const QString &key : converter.lamodel()->keys())
             if (names.value(key.toInt()) == name)
                 return key;
@@ -50,7 +54,7 @@ protected:
 TEST_F(ReloadTest, RefusalsComeBeforeAnyChange)
 {
     QSignalSpy errors(&converter, &svgConverter::loadError);
-    EXPECT_FALSE(converter.replaceDocuments({{0, "x.svg", false}}).ok);
+    EXPECT_FALSE(converter.documentReload().replace({{0, "x.svg", false}}).ok);
     EXPECT_EQ(errors.takeFirst().at(0).toString(), "There is no document to reload.");
 
     const QString path = write("art.svg", layeredSvg({"Ink"}));
@@ -59,10 +63,10 @@ TEST_F(ReloadTest, RefusalsComeBeforeAnyChange)
     errors.clear();
 
     const QString mismatch = "The documents to reload do not match the pages that are open.";
-    const QList<QList<svgConverter::ReloadEntry>> bad {
+    const QList<QList<DocumentReload::Entry>> bad {
         {}, {{1, path, false}}, {{-1, path, false}}, {{0, path, false}, {0, path, false}}};
     for (const auto &entries : bad) {
-        const svgConverter::ReloadOutcome outcome = converter.replaceDocuments(entries);
+        const DocumentReload::Outcome outcome = converter.documentReload().replace(entries);
         EXPECT_FALSE(outcome.ok);
         EXPECT_EQ(outcome.message, mismatch);
     }
@@ -79,7 +83,7 @@ TEST_F(ReloadTest, RefusalsComeBeforeAnyChange)
 
     errors.clear();
     const QString csv = write("rows.csv", "a,b\n1,2\n");
-    EXPECT_FALSE(converter.replaceDocuments({{0, csv, false}}).ok);
+    EXPECT_FALSE(converter.documentReload().replace({{0, csv, false}}).ok);
     EXPECT_EQ(errors.count(), 1);
     QFile::remove(path);
     errors.clear();
@@ -110,7 +114,7 @@ TEST_F(ReloadTest, ReloadKeepsIdentityPlacementAndToolsOfRenamedLayers)
     // A new layer in front moves the numbers of the two others.
     rv::test::writeFileBytes(path, layeredSvg({"Extra", "Ink", "Wash"}));
     QSignalSpy errors(&converter, &svgConverter::loadError);
-    const svgConverter::ReloadOutcome outcome = converter.replaceDocuments({{0, path, false}});
+    const DocumentReload::Outcome outcome = converter.documentReload().replace({{0, path, false}});
     ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
     EXPECT_EQ(errors.count(), 0);
 
@@ -164,10 +168,10 @@ TEST_F(ReloadTest, AFailedReadTellsOnceAndPutsTheGroupingOrdersBack)
 
         rv::test::writeFileBytes(c.paths.back(), kNotUtf8);
         QSignalSpy errors(&converter, &svgConverter::loadError);
-        QList<svgConverter::ReloadEntry> entries;
+        QList<DocumentReload::Entry> entries;
         for (int i = 0; i < c.paths.size(); ++i)
             entries.append({i, c.paths[i], false});
-        const svgConverter::ReloadOutcome outcome = converter.replaceDocuments(entries);
+        const DocumentReload::Outcome outcome = converter.documentReload().replace(entries);
         EXPECT_FALSE(outcome.ok);
         const QString reloadMessage
             = QStringLiteral("\"%1\" could not be reloaded from disk.").arg(QFileInfo(c.paths.back()).fileName());

@@ -4,6 +4,7 @@
 
 #include "GenerationFixture.h"
 #include "OpenTestSupport.h"
+#include "document/DocumentReload.h"
 #include "document/PrivateTempFiles.h"
 #include "rvtest/MessageCapture.h"
 #include "rvtest/QtPrinters.h"
@@ -180,7 +181,7 @@ TEST_F(TemplatesTest, EffectiveSourceRedrawsTheActivePageAndTemplatesFollowTheDo
     EXPECT_TRUE(converter.activeHasAppliedTemplate());
 
     // A reload reads the file again: no effective source, no template.
-    ASSERT_TRUE(converter.replaceDocuments({{0, converter.loadedFileString(), false}}).ok);
+    ASSERT_TRUE(converter.documentReload().replace({{0, converter.loadedFileString(), false}}).ok);
     EXPECT_FALSE(converter.hasEffectiveSource(0));
     EXPECT_FALSE(converter.activeDocumentHasTemplate());
     EXPECT_EQ(converter.camodel()->keys(), redKeys);

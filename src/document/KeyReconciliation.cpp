@@ -1,12 +1,15 @@
 // After a reload, layer and group keys (the parser's numbers) may name other
 // layers than before: match them by unique layer names where that is safe,
 // move assignments, skip marks and orders along, and forget what can't be matched.
+#include "document/KeyReconciliation.h"
+
 #include <QRegularExpression>
 
+#include <utility>
+
 #include "document/CollectionModelManager.h"
-#include "document/svgConverter.h"
+#include "document/PageSnapshot.h"
 #include "gcodecore/svg/SvgImage.h"
-#include "renderer/BezierGrouping.h"
 #include "tools/RvToolAssignmentManager.h"
 
 namespace {
@@ -45,7 +48,7 @@ QStringList &orderOf(PageSnapshot &page, int kind)
 
 }  // namespace
 
-QHash<QString, QString> svgConverter::keysByUniqueName(
+QHash<QString, QString> KeyReconciliation::keysByUniqueName(
     const QStringList &keys, const QHash<std::int32_t, QString> *names)
 {
     QHash<QString, QString> byName;
@@ -69,7 +72,8 @@ QHash<QString, QString> svgConverter::keysByUniqueName(
     return byName;
 }
 
-svgConverter::KeySetChanges svgConverter::collectKeySets(int kind, const QList<KeyPairEntry> &entries)
+KeyReconciliation::KeySetChanges KeyReconciliation::collectKeySets(
+    int kind, const QList<KeyPairEntry> &entries)
 {
     KeySetChanges changes;
     if (kind == 0)
@@ -112,54 +116,57 @@ svgConverter::KeySetChanges svgConverter::collectKeySets(int kind, const QList<K
     return changes;
 }
 
-QHash<std::int32_t, QString> svgConverter::currentNameTable(int index) const
+KeyReconciliation::KeyReconciliation(Ties ties)
+    : m_ties(std::move(ties))
+{ }
+
+QHash<std::int32_t, QString> KeyReconciliation::nameTable(const PageSnapshot &page)
 {
-    const PageSnapshot *page = m_pages[std::size_t(index)].get();
-    if (!page->image)
-        return page->groupNames;
+    if (!page.image)
+        return page.groupNames;
     QHash<std::int32_t, QString> names;
-    for (const auto &[id, name] : page->image->groupNames)
+    for (const auto &[id, name] : page.image->groupNames)
         names.insert(id, QString::fromStdString(name));
     return names;
 }
 
-void svgConverter::reconcileKeysAndAssignments(const QList<KeptPageState> &kept)
+void KeyReconciliation::reconcile(const QList<svgConverter::KeptPageState> &kept) const
 {
-    RvToolAssignmentManager *manager = assignmentManager();
+    RvToolAssignmentManager *manager = m_ties.assignments();
     if (!manager)
         return;
-    const int pageCount = fileCount();
+    const int pageCount = m_ties.pageCount();
     std::array<QStringList, 3> skippedBefore;
     for (int s = 0; s < 3; ++s)
         skippedBefore[std::size_t(s)] = manager->skippedKeys(s);
     QSet<int> keptIndices;
-    for (const KeptPageState &state : kept)
+    for (const svgConverter::KeptPageState &state : kept)
         keptIndices.insert(state.fileIndex);
 
-    CollectionModelManager *models[3] = {m_camodel.get(), m_lamodel.get(), m_gamodel.get()};
+    CollectionModelManager *models[3] = {m_ties.model(0), m_ties.model(1), m_ties.model(2)};
     bool modelChanged[3] = {false, false, false};
     for (int kind = 0; kind < 3; ++kind) {
         // The name tables must outlive the entries that point at them.
         QList<QHash<std::int32_t, QString>> newNames;
         newNames.reserve(kept.size());
         QList<KeyPairEntry> entries;
-        for (const KeptPageState &state : kept) {
-            if (!state.keysKnown || !pageKeysKnown(state.fileIndex))
+        for (const svgConverter::KeptPageState &state : kept) {
+            if (!state.keysKnown || !m_ties.keysKnown(state.fileIndex))
                 continue;
             KeyPairEntry entry {withoutOverflow(orderOf(state, kind)),
-                withoutOverflow(collectionKeysForPage(state.fileIndex, kind))};
+                withoutOverflow(m_ties.keysForPage(state.fileIndex, kind))};
             if (kind == 1) {
                 entry.oldNames = state.groupNames ? &*state.groupNames : nullptr;
-                newNames.append(currentNameTable(state.fileIndex));
+                newNames.append(nameTable(*m_ties.page(state.fileIndex)));
                 entry.newNames = &newNames.last();
             }
             entries.append(entry);
         }
         // Pages that were not re-read keep their keys matched to themselves.
         for (int i = 0; i < pageCount; ++i) {
-            if (keptIndices.contains(i) || !pageKeysKnown(i))
+            if (keptIndices.contains(i) || !m_ties.keysKnown(i))
                 continue;
-            const QStringList keys = withoutOverflow(collectionKeysForPage(i, kind));
+            const QStringList keys = withoutOverflow(m_ties.keysForPage(i, kind));
             entries.append(KeyPairEntry {keys, keys});
         }
         const KeySetChanges changes = collectKeySets(kind, entries);
@@ -168,11 +175,11 @@ void svgConverter::reconcileKeysAndAssignments(const QList<KeptPageState> &kept)
 
         QSet<QString> current;
         for (int i = 0; i < pageCount; ++i)
-            if (pageKeysKnown(i) || i == m_activeFileIndex)
-                for (const QString &key : collectionKeysForPage(i, kind))
+            if (m_ties.keysKnown(i) || i == m_ties.activeIndex())
+                for (const QString &key : m_ties.keysForPage(i, kind))
                     current.insert(key);
         QStringList vanished;
-        for (const KeptPageState &state : kept) {
+        for (const svgConverter::KeptPageState &state : kept) {
             if (!state.keysKnown)
                 continue;
             for (const QString &key : orderOf(state, kind))
@@ -184,8 +191,8 @@ void svgConverter::reconcileKeysAndAssignments(const QList<KeptPageState> &kept)
         QSet<QString> renameTargets;
         for (const QString &target : changes.renames)
             renameTargets.insert(target);
-        for (const KeptPageState &state : kept) {
-            if (!state.keysKnown || state.fileIndex >= pageCount || !pageKeysKnown(state.fileIndex))
+        for (const svgConverter::KeptPageState &state : kept) {
+            if (!state.keysKnown || state.fileIndex >= pageCount || !m_ties.keysKnown(state.fileIndex))
                 continue;
             QStringList previous;
             for (const QString &key : orderOf(state, kind)) {
@@ -200,11 +207,11 @@ void svgConverter::reconcileKeysAndAssignments(const QList<KeptPageState> &kept)
                     previous << mapped;
             }
             const QStringList order = RvToolAssignmentManager::mergeGroupingOrder(
-                previous, collectionKeysForPage(state.fileIndex, kind));
-            PageSnapshot &page = *m_pages[std::size_t(state.fileIndex)];
+                previous, m_ties.keysForPage(state.fileIndex, kind));
+            PageSnapshot &page = *m_ties.page(state.fileIndex);
             orderOf(page, kind) = order;
             page.changed = true;
-            if (state.fileIndex == m_activeFileIndex) {
+            if (state.fileIndex == m_ties.activeIndex()) {
                 if (models[kind])
                     modelChanged[kind] = models[kind]->replaceIfDifferent(order);
                 manager->setGroupingOrder(kind, order);
@@ -212,9 +219,6 @@ void svgConverter::reconcileKeysAndAssignments(const QList<KeptPageState> &kept)
         }
     }
     // Keys skipped before and now renamed or forgotten are drawn again everywhere.
-    restoreSkippedRenderState(skippedBefore, m_grouping);
-    for (const auto &page : m_pages)
-        if (page && page->grouping)
-            restoreSkippedRenderState(skippedBefore, page->grouping.get());
-    emitModelChanges(modelChanged);
+    m_ties.restoreSkipped(skippedBefore);
+    m_ties.modelsChanged(modelChanged);
 }

@@ -1,0 +1,668 @@
+// Reading open documents again from their files: each page keeps its id,
+// index, placement, seed and context; its keys are matched up afterwards.
+#include "document/DocumentReload.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
+#include <numeric>
+#include <utility>
+
+#include <pugixml.hpp>
+
+#include "document/FlowDocument.h"
+#include "document/InputSourceStore.h"
+#include "document/KeyReconciliation.h"
+#include "document/LayoutHistory.h"
+#include "document/PageSnapshot.h"
+#include "document/SnapshotCache.h"
+#include "gcodecore/svg/SvgLog.h"
+#include "renderer/BezierGrouping.h"
+#include "settings/JSettings.h"
+#include "text/TextSeeds.h"
+#include "tools/RvToolAssignmentManager.h"
+
+namespace {
+
+constexpr qsizetype kSniffBytes = 4096;
+
+QString unassignedToEmpty(const QString &path)
+{
+    return path == QLatin1String("Unassigned") ? QString() : path;
+}
+
+}  // namespace
+
+DocumentReload::DocumentReload(std::unique_ptr<Store> store)
+    : m_store(std::move(store))
+{ }
+
+DocumentReload::~DocumentReload() = default;
+
+int DocumentReload::pageCount() const
+{
+    return static_cast<int>(m_store->pages().size());
+}
+
+std::optional<QString> DocumentReload::missingOriginalFor(int fileIndex) const
+{
+    const PageSnapshot *page = m_store->pageAt(fileIndex);
+    const QString candidate = sourcePathForDocument(fileIndex);
+    if (page && page->placeholder)
+        return candidate.isEmpty() ? page->inputFile : candidate;
+    const QString docId = m_store->templateTargetDocId(fileIndex);
+    if (!docId.isEmpty() && m_store->docIdsWithoutOriginal().contains(docId))
+        return candidate;
+    if (candidate.isEmpty() || !QFileInfo(candidate).isFile())
+        return candidate;
+    return std::nullopt;
+}
+
+QString DocumentReload::firstMissingOriginal() const
+{
+    if (m_store->documentMode() == svgConverter::MergeBatch)
+        return {};
+    if (m_store->documentMode() == svgConverter::SingleFile) {
+        const QString docId = m_store->currentDocId();
+        const QString loaded = m_store->loadedFile();
+        const bool noOriginal = !docId.isEmpty() && m_store->docIdsWithoutOriginal().contains(docId);
+        return noOriginal || !QFileInfo(loaded).isFile() ? loaded : QString();
+    }
+    for (const auto &page : m_store->pages()) {
+        if (!page || page->placeholder || page->inputFile.isEmpty())
+            continue;
+        if (m_store->docIdsWithoutOriginal().contains(page->docId) || !QFileInfo(page->inputFile).isFile())
+            return page->inputFile;
+    }
+    return {};
+}
+
+bool DocumentReload::canReloadAll() const
+{
+    const int mode = m_store->documentMode();
+    return !m_store->loadedFile().isEmpty()
+        && (mode == svgConverter::SingleFile || mode == svgConverter::FileBatch)
+        && firstMissingOriginal().isEmpty();
+}
+
+QString DocumentReload::sourcePathForDocument(int fileIndex) const
+{
+    const auto &pages = m_store->pages();
+    const bool valid = fileIndex >= 0 && fileIndex < pageCount() && pages[std::size_t(fileIndex)];
+    if (m_store->documentMode() == svgConverter::FileBatch)
+        return valid ? pages[std::size_t(fileIndex)]->inputFile : QString();
+    if ((pages.empty() && fileIndex == 0) || (!pages.empty() && valid))
+        return unassignedToEmpty(m_store->inputFile());
+    return {};
+}
+
+void DocumentReload::reportRefusal(bool allFiles)
+{
+    if (m_store->loadedFile().isEmpty())
+        return;
+    const int active = m_store->activeIndex();
+    QString path;
+    if (allFiles)
+        path = firstMissingOriginal();
+    else
+        path = missingOriginalFor(active).value_or(sourcePathForDocument(active));
+    m_store->loadError(svgConverter::originalMissingMessage(path.isEmpty() ? m_store->loadedFile() : path));
+}
+
+void DocumentReload::reloadCurrent(bool requestIllustratorRescale)
+{
+    if (m_store->loadedFile().isEmpty())
+        return;
+    const QString loaded = m_store->loadedFile();
+    const int active = m_store->activeIndex();
+    if (const std::optional<QString> missing = missingOriginalFor(active)) {
+        m_store->loadError(svgConverter::originalMissingMessage(missing->isEmpty() ? loaded : *missing));
+        return;
+    }
+    if (m_store->documentMode() == svgConverter::SingleFile) {
+        replace({{0, loaded, requestIllustratorRescale}});
+        return;
+    }
+    const PageSnapshot *page = m_store->pageAt(active);
+    if (!page)
+        return;
+    replace({{active, page->inputFile, requestIllustratorRescale}});
+}
+
+void DocumentReload::reloadAll()
+{
+    if (m_store->loadedFile().isEmpty())
+        return;
+    if (const QString missing = firstMissingOriginal(); !missing.isEmpty()) {
+        m_store->loadError(svgConverter::originalMissingMessage(missing));
+        return;
+    }
+    if (m_store->documentMode() == svgConverter::SingleFile) {
+        replace({{0, m_store->loadedFile(), false}});
+        return;
+    }
+    if (m_store->documentMode() != svgConverter::FileBatch)
+        return;
+    QList<Entry> entries;
+    for (int i = 0; i < pageCount(); ++i) {
+        const PageSnapshot *page = m_store->pageAt(i);
+        if (page && !page->placeholder)
+            entries.append({i, page->inputFile, false});
+    }
+    replace(entries);
+}
+
+std::optional<DocumentReload::Outcome> DocumentReload::refuse(const QList<Entry> &entries)
+{
+    const auto decline = [this](const QString &message, QList<std::int32_t> failed = {}) {
+        m_store->loadError(message);
+        return Outcome {false, message, failed};
+    };
+    if (m_store->loadedFile().isEmpty() || m_store->pages().empty())
+        return decline(tr("There is no document to reload."));
+
+    const QString mismatch = tr("The documents to reload do not match the pages that are open.");
+    const int placeholders = static_cast<int>(std::count_if(m_store->pages().begin(), m_store->pages().end(),
+        [](const auto &page) { return page && page->placeholder; }));
+    const int n = static_cast<int>(entries.size());
+    QSet<std::int32_t> seen;
+    bool bad = entries.isEmpty();
+    for (const Entry &entry : entries) {
+        bad = bad || entry.fileIndex < 0 || entry.fileIndex >= pageCount() || seen.contains(entry.fileIndex);
+        seen.insert(entry.fileIndex);
+    }
+    if (n != 1 && (n != pageCount() - placeholders || m_store->documentMode() >= svgConverter::MergeBatch))
+        bad = true;
+    if (bad)
+        return decline(mismatch);
+
+    QStringList paths;
+    for (const Entry &entry : entries) {
+        if (!QFileInfo(entry.path).isFile())
+            return decline(svgConverter::originalMissingMessage(entry.path));
+        if (const std::optional<QString> missing = missingOriginalFor(entry.fileIndex))
+            return decline(svgConverter::originalMissingMessage(missing->isEmpty() ? entry.path : *missing));
+        paths << entry.path;
+    }
+    if (const int refusal = m_store->documentOpenRefusal(paths); refusal != svgConverter::MayOpen) {
+        m_store->reportOpenRefusal(refusal);
+        return Outcome {false, tr("The documents cannot be opened."), {}};
+    }
+
+    // A file that broke since it was opened must not replace a working page.
+    QList<std::int32_t> broken;
+    QString firstPath, firstError;
+    for (int i = 0; i < n; ++i) {
+        QFile file(entries[i].path);
+        if (!file.open(QIODevice::ReadOnly))
+            continue;
+        const QByteArray bytes = file.readAll();
+        const std::string head = bytes.left(kSniffBytes).toStdString();
+        if (rv::sniffTextDocumentType(entries[i].path, head) != rv::OpenableType::Svg)
+            continue;
+        pugi::xml_document document;
+        const pugi::xml_parse_result parsed
+            = document.load_buffer(bytes.constData(), std::size_t(bytes.size()));
+        if (parsed)
+            continue;
+        if (broken.isEmpty()) {
+            firstPath = entries[i].path;
+            firstError = QString::fromUtf8(parsed.description());
+        }
+        broken << i;
+    }
+    if (broken.isEmpty())
+        return std::nullopt;
+    qCWarning(logSvg) << "replaceDocuments: not well-formed:" << firstPath << firstError;
+    return decline(tr("\"%1\" could not be reloaded from disk because it is not a valid SVG file.")
+                       .arg(QFileInfo(firstPath).fileName()),
+        broken);
+}
+
+DocumentReload::KeptPageState DocumentReload::capturePageState(int fileIndex) const
+{
+    const PageSnapshot &page = *m_store->pages()[std::size_t(fileIndex)];
+    KeptPageState state;
+    state.fileIndex = fileIndex;
+    state.scale = page.scale;
+    state.xOffset = page.xOffset;
+    state.yOffset = page.yOffset;
+    state.rotation = page.rotation;
+    if (fileIndex == m_store->activeIndex() && m_store->settings()) {
+        state.scale = m_store->settings()->svgScale();
+        state.xOffset = m_store->settings()->svgXoffset();
+        state.yOffset = m_store->settings()->svgYoffset();
+        state.rotation = m_store->settings()->svgRotation();
+    }
+    state.randSeed = page.randSeed;
+    state.seedValidationToken = page.seedValidationToken;
+    state.mergeRowNumber = page.mergeRowNumber;
+    state.flowStartWord = page.flowStartWord;
+    state.contextId = page.contextId;
+    state.illustratorRescaleRequested = m_store->documentMode() == svgConverter::SingleFile
+        ? m_store->illustratorRescaleRequested()
+        : page.illustratorRescaleRequested;
+    state.keysKnown = m_store->pageKeysKnown(fileIndex);
+    state.colorOrder = page.colorOrder;
+    state.layerOrder = page.layerOrder;
+    state.groupOrder = page.groupOrder;
+    state.groupNames = KeyReconciliation::nameTable(page);
+    return state;
+}
+
+DocumentReload::Outcome DocumentReload::replace(const QList<Entry> &entries)
+{
+    if (std::optional<Outcome> refused = refuse(entries))
+        return *refused;
+
+    const std::unique_ptr<svgConverter::LoadTransaction> transaction = m_store->openLoadTransaction();
+    const bool wasReplacing = m_store->replacingDocuments();
+    m_store->setReplacingDocuments(true);
+    m_store->syncActiveGroupingOrderToSnapshot();
+    RvToolAssignmentManager *manager = m_store->assignments();
+    std::optional<std::array<QStringList, 3>> orders;
+    if (manager)
+        orders = std::array {
+            manager->getGroupingOrder(0), manager->getGroupingOrder(1), manager->getGroupingOrder(2)};
+
+    QList<Entry> sorted = entries;
+    std::sort(sorted.begin(), sorted.end(),
+        [](const Entry &a, const Entry &b) { return a.fileIndex < b.fileIndex; });
+    QList<KeptPageState> kept;
+    for (const Entry &entry : sorted)
+        kept << capturePageState(entry.fileIndex);
+    for (int i = 0; i < sorted.size(); ++i)
+        sorted[i].requestIllustratorRescale
+            = sorted[i].requestIllustratorRescale || kept[i].illustratorRescaleRequested;
+
+    const bool wasCentered = m_store->artWasJustCentered();
+    const int wasActive = m_store->activeIndex();
+    int reported = 0;
+    const QMetaObject::Connection counter = m_store->onLoadError([&reported] { ++reported; });
+    QList<std::int32_t> failed = reread(sorted, kept);
+    QObject::disconnect(counter);
+
+    Outcome outcome;
+    if (!failed.isEmpty() || reported > 0) {
+        if (failed.isEmpty()) {
+            failed.resize(sorted.size());
+            std::iota(failed.begin(), failed.end(), 0);
+        }
+        std::sort(failed.begin(), failed.end());
+        outcome.message = tr("\"%1\" could not be reloaded from disk.")
+                              .arg(QFileInfo(sorted[failed.front()].path).fileName());
+        if (reported == 0)
+            m_store->loadError(outcome.message);
+        if (manager && orders)
+            for (int s = 0; s < 3; ++s)
+                manager->setGroupingOrder(s, (*orders)[std::size_t(s)]);
+        outcome.failedEntries = failed;
+        m_store->setReplacingDocuments(wasReplacing);
+        return outcome;
+    }
+
+    if (m_store->documentMode() == svgConverter::SingleFile
+        || m_store->documentMode() == svgConverter::FileBatch) {
+        const QSet<std::int32_t> contexts = restoreKeptPages(sorted, kept);
+        if (wasActive >= 0 && wasActive < pageCount() && wasActive != m_store->activeIndex())
+            m_store->setActiveIndex(wasActive);
+        m_store->setArtWasJustCentered(wasCentered);
+        if (m_store->layoutHistory()) {
+            m_store->layoutHistory()->dropPageSteps(contexts);
+            m_store->layoutHistory()->activeContextChanged();
+        }
+        m_store->setKeyRenames(kept);
+    } else {
+        // The merged pages were rebuilt; their keys are those of the active page.
+        m_store->setArtWasJustCentered(wasCentered);
+        if (m_store->layoutHistory())
+            m_store->layoutHistory()->activeContextChanged();
+        if (m_store->activeIndex() >= 0) {
+            KeptPageState first = kept.front();
+            first.fileIndex = m_store->activeIndex();
+            m_store->setKeyRenames({first});
+        }
+    }
+    transaction->commit();
+    m_store->setReplacingDocuments(wasReplacing);
+    outcome.ok = true;
+    return outcome;
+}
+
+QList<std::int32_t> DocumentReload::reread(const QList<Entry> &sorted, const QList<KeptPageState> &kept)
+{
+    QList<std::int32_t> failed;
+    if (m_store->documentMode() == svgConverter::SingleFile) {
+        // A copy: the open clears the controller's id before it takes this one.
+        const QString docId = m_store->currentDocId();
+        m_store->inputSources().clearEffective(docId);
+        if (!m_store->loadDocumentSeeded(
+                sorted.front().path, sorted.front().requestIllustratorRescale, docId, kept.front().randSeed))
+            failed << 0;
+        return failed;
+    }
+    if (m_store->documentMode() == svgConverter::MergeBatch) {
+        if (!reloadMergeBatch(sorted.front().path, sorted.front().requestIllustratorRescale, kept.front()))
+            failed << 0;
+        return failed;
+    }
+    if (const int mode = m_store->documentMode();
+        mode == svgConverter::FlowDocument || mode == svgConverter::FlowMerge) {
+        if (!reloadFlowDocument(sorted.front().path, sorted.front().requestIllustratorRescale, kept.front()))
+            failed << 0;
+        return failed;
+    }
+    const bool placeholders = std::any_of(m_store->pages().begin(), m_store->pages().end(),
+        [](const auto &page) { return page && page->placeholder; });
+    if (sorted.size() >= 2 && !placeholders)
+        return rereadWholeBatch(sorted, kept);
+    for (int i = 0; i < sorted.size(); ++i) {
+        if (sorted[i].fileIndex != m_store->activeIndex())
+            m_store->setActiveIndex(sorted[i].fileIndex);
+        if (sorted[i].fileIndex != m_store->activeIndex()
+            || !reloadActiveBatchPage(sorted[i].path, sorted[i].requestIllustratorRescale))
+            failed << i;
+    }
+    return failed;
+}
+
+QList<std::int32_t> DocumentReload::rereadWholeBatch(
+    const QList<Entry> &sorted, const QList<KeptPageState> &kept)
+{
+    QStringList paths, ids;
+    QList<bool> rescale;
+    QList<int> seeds;
+    for (int i = 0; i < sorted.size(); ++i) {
+        const QString docId = m_store->pages()[std::size_t(sorted[i].fileIndex)]->docId;
+        paths << sorted[i].path;
+        ids << docId;
+        rescale << sorted[i].requestIllustratorRescale;
+        seeds << kept[i].randSeed;
+        m_store->inputSources().clearEffective(docId);
+        m_store->eraseAppliedTemplate(docId);
+    }
+    m_store->refreshActiveDocumentHasTemplate();
+    const int pagesBefore = pageCount();
+    const bool wasProjectLoad = m_store->projectFileLoadInProgress();
+    m_store->setProjectFileLoadInProgress(true);
+    QList<int> dropped;
+    m_store->loadDocuments(paths, rescale, ids, seeds, &dropped);
+    m_store->setProjectFileLoadInProgress(wasProjectLoad);
+    QList<std::int32_t> failed(dropped.begin(), dropped.end());
+    if (failed.isEmpty() && pageCount() != pagesBefore) {
+        failed.resize(sorted.size());
+        std::iota(failed.begin(), failed.end(), 0);
+    }
+    return failed;
+}
+
+QSet<std::int32_t> DocumentReload::restoreKeptPages(
+    const QList<Entry> &sorted, const QList<KeptPageState> &kept)
+{
+    QSet<std::int32_t> contexts;
+    for (int i = 0; i < kept.size(); ++i) {
+        const KeptPageState &state = kept[i];
+        PageSnapshot *page = m_store->pageAt(state.fileIndex);
+        if (!page)
+            continue;
+        page->randSeed = state.randSeed;
+        page->seedValidationToken = state.seedValidationToken;
+        page->mergeRowNumber = state.mergeRowNumber;
+        page->flowStartWord = state.flowStartWord;
+        page->contextId = state.contextId;
+        page->illustratorRescaleRequested = sorted[i].requestIllustratorRescale;
+        m_store->setSnapshotDimensions(
+            state.fileIndex, state.scale, state.xOffset, state.yOffset, state.rotation);
+        contexts.insert(state.contextId);
+    }
+    return contexts;
+}
+
+bool DocumentReload::reloadActiveBatchPage(const QString &path, bool rescale)
+{
+    auto &pages = m_store->pages();
+    const int activeIndex = m_store->activeIndex();
+    if (activeIndex < 0 || activeIndex >= pageCount() || !pages[std::size_t(activeIndex)])
+        return false;
+    const std::size_t active = std::size_t(activeIndex);
+    PageSnapshot *page = pages[active].get();
+    const bool keptRescale = rescale || page->illustratorRescaleRequested;
+    const std::int32_t seed = page->randSeed;
+    const std::int32_t row = page->mergeRowNumber;
+    const float scale = page->scale, x = page->xOffset, y = page->yOffset;
+    const std::int32_t rotation = page->rotation, contextId = page->contextId;
+    if (page->image) {
+        m_store->releaseImage();
+        page->image.reset();
+    }
+    if (page->docId.isEmpty())
+        page->docId = svgConverter::newDocumentId();
+    m_store->setCurrentDocId(page->docId);
+    const bool hadEffective = m_store->inputSources().hasEffective(m_store->currentDocId());
+    m_store->inputSources().clearEffective(m_store->currentDocId());
+    m_store->dropAppliedTemplate(m_store->currentDocId());
+
+    const bool ok = m_store->loadDocumentInternal(path, row, seed, keptRescale);
+
+    m_store->snapshotCurrentDocument();
+    pages[active] = std::move(pages.back());
+    pages.pop_back();
+    PageSnapshot &fresh = *pages[active];
+    fresh.scale = scale;
+    fresh.xOffset = x;
+    fresh.yOffset = y;
+    fresh.rotation = rotation;
+    fresh.contextId = contextId;
+    fresh.illustratorRescaleRequested = keptRescale;
+    fresh.mergeRowNumber = row;
+    if (hadEffective) {
+        invalidateDocumentPages(
+            m_store->currentDocId(), m_store->activeIndex(), m_store->currentDocumentKind());
+        m_store->invalidateParkedSnapshots();
+        m_store->clearFlowDocumentCache();
+    }
+    m_store->restoreFromSnapshot(m_store->activeIndex());
+    return ok;
+}
+
+QSet<std::int32_t> DocumentReload::invalidateDocumentPages(
+    const QString &docId, int keepIndex, int documentKind)
+{
+    QSet<std::int32_t> contexts;
+    for (int i = 0; i < pageCount(); ++i) {
+        PageSnapshot *page = m_store->pageAt(i);
+        if (!page || page->docId != docId)
+            continue;
+        contexts.insert(page->contextId);
+        page->documentKind = documentKind;
+        if (i == keepIndex)
+            continue;
+        if (!page->cacheFilePath.isEmpty() && QFile::exists(page->cacheFilePath))
+            QFile::remove(page->cacheFilePath);
+        page->cacheFilePath.clear();
+        if (page->state != PageSnapshot::Empty) {
+            page->releaseLoadedContent();
+            page->state = PageSnapshot::Empty;
+        }
+        page->changed = false;
+    }
+    return contexts;
+}
+
+void DocumentReload::applyIllustratorRescale(bool available)
+{
+    if (!available)
+        return;
+    if (const int mode = m_store->documentMode();
+        mode == svgConverter::SingleFile || mode == svgConverter::FileBatch)
+        reloadCurrent(true);
+    else
+        applyIllustratorRescaleToPages();
+    m_store->illustratorRescaleOfferedChanged();
+    m_store->requestToast(tr("Document rescaled from 72 DPI."));
+}
+
+void DocumentReload::applyIllustratorRescaleToPages()
+{
+    m_store->setIllustratorRescaleRequested(true);
+    m_store->snapshotCache().removeMergeCaches();
+    const auto empty = [](PageSnapshot &page) {
+        page.releaseLoadedContent();
+        page.state = PageSnapshot::Empty;
+        page.cacheFilePath.clear();
+    };
+    for (const auto &page : m_store->pages())
+        if (page && page->state == PageSnapshot::Parked)
+            empty(*page);
+    for (int i = 0; i < pageCount(); ++i) {
+        PageSnapshot *page = m_store->pageAt(i);
+        if (!page)
+            continue;
+        page->illustratorRescaleRequested = true;
+        if (i != m_store->activeIndex() && page->state != PageSnapshot::Empty)
+            empty(*page);
+    }
+    m_store->onRenderOptionsChanged();
+}
+
+bool DocumentReload::reloadMergeBatch(const QString &path, bool rescale, const KeptPageState &kept)
+{
+    struct RowEntry
+    {
+        std::int32_t seed = 0, token = 0;
+        float scale = 1.0f, x = 0.0f, y = 0.0f;
+        std::int32_t rotation = 0, contextId = -1;
+    };
+    QHash<std::int32_t, RowEntry> rows;
+    QHash<std::int32_t, std::int32_t> rowSeeds;
+    std::optional<std::int32_t> firstRow;
+    for (int i = 0; i < pageCount(); ++i) {
+        const PageSnapshot *page = m_store->pageAt(i);
+        if (!page || page->mergeRowNumber < 0)
+            continue;
+        const KeptPageState state = capturePageState(i);
+        rows.insert(page->mergeRowNumber,
+            {state.randSeed, state.seedValidationToken, state.scale, state.xOffset, state.yOffset,
+                state.rotation, state.contextId});
+        rowSeeds.insert(page->mergeRowNumber, state.randSeed);
+        if (!firstRow)
+            firstRow = page->mergeRowNumber;
+    }
+    const QString docId = m_store->pages()[std::size_t(kept.fileIndex)]->docId;
+    m_store->invalidateParkedSnapshots();
+    m_store->clearFlowDocumentCache();
+    m_store->inputSources().clearEffective(docId);
+    m_store->dropAppliedTemplate(docId);
+
+    const std::int32_t seed = firstRow ? rows.value(*firstRow).seed : kept.randSeed;
+    // The open must not render the text on its own: the merge below does.
+    m_store->setFlowModeSettingsApply(true);
+    const bool opened = m_store->loadDocumentSeeded(path, rescale, docId, seed);
+    m_store->setFlowModeSettingsApply(false);
+    if (!opened)
+        return false;
+    if (firstRow) {
+        const RowEntry first = rows.value(*firstRow);
+        m_store->setSnapshotDimensions(0, first.scale, first.x, first.y, first.rotation);
+    }
+    const QHash<std::int32_t, std::int32_t> *previousSeeds = m_store->reloadRowSeeds();
+    m_store->setReloadRowSeeds(&rowSeeds);
+    m_store->loadDocumentsFromMerge();
+    m_store->setReloadRowSeeds(previousSeeds);
+    if (m_store->documentMode() != svgConverter::MergeBatch)
+        return false;
+
+    int target = -1;
+    QSet<std::int32_t> contexts;
+    for (int i = 0; i < pageCount(); ++i) {
+        PageSnapshot *page = m_store->pageAt(i);
+        if (!page)
+            continue;
+        if (target < 0 && page->mergeRowNumber == kept.mergeRowNumber)
+            target = i;
+        const auto entry = rows.constFind(page->mergeRowNumber);
+        if (entry == rows.cend())
+            continue;
+        m_store->setSnapshotExtendedState(i, page->mergeRowNumber, entry->seed, entry->token,
+            QString::fromUtf8(page->textBodyString), page->textDocumentFontSize, -1);
+        page->contextId = entry->contextId;
+        contexts.insert(entry->contextId);
+        m_store->setSnapshotDimensions(i, entry->scale, entry->x, entry->y, entry->rotation);
+    }
+    if (target < 0)
+        target = std::clamp(kept.fileIndex, 0, std::max(pageCount() - 1, 0));
+    if (target != m_store->activeIndex())
+        m_store->setActiveIndex(target);
+    if (m_store->layoutHistory())
+        m_store->layoutHistory()->dropPageSteps(contexts);
+    return true;
+}
+
+bool DocumentReload::reloadFlowDocument(const QString &path, bool rescale, const KeptPageState &kept)
+{
+    const int mode = m_store->documentMode();
+    const std::int32_t renderSeed = m_store->renderSeed();
+    // The open starts the seed base afresh; the flowed pages are drawn from it.
+    const std::int32_t seedBase = m_store->rowSeedBase();
+    const std::map<std::int32_t, std::int32_t> overrides = m_store->seedOverrides();
+    std::vector<std::pair<std::int32_t, std::int32_t>> customSeeds;
+    for (const FlowDocumentEntry &entry : m_store->flowDocuments())
+        if (entry.seedOverridden || entry.seed != textbridge::rowSeed(seedBase, entry.row))
+            customSeeds.emplace_back(entry.row, entry.seed);
+    const int docNumber = std::max(m_store->docIndexForCell(kept.fileIndex), 0) + 1;
+    const int startWord = kept.flowStartWord;
+
+    const QString docId = m_store->pages()[std::size_t(kept.fileIndex)]->docId;
+    m_store->inputSources().clearEffective(docId);
+    m_store->dropAppliedTemplate(docId);
+
+    // The open must not lay out the text on its own: the table is rebuilt below.
+    m_store->setFlowModeSettingsApply(true);
+    if (!m_store->loadDocumentSeeded(path, rescale, docId, kept.randSeed)) {
+        m_store->setFlowModeSettingsApply(false);
+        return false;
+    }
+    m_store->clearDocumentSeedOverrides();
+    m_store->setRenderSeed(renderSeed);
+    m_store->setRowSeedBase(seedBase);
+    for (const auto &[row, seed] : overrides)
+        m_store->setDocumentSeedOverride(row, seed);
+    for (const auto &[row, seed] : customSeeds)
+        m_store->setDocumentSeedOverride(row, seed);
+    m_store->setFlowModeSettingsApply(false);
+    m_store->endFlowModeSettingsApply();
+    m_store->onRenderOptionsChanged();
+
+    if (!m_store->hasFlowDocumentTable())
+        return true;
+    int doc = 0;
+    if (mode == svgConverter::FlowMerge) {
+        m_store->navGoToDocument(docNumber);
+        doc = m_store->docIndexForCell(m_store->activeIndex());
+        if (doc < 0)
+            return true;
+    }
+    if (doc >= m_store->documentCount())
+        return true;
+    const int word = std::max(startWord, 0);
+    m_store->renderDocumentUpToStartWord(doc, word);
+    const FlowDocumentEntry &entry = m_store->flowDocuments()[std::size_t(doc)];
+    int page = 0;
+    for (int p = 0; p < entry.pageCount; ++p) {
+        const PageSnapshot *snapshot = m_store->pageAt(entry.firstCell + p);
+        if (snapshot && snapshot->flowStartWord >= 0 && snapshot->flowStartWord <= word)
+            page = p;
+    }
+    m_store->navGoTo(doc, page);
+    m_store->refreshTotalPageEstimate();
+    return true;
+}
+
+void DocumentReload::resetLayoutHistoryAfterLoad(bool rereadCentering)
+{
+    if (rereadCentering && m_store->settings())
+        m_store->setArtWasJustCentered(m_store->settings()->centerOnMaterial());
+    if (m_store->layoutHistory())
+        m_store->layoutHistory()->clearAll();
+}

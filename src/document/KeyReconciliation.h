@@ -1,0 +1,68 @@
+#pragma once
+
+#include <QHash>
+#include <QList>
+#include <QSet>
+#include <QString>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+
+// KeptPageState is the controller's own record of a page before its re-read.
+#include "document/svgConverter.h"
+
+class CollectionModelManager;
+class RvToolAssignmentManager;
+struct PageSnapshot;
+
+// After a reload, colour, layer and group keys (the parser's numbers) may name
+// other content than before. This class says which old keys became which new
+// ones and brings assignments, skip marks and stored key orders in line; it
+// reaches the pages and the assignments through ties. GUI thread only.
+class KeyReconciliation
+{
+public:
+    struct KeyPairEntry
+    {
+        QStringList oldKeys;
+        QStringList newKeys;
+        const QHash<std::int32_t, QString> *oldNames = nullptr;
+        const QHash<std::int32_t, QString> *newNames = nullptr;
+    };
+    struct KeySetChanges
+    {
+        QHash<QString, QString> renames;
+        QSet<QString> forgetKeys;
+    };
+    // Which old keys became which new ones, and which new keys inherit nothing.
+    static KeySetChanges collectKeySets(int kind, const QList<KeyPairEntry> &entries);
+    // Name to key for the keys whose name occurs once (reserved names never match).
+    static QHash<QString, QString> keysByUniqueName(
+        const QStringList &keys, const QHash<std::int32_t, QString> *names);
+    // The page's layer and group names: from its image when it holds one.
+    static QHash<std::int32_t, QString> nameTable(const PageSnapshot &page);
+
+    // What the reconciliation asks of the document controller that holds it.
+    struct Ties
+    {
+        std::function<RvToolAssignmentManager *()> assignments;
+        std::function<int()> pageCount;
+        std::function<PageSnapshot *(int index)> page;
+        std::function<int()> activeIndex;
+        std::function<bool(int index)> keysKnown;
+        std::function<QStringList(int index, int kind)> keysForPage;
+        std::function<CollectionModelManager *(int kind)> model;
+        // Draws the keys skipped before and skipped no more again, on every grouping.
+        std::function<void(const std::array<QStringList, 3> &skippedBefore)> restoreSkipped;
+        std::function<void(const bool changed[3])> modelsChanged;
+    };
+    explicit KeyReconciliation(Ties ties);
+
+    // Brings assignments, skip marks and stored key orders in line with the re-read keys.
+    void reconcile(const QList<svgConverter::KeptPageState> &kept) const;
+
+private:
+    const Ties m_ties;
+};
