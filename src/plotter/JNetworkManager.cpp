@@ -13,6 +13,7 @@
 #include "plotter/SdFilesModel.h"
 #include "plotter/UploadPreflight.h"
 #include "plotter/UploadVerifier.h"
+#include "plotter/WifiProbe.h"
 #include "plotter/WifiUpload.h"
 #include "settings/JSettings.h"
 #include "settings/ToolheadModel.h"
@@ -51,6 +52,7 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     buildVerifier();
     buildWifiUpload();
     buildControllerFileUpload();
+    buildWifiProbe();
     m_toolheadModel = std::make_unique<toolheadModel>();
     m_uploadPreflight = new rvsvg::UploadPreflight(this, this);
     m_plotStartReconciler = new rvsvg::PlotStartReconciler(this, this);
@@ -185,12 +187,12 @@ void JNetworkManager::wireUploads()
 
 JNetworkManager::~JNetworkManager()
 {
-    for (QTimer *timer : {&m_autoPlotKickTimer, &m_postXmodemPollTimer, &m_usbDetectionTimeoutTimer,
-             &m_usbStatusPollTimer, &m_wifiProbeTimeoutTimer, &m_linkStatusPollTimer, &m_machinePollA,
-             &m_machinePollB, &m_webSocketKeepAliveTimer, &m_webSocketReconnectTimer, &m_idleCardCheckTimer,
-             &m_usbSetupSettleTimer, &m_progressHoldTimer, &m_progressRefreshTimer, &m_quarantineTimer,
-             &m_recoveryConsentTimer, &m_usbLivenessTimer, &m_bootQuietCapTimer, &m_autoPlotBackstopTimer,
-             &m_transferQuietTimer, &m_plotStartExpiryTimer})
+    for (QTimer *timer :
+        {&m_autoPlotKickTimer, &m_postXmodemPollTimer, &m_usbDetectionTimeoutTimer, &m_usbStatusPollTimer,
+            &m_linkStatusPollTimer, &m_machinePollA, &m_machinePollB, &m_webSocketKeepAliveTimer,
+            &m_webSocketReconnectTimer, &m_idleCardCheckTimer, &m_usbSetupSettleTimer, &m_progressHoldTimer,
+            &m_progressRefreshTimer, &m_quarantineTimer, &m_recoveryConsentTimer, &m_usbLivenessTimer,
+            &m_bootQuietCapTimer, &m_autoPlotBackstopTimer, &m_transferQuietTimer, &m_plotStartExpiryTimer})
         timer->stop();
     abortUploadReply();
     delete std::exchange(m_uploadPreflight, nullptr);
@@ -214,10 +216,10 @@ JNetworkManager::~JNetworkManager()
 void JNetworkManager::configureTimers()
 {
     for (QTimer *timer : {&m_autoPlotKickTimer, &m_postXmodemPollTimer, &m_webSocketKeepAliveTimer,
-             &m_progressHoldTimer, &m_idleCardCheckTimer, &m_autoPlotBackstopTimer, &m_wifiProbeTimeoutTimer,
-             &m_plotStartLockoutTimer, &m_plotStartExpiryTimer, &m_usbDetectionTimeoutTimer,
-             &m_usbSetupSettleTimer, &m_quarantineTimer, &m_recoveryConsentTimer, &m_bootQuietCapTimer,
-             &m_machinePollA, &m_machinePollB, &m_transferQuietTimer})
+             &m_progressHoldTimer, &m_idleCardCheckTimer, &m_autoPlotBackstopTimer, &m_plotStartLockoutTimer,
+             &m_plotStartExpiryTimer, &m_usbDetectionTimeoutTimer, &m_usbSetupSettleTimer, &m_quarantineTimer,
+             &m_recoveryConsentTimer, &m_bootQuietCapTimer, &m_machinePollA, &m_machinePollB,
+             &m_transferQuietTimer})
         timer->setSingleShot(true);
     // Their deadlines are checked against the wall clock to the millisecond.
     for (QTimer *timer : {&m_plotStartLockoutTimer, &m_transferQuietTimer})
@@ -234,6 +236,7 @@ void JNetworkManager::setTuning(const Tuning &tuning)
     m_verifier->setTuning(tuning);
     m_wifiUpload->setTuning(tuning);
     m_controllerFiles->setTuning(tuning);
+    m_wifiProbe->setTuning(tuning);
     m_usbChannel.setResetPulseMs(tuning.resetPulseMs);
     m_probe->setDurations(tuning.probe);
     applyTimerIntervals();
@@ -244,7 +247,6 @@ void JNetworkManager::applyTimerIntervals()
     m_bootQuietCapTimer.setInterval(m_tuning.bootQuietCapMs);
     m_usbSetupSettleTimer.setInterval(m_tuning.usbSetupSettleMs);
     m_progressRefreshTimer.setInterval(m_tuning.progressRefreshMs);
-    m_wifiProbeTimeoutTimer.setInterval(m_tuning.wifiProbeTimeoutMs);
     m_usbStatusPollTimer.setInterval(m_tuning.usbStatusPollMs);
     m_linkStatusPollTimer.setInterval(m_tuning.linkStatusPollMs);
 }

@@ -49,6 +49,7 @@ class SdCardFiles;
 class SettingsReadBack;
 class UploadPreflight;
 class UploadVerifier;
+class WifiProbe;
 class WifiUpload;
 class WifiProvisioning;
 }  // namespace rvsvg
@@ -356,8 +357,8 @@ public:
     // The pending plot-start attempt, 0 when none.
     virtual quint64 pendingPlotStartAttemptId() const { return m_plotStart.attemptId; }
     virtual bool isPlotStartAwaitingHoming() const;
-    WifiProbeState wifiProbeState() const { return m_wifiProbeState; }
-    int wifiProbeStateInt() const { return int(m_wifiProbeState); }
+    WifiProbeState wifiProbeState() const;
+    int wifiProbeStateInt() const;
     WifiConnState wifiConnState() const { return m_wifiConnState; }
     UploadState uploadState() const { return m_uploadState; }
     bool isLinkStatusPollActive() const { return m_linkStatusPollTimer.isActive(); }
@@ -753,15 +754,9 @@ private:
     void setTryingToConnect(bool trying);
     void dropWifiWatch();
     void loseMachineStateOfWifi();
-    // The reachability probe.
-    void setWifiProbeState(WifiProbeState state);
-    void setWifiProbeStateDirect(WifiProbeState state);
-    void onWifiProbeAdmitted(
-        rvsvg::AdmissionOutcome outcome, rvsvg::AdmissionGrant grant, const QUrl &url, quint64 generation);
-    void onWifiProbeFinished();
-    void abandonWifiProbe();
-    void startDnsSdFallback();
-    void resolvePlotterHostname(const QString &hostname, bool stockRetry);
+    // The reachability probe (WifiProbe).
+    class WifiProbeLink;
+    void buildWifiProbe();
     // Firmware identification.
     void onWifiFirmwareReply(const QByteArray &body, quint64 generation);
     void requestWifiFileContentEsp3d(const QString &ip, const QString &name);
@@ -943,7 +938,6 @@ private:
     bool m_verifyUploadChecksum = false;
 
     WifiConnState m_wifiConnState = WifiConnState::Disconnected;
-    WifiProbeState m_wifiProbeState = WifiProbeIdle;
     // Announced by the controller on the status channel.
     std::optional<int> m_webSocketPageId;
     int m_webSocketReconnectAttempts = 0;
@@ -951,13 +945,7 @@ private:
     // A channel loss noticed while an upload or plot start was busy.
     bool m_channelLossPending = false;
     quint64 m_channelLossGeneration = 0;
-    // The reachability probe: one in flight or waiting at a time.
-    QPointer<QNetworkReply> m_probeReply;
-    rvsvg::AdmissionGrant m_probeGrant;
-    AdmissionTicket m_probeTicket;
-    quint64 m_probeGeneration = 0;
-    bool m_probeWaiting = false;
-    bool m_dnsSdFallbackTried = false;
+    std::unique_ptr<rvsvg::WifiProbe> m_wifiProbe;
     // Firmware identification over HTTP.
     quint64 m_firmwareRequestGeneration = 0;
     int m_firmwareBareAnswers = 0;
@@ -1050,7 +1038,7 @@ private:
     // belong to the Wi-Fi link, uploads and plot starts are configured here
     // and connected by that behaviour: auto-plot kick, post-transfer poll,
     // WebSocket keep-alive and reconnect, auto-plot backstop,
-    // Wi-Fi probe time-out, plot-start lockout and expiry, USB detection
+    // plot-start lockout and expiry, USB detection
     // time-out and USB status poll.
     QTimer m_webSocketKeepAliveTimer;
     QTimer m_webSocketReconnectTimer;
@@ -1058,7 +1046,6 @@ private:
     QTimer m_progressRefreshTimer;
     QTimer m_idleCardCheckTimer;
     QTimer m_autoPlotBackstopTimer;
-    QTimer m_wifiProbeTimeoutTimer;
     QTimer m_plotStartLockoutTimer;
     QTimer m_plotStartExpiryTimer;
     QTimer m_usbDetectionTimeoutTimer;

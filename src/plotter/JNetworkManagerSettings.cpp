@@ -6,6 +6,7 @@
 #include "plotter/SdCardFiles.h"
 #include "plotter/SdFilesModel.h"
 #include "plotter/SettingsReadBack.h"
+#include "plotter/WifiProbe.h"
 #include "plotter/WifiProvisioning.h"
 #include "settings/JSettings.h"
 
@@ -64,7 +65,7 @@ void JNetworkManager::onShowControlChanged(bool shown)
 void JNetworkManager::onPlotterAddressChanged()
 {
     // Replies and questions about the previous plotter must not land on the new one.
-    abandonWifiProbe();
+    m_wifiProbe->abandon();
     const quint64 wifiAttempt = m_plotStart.transport == WiFi ? m_plotStart.attemptId : 0;
     bumpConnectionGeneration();
     resetWifiSessionState(true);
@@ -74,8 +75,8 @@ void JNetworkManager::onPlotterAddressChanged()
     }
     abortWifiUploadForAddressChange();
     m_httpQueue->cancelAll(QStringLiteral("plotter IP changed"));
-    setWifiProbeStateDirect(WifiProbeIdle);
-    m_dnsSdFallbackTried = false;
+    m_wifiProbe->setStateDirect(rvsvg::WifiProbe::State::Idle);
+    m_wifiProbe->allowDnsSdFallback();
     m_cardFiles->resetSdMenuFlags();
     Q_EMIT isWifiConfiguredChanged(isWifiConfigured());
     applyLinkStatusPollRule();
@@ -112,7 +113,7 @@ void JNetworkManager::onLinkStatusPollTick()
         return;
     }
     if (m_wifiConnState == WifiConnState::Connected)
-        setWifiProbeState(WifiProbeAvailable);
+        m_wifiProbe->setState(rvsvg::WifiProbe::State::Available);
 }
 
 void JNetworkManager::onHttpCommandFailed(int networkError, const QString &url, const QString &detail)
@@ -142,7 +143,7 @@ bool JNetworkManager::isWifiConfigured() const
 
 int JNetworkManager::wifiAvailability() const
 {
-    switch (m_wifiProbeState) {
+    switch (wifiProbeState()) {
     case WifiProbeIdle:
         return 0;
     case WifiProbing:

@@ -6,6 +6,7 @@
 #include "plotter/JNetworkManager.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/SdCardFiles.h"
+#include "plotter/WifiProbe.h"
 #include "settings/JSettings.h"
 
 using rvsvg::ConnectionError;
@@ -35,10 +36,6 @@ void JNetworkManager::wireWifiLink()
     // Direct, so the re-open runs inside the tick before it marks the link Reconnecting.
     connect(this, &JNetworkManager::websocketTimeout, this, &JNetworkManager::initWebsocketConnection,
         Qt::DirectConnection);
-    connect(&m_wifiProbeTimeoutTimer, &QTimer::timeout, this, [this] {
-        if (QNetworkReply *reply = m_probeReply.data())
-            reply->abort();
-    });
 }
 
 void JNetworkManager::setWifiConnState(WifiConnState state)
@@ -90,7 +87,7 @@ void JNetworkManager::openWebSocket(const QUrl &url)
 void JNetworkManager::reconnectFromOffline()
 {
     m_webSocketReconnectAttempts = 0;
-    m_dnsSdFallbackTried = false;
+    m_wifiProbe->allowDnsSdFallback();
     m_cardFiles->resetSdMenuFlags();
     setWifiConnState(WifiConnState::Connecting);
     initWebsocketConnection();
