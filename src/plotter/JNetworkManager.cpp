@@ -13,6 +13,7 @@
 #include "plotter/SdFilesModel.h"
 #include "plotter/UploadPreflight.h"
 #include "plotter/UploadVerifier.h"
+#include "plotter/WifiChannel.h"
 #include "plotter/WifiProbe.h"
 #include "plotter/WifiUpload.h"
 #include "settings/JSettings.h"
@@ -26,6 +27,8 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     , m_networkAccessor(new QtNetworkAccessor(this))
     , m_machineWatcher(nullptr, std::move(portSource))
     , m_xmodem(&m_usbChannel, m_tuning.xmodemStartTimeoutMs, m_tuning.xmodemReplyTimeoutMs)
+    , m_wifiChannel(makeWifiChannel())
+    , m_webSocketKeepAliveTimer(m_wifiChannel->keepAliveTimer())
 {
     m_errors = std::make_unique<rvsvg::ConnectionErrorReport>([this] {
         return rvsvg::ConnectionErrorReport::LinkSnapshot {machineStat(), m_serialOpen, isWebSocketConnected()};
@@ -81,7 +84,7 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     m_httpQueue->pageIdProvider = [this]() -> std::optional<int> {
         if (m_webSocket->state() != QAbstractSocket::ConnectedState)
             return std::nullopt;
-        return m_webSocketPageId;
+        return m_wifiChannel->pageId();
     };
 
     connect(
@@ -187,13 +190,13 @@ void JNetworkManager::wireUploads()
 
 JNetworkManager::~JNetworkManager()
 {
-    for (QTimer *timer :
-        {&m_autoPlotKickTimer, &m_postXmodemPollTimer, &m_usbDetectionTimeoutTimer, &m_usbStatusPollTimer,
-            &m_linkStatusPollTimer, &m_machinePollA, &m_machinePollB, &m_webSocketKeepAliveTimer,
-            &m_webSocketReconnectTimer, &m_idleCardCheckTimer, &m_usbSetupSettleTimer, &m_progressHoldTimer,
-            &m_progressRefreshTimer, &m_quarantineTimer, &m_recoveryConsentTimer, &m_usbLivenessTimer,
-            &m_bootQuietCapTimer, &m_autoPlotBackstopTimer, &m_transferQuietTimer, &m_plotStartExpiryTimer})
+    for (QTimer *timer : {&m_autoPlotKickTimer, &m_postXmodemPollTimer, &m_usbDetectionTimeoutTimer,
+             &m_usbStatusPollTimer, &m_linkStatusPollTimer, &m_machinePollA, &m_machinePollB,
+             &m_idleCardCheckTimer, &m_usbSetupSettleTimer, &m_progressHoldTimer, &m_progressRefreshTimer,
+             &m_quarantineTimer, &m_recoveryConsentTimer, &m_usbLivenessTimer, &m_bootQuietCapTimer,
+             &m_autoPlotBackstopTimer, &m_transferQuietTimer, &m_plotStartExpiryTimer})
         timer->stop();
+    m_wifiChannel->stopTimers();
     abortUploadReply();
     delete std::exchange(m_uploadPreflight, nullptr);
     delete std::exchange(m_sdDeleteBatch, nullptr);
@@ -215,11 +218,11 @@ JNetworkManager::~JNetworkManager()
 
 void JNetworkManager::configureTimers()
 {
-    for (QTimer *timer : {&m_autoPlotKickTimer, &m_postXmodemPollTimer, &m_webSocketKeepAliveTimer,
-             &m_progressHoldTimer, &m_idleCardCheckTimer, &m_autoPlotBackstopTimer, &m_plotStartLockoutTimer,
-             &m_plotStartExpiryTimer, &m_usbDetectionTimeoutTimer, &m_usbSetupSettleTimer, &m_quarantineTimer,
-             &m_recoveryConsentTimer, &m_bootQuietCapTimer, &m_machinePollA, &m_machinePollB,
-             &m_transferQuietTimer})
+    for (QTimer *timer :
+        {&m_autoPlotKickTimer, &m_postXmodemPollTimer, &m_progressHoldTimer, &m_idleCardCheckTimer,
+            &m_autoPlotBackstopTimer, &m_plotStartLockoutTimer, &m_plotStartExpiryTimer,
+            &m_usbDetectionTimeoutTimer, &m_usbSetupSettleTimer, &m_quarantineTimer, &m_recoveryConsentTimer,
+            &m_bootQuietCapTimer, &m_machinePollA, &m_machinePollB, &m_transferQuietTimer})
         timer->setSingleShot(true);
     // Their deadlines are checked against the wall clock to the millisecond.
     for (QTimer *timer : {&m_plotStartLockoutTimer, &m_transferQuietTimer})
@@ -236,6 +239,7 @@ void JNetworkManager::setTuning(const Tuning &tuning)
     m_verifier->setTuning(tuning);
     m_wifiUpload->setTuning(tuning);
     m_controllerFiles->setTuning(tuning);
+    m_wifiChannel->setTuning(tuning);
     m_wifiProbe->setTuning(tuning);
     m_usbChannel.setResetPulseMs(tuning.resetPulseMs);
     m_probe->setDurations(tuning.probe);

@@ -49,6 +49,7 @@ class SdCardFiles;
 class SettingsReadBack;
 class UploadPreflight;
 class UploadVerifier;
+class WifiChannel;
 class WifiProbe;
 class WifiUpload;
 class WifiProvisioning;
@@ -359,7 +360,7 @@ public:
     virtual bool isPlotStartAwaitingHoming() const;
     WifiProbeState wifiProbeState() const;
     int wifiProbeStateInt() const;
-    WifiConnState wifiConnState() const { return m_wifiConnState; }
+    WifiConnState wifiConnState() const;
     UploadState uploadState() const { return m_uploadState; }
     bool isLinkStatusPollActive() const { return m_linkStatusPollTimer.isActive(); }
     int linkStatusPollRemainingMs() const { return m_linkStatusPollTimer.remainingTime(); }
@@ -371,10 +372,10 @@ public:
     std::shared_ptr<rvsvg::PlotterHttpAdmission> httpAdmission() const { return m_httpAdmission; }
     QString urlPrefix() const { return m_urlPrefix; }
     // The WebSocket status channel's reconnection.
-    int reconnectAttempts() const { return m_webSocketReconnectAttempts; }
+    int reconnectAttempts() const;
     int reconnectDelayMs() const;
-    std::optional<int> webSocketPageId() const { return m_webSocketPageId; }
-    bool isChannelLossPending() const { return m_channelLossPending; }
+    std::optional<int> webSocketPageId() const;
+    bool isChannelLossPending() const;
     // A "/command" answered "Error": the controller no longer knows our channel.
     void onWebSocketChannelLost(quint64 generation);
 
@@ -735,17 +736,14 @@ private:
     void onHttpCommandFailed(int networkError, const QString &url, const QString &detail);
     void setWifiConnState(WifiConnState state);
     void suppressAutoConnect();
-    // The Wi-Fi status channel.
+    // The Wi-Fi status channel (WifiChannel).
+    class WifiChannelLink;
+    std::unique_ptr<rvsvg::WifiChannel> makeWifiChannel();
     void wireWifiLink();
-    void openWebSocket(const QUrl &url);
-    void onWebSocketReconnectTick();
-    void onWebSocketError(QAbstractSocket::SocketError error);
-    void onWebSocketConnected();
-    void onWebSocketDisconnected();
-    void onWebSocketTextFrame(const QString &frame);
-    void onWebSocketBinaryFrame(const QByteArray &frame);
-    void noteInboundFrame();
-    void onWebSocketKeepAliveExpired();
+    // What the link does once the channel is up, as it goes down and once it is down.
+    void onWifiChannelReady();
+    void onWifiChannelClosing();
+    void onWifiChannelClosed();
     bool channelLossMustWait() const;
     void noteChannelLoss(quint64 generation);
     // Replays a channel loss that waited for the link to become idle.
@@ -937,14 +935,9 @@ private:
     bool m_applicationActive = true;
     bool m_verifyUploadChecksum = false;
 
-    WifiConnState m_wifiConnState = WifiConnState::Disconnected;
-    // Announced by the controller on the status channel.
-    std::optional<int> m_webSocketPageId;
-    int m_webSocketReconnectAttempts = 0;
-    int m_keepAliveSuspensions = 0;
-    // A channel loss noticed while an upload or plot start was busy.
-    bool m_channelLossPending = false;
-    quint64 m_channelLossGeneration = 0;
+    const std::unique_ptr<rvsvg::WifiChannel> m_wifiChannel;
+    // The channel's keep-alive: machine control restarts it too.
+    QTimer &m_webSocketKeepAliveTimer;
     std::unique_ptr<rvsvg::WifiProbe> m_wifiProbe;
     // Firmware identification over HTTP.
     quint64 m_firmwareRequestGeneration = 0;
@@ -1037,11 +1030,9 @@ private:
     // The link's timers, in the order they are built. Those whose handlers
     // belong to the Wi-Fi link, uploads and plot starts are configured here
     // and connected by that behaviour: auto-plot kick, post-transfer poll,
-    // WebSocket keep-alive and reconnect, auto-plot backstop,
+    // auto-plot backstop,
     // plot-start lockout and expiry, USB detection
     // time-out and USB status poll.
-    QTimer m_webSocketKeepAliveTimer;
-    QTimer m_webSocketReconnectTimer;
     QTimer m_progressHoldTimer;
     QTimer m_progressRefreshTimer;
     QTimer m_idleCardCheckTimer;

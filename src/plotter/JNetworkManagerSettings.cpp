@@ -112,7 +112,7 @@ void JNetworkManager::onLinkStatusPollTick()
             probeWifi(true);
         return;
     }
-    if (m_wifiConnState == WifiConnState::Connected)
+    if (wifiConnState() == WifiConnState::Connected)
         m_wifiProbe->setState(rvsvg::WifiProbe::State::Available);
 }
 
@@ -157,7 +157,8 @@ int JNetworkManager::wifiAvailability() const
 
 bool JNetworkManager::isWifiConnecting() const
 {
-    return m_wifiConnState == WifiConnState::Connecting || m_wifiConnState == WifiConnState::Reconnecting;
+    const WifiConnState state = wifiConnState();
+    return state == WifiConnState::Connecting || state == WifiConnState::Reconnecting;
 }
 
 bool JNetworkManager::isTransportReadyForUpload(int transport) const
