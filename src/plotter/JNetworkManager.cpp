@@ -14,6 +14,7 @@
 #include "plotter/UploadPreflight.h"
 #include "plotter/UploadVerifier.h"
 #include "plotter/WifiChannel.h"
+#include "plotter/WifiIdentification.h"
 #include "plotter/WifiProbe.h"
 #include "plotter/WifiUpload.h"
 #include "settings/JSettings.h"
@@ -56,6 +57,7 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     buildWifiUpload();
     buildControllerFileUpload();
     buildWifiProbe();
+    buildWifiIdentification();
     m_toolheadModel = std::make_unique<toolheadModel>();
     m_uploadPreflight = new rvsvg::UploadPreflight(this, this);
     m_plotStartReconciler = new rvsvg::PlotStartReconciler(this, this);
@@ -241,6 +243,7 @@ void JNetworkManager::setTuning(const Tuning &tuning)
     m_controllerFiles->setTuning(tuning);
     m_wifiChannel->setTuning(tuning);
     m_wifiProbe->setTuning(tuning);
+    m_wifiIdentification->setTuning(tuning);
     m_usbChannel.setResetPulseMs(tuning.resetPulseMs);
     m_probe->setDurations(tuning.probe);
     applyTimerIntervals();

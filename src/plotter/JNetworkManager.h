@@ -50,6 +50,7 @@ class SettingsReadBack;
 class UploadPreflight;
 class UploadVerifier;
 class WifiChannel;
+class WifiIdentification;
 class WifiProbe;
 class WifiUpload;
 class WifiProvisioning;
@@ -755,8 +756,9 @@ private:
     // The reachability probe (WifiProbe).
     class WifiProbeLink;
     void buildWifiProbe();
-    // Firmware identification.
-    void onWifiFirmwareReply(const QByteArray &body, quint64 generation);
+    // Firmware identification (WifiIdentification).
+    class WifiIdentificationLink;
+    void buildWifiIdentification();
     void requestWifiFileContentEsp3d(const QString &ip, const QString &name);
     // The Wi-Fi upload (WifiUpload runs the POST).
     class WifiUploadLink;
@@ -939,10 +941,7 @@ private:
     // The channel's keep-alive: machine control restarts it too.
     QTimer &m_webSocketKeepAliveTimer;
     std::unique_ptr<rvsvg::WifiProbe> m_wifiProbe;
-    // Firmware identification over HTTP.
-    quint64 m_firmwareRequestGeneration = 0;
-    int m_firmwareBareAnswers = 0;
-    bool m_firmwareRequestDeferred = false;
+    std::unique_ptr<rvsvg::WifiIdentification> m_wifiIdentification;
     int m_defaultConfigChoice = 0;
     UploadState m_uploadState = UploadState::Idle;
 

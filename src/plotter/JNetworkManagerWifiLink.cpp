@@ -1,5 +1,6 @@
 // The link's side of the Wi-Fi link's parts: WifiChannel keeps the status
-// channel open and WifiProbe asks whether the plotter answers; the link
+// channel open, WifiProbe asks whether the plotter answers and
+// WifiIdentification which firmware it runs; the link
 // hands them what they read, does what follows their events and announces
 // their states as its own.
 #include <QMetaEnum>
@@ -8,11 +9,13 @@
 #include "plotter/NetworkingLog.h"
 #include "plotter/SdCardFiles.h"
 #include "plotter/WifiChannel.h"
+#include "plotter/WifiIdentification.h"
 #include "plotter/WifiProbe.h"
 #include "settings/JSettings.h"
 
 using rvsvg::MachineState;
 using rvsvg::WifiChannel;
+using rvsvg::WifiIdentification;
 using rvsvg::WifiProbe;
 
 static_assert(int(WifiChannel::State::Offline) == int(JNetworkManager::WifiConnState::Offline));
@@ -114,6 +117,39 @@ private:
     JNetworkManager &m;
 };
 
+// What the firmware question reads of the link and tells it.
+class JNetworkManager::WifiIdentificationLink final : public WifiIdentification::Link
+{
+public:
+    explicit WifiIdentificationLink(JNetworkManager &manager)
+        : m(manager)
+    { }
+
+    QString plotterAddress() const override { return m.m_settings ? m.m_settings->plotterIP() : QString(); }
+    bool channelUp() const override { return m.isWebSocketConnected(); }
+    bool transferInProgress() const override { return m.m_fileTransferInProgress; }
+    bool firmwareKnown() const override { return !m.m_detectedFirmwareVersion.isEmpty(); }
+    bool firmwareKnownOverUsb() const override
+    {
+        return firmwareKnown() && m.m_detectedFirmwareTransport == FirmwareOverUsb;
+    }
+    QUrl commandUrl(const QString &address, const QString &commandText) const override
+    {
+        return m.espCommandUrl(address, commandText);
+    }
+    void firmwareDetected(const QString &version) override
+    {
+        m.setDetectedFirmware(version, FirmwareOverWifi);
+    }
+    void trace(const QString &event, const QVariantMap &fields) override
+    {
+        m.trace(QStringLiteral("Transport"), event, fields);
+    }
+
+private:
+    JNetworkManager &m;
+};
+
 std::unique_ptr<WifiChannel> JNetworkManager::makeWifiChannel()
 {
     return std::make_unique<WifiChannel>(std::make_unique<WifiChannelLink>(*this), m_webSocket);
@@ -131,6 +167,18 @@ void JNetworkManager::buildWifiProbe()
     m_wifiProbe = std::make_unique<WifiProbe>(
         std::make_unique<WifiProbeLink>(*this), m_networkAccessor, m_httpAdmission);
     m_wifiProbe->setTuning(m_tuning);
+}
+
+void JNetworkManager::buildWifiIdentification()
+{
+    m_wifiIdentification
+        = std::make_unique<WifiIdentification>(std::make_unique<WifiIdentificationLink>(*this), m_httpQueue);
+    m_wifiIdentification->setTuning(m_tuning);
+}
+
+void JNetworkManager::requestWifiFirmwareVersion()
+{
+    m_wifiIdentification->requestVersion();
 }
 
 JNetworkManager::WifiConnState JNetworkManager::wifiConnState() const
@@ -267,9 +315,7 @@ void JNetworkManager::onWebSocketChannelLost(quint64 generation)
 void JNetworkManager::resetWifiSessionState(bool clearWifiFirmware)
 {
     m_wifiChannel->resetSession();
-    m_firmwareBareAnswers = 0;
-    m_firmwareRequestDeferred = false;
-    ++m_firmwareRequestGeneration;
+    m_wifiIdentification->resetSession();
     if (!clearWifiFirmware || m_detectedFirmwareTransport == FirmwareOverUsb)
         return;
     const bool wasSet = !m_detectedFirmwareVersion.isEmpty();

@@ -11,6 +11,7 @@
 #include "plotter/SdFilesModel.h"
 #include "plotter/UploadVerifier.h"
 #include "plotter/WifiChannel.h"
+#include "plotter/WifiIdentification.h"
 #include "plotter/WifiUpload.h"
 #include "settings/JSettings.h"
 
@@ -122,14 +123,7 @@ void JNetworkManager::onTransferProgress(qint64 sent, qint64 total)
 
 void JNetworkManager::runDeferredFirmwareRequest()
 {
-    if (!m_firmwareRequestDeferred || m_fileTransferInProgress)
-        return;
-    m_firmwareRequestDeferred = false;
-    if (!m_detectedFirmwareVersion.isEmpty() || !isWebSocketConnected())
-        return;
-    ++m_firmwareRequestGeneration;
-    m_firmwareBareAnswers = 0;
-    requestWifiFirmwareVersion();
+    m_wifiIdentification->runDeferred();
 }
 
 void JNetworkManager::verifyWifiUpload()
