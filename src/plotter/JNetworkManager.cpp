@@ -14,6 +14,9 @@
 #include "plotter/SdFilesModel.h"
 #include "plotter/UploadPreflight.h"
 #include "plotter/UploadVerifier.h"
+#include "plotter/WifiChannel.h"
+#include "plotter/WifiIdentification.h"
+#include "plotter/WifiProbe.h"
 #include "plotter/WifiUpload.h"
 #include "settings/JSettings.h"
 #include "settings/ToolheadModel.h"
@@ -26,6 +29,7 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     , m_networkAccessor(new QtNetworkAccessor(this))
     , m_machineWatcher(nullptr, std::move(portSource))
     , m_xmodem(&m_usbChannel, m_tuning.xmodemStartTimeoutMs, m_tuning.xmodemReplyTimeoutMs)
+    , m_wifiChannel(makeWifiChannel())
     , m_plotStarter(makePlotStarter())
     , m_plotStart(m_plotStarter->attempt())
 {
@@ -55,6 +59,8 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     buildWifiUpload();
     buildControllerFileUpload();
     buildMachineControl();
+    buildWifiProbe();
+    buildWifiIdentification();
     m_toolheadModel = std::make_unique<toolheadModel>();
     m_uploadPreflight = new rvsvg::UploadPreflight(this, this);
     m_plotStarter->buildReconciler(this, this);
@@ -85,7 +91,7 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     m_httpQueue->pageIdProvider = [this]() -> std::optional<int> {
         if (m_webSocket->state() != QAbstractSocket::ConnectedState)
             return std::nullopt;
-        return m_webSocketPageId;
+        return m_wifiChannel->pageId();
     };
 
     connect(
@@ -194,12 +200,13 @@ void JNetworkManager::wireUploads()
 JNetworkManager::~JNetworkManager()
 {
     for (QTimer *timer : {&m_autoPlotKickTimer, &m_postXmodemPollTimer, &m_usbDetectionTimeoutTimer,
-             &m_usbStatusPollTimer, &m_wifiProbeTimeoutTimer, &m_linkStatusPollTimer, &m_machinePollA,
-             &m_machinePollB, &m_webSocketKeepAliveTimer, &m_webSocketReconnectTimer, &m_idleCardCheckTimer,
-             &m_usbSetupSettleTimer, &m_progressHoldTimer, &m_progressRefreshTimer, &m_quarantineTimer,
-             &m_usbLivenessTimer, &m_bootQuietCapTimer, &m_autoPlotBackstopTimer, &m_transferQuietTimer})
+             &m_usbStatusPollTimer, &m_linkStatusPollTimer, &m_machinePollA, &m_machinePollB,
+             &m_idleCardCheckTimer, &m_usbSetupSettleTimer, &m_progressHoldTimer, &m_progressRefreshTimer,
+             &m_quarantineTimer, &m_usbLivenessTimer, &m_bootQuietCapTimer, &m_autoPlotBackstopTimer,
+             &m_transferQuietTimer})
         timer->stop();
     m_machineControl->stopTimers();
+    m_wifiChannel->stopTimers();
     abortUploadReply();
     delete std::exchange(m_uploadPreflight, nullptr);
     delete std::exchange(m_sdDeleteBatch, nullptr);
@@ -223,9 +230,9 @@ JNetworkManager::~JNetworkManager()
 void JNetworkManager::configureTimers()
 {
     for (QTimer *timer :
-        {&m_autoPlotKickTimer, &m_postXmodemPollTimer, &m_webSocketKeepAliveTimer, &m_progressHoldTimer,
-            &m_idleCardCheckTimer, &m_autoPlotBackstopTimer, &m_wifiProbeTimeoutTimer,
-            &m_plotStartLockoutTimer, &m_usbDetectionTimeoutTimer, &m_usbSetupSettleTimer, &m_quarantineTimer,
+        {&m_autoPlotKickTimer, &m_postXmodemPollTimer, &m_progressHoldTimer, &m_idleCardCheckTimer,
+            &m_autoPlotBackstopTimer, &m_plotStartLockoutTimer, &m_usbDetectionTimeoutTimer,
+            &m_usbSetupSettleTimer, &m_quarantineTimer,
             &m_bootQuietCapTimer, &m_machinePollA, &m_machinePollB, &m_transferQuietTimer})
         timer->setSingleShot(true);
     // Their deadlines are checked against the wall clock to the millisecond.
@@ -245,6 +252,9 @@ void JNetworkManager::setTuning(const Tuning &tuning)
     m_controllerFiles->setTuning(tuning);
     m_machineControl->setTuning(tuning);
     m_plotStarter->setTuning(tuning);
+    m_wifiChannel->setTuning(tuning);
+    m_wifiProbe->setTuning(tuning);
+    m_wifiIdentification->setTuning(tuning);
     m_usbChannel.setResetPulseMs(tuning.resetPulseMs);
     m_probe->setDurations(tuning.probe);
     applyTimerIntervals();
@@ -255,7 +265,6 @@ void JNetworkManager::applyTimerIntervals()
     m_bootQuietCapTimer.setInterval(m_tuning.bootQuietCapMs);
     m_usbSetupSettleTimer.setInterval(m_tuning.usbSetupSettleMs);
     m_progressRefreshTimer.setInterval(m_tuning.progressRefreshMs);
-    m_wifiProbeTimeoutTimer.setInterval(m_tuning.wifiProbeTimeoutMs);
     m_usbStatusPollTimer.setInterval(m_tuning.usbStatusPollMs);
     m_linkStatusPollTimer.setInterval(m_tuning.linkStatusPollMs);
 }

@@ -51,6 +51,9 @@ class SdCardFiles;
 class SettingsReadBack;
 class UploadPreflight;
 class UploadVerifier;
+class WifiChannel;
+class WifiIdentification;
+class WifiProbe;
 class WifiUpload;
 class WifiProvisioning;
 }  // namespace rvsvg
@@ -358,9 +361,9 @@ public:
     // The pending plot-start attempt, 0 when none.
     virtual quint64 pendingPlotStartAttemptId() const { return m_plotStart.attemptId; }
     virtual bool isPlotStartAwaitingHoming() const;
-    WifiProbeState wifiProbeState() const { return m_wifiProbeState; }
-    int wifiProbeStateInt() const { return int(m_wifiProbeState); }
-    WifiConnState wifiConnState() const { return m_wifiConnState; }
+    WifiProbeState wifiProbeState() const;
+    int wifiProbeStateInt() const;
+    WifiConnState wifiConnState() const;
     UploadState uploadState() const { return m_uploadState; }
     bool isLinkStatusPollActive() const { return m_linkStatusPollTimer.isActive(); }
     int linkStatusPollRemainingMs() const { return m_linkStatusPollTimer.remainingTime(); }
@@ -372,10 +375,10 @@ public:
     std::shared_ptr<rvsvg::PlotterHttpAdmission> httpAdmission() const { return m_httpAdmission; }
     QString urlPrefix() const { return m_urlPrefix; }
     // The WebSocket status channel's reconnection.
-    int reconnectAttempts() const { return m_webSocketReconnectAttempts; }
+    int reconnectAttempts() const;
     int reconnectDelayMs() const;
-    std::optional<int> webSocketPageId() const { return m_webSocketPageId; }
-    bool isChannelLossPending() const { return m_channelLossPending; }
+    std::optional<int> webSocketPageId() const;
+    bool isChannelLossPending() const;
     // A "/command" answered "Error": the controller no longer knows our channel.
     void onWebSocketChannelLost(quint64 generation);
 
@@ -714,17 +717,14 @@ private:
     void onHttpCommandFailed(int networkError, const QString &url, const QString &detail);
     void setWifiConnState(WifiConnState state);
     void suppressAutoConnect();
-    // The Wi-Fi status channel.
+    // The Wi-Fi status channel (WifiChannel).
+    class WifiChannelLink;
+    std::unique_ptr<rvsvg::WifiChannel> makeWifiChannel();
     void wireWifiLink();
-    void openWebSocket(const QUrl &url);
-    void onWebSocketReconnectTick();
-    void onWebSocketError(QAbstractSocket::SocketError error);
-    void onWebSocketConnected();
-    void onWebSocketDisconnected();
-    void onWebSocketTextFrame(const QString &frame);
-    void onWebSocketBinaryFrame(const QByteArray &frame);
-    void noteInboundFrame();
-    void onWebSocketKeepAliveExpired();
+    // What the link does once the channel is up, as it goes down and once it is down.
+    void onWifiChannelReady();
+    void onWifiChannelClosing();
+    void onWifiChannelClosed();
     bool channelLossMustWait() const;
     void noteChannelLoss(quint64 generation);
     // Replays a channel loss that waited for the link to become idle.
@@ -733,17 +733,12 @@ private:
     void setTryingToConnect(bool trying);
     void dropWifiWatch();
     void loseMachineStateOfWifi();
-    // The reachability probe.
-    void setWifiProbeState(WifiProbeState state);
-    void setWifiProbeStateDirect(WifiProbeState state);
-    void onWifiProbeAdmitted(
-        rvsvg::AdmissionOutcome outcome, rvsvg::AdmissionGrant grant, const QUrl &url, quint64 generation);
-    void onWifiProbeFinished();
-    void abandonWifiProbe();
-    void startDnsSdFallback();
-    void resolvePlotterHostname(const QString &hostname, bool stockRetry);
-    // Firmware identification.
-    void onWifiFirmwareReply(const QByteArray &body, quint64 generation);
+    // The reachability probe (WifiProbe).
+    class WifiProbeLink;
+    void buildWifiProbe();
+    // Firmware identification (WifiIdentification).
+    class WifiIdentificationLink;
+    void buildWifiIdentification();
     void requestWifiFileContentEsp3d(const QString &ip, const QString &name);
     // The Wi-Fi upload (WifiUpload runs the POST).
     class WifiUploadLink;
@@ -921,26 +916,9 @@ private:
     bool m_applicationActive = true;
     bool m_verifyUploadChecksum = false;
 
-    WifiConnState m_wifiConnState = WifiConnState::Disconnected;
-    WifiProbeState m_wifiProbeState = WifiProbeIdle;
-    // Announced by the controller on the status channel.
-    std::optional<int> m_webSocketPageId;
-    int m_webSocketReconnectAttempts = 0;
-    int m_keepAliveSuspensions = 0;
-    // A channel loss noticed while an upload or plot start was busy.
-    bool m_channelLossPending = false;
-    quint64 m_channelLossGeneration = 0;
-    // The reachability probe: one in flight or waiting at a time.
-    QPointer<QNetworkReply> m_probeReply;
-    rvsvg::AdmissionGrant m_probeGrant;
-    AdmissionTicket m_probeTicket;
-    quint64 m_probeGeneration = 0;
-    bool m_probeWaiting = false;
-    bool m_dnsSdFallbackTried = false;
-    // Firmware identification over HTTP.
-    quint64 m_firmwareRequestGeneration = 0;
-    int m_firmwareBareAnswers = 0;
-    bool m_firmwareRequestDeferred = false;
+    const std::unique_ptr<rvsvg::WifiChannel> m_wifiChannel;
+    std::unique_ptr<rvsvg::WifiProbe> m_wifiProbe;
+    std::unique_ptr<rvsvg::WifiIdentification> m_wifiIdentification;
     int m_defaultConfigChoice = 0;
     UploadState m_uploadState = UploadState::Idle;
 
@@ -1005,16 +983,13 @@ private:
     // The link's timers, in the order they are built. Those whose handlers
     // belong to the Wi-Fi link, uploads and plot starts are configured here
     // and connected by that behaviour: auto-plot kick, post-transfer poll,
-    // WebSocket keep-alive and reconnect, auto-plot backstop,
-    // Wi-Fi probe time-out, plot-start lockout and expiry, USB detection
+    // auto-plot backstop,
+    // plot-start lockout and expiry, USB detection
     // time-out and USB status poll.
-    QTimer m_webSocketKeepAliveTimer;
-    QTimer m_webSocketReconnectTimer;
     QTimer m_progressHoldTimer;
     QTimer m_progressRefreshTimer;
     QTimer m_idleCardCheckTimer;
     QTimer m_autoPlotBackstopTimer;
-    QTimer m_wifiProbeTimeoutTimer;
     QTimer m_plotStartLockoutTimer;
     QTimer m_usbDetectionTimeoutTimer;
     QTimer m_usbStatusPollTimer;

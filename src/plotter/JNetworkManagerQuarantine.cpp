@@ -3,6 +3,7 @@
 #include "plotter/ConnectionError.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/NetworkingLog.h"
+#include "plotter/WifiIdentification.h"
 #include "settings/PlotterVersion.h"
 
 using rvsvg::ProbeFsm;
@@ -264,9 +265,7 @@ void JNetworkManager::clearUsbFirmwareOfLink()
         Q_EMIT detectedFirmwareVersionChanged();
     // The network plotter may still say which firmware it runs.
     if (isWebSocketConnected()) {
-        ++m_firmwareRequestGeneration;
-        m_firmwareBareAnswers = 0;
-        requestWifiFirmwareVersion();
+        m_wifiIdentification->restart();
     }
 }
 

@@ -6,6 +6,7 @@
 #include "plotter/SdCardFiles.h"
 #include "plotter/SdFilesModel.h"
 #include "plotter/SettingsReadBack.h"
+#include "plotter/WifiProbe.h"
 #include "plotter/WifiProvisioning.h"
 #include "settings/JSettings.h"
 
@@ -64,7 +65,7 @@ void JNetworkManager::onShowControlChanged(bool shown)
 void JNetworkManager::onPlotterAddressChanged()
 {
     // Replies and questions about the previous plotter must not land on the new one.
-    abandonWifiProbe();
+    m_wifiProbe->abandon();
     const quint64 wifiAttempt = m_plotStart.transport == WiFi ? m_plotStart.attemptId : 0;
     bumpConnectionGeneration();
     resetWifiSessionState(true);
@@ -74,8 +75,8 @@ void JNetworkManager::onPlotterAddressChanged()
     }
     abortWifiUploadForAddressChange();
     m_httpQueue->cancelAll(QStringLiteral("plotter IP changed"));
-    setWifiProbeStateDirect(WifiProbeIdle);
-    m_dnsSdFallbackTried = false;
+    m_wifiProbe->setStateDirect(rvsvg::WifiProbe::State::Idle);
+    m_wifiProbe->allowDnsSdFallback();
     m_cardFiles->resetSdMenuFlags();
     Q_EMIT isWifiConfiguredChanged(isWifiConfigured());
     applyLinkStatusPollRule();
@@ -111,8 +112,8 @@ void JNetworkManager::onLinkStatusPollTick()
             probeWifi(true);
         return;
     }
-    if (m_wifiConnState == WifiConnState::Connected)
-        setWifiProbeState(WifiProbeAvailable);
+    if (wifiConnState() == WifiConnState::Connected)
+        m_wifiProbe->setState(rvsvg::WifiProbe::State::Available);
 }
 
 void JNetworkManager::onHttpCommandFailed(int networkError, const QString &url, const QString &detail)
@@ -142,7 +143,7 @@ bool JNetworkManager::isWifiConfigured() const
 
 int JNetworkManager::wifiAvailability() const
 {
-    switch (m_wifiProbeState) {
+    switch (wifiProbeState()) {
     case WifiProbeIdle:
         return 0;
     case WifiProbing:
@@ -156,7 +157,8 @@ int JNetworkManager::wifiAvailability() const
 
 bool JNetworkManager::isWifiConnecting() const
 {
-    return m_wifiConnState == WifiConnState::Connecting || m_wifiConnState == WifiConnState::Reconnecting;
+    const WifiConnState state = wifiConnState();
+    return state == WifiConnState::Connecting || state == WifiConnState::Reconnecting;
 }
 
 bool JNetworkManager::isTransportReadyForUpload(int transport) const

@@ -6,18 +6,14 @@
 
 #include <memory>
 
-#include "plotter/FirmwareLine.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/NetworkingLog.h"
-#include "plotter/ReplyValidators.h"
 #include "plotter/SdFilesModel.h"
 #include "settings/JSettings.h"
 #include "settings/PlotterConfigManager.h"
 #include "settings/PlotterVersion.h"
 
 namespace {
-
-constexpr int kMaxBareAnswerReasks = 2;
 
 struct HostnameRule
 {
@@ -55,61 +51,6 @@ QString encodedPath(const QString &name)
 }
 
 }  // namespace
-
-void JNetworkManager::requestWifiFirmwareVersion()
-{
-    if (!m_settings || m_settings->plotterIP().isEmpty() || !isWebSocketConnected())
-        return;
-    if (!m_detectedFirmwareVersion.isEmpty() && m_detectedFirmwareTransport == FirmwareOverUsb)
-        return;
-    if (m_fileTransferInProgress) {
-        m_firmwareRequestDeferred = true;
-        return;
-    }
-    m_firmwareRequestDeferred = false;
-    const quint64 generation = m_firmwareRequestGeneration;
-    QueuedCommand command;
-    command.payload = HttpGetPayload {espCommandUrl(m_settings->plotterIP(), QStringLiteral("[ESP800]"))};
-    command.label = QStringLiteral("FirmwareVersion");
-    command.retryEnabled = true;
-    command.maxRetries = 2;
-    command.onSuccess = [this, generation](const QByteArray &body) { onWifiFirmwareReply(body, generation); };
-    command.onError = [](const QString &reason) {
-        if (!rvsvg::isQuietCancellation(reason))
-            qCWarning(logNetworking).noquote() << "[ESP800] firmware version request failed:" << reason;
-    };
-    m_httpQueue->enqueue(std::move(command));
-}
-
-void JNetworkManager::onWifiFirmwareReply(const QByteArray &body, quint64 generation)
-{
-    if (generation != m_firmwareRequestGeneration)
-        return;
-    if (!m_detectedFirmwareVersion.isEmpty() && m_detectedFirmwareTransport == FirmwareOverUsb)
-        return;
-    const QString version = parseEspFirmwareVersion(body);
-    if (!version.isEmpty()) {
-        m_firmwareBareAnswers = 0;
-        setDetectedFirmware(version, FirmwareOverWifi);
-        return;
-    }
-    // The controller sometimes drops its reply line and answers only "ok".
-    if (body.trimmed() == "ok" && m_firmwareBareAnswers < kMaxBareAnswerReasks) {
-        ++m_firmwareBareAnswers;
-        qCInfo(logNetworking).noquote()
-            << "[ESP800] answered bare \"ok\" (reply line dropped); re-asking"
-            << QStringLiteral("%1/%2").arg(m_firmwareBareAnswers).arg(kMaxBareAnswerReasks);
-        QTimer::singleShot(m_tuning.firmwareReaskMs, this, [this, generation] {
-            if (generation == m_firmwareRequestGeneration)
-                requestWifiFirmwareVersion();
-        });
-        return;
-    }
-    qCWarning(logNetworking).noquote()
-        << "[ESP800] firmware version not recognised:" << QString::fromUtf8(body.trimmed().left(120));
-    trace(QStringLiteral("Transport"), QStringLiteral("firmwareUnrecognized"),
-        {{QStringLiteral("via"), transportText(WiFi)}});
-}
 
 void JNetworkManager::requestHostname()
 {

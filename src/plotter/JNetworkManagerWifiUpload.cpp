@@ -10,6 +10,8 @@
 #include "plotter/SdDeleteCommand.h"
 #include "plotter/SdFilesModel.h"
 #include "plotter/UploadVerifier.h"
+#include "plotter/WifiChannel.h"
+#include "plotter/WifiIdentification.h"
 #include "plotter/WifiUpload.h"
 #include "settings/JSettings.h"
 
@@ -109,7 +111,7 @@ void JNetworkManager::startWifiTransfer(const QString &filePath, const QString &
 void JNetworkManager::onTransferProgress(qint64 sent, qint64 total)
 {
     // A long transfer keeps the status channel quiet; it is not a lost link.
-    m_webSocketKeepAliveTimer.start(m_tuning.webSocketKeepAliveMs);
+    m_wifiChannel->holdKeepAlive();
     if (total <= 0) {
         setUploadPercent(-1);
         return;
@@ -121,14 +123,7 @@ void JNetworkManager::onTransferProgress(qint64 sent, qint64 total)
 
 void JNetworkManager::runDeferredFirmwareRequest()
 {
-    if (!m_firmwareRequestDeferred || m_fileTransferInProgress)
-        return;
-    m_firmwareRequestDeferred = false;
-    if (!m_detectedFirmwareVersion.isEmpty() || !isWebSocketConnected())
-        return;
-    ++m_firmwareRequestGeneration;
-    m_firmwareBareAnswers = 0;
-    requestWifiFirmwareVersion();
+    m_wifiIdentification->runDeferred();
 }
 
 void JNetworkManager::verifyWifiUpload()

@@ -1,0 +1,364 @@
+// The link's side of the Wi-Fi link's parts: WifiChannel keeps the status
+// channel open, WifiProbe asks whether the plotter answers and
+// WifiIdentification which firmware it runs; the link
+// hands them what they read, does what follows their events and announces
+// their states as its own.
+#include <QMetaEnum>
+
+#include "plotter/JNetworkManager.h"
+#include "plotter/NetworkingLog.h"
+#include "plotter/SdCardFiles.h"
+#include "plotter/WifiChannel.h"
+#include "plotter/WifiIdentification.h"
+#include "plotter/WifiProbe.h"
+#include "settings/JSettings.h"
+
+using rvsvg::MachineState;
+using rvsvg::WifiChannel;
+using rvsvg::WifiIdentification;
+using rvsvg::WifiProbe;
+
+static_assert(int(WifiChannel::State::Offline) == int(JNetworkManager::WifiConnState::Offline));
+static_assert(int(WifiProbe::State::OffNetwork) == JNetworkManager::WifiProbeOffNetwork);
+
+namespace {
+
+QString connStateName(JNetworkManager::WifiConnState state)
+{
+    return QString::fromLatin1(QMetaEnum::fromType<JNetworkManager::WifiConnState>().valueToKey(int(state)));
+}
+
+}  // namespace
+
+// What the status channel reads of the link and tells it.
+class JNetworkManager::WifiChannelLink final : public WifiChannel::Link
+{
+public:
+    explicit WifiChannelLink(JNetworkManager &manager)
+        : m(manager)
+    { }
+
+    bool usbOpen() const override { return m.m_serialOpen; }
+    bool keepAliveHeld() const override
+    {
+        return m.m_fileTransferInProgress || m.m_uploadState == UploadState::Verifying;
+    }
+    bool channelLossMustWait() const override { return m.channelLossMustWait(); }
+    quint64 connectionGeneration() const override { return m.m_connectionGeneration; }
+    void trace(const QString &event, const QVariantMap &fields) override
+    {
+        m.trace(QStringLiteral("Transport"), event, fields);
+    }
+    void reportError(int code, const QString &detail) override
+    {
+        m.reportConnectionError(code, detail, transportText(WiFi));
+    }
+    void stateChanged(WifiChannel::State from, WifiChannel::State to) override
+    {
+        m.trace(QStringLiteral("Transport"), QStringLiteral("wifiConnState"),
+            {{QStringLiteral("from"), connStateName(WifiConnState(from))},
+                {QStringLiteral("to"), connStateName(WifiConnState(to))}});
+        Q_EMIT m.wifiConnStateChanged(WifiConnState(to));
+    }
+    void setTryingToConnect(bool trying) override { m.setTryingToConnect(trying); }
+    void opening() override { Q_EMIT m.connectingToWebsocket(); }
+    void machineStateUnknown() override { m.setMachineStat(MachineState::Unknown); }
+    void loseMachineState() override { m.loseMachineStateOfWifi(); }
+    // Connected directly to the re-open.
+    void reopenDue() override { Q_EMIT m.websocketTimeout(); }
+    void failing() override { m.dropWifiWatch(); }
+    void failed() override { Q_EMIT m.websocketError(); }
+    void opened() override
+    {
+        m.resetWifiSessionState(false);
+        m.bumpConnectionGeneration();
+        Q_EMIT m.canStartPlotChanged();
+    }
+    void ready() override { m.onWifiChannelReady(); }
+    void closing() override { m.onWifiChannelClosing(); }
+    void closed() override { m.onWifiChannelClosed(); }
+    void wentSilent() override { m.failUploadOnLinkLoss(JNetworkManager::tr("WiFi connection lost")); }
+    void alive() override { Q_EMIT m.websocketConnectionAlive(); }
+    void frameReceived(const QByteArray &frame) override { m.handleIncomingData(frame, WiFi); }
+
+private:
+    JNetworkManager &m;
+};
+
+// What the reachability probe reads of the link and tells it.
+class JNetworkManager::WifiProbeLink final : public WifiProbe::Link
+{
+public:
+    explicit WifiProbeLink(JNetworkManager &manager)
+        : m(manager)
+    { }
+
+    bool hasSettings() const override { return m.m_settings; }
+    bool wifiConfigured() const override { return m.isWifiConfigured(); }
+    QString plotterAddress() const override { return m.m_settings->plotterIP(); }
+    QString savedHostname() const override { return m.m_settings->plotterHostname(); }
+    QString urlPrefix() const override { return m.m_urlPrefix; }
+    IPlotterDiscovery *discovery() const override { return m.m_plotterDiscovery.data(); }
+    void stateChanged(WifiProbe::State state) override
+    {
+        Q_EMIT m.wifiProbeStateChanged(WifiProbeState(state));
+    }
+    void becameAvailable() override
+    {
+        // The plotter came back while the link had given up: reconnect by itself.
+        if (m.wifiConnState() != WifiConnState::Offline || m.m_serialOpen)
+            return;
+        qCInfo(logNetworking) << "FIX-7: plotter reachable again while Offline — auto-resuming WiFi";
+        m.reconnectFromOffline();
+    }
+    void addressSuggested(const QString &address) override { Q_EMIT m.wifiAddressChangedSuggestion(address); }
+
+private:
+    JNetworkManager &m;
+};
+
+// What the firmware question reads of the link and tells it.
+class JNetworkManager::WifiIdentificationLink final : public WifiIdentification::Link
+{
+public:
+    explicit WifiIdentificationLink(JNetworkManager &manager)
+        : m(manager)
+    { }
+
+    QString plotterAddress() const override { return m.m_settings ? m.m_settings->plotterIP() : QString(); }
+    bool channelUp() const override { return m.isWebSocketConnected(); }
+    bool transferInProgress() const override { return m.m_fileTransferInProgress; }
+    bool firmwareKnown() const override { return !m.m_detectedFirmwareVersion.isEmpty(); }
+    bool firmwareKnownOverUsb() const override
+    {
+        return firmwareKnown() && m.m_detectedFirmwareTransport == FirmwareOverUsb;
+    }
+    QUrl commandUrl(const QString &address, const QString &commandText) const override
+    {
+        return m.espCommandUrl(address, commandText);
+    }
+    void firmwareDetected(const QString &version) override
+    {
+        m.setDetectedFirmware(version, FirmwareOverWifi);
+    }
+    void trace(const QString &event, const QVariantMap &fields) override
+    {
+        m.trace(QStringLiteral("Transport"), event, fields);
+    }
+
+private:
+    JNetworkManager &m;
+};
+
+std::unique_ptr<WifiChannel> JNetworkManager::makeWifiChannel()
+{
+    return std::make_unique<WifiChannel>(std::make_unique<WifiChannelLink>(*this), m_webSocket);
+}
+
+void JNetworkManager::wireWifiLink()
+{
+    // Direct, so the re-open runs inside the tick before it marks the link Reconnecting.
+    connect(this, &JNetworkManager::websocketTimeout, this, &JNetworkManager::initWebsocketConnection,
+        Qt::DirectConnection);
+}
+
+void JNetworkManager::buildWifiProbe()
+{
+    m_wifiProbe = std::make_unique<WifiProbe>(
+        std::make_unique<WifiProbeLink>(*this), m_networkAccessor, m_httpAdmission);
+    m_wifiProbe->setTuning(m_tuning);
+}
+
+void JNetworkManager::buildWifiIdentification()
+{
+    m_wifiIdentification
+        = std::make_unique<WifiIdentification>(std::make_unique<WifiIdentificationLink>(*this), m_httpQueue);
+    m_wifiIdentification->setTuning(m_tuning);
+}
+
+void JNetworkManager::requestWifiFirmwareVersion()
+{
+    m_wifiIdentification->requestVersion();
+}
+
+JNetworkManager::WifiConnState JNetworkManager::wifiConnState() const
+{
+    return WifiConnState(m_wifiChannel->state());
+}
+
+void JNetworkManager::setWifiConnState(WifiConnState state)
+{
+    m_wifiChannel->setState(WifiChannel::State(state));
+}
+
+int JNetworkManager::reconnectAttempts() const
+{
+    return m_wifiChannel->reconnectAttempts();
+}
+
+int JNetworkManager::reconnectDelayMs() const
+{
+    return m_wifiChannel->reconnectDelayMs();
+}
+
+std::optional<int> JNetworkManager::webSocketPageId() const
+{
+    return m_wifiChannel->pageId();
+}
+
+bool JNetworkManager::isChannelLossPending() const
+{
+    return m_wifiChannel->isLossPending();
+}
+
+void JNetworkManager::setTryingToConnect(bool trying)
+{
+    if (trying == m_tryingToConnect)
+        return;
+    m_tryingToConnect = trying;
+    Q_EMIT tryingToConnectChanged(trying);
+}
+
+void JNetworkManager::initWebsocketConnection()
+{
+    m_wifiChannel->open();
+}
+
+void JNetworkManager::reconnectFromOffline()
+{
+    m_wifiChannel->forgetReconnectAttempts();
+    m_wifiProbe->allowDnsSdFallback();
+    m_cardFiles->resetSdMenuFlags();
+    setWifiConnState(WifiConnState::Connecting);
+    initWebsocketConnection();
+}
+
+bool JNetworkManager::isWebSocketConnected() const
+{
+    return m_webSocket->state() == QAbstractSocket::ConnectedState;
+}
+
+void JNetworkManager::loseMachineStateOfWifi()
+{
+    setMachineStat(MachineState::Unknown);
+    m_homed = false;
+    Q_EMIT homedChanged(false);
+}
+
+void JNetworkManager::dropWifiWatch()
+{
+    if (!m_watch.armed || m_watch.transport != WiFi)
+        return;
+    m_watch.armed = false;
+    if (m_watch.serial == m_watchSerial)
+        ++m_watchSerial;
+}
+
+void JNetworkManager::onWifiChannelReady()
+{
+    m_cardFiles->resetSdMenuFlags();
+    Q_EMIT connectionSuccessful();
+    requestWifiFirmwareVersion();
+    sdList();
+    if (!m_fileTransferInProgress)
+        sendWebSocketLine(QStringLiteral("$Report/Interval=250"));
+    m_wifiChannel->listenToFrames();
+    requestHostname();
+    checkHomed();
+    setTryingToConnect(false);
+}
+
+void JNetworkManager::onWifiChannelClosing()
+{
+    resetWifiSessionState(true);
+    const quint64 wifiAttempt = m_plotStart.transport == WiFi ? m_plotStart.attemptId : 0;
+    bumpConnectionGeneration();
+    if (wifiAttempt != 0) {
+        settlePendingPlotStart(wifiAttempt,
+            tr("The connection to the plotter dropped before the plot start could be confirmed."));
+    }
+    Q_EMIT canStartPlotChanged();
+    dropWifiWatch();
+}
+
+void JNetworkManager::onWifiChannelClosed()
+{
+    if (m_serialOpen && m_uploadState != UploadState::Verifying)
+        return;
+    if (!m_serialOpen)
+        loseMachineStateOfWifi();
+    failUploadOnLinkLoss(tr("WiFi connection lost"));
+}
+
+bool JNetworkManager::channelLossMustWait() const
+{
+    return m_fileTransferInProgress || m_uploadSession || m_plotStart.attemptId != 0
+        || (m_uploadState != UploadState::Idle && m_uploadState != UploadState::Completing
+            && m_uploadState != UploadState::Error);
+}
+
+void JNetworkManager::noteChannelLoss(quint64 generation)
+{
+    m_wifiChannel->noteLoss(generation);
+}
+
+void JNetworkManager::replayDeferredChannelLoss()
+{
+    m_wifiChannel->replayDeferredLoss();
+}
+
+void JNetworkManager::onWebSocketChannelLost(quint64 generation)
+{
+    m_wifiChannel->onLost(generation);
+}
+
+void JNetworkManager::resetWifiSessionState(bool clearWifiFirmware)
+{
+    m_wifiChannel->resetSession();
+    m_wifiIdentification->resetSession();
+    if (!clearWifiFirmware || m_detectedFirmwareTransport == FirmwareOverUsb)
+        return;
+    const bool wasSet = !m_detectedFirmwareVersion.isEmpty();
+    m_detectedFirmwareVersion.clear();
+    m_detectedFirmwareTransport = FirmwareUnknown;
+    // Its change also announces uploadVerifySkippedForSizeChanged.
+    if (wasSet)
+        Q_EMIT detectedFirmwareVersionChanged();
+}
+
+void JNetworkManager::disconnectWebsocket()
+{
+    if (m_serialOpen)
+        onUsbPortRemoved(QString());
+    if (m_uploadState == UploadState::Verifying) {
+        stopVerification();
+        finishVerifyUnverified(QStringLiteral("disconnected during verify"), false);
+    }
+    if (m_httpQueue)
+        m_httpQueue->cancelAll(QStringLiteral("WiFi disconnected"));
+    m_webSocket->close();
+    resetWifiSessionState(true);
+    m_cardFiles->resetSdMenuFlags();
+    m_wifiChannel->stopTimers();
+    setMachineStat(MachineState::Unknown);
+    qCInfo(logNetworking) << "WebSocket closed by user";
+    m_homed = false;
+    Q_EMIT homedChanged(false);
+    m_wifiChannel->forgetReconnectAttempts();
+    setTryingToConnect(false);
+}
+
+JNetworkManager::WifiProbeState JNetworkManager::wifiProbeState() const
+{
+    return WifiProbeState(m_wifiProbe->state());
+}
+
+int JNetworkManager::wifiProbeStateInt() const
+{
+    return int(m_wifiProbe->state());
+}
+
+void JNetworkManager::probeWifi(bool quiet)
+{
+    m_wifiProbe->probe(quiet);
+}

@@ -1,0 +1,204 @@
+#include "plotter/WifiProbe.h"
+
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QUrl>
+
+#include "plotter/INetworkAccessor.h"
+#include "plotter/IPlotterDiscovery.h"
+#include "plotter/NetworkingLog.h"
+#include "plotter/PlotterHostname.h"
+
+namespace rvsvg {
+
+WifiProbe::WifiProbe(std::unique_ptr<Link> link, INetworkAccessor *accessor,
+    std::shared_ptr<PlotterHttpAdmission> admission, QObject *parent)
+    : QObject(parent)
+    , m_link(std::move(link))
+    , m_accessor(accessor)
+    , m_admission(std::move(admission))
+{
+    m_timeoutTimer.setSingleShot(true);
+    m_timeoutTimer.setInterval(m_tuning.wifiProbeTimeoutMs);
+    connect(&m_timeoutTimer, &QTimer::timeout, this, [this] {
+        if (QNetworkReply *reply = m_reply.data())
+            reply->abort();
+    });
+}
+
+WifiProbe::~WifiProbe()
+{
+    m_timeoutTimer.stop();
+}
+
+void WifiProbe::setTuning(const LinkTuning &tuning)
+{
+    m_tuning = tuning;
+    m_timeoutTimer.setInterval(m_tuning.wifiProbeTimeoutMs);
+}
+
+void WifiProbe::setStateDirect(State state)
+{
+    if (state == m_state)
+        return;
+    m_state = state;
+    m_link->stateChanged(state);
+}
+
+void WifiProbe::setState(State state)
+{
+    if (state == m_state)
+        return;
+    setStateDirect(state);
+    if (state == State::Available)
+        m_link->becameAvailable();
+}
+
+void WifiProbe::probe(bool quiet)
+{
+    if (!m_link->hasSettings())
+        return;
+    if (!m_link->wifiConfigured()) {
+        setStateDirect(State::Unavailable);
+        return;
+    }
+    if (m_reply || m_waiting)
+        return;
+    if (!quiet)
+        setStateDirect(State::Probing);
+    const QUrl url(m_link->urlPrefix() + m_link->plotterAddress() + QStringLiteral("/files"));
+    const quint64 generation = ++m_generation;
+    m_waiting = true;
+    m_ticket = m_admission->requestTicket(
+        false, this, [this, url, generation](AdmissionOutcome outcome, AdmissionGrant grant) {
+            onAdmitted(outcome, std::move(grant), url, generation);
+        });
+}
+
+void WifiProbe::onAdmitted(
+    AdmissionOutcome outcome, AdmissionGrant grant, const QUrl &url, quint64 generation)
+{
+    if (generation != m_generation) {
+        grant.release();
+        return;
+    }
+    m_waiting = false;
+    if (outcome != AdmissionOutcome::Granted)
+        return;
+    m_grant = std::move(grant);
+    QNetworkRequest request(url);
+    request.setTransferTimeout(m_tuning.wifiProbeTimeoutMs);
+    QNetworkReply *reply = m_accessor->get(request);
+    if (!reply) {
+        qCWarning(logNetworking) << "probeWifi: network accessor returned a null reply;"
+                                 << "releasing admission";
+        m_grant.release();
+        setStateDirect(State::Unavailable);
+        return;
+    }
+    m_reply = reply;
+    m_timeoutTimer.start(m_tuning.wifiProbeTimeoutMs);
+    connect(reply, &QNetworkReply::finished, this, &WifiProbe::onFinished);
+}
+
+void WifiProbe::onFinished()
+{
+    QNetworkReply *reply = m_reply.data();
+    if (!reply || reply != sender())
+        return;
+    m_reply = nullptr;
+    m_timeoutTimer.stop();
+    m_grant.release();
+    reply->deleteLater();
+    switch (reply->error()) {
+    case QNetworkReply::NoError:
+        setState(State::Available);
+        return;
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::RemoteHostClosedError:
+    case QNetworkReply::HostNotFoundError:
+        setStateDirect(State::Unreachable);
+        startDnsSdFallback();
+        return;
+    case QNetworkReply::ContentNotFoundError:
+    case QNetworkReply::InternalServerError:
+    case QNetworkReply::ServiceUnavailableError:
+        // The controller is up; its web service is not ready yet.
+        setState(State::NotYetUp);
+        return;
+    default:
+        setState(State::Unavailable);
+        return;
+    }
+}
+
+void WifiProbe::abandon()
+{
+    if (QNetworkReply *reply = m_reply.data()) {
+        m_reply = nullptr;
+        m_grant.release();
+        reply->abort();
+        reply->deleteLater();
+    }
+    m_grant.release();
+    ++m_generation;
+    m_waiting = false;
+    m_ticket.cancel();
+    m_timeoutTimer.stop();
+}
+
+void WifiProbe::startDnsSdFallback()
+{
+    if (!m_link->discovery() || m_dnsSdFallbackTried || !m_link->hasSettings()
+        || m_link->plotterAddress().endsWith(QLatin1String(".local")))
+        return;
+    m_dnsSdFallbackTried = true;
+    const QString stock = defaultMdnsHostname();
+    const QString saved = m_link->savedHostname();
+    const QString hostname = saved.isEmpty() ? stock : saved;
+    qCInfo(logNetworking) << "probeWifi: static IP unreachable,"
+                          << "trying mDNS resolution for" << hostname;
+    resolvePlotterHostname(hostname, hostname != stock);
+}
+
+void WifiProbe::resolvePlotterHostname(const QString &hostname, bool stockRetry)
+{
+    IPlotterDiscovery *discovery = m_link->discovery();
+    // The first answer wins; both connections go with it.
+    auto done = std::make_shared<bool>(false);
+    auto verified = std::make_shared<QMetaObject::Connection>();
+    auto failed = std::make_shared<QMetaObject::Connection>();
+    const auto finish = [done, verified, failed] {
+        *done = true;
+        QObject::disconnect(*verified);
+        QObject::disconnect(*failed);
+    };
+    *verified
+        = connect(discovery, &IPlotterDiscovery::plotterVerified, this, [this, done, finish](QString ip) {
+              if (*done)
+                  return;
+              finish();
+              if (!m_link->hasSettings() || ip == m_link->plotterAddress())
+                  return;
+              qCInfo(logNetworking) << "probeWifi mDNS:"
+                                    << "saved IP" << m_link->plotterAddress() << "→ resolved" << ip;
+              m_link->addressSuggested(ip);
+          });
+    *failed = connect(discovery, &IPlotterDiscovery::plotterVerificationFailed, this,
+        [this, done, finish, stockRetry](QString reason) {
+            if (*done)
+                return;
+            finish();
+            qCInfo(logNetworking) << "probeWifi mDNS: failed —" << reason;
+            if (stockRetry && m_link->discovery()) {
+                const QString stock = defaultMdnsHostname();
+                qCInfo(logNetworking) << "probeWifi mDNS: retrying with stock slug" << stock;
+                resolvePlotterHostname(stock, false);
+                return;
+            }
+            setStateDirect(State::OffNetwork);
+        });
+    discovery->verifyPlotterByHostnameResolution(hostname);
+}
+
+}  // namespace rvsvg
