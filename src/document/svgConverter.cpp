@@ -10,6 +10,7 @@
 
 #include "document/BlockingRules.h"
 #include "document/CollectionModelManager.h"
+#include "document/FlowMatrix.h"
 #include "document/FontSelection.h"
 #include "document/GenerationResults.h"
 #include "document/GenerationTrigger.h"
@@ -60,11 +61,12 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
           [this] { return fileCount(); },
           [this](int page) { return snapshotMergeRowNumber(page); },
           [this](int cell) { return docIndexForCell(cell); },
-          [this](int cell) { return docPageForCell(cell); },
+          [this](int cell) { return m_matrix->docPageForCell(cell); },
           [this](int doc) -> std::optional<int> {
-              if (doc < 0 || std::size_t(doc) >= m_flowDocuments.size())
+              const std::vector<FlowDocumentEntry> &documents = m_matrix->documents();
+              if (doc < 0 || std::size_t(doc) >= documents.size())
                   return std::nullopt;
-              return m_flowDocuments[std::size_t(doc)].row;
+              return documents[std::size_t(doc)].row;
           },
           [this] { return rowRangeSetsPageCount(); },
       }))
@@ -83,6 +85,11 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
       }))
     , m_signature(std::make_unique<SignatureFile>())
     , m_fonts(std::make_unique<FontSelection>())
+    , m_matrix(makeFlowMatrix())
+    , m_flowDocuments(m_matrix->documents())
+    , m_renderErrorCells(m_matrix->renderErrorCells())
+    , m_backgroundRenderTimer(m_matrix->backgroundTimer())
+    , m_displayedFileCountLatch(m_matrix->displayedFileCountLatch())
     , m_export(std::make_unique<RenderedExport>(m_generator,
           RenderedExport::Ties {
               [this] { return m_documentText != NoText; },
@@ -107,14 +114,9 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
     m_placementCentre = QPointF(far, far);
 
     // After the fonts and merge rows it reads.
-    m_blocking = std::make_unique<BlockingRules>(*m_fonts, *m_merge, kFlowPageCap,
+    m_blocking = std::make_unique<BlockingRules>(*m_fonts, *m_merge, FlowMatrix::kPageCap,
         BlockingRules::Ties {
-            [this] {
-                return std::any_of(
-                    m_flowDocuments.begin(), m_flowDocuments.end(), [](const FlowDocumentEntry &entry) {
-                        return entry.pageCount >= kFlowPageCap && !entry.complete;
-                    });
-            },
+            [this] { return m_matrix->anyDocumentCutShort(); },
             [this] {
                 return BlockingRules::LatchedError {
                     m_guard.mergeErrorStored, m_guard.mergeErrorMessage, m_guard.mergeErrorIsSignature};
@@ -126,8 +128,7 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
     emit groupingIntChanged(m_group);
 
     connectConversionTrigger();
-    m_backgroundRenderTimer.setSingleShot(true);
-    connect(&m_backgroundRenderTimer, &QTimer::timeout, this, &svgConverter::onBackgroundRenderTick);
+    connect(&m_matrix->backgroundTimer(), &QTimer::timeout, this, &svgConverter::onBackgroundRenderTick);
     connect(this, &svgConverter::activeFileIndexChanged, this, &svgConverter::matrixNavStateChanged);
     connect(m_fonts.get(), &FontSelection::listUpdated, this, &svgConverter::fontListUpdated);
     connect(m_fonts.get(), &FontSelection::unavailableChanged, this, &svgConverter::blockingErrorChanged);
@@ -255,9 +256,9 @@ void svgConverter::clearDocumentStore()
     // next document must not list them.
     m_jobSummaries->clear();
     emit matrixNavStateChanged();
-    m_flowDocuments.clear();
+    m_matrix->documents().clear();
     m_seedOverrides.clear();
-    m_renderErrorCells.clear();
+    m_matrix->renderErrorCells().clear();
     clearFlowDocumentCache();
 
     // A NaN size counts as one that must be reset.

@@ -44,6 +44,7 @@ class BezierGrouping;
 class BlockingRules;
 class CollectionModelManager;
 class ColorMap;
+class FlowMatrix;
 class FontSelection;
 class GenerationResults;
 class GenerationTrigger;
@@ -784,7 +785,6 @@ private:
     InputSourceStore m_inputSources;
     SnapshotCache m_snapshotCache;
     QDir m_outputDir;
-    QTimer m_backgroundRenderTimer;
 
     // The page store and the current document.
     std::vector<std::unique_ptr<PageSnapshot>> m_pages;
@@ -1330,12 +1330,8 @@ public:
     Q_PROPERTY(int displayedFileCount READ displayedFileCount NOTIFY fileCountChanged)
 
 public:
-    // Pages one flowed document may hold (indices 0-99).
-    static constexpr int kFlowPageCap = 100;
-    // Cells a flow-merge matrix may hold.
-    static constexpr int kMatrixCellBudget = 2500;
-    static constexpr int kBackgroundIdleMs = 600;
-    static constexpr int kBackgroundGapMs = 50;
+    // The documents by pages over the page list, navigation and idle rendering.
+    FlowMatrix &flowMatrix() const { return *m_matrix; }
 
     // ---- Flow documents and the flow digest ----
     const std::vector<FlowDocumentEntry> &flowDocuments() const { return m_flowDocuments; }
@@ -1380,21 +1376,12 @@ public:
 
     // ---- Page matrix and navigation ----
     int docIndexForCell(int cell) const;
-    int cellForDocPage(int doc, int page) const;
-    int docPageForCell(int cell) const;
     int activeDocIndex() const;
     bool hasFlowDocumentTable() const;
     // False, with the snapshot left to the caller, for an invalid document.
     bool insertPageIntoDocument(int doc, int page, std::unique_ptr<PageSnapshot> &snapshot);
-    const std::set<int> &renderErrorCells() const { return m_renderErrorCells; }
-    int renderingCell() const { return m_renderingCell; }
-    int pendingNavDocument() const { return m_pendingNavDocument; }
-    int pendingNavPage() const { return m_pendingNavPage; }
-    double totalPageEstimate() const { return m_totalPageEstimate; }
-    bool backgroundRenderScheduled() const { return m_backgroundRenderTimer.isActive(); }
-    int backgroundRenderInterval() const { return m_backgroundRenderTimer.interval(); }
 
-    int documentCount() const { return static_cast<int>(m_flowDocuments.size()); }
+    int documentCount() const;
     int currentDocNumber() const;
     int currentDocPage() const;
     int currentDocPageCount() const;
@@ -1405,11 +1392,9 @@ public:
     bool totalPagesExact() const;
     int renderedPageCount();
     bool backgroundWorkPending() const;
-    bool navFillPending() const { return m_pendingNavDocument >= 0; }
+    bool navFillPending() const;
     int displayedFileCount();
 
-    int estimatedPagesOfDocument(int doc) const;
-    double rawTotalPageEstimate() const;
     void refreshTotalPageEstimate();
     void navGoTo(int doc, int page);
     void clearNavFillPending();
@@ -1418,11 +1403,9 @@ public:
 
     // ---- Background rendering, the flow-merge matrix, completion ----
     bool backgroundRenderStep();
-    bool findBackgroundWork(int &doc, int &page, bool &discovery) const;
     void buildFlowMergeMatrix();
     void repaginateMatrixDocument(int doc);
     void renderDocumentUpToStartWord(int doc, int startWord);
-    bool fitsMatrixCellBudget(int doc) const;
     void enforceMatrixCellBudget(int doc);
     // The flow-merge matrix made again for a new row range: one empty page per document.
     void rebuildFlowMergeRows(int start, int count, int step);
@@ -1459,14 +1442,11 @@ private:
     bool resolveFlowDocumentText(int row, bool merge, std::string &svg, bool &resolved);
     // Deletes the pages [first, first + count) and drops their layout steps.
     void deleteFlowPages(int first, int count);
-    void shiftLaterDocuments(int doc, int delta);
     void clearRenderErrorCells();
     // A new empty page standing for page 0 of a flow-merge document not yet rendered.
     std::unique_ptr<PageSnapshot> emptyFlowPage(const FlowDocumentEntry &entry) const;
     // Discovers pages one at a time until the last one starts at or after startWord.
     void discoverUpToStartWord(int doc, int startWord);
-    // The page of a document whose start word lies nearest to word; the earlier on a tie.
-    int nearestPageToWord(int doc, int word) const;
     void activateAndRestore(int cell);
     // Re-renders one discovered page; the document's discovery state stays as it was.
     bool rerenderFlowPageKeepingState(int doc, int page);
@@ -1478,21 +1458,20 @@ private:
     // The restore backstop: the active flowed page showing no geometry is laid
     // out again from its start word.
     void rebuildEmptyFlowCell(int index);
+    std::unique_ptr<FlowMatrix> makeFlowMatrix();
 
     friend struct FlowProbe;
-    std::vector<FlowDocumentEntry> m_flowDocuments;
+    std::unique_ptr<FlowMatrix> m_matrix;
+    // The batch and reload code still reach the matrix's state by these names.
+    std::vector<FlowDocumentEntry> &m_flowDocuments;
+    std::set<int> &m_renderErrorCells;
+    QTimer &m_backgroundRenderTimer;
+    std::int32_t &m_displayedFileCountLatch;
     std::map<std::int32_t, std::int32_t> m_seedOverrides;
     FlowTextCache m_flowTextCache;
     std::int32_t m_keptLiveCell = -1;
     bool m_pageCapNoticeShown = false;
     bool m_finalRenderActive = false;
-    std::set<int> m_renderErrorCells;
-    std::int32_t m_renderingCell = -1;
-    std::int32_t m_pendingNavDocument = -1;
-    std::int32_t m_pendingNavPage = -1;
-    std::int32_t m_displayedFileCountLatch = 0;
-    double m_totalPageEstimate = 0.0;
-    bool m_totalPageEstimateValid = false;
     // ==== end of flowed text ====
 
     // ==== Layout undo: the layout state, the undoable layout commands ====

@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "document/FlowMatrix.h"
 #include "document/LayoutHistory.h"
 #include "document/LoadProgressHelper.h"
 #include "document/svgConverter.h"
@@ -65,7 +66,7 @@ void svgConverter::clearDocumentSeedOverrides()
 QVariantList svgConverter::seedOverridesAsVariant() const
 {
     QVariantList list;
-    for (const FlowDocumentEntry &entry : m_flowDocuments) {
+    for (const FlowDocumentEntry &entry : m_matrix->documents()) {
         if (entry.seedOverridden)
             list.append(
                 QVariantMap {{QStringLiteral("row"), entry.row}, {QStringLiteral("seed"), entry.seed}});
@@ -83,14 +84,14 @@ bool svgConverter::flowUnmergedPreview() const
 
 std::pair<int, bool> svgConverter::flowRowAndIntent(int doc) const
 {
-    if (m_flowDocuments.empty()) {
+    if (m_matrix->documents().empty()) {
         if (m_settings && m_settings->textDataMergeEnabled() && mergePreflight().hasRun
             && mergePreflight().csvValid)
             return {m_settings->textDataRowStart() + doc * (mergePreflight().maxFutureOffset + 1), false};
         return {-1, false};
     }
-    const bool valid = doc >= 0 && std::size_t(doc) < m_flowDocuments.size();
-    return {valid ? m_flowDocuments[std::size_t(doc)].row : -1, true};
+    const bool valid = doc >= 0 && std::size_t(doc) < m_matrix->documents().size();
+    return {valid ? m_matrix->documents()[std::size_t(doc)].row : -1, true};
 }
 
 FlowTextKey svgConverter::flowTextKey(int row, bool explicitIntent, bool merge)
@@ -313,15 +314,9 @@ void svgConverter::checkPinnedFlowTotal(FlowDocumentEntry &entry, int engineTota
 
 // ---- Discovery ----
 
-void svgConverter::shiftLaterDocuments(int doc, int delta)
-{
-    for (std::size_t i = std::size_t(doc) + 1; i < m_flowDocuments.size(); ++i)
-        m_flowDocuments[i].firstCell += delta;
-}
-
 bool svgConverter::renderFlowDocumentPages(int doc, int from, int last)
 {
-    if (doc < 0 || std::size_t(doc) >= m_flowDocuments.size())
+    if (doc < 0 || std::size_t(doc) >= m_matrix->documents().size())
         return false;
     const std::string *text = flowDocumentText(doc);
     if (!text)
@@ -337,25 +332,25 @@ bool svgConverter::renderFlowDocumentPages(int doc, int from, int last)
         if (m_pages.size() > pagesBefore)
             emit fileCountChanged(fileCount());
     };
-    FlowDocumentEntry *entry = &m_flowDocuments[std::size_t(doc)];
+    FlowDocumentEntry *entry = &m_matrix->documents()[std::size_t(doc)];
     int startWord = 0;
     if (from > 0) {
         const PageSnapshot *existing = from < entry->pageCount ? pageAt(entry->firstCell + from) : nullptr;
         startWord = existing ? existing->flowStartWord : entry->nextStartWord;
     }
-    const int lastPage = std::min(last, kFlowPageCap - 1);
+    const int lastPage = std::min(last, FlowMatrix::kPageCap - 1);
     for (int p = from; p <= lastPage; ++p) {
-        entry = &m_flowDocuments[std::size_t(doc)];
+        entry = &m_matrix->documents()[std::size_t(doc)];
         std::unique_ptr<PageSnapshot> page;
         int next = 0;
         int total = 0;
         if (!renderFlowPage(svg, startWord, textbridge::rowSeed(entry->seed, p), page, next, total, resolved,
                 unmergedPreview)) {
-            m_renderErrorCells.insert(m_flowDocuments[std::size_t(doc)].firstCell + p);
+            m_matrix->renderErrorCells().insert(m_matrix->documents()[std::size_t(doc)].firstCell + p);
             announceGrowth();
             return false;
         }
-        entry = &m_flowDocuments[std::size_t(doc)];
+        entry = &m_matrix->documents()[std::size_t(doc)];
         checkPinnedFlowTotal(*entry, total, startWord);
         page->mergeRowNumber = entry->row;
         page->seedValidationToken = entry->rerollToken;
@@ -375,22 +370,22 @@ bool svgConverter::renderFlowDocumentPages(int doc, int from, int last)
             cell = entry->firstCell + std::min(p, entry->pageCount);
             m_pages.insert(m_pages.begin() + cell, std::move(page));
             ++entry->pageCount;
-            shiftLaterDocuments(doc, 1);
+            m_matrix->shiftLaterDocuments(doc, 1);
             if (m_activeFileIndex >= cell)
                 ++m_activeFileIndex;
         }
-        m_renderErrorCells.erase(cell);
+        m_matrix->renderErrorCells().erase(cell);
         if (cell != m_keptLiveCell)
             parkSnapshot(cell, p);
 
-        entry = &m_flowDocuments[std::size_t(doc)];
+        entry = &m_matrix->documents()[std::size_t(doc)];
         entry->nextStartWord = next;
         if (next >= total) {
             entry->complete = true;
             break;
         }
-        if (p == kFlowPageCap - 1 && newlyDiscovered)
-            reportFlowPageCap(kFlowPageCap);
+        if (p == FlowMatrix::kPageCap - 1 && newlyDiscovered)
+            reportFlowPageCap(FlowMatrix::kPageCap);
         startWord = next;
     }
     announceGrowth();
@@ -424,14 +419,14 @@ void svgConverter::rebuildFlowDocumentTable(int startWord, int keepCell)
         return;
     }
     ensureRenderSeed();
-    m_flowDocuments.clear();
+    m_matrix->documents().clear();
     FlowDocumentEntry entry = seedForRow(-1);
-    m_flowDocuments.push_back(entry);
+    m_matrix->documents().push_back(entry);
 
     m_flowTextCache.erase(0);
     const std::string *text = flowDocumentText(0);
     if (!text) {
-        m_flowDocuments.clear();
+        m_matrix->documents().clear();
         finishProgress();
         return;
     }
@@ -440,27 +435,27 @@ void svgConverter::rebuildFlowDocumentTable(int startWord, int keepCell)
     bool unmergedPreview = false;
     lookupFlowDocument(0, resolved, unmergedPreview);
 
-    m_displayedFileCountLatch = std::max(m_displayedFileCountLatch, fileCount());
+    m_matrix->holdDisplayedFileCount(fileCount());
     m_image.reset();
     m_grouping->clearContents();
     m_pages.clear();
     if (m_layoutHistory)
         m_layoutHistory->dropAllPageSteps();
     m_activeFileIndex = -1;
-    m_renderErrorCells.clear();
+    m_matrix->renderErrorCells().clear();
     clearNavFillPending();
-    m_totalPageEstimateValid = false;
+    m_matrix->invalidateTotalPageEstimate();
     m_snapshotCache.ensureStore();
     m_snapshotCache.pruneMergeCaches(0);
     m_keptLiveCell = keepCell;
 
-    if (keepCell < kFlowPageCap) {
+    if (keepCell < FlowMatrix::kPageCap) {
         std::unique_ptr<PageSnapshot> page;
         int next = 0;
         int total = 0;
         if (renderFlowPage(svg, startWord, textbridge::rowSeed(entry.seed, keepCell), page, next, total,
                 resolved, unmergedPreview)) {
-            FlowDocumentEntry &table = m_flowDocuments.front();
+            FlowDocumentEntry &table = m_matrix->documents().front();
             checkPinnedFlowTotal(table, total, startWord);
             page->mergeRowNumber = table.row;
             page->seedValidationToken = table.rerollToken;
@@ -471,11 +466,11 @@ void svgConverter::rebuildFlowDocumentTable(int startWord, int keepCell)
     }
     finishProgress();
     if (m_pages.empty()) {
-        m_flowDocuments.clear();
+        m_matrix->documents().clear();
         m_keptLiveCell = -1;
         return;
     }
-    m_flowDocuments.front().pageCount = fileCount();
+    m_matrix->documents().front().pageCount = fileCount();
     setDocumentMode(FlowDocument);
     m_activeFileIndex = std::min(fileCount() - 1, keepCell);
     activateSnapshot(m_activeFileIndex);
@@ -483,7 +478,7 @@ void svgConverter::rebuildFlowDocumentTable(int startWord, int keepCell)
     m_keptLiveCell = -1;
     emit fileCountChanged(fileCount());
     emit activeFileIndexChanged(m_activeFileIndex);
-    m_backgroundRenderTimer.start(kBackgroundIdleMs);
+    m_matrix->scheduleBackground(FlowMatrix::kBackgroundIdleMs);
 }
 
 void svgConverter::repaginateFlowDocument()
@@ -511,20 +506,20 @@ void svgConverter::repaginateFlowDocument()
     m_activeFileIndex = 0;
 
     discoverUpToStartWord(0, readingWord);
-    const int target = nearestPageToWord(0, readingWord);
+    const int target = m_matrix->nearestPageToWord(0, readingWord);
     activateAndRestore(target);
     emit fileCountChanged(fileCount());
     emit activeFileIndexChanged(m_activeFileIndex);
     emit pageStateChanged();
     refreshTotalPageEstimate();
-    m_backgroundRenderTimer.start(kBackgroundIdleMs);
+    m_matrix->scheduleBackground(FlowMatrix::kBackgroundIdleMs);
 }
 
 void svgConverter::discoverUpToStartWord(int doc, int startWord)
 {
-    while (doc >= 0 && std::size_t(doc) < m_flowDocuments.size()) {
-        const FlowDocumentEntry &entry = m_flowDocuments[std::size_t(doc)];
-        if (entry.complete || entry.pageCount >= kFlowPageCap)
+    while (doc >= 0 && std::size_t(doc) < m_matrix->documents().size()) {
+        const FlowDocumentEntry &entry = m_matrix->documents()[std::size_t(doc)];
+        if (entry.complete || entry.pageCount >= FlowMatrix::kPageCap)
             return;
         if (entry.pageCount > 0) {
             const PageSnapshot *lastPage = pageAt(entry.firstCell + entry.pageCount - 1);
@@ -534,26 +529,6 @@ void svgConverter::discoverUpToStartWord(int doc, int startWord)
         if (!renderFlowDocumentPages(doc, entry.pageCount, entry.pageCount))
             return;
     }
-}
-
-int svgConverter::nearestPageToWord(int doc, int word) const
-{
-    if (doc < 0 || std::size_t(doc) >= m_flowDocuments.size())
-        return -1;
-    const FlowDocumentEntry &entry = m_flowDocuments[std::size_t(doc)];
-    int best = -1;
-    int bestDistance = 0;
-    for (int p = 0; p < entry.pageCount; ++p) {
-        const PageSnapshot *page = pageAt(entry.firstCell + p);
-        if (!page)
-            continue;
-        const int distance = std::abs(page->flowStartWord - word);
-        if (best < 0 || distance < bestDistance) {
-            best = entry.firstCell + p;
-            bestDistance = distance;
-        }
-    }
-    return best;
 }
 
 void svgConverter::activateAndRestore(int cell)
@@ -600,12 +575,12 @@ bool svgConverter::activateFlowPage(int index)
 {
     const int doc = docIndexForCell(index);
     if (doc < 0) {
-        m_renderErrorCells.insert(index);
+        m_matrix->renderErrorCells().insert(index);
         return false;
     }
-    const int pageInDoc = docPageForCell(index);
+    const int pageInDoc = m_matrix->docPageForCell(index);
     PageSnapshot *page = pageAt(index);
-    const FlowDocumentEntry entry = m_flowDocuments[std::size_t(doc)];
+    const FlowDocumentEntry entry = m_matrix->documents()[std::size_t(doc)];
     if (page->seedValidationToken == entry.rerollToken) {
         const QString found = m_snapshotCache.findFlowMergeCache(
             std::max(entry.row, 0), pageInDoc, contentDigestFor(page->docId), csvHashForSnapshot());
@@ -626,7 +601,7 @@ bool svgConverter::activateFlowPage(int index)
 
     const std::string *text = flowDocumentText(doc);
     if (!text) {
-        m_renderErrorCells.insert(index);
+        m_matrix->renderErrorCells().insert(index);
         return false;
     }
     const std::string svg = *text;
@@ -639,10 +614,10 @@ bool svgConverter::activateFlowPage(int index)
     int total = 0;
     if (!renderFlowPage(svg, startWord, textbridge::rowSeed(entry.seed, pageInDoc), made, next, total,
             resolved, unmergedPreview)) {
-        m_renderErrorCells.insert(index);
+        m_matrix->renderErrorCells().insert(index);
         return false;
     }
-    FlowDocumentEntry &table = m_flowDocuments[std::size_t(doc)];
+    FlowDocumentEntry &table = m_matrix->documents()[std::size_t(doc)];
     checkPinnedFlowTotal(table, total, startWord);
     made->mergeRowNumber = table.row;
     made->seedValidationToken = table.rerollToken;
@@ -650,7 +625,7 @@ bool svgConverter::activateFlowPage(int index)
     made->changed = true;
     made->contextId = m_pages[std::size_t(index)]->contextId;
     m_pages[std::size_t(index)] = std::move(made);
-    m_renderErrorCells.erase(index);
+    m_matrix->renderErrorCells().erase(index);
     if (table.pageCount == pageInDoc + 1) {
         table.nextStartWord = next;
         table.complete = next >= total;
@@ -662,7 +637,7 @@ void svgConverter::rebuildEmptyFlowCell(int index)
 {
     const PageSnapshot *old = pageAt(index);
     if (index != m_activeFileIndex || !old || old->placeholder || old->flowStartWord < 0
-        || !m_grouping->curves.empty() || m_renderErrorCells.contains(index))
+        || !m_grouping->curves.empty() || m_matrix->renderErrorCells().contains(index))
         return;
     const int doc = docIndexForCell(index);
     if (doc < 0)
@@ -674,12 +649,13 @@ void svgConverter::rebuildEmptyFlowCell(int index)
     bool resolved = false;
     bool unmergedPreview = false;
     lookupFlowDocument(doc, resolved, unmergedPreview);
-    const FlowDocumentEntry &entry = m_flowDocuments[std::size_t(doc)];
+    const FlowDocumentEntry &entry = m_matrix->documents()[std::size_t(doc)];
     std::unique_ptr<PageSnapshot> made;
     int next = 0;
     int total = 0;
-    if (!renderFlowPage(svg, old->flowStartWord, textbridge::rowSeed(entry.seed, docPageForCell(index)), made,
-            next, total, resolved, unmergedPreview))
+    if (!renderFlowPage(svg, old->flowStartWord,
+            textbridge::rowSeed(entry.seed, m_matrix->docPageForCell(index)), made, next, total, resolved,
+            unmergedPreview))
         return;
     made->mergeRowNumber = entry.row;
     made->seedValidationToken = entry.rerollToken;
