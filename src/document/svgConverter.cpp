@@ -11,6 +11,7 @@
 #include "document/BlockingRules.h"
 #include "document/CollectionModelManager.h"
 #include "document/FlowMatrix.h"
+#include "document/FlowTexts.h"
 #include "document/FontSelection.h"
 #include "document/GenerationResults.h"
 #include "document/GenerationTrigger.h"
@@ -86,10 +87,12 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
     , m_signature(std::make_unique<SignatureFile>())
     , m_fonts(std::make_unique<FontSelection>())
     , m_matrix(makeFlowMatrix())
+    , m_texts(std::make_unique<FlowTexts>())
     , m_flowDocuments(m_matrix->documents())
     , m_renderErrorCells(m_matrix->renderErrorCells())
     , m_backgroundRenderTimer(m_matrix->backgroundTimer())
     , m_displayedFileCountLatch(m_matrix->displayedFileCountLatch())
+    , m_seedOverrides(m_texts->seedOverrides())
     , m_export(std::make_unique<RenderedExport>(m_generator,
           RenderedExport::Ties {
               [this] { return m_documentText != NoText; },
@@ -257,7 +260,7 @@ void svgConverter::clearDocumentStore()
     m_jobSummaries->clear();
     emit matrixNavStateChanged();
     m_matrix->documents().clear();
-    m_seedOverrides.clear();
+    m_texts->seedOverrides().clear();
     m_matrix->renderErrorCells().clear();
     clearFlowDocumentCache();
 
@@ -375,7 +378,7 @@ void svgConverter::onGroupingLimitResponse(bool loadAll)
 
 void svgConverter::clearFlowDigestAndSeedBase()
 {
-    m_flowDigestPath.clear();
+    m_texts->setDigestPath(QString());
     setRowSeedBase(0);
 }
 

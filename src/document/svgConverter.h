@@ -45,6 +45,7 @@ class BlockingRules;
 class CollectionModelManager;
 class ColorMap;
 class FlowMatrix;
+class FlowTexts;
 class FontSelection;
 class GenerationResults;
 class GenerationTrigger;
@@ -795,7 +796,6 @@ private:
     std::int32_t m_currentDocumentKind = 0;
     QSet<QString> m_docIdsWithoutOriginal;
     QString m_storedOriginalPath;
-    QString m_flowDigestPath;
     std::int32_t m_renderSeed = 0;
     quint64 m_documentStoreGeneration = 0;
     quint64 m_documentTeardownCount = 0;
@@ -1335,11 +1335,11 @@ public:
 
     // ---- Flow documents and the flow digest ----
     const std::vector<FlowDocumentEntry> &flowDocuments() const { return m_flowDocuments; }
-    const std::map<std::int32_t, std::int32_t> &seedOverrides() const { return m_seedOverrides; }
-    const FlowTextCache &flowTextCache() const { return m_flowTextCache; }
-    QString flowDigestPath() const { return m_flowDigestPath; }
+    const std::map<std::int32_t, std::int32_t> &seedOverrides() const;
+    const FlowTextCache &flowTextCache() const;
+    QString flowDigestPath() const;
     // A project open hands back the digest file it restored.
-    void setFlowDigestPath(const QString &path) { m_flowDigestPath = path; }
+    void setFlowDigestPath(const QString &path);
     int keptLiveCell() const { return m_keptLiveCell; }
     bool pageCapNoticeShown() const { return m_pageCapNoticeShown; }
     bool finalRenderActive() const { return m_finalRenderActive; }
@@ -1353,7 +1353,7 @@ public:
     // The SVG to flow a document from; valid until the cache changes.
     const std::string *flowDocumentText(int doc);
     bool lookupFlowDocument(int doc, bool &resolved, bool &unmergedPreview) const;
-    void clearFlowDocumentCache() { m_flowTextCache.clear(); }
+    void clearFlowDocumentCache();
     // The text document handler holds text with at least one word, reloaded when needed.
     bool ensureFlowContentLive();
     void writeFlowDigest();
@@ -1462,13 +1462,13 @@ private:
 
     friend struct FlowProbe;
     std::unique_ptr<FlowMatrix> m_matrix;
+    std::unique_ptr<FlowTexts> m_texts;
     // The batch and reload code still reach the matrix's state by these names.
     std::vector<FlowDocumentEntry> &m_flowDocuments;
     std::set<int> &m_renderErrorCells;
     QTimer &m_backgroundRenderTimer;
     std::int32_t &m_displayedFileCountLatch;
-    std::map<std::int32_t, std::int32_t> m_seedOverrides;
-    FlowTextCache m_flowTextCache;
+    std::map<std::int32_t, std::int32_t> &m_seedOverrides;
     std::int32_t m_keptLiveCell = -1;
     bool m_pageCapNoticeShown = false;
     bool m_finalRenderActive = false;

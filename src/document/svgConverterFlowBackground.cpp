@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "document/FlowMatrix.h"
+#include "document/FlowTexts.h"
 #include "document/LayoutHistory.h"
 #include "document/LoadProgressHelper.h"
 #include "document/svgConverter.h"
@@ -271,7 +272,7 @@ void svgConverter::repaginateMatrixDocument(int doc)
 
     FlowDocumentEntry &entry = m_matrix->documents()[std::size_t(doc)];
     m_snapshotCache.pruneMergeCaches(std::max(entry.row, 0));
-    m_flowTextCache.erase(doc);
+    m_texts->cache().erase(doc);
     const int contextBefore = activeContextId();
 
     const int removed = entry.pageCount;

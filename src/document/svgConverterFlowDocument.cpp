@@ -2,23 +2,21 @@
 // document is flowed from (resolved, cached and kept alive through the flow
 // digest file), one page rendered from a start word, the discovery of further
 // pages and the single flow document of document mode 3.
-#include <QFile>
-
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 
 #include "document/FlowMatrix.h"
+#include "document/FlowTexts.h"
 #include "document/LayoutHistory.h"
 #include "document/LoadProgressHelper.h"
 #include "document/svgConverter.h"
 #include "gcodecore/svg/DocumentParse.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "renderer/BezierGrouping.h"
-#include "settings/FileReplacing.h"
 #include "settings/JSettings.h"
 #include "text/TextContent.h"
-#include "text/TextContentSerializer.h"
 #include "text/TextDocumentHandler.h"
 #include "text/TextEngineExecutor.h"
 #include "text/TextRender.h"
@@ -30,48 +28,33 @@ namespace {
 constexpr int kOverflowMultiplePages = 4;
 constexpr int kFlowPageMode = 1;
 
-QString digestFileName()
-{
-    return QStringLiteral("/flow_digest.bin");
-}
-
 }  // namespace
 
 // ---- The table and its seeds ----
 
 FlowDocumentEntry svgConverter::seedForRow(int row) const
 {
-    FlowDocumentEntry entry;
-    entry.row = row;
-    entry.rerollToken = m_rerollToken;
-    if (const auto found = m_seedOverrides.find(row); found != m_seedOverrides.end()) {
-        entry.seed = found->second;
-        entry.seedOverridden = true;
-    } else {
-        entry.seed = textbridge::rowSeed(rowSeedBase(), row);
-    }
-    return entry;
+    return m_texts->seedForRow(row, m_rerollToken, rowSeedBase());
 }
 
 void svgConverter::setDocumentSeedOverride(int row, int seed)
 {
-    m_seedOverrides[row] = seed;
+    m_texts->seedOverrides()[row] = seed;
 }
 
 void svgConverter::clearDocumentSeedOverrides()
 {
-    m_seedOverrides.clear();
+    m_texts->seedOverrides().clear();
+}
+
+const std::map<std::int32_t, std::int32_t> &svgConverter::seedOverrides() const
+{
+    return m_texts->seedOverrides();
 }
 
 QVariantList svgConverter::seedOverridesAsVariant() const
 {
-    QVariantList list;
-    for (const FlowDocumentEntry &entry : m_matrix->documents()) {
-        if (entry.seedOverridden)
-            list.append(
-                QVariantMap {{QStringLiteral("row"), entry.row}, {QStringLiteral("seed"), entry.seed}});
-    }
-    return list;
+    return FlowTexts::overridesOf(m_matrix->documents());
 }
 
 // ---- The text of a document ----
@@ -126,17 +109,9 @@ const std::string *svgConverter::flowDocumentText(int doc)
     const auto [row, explicitIntent] = flowRowAndIntent(doc);
     const bool merge = explicitIntent ? row >= 0 : (m_settings && m_settings->textDataMergeEnabled());
     const FlowTextKey key = flowTextKey(row, explicitIntent, merge);
-    if (const FlowTextCacheEntry *hit = m_flowTextCache.find(doc, key))
-        return &hit->svg;
-
-    m_flowTextCache.erase(doc);
-    FlowTextCacheEntry entry;
-    entry.docIndex = doc;
-    if (!resolveFlowDocumentText(row, merge, entry.svg, entry.resolved))
-        return nullptr;
-    if (key.valid)
-        entry.key = key;
-    return &m_flowTextCache.insert(std::move(entry)).svg;
+    return m_texts->text(doc, key, [this, row = row, merge](std::string &svg, bool &resolved) {
+        return resolveFlowDocumentText(row, merge, svg, resolved);
+    });
 }
 
 bool svgConverter::resolveFlowDocumentText(int row, bool merge, std::string &svg, bool &resolved)
@@ -167,10 +142,17 @@ bool svgConverter::resolveFlowDocumentText(int row, bool merge, std::string &svg
 
 bool svgConverter::lookupFlowDocument(int doc, bool &resolved, bool &unmergedPreview) const
 {
-    const FlowTextCacheEntry *entry = m_flowTextCache.peek(doc);
-    resolved = entry && entry->resolved;
-    unmergedPreview = entry && entry->key.unmergedPreview;
-    return entry != nullptr;
+    return m_texts->lookup(doc, resolved, unmergedPreview);
+}
+
+const FlowTextCache &svgConverter::flowTextCache() const
+{
+    return m_texts->cache();
+}
+
+void svgConverter::clearFlowDocumentCache()
+{
+    m_texts->cache().clear();
 }
 
 bool svgConverter::ensureFlowContentLive()
@@ -184,21 +166,10 @@ bool svgConverter::ensureFlowContentLive()
         m_textDocument->setContent(*stored);
         return true;
     }
-    if (!m_flowDigestPath.isEmpty()) {
-        QFile file(m_flowDigestPath);
-        if (file.open(QIODevice::ReadOnly)) {
-            const QByteArray bytes = file.readAll();
-            try {
-                rv::TextContent content = rv::TextContentSerializer::deserialize(
-                    std::string_view(bytes.constData(), std::size_t(bytes.size())));
-                if (rv::countContentWords(content) >= 1) {
-                    m_textDocument->setContent(std::move(content));
-                    return true;
-                }
-            } catch (const std::exception &error) {
-                qCWarning(logSvg) << "ensureFlowContentLive: flow digest" << m_flowDigestPath
-                                  << "could not be read:" << error.what();
-            }
+    if (!m_texts->digestPath().isEmpty()) {
+        if (std::optional<rv::TextContent> content = m_texts->readDigest()) {
+            m_textDocument->setContent(std::move(*content));
+            return true;
         }
         qCWarning(logSvg) << "ensureFlowContentLive: flow digest unusable,"
                           << "falling back to re-import from" << m_inputFile;
@@ -216,22 +187,21 @@ bool svgConverter::ensureFlowContentLive()
 
 void svgConverter::writeFlowDigest()
 {
-    m_flowDigestPath.clear();
-    if (!m_textDocument)
-        return;
-    const std::string bytes = rv::TextContentSerializer::serialize(m_textDocument->content());
-    const QString path = m_inputSources.root() + digestFileName();
-    // A short write must never pass for a good digest: the project stores
-    // these bytes as the document's text.
-    QString error;
-    const bool written = !m_inputSources.root().isEmpty()
-        && writeFileReplacing(
-            path, [&] { return QByteArray::fromStdString(bytes); }, &error);
-    if (!written) {
-        qCWarning(logSvg) << "writeFlowDigest: failed to write" << path << error;
+    if (!m_textDocument) {
+        m_texts->setDigestPath(QString());
         return;
     }
-    m_flowDigestPath = path;
+    m_texts->writeDigest(m_textDocument->content(), m_inputSources.root());
+}
+
+QString svgConverter::flowDigestPath() const
+{
+    return m_texts->digestPath();
+}
+
+void svgConverter::setFlowDigestPath(const QString &path)
+{
+    m_texts->setDigestPath(path);
 }
 
 // ---- One page ----
@@ -423,7 +393,7 @@ void svgConverter::rebuildFlowDocumentTable(int startWord, int keepCell)
     FlowDocumentEntry entry = seedForRow(-1);
     m_matrix->documents().push_back(entry);
 
-    m_flowTextCache.erase(0);
+    m_texts->cache().erase(0);
     const std::string *text = flowDocumentText(0);
     if (!text) {
         m_matrix->documents().clear();

@@ -42,6 +42,6 @@ struct FlowProbe
     static void addErrorCell(svgConverter &c, int cell) { c.m_matrix->renderErrorCells().insert(cell); }
     static void setActivating(svgConverter &c, bool on) { c.m_activationInProgress = on; }
     static void setInputFile(svgConverter &c, const QString &path) { c.m_inputFile = path; }
-    static void setFlowDigestPath(svgConverter &c, const QString &path) { c.m_flowDigestPath = path; }
+    static void setFlowDigestPath(svgConverter &c, const QString &path) { c.setFlowDigestPath(path); }
     static void invalidateEstimate(svgConverter &c) { c.m_matrix->invalidateTotalPageEstimate(); }
 };
