@@ -12,6 +12,8 @@
 #include "document/CollectionModelManager.h"
 #include "document/DocumentReload.h"
 #include "document/FileBatch.h"
+#include "document/FlowMatrix.h"
+#include "document/FlowTexts.h"
 #include "document/FontSelection.h"
 #include "document/GenerationResults.h"
 #include "document/GenerationTrigger.h"
@@ -63,11 +65,12 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
           [this] { return fileCount(); },
           [this](int page) { return snapshotMergeRowNumber(page); },
           [this](int cell) { return docIndexForCell(cell); },
-          [this](int cell) { return docPageForCell(cell); },
+          [this](int cell) { return m_matrix->docPageForCell(cell); },
           [this](int doc) -> std::optional<int> {
-              if (doc < 0 || std::size_t(doc) >= m_flowDocuments.size())
+              const std::vector<FlowDocumentEntry> &documents = m_matrix->documents();
+              if (doc < 0 || std::size_t(doc) >= documents.size())
                   return std::nullopt;
-              return m_flowDocuments[std::size_t(doc)].row;
+              return documents[std::size_t(doc)].row;
           },
           [this] { return rowRangeSetsPageCount(); },
       }))
@@ -86,6 +89,13 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
       }))
     , m_signature(std::make_unique<SignatureFile>())
     , m_fonts(std::make_unique<FontSelection>())
+    , m_matrix(makeFlowMatrix())
+    , m_texts(std::make_unique<FlowTexts>())
+    , m_flowDocuments(m_matrix->documents())
+    , m_renderErrorCells(m_matrix->renderErrorCells())
+    , m_backgroundRenderTimer(m_matrix->backgroundTimer())
+    , m_displayedFileCountLatch(m_matrix->displayedFileCountLatch())
+    , m_seedOverrides(m_texts->seedOverrides())
     , m_export(std::make_unique<RenderedExport>(m_generator,
           RenderedExport::Ties {
               [this] { return m_documentText != NoText; },
@@ -110,14 +120,9 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
     m_placementCentre = QPointF(far, far);
 
     // After the fonts and merge rows it reads.
-    m_blocking = std::make_unique<BlockingRules>(*m_fonts, *m_merge, kFlowPageCap,
+    m_blocking = std::make_unique<BlockingRules>(*m_fonts, *m_merge, FlowMatrix::kPageCap,
         BlockingRules::Ties {
-            [this] {
-                return std::any_of(
-                    m_flowDocuments.begin(), m_flowDocuments.end(), [](const FlowDocumentEntry &entry) {
-                        return entry.pageCount >= kFlowPageCap && !entry.complete;
-                    });
-            },
+            [this] { return m_matrix->anyDocumentCutShort(); },
             [this] {
                 return BlockingRules::LatchedError {
                     m_guard.mergeErrorStored, m_guard.mergeErrorMessage, m_guard.mergeErrorIsSignature};
@@ -131,8 +136,7 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
     emit groupingIntChanged(m_group);
 
     connectConversionTrigger();
-    m_backgroundRenderTimer.setSingleShot(true);
-    connect(&m_backgroundRenderTimer, &QTimer::timeout, this, &svgConverter::onBackgroundRenderTick);
+    connect(&m_matrix->backgroundTimer(), &QTimer::timeout, this, &svgConverter::onBackgroundRenderTick);
     connect(this, &svgConverter::activeFileIndexChanged, this, &svgConverter::matrixNavStateChanged);
     connect(m_fonts.get(), &FontSelection::listUpdated, this, &svgConverter::fontListUpdated);
     connect(m_fonts.get(), &FontSelection::unavailableChanged, this, &svgConverter::blockingErrorChanged);
@@ -260,9 +264,9 @@ void svgConverter::clearDocumentStore()
     // next document must not list them.
     m_jobSummaries->clear();
     emit matrixNavStateChanged();
-    m_flowDocuments.clear();
-    m_seedOverrides.clear();
-    m_renderErrorCells.clear();
+    m_matrix->documents().clear();
+    m_texts->seedOverrides().clear();
+    m_matrix->renderErrorCells().clear();
     clearFlowDocumentCache();
 
     // A NaN size counts as one that must be reset.
@@ -379,7 +383,7 @@ void svgConverter::onGroupingLimitResponse(bool loadAll)
 
 void svgConverter::clearFlowDigestAndSeedBase()
 {
-    m_flowDigestPath.clear();
+    m_texts->setDigestPath(QString());
     setRowSeedBase(0);
 }
 

@@ -43,9 +43,11 @@
 class BezierGrouping;
 class BlockingRules;
 class CollectionModelManager;
-class FileBatch;
 class ColorMap;
 class DocumentReload;
+class FileBatch;
+class FlowMatrix;
+class FlowTexts;
 class FontSelection;
 class GenerationResults;
 class GenerationTrigger;
@@ -787,7 +789,6 @@ private:
     InputSourceStore m_inputSources;
     SnapshotCache m_snapshotCache;
     QDir m_outputDir;
-    QTimer m_backgroundRenderTimer;
 
     // The page store and the current document.
     std::vector<std::unique_ptr<PageSnapshot>> m_pages;
@@ -798,7 +799,6 @@ private:
     std::int32_t m_currentDocumentKind = 0;
     QSet<QString> m_docIdsWithoutOriginal;
     QString m_storedOriginalPath;
-    QString m_flowDigestPath;
     std::int32_t m_renderSeed = 0;
     quint64 m_documentStoreGeneration = 0;
     quint64 m_documentTeardownCount = 0;
@@ -1288,20 +1288,16 @@ public:
     Q_PROPERTY(int displayedFileCount READ displayedFileCount NOTIFY fileCountChanged)
 
 public:
-    // Pages one flowed document may hold (indices 0-99).
-    static constexpr int kFlowPageCap = 100;
-    // Cells a flow-merge matrix may hold.
-    static constexpr int kMatrixCellBudget = 2500;
-    static constexpr int kBackgroundIdleMs = 600;
-    static constexpr int kBackgroundGapMs = 50;
+    // The documents by pages over the page list, navigation and idle rendering.
+    FlowMatrix &flowMatrix() const { return *m_matrix; }
 
     // ---- Flow documents and the flow digest ----
     const std::vector<FlowDocumentEntry> &flowDocuments() const { return m_flowDocuments; }
-    const std::map<std::int32_t, std::int32_t> &seedOverrides() const { return m_seedOverrides; }
-    const FlowTextCache &flowTextCache() const { return m_flowTextCache; }
-    QString flowDigestPath() const { return m_flowDigestPath; }
+    const std::map<std::int32_t, std::int32_t> &seedOverrides() const;
+    const FlowTextCache &flowTextCache() const;
+    QString flowDigestPath() const;
     // A project open hands back the digest file it restored.
-    void setFlowDigestPath(const QString &path) { m_flowDigestPath = path; }
+    void setFlowDigestPath(const QString &path);
     int keptLiveCell() const { return m_keptLiveCell; }
     bool pageCapNoticeShown() const { return m_pageCapNoticeShown; }
     bool finalRenderActive() const { return m_finalRenderActive; }
@@ -1315,7 +1311,7 @@ public:
     // The SVG to flow a document from; valid until the cache changes.
     const std::string *flowDocumentText(int doc);
     bool lookupFlowDocument(int doc, bool &resolved, bool &unmergedPreview) const;
-    void clearFlowDocumentCache() { m_flowTextCache.clear(); }
+    void clearFlowDocumentCache();
     // The text document handler holds text with at least one word, reloaded when needed.
     bool ensureFlowContentLive();
     void writeFlowDigest();
@@ -1338,21 +1334,12 @@ public:
 
     // ---- Page matrix and navigation ----
     int docIndexForCell(int cell) const;
-    int cellForDocPage(int doc, int page) const;
-    int docPageForCell(int cell) const;
     int activeDocIndex() const;
     bool hasFlowDocumentTable() const;
     // False, with the snapshot left to the caller, for an invalid document.
     bool insertPageIntoDocument(int doc, int page, std::unique_ptr<PageSnapshot> &snapshot);
-    const std::set<int> &renderErrorCells() const { return m_renderErrorCells; }
-    int renderingCell() const { return m_renderingCell; }
-    int pendingNavDocument() const { return m_pendingNavDocument; }
-    int pendingNavPage() const { return m_pendingNavPage; }
-    double totalPageEstimate() const { return m_totalPageEstimate; }
-    bool backgroundRenderScheduled() const { return m_backgroundRenderTimer.isActive(); }
-    int backgroundRenderInterval() const { return m_backgroundRenderTimer.interval(); }
 
-    int documentCount() const { return static_cast<int>(m_flowDocuments.size()); }
+    int documentCount() const;
     int currentDocNumber() const;
     int currentDocPage() const;
     int currentDocPageCount() const;
@@ -1363,11 +1350,9 @@ public:
     bool totalPagesExact() const;
     int renderedPageCount();
     bool backgroundWorkPending() const;
-    bool navFillPending() const { return m_pendingNavDocument >= 0; }
+    bool navFillPending() const;
     int displayedFileCount();
 
-    int estimatedPagesOfDocument(int doc) const;
-    double rawTotalPageEstimate() const;
     void refreshTotalPageEstimate();
     void navGoTo(int doc, int page);
     void clearNavFillPending();
@@ -1376,11 +1361,9 @@ public:
 
     // ---- Background rendering, the flow-merge matrix, completion ----
     bool backgroundRenderStep();
-    bool findBackgroundWork(int &doc, int &page, bool &discovery) const;
     void buildFlowMergeMatrix();
     void repaginateMatrixDocument(int doc);
     void renderDocumentUpToStartWord(int doc, int startWord);
-    bool fitsMatrixCellBudget(int doc) const;
     void enforceMatrixCellBudget(int doc);
     // The flow-merge matrix made again for a new row range: one empty page per document.
     void rebuildFlowMergeRows(int start, int count, int step);
@@ -1417,14 +1400,11 @@ private:
     bool resolveFlowDocumentText(int row, bool merge, std::string &svg, bool &resolved);
     // Deletes the pages [first, first + count) and drops their layout steps.
     void deleteFlowPages(int first, int count);
-    void shiftLaterDocuments(int doc, int delta);
     void clearRenderErrorCells();
     // A new empty page standing for page 0 of a flow-merge document not yet rendered.
     std::unique_ptr<PageSnapshot> emptyFlowPage(const FlowDocumentEntry &entry) const;
     // Discovers pages one at a time until the last one starts at or after startWord.
     void discoverUpToStartWord(int doc, int startWord);
-    // The page of a document whose start word lies nearest to word; the earlier on a tie.
-    int nearestPageToWord(int doc, int word) const;
     void activateAndRestore(int cell);
     // Re-renders one discovered page; the document's discovery state stays as it was.
     bool rerenderFlowPageKeepingState(int doc, int page);
@@ -1436,21 +1416,20 @@ private:
     // The restore backstop: the active flowed page showing no geometry is laid
     // out again from its start word.
     void rebuildEmptyFlowCell(int index);
+    std::unique_ptr<FlowMatrix> makeFlowMatrix();
 
     friend struct FlowProbe;
-    std::vector<FlowDocumentEntry> m_flowDocuments;
-    std::map<std::int32_t, std::int32_t> m_seedOverrides;
-    FlowTextCache m_flowTextCache;
+    std::unique_ptr<FlowMatrix> m_matrix;
+    std::unique_ptr<FlowTexts> m_texts;
+    // The batch and reload code still reach the matrix's state by these names.
+    std::vector<FlowDocumentEntry> &m_flowDocuments;
+    std::set<int> &m_renderErrorCells;
+    QTimer &m_backgroundRenderTimer;
+    std::int32_t &m_displayedFileCountLatch;
+    std::map<std::int32_t, std::int32_t> &m_seedOverrides;
     std::int32_t m_keptLiveCell = -1;
     bool m_pageCapNoticeShown = false;
     bool m_finalRenderActive = false;
-    std::set<int> m_renderErrorCells;
-    std::int32_t m_renderingCell = -1;
-    std::int32_t m_pendingNavDocument = -1;
-    std::int32_t m_pendingNavPage = -1;
-    std::int32_t m_displayedFileCountLatch = 0;
-    double m_totalPageEstimate = 0.0;
-    bool m_totalPageEstimateValid = false;
     // ==== end of flowed text ====
 
     // ==== Layout undo: the layout state, the undoable layout commands ====

@@ -2,6 +2,7 @@
 // file never holds unresolved merge fields or template text. It stays with
 // the controller: it renders through the controller's text engine, resolved
 // content and flow documents, and keeps the result as the last engine output.
+#include "document/FlowMatrix.h"
 #include "document/svgConverter.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "settings/JSettings.h"
@@ -68,7 +69,7 @@ bool svgConverter::refreshFlowPageForExport(const PageSnapshot &page)
     const bool previousMark = m_matrixCompletionActive;
     m_matrixCompletionActive = true;
     const int doc = docIndexForCell(m_activeFileIndex);
-    const int pageInDoc = docPageForCell(m_activeFileIndex);
+    const int pageInDoc = m_matrix->docPageForCell(m_activeFileIndex);
     m_matrixCompletionActive = previousMark;
 
     bool digestAvailable = false;

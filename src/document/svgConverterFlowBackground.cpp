@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+#include "document/FlowMatrix.h"
+#include "document/FlowTexts.h"
 #include "document/LayoutHistory.h"
 #include "document/LoadProgressHelper.h"
 #include "document/svgConverter.h"
@@ -42,64 +44,18 @@ void svgConverter::onBackgroundRenderTick()
 {
     if (backgroundRenderStep()) {
         waitWithEventLoop(kRepaintPauseMs);
-        m_backgroundRenderTimer.start(kBackgroundGapMs);
+        m_matrix->scheduleBackground(FlowMatrix::kBackgroundGapMs);
         return;
     }
     if (!controllerBusy())
         clearNavFillPending();
 }
 
-bool svgConverter::findBackgroundWork(int &doc, int &page, bool &discovery) const
-{
-    if (m_flowDocuments.empty())
-        return false;
-    const int count = documentCount();
-    const int active = std::max(docIndexForCell(m_activeFileIndex), 0);
-    std::vector<int> order {m_pendingNavDocument, active, active + 1, active - 1};
-    for (int i = 0; i < count; ++i)
-        order.push_back(i);
-    std::vector<bool> seen(std::size_t(count), false);
-    for (const int candidate : order) {
-        if (candidate < 0 || candidate >= count || seen[std::size_t(candidate)])
-            continue;
-        seen[std::size_t(candidate)] = true;
-        const FlowDocumentEntry &entry = m_flowDocuments[std::size_t(candidate)];
-        if (!entry.complete && entry.pageCount < kFlowPageCap) {
-            const PageSnapshot *first = pageAt(entry.firstCell);
-            const bool emptyFirst = entry.pageCount > 0 && first && first->state == PageSnapshot::Empty;
-            const int next = emptyFirst ? 0 : entry.pageCount;
-            if (m_renderErrorCells.contains(entry.firstCell + next))
-                continue;
-            doc = candidate;
-            page = next;
-            discovery = true;
-            return true;
-        }
-        if (entry.pageCount == 0)
-            continue;
-        for (int p = 0; p < entry.pageCount; ++p) {
-            const int cell = entry.firstCell + p;
-            if (cell >= fileCount())
-                break;
-            if (cell == m_activeFileIndex)
-                continue;
-            const int state = const_cast<svgConverter *>(this)->cellRenderState(cell);
-            if (state == int(CellRenderState::NeverRendered) || state == int(CellRenderState::Stale)) {
-                doc = candidate;
-                page = p;
-                discovery = false;
-                return true;
-            }
-        }
-    }
-    return false;
-}
-
 bool svgConverter::rerenderFlowPageKeepingState(int doc, int page)
 {
-    const FlowDocumentEntry kept = m_flowDocuments[std::size_t(doc)];
+    const FlowDocumentEntry kept = m_matrix->documents()[std::size_t(doc)];
     const bool ok = renderFlowDocumentPages(doc, page, page);
-    FlowDocumentEntry &entry = m_flowDocuments[std::size_t(doc)];
+    FlowDocumentEntry &entry = m_matrix->documents()[std::size_t(doc)];
     entry.complete = kept.complete;
     entry.pinnedTotalWords = kept.pinnedTotalWords;
     entry.nextStartWord = kept.nextStartWord;
@@ -111,22 +67,22 @@ bool svgConverter::backgroundRenderStep()
     if (!inFlowMode())
         return false;
     if (controllerBusy()) {
-        m_backgroundRenderTimer.start(kBackgroundIdleMs);
+        m_matrix->scheduleBackground(FlowMatrix::kBackgroundIdleMs);
         return false;
     }
     int doc = 0;
     int page = 0;
     bool discovery = false;
-    if (!findBackgroundWork(doc, page, discovery))
+    if (!m_matrix->findBackgroundWork(doc, page, discovery))
         return false;
-    if (m_documentMode == FlowMerge && discovery && !fitsMatrixCellBudget(doc)) {
+    if (m_documentMode == FlowMerge && discovery && !m_matrix->fitsCellBudget(doc)) {
         enforceMatrixCellBudget(doc);
         return false;
     }
     detachActivePage();
-    int cell = m_flowDocuments[std::size_t(doc)].firstCell + page;
+    int cell = m_matrix->documents()[std::size_t(doc)].firstCell + page;
     const int state = discovery ? int(CellRenderState::NeverRendered) : cellRenderState(cell);
-    m_renderingCell = cell;
+    m_matrix->setRenderingCell(cell);
     emit cellRenderStateChanged(cell);
     if (!discovery && state == int(CellRenderState::Stale)) {
         repaginateMatrixDocument(doc);
@@ -135,38 +91,21 @@ bool svgConverter::backgroundRenderStep()
     } else {
         rerenderFlowPageKeepingState(doc, page);
     }
-    m_renderingCell = -1;
+    m_matrix->setRenderingCell(-1);
     if (!m_image)
         reattachActivePage();
-    if (std::size_t(doc) < m_flowDocuments.size()) {
-        const FlowDocumentEntry &entry = m_flowDocuments[std::size_t(doc)];
+    if (std::size_t(doc) < m_matrix->documents().size()) {
+        const FlowDocumentEntry &entry = m_matrix->documents()[std::size_t(doc)];
         cell = entry.firstCell + std::min(page, std::max(entry.pageCount - 1, 0));
     }
     emit cellRenderStateChanged(cell);
 
-    if (m_pendingNavDocument >= 0 && std::size_t(m_pendingNavDocument) < m_flowDocuments.size()) {
-        const int target = m_pendingNavDocument;
-        const FlowDocumentEntry &entry = m_flowDocuments[std::size_t(target)];
-        if (m_pendingNavPage < entry.pageCount || entry.pageCount >= kFlowPageCap || entry.complete) {
-            const int targetPage = std::min(entry.pageCount - 1, m_pendingNavPage);
-            clearNavFillPending();
-            if (targetPage >= 0)
-                navGoTo(target, targetPage);
-        }
-    }
+    m_matrix->completePendingNav();
     refreshTotalPageEstimate();
     return true;
 }
 
 // ---- The cell budget ----
-
-bool svgConverter::fitsMatrixCellBudget(int doc) const
-{
-    if (doc < 0 || std::size_t(doc) >= m_flowDocuments.size())
-        return false;
-    return std::max(kFlowPageCap - m_flowDocuments[std::size_t(doc)].pageCount, 0) + fileCount()
-        <= kMatrixCellBudget;
-}
 
 void svgConverter::deleteFlowPages(int first, int count)
 {
@@ -182,25 +121,27 @@ void svgConverter::deleteFlowPages(int first, int count)
 
 void svgConverter::enforceMatrixCellBudget(int doc)
 {
-    if (doc < 1 || std::size_t(doc) >= m_flowDocuments.size())
+    if (doc < 1 || std::size_t(doc) >= m_matrix->documents().size())
         return;
     const int contextBefore = activeContextId();
-    const int firstDropped = m_flowDocuments[std::size_t(doc)].firstCell;
+    const int firstDropped = m_matrix->documents()[std::size_t(doc)].firstCell;
     if (m_activeFileIndex >= firstDropped)
         detachActivePage();
     deleteFlowPages(firstDropped, fileCount() - firstDropped);
-    m_flowDocuments.resize(std::size_t(doc));
-    m_renderErrorCells.erase(m_renderErrorCells.lower_bound(firstDropped), m_renderErrorCells.end());
-    if (m_pendingNavDocument >= doc)
+    m_matrix->documents().resize(std::size_t(doc));
+    std::set<int> &errorCells = m_matrix->renderErrorCells();
+    errorCells.erase(errorCells.lower_bound(firstDropped), errorCells.end());
+    if (m_matrix->pendingNavDocument() >= doc)
         clearNavFillPending();
     if (m_activeFileIndex >= fileCount()) {
         m_activeFileIndex = fileCount() - 1;
         activateAndRestore(m_activeFileIndex);
     }
-    qCWarning(logSvg) << "Flow-merge: matrix cell budget" << kMatrixCellBudget << "reached -- built" << doc
-                      << "documents";
-    emit requestToast(
-        tr("This job is limited to %1 pages in total. Documents built: %2.").arg(kMatrixCellBudget).arg(doc));
+    qCWarning(logSvg) << "Flow-merge: matrix cell budget" << FlowMatrix::kCellBudget << "reached -- built"
+                      << doc << "documents";
+    emit requestToast(tr("This job is limited to %1 pages in total. Documents built: %2.")
+                          .arg(FlowMatrix::kCellBudget)
+                          .arg(doc));
     emit fileCountChanged(fileCount());
     emit matrixNavStateChanged();
     if (m_layoutHistory && activeContextId() != contextBefore)
@@ -230,7 +171,7 @@ std::unique_ptr<PageSnapshot> svgConverter::emptyFlowPage(const FlowDocumentEntr
 
 void svgConverter::clearRenderErrorCells()
 {
-    m_renderErrorCells.clear();
+    m_matrix->renderErrorCells().clear();
     m_pageCapNoticeShown = false;
     emit blockingErrorChanged();
     m_activeFileIndex = -1;
@@ -259,27 +200,27 @@ void svgConverter::buildFlowMergeMatrix()
     m_pages.clear();
     if (m_layoutHistory)
         m_layoutHistory->dropAllPageSteps();
-    m_flowDocuments.clear();
+    m_matrix->documents().clear();
     clearRenderErrorCells();
     if (m_stepSize != step) {
         m_stepSize = step;
         emit pageStateChanged();
     }
     clearNavFillPending();
-    m_totalPageEstimateValid = false;
+    m_matrix->invalidateTotalPageEstimate();
     if (previousMode != FlowDocument && previousMode != FlowMerge)
         resetSnapshotStore();
 
     for (int m = 0; m < count; ++m) {
         FlowDocumentEntry entry = seedForRow(start + m * step);
         entry.firstCell = 0;
-        m_flowDocuments.push_back(entry);
+        m_matrix->documents().push_back(entry);
     }
     m_keptLiveCell = 0;
-    bool built = renderFlowDocumentPages(0, 0, 0) && m_flowDocuments.front().pageCount >= 1;
+    bool built = renderFlowDocumentPages(0, 0, 0) && m_matrix->documents().front().pageCount >= 1;
     if (built) {
         for (int m = 1; m < count; ++m) {
-            FlowDocumentEntry &entry = m_flowDocuments[std::size_t(m)];
+            FlowDocumentEntry &entry = m_matrix->documents()[std::size_t(m)];
             entry.firstCell = fileCount();
             m_pages.push_back(emptyFlowPage(entry));
             entry.pageCount = 1;
@@ -297,7 +238,7 @@ void svgConverter::buildFlowMergeMatrix()
         m_pages.clear();
         if (m_layoutHistory)
             m_layoutHistory->dropAllPageSteps();
-        m_flowDocuments.clear();
+        m_matrix->documents().clear();
         clearRenderErrorCells();
         setDocumentMode(SingleFile);
         m_hasContent = false;
@@ -307,19 +248,20 @@ void svgConverter::buildFlowMergeMatrix()
         return;
     }
     setDocumentMode(FlowMerge);
-    activateAndRestore(m_flowDocuments.front().pageCount > 0 ? m_flowDocuments.front().firstCell : -1);
+    const FlowDocumentEntry &first = m_matrix->documents().front();
+    activateAndRestore(first.pageCount > 0 ? first.firstCell : -1);
     emit fileCountChanged(fileCount());
     emit activeFileIndexChanged(m_activeFileIndex);
     emit newSvgOpened();
     refreshTotalPageEstimate();
-    m_backgroundRenderTimer.start(kBackgroundIdleMs);
+    m_matrix->scheduleBackground(FlowMatrix::kBackgroundIdleMs);
 }
 
 // ---- Re-paginating one document ----
 
 void svgConverter::repaginateMatrixDocument(int doc)
 {
-    if (doc < 0 || std::size_t(doc) >= m_flowDocuments.size())
+    if (doc < 0 || std::size_t(doc) >= m_matrix->documents().size())
         return;
     clearNavFillPending();
     detachActivePage();
@@ -328,22 +270,23 @@ void svgConverter::repaginateMatrixDocument(int doc)
     const PageSnapshot *active = pageAt(m_activeFileIndex);
     const int readingWord = activeHere && active ? std::max(active->flowStartWord, 0) : 0;
 
-    FlowDocumentEntry &entry = m_flowDocuments[std::size_t(doc)];
+    FlowDocumentEntry &entry = m_matrix->documents()[std::size_t(doc)];
     m_snapshotCache.pruneMergeCaches(std::max(entry.row, 0));
-    m_flowTextCache.erase(doc);
+    m_texts->cache().erase(doc);
     const int contextBefore = activeContextId();
 
     const int removed = entry.pageCount;
     if (removed > 0) {
         const bool activeAfter = m_activeFileIndex >= entry.firstCell + removed;
         deleteFlowPages(entry.firstCell, removed);
-        shiftLaterDocuments(doc, -removed);
+        m_matrix->shiftLaterDocuments(doc, -removed);
         if (activeAfter)
             m_activeFileIndex -= removed;
         else if (activeHere)
             m_activeFileIndex = -1;
-        for (auto cell = m_renderErrorCells.lower_bound(entry.firstCell); cell != m_renderErrorCells.end();)
-            cell = m_renderErrorCells.erase(cell);
+        std::set<int> &errorCells = m_matrix->renderErrorCells();
+        for (auto cell = errorCells.lower_bound(entry.firstCell); cell != errorCells.end();)
+            cell = errorCells.erase(cell);
     }
     entry.pageCount = 0;
     entry.complete = false;
@@ -353,7 +296,7 @@ void svgConverter::repaginateMatrixDocument(int doc)
     discoverUpToStartWord(doc, readingWord);
 
     if (activeHere)
-        activateAndRestore(nearestPageToWord(doc, readingWord));
+        activateAndRestore(m_matrix->nearestPageToWord(doc, readingWord));
     else if (!m_image)
         reattachActivePage();
     emit fileCountChanged(fileCount());
@@ -362,12 +305,12 @@ void svgConverter::repaginateMatrixDocument(int doc)
     if (m_layoutHistory && activeContextId() != contextBefore)
         m_layoutHistory->activeContextChanged();
     refreshTotalPageEstimate();
-    m_backgroundRenderTimer.start(kBackgroundIdleMs);
+    m_matrix->scheduleBackground(FlowMatrix::kBackgroundIdleMs);
 }
 
 void svgConverter::renderDocumentUpToStartWord(int doc, int startWord)
 {
-    if (doc < 0 || std::size_t(doc) >= m_flowDocuments.size())
+    if (doc < 0 || std::size_t(doc) >= m_matrix->documents().size())
         return;
     discoverUpToStartWord(doc, startWord);
 }
@@ -387,15 +330,15 @@ bool svgConverter::completeMatrixForGenerate()
         qCWarning(logSvg) << "completeMatrixForGenerate: declined (busy)";
         return false;
     }
-    if (m_flowDocuments.empty())
+    if (m_matrix->documents().empty())
         return m_documentMode == FlowDocument;
 
     const int startCount = documentCount();
     if (m_loadProgress)
         m_loadProgress->configureBatch(startCount);
-    m_backgroundRenderTimer.stop();
+    m_matrix->backgroundTimer().stop();
     const int rememberedDoc = docIndexForCell(m_activeFileIndex);
-    const int rememberedPage = std::max(docPageForCell(m_activeFileIndex), 0);
+    const int rememberedPage = std::max(m_matrix->docPageForCell(m_activeFileIndex), 0);
     detachActivePage();
     bool result = true;
     {
@@ -403,7 +346,7 @@ bool svgConverter::completeMatrixForGenerate()
         const FlagRestore finalRender(m_finalRenderActive, true);
 
         const auto settle = [this] {
-            m_backgroundRenderTimer.stop();
+            m_matrix->backgroundTimer().stop();
             detachActivePage();
         };
         if (unmergedPreview) {
@@ -418,15 +361,15 @@ bool svgConverter::completeMatrixForGenerate()
         }
 
         const auto discoverRest = [this](int g) {
-            const FlowDocumentEntry &entry = m_flowDocuments[std::size_t(g)];
-            if (entry.complete || entry.pageCount >= kFlowPageCap)
+            const FlowDocumentEntry &entry = m_matrix->documents()[std::size_t(g)];
+            if (entry.complete || entry.pageCount >= FlowMatrix::kPageCap)
                 return true;
             const PageSnapshot *first = pageAt(entry.firstCell);
             const bool emptyFirst
                 = first && first->state == PageSnapshot::Empty && first->cacheFilePath.isEmpty();
             const int from = emptyFirst ? 0 : entry.pageCount;
-            m_renderErrorCells.erase(entry.firstCell + from);
-            return renderFlowDocumentPages(g, from, kFlowPageCap - 1);
+            m_matrix->renderErrorCells().erase(entry.firstCell + from);
+            return renderFlowDocumentPages(g, from, FlowMatrix::kPageCap - 1);
         };
         for (int g = 0; g < documentCount(); ++g) {
             if (m_loadProgress) {
@@ -434,9 +377,7 @@ bool svgConverter::completeMatrixForGenerate()
                 m_loadProgress->setBatchIndex(g);
             }
             waitWithEventLoop(kRepaintPauseMs);
-            if (m_documentMode == FlowMerge
-                && std::max(kFlowPageCap - m_flowDocuments[std::size_t(g)].pageCount, 0) + fileCount()
-                    > kMatrixCellBudget) {
+            if (m_documentMode == FlowMerge && !m_matrix->fitsCellBudget(g)) {
                 enforceMatrixCellBudget(g);
                 break;
             }
@@ -444,7 +385,7 @@ bool svgConverter::completeMatrixForGenerate()
                 result = false;
                 break;
             }
-            const FlowDocumentEntry &entry = m_flowDocuments[std::size_t(g)];
+            const FlowDocumentEntry &entry = m_matrix->documents()[std::size_t(g)];
             bool stale = false;
             for (int p = 0; p < entry.pageCount && !stale; ++p)
                 stale = cellRenderState(entry.firstCell + p) == int(CellRenderState::Stale);
@@ -456,8 +397,8 @@ bool svgConverter::completeMatrixForGenerate()
                     break;
                 }
             }
-            for (int p = 0; p < m_flowDocuments[std::size_t(g)].pageCount && result; ++p) {
-                const int state = cellRenderState(m_flowDocuments[std::size_t(g)].firstCell + p);
+            for (int p = 0; p < m_matrix->documents()[std::size_t(g)].pageCount && result; ++p) {
+                const int state = cellRenderState(m_matrix->documents()[std::size_t(g)].firstCell + p);
                 if (state == int(CellRenderState::NeverRendered)
                     || state == int(CellRenderState::RenderError))
                     result = rerenderFlowPageKeepingState(g, p);
@@ -467,10 +408,10 @@ bool svgConverter::completeMatrixForGenerate()
         }
     }
 
-    if (rememberedDoc >= 0 && std::size_t(rememberedDoc) < m_flowDocuments.size()) {
+    if (rememberedDoc >= 0 && std::size_t(rememberedDoc) < m_matrix->documents().size()) {
         const int page = std::min(
-            rememberedPage, std::max(m_flowDocuments[std::size_t(rememberedDoc)].pageCount - 1, 0));
-        const int cell = cellForDocPage(rememberedDoc, page);
+            rememberedPage, std::max(m_matrix->documents()[std::size_t(rememberedDoc)].pageCount - 1, 0));
+        const int cell = m_matrix->cellForDocPage(rememberedDoc, page);
         if (cell == m_activeFileIndex)
             activateAndRestore(cell);
         else {
@@ -517,20 +458,20 @@ void svgConverter::decideFlowPaging(bool mergeMany, bool rebuildRequested)
         return;
     }
     const int doc = activeDocIndex();
-    const int page = std::max(docPageForCell(m_activeFileIndex), 0);
+    const int page = std::max(m_matrix->docPageForCell(m_activeFileIndex), 0);
     clearFlowDocumentCache();
     for (int g = 0; g < documentCount(); ++g)
         repaginateMatrixDocument(g);
     if (doc < 0 || doc >= documentCount())
         return;
-    const FlowDocumentEntry &entry = m_flowDocuments[std::size_t(doc)];
-    if (!entry.complete && page >= entry.pageCount && entry.pageCount < kFlowPageCap) {
+    const FlowDocumentEntry &entry = m_matrix->documents()[std::size_t(doc)];
+    if (!entry.complete && page >= entry.pageCount && entry.pageCount < FlowMatrix::kPageCap) {
         detachActivePage();
-        renderFlowDocumentPages(doc, entry.pageCount, std::min(page, kFlowPageCap - 1));
+        renderFlowDocumentPages(doc, entry.pageCount, std::min(page, FlowMatrix::kPageCap - 1));
         reattachActivePage();
     }
-    const int targetPage = std::min(std::max(m_flowDocuments[std::size_t(doc)].pageCount - 1, 0), page);
-    const int cell = cellForDocPage(doc, targetPage);
+    const int targetPage = std::min(std::max(m_matrix->documents()[std::size_t(doc)].pageCount - 1, 0), page);
+    const int cell = m_matrix->cellForDocPage(doc, targetPage);
     if (cell >= 0 && cell == m_activeFileIndex)
         activateAndRestore(cell);
     else
@@ -539,16 +480,16 @@ void svgConverter::decideFlowPaging(bool mergeMany, bool rebuildRequested)
 
 void svgConverter::rebuildFlowMergeRows(int start, int count, int step)
 {
-    const FlowDocumentEntry *first = m_flowDocuments.empty() ? nullptr : &m_flowDocuments.front();
+    const FlowDocumentEntry *first = m_matrix->documents().empty() ? nullptr : &m_matrix->documents().front();
     if (documentCount() == count && m_stepSize == step && (!first || first->row == start))
         return;
     const int activeDoc = docIndexForCell(m_activeFileIndex);
-    const int anchor = activeDoc >= 0 ? m_flowDocuments[std::size_t(activeDoc)].row : start;
+    const int anchor = activeDoc >= 0 ? m_matrix->documents()[std::size_t(activeDoc)].row : start;
     releasePagesKeepingCacheFiles();
     if (m_layoutHistory)
         m_layoutHistory->dropAllPageSteps();
-    m_flowDocuments.clear();
-    m_renderErrorCells.clear();
+    m_matrix->documents().clear();
+    m_matrix->renderErrorCells().clear();
     clearFlowDocumentCache();
     m_activeFileIndex = -1;
     if (m_stepSize != step) {
@@ -559,13 +500,13 @@ void svgConverter::rebuildFlowMergeRows(int start, int count, int step)
     for (int i = 0; i < count; ++i) {
         FlowDocumentEntry entry = seedForRow(start + i * step);
         entry.firstCell = fileCount();
-        m_flowDocuments.push_back(entry);
+        m_matrix->documents().push_back(entry);
         std::unique_ptr<PageSnapshot> page = emptyFlowPage(entry);
         insertPageIntoDocument(i, 0, page);
-        if (std::abs(entry.row - anchor) < std::abs(m_flowDocuments[std::size_t(nearest)].row - anchor))
+        if (std::abs(entry.row - anchor) < std::abs(m_matrix->documents()[std::size_t(nearest)].row - anchor))
             nearest = i;
     }
-    m_activeFileIndex = cellForDocPage(nearest, 0);
+    m_activeFileIndex = m_matrix->cellForDocPage(nearest, 0);
     emit fileCountChanged(fileCount());
     emit activeFileIndexChanged(m_activeFileIndex);
     if (m_activeFileIndex >= 0) {
@@ -579,7 +520,7 @@ void svgConverter::rebuildFlowMergeRows(int start, int count, int step)
 bool svgConverter::flowCellGuard(int index)
 {
     const int doc = docIndexForCell(index);
-    const bool mergeDocument = doc >= 0 && m_flowDocuments[std::size_t(doc)].row >= 0;
+    const bool mergeDocument = doc >= 0 && m_matrix->documents()[std::size_t(doc)].row >= 0;
     const PageSnapshot *page = pageAt(index);
     if (m_guard.mergeErrorStored || (mergeDocument && page && page->unmergedPreview)) {
         qCWarning(logSvg) << "Generation: flow cell not resolved;"

@@ -2,22 +2,21 @@
 // document is flowed from (resolved, cached and kept alive through the flow
 // digest file), one page rendered from a start word, the discovery of further
 // pages and the single flow document of document mode 3.
-#include <QFile>
-
 #include <algorithm>
 #include <cstdlib>
 #include <exception>
+#include <optional>
 
+#include "document/FlowMatrix.h"
+#include "document/FlowTexts.h"
 #include "document/LayoutHistory.h"
 #include "document/LoadProgressHelper.h"
 #include "document/svgConverter.h"
 #include "gcodecore/svg/DocumentParse.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "renderer/BezierGrouping.h"
-#include "settings/FileReplacing.h"
 #include "settings/JSettings.h"
 #include "text/TextContent.h"
-#include "text/TextContentSerializer.h"
 #include "text/TextDocumentHandler.h"
 #include "text/TextEngineExecutor.h"
 #include "text/TextRender.h"
@@ -29,48 +28,33 @@ namespace {
 constexpr int kOverflowMultiplePages = 4;
 constexpr int kFlowPageMode = 1;
 
-QString digestFileName()
-{
-    return QStringLiteral("/flow_digest.bin");
-}
-
 }  // namespace
 
 // ---- The table and its seeds ----
 
 FlowDocumentEntry svgConverter::seedForRow(int row) const
 {
-    FlowDocumentEntry entry;
-    entry.row = row;
-    entry.rerollToken = m_rerollToken;
-    if (const auto found = m_seedOverrides.find(row); found != m_seedOverrides.end()) {
-        entry.seed = found->second;
-        entry.seedOverridden = true;
-    } else {
-        entry.seed = textbridge::rowSeed(rowSeedBase(), row);
-    }
-    return entry;
+    return m_texts->seedForRow(row, m_rerollToken, rowSeedBase());
 }
 
 void svgConverter::setDocumentSeedOverride(int row, int seed)
 {
-    m_seedOverrides[row] = seed;
+    m_texts->seedOverrides()[row] = seed;
 }
 
 void svgConverter::clearDocumentSeedOverrides()
 {
-    m_seedOverrides.clear();
+    m_texts->seedOverrides().clear();
+}
+
+const std::map<std::int32_t, std::int32_t> &svgConverter::seedOverrides() const
+{
+    return m_texts->seedOverrides();
 }
 
 QVariantList svgConverter::seedOverridesAsVariant() const
 {
-    QVariantList list;
-    for (const FlowDocumentEntry &entry : m_flowDocuments) {
-        if (entry.seedOverridden)
-            list.append(
-                QVariantMap {{QStringLiteral("row"), entry.row}, {QStringLiteral("seed"), entry.seed}});
-    }
-    return list;
+    return FlowTexts::overridesOf(m_matrix->documents());
 }
 
 // ---- The text of a document ----
@@ -83,14 +67,14 @@ bool svgConverter::flowUnmergedPreview() const
 
 std::pair<int, bool> svgConverter::flowRowAndIntent(int doc) const
 {
-    if (m_flowDocuments.empty()) {
+    if (m_matrix->documents().empty()) {
         if (m_settings && m_settings->textDataMergeEnabled() && mergePreflight().hasRun
             && mergePreflight().csvValid)
             return {m_settings->textDataRowStart() + doc * (mergePreflight().maxFutureOffset + 1), false};
         return {-1, false};
     }
-    const bool valid = doc >= 0 && std::size_t(doc) < m_flowDocuments.size();
-    return {valid ? m_flowDocuments[std::size_t(doc)].row : -1, true};
+    const bool valid = doc >= 0 && std::size_t(doc) < m_matrix->documents().size();
+    return {valid ? m_matrix->documents()[std::size_t(doc)].row : -1, true};
 }
 
 FlowTextKey svgConverter::flowTextKey(int row, bool explicitIntent, bool merge)
@@ -125,17 +109,9 @@ const std::string *svgConverter::flowDocumentText(int doc)
     const auto [row, explicitIntent] = flowRowAndIntent(doc);
     const bool merge = explicitIntent ? row >= 0 : (m_settings && m_settings->textDataMergeEnabled());
     const FlowTextKey key = flowTextKey(row, explicitIntent, merge);
-    if (const FlowTextCacheEntry *hit = m_flowTextCache.find(doc, key))
-        return &hit->svg;
-
-    m_flowTextCache.erase(doc);
-    FlowTextCacheEntry entry;
-    entry.docIndex = doc;
-    if (!resolveFlowDocumentText(row, merge, entry.svg, entry.resolved))
-        return nullptr;
-    if (key.valid)
-        entry.key = key;
-    return &m_flowTextCache.insert(std::move(entry)).svg;
+    return m_texts->text(doc, key, [this, row = row, merge](std::string &svg, bool &resolved) {
+        return resolveFlowDocumentText(row, merge, svg, resolved);
+    });
 }
 
 bool svgConverter::resolveFlowDocumentText(int row, bool merge, std::string &svg, bool &resolved)
@@ -166,10 +142,17 @@ bool svgConverter::resolveFlowDocumentText(int row, bool merge, std::string &svg
 
 bool svgConverter::lookupFlowDocument(int doc, bool &resolved, bool &unmergedPreview) const
 {
-    const FlowTextCacheEntry *entry = m_flowTextCache.peek(doc);
-    resolved = entry && entry->resolved;
-    unmergedPreview = entry && entry->key.unmergedPreview;
-    return entry != nullptr;
+    return m_texts->lookup(doc, resolved, unmergedPreview);
+}
+
+const FlowTextCache &svgConverter::flowTextCache() const
+{
+    return m_texts->cache();
+}
+
+void svgConverter::clearFlowDocumentCache()
+{
+    m_texts->cache().clear();
 }
 
 bool svgConverter::ensureFlowContentLive()
@@ -183,21 +166,10 @@ bool svgConverter::ensureFlowContentLive()
         m_textDocument->setContent(*stored);
         return true;
     }
-    if (!m_flowDigestPath.isEmpty()) {
-        QFile file(m_flowDigestPath);
-        if (file.open(QIODevice::ReadOnly)) {
-            const QByteArray bytes = file.readAll();
-            try {
-                rv::TextContent content = rv::TextContentSerializer::deserialize(
-                    std::string_view(bytes.constData(), std::size_t(bytes.size())));
-                if (rv::countContentWords(content) >= 1) {
-                    m_textDocument->setContent(std::move(content));
-                    return true;
-                }
-            } catch (const std::exception &error) {
-                qCWarning(logSvg) << "ensureFlowContentLive: flow digest" << m_flowDigestPath
-                                  << "could not be read:" << error.what();
-            }
+    if (!m_texts->digestPath().isEmpty()) {
+        if (std::optional<rv::TextContent> content = m_texts->readDigest()) {
+            m_textDocument->setContent(std::move(*content));
+            return true;
         }
         qCWarning(logSvg) << "ensureFlowContentLive: flow digest unusable,"
                           << "falling back to re-import from" << m_inputFile;
@@ -215,22 +187,21 @@ bool svgConverter::ensureFlowContentLive()
 
 void svgConverter::writeFlowDigest()
 {
-    m_flowDigestPath.clear();
-    if (!m_textDocument)
-        return;
-    const std::string bytes = rv::TextContentSerializer::serialize(m_textDocument->content());
-    const QString path = m_inputSources.root() + digestFileName();
-    // A short write must never pass for a good digest: the project stores
-    // these bytes as the document's text.
-    QString error;
-    const bool written = !m_inputSources.root().isEmpty()
-        && writeFileReplacing(
-            path, [&] { return QByteArray::fromStdString(bytes); }, &error);
-    if (!written) {
-        qCWarning(logSvg) << "writeFlowDigest: failed to write" << path << error;
+    if (!m_textDocument) {
+        m_texts->setDigestPath(QString());
         return;
     }
-    m_flowDigestPath = path;
+    m_texts->writeDigest(m_textDocument->content(), m_inputSources.root());
+}
+
+QString svgConverter::flowDigestPath() const
+{
+    return m_texts->digestPath();
+}
+
+void svgConverter::setFlowDigestPath(const QString &path)
+{
+    m_texts->setDigestPath(path);
 }
 
 // ---- One page ----
@@ -313,15 +284,9 @@ void svgConverter::checkPinnedFlowTotal(FlowDocumentEntry &entry, int engineTota
 
 // ---- Discovery ----
 
-void svgConverter::shiftLaterDocuments(int doc, int delta)
-{
-    for (std::size_t i = std::size_t(doc) + 1; i < m_flowDocuments.size(); ++i)
-        m_flowDocuments[i].firstCell += delta;
-}
-
 bool svgConverter::renderFlowDocumentPages(int doc, int from, int last)
 {
-    if (doc < 0 || std::size_t(doc) >= m_flowDocuments.size())
+    if (doc < 0 || std::size_t(doc) >= m_matrix->documents().size())
         return false;
     const std::string *text = flowDocumentText(doc);
     if (!text)
@@ -337,25 +302,25 @@ bool svgConverter::renderFlowDocumentPages(int doc, int from, int last)
         if (m_pages.size() > pagesBefore)
             emit fileCountChanged(fileCount());
     };
-    FlowDocumentEntry *entry = &m_flowDocuments[std::size_t(doc)];
+    FlowDocumentEntry *entry = &m_matrix->documents()[std::size_t(doc)];
     int startWord = 0;
     if (from > 0) {
         const PageSnapshot *existing = from < entry->pageCount ? pageAt(entry->firstCell + from) : nullptr;
         startWord = existing ? existing->flowStartWord : entry->nextStartWord;
     }
-    const int lastPage = std::min(last, kFlowPageCap - 1);
+    const int lastPage = std::min(last, FlowMatrix::kPageCap - 1);
     for (int p = from; p <= lastPage; ++p) {
-        entry = &m_flowDocuments[std::size_t(doc)];
+        entry = &m_matrix->documents()[std::size_t(doc)];
         std::unique_ptr<PageSnapshot> page;
         int next = 0;
         int total = 0;
         if (!renderFlowPage(svg, startWord, textbridge::rowSeed(entry->seed, p), page, next, total, resolved,
                 unmergedPreview)) {
-            m_renderErrorCells.insert(m_flowDocuments[std::size_t(doc)].firstCell + p);
+            m_matrix->renderErrorCells().insert(m_matrix->documents()[std::size_t(doc)].firstCell + p);
             announceGrowth();
             return false;
         }
-        entry = &m_flowDocuments[std::size_t(doc)];
+        entry = &m_matrix->documents()[std::size_t(doc)];
         checkPinnedFlowTotal(*entry, total, startWord);
         page->mergeRowNumber = entry->row;
         page->seedValidationToken = entry->rerollToken;
@@ -375,22 +340,22 @@ bool svgConverter::renderFlowDocumentPages(int doc, int from, int last)
             cell = entry->firstCell + std::min(p, entry->pageCount);
             m_pages.insert(m_pages.begin() + cell, std::move(page));
             ++entry->pageCount;
-            shiftLaterDocuments(doc, 1);
+            m_matrix->shiftLaterDocuments(doc, 1);
             if (m_activeFileIndex >= cell)
                 ++m_activeFileIndex;
         }
-        m_renderErrorCells.erase(cell);
+        m_matrix->renderErrorCells().erase(cell);
         if (cell != m_keptLiveCell)
             parkSnapshot(cell, p);
 
-        entry = &m_flowDocuments[std::size_t(doc)];
+        entry = &m_matrix->documents()[std::size_t(doc)];
         entry->nextStartWord = next;
         if (next >= total) {
             entry->complete = true;
             break;
         }
-        if (p == kFlowPageCap - 1 && newlyDiscovered)
-            reportFlowPageCap(kFlowPageCap);
+        if (p == FlowMatrix::kPageCap - 1 && newlyDiscovered)
+            reportFlowPageCap(FlowMatrix::kPageCap);
         startWord = next;
     }
     announceGrowth();
@@ -424,14 +389,14 @@ void svgConverter::rebuildFlowDocumentTable(int startWord, int keepCell)
         return;
     }
     ensureRenderSeed();
-    m_flowDocuments.clear();
+    m_matrix->documents().clear();
     FlowDocumentEntry entry = seedForRow(-1);
-    m_flowDocuments.push_back(entry);
+    m_matrix->documents().push_back(entry);
 
-    m_flowTextCache.erase(0);
+    m_texts->cache().erase(0);
     const std::string *text = flowDocumentText(0);
     if (!text) {
-        m_flowDocuments.clear();
+        m_matrix->documents().clear();
         finishProgress();
         return;
     }
@@ -440,27 +405,27 @@ void svgConverter::rebuildFlowDocumentTable(int startWord, int keepCell)
     bool unmergedPreview = false;
     lookupFlowDocument(0, resolved, unmergedPreview);
 
-    m_displayedFileCountLatch = std::max(m_displayedFileCountLatch, fileCount());
+    m_matrix->holdDisplayedFileCount(fileCount());
     m_image.reset();
     m_grouping->clearContents();
     m_pages.clear();
     if (m_layoutHistory)
         m_layoutHistory->dropAllPageSteps();
     m_activeFileIndex = -1;
-    m_renderErrorCells.clear();
+    m_matrix->renderErrorCells().clear();
     clearNavFillPending();
-    m_totalPageEstimateValid = false;
+    m_matrix->invalidateTotalPageEstimate();
     m_snapshotCache.ensureStore();
     m_snapshotCache.pruneMergeCaches(0);
     m_keptLiveCell = keepCell;
 
-    if (keepCell < kFlowPageCap) {
+    if (keepCell < FlowMatrix::kPageCap) {
         std::unique_ptr<PageSnapshot> page;
         int next = 0;
         int total = 0;
         if (renderFlowPage(svg, startWord, textbridge::rowSeed(entry.seed, keepCell), page, next, total,
                 resolved, unmergedPreview)) {
-            FlowDocumentEntry &table = m_flowDocuments.front();
+            FlowDocumentEntry &table = m_matrix->documents().front();
             checkPinnedFlowTotal(table, total, startWord);
             page->mergeRowNumber = table.row;
             page->seedValidationToken = table.rerollToken;
@@ -471,11 +436,11 @@ void svgConverter::rebuildFlowDocumentTable(int startWord, int keepCell)
     }
     finishProgress();
     if (m_pages.empty()) {
-        m_flowDocuments.clear();
+        m_matrix->documents().clear();
         m_keptLiveCell = -1;
         return;
     }
-    m_flowDocuments.front().pageCount = fileCount();
+    m_matrix->documents().front().pageCount = fileCount();
     setDocumentMode(FlowDocument);
     m_activeFileIndex = std::min(fileCount() - 1, keepCell);
     activateSnapshot(m_activeFileIndex);
@@ -483,7 +448,7 @@ void svgConverter::rebuildFlowDocumentTable(int startWord, int keepCell)
     m_keptLiveCell = -1;
     emit fileCountChanged(fileCount());
     emit activeFileIndexChanged(m_activeFileIndex);
-    m_backgroundRenderTimer.start(kBackgroundIdleMs);
+    m_matrix->scheduleBackground(FlowMatrix::kBackgroundIdleMs);
 }
 
 void svgConverter::repaginateFlowDocument()
@@ -511,20 +476,20 @@ void svgConverter::repaginateFlowDocument()
     m_activeFileIndex = 0;
 
     discoverUpToStartWord(0, readingWord);
-    const int target = nearestPageToWord(0, readingWord);
+    const int target = m_matrix->nearestPageToWord(0, readingWord);
     activateAndRestore(target);
     emit fileCountChanged(fileCount());
     emit activeFileIndexChanged(m_activeFileIndex);
     emit pageStateChanged();
     refreshTotalPageEstimate();
-    m_backgroundRenderTimer.start(kBackgroundIdleMs);
+    m_matrix->scheduleBackground(FlowMatrix::kBackgroundIdleMs);
 }
 
 void svgConverter::discoverUpToStartWord(int doc, int startWord)
 {
-    while (doc >= 0 && std::size_t(doc) < m_flowDocuments.size()) {
-        const FlowDocumentEntry &entry = m_flowDocuments[std::size_t(doc)];
-        if (entry.complete || entry.pageCount >= kFlowPageCap)
+    while (doc >= 0 && std::size_t(doc) < m_matrix->documents().size()) {
+        const FlowDocumentEntry &entry = m_matrix->documents()[std::size_t(doc)];
+        if (entry.complete || entry.pageCount >= FlowMatrix::kPageCap)
             return;
         if (entry.pageCount > 0) {
             const PageSnapshot *lastPage = pageAt(entry.firstCell + entry.pageCount - 1);
@@ -534,26 +499,6 @@ void svgConverter::discoverUpToStartWord(int doc, int startWord)
         if (!renderFlowDocumentPages(doc, entry.pageCount, entry.pageCount))
             return;
     }
-}
-
-int svgConverter::nearestPageToWord(int doc, int word) const
-{
-    if (doc < 0 || std::size_t(doc) >= m_flowDocuments.size())
-        return -1;
-    const FlowDocumentEntry &entry = m_flowDocuments[std::size_t(doc)];
-    int best = -1;
-    int bestDistance = 0;
-    for (int p = 0; p < entry.pageCount; ++p) {
-        const PageSnapshot *page = pageAt(entry.firstCell + p);
-        if (!page)
-            continue;
-        const int distance = std::abs(page->flowStartWord - word);
-        if (best < 0 || distance < bestDistance) {
-            best = entry.firstCell + p;
-            bestDistance = distance;
-        }
-    }
-    return best;
 }
 
 void svgConverter::activateAndRestore(int cell)
@@ -600,12 +545,12 @@ bool svgConverter::activateFlowPage(int index)
 {
     const int doc = docIndexForCell(index);
     if (doc < 0) {
-        m_renderErrorCells.insert(index);
+        m_matrix->renderErrorCells().insert(index);
         return false;
     }
-    const int pageInDoc = docPageForCell(index);
+    const int pageInDoc = m_matrix->docPageForCell(index);
     PageSnapshot *page = pageAt(index);
-    const FlowDocumentEntry entry = m_flowDocuments[std::size_t(doc)];
+    const FlowDocumentEntry entry = m_matrix->documents()[std::size_t(doc)];
     if (page->seedValidationToken == entry.rerollToken) {
         const QString found = m_snapshotCache.findFlowMergeCache(
             std::max(entry.row, 0), pageInDoc, contentDigestFor(page->docId), csvHashForSnapshot());
@@ -626,7 +571,7 @@ bool svgConverter::activateFlowPage(int index)
 
     const std::string *text = flowDocumentText(doc);
     if (!text) {
-        m_renderErrorCells.insert(index);
+        m_matrix->renderErrorCells().insert(index);
         return false;
     }
     const std::string svg = *text;
@@ -639,10 +584,10 @@ bool svgConverter::activateFlowPage(int index)
     int total = 0;
     if (!renderFlowPage(svg, startWord, textbridge::rowSeed(entry.seed, pageInDoc), made, next, total,
             resolved, unmergedPreview)) {
-        m_renderErrorCells.insert(index);
+        m_matrix->renderErrorCells().insert(index);
         return false;
     }
-    FlowDocumentEntry &table = m_flowDocuments[std::size_t(doc)];
+    FlowDocumentEntry &table = m_matrix->documents()[std::size_t(doc)];
     checkPinnedFlowTotal(table, total, startWord);
     made->mergeRowNumber = table.row;
     made->seedValidationToken = table.rerollToken;
@@ -650,7 +595,7 @@ bool svgConverter::activateFlowPage(int index)
     made->changed = true;
     made->contextId = m_pages[std::size_t(index)]->contextId;
     m_pages[std::size_t(index)] = std::move(made);
-    m_renderErrorCells.erase(index);
+    m_matrix->renderErrorCells().erase(index);
     if (table.pageCount == pageInDoc + 1) {
         table.nextStartWord = next;
         table.complete = next >= total;
@@ -662,7 +607,7 @@ void svgConverter::rebuildEmptyFlowCell(int index)
 {
     const PageSnapshot *old = pageAt(index);
     if (index != m_activeFileIndex || !old || old->placeholder || old->flowStartWord < 0
-        || !m_grouping->curves.empty() || m_renderErrorCells.contains(index))
+        || !m_grouping->curves.empty() || m_matrix->renderErrorCells().contains(index))
         return;
     const int doc = docIndexForCell(index);
     if (doc < 0)
@@ -674,12 +619,13 @@ void svgConverter::rebuildEmptyFlowCell(int index)
     bool resolved = false;
     bool unmergedPreview = false;
     lookupFlowDocument(doc, resolved, unmergedPreview);
-    const FlowDocumentEntry &entry = m_flowDocuments[std::size_t(doc)];
+    const FlowDocumentEntry &entry = m_matrix->documents()[std::size_t(doc)];
     std::unique_ptr<PageSnapshot> made;
     int next = 0;
     int total = 0;
-    if (!renderFlowPage(svg, old->flowStartWord, textbridge::rowSeed(entry.seed, docPageForCell(index)), made,
-            next, total, resolved, unmergedPreview))
+    if (!renderFlowPage(svg, old->flowStartWord,
+            textbridge::rowSeed(entry.seed, m_matrix->docPageForCell(index)), made, next, total, resolved,
+            unmergedPreview))
         return;
     made->mergeRowNumber = entry.row;
     made->seedValidationToken = entry.rerollToken;

@@ -1,59 +1,63 @@
-// The page matrix of the flow modes: documents by pages over the flat page
-// list, the positions and estimates QML shows, the render state of a cell and
-// navigation, including jumps that wait for pages still to be discovered.
-#include <cmath>
-
+// The controller's side of the page matrix: the matrix reads the page list
+// and shows pages through these ties, and the interface's properties and
+// navigation forward to it.
+#include "document/FlowMatrix.h"
 #include "document/svgConverter.h"
-#include "gcodecore/svg/SvgLog.h"
 #include "renderer/BezierGrouping.h"
 
-// ---- Index mapping ----
+static_assert(int(FlowCellState::NeverRendered) == int(svgConverter::CellRenderState::NeverRendered));
+static_assert(int(FlowCellState::Rendering) == int(svgConverter::CellRenderState::Rendering));
+static_assert(int(FlowCellState::Fresh) == int(svgConverter::CellRenderState::Fresh));
+static_assert(int(FlowCellState::Stale) == int(svgConverter::CellRenderState::Stale));
+static_assert(int(FlowCellState::RenderError) == int(svgConverter::CellRenderState::RenderError));
+
+std::unique_ptr<FlowMatrix> svgConverter::makeFlowMatrix()
+{
+    return std::make_unique<FlowMatrix>(FlowMatrix::Ties {
+        [this] { return inFlowMode(); },
+        [this] { return m_activeFileIndex; },
+        [this] { return fileCount(); },
+        [this](int cell) -> const PageSnapshot * { return pageAt(cell); },
+        [this](const QString &docId) { return contentDigestFor(docId); },
+        [this] { return csvHashForSnapshot(); },
+        [this] { return m_renderInProgress; },
+        [this](int cell) { setActiveFileIndex(cell); },
+        [this](int doc, int before) {
+            detachActivePage();
+            const bool grew = renderFlowDocumentPages(doc, before, before)
+                && m_matrix->documents()[std::size_t(doc)].pageCount > before;
+            // The page on screen is still the active one; its geometry lies in its record.
+            reattachActivePage();
+            return grew;
+        },
+        [this] { emit matrixNavStateChanged(); },
+    });
+}
 
 bool svgConverter::hasFlowDocumentTable() const
 {
-    return inFlowMode() && !m_flowDocuments.empty();
+    return m_matrix->hasTable();
 }
 
 int svgConverter::docIndexForCell(int cell) const
 {
-    if (cell < 0)
-        return -1;
-    for (std::size_t i = 0; i < m_flowDocuments.size(); ++i) {
-        const FlowDocumentEntry &entry = m_flowDocuments[i];
-        if (cell >= entry.firstCell && cell < entry.firstCell + entry.pageCount)
-            return int(i);
-    }
-    return -1;
-}
-
-int svgConverter::cellForDocPage(int doc, int page) const
-{
-    if (doc < 0 || std::size_t(doc) >= m_flowDocuments.size())
-        return -1;
-    const FlowDocumentEntry &entry = m_flowDocuments[std::size_t(doc)];
-    return page >= 0 && page < entry.pageCount ? entry.firstCell + page : -1;
-}
-
-int svgConverter::docPageForCell(int cell) const
-{
-    const int doc = docIndexForCell(cell);
-    return doc < 0 ? -1 : cell - m_flowDocuments[std::size_t(doc)].firstCell;
+    return m_matrix->docIndexForCell(cell);
 }
 
 int svgConverter::activeDocIndex() const
 {
-    return std::max(docIndexForCell(m_activeFileIndex), 0);
+    return m_matrix->activeDocIndex();
 }
 
 bool svgConverter::insertPageIntoDocument(int doc, int page, std::unique_ptr<PageSnapshot> &snapshot)
 {
-    if (doc < 0 || std::size_t(doc) >= m_flowDocuments.size())
+    if (doc < 0 || std::size_t(doc) >= m_matrix->documents().size())
         return false;
-    FlowDocumentEntry &entry = m_flowDocuments[std::size_t(doc)];
+    FlowDocumentEntry &entry = m_matrix->documents()[std::size_t(doc)];
     const int cell = entry.firstCell + std::clamp(page, 0, entry.pageCount);
     m_pages.insert(m_pages.begin() + cell, std::move(snapshot));
     ++entry.pageCount;
-    shiftLaterDocuments(doc, 1);
+    m_matrix->shiftLaterDocuments(doc, 1);
     if (m_activeFileIndex >= cell)
         ++m_activeFileIndex;
     return true;
@@ -61,346 +65,141 @@ bool svgConverter::insertPageIntoDocument(int doc, int page, std::unique_ptr<Pag
 
 // ---- QML properties ----
 
+int svgConverter::documentCount() const
+{
+    return m_matrix->documentCount();
+}
+
 int svgConverter::currentDocNumber() const
 {
-    if (!hasFlowDocumentTable())
-        return 0;
-    return docIndexForCell(m_activeFileIndex) + 1 > 0 ? docIndexForCell(m_activeFileIndex) + 1 : 1;
+    return m_matrix->currentDocNumber();
 }
 
 int svgConverter::currentDocPage() const
 {
-    if (!hasFlowDocumentTable())
-        return 0;
-    const int page = docPageForCell(m_activeFileIndex);
-    return page < 0 ? 0 : page + 1;
+    return m_matrix->currentDocPage();
 }
 
 int svgConverter::currentDocPageCount() const
 {
-    return hasFlowDocumentTable() ? m_flowDocuments[std::size_t(activeDocIndex())].pageCount : 0;
+    return m_matrix->currentDocPageCount();
 }
 
 bool svgConverter::currentDocPageCountExact() const
 {
-    return hasFlowDocumentTable() && m_flowDocuments[std::size_t(activeDocIndex())].complete;
+    return m_matrix->currentDocPageCountExact();
 }
 
 int svgConverter::estimatedDocPageCount() const
 {
-    return hasFlowDocumentTable() ? estimatedPagesOfDocument(activeDocIndex()) : 0;
+    return m_matrix->estimatedDocPageCount();
 }
 
 int svgConverter::overallPagePosition() const
 {
-    const int doc = docIndexForCell(m_activeFileIndex);
-    if (!hasFlowDocumentTable() || doc < 0)
-        return 0;
-    int position = 0;
-    for (int i = 0; i < doc; ++i)
-        position += estimatedPagesOfDocument(i);
-    return position + docPageForCell(m_activeFileIndex) + 1;
+    return m_matrix->overallPagePosition();
 }
 
 int svgConverter::estimatedTotalPages() const
 {
-    return hasFlowDocumentTable() ? int(std::lround(m_totalPageEstimate)) : 0;
+    return m_matrix->estimatedTotalPages();
 }
 
 bool svgConverter::totalPagesExact() const
 {
-    if (!hasFlowDocumentTable())
-        return false;
-    return std::all_of(m_flowDocuments.begin(), m_flowDocuments.end(),
-        [](const FlowDocumentEntry &entry) { return entry.complete || entry.pageCount >= kFlowPageCap; });
+    return m_matrix->totalPagesExact();
 }
 
 int svgConverter::renderedPageCount()
 {
-    if (!hasFlowDocumentTable())
-        return 0;
-    int fresh = 0;
-    for (int cell = 0; cell < fileCount(); ++cell)
-        fresh += cellRenderState(cell) == int(CellRenderState::Fresh);
-    return fresh;
+    return m_matrix->renderedPageCount();
 }
 
 bool svgConverter::backgroundWorkPending() const
 {
-    int doc = 0;
-    int page = 0;
-    bool discovery = false;
-    return findBackgroundWork(doc, page, discovery);
+    return m_matrix->backgroundWorkPending();
+}
+
+bool svgConverter::navFillPending() const
+{
+    return m_matrix->navFillPending();
 }
 
 int svgConverter::displayedFileCount()
 {
-    const int pages = fileCount();
-    bool discovering = false;
-    if (hasFlowDocumentTable()) {
-        discovering = std::any_of(m_flowDocuments.begin(), m_flowDocuments.end(),
-            [](const FlowDocumentEntry &entry) { return !entry.complete && entry.pageCount < kFlowPageCap; });
-    } else {
-        discovering = m_renderInProgress;
-    }
-    if (pages < m_displayedFileCountLatch && discovering)
-        return m_displayedFileCountLatch;
-    m_displayedFileCountLatch = pages;
-    return pages;
-}
-
-// ---- Estimates ----
-
-namespace {
-
-// A document's own page estimate, when it has one.
-std::optional<double> ownEstimate(const FlowDocumentEntry &entry)
-{
-    if (entry.complete)
-        return entry.pageCount;
-    if (entry.pageCount > 0 && entry.pinnedTotalWords > 0 && entry.nextStartWord > 0)
-        return double(entry.pinnedTotalWords) * entry.pageCount / entry.nextStartWord;
-    return std::nullopt;
-}
-
-double averageEstimate(const std::vector<FlowDocumentEntry> &documents)
-{
-    double sum = 0.0;
-    int counted = 0;
-    for (const FlowDocumentEntry &entry : documents) {
-        if (const std::optional<double> own = ownEstimate(entry)) {
-            sum += *own;
-            ++counted;
-        }
-    }
-    return counted ? sum / counted : 1.0;
-}
-
-}  // namespace
-
-int svgConverter::estimatedPagesOfDocument(int doc) const
-{
-    if (doc < 0 || std::size_t(doc) >= m_flowDocuments.size())
-        return 0;
-    const FlowDocumentEntry &entry = m_flowDocuments[std::size_t(doc)];
-    if (entry.complete)
-        return entry.pageCount;
-    const double estimate = ownEstimate(entry).value_or(averageEstimate(m_flowDocuments));
-    return std::min(std::max(int(std::ceil(estimate)), entry.pageCount), kFlowPageCap);
-}
-
-double svgConverter::rawTotalPageEstimate() const
-{
-    if (m_flowDocuments.empty())
-        return 0.0;
-    double completeSum = 0.0;
-    int completeCount = 0;
-    for (const FlowDocumentEntry &entry : m_flowDocuments) {
-        if (entry.complete) {
-            completeSum += entry.pageCount;
-            ++completeCount;
-        }
-    }
-    const double perDocument = completeCount ? completeSum / completeCount : averageEstimate(m_flowDocuments);
-    return documentCount() * perDocument;
+    return m_matrix->displayedFileCount();
 }
 
 void svgConverter::refreshTotalPageEstimate()
 {
-    if (!hasFlowDocumentTable())
-        return;
-    if (totalPagesExact()) {
-        m_totalPageEstimate = fileCount();
-        m_totalPageEstimateValid = true;
-    } else if (!m_totalPageEstimateValid) {
-        m_totalPageEstimate = rawTotalPageEstimate();
-        m_totalPageEstimateValid = true;
-    } else {
-        m_totalPageEstimate += 0.25 * (rawTotalPageEstimate() - m_totalPageEstimate);
-    }
-    emit matrixNavStateChanged();
+    m_matrix->refreshTotalPageEstimate();
 }
-
-// ---- Render state of a cell ----
 
 int svgConverter::cellRenderState(int flatIndex)
 {
-    if (!inFlowMode() || flatIndex < 0 || flatIndex >= fileCount() || m_flowDocuments.empty())
-        return int(CellRenderState::NeverRendered);
-    if (flatIndex == m_renderingCell)
-        return int(CellRenderState::Rendering);
-    if (m_renderErrorCells.contains(flatIndex))
-        return int(CellRenderState::RenderError);
-    const PageSnapshot *page = pageAt(flatIndex);
-    if (!page || (page->state == PageSnapshot::Empty && page->cacheFilePath.isEmpty()))
-        return int(CellRenderState::NeverRendered);
-
-    QByteArray digest = page->contentDigest;
-    QByteArray csv = page->csvHash;
-    if (!page->cacheFilePath.isEmpty()) {
-        const MergeCacheName name = SnapshotCache::parseMergeCacheName(fileNameOf(page->cacheFilePath));
-        if (name.valid) {
-            digest = name.digest;
-            csv = name.csvHash;
-        }
-    } else if (page->state != PageSnapshot::Active || page->contentDigest.isEmpty()) {
-        return int(CellRenderState::Stale);
-    }
-    const int doc = docIndexForCell(flatIndex);
-    const bool seedCurrent
-        = doc < 0 || page->seedValidationToken == m_flowDocuments[std::size_t(doc)].rerollToken;
-    const bool fresh = digest == contentDigestFor(page->docId) && csv == csvHashForSnapshot() && seedCurrent;
-    return int(fresh ? CellRenderState::Fresh : CellRenderState::Stale);
+    return int(m_matrix->cellRenderState(flatIndex));
 }
 
 // ---- Navigation ----
 
 void svgConverter::navGoTo(int doc, int page)
 {
-    const int cell = cellForDocPage(doc, page);
-    qCInfo(logSvg) << "nav: doc" << doc << "page" << page << "-> cell" << cell << "(from cell"
-                   << m_activeFileIndex << "of" << fileCount() << ")";
-    bool contiguous = true;
-    for (std::size_t i = 0; i + 1 < m_flowDocuments.size(); ++i)
-        contiguous = contiguous
-            && m_flowDocuments[i].firstCell + m_flowDocuments[i].pageCount
-                == m_flowDocuments[i + 1].firstCell;
-    if (!contiguous) {
-        qCWarning(logSvg)
-            << "nav: document table spans are not contiguous; page numbers and navigation cannot be "
-               "trusted";
-        for (std::size_t i = 0; i < m_flowDocuments.size(); ++i)
-            qCWarning(logSvg) << "nav:   doc" << i << "firstCell" << m_flowDocuments[i].firstCell
-                              << "discoveredPages" << m_flowDocuments[i].pageCount;
-    }
-    if (cell < 0) {
-        qCWarning(logSvg) << "nav: no cell for doc" << doc << "page" << page << "-- activation refused";
-        return;
-    }
-    setActiveFileIndex(cell);
+    m_matrix->navGoTo(doc, page);
 }
 
 void svgConverter::clearNavFillPending()
 {
-    const bool wasSet = m_pendingNavDocument >= 0;
-    m_pendingNavDocument = -1;
-    m_pendingNavPage = -1;
-    if (wasSet)
-        emit matrixNavStateChanged();
+    m_matrix->clearNavFillPending();
 }
 
 void svgConverter::navGoToDocument(int docNumber)
 {
-    if (!hasFlowDocumentTable())
-        return;
-    clearNavFillPending();
-    const int target = docNumber <= 0 ? 0 : std::min(docNumber, documentCount()) - 1;
-    const int page = docPageForCell(m_activeFileIndex);
-    const int targetPage
-        = page >= 0 ? std::min(std::max(m_flowDocuments[std::size_t(target)].pageCount, 1), page + 1) - 1 : 0;
-    navGoTo(target, targetPage);
-    refreshTotalPageEstimate();
-}
-
-void svgConverter::navDocFirst()
-{
-    navGoToDocument(1);
-}
-
-void svgConverter::navDocLast()
-{
-    navGoToDocument(documentCount());
-}
-
-void svgConverter::navDocPrev()
-{
-    navGoToDocument(activeDocIndex());
-}
-
-void svgConverter::navDocNext()
-{
-    const int doc = docIndexForCell(m_activeFileIndex);
-    navGoToDocument(doc < 0 ? 2 : doc + 2);
+    m_matrix->navGoToDocument(docNumber);
 }
 
 void svgConverter::navGoToDocPage(int pageNumber)
 {
-    if (!hasFlowDocumentTable())
-        return;
-    clearNavFillPending();
-    const int doc = activeDocIndex();
-    const FlowDocumentEntry &entry = m_flowDocuments[std::size_t(doc)];
-    const int highest = std::max({entry.pageCount, estimatedPagesOfDocument(doc), 1});
-    const int number = std::clamp(pageNumber, 1, highest);
-    if (number <= entry.pageCount) {
-        navGoTo(doc, number - 1);
-    } else {
-        m_pendingNavDocument = doc;
-        m_pendingNavPage = std::min(number - 1, kFlowPageCap - 1);
-        m_backgroundRenderTimer.start(kBackgroundIdleMs);
-    }
-    refreshTotalPageEstimate();
+    m_matrix->navGoToDocPage(pageNumber);
+}
+
+void svgConverter::navDocFirst()
+{
+    m_matrix->navDocFirst();
+}
+
+void svgConverter::navDocPrev()
+{
+    m_matrix->navDocPrev();
+}
+
+void svgConverter::navDocNext()
+{
+    m_matrix->navDocNext();
+}
+
+void svgConverter::navDocLast()
+{
+    m_matrix->navDocLast();
 }
 
 void svgConverter::navPageFirst()
 {
-    if (!hasFlowDocumentTable())
-        return;
-    clearNavFillPending();
-    navGoTo(activeDocIndex(), 0);
-    refreshTotalPageEstimate();
-}
-
-void svgConverter::navPageLast()
-{
-    if (!hasFlowDocumentTable())
-        return;
-    clearNavFillPending();
-    const int doc = activeDocIndex();
-    navGoTo(doc, std::max(m_flowDocuments[std::size_t(doc)].pageCount - 1, 0));
-    refreshTotalPageEstimate();
+    m_matrix->navPageFirst();
 }
 
 void svgConverter::navPagePrev()
 {
-    if (!hasFlowDocumentTable())
-        return;
-    clearNavFillPending();
-    const int doc = activeDocIndex();
-    const int page = std::max(docPageForCell(m_activeFileIndex), 0);
-    if (page > 0)
-        navGoTo(doc, page - 1);
-    else if (doc > 0)
-        navGoTo(doc - 1, std::max(m_flowDocuments[std::size_t(doc - 1)].pageCount, 1) - 1);
-    refreshTotalPageEstimate();
+    m_matrix->navPagePrev();
 }
 
 void svgConverter::navPageNext()
 {
-    if (!hasFlowDocumentTable())
-        return;
-    clearNavFillPending();
-    const int doc = activeDocIndex();
-    const int page = std::max(docPageForCell(m_activeFileIndex), 0);
-    const FlowDocumentEntry &entry = m_flowDocuments[std::size_t(doc)];
-    if (page + 1 < entry.pageCount) {
-        navGoTo(doc, page + 1);
-    } else if (entry.complete || entry.pageCount >= kFlowPageCap) {
-        if (doc + 1 < documentCount())
-            navGoTo(doc + 1, 0);
-    } else {
-        detachActivePage();
-        const int before = entry.pageCount;
-        if (renderFlowDocumentPages(doc, before, before)
-            && m_flowDocuments[std::size_t(doc)].pageCount > before) {
-            // The page on screen is still the active one; its geometry lies in its record.
-            reattachActivePage();
-            navGoTo(doc, before);
-        } else {
-            reattachActivePage();
-        }
-    }
-    refreshTotalPageEstimate();
+    m_matrix->navPageNext();
+}
+
+void svgConverter::navPageLast()
+{
+    m_matrix->navPageLast();
 }
 
 void svgConverter::scheduleBackgroundRender()

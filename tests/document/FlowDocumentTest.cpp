@@ -59,7 +59,7 @@ protected:
     // Discovers the rest of a document the way idle rendering does.
     void discoverAll(int doc = 0)
     {
-        while (!document(doc).complete && document(doc).pageCount < svgConverter::kFlowPageCap)
+        while (!document(doc).complete && document(doc).pageCount < FlowMatrix::kPageCap)
             ASSERT_TRUE(converter.renderFlowDocumentPages(doc, document(doc).pageCount, 99));
     }
     // Merge on over a 10-row CSV: one flowed document per row.
@@ -84,15 +84,15 @@ TEST_F(FlowDocumentTest, ALongTextShowsPageOneAtOnceAndFillsInWhenIdle)
     EXPECT_FALSE(live.curves.empty()) << "page 1 is on screen";
     EXPECT_FALSE(document().complete);
     EXPECT_EQ(document().pinnedTotalWords, 300);
-    EXPECT_TRUE(converter.backgroundRenderScheduled());
-    EXPECT_EQ(converter.backgroundRenderInterval(), 600);
+    EXPECT_TRUE(converter.flowMatrix().backgroundTimer().isActive());
+    EXPECT_EQ(converter.flowMatrix().backgroundTimer().interval(), 600);
     EXPECT_TRUE(converter.backgroundWorkPending());
 
     // Idle rendering adds one page per tick until the text ends.
     QSignalSpy counts(&converter, &svgConverter::fileCountChanged);
     ASSERT_TRUE(counts.wait(5000));
     EXPECT_EQ(converter.fileCount(), 2);
-    EXPECT_EQ(converter.backgroundRenderInterval(), 50) << "the next page follows 50 ms later";
+    EXPECT_EQ(converter.flowMatrix().backgroundTimer().interval(), 50) << "the next page follows 50 ms later";
     QElapsedTimer clock;
     clock.start();
     while (!document().complete && clock.elapsed() < 20000)
@@ -124,9 +124,9 @@ TEST_F(FlowDocumentTest, ALongTextShowsPageOneAtOnceAndFillsInWhenIdle)
     EXPECT_EQ(document().nextStartWord, 300);
 
     clock.restart();
-    while (converter.backgroundRenderScheduled() && clock.elapsed() < 5000)
+    while (converter.flowMatrix().backgroundTimer().isActive() && clock.elapsed() < 5000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-    EXPECT_FALSE(converter.backgroundRenderScheduled()) << "no work left: idle rendering rests";
+    EXPECT_FALSE(converter.flowMatrix().backgroundTimer().isActive()) << "no work left: idle rendering rests";
 }
 
 TEST_F(FlowDocumentTest, ATextThatFitsOnePageIsCompleteAtOnce)
@@ -211,7 +211,7 @@ TEST_F(FlowDocumentTest, AFailedRenderBecomesAnErrorCell)
     QSignalSpy toasts(&converter, &svgConverter::requestToast);
     EXPECT_FALSE(converter.renderFlowDocumentPages(0, 1, 5));
     EXPECT_EQ(converter.fileCount(), 1) << "nothing inserted";
-    EXPECT_TRUE(converter.renderErrorCells().contains(1));
+    EXPECT_TRUE(converter.flowMatrix().renderErrorCells().contains(1));
     ASSERT_EQ(toasts.size(), 1);
     EXPECT_TRUE(toasts.front().front().toString().startsWith("Rendering stopped during text flow: "));
     EXPECT_FALSE(converter.backgroundWorkPending()) << "discovery passes over the failed cell";
@@ -297,7 +297,7 @@ TEST_F(FlowDocumentTest, NavigationDiscoversTheNextPageAndWaitsForFarOnes)
     open(words(300));
     ASSERT_TRUE(converter.renderFlowDocumentPages(0, 1, 2));
     converter.navGoToDocPage(50);
-    const int target = converter.pendingNavPage();
+    const int target = converter.flowMatrix().pendingNavPage();
     EXPECT_TRUE(converter.navFillPending());
     EXPECT_EQ(target, converter.estimatedDocPageCount() - 1);
     EXPECT_EQ(converter.activeFileIndex(), 0);
@@ -342,7 +342,7 @@ TEST_F(FlowDocumentTest, AFlowMergeBuildsOneDocumentPerRowAndFillsNearTheReaderF
     int doc = 0;
     int page = 0;
     bool discovery = false;
-    while (converter.findBackgroundWork(doc, page, discovery) && order.size() < 20) {
+    while (converter.flowMatrix().findBackgroundWork(doc, page, discovery) && order.size() < 20) {
         order.push_back(doc);
         ASSERT_TRUE(converter.backgroundRenderStep());
     }

@@ -98,10 +98,10 @@ TEST_F(FlowMatrixTest, CellsMapToDocumentsAndPages)
     EXPECT_EQ(converter.docIndexForCell(5), 2);
     EXPECT_EQ(converter.docIndexForCell(6), -1);
     EXPECT_EQ(converter.docIndexForCell(-1), -1);
-    EXPECT_EQ(converter.docPageForCell(4), 2);
-    EXPECT_EQ(converter.cellForDocPage(1, 2), 4);
-    EXPECT_EQ(converter.cellForDocPage(1, 3), -1);
-    EXPECT_EQ(converter.cellForDocPage(3, 0), -1);
+    EXPECT_EQ(converter.flowMatrix().docPageForCell(4), 2);
+    EXPECT_EQ(converter.flowMatrix().cellForDocPage(1, 2), 4);
+    EXPECT_EQ(converter.flowMatrix().cellForDocPage(1, 3), -1);
+    EXPECT_EQ(converter.flowMatrix().cellForDocPage(3, 0), -1);
 
     // A page inserted at or before the active cell moves it and every later document.
     FlowProbe::setActive(converter, 3);
@@ -138,14 +138,15 @@ TEST_F(FlowMatrixTest, EstimatesUseWordsThenTheAverageAndMoveAQuarterOfTheWay)
     table({3, 1, 1});
     entry(0).pinnedTotalWords = 1000;
     entry(0).nextStartWord = 300;
-    EXPECT_EQ(converter.estimatedPagesOfDocument(0), 10) << "1000 words at 100 per page";
-    EXPECT_EQ(converter.estimatedPagesOfDocument(1), 10) << "the average of the documents that count";
+    EXPECT_EQ(converter.flowMatrix().estimatedPagesOfDocument(0), 10) << "1000 words at 100 per page";
+    EXPECT_EQ(converter.flowMatrix().estimatedPagesOfDocument(1), 10)
+        << "the average of the documents that count";
     entry(1).complete = true;
-    EXPECT_EQ(converter.estimatedPagesOfDocument(1), 1);
-    EXPECT_EQ(converter.estimatedPagesOfDocument(2), 6) << "(10 + 1) / 2 rounded up";
+    EXPECT_EQ(converter.flowMatrix().estimatedPagesOfDocument(1), 1);
+    EXPECT_EQ(converter.flowMatrix().estimatedPagesOfDocument(2), 6) << "(10 + 1) / 2 rounded up";
     entry(0).pinnedTotalWords = 100000;
-    EXPECT_EQ(converter.estimatedPagesOfDocument(0), 100) << "capped";
-    EXPECT_EQ(converter.estimatedPagesOfDocument(3), 0);
+    EXPECT_EQ(converter.flowMatrix().estimatedPagesOfDocument(0), 100) << "capped";
+    EXPECT_EQ(converter.flowMatrix().estimatedPagesOfDocument(3), 0);
 
     // One complete document of one page among ten: raw 10; then of two pages: raw 20.
     table({1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
@@ -155,7 +156,7 @@ TEST_F(FlowMatrixTest, EstimatesUseWordsThenTheAverageAndMoveAQuarterOfTheWay)
     EXPECT_EQ(converter.estimatedTotalPages(), 10) << "the first estimate after a build is the raw one";
     entry(0).pageCount = 2;
     converter.refreshTotalPageEstimate();
-    EXPECT_DOUBLE_EQ(converter.totalPageEstimate(), 12.5);
+    EXPECT_DOUBLE_EQ(converter.flowMatrix().totalPageEstimate(), 12.5);
     EXPECT_EQ(converter.estimatedTotalPages(), 13);
     EXPECT_FALSE(converter.totalPagesExact());
 
@@ -237,10 +238,10 @@ TEST_F(FlowMatrixTest, NavigationClampsWaitsAndKeepsThePageNumber)
     QSignalSpy nav(&converter, &svgConverter::matrixNavStateChanged);
     converter.navGoToDocPage(50);
     EXPECT_TRUE(converter.navFillPending());
-    EXPECT_EQ(converter.pendingNavDocument(), 0);
-    EXPECT_EQ(converter.pendingNavPage(), 9);
+    EXPECT_EQ(converter.flowMatrix().pendingNavDocument(), 0);
+    EXPECT_EQ(converter.flowMatrix().pendingNavPage(), 9);
     EXPECT_EQ(converter.activeFileIndex(), 1) << "the view stays until the page exists";
-    EXPECT_TRUE(converter.backgroundRenderScheduled());
+    EXPECT_TRUE(converter.flowMatrix().backgroundTimer().isActive());
     EXPECT_FALSE(nav.isEmpty());
     converter.navPageLast();
     EXPECT_FALSE(converter.navFillPending()) << "every navigation clears a waiting jump";
@@ -276,9 +277,9 @@ TEST_F(FlowMatrixTest, TheCellBudgetKeepsTheDocumentsThatFit)
     std::fill(counts.begin(), counts.begin() + 80, 30);
     table(counts);
     FlowProbe::setActive(converter, 2410);
-    EXPECT_TRUE(converter.fitsMatrixCellBudget(79)) << "70 + 2420 cells";
-    EXPECT_FALSE(converter.fitsMatrixCellBudget(80)) << "99 + 2420 cells";
-    EXPECT_FALSE(converter.fitsMatrixCellBudget(100));
+    EXPECT_TRUE(converter.flowMatrix().fitsCellBudget(79)) << "70 + 2420 cells";
+    EXPECT_FALSE(converter.flowMatrix().fitsCellBudget(80)) << "99 + 2420 cells";
+    EXPECT_FALSE(converter.flowMatrix().fitsCellBudget(100));
 
     QSignalSpy toasts(&converter, &svgConverter::requestToast);
     rv::test::MessageCapture log;
