@@ -5,6 +5,7 @@
 
 #include "plotter/JNetworkManager.h"
 #include "plotter/MachineControl.h"
+#include "plotter/WifiChannel.h"
 #include "settings/JSettings.h"
 
 // What machine control asks of the link.
