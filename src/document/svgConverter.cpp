@@ -91,11 +91,6 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
     , m_fonts(std::make_unique<FontSelection>())
     , m_matrix(makeFlowMatrix())
     , m_texts(std::make_unique<FlowTexts>())
-    , m_flowDocuments(m_matrix->documents())
-    , m_renderErrorCells(m_matrix->renderErrorCells())
-    , m_backgroundRenderTimer(m_matrix->backgroundTimer())
-    , m_displayedFileCountLatch(m_matrix->displayedFileCountLatch())
-    , m_seedOverrides(m_texts->seedOverrides())
     , m_export(std::make_unique<RenderedExport>(m_generator,
           RenderedExport::Ties {
               [this] { return m_documentText != NoText; },

@@ -1292,7 +1292,7 @@ public:
     FlowMatrix &flowMatrix() const { return *m_matrix; }
 
     // ---- Flow documents and the flow digest ----
-    const std::vector<FlowDocumentEntry> &flowDocuments() const { return m_flowDocuments; }
+    const std::vector<FlowDocumentEntry> &flowDocuments() const;
     const std::map<std::int32_t, std::int32_t> &seedOverrides() const;
     const FlowTextCache &flowTextCache() const;
     QString flowDigestPath() const;
@@ -1421,12 +1421,6 @@ private:
     friend struct FlowProbe;
     std::unique_ptr<FlowMatrix> m_matrix;
     std::unique_ptr<FlowTexts> m_texts;
-    // The batch and reload code still reach the matrix's state by these names.
-    std::vector<FlowDocumentEntry> &m_flowDocuments;
-    std::set<int> &m_renderErrorCells;
-    QTimer &m_backgroundRenderTimer;
-    std::int32_t &m_displayedFileCountLatch;
-    std::map<std::int32_t, std::int32_t> &m_seedOverrides;
     std::int32_t m_keptLiveCell = -1;
     bool m_pageCapNoticeShown = false;
     bool m_finalRenderActive = false;

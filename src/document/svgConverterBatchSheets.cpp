@@ -5,6 +5,7 @@
 // results as the last generation's while its sheet is written.
 #include <QUrl>
 
+#include "document/FlowMatrix.h"
 #include "document/GenerationResults.h"
 #include "document/JobSummaries.h"
 #include "document/SetupSheet.h"
@@ -39,7 +40,7 @@ bool svgConverter::savePerFilePDFs(const QString &folderUrl)
     bool allWritten = true;
     if (m_documentMode == FlowMerge) {
         for (int doc = 0; doc < documentCount() && storeKept(); ++doc) {
-            const int cell = m_flowDocuments[doc].firstCell;
+            const int cell = m_matrix->documents()[doc].firstCell;
             const PageSnapshot *page = cell >= 0 && cell < fileCount() ? pageAt(cell) : nullptr;
             if (!page || page->placeholder)
                 continue;

@@ -81,10 +81,10 @@ bool svgConverter::refreshFlowPageForExport(const PageSnapshot &page)
         digestAvailable = true;
         literalTemplate = lookupFlowDocument(doc, resolved, unmergedPreview) && !resolved;
     }
-    const bool spanned = doc >= 0 && doc < documentCount() && m_flowDocuments[doc].firstCell >= 0;
+    const bool spanned = doc >= 0 && doc < documentCount() && m_matrix->documents()[doc].firstCell >= 0;
     const QString blocked = tr("Text could not be prepared for output.");
     if (digestAvailable && pageInDoc >= 0 && !(spanned && literalTemplate)) {
-        const std::int32_t seed = textbridge::rowSeed(m_flowDocuments[doc].seed, pageInDoc);
+        const std::int32_t seed = textbridge::rowSeed(m_matrix->documents()[doc].seed, pageInDoc);
         const TextRenderResult result
             = renderThroughEngine(*text, textRenderRequestFrom(flowRenderSettings(page.flowStartWord, seed)));
         if (result.error.empty()) {

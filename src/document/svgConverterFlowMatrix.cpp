@@ -65,6 +65,11 @@ bool svgConverter::insertPageIntoDocument(int doc, int page, std::unique_ptr<Pag
 
 // ---- QML properties ----
 
+const std::vector<FlowDocumentEntry> &svgConverter::flowDocuments() const
+{
+    return m_matrix->documents();
+}
+
 int svgConverter::documentCount() const
 {
     return m_matrix->documentCount();

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstdlib>
 
+#include "document/FlowMatrix.h"
+#include "document/FlowTexts.h"
 #include "document/LayoutHistory.h"
 #include "document/LoadProgressHelper.h"
 #include "document/MergeRows.h"
@@ -85,10 +87,10 @@ void svgConverter::expandToMergeBatch()
 void svgConverter::collapseToSinglePage()
 {
     // The count shown must not drop while a flow rebuild makes the pages again.
-    m_displayedFileCountLatch = std::max(m_displayedFileCountLatch, fileCount());
+    m_matrix->displayedFileCountLatch() = std::max(m_matrix->displayedFileCountLatch(), fileCount());
     m_pages.clear();
-    m_flowDocuments.clear();
-    m_renderErrorCells.clear();
+    m_matrix->documents().clear();
+    m_matrix->renderErrorCells().clear();
     clearNavFillPending();
     if (m_layoutHistory)
         m_layoutHistory->dropAllPageSteps();
@@ -335,14 +337,14 @@ void svgConverter::rerollCurrentSeed()
         return;
     }
     if (m_documentMode == FlowMerge) {
-        if (m_flowDocuments.empty())
+        if (m_matrix->documents().empty())
             return;
         const int doc = activeDocIndex();
-        FlowDocumentEntry &entry = m_flowDocuments[std::size_t(doc)];
+        FlowDocumentEntry &entry = m_matrix->documents()[std::size_t(doc)];
         entry.seed = textbridge::newRandomSeed();
         entry.seedOverridden = true;
         entry.rerollToken = textbridge::newRandomSeed();
-        m_seedOverrides[entry.row] = entry.seed;
+        m_texts->seedOverrides()[entry.row] = entry.seed;
         repaginateMatrixDocument(doc);
         return;
     }
@@ -369,12 +371,12 @@ void svgConverter::rerollAllSeeds()
     }
     if (m_documentMode == FlowMerge) {
         setRowSeedBase(textbridge::newRandomSeed());
-        for (FlowDocumentEntry &entry : m_flowDocuments) {
+        for (FlowDocumentEntry &entry : m_matrix->documents()) {
             if (!entry.seedOverridden)
                 entry.seed = textbridge::rowSeed(rowSeedBase(), entry.row);
             entry.rerollToken = textbridge::newRandomSeed();
         }
-        if (!m_flowDocuments.empty())
+        if (!m_matrix->documents().empty())
             repaginateMatrixDocument(activeDocIndex());
         return;
     }
@@ -410,7 +412,7 @@ void svgConverter::clearStoredMergeError()
 
 void svgConverter::onMergeEnabledChanged(bool enabled)
 {
-    m_backgroundRenderTimer.stop();
+    m_matrix->backgroundTimer().stop();
     emit matrixNavStateChanged();
     if (!enabled) {
         clearStoredMergeError();

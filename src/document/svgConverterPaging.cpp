@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "document/CollectionModelManager.h"
+#include "document/FlowMatrix.h"
 #include "document/svgConverter.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "renderer/BezierGrouping.h"
@@ -56,7 +57,7 @@ void svgConverter::noteUserInteraction()
 {
     // User activity keeps the idle background renderer of flowed pages waiting.
     if (m_documentMode == FlowDocument || m_documentMode == FlowMerge)
-        m_backgroundRenderTimer.start(600);
+        m_matrix->backgroundTimer().start(600);
 }
 
 void svgConverter::setActiveFileIndex(int index)
@@ -130,7 +131,7 @@ void svgConverter::activateSnapshot(int index)
     // A flowed page drawn before its document's seeds were rerolled is laid out again.
     if (const int doc = inFlowMode() ? docIndexForCell(index) : -1; doc >= 0
         && page->state == PageSnapshot::Parked
-        && page->seedValidationToken != m_flowDocuments[std::size_t(doc)].rerollToken)
+        && page->seedValidationToken != m_matrix->documents()[std::size_t(doc)].rerollToken)
         emptyPage(*page);
 
     if (page->state == PageSnapshot::Parked) {
@@ -310,7 +311,7 @@ void svgConverter::restoreFromSnapshot(int index)
         const int flowDoc = inFlowMode() ? docIndexForCell(index) : -1;
         if (inFlowMode()) {
             const std::int32_t token
-                = flowDoc >= 0 ? m_flowDocuments[std::size_t(flowDoc)].rerollToken : m_rerollToken;
+                = flowDoc >= 0 ? m_matrix->documents()[std::size_t(flowDoc)].rerollToken : m_rerollToken;
             stale = page->seedValidationToken != token;
         } else if (page->seedValidationToken != m_rerollToken) {
             page->randSeed = textbridge::newRandomSeed();

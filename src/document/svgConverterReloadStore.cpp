@@ -1,6 +1,8 @@
 // The controller's side of the reload and the key reconciliation: the page
 // store they change, and the slots QML calls, forwarded.
 #include "document/DocumentReload.h"
+#include "document/FlowMatrix.h"
+#include "document/FlowTexts.h"
 #include "document/KeyReconciliation.h"
 #include "document/svgConverter.h"
 
@@ -110,10 +112,10 @@ public:
     void setRenderSeed(std::int32_t seed) override { c.m_renderSeed = seed; }
     std::int32_t rowSeedBase() const override { return c.rowSeedBase(); }
     void setRowSeedBase(std::int32_t seed) override { c.setRowSeedBase(seed); }
-    const std::map<std::int32_t, std::int32_t> &seedOverrides() const override { return c.m_seedOverrides; }
+    const std::map<std::int32_t, std::int32_t> &seedOverrides() const override { return c.m_texts->seedOverrides(); }
     void clearDocumentSeedOverrides() override { c.clearDocumentSeedOverrides(); }
     void setDocumentSeedOverride(int row, int seed) override { c.setDocumentSeedOverride(row, seed); }
-    const std::vector<FlowDocumentEntry> &flowDocuments() const override { return c.m_flowDocuments; }
+    const std::vector<FlowDocumentEntry> &flowDocuments() const override { return c.m_matrix->documents(); }
     bool hasFlowDocumentTable() const override { return c.hasFlowDocumentTable(); }
     int documentCount() const override { return c.documentCount(); }
     int docIndexForCell(int cell) const override { return c.docIndexForCell(cell); }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "document/FlowMatrix.h"
 #include "document/svgConverter.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "settings/JSettings.h"
@@ -45,8 +46,8 @@ rv::ResolvedTextKey svgConverter::activeResolvedTextKey() const
         return effectiveRowSeed(0, -1, kMergeFlagGiven);
     case FlowMerge: {
         // Each flow-merge document is resolved for its own row.
-        const int doc = m_flowDocuments.empty() ? -1 : activeDocIndex();
-        const int row = doc >= 0 ? m_flowDocuments[std::size_t(doc)].row : -1;
+        const int doc = m_matrix->documents().empty() ? -1 : activeDocIndex();
+        const int row = doc >= 0 ? m_matrix->documents()[std::size_t(doc)].row : -1;
         return effectiveRowSeed(0, row, kMergeFlagGiven | (row >= 0 ? kMergeFlagOn : 0));
     }
     default:
@@ -131,10 +132,10 @@ int svgConverter::pruneResolvedTexts()
 {
     std::vector<rv::ResolvedTextKey> keep;
     if (m_documentMode == FlowDocument || m_documentMode == FlowMerge) {
-        for (const FlowDocumentEntry &entry : m_flowDocuments)
+        for (const FlowDocumentEntry &entry : m_matrix->documents())
             keep.push_back(
                 effectiveRowSeed(0, entry.row, kMergeFlagGiven | (entry.row >= 0 ? kMergeFlagOn : 0)));
-        if (m_flowDocuments.empty())
+        if (m_matrix->documents().empty())
             keep.push_back(effectiveRowSeed(0, -1, kMergeFlagGiven));
     } else if (m_pages.empty()) {
         keep.push_back(effectiveRowSeed(0, -1, 0));
