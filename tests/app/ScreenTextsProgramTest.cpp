@@ -87,7 +87,12 @@ protected:
         QObject *menu = findNamed(sheetContent(), QStringLiteral("actionMenu"));
         EXPECT_TRUE(menu && QTest::qWaitFor([&] { return menu->property("opened").toBool(); }, 15000));
         settle();
-        return menu ? menu->property("contentItem").value<QQuickItem *>() : nullptr;
+        QQuickItem *entries = menu ? menu->property("contentItem").value<QQuickItem *>() : nullptr;
+        // A loaded machine may show the menu a frame before its list has
+        // placed the entries; texts that stay on top of each other fail below.
+        if (entries)
+            QTest::qWaitFor([&] { return bool(allTextsWhole(entries)); }, 5000);
+        return entries;
     }
 
     QString entryText(QQuickItem *entries, int action) const
