@@ -231,13 +231,11 @@ void JNetworkManager::configureTimers()
 {
     for (QTimer *timer :
         {&m_autoPlotKickTimer, &m_postXmodemPollTimer, &m_progressHoldTimer, &m_idleCardCheckTimer,
-            &m_autoPlotBackstopTimer, &m_plotStartLockoutTimer, &m_usbDetectionTimeoutTimer,
-            &m_usbSetupSettleTimer, &m_quarantineTimer,
-            &m_bootQuietCapTimer, &m_machinePollA, &m_machinePollB, &m_transferQuietTimer})
+            &m_autoPlotBackstopTimer, &m_usbDetectionTimeoutTimer, &m_usbSetupSettleTimer,
+            &m_quarantineTimer, &m_bootQuietCapTimer, &m_machinePollA, &m_machinePollB, &m_transferQuietTimer})
         timer->setSingleShot(true);
-    // Their deadlines are checked against the wall clock to the millisecond.
-    for (QTimer *timer : {&m_plotStartLockoutTimer, &m_transferQuietTimer})
-        timer->setTimerType(Qt::PreciseTimer);
+    // Its deadline is checked against the wall clock to the millisecond.
+    m_transferQuietTimer.setTimerType(Qt::PreciseTimer);
     applyTimerIntervals();
 }
 

@@ -981,16 +981,13 @@ private:
     QString m_lastOutdatedAnnounced;
 
     // The link's timers, in the order they are built. Those whose handlers
-    // belong to the Wi-Fi link, uploads and plot starts are configured here
-    // and connected by that behaviour: auto-plot kick, post-transfer poll,
-    // auto-plot backstop,
-    // plot-start lockout and expiry, USB detection
-    // time-out and USB status poll.
+    // belong to uploads and the USB link are configured here and connected
+    // by that behaviour: auto-plot kick, post-transfer poll, auto-plot
+    // backstop, USB detection time-out and USB status poll.
     QTimer m_progressHoldTimer;
     QTimer m_progressRefreshTimer;
     QTimer m_idleCardCheckTimer;
     QTimer m_autoPlotBackstopTimer;
-    QTimer m_plotStartLockoutTimer;
     QTimer m_usbDetectionTimeoutTimer;
     QTimer m_usbStatusPollTimer;
     QTimer m_linkStatusPollTimer;
