@@ -31,7 +31,6 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     , m_xmodem(&m_usbChannel, m_tuning.xmodemStartTimeoutMs, m_tuning.xmodemReplyTimeoutMs)
     , m_wifiChannel(makeWifiChannel())
     , m_plotStarter(makePlotStarter())
-    , m_plotStart(m_plotStarter->attempt())
 {
     m_errors = std::make_unique<rvsvg::ConnectionErrorReport>([this] {
         return rvsvg::ConnectionErrorReport::LinkSnapshot {machineStat(), m_serialOpen, isWebSocketConnected()};

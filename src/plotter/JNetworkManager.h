@@ -359,7 +359,7 @@ public:
     bool isWifiReadyForUpload() const override { return isTransportReadyForUpload(1); }
     bool isWifiConnecting() const override;
     // The pending plot-start attempt, 0 when none.
-    virtual quint64 pendingPlotStartAttemptId() const { return m_plotStart.attemptId; }
+    virtual quint64 pendingPlotStartAttemptId() const;
     virtual bool isPlotStartAwaitingHoming() const;
     WifiProbeState wifiProbeState() const;
     int wifiProbeStateInt() const;
@@ -923,8 +923,6 @@ private:
     UploadState m_uploadState = UploadState::Idle;
 
     std::unique_ptr<rvsvg::PlotStarter> m_plotStarter;
-    // The plot starter's attempt, read by the link's other files.
-    const rvsvg::PlotStartAttempt &m_plotStart;
     QString m_pendingAutoPlotFile;
 
     struct ConfirmationWatch

@@ -5,6 +5,7 @@
 
 #include "plotter/JNetworkManager.h"
 #include "plotter/MachineControl.h"
+#include "plotter/PlotStarter.h"
 #include "plotter/WifiChannel.h"
 #include "settings/JSettings.h"
 
@@ -72,7 +73,7 @@ public:
         ++m.m_watchSerial;
     }
     void dropUsbWatch() override { m.dropUsbWatch(); }
-    quint64 pendingPlotStart() const override { return m.m_plotStart.attemptId; }
+    quint64 pendingPlotStart() const override { return m.m_plotStarter->attempt().attemptId; }
     void settlePendingPlotStart(quint64 attemptId, const QString &reason) override
     {
         m.settlePendingPlotStart(attemptId, reason);

@@ -146,3 +146,8 @@ void JNetworkManager::onAutoPlotKickFire()
     }
     Q_EMIT autoPlotTriggered(name, result.attemptId);
 }
+
+quint64 JNetworkManager::pendingPlotStartAttemptId() const
+{
+    return m_plotStarter->attempt().attemptId;
+}

@@ -139,7 +139,7 @@ void JNetworkManager::dispatchLine(const QByteArray &line, Transport transport)
         break;
     case FirmwareLineKind::FileJobSucceeded:
         clearPauseInstruction();
-        if (m_plotStart.attemptId != 0 && m_currentSdFile == m_plotStart.path)
+        if (m_plotStarter->attempt().attemptId != 0 && m_currentSdFile == m_plotStarter->attempt().path)
             settlePlotStart(int(rvsvg::PlotStartOutcome::Started), QString(), false);
         Q_EMIT plotSucceeded(m_currentSdFile);
         if (!m_currentSdFile.isEmpty())
@@ -412,7 +412,7 @@ void JNetworkManager::setCurrentSdFile(const QString &rawName)
     else if (name.startsWith(QLatin1Char('/')))
         name.remove(0, 1);
     // The plotter shows the attempt's file running.
-    if (m_plotStart.attemptId != 0 && !name.isEmpty() && name == m_plotStart.path)
+    if (m_plotStarter->attempt().attemptId != 0 && !name.isEmpty() && name == m_plotStarter->attempt().path)
         settlePlotStart(int(rvsvg::PlotStartOutcome::Started), QString(), false);
     if (name == m_currentSdFile)
         return;

@@ -3,6 +3,7 @@
 #include "plotter/ConnectionError.h"
 #include "plotter/ConnectionErrorReport.h"
 #include "plotter/NetworkingLog.h"
+#include "plotter/PlotStarter.h"
 #include "plotter/SdCardFiles.h"
 #include "plotter/SdFilesModel.h"
 #include "plotter/SettingsReadBack.h"
@@ -66,7 +67,7 @@ void JNetworkManager::onPlotterAddressChanged()
 {
     // Replies and questions about the previous plotter must not land on the new one.
     m_wifiProbe->abandon();
-    const quint64 wifiAttempt = m_plotStart.transport == WiFi ? m_plotStart.attemptId : 0;
+    const quint64 wifiAttempt = m_plotStarter->attempt().transport == WiFi ? m_plotStarter->attempt().attemptId : 0;
     bumpConnectionGeneration();
     resetWifiSessionState(true);
     if (wifiAttempt != 0) {
@@ -170,7 +171,7 @@ bool JNetworkManager::isTransportReadyForUpload(int transport) const
 
 bool JNetworkManager::isPlotStartAwaitingHoming() const
 {
-    return m_plotStart.attemptId != 0 && m_plotStart.homingBeforeRun && !m_plotStart.homingDone;
+    return m_plotStarter->attempt().attemptId != 0 && m_plotStarter->attempt().homingBeforeRun && !m_plotStarter->attempt().homingDone;
 }
 
 // The card list's sort and filter are user preferences kept across runs.

@@ -5,6 +5,7 @@
 #include "plotter/ControllerFileUpload.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/NetworkingLog.h"
+#include "plotter/PlotStarter.h"
 #include "plotter/UploadPreflight.h"
 #include "plotter/UploadVerifier.h"
 #include "plotter/WifiProvisioning.h"
@@ -638,7 +639,7 @@ void JNetworkManager::cancelUploadRequest(quint64 id)
 {
     if (!m_uploadSession || m_uploadSession->id != id)
         return;
-    const quint64 pending = m_plotStart.attemptId;
+    const quint64 pending = m_plotStarter->attempt().attemptId;
     if (m_uploadSession->phase == UploadSessionPhase::AwaitingConsent) {
         setAutoUploadRequested(false);
         endUploadSession(UploadOutcome::Declined, tr("Upload cancelled"));
@@ -652,7 +653,7 @@ void JNetworkManager::cancelUploadRequest(quint64 id)
 
 void JNetworkManager::cancelActiveOperation()
 {
-    const quint64 pending = m_plotStart.attemptId;
+    const quint64 pending = m_plotStarter->attempt().attemptId;
     if (m_uploadSession
         && (m_uploadSession->phase == UploadSessionPhase::Preflight
             || m_uploadSession->phase == UploadSessionPhase::AwaitingConsent)) {

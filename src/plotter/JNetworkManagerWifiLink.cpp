@@ -7,6 +7,7 @@
 
 #include "plotter/JNetworkManager.h"
 #include "plotter/NetworkingLog.h"
+#include "plotter/PlotStarter.h"
 #include "plotter/SdCardFiles.h"
 #include "plotter/WifiChannel.h"
 #include "plotter/WifiIdentification.h"
@@ -271,7 +272,7 @@ void JNetworkManager::onWifiChannelReady()
 void JNetworkManager::onWifiChannelClosing()
 {
     resetWifiSessionState(true);
-    const quint64 wifiAttempt = m_plotStart.transport == WiFi ? m_plotStart.attemptId : 0;
+    const quint64 wifiAttempt = m_plotStarter->attempt().transport == WiFi ? m_plotStarter->attempt().attemptId : 0;
     bumpConnectionGeneration();
     if (wifiAttempt != 0) {
         settlePendingPlotStart(wifiAttempt,
@@ -292,7 +293,7 @@ void JNetworkManager::onWifiChannelClosed()
 
 bool JNetworkManager::channelLossMustWait() const
 {
-    return m_fileTransferInProgress || m_uploadSession || m_plotStart.attemptId != 0
+    return m_fileTransferInProgress || m_uploadSession || m_plotStarter->attempt().attemptId != 0
         || (m_uploadState != UploadState::Idle && m_uploadState != UploadState::Completing
             && m_uploadState != UploadState::Error);
 }
