@@ -468,6 +468,9 @@ public:
 
     // The controller's firmware version and the link it was read over.
     void setDetectedFirmware(const QString &version, FirmwareTransport transport);
+    // Forgets the detected version; its change also announces
+    // uploadVerifySkippedForSizeChanged.
+    void forgetDetectedFirmware();
     QString detectedFirmwareVersion() const { return m_detectedFirmwareVersion; }
     QString detectedFirmwareTransport() const;
     bool isDetectedFirmwareOutdated() const;

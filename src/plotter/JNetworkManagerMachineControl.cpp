@@ -9,6 +9,9 @@
 #include "plotter/WifiChannel.h"
 #include "settings/JSettings.h"
 
+// Machine control and plot starts hand transports back as the link numbers them.
+static_assert(int(rvsvg::Usb) == int(JNetworkManager::USB) && int(rvsvg::Wifi) == int(JNetworkManager::WiFi));
+
 // What machine control asks of the link.
 class JNetworkManager::MachineControlLink final : public rvsvg::MachineControl::Link
 {

@@ -258,15 +258,19 @@ void JNetworkManager::clearUsbFirmwareOfLink()
     // A version read over Wi-Fi belongs to the network plotter and stays.
     if (m_detectedFirmwareTransport == FirmwareOverWifi)
         return;
+    forgetDetectedFirmware();
+    // The network plotter may still say which firmware it runs.
+    if (isWebSocketConnected())
+        m_wifiIdentification->restart();
+}
+
+void JNetworkManager::forgetDetectedFirmware()
+{
     const bool wasSet = !m_detectedFirmwareVersion.isEmpty();
     m_detectedFirmwareVersion.clear();
     m_detectedFirmwareTransport = FirmwareUnknown;
     if (wasSet)
         Q_EMIT detectedFirmwareVersionChanged();
-    // The network plotter may still say which firmware it runs.
-    if (isWebSocketConnected()) {
-        m_wifiIdentification->restart();
-    }
 }
 
 QString JNetworkManager::detectedFirmwareTransport() const

@@ -317,14 +317,8 @@ void JNetworkManager::resetWifiSessionState(bool clearWifiFirmware)
 {
     m_wifiChannel->resetSession();
     m_wifiIdentification->resetSession();
-    if (!clearWifiFirmware || m_detectedFirmwareTransport == FirmwareOverUsb)
-        return;
-    const bool wasSet = !m_detectedFirmwareVersion.isEmpty();
-    m_detectedFirmwareVersion.clear();
-    m_detectedFirmwareTransport = FirmwareUnknown;
-    // Its change also announces uploadVerifySkippedForSizeChanged.
-    if (wasSet)
-        Q_EMIT detectedFirmwareVersionChanged();
+    if (clearWifiFirmware && m_detectedFirmwareTransport != FirmwareOverUsb)
+        forgetDetectedFirmware();
 }
 
 void JNetworkManager::disconnectWebsocket()

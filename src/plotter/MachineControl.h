@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 
+#include "plotter/LinkTransport.h"
 #include "plotter/LinkTuning.h"
 #include "plotter/MachineState.h"
 
@@ -32,8 +33,7 @@ class MachineControl : public QObject
     Q_OBJECT
 
 public:
-    // The link the command went over, as the link numbers it.
-    enum Transport { Usb = 0, Wifi = 1 };
+    using Transport = LinkTransport;
 
     // What machine control asks of the link it commands.
     class Link

@@ -7,6 +7,7 @@
 
 #include <memory>
 
+#include "plotter/LinkTransport.h"
 #include "plotter/LinkTuning.h"
 #include "plotter/MachineState.h"
 #include "plotter/PlotStart.h"
@@ -29,8 +30,7 @@ class PlotStarter : public QObject
     Q_OBJECT
 
 public:
-    // The link the run command went over, as the link numbers it.
-    enum Transport { Usb = 0, Wifi = 1 };
+    using Transport = LinkTransport;
 
     // What the plot starter asks of the link it starts plots over.
     class Link
