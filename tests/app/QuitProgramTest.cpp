@@ -77,9 +77,18 @@ public:
             << sessionLog().toStdString();
         ASSERT_TRUE(pressUntil("ctrl+5", [] { return sessionLog().contains("Main window view: settings"); }));
         // The machine list comes first; the next machine changes the project's settings.
+        // On a loaded machine a key can reach the view before it takes keys:
+        // the list may have the focus without having moved, or not have it yet.
         const int machine = savedPlotterVersion();
-        xdotool({"key", "--delay", "80", "Tab", "Down"});
-        ASSERT_TRUE(waitFor([&] { return savedPlotterVersion() != machine; }, 30000));
+        const auto machineChanged = [&] { return savedPlotterVersion() != machine; };
+        bool changed = false;
+        for (const QStringList &keys : {QStringList {"Tab", "Down"}, {"Down"}, {"Tab", "Down"}}) {
+            xServer.focusWindowOf(m_pid, kWindowTitle);
+            xdotool(QStringList {"key", "--delay", "80"} + keys);
+            if ((changed = waitFor(machineChanged, 10000)))
+                break;
+        }
+        ASSERT_TRUE(changed) << "the machine list did not move";
     }
 
     // Plotter > Set Up Your Plotter...; the wizard is a window of its own
