@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "TextDocumentFixture.h"
+#include "document/ContentResolution.h"
 
 #include "rvtest/MessageCapture.h"
 #include "rvtest/QtPrinters.h"
@@ -244,7 +245,7 @@ TEST_F(ContentResolutionTest, RunsWithoutAFamilyTakeTheSelectedFont)
     TextRenderSettings snapshot;
     snapshot.fontSelection = "HersheySans1";
 
-    svgConverter::resolveFontNames(content, snapshot);
+    ContentResolution::resolveFontNames(content, snapshot);
 
     const std::vector<rv::TextRun> &runs = content.paragraphs.front().runs;
     EXPECT_EQ(runs[0].fontFamily, textbridge::internalFontName("HersheySans1"));
