@@ -10,6 +10,7 @@
 
 #include "document/BlockingRules.h"
 #include "document/CollectionModelManager.h"
+#include "document/ContentResolution.h"
 #include "document/DocumentReload.h"
 #include "document/FileBatch.h"
 #include "document/FlowMatrix.h"
@@ -84,7 +85,7 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
           [this] { return m_documentMode == FileBatch; },
           [this] { return mergeSlot(); },
           [this] { return mergePreflightKey(); },
-          [this](int slot) { return m_textTemplates.revision(slot); },
+          [this](int slot) { return textTemplates().revision(slot); },
           [this](const QByteArray &previous) { invalidateMergeCachesOnCsvChange(previous); },
       }))
     , m_signature(std::make_unique<SignatureFile>())
@@ -111,6 +112,8 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
     , m_jobSummaries(std::make_unique<JobSummaries>())
     , m_plotterFile(std::make_unique<PlotterFile>())
 {
+    // First: the merge rows ask it for template revisions.
+    m_content = makeContentResolution();
     const float far = std::numeric_limits<float>::max();
     m_placementCentre = QPointF(far, far);
 
@@ -173,6 +176,7 @@ void svgConverter::setSettings(JSettings *settings)
     }
     m_settings = settings;
     m_merge->setSettings(m_settings);
+    m_content->setSettings(m_settings);
     m_naming->setSettings(m_settings);
     m_blocking->setSettings(m_settings);
     m_signature->setSettings(m_settings);

@@ -43,6 +43,7 @@
 class BezierGrouping;
 class BlockingRules;
 class CollectionModelManager;
+class ContentResolution;
 class ColorMap;
 class DocumentReload;
 class FileBatch;
@@ -69,6 +70,7 @@ class SignatureFile;
 class ToolSummary;
 class VersionManager;
 struct NSVGimage;
+struct ResolvedContent;
 
 namespace rv {
 class LoadProgressHelper;
@@ -425,13 +427,11 @@ public:
     std::int32_t rerollToken() const { return m_rerollToken; }
     std::int32_t scriptalizerCallCount() const { return m_scriptalizerCallCount; }
     const std::string &lastEngineOutput() const { return m_lastEngineOutput; }
-    rv::TextTemplateStore &textTemplates() { return m_textTemplates; }
-    rv::ResolvedTextStore &resolvedTexts() { return m_resolvedTexts; }
+    rv::TextTemplateStore &textTemplates();
+    const rv::TextTemplateStore &textTemplates() const;
+    rv::ResolvedTextStore &resolvedTexts();
 
-    // Flags: bit 8 says bit 0 decides whether the merge applies; without it
-    // the merge setting does.
-    static constexpr int kMergeFlagGiven = 0x100;
-    static constexpr int kMergeFlagOn = 0x1;
+    // Flags as the content resolution reads them (ContentResolution::kMergeFlag...).
     rv::ResolvedTextKey effectiveRowSeed(int slot, int row, int flags) const;
     rv::ResolvedTextKey activeResolvedTextKey() const;
     // Eight lower-case hex digits that change with the paper, the margins,
@@ -444,25 +444,8 @@ public:
     bool restoreResolvedEntry(int slot, int row, const QByteArray &blob);
     int pruneResolvedTexts();
     int pruneTextTemplates();
-    // Engine names for every font family of the content; runs without one
-    // get the selected font's.
-    static void resolveFontNames(rv::TextContent &content, const TextRenderSettings &settings);
 
-    // A text document's content for one row: merged, handwriting resolved,
-    // and taken from or put into the resolved-text store when it can be kept.
-    struct ResolvedContent
-    {
-        bool ok = false;
-        // From or into the resolved-text store; later renders reuse it.
-        bool frozen = false;
-        // Made for this render only: the handwriting service was not available.
-        bool ephemeral = false;
-        rv::TextContent content;
-        QString error;
-        QString serviceMessage;
-        // The merge failed in a way that blocks generation.
-        bool fatal = false;
-    };
+    using ResolvedContent = ::ResolvedContent;
     ResolvedContent resolvedContentForDocument(int slot, int row, int flags);
     // The SVG a text document is rendered from: its resolved content, its
     // unmerged template text, or the fallback. Sets *resolveFailed when the
@@ -503,11 +486,10 @@ private:
     void takeGoodEngineRender(const QString &label, const TextRenderResult &result, bool resolveFailed);
     static rv::TextDocumentKind textDocumentKindFor(rv::OpenableType type);
     int documentSlot() const;
-    int pageSlot(std::size_t pageIndex) const;
+    std::unique_ptr<ContentResolution> makeContentResolution();
 
     std::unique_ptr<rv::TextDocumentHandler> m_textDocument;
-    rv::TextTemplateStore m_textTemplates;
-    rv::ResolvedTextStore m_resolvedTexts;
+    std::unique_ptr<ContentResolution> m_content;
     std::int32_t m_rerollToken = 0;
     std::int32_t m_scriptalizerCallCount = 0;
     std::string m_lastEngineOutput;

@@ -149,7 +149,7 @@ public:
     }
     void keepTextTemplate(int index, const rv::TextContent &content) override
     {
-        c.m_textTemplates.set(index, content);
+        c.textTemplates().set(index, content);
     }
 
     void fileCountChanged() override { emit c.fileCountChanged(c.fileCount()); }

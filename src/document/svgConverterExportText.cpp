@@ -2,6 +2,7 @@
 // file never holds unresolved merge fields or template text. It stays with
 // the controller: it renders through the controller's text engine, resolved
 // content and flow documents, and keeps the result as the last engine output.
+#include "document/ContentResolution.h"
 #include "document/FlowMatrix.h"
 #include "document/svgConverter.h"
 #include "gcodecore/svg/SvgLog.h"

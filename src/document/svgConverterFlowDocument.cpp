@@ -7,6 +7,7 @@
 #include <exception>
 #include <optional>
 
+#include "document/ContentResolution.h"
 #include "document/FlowMatrix.h"
 #include "document/FlowTexts.h"
 #include "document/LayoutHistory.h"
@@ -86,10 +87,12 @@ FlowTextKey svgConverter::flowTextKey(int row, bool explicitIntent, bool merge)
         ensureMergePreflight();
     else
         ensureSignatureTokensFact();
-    const std::optional<std::int32_t> revision = m_textTemplates.revision(0);
+    const std::optional<std::int32_t> revision = textTemplates().revision(0);
     if (!revision)
         return key;
-    const int flags = explicitIntent ? kMergeFlagGiven | (merge ? kMergeFlagOn : 0) : 0;
+    const int flags = explicitIntent
+        ? ContentResolution::kMergeFlagGiven | (merge ? ContentResolution::kMergeFlagOn : 0)
+        : 0;
     const rv::ResolvedTextKey effective = effectiveRowSeed(0, row, flags);
     TextRenderSettings settings = textRenderSettings();
     settings.dataMergeEnabled = merge;
@@ -121,11 +124,11 @@ bool svgConverter::resolveFlowDocumentText(int row, bool merge, std::string &svg
     m_textDocument->rebuildSvgBody();
     resolved = false;
     if (flowUnmergedPreview()) {
-        const rv::TextContent *stored = m_textTemplates.find(0);
+        const rv::TextContent *stored = textTemplates().find(0);
         svg = stored ? m_textDocument->generateSvgFor(*stored) : m_textDocument->generateSvg();
         return !svg.empty();
     }
-    const int flags = kMergeFlagGiven | (merge ? kMergeFlagOn : 0);
+    const int flags = ContentResolution::kMergeFlagGiven | (merge ? ContentResolution::kMergeFlagOn : 0);
     const ResolvedContent content = resolvedContentForDocument(0, row, flags);
     if (content.ok) {
         svg = m_textDocument->generateSvgFor(content.content);
@@ -161,7 +164,7 @@ bool svgConverter::ensureFlowContentLive()
         return false;
     if (rv::countContentWords(m_textDocument->content()) >= 1)
         return true;
-    if (const rv::TextContent *stored = m_textTemplates.find(0);
+    if (const rv::TextContent *stored = textTemplates().find(0);
         stored && rv::countContentWords(*stored) >= 1) {
         m_textDocument->setContent(*stored);
         return true;

@@ -169,10 +169,10 @@ void svgConverter::ensureSignatureTokensFact()
 {
     TextEngineExecutor::SuspendScope suspended;
     const int slot = mergeSlot();
-    const std::optional<std::int32_t> revision = m_textTemplates.revision(slot);
+    const std::optional<std::int32_t> revision = textTemplates().revision(slot);
     if (m_merge->signatureFactCurrent(slot, revision))
         return;
-    const rv::TextContent *content = m_textTemplates.find(slot);
+    const rv::TextContent *content = textTemplates().find(slot);
     if (!content || !m_textDocument)
         return;
     const std::string svg = m_textDocument->generateSvgFor(*content);

@@ -328,7 +328,7 @@ void svgConverter::rerollCurrentSeed()
 {
     if (m_documentText == NoText)
         return;
-    m_resolvedTexts.remove(activeResolvedTextKey());
+    resolvedTexts().remove(activeResolvedTextKey());
     // Flowed documents draw their seeds from their own tables.
     if (m_documentMode == FlowDocument) {
         m_rerollToken = textbridge::newRandomSeed();
@@ -361,7 +361,7 @@ void svgConverter::rerollCurrentSeed()
 
 void svgConverter::rerollAllSeeds()
 {
-    m_resolvedTexts.clear();
+    resolvedTexts().clear();
     clearFlowDocumentCache();
     m_rerollToken = textbridge::newRandomSeed();
     if (m_documentMode == FlowDocument) {

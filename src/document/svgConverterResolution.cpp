@@ -1,15 +1,19 @@
 // What a page is drawn from: the document's source, the stored text of text
-// documents and the keys under which pages and resolved texts are kept.
+// documents and the keys under which pages and resolved texts are kept; the
+// content resolution keeps the texts and the controller tells it where the
+// open pages' texts come from.
 #include <QDateTime>
 #include <QFileInfo>
 
 #include <algorithm>
 
+#include "document/ContentResolution.h"
 #include "document/FlowMatrix.h"
+#include "document/MergeRows.h"
+#include "document/PageSnapshot.h"
 #include "document/svgConverter.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "settings/JSettings.h"
-#include "text/FontNames.h"
 #include "text/TextDocumentHandler.h"
 #include "text/TextRenderRequest.h"
 #include "text/TextSeeds.h"
@@ -20,38 +24,24 @@ int svgConverter::documentSlot() const
     return m_documentMode == FileBatch ? std::max(m_activeFileIndex, 0) : 0;
 }
 
-int svgConverter::pageSlot(std::size_t pageIndex) const
-{
-    return m_documentMode == FileBatch ? static_cast<int>(pageIndex) : 0;
-}
-
-rv::ResolvedTextKey svgConverter::effectiveRowSeed(int slot, int row, int flags) const
-{
-    const bool merge = (flags & kMergeFlagGiven) ? (flags & kMergeFlagOn) != 0
-                                                 : (m_settings && m_settings->textDataMergeEnabled());
-    int effectiveRow = -1;
-    if (merge)
-        effectiveRow = row >= 0 ? row : (m_settings ? m_settings->textDataRowStart() : 1);
-    return {slot, effectiveRow};
-}
-
 rv::ResolvedTextKey svgConverter::activeResolvedTextKey() const
 {
     const bool validActive = m_activeFileIndex >= 0 && std::size_t(m_activeFileIndex) < m_pages.size();
     const int activeRow = validActive ? m_pages[std::size_t(m_activeFileIndex)]->mergeRowNumber : -1;
     switch (m_documentMode) {
     case FileBatch:
-        return effectiveRowSeed(std::max(m_activeFileIndex, 0), activeRow, 0);
+        return m_content->effectiveRowSeed(std::max(m_activeFileIndex, 0), activeRow, 0);
     case FlowDocument:
-        return effectiveRowSeed(0, -1, kMergeFlagGiven);
+        return m_content->effectiveRowSeed(0, -1, ContentResolution::kMergeFlagGiven);
     case FlowMerge: {
         // Each flow-merge document is resolved for its own row.
         const int doc = m_matrix->documents().empty() ? -1 : activeDocIndex();
         const int row = doc >= 0 ? m_matrix->documents()[std::size_t(doc)].row : -1;
-        return effectiveRowSeed(0, row, kMergeFlagGiven | (row >= 0 ? kMergeFlagOn : 0));
+        return m_content->effectiveRowSeed(
+            0, row, ContentResolution::kMergeFlagGiven | (row >= 0 ? ContentResolution::kMergeFlagOn : 0));
     }
     default:
-        return effectiveRowSeed(0, activeRow, 0);
+        return m_content->effectiveRowSeed(0, activeRow, 0);
     }
 }
 
@@ -92,93 +82,11 @@ std::string svgConverter::getCurrentSvgSource()
     return {};
 }
 
-bool svgConverter::regenerateTemplateEntry(int slot)
-{
-    const bool batchPage = m_documentMode == FileBatch && slot >= 0 && std::size_t(slot) < m_pages.size();
-    const QString path = batchPage ? m_pages[std::size_t(slot)]->inputFile : m_inputFile;
-    const QString docId = batchPage ? m_pages[std::size_t(slot)]->docId : m_currentDocId;
-    if (path.isEmpty() || path == QLatin1String("Unassigned"))
-        return false;
-    const rv::TextDocumentLoadResult read = loadSourceFor(docId, path);
-    if (!read.ok || !read.isTextDocument || !m_settings)
-        return false;
-    rv::TextDocumentHandler scratch(m_settings);
-    if (!scratch.load(QByteArray::fromStdString(read.text), textDocumentKindFor(read.type), false))
-        return false;
-    m_textTemplates.set(slot, scratch.content());
-    return true;
-}
-
-bool svgConverter::restoreTemplateEntry(int slot, const QByteArray &payload)
-{
-    if (m_textTemplates.restore(slot, std::string_view(payload.constData(), std::size_t(payload.size()))))
-        return true;
-    qCWarning(logSvg) << "restoreTemplateEntry: corrupt template payload"
-                      << "for index" << slot << "- entry skipped";
-    return false;
-}
-
-bool svgConverter::restoreResolvedEntry(int slot, int row, const QByteArray &blob)
-{
-    if (m_resolvedTexts.restoreEntry(
-            {slot, row}, std::string_view(blob.constData(), std::size_t(blob.size()))))
-        return true;
-    qCWarning(logSvg) << "Resolved entry" << slot << "/" << row
-                      << "did not restore; re-resolving on next need";
-    return false;
-}
-
-int svgConverter::pruneResolvedTexts()
-{
-    std::vector<rv::ResolvedTextKey> keep;
-    if (m_documentMode == FlowDocument || m_documentMode == FlowMerge) {
-        for (const FlowDocumentEntry &entry : m_matrix->documents())
-            keep.push_back(
-                effectiveRowSeed(0, entry.row, kMergeFlagGiven | (entry.row >= 0 ? kMergeFlagOn : 0)));
-        if (m_matrix->documents().empty())
-            keep.push_back(effectiveRowSeed(0, -1, kMergeFlagGiven));
-    } else if (m_pages.empty()) {
-        keep.push_back(effectiveRowSeed(0, -1, 0));
-    } else {
-        for (std::size_t i = 0; i < m_pages.size(); ++i)
-            keep.push_back(effectiveRowSeed(pageSlot(i), m_pages[i]->mergeRowNumber, 0));
-    }
-    return static_cast<int>(m_resolvedTexts.pruneTo(keep));
-}
-
-int svgConverter::pruneTextTemplates()
-{
-    std::vector<int> keep;
-    if (m_documentMode == FileBatch) {
-        // Pages drawn from an effective source keep no template.
-        for (std::size_t i = 0; i < m_pages.size(); ++i) {
-            if (m_pages[i]->documentKind != 2)
-                keep.push_back(static_cast<int>(i));
-        }
-    } else if (m_currentDocumentKind != 2) {
-        keep.push_back(0);
-    }
-    return static_cast<int>(m_textTemplates.pruneTo(keep));
-}
-
-void svgConverter::resolveFontNames(rv::TextContent &content, const TextRenderSettings &settings)
-{
-    const std::string fallback = textbridge::internalFontName(settings.fontSelection);
-    const auto resolve = [&](std::optional<std::string> &family) {
-        family = family ? textbridge::internalFontName(*family) : fallback;
-    };
-    for (rv::TextParagraph &paragraph : content.paragraphs) {
-        for (rv::TextRun &run : paragraph.runs)
-            resolve(run.fontFamily);
-    }
-    resolve(content.fontFamily);
-}
-
 svgConverter::MergePreflightKey svgConverter::mergePreflightKey()
 {
     MergePreflightKey key;
     key.slot = documentSlot();
-    key.templateRevision = m_textTemplates.revision(key.slot);
+    key.templateRevision = m_content->templates().revision(key.slot);
     if (m_inputSources.hasEffective(m_currentDocId)) {
         key.sourceId = QStringLiteral("effective:") + m_currentDocId;
         key.effectiveHash = m_inputSources.effectiveHash(m_currentDocId);
@@ -199,4 +107,116 @@ svgConverter::MergePreflightKey svgConverter::mergePreflightKey()
         key.csvSize = csv.size();
     }
     return key;
+}
+
+std::unique_ptr<ContentResolution> svgConverter::makeContentResolution()
+{
+    return std::make_unique<ContentResolution>(ContentResolution::Ties {
+        [this] { return textRenderSettings(); },
+        [this] { return m_textDocument.get(); },
+        [this] { ensureMergePreflight(); },
+        [this]() -> const MergePreflightFacts & { return mergePreflight(); },
+        [this](int slot) -> std::optional<rv::TextDocumentLoadResult> {
+            const bool batchPage
+                = m_documentMode == FileBatch && slot >= 0 && std::size_t(slot) < m_pages.size();
+            const QString path = batchPage ? m_pages[std::size_t(slot)]->inputFile : m_inputFile;
+            const QString docId = batchPage ? m_pages[std::size_t(slot)]->docId : m_currentDocId;
+            if (path.isEmpty() || path == QLatin1String("Unassigned"))
+                return std::nullopt;
+            return loadSourceFor(docId, path);
+        },
+        [this] {
+            ContentResolution::Pages pages;
+            pages.flowed = m_documentMode == FlowDocument || m_documentMode == FlowMerge;
+            pages.fileBatch = m_documentMode == FileBatch;
+            pages.currentKind = m_currentDocumentKind;
+            if (pages.flowed) {
+                for (const FlowDocumentEntry &entry : m_matrix->documents())
+                    pages.rows.push_back(entry.row);
+                return pages;
+            }
+            for (const std::unique_ptr<PageSnapshot> &page : m_pages) {
+                pages.rows.push_back(page->mergeRowNumber);
+                pages.kinds.push_back(page->documentKind);
+            }
+            return pages;
+        },
+        [this] { return m_pageRerenderInProgress; },
+        [this](const QString &message, bool signature) {
+            m_guard.mergeErrorStored = true;
+            m_guard.preparationFailed = false;
+            m_guard.mergeErrorMessage = message;
+            m_guard.mergeErrorIsSignature = signature;
+            emit blockingErrorChanged();
+        },
+        [this](const QString &error) { emit requestToast(tr("Scriptalizer service failed: %1").arg(error)); },
+        [this](std::int32_t source, bool frozen) {
+            m_guard.lastTextContentSource = source;
+            m_guard.lastTextContentResolved = frozen;
+        },
+        [this] {
+            if (!m_merge->facts().signatureBlocked)
+                return;
+            // The content resolved, so the signature it needs was there after all.
+            m_merge->clearSignatureBlock();
+            emit preflightResultChanged();
+            emit blockingErrorChanged();
+        },
+    });
+}
+
+rv::TextTemplateStore &svgConverter::textTemplates()
+{
+    return m_content->templates();
+}
+
+const rv::TextTemplateStore &svgConverter::textTemplates() const
+{
+    return m_content->templates();
+}
+
+rv::ResolvedTextStore &svgConverter::resolvedTexts()
+{
+    return m_content->resolvedTexts();
+}
+
+rv::ResolvedTextKey svgConverter::effectiveRowSeed(int slot, int row, int flags) const
+{
+    return m_content->effectiveRowSeed(slot, row, flags);
+}
+
+bool svgConverter::regenerateTemplateEntry(int slot)
+{
+    return m_content->regenerateTemplate(slot);
+}
+
+bool svgConverter::restoreTemplateEntry(int slot, const QByteArray &payload)
+{
+    return m_content->restoreTemplate(slot, payload);
+}
+
+bool svgConverter::restoreResolvedEntry(int slot, int row, const QByteArray &blob)
+{
+    return m_content->restoreResolved(slot, row, blob);
+}
+
+int svgConverter::pruneResolvedTexts()
+{
+    return m_content->pruneResolvedTexts();
+}
+
+int svgConverter::pruneTextTemplates()
+{
+    return m_content->pruneTemplates();
+}
+
+svgConverter::ResolvedContent svgConverter::resolvedContentForDocument(int slot, int row, int flags)
+{
+    return m_content->resolve(slot, row, flags);
+}
+
+std::string svgConverter::textDocumentSvgForRender(
+    int slot, int row, const std::string &fallback, bool *resolveFailed)
+{
+    return m_content->svgForRender(slot, row, fallback, resolveFailed);
 }

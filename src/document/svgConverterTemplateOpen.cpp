@@ -83,7 +83,7 @@ std::optional<rv::tmpl::TemplateModel> svgConverter::templateFor(int fileIndex, 
         if (!stored.isEmpty() && QFileInfo(stored).isFile())
             readPath = stored;
     }
-    const rv::TextContent *textTemplate = documentKind == 1 ? m_textTemplates.find(textSlot) : nullptr;
+    const rv::TextContent *textTemplate = documentKind == 1 ? textTemplates().find(textSlot) : nullptr;
     const bool withoutOriginal = m_docIdsWithoutOriginal.contains(docId);
 
     const auto opened = [&](rv::tmpl::TemplateModel model) {

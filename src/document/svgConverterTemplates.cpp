@@ -243,10 +243,10 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
         page->illustratorScaling = 0;
     }
     const int slot = batch ? fileIndex : 0;
-    m_textTemplates.remove(slot);
-    for (const rv::ResolvedTextKey &key : m_resolvedTexts.keys())
+    textTemplates().remove(slot);
+    for (const rv::ResolvedTextKey &key : resolvedTexts().keys())
         if (key.docId == slot)
-            m_resolvedTexts.remove(key);
+            resolvedTexts().remove(key);
 
     if (active) {
         if (m_documentText == TextDocument && m_textDocument) {

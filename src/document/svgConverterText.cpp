@@ -3,6 +3,7 @@
 // is parsed.
 #include <exception>
 
+#include "document/ContentResolution.h"
 #include "document/FontSelection.h"
 #include "document/MergeTexts.h"
 #include "document/svgConverter.h"
@@ -15,11 +16,7 @@
 
 rv::TextDocumentKind svgConverter::textDocumentKindFor(rv::OpenableType type)
 {
-    if (type == rv::OpenableType::Rtf)
-        return rv::TextDocumentKind::Rtf;
-    if (type == rv::OpenableType::Html)
-        return rv::TextDocumentKind::Html;
-    return rv::TextDocumentKind::Plain;
+    return ContentResolution::documentKindFor(type);
 }
 
 TextRenderSettings svgConverter::textRenderSettings() const
@@ -75,7 +72,7 @@ bool svgConverter::importTextDocument(const rv::TextDocumentLoadResult &read, bo
     m_documentText = TextDocument;
     emit documentFontSizeChanged(static_cast<float>(m_textDocument->fontSize()));
     writeFlowDigest();
-    m_textTemplates.set(documentSlot(), m_textDocument->content());
+    textTemplates().set(documentSlot(), m_textDocument->content());
     return true;
 }
 

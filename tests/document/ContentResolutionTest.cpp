@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include "TextDocumentFixture.h"
+#include "document/ContentResolution.h"
 
 #include "rvtest/MessageCapture.h"
 #include "rvtest/QtPrinters.h"
@@ -152,6 +153,44 @@ TEST_F(ContentResolutionTest, PruningKeepsWhatThePagesCanUse)
     EXPECT_TRUE(converter.textTemplates().contains(0));
 }
 
+TEST_F(ContentResolutionTest, AFileBatchKeepsEachPagesOwnSlotAndAFlowKeepsItsDocuments)
+{
+    ASSERT_TRUE(converter.loadDocuments(
+        {write("a.txt", "First page"), write("b.txt", "Second page"), write("c.txt", "Third page")}, {}, {}));
+    ASSERT_EQ(converter.documentMode(), svgConverter::FileBatch);
+    settings.setTextDataMergeEnabled(true);
+    for (int i = 0; i < 3; ++i)
+        converter.pages()[std::size_t(i)]->mergeRowNumber = i + 2;
+    converter.resolvedTexts().clear();
+    for (int slot = 0; slot < 4; ++slot) {
+        for (int row = 1; row <= 4; ++row)
+            converter.resolvedTexts().store({slot, row}, words("row"), {});
+    }
+    EXPECT_EQ(converter.pruneResolvedTexts(), 13);
+    EXPECT_EQ(converter.resolvedTexts().keys(), (std::vector<rv::ResolvedTextKey> {{0, 2}, {1, 3}, {2, 4}}));
+
+    converter.textTemplates().set(3, words("stray"));
+    EXPECT_EQ(converter.pruneTextTemplates(), 1);
+    for (int slot = 0; slot < 3; ++slot)
+        EXPECT_TRUE(converter.textTemplates().contains(slot)) << slot;
+
+    // One flowed document without a merge keeps its unmerged text only.
+    settings.setTextDataMergeEnabled(false);
+    settings.setPaperX(100.0f);
+    settings.setPaperY(70.0f);
+    settings.setTextOverflow(4);
+    QByteArray text;
+    for (int i = 0; i < 400; ++i)
+        text += "amber basil cedar ";
+    ASSERT_TRUE(converter.loadDocument(write("long.txt", text)));
+    ASSERT_EQ(converter.documentMode(), svgConverter::FlowDocument);
+    converter.resolvedTexts().clear();
+    for (const rv::ResolvedTextKey key : {rv::ResolvedTextKey {0, -1}, {0, 2}, {1, -1}})
+        converter.resolvedTexts().store(key, words("flow"), {});
+    EXPECT_EQ(converter.pruneResolvedTexts(), 2);
+    EXPECT_EQ(converter.resolvedTexts().keys(), (std::vector<rv::ResolvedTextKey> {{0, -1}}));
+}
+
 TEST_F(ContentResolutionTest, ADocumentDrawnFromItsEffectiveSourceKeepsNoTemplate)
 {
     const QString path = write("note.txt", "Dear friend");
@@ -206,7 +245,7 @@ TEST_F(ContentResolutionTest, RunsWithoutAFamilyTakeTheSelectedFont)
     TextRenderSettings snapshot;
     snapshot.fontSelection = "HersheySans1";
 
-    svgConverter::resolveFontNames(content, snapshot);
+    ContentResolution::resolveFontNames(content, snapshot);
 
     const std::vector<rv::TextRun> &runs = content.paragraphs.front().runs;
     EXPECT_EQ(runs[0].fontFamily, textbridge::internalFontName("HersheySans1"));

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include "TextDocumentFixture.h"
+#include "document/ContentResolution.h"
 
 #include "rvtest/QtPrinters.h"
 
