@@ -10,6 +10,7 @@
 
 #include "document/BlockingRules.h"
 #include "document/CollectionModelManager.h"
+#include "document/DocumentTemplates.h"
 #include "document/DocumentReload.h"
 #include "document/FileBatch.h"
 #include "document/FlowMatrix.h"
@@ -29,6 +30,7 @@
 #include "document/SessionCache.h"
 #include "document/SetupSheet.h"
 #include "document/SignatureFile.h"
+#include "document/TemplateEditorHost.h"
 #include "document/ToolSummary.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "renderer/BezierGrouping.h"
@@ -124,6 +126,7 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
             },
         });
     buildReload();
+    buildTemplates();
 
     makeFileBatch();
     resetInputSources();
@@ -180,6 +183,7 @@ void svgConverter::setSettings(JSettings *settings)
     m_export->setSettings(m_settings);
     m_toolSummary->setSettings(m_settings);
     m_setupSheet->setSettings(m_settings);
+    m_templateHost->setSettings(m_settings);
     m_textDocument = m_settings ? std::make_unique<rv::TextDocumentHandler>(m_settings) : nullptr;
     if (!m_settings)
         return;
@@ -294,7 +298,7 @@ void svgConverter::resetInputSources()
 {
     ++m_documentStoreGeneration;
     m_inputSources.clearAll();
-    m_appliedTemplates.clear();
+    m_templates->clear();
     refreshActiveDocumentHasTemplate();
     m_docIdsWithoutOriginal.clear();
     m_storedOriginalPath.clear();
