@@ -12,6 +12,7 @@
 #include "document/CollectionModelManager.h"
 #include "document/ContentResolution.h"
 #include "document/DocumentReload.h"
+#include "document/DocumentTemplates.h"
 #include "document/FileBatch.h"
 #include "document/FlowMatrix.h"
 #include "document/FlowTexts.h"
@@ -30,6 +31,7 @@
 #include "document/SessionCache.h"
 #include "document/SetupSheet.h"
 #include "document/SignatureFile.h"
+#include "document/TemplateEditorHost.h"
 #include "document/ToolSummary.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "renderer/BezierGrouping.h"
@@ -127,6 +129,7 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
             },
         });
     buildReload();
+    buildTemplates();
 
     makeFileBatch();
     resetInputSources();
@@ -184,6 +187,7 @@ void svgConverter::setSettings(JSettings *settings)
     m_export->setSettings(m_settings);
     m_toolSummary->setSettings(m_settings);
     m_setupSheet->setSettings(m_settings);
+    m_templateHost->setSettings(m_settings);
     m_textDocument = m_settings ? std::make_unique<rv::TextDocumentHandler>(m_settings) : nullptr;
     if (!m_settings)
         return;
@@ -298,7 +302,7 @@ void svgConverter::resetInputSources()
 {
     ++m_documentStoreGeneration;
     m_inputSources.clearAll();
-    m_appliedTemplates.clear();
+    m_templates->clear();
     refreshActiveDocumentHasTemplate();
     m_docIdsWithoutOriginal.clear();
     m_storedOriginalPath.clear();

@@ -29,10 +29,10 @@
 #include "document/OpenableType.h"
 #include "document/PageSnapshot.h"
 #include "document/SnapshotCache.h"
+#include "document/TemplateOpenInfo.h"
 #include "document/TemplateRenderContext.h"
 #include "gcode/GCodeGenerator.h"
 #include "settings/PlotterCfgGadget.h"
-#include "settings/TemplateEditorBuild.h"
 #include "settings/TextRenderSettings.h"
 #include "template/Affine.h"
 #include "template/TemplateModel.h"
@@ -46,6 +46,7 @@ class CollectionModelManager;
 class ContentResolution;
 class ColorMap;
 class DocumentReload;
+class DocumentTemplates;
 class FileBatch;
 class FlowMatrix;
 class FlowTexts;
@@ -67,6 +68,7 @@ class RvTool;
 class RvToolLibrary;
 class SetupSheet;
 class SignatureFile;
+class TemplateEditorHost;
 class ToolSummary;
 class VersionManager;
 struct NSVGimage;
@@ -1159,10 +1161,8 @@ private:
             activeDocumentHasTemplateChanged)
 public:
     using TemplateModels = std::map<QString, rv::tmpl::TemplateModel>;
-    const TemplateModels &appliedTemplates() const { return m_appliedTemplates; }
-    bool activeDocumentHasTemplate() const { return m_activeDocumentHasTemplate; }
-    // The document id of a page; currentDocId for index 0 while no page exists.
-    QString docIdAt(int fileIndex) const;
+    const TemplateModels &appliedTemplates() const;
+    bool activeDocumentHasTemplate() const;
     // Stores svg as the document's effective source and draws the active page from it.
     bool applyEffectiveSource(int fileIndex, const QString &svg, QString *error = nullptr);
     std::optional<std::string> effectiveSourceBytes(int fileIndex) const;
@@ -1173,6 +1173,8 @@ public:
     void refreshActiveDocumentHasTemplate();
     // Forgets a document's applied template (reloads and fresh opens).
     void dropAppliedTemplate(const QString &docId);
+    // Forgets the applied templates of every other document.
+    void keepOnlyAppliedTemplate(const QString &docId);
 
 public slots:
     bool hasEffectiveSource(int fileIndex) const;
@@ -1186,23 +1188,14 @@ signals:
     void activeDocumentHasTemplateChanged();
 
 private:
-    void logEffectiveSourceRefusal(const QString &message, QString *error) const;
-    // The refusal text for the template text itself; empty when it is usable.
-    static QString templateTextRefusal(const QString &svg);
-
-    TemplateModels m_appliedTemplates;
-    bool m_activeDocumentHasTemplate = false;
+    // Builds the templates and the editor host; before anything clears the sources.
+    void buildTemplates();
+    std::unique_ptr<DocumentTemplates> m_templates;
     // ==== end of templates and effective sources ====
 
     // ==== Template editor host ====
 public:
-    static constexpr const char *kBlankTemplateFileName = "New template.svg";
-    struct TemplateOpenInfo
-    {
-        std::int32_t unliftableTextCount = 0;
-        std::int32_t sourceKind = 0;
-        QString importError;
-    };
+    using TemplateOpenInfo = ::TemplateOpenInfo;
     // The template the editor opens a document with: its applied template,
     // else one imported from its file; info says where it came from.
     std::optional<rv::tmpl::TemplateModel> templateFor(int fileIndex) const;
@@ -1222,12 +1215,10 @@ public:
     std::pair<double, double> templatePaperSize() const;
     QString templateCsvPath() const;
     // The editor's availability: the build's switch, replaceable for tests.
-    bool templateEditorAvailable() const { return m_templateEditorAvailable; }
+    bool templateEditorAvailable() const;
     // What the editor's operations refuse with when it is not built in.
     static QString templateEditorMissingText();
-    void setTemplateEditorAvailable(bool available) { m_templateEditorAvailable = available; }
-    // The active page's seed, else the seed of the last render.
-    std::int32_t activeSeed() const;
+    void setTemplateEditorAvailable(bool available);
 
 public slots:
     bool saveTemplateAsSvg(int fileIndex, const QString &pathOrUrl);
@@ -1238,19 +1229,7 @@ signals:
     void templateApplied(int fileIndex, const QString &docId);
 
 private:
-    void logApplyTemplateRefusal(const QString &message, QString *error) const;
-
-    struct CsvIdentity
-    {
-        QByteArray path;
-        qint64 size = -1;
-        qint64 modifiedMs = -1;
-        QByteArray hash;
-        bool operator==(const CsvIdentity &) const = default;
-    };
-    std::optional<CsvIdentity> m_csvIdentity;
-    quint64 m_csvContentGeneration = 0;
-    bool m_templateEditorAvailable = kTemplateEditorEnabled;
+    std::unique_ptr<TemplateEditorHost> m_templateHost;
     // ==== end of the template editor host ====
 
     // ==== Flowed text: flow documents, page matrix and background rendering ====

@@ -182,7 +182,7 @@ void svgConverter::loadDocumentsFromMerge()
     m_currentDocumentKind = docKind;
     clearFlowDigestAndSeedBase();
     m_inputSources.clearAllExcept(docId);
-    std::erase_if(m_appliedTemplates, [&docId](const auto &entry) { return entry.first != docId; });
+    keepOnlyAppliedTemplate(docId);
     refreshActiveDocumentHasTemplate();
     const bool keptWithoutOriginal = m_docIdsWithoutOriginal.contains(docId);
     m_docIdsWithoutOriginal.clear();

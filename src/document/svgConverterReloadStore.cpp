@@ -1,6 +1,7 @@
 // The controller's side of the reload and the key reconciliation: the page
 // store they change, and the slots QML calls, forwarded.
 #include "document/DocumentReload.h"
+#include "document/DocumentTemplates.h"
 #include "document/FlowMatrix.h"
 #include "document/FlowTexts.h"
 #include "document/KeyReconciliation.h"
@@ -103,7 +104,7 @@ public:
     {
         c.setSnapshotExtendedState(index, row, seed, token, textBody, fontSize, flowStartWord);
     }
-    void eraseAppliedTemplate(const QString &docId) override { c.m_appliedTemplates.erase(docId); }
+    void eraseAppliedTemplate(const QString &docId) override { c.m_templates->erase(docId); }
     void dropAppliedTemplate(const QString &docId) override { c.dropAppliedTemplate(docId); }
     void refreshActiveDocumentHasTemplate() override { c.refreshActiveDocumentHasTemplate(); }
     void onRenderOptionsChanged() override { c.onRenderOptionsChanged(); }

@@ -7,8 +7,11 @@
 
 #include <algorithm>
 
+#include "document/DocumentTemplates.h"
+#include "document/InputSourceStore.h"
 #include "document/OpenableType.h"
-#include "document/svgConverter.h"
+#include "document/PageSnapshot.h"
+#include "document/TemplateEditorHost.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "settings/JSettings.h"
 #include "template/TemplateFromTextContent.h"
@@ -25,7 +28,7 @@ rv::tmpl::Page pageFromSettings(const JSettings &settings)
 
 }  // namespace
 
-int svgConverter::unliftableTextIn(const rv::tmpl::TemplateModel &model)
+int TemplateEditorHost::unliftableTextIn(const rv::tmpl::TemplateModel &model)
 {
     if (!model.background)
         return 0;
@@ -56,35 +59,31 @@ int svgConverter::unliftableTextIn(const rv::tmpl::TemplateModel &model)
     return counter.count;
 }
 
-std::optional<rv::tmpl::TemplateModel> svgConverter::templateFor(int fileIndex) const
-{
-    return templateFor(fileIndex, nullptr);
-}
-
-std::optional<rv::tmpl::TemplateModel> svgConverter::templateFor(int fileIndex, TemplateOpenInfo *info) const
+std::optional<rv::tmpl::TemplateModel> TemplateEditorHost::templateFor(
+    int fileIndex, TemplateOpenInfo *info) const
 {
     if (info)
         *info = TemplateOpenInfo {};
-    const QString docId = templateTargetDocId(fileIndex);
+    const QString docId = m_templates.targetDocId(fileIndex);
     if (docId.isEmpty())
         return std::nullopt;
 
     // Which page is meant, how it was opened and where its file is.
-    const PageSnapshot *page = pageAt(fileIndex);
-    const QString sourcePath = sourcePathForDocument(fileIndex);
-    const bool batch = m_documentMode == FileBatch;
-    const bool active = !batch || fileIndex == m_activeFileIndex || !page;
-    const std::int32_t documentKind = active ? m_currentDocumentKind : page->documentKind;
+    const PageSnapshot *page = m_ties.pageAt(fileIndex);
+    const QString sourcePath = m_ties.sourcePathForDocument(fileIndex);
+    const bool batch = m_ties.holdsFileBatch();
+    const bool active = !batch || fileIndex == m_ties.activeIndex() || !page;
+    const std::int32_t documentKind = active ? m_ties.currentDocumentKind() : page->documentKind;
     const int textSlot = batch ? fileIndex : 0;
 
     QString readPath = sourcePath;
     if (!sourcePath.isEmpty()) {
-        const QString stored = m_inputSources.originalPath(docId, sourcePath);
+        const QString stored = m_sources.originalPath(docId, sourcePath);
         if (!stored.isEmpty() && QFileInfo(stored).isFile())
             readPath = stored;
     }
-    const rv::TextContent *textTemplate = documentKind == 1 ? textTemplates().find(textSlot) : nullptr;
-    const bool withoutOriginal = m_docIdsWithoutOriginal.contains(docId);
+    const rv::TextContent *textTemplate = documentKind == 1 ? m_ties.textTemplate(textSlot) : nullptr;
+    const bool withoutOriginal = m_ties.withoutOriginal(docId);
 
     const auto opened = [&](rv::tmpl::TemplateModel model) {
         if (info) {
@@ -93,28 +92,29 @@ std::optional<rv::tmpl::TemplateModel> svgConverter::templateFor(int fileIndex, 
             else if (textTemplate)
                 info->sourceKind = 2;
             else
-                info->sourceKind = isTextDocumentFile(readPath) ? 0 : 1;
+                info->sourceKind = m_ties.isTextDocumentFile(readPath) ? 0 : 1;
             info->unliftableTextCount = unliftableTextIn(model);
         }
         return std::optional(std::move(model));
     };
 
-    if (const auto applied = m_appliedTemplates.find(docId); applied != m_appliedTemplates.end())
-        return opened(applied->second);
+    if (const rv::tmpl::TemplateModel *applied = m_templates.find(docId))
+        return opened(*applied);
     if ((page && page->placeholder) || withoutOriginal || sourcePath.isEmpty())
         return std::nullopt;
 
     rv::tmpl::ImportOptions options;
-    const rv::tmpl::Span span = templateDefaultSpan();
+    const rv::tmpl::Span span = defaultSpan();
     options.docId = docId.toStdString();
     options.defaultFontFamily = span.fontFamily;
     options.defaultFontSizePt = span.fontSizePt;
-    options.rootSizeInPoints = (active ? m_illustratorRescaleState : page->illustratorScaling) == 4;
+    options.rootSizeInPoints = (active ? m_ties.illustratorRescaleState() : page->illustratorScaling) == 4;
 
     if (textTemplate) {
         if (!m_settings)
             return std::nullopt;
-        return opened(rv::tmpl::templateFromTextContent(*textTemplate, pageFromSettings(*m_settings), options));
+        return opened(
+            rv::tmpl::templateFromTextContent(*textTemplate, pageFromSettings(*m_settings), options));
     }
 
     const rv::TextDocumentLoadResult read = rv::loadTextDocumentFile(readPath);
@@ -127,18 +127,19 @@ std::optional<rv::tmpl::TemplateModel> svgConverter::templateFor(int fileIndex, 
         if (!m_settings)
             return std::nullopt;
         rv::TextDocumentHandler handler(m_settings);
-        if (!handler.load(QByteArray::fromStdString(read.text), textDocumentKindFor(read.type), false))
+        if (!handler.load(QByteArray::fromStdString(read.text), m_ties.textDocumentKindFor(read.type), false))
             return std::nullopt;
-        return opened(rv::tmpl::templateFromTextContent(handler.content(), pageFromSettings(*m_settings), options));
+        return opened(
+            rv::tmpl::templateFromTextContent(handler.content(), pageFromSettings(*m_settings), options));
     }
 
     if (active) {
-        if (const std::optional<rv::tmpl::Affine> placement = templatePlacementForActive()) {
+        if (const std::optional<rv::tmpl::Affine> placement = placementForActive()) {
             options.page = pageFromSettings(*m_settings);
             options.placement = *placement;
         } else {
-            qCWarning(logSvg).noquote() << "templateFor: no Prepare placement for" << readPath
-                                        << "; opening it on its own page";
+            qCWarning(logSvg).noquote()
+                << "templateFor: no Prepare placement for" << readPath << "; opening it on its own page";
         }
     }
     rv::tmpl::ImportResult imported = rv::tmpl::importTemplateSvg(read.text, options);

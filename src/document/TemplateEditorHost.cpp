@@ -7,9 +7,13 @@
 
 #include <cmath>
 
+#include "document/TemplateEditorHost.h"
+
+#include "document/DocumentTemplates.h"
+#include "document/InputSourceStore.h"
+#include "document/PageSnapshot.h"
 #include "document/PrivateTempFiles.h"
 #include "document/TemplateSvgFile.h"
-#include "document/svgConverter.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "settings/FileReplacing.h"
 #include "settings/JSettings.h"
@@ -20,21 +24,39 @@
 #include "text/TextRenderRequest.h"
 #include "text/TextSeeds.h"
 
-QString svgConverter::templateEditorMissingText()
+TemplateEditorHost::TemplateEditorHost(
+    DocumentTemplates &templates, const InputSourceStore &sources, Ties ties)
+    : m_templates(templates)
+    , m_sources(sources)
+    , m_ties(std::move(ties))
+{ }
+
+namespace {
+
+void logApplyTemplateRefusal(const QString &message, QString *error)
+{
+    qCWarning(logSvg).noquote() << "applyTemplate: refused:" << message;
+    if (error)
+        *error = message;
+}
+
+}  // namespace
+
+QString TemplateEditorHost::missingText()
 {
     return tr("The Template Editor is not available in this build.");
 }
 
-std::int32_t svgConverter::activeSeed() const
+std::int32_t TemplateEditorHost::activeSeed() const
 {
-    const PageSnapshot *active = pageAt(m_activeFileIndex);
-    return active ? active->randSeed : m_renderSeed;
+    const PageSnapshot *active = m_ties.pageAt(m_ties.activeIndex());
+    return active ? active->randSeed : m_ties.renderSeed();
 }
 
-std::optional<rv::tmpl::Affine> svgConverter::templatePlacementForActive() const
+std::optional<rv::tmpl::Affine> TemplateEditorHost::placementForActive() const
 {
-    const double w = m_loadedFileWidth, h = m_loadedFileHeight;
-    if (!m_settings || m_activeFileIndex < 0 || !(w > 0.0) || !(h > 0.0))
+    const auto [w, h] = m_ties.loadedSize();
+    if (!m_settings || m_ties.activeIndex() < 0 || !(w > 0.0) || !(h > 0.0))
         return std::nullopt;
     const double s = m_settings->svgScale();
     const double x0 = m_settings->svgXoffset(), y0 = m_settings->svgYoffset();
@@ -58,13 +80,7 @@ std::optional<rv::tmpl::Affine> svgConverter::templatePlacementForActive() const
     return placement;
 }
 
-QString svgConverter::templateTargetDocId(int fileIndex) const
-{
-    const QString id = docIdAt(fileIndex);
-    return m_documentMode != FileBatch && !id.isEmpty() ? m_currentDocId : id;
-}
-
-rv::tmpl::Span svgConverter::templateDefaultSpan() const
+rv::tmpl::Span TemplateEditorHost::defaultSpan() const
 {
     rv::tmpl::Span span {std::string(), "Hershey Sans 1-stroke", 12.0};
     if (!m_settings)
@@ -78,7 +94,7 @@ rv::tmpl::Span svgConverter::templateDefaultSpan() const
     return span;
 }
 
-quint64 svgConverter::csvContentGeneration()
+quint64 TemplateEditorHost::csvContentGeneration()
 {
     CsvIdentity identity;
     const QString path = m_settings ? m_settings->textCsvFilePath() : QString();
@@ -90,73 +106,66 @@ quint64 svgConverter::csvContentGeneration()
             identity.modifiedMs = info.lastModified().toMSecsSinceEpoch();
         }
     }
-    identity.hash = mergePreflight().csvHash;
+    identity.hash = m_ties.csvHash();
     if (m_csvIdentity && *m_csvIdentity == identity)
         return m_csvContentGeneration;
     m_csvIdentity = identity;
     return ++m_csvContentGeneration;
 }
 
-TemplateRenderContext svgConverter::templateEditRenderContext()
+TemplateRenderContext TemplateEditorHost::editRenderContext()
 {
     TemplateRenderContext context;
     if (!m_settings)
         return context;
-    refreshSignatureBytes();
-    context.options = textRenderSettings();
+    m_ties.refreshSignatureBytes();
+    context.options = m_ties.textRenderSettings();
     context.settingsFingerprint = QString::fromStdString(
         textbridge::renderSettingsFingerprint(textRenderRequestFrom(context.options)));
     context.csvContentGeneration = csvContentGeneration();
-    context.signatureGeneration = signatureRevision();
+    context.signatureGeneration = m_ties.signatureRevision();
     context.seed = activeSeed();
     if (context.seed == 0)
         context.seed = textbridge::newRandomSeed();
     return context;
 }
 
-QString svgConverter::templateSvgFileNameFor(int fileIndex) const
+QString TemplateEditorHost::svgFileNameFor(int fileIndex) const
 {
-    QString base = sourcePathForDocument(fileIndex);
+    QString base = m_ties.sourcePathForDocument(fileIndex);
     if (base.isEmpty())
-        base = m_loadedFileString;
+        base = m_ties.loadedFile();
     const QString stem = QFileInfo(base).completeBaseName();
     return (stem.isEmpty() ? QStringLiteral("template") : stem + QStringLiteral("-template"))
         + QStringLiteral(".svg");
 }
 
-bool svgConverter::templateMergeEnabled() const
+bool TemplateEditorHost::mergeEnabled() const
 {
     return m_settings && m_settings->textDataMergeEnabled();
 }
 
-std::pair<double, double> svgConverter::templatePaperSize() const
+std::pair<double, double> TemplateEditorHost::paperSize() const
 {
     if (!m_settings)
         return {-1.0, -1.0};
     return {m_settings->paperX(), m_settings->paperY()};
 }
 
-QString svgConverter::templateCsvPath() const
+QString TemplateEditorHost::csvPath() const
 {
     return m_settings ? m_settings->textCsvFilePath() : QString();
 }
 
-void svgConverter::logApplyTemplateRefusal(const QString &message, QString *error) const
-{
-    qCWarning(logSvg).noquote() << "applyTemplate: refused:" << message;
-    if (error)
-        *error = message;
-}
-
-bool svgConverter::applyTemplate(int fileIndex, rv::tmpl::TemplateModel model, QString *error)
+bool TemplateEditorHost::applyTemplate(int fileIndex, rv::tmpl::TemplateModel model, QString *error)
 {
     if (error)
         error->clear();
-    if (!m_templateEditorAvailable) {
-        logApplyTemplateRefusal(templateEditorMissingText(), error);
+    if (!m_available) {
+        logApplyTemplateRefusal(missingText(), error);
         return false;
     }
-    const QString docId = templateTargetDocId(fileIndex);
+    const QString docId = m_templates.targetDocId(fileIndex);
     if (docId.isEmpty()) {
         logApplyTemplateRefusal(
             QStringLiteral("The document has no identity to apply a template to."), error);
@@ -164,23 +173,24 @@ bool svgConverter::applyTemplate(int fileIndex, rv::tmpl::TemplateModel model, Q
     }
     model.docId = docId.toStdString();
     QString why;
-    if (!applyEffectiveSource(fileIndex, QString::fromStdString(rv::tmpl::templateModelToSvg(model)), &why)) {
+    if (!m_ties.applyEffectiveSource(
+            fileIndex, QString::fromStdString(rv::tmpl::templateModelToSvg(model)), &why)) {
         logApplyTemplateRefusal(why, error);
         return false;
     }
     // The model keeps its own revision: the session that applied it compares against it.
-    restoreTemplateModel(docId, std::move(model));
-    emit templateApplied(fileIndex, docId);
+    m_templates.restore(docId, std::move(model));
+    m_ties.templateApplied(fileIndex, docId);
     return true;
 }
 
-bool svgConverter::saveTemplateAsSvg(int fileIndex, const QString &pathOrUrl)
+bool TemplateEditorHost::saveAsSvg(int fileIndex, const QString &pathOrUrl) const
 {
-    if (!m_templateEditorAvailable) {
+    if (!m_available) {
         qCWarning(logSvg) << "saveTemplateAsSvg: refused: the Template Editor is not available in this build";
         return false;
     }
-    const std::optional<rv::tmpl::TemplateModel> model = templateFor(fileIndex);
+    const std::optional<rv::tmpl::TemplateModel> model = templateFor(fileIndex, nullptr);
     if (!model) {
         qCWarning(logSvg) << "saveTemplateAsSvg: the document has no template";
         return false;
@@ -193,11 +203,11 @@ bool svgConverter::saveTemplateAsSvg(int fileIndex, const QString &pathOrUrl)
     return true;
 }
 
-bool svgConverter::loadBlankTemplate()
+bool TemplateEditorHost::loadBlankTemplate()
 {
-    if (!m_templateEditorAvailable || !m_loadedFileString.isEmpty())
+    if (!m_available || !m_ties.loadedFile().isEmpty())
         return false;
-    const auto [width, height] = templatePaperSize();
+    const auto [width, height] = paperSize();
     if (!(width > 0.0) || !(height > 0.0))
         return false;
     // The user's own folder, so no other account can swap the file before it is read.
@@ -213,5 +223,5 @@ bool svgConverter::loadBlankTemplate()
                                  .toUtf8();
     if (!writeFileReplacing(path, [&blank] { return blank; }))
         return false;
-    return loadDocument(path);
+    return m_ties.loadDocument(path);
 }

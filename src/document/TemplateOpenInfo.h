@@ -1,0 +1,13 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+
+// Where the template the editor opens a document with came from.
+struct TemplateOpenInfo
+{
+    std::int32_t unliftableTextCount = 0;
+    std::int32_t sourceKind = 0;
+    QString importError;
+};

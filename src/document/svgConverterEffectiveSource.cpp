@@ -1,0 +1,344 @@
+// Drawing a document from an effective source: the source is checked and
+// rendered ahead, stored for the document, and its pages are made again from
+// it, the active one at once.
+#include <QSet>
+
+#include <memory>
+
+#include "document/DocumentTemplates.h"
+#include "document/LayoutHistory.h"
+#include "document/TemplateEditorHost.h"
+#include "document/svgConverter.h"
+#include "gcodecore/svg/DocumentParse.h"
+#include "gcodecore/svg/NestedSvgFlattening.h"
+#include "gcodecore/svg/SvgImage.h"
+#include "gcodecore/svg/SvgLog.h"
+#include "settings/JSettings.h"
+#include "text/TextDocumentHandler.h"
+#include "text/TextEngineExecutor.h"
+#include "text/TextRender.h"
+#include "text/TextRenderRequest.h"
+#include "tools/RvToolAssignmentManager.h"
+#include "tools/RvToolLibrary.h"
+
+namespace {
+
+void logRefusal(const QString &message, QString *error)
+{
+    qCWarning(logSvg).noquote() << "applyEffectiveSource: refused:" << message;
+    if (error)
+        *error = message;
+}
+
+}  // namespace
+
+void svgConverter::buildTemplates()
+{
+    m_templates = std::make_unique<DocumentTemplates>(m_inputSources,
+        DocumentTemplates::Ties {
+            [this]() -> const std::vector<std::unique_ptr<PageSnapshot>> & { return m_pages; },
+            [this] { return m_currentDocId; },
+            [this] { return m_documentMode == FileBatch; },
+            [this] { emit activeDocumentHasTemplateChanged(); },
+        });
+    m_templateHost = std::make_unique<TemplateEditorHost>(*m_templates, m_inputSources,
+        TemplateEditorHost::Ties {
+            [this] { return m_activeFileIndex; },
+            [this](int index) -> const PageSnapshot * { return pageAt(index); },
+            [this] { return m_renderSeed; },
+            [this] { return m_documentMode == FileBatch; },
+            [this] { return std::pair<double, double>(m_loadedFileWidth, m_loadedFileHeight); },
+            [this] { return m_loadedFileString; },
+            [this](int fileIndex) { return sourcePathForDocument(fileIndex); },
+            [this] { return m_currentDocumentKind; },
+            [this] { return m_illustratorRescaleState; },
+            [this](int slot) { return textTemplates().find(slot); },
+            [](const QString &path) { return isTextDocumentFile(path); },
+            [](rv::OpenableType type) { return textDocumentKindFor(type); },
+            [this](const QString &docId) { return m_docIdsWithoutOriginal.contains(docId); },
+            [this] { return mergePreflight().csvHash; },
+            [this] { refreshSignatureBytes(); },
+            [this] { return textRenderSettings(); },
+            [this] { return signatureRevision(); },
+            [this](int fileIndex, const QString &svg, QString *error) {
+                return applyEffectiveSource(fileIndex, svg, error);
+            },
+            [this](const QString &path) { return loadDocument(path); },
+            [this](int fileIndex, const QString &docId) { emit templateApplied(fileIndex, docId); },
+        });
+}
+
+// ---- Templates and effective sources ----
+const svgConverter::TemplateModels &svgConverter::appliedTemplates() const
+{
+    return m_templates->models();
+}
+bool svgConverter::activeDocumentHasTemplate() const
+{
+    return m_templates->activeDocumentHasTemplate();
+}
+std::optional<std::string> svgConverter::effectiveSourceBytes(int fileIndex) const
+{
+    return m_templates->effectiveSourceBytes(fileIndex);
+}
+std::optional<quint64> svgConverter::appliedTemplateRevision(const QString &docId) const
+{
+    return m_templates->revision(docId);
+}
+void svgConverter::restoreTemplateModel(const QString &docId, rv::tmpl::TemplateModel model)
+{
+    m_templates->restore(docId, std::move(model));
+}
+void svgConverter::replaceTemplateModels(TemplateModels models)
+{
+    m_templates->replace(std::move(models));
+}
+svgConverter::TemplateModels svgConverter::retainedTemplateModels(
+    const QMap<QString, QString> &composedByDocId) const
+{
+    return m_templates->retained(composedByDocId);
+}
+void svgConverter::refreshActiveDocumentHasTemplate()
+{
+    m_templates->refreshActiveHasTemplate();
+}
+void svgConverter::dropAppliedTemplate(const QString &docId)
+{
+    m_templates->drop(docId);
+}
+void svgConverter::keepOnlyAppliedTemplate(const QString &docId)
+{
+    m_templates->keepOnly(docId);
+}
+bool svgConverter::hasEffectiveSource(int fileIndex) const
+{
+    return m_templates->hasEffectiveSource(fileIndex);
+}
+bool svgConverter::hasAppliedTemplate(int fileIndex) const
+{
+    return m_templates->hasAppliedTemplate(fileIndex);
+}
+bool svgConverter::activeHasAppliedTemplate() const
+{
+    return m_templates->activeHasAppliedTemplate();
+}
+bool svgConverter::anyHasAppliedTemplate() const
+{
+    return m_templates->anyHasAppliedTemplate();
+}
+int svgConverter::pruneOrphanTemplateModels()
+{
+    return m_templates->pruneOrphans();
+}
+
+// ---- Template editor host ----
+std::optional<rv::tmpl::TemplateModel> svgConverter::templateFor(int fileIndex) const
+{
+    return m_templateHost->templateFor(fileIndex, nullptr);
+}
+std::optional<rv::tmpl::TemplateModel> svgConverter::templateFor(int fileIndex, TemplateOpenInfo *info) const
+{
+    return m_templateHost->templateFor(fileIndex, info);
+}
+int svgConverter::unliftableTextIn(const rv::tmpl::TemplateModel &model)
+{
+    return TemplateEditorHost::unliftableTextIn(model);
+}
+std::optional<rv::tmpl::Affine> svgConverter::templatePlacementForActive() const
+{
+    return m_templateHost->placementForActive();
+}
+QString svgConverter::templateTargetDocId(int fileIndex) const
+{
+    return m_templates->targetDocId(fileIndex);
+}
+rv::tmpl::Span svgConverter::templateDefaultSpan() const
+{
+    return m_templateHost->defaultSpan();
+}
+TemplateRenderContext svgConverter::templateEditRenderContext()
+{
+    return m_templateHost->editRenderContext();
+}
+quint64 svgConverter::csvContentGeneration()
+{
+    return m_templateHost->csvContentGeneration();
+}
+bool svgConverter::applyTemplate(int fileIndex, rv::tmpl::TemplateModel model, QString *error)
+{
+    return m_templateHost->applyTemplate(fileIndex, std::move(model), error);
+}
+QString svgConverter::templateSvgFileNameFor(int fileIndex) const
+{
+    return m_templateHost->svgFileNameFor(fileIndex);
+}
+bool svgConverter::templateMergeEnabled() const
+{
+    return m_templateHost->mergeEnabled();
+}
+std::pair<double, double> svgConverter::templatePaperSize() const
+{
+    return m_templateHost->paperSize();
+}
+QString svgConverter::templateCsvPath() const
+{
+    return m_templateHost->csvPath();
+}
+bool svgConverter::templateEditorAvailable() const
+{
+    return m_templateHost->available();
+}
+QString svgConverter::templateEditorMissingText()
+{
+    return TemplateEditorHost::missingText();
+}
+void svgConverter::setTemplateEditorAvailable(bool available)
+{
+    m_templateHost->setAvailable(available);
+}
+bool svgConverter::saveTemplateAsSvg(int fileIndex, const QString &pathOrUrl)
+{
+    return m_templateHost->saveAsSvg(fileIndex, pathOrUrl);
+}
+bool svgConverter::loadBlankTemplate()
+{
+    return m_templateHost->loadBlankTemplate();
+}
+
+// ---- Applying an effective source ----
+bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QString *error)
+{
+    TextEngineExecutor::SuspendScope suspend;
+    if (error)
+        error->clear();
+    const auto refuse = [error](const QString &message) {
+        logRefusal(message, error);
+        return false;
+    };
+    if (!m_settings)
+        return refuse(tr("Settings are not available."));
+    if (m_renderInProgress || m_matrixCompletionActive || m_svgReloadInProgress || m_activationInProgress)
+        return refuse(tr(
+            "The template cannot be applied while the document is being rendered or generated. Try again."));
+    if (m_inputFile.isEmpty() || m_inputFile == QLatin1String("Unassigned")) {
+        const QString id = m_templates->docIdAt(fileIndex);
+        if (id.isEmpty() || (!m_inputSources.hasEffective(id) && !m_templates->find(id)))
+            return refuse(tr("No document is open."));
+    }
+    const QString noDocument = tr("There is no document %1 to apply the template to.").arg(fileIndex + 1);
+    if (!m_pages.empty()) {
+        if (fileIndex < 0 || fileIndex >= fileCount())
+            return refuse(noDocument);
+        if (m_pages[std::size_t(fileIndex)] && m_pages[std::size_t(fileIndex)]->placeholder)
+            return refuse(tr("That document could not be loaded, so a template cannot be applied to it."));
+    } else if (fileIndex != 0) {
+        return refuse(noDocument);
+    }
+    const bool batch = m_documentMode == FileBatch;
+    const QString docId = batch ? m_templates->docIdAt(fileIndex) : m_currentDocId;
+    const bool active = !batch || fileIndex == m_activeFileIndex;
+    if (docId.isEmpty())
+        return refuse(tr("The document has no identity to apply a template to."));
+    if (const QString refusal = DocumentTemplates::textRefusal(svg); !refusal.isEmpty())
+        return refuse(refusal);
+
+    // Rendered ahead, so the page is drawn from this very result.
+    refreshSignatureBytes();
+    const PageSnapshot *target = batch ? pageAt(fileIndex) : pageAt(m_activeFileIndex);
+    const std::int32_t seed = target ? target->randSeed : m_templateHost->activeSeed();
+    PreparedRender prepared;
+    prepared.svg = svg.toStdString();
+    if (active) {
+        prepared.settings = renderSettingsForActive(seed);
+    } else {
+        prepared.settings = textRenderSettings();
+        prepared.settings.randomSeed = seed;
+        if (target && target->mergeRowNumber >= 0) {
+            prepared.settings.dataRowStart = target->mergeRowNumber;
+            prepared.settings.dataRowEnd = target->mergeRowNumber;
+        }
+    }
+    auto result = std::make_shared<TextRenderResult>(
+        renderThroughEngine(prepared.svg, textRenderRequestFrom(prepared.settings)));
+    prepared.result = result;
+    if (result->hasSignatureFields && result->hasSoftWarnings)
+        return refuse(result->softWarnings.empty()
+                ? tr("The template uses a signature the current font or card cannot draw.")
+                : QString::fromStdString(result->softWarnings));
+    if (!result->ok)
+        return refuse(result->error.empty()
+                ? tr("The template could not be rendered.")
+                : tr("The template could not be rendered: %1").arg(QString::fromStdString(result->error)));
+    const std::int32_t textKind = result->glyphsPlaced ? SvgWithText : NoText;
+    std::string drawable = textKind != NoText ? result->svg : prepared.svg;
+    try {
+        drawable = rv::svg::flattenNestedSvgs(drawable);
+    } catch (const std::exception &) {
+        // Parsed as it is.
+    }
+    std::unique_ptr<NSVGimage, decltype(&nsvgDelete)> check(
+        nsvgParse(std::move(drawable), "mm", 96.0f), nsvgDelete);
+    if (!check)
+        return refuse(tr("The rendered template could not be read as SVG."));
+    check.reset();
+    if (!m_inputSources.setEffective(docId, svg.toUtf8()))
+        return refuse(tr("The template could not be saved."));
+
+    const int keepIndex = active ? m_activeFileIndex : -1;
+    const QSet<std::int32_t> contexts = invalidateDocumentPages(docId, keepIndex, 2);
+    for (const auto &page : m_pages) {
+        if (!page || page->docId != docId)
+            continue;
+        page->documentText = textKind;
+        page->textBodyString.clear();
+        page->illustratorRescaleRequested = false;
+        page->illustratorScaling = 0;
+    }
+    const int slot = batch ? fileIndex : 0;
+    textTemplates().remove(slot);
+    for (const rv::ResolvedTextKey &key : resolvedTexts().keys())
+        if (key.docId == slot)
+            resolvedTexts().remove(key);
+
+    if (active) {
+        if (m_documentText == TextDocument && m_textDocument) {
+            m_textDocument->clear();
+            emit documentFontSizeChanged(static_cast<float>(documentFontSize()));
+        }
+        m_documentText = textKind;
+        m_currentDocumentKind = 2;
+        m_requestIllustratorRescale = false;
+        m_lastEngineOutput.clear();
+        m_scriptalizerCallCount = 0;
+        if (m_guard.mergeErrorStored || !m_guard.mergeErrorMessage.isEmpty())
+            clearStoredMergeError();
+        endFlowModeSettingsApply();
+        // Flowed pages must be laid out from the new source, not the cached text.
+        clearFlowDocumentCache();
+    }
+    if (!batch)
+        invalidateParkedSnapshots();
+    if (m_layoutHistory)
+        m_layoutHistory->dropPageSteps(contexts);
+    if (active) {
+        {
+            LoadTransaction transaction(*this, LoadTransaction::Render);
+            renderFromSvg(false, seed, &prepared);
+            transaction.commit();
+        }
+        if (PageSnapshot *page = pageAt(m_activeFileIndex); page && page->docId == docId) {
+            page->documentKind = 2;
+            page->documentText = m_documentText;
+            page->textBodyString.clear();
+            page->illustratorRescaleRequested = m_requestIllustratorRescale;
+            page->illustratorScaling = m_illustratorRescaleState;
+        }
+        markActiveSnapshotChanged();
+        if (RvToolAssignmentManager *manager = assignmentManager())
+            manager->notifyAssignmentsRestored();
+        if (m_layoutHistory)
+            m_layoutHistory->resyncBaseline();
+    }
+    emit effectiveSourceApplied(fileIndex, docId);
+    return true;
+}
