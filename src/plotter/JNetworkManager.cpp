@@ -9,6 +9,7 @@
 #include "plotter/MachineControl.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/PlotStarter.h"
+#include "plotter/PortQuarantine.h"
 #include "plotter/QtNetworkAccessor.h"
 #include "plotter/QtWebSocketChannel.h"
 #include "plotter/SdFilesModel.h"
@@ -60,6 +61,7 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     buildMachineControl();
     buildWifiProbe();
     buildWifiIdentification();
+    buildPortQuarantine();
     m_toolheadModel = std::make_unique<toolheadModel>();
     m_uploadPreflight = new rvsvg::UploadPreflight(this, this);
     m_plotStarter->buildReconciler(this, this);
@@ -109,7 +111,6 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     // The write hold may have lifted with the probe's state.
     connect(m_probe, &rvsvg::ProbeFsm::stateChanged, this, &JNetworkManager::resumeUsbQueueLater);
 
-    connect(&m_quarantineTimer, &QTimer::timeout, this, &JNetworkManager::onQuarantineTimer);
     connect(&m_idleCardCheckTimer, &QTimer::timeout, this, &JNetworkManager::onIdleCardCheck);
     connect(&m_progressHoldTimer, &QTimer::timeout, this, [this] {
         m_progressHold = false;
@@ -201,7 +202,7 @@ JNetworkManager::~JNetworkManager()
     for (QTimer *timer : {&m_autoPlotKickTimer, &m_postXmodemPollTimer, &m_usbDetectionTimeoutTimer,
              &m_usbStatusPollTimer, &m_linkStatusPollTimer, &m_machinePollA, &m_machinePollB,
              &m_idleCardCheckTimer, &m_usbSetupSettleTimer, &m_progressHoldTimer, &m_progressRefreshTimer,
-             &m_quarantineTimer, &m_usbLivenessTimer, &m_bootQuietCapTimer, &m_autoPlotBackstopTimer,
+             &m_usbLivenessTimer, &m_bootQuietCapTimer, &m_autoPlotBackstopTimer,
              &m_transferQuietTimer})
         timer->stop();
     m_machineControl->stopTimers();
@@ -231,7 +232,7 @@ void JNetworkManager::configureTimers()
     for (QTimer *timer :
         {&m_autoPlotKickTimer, &m_postXmodemPollTimer, &m_progressHoldTimer, &m_idleCardCheckTimer,
             &m_autoPlotBackstopTimer, &m_usbDetectionTimeoutTimer, &m_usbSetupSettleTimer,
-            &m_quarantineTimer, &m_bootQuietCapTimer, &m_machinePollA, &m_machinePollB, &m_transferQuietTimer})
+            &m_bootQuietCapTimer, &m_machinePollA, &m_machinePollB, &m_transferQuietTimer})
         timer->setSingleShot(true);
     // Its deadline is checked against the wall clock to the millisecond.
     m_transferQuietTimer.setTimerType(Qt::PreciseTimer);
@@ -252,6 +253,7 @@ void JNetworkManager::setTuning(const Tuning &tuning)
     m_wifiChannel->setTuning(tuning);
     m_wifiProbe->setTuning(tuning);
     m_wifiIdentification->setTuning(tuning);
+    m_quarantine->setTuning(tuning);
     m_usbChannel.setResetPulseMs(tuning.resetPulseMs);
     m_probe->setDurations(tuning.probe);
     applyTimerIntervals();

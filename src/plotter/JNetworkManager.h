@@ -47,6 +47,7 @@ class ILinkDiagnostics;
 class MachineControl;
 class PlotStartReconciler;
 class PlotStarter;
+class PortQuarantine;
 class SdCardFiles;
 class SettingsReadBack;
 class UploadPreflight;
@@ -202,9 +203,6 @@ public:
         Offline = 4
     };
     Q_ENUM(WifiConnState)
-    // Why a port is set aside: it answered nothing useful, or it talks but
-    // does not listen (only unplugging clears that).
-    enum class QuarantineKind { Unresponsive, InputDead };
     // The link a detected firmware version was read over.
     enum FirmwareTransport { FirmwareUnknown = 0, FirmwareOverUsb = 1, FirmwareOverWifi = 2 };
     // How an upload session ended, as uploadSessionFinished reports it.
@@ -460,9 +458,9 @@ public:
 
     // Ports set aside after failing identification, and the hold of the
     // port while an outside updater flashes the firmware.
-    QSet<QString> quarantinedPorts() const { return m_quarantinedPorts; }
-    QSet<QString> inputDeadPorts() const { return m_inputDeadPorts; }
-    bool isQuarantineTimerActive() const { return m_quarantineTimer.isActive(); }
+    QSet<QString> quarantinedPorts() const;
+    QSet<QString> inputDeadPorts() const;
+    bool isQuarantineTimerActive() const;
     QString usbSetupReadiness() const;
     QString usbHoldFirmwareVersion() const { return m_usbHoldFirmwareVersion; }
 
@@ -781,13 +779,9 @@ private:
     void bumpConnectionGeneration();
     void updateConnectionUiState();
     void resumeUsbQueueLater();
-    // Quarantine and readiness.
-    void quarantineUsbPort(QuarantineKind kind);
-    int quarantineDelayMs(int spent) const;
-    void startQuarantineSweep(const QStringList &ports);
-    void quarantineSweepNext();
-    void finishQuarantineSweep();
-    void onQuarantineTimer();
+    // Quarantine (PortQuarantine sets failing ports aside) and readiness.
+    class PortQuarantineLink;
+    void buildPortQuarantine();
     void withdrawRestartConsent();
     void reevaluateUsbSetupReadiness();
 
@@ -967,12 +961,7 @@ private:
     int m_detectedPlotterVersion = 0;
     int m_lastListenWindowMs = -1;
 
-    QSet<QString> m_quarantinedPorts;
-    QSet<QString> m_knownPlotterPorts;
-    QSet<QString> m_inputDeadPorts;
-    QHash<QString, int> m_quarantineRetries;
-    QStringList m_quarantineSweepQueue;
-    bool m_quarantineSweepActive = false;
+    std::unique_ptr<rvsvg::PortQuarantine> m_quarantine;
     bool m_usbHeldForFirmwareUpdate = false;
     QString m_usbHoldFirmwareVersion;
     bool m_usbSetupSettled = false;
@@ -993,7 +982,6 @@ private:
     QTimer m_usbStatusPollTimer;
     QTimer m_linkStatusPollTimer;
     QTimer m_usbSetupSettleTimer;
-    QTimer m_quarantineTimer;
     QTimer m_bootQuietCapTimer;
     QTimer m_usbLivenessTimer;
     QTimer m_machinePollA;

@@ -7,10 +7,13 @@
 #include "plotter/ConnectionError.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/NetworkingLog.h"
+#include "plotter/PortQuarantine.h"
+#include "plotter/WifiIdentification.h"
 #include "settings/JSettings.h"
 #include "settings/PlotterVersion.h"
 
 using rvsvg::MachineState;
+using rvsvg::PortQuarantine;
 using rvsvg::ProbeFsm;
 
 namespace {
@@ -37,6 +40,75 @@ int machineIdFor(JPlotterType type)
 constexpr int kStrikeLimit = 2;
 
 }  // namespace
+
+class JNetworkManager::PortQuarantineLink final : public PortQuarantine::Link
+{
+public:
+    explicit PortQuarantineLink(JNetworkManager &manager)
+        : m(manager)
+    { }
+
+    QString currentPort() const override { return m.m_usbPort; }
+    ProbeFsm &probe() const override { return *m.m_probe; }
+    bool resetSpent() const override { return m.m_probeResetAttempts > 0; }
+    bool autoConnectAllowed() const override { return m.autoConnectAllowed(); }
+    bool heldForFirmwareUpdate() const override { return m.m_usbHeldForFirmwareUpdate; }
+    void withdrawRestartConsent() override { m.withdrawRestartConsent(); }
+    void trace(const QString &event, const QVariantMap &fields) override
+    {
+        m.trace(QStringLiteral("Transport"), event, fields);
+    }
+    void reportError(int code, const QString &detail) override
+    {
+        m.reportConnectionError(code, detail, transportText(USB));
+    }
+    void closeSetAsidePort() override
+    {
+        m.m_usbChannel.close();
+        m.m_serialOpen = false;
+        m.m_usbFirmwareSeen = false;
+        m.clearUsbFirmwareOfLink();
+        m.resetProbeRecovery();
+        m.clearUsbBootQuiet("port quarantined");
+        Q_EMIT m.serialStatusChanged(false);
+    }
+    void reprobe(const QString &port) override { m.onUsbPortDiscovered(port, GenericEspUsb); }
+    void resumeWatching() override
+    {
+        if (m.m_usbWatchingWanted)
+            m.m_machineWatcher.setUpNotifications();
+    }
+
+private:
+    JNetworkManager &m;
+};
+
+void JNetworkManager::buildPortQuarantine()
+{
+    m_quarantine = std::make_unique<PortQuarantine>(std::make_unique<PortQuarantineLink>(*this));
+    m_quarantine->setTuning(m_tuning);
+}
+
+QSet<QString> JNetworkManager::quarantinedPorts() const
+{
+    return m_quarantine->ports();
+}
+
+QSet<QString> JNetworkManager::inputDeadPorts() const
+{
+    return m_quarantine->inputDeadPorts();
+}
+
+bool JNetworkManager::isQuarantineTimerActive() const
+{
+    return m_quarantine->isTimerActive();
+}
+
+void JNetworkManager::retryQuarantinedPorts()
+{
+    m_quarantine->retryAll();
+}
+
 
 bool JNetworkManager::autoConnectAllowed() const
 {
@@ -92,7 +164,7 @@ void JNetworkManager::onUsbPortDiscovered(const QString &port, JPlotterType type
     }
     if (m_settings && (!m_settings->autoConnectUsb() || !m_settings->showControl()))
         return;
-    if (m_quarantinedPorts.contains(port) || m_probe->state() != ProbeFsm::Idle)
+    if (m_quarantine->isSetAside(port) || m_probe->state() != ProbeFsm::Idle)
         return;
 
     if (!m_usbChannel.open(kUsbSerialId, port)) {
@@ -156,13 +228,10 @@ void JNetworkManager::startProbe(qint32 listenMs, bool bootHold, qint32 bootHold
 void JNetworkManager::onProbeAccepted()
 {
     trace(QStringLiteral("Transport"), QStringLiteral("probeAccepted"), {});
-    if (!m_usbPort.isEmpty())
-        m_knownPlotterPorts.insert(m_usbPort);
+    m_quarantine->noteAccepted(m_usbPort);
     if (pendingRestartKind() == int(RestartKind::UnresponsiveRecovery))
         withdrawRestartConsent();
     resetProbeRecovery();
-    m_inputDeadPorts.remove(m_usbPort);
-    m_quarantineRetries.remove(m_usbPort);
     clearUsbBootQuiet("probe accepted");
     if (!m_serialOpen)
         setSerialOpen(true);
@@ -179,8 +248,8 @@ void JNetworkManager::onProbeAccepted()
         m_usbChannel.write(QStringLiteral("$I\n"));
         m_sendGateBypass = bypass;
     }
-    if (m_quarantineSweepActive)
-        quarantineSweepNext();
+    if (m_quarantine->sweepActive())
+        m_quarantine->sweepNext();
 }
 
 void JNetworkManager::onProbeRejected()
@@ -192,7 +261,7 @@ void JNetworkManager::onProbeRejected()
 
     if (reason == ProbeFsm::RejectReason::InputUnresponsive && portOpen) {
         if (m_probeInputDeadStrikes++ > 0) {
-            quarantineUsbPort(QuarantineKind::InputDead);
+            m_quarantine->setAside(PortQuarantine::Kind::InputDead);
             return;
         }
         m_reprobePending = true;
@@ -238,7 +307,7 @@ void JNetworkManager::onProbeRejected()
             return;
         }
     }
-    quarantineUsbPort(QuarantineKind::Unresponsive);
+    m_quarantine->setAside(PortQuarantine::Kind::Unresponsive);
 }
 
 void JNetworkManager::reprobeAfterRejection(bool strict)
@@ -248,13 +317,13 @@ void JNetworkManager::reprobeAfterRejection(bool strict)
     if (m_usbChannel.isOpen())
         startProbe(0, false, -1, strict);
     else
-        quarantineUsbPort(QuarantineKind::Unresponsive);
+        m_quarantine->setAside(PortQuarantine::Kind::Unresponsive);
 }
 
 void JNetworkManager::doProbeResetRecovery()
 {
     if (!m_usbChannel.isOpen()) {
-        quarantineUsbPort(QuarantineKind::Unresponsive);
+        m_quarantine->setAside(PortQuarantine::Kind::Unresponsive);
         return;
     }
     ++m_probeResetAttempts;
@@ -269,7 +338,7 @@ void JNetworkManager::doProbeResetRecovery()
         if (m_usbChannel.isOpen())
             startProbe(0, true, m_tuning.bootHoldMs, false);
         else
-            quarantineUsbPort(QuarantineKind::Unresponsive);
+            m_quarantine->setAside(PortQuarantine::Kind::Unresponsive);
     });
 }
 
@@ -466,9 +535,7 @@ void JNetworkManager::onUsbLivenessTick()
 void JNetworkManager::onUsbPortRemoved(const QString &port)
 {
     if (!m_usbPort.isEmpty() && !port.isEmpty() && port != m_usbPort) {
-        m_quarantinedPorts.remove(port);
-        m_quarantineRetries.remove(port);
-        m_inputDeadPorts.remove(port);
+        m_quarantine->forget(port);
         return;
     }
     bumpConnectionGeneration();
@@ -477,11 +544,9 @@ void JNetworkManager::onUsbPortRemoved(const QString &port)
     else
         qCInfo(logNetworking) << "USB disconnected by user";
 
-    m_quarantinedPorts.remove(port);
-    m_quarantineRetries.remove(port);
+    m_quarantine->forget(port);
     withdrawRestartConsent();
     resetProbeRecovery();
-    m_inputDeadPorts.remove(port);
     clearUsbBootQuiet("USB removed");
     m_machinePollA.stop();
     m_machinePollB.stop();
@@ -491,8 +556,8 @@ void JNetworkManager::onUsbPortRemoved(const QString &port)
     m_usbQueue->cancelAll(QStringLiteral("USB disconnected"));
     m_usbRxAssembly.clear();
     m_probe->reset();
-    if (m_quarantineSweepActive)
-        quarantineSweepNext();
+    if (m_quarantine->sweepActive())
+        m_quarantine->sweepNext();
 
     m_usbFirmwareSeen = false;
     clearUsbFirmwareOfLink();
@@ -557,4 +622,139 @@ void JNetworkManager::updateConnectionUiState()
         return;
     m_connectionUiState = state;
     Q_EMIT connectionUiStateChanged();
+}
+
+void JNetworkManager::retryLastConnectionError()
+{
+    const int lastCode = lastConnectionErrorCode();
+    if (lastCode == int(rvsvg::ConnectionError::Code::WifiReconnectExhausted))
+        reconnectFromOffline();
+    else if (lastCode >= int(rvsvg::ConnectionError::Code::ProbeNonPlotter) && lastCode <= int(rvsvg::ConnectionError::Code::ProbeInputUnresponsive))
+        retryQuarantinedPorts();
+}
+
+void JNetworkManager::holdUsbForFirmwareUpdate()
+{
+    if (m_usbHeldForFirmwareUpdate)
+        return;
+    m_usbHoldFirmwareVersion = m_detectedFirmwareVersion;
+    m_usbHeldForFirmwareUpdate = true;
+    m_quarantine->stopTimer();
+    qCInfo(logNetworking) << "USB released for a firmware update; automatic USB connection paused";
+    if (m_serialOpen)
+        onUsbPortRemoved(QString());
+    Q_EMIT usbSetupReadinessChanged();
+}
+
+void JNetworkManager::releaseUsbHold(bool reconnect)
+{
+    if (!m_usbHeldForFirmwareUpdate)
+        return;
+    m_usbHeldForFirmwareUpdate = false;
+    m_usbHoldFirmwareVersion.clear();
+    qCInfo(logNetworking) << "USB hold for firmware update ended";
+    Q_EMIT usbSetupReadinessChanged();
+    if (reconnect && !m_serialOpen && computeConnectionUiState() != QLatin1String("connecting"))
+        initSerialConnection();
+}
+
+void JNetworkManager::requestUsbConnectionForSetup()
+{
+    if (m_usbHeldForFirmwareUpdate || m_serialOpen
+        || computeConnectionUiState() == QLatin1String("connecting"))
+        return;
+    initSerialConnection();
+}
+
+QString JNetworkManager::usbSetupReadiness() const
+{
+    if (m_usbHeldForFirmwareUpdate)
+        return QStringLiteral("heldForFirmwareUpdate");
+    if (!m_serialOpen)
+        return QStringLiteral("searching");
+    if (!m_detectedFirmwareVersion.isEmpty() && m_detectedFirmwareTransport == FirmwareOverUsb) {
+        return isFirmwareVersionOlder(m_detectedFirmwareVersion, minimumProvisioningFirmwareVersion())
+            ? QStringLiteral("firmwareUpdateRequired")
+            : QStringLiteral("ready");
+    }
+    // A plotter that never names its version is taken as needing an update.
+    return m_usbSetupSettled ? QStringLiteral("firmwareUpdateRequired") : QStringLiteral("checkingFirmware");
+}
+
+void JNetworkManager::reevaluateUsbSetupReadiness()
+{
+    const bool versionFromUsb
+        = !m_detectedFirmwareVersion.isEmpty() && m_detectedFirmwareTransport == FirmwareOverUsb;
+    if (!m_serialOpen || versionFromUsb) {
+        m_usbSetupSettleTimer.stop();
+        m_usbSetupSettled = false;
+    } else if (!m_usbSetupSettleTimer.isActive() && !m_usbSetupSettled) {
+        m_usbSetupSettleTimer.start();
+    }
+    Q_EMIT usbSetupReadinessChanged();
+}
+
+void JNetworkManager::setDetectedFirmware(const QString &version, FirmwareTransport transport)
+{
+    m_detectedFirmwareVersion = version;
+    m_detectedFirmwareTransport = transport;
+    trace(QStringLiteral("Transport"), QStringLiteral("firmwareDetected"),
+        {{QStringLiteral("version"), version},
+            {QStringLiteral("via"), transportText(transport == FirmwareOverWifi ? WiFi : USB)}});
+    Q_EMIT detectedFirmwareVersionChanged();
+    if (!isSupportedPlotterVersion(savedPlotterVersion()))
+        return;
+    const QString &minimum = minimumProvisioningFirmwareVersion();
+    if (isFirmwareVersionOlder(version, minimum) && version != m_lastOutdatedAnnounced) {
+        m_lastOutdatedAnnounced = version;
+        Q_EMIT firmwareOutdated(version, minimum);
+    }
+}
+
+void JNetworkManager::clearUsbFirmwareOfLink()
+{
+    // A version read over Wi-Fi belongs to the network plotter and stays.
+    if (m_detectedFirmwareTransport == FirmwareOverWifi)
+        return;
+    forgetDetectedFirmware();
+    // The network plotter may still say which firmware it runs.
+    if (isWebSocketConnected())
+        m_wifiIdentification->restart();
+}
+
+void JNetworkManager::forgetDetectedFirmware()
+{
+    const bool wasSet = !m_detectedFirmwareVersion.isEmpty();
+    m_detectedFirmwareVersion.clear();
+    m_detectedFirmwareTransport = FirmwareUnknown;
+    if (wasSet)
+        Q_EMIT detectedFirmwareVersionChanged();
+}
+
+QString JNetworkManager::detectedFirmwareTransport() const
+{
+    if (m_detectedFirmwareVersion.isEmpty())
+        return {};
+    return transportText(m_detectedFirmwareTransport == FirmwareOverWifi ? WiFi : USB);
+}
+
+bool JNetworkManager::isDetectedFirmwareOutdated() const
+{
+    return !m_detectedFirmwareVersion.isEmpty()
+        && isFirmwareVersionOlder(m_detectedFirmwareVersion, minimumProvisioningFirmwareVersion());
+}
+
+bool JNetworkManager::isFirmwareTooOldForProvisioning() const
+{
+    return m_detectedFirmwareTransport != FirmwareOverWifi && isDetectedFirmwareOutdated();
+}
+
+QString JNetworkManager::minFirmwareVersionForProvisioning() const
+{
+    return minimumProvisioningFirmwareVersion();
+}
+
+bool JNetworkManager::isCurrentMachineFirmwareSupported() const
+{
+    return isSupportedPlotterVersion(savedPlotterVersion());
 }
