@@ -15,6 +15,7 @@
 #include "plotter/SdFilesModel.h"
 #include "plotter/UploadPreflight.h"
 #include "plotter/UploadVerifier.h"
+#include "plotter/UsbLink.h"
 #include "plotter/WifiChannel.h"
 #include "plotter/WifiIdentification.h"
 #include "plotter/WifiProbe.h"
@@ -61,6 +62,7 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     buildMachineControl();
     buildWifiProbe();
     buildWifiIdentification();
+    buildUsbLink();
     buildPortQuarantine();
     m_toolheadModel = std::make_unique<toolheadModel>();
     m_uploadPreflight = new rvsvg::UploadPreflight(this, this);
@@ -101,13 +103,9 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     connect(&m_machineWatcher, &JMachineWatcher::countChanged, this, &JNetworkManager::usbAvailableChanged);
     connect(&m_machinePollA, &QTimer::timeout, this, &JNetworkManager::pollMachine);
     connect(&m_machinePollB, &QTimer::timeout, this, &JNetworkManager::pollMachine);
-    connect(&m_usbLivenessTimer, &QTimer::timeout, this, &JNetworkManager::onUsbLivenessTick);
-    connect(&m_bootQuietCapTimer, &QTimer::timeout, this, [this] { clearUsbBootQuiet("cap expired"); });
 
     connect(&m_linkStatusPollTimer, &QTimer::timeout, this, &JNetworkManager::onLinkStatusPollTick);
 
-    connect(m_probe, &rvsvg::ProbeFsm::accepted, this, &JNetworkManager::onProbeAccepted);
-    connect(m_probe, &rvsvg::ProbeFsm::rejected, this, &JNetworkManager::onProbeRejected);
     // The write hold may have lifted with the probe's state.
     connect(m_probe, &rvsvg::ProbeFsm::stateChanged, this, &JNetworkManager::resumeUsbQueueLater);
 
@@ -202,11 +200,12 @@ JNetworkManager::~JNetworkManager()
     for (QTimer *timer : {&m_autoPlotKickTimer, &m_postXmodemPollTimer, &m_usbDetectionTimeoutTimer,
              &m_usbStatusPollTimer, &m_linkStatusPollTimer, &m_machinePollA, &m_machinePollB,
              &m_idleCardCheckTimer, &m_usbSetupSettleTimer, &m_progressHoldTimer, &m_progressRefreshTimer,
-             &m_usbLivenessTimer, &m_bootQuietCapTimer, &m_autoPlotBackstopTimer,
+             &m_autoPlotBackstopTimer,
              &m_transferQuietTimer})
         timer->stop();
     m_machineControl->stopTimers();
     m_wifiChannel->stopTimers();
+    m_usb->stopTimers();
     abortUploadReply();
     delete std::exchange(m_uploadPreflight, nullptr);
     delete std::exchange(m_sdDeleteBatch, nullptr);
@@ -232,7 +231,7 @@ void JNetworkManager::configureTimers()
     for (QTimer *timer :
         {&m_autoPlotKickTimer, &m_postXmodemPollTimer, &m_progressHoldTimer, &m_idleCardCheckTimer,
             &m_autoPlotBackstopTimer, &m_usbDetectionTimeoutTimer, &m_usbSetupSettleTimer,
-            &m_bootQuietCapTimer, &m_machinePollA, &m_machinePollB, &m_transferQuietTimer})
+            &m_machinePollA, &m_machinePollB, &m_transferQuietTimer})
         timer->setSingleShot(true);
     // Its deadline is checked against the wall clock to the millisecond.
     m_transferQuietTimer.setTimerType(Qt::PreciseTimer);
@@ -254,6 +253,7 @@ void JNetworkManager::setTuning(const Tuning &tuning)
     m_wifiProbe->setTuning(tuning);
     m_wifiIdentification->setTuning(tuning);
     m_quarantine->setTuning(tuning);
+    m_usb->setTuning(tuning);
     m_usbChannel.setResetPulseMs(tuning.resetPulseMs);
     m_probe->setDurations(tuning.probe);
     applyTimerIntervals();
@@ -261,7 +261,6 @@ void JNetworkManager::setTuning(const Tuning &tuning)
 
 void JNetworkManager::applyTimerIntervals()
 {
-    m_bootQuietCapTimer.setInterval(m_tuning.bootQuietCapMs);
     m_usbSetupSettleTimer.setInterval(m_tuning.usbSetupSettleMs);
     m_progressRefreshTimer.setInterval(m_tuning.progressRefreshMs);
     m_usbStatusPollTimer.setInterval(m_tuning.usbStatusPollMs);

@@ -52,6 +52,7 @@ class SdCardFiles;
 class SettingsReadBack;
 class UploadPreflight;
 class UploadVerifier;
+class UsbLink;
 class WifiChannel;
 class WifiIdentification;
 class WifiProbe;
@@ -445,9 +446,9 @@ public:
     bool isUsbQueryHeld() const;
     void armUsbBootQuiet(const char *reason);
     void clearUsbBootQuiet(const char *reason);
-    bool usbBootQuiet() const { return m_usbBootQuiet; }
-    bool usbLinkSuspect() const { return m_usbLinkSuspect; }
-    int lastListenWindowMs() const { return m_lastListenWindowMs; }
+    bool usbBootQuiet() const;
+    bool usbLinkSuspect() const;
+    int lastListenWindowMs() const;
     int detectedPlotterVersion() const { return m_detectedPlotterVersion; }
     quint64 connectionGeneration() const { return m_connectionGeneration; }
 
@@ -753,16 +754,13 @@ private:
     // Firmware and configuration files (ControllerFileUpload posts them).
     class ControllerFileLink;
     void buildControllerFileUpload();
-    // USB connection and identification.
+    // USB connection and identification (UsbLink identifies the device and
+    // watches the line).
+    class UsbLineLink;
+    void buildUsbLink();
     bool autoConnectAllowed() const;
-    void startFreshProbe(const QString &port);
-    // Forgets the strikes, the spent reset and a pending re-probe of the current port.
-    void resetProbeRecovery();
-    void startProbe(qint32 listenMs, bool bootHold, qint32 bootHoldMs, bool strict);
-    void onProbeAccepted();
-    void onProbeRejected();
-    void reprobeAfterRejection(bool strict);
-    void doProbeResetRecovery();
+    // The device proved to be a plotter: the line is wired and asked for its build.
+    void onUsbLinkIdentified();
     void reinitializeUsbPort();
     // An upload still needs the link: a session short of its auto-plot
     // wait, a request parked until the link is back, or a reset and retry.
@@ -770,7 +768,6 @@ private:
     // No upload uses the line: it may be asked for the build information.
     bool uploadLeavesLineFree() const;
     void queryFirmwareOfReopenedLink();
-    void onUsbLivenessTick();
     void setSerialOpen(bool open);
     void dropUsbLinkWiring();
     // Closes the channel; the link ends unless the port refuses to close.
@@ -945,21 +942,9 @@ private:
     quint64 m_connectionGeneration = 0;
 
     QString m_usbPort;
-    bool m_reprobePending = false;
-    int m_probeResetAttempts = 0;
-    int m_probeMuteStrikes = 0;
-    int m_probeInputDeadStrikes = 0;
-    bool m_usbBootQuiet = false;
-    bool m_usbSecondWriteHold = false;
+    std::unique_ptr<rvsvg::UsbLink> m_usb;
     bool m_usbFirmwareSeen = false;
-    bool m_usbLinkSuspect = false;
-    bool m_usbInboundSinceLastPoll = false;
-    int m_usbSilentPolls = 0;
-    QElapsedTimer m_usbLastInbound;
-    bool m_usbAutoConnectSuppressed = false;
-    QDeadlineTimer m_usbAutoConnectDeadline;
     int m_detectedPlotterVersion = 0;
-    int m_lastListenWindowMs = -1;
 
     std::unique_ptr<rvsvg::PortQuarantine> m_quarantine;
     bool m_usbHeldForFirmwareUpdate = false;
@@ -982,8 +967,6 @@ private:
     QTimer m_usbStatusPollTimer;
     QTimer m_linkStatusPollTimer;
     QTimer m_usbSetupSettleTimer;
-    QTimer m_bootQuietCapTimer;
-    QTimer m_usbLivenessTimer;
     QTimer m_machinePollA;
     QTimer m_machinePollB;
     QTimer m_transferQuietTimer;
