@@ -16,6 +16,7 @@
 #include "plotter/UploadPreflight.h"
 #include "plotter/UploadVerifier.h"
 #include "plotter/UsbLink.h"
+#include "plotter/UsbSetupReadiness.h"
 #include "plotter/WifiChannel.h"
 #include "plotter/WifiIdentification.h"
 #include "plotter/WifiProbe.h"
@@ -64,6 +65,7 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     buildWifiIdentification();
     buildUsbLink();
     buildPortQuarantine();
+    buildSetupReadiness();
     m_toolheadModel = std::make_unique<toolheadModel>();
     m_uploadPreflight = new rvsvg::UploadPreflight(this, this);
     m_plotStarter->buildReconciler(this, this);
@@ -122,10 +124,6 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     connect(this, &JNetworkManager::tryingToConnectChanged, this, &JNetworkManager::updateConnectionUiState);
     m_connectionUiState = computeConnectionUiState();
 
-    connect(&m_usbSetupSettleTimer, &QTimer::timeout, this, [this] {
-        m_usbSetupSettled = true;
-        Q_EMIT usbSetupReadinessChanged();
-    });
     connect(this, &JNetworkManager::serialStatusChanged, this, &JNetworkManager::reevaluateUsbSetupReadiness);
     connect(this, &JNetworkManager::detectedFirmwareVersionChanged, this,
         &JNetworkManager::reevaluateUsbSetupReadiness);
@@ -199,7 +197,7 @@ JNetworkManager::~JNetworkManager()
 {
     for (QTimer *timer : {&m_autoPlotKickTimer, &m_postXmodemPollTimer, &m_usbDetectionTimeoutTimer,
              &m_usbStatusPollTimer, &m_linkStatusPollTimer, &m_machinePollA, &m_machinePollB,
-             &m_idleCardCheckTimer, &m_usbSetupSettleTimer, &m_progressHoldTimer, &m_progressRefreshTimer,
+             &m_idleCardCheckTimer, &m_progressHoldTimer, &m_progressRefreshTimer,
              &m_autoPlotBackstopTimer,
              &m_transferQuietTimer})
         timer->stop();
@@ -230,7 +228,7 @@ void JNetworkManager::configureTimers()
 {
     for (QTimer *timer :
         {&m_autoPlotKickTimer, &m_postXmodemPollTimer, &m_progressHoldTimer, &m_idleCardCheckTimer,
-            &m_autoPlotBackstopTimer, &m_usbDetectionTimeoutTimer, &m_usbSetupSettleTimer,
+            &m_autoPlotBackstopTimer, &m_usbDetectionTimeoutTimer,
             &m_machinePollA, &m_machinePollB, &m_transferQuietTimer})
         timer->setSingleShot(true);
     // Its deadline is checked against the wall clock to the millisecond.
@@ -254,6 +252,7 @@ void JNetworkManager::setTuning(const Tuning &tuning)
     m_wifiIdentification->setTuning(tuning);
     m_quarantine->setTuning(tuning);
     m_usb->setTuning(tuning);
+    m_setupReadiness->setTuning(tuning);
     m_usbChannel.setResetPulseMs(tuning.resetPulseMs);
     m_probe->setDurations(tuning.probe);
     applyTimerIntervals();
@@ -261,7 +260,6 @@ void JNetworkManager::setTuning(const Tuning &tuning)
 
 void JNetworkManager::applyTimerIntervals()
 {
-    m_usbSetupSettleTimer.setInterval(m_tuning.usbSetupSettleMs);
     m_progressRefreshTimer.setInterval(m_tuning.progressRefreshMs);
     m_usbStatusPollTimer.setInterval(m_tuning.usbStatusPollMs);
     m_linkStatusPollTimer.setInterval(m_tuning.linkStatusPollMs);

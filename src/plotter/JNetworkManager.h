@@ -53,6 +53,7 @@ class SettingsReadBack;
 class UploadPreflight;
 class UploadVerifier;
 class UsbLink;
+class UsbSetupReadiness;
 class WifiChannel;
 class WifiIdentification;
 class WifiProbe;
@@ -463,7 +464,7 @@ public:
     QSet<QString> inputDeadPorts() const;
     bool isQuarantineTimerActive() const;
     QString usbSetupReadiness() const;
-    QString usbHoldFirmwareVersion() const { return m_usbHoldFirmwareVersion; }
+    QString usbHoldFirmwareVersion() const;
 
     // The controller's firmware version and the link it was read over.
     void setDetectedFirmware(const QString &version, FirmwareTransport transport);
@@ -780,6 +781,9 @@ private:
     class PortQuarantineLink;
     void buildPortQuarantine();
     void withdrawRestartConsent();
+    // The setup wizard's readiness (UsbSetupReadiness), with the hold for a firmware update.
+    class SetupReadinessLink;
+    void buildSetupReadiness();
     void reevaluateUsbSetupReadiness();
 
     void dispatchLine(const QByteArray &line, Transport transport);
@@ -947,9 +951,7 @@ private:
     int m_detectedPlotterVersion = 0;
 
     std::unique_ptr<rvsvg::PortQuarantine> m_quarantine;
-    bool m_usbHeldForFirmwareUpdate = false;
-    QString m_usbHoldFirmwareVersion;
-    bool m_usbSetupSettled = false;
+    std::unique_ptr<rvsvg::UsbSetupReadiness> m_setupReadiness;
 
     QString m_detectedFirmwareVersion;
     FirmwareTransport m_detectedFirmwareTransport = FirmwareUnknown;
@@ -966,7 +968,6 @@ private:
     QTimer m_usbDetectionTimeoutTimer;
     QTimer m_usbStatusPollTimer;
     QTimer m_linkStatusPollTimer;
-    QTimer m_usbSetupSettleTimer;
     QTimer m_machinePollA;
     QTimer m_machinePollB;
     QTimer m_transferQuietTimer;

@@ -9,6 +9,7 @@
 #include "plotter/NetworkingLog.h"
 #include "plotter/PortQuarantine.h"
 #include "plotter/UsbLink.h"
+#include "plotter/UsbSetupReadiness.h"
 #include "plotter/WifiIdentification.h"
 #include "settings/JSettings.h"
 #include "settings/PlotterVersion.h"
@@ -17,6 +18,7 @@ using rvsvg::MachineState;
 using rvsvg::PortQuarantine;
 using rvsvg::ProbeFsm;
 using rvsvg::UsbLink;
+using rvsvg::UsbSetupReadiness;
 
 namespace {
 
@@ -108,6 +110,39 @@ void JNetworkManager::buildUsbLink()
     m_usb->setTuning(m_tuning);
 }
 
+class JNetworkManager::SetupReadinessLink final : public UsbSetupReadiness::Link
+{
+public:
+    explicit SetupReadinessLink(JNetworkManager &manager)
+        : m(manager)
+    { }
+
+    bool serialOpen() const override { return m.m_serialOpen; }
+    bool connecting() const override { return m.computeConnectionUiState() == QLatin1String("connecting"); }
+    QString usbFirmwareVersion() const override
+    {
+        return m.m_detectedFirmwareTransport == FirmwareOverUsb ? m.m_detectedFirmwareVersion : QString();
+    }
+    QString detectedFirmwareVersion() const override { return m.m_detectedFirmwareVersion; }
+    void releasePort() override
+    {
+        m.m_quarantine->stopTimer();
+        if (m.m_serialOpen)
+            m.onUsbPortRemoved(QString());
+    }
+    void connect() override { m.initSerialConnection(); }
+    void changed() override { Q_EMIT m.usbSetupReadinessChanged(); }
+
+private:
+    JNetworkManager &m;
+};
+
+void JNetworkManager::buildSetupReadiness()
+{
+    m_setupReadiness = std::make_unique<UsbSetupReadiness>(std::make_unique<SetupReadinessLink>(*this));
+    m_setupReadiness->setTuning(m_tuning);
+}
+
 class JNetworkManager::PortQuarantineLink final : public PortQuarantine::Link
 {
 public:
@@ -119,7 +154,7 @@ public:
     ProbeFsm &probe() const override { return *m.m_probe; }
     bool resetSpent() const override { return m.m_usb->resetSpent(); }
     bool autoConnectAllowed() const override { return m.autoConnectAllowed(); }
-    bool heldForFirmwareUpdate() const override { return m.m_usbHeldForFirmwareUpdate; }
+    bool heldForFirmwareUpdate() const override { return m.m_setupReadiness->held(); }
     void withdrawRestartConsent() override { m.withdrawRestartConsent(); }
     void trace(const QString &event, const QVariantMap &fields) override
     {
@@ -175,7 +210,6 @@ void JNetworkManager::retryQuarantinedPorts()
 {
     m_quarantine->retryAll();
 }
-
 
 bool JNetworkManager::autoConnectAllowed() const
 {
@@ -233,7 +267,7 @@ void JNetworkManager::resumeUsbQueueLater()
 
 void JNetworkManager::onUsbPortDiscovered(const QString &port, JPlotterType type)
 {
-    if (m_usbHeldForFirmwareUpdate)
+    if (m_setupReadiness->held())
         return;
     if (m_usb->autoConnectSuppressed())
         return;
@@ -503,72 +537,42 @@ void JNetworkManager::updateConnectionUiState()
 
 void JNetworkManager::retryLastConnectionError()
 {
+    using Code = rvsvg::ConnectionError::Code;
     const int lastCode = lastConnectionErrorCode();
-    if (lastCode == int(rvsvg::ConnectionError::Code::WifiReconnectExhausted))
+    if (lastCode == int(Code::WifiReconnectExhausted))
         reconnectFromOffline();
-    else if (lastCode >= int(rvsvg::ConnectionError::Code::ProbeNonPlotter) && lastCode <= int(rvsvg::ConnectionError::Code::ProbeInputUnresponsive))
+    else if (lastCode >= int(Code::ProbeNonPlotter) && lastCode <= int(Code::ProbeInputUnresponsive))
         retryQuarantinedPorts();
 }
 
 void JNetworkManager::holdUsbForFirmwareUpdate()
 {
-    if (m_usbHeldForFirmwareUpdate)
-        return;
-    m_usbHoldFirmwareVersion = m_detectedFirmwareVersion;
-    m_usbHeldForFirmwareUpdate = true;
-    m_quarantine->stopTimer();
-    qCInfo(logNetworking) << "USB released for a firmware update; automatic USB connection paused";
-    if (m_serialOpen)
-        onUsbPortRemoved(QString());
-    Q_EMIT usbSetupReadinessChanged();
+    m_setupReadiness->hold();
 }
 
 void JNetworkManager::releaseUsbHold(bool reconnect)
 {
-    if (!m_usbHeldForFirmwareUpdate)
-        return;
-    m_usbHeldForFirmwareUpdate = false;
-    m_usbHoldFirmwareVersion.clear();
-    qCInfo(logNetworking) << "USB hold for firmware update ended";
-    Q_EMIT usbSetupReadinessChanged();
-    if (reconnect && !m_serialOpen && computeConnectionUiState() != QLatin1String("connecting"))
-        initSerialConnection();
+    m_setupReadiness->release(reconnect);
 }
 
 void JNetworkManager::requestUsbConnectionForSetup()
 {
-    if (m_usbHeldForFirmwareUpdate || m_serialOpen
-        || computeConnectionUiState() == QLatin1String("connecting"))
-        return;
-    initSerialConnection();
+    m_setupReadiness->requestConnection();
 }
 
 QString JNetworkManager::usbSetupReadiness() const
 {
-    if (m_usbHeldForFirmwareUpdate)
-        return QStringLiteral("heldForFirmwareUpdate");
-    if (!m_serialOpen)
-        return QStringLiteral("searching");
-    if (!m_detectedFirmwareVersion.isEmpty() && m_detectedFirmwareTransport == FirmwareOverUsb) {
-        return isFirmwareVersionOlder(m_detectedFirmwareVersion, minimumProvisioningFirmwareVersion())
-            ? QStringLiteral("firmwareUpdateRequired")
-            : QStringLiteral("ready");
-    }
-    // A plotter that never names its version is taken as needing an update.
-    return m_usbSetupSettled ? QStringLiteral("firmwareUpdateRequired") : QStringLiteral("checkingFirmware");
+    return m_setupReadiness->readiness();
+}
+
+QString JNetworkManager::usbHoldFirmwareVersion() const
+{
+    return m_setupReadiness->holdFirmwareVersion();
 }
 
 void JNetworkManager::reevaluateUsbSetupReadiness()
 {
-    const bool versionFromUsb
-        = !m_detectedFirmwareVersion.isEmpty() && m_detectedFirmwareTransport == FirmwareOverUsb;
-    if (!m_serialOpen || versionFromUsb) {
-        m_usbSetupSettleTimer.stop();
-        m_usbSetupSettled = false;
-    } else if (!m_usbSetupSettleTimer.isActive() && !m_usbSetupSettled) {
-        m_usbSetupSettleTimer.start();
-    }
-    Q_EMIT usbSetupReadinessChanged();
+    m_setupReadiness->reevaluate();
 }
 
 void JNetworkManager::setDetectedFirmware(const QString &version, FirmwareTransport transport)

@@ -144,9 +144,8 @@ void UsbLink::onProbeRejected()
     if (bytes == 0 && portOpen && !cardFile.isEmpty()) {
         // The plotter re-enumerated while it draws from its card and is too
         // busy to answer: it is the known plotter.
-        qCInfo(logNetworking).noquote()
-            << "Probe 0 bytes on" << port << "during active plot (SD:" << cardFile
-            << ") — accepting as known plotter (USB re-enum), no reset/prompt";
+        qCInfo(logNetworking).noquote() << "Probe 0 bytes on" << port << "during active plot (SD:" << cardFile
+                                        << ") — accepting as known plotter (USB re-enum), no reset/prompt";
         onProbeAccepted();
         return;
     }
