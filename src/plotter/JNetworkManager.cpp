@@ -9,11 +9,14 @@
 #include "plotter/MachineControl.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/PlotStarter.h"
+#include "plotter/PortQuarantine.h"
 #include "plotter/QtNetworkAccessor.h"
 #include "plotter/QtWebSocketChannel.h"
 #include "plotter/SdFilesModel.h"
 #include "plotter/UploadPreflight.h"
 #include "plotter/UploadVerifier.h"
+#include "plotter/UsbLink.h"
+#include "plotter/UsbSetupReadiness.h"
 #include "plotter/WifiChannel.h"
 #include "plotter/WifiIdentification.h"
 #include "plotter/WifiProbe.h"
@@ -60,6 +63,9 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     buildMachineControl();
     buildWifiProbe();
     buildWifiIdentification();
+    buildUsbLink();
+    buildPortQuarantine();
+    buildSetupReadiness();
     m_toolheadModel = std::make_unique<toolheadModel>();
     m_uploadPreflight = new rvsvg::UploadPreflight(this, this);
     m_plotStarter->buildReconciler(this, this);
@@ -99,17 +105,12 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     connect(&m_machineWatcher, &JMachineWatcher::countChanged, this, &JNetworkManager::usbAvailableChanged);
     connect(&m_machinePollA, &QTimer::timeout, this, &JNetworkManager::pollMachine);
     connect(&m_machinePollB, &QTimer::timeout, this, &JNetworkManager::pollMachine);
-    connect(&m_usbLivenessTimer, &QTimer::timeout, this, &JNetworkManager::onUsbLivenessTick);
-    connect(&m_bootQuietCapTimer, &QTimer::timeout, this, [this] { clearUsbBootQuiet("cap expired"); });
 
     connect(&m_linkStatusPollTimer, &QTimer::timeout, this, &JNetworkManager::onLinkStatusPollTick);
 
-    connect(m_probe, &rvsvg::ProbeFsm::accepted, this, &JNetworkManager::onProbeAccepted);
-    connect(m_probe, &rvsvg::ProbeFsm::rejected, this, &JNetworkManager::onProbeRejected);
     // The write hold may have lifted with the probe's state.
     connect(m_probe, &rvsvg::ProbeFsm::stateChanged, this, &JNetworkManager::resumeUsbQueueLater);
 
-    connect(&m_quarantineTimer, &QTimer::timeout, this, &JNetworkManager::onQuarantineTimer);
     connect(&m_idleCardCheckTimer, &QTimer::timeout, this, &JNetworkManager::onIdleCardCheck);
     connect(&m_progressHoldTimer, &QTimer::timeout, this, [this] {
         m_progressHold = false;
@@ -123,10 +124,6 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     connect(this, &JNetworkManager::tryingToConnectChanged, this, &JNetworkManager::updateConnectionUiState);
     m_connectionUiState = computeConnectionUiState();
 
-    connect(&m_usbSetupSettleTimer, &QTimer::timeout, this, [this] {
-        m_usbSetupSettled = true;
-        Q_EMIT usbSetupReadinessChanged();
-    });
     connect(this, &JNetworkManager::serialStatusChanged, this, &JNetworkManager::reevaluateUsbSetupReadiness);
     connect(this, &JNetworkManager::detectedFirmwareVersionChanged, this,
         &JNetworkManager::reevaluateUsbSetupReadiness);
@@ -200,12 +197,13 @@ JNetworkManager::~JNetworkManager()
 {
     for (QTimer *timer : {&m_autoPlotKickTimer, &m_postXmodemPollTimer, &m_usbDetectionTimeoutTimer,
              &m_usbStatusPollTimer, &m_linkStatusPollTimer, &m_machinePollA, &m_machinePollB,
-             &m_idleCardCheckTimer, &m_usbSetupSettleTimer, &m_progressHoldTimer, &m_progressRefreshTimer,
-             &m_quarantineTimer, &m_usbLivenessTimer, &m_bootQuietCapTimer, &m_autoPlotBackstopTimer,
+             &m_idleCardCheckTimer, &m_progressHoldTimer, &m_progressRefreshTimer,
+             &m_autoPlotBackstopTimer,
              &m_transferQuietTimer})
         timer->stop();
     m_machineControl->stopTimers();
     m_wifiChannel->stopTimers();
+    m_usb->stopTimers();
     abortUploadReply();
     delete std::exchange(m_uploadPreflight, nullptr);
     delete std::exchange(m_sdDeleteBatch, nullptr);
@@ -230,8 +228,8 @@ void JNetworkManager::configureTimers()
 {
     for (QTimer *timer :
         {&m_autoPlotKickTimer, &m_postXmodemPollTimer, &m_progressHoldTimer, &m_idleCardCheckTimer,
-            &m_autoPlotBackstopTimer, &m_usbDetectionTimeoutTimer, &m_usbSetupSettleTimer,
-            &m_quarantineTimer, &m_bootQuietCapTimer, &m_machinePollA, &m_machinePollB, &m_transferQuietTimer})
+            &m_autoPlotBackstopTimer, &m_usbDetectionTimeoutTimer,
+            &m_machinePollA, &m_machinePollB, &m_transferQuietTimer})
         timer->setSingleShot(true);
     // Its deadline is checked against the wall clock to the millisecond.
     m_transferQuietTimer.setTimerType(Qt::PreciseTimer);
@@ -252,6 +250,9 @@ void JNetworkManager::setTuning(const Tuning &tuning)
     m_wifiChannel->setTuning(tuning);
     m_wifiProbe->setTuning(tuning);
     m_wifiIdentification->setTuning(tuning);
+    m_quarantine->setTuning(tuning);
+    m_usb->setTuning(tuning);
+    m_setupReadiness->setTuning(tuning);
     m_usbChannel.setResetPulseMs(tuning.resetPulseMs);
     m_probe->setDurations(tuning.probe);
     applyTimerIntervals();
@@ -259,8 +260,6 @@ void JNetworkManager::setTuning(const Tuning &tuning)
 
 void JNetworkManager::applyTimerIntervals()
 {
-    m_bootQuietCapTimer.setInterval(m_tuning.bootQuietCapMs);
-    m_usbSetupSettleTimer.setInterval(m_tuning.usbSetupSettleMs);
     m_progressRefreshTimer.setInterval(m_tuning.progressRefreshMs);
     m_usbStatusPollTimer.setInterval(m_tuning.usbStatusPollMs);
     m_linkStatusPollTimer.setInterval(m_tuning.linkStatusPollMs);

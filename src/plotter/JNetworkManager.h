@@ -47,10 +47,13 @@ class ILinkDiagnostics;
 class MachineControl;
 class PlotStartReconciler;
 class PlotStarter;
+class PortQuarantine;
 class SdCardFiles;
 class SettingsReadBack;
 class UploadPreflight;
 class UploadVerifier;
+class UsbLink;
+class UsbSetupReadiness;
 class WifiChannel;
 class WifiIdentification;
 class WifiProbe;
@@ -202,9 +205,6 @@ public:
         Offline = 4
     };
     Q_ENUM(WifiConnState)
-    // Why a port is set aside: it answered nothing useful, or it talks but
-    // does not listen (only unplugging clears that).
-    enum class QuarantineKind { Unresponsive, InputDead };
     // The link a detected firmware version was read over.
     enum FirmwareTransport { FirmwareUnknown = 0, FirmwareOverUsb = 1, FirmwareOverWifi = 2 };
     // How an upload session ended, as uploadSessionFinished reports it.
@@ -447,9 +447,9 @@ public:
     bool isUsbQueryHeld() const;
     void armUsbBootQuiet(const char *reason);
     void clearUsbBootQuiet(const char *reason);
-    bool usbBootQuiet() const { return m_usbBootQuiet; }
-    bool usbLinkSuspect() const { return m_usbLinkSuspect; }
-    int lastListenWindowMs() const { return m_lastListenWindowMs; }
+    bool usbBootQuiet() const;
+    bool usbLinkSuspect() const;
+    int lastListenWindowMs() const;
     int detectedPlotterVersion() const { return m_detectedPlotterVersion; }
     quint64 connectionGeneration() const { return m_connectionGeneration; }
 
@@ -460,11 +460,11 @@ public:
 
     // Ports set aside after failing identification, and the hold of the
     // port while an outside updater flashes the firmware.
-    QSet<QString> quarantinedPorts() const { return m_quarantinedPorts; }
-    QSet<QString> inputDeadPorts() const { return m_inputDeadPorts; }
-    bool isQuarantineTimerActive() const { return m_quarantineTimer.isActive(); }
+    QSet<QString> quarantinedPorts() const;
+    QSet<QString> inputDeadPorts() const;
+    bool isQuarantineTimerActive() const;
     QString usbSetupReadiness() const;
-    QString usbHoldFirmwareVersion() const { return m_usbHoldFirmwareVersion; }
+    QString usbHoldFirmwareVersion() const;
 
     // The controller's firmware version and the link it was read over.
     void setDetectedFirmware(const QString &version, FirmwareTransport transport);
@@ -755,16 +755,13 @@ private:
     // Firmware and configuration files (ControllerFileUpload posts them).
     class ControllerFileLink;
     void buildControllerFileUpload();
-    // USB connection and identification.
+    // USB connection and identification (UsbLink identifies the device and
+    // watches the line).
+    class UsbLineLink;
+    void buildUsbLink();
     bool autoConnectAllowed() const;
-    void startFreshProbe(const QString &port);
-    // Forgets the strikes, the spent reset and a pending re-probe of the current port.
-    void resetProbeRecovery();
-    void startProbe(qint32 listenMs, bool bootHold, qint32 bootHoldMs, bool strict);
-    void onProbeAccepted();
-    void onProbeRejected();
-    void reprobeAfterRejection(bool strict);
-    void doProbeResetRecovery();
+    // The device proved to be a plotter: the line is wired and asked for its build.
+    void onUsbLinkIdentified();
     void reinitializeUsbPort();
     // An upload still needs the link: a session short of its auto-plot
     // wait, a request parked until the link is back, or a reset and retry.
@@ -772,7 +769,6 @@ private:
     // No upload uses the line: it may be asked for the build information.
     bool uploadLeavesLineFree() const;
     void queryFirmwareOfReopenedLink();
-    void onUsbLivenessTick();
     void setSerialOpen(bool open);
     void dropUsbLinkWiring();
     // Closes the channel; the link ends unless the port refuses to close.
@@ -781,14 +777,13 @@ private:
     void bumpConnectionGeneration();
     void updateConnectionUiState();
     void resumeUsbQueueLater();
-    // Quarantine and readiness.
-    void quarantineUsbPort(QuarantineKind kind);
-    int quarantineDelayMs(int spent) const;
-    void startQuarantineSweep(const QStringList &ports);
-    void quarantineSweepNext();
-    void finishQuarantineSweep();
-    void onQuarantineTimer();
+    // Quarantine (PortQuarantine sets failing ports aside) and readiness.
+    class PortQuarantineLink;
+    void buildPortQuarantine();
     void withdrawRestartConsent();
+    // The setup wizard's readiness (UsbSetupReadiness), with the hold for a firmware update.
+    class SetupReadinessLink;
+    void buildSetupReadiness();
     void reevaluateUsbSetupReadiness();
 
     void dispatchLine(const QByteArray &line, Transport transport);
@@ -951,31 +946,12 @@ private:
     quint64 m_connectionGeneration = 0;
 
     QString m_usbPort;
-    bool m_reprobePending = false;
-    int m_probeResetAttempts = 0;
-    int m_probeMuteStrikes = 0;
-    int m_probeInputDeadStrikes = 0;
-    bool m_usbBootQuiet = false;
-    bool m_usbSecondWriteHold = false;
+    std::unique_ptr<rvsvg::UsbLink> m_usb;
     bool m_usbFirmwareSeen = false;
-    bool m_usbLinkSuspect = false;
-    bool m_usbInboundSinceLastPoll = false;
-    int m_usbSilentPolls = 0;
-    QElapsedTimer m_usbLastInbound;
-    bool m_usbAutoConnectSuppressed = false;
-    QDeadlineTimer m_usbAutoConnectDeadline;
     int m_detectedPlotterVersion = 0;
-    int m_lastListenWindowMs = -1;
 
-    QSet<QString> m_quarantinedPorts;
-    QSet<QString> m_knownPlotterPorts;
-    QSet<QString> m_inputDeadPorts;
-    QHash<QString, int> m_quarantineRetries;
-    QStringList m_quarantineSweepQueue;
-    bool m_quarantineSweepActive = false;
-    bool m_usbHeldForFirmwareUpdate = false;
-    QString m_usbHoldFirmwareVersion;
-    bool m_usbSetupSettled = false;
+    std::unique_ptr<rvsvg::PortQuarantine> m_quarantine;
+    std::unique_ptr<rvsvg::UsbSetupReadiness> m_setupReadiness;
 
     QString m_detectedFirmwareVersion;
     FirmwareTransport m_detectedFirmwareTransport = FirmwareUnknown;
@@ -992,10 +968,6 @@ private:
     QTimer m_usbDetectionTimeoutTimer;
     QTimer m_usbStatusPollTimer;
     QTimer m_linkStatusPollTimer;
-    QTimer m_usbSetupSettleTimer;
-    QTimer m_quarantineTimer;
-    QTimer m_bootQuietCapTimer;
-    QTimer m_usbLivenessTimer;
     QTimer m_machinePollA;
     QTimer m_machinePollB;
     QTimer m_transferQuietTimer;

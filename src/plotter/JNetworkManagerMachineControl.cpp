@@ -6,6 +6,7 @@
 #include "plotter/JNetworkManager.h"
 #include "plotter/MachineControl.h"
 #include "plotter/PlotStarter.h"
+#include "plotter/PortQuarantine.h"
 #include "plotter/WifiChannel.h"
 #include "settings/JSettings.h"
 
@@ -81,7 +82,10 @@ public:
     {
         m.settlePendingPlotStart(attemptId, reason);
     }
-    void quarantineUnresponsive() override { m.quarantineUsbPort(QuarantineKind::Unresponsive); }
+    void quarantineUnresponsive() override
+    {
+        m.m_quarantine->setAside(rvsvg::PortQuarantine::Kind::Unresponsive);
+    }
     void executeRestart(int kind) override { m.executeMachineRestart(RestartKind(kind)); }
 
 private:

@@ -7,6 +7,7 @@
 #include "plotter/SdCardFiles.h"
 #include "plotter/SettingsReadBack.h"
 #include "plotter/UploadRequest.h"
+#include "plotter/UsbLink.h"
 #include "plotter/WifiProvisioning.h"
 #include "settings/JSettings.h"
 
@@ -32,7 +33,7 @@ public:
     {
         return m.m_fileTransferInProgress || m.m_uploadState == UploadState::Connecting
             || m.m_uploadState == UploadState::WaitingForMachine || m.m_uploadState == UploadState::Uploading
-            || m.m_reprobePending;
+            || m.m_usb->reprobePending();
     }
     bool sdJobActive() const override { return m.m_sdJobActive; }
 

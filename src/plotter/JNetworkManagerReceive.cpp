@@ -12,6 +12,7 @@
 #include "plotter/PlotStarter.h"
 #include "plotter/SdCardFiles.h"
 #include "plotter/UploadVerifier.h"
+#include "plotter/UsbLink.h"
 
 using rvsvg::MachineState;
 
@@ -40,8 +41,7 @@ QString JNetworkManager::sdFileTypeTag(const QString &path)
 
 void JNetworkManager::onUsbDataReceived(const QByteArray &data)
 {
-    m_usbLastInbound.restart();
-    m_usbInboundSinceLastPoll = true;
+    m_usb->noteInbound();
     handleIncomingData(data, USB);
 }
 
@@ -79,7 +79,7 @@ void JNetworkManager::handleIncomingData(const QByteArray &data, Transport trans
 void JNetworkManager::dispatchLine(const QByteArray &line, Transport transport)
 {
     const FirmwareLine parsed = classifyFirmwareLine(line, 0);
-    if (transport == USB && m_usbBootQuiet && parsed.kind != FirmwareLineKind::Unrecognised) {
+    if (transport == USB && m_usb->bootQuiet() && parsed.kind != FirmwareLineKind::Unrecognised) {
         // Application output ends the boot; ROM noise of a rebooting
         // controller keeps the hold.
         const bool romNoise = parsed.kind == FirmwareLineKind::BootBanner && !line.startsWith("Grbl ");

@@ -6,6 +6,7 @@
 #include "plotter/JNetworkManager.h"
 #include "plotter/MachineControl.h"
 #include "plotter/NetworkingLog.h"
+#include "plotter/UsbLink.h"
 
 void JNetworkManager::requestMachineRestart()
 {
@@ -54,7 +55,7 @@ void JNetworkManager::executeMachineRestart(RestartKind kind)
             {QStringLiteral("serialOpen"), m_serialOpen}});
     switch (kind) {
     case RestartKind::UnresponsiveRecovery:
-        doProbeResetRecovery();
+        m_usb->resetAndReprobe();
         break;
     case RestartKind::HwTest:
         resetUsbMcu();

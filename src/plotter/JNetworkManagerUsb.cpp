@@ -7,11 +7,18 @@
 #include "plotter/ConnectionError.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/NetworkingLog.h"
+#include "plotter/PortQuarantine.h"
+#include "plotter/UsbLink.h"
+#include "plotter/UsbSetupReadiness.h"
+#include "plotter/WifiIdentification.h"
 #include "settings/JSettings.h"
 #include "settings/PlotterVersion.h"
 
 using rvsvg::MachineState;
+using rvsvg::PortQuarantine;
 using rvsvg::ProbeFsm;
+using rvsvg::UsbLink;
+using rvsvg::UsbSetupReadiness;
 
 namespace {
 
@@ -34,9 +41,175 @@ int machineIdFor(JPlotterType type)
     }
 }
 
-constexpr int kStrikeLimit = 2;
-
 }  // namespace
+
+class JNetworkManager::UsbLineLink final : public UsbLink::Link
+{
+public:
+    explicit UsbLineLink(JNetworkManager &manager)
+        : m(manager)
+    { }
+
+    QString port() const override { return m.m_usbPort; }
+    void setPort(const QString &port) override { m.m_usbPort = port; }
+    qint64 msSincePortAdded(const QString &port) const override
+    {
+        return m.m_machineWatcher.msSincePortAdded(port);
+    }
+    bool serialOpen() const override { return m.m_serialOpen; }
+    void setSerialOpen(bool open) override { m.setSerialOpen(open); }
+    void resumeQueueLater() override { m.resumeUsbQueueLater(); }
+    void trace(const QString &event, const QVariantMap &fields) override
+    {
+        m.trace(QStringLiteral("Transport"), event, fields);
+    }
+    void reportError(int code, const QString &detail) override
+    {
+        m.reportConnectionError(code, detail, transportText(USB));
+    }
+    void accepted() override
+    {
+        m.m_quarantine->noteAccepted(m.m_usbPort);
+        if (m.pendingRestartKind() == int(RestartKind::UnresponsiveRecovery))
+            m.withdrawRestartConsent();
+    }
+    void identified() override { m.onUsbLinkIdentified(); }
+    QString runningCardFile() const override { return m.m_currentSdFile; }
+    void recoverUnresponsive() override
+    {
+        if (m.m_settings && m.m_settings->autoRecoverUnresponsiveMachine())
+            m.executeMachineRestart(RestartKind::UnresponsiveRecovery);
+        else
+            m.requestRestartConsent(RestartKind::UnresponsiveRecovery);
+    }
+    void setAsideUnresponsive() override { m.m_quarantine->setAside(PortQuarantine::Kind::Unresponsive); }
+    void setAsideInputDead() override { m.m_quarantine->setAside(PortQuarantine::Kind::InputDead); }
+    bool mayStayQuiet() const override
+    {
+        return m.m_fileTransferInProgress || m.m_uploadState == UploadState::Verifying
+            || rvsvg::isMachineBusy(m.m_machineState);
+    }
+    void pollMachine() override { m.pollMachine(); }
+    void wentSilent() override
+    {
+        m.setMachineStat(MachineState::Unknown);
+        m.m_homed = false;
+        Q_EMIT m.homedChanged(false);
+        m.failUploadOnLinkLoss(JNetworkManager::tr("USB link went silent"));
+        m.reportConnectionError(int(rvsvg::ConnectionError::Code::UsbLivenessSilent),
+            QStringLiteral("no USB frames within the liveness window"), transportText(USB));
+    }
+
+private:
+    JNetworkManager &m;
+};
+
+void JNetworkManager::buildUsbLink()
+{
+    m_usb = std::make_unique<UsbLink>(std::make_unique<UsbLineLink>(*this), m_usbChannel, *m_probe);
+    m_usb->setTuning(m_tuning);
+}
+
+class JNetworkManager::SetupReadinessLink final : public UsbSetupReadiness::Link
+{
+public:
+    explicit SetupReadinessLink(JNetworkManager &manager)
+        : m(manager)
+    { }
+
+    bool serialOpen() const override { return m.m_serialOpen; }
+    bool connecting() const override { return m.computeConnectionUiState() == QLatin1String("connecting"); }
+    QString usbFirmwareVersion() const override
+    {
+        return m.m_detectedFirmwareTransport == FirmwareOverUsb ? m.m_detectedFirmwareVersion : QString();
+    }
+    QString detectedFirmwareVersion() const override { return m.m_detectedFirmwareVersion; }
+    void releasePort() override
+    {
+        m.m_quarantine->stopTimer();
+        if (m.m_serialOpen)
+            m.onUsbPortRemoved(QString());
+    }
+    void connect() override { m.initSerialConnection(); }
+    void changed() override { Q_EMIT m.usbSetupReadinessChanged(); }
+
+private:
+    JNetworkManager &m;
+};
+
+void JNetworkManager::buildSetupReadiness()
+{
+    m_setupReadiness = std::make_unique<UsbSetupReadiness>(std::make_unique<SetupReadinessLink>(*this));
+    m_setupReadiness->setTuning(m_tuning);
+}
+
+class JNetworkManager::PortQuarantineLink final : public PortQuarantine::Link
+{
+public:
+    explicit PortQuarantineLink(JNetworkManager &manager)
+        : m(manager)
+    { }
+
+    QString currentPort() const override { return m.m_usbPort; }
+    ProbeFsm &probe() const override { return *m.m_probe; }
+    bool resetSpent() const override { return m.m_usb->resetSpent(); }
+    bool autoConnectAllowed() const override { return m.autoConnectAllowed(); }
+    bool heldForFirmwareUpdate() const override { return m.m_setupReadiness->held(); }
+    void withdrawRestartConsent() override { m.withdrawRestartConsent(); }
+    void trace(const QString &event, const QVariantMap &fields) override
+    {
+        m.trace(QStringLiteral("Transport"), event, fields);
+    }
+    void reportError(int code, const QString &detail) override
+    {
+        m.reportConnectionError(code, detail, transportText(USB));
+    }
+    void closeSetAsidePort() override
+    {
+        m.m_usbChannel.close();
+        m.m_serialOpen = false;
+        m.m_usbFirmwareSeen = false;
+        m.clearUsbFirmwareOfLink();
+        m.m_usb->resetProbeRecovery();
+        m.clearUsbBootQuiet("port quarantined");
+        Q_EMIT m.serialStatusChanged(false);
+    }
+    void reprobe(const QString &port) override { m.onUsbPortDiscovered(port, GenericEspUsb); }
+    void resumeWatching() override
+    {
+        if (m.m_usbWatchingWanted)
+            m.m_machineWatcher.setUpNotifications();
+    }
+
+private:
+    JNetworkManager &m;
+};
+
+void JNetworkManager::buildPortQuarantine()
+{
+    m_quarantine = std::make_unique<PortQuarantine>(std::make_unique<PortQuarantineLink>(*this));
+    m_quarantine->setTuning(m_tuning);
+}
+
+QSet<QString> JNetworkManager::quarantinedPorts() const
+{
+    return m_quarantine->ports();
+}
+
+QSet<QString> JNetworkManager::inputDeadPorts() const
+{
+    return m_quarantine->inputDeadPorts();
+}
+
+bool JNetworkManager::isQuarantineTimerActive() const
+{
+    return m_quarantine->isTimerActive();
+}
+
+void JNetworkManager::retryQuarantinedPorts()
+{
+    m_quarantine->retryAll();
+}
 
 bool JNetworkManager::autoConnectAllowed() const
 {
@@ -57,16 +230,27 @@ void JNetworkManager::stopUsbWatching()
 
 bool JNetworkManager::isUsbWriteHeld() const
 {
-    return m_usbBootQuiet || m_usbSecondWriteHold || m_probe->state() == ProbeFsm::Probing;
+    return m_usb->isWriteHeld();
 }
 
 bool JNetworkManager::isUsbQueryHeld() const
 {
-    if (m_usbBootQuiet || m_usbSecondWriteHold)
-        return true;
-    const ProbeFsm::Phase phase = m_probe->phase();
-    return m_probe->state() == ProbeFsm::Probing
-        && (phase == ProbeFsm::Phase::Listening || phase == ProbeFsm::Phase::BootHold);
+    return m_usb->isQueryHeld();
+}
+
+bool JNetworkManager::usbBootQuiet() const
+{
+    return m_usb->bootQuiet();
+}
+
+bool JNetworkManager::usbLinkSuspect() const
+{
+    return m_usb->linkSuspect();
+}
+
+int JNetworkManager::lastListenWindowMs() const
+{
+    return m_usb->lastListenWindowMs();
 }
 
 void JNetworkManager::setSerialOpen(bool open)
@@ -83,16 +267,13 @@ void JNetworkManager::resumeUsbQueueLater()
 
 void JNetworkManager::onUsbPortDiscovered(const QString &port, JPlotterType type)
 {
-    if (m_usbHeldForFirmwareUpdate)
+    if (m_setupReadiness->held())
         return;
-    if (m_usbAutoConnectSuppressed) {
-        if (!m_usbAutoConnectDeadline.hasExpired())
-            return;
-        m_usbAutoConnectSuppressed = false;
-    }
+    if (m_usb->autoConnectSuppressed())
+        return;
     if (m_settings && (!m_settings->autoConnectUsb() || !m_settings->showControl()))
         return;
-    if (m_quarantinedPorts.contains(port) || m_probe->state() != ProbeFsm::Idle)
+    if (m_quarantine->isSetAside(port) || m_probe->state() != ProbeFsm::Idle)
         return;
 
     if (!m_usbChannel.open(kUsbSerialId, port)) {
@@ -102,7 +283,7 @@ void JNetworkManager::onUsbPortDiscovered(const QString &port, JPlotterType type
         return;
     }
     qCInfo(logNetworking) << "....port opened successfully!";
-    startFreshProbe(port);
+    m_usb->startFreshProbe(port);
 
     const int id = machineIdFor(type);
     if (id == 0) {
@@ -114,58 +295,8 @@ void JNetworkManager::onUsbPortDiscovered(const QString &port, JPlotterType type
     m_detectedPlotterVersion = id;
 }
 
-void JNetworkManager::resetProbeRecovery()
+void JNetworkManager::onUsbLinkIdentified()
 {
-    m_probeResetAttempts = 0;
-    m_probeMuteStrikes = 0;
-    m_probeInputDeadStrikes = 0;
-    m_reprobePending = false;
-}
-
-void JNetworkManager::startFreshProbe(const QString &port)
-{
-    // Listeners of serialStatusChanged must not write before the probe runs.
-    const bool hold = std::exchange(m_usbSecondWriteHold, true);
-    setSerialOpen(true);
-    m_usbPort = port;
-    resetProbeRecovery();
-    clearUsbBootQuiet("fresh probe");
-
-    // A freshly powered controller prints its boot output first: listen
-    // until the port is about two seconds old before asking anything.
-    const qint64 age = m_machineWatcher.msSincePortAdded(port);
-    qint64 window = m_tuning.minListenWindowMs;
-    if (age >= 0 && age < m_tuning.listenWindowMs)
-        window = std::max<qint64>(m_tuning.listenWindowMs - age, m_tuning.minListenWindowMs);
-    m_lastListenWindowMs = int(window);
-    startProbe(qint32(window), false, -1, false);
-    m_usbSecondWriteHold = hold;
-    resumeUsbQueueLater();
-}
-
-void JNetworkManager::startProbe(qint32 listenMs, bool bootHold, qint32 bootHoldMs, bool strict)
-{
-    ProbeFsm::Options options;
-    options.listenMs = listenMs;
-    options.bootOutputSeen = bootHold;
-    options.bootHoldMs = bootHoldMs;
-    options.strict = strict;
-    m_probe->start(&m_usbChannel, options);
-}
-
-void JNetworkManager::onProbeAccepted()
-{
-    trace(QStringLiteral("Transport"), QStringLiteral("probeAccepted"), {});
-    if (!m_usbPort.isEmpty())
-        m_knownPlotterPorts.insert(m_usbPort);
-    if (pendingRestartKind() == int(RestartKind::UnresponsiveRecovery))
-        withdrawRestartConsent();
-    resetProbeRecovery();
-    m_inputDeadPorts.remove(m_usbPort);
-    m_quarantineRetries.remove(m_usbPort);
-    clearUsbBootQuiet("probe accepted");
-    if (!m_serialOpen)
-        setSerialOpen(true);
     m_usbFirmwareSeen = false;
     clearUsbFirmwareOfLink();
     reinitializeUsbPort();
@@ -179,98 +310,8 @@ void JNetworkManager::onProbeAccepted()
         m_usbChannel.write(QStringLiteral("$I\n"));
         m_sendGateBypass = bypass;
     }
-    if (m_quarantineSweepActive)
-        quarantineSweepNext();
-}
-
-void JNetworkManager::onProbeRejected()
-{
-    const qint32 bytes = m_probe->bytesSeen();
-    const ProbeFsm::RejectReason reason = m_probe->rejectReason();
-    trace(QStringLiteral("Transport"), QStringLiteral("probeRejected"), {{QStringLiteral("bytes"), bytes}});
-    const bool portOpen = m_usbChannel.isOpen();
-
-    if (reason == ProbeFsm::RejectReason::InputUnresponsive && portOpen) {
-        if (m_probeInputDeadStrikes++ > 0) {
-            quarantineUsbPort(QuarantineKind::InputDead);
-            return;
-        }
-        m_reprobePending = true;
-        setSerialOpen(false);
-        qCInfo(logNetworking).noquote()
-            << "Probe on" << m_usbPort << ": output alive, input dead (" << m_probeInputDeadStrikes << "/"
-            << kStrikeLimit << ") — strict re-probe, NO reset";
-        QTimer::singleShot(m_tuning.reprobeDelayMs, this, [this, port = m_usbPort] {
-            if (m_usbPort == port)
-                reprobeAfterRejection(true);
-        });
-        return;
-    }
-    if (bytes == 0 && portOpen && !m_currentSdFile.isEmpty()) {
-        // The plotter re-enumerated while it draws from its card and is too
-        // busy to answer: it is the known plotter.
-        qCInfo(logNetworking).noquote()
-            << "Probe 0 bytes on" << m_usbPort << "during active plot (SD:" << m_currentSdFile
-            << ") — accepting as known plotter (USB re-enum), no reset/prompt";
-        onProbeAccepted();
-        return;
-    }
-    if (bytes == 0 && portOpen) {
-        if (m_probeMuteStrikes++ == 0) {
-            reportConnectionError(int(rvsvg::ConnectionError::Code::ProbeMute),
-                QStringLiteral("%1: no response to identification").arg(m_usbPort), transportText(USB));
-            m_reprobePending = true;
-            setSerialOpen(false);
-            qCInfo(logNetworking).noquote()
-                << "Probe got 0 bytes on" << m_usbPort << "— re-probe WITHOUT reset, sustained-mute check ("
-                << m_probeMuteStrikes << "/" << kStrikeLimit << ")";
-            QTimer::singleShot(m_tuning.reprobeDelayMs, this, [this, port = m_usbPort] {
-                if (m_usbPort == port)
-                    reprobeAfterRejection(false);
-            });
-            return;
-        }
-        if (m_probeResetAttempts == 0) {
-            if (m_settings && m_settings->autoRecoverUnresponsiveMachine())
-                executeMachineRestart(RestartKind::UnresponsiveRecovery);
-            else
-                requestRestartConsent(RestartKind::UnresponsiveRecovery);
-            return;
-        }
-    }
-    quarantineUsbPort(QuarantineKind::Unresponsive);
-}
-
-void JNetworkManager::reprobeAfterRejection(bool strict)
-{
-    if (!m_reprobePending)
-        return;
-    if (m_usbChannel.isOpen())
-        startProbe(0, false, -1, strict);
-    else
-        quarantineUsbPort(QuarantineKind::Unresponsive);
-}
-
-void JNetworkManager::doProbeResetRecovery()
-{
-    if (!m_usbChannel.isOpen()) {
-        quarantineUsbPort(QuarantineKind::Unresponsive);
-        return;
-    }
-    ++m_probeResetAttempts;
-    m_reprobePending = true;
-    setSerialOpen(false);
-    qCInfo(logNetworking).noquote() << "Probe got 0 bytes on" << m_usbPort << "— RUN-mode reset + re-probe ("
-                                    << m_probeResetAttempts << "/" << 1 << ")";
-    m_usbChannel.pulseReset([this, port = m_usbPort] {
-        // Unplugged, disconnected or set aside meanwhile: nothing to recover.
-        if (!m_reprobePending || m_usbPort != port)
-            return;
-        if (m_usbChannel.isOpen())
-            startProbe(0, true, m_tuning.bootHoldMs, false);
-        else
-            quarantineUsbPort(QuarantineKind::Unresponsive);
-    });
+    if (m_quarantine->sweepActive())
+        m_quarantine->sweepNext();
 }
 
 void JNetworkManager::reinitializeUsbPort()
@@ -287,11 +328,7 @@ void JNetworkManager::reinitializeUsbPort()
     m_tryingToConnect = false;
     Q_EMIT tryingToConnectChanged(false);
 
-    m_usbLastInbound.restart();
-    m_usbInboundSinceLastPoll = true;
-    m_usbSilentPolls = 0;
-    m_usbLinkSuspect = false;
-    m_usbLivenessTimer.start(m_tuning.livenessIntervalMs);
+    m_usb->restartLivenessWatch();
 
     if (m_uploadState == UploadState::Connecting) {
         if (!m_usbStatusPollTimer.isActive())
@@ -340,15 +377,15 @@ void JNetworkManager::usbChannelOpened()
 {
     m_usbPort = m_usbChannel.portName();
     // Listeners of serialStatusChanged must not write before the port is wired.
-    const bool hold = std::exchange(m_usbSecondWriteHold, true);
+    const bool hold = m_usb->holdWrites(true);
     setSerialOpen(true);
-    m_usbSecondWriteHold = hold;
+    m_usb->holdWrites(hold);
     reinitializeUsbPort();
 }
 
 void JNetworkManager::initSerialConnection()
 {
-    if (m_reprobePending)
+    if (m_usb->reprobePending())
         return;
     // The file of a finished upload stays named; only an upload that still
     // waits makes this an upload's connection.
@@ -396,20 +433,12 @@ void JNetworkManager::resetUsbMcu()
 
 void JNetworkManager::armUsbBootQuiet(const char *reason)
 {
-    if (!m_usbBootQuiet)
-        qCInfo(logNetworking) << "USB boot quiet armed:" << reason;
-    m_usbBootQuiet = true;
-    m_bootQuietCapTimer.start();
+    m_usb->armBootQuiet(reason);
 }
 
 void JNetworkManager::clearUsbBootQuiet(const char *reason)
 {
-    if (!m_usbBootQuiet)
-        return;
-    m_usbBootQuiet = false;
-    m_bootQuietCapTimer.stop();
-    qCInfo(logNetworking) << "USB boot quiet cleared:" << reason;
-    resumeUsbQueueLater();
+    m_usb->clearBootQuiet(reason);
 }
 
 void JNetworkManager::pollMachine()
@@ -419,56 +448,10 @@ void JNetworkManager::pollMachine()
     m_usbChannel.writeBinary(QByteArrayLiteral("?\n"));
 }
 
-void JNetworkManager::onUsbLivenessTick()
-{
-    if (!m_serialOpen) {
-        m_usbLivenessTimer.stop();
-        m_usbSilentPolls = 0;
-        m_usbLinkSuspect = false;
-        return;
-    }
-    // A plotter that draws, homes or holds may legitimately stay quiet.
-    if (m_probe->state() == ProbeFsm::Probing || m_fileTransferInProgress
-        || m_uploadState == UploadState::Verifying || rvsvg::isMachineBusy(m_machineState)) {
-        m_usbSilentPolls = 0;
-        return;
-    }
-    if (m_usbInboundSinceLastPoll) {
-        m_usbInboundSinceLastPoll = false;
-        m_usbSilentPolls = 0;
-        m_usbLinkSuspect = false;
-    } else {
-        ++m_usbSilentPolls;
-    }
-    pollMachine();
-    if (m_usbSilentPolls < m_tuning.livenessThreshold)
-        return;
-
-    if (!m_usbLinkSuspect) {
-        m_usbLinkSuspect = true;
-        const qint64 lastInbound = m_usbLastInbound.isValid() ? m_usbLastInbound.elapsed() : -1;
-        qCWarning(logNetworking).noquote() << "USB liveness: no inbound data for" << m_usbSilentPolls
-                                           << "polls — declaring the link suspect (port" << m_usbPort
-                                           << ", last inbound" << lastInbound << "ms ago)";
-        setMachineStat(MachineState::Unknown);
-        m_homed = false;
-        Q_EMIT homedChanged(false);
-        failUploadOnLinkLoss(tr("USB link went silent"));
-        reportConnectionError(int(rvsvg::ConnectionError::Code::UsbLivenessSilent),
-            QStringLiteral("no USB frames within the liveness window"), transportText(USB));
-    }
-    if (m_probe->state() != ProbeFsm::Probing && m_usbChannel.isOpen()) {
-        qCInfo(logNetworking).noquote() << "USB liveness: starting recovery probe on" << m_usbPort;
-        startProbe(0, false, -1, false);
-    }
-}
-
 void JNetworkManager::onUsbPortRemoved(const QString &port)
 {
     if (!m_usbPort.isEmpty() && !port.isEmpty() && port != m_usbPort) {
-        m_quarantinedPorts.remove(port);
-        m_quarantineRetries.remove(port);
-        m_inputDeadPorts.remove(port);
+        m_quarantine->forget(port);
         return;
     }
     bumpConnectionGeneration();
@@ -477,11 +460,9 @@ void JNetworkManager::onUsbPortRemoved(const QString &port)
     else
         qCInfo(logNetworking) << "USB disconnected by user";
 
-    m_quarantinedPorts.remove(port);
-    m_quarantineRetries.remove(port);
+    m_quarantine->forget(port);
     withdrawRestartConsent();
-    resetProbeRecovery();
-    m_inputDeadPorts.remove(port);
+    m_usb->resetProbeRecovery();
     clearUsbBootQuiet("USB removed");
     m_machinePollA.stop();
     m_machinePollB.stop();
@@ -491,8 +472,8 @@ void JNetworkManager::onUsbPortRemoved(const QString &port)
     m_usbQueue->cancelAll(QStringLiteral("USB disconnected"));
     m_usbRxAssembly.clear();
     m_probe->reset();
-    if (m_quarantineSweepActive)
-        quarantineSweepNext();
+    if (m_quarantine->sweepActive())
+        m_quarantine->sweepNext();
 
     m_usbFirmwareSeen = false;
     clearUsbFirmwareOfLink();
@@ -508,9 +489,7 @@ void JNetworkManager::cleanUsbDisconnect()
     m_usbRxAssembly.clear();
     dropUsbLinkWiring();
     clearUsbBootQuiet("clean disconnect");
-    m_reprobePending = false;
-    m_probeMuteStrikes = 0;
-    m_probeInputDeadStrikes = 0;
+    m_usb->forgetReprobe();
     closeUsbPort();
 }
 
@@ -528,10 +507,7 @@ void JNetworkManager::closeUsbPort()
 
 void JNetworkManager::suppressAutoConnect()
 {
-    const QDeadlineTimer deadline(m_tuning.autoConnectSuppressMs);
-    if (!m_usbAutoConnectSuppressed || m_usbAutoConnectDeadline < deadline)
-        m_usbAutoConnectDeadline = deadline;
-    m_usbAutoConnectSuppressed = true;
+    m_usb->suppressAutoConnect();
 }
 
 void JNetworkManager::disconnectByUser()
@@ -543,7 +519,7 @@ void JNetworkManager::disconnectByUser()
 QString JNetworkManager::computeConnectionUiState() const
 {
     const bool unknown = machineStat() == QLatin1String("Unknown");
-    if (m_tryingToConnect || (m_usbLinkSuspect && m_serialOpen && unknown) || m_reprobePending)
+    if (m_tryingToConnect || (m_usb->linkSuspect() && m_serialOpen && unknown) || m_usb->reprobePending())
         return QStringLiteral("connecting");
     if (m_serialOpen || !unknown)
         return QStringLiteral("connected");
@@ -557,4 +533,109 @@ void JNetworkManager::updateConnectionUiState()
         return;
     m_connectionUiState = state;
     Q_EMIT connectionUiStateChanged();
+}
+
+void JNetworkManager::retryLastConnectionError()
+{
+    using Code = rvsvg::ConnectionError::Code;
+    const int lastCode = lastConnectionErrorCode();
+    if (lastCode == int(Code::WifiReconnectExhausted))
+        reconnectFromOffline();
+    else if (lastCode >= int(Code::ProbeNonPlotter) && lastCode <= int(Code::ProbeInputUnresponsive))
+        retryQuarantinedPorts();
+}
+
+void JNetworkManager::holdUsbForFirmwareUpdate()
+{
+    m_setupReadiness->hold();
+}
+
+void JNetworkManager::releaseUsbHold(bool reconnect)
+{
+    m_setupReadiness->release(reconnect);
+}
+
+void JNetworkManager::requestUsbConnectionForSetup()
+{
+    m_setupReadiness->requestConnection();
+}
+
+QString JNetworkManager::usbSetupReadiness() const
+{
+    return m_setupReadiness->readiness();
+}
+
+QString JNetworkManager::usbHoldFirmwareVersion() const
+{
+    return m_setupReadiness->holdFirmwareVersion();
+}
+
+void JNetworkManager::reevaluateUsbSetupReadiness()
+{
+    m_setupReadiness->reevaluate();
+}
+
+void JNetworkManager::setDetectedFirmware(const QString &version, FirmwareTransport transport)
+{
+    m_detectedFirmwareVersion = version;
+    m_detectedFirmwareTransport = transport;
+    trace(QStringLiteral("Transport"), QStringLiteral("firmwareDetected"),
+        {{QStringLiteral("version"), version},
+            {QStringLiteral("via"), transportText(transport == FirmwareOverWifi ? WiFi : USB)}});
+    Q_EMIT detectedFirmwareVersionChanged();
+    if (!isSupportedPlotterVersion(savedPlotterVersion()))
+        return;
+    const QString &minimum = minimumProvisioningFirmwareVersion();
+    if (isFirmwareVersionOlder(version, minimum) && version != m_lastOutdatedAnnounced) {
+        m_lastOutdatedAnnounced = version;
+        Q_EMIT firmwareOutdated(version, minimum);
+    }
+}
+
+void JNetworkManager::clearUsbFirmwareOfLink()
+{
+    // A version read over Wi-Fi belongs to the network plotter and stays.
+    if (m_detectedFirmwareTransport == FirmwareOverWifi)
+        return;
+    forgetDetectedFirmware();
+    // The network plotter may still say which firmware it runs.
+    if (isWebSocketConnected())
+        m_wifiIdentification->restart();
+}
+
+void JNetworkManager::forgetDetectedFirmware()
+{
+    const bool wasSet = !m_detectedFirmwareVersion.isEmpty();
+    m_detectedFirmwareVersion.clear();
+    m_detectedFirmwareTransport = FirmwareUnknown;
+    if (wasSet)
+        Q_EMIT detectedFirmwareVersionChanged();
+}
+
+QString JNetworkManager::detectedFirmwareTransport() const
+{
+    if (m_detectedFirmwareVersion.isEmpty())
+        return {};
+    return transportText(m_detectedFirmwareTransport == FirmwareOverWifi ? WiFi : USB);
+}
+
+bool JNetworkManager::isDetectedFirmwareOutdated() const
+{
+    return !m_detectedFirmwareVersion.isEmpty()
+        && isFirmwareVersionOlder(m_detectedFirmwareVersion, minimumProvisioningFirmwareVersion());
+}
+
+bool JNetworkManager::isFirmwareTooOldForProvisioning() const
+{
+    return m_detectedFirmwareTransport != FirmwareOverWifi && isDetectedFirmwareOutdated();
+}
+
+QString JNetworkManager::minFirmwareVersionForProvisioning() const
+{
+    return minimumProvisioningFirmwareVersion();
+}
+
+bool JNetworkManager::isCurrentMachineFirmwareSupported() const
+{
+    return isSupportedPlotterVersion(savedPlotterVersion());
 }

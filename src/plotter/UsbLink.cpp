@@ -1,0 +1,297 @@
+#include "plotter/UsbLink.h"
+
+#include <algorithm>
+
+#include "plotter/ConnectionError.h"
+#include "plotter/JUSBChannel.h"
+#include "plotter/NetworkingLog.h"
+#include "plotter/ProbeFsm.h"
+
+namespace rvsvg {
+
+namespace {
+
+constexpr int kStrikeLimit = 2;
+
+}  // namespace
+
+UsbLink::UsbLink(std::unique_ptr<Link> link, JUSBChannel &channel, ProbeFsm &probe, QObject *parent)
+    : QObject(parent)
+    , m_link(std::move(link))
+    , m_channel(channel)
+    , m_probe(probe)
+{
+    m_bootQuietCapTimer.setSingleShot(true);
+    connect(&m_bootQuietCapTimer, &QTimer::timeout, this, [this] { clearBootQuiet("cap expired"); });
+    connect(&m_livenessTimer, &QTimer::timeout, this, &UsbLink::onLivenessTick);
+    connect(&m_probe, &ProbeFsm::accepted, this, &UsbLink::onProbeAccepted);
+    connect(&m_probe, &ProbeFsm::rejected, this, &UsbLink::onProbeRejected);
+}
+
+UsbLink::~UsbLink()
+{
+    stopTimers();
+}
+
+void UsbLink::setTuning(const LinkTuning &tuning)
+{
+    m_tuning = tuning;
+    m_bootQuietCapTimer.setInterval(tuning.bootQuietCapMs);
+}
+
+void UsbLink::stopTimers()
+{
+    m_livenessTimer.stop();
+    m_bootQuietCapTimer.stop();
+}
+
+bool UsbLink::isWriteHeld() const
+{
+    return m_bootQuiet || m_secondWriteHold || m_probe.state() == ProbeFsm::Probing;
+}
+
+bool UsbLink::isQueryHeld() const
+{
+    if (m_bootQuiet || m_secondWriteHold)
+        return true;
+    const ProbeFsm::Phase phase = m_probe.phase();
+    return m_probe.state() == ProbeFsm::Probing
+        && (phase == ProbeFsm::Phase::Listening || phase == ProbeFsm::Phase::BootHold);
+}
+
+void UsbLink::resetProbeRecovery()
+{
+    m_probeResetAttempts = 0;
+    m_probeMuteStrikes = 0;
+    m_probeInputDeadStrikes = 0;
+    m_reprobePending = false;
+}
+
+void UsbLink::forgetReprobe()
+{
+    m_reprobePending = false;
+    m_probeMuteStrikes = 0;
+    m_probeInputDeadStrikes = 0;
+}
+
+void UsbLink::startFreshProbe(const QString &port)
+{
+    // Listeners of serialStatusChanged must not write before the probe runs.
+    const bool hold = std::exchange(m_secondWriteHold, true);
+    m_link->setSerialOpen(true);
+    m_link->setPort(port);
+    resetProbeRecovery();
+    clearBootQuiet("fresh probe");
+
+    // A freshly powered controller prints its boot output first: listen
+    // until the port is about two seconds old before asking anything.
+    const qint64 age = m_link->msSincePortAdded(port);
+    qint64 window = m_tuning.minListenWindowMs;
+    if (age >= 0 && age < m_tuning.listenWindowMs)
+        window = std::max<qint64>(m_tuning.listenWindowMs - age, m_tuning.minListenWindowMs);
+    m_lastListenWindowMs = int(window);
+    startProbe(qint32(window), false, -1, false);
+    m_secondWriteHold = hold;
+    m_link->resumeQueueLater();
+}
+
+void UsbLink::startProbe(qint32 listenMs, bool bootHold, qint32 bootHoldMs, bool strict)
+{
+    ProbeFsm::Options options;
+    options.listenMs = listenMs;
+    options.bootOutputSeen = bootHold;
+    options.bootHoldMs = bootHoldMs;
+    options.strict = strict;
+    m_probe.start(&m_channel, options);
+}
+
+void UsbLink::onProbeAccepted()
+{
+    m_link->trace(QStringLiteral("probeAccepted"), {});
+    m_link->accepted();
+    resetProbeRecovery();
+    clearBootQuiet("probe accepted");
+    if (!m_link->serialOpen())
+        m_link->setSerialOpen(true);
+    m_link->identified();
+}
+
+void UsbLink::onProbeRejected()
+{
+    const qint32 bytes = m_probe.bytesSeen();
+    const ProbeFsm::RejectReason reason = m_probe.rejectReason();
+    m_link->trace(QStringLiteral("probeRejected"), {{QStringLiteral("bytes"), bytes}});
+    const bool portOpen = m_channel.isOpen();
+    const QString port = m_link->port();
+
+    if (reason == ProbeFsm::RejectReason::InputUnresponsive && portOpen) {
+        if (m_probeInputDeadStrikes++ > 0) {
+            m_link->setAsideInputDead();
+            return;
+        }
+        m_reprobePending = true;
+        m_link->setSerialOpen(false);
+        qCInfo(logNetworking).noquote()
+            << "Probe on" << port << ": output alive, input dead (" << m_probeInputDeadStrikes << "/"
+            << kStrikeLimit << ") — strict re-probe, NO reset";
+        QTimer::singleShot(m_tuning.reprobeDelayMs, this, [this, port] {
+            if (m_link->port() == port)
+                reprobeAfterRejection(true);
+        });
+        return;
+    }
+    const QString cardFile = m_link->runningCardFile();
+    if (bytes == 0 && portOpen && !cardFile.isEmpty()) {
+        // The plotter re-enumerated while it draws from its card and is too
+        // busy to answer: it is the known plotter.
+        qCInfo(logNetworking).noquote() << "Probe 0 bytes on" << port << "during active plot (SD:" << cardFile
+                                        << ") — accepting as known plotter (USB re-enum), no reset/prompt";
+        onProbeAccepted();
+        return;
+    }
+    if (bytes == 0 && portOpen) {
+        if (m_probeMuteStrikes++ == 0) {
+            m_link->reportError(int(ConnectionError::Code::ProbeMute),
+                QStringLiteral("%1: no response to identification").arg(port));
+            m_reprobePending = true;
+            m_link->setSerialOpen(false);
+            qCInfo(logNetworking).noquote()
+                << "Probe got 0 bytes on" << port << "— re-probe WITHOUT reset, sustained-mute check ("
+                << m_probeMuteStrikes << "/" << kStrikeLimit << ")";
+            QTimer::singleShot(m_tuning.reprobeDelayMs, this, [this, port] {
+                if (m_link->port() == port)
+                    reprobeAfterRejection(false);
+            });
+            return;
+        }
+        if (m_probeResetAttempts == 0) {
+            m_link->recoverUnresponsive();
+            return;
+        }
+    }
+    m_link->setAsideUnresponsive();
+}
+
+void UsbLink::reprobeAfterRejection(bool strict)
+{
+    if (!m_reprobePending)
+        return;
+    if (m_channel.isOpen())
+        startProbe(0, false, -1, strict);
+    else
+        m_link->setAsideUnresponsive();
+}
+
+void UsbLink::resetAndReprobe()
+{
+    if (!m_channel.isOpen()) {
+        m_link->setAsideUnresponsive();
+        return;
+    }
+    ++m_probeResetAttempts;
+    m_reprobePending = true;
+    m_link->setSerialOpen(false);
+    qCInfo(logNetworking).noquote() << "Probe got 0 bytes on" << m_link->port()
+                                    << "— RUN-mode reset + re-probe (" << m_probeResetAttempts << "/" << 1
+                                    << ")";
+    m_channel.pulseReset([this, port = m_link->port()] {
+        // Unplugged, disconnected or set aside meanwhile: nothing to recover.
+        if (!m_reprobePending || m_link->port() != port)
+            return;
+        if (m_channel.isOpen())
+            startProbe(0, true, m_tuning.bootHoldMs, false);
+        else
+            m_link->setAsideUnresponsive();
+    });
+}
+
+void UsbLink::armBootQuiet(const char *reason)
+{
+    if (!m_bootQuiet)
+        qCInfo(logNetworking) << "USB boot quiet armed:" << reason;
+    m_bootQuiet = true;
+    m_bootQuietCapTimer.start();
+}
+
+void UsbLink::clearBootQuiet(const char *reason)
+{
+    if (!m_bootQuiet)
+        return;
+    m_bootQuiet = false;
+    m_bootQuietCapTimer.stop();
+    qCInfo(logNetworking) << "USB boot quiet cleared:" << reason;
+    m_link->resumeQueueLater();
+}
+
+void UsbLink::restartLivenessWatch()
+{
+    m_lastInbound.restart();
+    m_inboundSinceLastPoll = true;
+    m_silentPolls = 0;
+    m_linkSuspect = false;
+    m_livenessTimer.start(m_tuning.livenessIntervalMs);
+}
+
+void UsbLink::noteInbound()
+{
+    m_lastInbound.restart();
+    m_inboundSinceLastPoll = true;
+}
+
+void UsbLink::onLivenessTick()
+{
+    if (!m_link->serialOpen()) {
+        m_livenessTimer.stop();
+        m_silentPolls = 0;
+        m_linkSuspect = false;
+        return;
+    }
+    // A plotter that draws, homes or holds may legitimately stay quiet.
+    if (m_probe.state() == ProbeFsm::Probing || m_link->mayStayQuiet()) {
+        m_silentPolls = 0;
+        return;
+    }
+    if (m_inboundSinceLastPoll) {
+        m_inboundSinceLastPoll = false;
+        m_silentPolls = 0;
+        m_linkSuspect = false;
+    } else {
+        ++m_silentPolls;
+    }
+    m_link->pollMachine();
+    if (m_silentPolls < m_tuning.livenessThreshold)
+        return;
+
+    if (!m_linkSuspect) {
+        m_linkSuspect = true;
+        const qint64 lastInbound = m_lastInbound.isValid() ? m_lastInbound.elapsed() : -1;
+        qCWarning(logNetworking).noquote() << "USB liveness: no inbound data for" << m_silentPolls
+                                           << "polls — declaring the link suspect (port" << m_link->port()
+                                           << ", last inbound" << lastInbound << "ms ago)";
+        m_link->wentSilent();
+    }
+    if (m_probe.state() != ProbeFsm::Probing && m_channel.isOpen()) {
+        qCInfo(logNetworking).noquote() << "USB liveness: starting recovery probe on" << m_link->port();
+        startProbe(0, false, -1, false);
+    }
+}
+
+void UsbLink::suppressAutoConnect()
+{
+    const QDeadlineTimer deadline(m_tuning.autoConnectSuppressMs);
+    if (!m_autoConnectSuppressed || m_autoConnectDeadline < deadline)
+        m_autoConnectDeadline = deadline;
+    m_autoConnectSuppressed = true;
+}
+
+bool UsbLink::autoConnectSuppressed()
+{
+    if (!m_autoConnectSuppressed)
+        return false;
+    if (!m_autoConnectDeadline.hasExpired())
+        return true;
+    m_autoConnectSuppressed = false;
+    return false;
+}
+
+}  // namespace rvsvg

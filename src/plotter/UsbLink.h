@@ -1,0 +1,133 @@
+#pragma once
+
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QObject>
+#include <QString>
+#include <QTimer>
+#include <QVariantMap>
+
+#include <memory>
+#include <utility>
+
+#include "plotter/LinkTuning.h"
+
+class JUSBChannel;
+
+namespace rvsvg {
+
+class ProbeFsm;
+
+// The identification of the device on the USB line and what keeps it: the
+// probe with its re-probes after a mute or deaf answer and the one reset
+// pulse allowed, the boot quiet that holds writes while the controller
+// starts, the liveness watch that notices a silent line, and the pause of
+// automatic connection after the user disconnects.
+class UsbLink : public QObject
+{
+    Q_OBJECT
+
+public:
+    // What the USB link reads of the link manager and tells it.
+    class Link
+    {
+    public:
+        virtual ~Link() = default;
+        // The port being identified or in use.
+        virtual QString port() const = 0;
+        virtual void setPort(const QString &port) = 0;
+        // How long ago the port watcher saw the port appear; negative when unknown.
+        virtual qint64 msSincePortAdded(const QString &port) const = 0;
+        virtual bool serialOpen() const = 0;
+        virtual void setSerialOpen(bool open) = 0;
+        // The command queue may have been freed to write.
+        virtual void resumeQueueLater() = 0;
+        virtual void trace(const QString &event, const QVariantMap &fields) = 0;
+        virtual void reportError(int code, const QString &detail) = 0;
+        // The device proved to be a plotter: before the link forgets its strikes, and after.
+        virtual void accepted() = 0;
+        virtual void identified() = 0;
+        // The card file the plotter draws from; empty when none.
+        virtual QString runningCardFile() const = 0;
+        // A mute plotter earns one controller restart, with consent unless the user waived it.
+        virtual void recoverUnresponsive() = 0;
+        virtual void setAsideUnresponsive() = 0;
+        virtual void setAsideInputDead() = 0;
+        // A transfer, a verification or a busy machine may keep the line quiet.
+        virtual bool mayStayQuiet() const = 0;
+        virtual void pollMachine() = 0;
+        // The liveness watch gave up on the line.
+        virtual void wentSilent() = 0;
+    };
+
+    UsbLink(std::unique_ptr<Link> link, JUSBChannel &channel, ProbeFsm &probe, QObject *parent = nullptr);
+    ~UsbLink() override;
+
+    void setTuning(const LinkTuning &tuning);
+
+    // A newly opened port: listen out its boot output, then identify it.
+    void startFreshProbe(const QString &port);
+    // Forgets the strikes, the spent reset and a pending re-probe of the current port.
+    void resetProbeRecovery();
+    // Forgets a pending re-probe and the strikes, but not a spent reset.
+    void forgetReprobe();
+    // The recovery restart: one reset pulse, then a re-probe past the boot.
+    void resetAndReprobe();
+    bool reprobePending() const { return m_reprobePending; }
+    bool resetSpent() const { return m_probeResetAttempts > 0; }
+    int lastListenWindowMs() const { return m_lastListenWindowMs; }
+
+    // Writes are held while the device is being identified or boots; status
+    // queries only while the probe listens or waits out a boot.
+    bool isWriteHeld() const;
+    bool isQueryHeld() const;
+    // Holds writes until the previous hold is put back; returns that hold.
+    bool holdWrites(bool hold) { return std::exchange(m_secondWriteHold, hold); }
+    void armBootQuiet(const char *reason);
+    void clearBootQuiet(const char *reason);
+    bool bootQuiet() const { return m_bootQuiet; }
+
+    // The line was (re)initialized: the liveness watch starts afresh.
+    void restartLivenessWatch();
+    void noteInbound();
+    bool linkSuspect() const { return m_linkSuspect; }
+
+    void suppressAutoConnect();
+    // Ends an expired suppression.
+    bool autoConnectSuppressed();
+
+    void stopTimers();
+
+private:
+    void startProbe(qint32 listenMs, bool bootHold, qint32 bootHoldMs, bool strict);
+    void onProbeAccepted();
+    void onProbeRejected();
+    void reprobeAfterRejection(bool strict);
+    void onLivenessTick();
+
+    const std::unique_ptr<Link> m_link;
+    JUSBChannel &m_channel;
+    ProbeFsm &m_probe;
+    LinkTuning m_tuning;
+
+    bool m_reprobePending = false;
+    int m_probeResetAttempts = 0;
+    int m_probeMuteStrikes = 0;
+    int m_probeInputDeadStrikes = 0;
+    int m_lastListenWindowMs = -1;
+
+    bool m_bootQuiet = false;
+    bool m_secondWriteHold = false;
+    QTimer m_bootQuietCapTimer;
+
+    bool m_linkSuspect = false;
+    bool m_inboundSinceLastPoll = false;
+    int m_silentPolls = 0;
+    QElapsedTimer m_lastInbound;
+    QTimer m_livenessTimer;
+
+    bool m_autoConnectSuppressed = false;
+    QDeadlineTimer m_autoConnectDeadline;
+};
+
+}  // namespace rvsvg
