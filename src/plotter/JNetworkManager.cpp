@@ -21,6 +21,7 @@
 #include "plotter/WifiIdentification.h"
 #include "plotter/WifiProbe.h"
 #include "plotter/WifiUpload.h"
+#include "plotter/XModemTransfer.h"
 #include "settings/JSettings.h"
 #include "settings/ToolheadModel.h"
 
@@ -31,7 +32,7 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     , m_webSocket(new QtWebSocketChannel(this))
     , m_networkAccessor(new QtNetworkAccessor(this))
     , m_machineWatcher(nullptr, std::move(portSource))
-    , m_xmodem(&m_usbChannel, m_tuning.xmodemStartTimeoutMs, m_tuning.xmodemReplyTimeoutMs)
+    , m_transfer(makeXModemTransfer())
     , m_wifiChannel(makeWifiChannel())
     , m_plotStarter(makePlotStarter())
 {
@@ -163,8 +164,6 @@ void JNetworkManager::wireUploads()
         &JNetworkManager::onUploadPreflightFinished);
     connect(
         m_verifier.get(), &rvsvg::UploadVerifier::deferredDue, this, &JNetworkManager::startDeferredVerify);
-    connect(&m_postXmodemPollTimer, &QTimer::timeout, this, &JNetworkManager::onPostXmodemPollFire);
-    connect(&m_transferQuietTimer, &QTimer::timeout, this, &JNetworkManager::onQuietTimer);
     connect(&m_autoPlotBackstopTimer, &QTimer::timeout, this, [this] {
         if (m_uploadSession && m_uploadSession->phase == UploadSessionPhase::AwaitingAutoPlot)
             endUploadSession(
@@ -195,12 +194,11 @@ void JNetworkManager::wireUploads()
 
 JNetworkManager::~JNetworkManager()
 {
-    for (QTimer *timer : {&m_autoPlotKickTimer, &m_postXmodemPollTimer, &m_usbDetectionTimeoutTimer,
-             &m_usbStatusPollTimer, &m_linkStatusPollTimer, &m_machinePollA, &m_machinePollB,
-             &m_idleCardCheckTimer, &m_progressHoldTimer, &m_progressRefreshTimer,
-             &m_autoPlotBackstopTimer,
-             &m_transferQuietTimer})
+    for (QTimer *timer : {&m_autoPlotKickTimer, &m_usbDetectionTimeoutTimer, &m_usbStatusPollTimer,
+             &m_linkStatusPollTimer, &m_machinePollA, &m_machinePollB, &m_idleCardCheckTimer,
+             &m_progressHoldTimer, &m_progressRefreshTimer, &m_autoPlotBackstopTimer})
         timer->stop();
+    m_transfer->stopTimers();
     m_machineControl->stopTimers();
     m_wifiChannel->stopTimers();
     m_usb->stopTimers();
@@ -209,7 +207,7 @@ JNetworkManager::~JNetworkManager()
     delete std::exchange(m_sdDeleteBatch, nullptr);
     m_plotStarter->shutdown();
     m_probe->reset();
-    m_xmodem.forceAbortTransfer();
+    m_transfer->sender().forceAbortTransfer();
     // The queue's callbacks reach into this object; drop them before the
     // members they use go away.
     m_usbQueue->clear();
@@ -226,13 +224,9 @@ JNetworkManager::~JNetworkManager()
 
 void JNetworkManager::configureTimers()
 {
-    for (QTimer *timer :
-        {&m_autoPlotKickTimer, &m_postXmodemPollTimer, &m_progressHoldTimer, &m_idleCardCheckTimer,
-            &m_autoPlotBackstopTimer, &m_usbDetectionTimeoutTimer,
-            &m_machinePollA, &m_machinePollB, &m_transferQuietTimer})
+    for (QTimer *timer : {&m_autoPlotKickTimer, &m_progressHoldTimer, &m_idleCardCheckTimer,
+             &m_autoPlotBackstopTimer, &m_usbDetectionTimeoutTimer, &m_machinePollA, &m_machinePollB})
         timer->setSingleShot(true);
-    // Its deadline is checked against the wall clock to the millisecond.
-    m_transferQuietTimer.setTimerType(Qt::PreciseTimer);
     applyTimerIntervals();
 }
 
@@ -247,6 +241,7 @@ void JNetworkManager::setTuning(const Tuning &tuning)
     m_controllerFiles->setTuning(tuning);
     m_machineControl->setTuning(tuning);
     m_plotStarter->setTuning(tuning);
+    m_transfer->setTuning(tuning);
     m_wifiChannel->setTuning(tuning);
     m_wifiProbe->setTuning(tuning);
     m_wifiIdentification->setTuning(tuning);

@@ -21,7 +21,6 @@
 #include "plotter/IWifiConfigSource.h"
 #include "plotter/JMachineWatcher.h"
 #include "plotter/JUSBChannel.h"
-#include "plotter/JXModemManager.h"
 #include "plotter/LinkTuning.h"
 #include "plotter/MachineState.h"
 #include "plotter/PlotStart.h"
@@ -36,6 +35,7 @@
 
 class INetworkAccessor;
 class JSettings;
+class JXModemManager;
 class PlotterConfigManager;
 class sdFilesModel;
 class toolheadModel;
@@ -59,6 +59,7 @@ class WifiIdentification;
 class WifiProbe;
 class WifiUpload;
 class WifiProvisioning;
+class XModemTransfer;
 }  // namespace rvsvg
 
 // The application's one owner of the link to the connected plotter: the USB
@@ -414,7 +415,7 @@ public:
     rvsvg::SdOperationOwner &sdOperationOwner() override { return m_sdOperationOwner; }
     sdFilesModel *filemodel() const override;
     toolheadModel *toolheadmodel() const { return m_toolheadModel.get(); }
-    JXModemManager &xmodem() { return m_xmodem; }
+    JXModemManager &xmodem();
     bool verifyUploadChecksumCached() const { return m_verifyUploadChecksum; }
 
     // The USB link.
@@ -563,7 +564,7 @@ public:
     bool fileTransferInProgress() const { return m_fileTransferInProgress; }
     bool firmwareSupportsVerification() const;
     bool uploadVerifySkippedForSize() const;
-    int postTransferPollCount() const { return m_postXmodemPollCount; }
+    int postTransferPollCount() const;
     void setAutoTriggerPlotRequested(bool requested);
 
     // Plot starts: the run command, then one attempt followed until the
@@ -844,17 +845,17 @@ private:
     void doResetAndRetryUpload();
     void closePortForRetry();
 
-    // The XModem transfer.
+    // The XModem transfer (XModemTransfer runs the sender and the quiet
+    // after it), and the upload's end on its events.
+    class XModemTransferLink;
+    std::unique_ptr<rvsvg::XModemTransfer> makeXModemTransfer();
     void wireUsbTransfer();
-    void onTransferStarted();
-    void routeSerialDataToSender();
     void onTransferComplete();
     void onTransferCancelled();
     void onXModemError(const QString &message);
     void onSerialError(QSerialPort::SerialPortError error);
     bool usbDeviceStillPresent() const;
     void markTransferEnded();
-    void onQuietTimer();
     bool inPostTransferQuiet() const;
     void abortTransferOnPortLoss();
 
@@ -873,7 +874,6 @@ private:
     // Members are declared in the order the link is built; the destructor
     // takes them down in reverse.
     QTimer m_autoPlotKickTimer;
-    QTimer m_postXmodemPollTimer;
 
     Tuning m_tuning;
     QPointer<JSettings> m_settings;
@@ -891,7 +891,7 @@ private:
     rvsvg::SdOperationOwner m_sdOperationOwner;
     JMachineWatcher m_machineWatcher;
     JUSBChannel m_usbChannel;
-    JXModemManager m_xmodem;
+    const std::unique_ptr<rvsvg::XModemTransfer> m_transfer;
     rvsvg::UsbCommandQueue *m_usbQueue = nullptr;
     rvsvg::HttpCommandQueue *m_httpQueue = nullptr;
     std::shared_ptr<rvsvg::PlotterHttpAdmission> m_httpAdmission;
@@ -959,8 +959,8 @@ private:
 
     // The link's timers, in the order they are built. Those whose handlers
     // belong to uploads and the USB link are configured here and connected
-    // by that behaviour: auto-plot kick, post-transfer poll, auto-plot
-    // backstop, USB detection time-out and USB status poll.
+    // by that behaviour: auto-plot kick, auto-plot backstop, USB detection
+    // time-out and USB status poll.
     QTimer m_progressHoldTimer;
     QTimer m_progressRefreshTimer;
     QTimer m_idleCardCheckTimer;
@@ -970,7 +970,6 @@ private:
     QTimer m_linkStatusPollTimer;
     QTimer m_machinePollA;
     QTimer m_machinePollB;
-    QTimer m_transferQuietTimer;
 
     // Upload sessions.
     rvsvg::UploadPreflight *m_uploadPreflight = nullptr;
@@ -992,10 +991,8 @@ private:
     QString m_uploadSdRelName;
     QString m_uploadedCardName;
 
-    // The XModem transfer.
+    // A transfer holds the line, over USB or Wi-Fi.
     bool m_fileTransferInProgress = false;
-    qint64 m_lastTransferEndMs = 0;
-    int m_postXmodemPollCount = 0;
 
     QByteArray m_usbRxAssembly;
     rvsvg::MachineState m_machineState = rvsvg::MachineState::Unknown;

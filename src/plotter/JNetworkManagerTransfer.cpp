@@ -1,61 +1,97 @@
+// The link manager's side of the XModem transfer: XModemTransfer runs the
+// sender and the quiet after it, the link settles the upload on its events.
 #include <QFileInfo>
 #include <QTimer>
-
-#include <algorithm>
 
 #include "plotter/ConnectionError.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/UploadVerifier.h"
+#include "plotter/XModemTransfer.h"
 
 using rvsvg::MachineState;
 
+// What the XModem transfer tells the link.
+class JNetworkManager::XModemTransferLink final : public rvsvg::XModemTransfer::Link
+{
+public:
+    explicit XModemTransferLink(JNetworkManager &manager)
+        : m(manager)
+    { }
+
+    qint64 nowMs() const override { return m.nowMs(); }
+    void transferStarted() override
+    {
+        m.m_fileTransferInProgress = true;
+        m.setUploadState(UploadState::Uploading);
+    }
+    void stopReadingLines() override
+    {
+        QObject::disconnect(
+            &m.m_usbChannel, &JUSBChannel::dataReceived, &m, &JNetworkManager::onUsbDataReceived);
+    }
+    void progress(int percent) override { m.setUploadPercent(float(percent)); }
+    void retrying(int block, int attempt, int maxRetries) override
+    {
+        Q_EMIT m.uploadRetryStatus(JNetworkManager::tr("Retrying block %1 (attempt %2 of %3)")
+                                       .arg(block)
+                                       .arg(attempt)
+                                       .arg(maxRetries));
+    }
+    void failed(const QString &message) override { m.onXModemError(message); }
+    void completed() override { m.onTransferComplete(); }
+    void cancelled() override { m.onTransferCancelled(); }
+    void quietEnded() override
+    {
+        Q_EMIT m.canStartPlotChanged();
+        m.resumeUsbQueueLater();
+    }
+    void pollDue() override { m.onPostXmodemPollFire(); }
+    void sendStatusQuery() override
+    {
+        if (m.m_serialOpen)
+            m.sendUsbCommand(QStringLiteral("?\n"), UsbGeneral);
+    }
+
+private:
+    JNetworkManager &m;
+};
+
+std::unique_ptr<rvsvg::XModemTransfer> JNetworkManager::makeXModemTransfer()
+{
+    return std::make_unique<rvsvg::XModemTransfer>(
+        std::make_unique<XModemTransferLink>(*this), m_usbChannel, m_tuning);
+}
+
+JXModemManager &JNetworkManager::xmodem()
+{
+    return m_transfer->sender();
+}
+
+int JNetworkManager::postTransferPollCount() const
+{
+    return m_transfer->pollCount();
+}
+
 void JNetworkManager::wireUsbTransfer()
 {
-    // Connection order is the order the transfer start runs in: the state
-    // first, then the sender writes its command, then the data goes to it.
     connect(&m_usbChannel, &JUSBChannel::dataReceived, this, &JNetworkManager::onUsbDataReceived);
     connect(&m_usbChannel, &JUSBChannel::connectionError, this, &JNetworkManager::onSerialError);
-    connect(this, &JNetworkManager::initFileTransfer, this, &JNetworkManager::onTransferStarted);
-    connect(this, &JNetworkManager::initFileTransfer, &m_xmodem, &JXModemManager::beginFileTransfer);
-    connect(&m_xmodem, &JXModemManager::progressUpdated, this,
-        [this](int percentage) { setUploadPercent(float(percentage)); });
-    connect(&m_xmodem, &JXModemManager::error, this, &JNetworkManager::onXModemError);
-    connect(&m_xmodem, &JXModemManager::retryAttempt, this, [this](int block, int attempt, int maxRetries) {
-        Q_EMIT uploadRetryStatus(
-            tr("Retrying block %1 (attempt %2 of %3)").arg(block).arg(attempt).arg(maxRetries));
-    });
-    connect(&m_xmodem, &JXModemManager::transferComplete, this, &JNetworkManager::onTransferComplete);
-    connect(&m_xmodem, &JXModemManager::transferCancelled, this, &JNetworkManager::onTransferCancelled);
-    connect(this, &JNetworkManager::initFileTransfer, this, &JNetworkManager::routeSerialDataToSender);
+    m_transfer->wire();
+    connect(this, &JNetworkManager::initFileTransfer, m_transfer.get(), &rvsvg::XModemTransfer::begin);
 }
 
 void JNetworkManager::dropUsbLinkWiring()
 {
     disconnect(&m_usbChannel, nullptr, this, nullptr);
-    disconnect(&m_usbChannel, nullptr, &m_xmodem, nullptr);
-    disconnect(&m_xmodem, nullptr, this, nullptr);
+    m_transfer->unwire();
     disconnect(this, &JNetworkManager::initFileTransfer, nullptr, nullptr);
-}
-
-void JNetworkManager::onTransferStarted()
-{
-    m_fileTransferInProgress = true;
-    setUploadState(UploadState::Uploading);
-}
-
-void JNetworkManager::routeSerialDataToSender()
-{
-    disconnect(&m_usbChannel, &JUSBChannel::dataReceived, this, &JNetworkManager::onUsbDataReceived);
-    connect(&m_usbChannel, &JUSBChannel::dataReceived, &m_xmodem, &JXModemManager::handleReceivedData,
-        Qt::UniqueConnection);
 }
 
 void JNetworkManager::markTransferEnded()
 {
     m_fileTransferInProgress = false;
-    m_lastTransferEndMs = nowMs();
-    m_transferQuietTimer.start(std::max(1, m_tuning.postTransferQuietMs + 1));
+    m_transfer->noteEnded();
     runDeferredFirmwareRequest();
     Q_EMIT canStartPlotChanged();
     // Commands that waited for the line go out once the quiet period is over.
@@ -64,20 +100,7 @@ void JNetworkManager::markTransferEnded()
 
 bool JNetworkManager::inPostTransferQuiet() const
 {
-    return m_lastTransferEndMs > 0 && nowMs() - m_lastTransferEndMs < m_tuning.postTransferQuietMs;
-}
-
-void JNetworkManager::onQuietTimer()
-{
-    if (m_lastTransferEndMs <= 0)
-        return;
-    const qint64 left = m_lastTransferEndMs + m_tuning.postTransferQuietMs - nowMs();
-    if (left > 0) {
-        m_transferQuietTimer.start(int(std::max<qint64>(1, left + 1)));
-        return;
-    }
-    Q_EMIT canStartPlotChanged();
-    resumeUsbQueueLater();
+    return m_transfer->inQuiet();
 }
 
 void JNetworkManager::onTransferComplete()
@@ -86,7 +109,7 @@ void JNetworkManager::onTransferComplete()
     m_uploadSucceeded = true;
     setUploadState(UploadState::Verifying);
     setUploadPercent(100);
-    disconnect(&m_usbChannel, &JUSBChannel::dataReceived, &m_xmodem, &JXModemManager::handleReceivedData);
+    m_transfer->releaseLine();
     disconnect(&m_usbChannel, &JUSBChannel::dataReceived, this, &JNetworkManager::onUsbDataReceived);
     connect(&m_usbChannel, &JUSBChannel::dataReceived, this, &JNetworkManager::onUsbDataReceived);
     m_usbRxAssembly.clear();
@@ -109,7 +132,7 @@ void JNetworkManager::onTransferCancelled()
         setUploadState(UploadState::Completing);
     }
     setUploadPercent(-1);
-    disconnect(&m_usbChannel, &JUSBChannel::dataReceived, &m_xmodem, &JXModemManager::handleReceivedData);
+    m_transfer->releaseLine();
     Q_EMIT uploadCompleted(false);
     QTimer::singleShot(m_tuning.cleanDisconnectDelayMs, this, &JNetworkManager::cleanUsbDisconnect);
 }
@@ -142,7 +165,7 @@ void JNetworkManager::onSerialError(QSerialPort::SerialPortError error)
             return;
         }
         qCWarning(logNetworking) << "SAFETY: Serial port error during transfer - forcing immediate abort";
-        m_xmodem.forceAbortTransfer();
+        m_transfer->sender().forceAbortTransfer();
         return;
     }
     dropUsbWatch();
@@ -157,9 +180,7 @@ void JNetworkManager::onSerialError(QSerialPort::SerialPortError error)
 void JNetworkManager::abortTransferOnPortLoss()
 {
     const bool transfer = m_fileTransferInProgress;
-    const JXModemManager::State senderState = m_xmodem.state();
-    const bool active = senderState == JXModemManager::AwaitC || senderState == JXModemManager::AwaitAck
-        || senderState == JXModemManager::AwaitEotAck;
+    const bool active = m_transfer->senderActive();
     const bool wifiVerify = !transfer && m_uploadState == UploadState::Verifying && m_verifier->overWifi();
     if (!(transfer && !active) && !wifiVerify)
         disarmAutoPlot();
@@ -168,8 +189,8 @@ void JNetworkManager::abortTransferOnPortLoss()
             << "SAFETY: File transfer in progress during disconnect - forcing immediate abort";
         const QString text = tr("USB connection lost during transfer");
         m_lastUploadError = text;
-        disconnect(&m_xmodem, &JXModemManager::error, this, nullptr);
-        m_xmodem.forceAbortTransfer();
+        m_transfer->silenceErrors();
+        m_transfer->sender().forceAbortTransfer();
         if (m_fileTransferInProgress) {
             m_fileTransferInProgress = false;
             m_uploadSucceeded = false;
@@ -208,12 +229,10 @@ void JNetworkManager::abortTransferOnPortLoss()
 void JNetworkManager::cancelUSBUpload()
 {
     if (m_fileTransferInProgress)
-        m_xmodem.cancelTransfer();
+        m_transfer->sender().cancelTransfer();
 }
 
 void JNetworkManager::onPostXmodemPollFire()
 {
-    ++m_postXmodemPollCount;
-    if (m_serialOpen)
-        sendUsbCommand(QStringLiteral("?\n"), UsbGeneral);
+    m_transfer->poll();
 }

@@ -10,6 +10,7 @@
 #include "plotter/UploadVerifier.h"
 #include "plotter/WifiProvisioning.h"
 #include "plotter/WifiUpload.h"
+#include "plotter/XModemTransfer.h"
 
 using rvsvg::MachineState;
 using rvsvg::OverwritePolicy;
@@ -585,7 +586,7 @@ void JNetworkManager::disarmAutoPlot()
     setAutoTriggerPlotRequested(false);
     m_uploadSdRelName.clear();
     m_autoPlotKickTimer.stop();
-    m_postXmodemPollTimer.stop();
+    m_transfer->stopPoll();
 }
 
 void JNetworkManager::retriggerUpload()
@@ -722,8 +723,7 @@ void JNetworkManager::doResetAndRetryUpload()
     if (m_fileTransferInProgress) {
         // The retry replaces the cancel's own ending (state Completing, USB
         // close): the sender's signals are cut before it cancels.
-        disconnect(&m_xmodem, nullptr, this, nullptr);
-        m_xmodem.cancelTransfer();
+        m_transfer->cancelUnheard();
         m_fileTransferInProgress = false;
     }
     setLastUploadError(QString());

@@ -11,6 +11,7 @@
 #include "plotter/UsbLink.h"
 #include "plotter/UsbSetupReadiness.h"
 #include "plotter/WifiIdentification.h"
+#include "plotter/XModemTransfer.h"
 #include "settings/JSettings.h"
 #include "settings/PlotterVersion.h"
 
@@ -351,7 +352,7 @@ void JNetworkManager::queryFirmwareOfReopenedLink()
     if (!m_serialOpen || !uploadLeavesLineFree())
         return;
     if (inPostTransferQuiet()) {
-        const qint64 left = m_lastTransferEndMs + m_tuning.postTransferQuietMs - nowMs();
+        const qint64 left = m_transfer->endedAtMs() + m_tuning.postTransferQuietMs - nowMs();
         QTimer::singleShot(
             int(std::max<qint64>(1, left + 1)), this, &JNetworkManager::queryFirmwareOfReopenedLink);
         return;

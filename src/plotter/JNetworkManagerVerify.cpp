@@ -7,6 +7,7 @@
 #include "plotter/JNetworkManager.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/UploadVerifier.h"
+#include "plotter/XModemTransfer.h"
 #include "settings/PlotterVersion.h"
 
 // What the verifier asks of the link.
@@ -122,7 +123,7 @@ void JNetworkManager::finishVerifyUnverified(const QString &reason, bool relist)
 void JNetworkManager::pollAfterUpload()
 {
     if (m_serialOpen)
-        m_postXmodemPollTimer.start(m_tuning.postTransferPollMs);
+        m_transfer->startPoll();
     else if (isWebSocketConnected())
         m_webSocket->sendTextMessage(QStringLiteral("?"));
 }

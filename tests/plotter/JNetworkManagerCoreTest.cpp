@@ -14,6 +14,7 @@
 #include "app/LinkDiagnostics.h"
 #include "plotter/ConnectionError.h"
 #include "plotter/JNetworkManager.h"
+#include "plotter/JXModemManager.h"
 #include "plotter/PlotStartReconciler.h"
 #include "plotter/QtNetworkAccessor.h"
 #include "plotter/QtWebSocketChannel.h"

@@ -81,6 +81,25 @@ TEST_F(JNetworkManagerUpload, AutomationReplacesWithoutAskingAndOldFirmwareSkips
     EXPECT_EQ(trimmedSimLines().count("G4 P0"), 1);
 }
 
+TEST_F(JNetworkManagerUpload, AFinishedUploadAsksForTheStatusOnceAfterItsQuiet)
+{
+    JNetworkManager::Tuning tuning = manager.tuning();
+    tuning.postTransferPollMs = 50;
+    manager.setTuning(tuning);
+    const QString source = sourceFile(QStringLiteral("p.gcode"), 1500);
+    QSignalSpy finished(&manager, &JNetworkManager::uploadSessionFinished);
+
+    manager.requestUploadFromMap({{"sourcePath", source}, {"origin", "userSingle"}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 1; }, kUploadWaitMs));
+    EXPECT_EQ(manager.postTransferPollCount(), 0);
+    const qsizetype before = trimmedSimLines().size();
+    clockMs += 3000;
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.postTransferPollCount() == 1; }, 5000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return lineIndex("?", before) >= 0; }, 5000));
+    QTest::qWait(200);
+    EXPECT_EQ(manager.postTransferPollCount(), 1) << "the poll runs once";
+}
+
 TEST_F(JNetworkManagerUpload, VerificationStartsAtTheFirstBareOkOnlyOnce)
 {
     JNetworkManager::Tuning tuning = manager.tuning();
