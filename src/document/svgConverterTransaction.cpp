@@ -48,39 +48,6 @@ void reskip(RvToolAssignmentManager &manager, const std::array<QStringList, 3> &
 
 }  // namespace
 
-svgConverter::LoadTransaction::LoadTransaction(svgConverter &converter, std::int32_t kind)
-    : m_converter(converter)
-{
-    LoadTransactionRecord &record = converter.m_loadTransaction;
-    if (record.nesting == 0) {
-        record = LoadTransactionRecord {};
-        record.kind = kind;
-        m_isOutermost = true;
-        if (kind == Load) {
-            if (RvToolAssignmentManager *manager = converter.assignmentManager()) {
-                for (int s = 0; s < 3; ++s)
-                    record.skippedAtOpen[std::size_t(s)] = manager->skippedKeys(s);
-            }
-        }
-    }
-    ++record.nesting;
-}
-
-svgConverter::LoadTransaction::~LoadTransaction()
-{
-    LoadTransactionRecord &record = m_converter.m_loadTransaction;
-    if (!m_committed)
-        record.failed = true;
-    if (--record.nesting == 0)
-        m_converter.finishLoadTransaction();
-}
-
-void svgConverter::LoadTransaction::clearFailure()
-{
-    if (m_isOutermost)
-        m_converter.m_loadTransaction.failed = false;
-}
-
 RvToolAssignmentManager *svgConverter::assignmentManager() const
 {
     return m_toolLibrary ? m_toolLibrary->toolAssignmentManager() : nullptr;
