@@ -8,6 +8,7 @@
 
 #include "document/KeptPageState.h"
 
+class DocumentLoader;
 class svgConverter;
 
 // The record of the load transaction open on the document controller.
@@ -42,7 +43,7 @@ public:
     void clearFailure();
 
 private:
-    svgConverter &m_converter;
+    DocumentLoader &m_loader;
     bool m_committed = false;
     bool m_isOutermost = false;
 };

@@ -10,6 +10,7 @@
 
 #include "document/BlockingRules.h"
 #include "document/CollectionModelManager.h"
+#include "document/DocumentLoader.h"
 #include "document/DocumentReload.h"
 #include "document/FileBatch.h"
 #include "document/FlowMatrix.h"
@@ -123,6 +124,7 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
                     m_guard.mergeErrorStored, m_guard.mergeErrorMessage, m_guard.mergeErrorIsSignature};
             },
         });
+    buildLoader();
     buildReload();
 
     makeFileBatch();

@@ -46,6 +46,7 @@ class BezierGrouping;
 class BlockingRules;
 class CollectionModelManager;
 class ColorMap;
+class DocumentLoader;
 class DocumentReload;
 class FileBatch;
 class FlowMatrix;
@@ -230,7 +231,7 @@ public:
     using KeptPageState = ::KeptPageState;
     using LoadTransactionRecord = ::LoadTransactionRecord;
     using LoadTransaction = ::LoadTransaction;
-    const LoadTransactionRecord &loadTransaction() const { return m_loadTransaction; }
+    const LoadTransactionRecord &loadTransaction() const;
     void beginFreshOpen();
     void noteRestoredGroupingOrder();
     void configureLoadProgress(const QString &path);
@@ -788,10 +789,9 @@ private:
     bool m_placementCentreFlag = false;
 
     // ==== Opening one document ====
-    // A transaction opens and closes the controller's load record.
+    // A transaction opens and closes the loader's record.
     friend class ::LoadTransaction;
-    void finishLoadTransaction();
-    void restoreSkippedRenderState(const std::array<QStringList, 3> &wasSkipped, BezierGrouping *grouping);
+    void buildLoader();
     RvToolAssignmentManager *assignmentManager() const;
     // Each stage's begin and the repaint wait after it; nothing while locked.
     void beginLoadStage(int index, const QString &text, std::chrono::steady_clock::time_point start);
@@ -805,7 +805,7 @@ private:
     void emitOffsets();
     void emitModelChanges(const bool changed[3]);
 
-    LoadTransactionRecord m_loadTransaction;
+    std::unique_ptr<DocumentLoader> m_loader;
     QSet<int> m_documentWarnings;
     Box m_artworkBounds;
     Box m_fitBox;
