@@ -15,8 +15,10 @@
 #include "document/InputSourceStore.h"
 #include "document/KeyReconciliation.h"
 #include "document/LayoutHistory.h"
+#include "document/LoadTransaction.h"
 #include "document/PageSnapshot.h"
 #include "document/SnapshotCache.h"
+#include "document/svgConverter.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "renderer/BezierGrouping.h"
 #include "settings/JSettings.h"
@@ -220,7 +222,7 @@ std::optional<DocumentReload::Outcome> DocumentReload::refuse(const QList<Entry>
         broken);
 }
 
-DocumentReload::KeptPageState DocumentReload::capturePageState(int fileIndex) const
+KeptPageState DocumentReload::capturePageState(int fileIndex) const
 {
     const PageSnapshot &page = *m_store->pages()[std::size_t(fileIndex)];
     KeptPageState state;
@@ -256,7 +258,7 @@ DocumentReload::Outcome DocumentReload::replace(const QList<Entry> &entries)
     if (std::optional<Outcome> refused = refuse(entries))
         return *refused;
 
-    const std::unique_ptr<svgConverter::LoadTransaction> transaction = m_store->openLoadTransaction();
+    const std::unique_ptr<LoadTransaction> transaction = m_store->openLoadTransaction();
     const bool wasReplacing = m_store->replacingDocuments();
     m_store->setReplacingDocuments(true);
     m_store->syncActiveGroupingOrderToSnapshot();

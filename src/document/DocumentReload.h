@@ -15,12 +15,12 @@
 #include <optional>
 #include <vector>
 
-// KeptPageState, LoadTransaction and the document modes are the controller's own.
-#include "document/svgConverter.h"
+#include "document/KeptPageState.h"
 
 class InputSourceStore;
 class JSettings;
 class LayoutHistory;
+class LoadTransaction;
 class RvToolAssignmentManager;
 class SnapshotCache;
 struct FlowDocumentEntry;
@@ -38,8 +38,6 @@ class DocumentReload
     Q_DECLARE_TR_FUNCTIONS(svgConverter)
 
 public:
-    using KeptPageState = svgConverter::KeptPageState;
-
     // The page store and the opens a reload drives.
     class Store
     {
@@ -84,7 +82,7 @@ public:
         virtual void setKeyRenames(const QList<KeptPageState> &kept) = 0;
 
         // ---- Opens and the store's upkeep ----
-        virtual std::unique_ptr<svgConverter::LoadTransaction> openLoadTransaction() = 0;
+        virtual std::unique_ptr<LoadTransaction> openLoadTransaction() = 0;
         virtual QMetaObject::Connection onLoadError(std::function<void()> counter) = 0;
         virtual void loadError(const QString &message) = 0;
         virtual void requestToast(const QString &message) = 0;

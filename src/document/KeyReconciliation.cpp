@@ -36,7 +36,7 @@ bool isReservedName(const QString &name)
     return name == QLatin1String("default") || root.match(name).hasMatch();
 }
 
-const QStringList &orderOf(const svgConverter::KeptPageState &state, int kind)
+const QStringList &orderOf(const KeptPageState &state, int kind)
 {
     return kind == 1 ? state.layerOrder : (kind == 2 ? state.groupOrder : state.colorOrder);
 }
@@ -130,7 +130,7 @@ QHash<std::int32_t, QString> KeyReconciliation::nameTable(const PageSnapshot &pa
     return names;
 }
 
-void KeyReconciliation::reconcile(const QList<svgConverter::KeptPageState> &kept) const
+void KeyReconciliation::reconcile(const QList<KeptPageState> &kept) const
 {
     RvToolAssignmentManager *manager = m_ties.assignments();
     if (!manager)
@@ -140,7 +140,7 @@ void KeyReconciliation::reconcile(const QList<svgConverter::KeptPageState> &kept
     for (int s = 0; s < 3; ++s)
         skippedBefore[std::size_t(s)] = manager->skippedKeys(s);
     QSet<int> keptIndices;
-    for (const svgConverter::KeptPageState &state : kept)
+    for (const KeptPageState &state : kept)
         keptIndices.insert(state.fileIndex);
 
     CollectionModelManager *models[3] = {m_ties.model(0), m_ties.model(1), m_ties.model(2)};
@@ -150,7 +150,7 @@ void KeyReconciliation::reconcile(const QList<svgConverter::KeptPageState> &kept
         QList<QHash<std::int32_t, QString>> newNames;
         newNames.reserve(kept.size());
         QList<KeyPairEntry> entries;
-        for (const svgConverter::KeptPageState &state : kept) {
+        for (const KeptPageState &state : kept) {
             if (!state.keysKnown || !m_ties.keysKnown(state.fileIndex))
                 continue;
             KeyPairEntry entry {withoutOverflow(orderOf(state, kind)),
@@ -179,7 +179,7 @@ void KeyReconciliation::reconcile(const QList<svgConverter::KeptPageState> &kept
                 for (const QString &key : m_ties.keysForPage(i, kind))
                     current.insert(key);
         QStringList vanished;
-        for (const svgConverter::KeptPageState &state : kept) {
+        for (const KeptPageState &state : kept) {
             if (!state.keysKnown)
                 continue;
             for (const QString &key : orderOf(state, kind))
@@ -191,7 +191,7 @@ void KeyReconciliation::reconcile(const QList<svgConverter::KeptPageState> &kept
         QSet<QString> renameTargets;
         for (const QString &target : changes.renames)
             renameTargets.insert(target);
-        for (const svgConverter::KeptPageState &state : kept) {
+        for (const KeptPageState &state : kept) {
             if (!state.keysKnown || state.fileIndex >= pageCount || !m_ties.keysKnown(state.fileIndex))
                 continue;
             QStringList previous;

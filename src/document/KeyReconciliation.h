@@ -10,8 +10,7 @@
 #include <cstdint>
 #include <functional>
 
-// KeptPageState is the controller's own record of a page before its re-read.
-#include "document/svgConverter.h"
+#include "document/KeptPageState.h"
 
 class CollectionModelManager;
 class RvToolAssignmentManager;
@@ -61,7 +60,7 @@ public:
     explicit KeyReconciliation(Ties ties);
 
     // Brings assignments, skip marks and stored key orders in line with the re-read keys.
-    void reconcile(const QList<svgConverter::KeptPageState> &kept) const;
+    void reconcile(const QList<KeptPageState> &kept) const;
 
 private:
     const Ties m_ties;

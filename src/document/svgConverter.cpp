@@ -11,6 +11,7 @@
 #include "document/BlockingRules.h"
 #include "document/CollectionModelManager.h"
 #include "document/ContentResolution.h"
+#include "document/DocumentLoader.h"
 #include "document/DocumentReload.h"
 #include "document/DocumentTemplates.h"
 #include "document/FileBatch.h"
@@ -128,6 +129,7 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
                     m_guard.mergeErrorStored, m_guard.mergeErrorMessage, m_guard.mergeErrorIsSignature};
             },
         });
+    buildLoader();
     buildReload();
     buildTemplates();
 

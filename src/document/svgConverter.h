@@ -24,7 +24,9 @@
 
 #include "document/FlowDocument.h"
 #include "document/InputSourceStore.h"
+#include "document/KeptPageState.h"
 #include "document/LayoutState.h"
+#include "document/LoadTransaction.h"
 #include "document/MergeFacts.h"
 #include "document/OpenableType.h"
 #include "document/PageSnapshot.h"
@@ -45,6 +47,7 @@ class BlockingRules;
 class CollectionModelManager;
 class ContentResolution;
 class ColorMap;
+class DocumentLoader;
 class DocumentReload;
 class DocumentTemplates;
 class FileBatch;
@@ -228,61 +231,11 @@ public:
     static constexpr int kHardKeyCap = 512;
     static constexpr int kSoftKeyCap = 100;
 
-    // What a reload keeps of one page before it is read again.
-    struct KeptPageState
-    {
-        std::int32_t fileIndex = 0;
-        float scale = 1.0f;
-        float xOffset = 0.0f;
-        float yOffset = 0.0f;
-        std::int32_t rotation = 0;
-        std::int32_t randSeed = 0;
-        std::int32_t seedValidationToken = 0;
-        std::int32_t mergeRowNumber = -1;
-        std::int32_t flowStartWord = -1;
-        std::int32_t contextId = -1;
-        bool illustratorRescaleRequested = false;
-        bool keysKnown = false;
-        QStringList colorOrder;
-        QStringList layerOrder;
-        QStringList groupOrder;
-        std::optional<QHash<std::int32_t, QString>> groupNames;
-    };
-
-    // The scoped, nestable load record: the outermost transaction captures
-    // the skipped keys when it opens and runs the follow-ups when it closes.
-    struct LoadTransactionRecord
-    {
-        std::int32_t nesting = 0;
-        std::int32_t kind = 0;  // 0 load, 1 render
-        bool failed = false;
-        bool freshOpen = false;
-        bool documentOpened = false;
-        bool hasGroupingOrder = false;
-        std::array<QStringList, 3> groupingOrder;
-        std::array<QStringList, 3> skippedAtOpen;
-        // Set by a successful reload; reconciled with the new keys at the finish.
-        QList<KeptPageState> keyRenames;
-    };
-    class LoadTransaction
-    {
-    public:
-        enum Kind : std::int32_t { Load = 0, Render = 1 };
-        LoadTransaction(svgConverter &converter, std::int32_t kind);
-        ~LoadTransaction();
-        LoadTransaction(const LoadTransaction &) = delete;
-        LoadTransaction &operator=(const LoadTransaction &) = delete;
-        void commit() { m_committed = true; }
-        bool isOutermost() const { return m_isOutermost; }
-        // The outermost transaction forgets an inner failure.
-        void clearFailure();
-
-    private:
-        svgConverter &m_converter;
-        bool m_committed = false;
-        bool m_isOutermost = false;
-    };
-    const LoadTransactionRecord &loadTransaction() const { return m_loadTransaction; }
+    // The records of a reload and of a load have headers of their own.
+    using KeptPageState = ::KeptPageState;
+    using LoadTransactionRecord = ::LoadTransactionRecord;
+    using LoadTransaction = ::LoadTransaction;
+    const LoadTransactionRecord &loadTransaction() const;
     void beginFreshOpen();
     void noteRestoredGroupingOrder();
     void configureLoadProgress(const QString &path);
@@ -820,8 +773,9 @@ private:
     bool m_placementCentreFlag = false;
 
     // ==== Opening one document ====
-    void finishLoadTransaction();
-    void restoreSkippedRenderState(const std::array<QStringList, 3> &wasSkipped, BezierGrouping *grouping);
+    // A transaction opens and closes the loader's record.
+    friend class ::LoadTransaction;
+    void buildLoader();
     RvToolAssignmentManager *assignmentManager() const;
     // Each stage's begin and the repaint wait after it; nothing while locked.
     void beginLoadStage(int index, const QString &text, std::chrono::steady_clock::time_point start);
@@ -835,7 +789,7 @@ private:
     void emitOffsets();
     void emitModelChanges(const bool changed[3]);
 
-    LoadTransactionRecord m_loadTransaction;
+    std::unique_ptr<DocumentLoader> m_loader;
     QSet<int> m_documentWarnings;
     Box m_artworkBounds;
     Box m_fitBox;

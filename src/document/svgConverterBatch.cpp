@@ -2,6 +2,7 @@
 // the placement a batch borrows, and the forwards of its members.
 #include <QSignalBlocker>
 
+#include "document/DocumentLoader.h"
 #include "document/FileBatch.h"
 #include "document/LayoutHistory.h"
 #include "document/LoadProgressHelper.h"
@@ -117,7 +118,7 @@ public:
         if (c.m_layoutHistory)
             c.m_layoutHistory->clearAll();
         if (!c.m_replacingDocuments)
-            c.m_loadTransaction.documentOpened = true;
+            c.m_loader->noteDocumentOpened();
     }
 
     int pageCount() const override { return c.fileCount(); }

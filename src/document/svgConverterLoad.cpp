@@ -1,5 +1,6 @@
 // The road from a file path to the one shown page: refusals, the fresh
-// store, reading, parsing, keys, placement and the page snapshot.
+// store, reading, parsing, keys, placement and the page snapshot. Also the
+// loader's ties, the skip masks and the progress stages of a load.
 #include <QFile>
 #include <QFileInfo>
 #include <QTimer>
@@ -11,6 +12,7 @@
 
 #include "document/LayoutHistory.h"
 #include "document/CollectionModelManager.h"
+#include "document/DocumentLoader.h"
 #include "document/LoadProgressHelper.h"
 #include "document/svgConverter.h"
 #include "gcodecore/svg/DocumentParse.h"
@@ -35,6 +37,28 @@ constexpr qint64 kSmallFileBytes = 0x9FFFFF;
 constexpr qint64 kTextSniffBytes = 4096;
 
 const QString kFileScheme = QStringLiteral("file://");
+
+struct StageSpec
+{
+    const char *name;
+    int weight;
+};
+
+constexpr StageSpec kStages[] = {
+    {"Read file", 1},
+    {"Text engine", 2},
+    {"Parse SVG", 5},
+    {"Process shapes", 85},
+    {"Sort groupings", 1},
+    {"Prepare display", 1},
+};
+constexpr StageSpec kBatchGenerationStage {"Generate G-Code", 5};
+
+QVariantMap stageMap(const StageSpec &stage)
+{
+    return {
+        {QStringLiteral("name"), QString::fromLatin1(stage.name)}, {QStringLiteral("weight"), stage.weight}};
+}
 
 }  // namespace
 
@@ -307,7 +331,7 @@ bool svgConverter::loadDocumentSeeded(const QString &filePath, bool requestIllus
         m_layoutHistory->clearAll();
     if (ok) {
         if (!m_replacingDocuments && !m_loadedFileString.isEmpty())
-            m_loadTransaction.documentOpened = true;
+            m_loader->noteDocumentOpened();
         transaction.commit();
     }
     return ok;
@@ -575,4 +599,104 @@ std::unique_ptr<PageSnapshot> svgConverter::pageFromCurrentDocument()
     page->state = PageSnapshot::Active;
     page->changed = true;
     return page;
+}
+
+// ---- The load transaction, the skip masks and the progress stages ----
+
+void svgConverter::buildLoader()
+{
+    m_loader = std::make_unique<DocumentLoader>(DocumentLoader::Ties {
+        [this] { return assignmentManager(); },
+        [this] {
+            std::vector<BezierGrouping *> groupings;
+            if (m_grouping)
+                groupings.push_back(m_grouping);
+            for (const auto &page : m_pages)
+                if (page && page->grouping)
+                    groupings.push_back(page->grouping.get());
+            return groupings;
+        },
+        [this] { return !m_pages.empty(); },
+        [this] { return fillUnassignedKeys(false); },
+        [this] { return m_grouping && m_grouping->useToolColors() && !m_flowModeSettingsApply; },
+        [this] { rerenderToolColors(); },
+        [this](const QList<KeptPageState> &kept) { reconcileKeysAndAssignments(kept); },
+        [this](const std::array<QStringList, 3> &orders) { reapplyGroupingOrder(orders); },
+        [this] { applySkipMasks(); },
+        [this] { emit keyExtractionComplete(); },
+        [this](bool restored) { emit assignmentsReady(restored); },
+        [this] { emit documentOpened(); },
+    });
+}
+
+const LoadTransactionRecord &svgConverter::loadTransaction() const
+{
+    return m_loader->record();
+}
+
+void svgConverter::beginFreshOpen()
+{
+    m_loader->beginFreshOpen();
+}
+
+void svgConverter::noteRestoredGroupingOrder()
+{
+    m_loader->noteRestoredGroupingOrder();
+}
+
+RvToolAssignmentManager *svgConverter::assignmentManager() const
+{
+    return m_toolLibrary ? m_toolLibrary->toolAssignmentManager() : nullptr;
+}
+
+void svgConverter::applySkipMasks()
+{
+    RvToolAssignmentManager *manager = assignmentManager();
+    if (!manager || !m_grouping)
+        return;
+    for (int s = 0; s < 3; ++s) {
+        for (const QString &key : manager->skippedKeys(s))
+            m_grouping->setRenderEnablement(s, key, 0);
+    }
+}
+
+QVariantList svgConverter::loadStages(bool batch)
+{
+    QVariantList stages;
+    for (const StageSpec &stage : kStages)
+        stages.append(stageMap(stage));
+    if (batch)
+        stages.append(stageMap(kBatchGenerationStage));
+    return stages;
+}
+
+void svgConverter::configureLoadProgress(const QString &path)
+{
+    if (!m_loadProgress)
+        return;
+    m_loadProgress->setStages(loadStages(m_loadProgress->batchCount() > 0));
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    m_loadProgress->setHeading(tr("Loading file \"%1\"").arg(slash < 0 ? path : path.mid(slash + 1)));
+}
+
+void svgConverter::beginLoadStage(int index, const QString &text, std::chrono::steady_clock::time_point start)
+{
+    releaseStageLockAfter(start);
+    if (!loadProgressStagesFree())
+        return;
+    m_loadProgress->beginStage(index, text);
+    // The first stage waits longer so the dialog has time to appear.
+    waitWithEventLoop(index == 0 ? 100 : 16);
+}
+
+void svgConverter::endLoadProgress()
+{
+    if (m_loadProgress && !m_batchLoadInProgress && !m_pageRerenderInProgress) {
+        const bool locked = m_loadProgress->stagesLocked();
+        m_loadProgress->finish();
+        if (!locked)
+            waitWithEventLoop(16);
+    }
+    m_svgReloadInProgress = false;
+    emit svgReloadInProgressChanged(false);
 }

@@ -1,5 +1,6 @@
 // The controller's side of the reload and the key reconciliation: the page
 // store they change, and the slots QML calls, forwarded.
+#include "document/DocumentLoader.h"
 #include "document/DocumentReload.h"
 #include "document/DocumentTemplates.h"
 #include "document/FlowMatrix.h"
@@ -59,7 +60,7 @@ public:
     {
         c.m_reloadRowSeeds = seeds;
     }
-    void setKeyRenames(const QList<KeptPageState> &kept) override { c.m_loadTransaction.keyRenames = kept; }
+    void setKeyRenames(const QList<KeptPageState> &kept) override { c.m_loader->setKeyRenames(kept); }
 
     std::unique_ptr<LoadTransaction> openLoadTransaction() override
     {
@@ -146,10 +147,7 @@ void svgConverter::buildReload()
             return models[kind];
         },
         [this](const std::array<QStringList, 3> &skippedBefore) {
-            restoreSkippedRenderState(skippedBefore, m_grouping);
-            for (const auto &page : m_pages)
-                if (page && page->grouping)
-                    restoreSkippedRenderState(skippedBefore, page->grouping.get());
+            m_loader->restoreSkippedRenderState(skippedBefore);
         },
         [this](const bool changed[3]) { emitModelChanges(changed); },
     });

@@ -2,6 +2,7 @@
 // document: filling unassigned keys from the offered tools, skipping and
 // unskipping keys, and the names the tool panel shows for keys.
 #include "document/CollectionModelManager.h"
+#include "document/DocumentLoader.h"
 #include "document/svgConverter.h"
 #include "renderer/BezierGrouping.h"
 #include "tools/LogCategories.h"
@@ -184,10 +185,7 @@ void svgConverter::rerenderToolColorsAfterProjectLoad()
 void svgConverter::rerenderToolColors()
 {
     // The render inside must neither open nor finish a load transaction of its own.
-    LoadTransactionRecord aside = std::exchange(m_loadTransaction, LoadTransactionRecord {});
-    m_loadTransaction.nesting = 1;
-    reinitRender();
-    m_loadTransaction = std::move(aside);
+    m_loader->runOutsideTransaction([this] { reinitRender(); });
     fillUnassignedKeys(false);
     emit toolColorsRerendered();
 }

@@ -1,0 +1,72 @@
+#pragma once
+
+#include <QList>
+#include <QStringList>
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+#include "document/KeptPageState.h"
+#include "document/LoadTransaction.h"
+
+class BezierGrouping;
+class RvToolAssignmentManager;
+
+// The loads of the document controller as user actions: the record of the
+// load transaction open on it, and what the outermost close does once for
+// the whole action (the skips and orders the user set kept, renamed keys
+// reconciled, keys without a tool filled, the interface told). The pages,
+// the assignments and the preview stay with the controller, reached
+// through Ties. GUI thread only.
+class DocumentLoader
+{
+public:
+    // What the loader asks of the controller whose loads it records.
+    struct Ties
+    {
+        std::function<RvToolAssignmentManager *()> assignments;
+        // The live grouping and that of every stored page that holds one.
+        std::function<std::vector<BezierGrouping *>()> groupings;
+        std::function<bool()> hasPages;
+        // Gives keys without a tool one; the number of keys given one.
+        std::function<int()> fillUnassignedKeys;
+        // The preview shows tool colours and may be drawn again in them now.
+        std::function<bool()> showsToolColors;
+        std::function<void()> rerenderToolColors;
+        std::function<void(const QList<KeptPageState> &kept)> reconcileKeys;
+        std::function<void(const std::array<QStringList, 3> &orders)> reapplyGroupingOrder;
+        std::function<void()> applySkipMasks;
+        std::function<void()> keyExtractionComplete;
+        std::function<void(bool restored)> assignmentsReady;
+        std::function<void()> documentOpened;
+    };
+    explicit DocumentLoader(Ties ties);
+
+    const LoadTransactionRecord &record() const { return m_record; }
+
+    // ---- Opened and closed by LoadTransaction ----
+    // True when this is the outermost transaction.
+    bool openTransaction(std::int32_t kind);
+    void closeTransaction(bool committed);
+    void clearFailure() { m_record.failed = false; }
+
+    // ---- Noted on the open transaction for its close ----
+    void beginFreshOpen();
+    void noteRestoredGroupingOrder();
+    void noteDocumentOpened() { m_record.documentOpened = true; }
+    void setKeyRenames(const QList<KeptPageState> &kept) { m_record.keyRenames = kept; }
+
+    // Runs work with the record set aside: loads inside neither open nor
+    // finish a transaction of their own.
+    void runOutsideTransaction(const std::function<void()> &work);
+    // Draws the keys skipped before and skipped no more again, on every grouping.
+    void restoreSkippedRenderState(const std::array<QStringList, 3> &wasSkipped) const;
+
+private:
+    void finish();
+
+    const Ties m_ties;
+    LoadTransactionRecord m_record;
+};
