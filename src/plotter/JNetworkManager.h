@@ -65,20 +65,24 @@ class XModemTransfer;
 // The application's one owner of the link to the connected plotter: the USB
 // line and the Wi-Fi link (HTTP commands and a WebSocket status channel), the
 // command queues with their gates, the card file model and the timers of
-// every link activity. Built here: the port watcher, the channel with its command queue,
-// identification of a newly attached device with re-probes, controller
-// resets and the quarantine of ports that fail, the liveness watch, the
-// receive path (lines, status frames, machine state, the running card file
-// and its progress); uploads to the card in sessions with overwrite
-// consent, the XModem transfer and verification; plot starts followed until
-// they are known to have started or not, the machine control commands with
-// their confirmation from the status reports, and controller restarts. The
-// connection-error report behind the banner, toasts and diagnostics is
-// ConnectionErrorReport; the card listing, deletes and folders are SdCardFiles;
-// Wi-Fi provisioning and the setup file are WifiProvisioning; settings read
-// back from the controller are SettingsReadBack; the check of an uploaded card
-// file is UploadVerifier, the Wi-Fi upload's POST WifiUpload, and the firmware
-// and configuration uploads ControllerFileUpload.
+// every link activity. Built here: the port watcher, the channel with its
+// command queue, the receive path (lines, status frames, machine state, the
+// running card file and its progress), uploads to the card in sessions with
+// overwrite consent, and controller restarts. Each other concern is a class
+// of its own that reaches the manager through a small Link interface:
+// - USB: UsbLink (identification with re-probes and resets, the boot quiet,
+//   the liveness watch), PortQuarantine (ports that fail identification),
+//   UsbSetupReadiness (the setup wizard's hold of the port), XModemTransfer
+//   (the transfer, its quiet and its poll).
+// - Wi-Fi: WifiChannel (the status channel), WifiProbe (reachability),
+//   WifiIdentification (the firmware question), WifiUpload (the upload POST).
+// - The machine: MachineControl (control commands), PlotStarter (plot starts
+//   followed until known), SettingsReadBack (settings read back).
+// - Files: SdCardFiles (card listing, deletes, folders), UploadVerifier (the
+//   check of an uploaded file), ControllerFileUpload (firmware and
+//   configuration), WifiProvisioning (provisioning and the setup file).
+// - ConnectionErrorReport: the report behind the banner, toasts and
+//   diagnostics.
 class JNetworkManager : public QObject,
                         public IWifiConfigSource,
                         public IUsbAvailabilitySource,
