@@ -10,6 +10,7 @@
 
 #include "document/BlockingRules.h"
 #include "document/CollectionModelManager.h"
+#include "document/DataMerge.h"
 #include "document/DocumentReload.h"
 #include "document/FileBatch.h"
 #include "document/FlowMatrix.h"
@@ -123,6 +124,7 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
                     m_guard.mergeErrorStored, m_guard.mergeErrorMessage, m_guard.mergeErrorIsSignature};
             },
         });
+    makeDataMerge();
     buildReload();
 
     makeFileBatch();
@@ -173,6 +175,7 @@ void svgConverter::setSettings(JSettings *settings)
     }
     m_settings = settings;
     m_merge->setSettings(m_settings);
+    m_dataMerge->setSettings(m_settings);
     m_naming->setSettings(m_settings);
     m_blocking->setSettings(m_settings);
     m_signature->setSettings(m_settings);

@@ -44,6 +44,7 @@ class BezierGrouping;
 class BlockingRules;
 class CollectionModelManager;
 class ColorMap;
+class DataMerge;
 class DocumentReload;
 class FileBatch;
 class FlowMatrix;
@@ -1044,13 +1045,16 @@ private:
     void adoptPageAsLive(int index);
     void connectMergeSettings();
     void clearStoredMergeError();
+    // Builds the data merge; once, after the merge rows it runs on.
+    void makeDataMerge();
     bool m_rowRangeRebuildActive = false;
 
     bool m_previewMergeGuard = false;
     const QHash<std::int32_t, std::int32_t> *m_reloadRowSeeds = nullptr;
-    bool m_truncationNoticeShown = false;
     // The merge facts, the CSV preview, the row counts and the seed base.
     std::unique_ptr<MergeRows> m_merge;
+    // The preflights, the reactions to renders and the CSV file.
+    std::unique_ptr<DataMerge> m_dataMerge;
     // ==== end of the CSV data merge ====
 
     // ==== Merge rows, page counts and seeds ====
