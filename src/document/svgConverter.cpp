@@ -22,6 +22,7 @@
 #include "document/KeyReconciliation.h"
 #include "document/LayoutHistory.h"
 #include "document/LoadProgressHelper.h"
+#include "document/MergeBatch.h"
 #include "document/MergeRows.h"
 #include "document/OutputNaming.h"
 #include "document/PlotterFile.h"
@@ -125,6 +126,7 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
             },
         });
     makeDataMerge();
+    makeMergeBatch();
     buildReload();
 
     makeFileBatch();
