@@ -177,7 +177,6 @@ void svgConverter::setSettings(JSettings *settings)
     }
     m_settings = settings;
     m_merge->setSettings(m_settings);
-    m_dataMerge->setSettings(m_settings);
     m_naming->setSettings(m_settings);
     m_blocking->setSettings(m_settings);
     m_signature->setSettings(m_settings);
@@ -185,6 +184,7 @@ void svgConverter::setSettings(JSettings *settings)
     m_export->setSettings(m_settings);
     m_toolSummary->setSettings(m_settings);
     m_setupSheet->setSettings(m_settings);
+    m_dataMerge->setSettings(m_settings);
     m_textDocument = m_settings ? std::make_unique<rv::TextDocumentHandler>(m_settings) : nullptr;
     if (!m_settings)
         return;

@@ -18,10 +18,10 @@ void svgConverter::makeDataMerge()
             [this] { return textRenderSettings(); },
             [this] { return mergeSlot(); },
             [this] { return mergePreflightKey(); },
-            [this](int slot) { return m_textTemplates.revision(slot); },
+            [this](int slot) { return textTemplates().revision(slot); },
             [this] { return getCurrentSvgSource(); },
             [this](int slot) {
-                const rv::TextContent *content = m_textTemplates.find(slot);
+                const rv::TextContent *content = textTemplates().find(slot);
                 if (!content || !m_textDocument)
                     return std::string();
                 return m_textDocument->generateSvgFor(*content);
