@@ -11,6 +11,7 @@
 #include "document/BlockingRules.h"
 #include "document/CollectionModelManager.h"
 #include "document/ContentResolution.h"
+#include "document/DataMerge.h"
 #include "document/DocumentLoader.h"
 #include "document/DocumentReload.h"
 #include "document/DocumentTemplates.h"
@@ -24,6 +25,7 @@
 #include "document/KeyReconciliation.h"
 #include "document/LayoutHistory.h"
 #include "document/LoadProgressHelper.h"
+#include "document/MergeBatch.h"
 #include "document/MergeRows.h"
 #include "document/OutputNaming.h"
 #include "document/PlotterFile.h"
@@ -130,6 +132,8 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
             },
         });
     buildLoader();
+    makeDataMerge();
+    makeMergeBatch();
     buildReload();
     buildTemplates();
 
@@ -190,6 +194,7 @@ void svgConverter::setSettings(JSettings *settings)
     m_toolSummary->setSettings(m_settings);
     m_setupSheet->setSettings(m_settings);
     m_templateHost->setSettings(m_settings);
+    m_dataMerge->setSettings(m_settings);
     m_textDocument = m_settings ? std::make_unique<rv::TextDocumentHandler>(m_settings) : nullptr;
     if (!m_settings)
         return;

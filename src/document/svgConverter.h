@@ -45,8 +45,9 @@
 class BezierGrouping;
 class BlockingRules;
 class CollectionModelManager;
-class ContentResolution;
 class ColorMap;
+class ContentResolution;
+class DataMerge;
 class DocumentLoader;
 class DocumentReload;
 class DocumentTemplates;
@@ -60,6 +61,7 @@ class JobSummaries;
 class JSettings;
 class KeyReconciliation;
 class LayoutHistory;
+class MergeBatch;
 class MergeRows;
 class OutputNaming;
 class PlotterConfigManager;
@@ -945,9 +947,10 @@ public:
     void expandToMergeBatch();
     // The live document as the only page, in single-file mode.
     void collapseToSinglePage();
-    bool rowRangeRebuildActive() const { return m_rowRangeRebuildActive; }
+    bool rowRangeRebuildActive() const;
     // Installed by a reload for its call of loadDocumentsFromMerge: the pages keep their seeds.
-    void setReloadRowSeeds(const QHash<std::int32_t, std::int32_t> *seeds) { m_reloadRowSeeds = seeds; }
+    const QHash<std::int32_t, std::int32_t> *reloadRowSeeds() const;
+    void setReloadRowSeeds(const QHash<std::int32_t, std::int32_t> *seeds);
     Q_INVOKABLE void updatePageStateFromRowRange(int startRow, int endRow);
     bool lastTextContentResolved() const { return m_guard.lastTextContentResolved; }
 
@@ -976,19 +979,19 @@ private:
     friend struct MergeProbe;
     // The source text a merge of the current document works on.
     std::optional<std::string> mergeSourceText(QString *error);
-    // An empty page of the open document for a merge row.
-    std::unique_ptr<PageSnapshot> emptyMergePage(std::int32_t row) const;
-    // Makes the page at index the live one: its image and geometry.
-    void adoptPageAsLive(int index);
     void connectMergeSettings();
     void clearStoredMergeError();
-    bool m_rowRangeRebuildActive = false;
+    // Build the data merge and the merge batch; once, after the merge rows they run on.
+    void makeDataMerge();
+    class MergeBatchStore;
+    void makeMergeBatch();
 
-    bool m_previewMergeGuard = false;
-    const QHash<std::int32_t, std::int32_t> *m_reloadRowSeeds = nullptr;
-    bool m_truncationNoticeShown = false;
     // The merge facts, the CSV preview, the row counts and the seed base.
     std::unique_ptr<MergeRows> m_merge;
+    // The preflights, the reactions to renders and the CSV file.
+    std::unique_ptr<DataMerge> m_dataMerge;
+    // The rows as pages.
+    std::unique_ptr<::MergeBatch> m_mergeBatch;
     // ==== end of the CSV data merge ====
 
     // ==== Merge rows, page counts and seeds ====

@@ -1,30 +1,43 @@
-// The CSV data merge as the controller runs it: the preflights of the
-// document's merge fields against the CSV and the reactions to every text
-// render. What they find is kept by the merge rows.
-#include <QFile>
-
+// The CSV data merge as the interface and the other concerns reach it: the
+// data merge runs the preflights and takes what every render reports; the
+// merge rows keep what they find.
+#include "document/DataMerge.h"
 #include "document/MergeRows.h"
 #include "document/svgConverter.h"
-#include "gcodecore/svg/SvgLog.h"
 #include "renderer/BezierGrouping.h"
 #include "settings/JSettings.h"
 #include "text/TextDocumentHandler.h"
-#include "text/TextEngineExecutor.h"
-#include "text/TextPreflight.h"
 #include "text/TextRenderRequest.h"
-#include "text/WarningCodes.h"
 
 #include <cmath>
 
-namespace {
-
-bool hasTruncationWarning(const TextRenderResult &result)
+void svgConverter::makeDataMerge()
 {
-    return std::any_of(result.warnings.cbegin(), result.warnings.cend(),
-        [](const TextRenderWarning &warning) { return warning.code >= 200 && warning.code <= 299; });
+    m_dataMerge = std::make_unique<DataMerge>(*m_merge,
+        DataMerge::Ties {
+            [this] { return textRenderSettings(); },
+            [this] { return mergeSlot(); },
+            [this] { return mergePreflightKey(); },
+            [this](int slot) { return textTemplates().revision(slot); },
+            [this] { return getCurrentSvgSource(); },
+            [this](int slot) {
+                const rv::TextContent *content = textTemplates().find(slot);
+                if (!content || !m_textDocument)
+                    return std::string();
+                return m_textDocument->generateSvgFor(*content);
+            },
+            [this] { return m_documentText != NoText; },
+            [this](QString *error) { return mergeSourceText(error); },
+            [this] { return m_documentMode == MergeBatch || m_documentMode == FlowMerge; },
+            [this] {
+                clearFlowDocumentCache();
+                invalidateParkedSnapshots();
+            },
+            [this] { notifyPreflightChanged(); },
+            [this] { emit csvPreviewDataChanged(); },
+            [this](const QString &message) { emit requestToast(message); },
+        });
 }
-
-}  // namespace
 
 const svgConverter::MergePreflightFacts &svgConverter::mergePreflight() const
 {
@@ -124,8 +137,7 @@ void svgConverter::notifyPreflightChanged()
 
 void svgConverter::resetMergePreflight()
 {
-    m_merge->reset();
-    notifyPreflightChanged();
+    m_dataMerge->resetPreflight();
 }
 
 QByteArray svgConverter::expectedCsvHash() const
@@ -135,59 +147,12 @@ QByteArray svgConverter::expectedCsvHash() const
 
 void svgConverter::ensureMergePreflight()
 {
-    TextEngineExecutor::SuspendScope suspended;
-    const TextRenderSettings settings = textRenderSettings();
-    if (!settings.dataMergeEnabled) {
-        ensureSignatureTokensFact();
-        return;
-    }
-    const MergePreflightKey key = mergePreflightKey();
-    if (m_merge->isCurrent(key)) {
-        ensureSignatureTokensFact();
-        return;
-    }
-    const std::string svg = getCurrentSvgSource();
-    // Without facts signature handling is never skipped.
-    if (svg.empty()) {
-        m_merge->setSignatureTokensFact(true);
-        return;
-    }
-    const textbridge::MergePreflightFacts facts
-        = textbridge::preflightMergeWithFonts(svg, settings.csvFilePath, textRenderRequestFrom(settings));
-    if (!facts.completed) {
-        qCWarning(logSvg).noquote() << "ensureMergePreflight: preflight failed:"
-                                    << QString::fromStdString(facts.error);
-        m_merge->setSignatureTokensFact(true);
-        return;
-    }
-    m_merge->storePreflight(facts);
-    m_merge->markCurrent(key);
-    notifyPreflightChanged();
+    m_dataMerge->ensurePreflight();
 }
 
 void svgConverter::ensureSignatureTokensFact()
 {
-    TextEngineExecutor::SuspendScope suspended;
-    const int slot = mergeSlot();
-    const std::optional<std::int32_t> revision = textTemplates().revision(slot);
-    if (m_merge->signatureFactCurrent(slot, revision))
-        return;
-    const rv::TextContent *content = textTemplates().find(slot);
-    if (!content || !m_textDocument)
-        return;
-    const std::string svg = m_textDocument->generateSvgFor(*content);
-    if (svg.empty())
-        return;
-    if (svg.find("{{") == std::string::npos) {
-        m_merge->setSignatureTokensFact(false);
-        return;
-    }
-    const textbridge::MergePreflightFacts facts = textbridge::preflightMergeWithFonts(
-        svg, std::string(), textRenderRequestFrom(textRenderSettings()));
-    if (!facts.completed)
-        qCWarning(logSvg).noquote() << "ensureSignatureTokensFact: preflight failed:"
-                                    << QString::fromStdString(facts.error);
-    m_merge->setSignatureTokensFact(!facts.completed || facts.hasSignatureFields);
+    m_dataMerge->ensureSignatureTokensFact();
 }
 
 std::optional<svgConverter::CachedMergeFacts> svgConverter::cachedMergePreflight()
@@ -213,29 +178,13 @@ std::optional<std::string> svgConverter::mergeSourceText(QString *error)
 
 QVariantMap svgConverter::preflightMerge()
 {
-    TextEngineExecutor::SuspendScope suspended;
-    const auto failed = [](const QString &error) { return QVariantMap {{QStringLiteral("error"), error}}; };
-    if (m_documentText == NoText)
-        return failed(QStringLiteral("Current document has no text content to merge"));
-    QString error;
-    const std::optional<std::string> source = mergeSourceText(&error);
-    if (!source)
-        return failed(error);
-    const TextRenderSettings settings = textRenderSettings();
-    if (settings.csvFilePath.empty())
-        return failed(QStringLiteral("No CSV file selected"));
-    const textbridge::MergePreflightFacts facts
-        = textbridge::preflightMergeWithFonts(*source, settings.csvFilePath, textRenderRequestFrom(settings));
-    if (!facts.completed)
-        return failed(QString::fromStdString(facts.error));
-    return MergeRows::preflightAnswer(facts);
+    return m_dataMerge->preflightAnswer();
 }
 
 void svgConverter::applyMergeFactsFromRender(
     const TextRenderResult &result, const QString &csvPath, bool keepFieldFacts)
 {
-    if (m_merge->takeRenderFacts(result, csvPath, keepFieldFacts))
-        notifyPreflightChanged();
+    m_dataMerge->takeRenderFacts(result, csvPath, keepFieldFacts);
 }
 
 void svgConverter::setStepSizeFromRender(const TextRenderResult &result, bool fromTextContent)
@@ -246,10 +195,7 @@ void svgConverter::setStepSizeFromRender(const TextRenderResult &result, bool fr
 
 void svgConverter::applyCsvPreviewFromRender(const TextRenderResult &result, bool wanted)
 {
-    if (!wanted)
-        return;
-    m_merge->takeCsvPreview(result);
-    emit csvPreviewDataChanged();
+    m_dataMerge->takeCsvPreview(result, wanted);
 }
 
 void svgConverter::updateTextOverflowScale(const TextRenderResult &result)
@@ -265,41 +211,20 @@ void svgConverter::updateTextOverflowScale(const TextRenderResult &result)
 
 void svgConverter::noteTextTruncation(const TextRenderResult &result)
 {
-    const bool truncated = hasTruncationWarning(result);
-    if (truncated && !m_truncationNoticeShown)
-        emit requestToast(
-            tr("Text is too long to fit the area even at the smallest size; some text was truncated."));
-    m_truncationNoticeShown = truncated;
+    m_dataMerge->noteTruncation(result);
 }
 
 void svgConverter::logFatalRenderWarnings(const QString &label, const TextRenderResult &result)
 {
-    for (const TextRenderWarning &warning : result.warnings) {
-        if (textbridge::isErrorCode(warning.code))
-            qCWarning(logSvg).noquote() << label + QStringLiteral(": text engine reported a fatal warning:")
-                                        << QString::fromStdString(warning.message);
-    }
+    DataMerge::logFatalWarnings(label, result);
 }
 
 void svgConverter::invalidateMergeCachesOnCsvChange(const QByteArray &previousCsvHash)
 {
-    const QByteArray current = expectedCsvHash();
-    if (previousCsvHash == current || rowRangeSetsPageCount())
-        return;
-    if (m_documentMode != MergeBatch && m_documentMode != FlowMerge)
-        return;
-    // Parked pages hold data of the old CSV: they are rendered again when needed.
-    clearFlowDocumentCache();
-    invalidateParkedSnapshots();
+    m_dataMerge->csvHashReplaced(previousCsvHash);
 }
 
 void svgConverter::clearCsv()
 {
-    if (!m_settings || m_settings->textCsvFilePath().isEmpty())
-        return;
-    const QByteArray previous = expectedCsvHash();
-    m_merge->forgetCsvHash();
-    invalidateMergeCachesOnCsvChange(previous);
-    resetMergePreflight();
-    m_settings->setTextCsvFilePath(QString());
+    m_dataMerge->clearCsv();
 }

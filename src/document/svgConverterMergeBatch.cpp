@@ -1,289 +1,181 @@
-// Merge batches: one page per group of CSV rows, built from the open
-// document; the row range rebuilding them, the reactions to the merge
-// settings and the re-drawn seeds.
+// The controller's side of merge batches: the page store the merge batch
+// builds its pages in, the slots QML calls, the re-drawn seeds and the
+// reactions to the merge settings.
 #include <QFileInfo>
 
 #include <algorithm>
-#include <cstdlib>
 
 #include "document/FlowMatrix.h"
 #include "document/FlowTexts.h"
 #include "document/LayoutHistory.h"
 #include "document/LoadProgressHelper.h"
+#include "document/MergeBatch.h"
 #include "document/MergeRows.h"
-#include "document/MergeTexts.h"
 #include "document/svgConverter.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "renderer/BezierGrouping.h"
 #include "settings/JSettings.h"
 #include "text/TextDocumentHandler.h"
-#include "text/TextEngineExecutor.h"
-#include "text/TextPreflight.h"
-#include "text/TextRenderRequest.h"
 #include "text/TextSeeds.h"
 
-std::unique_ptr<PageSnapshot> svgConverter::emptyMergePage(std::int32_t row) const
+class svgConverter::MergeBatchStore final : public ::MergeBatch::Store
 {
-    auto page = std::make_unique<PageSnapshot>();
-    page->scale = 1.0f;
-    page->docId = m_currentDocId;
-    page->documentKind = m_currentDocumentKind;
-    page->inputFile = m_inputFile;
-    page->mergeRowNumber = row;
-    page->state = PageSnapshot::Empty;
-    page->illustratorRescaleRequested = m_requestIllustratorRescale;
-    page->illustratorScaling = m_illustratorRescaleState;
-    return page;
-}
+public:
+    explicit MergeBatchStore(svgConverter &converter)
+        : c(converter)
+    { }
 
-void svgConverter::adoptPageAsLive(int index)
+    bool singleFile() const override { return c.m_documentMode == SingleFile; }
+    bool mergeBatch() const override { return c.m_documentMode == MergeBatch; }
+    bool flowMerge() const override { return c.m_documentMode == FlowMerge; }
+    bool fileBatch() const override { return c.m_documentMode == FileBatch; }
+    bool hasText() const override { return c.m_documentText != NoText; }
+    bool hasLoadedFile() const override { return !c.m_loadedFileString.isEmpty(); }
+    QString inputFile() const override { return c.m_inputFile; }
+    QString currentDocId() const override { return c.m_currentDocId; }
+    void setCurrentDocId(const QString &docId) override { c.m_currentDocId = docId; }
+    JSettings *settings() const override { return c.m_settings; }
+    TextRenderSettings renderSettings() const override { return c.textRenderSettings(); }
+    std::optional<std::string> sourceText(QString *error) override { return c.mergeSourceText(error); }
+    std::int32_t rerollToken() const override { return c.m_rerollToken; }
+    bool activationInProgress() const override { return c.m_activationInProgress; }
+    int stepSize() const override { return c.m_stepSize; }
+    void setStepSize(int step, bool announce) override
+    {
+        c.m_stepSize = step;
+        if (announce)
+            emit c.pageStateChanged();
+    }
+    rv::LoadProgressHelper *loadProgress() const override { return c.m_loadProgress; }
+    LayoutHistory *layoutHistory() const override { return c.m_layoutHistory.get(); }
+    FlowMatrix &matrix() override { return *c.m_matrix; }
+
+    std::vector<std::unique_ptr<PageSnapshot>> &pages() override { return c.m_pages; }
+    PageSnapshot *pageAt(int index) const override { return c.pageAt(index); }
+    int activeIndex() const override { return c.m_activeFileIndex; }
+    void setActiveIndexOnly(int index) override { c.m_activeFileIndex = index; }
+    std::unique_ptr<PageSnapshot> emptyPage(std::int32_t row) const override
+    {
+        auto page = std::make_unique<PageSnapshot>();
+        page->scale = 1.0f;
+        page->docId = c.m_currentDocId;
+        page->documentKind = c.m_currentDocumentKind;
+        page->inputFile = c.m_inputFile;
+        page->mergeRowNumber = row;
+        page->state = PageSnapshot::Empty;
+        page->illustratorRescaleRequested = c.m_requestIllustratorRescale;
+        page->illustratorScaling = c.m_illustratorRescaleState;
+        return page;
+    }
+    std::unique_ptr<PageSnapshot> pageFromCurrentDocument() override { return c.pageFromCurrentDocument(); }
+    void adoptPageAsLive(int index) override
+    {
+        PageSnapshot &page = *c.m_pages[std::size_t(index)];
+        c.m_image = page.image;
+        c.m_grouping->swapContents(*page.grouping);
+        c.applySkipMasks();
+        c.m_activeFileIndex = index;
+    }
+    void releaseImage() override { c.m_image.reset(); }
+    void becomeSingleFile() override { c.setDocumentMode(SingleFile); }
+    void becomeMergeBatch() override { c.setDocumentMode(MergeBatch); }
+    void initSnapshotStore() override { c.m_snapshotCache.initStore(); }
+    void invalidateParkedSnapshots() override { c.invalidateParkedSnapshots(); }
+    void releasePagesKeepingCacheFiles() override { c.releasePagesKeepingCacheFiles(); }
+    void activateSnapshot(int index) override { c.activateSnapshot(index); }
+    void restoreFromSnapshot(int index) override { c.restoreFromSnapshot(index); }
+    void clearNavFillPending() override { c.clearNavFillPending(); }
+    void rebuildFlowMergeRows(int start, int count, int step) override
+    {
+        c.rebuildFlowMergeRows(start, count, step);
+    }
+    void keepOnlyCurrentDocument() override
+    {
+        if (c.m_currentDocId.isEmpty())
+            c.m_currentDocId = newDocumentId();
+        const QString docId = c.m_currentDocId;
+        const std::int32_t docKind = c.m_currentDocumentKind;
+        c.clearDocumentStore();
+        c.m_currentDocId = docId;
+        c.m_currentDocumentKind = docKind;
+        c.clearFlowDigestAndSeedBase();
+        c.m_inputSources.clearAllExcept(docId);
+        c.keepOnlyAppliedTemplate(docId);
+        c.refreshActiveDocumentHasTemplate();
+        const bool keptWithoutOriginal = c.m_docIdsWithoutOriginal.contains(docId);
+        c.m_docIdsWithoutOriginal.clear();
+        if (keptWithoutOriginal)
+            c.m_docIdsWithoutOriginal.insert(docId);
+        c.m_storedOriginalPath.clear();
+        c.m_snapshotCache.initStore();
+    }
+    void setBatchLoadInProgress(bool inProgress) override { c.m_batchLoadInProgress = inProgress; }
+    bool loadPage(const QString &path, std::int32_t row, std::int32_t seed, bool rescale) override
+    {
+        return c.loadDocumentInternal(path, row, seed, false, rescale, false);
+    }
+
+    std::unique_ptr<Load> openLoad() override { return std::make_unique<PendingLoad>(c); }
+    void loadError(const QString &message) override { emit c.loadError(message); }
+    void fileCountChanged() override { emit c.fileCountChanged(c.fileCount()); }
+    void activeIndexChanged(int index) override { emit c.activeFileIndexChanged(index); }
+    void newDocumentOpened() override { emit c.newSvgOpened(); }
+    void waitWithEventLoop(int ms) override { svgConverter::waitWithEventLoop(ms); }
+
+private:
+    class PendingLoad final : public Load
+    {
+    public:
+        explicit PendingLoad(svgConverter &converter)
+            : m_transaction(converter, LoadTransaction::Load)
+        { }
+        void commit() override { m_transaction.commit(); }
+
+    private:
+        LoadTransaction m_transaction;
+    };
+
+    svgConverter &c;
+};
+
+void svgConverter::makeMergeBatch()
 {
-    PageSnapshot &page = *m_pages[std::size_t(index)];
-    m_image = page.image;
-    m_grouping->swapContents(*page.grouping);
-    applySkipMasks();
-    m_activeFileIndex = index;
+    m_mergeBatch = std::make_unique<::MergeBatch>(*m_merge, std::make_unique<MergeBatchStore>(*this));
 }
 
 void svgConverter::expandToMergeBatch()
 {
-    if (m_documentMode != SingleFile || m_documentText == NoText || !mergePreflight().hasRun
-        || !(mergePreflight().csvValid || rowRangeSetsPageCount()) || !m_settings
-        || !m_settings->textDataMergeEnabled())
-        return;
-    const int step = mergePreflight().maxFutureOffset + 1;
-    int first = m_settings->textDataRowStart();
-    int last = m_settings->textDataRowEnd();
-    clampMergeRowRange(first, last);
-    const int count = std::max((last - first + 1) / step, 1);
-
-    const PageSnapshot *active = pageAt(m_activeFileIndex);
-    const int currentRow = active && active->mergeRowNumber >= 0 ? active->mergeRowNumber : 1;
-    int newIndex = 0;
-    std::vector<std::unique_ptr<PageSnapshot>> pages;
-    for (int k = 0; k < count; ++k) {
-        pages.push_back(emptyMergePage(first + k * step));
-        if (first + k * step == currentRow && newIndex == 0)
-            newIndex = k;
-    }
-
-    // The live document becomes the page of its row; when its row is not
-    // among the new ones it takes the row of the slot it fills, so every
-    // page keeps the row its place says.
-    std::unique_ptr<PageSnapshot> live = pageFromCurrentDocument();
-    live->mergeRowNumber = pages[std::size_t(newIndex)]->mergeRowNumber;
-    m_image.reset();
-    m_pages = std::move(pages);
-    m_pages[std::size_t(newIndex)] = std::move(live);
-    adoptPageAsLive(newIndex);
-    setDocumentMode(MergeBatch);
-    m_snapshotCache.initStore();
-    emit fileCountChanged(fileCount());
-    emit activeFileIndexChanged(m_activeFileIndex);
-    if (m_layoutHistory)
-        m_layoutHistory->dropAllPageSteps();
+    m_mergeBatch->expand();
 }
 
 void svgConverter::collapseToSinglePage()
 {
-    // The count shown must not drop while a flow rebuild makes the pages again.
-    m_matrix->displayedFileCountLatch() = std::max(m_matrix->displayedFileCountLatch(), fileCount());
-    m_pages.clear();
-    m_matrix->documents().clear();
-    m_matrix->renderErrorCells().clear();
-    clearNavFillPending();
-    if (m_layoutHistory)
-        m_layoutHistory->dropAllPageSteps();
-
-    if (!m_loadedFileString.isEmpty()) {
-        m_pages.push_back(pageFromCurrentDocument());
-        adoptPageAsLive(0);
-    } else {
-        m_activeFileIndex = -1;
-    }
-    setDocumentMode(SingleFile);
-    emit fileCountChanged(fileCount());
-    emit activeFileIndexChanged(m_activeFileIndex);
-    if (m_layoutHistory)
-        m_layoutHistory->dropAllPageSteps();
+    m_mergeBatch->collapse();
 }
 
 void svgConverter::loadDocumentsFromMerge()
 {
-    LoadTransaction transaction(*this, LoadTransaction::Load);
-    TextEngineExecutor::SuspendScope suspended;
-    if (m_documentText == NoText) {
-        emit loadError(QStringLiteral("Current document has no text content to merge"));
-        return;
-    }
-
-    if (m_documentMode == MergeBatch && !m_pages.empty()) {
-        const QByteArray expected = expectedCsvHash();
-        const bool stale = std::any_of(m_pages.cbegin(), m_pages.cend(),
-            [&](const auto &page) { return !page->csvHash.isEmpty() && page->csvHash != expected; });
-        if (stale)
-            invalidateParkedSnapshots();
-        transaction.commit();
-        return;
-    }
-
-    QString error;
-    const std::optional<std::string> source = mergeSourceText(&error);
-    if (!source) {
-        emit loadError(error);
-        return;
-    }
-    const TextRenderSettings settings = textRenderSettings();
-    const textbridge::MergePreflightFacts facts
-        = textbridge::preflightMergeWithFonts(*source, settings.csvFilePath, textRenderRequestFrom(settings));
-    if (!facts.completed) {
-        emit loadError(QString::fromStdString(facts.error));
-        return;
-    }
-    if (facts.hasFields) {
-        if (settings.csvFilePath.empty()) {
-            emit loadError(QStringLiteral("No CSV file selected for data merge"));
-            return;
-        }
-        if (!facts.csvValid) {
-            emit loadError(rv::csvLoadErrorMessage(QString::fromStdString(facts.csvProblem)));
-            return;
-        }
-        if (facts.csvRowCount == 0) {
-            emit loadError(QStringLiteral("CSV file has no data rows"));
-            return;
-        }
-    }
-
-    const int step = facts.maxRowOffset + 1;
-    const int start = std::max(m_settings ? m_settings->textDataRowStart() : 1, 1);
-    int end = m_settings ? m_settings->textDataRowEnd() : 1;
-    end = std::max(std::min(end, start + MergeRows::kMaxDocuments * step - 1), start);
-    int first = start;
-    if (facts.hasFields) {
-        first = std::min(start, facts.csvRowCount);
-        end = std::min(end, facts.csvRowCount);
-    }
-    const int span = m_documentMode == FileBatch ? 1 : end - first + 1;
-    const int count = std::max(span / step, 1);
-
-    const bool previewWas = m_settings && m_settings->textPreviewMerge();
-    m_previewMergeGuard = true;
-    if (m_settings)
-        m_settings->setTextPreviewMerge(true);
-    const QString inputPath = m_inputFile;
-    if (m_currentDocId.isEmpty())
-        m_currentDocId = newDocumentId();
-    const QString docId = m_currentDocId;
-    const std::int32_t docKind = m_currentDocumentKind;
-    m_batchLoadInProgress = true;
-    clearDocumentStore();
-    m_currentDocId = docId;
-    m_currentDocumentKind = docKind;
-    clearFlowDigestAndSeedBase();
-    m_inputSources.clearAllExcept(docId);
-    keepOnlyAppliedTemplate(docId);
-    refreshActiveDocumentHasTemplate();
-    const bool keptWithoutOriginal = m_docIdsWithoutOriginal.contains(docId);
-    m_docIdsWithoutOriginal.clear();
-    if (keptWithoutOriginal)
-        m_docIdsWithoutOriginal.insert(docId);
-    m_storedOriginalPath.clear();
-    m_snapshotCache.initStore();
-
-    for (int i = 0; i < count; ++i) {
-        const std::int32_t row = first + i * step;
-        std::unique_ptr<PageSnapshot> page = emptyMergePage(row);
-        page->inputFile = inputPath;
-        page->loadedFileString = inputPath;
-        page->randSeed = m_reloadRowSeeds && m_reloadRowSeeds->contains(row) ? m_reloadRowSeeds->value(row)
-                                                                             : textbridge::newRandomSeed();
-        page->seedValidationToken = m_rerollToken;
-        m_pages.push_back(std::move(page));
-    }
-    emit fileCountChanged(fileCount());
-
-    PageSnapshot &firstPage = *m_pages.front();
-    if (m_loadProgress)
-        m_loadProgress->setHeading(tr("Rendering row %1...").arg(firstPage.mergeRowNumber));
-    m_currentDocId = docId;
-    const bool loaded = loadDocumentInternal(inputPath, firstPage.mergeRowNumber, firstPage.randSeed, false,
-        firstPage.illustratorRescaleRequested, false);
-    std::unique_ptr<PageSnapshot> live = pageFromCurrentDocument();
-    live->mergeRowNumber = firstPage.mergeRowNumber;
-    live->contextId = firstPage.contextId;
-    live->randSeed = firstPage.randSeed;
-    m_pages.front() = std::move(live);
-
-    m_batchLoadInProgress = false;
-    if (m_loadProgress) {
-        m_loadProgress->finish();
-        waitWithEventLoop(16);
-    }
-    if (m_settings)
-        m_settings->setTextPreviewMerge(previewWas);
-    setDocumentMode(MergeBatch);
-    m_activeFileIndex = 0;
-    restoreFromSnapshot(0);
-    emit activeFileIndexChanged(0);
-    emit newSvgOpened();
-    if (m_layoutHistory)
-        m_layoutHistory->clearAll();
-    if (loaded)
-        transaction.commit();
-    m_previewMergeGuard = false;
+    m_mergeBatch->load();
 }
 
 void svgConverter::updatePageStateFromRowRange(int startRow, int endRow)
 {
-    if (m_activationInProgress || !mergePreflight().hasRun)
-        return;
-    int start = startRow;
-    int end = endRow;
-    clampMergeRowRange(start, end);
-    const int step = mergePreflight().maxFutureOffset + 1;
-    const int count = std::max(1, (end - start + 1) / step);
+    m_mergeBatch->rebuildFromRowRange(startRow, endRow);
+}
 
-    if (m_documentMode == FlowMerge) {
-        rebuildFlowMergeRows(start, count, step);
-        return;
-    }
-    if (m_documentMode != MergeBatch) {
-        if (m_stepSize != step) {
-            m_stepSize = step;
-            emit pageStateChanged();
-        }
-        return;
-    }
-    const PageSnapshot *front = m_pages.empty() ? nullptr : m_pages.front().get();
-    if (fileCount() == count && m_stepSize == step
-        && (!front || front->mergeRowNumber < 0 || front->mergeRowNumber == start))
-        return;
+bool svgConverter::rowRangeRebuildActive() const
+{
+    return m_mergeBatch->rowRangeRebuildActive();
+}
 
-    const bool rebuildWas = m_rowRangeRebuildActive;
-    m_rowRangeRebuildActive = true;
-    const PageSnapshot *active = pageAt(m_activeFileIndex);
-    const int anchor = active && active->mergeRowNumber >= 0 ? active->mergeRowNumber : 1;
-    releasePagesKeepingCacheFiles();
+const QHash<std::int32_t, std::int32_t> *svgConverter::reloadRowSeeds() const
+{
+    return m_mergeBatch->reloadRowSeeds();
+}
 
-    int nearest = 0;
-    for (int i = 0; i < count; ++i) {
-        const int row = start + i * step;
-        std::unique_ptr<PageSnapshot> page = emptyMergePage(row);
-        page->randSeed = 0;
-        m_pages.push_back(std::move(page));
-        if (std::abs(row - anchor) < std::abs(m_pages[std::size_t(nearest)]->mergeRowNumber - anchor))
-            nearest = i;
-    }
-    m_stepSize = step;
-    m_activeFileIndex = nearest;
-    emit fileCountChanged(fileCount());
-    emit activeFileIndexChanged(nearest);
-    activateSnapshot(nearest);
-    restoreFromSnapshot(nearest);
-    m_rowRangeRebuildActive = rebuildWas;
-    if (m_layoutHistory)
-        m_layoutHistory->dropAllPageSteps();
+void svgConverter::setReloadRowSeeds(const QHash<std::int32_t, std::int32_t> *seeds)
+{
+    m_mergeBatch->setReloadRowSeeds(seeds);
 }
 
 void svgConverter::rerenderPageInPlace(int index)
@@ -431,7 +323,7 @@ void svgConverter::onMergeEnabledChanged(bool enabled)
 
 void svgConverter::onTextPreviewMergeChanged(bool)
 {
-    if (m_previewMergeGuard)
+    if (m_mergeBatch->previewMergeGuarded())
         return;
     invalidateParkedSnapshots();
     if (m_documentMode == FlowMerge)

@@ -55,10 +55,10 @@ public:
     }
     void setFlowModeSettingsApply(bool applying) override { c.m_flowModeSettingsApply = applying; }
     void endFlowModeSettingsApply() override { c.endFlowModeSettingsApply(); }
-    const QHash<std::int32_t, std::int32_t> *reloadRowSeeds() const override { return c.m_reloadRowSeeds; }
+    const QHash<std::int32_t, std::int32_t> *reloadRowSeeds() const override { return c.reloadRowSeeds(); }
     void setReloadRowSeeds(const QHash<std::int32_t, std::int32_t> *seeds) override
     {
-        c.m_reloadRowSeeds = seeds;
+        c.setReloadRowSeeds(seeds);
     }
     void setKeyRenames(const QList<KeptPageState> &kept) override { c.m_loader->setKeyRenames(kept); }
 

@@ -219,7 +219,7 @@ void svgConverter::decidePaging()
         return;
     }
     const bool mergeOn = m_settings->textDataMergeEnabled();
-    const bool rowsChanged = m_documentMode == MergeBatch && mergeOn && !m_rowRangeRebuildActive
+    const bool rowsChanged = m_documentMode == MergeBatch && mergeOn && !rowRangeRebuildActive()
         && mergeDocumentCount() != fileCount();
     if (m_documentMode == FlowDocument || m_documentMode == FlowMerge || rowsChanged)
         collapseToSinglePage();

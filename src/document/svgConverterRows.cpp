@@ -1,12 +1,8 @@
 // Merge rows as the interface reads them (the merge rows count them), the
 // payload range of merge requests, seeds and the project-load queries.
-#include <QFile>
-#include <QUrl>
-
-#include "document/CsvDataRows.h"
+#include "document/DataMerge.h"
 #include "document/MergeRows.h"
 #include "document/svgConverter.h"
-#include "gcodecore/svg/SvgLog.h"
 #include "settings/JSettings.h"
 
 int svgConverter::maxMergeDocuments() const
@@ -61,13 +57,7 @@ std::pair<int, int> svgConverter::mergeUnusedRows() const
 
 void svgConverter::applyPayloadRowRange(const QString &csvPath)
 {
-    const QString path = csvPath.startsWith(QLatin1String("file://")) ? QUrl(csvPath).toLocalFile() : csvPath;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        qCWarning(logSvg) << "applyPayloadRowRange: cannot read the payload CSV";
-        return;
-    }
-    rv::setMergeRowRangeToAllRows(m_settings, file.readAll());
+    m_dataMerge->applyPayloadRowRange(csvPath);
 }
 
 void svgConverter::ensureRenderSeed()

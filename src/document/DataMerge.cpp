@@ -1,0 +1,179 @@
+#include "document/DataMerge.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QUrl>
+
+#include <algorithm>
+#include <utility>
+
+#include "document/CsvDataRows.h"
+#include "document/MergeRows.h"
+#include "gcodecore/svg/SvgLog.h"
+#include "settings/JSettings.h"
+#include "settings/TextRenderSettings.h"
+#include "text/TextEngineExecutor.h"
+#include "text/TextPreflight.h"
+#include "text/TextRenderRequest.h"
+#include "text/WarningCodes.h"
+
+namespace {
+
+bool hasTruncationWarning(const TextRenderResult &result)
+{
+    return std::any_of(result.warnings.cbegin(), result.warnings.cend(),
+        [](const TextRenderWarning &warning) { return warning.code >= 200 && warning.code <= 299; });
+}
+
+}  // namespace
+
+DataMerge::DataMerge(MergeRows &rows, Ties ties)
+    : m_rows(rows)
+    , m_ties(std::move(ties))
+{
+}
+
+void DataMerge::resetPreflight()
+{
+    m_rows.reset();
+    m_ties.preflightChanged();
+}
+
+void DataMerge::ensurePreflight()
+{
+    TextEngineExecutor::SuspendScope suspended;
+    const TextRenderSettings settings = m_ties.renderSettings();
+    if (!settings.dataMergeEnabled) {
+        ensureSignatureTokensFact();
+        return;
+    }
+    const MergePreflightKey key = m_ties.inputsKey();
+    if (m_rows.isCurrent(key)) {
+        ensureSignatureTokensFact();
+        return;
+    }
+    const std::string svg = m_ties.currentSvg();
+    // Without facts signature handling is never skipped.
+    if (svg.empty()) {
+        m_rows.setSignatureTokensFact(true);
+        return;
+    }
+    const textbridge::MergePreflightFacts facts
+        = textbridge::preflightMergeWithFonts(svg, settings.csvFilePath, textRenderRequestFrom(settings));
+    if (!facts.completed) {
+        qCWarning(logSvg).noquote() << "ensureMergePreflight: preflight failed:"
+                                    << QString::fromStdString(facts.error);
+        m_rows.setSignatureTokensFact(true);
+        return;
+    }
+    m_rows.storePreflight(facts);
+    m_rows.markCurrent(key);
+    m_ties.preflightChanged();
+}
+
+void DataMerge::ensureSignatureTokensFact()
+{
+    TextEngineExecutor::SuspendScope suspended;
+    const int slot = m_ties.slot();
+    const std::optional<std::int32_t> revision = m_ties.templateRevision(slot);
+    if (m_rows.signatureFactCurrent(slot, revision))
+        return;
+    const std::string svg = m_ties.templateSvg(slot);
+    if (svg.empty())
+        return;
+    if (svg.find("{{") == std::string::npos) {
+        m_rows.setSignatureTokensFact(false);
+        return;
+    }
+    const textbridge::MergePreflightFacts facts = textbridge::preflightMergeWithFonts(
+        svg, std::string(), textRenderRequestFrom(m_ties.renderSettings()));
+    if (!facts.completed)
+        qCWarning(logSvg).noquote() << "ensureSignatureTokensFact: preflight failed:"
+                                    << QString::fromStdString(facts.error);
+    m_rows.setSignatureTokensFact(!facts.completed || facts.hasSignatureFields);
+}
+
+QVariantMap DataMerge::preflightAnswer()
+{
+    TextEngineExecutor::SuspendScope suspended;
+    const auto failed = [](const QString &error) { return QVariantMap {{QStringLiteral("error"), error}}; };
+    if (!m_ties.hasText())
+        return failed(QStringLiteral("Current document has no text content to merge"));
+    QString error;
+    const std::optional<std::string> source = m_ties.sourceText(&error);
+    if (!source)
+        return failed(error);
+    const TextRenderSettings settings = m_ties.renderSettings();
+    if (settings.csvFilePath.empty())
+        return failed(QStringLiteral("No CSV file selected"));
+    const textbridge::MergePreflightFacts facts
+        = textbridge::preflightMergeWithFonts(*source, settings.csvFilePath, textRenderRequestFrom(settings));
+    if (!facts.completed)
+        return failed(QString::fromStdString(facts.error));
+    return MergeRows::preflightAnswer(facts);
+}
+
+void DataMerge::takeRenderFacts(const TextRenderResult &result, const QString &csvPath, bool keepFieldFacts)
+{
+    if (m_rows.takeRenderFacts(result, csvPath, keepFieldFacts))
+        m_ties.preflightChanged();
+}
+
+void DataMerge::takeCsvPreview(const TextRenderResult &result, bool wanted)
+{
+    if (!wanted)
+        return;
+    m_rows.takeCsvPreview(result);
+    m_ties.csvPreviewChanged();
+}
+
+void DataMerge::noteTruncation(const TextRenderResult &result)
+{
+    const bool truncated = hasTruncationWarning(result);
+    if (truncated && !m_truncationNoticeShown)
+        m_ties.toast(QCoreApplication::translate("svgConverter",
+            "Text is too long to fit the area even at the smallest size; some text was truncated."));
+    m_truncationNoticeShown = truncated;
+}
+
+void DataMerge::logFatalWarnings(const QString &label, const TextRenderResult &result)
+{
+    for (const TextRenderWarning &warning : result.warnings) {
+        if (textbridge::isErrorCode(warning.code))
+            qCWarning(logSvg).noquote() << label + QStringLiteral(": text engine reported a fatal warning:")
+                                        << QString::fromStdString(warning.message);
+    }
+}
+
+void DataMerge::csvHashReplaced(const QByteArray &previousCsvHash)
+{
+    const QByteArray current = m_rows.expectedCsvHash();
+    if (previousCsvHash == current || m_rows.rangeSetsPageCount())
+        return;
+    if (!m_ties.holdsMergePages())
+        return;
+    // Parked pages hold data of the old CSV: they are rendered again when needed.
+    m_ties.dropParkedMergePages();
+}
+
+void DataMerge::clearCsv()
+{
+    if (!m_settings || m_settings->textCsvFilePath().isEmpty())
+        return;
+    const QByteArray previous = m_rows.expectedCsvHash();
+    m_rows.forgetCsvHash();
+    csvHashReplaced(previous);
+    resetPreflight();
+    m_settings->setTextCsvFilePath(QString());
+}
+
+void DataMerge::applyPayloadRowRange(const QString &csvPath)
+{
+    const QString path = csvPath.startsWith(QLatin1String("file://")) ? QUrl(csvPath).toLocalFile() : csvPath;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        qCWarning(logSvg) << "applyPayloadRowRange: cannot read the payload CSV";
+        return;
+    }
+    rv::setMergeRowRangeToAllRows(m_settings, file.readAll());
+}

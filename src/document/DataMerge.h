@@ -1,0 +1,82 @@
+#pragma once
+
+#include <QString>
+#include <QVariantMap>
+
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+class JSettings;
+class MergeRows;
+struct MergePreflightKey;
+struct TextRenderResult;
+struct TextRenderSettings;
+
+// The CSV data merge of the open document as the controller runs it: the
+// preflights of the document's merge fields against the CSV, the reactions
+// to every text render, the CSV file and its row range. What they find is
+// kept by the merge rows. GUI thread only.
+class DataMerge
+{
+public:
+    // What the data merge asks of the document controller that holds it.
+    struct Ties
+    {
+        // The text settings a render would use now.
+        std::function<TextRenderSettings()> renderSettings;
+        // The slot merge facts belong to, the key of its merge inputs now and
+        // the revision of its text template.
+        std::function<int()> slot;
+        std::function<MergePreflightKey()> inputsKey;
+        std::function<std::optional<std::int32_t>(int slot)> templateRevision;
+        // The SVG the active document renders from.
+        std::function<std::string()> currentSvg;
+        // The SVG of the slot's text template; empty when it has none.
+        std::function<std::string(int slot)> templateSvg;
+        // Whether the document has text to merge at all.
+        std::function<bool()> hasText;
+        // The source text a merge of the document works on, or why there is none.
+        std::function<std::optional<std::string>(QString *error)> sourceText;
+        // Whether the pages are merge rows, and dropping what they parked.
+        std::function<bool()> holdsMergePages;
+        std::function<void()> dropParkedMergePages;
+        std::function<void()> preflightChanged;
+        std::function<void()> csvPreviewChanged;
+        std::function<void(const QString &message)> toast;
+    };
+    DataMerge(MergeRows &rows, Ties ties);
+
+    void setSettings(JSettings *settings) { m_settings = settings; }
+
+    // ---- Preflights ----
+    // Forgets every merge fact, then tells the interface.
+    void resetPreflight();
+    // Runs the preflight of the active document unless its facts are current.
+    void ensurePreflight();
+    // Works out whether the slot's template has signature fields unless known.
+    void ensureSignatureTokensFact();
+    // One preflight of the document's source for the interface: the facts or one error.
+    QVariantMap preflightAnswer();
+
+    // ---- Reactions to a render's result ----
+    void takeRenderFacts(const TextRenderResult &result, const QString &csvPath, bool keepFieldFacts);
+    void takeCsvPreview(const TextRenderResult &result, bool wanted);
+    // The interface hears of truncated text once per run of renders that truncate.
+    void noteTruncation(const TextRenderResult &result);
+    static void logFatalWarnings(const QString &label, const TextRenderResult &result);
+
+    // ---- The CSV file ----
+    // Parked merge pages made from another CSV become empty pages again.
+    void csvHashReplaced(const QByteArray &previousCsvHash);
+    void clearCsv();
+    // The row range becomes every row of the payload CSV.
+    void applyPayloadRowRange(const QString &csvPath);
+
+private:
+    MergeRows &m_rows;
+    const Ties m_ties;
+    JSettings *m_settings = nullptr;
+    bool m_truncationNoticeShown = false;
+};

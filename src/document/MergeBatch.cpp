@@ -1,0 +1,266 @@
+// A merged document's rows as pages: one page per group of CSV rows, built
+// from the open document, and made again when the row range changes.
+#include "document/MergeBatch.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cstdlib>
+#include <utility>
+
+#include "document/FlowMatrix.h"
+#include "document/LayoutHistory.h"
+#include "document/LoadProgressHelper.h"
+#include "document/MergeRows.h"
+#include "document/MergeTexts.h"
+#include "document/PageSnapshot.h"
+#include "settings/JSettings.h"
+#include "settings/TextRenderSettings.h"
+#include "text/TextEngineExecutor.h"
+#include "text/TextPreflight.h"
+#include "text/TextRenderRequest.h"
+#include "text/TextSeeds.h"
+
+MergeBatch::MergeBatch(const MergeRows &rows, std::unique_ptr<Store> store)
+    : m_rows(rows)
+    , m_store(std::move(store))
+{
+}
+
+MergeBatch::~MergeBatch() = default;
+
+void MergeBatch::expand()
+{
+    Store &store = *m_store;
+    const MergePreflightFacts &facts = m_rows.facts();
+    JSettings *settings = store.settings();
+    if (!store.singleFile() || !store.hasText() || !facts.hasRun
+        || !(facts.csvValid || m_rows.rangeSetsPageCount()) || !settings || !settings->textDataMergeEnabled())
+        return;
+    const int step = facts.maxFutureOffset + 1;
+    int first = settings->textDataRowStart();
+    int last = settings->textDataRowEnd();
+    m_rows.clampRange(first, last);
+    const int count = std::max((last - first + 1) / step, 1);
+
+    const PageSnapshot *active = store.pageAt(store.activeIndex());
+    const int currentRow = active && active->mergeRowNumber >= 0 ? active->mergeRowNumber : 1;
+    int newIndex = 0;
+    std::vector<std::unique_ptr<PageSnapshot>> pages;
+    for (int k = 0; k < count; ++k) {
+        pages.push_back(store.emptyPage(first + k * step));
+        if (first + k * step == currentRow && newIndex == 0)
+            newIndex = k;
+    }
+
+    // The live document becomes the page of its row; when its row is not
+    // among the new ones it takes the row of the slot it fills, so every
+    // page keeps the row its place says.
+    std::unique_ptr<PageSnapshot> live = store.pageFromCurrentDocument();
+    live->mergeRowNumber = pages[std::size_t(newIndex)]->mergeRowNumber;
+    store.releaseImage();
+    store.pages() = std::move(pages);
+    store.pages()[std::size_t(newIndex)] = std::move(live);
+    store.adoptPageAsLive(newIndex);
+    store.becomeMergeBatch();
+    store.initSnapshotStore();
+    store.fileCountChanged();
+    store.activeIndexChanged(store.activeIndex());
+    if (LayoutHistory *history = store.layoutHistory())
+        history->dropAllPageSteps();
+}
+
+void MergeBatch::collapse()
+{
+    Store &store = *m_store;
+    FlowMatrix &matrix = store.matrix();
+    // The count shown must not drop while a flow rebuild makes the pages again.
+    matrix.displayedFileCountLatch()
+        = std::max(matrix.displayedFileCountLatch(), static_cast<std::int32_t>(store.pages().size()));
+    store.pages().clear();
+    matrix.documents().clear();
+    matrix.renderErrorCells().clear();
+    store.clearNavFillPending();
+    if (LayoutHistory *history = store.layoutHistory())
+        history->dropAllPageSteps();
+
+    if (store.hasLoadedFile()) {
+        store.pages().push_back(store.pageFromCurrentDocument());
+        store.adoptPageAsLive(0);
+    } else {
+        store.setActiveIndexOnly(-1);
+    }
+    store.becomeSingleFile();
+    store.fileCountChanged();
+    store.activeIndexChanged(store.activeIndex());
+    if (LayoutHistory *history = store.layoutHistory())
+        history->dropAllPageSteps();
+}
+
+void MergeBatch::load()
+{
+    Store &store = *m_store;
+    const std::unique_ptr<Store::Load> transaction = store.openLoad();
+    TextEngineExecutor::SuspendScope suspended;
+    if (!store.hasText()) {
+        store.loadError(QStringLiteral("Current document has no text content to merge"));
+        return;
+    }
+
+    std::vector<std::unique_ptr<PageSnapshot>> &pages = store.pages();
+    if (store.mergeBatch() && !pages.empty()) {
+        const QByteArray expected = m_rows.expectedCsvHash();
+        const bool stale = std::any_of(pages.cbegin(), pages.cend(),
+            [&](const auto &page) { return !page->csvHash.isEmpty() && page->csvHash != expected; });
+        if (stale)
+            store.invalidateParkedSnapshots();
+        transaction->commit();
+        return;
+    }
+
+    QString error;
+    const std::optional<std::string> source = store.sourceText(&error);
+    if (!source) {
+        store.loadError(error);
+        return;
+    }
+    const TextRenderSettings renderSettings = store.renderSettings();
+    const textbridge::MergePreflightFacts facts = textbridge::preflightMergeWithFonts(
+        *source, renderSettings.csvFilePath, textRenderRequestFrom(renderSettings));
+    if (!facts.completed) {
+        store.loadError(QString::fromStdString(facts.error));
+        return;
+    }
+    if (facts.hasFields) {
+        if (renderSettings.csvFilePath.empty()) {
+            store.loadError(QStringLiteral("No CSV file selected for data merge"));
+            return;
+        }
+        if (!facts.csvValid) {
+            store.loadError(rv::csvLoadErrorMessage(QString::fromStdString(facts.csvProblem)));
+            return;
+        }
+        if (facts.csvRowCount == 0) {
+            store.loadError(QStringLiteral("CSV file has no data rows"));
+            return;
+        }
+    }
+
+    JSettings *settings = store.settings();
+    const int step = facts.maxRowOffset + 1;
+    const int start = std::max(settings ? settings->textDataRowStart() : 1, 1);
+    int end = settings ? settings->textDataRowEnd() : 1;
+    end = std::max(std::min(end, start + MergeRows::kMaxDocuments * step - 1), start);
+    int first = start;
+    if (facts.hasFields) {
+        first = std::min(start, facts.csvRowCount);
+        end = std::min(end, facts.csvRowCount);
+    }
+    const int span = store.fileBatch() ? 1 : end - first + 1;
+    const int count = std::max(span / step, 1);
+
+    const bool previewWas = settings && settings->textPreviewMerge();
+    m_previewMergeGuard = true;
+    if (settings)
+        settings->setTextPreviewMerge(true);
+    const QString inputPath = store.inputFile();
+    store.setBatchLoadInProgress(true);
+    store.keepOnlyCurrentDocument();
+    const QString docId = store.currentDocId();
+
+    for (int i = 0; i < count; ++i) {
+        const std::int32_t row = first + i * step;
+        std::unique_ptr<PageSnapshot> page = store.emptyPage(row);
+        page->inputFile = inputPath;
+        page->loadedFileString = inputPath;
+        page->randSeed = m_reloadRowSeeds && m_reloadRowSeeds->contains(row) ? m_reloadRowSeeds->value(row)
+                                                                             : textbridge::newRandomSeed();
+        page->seedValidationToken = store.rerollToken();
+        pages.push_back(std::move(page));
+    }
+    store.fileCountChanged();
+
+    PageSnapshot &firstPage = *pages.front();
+    rv::LoadProgressHelper *progress = store.loadProgress();
+    if (progress)
+        progress->setHeading(
+            QCoreApplication::translate("svgConverter", "Rendering row %1...").arg(firstPage.mergeRowNumber));
+    store.setCurrentDocId(docId);
+    const bool loaded = store.loadPage(
+        inputPath, firstPage.mergeRowNumber, firstPage.randSeed, firstPage.illustratorRescaleRequested);
+    std::unique_ptr<PageSnapshot> live = store.pageFromCurrentDocument();
+    live->mergeRowNumber = firstPage.mergeRowNumber;
+    live->contextId = firstPage.contextId;
+    live->randSeed = firstPage.randSeed;
+    pages.front() = std::move(live);
+
+    store.setBatchLoadInProgress(false);
+    if (progress) {
+        progress->finish();
+        store.waitWithEventLoop(16);
+    }
+    if (settings)
+        settings->setTextPreviewMerge(previewWas);
+    store.becomeMergeBatch();
+    store.setActiveIndexOnly(0);
+    store.restoreFromSnapshot(0);
+    store.activeIndexChanged(0);
+    store.newDocumentOpened();
+    if (LayoutHistory *history = store.layoutHistory())
+        history->clearAll();
+    if (loaded)
+        transaction->commit();
+    m_previewMergeGuard = false;
+}
+
+void MergeBatch::rebuildFromRowRange(int startRow, int endRow)
+{
+    Store &store = *m_store;
+    if (store.activationInProgress() || !m_rows.facts().hasRun)
+        return;
+    int start = startRow;
+    int end = endRow;
+    m_rows.clampRange(start, end);
+    const int step = m_rows.facts().maxFutureOffset + 1;
+    const int count = std::max(1, (end - start + 1) / step);
+
+    if (store.flowMerge()) {
+        store.rebuildFlowMergeRows(start, count, step);
+        return;
+    }
+    if (!store.mergeBatch()) {
+        if (store.stepSize() != step)
+            store.setStepSize(step, true);
+        return;
+    }
+    std::vector<std::unique_ptr<PageSnapshot>> &pages = store.pages();
+    const PageSnapshot *front = pages.empty() ? nullptr : pages.front().get();
+    if (int(pages.size()) == count && store.stepSize() == step
+        && (!front || front->mergeRowNumber < 0 || front->mergeRowNumber == start))
+        return;
+
+    const bool rebuildWas = m_rowRangeRebuildActive;
+    m_rowRangeRebuildActive = true;
+    const PageSnapshot *active = store.pageAt(store.activeIndex());
+    const int anchor = active && active->mergeRowNumber >= 0 ? active->mergeRowNumber : 1;
+    store.releasePagesKeepingCacheFiles();
+
+    int nearest = 0;
+    for (int i = 0; i < count; ++i) {
+        const int row = start + i * step;
+        std::unique_ptr<PageSnapshot> page = store.emptyPage(row);
+        page->randSeed = 0;
+        pages.push_back(std::move(page));
+        if (std::abs(row - anchor) < std::abs(pages[std::size_t(nearest)]->mergeRowNumber - anchor))
+            nearest = i;
+    }
+    store.setStepSize(step, false);
+    store.setActiveIndexOnly(nearest);
+    store.fileCountChanged();
+    store.activeIndexChanged(nearest);
+    store.activateSnapshot(nearest);
+    store.restoreFromSnapshot(nearest);
+    m_rowRangeRebuildActive = rebuildWas;
+    if (LayoutHistory *history = store.layoutHistory())
+        history->dropAllPageSteps();
+}
