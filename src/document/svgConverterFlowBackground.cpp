@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "document/FlowMatrix.h"
+#include "document/FlowPagination.h"
 #include "document/FlowTexts.h"
 #include "document/LayoutHistory.h"
 #include "document/LoadProgressHelper.h"
@@ -54,7 +55,7 @@ void svgConverter::onBackgroundRenderTick()
 bool svgConverter::rerenderFlowPageKeepingState(int doc, int page)
 {
     const FlowDocumentEntry kept = m_matrix->documents()[std::size_t(doc)];
-    const bool ok = renderFlowDocumentPages(doc, page, page);
+    const bool ok = m_pagination->renderDocumentPages(doc, page, page);
     FlowDocumentEntry &entry = m_matrix->documents()[std::size_t(doc)];
     entry.complete = kept.complete;
     entry.pinnedTotalWords = kept.pinnedTotalWords;
@@ -87,7 +88,7 @@ bool svgConverter::backgroundRenderStep()
     if (!discovery && state == int(CellRenderState::Stale)) {
         repaginateMatrixDocument(doc);
     } else if (discovery) {
-        renderFlowDocumentPages(doc, page, page);
+        m_pagination->renderDocumentPages(doc, page, page);
     } else {
         rerenderFlowPageKeepingState(doc, page);
     }
@@ -135,7 +136,7 @@ void svgConverter::enforceMatrixCellBudget(int doc)
         clearNavFillPending();
     if (m_activeFileIndex >= fileCount()) {
         m_activeFileIndex = fileCount() - 1;
-        activateAndRestore(m_activeFileIndex);
+        m_pagination->activateAndRestore(m_activeFileIndex);
     }
     qCWarning(logSvg) << "Flow-merge: matrix cell budget" << FlowMatrix::kCellBudget << "reached -- built"
                       << doc << "documents";
@@ -172,7 +173,7 @@ std::unique_ptr<PageSnapshot> svgConverter::emptyFlowPage(const FlowDocumentEntr
 void svgConverter::clearRenderErrorCells()
 {
     m_matrix->renderErrorCells().clear();
-    m_pageCapNoticeShown = false;
+    m_pagination->resetPageCapNotice();
     emit blockingErrorChanged();
     m_activeFileIndex = -1;
 }
@@ -216,8 +217,8 @@ void svgConverter::buildFlowMergeMatrix()
         entry.firstCell = 0;
         m_matrix->documents().push_back(entry);
     }
-    m_keptLiveCell = 0;
-    bool built = renderFlowDocumentPages(0, 0, 0) && m_matrix->documents().front().pageCount >= 1;
+    m_pagination->setKeptLiveCell(0);
+    bool built = m_pagination->renderDocumentPages(0, 0, 0) && m_matrix->documents().front().pageCount >= 1;
     if (built) {
         for (int m = 1; m < count; ++m) {
             FlowDocumentEntry &entry = m_matrix->documents()[std::size_t(m)];
@@ -226,7 +227,7 @@ void svgConverter::buildFlowMergeMatrix()
             entry.pageCount = 1;
         }
     }
-    m_keptLiveCell = -1;
+    m_pagination->setKeptLiveCell(-1);
     m_batchLoadInProgress = false;
     if (m_loadProgress) {
         m_loadProgress->finish();
@@ -249,7 +250,7 @@ void svgConverter::buildFlowMergeMatrix()
     }
     setDocumentMode(FlowMerge);
     const FlowDocumentEntry &first = m_matrix->documents().front();
-    activateAndRestore(first.pageCount > 0 ? first.firstCell : -1);
+    m_pagination->activateAndRestore(first.pageCount > 0 ? first.firstCell : -1);
     emit fileCountChanged(fileCount());
     emit activeFileIndexChanged(m_activeFileIndex);
     emit newSvgOpened();
@@ -293,10 +294,10 @@ void svgConverter::repaginateMatrixDocument(int doc)
     entry.pinnedTotalWords = 0;
     entry.nextStartWord = 0;
 
-    discoverUpToStartWord(doc, readingWord);
+    m_pagination->discoverUpToStartWord(doc, readingWord);
 
     if (activeHere)
-        activateAndRestore(m_matrix->nearestPageToWord(doc, readingWord));
+        m_pagination->activateAndRestore(m_matrix->nearestPageToWord(doc, readingWord));
     else if (!m_image)
         reattachActivePage();
     emit fileCountChanged(fileCount());
@@ -312,7 +313,7 @@ void svgConverter::renderDocumentUpToStartWord(int doc, int startWord)
 {
     if (doc < 0 || std::size_t(doc) >= m_matrix->documents().size())
         return;
-    discoverUpToStartWord(doc, startWord);
+    m_pagination->discoverUpToStartWord(doc, startWord);
 }
 
 // ---- Completion before a generation ----
@@ -343,7 +344,7 @@ bool svgConverter::completeMatrixForGenerate()
     bool result = true;
     {
         const FlagRestore completing(m_matrixCompletionActive, true);
-        const FlagRestore finalRender(m_finalRenderActive, true);
+        const FlagRestore finalRender(m_pagination->finalRenderActive(), true);
 
         const auto settle = [this] {
             m_matrix->backgroundTimer().stop();
@@ -369,7 +370,7 @@ bool svgConverter::completeMatrixForGenerate()
                 = first && first->state == PageSnapshot::Empty && first->cacheFilePath.isEmpty();
             const int from = emptyFirst ? 0 : entry.pageCount;
             m_matrix->renderErrorCells().erase(entry.firstCell + from);
-            return renderFlowDocumentPages(g, from, FlowMatrix::kPageCap - 1);
+            return m_pagination->renderDocumentPages(g, from, FlowMatrix::kPageCap - 1);
         };
         for (int g = 0; g < documentCount(); ++g) {
             if (m_loadProgress) {
@@ -413,7 +414,7 @@ bool svgConverter::completeMatrixForGenerate()
             rememberedPage, std::max(m_matrix->documents()[std::size_t(rememberedDoc)].pageCount - 1, 0));
         const int cell = m_matrix->cellForDocPage(rememberedDoc, page);
         if (cell == m_activeFileIndex)
-            activateAndRestore(cell);
+            m_pagination->activateAndRestore(cell);
         else {
             reattachActivePage();
             navGoTo(rememberedDoc, page);
@@ -436,9 +437,9 @@ void svgConverter::decideFlowPaging(bool mergeMany, bool rebuildRequested)
         if (m_documentMode == FlowMerge)
             collapseToSinglePage();
         if (m_documentMode == FlowDocument)
-            repaginateFlowDocument();
+            m_pagination->repaginateDocument();
         else
-            rebuildFlowDocumentTable(0, 0);
+            m_pagination->rebuildDocumentTable(0, 0);
         return;
     }
     if (m_documentMode != FlowMerge) {
@@ -467,13 +468,13 @@ void svgConverter::decideFlowPaging(bool mergeMany, bool rebuildRequested)
     const FlowDocumentEntry &entry = m_matrix->documents()[std::size_t(doc)];
     if (!entry.complete && page >= entry.pageCount && entry.pageCount < FlowMatrix::kPageCap) {
         detachActivePage();
-        renderFlowDocumentPages(doc, entry.pageCount, std::min(page, FlowMatrix::kPageCap - 1));
+        m_pagination->renderDocumentPages(doc, entry.pageCount, std::min(page, FlowMatrix::kPageCap - 1));
         reattachActivePage();
     }
     const int targetPage = std::min(std::max(m_matrix->documents()[std::size_t(doc)].pageCount - 1, 0), page);
     const int cell = m_matrix->cellForDocPage(doc, targetPage);
     if (cell >= 0 && cell == m_activeFileIndex)
-        activateAndRestore(cell);
+        m_pagination->activateAndRestore(cell);
     else
         navGoTo(doc, targetPage);
 }

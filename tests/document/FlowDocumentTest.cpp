@@ -12,6 +12,7 @@
 #include "FlowProbe.h"
 #include "TextDocumentFixture.h"
 
+#include "document/FlowPagination.h"
 #include "document/LoadProgressHelper.h"
 #include "rvtest/MessageCapture.h"
 #include "rvtest/QtPrinters.h"
@@ -222,12 +223,12 @@ TEST_F(FlowDocumentTest, ThePinnedWordTotalIsCheckedNotEnforced)
     open(words(100));
     FlowDocumentEntry entry = document();
     rv::test::MessageCapture log;
-    converter.checkPinnedFlowTotal(entry, 140, 60);
+    converter.flowPagination().checkPinnedTotal(entry, 140, 60);
     EXPECT_EQ(entry.pinnedTotalWords, 100);
     EXPECT_TRUE(log.contains("Flow: engine total 140 diverges from pinned document total 100 at startWord 60 "
                              "- accepting page (pinned-digest invariant broken)"));
     entry.pinnedTotalWords = 0;
-    converter.checkPinnedFlowTotal(entry, 140, 0);
+    converter.flowPagination().checkPinnedTotal(entry, 140, 0);
     EXPECT_EQ(entry.pinnedTotalWords, 140);
 }
 
