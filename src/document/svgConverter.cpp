@@ -12,6 +12,7 @@
 #include "document/CollectionModelManager.h"
 #include "document/DocumentReload.h"
 #include "document/FileBatch.h"
+#include "document/FlowBackgroundRender.h"
 #include "document/FlowMatrix.h"
 #include "document/FlowPagination.h"
 #include "document/FlowTexts.h"
@@ -93,6 +94,7 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
     , m_matrix(makeFlowMatrix())
     , m_texts(std::make_unique<FlowTexts>())
     , m_pagination(makeFlowPagination())
+    , m_background(makeFlowBackground())
     , m_export(std::make_unique<RenderedExport>(m_generator,
           RenderedExport::Ties {
               [this] { return m_documentText != NoText; },

@@ -46,6 +46,7 @@ class CollectionModelManager;
 class ColorMap;
 class DocumentReload;
 class FileBatch;
+class FlowBackgroundRender;
 class FlowMatrix;
 class FlowPagination;
 class FlowTexts;
@@ -1385,13 +1386,6 @@ private:
     {
         return m_renderInProgress || m_activationInProgress || m_batchLoadInProgress;
     }
-    // Deletes the pages [first, first + count) and drops their layout steps.
-    void deleteFlowPages(int first, int count);
-    void clearRenderErrorCells();
-    // A new empty page standing for page 0 of a flow-merge document not yet rendered.
-    std::unique_ptr<PageSnapshot> emptyFlowPage(const FlowDocumentEntry &entry) const;
-    // Re-renders one discovered page; the document's discovery state stays as it was.
-    bool rerenderFlowPageKeepingState(int doc, int page);
     // Activation of an empty flow page: its cache file or a new layout.
     bool activateFlowPage(int index);
     // The generation guard of an unresolved flowed page: a merge document
@@ -1404,11 +1398,15 @@ private:
     // Pagination's view of the page list, the live document and the text resolution.
     class FlowStore;
     std::unique_ptr<FlowPagination> makeFlowPagination();
+    // Background rendering's view of the page list and the live document.
+    class BackgroundStore;
+    std::unique_ptr<FlowBackgroundRender> makeFlowBackground();
 
     friend struct FlowProbe;
     std::unique_ptr<FlowMatrix> m_matrix;
     std::unique_ptr<FlowTexts> m_texts;
     std::unique_ptr<FlowPagination> m_pagination;
+    std::unique_ptr<FlowBackgroundRender> m_background;
     // ==== end of flowed text ====
 
     // ==== Layout undo: the layout state, the undoable layout commands ====

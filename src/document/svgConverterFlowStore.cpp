@@ -1,8 +1,9 @@
-// The controller's side of flow pagination: the page list, the live document
-// and the text resolution a flowed document is laid out through, and the
-// forwards of its members.
+// The controller's side of flowed text: the page list, the live document and
+// the text resolution that pagination and background rendering work through,
+// the forwards of their members, and the generation guard of a flowed page.
 #include <exception>
 
+#include "document/FlowBackgroundRender.h"
 #include "document/FlowMatrix.h"
 #include "document/FlowPagination.h"
 #include "document/FlowTexts.h"
@@ -18,6 +19,8 @@
 
 static_assert(FlowPagination::kResolveMergeGiven == svgConverter::kMergeFlagGiven);
 static_assert(FlowPagination::kResolveMergeOn == svgConverter::kMergeFlagOn);
+static_assert(FlowBackgroundRender::kFlowDocumentMode == svgConverter::FlowDocument);
+static_assert(FlowBackgroundRender::kFlowMergeMode == svgConverter::FlowMerge);
 
 class svgConverter::FlowStore final : public FlowPagination::Store
 {
@@ -161,6 +164,114 @@ private:
     svgConverter &c;
 };
 
+class svgConverter::BackgroundStore final : public FlowBackgroundRender::Store
+{
+public:
+    explicit BackgroundStore(svgConverter &converter)
+        : c(converter)
+    { }
+
+    JSettings *settings() const override { return c.m_settings; }
+    rv::LoadProgressHelper *loadProgress() const override { return c.m_loadProgress; }
+
+    // ---- Modes ----
+    int documentMode() const override { return c.m_documentMode; }
+    bool inFlowMode() const override { return c.inFlowMode(); }
+    bool busy() const override { return c.controllerBusy(); }
+    void setBatchLoadInProgress(bool on) override { c.m_batchLoadInProgress = on; }
+    bool &matrixCompletionActive() override { return c.m_matrixCompletionActive; }
+    void setMergedForOutput(bool merged) override { c.m_guard.mergedForOutput = merged; }
+    void showSingleFileMode() override { c.setDocumentMode(SingleFile); }
+    void showFlowMergeMode() override { c.setDocumentMode(FlowMerge); }
+    void collapseToSinglePage() override { c.collapseToSinglePage(); }
+
+    // ---- The merge ----
+    const MergePreflightFacts &mergePreflight() const override { return c.mergePreflight(); }
+    void clampMergeRowRange(int &start, int &end) const override { c.clampMergeRowRange(start, end); }
+    int mergeDocumentCount() const override { return c.mergeDocumentCount(); }
+    int stepSize() const override { return c.m_stepSize; }
+    void setStepSize(int step) override
+    {
+        if (c.m_stepSize == step)
+            return;
+        c.m_stepSize = step;
+        emit c.pageStateChanged();
+    }
+    void ensureRenderSeed() override { c.ensureRenderSeed(); }
+    void inLoadTransaction(const std::function<void()> &build) override
+    {
+        LoadTransaction transaction(c, LoadTransaction::Load);
+        transaction.commit();
+        build();
+    }
+
+    // ---- Pages ----
+    std::vector<std::unique_ptr<PageSnapshot>> &pages() override { return c.m_pages; }
+    PageSnapshot *pageAt(int cell) const override { return c.pageAt(cell); }
+    int activeCell() const override { return c.m_activeFileIndex; }
+    void setActiveCell(int cell) override { c.m_activeFileIndex = cell; }
+    std::unique_ptr<PageSnapshot> newDocumentPage() const override
+    {
+        auto page = std::make_unique<PageSnapshot>();
+        page->scale = 1.0f;
+        page->docId = c.m_currentDocId;
+        page->documentKind = c.m_currentDocumentKind;
+        page->inputFile = c.m_inputFile;
+        page->loadedFileString = c.m_inputFile;
+        page->illustratorRescaleRequested = c.m_requestIllustratorRescale;
+        page->illustratorScaling = c.m_illustratorRescaleState;
+        return page;
+    }
+    bool insertPageIntoDocument(int doc, int page, std::unique_ptr<PageSnapshot> &snapshot) override
+    {
+        return c.insertPageIntoDocument(doc, page, snapshot);
+    }
+    SnapshotCache &snapshotCache() override { return c.m_snapshotCache; }
+    void resetSnapshotStore() override { c.resetSnapshotStore(); }
+    void releasePagesKeepingCacheFiles() override { c.releasePagesKeepingCacheFiles(); }
+    void activateSnapshot(int cell) override { c.activateSnapshot(cell); }
+    void restoreFromSnapshot(int cell) override { c.restoreFromSnapshot(cell); }
+    void detachActivePage() override { c.detachActivePage(); }
+    void reattachActivePage() override { c.reattachActivePage(); }
+    bool liveImageShown() const override { return c.m_image != nullptr; }
+    void dropLiveImage() override { c.m_image.reset(); }
+    void clearLiveGeometry() override { c.m_grouping->clearContents(); }
+    void clearHasContent() override { c.m_hasContent = false; }
+
+    // ---- Layout steps ----
+    int activeContextId() const override { return c.activeContextId(); }
+    void dropPageSteps(const QSet<int> &contextIds) override
+    {
+        if (c.m_layoutHistory)
+            c.m_layoutHistory->dropPageSteps(contextIds);
+    }
+    void dropAllPageSteps() override
+    {
+        if (c.m_layoutHistory)
+            c.m_layoutHistory->dropAllPageSteps();
+    }
+    void activeContextChanged() override
+    {
+        if (c.m_layoutHistory)
+            c.m_layoutHistory->activeContextChanged();
+    }
+
+    // ---- Announcements ----
+    void waitWithEventLoop(int ms) override { svgConverter::waitWithEventLoop(ms); }
+    void cellRenderStateChanged(int cell) override { emit c.cellRenderStateChanged(cell); }
+    void fileCountChanged() override { emit c.fileCountChanged(c.fileCount()); }
+    void activeFileIndexChanged() override { emit c.activeFileIndexChanged(c.m_activeFileIndex); }
+    void pageStateChanged() override { emit c.pageStateChanged(); }
+    void contentStateChanged() override { emit c.contentStateChanged(); }
+    void matrixNavStateChanged() override { emit c.matrixNavStateChanged(); }
+    void blockingErrorChanged() override { emit c.blockingErrorChanged(); }
+    void newSvgOpened() override { emit c.newSvgOpened(); }
+    void toast(const QString &text) override { emit c.requestToast(text); }
+
+private:
+    svgConverter &c;
+};
+
 std::unique_ptr<FlowPagination> svgConverter::makeFlowPagination()
 {
     return std::make_unique<FlowPagination>(std::make_unique<FlowStore>(*this), *m_matrix, *m_texts);
@@ -169,6 +280,12 @@ std::unique_ptr<FlowPagination> svgConverter::makeFlowPagination()
 FlowPagination &svgConverter::flowPagination() const
 {
     return *m_pagination;
+}
+
+std::unique_ptr<FlowBackgroundRender> svgConverter::makeFlowBackground()
+{
+    return std::make_unique<FlowBackgroundRender>(
+        std::make_unique<BackgroundStore>(*this), *m_matrix, *m_texts, *m_pagination);
 }
 
 // ---- Forwards ----
@@ -266,4 +383,70 @@ void svgConverter::rebuildEmptyFlowCell(int index)
 bool svgConverter::finalRenderActive() const
 {
     return m_pagination->finalRenderActive();
+}
+
+void svgConverter::onBackgroundRenderTick()
+{
+    m_background->tick();
+}
+
+bool svgConverter::backgroundRenderStep()
+{
+    return m_background->step();
+}
+
+void svgConverter::enforceMatrixCellBudget(int doc)
+{
+    m_background->enforceCellBudget(doc);
+}
+
+void svgConverter::buildFlowMergeMatrix()
+{
+    m_background->buildMergeMatrix();
+}
+
+void svgConverter::repaginateMatrixDocument(int doc)
+{
+    m_background->repaginateDocument(doc);
+}
+
+void svgConverter::renderDocumentUpToStartWord(int doc, int startWord)
+{
+    m_background->renderUpToStartWord(doc, startWord);
+}
+
+bool svgConverter::completeMatrixForGenerate()
+{
+    return m_background->completeForGenerate();
+}
+
+void svgConverter::decideFlowPaging(bool mergeMany, bool rebuildRequested)
+{
+    m_background->decidePaging(mergeMany, rebuildRequested);
+}
+
+void svgConverter::rebuildFlowMergeRows(int start, int count, int step)
+{
+    m_background->rebuildMergeRows(start, count, step);
+}
+
+// ---- The generation guard of a flowed page ----
+
+bool svgConverter::flowCellGuard(int index)
+{
+    const int doc = docIndexForCell(index);
+    const bool mergeDocument = doc >= 0 && m_matrix->documents()[std::size_t(doc)].row >= 0;
+    const PageSnapshot *page = pageAt(index);
+    if (m_guard.mergeErrorStored || (mergeDocument && page && page->unmergedPreview)) {
+        qCWarning(logSvg) << "Generation: flow cell not resolved;"
+                          << "refusing to generate wrong data";
+        m_guard.mergeErrorStored = true;
+        if (m_guard.mergeErrorMessage.isEmpty())
+            m_guard.mergeErrorMessage = tr("merge failed: this page was not merged");
+        emit blockingErrorChanged();
+        return false;
+    }
+    qCWarning(logSvg) << "Generation: flow cell ephemeral; proceeding"
+                      << "with the current render (typed text possible)";
+    return true;
 }
