@@ -56,8 +56,7 @@ FlowBackgroundRender::FlowBackgroundRender(
     , m_matrix(matrix)
     , m_texts(texts)
     , m_pagination(pagination)
-{
-}
+{ }
 
 FlowBackgroundRender::~FlowBackgroundRender() = default;
 

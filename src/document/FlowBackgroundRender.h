@@ -107,8 +107,8 @@ public:
     static constexpr int kFlowDocumentMode = 3;
     static constexpr int kFlowMergeMode = 4;
 
-    FlowBackgroundRender(std::unique_ptr<Store> store, FlowMatrix &matrix, FlowTexts &texts,
-        FlowPagination &pagination);
+    FlowBackgroundRender(
+        std::unique_ptr<Store> store, FlowMatrix &matrix, FlowTexts &texts, FlowPagination &pagination);
     ~FlowBackgroundRender();
 
     // ---- The idle schedule ----

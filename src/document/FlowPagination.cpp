@@ -41,8 +41,7 @@ FlowPagination::FlowPagination(std::unique_ptr<Store> store, FlowMatrix &matrix,
     : m_store(std::move(store))
     , m_matrix(matrix)
     , m_texts(texts)
-{
-}
+{ }
 
 FlowPagination::~FlowPagination() = default;
 
@@ -58,8 +57,8 @@ FlowDocumentEntry FlowPagination::seedForRow(int row) const
 bool FlowPagination::unmergedPreview() const
 {
     const JSettings *settings = m_store->settings();
-    return settings && settings->textDataMergeEnabled() && !settings->textPreviewMerge() && !m_finalRenderActive
-        && !m_store->mergedForOutput();
+    return settings && settings->textDataMergeEnabled() && !settings->textPreviewMerge()
+        && !m_finalRenderActive && !m_store->mergedForOutput();
 }
 
 std::pair<int, bool> FlowPagination::rowAndIntent(int doc) const
@@ -96,8 +95,8 @@ FlowTextKey FlowPagination::textKey(int row, bool explicitIntent, bool merge)
     key.effectiveRow = effective.row;
     key.templateRevision = static_cast<std::uint32_t>(*revision);
     key.csvHash = merge ? facts.csvHash : QByteArray();
-    key.resolvedContentKey
-        = textbridge::resolvedContentKey(textRenderRequestFrom(settings), effective.row, facts.usesSignatureTokens);
+    key.resolvedContentKey = textbridge::resolvedContentKey(
+        textRenderRequestFrom(settings), effective.row, facts.usesSignatureTokens);
     key.unmergedPreview = unmergedPreview();
     key.valid = true;
     return key;
@@ -149,7 +148,8 @@ bool FlowPagination::ensureContentLive()
         return false;
     if (rv::countContentWords(document->content()) >= 1)
         return true;
-    if (const rv::TextContent *stored = m_store->storedTemplate(); stored && rv::countContentWords(*stored) >= 1) {
+    if (const rv::TextContent *stored = m_store->storedTemplate();
+        stored && rv::countContentWords(*stored) >= 1) {
         document->setContent(*stored);
         return true;
     }
@@ -498,8 +498,8 @@ bool FlowPagination::activatePage(int index)
     const FlowDocumentEntry entry = m_matrix.documents()[std::size_t(doc)];
     SnapshotCache &cache = m_store->snapshotCache();
     if (page->seedValidationToken == entry.rerollToken) {
-        const QString found = cache.findFlowMergeCache(
-            std::max(entry.row, 0), pageInDoc, m_store->contentDigestFor(page->docId), m_store->csvHashForSnapshot());
+        const QString found = cache.findFlowMergeCache(std::max(entry.row, 0), pageInDoc,
+            m_store->contentDigestFor(page->docId), m_store->csvHashForSnapshot());
         if (!found.isEmpty()) {
             page->cacheFilePath = found;
             if (cache.read(*page))
