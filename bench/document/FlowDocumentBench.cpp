@@ -6,6 +6,7 @@
 #include <QTemporaryDir>
 
 #include "DocumentBenchSupport.h"
+#include "document/FlowPagination.h"
 #include "document/svgConverter.h"
 #include "renderer/BezierGrouping.h"
 #include "settings/JSettings.h"
@@ -103,7 +104,7 @@ void BM_BackgroundStep(benchmark::State &state)
     for (auto _ : state) {
         if (!flow.converter.backgroundRenderStep()) {
             state.PauseTiming();
-            flow.converter.rebuildFlowDocumentTable(0, 0);
+            flow.converter.flowPagination().rebuildDocumentTable(0, 0);
             state.ResumeTiming();
         }
     }

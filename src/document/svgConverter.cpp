@@ -16,7 +16,9 @@
 #include "document/DocumentReload.h"
 #include "document/DocumentTemplates.h"
 #include "document/FileBatch.h"
+#include "document/FlowBackgroundRender.h"
 #include "document/FlowMatrix.h"
+#include "document/FlowPagination.h"
 #include "document/FlowTexts.h"
 #include "document/FontSelection.h"
 #include "document/GenerationResults.h"
@@ -97,6 +99,8 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
     , m_fonts(std::make_unique<FontSelection>())
     , m_matrix(makeFlowMatrix())
     , m_texts(std::make_unique<FlowTexts>())
+    , m_pagination(makeFlowPagination())
+    , m_background(makeFlowBackground())
     , m_export(std::make_unique<RenderedExport>(m_generator,
           RenderedExport::Ties {
               [this] { return m_documentText != NoText; },

@@ -52,7 +52,9 @@ class DocumentLoader;
 class DocumentReload;
 class DocumentTemplates;
 class FileBatch;
+class FlowBackgroundRender;
 class FlowMatrix;
+class FlowPagination;
 class FlowTexts;
 class FontSelection;
 class GenerationResults;
@@ -1210,16 +1212,15 @@ public:
     FlowMatrix &flowMatrix() const { return *m_matrix; }
 
     // ---- Flow documents and the flow digest ----
+    // Flowed documents laid out page by page, with their texts and reports.
+    FlowPagination &flowPagination() const;
     const std::vector<FlowDocumentEntry> &flowDocuments() const;
     const std::map<std::int32_t, std::int32_t> &seedOverrides() const;
     const FlowTextCache &flowTextCache() const;
     QString flowDigestPath() const;
     // A project open hands back the digest file it restored.
     void setFlowDigestPath(const QString &path);
-    int keptLiveCell() const { return m_keptLiveCell; }
-    bool pageCapNoticeShown() const { return m_pageCapNoticeShown; }
-    bool finalRenderActive() const { return m_finalRenderActive; }
-    void setFinalRenderActive(bool active) { m_finalRenderActive = active; }
+    bool finalRenderActive() const;
     bool matrixCompletionActive() const { return m_matrixCompletionActive; }
 
     FlowDocumentEntry seedForRow(int row) const;
@@ -1234,16 +1235,8 @@ public:
     bool ensureFlowContentLive();
     void writeFlowDigest();
     TextRenderSettings flowRenderSettings(int startWord, int seed);
-    bool renderFlowPage(const std::string &text, int startWord, int seed, std::unique_ptr<PageSnapshot> &page,
-        int &nextStartWord, int &totalWords, bool resolved, bool unmergedPreview);
-    void checkPinnedFlowTotal(FlowDocumentEntry &entry, int engineTotal, int startWord) const;
     bool renderFlowDocumentPages(int doc, int from, int last);
-    void rebuildFlowDocumentTable(int startWord, int keepCell);
     void repaginateFlowDocument();
-    void placeFlowPage(int page, std::unique_ptr<PageSnapshot> snapshot);
-    void reportFlowPageCap(int cap);
-    void reportFlowNoAdvance();
-    void reportFlowRenderFailure(const TextRenderResult &result);
     // The paging decision of a rendered flowed text document: one flow
     // document, or the flow-merge matrix built or re-paginated.
     void decideFlowPaging(bool mergeMany, bool rebuildRequested);
@@ -1311,21 +1304,6 @@ private:
     {
         return m_renderInProgress || m_activationInProgress || m_batchLoadInProgress;
     }
-    // The merge intent of a document's text and the row it is resolved for.
-    std::pair<int, bool> flowRowAndIntent(int doc) const;
-    FlowTextKey flowTextKey(int row, bool explicitIntent, bool merge);
-    bool flowUnmergedPreview() const;
-    bool resolveFlowDocumentText(int row, bool merge, std::string &svg, bool &resolved);
-    // Deletes the pages [first, first + count) and drops their layout steps.
-    void deleteFlowPages(int first, int count);
-    void clearRenderErrorCells();
-    // A new empty page standing for page 0 of a flow-merge document not yet rendered.
-    std::unique_ptr<PageSnapshot> emptyFlowPage(const FlowDocumentEntry &entry) const;
-    // Discovers pages one at a time until the last one starts at or after startWord.
-    void discoverUpToStartWord(int doc, int startWord);
-    void activateAndRestore(int cell);
-    // Re-renders one discovered page; the document's discovery state stays as it was.
-    bool rerenderFlowPageKeepingState(int doc, int page);
     // Activation of an empty flow page: its cache file or a new layout.
     bool activateFlowPage(int index);
     // The generation guard of an unresolved flowed page: a merge document
@@ -1335,13 +1313,18 @@ private:
     // out again from its start word.
     void rebuildEmptyFlowCell(int index);
     std::unique_ptr<FlowMatrix> makeFlowMatrix();
+    // Pagination's view of the page list, the live document and the text resolution.
+    class FlowStore;
+    std::unique_ptr<FlowPagination> makeFlowPagination();
+    // Background rendering's view of the page list and the live document.
+    class BackgroundStore;
+    std::unique_ptr<FlowBackgroundRender> makeFlowBackground();
 
     friend struct FlowProbe;
     std::unique_ptr<FlowMatrix> m_matrix;
     std::unique_ptr<FlowTexts> m_texts;
-    std::int32_t m_keptLiveCell = -1;
-    bool m_pageCapNoticeShown = false;
-    bool m_finalRenderActive = false;
+    std::unique_ptr<FlowPagination> m_pagination;
+    std::unique_ptr<FlowBackgroundRender> m_background;
     // ==== end of flowed text ====
 
     // ==== Layout undo: the layout state, the undoable layout commands ====

@@ -12,6 +12,7 @@
 #include "FlowProbe.h"
 #include "TextDocumentFixture.h"
 
+#include "document/FlowPagination.h"
 #include "document/LoadProgressHelper.h"
 #include "rvtest/MessageCapture.h"
 #include "rvtest/QtPrinters.h"
@@ -159,6 +160,36 @@ TEST_F(FlowDocumentTest, ARestoredFlowPageWithoutGeometryIsLaidOutAgain)
     EXPECT_EQ(converter.pages().front()->flowStartWord, 0);
 }
 
+TEST_F(FlowDocumentTest, RepaginationKeepsTheReaderOnTheWordReadBefore)
+{
+    open(words(300));
+    discoverAll();
+    ASSERT_GT(document().pageCount, 5);
+    converter.navGoTo(0, 4);
+    ASSERT_EQ(converter.activeFileIndex(), 4);
+    const int readingWord = converter.pages()[4]->flowStartWord;
+    const int pagesBefore = converter.fileCount();
+
+    // A wider page holds more words: the same word now lies on an earlier page.
+    settings.setPaperX(160.0f);
+    QSignalSpy actives(&converter, &svgConverter::activeFileIndexChanged);
+    converter.repaginateFlowDocument();
+    ASSERT_EQ(converter.documentMode(), svgConverter::FlowDocument);
+    ASSERT_EQ(converter.documentCount(), 1);
+    const int active = converter.activeFileIndex();
+    ASSERT_GE(active, 0);
+    ASSERT_FALSE(actives.isEmpty());
+    EXPECT_EQ(actives.last().front().toInt(), active);
+    EXPECT_LT(converter.fileCount(), pagesBefore) << "discovery stops once it reached the word";
+    EXPECT_LE(converter.pages()[std::size_t(active)]->flowStartWord, readingWord);
+    const int lastStart = converter.pages().back()->flowStartWord;
+    EXPECT_TRUE(lastStart >= readingWord || document().complete);
+    for (int k = 0; k < converter.fileCount(); ++k)
+        EXPECT_EQ(converter.pages()[std::size_t(k)]->randSeed, textbridge::rowSeed(document().seed, k)) << k;
+    EXPECT_FALSE(live.curves.empty()) << "the page read is on screen";
+    EXPECT_TRUE(converter.flowMatrix().backgroundTimer().isActive()) << "the rest fills in when idle";
+}
+
 TEST_F(FlowDocumentTest, AHundredPagesEndTheTextOrCutItShort)
 {
     // Where page 101 would start, found on a longer text by a second controller.
@@ -222,12 +253,12 @@ TEST_F(FlowDocumentTest, ThePinnedWordTotalIsCheckedNotEnforced)
     open(words(100));
     FlowDocumentEntry entry = document();
     rv::test::MessageCapture log;
-    converter.checkPinnedFlowTotal(entry, 140, 60);
+    converter.flowPagination().checkPinnedTotal(entry, 140, 60);
     EXPECT_EQ(entry.pinnedTotalWords, 100);
     EXPECT_TRUE(log.contains("Flow: engine total 140 diverges from pinned document total 100 at startWord 60 "
                              "- accepting page (pinned-digest invariant broken)"));
     entry.pinnedTotalWords = 0;
-    converter.checkPinnedFlowTotal(entry, 140, 0);
+    converter.flowPagination().checkPinnedTotal(entry, 140, 0);
     EXPECT_EQ(entry.pinnedTotalWords, 140);
 }
 

@@ -1,0 +1,530 @@
+// Idle rendering of flowed pages, the flow-merge matrix with its cell budget,
+// re-pagination of one document, the paging decision and the completion of
+// every page before a generation.
+#include "document/FlowBackgroundRender.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <cstdlib>
+#include <set>
+
+#include "document/FlowDocument.h"
+#include "document/FlowMatrix.h"
+#include "document/FlowPagination.h"
+#include "document/FlowTexts.h"
+#include "document/LoadProgressHelper.h"
+#include "document/MergeFacts.h"
+#include "document/PageSnapshot.h"
+#include "document/SnapshotCache.h"
+#include "gcodecore/svg/SvgLog.h"
+#include "settings/JSettings.h"
+#include "text/TextEngineExecutor.h"
+#include "text/TextSeeds.h"
+
+namespace {
+
+constexpr int kRepaintPauseMs = 16;
+
+// The texts shown keep the controller's translation context.
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("svgConverter", text);
+}
+
+// Puts a flag back however the scope ends.
+struct FlagRestore
+{
+    bool &flag;
+    bool saved;
+    FlagRestore(bool &f, bool value)
+        : flag(f)
+        , saved(f)
+    {
+        flag = value;
+    }
+    ~FlagRestore() { flag = saved; }
+    FlagRestore(const FlagRestore &) = delete;
+    FlagRestore &operator=(const FlagRestore &) = delete;
+};
+
+}  // namespace
+
+FlowBackgroundRender::FlowBackgroundRender(
+    std::unique_ptr<Store> store, FlowMatrix &matrix, FlowTexts &texts, FlowPagination &pagination)
+    : m_store(std::move(store))
+    , m_matrix(matrix)
+    , m_texts(texts)
+    , m_pagination(pagination)
+{ }
+
+FlowBackgroundRender::~FlowBackgroundRender() = default;
+
+// ---- The idle schedule ----
+
+void FlowBackgroundRender::tick()
+{
+    if (step()) {
+        m_store->waitWithEventLoop(kRepaintPauseMs);
+        m_matrix.scheduleBackground(FlowMatrix::kBackgroundGapMs);
+        return;
+    }
+    if (!m_store->busy())
+        m_matrix.clearNavFillPending();
+}
+
+bool FlowBackgroundRender::rerenderKeepingState(int doc, int page)
+{
+    const FlowDocumentEntry kept = m_matrix.documents()[std::size_t(doc)];
+    const bool ok = m_pagination.renderDocumentPages(doc, page, page);
+    FlowDocumentEntry &entry = m_matrix.documents()[std::size_t(doc)];
+    entry.complete = kept.complete;
+    entry.pinnedTotalWords = kept.pinnedTotalWords;
+    entry.nextStartWord = kept.nextStartWord;
+    return ok;
+}
+
+bool FlowBackgroundRender::step()
+{
+    if (!m_store->inFlowMode())
+        return false;
+    if (m_store->busy()) {
+        m_matrix.scheduleBackground(FlowMatrix::kBackgroundIdleMs);
+        return false;
+    }
+    int doc = 0;
+    int page = 0;
+    bool discovery = false;
+    if (!m_matrix.findBackgroundWork(doc, page, discovery))
+        return false;
+    if (m_store->documentMode() == kFlowMergeMode && discovery && !m_matrix.fitsCellBudget(doc)) {
+        enforceCellBudget(doc);
+        return false;
+    }
+    m_store->detachActivePage();
+    int cell = m_matrix.documents()[std::size_t(doc)].firstCell + page;
+    const FlowCellState state = discovery ? FlowCellState::NeverRendered : m_matrix.cellRenderState(cell);
+    m_matrix.setRenderingCell(cell);
+    m_store->cellRenderStateChanged(cell);
+    if (!discovery && state == FlowCellState::Stale) {
+        repaginateDocument(doc);
+    } else if (discovery) {
+        m_pagination.renderDocumentPages(doc, page, page);
+    } else {
+        rerenderKeepingState(doc, page);
+    }
+    m_matrix.setRenderingCell(-1);
+    if (!m_store->liveImageShown())
+        m_store->reattachActivePage();
+    if (std::size_t(doc) < m_matrix.documents().size()) {
+        const FlowDocumentEntry &entry = m_matrix.documents()[std::size_t(doc)];
+        cell = entry.firstCell + std::min(page, std::max(entry.pageCount - 1, 0));
+    }
+    m_store->cellRenderStateChanged(cell);
+
+    m_matrix.completePendingNav();
+    m_matrix.refreshTotalPageEstimate();
+    return true;
+}
+
+// ---- The cell budget ----
+
+void FlowBackgroundRender::deletePages(int first, int count)
+{
+    if (count <= 0)
+        return;
+    std::vector<std::unique_ptr<PageSnapshot>> &pages = m_store->pages();
+    QSet<int> contextIds;
+    for (int cell = first; cell < first + count; ++cell)
+        contextIds.insert(pages[std::size_t(cell)]->contextId);
+    pages.erase(pages.begin() + first, pages.begin() + first + count);
+    m_store->dropPageSteps(contextIds);
+}
+
+void FlowBackgroundRender::enforceCellBudget(int doc)
+{
+    if (doc < 1 || std::size_t(doc) >= m_matrix.documents().size())
+        return;
+    const int contextBefore = m_store->activeContextId();
+    const int firstDropped = m_matrix.documents()[std::size_t(doc)].firstCell;
+    if (m_store->activeCell() >= firstDropped)
+        m_store->detachActivePage();
+    deletePages(firstDropped, int(m_store->pages().size()) - firstDropped);
+    m_matrix.documents().resize(std::size_t(doc));
+    std::set<int> &errorCells = m_matrix.renderErrorCells();
+    errorCells.erase(errorCells.lower_bound(firstDropped), errorCells.end());
+    if (m_matrix.pendingNavDocument() >= doc)
+        m_matrix.clearNavFillPending();
+    const int pageCount = int(m_store->pages().size());
+    if (m_store->activeCell() >= pageCount) {
+        m_store->setActiveCell(pageCount - 1);
+        m_pagination.activateAndRestore(m_store->activeCell());
+    }
+    qCWarning(logSvg) << "Flow-merge: matrix cell budget" << FlowMatrix::kCellBudget << "reached -- built"
+                      << doc << "documents";
+    m_store->toast(tr("This job is limited to %1 pages in total. Documents built: %2.")
+                       .arg(FlowMatrix::kCellBudget)
+                       .arg(doc));
+    m_store->fileCountChanged();
+    m_store->matrixNavStateChanged();
+    if (m_store->activeContextId() != contextBefore)
+        m_store->activeContextChanged();
+}
+
+// ---- The flow-merge matrix ----
+
+std::unique_ptr<PageSnapshot> FlowBackgroundRender::emptyPage(const FlowDocumentEntry &entry) const
+{
+    std::unique_ptr<PageSnapshot> page = m_store->newDocumentPage();
+    page->mergeRowNumber = entry.row;
+    page->flowStartWord = 0;
+    page->randSeed = textbridge::rowSeed(entry.seed, 0);
+    page->seedValidationToken = entry.rerollToken;
+    page->state = PageSnapshot::Empty;
+    page->placeholder = false;
+    return page;
+}
+
+void FlowBackgroundRender::clearRenderErrorCells()
+{
+    m_matrix.renderErrorCells().clear();
+    m_pagination.resetPageCapNotice();
+    m_store->blockingErrorChanged();
+    m_store->setActiveCell(-1);
+}
+
+void FlowBackgroundRender::buildMergeMatrix()
+{
+    m_store->inLoadTransaction([this] {
+        JSettings *settings = m_store->settings();
+        const MergePreflightFacts &facts = m_store->mergePreflight();
+        if (!facts.hasRun || !settings)
+            return;
+
+        const int step = facts.maxFutureOffset + 1;
+        int start = settings->textDataRowStart();
+        int end = settings->textDataRowEnd();
+        m_store->clampMergeRowRange(start, end);
+        start = std::max(start, 1);
+        end = std::max(end, start);
+        const int count = std::max((end - start + 1) / step, 1);
+
+        m_store->ensureRenderSeed();
+        const int previousMode = m_store->documentMode();
+        std::vector<std::unique_ptr<PageSnapshot>> &pages = m_store->pages();
+        m_store->setBatchLoadInProgress(true);
+        m_store->dropLiveImage();
+        m_store->clearLiveGeometry();
+        pages.clear();
+        m_store->dropAllPageSteps();
+        m_matrix.documents().clear();
+        clearRenderErrorCells();
+        m_store->setStepSize(step);
+        m_matrix.clearNavFillPending();
+        m_matrix.invalidateTotalPageEstimate();
+        if (previousMode != kFlowDocumentMode && previousMode != kFlowMergeMode)
+            m_store->resetSnapshotStore();
+
+        for (int m = 0; m < count; ++m) {
+            FlowDocumentEntry entry = m_pagination.seedForRow(start + m * step);
+            entry.firstCell = 0;
+            m_matrix.documents().push_back(entry);
+        }
+        m_pagination.setKeptLiveCell(0);
+        const bool built
+            = m_pagination.renderDocumentPages(0, 0, 0) && m_matrix.documents().front().pageCount >= 1;
+        if (built) {
+            for (int m = 1; m < count; ++m) {
+                FlowDocumentEntry &entry = m_matrix.documents()[std::size_t(m)];
+                entry.firstCell = int(pages.size());
+                pages.push_back(emptyPage(entry));
+                entry.pageCount = 1;
+            }
+        }
+        m_pagination.setKeptLiveCell(-1);
+        m_store->setBatchLoadInProgress(false);
+        if (rv::LoadProgressHelper *progress = m_store->loadProgress()) {
+            progress->finish();
+            m_store->waitWithEventLoop(kRepaintPauseMs);
+        }
+
+        if (!built) {
+            m_store->dropLiveImage();
+            pages.clear();
+            m_store->dropAllPageSteps();
+            m_matrix.documents().clear();
+            clearRenderErrorCells();
+            m_store->showSingleFileMode();
+            m_store->clearHasContent();
+            m_store->contentStateChanged();
+            m_store->fileCountChanged();
+            m_store->activeFileIndexChanged();
+            return;
+        }
+        m_store->showFlowMergeMode();
+        const FlowDocumentEntry &first = m_matrix.documents().front();
+        m_pagination.activateAndRestore(first.pageCount > 0 ? first.firstCell : -1);
+        m_store->fileCountChanged();
+        m_store->activeFileIndexChanged();
+        m_store->newSvgOpened();
+        m_matrix.refreshTotalPageEstimate();
+        m_matrix.scheduleBackground(FlowMatrix::kBackgroundIdleMs);
+    });
+}
+
+// ---- Re-paginating one document ----
+
+void FlowBackgroundRender::repaginateDocument(int doc)
+{
+    if (doc < 0 || std::size_t(doc) >= m_matrix.documents().size())
+        return;
+    m_matrix.clearNavFillPending();
+    m_store->detachActivePage();
+
+    const bool activeHere = m_matrix.docIndexForCell(m_store->activeCell()) == doc;
+    const PageSnapshot *active = m_store->pageAt(m_store->activeCell());
+    const int readingWord = activeHere && active ? std::max(active->flowStartWord, 0) : 0;
+
+    FlowDocumentEntry &entry = m_matrix.documents()[std::size_t(doc)];
+    m_store->snapshotCache().pruneMergeCaches(std::max(entry.row, 0));
+    m_texts.cache().erase(doc);
+    const int contextBefore = m_store->activeContextId();
+
+    const int removed = entry.pageCount;
+    if (removed > 0) {
+        const bool activeAfter = m_store->activeCell() >= entry.firstCell + removed;
+        deletePages(entry.firstCell, removed);
+        m_matrix.shiftLaterDocuments(doc, -removed);
+        if (activeAfter)
+            m_store->setActiveCell(m_store->activeCell() - removed);
+        else if (activeHere)
+            m_store->setActiveCell(-1);
+        std::set<int> &errorCells = m_matrix.renderErrorCells();
+        for (auto cell = errorCells.lower_bound(entry.firstCell); cell != errorCells.end();)
+            cell = errorCells.erase(cell);
+    }
+    entry.pageCount = 0;
+    entry.complete = false;
+    entry.pinnedTotalWords = 0;
+    entry.nextStartWord = 0;
+
+    m_pagination.discoverUpToStartWord(doc, readingWord);
+
+    if (activeHere)
+        m_pagination.activateAndRestore(m_matrix.nearestPageToWord(doc, readingWord));
+    else if (!m_store->liveImageShown())
+        m_store->reattachActivePage();
+    m_store->fileCountChanged();
+    m_store->activeFileIndexChanged();
+    m_store->pageStateChanged();
+    if (m_store->activeContextId() != contextBefore)
+        m_store->activeContextChanged();
+    m_matrix.refreshTotalPageEstimate();
+    m_matrix.scheduleBackground(FlowMatrix::kBackgroundIdleMs);
+}
+
+void FlowBackgroundRender::renderUpToStartWord(int doc, int startWord)
+{
+    if (doc < 0 || std::size_t(doc) >= m_matrix.documents().size())
+        return;
+    m_pagination.discoverUpToStartWord(doc, startWord);
+}
+
+// ---- Completion before a generation ----
+
+bool FlowBackgroundRender::completeForGenerate()
+{
+    const TextEngineExecutor::SuspendScope suspend;
+    const JSettings *settings = m_store->settings();
+    const bool mergeOn = settings && settings->textDataMergeEnabled();
+    const bool previewMerge = settings && settings->textPreviewMerge();
+    const bool unmergedPreview = mergeOn && !previewMerge;
+    const int mode = m_store->documentMode();
+    const bool needed = mode == kFlowMergeMode || (mode == kFlowDocumentMode && unmergedPreview);
+    if (!needed)
+        return true;
+    if (m_store->busy() || m_store->matrixCompletionActive()) {
+        qCWarning(logSvg) << "completeMatrixForGenerate: declined (busy)";
+        return false;
+    }
+    if (m_matrix.documents().empty())
+        return mode == kFlowDocumentMode;
+
+    rv::LoadProgressHelper *progress = m_store->loadProgress();
+    const int startCount = m_matrix.documentCount();
+    if (progress)
+        progress->configureBatch(startCount);
+    m_matrix.backgroundTimer().stop();
+    const int rememberedDoc = m_matrix.docIndexForCell(m_store->activeCell());
+    const int rememberedPage = std::max(m_matrix.docPageForCell(m_store->activeCell()), 0);
+    m_store->detachActivePage();
+    bool result = true;
+    {
+        const FlagRestore completing(m_store->matrixCompletionActive(), true);
+        const FlagRestore finalRender(m_pagination.finalRenderActive(), true);
+
+        const auto settle = [this] {
+            m_matrix.backgroundTimer().stop();
+            m_store->detachActivePage();
+        };
+        if (unmergedPreview) {
+            m_texts.cache().clear();
+            for (int g = 0; g < m_matrix.documentCount(); ++g) {
+                repaginateDocument(g);
+                settle();
+            }
+            m_store->setMergedForOutput(true);
+        } else {
+            m_store->setMergedForOutput(false);
+        }
+
+        const auto discoverRest = [this](int g) {
+            const FlowDocumentEntry &entry = m_matrix.documents()[std::size_t(g)];
+            if (entry.complete || entry.pageCount >= FlowMatrix::kPageCap)
+                return true;
+            const PageSnapshot *first = m_store->pageAt(entry.firstCell);
+            const bool emptyFirst
+                = first && first->state == PageSnapshot::Empty && first->cacheFilePath.isEmpty();
+            const int from = emptyFirst ? 0 : entry.pageCount;
+            m_matrix.renderErrorCells().erase(entry.firstCell + from);
+            return m_pagination.renderDocumentPages(g, from, FlowMatrix::kPageCap - 1);
+        };
+        for (int g = 0; g < m_matrix.documentCount(); ++g) {
+            if (progress) {
+                progress->setHeading(tr("Preparing document %1 of %2").arg(g + 1).arg(startCount));
+                progress->setBatchIndex(g);
+            }
+            m_store->waitWithEventLoop(kRepaintPauseMs);
+            if (m_store->documentMode() == kFlowMergeMode && !m_matrix.fitsCellBudget(g)) {
+                enforceCellBudget(g);
+                break;
+            }
+            if (!discoverRest(g)) {
+                result = false;
+                break;
+            }
+            const FlowDocumentEntry &entry = m_matrix.documents()[std::size_t(g)];
+            bool stale = false;
+            for (int p = 0; p < entry.pageCount && !stale; ++p)
+                stale = m_matrix.cellRenderState(entry.firstCell + p) == FlowCellState::Stale;
+            if (stale) {
+                repaginateDocument(g);
+                settle();
+                if (!discoverRest(g)) {
+                    result = false;
+                    break;
+                }
+            }
+            for (int p = 0; p < m_matrix.documents()[std::size_t(g)].pageCount && result; ++p) {
+                const FlowCellState state
+                    = m_matrix.cellRenderState(m_matrix.documents()[std::size_t(g)].firstCell + p);
+                if (state == FlowCellState::NeverRendered || state == FlowCellState::RenderError)
+                    result = rerenderKeepingState(g, p);
+            }
+            if (!result)
+                break;
+        }
+    }
+
+    if (rememberedDoc >= 0 && std::size_t(rememberedDoc) < m_matrix.documents().size()) {
+        const int page = std::min(
+            rememberedPage, std::max(m_matrix.documents()[std::size_t(rememberedDoc)].pageCount - 1, 0));
+        const int cell = m_matrix.cellForDocPage(rememberedDoc, page);
+        if (cell == m_store->activeCell())
+            m_pagination.activateAndRestore(cell);
+        else {
+            m_store->reattachActivePage();
+            m_matrix.navGoTo(rememberedDoc, page);
+        }
+    } else {
+        m_store->reattachActivePage();
+    }
+    if (progress)
+        progress->finish();
+    if (!result)
+        m_store->toast(tr("Generation cancelled: a page failed to render."));
+    return result;
+}
+
+// ---- The paging decision and row ranges ----
+
+void FlowBackgroundRender::decidePaging(bool mergeMany, bool rebuildRequested)
+{
+    if (!mergeMany) {
+        if (m_store->documentMode() == kFlowMergeMode)
+            m_store->collapseToSinglePage();
+        if (m_store->documentMode() == kFlowDocumentMode)
+            m_pagination.repaginateDocument();
+        else
+            m_pagination.rebuildDocumentTable(0, 0);
+        return;
+    }
+    if (m_store->documentMode() != kFlowMergeMode) {
+        if (m_store->documentMode() == kFlowDocumentMode)
+            m_store->collapseToSinglePage();
+        buildMergeMatrix();
+        return;
+    }
+    if (!rebuildRequested) {
+        m_texts.cache().clear();
+        if (m_matrix.documentCount() == m_store->mergeDocumentCount()) {
+            repaginateDocument(m_matrix.activeDocIndex());
+        } else {
+            m_store->collapseToSinglePage();
+            buildMergeMatrix();
+        }
+        return;
+    }
+    const int doc = m_matrix.activeDocIndex();
+    const int page = std::max(m_matrix.docPageForCell(m_store->activeCell()), 0);
+    m_texts.cache().clear();
+    for (int g = 0; g < m_matrix.documentCount(); ++g)
+        repaginateDocument(g);
+    if (doc < 0 || doc >= m_matrix.documentCount())
+        return;
+    const FlowDocumentEntry &entry = m_matrix.documents()[std::size_t(doc)];
+    if (!entry.complete && page >= entry.pageCount && entry.pageCount < FlowMatrix::kPageCap) {
+        m_store->detachActivePage();
+        m_pagination.renderDocumentPages(doc, entry.pageCount, std::min(page, FlowMatrix::kPageCap - 1));
+        m_store->reattachActivePage();
+    }
+    const int targetPage = std::min(std::max(m_matrix.documents()[std::size_t(doc)].pageCount - 1, 0), page);
+    const int cell = m_matrix.cellForDocPage(doc, targetPage);
+    if (cell >= 0 && cell == m_store->activeCell())
+        m_pagination.activateAndRestore(cell);
+    else
+        m_matrix.navGoTo(doc, targetPage);
+}
+
+void FlowBackgroundRender::rebuildMergeRows(int start, int count, int step)
+{
+    const FlowDocumentEntry *first = m_matrix.documents().empty() ? nullptr : &m_matrix.documents().front();
+    if (m_matrix.documentCount() == count && m_store->stepSize() == step && (!first || first->row == start))
+        return;
+    const int activeDoc = m_matrix.docIndexForCell(m_store->activeCell());
+    const int anchor = activeDoc >= 0 ? m_matrix.documents()[std::size_t(activeDoc)].row : start;
+    m_store->releasePagesKeepingCacheFiles();
+    m_store->dropAllPageSteps();
+    m_matrix.documents().clear();
+    m_matrix.renderErrorCells().clear();
+    m_texts.cache().clear();
+    m_store->setActiveCell(-1);
+    m_store->setStepSize(step);
+    int nearest = 0;
+    for (int i = 0; i < count; ++i) {
+        FlowDocumentEntry entry = m_pagination.seedForRow(start + i * step);
+        entry.firstCell = int(m_store->pages().size());
+        m_matrix.documents().push_back(entry);
+        std::unique_ptr<PageSnapshot> page = emptyPage(entry);
+        m_store->insertPageIntoDocument(i, 0, page);
+        if (std::abs(entry.row - anchor) < std::abs(m_matrix.documents()[std::size_t(nearest)].row - anchor))
+            nearest = i;
+    }
+    m_store->setActiveCell(m_matrix.cellForDocPage(nearest, 0));
+    m_store->fileCountChanged();
+    m_store->activeFileIndexChanged();
+    if (m_store->activeCell() >= 0) {
+        m_store->activateSnapshot(m_store->activeCell());
+        m_store->restoreFromSnapshot(m_store->activeCell());
+    }
+}

@@ -1,0 +1,148 @@
+#pragma once
+
+#include <QSet>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class FlowMatrix;
+class FlowPagination;
+class FlowTexts;
+class JSettings;
+class SnapshotCache;
+struct FlowDocumentEntry;
+struct MergePreflightFacts;
+struct PageSnapshot;
+namespace rv {
+class LoadProgressHelper;
+}
+
+// The flowed pages laid out while the program is idle, nearest the reader
+// first; the flow-merge matrix of one document per CSV row group with its cell
+// budget; the re-pagination of one of its documents; the paging decision when
+// a flowed text is rendered; and the completion of every page before a
+// generation. Pages are laid out by flow pagination; the page list and the
+// live document stay with the document controller, reached through Store.
+// GUI thread only.
+class FlowBackgroundRender
+{
+public:
+    // What background rendering asks of the document controller that holds the pages.
+    class Store
+    {
+    public:
+        virtual ~Store() = default;
+        virtual JSettings *settings() const = 0;
+        virtual rv::LoadProgressHelper *loadProgress() const = 0;
+
+        // ---- Modes ----
+        virtual int documentMode() const = 0;
+        virtual bool inFlowMode() const = 0;
+        // A render, an activation or a batch load is under way.
+        virtual bool busy() const = 0;
+        virtual void setBatchLoadInProgress(bool on) = 0;
+        // Set while every page is completed for a generation.
+        virtual bool &matrixCompletionActive() = 0;
+        virtual void setMergedForOutput(bool merged) = 0;
+        virtual void showSingleFileMode() = 0;
+        virtual void showFlowMergeMode() = 0;
+        virtual void collapseToSinglePage() = 0;
+
+        // ---- The merge ----
+        virtual const MergePreflightFacts &mergePreflight() const = 0;
+        virtual void clampMergeRowRange(int &start, int &end) const = 0;
+        virtual int mergeDocumentCount() const = 0;
+        virtual int stepSize() const = 0;
+        // Announces a changed step.
+        virtual void setStepSize(int step) = 0;
+        virtual void ensureRenderSeed() = 0;
+        // Runs the build inside a committed load transaction.
+        virtual void inLoadTransaction(const std::function<void()> &build) = 0;
+
+        // ---- Pages ----
+        virtual std::vector<std::unique_ptr<PageSnapshot>> &pages() = 0;
+        virtual PageSnapshot *pageAt(int cell) const = 0;
+        virtual int activeCell() const = 0;
+        // The index alone; nothing is activated or announced.
+        virtual void setActiveCell(int cell) = 0;
+        // A new empty page of the current document.
+        virtual std::unique_ptr<PageSnapshot> newDocumentPage() const = 0;
+        virtual bool insertPageIntoDocument(int doc, int page, std::unique_ptr<PageSnapshot> &snapshot) = 0;
+        virtual SnapshotCache &snapshotCache() = 0;
+        virtual void resetSnapshotStore() = 0;
+        virtual void releasePagesKeepingCacheFiles() = 0;
+        virtual void activateSnapshot(int cell) = 0;
+        virtual void restoreFromSnapshot(int cell) = 0;
+        // The live geometry into the active page's record and back.
+        virtual void detachActivePage() = 0;
+        virtual void reattachActivePage() = 0;
+        virtual bool liveImageShown() const = 0;
+        virtual void dropLiveImage() = 0;
+        virtual void clearLiveGeometry() = 0;
+        virtual void clearHasContent() = 0;
+
+        // ---- Layout steps ----
+        virtual int activeContextId() const = 0;
+        virtual void dropPageSteps(const QSet<int> &contextIds) = 0;
+        virtual void dropAllPageSteps() = 0;
+        virtual void activeContextChanged() = 0;
+
+        // ---- Announcements ----
+        virtual void waitWithEventLoop(int ms) = 0;
+        virtual void cellRenderStateChanged(int cell) = 0;
+        virtual void fileCountChanged() = 0;
+        virtual void activeFileIndexChanged() = 0;
+        virtual void pageStateChanged() = 0;
+        virtual void contentStateChanged() = 0;
+        virtual void matrixNavStateChanged() = 0;
+        virtual void blockingErrorChanged() = 0;
+        virtual void newSvgOpened() = 0;
+        virtual void toast(const QString &text) = 0;
+    };
+
+    // The document modes of the flowed documents.
+    static constexpr int kFlowDocumentMode = 3;
+    static constexpr int kFlowMergeMode = 4;
+
+    FlowBackgroundRender(
+        std::unique_ptr<Store> store, FlowMatrix &matrix, FlowTexts &texts, FlowPagination &pagination);
+    ~FlowBackgroundRender();
+
+    // ---- The idle schedule ----
+    void tick();
+    // One page laid out in the background; false when there was nothing to do.
+    bool step();
+
+    // ---- The flow-merge matrix ----
+    void buildMergeMatrix();
+    // Drops the documents from doc on when they no longer fit the cell budget.
+    void enforceCellBudget(int doc);
+    // One document laid out afresh, the reader kept on the word read.
+    void repaginateDocument(int doc);
+    void renderUpToStartWord(int doc, int startWord);
+    // The matrix made again for a new row range: one empty page per document.
+    void rebuildMergeRows(int start, int count, int step);
+
+    // ---- Decisions ----
+    // One flow document, or the flow-merge matrix built or re-paginated.
+    void decidePaging(bool mergeMany, bool rebuildRequested);
+    // Every page laid out, merged, before a generation; false when one failed.
+    bool completeForGenerate();
+
+private:
+    // Re-renders one discovered page; the document's discovery state stays as it was.
+    bool rerenderKeepingState(int doc, int page);
+    // Deletes the pages [first, first + count) and drops their layout steps.
+    void deletePages(int first, int count);
+    void clearRenderErrorCells();
+    // A new empty page standing for page 0 of a flow-merge document not yet rendered.
+    std::unique_ptr<PageSnapshot> emptyPage(const FlowDocumentEntry &entry) const;
+
+    const std::unique_ptr<Store> m_store;
+    FlowMatrix &m_matrix;
+    FlowTexts &m_texts;
+    FlowPagination &m_pagination;
+};

@@ -1,0 +1,586 @@
+// Flowed text documents: the text each document is flowed from (resolved,
+// cached and kept alive through the flow digest file), one page rendered from
+// a start word, the discovery of further pages and the single flow document.
+#include "document/FlowPagination.h"
+
+#include <QCoreApplication>
+
+#include <algorithm>
+#include <exception>
+
+#include "document/ContentResolution.h"
+#include "document/FlowMatrix.h"
+#include "document/FlowTexts.h"
+#include "document/MergeFacts.h"
+#include "document/PageSnapshot.h"
+#include "document/SnapshotCache.h"
+#include "gcodecore/svg/SvgLog.h"
+#include "settings/JSettings.h"
+#include "settings/TextRenderSettings.h"
+#include "text/ResolvedTextStore.h"
+#include "text/TextContent.h"
+#include "text/TextDocumentHandler.h"
+#include "text/TextEngineExecutor.h"
+#include "text/TextRender.h"
+#include "text/TextRenderRequest.h"
+#include "text/TextSeeds.h"
+
+namespace {
+
+constexpr int kOverflowMultiplePages = 4;
+constexpr int kFlowPageMode = 1;
+
+// The texts shown keep the controller's translation context.
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("svgConverter", text);
+}
+
+}  // namespace
+
+FlowPagination::FlowPagination(std::unique_ptr<Store> store, FlowMatrix &matrix, FlowTexts &texts)
+    : m_store(std::move(store))
+    , m_matrix(matrix)
+    , m_texts(texts)
+{ }
+
+FlowPagination::~FlowPagination() = default;
+
+// ---- Seeds ----
+
+FlowDocumentEntry FlowPagination::seedForRow(int row) const
+{
+    return m_texts.seedForRow(row, m_store->rerollToken(), m_store->rowSeedBase());
+}
+
+// ---- The text of a document ----
+
+bool FlowPagination::unmergedPreview() const
+{
+    const JSettings *settings = m_store->settings();
+    return settings && settings->textDataMergeEnabled() && !settings->textPreviewMerge()
+        && !m_finalRenderActive && !m_store->mergedForOutput();
+}
+
+std::pair<int, bool> FlowPagination::rowAndIntent(int doc) const
+{
+    if (m_matrix.documents().empty()) {
+        const JSettings *settings = m_store->settings();
+        const MergePreflightFacts &facts = m_store->mergePreflight();
+        if (settings && settings->textDataMergeEnabled() && facts.hasRun && facts.csvValid)
+            return {settings->textDataRowStart() + doc * (facts.maxFutureOffset + 1), false};
+        return {-1, false};
+    }
+    const bool valid = doc >= 0 && std::size_t(doc) < m_matrix.documents().size();
+    return {valid ? m_matrix.documents()[std::size_t(doc)].row : -1, true};
+}
+
+FlowTextKey FlowPagination::textKey(int row, bool explicitIntent, bool merge)
+{
+    FlowTextKey key;
+    if (!m_store->settings())
+        return key;
+    if (merge)
+        m_store->ensureMergePreflight();
+    else
+        m_store->ensureSignatureTokensFact();
+    const std::optional<std::int32_t> revision = m_store->templateRevision();
+    if (!revision)
+        return key;
+    const int flags = explicitIntent
+        ? ContentResolution::kMergeFlagGiven | (merge ? ContentResolution::kMergeFlagOn : 0)
+        : 0;
+    const rv::ResolvedTextKey effective = m_store->effectiveRowSeed(row, flags);
+    TextRenderSettings settings = m_store->textRenderSettings();
+    const MergePreflightFacts &facts = m_store->mergePreflight();
+    settings.dataMergeEnabled = merge;
+    key.docIndex = effective.docId;
+    key.effectiveRow = effective.row;
+    key.templateRevision = static_cast<std::uint32_t>(*revision);
+    key.csvHash = merge ? facts.csvHash : QByteArray();
+    key.resolvedContentKey = textbridge::resolvedContentKey(
+        textRenderRequestFrom(settings), effective.row, facts.usesSignatureTokens);
+    key.unmergedPreview = unmergedPreview();
+    key.valid = true;
+    return key;
+}
+
+const std::string *FlowPagination::documentText(int doc)
+{
+    const auto [row, explicitIntent] = rowAndIntent(doc);
+    const JSettings *settings = m_store->settings();
+    const bool merge = explicitIntent ? row >= 0 : (settings && settings->textDataMergeEnabled());
+    const FlowTextKey key = textKey(row, explicitIntent, merge);
+    return m_texts.text(doc, key, [this, row = row, merge](std::string &svg, bool &resolved) {
+        return resolveText(row, merge, svg, resolved);
+    });
+}
+
+bool FlowPagination::resolveText(int row, bool merge, std::string &svg, bool &resolved)
+{
+    if (!ensureContentLive())
+        return false;
+    rv::TextDocumentHandler *document = m_store->textDocument();
+    document->rebuildSvgBody();
+    resolved = false;
+    if (unmergedPreview()) {
+        const rv::TextContent *stored = m_store->storedTemplate();
+        svg = stored ? document->generateSvgFor(*stored) : document->generateSvg();
+        return !svg.empty();
+    }
+    const int flags = ContentResolution::kMergeFlagGiven | (merge ? ContentResolution::kMergeFlagOn : 0);
+    rv::TextContent content;
+    QString error;
+    if (m_store->resolvedContent(row, flags, content, error)) {
+        svg = document->generateSvgFor(content);
+        resolved = true;
+        return !svg.empty();
+    }
+    if (row >= 0 || merge) {
+        qCWarning(logSvg).noquote() << "Flow digest: resolve failed:" << error;
+        return false;
+    }
+    svg = document->generateSvg();
+    return !svg.empty();
+}
+
+bool FlowPagination::ensureContentLive()
+{
+    rv::TextDocumentHandler *document = m_store->textDocument();
+    if (!document)
+        return false;
+    if (rv::countContentWords(document->content()) >= 1)
+        return true;
+    if (const rv::TextContent *stored = m_store->storedTemplate();
+        stored && rv::countContentWords(*stored) >= 1) {
+        document->setContent(*stored);
+        return true;
+    }
+    const QString inputFile = m_store->inputFile();
+    if (!m_texts.digestPath().isEmpty()) {
+        if (std::optional<rv::TextContent> content = m_texts.readDigest()) {
+            document->setContent(std::move(*content));
+            return true;
+        }
+        qCWarning(logSvg) << "ensureFlowContentLive: flow digest unusable,"
+                          << "falling back to re-import from" << inputFile;
+    }
+    if (inputFile.isEmpty() || inputFile == QLatin1String("Unassigned"))
+        return false;
+    if (m_store->reimportSource() && rv::countContentWords(document->content()) >= 1)
+        return true;
+    qCWarning(logSvg) << "ensureFlowContentLive: re-import from" << inputFile << "failed";
+    return false;
+}
+
+void FlowPagination::writeDigest()
+{
+    const rv::TextDocumentHandler *document = m_store->textDocument();
+    if (!document) {
+        m_texts.setDigestPath(QString());
+        return;
+    }
+    m_texts.writeDigest(document->content(), m_store->sourcesRoot());
+}
+
+// ---- One page ----
+
+TextRenderSettings FlowPagination::renderSettings(int startWord, int seed)
+{
+    TextRenderSettings settings = m_store->textRenderSettings();
+    settings.overflow = kOverflowMultiplePages;
+    settings.breakPolicy = m_store->settings() ? m_store->settings()->textBreakPolicy() : 0;
+    settings.randomSeed = seed;
+    settings.flowStartWord = startWord;
+    settings.dataMergeEnabled = false;
+    settings.previewMerge = false;
+    settings.csvFilePath.clear();
+    settings.renderMode = kFlowPageMode;
+    if (const std::optional<CachedMergeFacts> facts = m_store->cachedMergePreflight())
+        settings.cachedMergeFacts = std::pair {facts->needsMerge, facts->rowsPerDocument};
+    return settings;
+}
+
+bool FlowPagination::renderPage(const std::string &text, int startWord, int seed,
+    std::unique_ptr<PageSnapshot> &page, int &nextStartWord, int &totalWords, bool resolved,
+    bool unmergedPreview)
+{
+    const TextEngineExecutor::SuspendScope suspend;
+    const TextRenderResult result
+        = m_store->renderThroughEngine(text, textRenderRequestFrom(renderSettings(startWord, seed)));
+    const bool errorDiagnostic = std::any_of(result.warnings.begin(), result.warnings.end(),
+        [](const TextRenderWarning &warning) { return warning.code >= 1 && warning.code <= 99; });
+    if (!result.ok || errorDiagnostic) {
+        reportRenderFailure(result);
+        return false;
+    }
+    const int total = result.layoutIndex;
+    const int next = result.truncationIndex >= 0 ? std::min(result.truncationIndex, total) : total;
+    if (next != total && next <= startWord) {
+        reportNoAdvance();
+        return false;
+    }
+
+    page = m_store->showRendered(result.svg);
+    if (!page)
+        return false;
+    page->flowStartWord = startWord;
+    page->randSeed = seed;
+    page->resolved = resolved;
+    page->unmergedPreview = unmergedPreview;
+    nextStartWord = next;
+    totalWords = total;
+    return true;
+}
+
+void FlowPagination::checkPinnedTotal(FlowDocumentEntry &entry, int engineTotal, int startWord) const
+{
+    if (entry.pinnedTotalWords == 0) {
+        entry.pinnedTotalWords = engineTotal;
+        return;
+    }
+    if (entry.pinnedTotalWords != engineTotal)
+        qCWarning(logSvg) << "Flow: engine total" << engineTotal << "diverges from pinned document total"
+                          << entry.pinnedTotalWords << "at startWord" << startWord
+                          << "- accepting page (pinned-digest invariant broken)";
+}
+
+// ---- Discovery ----
+
+bool FlowPagination::renderDocumentPages(int doc, int from, int last)
+{
+    if (doc < 0 || std::size_t(doc) >= m_matrix.documents().size())
+        return false;
+    const std::string *text = documentText(doc);
+    if (!text)
+        return false;
+    // The text stays valid only until the cache changes: rendering may resolve again.
+    const std::string svg = *text;
+    bool resolved = false;
+    bool unmergedPreview = false;
+    m_texts.lookup(doc, resolved, unmergedPreview);
+
+    std::vector<std::unique_ptr<PageSnapshot>> &pages = m_store->pages();
+    const std::size_t pagesBefore = pages.size();
+    const auto announceGrowth = [&] {
+        if (pages.size() > pagesBefore)
+            m_store->fileCountChanged();
+    };
+    FlowDocumentEntry *entry = &m_matrix.documents()[std::size_t(doc)];
+    int startWord = 0;
+    if (from > 0) {
+        const PageSnapshot *existing
+            = from < entry->pageCount ? m_store->pageAt(entry->firstCell + from) : nullptr;
+        startWord = existing ? existing->flowStartWord : entry->nextStartWord;
+    }
+    const int lastPage = std::min(last, FlowMatrix::kPageCap - 1);
+    for (int p = from; p <= lastPage; ++p) {
+        entry = &m_matrix.documents()[std::size_t(doc)];
+        std::unique_ptr<PageSnapshot> page;
+        int next = 0;
+        int total = 0;
+        if (!renderPage(svg, startWord, textbridge::rowSeed(entry->seed, p), page, next, total, resolved,
+                unmergedPreview)) {
+            m_matrix.renderErrorCells().insert(m_matrix.documents()[std::size_t(doc)].firstCell + p);
+            announceGrowth();
+            return false;
+        }
+        entry = &m_matrix.documents()[std::size_t(doc)];
+        checkPinnedTotal(*entry, total, startWord);
+        page->mergeRowNumber = entry->row;
+        page->seedValidationToken = entry->rerollToken;
+        const QString found = m_store->snapshotCache().findFlowMergeCache(std::max(entry->row, 0), p,
+            m_store->contentDigestFor(m_store->currentDocId()), m_store->expectedCsvHash());
+        if (!found.isEmpty()) {
+            page->cacheFilePath = found;
+            page->changed = false;
+        }
+        const bool newlyDiscovered = p >= entry->pageCount;
+        int cell = 0;
+        if (!newlyDiscovered) {
+            cell = entry->firstCell + p;
+            page->contextId = pages[std::size_t(cell)]->contextId;
+            pages[std::size_t(cell)] = std::move(page);
+        } else {
+            cell = entry->firstCell + std::min(p, entry->pageCount);
+            pages.insert(pages.begin() + cell, std::move(page));
+            ++entry->pageCount;
+            m_matrix.shiftLaterDocuments(doc, 1);
+            if (m_store->activeCell() >= cell)
+                m_store->setActiveCell(m_store->activeCell() + 1);
+        }
+        m_matrix.renderErrorCells().erase(cell);
+        if (cell != m_keptLiveCell)
+            m_store->parkSnapshot(cell, p);
+
+        entry = &m_matrix.documents()[std::size_t(doc)];
+        entry->nextStartWord = next;
+        if (next >= total) {
+            entry->complete = true;
+            break;
+        }
+        if (p == FlowMatrix::kPageCap - 1 && newlyDiscovered)
+            reportPageCap(FlowMatrix::kPageCap);
+        startWord = next;
+    }
+    announceGrowth();
+    return true;
+}
+
+void FlowPagination::discoverUpToStartWord(int doc, int startWord)
+{
+    while (doc >= 0 && std::size_t(doc) < m_matrix.documents().size()) {
+        const FlowDocumentEntry &entry = m_matrix.documents()[std::size_t(doc)];
+        if (entry.complete || entry.pageCount >= FlowMatrix::kPageCap)
+            return;
+        if (entry.pageCount > 0) {
+            const PageSnapshot *lastPage = m_store->pageAt(entry.firstCell + entry.pageCount - 1);
+            if (!lastPage || lastPage->flowStartWord >= startWord)
+                return;
+        }
+        if (!renderDocumentPages(doc, entry.pageCount, entry.pageCount))
+            return;
+    }
+}
+
+void FlowPagination::activateAndRestore(int cell)
+{
+    m_store->setActiveCell(m_store->pageAt(cell) ? cell : -1);
+    if (m_store->activeCell() < 0)
+        return;
+    m_store->activateSnapshot(m_store->activeCell());
+    m_store->restoreFromSnapshot(m_store->activeCell());
+}
+
+// ---- The single flow document ----
+
+void FlowPagination::placePage(int page, std::unique_ptr<PageSnapshot> snapshot)
+{
+    std::vector<std::unique_ptr<PageSnapshot>> &pages = m_store->pages();
+    snapshot->state = PageSnapshot::Active;
+    if (std::size_t(page) >= pages.size()) {
+        while (pages.size() < std::size_t(page))
+            pages.push_back(std::make_unique<PageSnapshot>());
+        pages.push_back(std::move(snapshot));
+        return;
+    }
+    if (pages[std::size_t(page)])
+        snapshot->contextId = pages[std::size_t(page)]->contextId;
+    pages[std::size_t(page)] = std::move(snapshot);
+}
+
+void FlowPagination::rebuildDocumentTable(int startWord, int keepCell)
+{
+    if (!m_store->textDocument()) {
+        m_store->finishLoadProgress();
+        return;
+    }
+    m_store->ensureRenderSeed();
+    m_matrix.documents().clear();
+    FlowDocumentEntry entry = seedForRow(-1);
+    m_matrix.documents().push_back(entry);
+
+    m_texts.cache().erase(0);
+    const std::string *text = documentText(0);
+    if (!text) {
+        m_matrix.documents().clear();
+        m_store->finishLoadProgress();
+        return;
+    }
+    const std::string svg = *text;
+    bool resolved = false;
+    bool unmergedPreview = false;
+    m_texts.lookup(0, resolved, unmergedPreview);
+
+    std::vector<std::unique_ptr<PageSnapshot>> &pages = m_store->pages();
+    m_matrix.holdDisplayedFileCount(int(pages.size()));
+    m_store->dropAllPages();
+    m_store->setActiveCell(-1);
+    m_matrix.renderErrorCells().clear();
+    m_matrix.clearNavFillPending();
+    m_matrix.invalidateTotalPageEstimate();
+    m_store->snapshotCache().ensureStore();
+    m_store->snapshotCache().pruneMergeCaches(0);
+    m_keptLiveCell = keepCell;
+
+    if (keepCell < FlowMatrix::kPageCap) {
+        std::unique_ptr<PageSnapshot> page;
+        int next = 0;
+        int total = 0;
+        if (renderPage(svg, startWord, textbridge::rowSeed(entry.seed, keepCell), page, next, total, resolved,
+                unmergedPreview)) {
+            FlowDocumentEntry &table = m_matrix.documents().front();
+            checkPinnedTotal(table, total, startWord);
+            page->mergeRowNumber = table.row;
+            page->seedValidationToken = table.rerollToken;
+            placePage(keepCell, std::move(page));
+            table.nextStartWord = next;
+            table.complete = next >= total;
+        }
+    }
+    m_store->finishLoadProgress();
+    if (pages.empty()) {
+        m_matrix.documents().clear();
+        m_keptLiveCell = -1;
+        return;
+    }
+    m_matrix.documents().front().pageCount = int(pages.size());
+    m_store->setFlowDocumentMode();
+    m_store->setActiveCell(std::min(int(pages.size()) - 1, keepCell));
+    m_store->activateSnapshot(m_store->activeCell());
+    m_store->restoreFromSnapshot(m_store->activeCell());
+    m_keptLiveCell = -1;
+    m_store->fileCountChanged();
+    m_store->activeFileIndexChanged();
+    m_matrix.scheduleBackground(FlowMatrix::kBackgroundIdleMs);
+}
+
+void FlowPagination::repaginateDocument()
+{
+    const PageSnapshot *active = m_store->pageAt(m_store->activeCell());
+    const int readingWord = active ? std::max(active->flowStartWord, 0) : 0;
+    ensureContentLive();
+    rebuildDocumentTable(0, 0);
+    if (m_store->pages().empty()) {
+        m_store->showNoPages();
+        return;
+    }
+    // Page 0 goes back into its record so that discovery can render others.
+    m_store->parkLiveInFirstPage();
+    m_store->setActiveCell(0);
+
+    discoverUpToStartWord(0, readingWord);
+    const int target = m_matrix.nearestPageToWord(0, readingWord);
+    activateAndRestore(target);
+    m_store->fileCountChanged();
+    m_store->activeFileIndexChanged();
+    m_store->pageStateChanged();
+    m_matrix.refreshTotalPageEstimate();
+    m_matrix.scheduleBackground(FlowMatrix::kBackgroundIdleMs);
+}
+
+// ---- Reports ----
+
+void FlowPagination::reportPageCap(int cap)
+{
+    qCWarning(logSvg) << "Flow: page cap" << cap << "reached at page" << cap << "- halting pagination";
+    m_store->blockingErrorChanged();
+    if (m_pageCapNoticeShown)
+        return;
+    m_pageCapNoticeShown = true;
+    m_store->toast(tr("Each document is limited to %1 pages; the text was cut short.").arg(cap));
+}
+
+void FlowPagination::reportNoAdvance()
+{
+    qCWarning(logSvg) << "Flow: engine reported a non-advancing next-word"
+                      << "- halting pagination for this document";
+    m_store->toast(tr("A page failed to advance during text flow pagination; the document was truncated."));
+}
+
+void FlowPagination::reportRenderFailure(const TextRenderResult &result)
+{
+    QString error = QString::fromStdString(result.error);
+    if (error.isEmpty())
+        error = QString::fromStdString(textbridge::fatalRenderError(result.warnings));
+    qCWarning(logSvg).noquote() << "Flow: render failed:" << error;
+    m_store->toast(tr("Rendering stopped during text flow: %1").arg(error));
+}
+
+// ---- Activating an empty flowed page ----
+
+bool FlowPagination::activatePage(int index)
+{
+    const int doc = m_matrix.docIndexForCell(index);
+    if (doc < 0) {
+        m_matrix.renderErrorCells().insert(index);
+        return false;
+    }
+    const int pageInDoc = m_matrix.docPageForCell(index);
+    PageSnapshot *page = m_store->pageAt(index);
+    const FlowDocumentEntry entry = m_matrix.documents()[std::size_t(doc)];
+    SnapshotCache &cache = m_store->snapshotCache();
+    if (page->seedValidationToken == entry.rerollToken) {
+        const QString found = cache.findFlowMergeCache(std::max(entry.row, 0), pageInDoc,
+            m_store->contentDigestFor(page->docId), m_store->csvHashForSnapshot());
+        if (!found.isEmpty()) {
+            page->cacheFilePath = found;
+            if (cache.read(*page))
+                return true;
+            page->state = PageSnapshot::Empty;
+            page->cacheFilePath.clear();
+        }
+    }
+    // A page pinned to other content waits for the restore to lay its document out again.
+    if ((!page->contentDigest.isEmpty() && page->contentDigest != m_store->contentDigestFor(page->docId))
+        || (!page->csvHash.isEmpty() && page->csvHash != m_store->csvHashForSnapshot()))
+        return false;
+    if (page->flowStartWord < 0)
+        return renderDocumentPages(doc, entry.pageCount, pageInDoc);
+
+    const std::string *text = documentText(doc);
+    if (!text) {
+        m_matrix.renderErrorCells().insert(index);
+        return false;
+    }
+    const std::string svg = *text;
+    bool resolved = false;
+    bool unmergedPreview = false;
+    m_texts.lookup(doc, resolved, unmergedPreview);
+    const int startWord = page->flowStartWord;
+    std::unique_ptr<PageSnapshot> made;
+    int next = 0;
+    int total = 0;
+    if (!renderPage(svg, startWord, textbridge::rowSeed(entry.seed, pageInDoc), made, next, total, resolved,
+            unmergedPreview)) {
+        m_matrix.renderErrorCells().insert(index);
+        return false;
+    }
+    std::vector<std::unique_ptr<PageSnapshot>> &pages = m_store->pages();
+    FlowDocumentEntry &table = m_matrix.documents()[std::size_t(doc)];
+    checkPinnedTotal(table, total, startWord);
+    made->mergeRowNumber = table.row;
+    made->seedValidationToken = table.rerollToken;
+    made->state = PageSnapshot::Active;
+    made->changed = true;
+    made->contextId = pages[std::size_t(index)]->contextId;
+    pages[std::size_t(index)] = std::move(made);
+    m_matrix.renderErrorCells().erase(index);
+    if (table.pageCount == pageInDoc + 1) {
+        table.nextStartWord = next;
+        table.complete = next >= total;
+    }
+    return true;
+}
+
+void FlowPagination::rebuildEmptyCell(int index)
+{
+    const PageSnapshot *old = m_store->pageAt(index);
+    if (index != m_store->activeCell() || !old || old->placeholder || old->flowStartWord < 0
+        || !m_store->liveGeometryEmpty() || m_matrix.renderErrorCells().contains(index))
+        return;
+    const int doc = m_matrix.docIndexForCell(index);
+    if (doc < 0)
+        return;
+    const std::string *text = documentText(doc);
+    if (!text)
+        return;
+    const std::string svg = *text;
+    bool resolved = false;
+    bool unmergedPreview = false;
+    m_texts.lookup(doc, resolved, unmergedPreview);
+    const FlowDocumentEntry &entry = m_matrix.documents()[std::size_t(doc)];
+    std::unique_ptr<PageSnapshot> made;
+    int next = 0;
+    int total = 0;
+    if (!renderPage(svg, old->flowStartWord, textbridge::rowSeed(entry.seed, m_matrix.docPageForCell(index)),
+            made, next, total, resolved, unmergedPreview))
+        return;
+    made->mergeRowNumber = entry.row;
+    made->seedValidationToken = entry.rerollToken;
+    made->state = PageSnapshot::Active;
+    made->changed = true;
+    made->contextId = old->contextId;
+    m_store->adoptLivePage(index, std::move(made));
+    qCInfo(logSvg) << "restore backstop: rebuilt empty flow cell" << index << "from pinned digest";
+}
