@@ -49,7 +49,7 @@ public:
         return written;
     }
     void sendWebSocketLine(const QString &text) override { m.sendWebSocketLine(text); }
-    void holdWifiKeepAlive(int ms) override { m.m_wifiChannel->keepAliveTimer().start(ms); }
+    void holdWifiKeepAlive() override { m.m_wifiChannel->holdKeepAlive(); }
     void reportConnectionError(int code, const QString &detail, ControlTransport transport) override
     {
         m.reportConnectionError(code, detail, transportText(Transport(transport)));

@@ -174,7 +174,7 @@ void MachineControl::filePause()
     }
     if (!httpCommandsPossible())
         return;
-    m_link.holdWifiKeepAlive(25000);
+    m_link.holdWifiKeepAlive();
     enqueueHttpControl(
         QStringLiteral("!"), QStringLiteral("Pause"), true,
         [this, predicate, code](const QByteArray &) {

@@ -57,8 +57,8 @@ public:
         // The cancel byte past the queue and the gate, flushed; the bytes written.
         virtual int writeUsbCancel() = 0;
         virtual void sendWebSocketLine(const QString &text) = 0;
-        // Frames may pause this long while the plotter holds a job.
-        virtual void holdWifiKeepAlive(int ms) = 0;
+        // Frames may pause for a keep-alive window while the plotter holds a job.
+        virtual void holdWifiKeepAlive() = 0;
         virtual void reportConnectionError(int code, const QString &detail, Transport transport) = 0;
         virtual void setMachineState(MachineState state) = 0;
         // The controller restarts and prints its banner again.

@@ -172,6 +172,23 @@ TEST_F(WifiLinkFixture, SilenceOutsideATransferIsALossThatTheNextFrameHeals)
     EXPECT_EQ(manager.machineStateText(), "Idle");
 }
 
+// A pause sent over HTTP holds the silence check off for one keep-alive
+// window, the tuned one: a silent controller is still noticed soon after.
+TEST_F(WifiLinkFixture, APauseHoldsTheSilenceCheckForOneKeepAliveWindow)
+{
+    tuning.webSocketKeepAliveMs = 400;
+    startLink(QStringLiteral("127.0.0.140"));
+    connectLink();
+    QSignalSpy errors(&manager, &JNetworkManager::connectionErrorOccurred);
+
+    controller.setSilent(true);
+    manager.filePause();
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return manager.wifiConnState() == WifiConnState::Reconnecting; }, kWifiWaitMs));
+    ASSERT_EQ(errors.size(), 1);
+    EXPECT_EQ(errors.at(0).at(3).toString(), "no frames within the keepalive window");
+}
+
 TEST_F(WifiLinkFixture, CommandAnsweredErrorReopensTheChannelOnceIdleAndOldGenerationsAreIgnored)
 {
     tuning.reconnectStepMs = 100;
