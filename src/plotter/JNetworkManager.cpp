@@ -12,6 +12,7 @@
 #include "plotter/PortQuarantine.h"
 #include "plotter/QtNetworkAccessor.h"
 #include "plotter/QtWebSocketChannel.h"
+#include "plotter/ReceivePath.h"
 #include "plotter/SdFilesModel.h"
 #include "plotter/UploadPreflight.h"
 #include "plotter/UploadVerifier.h"
@@ -36,6 +37,7 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     , m_wifiChannel(makeWifiChannel())
     , m_plotStarter(makePlotStarter())
 {
+    buildReceivePath();
     m_errors = std::make_unique<rvsvg::ConnectionErrorReport>([this] {
         return rvsvg::ConnectionErrorReport::LinkSnapshot {machineStat(), m_serialOpen, isWebSocketConnected()};
     });
@@ -112,12 +114,6 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     // The write hold may have lifted with the probe's state.
     connect(m_probe, &rvsvg::ProbeFsm::stateChanged, this, &JNetworkManager::resumeUsbQueueLater);
 
-    connect(&m_idleCardCheckTimer, &QTimer::timeout, this, &JNetworkManager::onIdleCardCheck);
-    connect(&m_progressHoldTimer, &QTimer::timeout, this, [this] {
-        m_progressHold = false;
-        Q_EMIT plotProgressDisplayChanged();
-    });
-    connect(&m_progressRefreshTimer, &QTimer::timeout, this, &JNetworkManager::plotProgressDisplayChanged);
     connect(this, &JNetworkManager::machineStatChanged, this, &JNetworkManager::plotProgressDisplayChanged);
 
     connect(this, &JNetworkManager::serialStatusChanged, this, &JNetworkManager::updateConnectionUiState);
@@ -195,9 +191,9 @@ void JNetworkManager::wireUploads()
 JNetworkManager::~JNetworkManager()
 {
     for (QTimer *timer : {&m_autoPlotKickTimer, &m_usbDetectionTimeoutTimer, &m_usbStatusPollTimer,
-             &m_linkStatusPollTimer, &m_machinePollA, &m_machinePollB, &m_idleCardCheckTimer,
-             &m_progressHoldTimer, &m_progressRefreshTimer, &m_autoPlotBackstopTimer})
+             &m_linkStatusPollTimer, &m_machinePollA, &m_machinePollB, &m_autoPlotBackstopTimer})
         timer->stop();
+    m_receive->stopTimers();
     m_transfer->stopTimers();
     m_machineControl->stopTimers();
     m_wifiChannel->stopTimers();
@@ -224,8 +220,8 @@ JNetworkManager::~JNetworkManager()
 
 void JNetworkManager::configureTimers()
 {
-    for (QTimer *timer : {&m_autoPlotKickTimer, &m_progressHoldTimer, &m_idleCardCheckTimer,
-             &m_autoPlotBackstopTimer, &m_usbDetectionTimeoutTimer, &m_machinePollA, &m_machinePollB})
+    for (QTimer *timer : {&m_autoPlotKickTimer, &m_autoPlotBackstopTimer, &m_usbDetectionTimeoutTimer,
+             &m_machinePollA, &m_machinePollB})
         timer->setSingleShot(true);
     applyTimerIntervals();
 }
@@ -234,6 +230,7 @@ void JNetworkManager::setTuning(const Tuning &tuning)
 {
     m_tuning = tuning;
     m_errors->setTuning(tuning);
+    m_receive->setTuning(tuning);
     m_cardFiles->setTuning(tuning);
     m_provisioning->setTuning(tuning);
     m_verifier->setTuning(tuning);
@@ -255,7 +252,6 @@ void JNetworkManager::setTuning(const Tuning &tuning)
 
 void JNetworkManager::applyTimerIntervals()
 {
-    m_progressRefreshTimer.setInterval(m_tuning.progressRefreshMs);
     m_usbStatusPollTimer.setInterval(m_tuning.usbStatusPollMs);
     m_linkStatusPollTimer.setInterval(m_tuning.linkStatusPollMs);
 }

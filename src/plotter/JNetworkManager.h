@@ -48,6 +48,7 @@ class MachineControl;
 class PlotStartReconciler;
 class PlotStarter;
 class PortQuarantine;
+class ReceivePath;
 class SdCardFiles;
 class SettingsReadBack;
 class UploadPreflight;
@@ -293,7 +294,7 @@ public:
     Q_INVOKABLE virtual void cancelWifiUpload();
     Q_INVOKABLE virtual void cancelActiveOperation();
     Q_INVOKABLE void resetAndRetryUpload();
-    Q_INVOKABLE bool canUploadFile() const { return m_machineState == rvsvg::MachineState::Idle; }
+    Q_INVOKABLE bool canUploadFile() const { return machineState() == rvsvg::MachineState::Idle; }
     Q_INVOKABLE QString uploadBlockedReason() const;
     Q_INVOKABLE virtual void sdList();
     Q_INVOKABLE virtual void sdRun(const QString &fileName);
@@ -499,21 +500,21 @@ public:
     void setCurrentSdFile(const QString &name);
     void sendReportIntervalAndQuery();
 
-    rvsvg::MachineState machineState() const override { return m_machineState; }
-    QString machineStateText() const override { return machineStateWord(m_machineState); }
-    QString lastStatusSdField() const override { return m_lastStatusSdField; }
-    QString machineStat() const { return machineStateDisplayText(m_machineState); }
-    bool plotterBusy() const { return rvsvg::isMachineBusy(m_machineState); }
-    QString currentSdFile() const { return m_currentSdFile; }
-    float drawProgress() const { return m_drawProgress; }
+    rvsvg::MachineState machineState() const override;
+    QString machineStateText() const override { return machineStateWord(machineState()); }
+    QString lastStatusSdField() const override;
+    QString machineStat() const { return machineStateDisplayText(machineState()); }
+    bool plotterBusy() const { return rvsvg::isMachineBusy(machineState()); }
+    QString currentSdFile() const;
+    float drawProgress() const;
     // Announced on every write, changed or not.
     void setDrawProgress(float progress);
     QString plotProgressText() const;
     bool drawProgressIndeterminate() const;
-    QString pauseInstruction() const { return m_pauseInstruction; }
-    bool homed() const { return m_homed; }
-    bool sdJobActive() const { return m_sdJobActive; }
-    bool statusPinQ() const { return m_statusPinQ; }
+    QString pauseInstruction() const;
+    bool homed() const;
+    bool sdJobActive() const;
+    bool statusPinQ() const;
     // The clock of plot times and of the error repeat windows; tests set it.
     void setClock(std::function<qint64()> nowMs);
 
@@ -791,16 +792,13 @@ private:
     void buildSetupReadiness();
     void reevaluateUsbSetupReadiness();
 
-    void dispatchLine(const QByteArray &line, Transport transport);
-    void handleStatusFrame(const QByteArray &line, Transport transport);
-    void handleSdField(const QByteArray &line);
-    void handleReplyLine(const QByteArray &line, Transport transport);
-    void handleBootBanner(const QByteArray &line, Transport transport);
-    void requestStatusReport(Transport transport);
-    void writeReportInterval(bool busy);
+    // The receive path (ReceivePath reads what comes in).
+    class ReceiveLink;
+    void buildReceivePath();
+    void setHomed(bool homed);
+    // The line was reset: a partial line read before is dropped.
+    void dropPartialUsbLine();
     bool sendBypassingGate(const QString &command, int commandType);
-    void clearPauseInstruction();
-    void onIdleCardCheck();
     QString redact(const QString &text) const;
     void trace(const QString &category, const QString &event, const QVariantMap &fields);
     qint64 nowMs() const;
@@ -886,6 +884,8 @@ private:
     std::unique_ptr<rvsvg::ConnectionErrorReport> m_errors;
     rvsvg::SdReservationSource m_sdReservations;
     std::function<qint64()> m_nowMs;
+    // Built first: every concern may ask for the machine state.
+    std::unique_ptr<rvsvg::ReceivePath> m_receive;
 
     IWebSocketChannel *m_webSocket;
     INetworkAccessor *m_networkAccessor;
@@ -965,9 +965,6 @@ private:
     // belong to uploads and the USB link are configured here and connected
     // by that behaviour: auto-plot kick, auto-plot backstop, USB detection
     // time-out and USB status poll.
-    QTimer m_progressHoldTimer;
-    QTimer m_progressRefreshTimer;
-    QTimer m_idleCardCheckTimer;
     QTimer m_autoPlotBackstopTimer;
     QTimer m_usbDetectionTimeoutTimer;
     QTimer m_usbStatusPollTimer;
@@ -997,17 +994,4 @@ private:
 
     // A transfer holds the line, over USB or Wi-Fi.
     bool m_fileTransferInProgress = false;
-
-    QByteArray m_usbRxAssembly;
-    rvsvg::MachineState m_machineState = rvsvg::MachineState::Unknown;
-    QString m_currentSdFile;
-    qint64 m_plotStartMs = 0;
-    float m_drawProgress = -1.0f;
-    bool m_progressHold = false;
-    int m_idleWithoutSdCount = 0;
-    bool m_sdJobActive = false;
-    bool m_statusPinQ = false;
-    QString m_lastStatusSdField;
-    QString m_pauseInstruction;
-    bool m_homed = false;
 };

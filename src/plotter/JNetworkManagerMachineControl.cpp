@@ -30,8 +30,8 @@ public:
     QString urlPrefix() const override { return m.m_urlPrefix; }
     bool transferInProgress() const override { return m.m_fileTransferInProgress; }
     bool uploadIdle() const override { return m.m_uploadState == UploadState::Idle; }
-    bool statusPinQ() const override { return m.m_statusPinQ; }
-    rvsvg::MachineState machineState() const override { return m.m_machineState; }
+    bool statusPinQ() const override { return m.statusPinQ(); }
+    rvsvg::MachineState machineState() const override { return m.machineState(); }
     QString machineStat() const override { return m.machineStat(); }
     bool sendUsbCommand(const QString &command, int commandType) override
     {
@@ -57,11 +57,7 @@ public:
     void setMachineState(rvsvg::MachineState state) override { m.setMachineStat(state); }
     void expectReboot() override { m.m_machinePollA.start(m.m_tuning.expectedRebootPollMs); }
     void armUsbBootQuiet(const char *reason) override { m.armUsbBootQuiet(reason); }
-    void setHomed(bool homed) override
-    {
-        m.m_homed = homed;
-        Q_EMIT m.homedChanged(homed);
-    }
+    void setHomed(bool homed) override { m.setHomed(homed); }
     void armConfirmationWatch(ControlTransport transport, int windowMs, int pollMs,
         std::function<bool(const QString &)> predicate, int errorCode, std::function<void()> onFailure,
         bool watchFromStart, bool dropDuringTransfer, bool failFast) override

@@ -25,7 +25,7 @@ public:
     QString plotterAddress() const override { return m.plotterIp(); }
     bool transferInProgress() const override { return m.m_fileTransferInProgress; }
     bool inPostTransferQuiet() const override { return m.inPostTransferQuiet(); }
-    rvsvg::MachineState machineState() const override { return m.m_machineState; }
+    rvsvg::MachineState machineState() const override { return m.machineState(); }
     qint64 nowMs() const override { return m.nowMs(); }
     rvsvg::UsbCommandQueue *usbQueue() const override { return m.m_usbQueue; }
     rvsvg::HttpCommandQueue *httpQueue() const override { return m.m_httpQueue; }

@@ -20,7 +20,7 @@ public:
     { }
 
     bool plotterBusy() const override { return m.plotterBusy(); }
-    rvsvg::MachineState machineState() const override { return m.m_machineState; }
+    rvsvg::MachineState machineState() const override { return m.machineState(); }
     QString machineStat() const override { return m.machineStat(); }
     qint64 nowMs() const override { return m.nowMs(); }
     bool usbOpen() const override { return m.m_serialOpen; }
@@ -35,7 +35,7 @@ public:
             || m.m_uploadState == UploadState::WaitingForMachine || m.m_uploadState == UploadState::Uploading
             || m.m_usb->reprobePending();
     }
-    bool sdJobActive() const override { return m.m_sdJobActive; }
+    bool sdJobActive() const override { return m.sdJobActive(); }
 
 private:
     const JNetworkManager &m;

@@ -3,12 +3,6 @@
 
 // Setters and values that exist for QML's sake.
 
-void JNetworkManager::setDrawProgress(float progress)
-{
-    m_drawProgress = progress;
-    Q_EMIT drawProgressChanged(progress);
-}
-
 QString JNetworkManager::latestKnownFirmwareChannel() const
 {
     return prereleaseChannelName();

@@ -51,7 +51,7 @@ void JNetworkManager::executeMachineRestart(RestartKind kind)
     trace(QStringLiteral("Transport"), QStringLiteral("machineRestart"),
         {{QStringLiteral("kind"),
              QString::fromLatin1(QMetaEnum::fromType<RestartKind>().valueToKey(int(kind)))},
-            {QStringLiteral("machineStat"), machineStateWord(m_machineState)},
+            {QStringLiteral("machineStat"), machineStateWord(machineState())},
             {QStringLiteral("serialOpen"), m_serialOpen}});
     switch (kind) {
     case RestartKind::UnresponsiveRecovery:

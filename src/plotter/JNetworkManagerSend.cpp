@@ -46,7 +46,7 @@ bool JNetworkManager::sendUsbCommand(const QString &command, int commandType)
     if (!m_serialOpen)
         return false;
     if (commandType == UsbTransferStart) {
-        if (m_machineState != rvsvg::MachineState::Idle) {
+        if (machineState() != rvsvg::MachineState::Idle) {
             const QString reason = uploadBlockedReason();
             qCWarning(logNetworking).noquote()
                 << "CRITICAL: XModem transfer blocked - machine not ready:" << reason;

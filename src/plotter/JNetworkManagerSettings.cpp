@@ -109,7 +109,7 @@ void JNetworkManager::onLinkStatusPollTick()
     if (!isWifiConfigured() || !m_applicationActive)
         return;
     if (m_webSocket->state() != QAbstractSocket::ConnectedState) {
-        if (!rvsvg::isMachineBusy(m_machineState))
+        if (!rvsvg::isMachineBusy(machineState()))
             probeWifi(true);
         return;
     }

@@ -112,7 +112,7 @@ void JNetworkManager::onTransferComplete()
     m_transfer->releaseLine();
     disconnect(&m_usbChannel, &JUSBChannel::dataReceived, this, &JNetworkManager::onUsbDataReceived);
     connect(&m_usbChannel, &JUSBChannel::dataReceived, this, &JNetworkManager::onUsbDataReceived);
-    m_usbRxAssembly.clear();
+    dropPartialUsbLine();
     m_uploadedCardName = lastCompletedUploadName();
     if (!firmwareSupportsVerification()) {
         finishVerify(true, QString());

@@ -88,7 +88,7 @@ bool JNetworkManager::uploadActive() const
 
 QString JNetworkManager::uploadBlockedReason() const
 {
-    switch (m_machineState) {
+    switch (machineState()) {
     case MachineState::Unknown:
         return tr("Not connected to plotter - waiting for machine status");
     case MachineState::Idle:
@@ -399,10 +399,10 @@ void JNetworkManager::dispatchUploadSession()
     if (!m_uploadSession)
         return;
     const bool usb = m_uploadSession->usb;
-    if ((!usb || m_serialOpen) && m_machineState != MachineState::Idle) {
+    if ((!usb || m_serialOpen) && machineState() != MachineState::Idle) {
         m_lastUploadError = uploadBlockedReason();
         m_uploadSucceeded = false;
-        const bool unknown = m_machineState == MachineState::Unknown;
+        const bool unknown = machineState() == MachineState::Unknown;
         setUploadState(unknown ? UploadState::WaitingForMachine : UploadState::Error);
         if (usb)
             Q_EMIT uploadError(m_lastUploadError);
@@ -739,7 +739,7 @@ void JNetworkManager::closePortForRetry()
 {
     dropUsbLinkWiring();
     m_usbQueue->cancelAll(QStringLiteral("USB reset and retry"));
-    m_usbRxAssembly.clear();
+    dropPartialUsbLine();
     m_usbChannel.close();
     m_serialOpen = false;
     clearUsbBootQuiet("port closed for reset and retry");

@@ -75,7 +75,7 @@ public:
             m.withdrawRestartConsent();
     }
     void identified() override { m.onUsbLinkIdentified(); }
-    QString runningCardFile() const override { return m.m_currentSdFile; }
+    QString runningCardFile() const override { return m.currentSdFile(); }
     void recoverUnresponsive() override
     {
         if (m.m_settings && m.m_settings->autoRecoverUnresponsiveMachine())
@@ -88,14 +88,13 @@ public:
     bool mayStayQuiet() const override
     {
         return m.m_fileTransferInProgress || m.m_uploadState == UploadState::Verifying
-            || rvsvg::isMachineBusy(m.m_machineState);
+            || rvsvg::isMachineBusy(m.machineState());
     }
     void pollMachine() override { m.pollMachine(); }
     void wentSilent() override
     {
         m.setMachineStat(MachineState::Unknown);
-        m.m_homed = false;
-        Q_EMIT m.homedChanged(false);
+        m.setHomed(false);
         m.failUploadOnLinkLoss(JNetworkManager::tr("USB link went silent"));
         m.reportConnectionError(int(rvsvg::ConnectionError::Code::UsbLivenessSilent),
             QStringLiteral("no USB frames within the liveness window"), transportText(USB));
@@ -324,7 +323,7 @@ void JNetworkManager::reinitializeUsbPort()
     wireUsbTransfer();
 
     m_usbChannel.purge();
-    m_usbRxAssembly.clear();
+    dropPartialUsbLine();
     m_usbQueue->cancelAll(QStringLiteral("USB port re-initialized"));
     m_tryingToConnect = false;
     Q_EMIT tryingToConnectChanged(false);
@@ -471,7 +470,7 @@ void JNetworkManager::onUsbPortRemoved(const QString &port)
 
     dropUsbLinkWiring();
     m_usbQueue->cancelAll(QStringLiteral("USB disconnected"));
-    m_usbRxAssembly.clear();
+    dropPartialUsbLine();
     m_probe->reset();
     if (m_quarantine->sweepActive())
         m_quarantine->sweepNext();
@@ -487,7 +486,7 @@ void JNetworkManager::cleanUsbDisconnect()
     m_machinePollA.stop();
     m_machinePollB.stop();
     m_usbQueue->cancelAll(QStringLiteral("USB clean disconnect"));
-    m_usbRxAssembly.clear();
+    dropPartialUsbLine();
     dropUsbLinkWiring();
     clearUsbBootQuiet("clean disconnect");
     m_usb->forgetReprobe();

@@ -242,8 +242,7 @@ bool JNetworkManager::isWebSocketConnected() const
 void JNetworkManager::loseMachineStateOfWifi()
 {
     setMachineStat(MachineState::Unknown);
-    m_homed = false;
-    Q_EMIT homedChanged(false);
+    setHomed(false);
 }
 
 void JNetworkManager::dropWifiWatch()
@@ -337,8 +336,7 @@ void JNetworkManager::disconnectWebsocket()
     m_wifiChannel->stopTimers();
     setMachineStat(MachineState::Unknown);
     qCInfo(logNetworking) << "WebSocket closed by user";
-    m_homed = false;
-    Q_EMIT homedChanged(false);
+    setHomed(false);
     m_wifiChannel->forgetReconnectAttempts();
     setTryingToConnect(false);
 }

@@ -171,6 +171,38 @@ TEST_F(JNetworkManagerReceive, ProgressTextShowsElapsedTimeWithoutFreshPercentag
     }
 }
 
+TEST_F(JNetworkManagerReceive, CardJobMessagesEndTheWishToPlotThePauseAndThePlot)
+{
+    QSignalSpy homed(&manager, &JNetworkManager::homedChanged);
+    QSignalSpy succeeded(&manager, &JNetworkManager::plotSucceeded);
+    QSignalSpy ended(&manager, &JNetworkManager::plotEnded);
+    frame(status("Run", "10", "/sd/job.gcode"));
+    sim.send("[MSG:INSTR:Change to the red pen]\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !manager.pauseInstruction().isEmpty(); }, 2000));
+
+    // No upload is running: a stopped job ends the wish to plot and the pause.
+    manager.setAutoTriggerPlotRequested(true);
+    sim.send("[MSG:INFO: File stopped by user]\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !manager.autoTriggerPlotRequested(); }, 2000));
+    EXPECT_TRUE(manager.pauseInstruction().isEmpty());
+
+    sim.send("[MSG:INFO: Homing done]\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.homed(); }, 2000));
+    ASSERT_EQ(homed.size(), 1);
+    EXPECT_TRUE(homed.at(0).at(0).toBool());
+
+    // The job's success names the file that ran, then the plot ends.
+    sim.send("[MSG:ERR: sd file job succeeded]\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.currentSdFile().isEmpty(); }, 2000));
+    ASSERT_EQ(succeeded.size(), 1);
+    EXPECT_EQ(succeeded.at(0).at(0).toString(), "job.gcode");
+    ASSERT_EQ(ended.size(), 1);
+    EXPECT_EQ(ended.at(0).at(0).toString(), "job.gcode");
+
+    sim.send("[MSG:INFO: Reset during file job at line 4]\n");
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.machineState() == MachineState::Reboot; }, 2000));
+}
+
 TEST_F(JNetworkManagerReceive, BannerOfAnUnexpectedRebootAsksForReportsAgain)
 {
     frame(status("Idle"));
