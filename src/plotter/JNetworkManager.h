@@ -67,10 +67,11 @@ class XModemTransfer;
 // line and the Wi-Fi link (HTTP commands and a WebSocket status channel), the
 // command queues with their gates, the card file model and the timers of
 // every link activity. Built here: the port watcher, the channel with its
-// command queue, the receive path (lines, status frames, machine state, the
-// running card file and its progress), uploads to the card in sessions with
-// overwrite consent, and controller restarts. Each other concern is a class
-// of its own that reaches the manager through a small Link interface:
+// command queue, uploads to the card in sessions with overwrite consent, and
+// controller restarts. Each other concern is a class of its own that reaches
+// the manager through a small Link interface:
+// - ReceivePath: lines, status frames, machine state, the running card file
+//   and its progress.
 // - USB: UsbLink (identification with re-probes and resets, the boot quiet,
 //   the liveness watch), PortQuarantine (ports that fail identification),
 //   UsbSetupReadiness (the setup wizard's hold of the port), XModemTransfer
