@@ -30,6 +30,7 @@
 #include "document/MergeBatch.h"
 #include "document/MergeRows.h"
 #include "document/OutputNaming.h"
+#include "document/PageSwitch.h"
 #include "document/PlotterFile.h"
 #include "document/PreviewPicture.h"
 #include "document/RenderedExport.h"
@@ -123,6 +124,7 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
 {
     // First: the merge rows ask it for template revisions.
     m_content = makeContentResolution();
+    m_pageSwitch = makePageSwitch();
     const float far = std::numeric_limits<float>::max();
     m_placementCentre = QPointF(far, far);
 

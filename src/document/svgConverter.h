@@ -66,6 +66,7 @@ class LayoutHistory;
 class MergeBatch;
 class MergeRows;
 class OutputNaming;
+class PageSwitch;
 class PlotterConfigManager;
 class PlotterFile;
 class PreviewPicture;
@@ -684,9 +685,6 @@ private:
     // signature) becomes the stored merge error, anything else loadError.
     void reportEngineFailure(const QString &error, bool signatureBlocked);
     void storeMergeError(const QString &message);
-    // Loads an empty page's source into the controller and replaces the
-    // page by a record of the result that keeps its identity and placement.
-    void rerenderEmptyPage(int index);
     // Loads a stored page's source again and puts a record of the result in
     // its place, keeping its identity, row, seed and placement.
     void rerenderPageInPlace(int index);
@@ -696,10 +694,14 @@ private:
     // The page the loaded document makes in place of old: old's identity,
     // row, seed, placement and key order, the rest from the load.
     std::unique_ptr<PageSnapshot> pageReplacing(const PageSnapshot &old);
-    void restorePlacementFrom(const PageSnapshot &page);
     PageSnapshot *pageAt(int index) const;
     // The page of that identity, or null when it is gone.
     PageSnapshot *pageWithContextId(std::int32_t contextId) const;
+
+    class PageStore;
+    std::unique_ptr<PageSwitch> makePageSwitch();
+    // Park, activate and restore, and the edits of pages not shown.
+    std::unique_ptr<PageSwitch> m_pageSwitch;
 
     friend struct PageStoreProbe;
     bool m_renderInProgress = false;
