@@ -8,6 +8,7 @@
 #include <cmath>
 #include <limits>
 
+#include "document/ActivePageRender.h"
 #include "document/BlockingRules.h"
 #include "document/CollectionModelManager.h"
 #include "document/ContentResolution.h"
@@ -30,6 +31,7 @@
 #include "document/MergeBatch.h"
 #include "document/MergeRows.h"
 #include "document/OutputNaming.h"
+#include "document/PageSwitch.h"
 #include "document/PlotterFile.h"
 #include "document/PreviewPicture.h"
 #include "document/RenderedExport.h"
@@ -123,6 +125,8 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
 {
     // First: the merge rows ask it for template revisions.
     m_content = makeContentResolution();
+    m_pageSwitch = makePageSwitch();
+    m_render = makeActivePageRender();
     const float far = std::numeric_limits<float>::max();
     m_placementCentre = QPointF(far, far);
 

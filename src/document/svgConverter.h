@@ -42,6 +42,7 @@
 #include "text/TextTemplateStore.h"
 #include "tools/RvToolAssignmentManager.h"
 
+class ActivePageRender;
 class BezierGrouping;
 class BlockingRules;
 class CollectionModelManager;
@@ -66,6 +67,7 @@ class LayoutHistory;
 class MergeBatch;
 class MergeRows;
 class OutputNaming;
+class PageSwitch;
 class PlotterConfigManager;
 class PlotterFile;
 class PreviewPicture;
@@ -641,7 +643,7 @@ public:
     double textOverflowScale() const;
     bool textScalingActive() const;
     int textScalePercent() const;
-    bool renderInProgress() const { return m_renderInProgress; }
+    bool renderInProgress() const;
 
     void parkSnapshot(int index, int pageInDoc);
     void activateSnapshot(int index);
@@ -683,26 +685,27 @@ private:
     // The engine failed: a problem of the merge data (or a blocked
     // signature) becomes the stored merge error, anything else loadError.
     void reportEngineFailure(const QString &error, bool signatureBlocked);
-    void storeMergeError(const QString &message);
-    // Loads an empty page's source into the controller and replaces the
-    // page by a record of the result that keeps its identity and placement.
-    void rerenderEmptyPage(int index);
     // Loads a stored page's source again and puts a record of the result in
     // its place, keeping its identity, row, seed and placement.
     void rerenderPageInPlace(int index);
-    // After a render with content: a merged text document becomes a merge
-    // batch, or its batch is rebuilt when the row groups changed.
-    void decidePaging();
     // The page the loaded document makes in place of old: old's identity,
     // row, seed, placement and key order, the rest from the load.
     std::unique_ptr<PageSnapshot> pageReplacing(const PageSnapshot &old);
-    void restorePlacementFrom(const PageSnapshot &page);
     PageSnapshot *pageAt(int index) const;
     // The page of that identity, or null when it is gone.
     PageSnapshot *pageWithContextId(std::int32_t contextId) const;
 
+    class PageStore;
+    std::unique_ptr<PageSwitch> makePageSwitch();
+    // Park, activate and restore, and the edits of pages not shown.
+    std::unique_ptr<PageSwitch> m_pageSwitch;
+
+    class RenderStore;
+    std::unique_ptr<ActivePageRender> makeActivePageRender();
+    // The render of the active page's source and its reports.
+    std::unique_ptr<ActivePageRender> m_render;
+
     friend struct PageStoreProbe;
-    bool m_renderInProgress = false;
     bool m_matrixCompletionActive = false;
     // ==== end of the page switch and text rendering ====
 
@@ -1302,7 +1305,7 @@ private:
     bool inFlowMode() const { return m_documentMode == FlowDocument || m_documentMode == FlowMerge; }
     bool controllerBusy() const
     {
-        return m_renderInProgress || m_activationInProgress || m_batchLoadInProgress;
+        return renderInProgress() || m_activationInProgress || m_batchLoadInProgress;
     }
     // Activation of an empty flow page: its cache file or a new layout.
     bool activateFlowPage(int index);

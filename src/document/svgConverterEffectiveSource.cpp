@@ -217,7 +217,7 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
     };
     if (!m_settings)
         return refuse(tr("Settings are not available."));
-    if (m_renderInProgress || m_matrixCompletionActive || m_svgReloadInProgress || m_activationInProgress)
+    if (renderInProgress() || m_matrixCompletionActive || m_svgReloadInProgress || m_activationInProgress)
         return refuse(tr(
             "The template cannot be applied while the document is being rendered or generated. Try again."));
     if (m_inputFile.isEmpty() || m_inputFile == QLatin1String("Unassigned")) {

@@ -20,7 +20,7 @@ std::unique_ptr<FlowMatrix> svgConverter::makeFlowMatrix()
         [this](int cell) -> const PageSnapshot * { return pageAt(cell); },
         [this](const QString &docId) { return contentDigestFor(docId); },
         [this] { return csvHashForSnapshot(); },
-        [this] { return m_renderInProgress; },
+        [this] { return renderInProgress(); },
         [this](int cell) { setActiveFileIndex(cell); },
         [this](int doc, int before) {
             detachActivePage();

@@ -26,7 +26,7 @@ std::int32_t svgConverter::activeContextId() const
 bool svgConverter::isLayoutBusy() const
 {
     return m_svgReloadInProgress || m_batchLoadInProgress || m_projectFileLoadInProgress
-        || m_activationInProgress || m_renderInProgress || m_matrixCompletionActive
+        || m_activationInProgress || renderInProgress() || m_matrixCompletionActive
         || m_flowModeSettingsApply;
 }
 

@@ -1,11 +1,9 @@
 // Changing pages without showing them: the active page's keys and placement
 // copied to every page, and the pages the project loader sets up.
-#include <QSignalBlocker>
-
 #include <cmath>
 
-#include "document/LayoutHistory.h"
-#include "document/svgConverter.h"
+#include "document/PageSnapshot.h"
+#include "document/PageSwitch.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "settings/JSettings.h"
 #include "tools/RvToolAssignmentManager.h"
@@ -29,23 +27,26 @@ QStringList orderAfter(const QStringList &active, const QStringList &own)
 
 }  // namespace
 
-void svgConverter::applyCurrentPageAssignmentsToAllPages()
+void PageSwitch::applyAssignmentsToAllPages()
 {
-    PageSnapshot *active = pageAt(m_activeFileIndex);
-    if (!active || m_pages.size() < 2)
+    const int activeIndex = m_store->activeIndex();
+    PageSnapshot *active = pageAt(activeIndex);
+    auto &pages = m_store->pages();
+    if (!active || pages.size() < 2)
         return;
-    syncActiveGroupingOrderToSnapshot();
-    RvToolAssignmentManager *manager = assignmentManager();
+    const int count = int(pages.size());
+    syncActiveGroupingOrder();
+    RvToolAssignmentManager *manager = m_store->assignmentManager();
     if (manager) {
         // A key only other pages have would otherwise take a tool the active page never showed.
         const int strategy = manager->getGroupingStrategy();
         const QStringList &activeKeys = strategy == RvToolAssignmentManager::Layers ? active->layerOrder
             : strategy == RvToolAssignmentManager::Groups                           ? active->groupOrder
                                                                                     : active->colorOrder;
-        for (int i = 0; i < fileCount(); ++i) {
-            if (i == m_activeFileIndex)
+        for (int i = 0; i < count; ++i) {
+            if (i == activeIndex)
                 continue;
-            const PageSnapshot &page = *m_pages[std::size_t(i)];
+            const PageSnapshot &page = *pages[std::size_t(i)];
             const QStringList &keys = strategy == RvToolAssignmentManager::Layers ? page.layerOrder
                 : strategy == RvToolAssignmentManager::Groups                     ? page.groupOrder
                                                                                   : page.colorOrder;
@@ -55,45 +56,47 @@ void svgConverter::applyCurrentPageAssignmentsToAllPages()
             }
         }
     }
-    for (int i = 0; i < fileCount(); ++i) {
-        if (i == m_activeFileIndex)
+    for (int i = 0; i < count; ++i) {
+        if (i == activeIndex)
             continue;
-        PageSnapshot &page = *m_pages[std::size_t(i)];
+        PageSnapshot &page = *pages[std::size_t(i)];
         page.colorOrder = orderAfter(active->colorOrder, page.colorOrder);
         page.layerOrder = orderAfter(active->layerOrder, page.layerOrder);
         page.groupOrder = orderAfter(active->groupOrder, page.groupOrder);
         page.changed = true;
-        evictParkedSnapshot(i);
+        evictParked(i);
     }
     if (manager)
         manager->notifyAssignmentsRestored();
 }
 
-void svgConverter::applyCurrentPageDimensionsToAllPages()
+void PageSwitch::applyDimensionsToAllPages()
 {
-    PageSnapshot *active = pageAt(m_activeFileIndex);
-    if (!active || m_pages.size() < 2 || !m_settings)
+    const int activeIndex = m_store->activeIndex();
+    PageSnapshot *active = pageAt(activeIndex);
+    auto &pages = m_store->pages();
+    JSettings *settings = m_store->settings();
+    if (!active || pages.size() < 2 || !settings)
         return;
-    active->scale = m_settings->svgScale();
-    active->xOffset = m_settings->svgXoffset();
-    active->yOffset = m_settings->svgYoffset();
-    active->rotation = m_settings->svgRotation();
-    for (int i = 0; i < fileCount(); ++i) {
-        if (i == m_activeFileIndex)
+    active->scale = settings->svgScale();
+    active->xOffset = settings->svgXoffset();
+    active->yOffset = settings->svgYoffset();
+    active->rotation = settings->svgRotation();
+    for (int i = 0; i < int(pages.size()); ++i) {
+        if (i == activeIndex)
             continue;
-        PageSnapshot &page = *m_pages[std::size_t(i)];
+        PageSnapshot &page = *pages[std::size_t(i)];
         page.scale = active->scale;
         page.xOffset = active->xOffset;
         page.yOffset = active->yOffset;
         page.rotation = active->rotation;
-        evictParkedSnapshot(i);
+        evictParked(i);
     }
     // The other pages' recorded placements no longer describe them.
-    if (m_layoutHistory)
-        m_layoutHistory->clearAll();
+    m_store->dropAllLayoutSteps();
 }
 
-void svgConverter::setSnapshotDimensions(int index, float scale, float xOffset, float yOffset, int rotation)
+void PageSwitch::setDimensions(int index, float scale, float xOffset, float yOffset, int rotation)
 {
     PageSnapshot *page = pageAt(index);
     if (!page)
@@ -102,32 +105,22 @@ void svgConverter::setSnapshotDimensions(int index, float scale, float xOffset, 
     page->xOffset = xOffset;
     page->yOffset = yOffset;
     page->rotation = rotation;
-    if (index != m_activeFileIndex) {
-        evictParkedSnapshot(index);
+    if (index != m_store->activeIndex()) {
+        evictParked(index);
         return;
     }
-    if (!m_settings)
+    if (!m_store->settings())
         return;
-    {
-        const QSignalBlocker quiet(m_settings);
-        m_settings->setSvgScale(scale);
-        m_settings->setSvgXoffset(xOffset);
-        m_settings->setSvgYoffset(yOffset);
-    }
-    m_settings->notifyPlacementRestored();
-    m_settings->setSvgRotation(rotation);
-    calculateTargetCenter();
-    emit scaleUpdated(std::round(m_settings->svgScale() * 100.0f));
-    emitOffsets();
+    applyPlacement(scale, xOffset, yOffset, rotation);
 }
 
-bool svgConverter::snapshotIsPlaceholder(int index) const
+bool PageSwitch::isPlaceholder(int index) const
 {
     const PageSnapshot *page = pageAt(index);
     return page && page->placeholder;
 }
 
-void svgConverter::setSnapshotPlaceholder(int index, bool isPlaceholder)
+void PageSwitch::setPlaceholder(int index, bool isPlaceholder)
 {
     PageSnapshot *page = pageAt(index);
     if (!page) {
@@ -137,9 +130,10 @@ void svgConverter::setSnapshotPlaceholder(int index, bool isPlaceholder)
     page->placeholder = isPlaceholder;
 }
 
-void svgConverter::insertPlaceholderSnapshot(int index, const QString &docId)
+void PageSwitch::insertPlaceholder(int index, const QString &docId)
 {
-    if (index < 0 || index > fileCount()) {
+    auto &pages = m_store->pages();
+    if (index < 0 || index > int(pages.size())) {
         qCWarning(logSvg) << "insertPlaceholderSnapshot: index out of range:" << index;
         return;
     }
@@ -148,21 +142,21 @@ void svgConverter::insertPlaceholderSnapshot(int index, const QString &docId)
     page->scale = 1.0f;
     page->mergeRowNumber = -1;
     page->flowStartWord = -1;
-    page->docId = docId.isEmpty() ? newDocumentId() : docId;
-    m_pages.insert(m_pages.begin() + index, std::move(page));
+    page->docId = docId.isEmpty() ? m_store->newDocumentId() : docId;
+    pages.insert(pages.begin() + index, std::move(page));
     // The live page moves along with the pages after it.
-    if (m_activeFileIndex >= index) {
-        ++m_activeFileIndex;
-        emit activeFileIndexChanged(m_activeFileIndex);
+    if (const int active = m_store->activeIndex(); active >= index) {
+        m_store->setActiveIndex(active + 1);
+        m_store->activeFileIndexChanged();
     }
 }
 
-void svgConverter::setSnapshotExtendedState(int snapshotIndex, int mergeRowNumber, int randSeed,
-    int seedValidationToken, const QString &textBodyString, double textDocumentFontSize, int flowStartWord)
+void PageSwitch::setExtendedState(int index, int mergeRowNumber, int randSeed, int seedValidationToken,
+    const QString &textBodyString, double textDocumentFontSize, int flowStartWord)
 {
-    PageSnapshot *page = pageAt(snapshotIndex);
+    PageSnapshot *page = pageAt(index);
     if (!page) {
-        qCWarning(logSvg) << "setSnapshotExtendedState: index out of range:" << snapshotIndex;
+        qCWarning(logSvg) << "setSnapshotExtendedState: index out of range:" << index;
         return;
     }
     page->mergeRowNumber = mergeRowNumber;

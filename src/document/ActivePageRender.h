@@ -1,0 +1,136 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class BezierGrouping;
+class JSettings;
+class RvToolAssignmentManager;
+struct MergePreflightFacts;
+struct NSVGimage;
+struct PageSnapshot;
+struct TextRenderResult;
+struct TextRenderSettings;
+
+// The active page drawn again from its source: text through the engine,
+// then parse, shapes, placement and the paging decision; how the engine's
+// failures are reported; and the text overflow scale of what is shown.
+// Every change of what a text page looks like (text options, seed, paper,
+// tool colours) ends here. The live document stays with the document
+// controller, reached through Store. GUI thread only.
+class ActivePageRender
+{
+public:
+    // What a render asks of the document controller that holds the live document.
+    class Store
+    {
+    public:
+        virtual ~Store() = default;
+        virtual JSettings *settings() const = 0;
+        virtual BezierGrouping *grouping() const = 0;
+        virtual RvToolAssignmentManager *assignmentManager() const = 0;
+
+        // ---- What is open ----
+        virtual int documentMode() const = 0;
+        virtual int documentText() const = 0;
+        // Set while every flowed page is completed for a generation.
+        virtual bool matrixCompletionActive() const = 0;
+        virtual bool flowModeSettingsApply() const = 0;
+        virtual PageSnapshot *activePage() const = 0;
+        virtual std::int32_t renderSeed() const = 0;
+        virtual bool hasFlowDocumentTable() const = 0;
+
+        // ---- The text's source and the engine ----
+        virtual std::string currentSvgSource() = 0;
+        virtual bool fontSelectionUnavailable() const = 0;
+        virtual bool hasEffectiveSource() const = 0;
+        virtual std::string textDocumentSvgForRender(
+            std::int32_t row, const std::string &svg, bool *resolveFailed)
+            = 0;
+        virtual TextRenderResult renderThroughEngine(
+            const std::string &svg, std::int32_t seed, std::int32_t row)
+            = 0;
+        virtual TextRenderSettings textRenderSettings() const = 0;
+        virtual bool mergeForGeneration() const = 0;
+        // The seed and the number of service calls of the last engine render.
+        virtual void setRenderFacts(std::int32_t seed, int serviceCount) = 0;
+        virtual bool signatureBlockedBy(const TextRenderResult &result) const = 0;
+        virtual void applyRenderMergeFacts(const TextRenderResult &result) = 0;
+        virtual void takeGoodEngineRender(const TextRenderResult &result, bool resolveFailed) = 0;
+        virtual bool lastTextContentResolved() const = 0;
+        // The generation marks a new render makes stale.
+        virtual void clearGenerationMarks() = 0;
+        // A failure of the merge data blocks generation with this message.
+        virtual void storeMergeError(const QString &message) = 0;
+
+        // ---- The live document ----
+        virtual std::shared_ptr<NSVGimage> &liveImage() = 0;
+        virtual bool requestIllustratorRescale() const = 0;
+        // Announces the offer.
+        virtual void setIllustratorRescaleState(int state) = 0;
+        virtual bool isWellFormedXml(const std::string &text) const = 0;
+        virtual void clearWarnings() = 0;
+        // Announces the content state.
+        virtual void setHasContent(bool hasContent) = 0;
+        virtual void processShapes(bool freshLoad) = 0;
+        virtual void recomputePlacement() = 0;
+        virtual QHash<int, QString> layerNameHash() const = 0;
+        virtual void markActiveSnapshotChanged() = 0;
+        virtual void resyncLayoutBaseline() = 0;
+
+        // ---- Paging ----
+        virtual bool takeMatrixRebuildRequest() = 0;
+        virtual const MergePreflightFacts &mergePreflight() const = 0;
+        virtual int mergeDocumentCount() const = 0;
+        virtual int fileCount() const = 0;
+        virtual bool rowRangeRebuildActive() const = 0;
+        virtual void decideFlowPaging(bool mergeMany, bool rebuildRequested) = 0;
+        virtual void collapseToSinglePage() = 0;
+        virtual void expandToMergeBatch() = 0;
+        // Runs the render inside a committed render transaction.
+        virtual void inRenderTransaction(const std::function<void()> &body) = 0;
+
+        // ---- Announcements ----
+        virtual void fileCountChanged() = 0;
+        virtual void loadError(const QString &message) = 0;
+        virtual void templateEditContextChanged() = 0;
+    };
+
+    // The document modes and text kinds this class tells apart.
+    static constexpr int kFileBatchMode = 1;
+    static constexpr int kMergeBatchMode = 2;
+    static constexpr int kFlowDocumentMode = 3;
+    static constexpr int kFlowMergeMode = 4;
+    static constexpr int kNoText = 0;
+    static constexpr int kTextDocument = 2;
+
+    explicit ActivePageRender(std::unique_ptr<Store> store);
+    ~ActivePageRender();
+
+    // The render of the active page; preparedSvg and preparedResult, when
+    // given, come from a render the caller did ahead.
+    void render(bool freshLoad, std::int32_t seed, const std::string *preparedSvg,
+        const TextRenderResult *preparedResult);
+    void onRenderOptionsChanged();
+    TextRenderSettings settingsForActive(std::int32_t seed) const;
+    double textOverflowScale() const;
+    bool textScalingActive() const;
+    int textScalePercent() const;
+    bool inProgress() const { return m_inProgress; }
+    // The engine failed: a problem of the merge data (or a blocked
+    // signature) becomes the stored merge error, anything else loadError.
+    void reportEngineFailure(const QString &error, bool signatureBlocked);
+
+private:
+    // After a render with content: a merged text document becomes a merge
+    // batch, or its batch is rebuilt when the row groups changed.
+    void decidePaging();
+
+    const std::unique_ptr<Store> m_store;
+    bool m_inProgress = false;
+};

@@ -1,0 +1,380 @@
+// The page switch: the outgoing page is parked in its cache file, the
+// incoming one is read back (or rendered again from its source) and the
+// controller shows it. Exactly one page holds geometry at a time.
+#include "document/PageSwitch.h"
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QSignalBlocker>
+
+#include <algorithm>
+
+#include "document/PageSnapshot.h"
+#include "document/SnapshotCache.h"
+#include "gcodecore/svg/SvgLog.h"
+#include "renderer/BezierGrouping.h"
+#include "settings/JSettings.h"
+#include "text/TextSeeds.h"
+#include "tools/RvToolAssignmentManager.h"
+
+namespace {
+
+// Clears the flag however the switch ends.
+struct FlagScope
+{
+    bool &flag;
+    explicit FlagScope(bool &f)
+        : flag(f)
+    {
+        flag = true;
+    }
+    ~FlagScope() { flag = false; }
+    FlagScope(const FlagScope &) = delete;
+    FlagScope &operator=(const FlagScope &) = delete;
+};
+
+QStringList mergedOrder(const QStringList &earlier, const QStringList &current)
+{
+    return earlier.isEmpty() ? current : RvToolAssignmentManager::mergeGroupingOrder(earlier, current);
+}
+
+}  // namespace
+
+PageSwitch::PageSwitch(std::unique_ptr<Store> store)
+    : m_store(std::move(store))
+{ }
+
+PageSwitch::~PageSwitch() = default;
+
+PageSnapshot *PageSwitch::pageAt(int index) const
+{
+    const auto &pages = m_store->pages();
+    if (index < 0 || std::size_t(index) >= pages.size())
+        return nullptr;
+    return pages[std::size_t(index)].get();
+}
+
+void PageSwitch::noteUserInteraction()
+{
+    // User activity keeps the idle background renderer of flowed pages waiting.
+    if (m_store->inFlowMode())
+        m_store->holdBackgroundRender();
+}
+
+void PageSwitch::setActiveIndex(int index)
+{
+    noteUserInteraction();
+    Store &s = *m_store;
+    if (!pageAt(index) || index == s.activeIndex())
+        return;
+    if (s.activationInProgress()) {
+        qCWarning(logSvg) << "setActiveFileIndex(" << index
+                          << ") dropped: activation in progress (current:" << s.activeIndex() << ")";
+        return;
+    }
+
+    s.inRenderTransaction([&] {
+        {
+            FlagScope activating(s.activationInProgress());
+            QElapsedTimer clock;
+            clock.start();
+
+            const int oldIndex = s.activeIndex();
+            if (PageSnapshot *outgoing = pageAt(oldIndex)) {
+                syncActivePositioning();
+                syncActiveGroupingOrder();
+                if (outgoing->grouping)
+                    outgoing->grouping->swapContents(s.liveGrouping());
+                else
+                    s.liveGrouping().clearContents();
+                park(oldIndex, -1);
+                s.dropLiveImage();
+            }
+            const qint64 outgoingMs = clock.elapsed();
+            s.setActiveIndex(index);
+            activate(index);
+            const qint64 activatedMs = clock.elapsed();
+            restore(index);
+            const qint64 totalMs = clock.elapsed();
+
+            qCInfo(logSvg) << "pageSwitch" << oldIndex << "->" << index << ": outgoing" << outgoingMs
+                           << "ms, activate" << activatedMs - outgoingMs << "ms, restore"
+                           << totalMs - activatedMs << "ms, total" << totalMs << "ms";
+        }
+        s.activeFileIndexChanged();
+    });
+}
+
+void PageSwitch::park(int index, int pageInDoc)
+{
+    PageSnapshot *page = pageAt(index);
+    if (!page || page->state != PageSnapshot::Active)
+        return;
+    if (!page->changed && !page->cacheFilePath.isEmpty() && QFileInfo::exists(page->cacheFilePath)) {
+        page->releaseLoadedContent();
+        page->state = PageSnapshot::Parked;
+        return;
+    }
+    if (!m_store->snapshotCache().write(*page, index, m_store->documentMode(), pageInDoc))
+        qCWarning(logSvg) << "Failed to serialize snapshot" << index << "; leaving as Active for retry";
+}
+
+void PageSwitch::activate(int index)
+{
+    PageSnapshot *page = pageAt(index);
+    if (!page || page->placeholder)
+        return;
+    Store &s = *m_store;
+    SnapshotCache &cache = s.snapshotCache();
+    const auto emptyPage = [](PageSnapshot &p) {
+        p.state = PageSnapshot::Empty;
+        p.cacheFilePath.clear();
+    };
+    if (page->state == PageSnapshot::Active && !page->image)
+        emptyPage(*page);
+    // A flowed page drawn before its document's seeds were rerolled is laid out again.
+    if (const int doc = s.inFlowMode() ? s.flowDocForCell(index) : -1; doc >= 0
+        && page->state == PageSnapshot::Parked && page->seedValidationToken != s.flowRerollToken(doc))
+        emptyPage(*page);
+
+    if (page->state == PageSnapshot::Parked) {
+        // A merge page's file name says what it was rendered from.
+        if (page->mergeRowNumber >= 0) {
+            const auto name = SnapshotCache::parseMergeCacheName(QFileInfo(page->cacheFilePath).fileName());
+            if (!name.valid || name.digest != s.contentDigestFor(page->docId) || name.csvHash != s.csvHash())
+                emptyPage(*page);
+        }
+    }
+    if (page->state == PageSnapshot::Parked) {
+        QElapsedTimer clock;
+        clock.start();
+        const qint64 bytes = QFileInfo(page->cacheFilePath).size();
+        if (cache.read(*page)) {
+            qCInfo(logSvg) << "activate: deserialize" << clock.elapsed() << "ms (" << bytes / 1024 << "KiB)";
+            return;
+        }
+        qCWarning(logSvg) << "Failed to deserialize snapshot" << index << ", will re-render from source";
+        emptyPage(*page);
+    }
+    if (page->state != PageSnapshot::Empty)
+        return;
+    if (s.inFlowMode()) {
+        s.activateFlowPage(index);
+        return;
+    }
+
+    if (page->mergeRowNumber >= 0) {
+        const QString found
+            = cache.findMergeCache(page->mergeRowNumber, s.contentDigestFor(page->docId), s.csvHash());
+        if (!found.isEmpty()) {
+            page->cacheFilePath = found;
+            if (cache.read(*page))
+                return;
+            qCWarning(logSvg) << "Merge cache file" << found
+                              << "passed hash check but failed deserialization; re-rendering";
+            emptyPage(*page);
+        }
+    }
+    rerenderEmptyPage(index);
+}
+
+void PageSwitch::rerenderEmptyPage(int index)
+{
+    auto &pages = m_store->pages();
+    PageSnapshot &old = *pages[std::size_t(index)];
+    if (old.seedValidationToken != m_store->rerollToken()) {
+        old.randSeed = textbridge::newRandomSeed();
+        old.seedValidationToken = m_store->rerollToken();
+    }
+    if (old.docId.isEmpty())
+        old.docId = m_store->newDocumentId();
+    m_store->loadPageSource(old);
+
+    pages[std::size_t(index)] = pageReplacing(old);
+}
+
+std::unique_ptr<PageSnapshot> PageSwitch::pageReplacing(const PageSnapshot &old)
+{
+    std::unique_ptr<PageSnapshot> page = m_store->pageFromCurrentDocument();
+    page->docId = old.docId;
+    page->inputFile = old.inputFile;
+    page->mergeRowNumber = old.mergeRowNumber;
+    page->randSeed = old.randSeed;
+    page->seedValidationToken = old.seedValidationToken;
+    page->scale = old.scale;
+    page->xOffset = old.xOffset;
+    page->yOffset = old.yOffset;
+    page->rotation = old.rotation;
+    // The layout undo steps of the page stay attached to it.
+    page->contextId = old.contextId;
+    page->colorOrder = mergedOrder(old.colorOrder, page->colorOrder);
+    page->layerOrder = mergedOrder(old.layerOrder, page->layerOrder);
+    page->groupOrder = mergedOrder(old.groupOrder, page->groupOrder);
+    return page;
+}
+
+void PageSwitch::restore(int index)
+{
+    PageSnapshot *page = pageAt(index);
+    if (!page)
+        return;
+    Store &s = *m_store;
+    QElapsedTimer clock;
+    clock.start();
+    s.showPage(*page);
+
+    // A text page drawn under other settings, seed or merge data is drawn again.
+    if (page->documentText != kNoText && !page->contentDigest.isEmpty()) {
+        bool stale = false;
+        const int flowDoc = s.inFlowMode() ? s.flowDocForCell(index) : -1;
+        if (s.inFlowMode()) {
+            const std::int32_t token = flowDoc >= 0 ? s.flowRerollToken(flowDoc) : s.rerollToken();
+            stale = page->seedValidationToken != token;
+        } else if (page->seedValidationToken != s.rerollToken()) {
+            page->randSeed = textbridge::newRandomSeed();
+            page->seedValidationToken = s.rerollToken();
+            stale = true;
+        }
+        const QByteArray digest = s.contentDigestFor(s.currentDocId());
+        stale = stale || page->contentDigest != digest;
+        if (!stale && !page->csvHash.isEmpty()) {
+            s.ensureMergePreflight();
+            page = pageAt(index);
+            if (!page)
+                return;
+            stale = page->csvHash != s.csvHash();
+        }
+        if (stale && s.documentMode() == kFlowMergeMode) {
+            s.repaginateMatrixDocument(flowDoc >= 0 ? flowDoc : s.activeFlowDoc());
+            return;
+        }
+        if (stale && s.documentMode() == kFlowDocumentMode) {
+            s.repaginateFlowDocument();
+            return;
+        }
+        if (stale && page->documentText == kTextDocument) {
+            s.rerenderPageInPlace(index);
+            return;
+        }
+        if (stale) {
+            const int contextId = page->contextId;
+            s.renderActivePage(page->randSeed);
+            page = pageAt(index);
+            if (!page || page->contextId != contextId)
+                return;
+            page->contentDigest = s.contentDigestFor(s.currentDocId());
+            page->changed = true;
+        }
+    }
+
+    page->state = PageSnapshot::Active;
+    const qint64 calcStart = clock.elapsed();
+    if (s.settings()) {
+        s.recomputePlacement();
+        applyPlacement(page->scale, page->xOffset, page->yOffset, page->rotation);
+    }
+    const qint64 calcMs = clock.elapsed() - calcStart;
+    s.pageStateChanged();
+    qCInfo(logSvg) << "restore tail: calc" << calcMs << "ms, positioning+signals"
+                   << clock.elapsed() - calcStart << "ms";
+    if (s.inFlowMode())
+        s.rebuildEmptyFlowCell(index);
+}
+
+void PageSwitch::applyPlacement(float scale, float xOffset, float yOffset, int rotation)
+{
+    JSettings *settings = m_store->settings();
+    {
+        const QSignalBlocker quiet(settings);
+        settings->setSvgScale(scale);
+        settings->setSvgXoffset(xOffset);
+        settings->setSvgYoffset(yOffset);
+    }
+    settings->notifyPlacementRestored();
+    settings->setSvgRotation(rotation);
+    m_store->placementRestored();
+}
+
+// ---- Keeping the active page's record in step ----
+
+void PageSwitch::syncActivePositioning()
+{
+    PageSnapshot *page = pageAt(m_store->activeIndex());
+    JSettings *settings = m_store->settings();
+    if (!page || !settings)
+        return;
+    page->scale = settings->svgScale();
+    page->xOffset = settings->svgXoffset();
+    page->yOffset = settings->svgYoffset();
+    page->rotation = settings->svgRotation();
+    page->changed = true;
+}
+
+void PageSwitch::syncActiveGroupingOrder()
+{
+    PageSnapshot *page = pageAt(m_store->activeIndex());
+    if (!page)
+        return;
+    page->colorOrder = m_store->colorKeys();
+    page->layerOrder = m_store->layerKeys();
+    page->groupOrder = m_store->groupKeys();
+}
+
+void PageSwitch::markActiveChanged()
+{
+    PageSnapshot *page = pageAt(m_store->activeIndex());
+    if (!page)
+        return;
+    page->changed = true;
+    if (m_store->hasText()) {
+        page->contentDigest = m_store->contentDigestFor(m_store->currentDocId());
+        page->csvHash = m_store->csvHash();
+    }
+}
+
+int PageSwitch::snapshotIdAt(int index) const
+{
+    const PageSnapshot *page = pageAt(index);
+    return page ? page->contextId : -1;
+}
+
+void PageSwitch::evictParked(int index)
+{
+    PageSnapshot *page = pageAt(index);
+    if (!page || page->state != PageSnapshot::Parked)
+        return;
+    if (!page->cacheFilePath.isEmpty() && QFileInfo::exists(page->cacheFilePath)
+        && !QFile::remove(page->cacheFilePath))
+        qCWarning(logSvg) << "evictParkedSnapshot: could not remove" << page->cacheFilePath;
+    page->cacheFilePath.clear();
+    page->state = PageSnapshot::Empty;
+    page->changed = false;
+}
+
+void PageSwitch::releasePagesKeepingCacheFiles()
+{
+    const int active = m_store->activeIndex();
+    if (PageSnapshot *outgoing = pageAt(active)) {
+        if (outgoing->grouping)
+            outgoing->grouping->swapContents(m_store->liveGrouping());
+        park(active, -1);
+    }
+    m_store->dropLiveImage();
+    // Emptied paths keep the page destructor from removing the files.
+    auto &pages = m_store->pages();
+    for (const std::unique_ptr<PageSnapshot> &page : pages)
+        page->cacheFilePath.clear();
+    pages.clear();
+}
+
+void PageSwitch::invalidateParked()
+{
+    m_store->snapshotCache().removeMergeCaches();
+    for (const std::unique_ptr<PageSnapshot> &page : m_store->pages()) {
+        if (page && page->state == PageSnapshot::Parked) {
+            page->state = PageSnapshot::Empty;
+            page->cacheFilePath.clear();
+        }
+    }
+}

@@ -1,0 +1,191 @@
+// The controller's side of the active page's render: the live document and
+// the text engine the render works through, and the forwards of its members.
+#include <utility>
+
+#include "document/ActivePageRender.h"
+#include "document/LayoutHistory.h"
+#include "document/svgConverter.h"
+#include "renderer/BezierGrouping.h"
+#include "text/TextRender.h"
+#include "text/TextRenderRequest.h"
+
+static_assert(ActivePageRender::kFileBatchMode == svgConverter::FileBatch);
+static_assert(ActivePageRender::kMergeBatchMode == svgConverter::MergeBatch);
+static_assert(ActivePageRender::kFlowDocumentMode == svgConverter::FlowDocument);
+static_assert(ActivePageRender::kFlowMergeMode == svgConverter::FlowMerge);
+static_assert(ActivePageRender::kNoText == svgConverter::NoText);
+static_assert(ActivePageRender::kTextDocument == svgConverter::TextDocument);
+
+class svgConverter::RenderStore final : public ActivePageRender::Store
+{
+public:
+    explicit RenderStore(svgConverter &converter)
+        : c(converter)
+    { }
+
+    JSettings *settings() const override { return c.m_settings; }
+    BezierGrouping *grouping() const override { return c.m_grouping; }
+    RvToolAssignmentManager *assignmentManager() const override { return c.assignmentManager(); }
+
+    // ---- What is open ----
+    int documentMode() const override { return c.m_documentMode; }
+    int documentText() const override { return c.m_documentText; }
+    bool matrixCompletionActive() const override { return c.m_matrixCompletionActive; }
+    bool flowModeSettingsApply() const override { return c.m_flowModeSettingsApply; }
+    PageSnapshot *activePage() const override { return c.pageAt(c.m_activeFileIndex); }
+    std::int32_t renderSeed() const override { return c.m_renderSeed; }
+    bool hasFlowDocumentTable() const override { return c.hasFlowDocumentTable(); }
+
+    // ---- The text's source and the engine ----
+    std::string currentSvgSource() override { return c.getCurrentSvgSource(); }
+    bool fontSelectionUnavailable() const override { return c.fontSelectionUnavailable(); }
+    bool hasEffectiveSource() const override { return c.m_inputSources.hasEffective(c.m_currentDocId); }
+    std::string textDocumentSvgForRender(
+        std::int32_t row, const std::string &svg, bool *resolveFailed) override
+    {
+        return c.textDocumentSvgForRender(c.mergeSlot(), row, svg, resolveFailed);
+    }
+    TextRenderResult renderThroughEngine(const std::string &svg, std::int32_t seed, std::int32_t row) override
+    {
+        return c.renderThroughEngine(svg, c.renderRequestFor(seed, row));
+    }
+    TextRenderSettings textRenderSettings() const override { return c.textRenderSettings(); }
+    bool mergeForGeneration() const override { return c.m_guard.mergeForGeneration; }
+    void setRenderFacts(std::int32_t seed, int serviceCount) override
+    {
+        c.m_renderSeed = seed;
+        c.m_scriptalizerCallCount = serviceCount;
+    }
+    bool signatureBlockedBy(const TextRenderResult &result) const override
+    {
+        return c.signatureBlockedBy(result);
+    }
+    void applyRenderMergeFacts(const TextRenderResult &result) override { c.applyRenderMergeFacts(result); }
+    void takeGoodEngineRender(const TextRenderResult &result, bool resolveFailed) override
+    {
+        c.takeGoodEngineRender(QStringLiteral("renderFromSvg"), result, resolveFailed);
+    }
+    bool lastTextContentResolved() const override { return c.m_guard.lastTextContentResolved; }
+    void clearGenerationMarks() override
+    {
+        c.m_guard.resolvedForGeneration = false;
+        c.m_guard.mergedForOutput = false;
+    }
+    void storeMergeError(const QString &message) override
+    {
+        c.m_guard.mergeErrorStored = true;
+        c.m_guard.mergeErrorIsSignature = false;
+        c.m_guard.mergeErrorMessage = message;
+        emit c.blockingErrorChanged();
+    }
+
+    // ---- The live document ----
+    std::shared_ptr<NSVGimage> &liveImage() override { return c.m_image; }
+    bool requestIllustratorRescale() const override { return c.m_requestIllustratorRescale; }
+    void setIllustratorRescaleState(int state) override
+    {
+        c.m_illustratorRescaleState = state;
+        emit c.illustratorRescaleOfferedChanged();
+    }
+    bool isWellFormedXml(const std::string &text) const override
+    {
+        return svgConverter::isWellFormedXml(text);
+    }
+    void clearWarnings() override
+    {
+        c.m_documentWarnings.clear();
+        emit c.warningsChanged();
+    }
+    void setHasContent(bool hasContent) override
+    {
+        c.m_hasContent = hasContent;
+        emit c.contentStateChanged();
+    }
+    void processShapes(bool freshLoad) override { c.processShapes(c.m_image, freshLoad); }
+    void recomputePlacement() override { c.recomputePlacement(); }
+    QHash<int, QString> layerNameHash() const override { return toLayerNameHash(c.m_grouping); }
+    void markActiveSnapshotChanged() override { c.markActiveSnapshotChanged(); }
+    void resyncLayoutBaseline() override
+    {
+        if (c.m_layoutHistory)
+            c.m_layoutHistory->resyncBaseline();
+    }
+
+    // ---- Paging ----
+    bool takeMatrixRebuildRequest() override
+    {
+        return std::exchange(c.m_guard.matrixRebuildRequested, false);
+    }
+    const MergePreflightFacts &mergePreflight() const override { return c.mergePreflight(); }
+    int mergeDocumentCount() const override { return c.mergeDocumentCount(); }
+    int fileCount() const override { return c.fileCount(); }
+    bool rowRangeRebuildActive() const override { return c.rowRangeRebuildActive(); }
+    void decideFlowPaging(bool mergeMany, bool rebuildRequested) override
+    {
+        c.decideFlowPaging(mergeMany, rebuildRequested);
+    }
+    void collapseToSinglePage() override { c.collapseToSinglePage(); }
+    void expandToMergeBatch() override { c.expandToMergeBatch(); }
+    void inRenderTransaction(const std::function<void()> &body) override
+    {
+        LoadTransaction transaction(c, LoadTransaction::Render);
+        body();
+        transaction.commit();
+    }
+
+    // ---- Announcements ----
+    void fileCountChanged() override { emit c.fileCountChanged(c.fileCount()); }
+    void loadError(const QString &message) override { emit c.loadError(message); }
+    void templateEditContextChanged() override { emit c.templateEditContextChanged(); }
+
+private:
+    svgConverter &c;
+};
+
+std::unique_ptr<ActivePageRender> svgConverter::makeActivePageRender()
+{
+    return std::make_unique<ActivePageRender>(std::make_unique<RenderStore>(*this));
+}
+
+// ---- Forwards to the render of the active page ----
+
+void svgConverter::renderFromSvg(bool freshLoad, std::int32_t seed, const PreparedRender *prepared)
+{
+    m_render->render(freshLoad, seed, prepared ? &prepared->svg : nullptr,
+        prepared && prepared->result ? prepared->result.get() : nullptr);
+}
+
+void svgConverter::onRenderOptionsChanged()
+{
+    m_render->onRenderOptionsChanged();
+}
+
+TextRenderSettings svgConverter::renderSettingsForActive(std::int32_t seed) const
+{
+    return m_render->settingsForActive(seed);
+}
+
+double svgConverter::textOverflowScale() const
+{
+    return m_render->textOverflowScale();
+}
+
+bool svgConverter::textScalingActive() const
+{
+    return m_render->textScalingActive();
+}
+
+int svgConverter::textScalePercent() const
+{
+    return m_render->textScalePercent();
+}
+
+bool svgConverter::renderInProgress() const
+{
+    return m_render->inProgress();
+}
+
+void svgConverter::reportEngineFailure(const QString &error, bool signatureBlocked)
+{
+    m_render->reportEngineFailure(error, signatureBlocked);
+}
