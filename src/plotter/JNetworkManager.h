@@ -51,6 +51,7 @@ class PortQuarantine;
 class SdCardFiles;
 class SettingsReadBack;
 class UploadPreflight;
+class UploadSessions;
 class UploadVerifier;
 class UsbLink;
 class UsbSetupReadiness;
@@ -78,9 +79,11 @@ class XModemTransfer;
 //   WifiIdentification (the firmware question), WifiUpload (the upload POST).
 // - The machine: MachineControl (control commands), PlotStarter (plot starts
 //   followed until known), SettingsReadBack (settings read back).
-// - Files: SdCardFiles (card listing, deletes, folders), UploadVerifier (the
-//   check of an uploaded file), ControllerFileUpload (firmware and
-//   configuration), WifiProvisioning (provisioning and the setup file).
+// - Files: SdCardFiles (card listing, deletes, folders), UploadSessions (an
+//   upload's session: consent, parked requests, the auto-plot wait and kick),
+//   UploadVerifier (the check of an uploaded file), ControllerFileUpload
+//   (firmware and configuration), WifiProvisioning (provisioning and the
+//   setup file).
 // - ConnectionErrorReport: the report behind the banner, toasts and
 //   diagnostics.
 class JNetworkManager : public QObject,
@@ -283,7 +286,7 @@ public:
     Q_INVOKABLE virtual bool isTransportReadyForUpload(int transport) const;
     Q_INVOKABLE void sendHome();
     Q_INVOKABLE quint64 requestUploadFromMap(const QVariantMap &request);
-    Q_INVOKABLE bool uploadSessionIsWifi() const { return !m_uploadSessionIsUsb; }
+    Q_INVOKABLE bool uploadSessionIsWifi() const;
     Q_INVOKABLE void cancelUploadRequest(quint64 id);
     Q_INVOKABLE void confirmUploadOverwrite(quint64 id);
     Q_INVOKABLE virtual void testUploadFile();
@@ -537,7 +540,7 @@ public:
     void setAutoUploadRequested(bool requested);
     bool autoUploadRequested() const { return m_autoUploadRequested; }
     bool autoTriggerPlotRequested() const { return m_autoTriggerPlotRequested; }
-    quint64 uploadSessionId() const { return m_uploadSession ? m_uploadSession->id : 0; }
+    quint64 uploadSessionId() const;
     std::optional<UploadSessionPhase> uploadSessionPhase() const;
     QString uploadStateMessage() const;
     bool isConnecting() const { return m_uploadState == UploadState::Connecting; }
@@ -561,8 +564,8 @@ public:
     // Announced on every write, changed or not.
     void setUploadPercent(float percent);
     QString uploadSdRelName() const { return m_uploadSdRelName; }
-    bool lastUploadReplacedExisting() const { return m_lastReplacedExisting; }
-    bool lastUploadOverwriteUnchecked() const { return m_lastOverwriteUnchecked; }
+    bool lastUploadReplacedExisting() const;
+    bool lastUploadOverwriteUnchecked() const;
     // The card file name of the last completed upload.
     QString lastCompletedUploadName() const;
     bool fileTransferInProgress() const { return m_fileTransferInProgress; }
@@ -814,33 +817,17 @@ private:
     QString plotterIp() const;
     bool isWebSocketConnected() const;
 
-    // Upload sessions.
-    struct UploadSession
-    {
-        quint64 id = 0;
-        rvsvg::UploadRequest request;
-        QString destRelPath;
-        UploadSessionPhase phase = UploadSessionPhase::Preflight;
-        quint64 connectionGeneration = 0;
-        quint64 listingId = 0;
-        quint64 plotAttemptId = 0;
-        bool replacedExisting = false;
-        bool overwriteUnchecked = false;
-        bool usb = true;
-    };
-    void refuseUploadRequest(quint64 id, const QString &reason);
-    QString replaceBlockedReason(const rvsvg::UploadRequest &request) const;
-    void beginUploadSession(quint64 id, const rvsvg::UploadRequest &request);
-    void onUploadPreflightFinished(quint64 sessionId, bool collision, bool unchecked, quint64 listingId);
+    // Upload sessions (UploadSessions admits, asks consent, parks and ends
+    // them), and the upload state they move.
+    class UploadSessionsLink;
+    std::unique_ptr<rvsvg::UploadSessions> makeUploadSessions();
     void endUploadSession(UploadOutcome outcome, const QString &reason);
     void dispatchUploadSession();
     bool takeUploadSdGate(QString *whyNot);
     void setUploadState(UploadState state);
-    void invalidateOverwriteConsent(const QString &reason);
     void disarmAutoPlot();
     void retriggerUpload();
     void failUploadOnLinkLoss(const QString &reason);
-    bool uploadSessionOutlivedItsUpload() const;
     // A failure after dispatch: the error text, the state Error, the signals.
     void failUpload(const QString &message, bool emitUploadError);
     void setLastUploadError(const QString &message);
@@ -877,7 +864,7 @@ private:
 
     // Members are declared in the order the link is built; the destructor
     // takes them down in reverse.
-    QTimer m_autoPlotKickTimer;
+    const std::unique_ptr<rvsvg::UploadSessions> m_sessions;
 
     Tuning m_tuning;
     QPointer<JSettings> m_settings;
@@ -925,7 +912,6 @@ private:
     UploadState m_uploadState = UploadState::Idle;
 
     std::unique_ptr<rvsvg::PlotStarter> m_plotStarter;
-    QString m_pendingAutoPlotFile;
 
     struct ConfirmationWatch
     {
@@ -963,23 +949,17 @@ private:
 
     // The link's timers, in the order they are built. Those whose handlers
     // belong to uploads and the USB link are configured here and connected
-    // by that behaviour: auto-plot kick, auto-plot backstop, USB detection
-    // time-out and USB status poll.
+    // by that behaviour: USB detection time-out and USB status poll.
     QTimer m_progressHoldTimer;
     QTimer m_progressRefreshTimer;
     QTimer m_idleCardCheckTimer;
-    QTimer m_autoPlotBackstopTimer;
     QTimer m_usbDetectionTimeoutTimer;
     QTimer m_usbStatusPollTimer;
     QTimer m_linkStatusPollTimer;
     QTimer m_machinePollA;
     QTimer m_machinePollB;
 
-    // Upload sessions.
-    rvsvg::UploadPreflight *m_uploadPreflight = nullptr;
-    quint64 m_lastUploadRequestId = 0;
-    std::optional<UploadSession> m_uploadSession;
-    std::optional<rvsvg::UploadRequest> m_parkedUploadRequest;
+    // The upload the sessions run.
     std::shared_ptr<rvsvg::SdOpToken> m_uploadSdToken;
     QString m_uploadTargetRelDir;
     bool m_autoTriggerPlotRequested = false;
@@ -988,9 +968,6 @@ private:
     bool m_uploadSucceeded = false;
     bool m_uploadVerified = false;
     QString m_unverifiedReason;
-    bool m_lastReplacedExisting = false;
-    bool m_lastOverwriteUnchecked = false;
-    bool m_uploadSessionIsUsb = true;
     float m_uploadPercent = -1.0f;
     QString m_uploadSdRelName;
     QString m_uploadedCardName;

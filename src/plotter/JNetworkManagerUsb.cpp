@@ -9,6 +9,7 @@
 #include "plotter/NetworkingLog.h"
 #include "plotter/PortQuarantine.h"
 #include "plotter/UsbLink.h"
+#include "plotter/UploadSessions.h"
 #include "plotter/UsbSetupReadiness.h"
 #include "plotter/WifiIdentification.h"
 #include "plotter/XModemTransfer.h"
@@ -362,10 +363,7 @@ void JNetworkManager::queryFirmwareOfReopenedLink()
 
 bool JNetworkManager::uploadWaitsForLink() const
 {
-    const bool sessionWaits = m_uploadSession
-        && m_uploadSession->phase != UploadSessionPhase::AwaitingAutoPlot
-        && !uploadSessionOutlivedItsUpload();
-    return sessionWaits || m_parkedUploadRequest || m_uploadState == UploadState::Resetting;
+    return m_sessions->waitsForLink() || m_uploadState == UploadState::Resetting;
 }
 
 bool JNetworkManager::uploadLeavesLineFree() const
