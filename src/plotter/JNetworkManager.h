@@ -539,7 +539,7 @@ public:
     virtual quint64 requestUpload(rvsvg::UploadRequest request);
     void setAutoUploadRequested(bool requested);
     bool autoUploadRequested() const { return m_autoUploadRequested; }
-    bool autoTriggerPlotRequested() const { return m_autoTriggerPlotRequested; }
+    bool autoTriggerPlotRequested() const;
     quint64 uploadSessionId() const;
     std::optional<UploadSessionPhase> uploadSessionPhase() const;
     QString uploadStateMessage() const;
@@ -960,9 +960,7 @@ private:
     QTimer m_machinePollB;
 
     // The upload the sessions run.
-    std::shared_ptr<rvsvg::SdOpToken> m_uploadSdToken;
     QString m_uploadTargetRelDir;
-    bool m_autoTriggerPlotRequested = false;
     bool m_autoUploadRequested = false;
     QString m_lastUploadError;
     bool m_uploadSucceeded = false;

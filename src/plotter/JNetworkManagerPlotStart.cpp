@@ -114,7 +114,7 @@ int JNetworkManager::plotStartWindowRemainingMs() const
 
 void JNetworkManager::checkAutoPlot()
 {
-    if (!m_autoTriggerPlotRequested)
+    if (!autoTriggerPlotRequested())
         return;
     if (m_uploadState != UploadState::Idle && m_uploadState != UploadState::Completing)
         return;

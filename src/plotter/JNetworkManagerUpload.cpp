@@ -83,7 +83,7 @@ public:
                 m.m_verifier->isVerifying() ? QStringLiteral("true") : QStringLiteral("false"));
     }
     bool uploadSucceeded() const override { return m.m_uploadSucceeded; }
-    bool autoPlotRequested() const override { return m.m_autoTriggerPlotRequested; }
+    rvsvg::SdOperationOwner &sdOperationOwner() override { return m.m_sdOperationOwner; }
     QString lastUploadError() const override { return m.m_lastUploadError; }
     quint64 pendingPlotAttemptId() const override { return m.m_plotStarter->attempt().attemptId; }
 
@@ -95,7 +95,6 @@ public:
             Q_EMIT m.uploadVerifySkippedForSizeChanged();
         }
         m.m_uploadTargetRelDir = request.destRelDir;
-        m.setAutoTriggerPlotRequested(request.autoPlot);
     }
     void dropAutoUploadRequest() override { m.setAutoUploadRequested(false); }
     void dispatch() override { m.dispatchUploadSession(); }
@@ -107,6 +106,10 @@ public:
         m.settlePendingPlotStartOnCancel(attemptId);
     }
     void autoPlotKickDue() override { m.onAutoPlotKickFire(); }
+    void autoPlotRequestedChanged(bool requested) override
+    {
+        Q_EMIT m.autoTriggerPlotRequestedChanged(requested);
+    }
     void sessionStarted(quint64 id) override
     {
         Q_EMIT m.uploadSessionIdChanged();
@@ -245,12 +248,14 @@ void JNetworkManager::setAutoUploadRequested(bool requested)
     Q_EMIT autoUploadRequestedChanged(requested);
 }
 
+bool JNetworkManager::autoTriggerPlotRequested() const
+{
+    return m_sessions->autoPlotRequested();
+}
+
 void JNetworkManager::setAutoTriggerPlotRequested(bool requested)
 {
-    if (requested == m_autoTriggerPlotRequested)
-        return;
-    m_autoTriggerPlotRequested = requested;
-    Q_EMIT autoTriggerPlotRequestedChanged(requested);
+    m_sessions->setAutoPlotRequested(requested);
 }
 
 void JNetworkManager::setLastUploadError(const QString &message)
@@ -350,33 +355,12 @@ void JNetworkManager::dispatchUploadSession()
 
 bool JNetworkManager::takeUploadSdGate(QString *whyNot)
 {
-    if (m_uploadSdToken && m_uploadSdToken->isLive()) {
-        qCWarning(logNetworking).noquote() << "upload gate: refusing a second upload start"
-                                           << "while one is still held";
-        *whyNot = tr("Another upload is still finishing. Wait for it to complete, then try again.");
-        return false;
-    }
-    QString reason;
-    rvsvg::SdOpToken token = m_sdOperationOwner.tryAcquire(rvsvg::SdOpKind::Upload, &reason);
-    if (!token.isLive()) {
-        qCWarning(logNetworking).noquote() << "upload could not take the SD gate:" << reason;
-        *whyNot = reason;
-        return false;
-    }
-    m_uploadSdToken = std::make_shared<rvsvg::SdOpToken>(std::move(token));
-    whyNot->clear();
-    return true;
+    return m_sessions->takeSdGate(whyNot);
 }
 
 void JNetworkManager::setUploadState(UploadState state)
 {
     Q_EMIT canStartPlotChanged();
-    if (state == UploadState::Idle || state == UploadState::Completing || state == UploadState::Error
-        || state == UploadState::Resetting) {
-        if (m_uploadSdToken)
-            m_uploadSdToken->release();
-        m_uploadSdToken.reset();
-    }
     m_sessions->uploadStateEntered(sessionEntry(state));
     if (state == m_uploadState)
         return;
@@ -449,7 +433,7 @@ void JNetworkManager::testUploadFile()
     UploadRequest request;
     request.sourcePath = m_uploadFile;
     request.destRelDir = m_uploadTargetRelDir;
-    request.autoPlot = m_autoTriggerPlotRequested;
+    request.autoPlot = autoTriggerPlotRequested();
     requestUpload(request);
 }
 

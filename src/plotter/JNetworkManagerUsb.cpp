@@ -389,7 +389,7 @@ void JNetworkManager::initSerialConnection()
     // The file of a finished upload stays named; only an upload that still
     // waits makes this an upload's connection.
     const bool forUpload = !m_uploadFile.isEmpty() && uploadWaitsForLink();
-    if (forUpload && !m_autoTriggerPlotRequested && m_uploadState != UploadState::Completing)
+    if (forUpload && !autoTriggerPlotRequested() && m_uploadState != UploadState::Completing)
         setUploadState(UploadState::Connecting);
     m_uploadSucceeded = false;
     setLastUploadError(QString());

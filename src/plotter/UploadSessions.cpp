@@ -4,6 +4,7 @@
 
 #include "plotter/LinkTuning.h"
 #include "plotter/NetworkingLog.h"
+#include "plotter/SdOperationOwner.h"
 #include "plotter/SdReservation.h"
 #include "plotter/UploadPreflight.h"
 
@@ -192,6 +193,7 @@ void UploadSessions::begin(quint64 id, const UploadRequest &request)
     m_session = session;
 
     m_link->adoptRequest(request);
+    setAutoPlotRequested(request.autoPlot);
     qCInfo(logNetworking).noquote() << "upload session" << id << "admitted:"
                                     << "dest=" << session.destRelPath
                                     << "origin=" << uploadOriginText(request.origin)
@@ -311,6 +313,8 @@ void UploadSessions::invalidateConsent(const QString &reason)
 
 void UploadSessions::uploadStateEntered(Entered entered)
 {
+    if (entered != Entered::Other && entered != Entered::WaitingForMachine)
+        releaseSdGate();
     if (m_session) {
         switch (entered) {
         case Entered::Idle:
@@ -321,7 +325,7 @@ void UploadSessions::uploadStateEntered(Entered entered)
             end(Outcome::Inconclusive, tr("Waiting for the plotter to be ready."));
             break;
         case Entered::Completing:
-            if (m_link->uploadSucceeded() && m_link->autoPlotRequested()) {
+            if (m_link->uploadSucceeded() && m_autoPlotRequested) {
                 m_session->phase = Phase::AwaitingAutoPlot;
                 m_autoPlotBackstopTimer.start(m_link->tuning().autoPlotSettleMs);
             } else if (m_link->uploadSucceeded()) {
@@ -388,6 +392,41 @@ void UploadSessions::retrigger()
         return;
     }
     m_link->retryLastFile();
+}
+
+bool UploadSessions::takeSdGate(QString *whyNot)
+{
+    if (m_sdToken && m_sdToken->isLive()) {
+        qCWarning(logNetworking).noquote() << "upload gate: refusing a second upload start"
+                                           << "while one is still held";
+        *whyNot = tr("Another upload is still finishing. Wait for it to complete, then try again.");
+        return false;
+    }
+    QString reason;
+    SdOpToken token = m_link->sdOperationOwner().tryAcquire(SdOpKind::Upload, &reason);
+    if (!token.isLive()) {
+        qCWarning(logNetworking).noquote() << "upload could not take the SD gate:" << reason;
+        *whyNot = reason;
+        return false;
+    }
+    m_sdToken = std::make_shared<SdOpToken>(std::move(token));
+    whyNot->clear();
+    return true;
+}
+
+void UploadSessions::releaseSdGate()
+{
+    if (m_sdToken)
+        m_sdToken->release();
+    m_sdToken.reset();
+}
+
+void UploadSessions::setAutoPlotRequested(bool requested)
+{
+    if (requested == m_autoPlotRequested)
+        return;
+    m_autoPlotRequested = requested;
+    m_link->autoPlotRequestedChanged(requested);
 }
 
 void UploadSessions::armAutoPlotKick(const QString &cardName)

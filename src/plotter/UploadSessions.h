@@ -15,13 +15,16 @@ namespace rvsvg {
 struct LinkTuning;
 struct SdReservation;
 class SdListingSource;
+class SdOpToken;
+class SdOperationOwner;
 class UploadPreflight;
 
 // Uploads to the card as sessions: one request admitted at a time, its
 // preflight of the card listing, the overwrite consent, the dispatch, the
 // wait for the auto-plot and the kick that starts it, and the single end of
 // a session. A request that must wait for the plotter or a restart is parked
-// and asked again once the link is back.
+// and asked again once the link is back. The upload holds the card's
+// operation gate from its start until it ends.
 class UploadSessions : public QObject
 {
     Q_OBJECT
@@ -71,7 +74,7 @@ public:
         virtual bool uploadIdle() const = 0;
         virtual QString uploadActivityText() const = 0;
         virtual bool uploadSucceeded() const = 0;
-        virtual bool autoPlotRequested() const = 0;
+        virtual SdOperationOwner &sdOperationOwner() = 0;
         virtual QString lastUploadError() const = 0;
         virtual quint64 pendingPlotAttemptId() const = 0;
 
@@ -85,6 +88,7 @@ public:
         virtual void cancelActiveOperation() = 0;
         virtual void settlePendingPlotStartOnCancel(quint64 attemptId) = 0;
         virtual void autoPlotKickDue() = 0;
+        virtual void autoPlotRequestedChanged(bool requested) = 0;
         virtual void sessionStarted(quint64 id) = 0;
         virtual void requestRefused(quint64 id, const QString &reason) = 0;
         virtual void consentRequired(quint64 id, const QString &destRelPath, bool listingTrustworthy) = 0;
@@ -128,8 +132,15 @@ public:
     bool lastReplacedExisting() const { return m_lastReplacedExisting; }
     bool lastOverwriteUnchecked() const { return m_lastOverwriteUnchecked; }
 
+    // Takes the card's gate for the upload; false with the reason when
+    // another upload or card operation holds it.
+    bool takeSdGate(QString *whyNot);
+    void releaseSdGate();
+
     // The auto-plot of a verified upload: the kick names the card file, the
     // link asks for the plot when it fires.
+    bool autoPlotRequested() const { return m_autoPlotRequested; }
+    void setAutoPlotRequested(bool requested);
     void armAutoPlotKick(const QString &cardName);
     void stopAutoPlotKick() { m_autoPlotKickTimer.stop(); }
     QString takeAutoPlotFile();
@@ -151,6 +162,8 @@ private:
     quint64 m_lastRequestId = 0;
     std::optional<Session> m_session;
     std::optional<UploadRequest> m_parked;
+    std::shared_ptr<SdOpToken> m_sdToken;
+    bool m_autoPlotRequested = false;
     QString m_pendingAutoPlotFile;
     bool m_lastReplacedExisting = false;
     bool m_lastOverwriteUnchecked = false;
