@@ -14,7 +14,7 @@
 #include "plotter/QtWebSocketChannel.h"
 #include "plotter/ReceivePath.h"
 #include "plotter/SdFilesModel.h"
-#include "plotter/UploadPreflight.h"
+#include "plotter/UploadSessions.h"
 #include "plotter/UploadVerifier.h"
 #include "plotter/UsbLink.h"
 #include "plotter/UsbSetupReadiness.h"
@@ -30,6 +30,7 @@ using rvsvg::MachineState;
 
 JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory portSource)
     : QObject(parent)
+    , m_sessions(makeUploadSessions())
     , m_webSocket(new QtWebSocketChannel(this))
     , m_networkAccessor(new QtNetworkAccessor(this))
     , m_machineWatcher(nullptr, std::move(portSource))
@@ -39,7 +40,8 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
 {
     buildReceivePath();
     m_errors = std::make_unique<rvsvg::ConnectionErrorReport>([this] {
-        return rvsvg::ConnectionErrorReport::LinkSnapshot {machineStat(), m_serialOpen, isWebSocketConnected()};
+        return rvsvg::ConnectionErrorReport::LinkSnapshot {
+            machineStat(), m_serialOpen, isWebSocketConnected()};
     });
     m_errors->setTuning(m_tuning);
     relayConnectionErrors();
@@ -70,7 +72,7 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     buildPortQuarantine();
     buildSetupReadiness();
     m_toolheadModel = std::make_unique<toolheadModel>();
-    m_uploadPreflight = new rvsvg::UploadPreflight(this, this);
+    m_sessions->buildPreflight(this, this);
     m_plotStarter->buildReconciler(this, this);
     m_plotStarter->setTuning(m_tuning);
     m_sdDeleteBatch = new rvsvg::SdDeleteBatch(this, this);
@@ -137,7 +139,6 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
 
 void JNetworkManager::wirePlotControl()
 {
-    connect(&m_autoPlotKickTimer, &QTimer::timeout, this, &JNetworkManager::onAutoPlotKickFire);
     connect(m_plotStarter.get(), &rvsvg::PlotStarter::canStartPlotChanged, this,
         &JNetworkManager::canStartPlotChanged);
     connect(
@@ -156,15 +157,8 @@ void JNetworkManager::wireCardListing()
 
 void JNetworkManager::wireUploads()
 {
-    connect(m_uploadPreflight, &rvsvg::UploadPreflight::finished, this,
-        &JNetworkManager::onUploadPreflightFinished);
     connect(
         m_verifier.get(), &rvsvg::UploadVerifier::deferredDue, this, &JNetworkManager::startDeferredVerify);
-    connect(&m_autoPlotBackstopTimer, &QTimer::timeout, this, [this] {
-        if (m_uploadSession && m_uploadSession->phase == UploadSessionPhase::AwaitingAutoPlot)
-            endUploadSession(
-                UploadOutcome::Inconclusive, tr("The upload finished but the plot did not start."));
-    });
     connect(&m_usbDetectionTimeoutTimer, &QTimer::timeout, this, [this] {
         if (m_uploadState != UploadState::Connecting)
             return;
@@ -190,8 +184,9 @@ void JNetworkManager::wireUploads()
 
 JNetworkManager::~JNetworkManager()
 {
-    for (QTimer *timer : {&m_autoPlotKickTimer, &m_usbDetectionTimeoutTimer, &m_usbStatusPollTimer,
-             &m_linkStatusPollTimer, &m_machinePollA, &m_machinePollB, &m_autoPlotBackstopTimer})
+    m_sessions->stopTimers();
+    for (QTimer *timer : {&m_usbDetectionTimeoutTimer, &m_usbStatusPollTimer, &m_linkStatusPollTimer,
+             &m_machinePollA, &m_machinePollB})
         timer->stop();
     m_receive->stopTimers();
     m_transfer->stopTimers();
@@ -199,7 +194,7 @@ JNetworkManager::~JNetworkManager()
     m_wifiChannel->stopTimers();
     m_usb->stopTimers();
     abortUploadReply();
-    delete std::exchange(m_uploadPreflight, nullptr);
+    m_sessions->dropPreflight();
     delete std::exchange(m_sdDeleteBatch, nullptr);
     m_plotStarter->shutdown();
     m_probe->reset();
@@ -220,8 +215,7 @@ JNetworkManager::~JNetworkManager()
 
 void JNetworkManager::configureTimers()
 {
-    for (QTimer *timer : {&m_autoPlotKickTimer, &m_autoPlotBackstopTimer, &m_usbDetectionTimeoutTimer,
-             &m_machinePollA, &m_machinePollB})
+    for (QTimer *timer : {&m_usbDetectionTimeoutTimer, &m_machinePollA, &m_machinePollB})
         timer->setSingleShot(true);
     applyTimerIntervals();
 }

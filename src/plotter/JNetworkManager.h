@@ -52,6 +52,7 @@ class ReceivePath;
 class SdCardFiles;
 class SettingsReadBack;
 class UploadPreflight;
+class UploadSessions;
 class UploadVerifier;
 class UsbLink;
 class UsbSetupReadiness;
@@ -67,9 +68,9 @@ class XModemTransfer;
 // line and the Wi-Fi link (HTTP commands and a WebSocket status channel), the
 // command queues with their gates, the card file model and the timers of
 // every link activity. Built here: the port watcher, the channel with its
-// command queue, uploads to the card in sessions with overwrite consent, and
-// controller restarts. Each other concern is a class of its own that reaches
-// the manager through a small Link interface:
+// command queue, the state of an upload as QML reads it, and controller
+// restarts. Each other concern is a class of its own that reaches the manager
+// through a small Link interface:
 // - ReceivePath: lines, status frames, machine state, the running card file
 //   and its progress.
 // - USB: UsbLink (identification with re-probes and resets, the boot quiet,
@@ -80,9 +81,11 @@ class XModemTransfer;
 //   WifiIdentification (the firmware question), WifiUpload (the upload POST).
 // - The machine: MachineControl (control commands), PlotStarter (plot starts
 //   followed until known), SettingsReadBack (settings read back).
-// - Files: SdCardFiles (card listing, deletes, folders), UploadVerifier (the
-//   check of an uploaded file), ControllerFileUpload (firmware and
-//   configuration), WifiProvisioning (provisioning and the setup file).
+// - Files: SdCardFiles (card listing, deletes, folders), UploadSessions (an
+//   upload's session: consent, parked requests, the auto-plot wait and kick),
+//   UploadVerifier (the check of an uploaded file), ControllerFileUpload
+//   (firmware and configuration), WifiProvisioning (provisioning and the
+//   setup file).
 // - ConnectionErrorReport: the report behind the banner, toasts and
 //   diagnostics.
 class JNetworkManager : public QObject,
@@ -285,7 +288,7 @@ public:
     Q_INVOKABLE virtual bool isTransportReadyForUpload(int transport) const;
     Q_INVOKABLE void sendHome();
     Q_INVOKABLE quint64 requestUploadFromMap(const QVariantMap &request);
-    Q_INVOKABLE bool uploadSessionIsWifi() const { return !m_uploadSessionIsUsb; }
+    Q_INVOKABLE bool uploadSessionIsWifi() const;
     Q_INVOKABLE void cancelUploadRequest(quint64 id);
     Q_INVOKABLE void confirmUploadOverwrite(quint64 id);
     Q_INVOKABLE virtual void testUploadFile();
@@ -538,8 +541,8 @@ public:
     virtual quint64 requestUpload(rvsvg::UploadRequest request);
     void setAutoUploadRequested(bool requested);
     bool autoUploadRequested() const { return m_autoUploadRequested; }
-    bool autoTriggerPlotRequested() const { return m_autoTriggerPlotRequested; }
-    quint64 uploadSessionId() const { return m_uploadSession ? m_uploadSession->id : 0; }
+    bool autoTriggerPlotRequested() const;
+    quint64 uploadSessionId() const;
     std::optional<UploadSessionPhase> uploadSessionPhase() const;
     QString uploadStateMessage() const;
     bool isConnecting() const { return m_uploadState == UploadState::Connecting; }
@@ -563,8 +566,8 @@ public:
     // Announced on every write, changed or not.
     void setUploadPercent(float percent);
     QString uploadSdRelName() const { return m_uploadSdRelName; }
-    bool lastUploadReplacedExisting() const { return m_lastReplacedExisting; }
-    bool lastUploadOverwriteUnchecked() const { return m_lastOverwriteUnchecked; }
+    bool lastUploadReplacedExisting() const;
+    bool lastUploadOverwriteUnchecked() const;
     // The card file name of the last completed upload.
     QString lastCompletedUploadName() const;
     bool fileTransferInProgress() const { return m_fileTransferInProgress; }
@@ -813,33 +816,17 @@ private:
     QString plotterIp() const;
     bool isWebSocketConnected() const;
 
-    // Upload sessions.
-    struct UploadSession
-    {
-        quint64 id = 0;
-        rvsvg::UploadRequest request;
-        QString destRelPath;
-        UploadSessionPhase phase = UploadSessionPhase::Preflight;
-        quint64 connectionGeneration = 0;
-        quint64 listingId = 0;
-        quint64 plotAttemptId = 0;
-        bool replacedExisting = false;
-        bool overwriteUnchecked = false;
-        bool usb = true;
-    };
-    void refuseUploadRequest(quint64 id, const QString &reason);
-    QString replaceBlockedReason(const rvsvg::UploadRequest &request) const;
-    void beginUploadSession(quint64 id, const rvsvg::UploadRequest &request);
-    void onUploadPreflightFinished(quint64 sessionId, bool collision, bool unchecked, quint64 listingId);
+    // Upload sessions (UploadSessions admits, asks consent, parks and ends
+    // them), and the upload state they move.
+    class UploadSessionsLink;
+    std::unique_ptr<rvsvg::UploadSessions> makeUploadSessions();
     void endUploadSession(UploadOutcome outcome, const QString &reason);
     void dispatchUploadSession();
     bool takeUploadSdGate(QString *whyNot);
     void setUploadState(UploadState state);
-    void invalidateOverwriteConsent(const QString &reason);
     void disarmAutoPlot();
     void retriggerUpload();
     void failUploadOnLinkLoss(const QString &reason);
-    bool uploadSessionOutlivedItsUpload() const;
     // A failure after dispatch: the error text, the state Error, the signals.
     void failUpload(const QString &message, bool emitUploadError);
     void setLastUploadError(const QString &message);
@@ -876,7 +863,7 @@ private:
 
     // Members are declared in the order the link is built; the destructor
     // takes them down in reverse.
-    QTimer m_autoPlotKickTimer;
+    const std::unique_ptr<rvsvg::UploadSessions> m_sessions;
 
     Tuning m_tuning;
     QPointer<JSettings> m_settings;
@@ -926,7 +913,6 @@ private:
     UploadState m_uploadState = UploadState::Idle;
 
     std::unique_ptr<rvsvg::PlotStarter> m_plotStarter;
-    QString m_pendingAutoPlotFile;
 
     struct ConfirmationWatch
     {
@@ -964,31 +950,20 @@ private:
 
     // The link's timers, in the order they are built. Those whose handlers
     // belong to uploads and the USB link are configured here and connected
-    // by that behaviour: auto-plot kick, auto-plot backstop, USB detection
-    // time-out and USB status poll.
-    QTimer m_autoPlotBackstopTimer;
+    // by that behaviour: USB detection time-out and USB status poll.
     QTimer m_usbDetectionTimeoutTimer;
     QTimer m_usbStatusPollTimer;
     QTimer m_linkStatusPollTimer;
     QTimer m_machinePollA;
     QTimer m_machinePollB;
 
-    // Upload sessions.
-    rvsvg::UploadPreflight *m_uploadPreflight = nullptr;
-    quint64 m_lastUploadRequestId = 0;
-    std::optional<UploadSession> m_uploadSession;
-    std::optional<rvsvg::UploadRequest> m_parkedUploadRequest;
-    std::shared_ptr<rvsvg::SdOpToken> m_uploadSdToken;
+    // The upload the sessions run.
     QString m_uploadTargetRelDir;
-    bool m_autoTriggerPlotRequested = false;
     bool m_autoUploadRequested = false;
     QString m_lastUploadError;
     bool m_uploadSucceeded = false;
     bool m_uploadVerified = false;
     QString m_unverifiedReason;
-    bool m_lastReplacedExisting = false;
-    bool m_lastOverwriteUnchecked = false;
-    bool m_uploadSessionIsUsb = true;
     float m_uploadPercent = -1.0f;
     QString m_uploadSdRelName;
     QString m_uploadedCardName;

@@ -5,6 +5,7 @@
 #include "plotter/NetworkingLog.h"
 #include "plotter/PlotStarter.h"
 #include "plotter/SdCardFiles.h"
+#include "plotter/UploadSessions.h"
 #include "settings/JSettings.h"
 
 using rvsvg::PlotStartOrigin;
@@ -54,12 +55,7 @@ public:
     }
     void endUploadSessionOf(quint64 attemptId, int outcome, const QString &reason) override
     {
-        if (!m.m_uploadSession || m.m_uploadSession->plotAttemptId != attemptId)
-            return;
-        if (outcome == int(PlotStartOutcome::Started))
-            m.endUploadSession(UploadOutcome::Completed, QString());
-        else
-            m.endUploadSession(UploadOutcome::Inconclusive, reason);
+        m.m_sessions->endForPlotAttempt(attemptId, outcome == int(PlotStartOutcome::Started), reason);
     }
     void replayDeferredChannelLoss() override { m.replayDeferredChannelLoss(); }
 
@@ -118,20 +114,19 @@ int JNetworkManager::plotStartWindowRemainingMs() const
 
 void JNetworkManager::checkAutoPlot()
 {
-    if (!m_autoTriggerPlotRequested)
+    if (!autoTriggerPlotRequested())
         return;
     if (m_uploadState != UploadState::Idle && m_uploadState != UploadState::Completing)
         return;
     if (m_fileTransferInProgress || m_uploadedCardName.isEmpty() || !m_uploadVerified)
         return;
     setAutoTriggerPlotRequested(false);
-    m_pendingAutoPlotFile = m_uploadedCardName;
-    m_autoPlotKickTimer.start(m_tuning.autoPlotKickMs);
+    m_sessions->armAutoPlotKick(m_uploadedCardName);
 }
 
 void JNetworkManager::onAutoPlotKickFire()
 {
-    const QString name = std::exchange(m_pendingAutoPlotFile, QString());
+    const QString name = m_sessions->takeAutoPlotFile();
     if (name.isEmpty())
         return;
     qCInfo(logNetworking).noquote() << "auto-plot: requesting plot start for" << name;
@@ -140,10 +135,7 @@ void JNetworkManager::onAutoPlotKickFire()
         endUploadSession(UploadOutcome::Inconclusive, result.reason);
         return;
     }
-    if (m_uploadSession) {
-        m_uploadSession->plotAttemptId = result.attemptId;
-        m_autoPlotBackstopTimer.stop();
-    }
+    m_sessions->autoPlotAccepted(result.attemptId);
     Q_EMIT autoPlotTriggered(name, result.attemptId);
 }
 

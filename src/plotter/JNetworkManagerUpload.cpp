@@ -7,6 +7,7 @@
 #include "plotter/NetworkingLog.h"
 #include "plotter/PlotStarter.h"
 #include "plotter/UploadPreflight.h"
+#include "plotter/UploadSessions.h"
 #include "plotter/UploadVerifier.h"
 #include "plotter/WifiProvisioning.h"
 #include "plotter/WifiUpload.h"
@@ -23,28 +24,154 @@ template <typename E> QString enumKey(E value)
     return QString::fromLatin1(QMetaEnum::fromType<E>().valueToKey(int(value)));
 }
 
+rvsvg::UploadSessions::Entered sessionEntry(JNetworkManager::UploadState state)
+{
+    using Entered = rvsvg::UploadSessions::Entered;
+    using State = JNetworkManager::UploadState;
+    switch (state) {
+    case State::Idle:
+        return Entered::Idle;
+    case State::WaitingForMachine:
+        return Entered::WaitingForMachine;
+    case State::Completing:
+        return Entered::Completing;
+    case State::Error:
+        return Entered::Error;
+    case State::Resetting:
+        return Entered::Resetting;
+    default:
+        return Entered::Other;
+    }
+}
+
 }  // namespace
+
+static_assert(int(JNetworkManager::UploadSessionPhase::AwaitingAutoPlot)
+    == int(rvsvg::UploadSessions::Phase::AwaitingAutoPlot));
+static_assert(int(JNetworkManager::UploadOutcome::Declined) == int(rvsvg::UploadSessions::Outcome::Declined));
+
+// What the upload sessions ask of the link.
+class JNetworkManager::UploadSessionsLink final : public rvsvg::UploadSessions::Link
+{
+public:
+    explicit UploadSessionsLink(JNetworkManager &manager)
+        : m(manager)
+    { }
+
+    const rvsvg::LinkTuning &tuning() const override { return m.m_tuning; }
+    quint64 connectionGeneration() const override { return m.m_connectionGeneration; }
+    QList<rvsvg::SdReservation> sdReservations(const QUuid &jobId) const override
+    {
+        return m.sdReservations(jobId);
+    }
+    bool usbOpen() const override { return m.m_serialOpen; }
+    int resolvedTransport() const override
+    {
+        return m.m_uploadTransportResolver ? m.m_uploadTransportResolver() : -1;
+    }
+    bool uploadIdle() const override
+    {
+        return !m.m_fileTransferInProgress && !m.m_verifier->isVerifying() && !m.m_verifier->isDeferred()
+            && !m.m_wifiUpload->isPosting() && !m.m_wifiUpload->isWaitingForAdmission()
+            && (m.m_uploadState == UploadState::Idle || m.m_uploadState == UploadState::Error);
+    }
+    QString uploadActivityText() const override
+    {
+        return QStringLiteral("uploadState= %1 transfer= %2 admission= false verify= %3 reply= false")
+            .arg(enumKey(m.m_uploadState),
+                m.m_fileTransferInProgress ? QStringLiteral("true") : QStringLiteral("false"),
+                m.m_verifier->isVerifying() ? QStringLiteral("true") : QStringLiteral("false"));
+    }
+    bool uploadSucceeded() const override { return m.m_uploadSucceeded; }
+    rvsvg::SdOperationOwner &sdOperationOwner() override { return m.m_sdOperationOwner; }
+    QString lastUploadError() const override { return m.m_lastUploadError; }
+    quint64 pendingPlotAttemptId() const override { return m.m_plotStarter->attempt().attemptId; }
+
+    void adoptRequest(const UploadRequest &request) override
+    {
+        const QString file = rvsvg::localUploadPath(request.sourcePath);
+        if (file != m.m_uploadFile) {
+            m.m_uploadFile = file;
+            Q_EMIT m.uploadVerifySkippedForSizeChanged();
+        }
+        m.m_uploadTargetRelDir = request.destRelDir;
+    }
+    void dropAutoUploadRequest() override { m.setAutoUploadRequested(false); }
+    void dispatch() override { m.dispatchUploadSession(); }
+    void request(const UploadRequest &request) override { m.requestUpload(request); }
+    void retryLastFile() override { m.testUploadFile(); }
+    void cancelActiveOperation() override { m.cancelActiveOperation(); }
+    void settlePendingPlotStartOnCancel(quint64 attemptId) override
+    {
+        m.settlePendingPlotStartOnCancel(attemptId);
+    }
+    void autoPlotKickDue() override { m.onAutoPlotKickFire(); }
+    void autoPlotRequestedChanged(bool requested) override
+    {
+        Q_EMIT m.autoTriggerPlotRequestedChanged(requested);
+    }
+    void sessionStarted(quint64 id) override
+    {
+        Q_EMIT m.uploadSessionIdChanged();
+        Q_EMIT m.uploadSessionStarted(id);
+    }
+    void requestRefused(quint64 id, const QString &reason) override
+    {
+        Q_EMIT m.uploadRequestRefused(id, reason);
+    }
+    void consentRequired(quint64 id, const QString &destRelPath, bool listingTrustworthy) override
+    {
+        Q_EMIT m.uploadOverwriteConfirmationRequired(id, destRelPath, listingTrustworthy);
+    }
+    void consentDismissed(quint64 id) override { Q_EMIT m.uploadConfirmationDismissed(id); }
+    void sessionFinished(quint64 id, int outcome, const QString &reason) override
+    {
+        Q_EMIT m.uploadSessionIdChanged();
+        Q_EMIT m.uploadSessionFinished(id, outcome, reason);
+    }
+    void replayDeferredChannelLoss() override { m.replayDeferredChannelLoss(); }
+
+private:
+    JNetworkManager &m;
+};
+
+std::unique_ptr<rvsvg::UploadSessions> JNetworkManager::makeUploadSessions()
+{
+    return std::make_unique<rvsvg::UploadSessions>(std::make_unique<UploadSessionsLink>(*this));
+}
 
 void JNetworkManager::bumpConnectionGeneration()
 {
     ++m_connectionGeneration;
-    invalidateOverwriteConsent(tr("The connection to the plotter changed, so the file was not replaced."));
-}
-
-void JNetworkManager::invalidateOverwriteConsent(const QString &reason)
-{
-    if (!m_uploadSession || m_uploadSession->phase != UploadSessionPhase::AwaitingConsent)
-        return;
-    qCInfo(logNetworking).noquote() << "upload session" << m_uploadSession->id
-                                    << "overwrite consent invalidated:" << reason;
-    endUploadSession(UploadOutcome::Cancelled, reason);
+    m_sessions->invalidateConsent(tr("The connection to the plotter changed, so the file was not replaced."));
 }
 
 std::optional<JNetworkManager::UploadSessionPhase> JNetworkManager::uploadSessionPhase() const
 {
-    if (!m_uploadSession)
+    const std::optional<rvsvg::UploadSessions::Phase> phase = m_sessions->phase();
+    if (!phase)
         return std::nullopt;
-    return m_uploadSession->phase;
+    return UploadSessionPhase(int(*phase));
+}
+
+quint64 JNetworkManager::uploadSessionId() const
+{
+    return m_sessions->currentId();
+}
+
+bool JNetworkManager::uploadSessionIsWifi() const
+{
+    return !m_sessions->lastWasUsb();
+}
+
+bool JNetworkManager::lastUploadReplacedExisting() const
+{
+    return m_sessions->lastReplacedExisting();
+}
+
+bool JNetworkManager::lastUploadOverwriteUnchecked() const
+{
+    return m_sessions->lastOverwriteUnchecked();
 }
 
 QString JNetworkManager::uploadStateMessage() const
@@ -121,12 +248,14 @@ void JNetworkManager::setAutoUploadRequested(bool requested)
     Q_EMIT autoUploadRequestedChanged(requested);
 }
 
+bool JNetworkManager::autoTriggerPlotRequested() const
+{
+    return m_sessions->autoPlotRequested();
+}
+
 void JNetworkManager::setAutoTriggerPlotRequested(bool requested)
 {
-    if (requested == m_autoTriggerPlotRequested)
-        return;
-    m_autoTriggerPlotRequested = requested;
-    Q_EMIT autoTriggerPlotRequestedChanged(requested);
+    m_sessions->setAutoPlotRequested(requested);
 }
 
 void JNetworkManager::setLastUploadError(const QString &message)
@@ -153,234 +282,14 @@ quint64 JNetworkManager::requestUploadFromMap(const QVariantMap &request)
     return requestUpload(rvsvg::uploadRequestFromMap(request));
 }
 
-bool JNetworkManager::uploadSessionOutlivedItsUpload() const
-{
-    return m_uploadSession && m_uploadSession->phase == UploadSessionPhase::Dispatched
-        && !m_fileTransferInProgress && !m_verifier->isVerifying() && !m_verifier->isDeferred()
-        && !m_wifiUpload->isPosting() && !m_wifiUpload->isWaitingForAdmission()
-        && !m_autoPlotBackstopTimer.isActive()
-        && (m_uploadState == UploadState::Idle || m_uploadState == UploadState::Error);
-}
-
 quint64 JNetworkManager::requestUpload(UploadRequest request)
 {
-    const quint64 id = ++m_lastUploadRequestId;
-    if (uploadSessionOutlivedItsUpload()) {
-        qCWarning(logNetworking).noquote() << "upload session" << m_uploadSession->id
-                                           << "outlived its upload (uploadState=" << enumKey(m_uploadState)
-                                           << "transfer=" << m_fileTransferInProgress << "admission=" << false
-                                           << "verify=" << m_verifier->isVerifying() << "reply=" << false
-                                           << ") -- reaping it so request" << id << "can proceed";
-        endUploadSession(
-            UploadOutcome::Failed, QStringLiteral("internal: upload session outlived its upload"));
-    }
-    if (m_uploadSession) {
-        const QString name = m_uploadSession->request.destBasename;
-        refuseUploadRequest(id,
-            m_uploadSession->phase == UploadSessionPhase::AwaitingConsent
-                ? tr("Answer the question about replacing %1 first, then try again.").arg(name)
-                : tr("Still uploading %1. Wait for it to finish, then try again.").arg(name));
-        return id;
-    }
-    QString blocked = replaceBlockedReason(request);
-    if (blocked.isEmpty()) {
-        const QString basename = request.destBasename.isEmpty()
-            ? rvsvg::lastPathComponent(rvsvg::localUploadPath(request.sourcePath))
-            : request.destBasename;
-        blocked = rvsvg::unusableCardPathReason(request.destRelDir, basename);
-    }
-    if (!blocked.isEmpty()) {
-        setAutoUploadRequested(false);
-        refuseUploadRequest(id, blocked);
-        return id;
-    }
-    beginUploadSession(id, request);
-
-    bool usb = request.transport == rvsvg::RequestedTransport::Usb;
-    if (request.transport == rvsvg::RequestedTransport::Auto) {
-        usb = m_serialOpen;
-        const int resolved = m_uploadTransportResolver ? m_uploadTransportResolver() : -1;
-        if (resolved == 0)
-            usb = true;
-        else if (resolved == 1)
-            usb = false;
-    }
-    m_uploadSession->usb = usb;
-    m_uploadSessionIsUsb = usb;
-
-    if (m_uploadPreflight) {
-        m_uploadPreflight->start(id, m_uploadSession->destRelPath);
-    } else {
-        qCWarning(logNetworking).noquote()
-            << "upload session" << id << "has no preflight; dispatching unchecked";
-        m_uploadSession->overwriteUnchecked = true;
-        m_uploadSession->phase = UploadSessionPhase::Dispatched;
-        dispatchUploadSession();
-    }
-    return id;
-}
-
-void JNetworkManager::refuseUploadRequest(quint64 id, const QString &reason)
-{
-    qCWarning(logNetworking).noquote() << "upload request" << id << "refused:" << reason;
-    QTimer::singleShot(0, this, [this, id, reason] { Q_EMIT uploadRequestRefused(id, reason); });
-}
-
-QString JNetworkManager::replaceBlockedReason(const UploadRequest &request) const
-{
-    if (!m_sdReservations)
-        return {};
-    // Queued jobs hold names, not folders: the same name elsewhere on the card collides too.
-    const QString name = request.destBasename.isEmpty() ? rvsvg::lastPathComponent(request.sourcePath)
-                                                        : request.destBasename;
-    if (name.isEmpty())
-        return {};
-    const QList<rvsvg::SdReservation> reservations = m_sdReservations(request.jobId);
-    const auto counts = [&](const rvsvg::SdReservation &entry) {
-        return rvsvg::lastPathComponent(entry.fileName) == name
-            && (request.jobId.isNull() || entry.jobId != request.jobId);
-    };
-    for (const rvsvg::SdReservation &entry : reservations) {
-        if (entry.hold == rvsvg::SdReservation::Hold::InUse && counts(entry)) {
-            return entry.plotting ? tr("\"%1\" is plotting now and can't be replaced.").arg(name)
-                                  : tr("\"%1\" is being uploaded now and can't be replaced.").arg(name);
-        }
-    }
-    for (const rvsvg::SdReservation &entry : reservations) {
-        if (counts(entry))
-            return tr("\"%1\" is waiting in the queue. Remove it from the queue or rename the file.")
-                .arg(name);
-    }
-    return {};
-}
-
-void JNetworkManager::beginUploadSession(quint64 id, const UploadRequest &request)
-{
-    m_parkedUploadRequest.reset();
-    UploadSession session;
-    session.id = id;
-    session.request = request;
-    if (session.request.destBasename.isEmpty())
-        session.request.destBasename = rvsvg::lastPathComponent(request.sourcePath);
-    session.destRelPath = request.destRelDir.isEmpty()
-        ? session.request.destBasename
-        : request.destRelDir + QLatin1Char('/') + session.request.destBasename;
-    const bool keepsConfirmation
-        = request.overwrite == OverwritePolicy::ReplaceConfirmed && !request.jobId.isNull();
-    if (!keepsConfirmation) {
-        const OverwritePolicy decided = rvsvg::overwritePolicyForOrigin(request.origin);
-        if (decided != request.overwrite) {
-            qCInfo(logNetworking).noquote()
-                << "upload session" << id << "overwrite policy is decided at admission (origin"
-                << rvsvg::uploadOriginText(request.origin) << ") -- caller asked for"
-                << rvsvg::overwritePolicyText(request.overwrite) << "and gets"
-                << rvsvg::overwritePolicyText(decided);
-        }
-        session.request.overwrite = decided;
-    }
-    session.connectionGeneration
-        = request.connectionGeneration != 0 ? request.connectionGeneration : m_connectionGeneration;
-    m_lastReplacedExisting = false;
-    m_lastOverwriteUnchecked = false;
-    m_uploadSession = session;
-
-    const QString file = rvsvg::localUploadPath(request.sourcePath);
-    if (file != m_uploadFile) {
-        m_uploadFile = file;
-        Q_EMIT uploadVerifySkippedForSizeChanged();
-    }
-    m_uploadTargetRelDir = request.destRelDir;
-    setAutoTriggerPlotRequested(request.autoPlot);
-    qCInfo(logNetworking).noquote() << "upload session" << id << "admitted:"
-                                    << "dest=" << session.destRelPath
-                                    << "origin=" << rvsvg::uploadOriginText(request.origin)
-                                    << "transport=" << rvsvg::requestedTransportText(request.transport)
-                                    << "autoPlot=" << request.autoPlot
-                                    << "overwrite=" << rvsvg::overwritePolicyText(session.request.overwrite)
-                                    << "connGen=" << session.connectionGeneration;
-    Q_EMIT uploadSessionIdChanged();
-    Q_EMIT uploadSessionStarted(id);
-}
-
-void JNetworkManager::onUploadPreflightFinished(
-    quint64 sessionId, bool collision, bool unchecked, quint64 listingId)
-{
-    if (!m_uploadSession || m_uploadSession->id != sessionId)
-        return;
-    UploadSession &session = *m_uploadSession;
-    if (session.phase != UploadSessionPhase::Preflight) {
-        qCWarning(logNetworking).noquote() << "UploadPreflight verdict for session" << sessionId
-                                           << "arrived with the session already past Preflight; ignoring";
-        return;
-    }
-    session.replacedExisting = collision;
-    session.overwriteUnchecked = unchecked;
-    session.listingId = listingId;
-    qCInfo(logNetworking).noquote() << "upload session" << sessionId << "preflight done:"
-                                    << "dest=" << session.destRelPath << "replacedExisting=" << collision
-                                    << "overwriteUnchecked=" << unchecked << "listingId=" << listingId;
-    if (session.request.overwrite == OverwritePolicy::AskUser && (collision || unchecked)) {
-        if (session.connectionGeneration != m_connectionGeneration) {
-            qCWarning(logNetworking).noquote()
-                << "upload session" << sessionId << "would need consent but the connection changed during the"
-                << "preflight (session gen" << session.connectionGeneration << "vs" << m_connectionGeneration
-                << ") -- cancelling instead of asking";
-            endUploadSession(UploadOutcome::Cancelled,
-                tr("The connection to the plotter changed before the upload could be confirmed."));
-            return;
-        }
-        session.phase = UploadSessionPhase::AwaitingConsent;
-        qCInfo(logNetworking).noquote()
-            << "upload session" << sessionId << "is awaiting overwrite consent for" << session.destRelPath
-            << "listingTrustworthy=" << !unchecked;
-        Q_EMIT uploadOverwriteConfirmationRequired(sessionId, session.destRelPath, !unchecked);
-        return;
-    }
-    if (session.request.overwrite == OverwritePolicy::ReplaceConfirmed) {
-        const QString reason = replaceBlockedReason(session.request);
-        if (!reason.isEmpty()) {
-            qCWarning(logNetworking).noquote()
-                << "upload session" << sessionId << "replacement refused before dispatch --" << reason;
-            endUploadSession(UploadOutcome::Cancelled, reason);
-            return;
-        }
-    }
-    session.phase = UploadSessionPhase::Dispatched;
-    dispatchUploadSession();
+    return m_sessions->request(std::move(request));
 }
 
 void JNetworkManager::confirmUploadOverwrite(quint64 id)
 {
-    if (!m_uploadSession || m_uploadSession->id != id)
-        return;
-    UploadSession &session = *m_uploadSession;
-    if (session.phase != UploadSessionPhase::AwaitingConsent) {
-        qCWarning(logNetworking).noquote()
-            << "confirmUploadOverwrite: session" << id << "is not awaiting consent"
-            << "(phase" << enumKey(session.phase) << "); ignoring";
-        return;
-    }
-    const QString reason = replaceBlockedReason(session.request);
-    if (!reason.isEmpty()) {
-        qCWarning(logNetworking).noquote()
-            << "confirmUploadOverwrite: session" << id << "refused on revalidation --" << reason;
-        endUploadSession(UploadOutcome::Cancelled, reason);
-        return;
-    }
-    if (session.connectionGeneration != m_connectionGeneration) {
-        qCWarning(logNetworking).noquote()
-            << "confirmUploadOverwrite: session" << id << "is stale (gen" << session.connectionGeneration
-            << "vs" << m_connectionGeneration << ") -- cancelling instead of uploading";
-        endUploadSession(UploadOutcome::Cancelled,
-            tr("The connection to the plotter changed while the confirmation was open, so the file was not "
-               "replaced."));
-        return;
-    }
-    qCInfo(logNetworking).noquote() << "upload session" << id << "overwrite confirmed; replacing"
-                                    << session.destRelPath;
-    session.phase = UploadSessionPhase::Dispatched;
-    Q_EMIT uploadConfirmationDismissed(id);
-    dispatchUploadSession();
+    m_sessions->confirmOverwrite(id);
 }
 
 void JNetworkManager::failUpload(const QString &message, bool emitUploadError)
@@ -396,9 +305,10 @@ void JNetworkManager::failUpload(const QString &message, bool emitUploadError)
 
 void JNetworkManager::dispatchUploadSession()
 {
-    if (!m_uploadSession)
+    const rvsvg::UploadSessions::Session *session = m_sessions->current();
+    if (!session)
         return;
-    const bool usb = m_uploadSession->usb;
+    const bool usb = session->usb;
     if ((!usb || m_serialOpen) && machineState() != MachineState::Idle) {
         m_lastUploadError = uploadBlockedReason();
         m_uploadSucceeded = false;
@@ -432,12 +342,12 @@ void JNetworkManager::dispatchUploadSession()
     }
     m_verifier->setSource(hex, QFileInfo(m_uploadFile).size());
     if (!usb) {
-        startWifiTransfer(m_uploadFile, m_uploadSession->destRelPath);
+        startWifiTransfer(m_uploadFile, session->destRelPath);
         return;
     }
-    setUploadSdRelName(m_uploadSession->destRelPath, true);
-    const QString command
-        = QStringLiteral("$Xmodem/Receive=/sd/") + m_uploadSession->destRelPath + QLatin1Char('\n');
+    const QString destRelPath = session->destRelPath;
+    setUploadSdRelName(destRelPath, true);
+    const QString command = QStringLiteral("$Xmodem/Receive=/sd/") + destRelPath + QLatin1Char('\n');
     setUploadPercent(0);
     setLastUploadError(QString());
     sendUsbCommand(command, UsbTransferStart);
@@ -445,67 +355,13 @@ void JNetworkManager::dispatchUploadSession()
 
 bool JNetworkManager::takeUploadSdGate(QString *whyNot)
 {
-    if (m_uploadSdToken && m_uploadSdToken->isLive()) {
-        qCWarning(logNetworking).noquote() << "upload gate: refusing a second upload start"
-                                           << "while one is still held";
-        *whyNot = tr("Another upload is still finishing. Wait for it to complete, then try again.");
-        return false;
-    }
-    QString reason;
-    rvsvg::SdOpToken token = m_sdOperationOwner.tryAcquire(rvsvg::SdOpKind::Upload, &reason);
-    if (!token.isLive()) {
-        qCWarning(logNetworking).noquote() << "upload could not take the SD gate:" << reason;
-        *whyNot = reason;
-        return false;
-    }
-    m_uploadSdToken = std::make_shared<rvsvg::SdOpToken>(std::move(token));
-    whyNot->clear();
-    return true;
+    return m_sessions->takeSdGate(whyNot);
 }
 
 void JNetworkManager::setUploadState(UploadState state)
 {
     Q_EMIT canStartPlotChanged();
-    if (state == UploadState::Idle || state == UploadState::Completing || state == UploadState::Error
-        || state == UploadState::Resetting) {
-        if (m_uploadSdToken)
-            m_uploadSdToken->release();
-        m_uploadSdToken.reset();
-    }
-    if (m_uploadSession) {
-        switch (state) {
-        case UploadState::Idle:
-            endUploadSession(UploadOutcome::Cancelled, tr("The upload returned to idle before it finished."));
-            break;
-        case UploadState::WaitingForMachine:
-            m_parkedUploadRequest = m_uploadSession->request;
-            endUploadSession(UploadOutcome::Inconclusive, tr("Waiting for the plotter to be ready."));
-            break;
-        case UploadState::Completing:
-            if (m_uploadSucceeded && m_autoTriggerPlotRequested) {
-                m_uploadSession->phase = UploadSessionPhase::AwaitingAutoPlot;
-                m_autoPlotBackstopTimer.start(m_tuning.autoPlotSettleMs);
-            } else if (m_uploadSucceeded) {
-                endUploadSession(UploadOutcome::Completed, QString());
-            } else {
-                endUploadSession(UploadOutcome::Cancelled,
-                    m_lastUploadError.isEmpty() ? tr("Upload cancelled") : m_lastUploadError);
-            }
-            break;
-        case UploadState::Error:
-            endUploadSession(
-                UploadOutcome::Failed, m_lastUploadError.isEmpty() ? tr("Upload failed") : m_lastUploadError);
-            break;
-        case UploadState::Resetting:
-            m_parkedUploadRequest = m_uploadSession->request;
-            endUploadSession(UploadOutcome::Cancelled, tr("Restarting the plotter to retry the upload."));
-            break;
-        default:
-            break;
-        }
-    }
-    if (state == UploadState::Error || state == UploadState::Idle)
-        m_parkedUploadRequest.reset();
+    m_sessions->uploadStateEntered(sessionEntry(state));
     if (state == m_uploadState)
         return;
     trace(QStringLiteral("Upload"), QStringLiteral("uploadState"),
@@ -552,53 +408,20 @@ void JNetworkManager::setUploadState(UploadState state)
 
 void JNetworkManager::endUploadSession(UploadOutcome outcome, const QString &reason)
 {
-    if (!m_uploadSession)
-        return;
-    const UploadSession session = *m_uploadSession;
-    if (session.phase == UploadSessionPhase::AwaitingConsent) {
-        m_uploadSession->phase = UploadSessionPhase::Dispatched;
-        Q_EMIT uploadConfirmationDismissed(session.id);
-    }
-    m_lastReplacedExisting = session.replacedExisting;
-    m_lastOverwriteUnchecked = session.overwriteUnchecked;
-    m_uploadSession.reset();
-    m_autoPlotBackstopTimer.stop();
-    const bool reachedDispatch = session.phase == UploadSessionPhase::Dispatched
-        || session.phase == UploadSessionPhase::AwaitingAutoPlot;
-    if (!reachedDispatch)
-        setAutoUploadRequested(false);
-    if (m_uploadPreflight)
-        m_uploadPreflight->reset();
-    qCInfo(logNetworking).noquote() << "upload session" << session.id << "finished:"
-                                    << "outcome=" << int(outcome)
-                                    << "replacedExisting=" << session.replacedExisting
-                                    << "overwriteUnchecked=" << session.overwriteUnchecked
-                                    << "reason=" << reason;
-    const int emitted
-        = outcome == UploadOutcome::Completed ? (session.replacedExisting ? 1 : 0) : int(outcome);
-    Q_EMIT uploadSessionIdChanged();
-    Q_EMIT uploadSessionFinished(session.id, emitted, reason);
-    replayDeferredChannelLoss();
+    m_sessions->end(rvsvg::UploadSessions::Outcome(int(outcome)), reason);
 }
 
 void JNetworkManager::disarmAutoPlot()
 {
     setAutoTriggerPlotRequested(false);
     m_uploadSdRelName.clear();
-    m_autoPlotKickTimer.stop();
+    m_sessions->stopAutoPlotKick();
     m_transfer->stopPoll();
 }
 
 void JNetworkManager::retriggerUpload()
 {
-    if (m_uploadSession && !uploadSessionOutlivedItsUpload())
-        return;
-    if (m_parkedUploadRequest) {
-        const UploadRequest request = *std::exchange(m_parkedUploadRequest, std::nullopt);
-        requestUpload(request);
-        return;
-    }
-    testUploadFile();
+    m_sessions->retrigger();
 }
 
 void JNetworkManager::testUploadFile()
@@ -610,7 +433,7 @@ void JNetworkManager::testUploadFile()
     UploadRequest request;
     request.sourcePath = m_uploadFile;
     request.destRelDir = m_uploadTargetRelDir;
-    request.autoPlot = m_autoTriggerPlotRequested;
+    request.autoPlot = autoTriggerPlotRequested();
     requestUpload(request);
 }
 
@@ -638,29 +461,16 @@ void JNetworkManager::settlePendingPlotStartOnCancel(quint64 pendingAttemptId)
 
 void JNetworkManager::cancelUploadRequest(quint64 id)
 {
-    if (!m_uploadSession || m_uploadSession->id != id)
-        return;
-    const quint64 pending = m_plotStarter->attempt().attemptId;
-    if (m_uploadSession->phase == UploadSessionPhase::AwaitingConsent) {
-        setAutoUploadRequested(false);
-        endUploadSession(UploadOutcome::Declined, tr("Upload cancelled"));
-        settlePendingPlotStartOnCancel(pending);
-        return;
-    }
-    cancelActiveOperation();
-    if (m_uploadSession && m_uploadSession->id == id)
-        endUploadSession(UploadOutcome::Cancelled, tr("Upload cancelled"));
+    m_sessions->cancel(id);
 }
 
 void JNetworkManager::cancelActiveOperation()
 {
     const quint64 pending = m_plotStarter->attempt().attemptId;
-    if (m_uploadSession
-        && (m_uploadSession->phase == UploadSessionPhase::Preflight
-            || m_uploadSession->phase == UploadSessionPhase::AwaitingConsent)) {
+    if (m_sessions->beforeDispatch()) {
         qCInfo(logNetworking).noquote()
-            << "cancelActiveOperation: retiring upload session" << m_uploadSession->id << "in phase"
-            << enumKey(m_uploadSession->phase) << "-- nothing is on the wire for it yet";
+            << "cancelActiveOperation: retiring upload session" << m_sessions->currentId() << "in phase"
+            << enumKey(*uploadSessionPhase()) << "-- nothing is on the wire for it yet";
         m_lastUploadError = tr("Upload cancelled");
         endUploadSession(UploadOutcome::Cancelled, m_lastUploadError);
     } else if (m_serialOpen && m_fileTransferInProgress) {

@@ -9,6 +9,7 @@
 #include "plotter/NetworkingLog.h"
 #include "plotter/PortQuarantine.h"
 #include "plotter/UsbLink.h"
+#include "plotter/UploadSessions.h"
 #include "plotter/UsbSetupReadiness.h"
 #include "plotter/WifiIdentification.h"
 #include "plotter/XModemTransfer.h"
@@ -361,10 +362,7 @@ void JNetworkManager::queryFirmwareOfReopenedLink()
 
 bool JNetworkManager::uploadWaitsForLink() const
 {
-    const bool sessionWaits = m_uploadSession
-        && m_uploadSession->phase != UploadSessionPhase::AwaitingAutoPlot
-        && !uploadSessionOutlivedItsUpload();
-    return sessionWaits || m_parkedUploadRequest || m_uploadState == UploadState::Resetting;
+    return m_sessions->waitsForLink() || m_uploadState == UploadState::Resetting;
 }
 
 bool JNetworkManager::uploadLeavesLineFree() const
@@ -390,7 +388,7 @@ void JNetworkManager::initSerialConnection()
     // The file of a finished upload stays named; only an upload that still
     // waits makes this an upload's connection.
     const bool forUpload = !m_uploadFile.isEmpty() && uploadWaitsForLink();
-    if (forUpload && !m_autoTriggerPlotRequested && m_uploadState != UploadState::Completing)
+    if (forUpload && !autoTriggerPlotRequested() && m_uploadState != UploadState::Completing)
         setUploadState(UploadState::Connecting);
     m_uploadSucceeded = false;
     setLastUploadError(QString());

@@ -96,7 +96,7 @@ void JNetworkManager::finishVerify(bool ok, const QString &reason)
     m_unverifiedReason.clear();
     setUploadState(UploadState::Completing);
     Q_EMIT uploadCompleted(true);
-    if (m_autoTriggerPlotRequested) {
+    if (autoTriggerPlotRequested()) {
         qCInfo(logNetworking).noquote() << "finishVerify: auto-plot armed — post-upload"
                                         << "listing skipped; settle-to-Idle re-lists";
     } else {

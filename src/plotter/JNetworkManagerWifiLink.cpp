@@ -9,6 +9,7 @@
 #include "plotter/NetworkingLog.h"
 #include "plotter/PlotStarter.h"
 #include "plotter/SdCardFiles.h"
+#include "plotter/UploadSessions.h"
 #include "plotter/WifiChannel.h"
 #include "plotter/WifiIdentification.h"
 #include "plotter/WifiProbe.h"
@@ -292,7 +293,7 @@ void JNetworkManager::onWifiChannelClosed()
 
 bool JNetworkManager::channelLossMustWait() const
 {
-    return m_fileTransferInProgress || m_uploadSession || m_plotStarter->attempt().attemptId != 0
+    return m_fileTransferInProgress || m_sessions->active() || m_plotStarter->attempt().attemptId != 0
         || (m_uploadState != UploadState::Idle && m_uploadState != UploadState::Completing
             && m_uploadState != UploadState::Error);
 }

@@ -229,7 +229,7 @@ void JNetworkManager::startWifiUpload()
     request.destRelDir = m_uploadTargetRelDir;
     request.transport = rvsvg::RequestedTransport::Wifi;
     request.origin = rvsvg::UploadOrigin::Automation;
-    request.autoPlot = m_autoTriggerPlotRequested;
+    request.autoPlot = autoTriggerPlotRequested();
     request.overwrite = rvsvg::OverwritePolicy::ReplaceAndRecord;
     request.kind = rvsvg::UploadKind::GCode;
     requestUpload(request);

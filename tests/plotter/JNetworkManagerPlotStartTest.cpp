@@ -308,3 +308,25 @@ TEST_F(JNetworkManagerPlotStart, AutoPlotStartsTheVerifiedUploadAndEndsItsSessio
     QTest::qWait(300);
     EXPECT_EQ(triggered.size(), 1) << "one kick per upload";
 }
+
+TEST_F(JNetworkManagerPlotStart, AutoPlotThatNeverStartsEndsItsSessionInconclusive)
+{
+    JNetworkManager::Tuning tuning = manager.tuning();
+    tuning.autoPlotSettleMs = 400;
+    manager.setTuning(tuning);
+    QSignalSpy finished(&manager, &JNetworkManager::uploadSessionFinished);
+    QSignalSpy triggered(&manager, &JNetworkManager::autoPlotTriggered);
+    const quint64 id = manager.requestUploadFromMap(
+        {{"sourcePath", sourceFile(QStringLiteral("late.gcode"), 1500)}, {"autoPlot", true}});
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.uploadVerified(); }, 30000));
+    EXPECT_EQ(manager.uploadSessionPhase(), JNetworkManager::UploadSessionPhase::AwaitingAutoPlot);
+
+    // No status report arrives, so nothing kicks the plot: the wait gives up.
+    ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 1; }, 5000));
+    EXPECT_EQ(finished.at(0),
+        (QList<QVariant> {id, int(JNetworkManager::UploadOutcome::Inconclusive),
+            QStringLiteral("The upload finished but the plot did not start.")}));
+    EXPECT_TRUE(triggered.isEmpty());
+    EXPECT_EQ(manager.uploadSessionId(), 0u);
+    EXPECT_FALSE(manager.uploadSessionPhase().has_value());
+}
