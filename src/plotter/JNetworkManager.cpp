@@ -15,6 +15,7 @@
 #include "plotter/ReceivePath.h"
 #include "plotter/SdFilesModel.h"
 #include "plotter/UploadSessions.h"
+#include "plotter/UploadStatus.h"
 #include "plotter/UploadVerifier.h"
 #include "plotter/UsbLink.h"
 #include "plotter/UsbSetupReadiness.h"
@@ -37,6 +38,7 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     , m_transfer(makeXModemTransfer())
     , m_wifiChannel(makeWifiChannel())
     , m_plotStarter(makePlotStarter())
+    , m_uploadStatus(makeUploadStatus())
 {
     buildReceivePath();
     m_errors = std::make_unique<rvsvg::ConnectionErrorReport>([this] {
@@ -160,7 +162,7 @@ void JNetworkManager::wireUploads()
     connect(
         m_verifier.get(), &rvsvg::UploadVerifier::deferredDue, this, &JNetworkManager::startDeferredVerify);
     connect(&m_usbDetectionTimeoutTimer, &QTimer::timeout, this, [this] {
-        if (m_uploadState != UploadState::Connecting)
+        if (uploadState() != UploadState::Connecting)
             return;
         if (m_probe->state() == rvsvg::ProbeFsm::Probing) {
             m_usbDetectionTimeoutTimer.start(m_tuning.usbConnectTimeoutMs);
@@ -168,13 +170,13 @@ void JNetworkManager::wireUploads()
         }
         qCDebug(logNetworking) << "Connection timeout - no matching USB device found within"
                                << m_tuning.usbConnectTimeoutMs << "ms";
-        m_lastUploadError = tr("No plotter detected on USB.");
-        m_uploadSucceeded = false;
+        m_uploadStatus->setLastError(tr("No plotter detected on USB."));
+        m_uploadStatus->setSucceeded(false);
         setUploadState(UploadState::Error);
         Q_EMIT uploadErrorChanged();
     });
     connect(&m_usbStatusPollTimer, &QTimer::timeout, this, [this] {
-        if ((m_uploadState == UploadState::Connecting || m_uploadState == UploadState::WaitingForMachine)
+        if ((uploadState() == UploadState::Connecting || uploadState() == UploadState::WaitingForMachine)
             && m_serialOpen) {
             qCDebug(logNetworking) << "Status poll: sending ? query";
             sendUsbCommand(QStringLiteral("?\n"), UsbGeneral);

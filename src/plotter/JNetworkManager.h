@@ -53,6 +53,7 @@ class SdCardFiles;
 class SettingsReadBack;
 class UploadPreflight;
 class UploadSessions;
+class UploadStatus;
 class UploadVerifier;
 class UsbLink;
 class UsbSetupReadiness;
@@ -374,7 +375,7 @@ public:
     WifiProbeState wifiProbeState() const;
     int wifiProbeStateInt() const;
     WifiConnState wifiConnState() const;
-    UploadState uploadState() const { return m_uploadState; }
+    UploadState uploadState() const;
     bool isLinkStatusPollActive() const { return m_linkStatusPollTimer.isActive(); }
     int linkStatusPollRemainingMs() const { return m_linkStatusPollTimer.remainingTime(); }
 
@@ -540,32 +541,32 @@ public:
     // refusal follows on a later turn of the event loop.
     virtual quint64 requestUpload(rvsvg::UploadRequest request);
     void setAutoUploadRequested(bool requested);
-    bool autoUploadRequested() const { return m_autoUploadRequested; }
+    bool autoUploadRequested() const;
     bool autoTriggerPlotRequested() const;
     quint64 uploadSessionId() const;
     std::optional<UploadSessionPhase> uploadSessionPhase() const;
     QString uploadStateMessage() const;
-    bool isConnecting() const { return m_uploadState == UploadState::Connecting; }
-    bool isWaitingForMachine() const { return m_uploadState == UploadState::WaitingForMachine; }
-    bool isScanning() const { return m_uploadState == UploadState::Scanning; }
-    bool isCleanupPrompt() const { return m_uploadState == UploadState::CleanupPrompt; }
-    bool isCleaningUp() const { return m_uploadState == UploadState::Cleaning; }
-    bool isUploading() const { return m_uploadState == UploadState::Uploading; }
-    bool isVerifying() const { return m_uploadState == UploadState::Verifying; }
-    bool isUploadComplete() const { return m_uploadState == UploadState::Completing; }
-    bool hasUploadError() const { return m_uploadState == UploadState::Error; }
-    bool isResetting() const { return m_uploadState == UploadState::Resetting; }
+    bool isConnecting() const;
+    bool isWaitingForMachine() const;
+    bool isScanning() const;
+    bool isCleanupPrompt() const;
+    bool isCleaningUp() const;
+    bool isUploading() const;
+    bool isVerifying() const;
+    bool isUploadComplete() const;
+    bool hasUploadError() const;
+    bool isResetting() const;
     bool uploadActive() const;
-    bool uploadSucceeded() const { return m_uploadSucceeded; }
-    bool uploadUnverified() const { return !m_unverifiedReason.isEmpty(); }
-    bool uploadVerified() const { return m_uploadVerified; }
-    QString unverifiedReason() const { return m_unverifiedReason; }
+    bool uploadSucceeded() const;
+    bool uploadUnverified() const;
+    bool uploadVerified() const;
+    QString unverifiedReason() const;
     QString uploadFile() const { return m_uploadFile; }
-    QString lastUploadError() const { return m_lastUploadError; }
-    float uploadPercent() const { return m_uploadPercent; }
+    QString lastUploadError() const;
+    float uploadPercent() const;
     // Announced on every write, changed or not.
     void setUploadPercent(float percent);
-    QString uploadSdRelName() const { return m_uploadSdRelName; }
+    QString uploadSdRelName() const;
     bool lastUploadReplacedExisting() const;
     bool lastUploadOverwriteUnchecked() const;
     // The card file name of the last completed upload.
@@ -827,10 +828,9 @@ private:
     void disarmAutoPlot();
     void retriggerUpload();
     void failUploadOnLinkLoss(const QString &reason);
-    // A failure after dispatch: the error text, the state Error, the signals.
-    void failUpload(const QString &message, bool emitUploadError);
-    void setLastUploadError(const QString &message);
-    void setUploadSdRelName(const QString &name, bool notify);
+    // The upload's state as the UI reads it (UploadStatus).
+    class UploadStatusLink;
+    std::unique_ptr<rvsvg::UploadStatus> makeUploadStatus();
     void settlePendingPlotStartOnCancel(quint64 pendingAttemptId);
     void doResetAndRetryUpload();
     void closePortForRetry();
@@ -910,7 +910,6 @@ private:
     std::unique_ptr<rvsvg::WifiProbe> m_wifiProbe;
     std::unique_ptr<rvsvg::WifiIdentification> m_wifiIdentification;
     int m_defaultConfigChoice = 0;
-    UploadState m_uploadState = UploadState::Idle;
 
     std::unique_ptr<rvsvg::PlotStarter> m_plotStarter;
 
@@ -957,16 +956,8 @@ private:
     QTimer m_machinePollA;
     QTimer m_machinePollB;
 
-    // The upload the sessions run.
-    QString m_uploadTargetRelDir;
-    bool m_autoUploadRequested = false;
-    QString m_lastUploadError;
-    bool m_uploadSucceeded = false;
-    bool m_uploadVerified = false;
-    QString m_unverifiedReason;
-    float m_uploadPercent = -1.0f;
-    QString m_uploadSdRelName;
-    QString m_uploadedCardName;
+    // The state of the upload the sessions run.
+    const std::unique_ptr<rvsvg::UploadStatus> m_uploadStatus;
 
     // A transfer holds the line, over USB or Wi-Fi.
     bool m_fileTransferInProgress = false;

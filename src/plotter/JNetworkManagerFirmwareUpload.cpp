@@ -8,6 +8,7 @@
 #include "plotter/ControllerFileUpload.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/NetworkingLog.h"
+#include "plotter/UploadStatus.h"
 #include "settings/FirmwareConfigIndex.h"
 #include "settings/PlotterVersion.h"
 
@@ -24,11 +25,11 @@ public:
     void clearProgress() override { m.setUploadPercent(-1); }
     QString replyMalformed() override
     {
-        m.m_lastUploadError = JNetworkManager::tr("Malformed response from plotter");
+        m.m_uploadStatus->setLastError(JNetworkManager::tr("Malformed response from plotter"));
         m.setUploadState(UploadState::Error);
         Q_EMIT m.uploadErrorChanged();
         Q_EMIT m.uploadCompleted(false);
-        return m.m_lastUploadError;
+        return m.m_uploadStatus->lastError();
     }
     void configUploaded(const QString &fileName) override { m.setConfigFilename(fileName); }
 

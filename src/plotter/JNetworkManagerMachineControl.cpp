@@ -29,7 +29,7 @@ public:
     bool addressSet() const override { return m.m_settings; }
     QString urlPrefix() const override { return m.m_urlPrefix; }
     bool transferInProgress() const override { return m.m_fileTransferInProgress; }
-    bool uploadIdle() const override { return m.m_uploadState == UploadState::Idle; }
+    bool uploadIdle() const override { return m.uploadState() == UploadState::Idle; }
     bool statusPinQ() const override { return m.statusPinQ(); }
     rvsvg::MachineState machineState() const override { return m.machineState(); }
     QString machineStat() const override { return m.machineStat(); }

@@ -6,6 +6,7 @@
 #include "plotter/PlotStarter.h"
 #include "plotter/SdCardFiles.h"
 #include "plotter/UploadSessions.h"
+#include "plotter/UploadStatus.h"
 #include "settings/JSettings.h"
 
 using rvsvg::PlotStartOrigin;
@@ -116,12 +117,12 @@ void JNetworkManager::checkAutoPlot()
 {
     if (!autoTriggerPlotRequested())
         return;
-    if (m_uploadState != UploadState::Idle && m_uploadState != UploadState::Completing)
+    if (uploadState() != UploadState::Idle && uploadState() != UploadState::Completing)
         return;
-    if (m_fileTransferInProgress || m_uploadedCardName.isEmpty() || !m_uploadVerified)
+    if (m_fileTransferInProgress || m_uploadStatus->cardName().isEmpty() || !m_uploadStatus->verified())
         return;
     setAutoTriggerPlotRequested(false);
-    m_sessions->armAutoPlotKick(m_uploadedCardName);
+    m_sessions->armAutoPlotKick(m_uploadStatus->cardName());
 }
 
 void JNetworkManager::onAutoPlotKickFire()

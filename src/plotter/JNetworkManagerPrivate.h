@@ -7,6 +7,7 @@
 #include "plotter/SdCardFiles.h"
 #include "plotter/SettingsReadBack.h"
 #include "plotter/UploadRequest.h"
+#include "plotter/UploadStatus.h"
 #include "plotter/UsbLink.h"
 #include "plotter/WifiProvisioning.h"
 #include "settings/JSettings.h"
@@ -31,8 +32,8 @@ public:
     bool transferInProgress() const override { return m.m_fileTransferInProgress; }
     bool autoListingHeld() const override
     {
-        return m.m_fileTransferInProgress || m.m_uploadState == UploadState::Connecting
-            || m.m_uploadState == UploadState::WaitingForMachine || m.m_uploadState == UploadState::Uploading
+        return m.m_fileTransferInProgress || m.uploadState() == UploadState::Connecting
+            || m.uploadState() == UploadState::WaitingForMachine || m.uploadState() == UploadState::Uploading
             || m.m_usb->reprobePending();
     }
     bool sdJobActive() const override { return m.sdJobActive(); }
@@ -60,7 +61,7 @@ public:
     {
         m.m_uploadFile = request.sourcePath;
         Q_EMIT m.uploadVerifySkippedForSizeChanged();
-        m.m_autoUploadRequested = true;
+        m.m_uploadStatus->setAutoUploadRequested(true, false);
         m.requestUpload(request);
     }
 

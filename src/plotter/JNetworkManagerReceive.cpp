@@ -9,6 +9,7 @@
 #include "plotter/PlotStarter.h"
 #include "plotter/ReceivePath.h"
 #include "plotter/SdCardFiles.h"
+#include "plotter/UploadStatus.h"
 #include "plotter/UploadVerifier.h"
 #include "plotter/UsbLink.h"
 
@@ -103,13 +104,13 @@ public:
     void cardJobStopped() override
     {
         // A stopped job ends a wish to plot, except the one for the file now being uploaded.
-        if (m.m_uploadState != UploadState::Uploading && m.m_uploadState != UploadState::Completing)
+        if (m.uploadState() != UploadState::Uploading && m.uploadState() != UploadState::Completing)
             m.setAutoTriggerPlotRequested(false);
     }
     void cardJobEnded() override
     {
         m.m_cardFiles->relistAfterSdJob();
-        if (m.m_uploadState == UploadState::Completing && !m.m_fileTransferInProgress)
+        if (m.uploadState() == UploadState::Completing && !m.m_fileTransferInProgress)
             m.setUploadState(UploadState::Idle);
     }
     void busyStateReported() override
@@ -119,8 +120,8 @@ public:
     }
     void machineLeftIdle() override
     {
-        if (m.m_uploadState == UploadState::Connecting) {
-            m.m_lastUploadError = m.uploadBlockedReason();
+        if (m.uploadState() == UploadState::Connecting) {
+            m.m_uploadStatus->setLastError(m.uploadBlockedReason());
             m.setUploadState(UploadState::WaitingForMachine);
         }
     }
@@ -130,11 +131,11 @@ public:
             QTimer::singleShot(50, &m, &JNetworkManager::checkHomed);
         else
             m.checkHomed();
-        const bool waiting = m.m_uploadState == UploadState::WaitingForMachine;
-        const bool resumable = waiting || m.m_uploadState == UploadState::Connecting
-            || m.m_uploadState == UploadState::Resetting;
+        const bool waiting = m.uploadState() == UploadState::WaitingForMachine;
+        const bool resumable = waiting || m.uploadState() == UploadState::Connecting
+            || m.uploadState() == UploadState::Resetting;
         if (resumable && !m.m_fileTransferInProgress && !m.m_uploadFile.isEmpty()
-            && (m.m_autoUploadRequested || waiting))
+            && (m.m_uploadStatus->autoUploadRequested() || waiting))
             QTimer::singleShot(m.m_tuning.retriggerDelayMs, &m, &JNetworkManager::retriggerUpload);
         m.checkAutoPlot();
     }

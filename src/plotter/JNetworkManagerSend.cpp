@@ -3,6 +3,7 @@
 #include "plotter/ConnectionError.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/NetworkingLog.h"
+#include "plotter/UploadStatus.h"
 
 namespace {
 
@@ -50,7 +51,7 @@ bool JNetworkManager::sendUsbCommand(const QString &command, int commandType)
             const QString reason = uploadBlockedReason();
             qCWarning(logNetworking).noquote()
                 << "CRITICAL: XModem transfer blocked - machine not ready:" << reason;
-            failUpload(QStringLiteral("Cannot start transfer: ") + reason, true);
+            m_uploadStatus->fail(QStringLiteral("Cannot start transfer: ") + reason, true);
             return false;
         }
         qCInfo(logNetworking).noquote()
@@ -58,7 +59,7 @@ bool JNetworkManager::sendUsbCommand(const QString &command, int commandType)
             << "machineStatus=" << machineStat() << "fileTransferInProgress=" << m_fileTransferInProgress;
         QString whyNot;
         if (!takeUploadSdGate(&whyNot)) {
-            failUpload(whyNot, true);
+            m_uploadStatus->fail(whyNot, true);
             return false;
         }
         Q_EMIT initFileTransfer(command, m_uploadFile);

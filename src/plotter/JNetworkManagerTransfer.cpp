@@ -6,6 +6,7 @@
 #include "plotter/ConnectionError.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/NetworkingLog.h"
+#include "plotter/UploadStatus.h"
 #include "plotter/UploadVerifier.h"
 #include "plotter/XModemTransfer.h"
 
@@ -106,26 +107,26 @@ bool JNetworkManager::inPostTransferQuiet() const
 void JNetworkManager::onTransferComplete()
 {
     markTransferEnded();
-    m_uploadSucceeded = true;
+    m_uploadStatus->setSucceeded(true);
     setUploadState(UploadState::Verifying);
     setUploadPercent(100);
     m_transfer->releaseLine();
     disconnect(&m_usbChannel, &JUSBChannel::dataReceived, this, &JNetworkManager::onUsbDataReceived);
     connect(&m_usbChannel, &JUSBChannel::dataReceived, this, &JNetworkManager::onUsbDataReceived);
     dropPartialUsbLine();
-    m_uploadedCardName = lastCompletedUploadName();
+    m_uploadStatus->setCardName(lastCompletedUploadName());
     if (!firmwareSupportsVerification()) {
         finishVerify(true, QString());
         return;
     }
-    m_verifier->deferUsbVerify(QStringLiteral("/sd/") + m_uploadedCardName);
+    m_verifier->deferUsbVerify(QStringLiteral("/sd/") + m_uploadStatus->cardName());
 }
 
 void JNetworkManager::onTransferCancelled()
 {
     markTransferEnded();
-    m_uploadSucceeded = false;
-    if (!m_lastUploadError.isEmpty()) {
+    m_uploadStatus->setSucceeded(false);
+    if (!m_uploadStatus->lastError().isEmpty()) {
         setUploadState(UploadState::Error);
     } else {
         disarmAutoPlot();
@@ -139,7 +140,7 @@ void JNetworkManager::onTransferCancelled()
 
 void JNetworkManager::onXModemError(const QString &message)
 {
-    m_lastUploadError = message;
+    m_uploadStatus->setLastError(message);
     reportConnectionError(int(rvsvg::ConnectionError::Code::UsbXModemFailed), message, transportText(USB));
     Q_EMIT uploadError(message);
     Q_EMIT uploadErrorChanged();
@@ -181,24 +182,24 @@ void JNetworkManager::abortTransferOnPortLoss()
 {
     const bool transfer = m_fileTransferInProgress;
     const bool active = m_transfer->senderActive();
-    const bool wifiVerify = !transfer && m_uploadState == UploadState::Verifying && m_verifier->overWifi();
+    const bool wifiVerify = !transfer && uploadState() == UploadState::Verifying && m_verifier->overWifi();
     if (!(transfer && !active) && !wifiVerify)
         disarmAutoPlot();
     if (transfer && active) {
         qCWarning(logNetworking)
             << "SAFETY: File transfer in progress during disconnect - forcing immediate abort";
         const QString text = tr("USB connection lost during transfer");
-        m_lastUploadError = text;
+        m_uploadStatus->setLastError(text);
         m_transfer->silenceErrors();
         m_transfer->sender().forceAbortTransfer();
         if (m_fileTransferInProgress) {
             m_fileTransferInProgress = false;
-            m_uploadSucceeded = false;
+            m_uploadStatus->setSucceeded(false);
             setUploadState(UploadState::Error);
             setUploadPercent(-1);
             Q_EMIT uploadCompleted(false);
         } else {
-            m_uploadSucceeded = false;
+            m_uploadStatus->setSucceeded(false);
         }
         Q_EMIT uploadError(text);
         Q_EMIT uploadErrorChanged();
@@ -207,7 +208,7 @@ void JNetworkManager::abortTransferOnPortLoss()
         setAutoUploadRequested(false);
     if (transfer || wifiVerify)
         return;
-    switch (m_uploadState) {
+    switch (uploadState()) {
     case UploadState::Idle:
     case UploadState::Error:
         break;
@@ -217,7 +218,7 @@ void JNetworkManager::abortTransferOnPortLoss()
         break;
     default: {
         const QString text = tr("USB connection lost");
-        m_lastUploadError = text;
+        m_uploadStatus->setLastError(text);
         setUploadState(UploadState::Error);
         Q_EMIT uploadError(text);
         Q_EMIT uploadErrorChanged();

@@ -8,6 +8,7 @@
 #include "plotter/PlotStarter.h"
 #include "plotter/UploadPreflight.h"
 #include "plotter/UploadSessions.h"
+#include "plotter/UploadStatus.h"
 #include "plotter/UploadVerifier.h"
 #include "plotter/WifiProvisioning.h"
 #include "plotter/WifiUpload.h"
@@ -73,18 +74,18 @@ public:
     {
         return !m.m_fileTransferInProgress && !m.m_verifier->isVerifying() && !m.m_verifier->isDeferred()
             && !m.m_wifiUpload->isPosting() && !m.m_wifiUpload->isWaitingForAdmission()
-            && (m.m_uploadState == UploadState::Idle || m.m_uploadState == UploadState::Error);
+            && (m.uploadState() == UploadState::Idle || m.uploadState() == UploadState::Error);
     }
     QString uploadActivityText() const override
     {
         return QStringLiteral("uploadState= %1 transfer= %2 admission= false verify= %3 reply= false")
-            .arg(enumKey(m.m_uploadState),
+            .arg(enumKey(m.uploadState()),
                 m.m_fileTransferInProgress ? QStringLiteral("true") : QStringLiteral("false"),
                 m.m_verifier->isVerifying() ? QStringLiteral("true") : QStringLiteral("false"));
     }
-    bool uploadSucceeded() const override { return m.m_uploadSucceeded; }
+    bool uploadSucceeded() const override { return m.m_uploadStatus->succeeded(); }
     rvsvg::SdOperationOwner &sdOperationOwner() override { return m.m_sdOperationOwner; }
-    QString lastUploadError() const override { return m.m_lastUploadError; }
+    QString lastUploadError() const override { return m.m_uploadStatus->lastError(); }
     quint64 pendingPlotAttemptId() const override { return m.m_plotStarter->attempt().attemptId; }
 
     void adoptRequest(const UploadRequest &request) override
@@ -94,7 +95,7 @@ public:
             m.m_uploadFile = file;
             Q_EMIT m.uploadVerifySkippedForSizeChanged();
         }
-        m.m_uploadTargetRelDir = request.destRelDir;
+        m.m_uploadStatus->setTargetRelDir(request.destRelDir);
     }
     void dropAutoUploadRequest() override { m.setAutoUploadRequested(false); }
     void dispatch() override { m.dispatchUploadSession(); }
@@ -140,6 +141,167 @@ std::unique_ptr<rvsvg::UploadSessions> JNetworkManager::makeUploadSessions()
     return std::make_unique<rvsvg::UploadSessions>(std::make_unique<UploadSessionsLink>(*this));
 }
 
+static_assert(int(JNetworkManager::UploadState::Verifying) == int(rvsvg::UploadStatus::State::Verifying));
+static_assert(int(JNetworkManager::UploadState::Resetting) == int(rvsvg::UploadStatus::State::Resetting));
+
+// What a change of the upload's state sets off on the link, and its signals.
+class JNetworkManager::UploadStatusLink final : public rvsvg::UploadStatus::Link
+{
+public:
+    explicit UploadStatusLink(JNetworkManager &manager)
+        : m(manager)
+    { }
+
+    void stateWritten(rvsvg::UploadStatus::State state) override
+    {
+        Q_EMIT m.canStartPlotChanged();
+        m.m_sessions->uploadStateEntered(sessionEntry(UploadState(int(state))));
+    }
+    void stateLeaving(rvsvg::UploadStatus::State from, rvsvg::UploadStatus::State to) override
+    {
+        const UploadState state = UploadState(int(to));
+        m.trace(QStringLiteral("Upload"), QStringLiteral("uploadState"),
+            {{QStringLiteral("from"), enumKey(UploadState(int(from)))},
+                {QStringLiteral("to"), enumKey(state)}});
+        switch (state) {
+        case UploadState::Connecting:
+            m.m_usbDetectionTimeoutTimer.start(m.m_tuning.usbConnectTimeoutMs);
+            if (!m.m_usbStatusPollTimer.isActive())
+                m.m_usbStatusPollTimer.start(m.m_tuning.usbStatusPollMs);
+            break;
+        case UploadState::WaitingForMachine:
+            m.m_usbDetectionTimeoutTimer.stop();
+            break;
+        case UploadState::Error:
+            m.m_usbDetectionTimeoutTimer.stop();
+            m.m_usbStatusPollTimer.stop();
+            m.disarmAutoPlot();
+            break;
+        default:
+            m.m_usbDetectionTimeoutTimer.stop();
+            m.m_usbStatusPollTimer.stop();
+            break;
+        }
+    }
+    void stateChanged() override
+    {
+        Q_EMIT m.uploadStateChanged();
+        m.replayDeferredChannelLoss();
+    }
+    void errorChanged() override { Q_EMIT m.uploadErrorChanged(); }
+    void errorRaised(const QString &message) override { Q_EMIT m.uploadError(message); }
+    void completed(bool result) override { Q_EMIT m.uploadCompleted(result); }
+    void percentChanged(float percent) override { Q_EMIT m.uploadPercentChanged(percent); }
+    void sdRelNameChanged() override { Q_EMIT m.uploadSdRelNameChanged(); }
+    void autoUploadRequestedChanged(bool requested) override
+    {
+        Q_EMIT m.autoUploadRequestedChanged(requested);
+    }
+
+private:
+    JNetworkManager &m;
+};
+
+std::unique_ptr<rvsvg::UploadStatus> JNetworkManager::makeUploadStatus()
+{
+    return std::make_unique<rvsvg::UploadStatus>(std::make_unique<UploadStatusLink>(*this));
+}
+
+JNetworkManager::UploadState JNetworkManager::uploadState() const
+{
+    return UploadState(int(m_uploadStatus->state()));
+}
+
+bool JNetworkManager::isConnecting() const
+{
+    return uploadState() == UploadState::Connecting;
+}
+
+bool JNetworkManager::isWaitingForMachine() const
+{
+    return uploadState() == UploadState::WaitingForMachine;
+}
+
+bool JNetworkManager::isScanning() const
+{
+    return uploadState() == UploadState::Scanning;
+}
+
+bool JNetworkManager::isCleanupPrompt() const
+{
+    return uploadState() == UploadState::CleanupPrompt;
+}
+
+bool JNetworkManager::isCleaningUp() const
+{
+    return uploadState() == UploadState::Cleaning;
+}
+
+bool JNetworkManager::isUploading() const
+{
+    return uploadState() == UploadState::Uploading;
+}
+
+bool JNetworkManager::isVerifying() const
+{
+    return uploadState() == UploadState::Verifying;
+}
+
+bool JNetworkManager::isUploadComplete() const
+{
+    return uploadState() == UploadState::Completing;
+}
+
+bool JNetworkManager::hasUploadError() const
+{
+    return uploadState() == UploadState::Error;
+}
+
+bool JNetworkManager::isResetting() const
+{
+    return uploadState() == UploadState::Resetting;
+}
+
+bool JNetworkManager::uploadSucceeded() const
+{
+    return m_uploadStatus->succeeded();
+}
+
+bool JNetworkManager::uploadUnverified() const
+{
+    return !m_uploadStatus->unverifiedReason().isEmpty();
+}
+
+bool JNetworkManager::uploadVerified() const
+{
+    return m_uploadStatus->verified();
+}
+
+QString JNetworkManager::unverifiedReason() const
+{
+    return m_uploadStatus->unverifiedReason();
+}
+
+QString JNetworkManager::lastUploadError() const
+{
+    return m_uploadStatus->lastError();
+}
+
+float JNetworkManager::uploadPercent() const
+{
+    return m_uploadStatus->percent();
+}
+
+QString JNetworkManager::uploadSdRelName() const
+{
+    return m_uploadStatus->sdRelName();
+}
+
+bool JNetworkManager::autoUploadRequested() const
+{
+    return m_uploadStatus->autoUploadRequested();
+}
+
 void JNetworkManager::bumpConnectionGeneration()
 {
     ++m_connectionGeneration;
@@ -176,41 +338,12 @@ bool JNetworkManager::lastUploadOverwriteUnchecked() const
 
 QString JNetworkManager::uploadStateMessage() const
 {
-    switch (m_uploadState) {
-    case UploadState::Idle:
-        return tr("Ready to upload");
-    case UploadState::Connecting:
-        return tr("Connecting to plotter...");
-    case UploadState::WaitingForMachine:
-        return tr("Waiting for machine to be ready...");
-    case UploadState::Scanning:
-        return tr("Scanning SD card...");
-    case UploadState::CleanupPrompt:
-        return tr("Cleanup recommended");
-    case UploadState::Cleaning:
-        return tr("Cleaning up old files...");
-    case UploadState::Uploading:
-        return tr("Uploading file...");
-    case UploadState::Verifying:
-        return tr("Verifying upload\u2026");
-    case UploadState::Completing:
-        if (!m_uploadSucceeded)
-            return tr("Upload cancelled");
-        if (!m_unverifiedReason.isEmpty())
-            return tr("Upload finished but could not be verified \u2014 press Plot to start");
-        return tr("Upload complete!");
-    case UploadState::Error:
-        return tr("Upload to plotter");
-    case UploadState::Resetting:
-        return tr("Resetting machine...");
-    }
-    return tr("Unknown state");
+    return m_uploadStatus->stateMessage();
 }
 
 bool JNetworkManager::uploadActive() const
 {
-    return m_uploadState != UploadState::Idle && m_uploadState != UploadState::Completing
-        && m_uploadState != UploadState::Error;
+    return m_uploadStatus->active();
 }
 
 QString JNetworkManager::uploadBlockedReason() const
@@ -237,15 +370,13 @@ QString JNetworkManager::uploadBlockedReason() const
 
 QString JNetworkManager::lastCompletedUploadName() const
 {
-    return m_uploadSdRelName.isEmpty() ? QFileInfo(m_uploadFile).fileName() : m_uploadSdRelName;
+    return m_uploadStatus->sdRelName().isEmpty() ? QFileInfo(m_uploadFile).fileName()
+                                                 : m_uploadStatus->sdRelName();
 }
 
 void JNetworkManager::setAutoUploadRequested(bool requested)
 {
-    if (requested == m_autoUploadRequested)
-        return;
-    m_autoUploadRequested = requested;
-    Q_EMIT autoUploadRequestedChanged(requested);
+    m_uploadStatus->setAutoUploadRequested(requested);
 }
 
 bool JNetworkManager::autoTriggerPlotRequested() const
@@ -258,23 +389,9 @@ void JNetworkManager::setAutoTriggerPlotRequested(bool requested)
     m_sessions->setAutoPlotRequested(requested);
 }
 
-void JNetworkManager::setLastUploadError(const QString &message)
-{
-    m_lastUploadError = message;
-    Q_EMIT uploadErrorChanged();
-}
-
 void JNetworkManager::setUploadPercent(float percent)
 {
-    m_uploadPercent = percent;
-    Q_EMIT uploadPercentChanged(percent);
-}
-
-void JNetworkManager::setUploadSdRelName(const QString &name, bool notify)
-{
-    m_uploadSdRelName = name;
-    if (notify)
-        Q_EMIT uploadSdRelNameChanged();
+    m_uploadStatus->setPercent(percent);
 }
 
 quint64 JNetworkManager::requestUploadFromMap(const QVariantMap &request)
@@ -292,17 +409,6 @@ void JNetworkManager::confirmUploadOverwrite(quint64 id)
     m_sessions->confirmOverwrite(id);
 }
 
-void JNetworkManager::failUpload(const QString &message, bool emitUploadError)
-{
-    m_lastUploadError = message;
-    m_uploadSucceeded = false;
-    if (emitUploadError)
-        Q_EMIT uploadError(message);
-    Q_EMIT uploadErrorChanged();
-    setUploadState(UploadState::Error);
-    Q_EMIT uploadCompleted(false);
-}
-
 void JNetworkManager::dispatchUploadSession()
 {
     const rvsvg::UploadSessions::Session *session = m_sessions->current();
@@ -310,12 +416,12 @@ void JNetworkManager::dispatchUploadSession()
         return;
     const bool usb = session->usb;
     if ((!usb || m_serialOpen) && machineState() != MachineState::Idle) {
-        m_lastUploadError = uploadBlockedReason();
-        m_uploadSucceeded = false;
+        m_uploadStatus->setLastError(uploadBlockedReason());
+        m_uploadStatus->setSucceeded(false);
         const bool unknown = machineState() == MachineState::Unknown;
         setUploadState(unknown ? UploadState::WaitingForMachine : UploadState::Error);
         if (usb)
-            Q_EMIT uploadError(m_lastUploadError);
+            Q_EMIT uploadError(m_uploadStatus->lastError());
         if (usb || !unknown) {
             Q_EMIT uploadErrorChanged();
             Q_EMIT uploadCompleted(false);
@@ -326,7 +432,7 @@ void JNetworkManager::dispatchUploadSession()
         // Nothing would be written and nothing would ever end the session.
         qCWarning(logNetworking).noquote()
             << "testUploadFile: USB upload dispatched with the port closed -- failing the session";
-        failUpload(tr("USB connection lost"), true);
+        m_uploadStatus->fail(tr("USB connection lost"), true);
         return;
     }
     QByteArray hex;
@@ -334,9 +440,9 @@ void JNetworkManager::dispatchUploadSession()
         if (usb) {
             qCWarning(logNetworking).noquote()
                 << "testUploadFile: cannot read upload source for SHA-256, failing closed";
-            failUpload(tr("Upload source file unreadable"), true);
+            m_uploadStatus->fail(tr("Upload source file unreadable"), true);
         } else {
-            failUpload(tr("Could not read the file to upload."), false);
+            m_uploadStatus->fail(tr("Could not read the file to upload."), false);
         }
         return;
     }
@@ -346,10 +452,10 @@ void JNetworkManager::dispatchUploadSession()
         return;
     }
     const QString destRelPath = session->destRelPath;
-    setUploadSdRelName(destRelPath, true);
+    m_uploadStatus->setSdRelName(destRelPath, true);
     const QString command = QStringLiteral("$Xmodem/Receive=/sd/") + destRelPath + QLatin1Char('\n');
     setUploadPercent(0);
-    setLastUploadError(QString());
+    m_uploadStatus->announceLastError(QString());
     sendUsbCommand(command, UsbTransferStart);
 }
 
@@ -360,50 +466,7 @@ bool JNetworkManager::takeUploadSdGate(QString *whyNot)
 
 void JNetworkManager::setUploadState(UploadState state)
 {
-    Q_EMIT canStartPlotChanged();
-    m_sessions->uploadStateEntered(sessionEntry(state));
-    if (state == m_uploadState)
-        return;
-    trace(QStringLiteral("Upload"), QStringLiteral("uploadState"),
-        {{QStringLiteral("from"), enumKey(m_uploadState)}, {QStringLiteral("to"), enumKey(state)}});
-    switch (state) {
-    case UploadState::Connecting:
-        m_usbDetectionTimeoutTimer.start(m_tuning.usbConnectTimeoutMs);
-        if (!m_usbStatusPollTimer.isActive())
-            m_usbStatusPollTimer.start(m_tuning.usbStatusPollMs);
-        m_uploadVerified = false;
-        break;
-    case UploadState::WaitingForMachine:
-        m_usbDetectionTimeoutTimer.stop();
-        m_uploadVerified = false;
-        break;
-    case UploadState::Completing:
-        m_usbDetectionTimeoutTimer.stop();
-        m_usbStatusPollTimer.stop();
-        setAutoUploadRequested(false);
-        break;
-    case UploadState::Error:
-        m_usbDetectionTimeoutTimer.stop();
-        m_usbStatusPollTimer.stop();
-        m_uploadVerified = false;
-        disarmAutoPlot();
-        setAutoUploadRequested(false);
-        break;
-    case UploadState::Idle:
-        m_usbDetectionTimeoutTimer.stop();
-        m_usbStatusPollTimer.stop();
-        m_uploadVerified = false;
-        m_unverifiedReason.clear();
-        break;
-    default:
-        m_usbDetectionTimeoutTimer.stop();
-        m_usbStatusPollTimer.stop();
-        m_uploadVerified = false;
-        break;
-    }
-    m_uploadState = state;
-    Q_EMIT uploadStateChanged();
-    replayDeferredChannelLoss();
+    m_uploadStatus->setState(rvsvg::UploadStatus::State(int(state)));
 }
 
 void JNetworkManager::endUploadSession(UploadOutcome outcome, const QString &reason)
@@ -414,7 +477,7 @@ void JNetworkManager::endUploadSession(UploadOutcome outcome, const QString &rea
 void JNetworkManager::disarmAutoPlot()
 {
     setAutoTriggerPlotRequested(false);
-    m_uploadSdRelName.clear();
+    m_uploadStatus->setSdRelName(QString(), false);
     m_sessions->stopAutoPlotKick();
     m_transfer->stopPoll();
 }
@@ -432,22 +495,22 @@ void JNetworkManager::testUploadFile()
     }
     UploadRequest request;
     request.sourcePath = m_uploadFile;
-    request.destRelDir = m_uploadTargetRelDir;
+    request.destRelDir = m_uploadStatus->targetRelDir();
     request.autoPlot = autoTriggerPlotRequested();
     requestUpload(request);
 }
 
 void JNetworkManager::failUploadOnLinkLoss(const QString &reason)
 {
-    if (m_fileTransferInProgress || m_uploadState == UploadState::Idle || m_uploadState == UploadState::Error)
+    if (m_fileTransferInProgress || uploadState() == UploadState::Idle || uploadState() == UploadState::Error)
         return;
-    if (m_uploadState == UploadState::Verifying) {
+    if (uploadState() == UploadState::Verifying) {
         stopVerification();
         finishVerifyUnverified(QStringLiteral("link lost during verify"), false);
         return;
     }
     abandonUploadAdmission();
-    m_lastUploadError = reason;
+    m_uploadStatus->setLastError(reason);
     setUploadState(UploadState::Error);
     Q_EMIT uploadError(reason);
     Q_EMIT uploadErrorChanged();
@@ -471,27 +534,27 @@ void JNetworkManager::cancelActiveOperation()
         qCInfo(logNetworking).noquote()
             << "cancelActiveOperation: retiring upload session" << m_sessions->currentId() << "in phase"
             << enumKey(*uploadSessionPhase()) << "-- nothing is on the wire for it yet";
-        m_lastUploadError = tr("Upload cancelled");
-        endUploadSession(UploadOutcome::Cancelled, m_lastUploadError);
+        m_uploadStatus->setLastError(tr("Upload cancelled"));
+        endUploadSession(UploadOutcome::Cancelled, m_uploadStatus->lastError());
     } else if (m_serialOpen && m_fileTransferInProgress) {
         cancelUSBUpload();
     } else if (m_wifiUpload->isPosting() || m_wifiUpload->isWaitingForAdmission()) {
         cancelWifiUpload();
-    } else if (m_uploadState == UploadState::Connecting || m_uploadState == UploadState::WaitingForMachine
-        || m_uploadState == UploadState::Scanning) {
-        m_lastUploadError = tr("Upload cancelled");
+    } else if (uploadState() == UploadState::Connecting || uploadState() == UploadState::WaitingForMachine
+        || uploadState() == UploadState::Scanning) {
+        m_uploadStatus->setLastError(tr("Upload cancelled"));
         setAutoUploadRequested(false);
-        endUploadSession(UploadOutcome::Cancelled, m_lastUploadError);
+        endUploadSession(UploadOutcome::Cancelled, m_uploadStatus->lastError());
         setUploadState(UploadState::Error);
         Q_EMIT uploadErrorChanged();
-    } else if (m_uploadState == UploadState::Verifying || m_uploadState == UploadState::Completing) {
-        if (m_uploadState == UploadState::Verifying) {
+    } else if (uploadState() == UploadState::Verifying || uploadState() == UploadState::Completing) {
+        if (uploadState() == UploadState::Verifying) {
             stopVerification();
             m_usbQueue->cancelAll(QStringLiteral("upload cancelled during verify"));
             m_httpQueue->cancelAll(QStringLiteral("upload cancelled during verify"));
         }
-        m_lastUploadError = tr("Upload cancelled");
-        endUploadSession(UploadOutcome::Cancelled, m_lastUploadError);
+        m_uploadStatus->setLastError(tr("Upload cancelled"));
+        endUploadSession(UploadOutcome::Cancelled, m_uploadStatus->lastError());
         setUploadState(UploadState::Error);
     }
     settlePendingPlotStartOnCancel(pending);
@@ -500,12 +563,12 @@ void JNetworkManager::cancelActiveOperation()
 void JNetworkManager::resetUploadState()
 {
     endUploadSession(UploadOutcome::Cancelled, tr("The upload was closed out before it finished."));
-    m_uploadSucceeded = false;
-    m_lastUploadError.clear();
+    m_uploadStatus->setSucceeded(false);
+    m_uploadStatus->setLastError(QString());
     m_wifiUpload->clearRefusal();
-    m_autoUploadRequested = false;
+    m_uploadStatus->setAutoUploadRequested(false, false);
     disarmAutoPlot();
-    m_uploadSdRelName.clear();
+    m_uploadStatus->setSdRelName(QString(), false);
     Q_EMIT uploadSdRelNameChanged();
     abortUploadReply();
     abandonUploadAdmission();
@@ -536,7 +599,7 @@ void JNetworkManager::doResetAndRetryUpload()
         m_transfer->cancelUnheard();
         m_fileTransferInProgress = false;
     }
-    setLastUploadError(QString());
+    m_uploadStatus->announceLastError(QString());
     if (!m_serialOpen) {
         closePortForRetry();
         return;

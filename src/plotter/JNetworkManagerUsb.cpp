@@ -8,8 +8,9 @@
 #include "plotter/JNetworkManager.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/PortQuarantine.h"
-#include "plotter/UsbLink.h"
 #include "plotter/UploadSessions.h"
+#include "plotter/UploadStatus.h"
+#include "plotter/UsbLink.h"
 #include "plotter/UsbSetupReadiness.h"
 #include "plotter/WifiIdentification.h"
 #include "plotter/XModemTransfer.h"
@@ -88,7 +89,7 @@ public:
     void setAsideInputDead() override { m.m_quarantine->setAside(PortQuarantine::Kind::InputDead); }
     bool mayStayQuiet() const override
     {
-        return m.m_fileTransferInProgress || m.m_uploadState == UploadState::Verifying
+        return m.m_fileTransferInProgress || m.uploadState() == UploadState::Verifying
             || rvsvg::isMachineBusy(m.machineState());
     }
     void pollMachine() override { m.pollMachine(); }
@@ -331,7 +332,7 @@ void JNetworkManager::reinitializeUsbPort()
 
     m_usb->restartLivenessWatch();
 
-    if (m_uploadState == UploadState::Connecting) {
+    if (uploadState() == UploadState::Connecting) {
         if (!m_usbStatusPollTimer.isActive())
             m_usbStatusPollTimer.start(m_tuning.usbStatusPollMs);
         return;
@@ -362,13 +363,13 @@ void JNetworkManager::queryFirmwareOfReopenedLink()
 
 bool JNetworkManager::uploadWaitsForLink() const
 {
-    return m_sessions->waitsForLink() || m_uploadState == UploadState::Resetting;
+    return m_sessions->waitsForLink() || uploadState() == UploadState::Resetting;
 }
 
 bool JNetworkManager::uploadLeavesLineFree() const
 {
-    return m_uploadState == UploadState::Idle || m_uploadState == UploadState::Completing
-        || m_uploadState == UploadState::Error;
+    return uploadState() == UploadState::Idle || uploadState() == UploadState::Completing
+        || uploadState() == UploadState::Error;
 }
 
 void JNetworkManager::usbChannelOpened()
@@ -388,10 +389,10 @@ void JNetworkManager::initSerialConnection()
     // The file of a finished upload stays named; only an upload that still
     // waits makes this an upload's connection.
     const bool forUpload = !m_uploadFile.isEmpty() && uploadWaitsForLink();
-    if (forUpload && !autoTriggerPlotRequested() && m_uploadState != UploadState::Completing)
+    if (forUpload && !autoTriggerPlotRequested() && uploadState() != UploadState::Completing)
         setUploadState(UploadState::Connecting);
-    m_uploadSucceeded = false;
-    setLastUploadError(QString());
+    m_uploadStatus->setSucceeded(false);
+    m_uploadStatus->announceLastError(QString());
     if (m_serialOpen && m_usbChannel.isOpen() && forUpload) {
         Q_EMIT serialStatusChanged(true);
         QTimer::singleShot(m_tuning.retriggerDelayMs, this, &JNetworkManager::retriggerUpload);

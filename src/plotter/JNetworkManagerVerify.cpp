@@ -6,6 +6,7 @@
 #include "plotter/ConnectionError.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/NetworkingLog.h"
+#include "plotter/UploadStatus.h"
 #include "plotter/UploadVerifier.h"
 #include "plotter/XModemTransfer.h"
 #include "settings/PlotterVersion.h"
@@ -74,7 +75,7 @@ void JNetworkManager::startDeferredVerify()
 
 void JNetworkManager::beginUploadVerify(const QString &sdPath, bool overWifi)
 {
-    m_unverifiedReason.clear();
+    m_uploadStatus->setUnverifiedReason(QString());
     m_verifier->begin(sdPath, overWifi);
 }
 
@@ -82,18 +83,18 @@ void JNetworkManager::finishVerify(bool ok, const QString &reason)
 {
     m_verifier->markFinished();
     if (!ok) {
-        m_lastUploadError = reason.isEmpty() ? tr("Upload verification failed") : reason;
-        m_uploadSucceeded = false;
-        reportConnectionError(int(rvsvg::ConnectionError::Code::UploadChecksumMismatch), m_lastUploadError,
-            transportText(m_verifier->overWifi() ? WiFi : USB));
+        m_uploadStatus->setLastError(reason.isEmpty() ? tr("Upload verification failed") : reason);
+        m_uploadStatus->setSucceeded(false);
+        reportConnectionError(int(rvsvg::ConnectionError::Code::UploadChecksumMismatch),
+            m_uploadStatus->lastError(), transportText(m_verifier->overWifi() ? WiFi : USB));
         setUploadState(UploadState::Error);
         Q_EMIT uploadErrorChanged();
         Q_EMIT uploadCompleted(false);
         return;
     }
-    m_uploadVerified = true;
-    m_uploadSucceeded = true;
-    m_unverifiedReason.clear();
+    m_uploadStatus->setVerified(true);
+    m_uploadStatus->setSucceeded(true);
+    m_uploadStatus->setUnverifiedReason(QString());
     setUploadState(UploadState::Completing);
     Q_EMIT uploadCompleted(true);
     if (autoTriggerPlotRequested()) {
@@ -108,11 +109,11 @@ void JNetworkManager::finishVerify(bool ok, const QString &reason)
 void JNetworkManager::finishVerifyUnverified(const QString &reason, bool relist)
 {
     m_verifier->markFinished();
-    m_uploadVerified = false;
-    m_uploadSucceeded = true;
-    m_unverifiedReason = reason.isEmpty() ? QStringLiteral("size check failed") : reason;
+    m_uploadStatus->setVerified(false);
+    m_uploadStatus->setSucceeded(true);
+    m_uploadStatus->setUnverifiedReason(reason.isEmpty() ? QStringLiteral("size check failed") : reason);
     disarmAutoPlot();
-    endUploadSession(UploadOutcome::Inconclusive, m_unverifiedReason);
+    endUploadSession(UploadOutcome::Inconclusive, m_uploadStatus->unverifiedReason());
     setUploadState(UploadState::Completing);
     Q_EMIT uploadCompleted(true);
     if (relist)

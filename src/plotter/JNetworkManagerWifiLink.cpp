@@ -43,7 +43,7 @@ public:
     bool usbOpen() const override { return m.m_serialOpen; }
     bool keepAliveHeld() const override
     {
-        return m.m_fileTransferInProgress || m.m_uploadState == UploadState::Verifying;
+        return m.m_fileTransferInProgress || m.uploadState() == UploadState::Verifying;
     }
     bool channelLossMustWait() const override { return m.channelLossMustWait(); }
     quint64 connectionGeneration() const override { return m.m_connectionGeneration; }
@@ -284,7 +284,7 @@ void JNetworkManager::onWifiChannelClosing()
 
 void JNetworkManager::onWifiChannelClosed()
 {
-    if (m_serialOpen && m_uploadState != UploadState::Verifying)
+    if (m_serialOpen && uploadState() != UploadState::Verifying)
         return;
     if (!m_serialOpen)
         loseMachineStateOfWifi();
@@ -294,8 +294,8 @@ void JNetworkManager::onWifiChannelClosed()
 bool JNetworkManager::channelLossMustWait() const
 {
     return m_fileTransferInProgress || m_sessions->active() || m_plotStarter->attempt().attemptId != 0
-        || (m_uploadState != UploadState::Idle && m_uploadState != UploadState::Completing
-            && m_uploadState != UploadState::Error);
+        || (uploadState() != UploadState::Idle && uploadState() != UploadState::Completing
+            && uploadState() != UploadState::Error);
 }
 
 void JNetworkManager::noteChannelLoss(quint64 generation)
@@ -325,7 +325,7 @@ void JNetworkManager::disconnectWebsocket()
 {
     if (m_serialOpen)
         onUsbPortRemoved(QString());
-    if (m_uploadState == UploadState::Verifying) {
+    if (uploadState() == UploadState::Verifying) {
         stopVerification();
         finishVerifyUnverified(QStringLiteral("disconnected during verify"), false);
     }

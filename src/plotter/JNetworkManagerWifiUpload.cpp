@@ -9,6 +9,7 @@
 #include "plotter/NetworkingLog.h"
 #include "plotter/SdDeleteCommand.h"
 #include "plotter/SdFilesModel.h"
+#include "plotter/UploadStatus.h"
 #include "plotter/UploadVerifier.h"
 #include "plotter/WifiChannel.h"
 #include "plotter/WifiIdentification.h"
@@ -39,7 +40,7 @@ public:
     void failed(const QString &message) override { m.failWifiUpload(message); }
     void succeeded() override
     {
-        m.m_uploadSucceeded = true;
+        m.m_uploadStatus->setSucceeded(true);
         m.verifyWifiUpload();
     }
 
@@ -56,8 +57,8 @@ void JNetworkManager::buildWifiUpload()
 
 void JNetworkManager::failWifiUpload(const QString &message)
 {
-    m_uploadSucceeded = false;
-    m_lastUploadError = message;
+    m_uploadStatus->setSucceeded(false);
+    m_uploadStatus->setLastError(message);
     setUploadState(UploadState::Error);
     Q_EMIT uploadErrorChanged();
     Q_EMIT uploadCompleted(false);
@@ -65,12 +66,13 @@ void JNetworkManager::failWifiUpload(const QString &message)
 
 void JNetworkManager::setUploadTargetDir(const QString &dir)
 {
-    m_uploadTargetRelDir = dir;
+    m_uploadStatus->setTargetRelDir(dir);
 }
 
 void JNetworkManager::uploadToServer(const QString &filePath)
 {
-    const QString destination = sdFilesModel::joinPath(m_uploadTargetRelDir, QFileInfo(filePath).fileName());
+    const QString destination
+        = sdFilesModel::joinPath(m_uploadStatus->targetRelDir(), QFileInfo(filePath).fileName());
     startWifiTransfer(filePath, destination);
 }
 
@@ -95,7 +97,7 @@ void JNetworkManager::startWifiTransfer(const QString &filePath, const QString &
     }
     setUploadPercent(0);
     m_wifiUpload->prepare();
-    setUploadSdRelName(destination, true);
+    m_uploadStatus->setSdRelName(destination, true);
 
     const qint64 size = file->size();
     QHttpMultiPart *form
@@ -128,17 +130,17 @@ void JNetworkManager::runDeferredFirmwareRequest()
 
 void JNetworkManager::verifyWifiUpload()
 {
-    m_uploadedCardName = lastCompletedUploadName();
+    m_uploadStatus->setCardName(lastCompletedUploadName());
     setUploadState(UploadState::Verifying);
     if (m_wifiUpload->verifySupported() || firmwareSupportsVerification())
-        beginUploadVerify(QStringLiteral("/sd/") + m_uploadedCardName, true);
+        beginUploadVerify(QStringLiteral("/sd/") + m_uploadStatus->cardName(), true);
     else
         finishVerify(true, QString());
 }
 
 void JNetworkManager::onFirmwareUploadEnd()
 {
-    if (m_uploadState != UploadState::Uploading)
+    if (uploadState() != UploadState::Uploading)
         return;
     if (!m_wifiUpload->refusal().isEmpty()) {
         qCWarning(logNetworking) << "uploadEnd MSG ignored: the firmware already refused this upload";
@@ -149,13 +151,13 @@ void JNetworkManager::onFirmwareUploadEnd()
     abortUploadReply();
     m_fileTransferInProgress = false;
     runDeferredFirmwareRequest();
-    m_uploadSucceeded = true;
+    m_uploadStatus->setSucceeded(true);
     verifyWifiUpload();
 }
 
 void JNetworkManager::onFirmwareUploadRefusal(bool noSpace, const QString &value)
 {
-    if (m_uploadState != UploadState::Uploading)
+    if (uploadState() != UploadState::Uploading)
         return;
     m_wifiUpload->noteRefusal(noSpace, value, m_verifier->sourceSize());
 }
@@ -180,7 +182,7 @@ void JNetworkManager::cancelWifiUpload()
     const std::optional<rvsvg::WifiUpload::Target> target = m_wifiUpload->target();
     abortUploadReply();
     abandonUploadAdmission();
-    if (m_uploadState == UploadState::Verifying) {
+    if (uploadState() == UploadState::Verifying) {
         stopVerification();
         m_httpQueue->cancelAll(QStringLiteral("upload cancelled during verify"));
     }
@@ -195,16 +197,16 @@ void JNetworkManager::cancelWifiUpload()
     m_fileTransferInProgress = false;
     runDeferredFirmwareRequest();
     setAutoUploadRequested(false);
-    m_uploadSucceeded = false;
-    m_lastUploadError = tr("Upload cancelled");
-    endUploadSession(UploadOutcome::Cancelled, m_lastUploadError);
-    failWifiUpload(m_lastUploadError);
+    m_uploadStatus->setSucceeded(false);
+    m_uploadStatus->setLastError(tr("Upload cancelled"));
+    endUploadSession(UploadOutcome::Cancelled, m_uploadStatus->lastError());
+    failWifiUpload(m_uploadStatus->lastError());
 }
 
 void JNetworkManager::abortWifiUploadForAddressChange()
 {
     const bool verifyingOverWifi
-        = m_uploadState == UploadState::Verifying && m_verifier->isVerifying() && m_verifier->overWifi();
+        = uploadState() == UploadState::Verifying && m_verifier->isVerifying() && m_verifier->overWifi();
     if (!m_wifiUpload->isPosting() && !m_wifiUpload->isWaitingForAdmission() && !verifyingOverWifi)
         return;
     abandonUploadAdmission();
@@ -215,18 +217,18 @@ void JNetworkManager::abortWifiUploadForAddressChange()
     }
     m_fileTransferInProgress = false;
     setAutoUploadRequested(false);
-    m_uploadSucceeded = false;
-    m_lastUploadError = tr("The plotter address changed during an upload. The upload was stopped; a partial "
-                           "file may remain on the previous plotter.");
-    endUploadSession(UploadOutcome::Cancelled, m_lastUploadError);
-    failWifiUpload(m_lastUploadError);
+    m_uploadStatus->setSucceeded(false);
+    m_uploadStatus->setLastError(tr("The plotter address changed during an upload. The upload was stopped; a "
+                                    "partial file may remain on the previous plotter."));
+    endUploadSession(UploadOutcome::Cancelled, m_uploadStatus->lastError());
+    failWifiUpload(m_uploadStatus->lastError());
 }
 
 void JNetworkManager::startWifiUpload()
 {
     rvsvg::UploadRequest request;
     request.sourcePath = m_uploadFile;
-    request.destRelDir = m_uploadTargetRelDir;
+    request.destRelDir = m_uploadStatus->targetRelDir();
     request.transport = rvsvg::RequestedTransport::Wifi;
     request.origin = rvsvg::UploadOrigin::Automation;
     request.autoPlot = autoTriggerPlotRequested();

@@ -1,0 +1,116 @@
+#include "plotter/UploadStatus.h"
+
+#include <QCoreApplication>
+
+namespace rvsvg {
+
+namespace {
+
+// The texts keep the link manager's translation context.
+QString tr(const char *text)
+{
+    return QCoreApplication::translate("JNetworkManager", text);
+}
+
+}  // namespace
+
+UploadStatus::UploadStatus(std::unique_ptr<Link> link)
+    : m_link(std::move(link))
+{ }
+
+UploadStatus::~UploadStatus() = default;
+
+void UploadStatus::setState(State state)
+{
+    m_link->stateWritten(state);
+    if (state == m_state)
+        return;
+    if (state != State::Completing)
+        m_verified = false;
+    if (state == State::Idle)
+        m_unverifiedReason.clear();
+    m_link->stateLeaving(m_state, state);
+    if (state == State::Completing || state == State::Error)
+        setAutoUploadRequested(false);
+    m_state = state;
+    m_link->stateChanged();
+}
+
+bool UploadStatus::active() const
+{
+    return m_state != State::Idle && m_state != State::Completing && m_state != State::Error;
+}
+
+QString UploadStatus::stateMessage() const
+{
+    switch (m_state) {
+    case State::Idle:
+        return tr("Ready to upload");
+    case State::Connecting:
+        return tr("Connecting to plotter...");
+    case State::WaitingForMachine:
+        return tr("Waiting for machine to be ready...");
+    case State::Scanning:
+        return tr("Scanning SD card...");
+    case State::CleanupPrompt:
+        return tr("Cleanup recommended");
+    case State::Cleaning:
+        return tr("Cleaning up old files...");
+    case State::Uploading:
+        return tr("Uploading file...");
+    case State::Verifying:
+        return tr("Verifying upload\u2026");
+    case State::Completing:
+        if (!m_succeeded)
+            return tr("Upload cancelled");
+        if (!m_unverifiedReason.isEmpty())
+            return tr("Upload finished but could not be verified \u2014 press Plot to start");
+        return tr("Upload complete!");
+    case State::Error:
+        return tr("Upload to plotter");
+    case State::Resetting:
+        return tr("Resetting machine...");
+    }
+    return tr("Unknown state");
+}
+
+void UploadStatus::fail(const QString &message, bool raise)
+{
+    m_lastError = message;
+    m_succeeded = false;
+    if (raise)
+        m_link->errorRaised(message);
+    m_link->errorChanged();
+    setState(State::Error);
+    m_link->completed(false);
+}
+
+void UploadStatus::announceLastError(const QString &message)
+{
+    m_lastError = message;
+    m_link->errorChanged();
+}
+
+void UploadStatus::setPercent(float percent)
+{
+    m_percent = percent;
+    m_link->percentChanged(percent);
+}
+
+void UploadStatus::setSdRelName(const QString &name, bool notify)
+{
+    m_sdRelName = name;
+    if (notify)
+        m_link->sdRelNameChanged();
+}
+
+void UploadStatus::setAutoUploadRequested(bool requested, bool notify)
+{
+    if (requested == m_autoUploadRequested)
+        return;
+    m_autoUploadRequested = requested;
+    if (notify)
+        m_link->autoUploadRequestedChanged(requested);
+}
+
+}  // namespace rvsvg

@@ -1,0 +1,108 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+namespace rvsvg {
+
+// The state of an upload as the UI reads it: where the upload stands, whether
+// it succeeded and was verified, its error text, its progress, the card name
+// it is written under and the folder it goes to. Every change that the UI
+// watches is announced through the Link; what the link itself stops or starts
+// on a change of state (timers, the auto-plot) is the link's business.
+class UploadStatus
+{
+public:
+    // Numbered as the link's own upload states.
+    enum class State {
+        Idle = 0,
+        Connecting = 1,
+        WaitingForMachine = 2,
+        Scanning = 3,
+        CleanupPrompt = 4,
+        Cleaning = 5,
+        Uploading = 6,
+        Verifying = 7,
+        Completing = 8,
+        Error = 9,
+        Resetting = 10
+    };
+
+    class Link
+    {
+    public:
+        virtual ~Link() = default;
+        // Every write of the state, changed or not, before it is compared.
+        virtual void stateWritten(State state) = 0;
+        // A change of state about to take effect.
+        virtual void stateLeaving(State from, State to) = 0;
+        virtual void stateChanged() = 0;
+        virtual void errorChanged() = 0;
+        // The failure the user is told about, as opposed to a changed text.
+        virtual void errorRaised(const QString &message) = 0;
+        virtual void completed(bool result) = 0;
+        virtual void percentChanged(float percent) = 0;
+        virtual void sdRelNameChanged() = 0;
+        virtual void autoUploadRequestedChanged(bool requested) = 0;
+    };
+
+    explicit UploadStatus(std::unique_ptr<Link> link);
+    ~UploadStatus();
+
+    State state() const { return m_state; }
+    // Idle clears the unverified reason; every state but Completing forgets
+    // the verification; Completing and Error drop the auto-upload request.
+    void setState(State state);
+    // Still on its way: neither idle nor ended.
+    bool active() const;
+    QString stateMessage() const;
+
+    // A failure after dispatch: the error text, the state Error, the signals.
+    void fail(const QString &message, bool raise);
+
+    bool succeeded() const { return m_succeeded; }
+    void setSucceeded(bool succeeded) { m_succeeded = succeeded; }
+    bool verified() const { return m_verified; }
+    void setVerified(bool verified) { m_verified = verified; }
+    // Set when the upload ended without a verdict on the card file.
+    const QString &unverifiedReason() const { return m_unverifiedReason; }
+    void setUnverifiedReason(const QString &reason) { m_unverifiedReason = reason; }
+
+    const QString &lastError() const { return m_lastError; }
+    // Unannounced; the caller announces once it is done.
+    void setLastError(const QString &message) { m_lastError = message; }
+    void announceLastError(const QString &message);
+
+    float percent() const { return m_percent; }
+    // Announced on every write, changed or not.
+    void setPercent(float percent);
+
+    // The card path the upload is written to.
+    const QString &sdRelName() const { return m_sdRelName; }
+    void setSdRelName(const QString &name, bool notify);
+    // The card name of the file just uploaded, which a plot start may run.
+    const QString &cardName() const { return m_cardName; }
+    void setCardName(const QString &name) { m_cardName = name; }
+    const QString &targetRelDir() const { return m_targetRelDir; }
+    void setTargetRelDir(const QString &dir) { m_targetRelDir = dir; }
+
+    bool autoUploadRequested() const { return m_autoUploadRequested; }
+    // Announced only when it changes, and only if asked.
+    void setAutoUploadRequested(bool requested, bool notify = true);
+
+private:
+    const std::unique_ptr<Link> m_link;
+    State m_state = State::Idle;
+    bool m_succeeded = false;
+    bool m_verified = false;
+    QString m_unverifiedReason;
+    QString m_lastError;
+    float m_percent = -1.0f;
+    QString m_sdRelName;
+    QString m_cardName;
+    QString m_targetRelDir;
+    bool m_autoUploadRequested = false;
+};
+
+}  // namespace rvsvg
