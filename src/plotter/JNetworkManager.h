@@ -69,9 +69,8 @@ class XModemTransfer;
 // line and the Wi-Fi link (HTTP commands and a WebSocket status channel), the
 // command queues with their gates, the card file model and the timers of
 // every link activity. Built here: the port watcher, the channel with its
-// command queue, the state of an upload as QML reads it, and controller
-// restarts. Each other concern is a class of its own that reaches the manager
-// through a small Link interface:
+// command queue, and controller restarts. Each other concern is a class of
+// its own that reaches the manager through a small Link interface:
 // - ReceivePath: lines, status frames, machine state, the running card file
 //   and its progress.
 // - USB: UsbLink (identification with re-probes and resets, the boot quiet,
@@ -84,6 +83,7 @@ class XModemTransfer;
 //   followed until known), SettingsReadBack (settings read back).
 // - Files: SdCardFiles (card listing, deletes, folders), UploadSessions (an
 //   upload's session: consent, parked requests, the auto-plot wait and kick),
+//   UploadStatus (the state of an upload as QML reads it),
 //   UploadVerifier (the check of an uploaded file), ControllerFileUpload
 //   (firmware and configuration), WifiProvisioning (provisioning and the
 //   setup file).
