@@ -147,9 +147,7 @@ public:
 
     // ---- State ----
     // The cell left live while a table is built; it is not parked.
-    int keptLiveCell() const { return m_keptLiveCell; }
     void setKeptLiveCell(int cell) { m_keptLiveCell = cell; }
-    bool pageCapNoticeShown() const { return m_pageCapNoticeShown; }
     // A new matrix may report the page cap again.
     void resetPageCapNotice() { m_pageCapNoticeShown = false; }
     // The texts are resolved for output, never as an unmerged preview.

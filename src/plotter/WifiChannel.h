@@ -82,7 +82,6 @@ public:
     void stopTimers();
     // Something else shows the controller alive for another keep-alive window.
     void holdKeepAlive();
-    QTimer &keepAliveTimer() { return m_keepAliveTimer; }
     std::optional<int> pageId() const { return m_pageId; }
     // Forgets the page id and a waiting channel loss.
     void resetSession();
