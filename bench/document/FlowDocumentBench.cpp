@@ -6,7 +6,9 @@
 #include <QTemporaryDir>
 
 #include "DocumentBenchSupport.h"
+#include "document/FlowBackgroundRender.h"
 #include "document/FlowPagination.h"
+#include "document/FlowTexts.h"
 #include "document/svgConverter.h"
 #include "renderer/BezierGrouping.h"
 #include "settings/JSettings.h"
@@ -102,7 +104,7 @@ void BM_BackgroundStep(benchmark::State &state)
         return;
     }
     for (auto _ : state) {
-        if (!flow.converter.backgroundRenderStep()) {
+        if (!flow.converter.flowBackground().step()) {
             state.PauseTiming();
             flow.converter.flowPagination().rebuildDocumentTable(0, 0);
             state.ResumeTiming();
@@ -120,7 +122,7 @@ void BM_FlowDocumentTextHit(benchmark::State &state)
         return;
     }
     for (auto _ : state)
-        benchmark::DoNotOptimize(flow.converter.flowDocumentText(0));
+        benchmark::DoNotOptimize(flow.converter.flowPagination().documentText(0));
 }
 BENCHMARK(BM_FlowDocumentTextHit)->Unit(benchmark::kMicrosecond);
 
@@ -132,8 +134,8 @@ void BM_FlowDocumentTextMiss(benchmark::State &state)
         return;
     }
     for (auto _ : state) {
-        flow.converter.clearFlowDocumentCache();
-        benchmark::DoNotOptimize(flow.converter.flowDocumentText(0));
+        flow.converter.flowTexts().cache().clear();
+        benchmark::DoNotOptimize(flow.converter.flowPagination().documentText(0));
     }
 }
 BENCHMARK(BM_FlowDocumentTextMiss)->Unit(benchmark::kMicrosecond);

@@ -127,6 +127,16 @@ bool FlowBackgroundRender::step()
     return true;
 }
 
+bool FlowBackgroundRender::discoverNextPage(int doc, int before)
+{
+    m_store->detachActivePage();
+    const bool grew = m_pagination.renderDocumentPages(doc, before, before)
+        && m_matrix.documents()[std::size_t(doc)].pageCount > before;
+    // The page on screen is still the active one; its geometry lies in its record.
+    m_store->reattachActivePage();
+    return grew;
+}
+
 // ---- The cell budget ----
 
 void FlowBackgroundRender::deletePages(int first, int count)
@@ -183,6 +193,21 @@ std::unique_ptr<PageSnapshot> FlowBackgroundRender::emptyPage(const FlowDocument
     page->state = PageSnapshot::Empty;
     page->placeholder = false;
     return page;
+}
+
+bool FlowBackgroundRender::insertPageIntoDocument(int doc, int page, std::unique_ptr<PageSnapshot> &snapshot)
+{
+    if (doc < 0 || std::size_t(doc) >= m_matrix.documents().size())
+        return false;
+    FlowDocumentEntry &entry = m_matrix.documents()[std::size_t(doc)];
+    const int cell = entry.firstCell + std::clamp(page, 0, entry.pageCount);
+    std::vector<std::unique_ptr<PageSnapshot>> &pages = m_store->pages();
+    pages.insert(pages.begin() + cell, std::move(snapshot));
+    ++entry.pageCount;
+    m_matrix.shiftLaterDocuments(doc, 1);
+    if (m_store->activeCell() >= cell)
+        m_store->setActiveCell(m_store->activeCell() + 1);
+    return true;
 }
 
 void FlowBackgroundRender::clearRenderErrorCells()
@@ -516,7 +541,7 @@ void FlowBackgroundRender::rebuildMergeRows(int start, int count, int step)
         entry.firstCell = int(m_store->pages().size());
         m_matrix.documents().push_back(entry);
         std::unique_ptr<PageSnapshot> page = emptyPage(entry);
-        m_store->insertPageIntoDocument(i, 0, page);
+        insertPageIntoDocument(i, 0, page);
         if (std::abs(entry.row - anchor) < std::abs(m_matrix.documents()[std::size_t(nearest)].row - anchor))
             nearest = i;
     }

@@ -70,7 +70,6 @@ public:
         virtual void setActiveCell(int cell) = 0;
         // A new empty page of the current document.
         virtual std::unique_ptr<PageSnapshot> newDocumentPage() const = 0;
-        virtual bool insertPageIntoDocument(int doc, int page, std::unique_ptr<PageSnapshot> &snapshot) = 0;
         virtual SnapshotCache &snapshotCache() = 0;
         virtual void resetSnapshotStore() = 0;
         virtual void releasePagesKeepingCacheFiles() = 0;
@@ -116,8 +115,15 @@ public:
     // One page laid out in the background; false when there was nothing to do.
     bool step();
 
+    // Lays out the page after the last discovered one of a document, the live
+    // geometry kept in the active page's record meanwhile; true when the
+    // document grew.
+    bool discoverNextPage(int doc, int before);
+
     // ---- The flow-merge matrix ----
     void buildMergeMatrix();
+    // False, with the snapshot left to the caller, for an invalid document.
+    bool insertPageIntoDocument(int doc, int page, std::unique_ptr<PageSnapshot> &snapshot);
     // Drops the documents from doc on when they no longer fit the cell budget.
     void enforceCellBudget(int doc);
     // One document laid out afresh, the reader kept on the word read.

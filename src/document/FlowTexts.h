@@ -43,6 +43,7 @@ public:
 
     // ---- The digest ----
     QString digestPath() const { return m_digestPath; }
+    // A project open hands back the digest file it restored.
     void setDigestPath(const QString &path) { m_digestPath = path; }
     // Writes the content into the folder; the path is kept only when every
     // byte reached the disk.

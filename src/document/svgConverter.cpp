@@ -74,7 +74,7 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
           },
           [this] { return fileCount(); },
           [this](int page) { return snapshotMergeRowNumber(page); },
-          [this](int cell) { return docIndexForCell(cell); },
+          [this](int cell) { return m_matrix->docIndexForCell(cell); },
           [this](int cell) { return m_matrix->docPageForCell(cell); },
           [this](int doc) -> std::optional<int> {
               const std::vector<FlowDocumentEntry> &documents = m_matrix->documents();
@@ -285,7 +285,7 @@ void svgConverter::clearDocumentStore()
     m_matrix->documents().clear();
     m_texts->seedOverrides().clear();
     m_matrix->renderErrorCells().clear();
-    clearFlowDocumentCache();
+    m_texts->cache().clear();
 
     // A NaN size counts as one that must be reset.
     if (m_loadedFileWidth != 0.0f || m_loadedFileHeight != 0.0f) {

@@ -22,7 +22,6 @@
 #include <set>
 #include <vector>
 
-#include "document/FlowDocument.h"
 #include "document/InputSourceStore.h"
 #include "document/KeptPageState.h"
 #include "document/LayoutState.h"
@@ -1212,46 +1211,18 @@ public:
 
 public:
     // The documents by pages over the page list, navigation and idle rendering.
-    FlowMatrix &flowMatrix() const { return *m_matrix; }
-
-    // ---- Flow documents and the flow digest ----
+    FlowMatrix &flowMatrix() const;
     // Flowed documents laid out page by page, with their texts and reports.
     FlowPagination &flowPagination() const;
-    const std::vector<FlowDocumentEntry> &flowDocuments() const;
-    const std::map<std::int32_t, std::int32_t> &seedOverrides() const;
-    const FlowTextCache &flowTextCache() const;
-    QString flowDigestPath() const;
-    // A project open hands back the digest file it restored.
-    void setFlowDigestPath(const QString &path);
-    bool finalRenderActive() const;
+    // Pages laid out while idle, the flow-merge matrix and its cell budget.
+    FlowBackgroundRender &flowBackground() const;
+    // The seeds, the texts flowed from and the flow digest.
+    FlowTexts &flowTexts() const;
     bool matrixCompletionActive() const { return m_matrixCompletionActive; }
 
-    FlowDocumentEntry seedForRow(int row) const;
     Q_INVOKABLE void setDocumentSeedOverride(int row, int seed);
     Q_INVOKABLE void clearDocumentSeedOverrides();
     Q_INVOKABLE QVariantList seedOverridesAsVariant() const;
-    // The SVG to flow a document from; valid until the cache changes.
-    const std::string *flowDocumentText(int doc);
-    bool lookupFlowDocument(int doc, bool &resolved, bool &unmergedPreview) const;
-    void clearFlowDocumentCache();
-    // The text document handler holds text with at least one word, reloaded when needed.
-    bool ensureFlowContentLive();
-    void writeFlowDigest();
-    TextRenderSettings flowRenderSettings(int startWord, int seed);
-    bool renderFlowDocumentPages(int doc, int from, int last);
-    void repaginateFlowDocument();
-    // The paging decision of a rendered flowed text document: one flow
-    // document, or the flow-merge matrix built or re-paginated.
-    void decideFlowPaging(bool mergeMany, bool rebuildRequested);
-    // File-name tag of a flow-merge document.
-    QString documentNameTag(int doc) const;
-
-    // ---- Page matrix and navigation ----
-    int docIndexForCell(int cell) const;
-    int activeDocIndex() const;
-    bool hasFlowDocumentTable() const;
-    // False, with the snapshot left to the caller, for an invalid document.
-    bool insertPageIntoDocument(int doc, int page, std::unique_ptr<PageSnapshot> &snapshot);
 
     int documentCount() const;
     int currentDocNumber() const;
@@ -1266,21 +1237,6 @@ public:
     bool backgroundWorkPending() const;
     bool navFillPending() const;
     int displayedFileCount();
-
-    void refreshTotalPageEstimate();
-    void navGoTo(int doc, int page);
-    void clearNavFillPending();
-    void detachActivePage();
-    void reattachActivePage();
-
-    // ---- Background rendering, the flow-merge matrix, completion ----
-    bool backgroundRenderStep();
-    void buildFlowMergeMatrix();
-    void repaginateMatrixDocument(int doc);
-    void renderDocumentUpToStartWord(int doc, int startWord);
-    void enforceMatrixCellBudget(int doc);
-    // The flow-merge matrix made again for a new row range: one empty page per document.
-    void rebuildFlowMergeRows(int start, int count, int step);
 
 public slots:
     int cellRenderState(int flatIndex);
@@ -1303,18 +1259,9 @@ signals:
 
 private:
     bool inFlowMode() const { return m_documentMode == FlowDocument || m_documentMode == FlowMerge; }
-    bool controllerBusy() const
-    {
-        return renderInProgress() || m_activationInProgress || m_batchLoadInProgress;
-    }
-    // Activation of an empty flow page: its cache file or a new layout.
-    bool activateFlowPage(int index);
     // The generation guard of an unresolved flowed page: a merge document
     // shown unmerged is refused.
     bool flowCellGuard(int index);
-    // The restore backstop: the active flowed page showing no geometry is laid
-    // out again from its start word.
-    void rebuildEmptyFlowCell(int index);
     std::unique_ptr<FlowMatrix> makeFlowMatrix();
     // Pagination's view of the page list, the live document and the text resolution.
     class FlowStore;

@@ -8,6 +8,7 @@
 #include "document/FlowMatrix.h"
 #include "document/GenerationResults.h"
 #include "document/JobSummaries.h"
+#include "document/OutputNaming.h"
 #include "document/SetupSheet.h"
 #include "document/ToolSummary.h"
 #include "document/svgConverter.h"
@@ -44,7 +45,8 @@ bool svgConverter::savePerFilePDFs(const QString &folderUrl)
             const PageSnapshot *page = cell >= 0 && cell < fileCount() ? pageAt(cell) : nullptr;
             if (!page || page->placeholder)
                 continue;
-            allWritten = savePerFilePdf(folder, cell, QLatin1Char('_') + documentNameTag(doc)) && allWritten;
+            allWritten = savePerFilePdf(folder, cell, QLatin1Char('_') + m_naming->documentNameTag(doc))
+                && allWritten;
         }
     } else {
         for (int i = 0; i < fileCount() && storeKept(); ++i) {

@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "document/DocumentTemplates.h"
+#include "document/FlowTexts.h"
 #include "document/LayoutHistory.h"
 #include "document/TemplateEditorHost.h"
 #include "document/svgConverter.h"
@@ -314,7 +315,7 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
             clearStoredMergeError();
         endFlowModeSettingsApply();
         // Flowed pages must be laid out from the new source, not the cached text.
-        clearFlowDocumentCache();
+        m_texts->cache().clear();
     }
     if (!batch)
         invalidateParkedSnapshots();

@@ -4,6 +4,8 @@
 // content and flow documents, and keeps the result as the last engine output.
 #include "document/ContentResolution.h"
 #include "document/FlowMatrix.h"
+#include "document/FlowPagination.h"
+#include "document/FlowTexts.h"
 #include "document/svgConverter.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "settings/JSettings.h"
@@ -69,25 +71,25 @@ bool svgConverter::refreshFlowPageForExport(const PageSnapshot &page)
 {
     const bool previousMark = m_matrixCompletionActive;
     m_matrixCompletionActive = true;
-    const int doc = docIndexForCell(m_activeFileIndex);
+    const int doc = m_matrix->docIndexForCell(m_activeFileIndex);
     const int pageInDoc = m_matrix->docPageForCell(m_activeFileIndex);
     m_matrixCompletionActive = previousMark;
 
     bool digestAvailable = false;
     bool literalTemplate = false;
     const std::string *text = nullptr;
-    if (doc >= 0 && doc < documentCount() && (text = flowDocumentText(doc))) {
+    if (doc >= 0 && doc < documentCount() && (text = m_pagination->documentText(doc))) {
         bool resolved = false;
         bool unmergedPreview = false;
         digestAvailable = true;
-        literalTemplate = lookupFlowDocument(doc, resolved, unmergedPreview) && !resolved;
+        literalTemplate = m_texts->lookup(doc, resolved, unmergedPreview) && !resolved;
     }
     const bool spanned = doc >= 0 && doc < documentCount() && m_matrix->documents()[doc].firstCell >= 0;
     const QString blocked = tr("Text could not be prepared for output.");
     if (digestAvailable && pageInDoc >= 0 && !(spanned && literalTemplate)) {
         const std::int32_t seed = textbridge::rowSeed(m_matrix->documents()[doc].seed, pageInDoc);
-        const TextRenderResult result
-            = renderThroughEngine(*text, textRenderRequestFrom(flowRenderSettings(page.flowStartWord, seed)));
+        const TextRenderResult result = renderThroughEngine(
+            *text, textRenderRequestFrom(m_pagination->renderSettings(page.flowStartWord, seed)));
         if (result.error.empty()) {
             m_lastEngineOutput = result.svg;
             return true;

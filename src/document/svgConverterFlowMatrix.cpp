@@ -1,9 +1,10 @@
 // The controller's side of the page matrix: the matrix reads the page list
 // and shows pages through these ties, and the interface's properties and
 // navigation forward to it.
+#include "document/ActivePageRender.h"
+#include "document/FlowBackgroundRender.h"
 #include "document/FlowMatrix.h"
 #include "document/svgConverter.h"
-#include "renderer/BezierGrouping.h"
 
 static_assert(int(FlowCellState::NeverRendered) == int(svgConverter::CellRenderState::NeverRendered));
 static_assert(int(FlowCellState::Rendering) == int(svgConverter::CellRenderState::Rendering));
@@ -20,55 +21,19 @@ std::unique_ptr<FlowMatrix> svgConverter::makeFlowMatrix()
         [this](int cell) -> const PageSnapshot * { return pageAt(cell); },
         [this](const QString &docId) { return contentDigestFor(docId); },
         [this] { return csvHashForSnapshot(); },
-        [this] { return renderInProgress(); },
+        [this] { return m_render->inProgress(); },
         [this](int cell) { setActiveFileIndex(cell); },
-        [this](int doc, int before) {
-            detachActivePage();
-            const bool grew = renderFlowDocumentPages(doc, before, before)
-                && m_matrix->documents()[std::size_t(doc)].pageCount > before;
-            // The page on screen is still the active one; its geometry lies in its record.
-            reattachActivePage();
-            return grew;
-        },
+        [this](int doc, int before) { return m_background->discoverNextPage(doc, before); },
         [this] { emit matrixNavStateChanged(); },
     });
 }
 
-bool svgConverter::hasFlowDocumentTable() const
+FlowMatrix &svgConverter::flowMatrix() const
 {
-    return m_matrix->hasTable();
-}
-
-int svgConverter::docIndexForCell(int cell) const
-{
-    return m_matrix->docIndexForCell(cell);
-}
-
-int svgConverter::activeDocIndex() const
-{
-    return m_matrix->activeDocIndex();
-}
-
-bool svgConverter::insertPageIntoDocument(int doc, int page, std::unique_ptr<PageSnapshot> &snapshot)
-{
-    if (doc < 0 || std::size_t(doc) >= m_matrix->documents().size())
-        return false;
-    FlowDocumentEntry &entry = m_matrix->documents()[std::size_t(doc)];
-    const int cell = entry.firstCell + std::clamp(page, 0, entry.pageCount);
-    m_pages.insert(m_pages.begin() + cell, std::move(snapshot));
-    ++entry.pageCount;
-    m_matrix->shiftLaterDocuments(doc, 1);
-    if (m_activeFileIndex >= cell)
-        ++m_activeFileIndex;
-    return true;
+    return *m_matrix;
 }
 
 // ---- QML properties ----
-
-const std::vector<FlowDocumentEntry> &svgConverter::flowDocuments() const
-{
-    return m_matrix->documents();
-}
 
 int svgConverter::documentCount() const
 {
@@ -135,27 +100,12 @@ int svgConverter::displayedFileCount()
     return m_matrix->displayedFileCount();
 }
 
-void svgConverter::refreshTotalPageEstimate()
-{
-    m_matrix->refreshTotalPageEstimate();
-}
-
 int svgConverter::cellRenderState(int flatIndex)
 {
     return int(m_matrix->cellRenderState(flatIndex));
 }
 
 // ---- Navigation ----
-
-void svgConverter::navGoTo(int doc, int page)
-{
-    m_matrix->navGoTo(doc, page);
-}
-
-void svgConverter::clearNavFillPending()
-{
-    m_matrix->clearNavFillPending();
-}
 
 void svgConverter::navGoToDocument(int docNumber)
 {
@@ -210,28 +160,4 @@ void svgConverter::navPageLast()
 void svgConverter::scheduleBackgroundRender()
 {
     noteUserInteraction();
-}
-
-// ---- Handing the preview to and from the active page ----
-
-void svgConverter::detachActivePage()
-{
-    // Only a page still shown has geometry in the preview: detaching twice moves nothing.
-    PageSnapshot *page = pageAt(m_activeFileIndex);
-    if (page && m_image && m_image == page->image) {
-        if (!page->grouping)
-            page->grouping = std::make_unique<BezierGrouping>();
-        page->grouping->swapContents(*m_grouping);
-    }
-    m_image.reset();
-}
-
-void svgConverter::reattachActivePage()
-{
-    PageSnapshot *page = pageAt(m_activeFileIndex);
-    if (m_image || !page || !page->grouping || !page->image)
-        return;
-    m_grouping->swapContents(*page->grouping);
-    m_image = page->image;
-    applySkipMasks();
 }

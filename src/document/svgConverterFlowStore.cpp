@@ -1,8 +1,10 @@
 // The controller's side of flowed text: the page list, the live document and
 // the text resolution that pagination and background rendering work through,
-// the forwards of their members, and the generation guard of a flowed page.
+// the accessors of the flow classes, the seed overrides and background
+// rendering as QML reaches them, and the generation guard of a flowed page.
 #include <exception>
 
+#include "document/ActivePageRender.h"
 #include "document/ContentResolution.h"
 #include "document/FlowBackgroundRender.h"
 #include "document/FlowMatrix.h"
@@ -176,7 +178,10 @@ public:
     // ---- Modes ----
     int documentMode() const override { return c.m_documentMode; }
     bool inFlowMode() const override { return c.inFlowMode(); }
-    bool busy() const override { return c.controllerBusy(); }
+    bool busy() const override
+    {
+        return c.m_render->inProgress() || c.m_activationInProgress || c.m_batchLoadInProgress;
+    }
     void setBatchLoadInProgress(bool on) override { c.m_batchLoadInProgress = on; }
     bool &matrixCompletionActive() override { return c.m_matrixCompletionActive; }
     void setMergedForOutput(bool merged) override { c.m_guard.mergedForOutput = merged; }
@@ -221,17 +226,31 @@ public:
         page->illustratorScaling = c.m_illustratorRescaleState;
         return page;
     }
-    bool insertPageIntoDocument(int doc, int page, std::unique_ptr<PageSnapshot> &snapshot) override
-    {
-        return c.insertPageIntoDocument(doc, page, snapshot);
-    }
     SnapshotCache &snapshotCache() override { return c.m_snapshotCache; }
     void resetSnapshotStore() override { c.resetSnapshotStore(); }
     void releasePagesKeepingCacheFiles() override { c.releasePagesKeepingCacheFiles(); }
     void activateSnapshot(int cell) override { c.activateSnapshot(cell); }
     void restoreFromSnapshot(int cell) override { c.restoreFromSnapshot(cell); }
-    void detachActivePage() override { c.detachActivePage(); }
-    void reattachActivePage() override { c.reattachActivePage(); }
+    void detachActivePage() override
+    {
+        // Only a page still shown has geometry in the preview: detaching twice moves nothing.
+        PageSnapshot *page = c.pageAt(c.m_activeFileIndex);
+        if (page && c.m_image && c.m_image == page->image) {
+            if (!page->grouping)
+                page->grouping = std::make_unique<BezierGrouping>();
+            page->grouping->swapContents(*c.m_grouping);
+        }
+        c.m_image.reset();
+    }
+    void reattachActivePage() override
+    {
+        PageSnapshot *page = c.pageAt(c.m_activeFileIndex);
+        if (c.m_image || !page || !page->grouping || !page->image)
+            return;
+        c.m_grouping->swapContents(*page->grouping);
+        c.m_image = page->image;
+        c.applySkipMasks();
+    }
     bool liveImageShown() const override { return c.m_image != nullptr; }
     void dropLiveImage() override { c.m_image.reset(); }
     void clearLiveGeometry() override { c.m_grouping->clearContents(); }
@@ -281,18 +300,23 @@ FlowPagination &svgConverter::flowPagination() const
     return *m_pagination;
 }
 
+FlowTexts &svgConverter::flowTexts() const
+{
+    return *m_texts;
+}
+
 std::unique_ptr<FlowBackgroundRender> svgConverter::makeFlowBackground()
 {
     return std::make_unique<FlowBackgroundRender>(
         std::make_unique<BackgroundStore>(*this), *m_matrix, *m_texts, *m_pagination);
 }
 
-// ---- Forwards ----
-
-FlowDocumentEntry svgConverter::seedForRow(int row) const
+FlowBackgroundRender &svgConverter::flowBackground() const
 {
-    return m_pagination->seedForRow(row);
+    return *m_background;
 }
+
+// ---- The QML surface ----
 
 void svgConverter::setDocumentSeedOverride(int row, int seed)
 {
@@ -304,84 +328,9 @@ void svgConverter::clearDocumentSeedOverrides()
     m_texts->seedOverrides().clear();
 }
 
-const std::map<std::int32_t, std::int32_t> &svgConverter::seedOverrides() const
-{
-    return m_texts->seedOverrides();
-}
-
 QVariantList svgConverter::seedOverridesAsVariant() const
 {
     return FlowTexts::overridesOf(m_matrix->documents());
-}
-
-const std::string *svgConverter::flowDocumentText(int doc)
-{
-    return m_pagination->documentText(doc);
-}
-
-bool svgConverter::lookupFlowDocument(int doc, bool &resolved, bool &unmergedPreview) const
-{
-    return m_texts->lookup(doc, resolved, unmergedPreview);
-}
-
-const FlowTextCache &svgConverter::flowTextCache() const
-{
-    return m_texts->cache();
-}
-
-void svgConverter::clearFlowDocumentCache()
-{
-    m_texts->cache().clear();
-}
-
-bool svgConverter::ensureFlowContentLive()
-{
-    return m_pagination->ensureContentLive();
-}
-
-void svgConverter::writeFlowDigest()
-{
-    m_pagination->writeDigest();
-}
-
-QString svgConverter::flowDigestPath() const
-{
-    return m_texts->digestPath();
-}
-
-void svgConverter::setFlowDigestPath(const QString &path)
-{
-    m_texts->setDigestPath(path);
-}
-
-TextRenderSettings svgConverter::flowRenderSettings(int startWord, int seed)
-{
-    return m_pagination->renderSettings(startWord, seed);
-}
-
-bool svgConverter::renderFlowDocumentPages(int doc, int from, int last)
-{
-    return m_pagination->renderDocumentPages(doc, from, last);
-}
-
-void svgConverter::repaginateFlowDocument()
-{
-    m_pagination->repaginateDocument();
-}
-
-bool svgConverter::activateFlowPage(int index)
-{
-    return m_pagination->activatePage(index);
-}
-
-void svgConverter::rebuildEmptyFlowCell(int index)
-{
-    m_pagination->rebuildEmptyCell(index);
-}
-
-bool svgConverter::finalRenderActive() const
-{
-    return m_pagination->finalRenderActive();
 }
 
 void svgConverter::onBackgroundRenderTick()
@@ -389,51 +338,16 @@ void svgConverter::onBackgroundRenderTick()
     m_background->tick();
 }
 
-bool svgConverter::backgroundRenderStep()
-{
-    return m_background->step();
-}
-
-void svgConverter::enforceMatrixCellBudget(int doc)
-{
-    m_background->enforceCellBudget(doc);
-}
-
-void svgConverter::buildFlowMergeMatrix()
-{
-    m_background->buildMergeMatrix();
-}
-
-void svgConverter::repaginateMatrixDocument(int doc)
-{
-    m_background->repaginateDocument(doc);
-}
-
-void svgConverter::renderDocumentUpToStartWord(int doc, int startWord)
-{
-    m_background->renderUpToStartWord(doc, startWord);
-}
-
 bool svgConverter::completeMatrixForGenerate()
 {
     return m_background->completeForGenerate();
-}
-
-void svgConverter::decideFlowPaging(bool mergeMany, bool rebuildRequested)
-{
-    m_background->decidePaging(mergeMany, rebuildRequested);
-}
-
-void svgConverter::rebuildFlowMergeRows(int start, int count, int step)
-{
-    m_background->rebuildMergeRows(start, count, step);
 }
 
 // ---- The generation guard of a flowed page ----
 
 bool svgConverter::flowCellGuard(int index)
 {
-    const int doc = docIndexForCell(index);
+    const int doc = m_matrix->docIndexForCell(index);
     const bool mergeDocument = doc >= 0 && m_matrix->documents()[std::size_t(doc)].row >= 0;
     const PageSnapshot *page = pageAt(index);
     if (m_guard.mergeErrorStored || (mergeDocument && page && page->unmergedPreview)) {

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "document/CollectionModelManager.h"
+#include "document/FlowMatrix.h"
 #include "document/GenerationInputs.h"
 #include "document/GenerationResults.h"
 #include "document/GenerationTrigger.h"
@@ -57,7 +58,7 @@ bool svgConverter::generationGuard()
     const int index = m_activeFileIndex;
     const int documentText = m_pages[std::size_t(index)]->documentText;
 
-    if (documentText == TextDocument && !m_pages[std::size_t(index)]->resolved && hasFlowDocumentTable())
+    if (documentText == TextDocument && !m_pages[std::size_t(index)]->resolved && m_matrix->hasTable())
         return flowCellGuard(index);
     if (documentText == TextDocument && !m_pages[std::size_t(index)]->resolved) {
         // The page is drawn again as it will be generated: resolved.
@@ -261,7 +262,7 @@ void svgConverter::refreshActiveViewAfterGeneration()
     if (m_activeFileIndex < 0 || std::size_t(m_activeFileIndex) >= m_pages.size()
         || !m_pages[std::size_t(m_activeFileIndex)] || !m_settings)
         return;
-    if (hasFlowDocumentTable() && m_guard.mergedForOutput) {
+    if (m_matrix->hasTable() && m_guard.mergedForOutput) {
         m_guard.mergedForOutput = false;
         if (m_settings->textDataMergeEnabled() && !m_settings->textPreviewMerge()) {
             m_guard.matrixRebuildRequested = true;

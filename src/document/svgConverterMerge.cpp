@@ -2,6 +2,7 @@
 // data merge runs the preflights and takes what every render reports; the
 // merge rows keep what they find.
 #include "document/DataMerge.h"
+#include "document/FlowTexts.h"
 #include "document/MergeRows.h"
 #include "document/svgConverter.h"
 #include "renderer/BezierGrouping.h"
@@ -30,7 +31,7 @@ void svgConverter::makeDataMerge()
             [this](QString *error) { return mergeSourceText(error); },
             [this] { return m_documentMode == MergeBatch || m_documentMode == FlowMerge; },
             [this] {
-                clearFlowDocumentCache();
+                m_texts->cache().clear();
                 invalidateParkedSnapshots();
             },
             [this] { notifyPreflightChanged(); },

@@ -5,7 +5,9 @@
 
 #include <algorithm>
 
+#include "document/FlowBackgroundRender.h"
 #include "document/FlowMatrix.h"
+#include "document/FlowPagination.h"
 #include "document/FlowTexts.h"
 #include "document/LayoutHistory.h"
 #include "document/LoadProgressHelper.h"
@@ -84,10 +86,10 @@ public:
     void releasePagesKeepingCacheFiles() override { c.releasePagesKeepingCacheFiles(); }
     void activateSnapshot(int index) override { c.activateSnapshot(index); }
     void restoreFromSnapshot(int index) override { c.restoreFromSnapshot(index); }
-    void clearNavFillPending() override { c.clearNavFillPending(); }
+    void clearNavFillPending() override { c.m_matrix->clearNavFillPending(); }
     void rebuildFlowMergeRows(int start, int count, int step) override
     {
-        c.rebuildFlowMergeRows(start, count, step);
+        c.m_background->rebuildMergeRows(start, count, step);
     }
     void keepOnlyCurrentDocument() override
     {
@@ -225,19 +227,19 @@ void svgConverter::rerollCurrentSeed()
     if (m_documentMode == FlowDocument) {
         m_rerollToken = textbridge::newRandomSeed();
         setRowSeedBase(textbridge::newRandomSeed());
-        repaginateFlowDocument();
+        m_pagination->repaginateDocument();
         return;
     }
     if (m_documentMode == FlowMerge) {
         if (m_matrix->documents().empty())
             return;
-        const int doc = activeDocIndex();
+        const int doc = m_matrix->activeDocIndex();
         FlowDocumentEntry &entry = m_matrix->documents()[std::size_t(doc)];
         entry.seed = textbridge::newRandomSeed();
         entry.seedOverridden = true;
         entry.rerollToken = textbridge::newRandomSeed();
         m_texts->seedOverrides()[entry.row] = entry.seed;
-        repaginateMatrixDocument(doc);
+        m_background->repaginateDocument(doc);
         return;
     }
     std::int32_t seed = textbridge::newRandomSeed();
@@ -254,11 +256,11 @@ void svgConverter::rerollCurrentSeed()
 void svgConverter::rerollAllSeeds()
 {
     resolvedTexts().clear();
-    clearFlowDocumentCache();
+    m_texts->cache().clear();
     m_rerollToken = textbridge::newRandomSeed();
     if (m_documentMode == FlowDocument) {
         setRowSeedBase(textbridge::newRandomSeed());
-        repaginateFlowDocument();
+        m_pagination->repaginateDocument();
         return;
     }
     if (m_documentMode == FlowMerge) {
@@ -269,7 +271,7 @@ void svgConverter::rerollAllSeeds()
             entry.rerollToken = textbridge::newRandomSeed();
         }
         if (!m_matrix->documents().empty())
-            repaginateMatrixDocument(activeDocIndex());
+            m_background->repaginateDocument(m_matrix->activeDocIndex());
         return;
     }
     rerollCurrentSeed();

@@ -82,11 +82,6 @@ QString svgConverter::batchPageSuffix(int index) const
     return m_naming->batchPageSuffix(index);
 }
 
-QString svgConverter::documentNameTag(int doc) const
-{
-    return m_naming->documentNameTag(doc);
-}
-
 QString svgConverter::exportFileSuffix(const QString &format)
 {
     return OutputNaming::exportFileSuffix(format);

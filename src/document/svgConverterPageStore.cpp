@@ -7,7 +7,9 @@
 #include <cmath>
 
 #include "document/CollectionModelManager.h"
+#include "document/FlowBackgroundRender.h"
 #include "document/FlowMatrix.h"
+#include "document/FlowPagination.h"
 #include "document/LayoutHistory.h"
 #include "document/PageSwitch.h"
 #include "document/svgConverter.h"
@@ -36,8 +38,8 @@ public:
     bool inFlowMode() const override { return c.inFlowMode(); }
     bool hasText() const override { return c.m_documentText != NoText; }
     std::int32_t rerollToken() const override { return c.m_rerollToken; }
-    int flowDocForCell(int cell) const override { return c.docIndexForCell(cell); }
-    int activeFlowDoc() const override { return c.activeDocIndex(); }
+    int flowDocForCell(int cell) const override { return c.m_matrix->docIndexForCell(cell); }
+    int activeFlowDoc() const override { return c.m_matrix->activeDocIndex(); }
     std::int32_t flowRerollToken(int doc) const override
     {
         return c.m_matrix->documents()[std::size_t(doc)].rerollToken;
@@ -90,10 +92,10 @@ public:
     }
 
     // ---- Drawing pages again ----
-    bool activateFlowPage(int index) override { return c.activateFlowPage(index); }
-    void rebuildEmptyFlowCell(int index) override { c.rebuildEmptyFlowCell(index); }
-    void repaginateFlowDocument() override { c.repaginateFlowDocument(); }
-    void repaginateMatrixDocument(int doc) override { c.repaginateMatrixDocument(doc); }
+    bool activateFlowPage(int index) override { return c.m_pagination->activatePage(index); }
+    void rebuildEmptyFlowCell(int index) override { c.m_pagination->rebuildEmptyCell(index); }
+    void repaginateFlowDocument() override { c.m_pagination->repaginateDocument(); }
+    void repaginateMatrixDocument(int doc) override { c.m_background->repaginateDocument(doc); }
     void rerenderPageInPlace(int index) override { c.rerenderPageInPlace(index); }
     void renderActivePage(std::int32_t seed) override { c.renderFromSvg(false, seed); }
 

@@ -3,6 +3,7 @@
 #include "document/DocumentLoader.h"
 #include "document/DocumentReload.h"
 #include "document/DocumentTemplates.h"
+#include "document/FlowBackgroundRender.h"
 #include "document/FlowMatrix.h"
 #include "document/FlowTexts.h"
 #include "document/KeyReconciliation.h"
@@ -95,7 +96,7 @@ public:
     void snapshotCurrentDocument() override { c.snapshotCurrentDocument(); }
     void restoreFromSnapshot(int index) override { c.restoreFromSnapshot(index); }
     void invalidateParkedSnapshots() override { c.invalidateParkedSnapshots(); }
-    void clearFlowDocumentCache() override { c.clearFlowDocumentCache(); }
+    void clearFlowDocumentCache() override { c.m_texts->cache().clear(); }
     void setSnapshotDimensions(int index, float scale, float x, float y, int rotation) override
     {
         c.setSnapshotDimensions(index, scale, x, y, rotation);
@@ -118,16 +119,16 @@ public:
     void clearDocumentSeedOverrides() override { c.clearDocumentSeedOverrides(); }
     void setDocumentSeedOverride(int row, int seed) override { c.setDocumentSeedOverride(row, seed); }
     const std::vector<FlowDocumentEntry> &flowDocuments() const override { return c.m_matrix->documents(); }
-    bool hasFlowDocumentTable() const override { return c.hasFlowDocumentTable(); }
+    bool hasFlowDocumentTable() const override { return c.m_matrix->hasTable(); }
     int documentCount() const override { return c.documentCount(); }
-    int docIndexForCell(int cell) const override { return c.docIndexForCell(cell); }
+    int docIndexForCell(int cell) const override { return c.m_matrix->docIndexForCell(cell); }
     void navGoToDocument(int docNumber) override { c.navGoToDocument(docNumber); }
-    void navGoTo(int doc, int page) override { c.navGoTo(doc, page); }
+    void navGoTo(int doc, int page) override { c.m_matrix->navGoTo(doc, page); }
     void renderDocumentUpToStartWord(int doc, int startWord) override
     {
-        c.renderDocumentUpToStartWord(doc, startWord);
+        c.m_background->renderUpToStartWord(doc, startWord);
     }
-    void refreshTotalPageEstimate() override { c.refreshTotalPageEstimate(); }
+    void refreshTotalPageEstimate() override { c.m_matrix->refreshTotalPageEstimate(); }
 
 private:
     svgConverter &c;

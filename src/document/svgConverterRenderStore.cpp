@@ -3,6 +3,8 @@
 #include <utility>
 
 #include "document/ActivePageRender.h"
+#include "document/FlowBackgroundRender.h"
+#include "document/FlowMatrix.h"
 #include "document/LayoutHistory.h"
 #include "document/svgConverter.h"
 #include "renderer/BezierGrouping.h"
@@ -34,7 +36,7 @@ public:
     bool flowModeSettingsApply() const override { return c.m_flowModeSettingsApply; }
     PageSnapshot *activePage() const override { return c.pageAt(c.m_activeFileIndex); }
     std::int32_t renderSeed() const override { return c.m_renderSeed; }
-    bool hasFlowDocumentTable() const override { return c.hasFlowDocumentTable(); }
+    bool hasFlowDocumentTable() const override { return c.m_matrix->hasTable(); }
 
     // ---- The text's source and the engine ----
     std::string currentSvgSource() override { return c.getCurrentSvgSource(); }
@@ -122,7 +124,7 @@ public:
     bool rowRangeRebuildActive() const override { return c.rowRangeRebuildActive(); }
     void decideFlowPaging(bool mergeMany, bool rebuildRequested) override
     {
-        c.decideFlowPaging(mergeMany, rebuildRequested);
+        c.m_background->decidePaging(mergeMany, rebuildRequested);
     }
     void collapseToSinglePage() override { c.collapseToSinglePage(); }
     void expandToMergeBatch() override { c.expandToMergeBatch(); }

@@ -35,7 +35,7 @@ rv::ResolvedTextKey svgConverter::activeResolvedTextKey() const
         return m_content->effectiveRowSeed(0, -1, ContentResolution::kMergeFlagGiven);
     case FlowMerge: {
         // Each flow-merge document is resolved for its own row.
-        const int doc = m_matrix->documents().empty() ? -1 : activeDocIndex();
+        const int doc = m_matrix->documents().empty() ? -1 : m_matrix->activeDocIndex();
         const int row = doc >= 0 ? m_matrix->documents()[std::size_t(doc)].row : -1;
         return m_content->effectiveRowSeed(
             0, row, ContentResolution::kMergeFlagGiven | (row >= 0 ? ContentResolution::kMergeFlagOn : 0));

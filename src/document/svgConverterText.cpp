@@ -4,6 +4,7 @@
 #include <exception>
 
 #include "document/ContentResolution.h"
+#include "document/FlowPagination.h"
 #include "document/FontSelection.h"
 #include "document/MergeTexts.h"
 #include "document/svgConverter.h"
@@ -71,7 +72,7 @@ bool svgConverter::importTextDocument(const rv::TextDocumentLoadResult &read, bo
     }
     m_documentText = TextDocument;
     emit documentFontSizeChanged(static_cast<float>(m_textDocument->fontSize()));
-    writeFlowDigest();
+    m_pagination->writeDigest();
     textTemplates().set(documentSlot(), m_textDocument->content());
     return true;
 }

@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "document/FlowTexts.h"
 #include "document/PageSnapshot.h"
 #include "document/svgConverter.h"
 #include "project/ProjectBundleWriter.h"
@@ -107,7 +108,7 @@ void ProjectFileManager::fillSaveData(ProjectSaveData &data) const
     data.documentMode = converter.documentMode();
     data.activeFileIndex = converter.activeFileIndex();
     data.baseSeed = converter.rowSeedBase();
-    data.flowDigestPath = converter.flowDigestPath();
+    data.flowDigestPath = converter.flowTexts().digestPath();
     data.textTemplates = &converter.textTemplates();
     data.resolvedTexts = &converter.resolvedTexts();
     data.pages = &converter.pages();

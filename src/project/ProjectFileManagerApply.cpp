@@ -10,6 +10,7 @@
 #include <map>
 #include <optional>
 
+#include "document/FlowTexts.h"
 #include "document/PageSnapshot.h"
 #include "document/svgConverter.h"
 #include "project/ProjectFileManager.h"
@@ -368,7 +369,7 @@ void ProjectFileManager::restorePageStates()
     }
     m_converter->setRowSeedBase(m_pending.baseSeed);
     if (!m_pending.flowDigestPath.isEmpty())
-        m_converter->setFlowDigestPath(m_pending.flowDigestPath);
+        m_converter->flowTexts().setDigestPath(m_pending.flowDigestPath);
     if (!flow)
         m_converter->setActiveFileIndex(m_pending.activeFileIndex);
 }

@@ -12,7 +12,10 @@
 #include "FlowProbe.h"
 #include "TextDocumentFixture.h"
 
+#include "document/FlowBackgroundRender.h"
+#include "document/FlowMatrix.h"
 #include "document/FlowPagination.h"
+#include "document/FlowTexts.h"
 #include "document/LoadProgressHelper.h"
 #include "rvtest/MessageCapture.h"
 #include "rvtest/QtPrinters.h"
@@ -55,13 +58,13 @@ protected:
     }
     const FlowDocumentEntry &document(int doc = 0) const
     {
-        return converter.flowDocuments()[std::size_t(doc)];
+        return converter.flowMatrix().documents()[std::size_t(doc)];
     }
     // Discovers the rest of a document the way idle rendering does.
     void discoverAll(int doc = 0)
     {
         while (!document(doc).complete && document(doc).pageCount < FlowMatrix::kPageCap)
-            ASSERT_TRUE(converter.renderFlowDocumentPages(doc, document(doc).pageCount, 99));
+            ASSERT_TRUE(converter.flowPagination().renderDocumentPages(doc, document(doc).pageCount, 99));
     }
     // Merge on over a 10-row CSV: one flowed document per row.
     void openFlowMerge(int rows)
@@ -165,7 +168,7 @@ TEST_F(FlowDocumentTest, RepaginationKeepsTheReaderOnTheWordReadBefore)
     open(words(300));
     discoverAll();
     ASSERT_GT(document().pageCount, 5);
-    converter.navGoTo(0, 4);
+    converter.flowMatrix().navGoTo(0, 4);
     ASSERT_EQ(converter.activeFileIndex(), 4);
     const int readingWord = converter.pages()[4]->flowStartWord;
     const int pagesBefore = converter.fileCount();
@@ -173,7 +176,7 @@ TEST_F(FlowDocumentTest, RepaginationKeepsTheReaderOnTheWordReadBefore)
     // A wider page holds more words: the same word now lies on an earlier page.
     settings.setPaperX(160.0f);
     QSignalSpy actives(&converter, &svgConverter::activeFileIndexChanged);
-    converter.repaginateFlowDocument();
+    converter.flowPagination().repaginateDocument();
     ASSERT_EQ(converter.documentMode(), svgConverter::FlowDocument);
     ASSERT_EQ(converter.documentCount(), 1);
     const int active = converter.activeFileIndex();
@@ -200,9 +203,10 @@ TEST_F(FlowDocumentTest, AHundredPagesEndTheTextOrCutItShort)
         scratch.setSettings(&settings);
         scratch.setToolLibrary(&library);
         ASSERT_TRUE(scratch.loadDocument(write("long.txt", words(6000))));
-        ASSERT_TRUE(scratch.renderFlowDocumentPages(0, 1, 120));
-        ASSERT_EQ(scratch.flowDocuments().front().pageCount, 100) << "the text must reach beyond page 100";
-        hundredPageWords = scratch.flowDocuments().front().nextStartWord;
+        ASSERT_TRUE(scratch.flowPagination().renderDocumentPages(0, 1, 120));
+        ASSERT_EQ(scratch.flowMatrix().documents().front().pageCount, 100)
+            << "the text must reach beyond page 100";
+        hundredPageWords = scratch.flowMatrix().documents().front().nextStartWord;
     }
 
     QSignalSpy toasts(&converter, &svgConverter::requestToast);
@@ -227,7 +231,7 @@ TEST_F(FlowDocumentTest, AHundredPagesEndTheTextOrCutItShort)
     EXPECT_EQ(
         toasts.front().front().toString(), "Each document is limited to 100 pages; the text was cut short.");
     EXPECT_TRUE(log.contains("Flow: page cap 100 reached at page 100 - halting pagination"));
-    EXPECT_TRUE(converter.renderFlowDocumentPages(0, 100, 120)) << "nothing beyond index 99";
+    EXPECT_TRUE(converter.flowPagination().renderDocumentPages(0, 100, 120)) << "nothing beyond index 99";
     EXPECT_EQ(converter.fileCount(), 100);
 
     open(words(hundredPageWords + 1), "again.txt");
@@ -240,7 +244,7 @@ TEST_F(FlowDocumentTest, AFailedRenderBecomesAnErrorCell)
     open(words(200));
     textbridge::resetForTests(QString());
     QSignalSpy toasts(&converter, &svgConverter::requestToast);
-    EXPECT_FALSE(converter.renderFlowDocumentPages(0, 1, 5));
+    EXPECT_FALSE(converter.flowPagination().renderDocumentPages(0, 1, 5));
     EXPECT_EQ(converter.fileCount(), 1) << "nothing inserted";
     EXPECT_TRUE(converter.flowMatrix().renderErrorCells().contains(1));
     ASSERT_EQ(toasts.size(), 1);
@@ -265,7 +269,7 @@ TEST_F(FlowDocumentTest, ThePinnedWordTotalIsCheckedNotEnforced)
 TEST_F(FlowDocumentTest, TheDigestHoldsTheContentBytesAndKeepsTheTextAlive)
 {
     open(words(40));
-    const QString digest = converter.flowDigestPath();
+    const QString digest = converter.flowTexts().digestPath();
     ASSERT_FALSE(digest.isEmpty());
     EXPECT_TRUE(digest.endsWith("/flow_digest.bin"));
     QFile file(digest);
@@ -280,7 +284,7 @@ TEST_F(FlowDocumentTest, TheDigestHoldsTheContentBytesAndKeepsTheTextAlive)
     };
     // The digest brings the text back.
     forget();
-    EXPECT_TRUE(converter.ensureFlowContentLive());
+    EXPECT_TRUE(converter.flowPagination().ensureContentLive());
     EXPECT_EQ(rv::countContentWords(converter.textDocument()->content()), 40);
 
     struct Case
@@ -298,7 +302,7 @@ TEST_F(FlowDocumentTest, TheDigestHoldsTheContentBytesAndKeepsTheTextAlive)
         rv::test::writeFileBytes(digest, c.bytes);
         forget();
         rv::test::MessageCapture log;
-        EXPECT_TRUE(converter.ensureFlowContentLive()) << "re-imported from the input file";
+        EXPECT_TRUE(converter.flowPagination().ensureContentLive()) << "re-imported from the input file";
         EXPECT_TRUE(log.contains(c.logged));
         EXPECT_EQ(rv::countContentWords(converter.textDocument()->content()), 40);
     }
@@ -306,7 +310,7 @@ TEST_F(FlowDocumentTest, TheDigestHoldsTheContentBytesAndKeepsTheTextAlive)
     forget();
     FlowProbe::setFlowDigestPath(converter, QString());
     FlowProbe::setInputFile(converter, QString());
-    EXPECT_FALSE(converter.ensureFlowContentLive());
+    EXPECT_FALSE(converter.flowPagination().ensureContentLive());
 }
 
 TEST_F(FlowDocumentTest, ADigestThatCannotBeWrittenIsNotKept)
@@ -318,15 +322,15 @@ TEST_F(FlowDocumentTest, ADigestThatCannotBeWrittenIsNotKept)
         GTEST_SKIP() << refusing.skipReason().toStdString();
     ASSERT_TRUE(refusing.refuse(rv::test::RefusingFolder::Refusal::Full));
     rv::test::MessageCapture log;
-    converter.writeFlowDigest();
-    EXPECT_TRUE(converter.flowDigestPath().isEmpty()) << "a short write is no digest";
+    converter.flowPagination().writeDigest();
+    EXPECT_TRUE(converter.flowTexts().digestPath().isEmpty()) << "a short write is no digest";
     EXPECT_TRUE(log.contains("writeFlowDigest: failed to write"));
 }
 
 TEST_F(FlowDocumentTest, NavigationDiscoversTheNextPageAndWaitsForFarOnes)
 {
     open(words(300));
-    ASSERT_TRUE(converter.renderFlowDocumentPages(0, 1, 2));
+    ASSERT_TRUE(converter.flowPagination().renderDocumentPages(0, 1, 2));
     converter.navGoToDocPage(50);
     const int target = converter.flowMatrix().pendingNavPage();
     EXPECT_TRUE(converter.navFillPending());
@@ -375,7 +379,7 @@ TEST_F(FlowDocumentTest, AFlowMergeBuildsOneDocumentPerRowAndFillsNearTheReaderF
     bool discovery = false;
     while (converter.flowMatrix().findBackgroundWork(doc, page, discovery) && order.size() < 20) {
         order.push_back(doc);
-        ASSERT_TRUE(converter.backgroundRenderStep());
+        ASSERT_TRUE(converter.flowBackground().step());
     }
     EXPECT_EQ(order, (std::vector<int> {5, 3, 1, 2, 6, 7, 8, 9}))
         << "the next document, the one before, then from the first up";
@@ -400,7 +404,7 @@ TEST_F(FlowDocumentTest, CompletionBeforeGenerationRendersEveryPageAndReturnsToT
     EXPECT_EQ(converter.currentDocPage(), 1);
     EXPECT_FALSE(live.curves.empty());
     EXPECT_TRUE(converter.generationGuardState().mergedForOutput);
-    EXPECT_FALSE(converter.finalRenderActive());
+    EXPECT_FALSE(converter.flowPagination().finalRenderActive());
     EXPECT_FALSE(converter.matrixCompletionActive());
     EXPECT_FALSE(headings.isEmpty());
     EXPECT_EQ(progress.heading(), "Preparing document 4 of 4");
@@ -463,7 +467,7 @@ TEST_F(FlowDocumentTest, RerollingAllSeedsKeepsTheSeedsTheUserFixed)
 {
     openFlowMerge(3);
     converter.setDocumentSeedOverride(2, 4242);
-    converter.buildFlowMergeMatrix();
+    converter.flowBackground().buildMergeMatrix();
     ASSERT_EQ(converter.documentCount(), 3);
     EXPECT_EQ(document(1).seed, 4242) << "the table takes the override when built";
     const int before = document(2).seed;

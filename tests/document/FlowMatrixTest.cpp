@@ -8,6 +8,9 @@
 #include "FlowProbe.h"
 #include "TextDocumentFixture.h"
 
+#include "document/FlowBackgroundRender.h"
+#include "document/FlowPagination.h"
+#include "document/FlowTexts.h"
 #include "rvtest/MessageCapture.h"
 #include "rvtest/QtPrinters.h"
 #include "text/TextSeeds.h"
@@ -93,11 +96,11 @@ protected:
 TEST_F(FlowMatrixTest, CellsMapToDocumentsAndPages)
 {
     table({2, 3, 1});
-    EXPECT_EQ(converter.docIndexForCell(0), 0);
-    EXPECT_EQ(converter.docIndexForCell(4), 1);
-    EXPECT_EQ(converter.docIndexForCell(5), 2);
-    EXPECT_EQ(converter.docIndexForCell(6), -1);
-    EXPECT_EQ(converter.docIndexForCell(-1), -1);
+    EXPECT_EQ(converter.flowMatrix().docIndexForCell(0), 0);
+    EXPECT_EQ(converter.flowMatrix().docIndexForCell(4), 1);
+    EXPECT_EQ(converter.flowMatrix().docIndexForCell(5), 2);
+    EXPECT_EQ(converter.flowMatrix().docIndexForCell(6), -1);
+    EXPECT_EQ(converter.flowMatrix().docIndexForCell(-1), -1);
     EXPECT_EQ(converter.flowMatrix().docPageForCell(4), 2);
     EXPECT_EQ(converter.flowMatrix().cellForDocPage(1, 2), 4);
     EXPECT_EQ(converter.flowMatrix().cellForDocPage(1, 3), -1);
@@ -106,13 +109,13 @@ TEST_F(FlowMatrixTest, CellsMapToDocumentsAndPages)
     // A page inserted at or before the active cell moves it and every later document.
     FlowProbe::setActive(converter, 3);
     auto page = std::make_unique<PageSnapshot>();
-    ASSERT_TRUE(converter.insertPageIntoDocument(1, 0, page));
+    ASSERT_TRUE(converter.flowBackground().insertPageIntoDocument(1, 0, page));
     EXPECT_EQ(converter.activeFileIndex(), 4);
     EXPECT_EQ(entry(1).pageCount, 4);
     EXPECT_EQ(entry(2).firstCell, 6);
     EXPECT_EQ(converter.fileCount(), 7);
     auto refused = std::make_unique<PageSnapshot>();
-    EXPECT_FALSE(converter.insertPageIntoDocument(3, 0, refused));
+    EXPECT_FALSE(converter.flowBackground().insertPageIntoDocument(3, 0, refused));
     EXPECT_NE(refused, nullptr) << "the caller keeps a page no document took";
 }
 
@@ -152,17 +155,17 @@ TEST_F(FlowMatrixTest, EstimatesUseWordsThenTheAverageAndMoveAQuarterOfTheWay)
     table({1, 1, 1, 1, 1, 1, 1, 1, 1, 1});
     entry(0).complete = true;
     FlowProbe::invalidateEstimate(converter);
-    converter.refreshTotalPageEstimate();
+    converter.flowMatrix().refreshTotalPageEstimate();
     EXPECT_EQ(converter.estimatedTotalPages(), 10) << "the first estimate after a build is the raw one";
     entry(0).pageCount = 2;
-    converter.refreshTotalPageEstimate();
+    converter.flowMatrix().refreshTotalPageEstimate();
     EXPECT_DOUBLE_EQ(converter.flowMatrix().totalPageEstimate(), 12.5);
     EXPECT_EQ(converter.estimatedTotalPages(), 13);
     EXPECT_FALSE(converter.totalPagesExact());
 
     table({100, 2});
     entry(1).complete = true;
-    converter.refreshTotalPageEstimate();
+    converter.flowMatrix().refreshTotalPageEstimate();
     EXPECT_TRUE(converter.totalPagesExact()) << "a document at the cap counts as exact";
     EXPECT_EQ(converter.estimatedTotalPages(), 102);
     FlowProbe::setActive(converter, 10);
@@ -261,11 +264,11 @@ TEST_F(FlowMatrixTest, BrokenSpansAreLoggedAndNavigationGoesOn)
     table({2, 2, 2});
     entry(1).firstCell = 3;
     rv::test::MessageCapture log;
-    converter.navGoTo(2, 1);
+    converter.flowMatrix().navGoTo(2, 1);
     EXPECT_EQ(converter.activeFileIndex(), 5);
     EXPECT_TRUE(log.contains("nav: document table spans are not contiguous"));
     EXPECT_TRUE(log.contains("nav:   doc 1 firstCell 3 discoveredPages 2"));
-    converter.navGoTo(2, 5);
+    converter.flowMatrix().navGoTo(2, 5);
     EXPECT_TRUE(log.contains("nav: no cell for doc 2 page 5 -- activation refused"));
     EXPECT_EQ(converter.activeFileIndex(), 5);
 }
@@ -283,7 +286,7 @@ TEST_F(FlowMatrixTest, TheCellBudgetKeepsTheDocumentsThatFit)
 
     QSignalSpy toasts(&converter, &svgConverter::requestToast);
     rv::test::MessageCapture log;
-    converter.enforceMatrixCellBudget(80);
+    converter.flowBackground().enforceCellBudget(80);
     EXPECT_EQ(converter.documentCount(), 80);
     EXPECT_EQ(converter.fileCount(), 2400);
     EXPECT_EQ(converter.activeFileIndex(), 2399);
@@ -327,17 +330,17 @@ TEST_F(FlowMatrixTest, SeedOverridesOfTheCurrentTable)
     EXPECT_TRUE(converter.seedOverridesAsVariant().isEmpty());
     converter.setDocumentSeedOverride(2, 4242);
     converter.setDocumentSeedOverride(40, 17);
-    const FlowDocumentEntry overridden = converter.seedForRow(2);
+    const FlowDocumentEntry overridden = converter.flowPagination().seedForRow(2);
     EXPECT_EQ(overridden.seed, 4242);
     EXPECT_TRUE(overridden.seedOverridden);
-    EXPECT_EQ(converter.seedForRow(3).seed, textbridge::rowSeed(converter.rowSeedBase(), 3));
-    entry(1) = converter.seedForRow(2);
+    EXPECT_EQ(converter.flowPagination().seedForRow(3).seed, textbridge::rowSeed(converter.rowSeedBase(), 3));
+    entry(1) = converter.flowPagination().seedForRow(2);
     const QVariantList listed = converter.seedOverridesAsVariant();
     ASSERT_EQ(listed.size(), 1) << "row 40 is not in the table";
     EXPECT_EQ(listed.front().toMap().value("row").toInt(), 2);
     EXPECT_EQ(listed.front().toMap().value("seed").toInt(), 4242);
     converter.clearDocumentSeedOverrides();
-    EXPECT_TRUE(converter.seedOverrides().empty());
+    EXPECT_TRUE(converter.flowTexts().seedOverrides().empty());
 }
 
 TEST_F(FlowMatrixTest, CompletionRendersNothingWhenNotNeededAndDeclinesWhenBusy)

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "document/FlowMatrix.h"
+#include "document/FlowTexts.h"
 #include "document/svgConverter.h"
 
 struct FlowProbe
@@ -42,6 +43,6 @@ struct FlowProbe
     static void addErrorCell(svgConverter &c, int cell) { c.m_matrix->renderErrorCells().insert(cell); }
     static void setActivating(svgConverter &c, bool on) { c.m_activationInProgress = on; }
     static void setInputFile(svgConverter &c, const QString &path) { c.m_inputFile = path; }
-    static void setFlowDigestPath(svgConverter &c, const QString &path) { c.setFlowDigestPath(path); }
+    static void setFlowDigestPath(svgConverter &c, const QString &path) { c.m_texts->setDigestPath(path); }
     static void invalidateEstimate(svgConverter &c) { c.m_matrix->invalidateTotalPageEstimate(); }
 };

@@ -8,6 +8,9 @@
 #include "OpenTestSupport.h"
 #include "TextDocumentFixture.h"
 #include "document/DocumentReload.h"
+#include "document/FlowMatrix.h"
+#include "document/FlowPagination.h"
+#include "document/FlowTexts.h"
 #include "rvtest/QtPrinters.h"
 #include "text/TextSeeds.h"
 
@@ -37,18 +40,18 @@ protected:
     }
     const FlowDocumentEntry &document(int doc = 0) const
     {
-        return converter.flowDocuments()[std::size_t(doc)];
+        return converter.flowMatrix().documents()[std::size_t(doc)];
     }
     std::vector<std::int32_t> documentSeeds() const
     {
         std::vector<std::int32_t> seeds;
-        for (const FlowDocumentEntry &entry : converter.flowDocuments())
+        for (const FlowDocumentEntry &entry : converter.flowMatrix().documents())
             seeds.push_back(entry.seed);
         return seeds;
     }
     std::string flowText(int doc)
     {
-        const std::string *text = converter.flowDocumentText(doc);
+        const std::string *text = converter.flowPagination().documentText(doc);
         return text ? *text : std::string();
     }
 };
@@ -61,9 +64,9 @@ TEST_F(FlowReloadTest, AFlowDocumentIsReadAgainAtTheSamePlaceWithTheSameSeed)
     // A seed of the user's own, which a fresh open would not draw again.
     converter.rerollCurrentSeed();
     while (!document().complete)
-        ASSERT_TRUE(converter.renderFlowDocumentPages(0, document().pageCount, 99));
+        ASSERT_TRUE(converter.flowPagination().renderDocumentPages(0, document().pageCount, 99));
     ASSERT_GT(document().pageCount, 4);
-    converter.navGoTo(0, 3);
+    converter.flowMatrix().navGoTo(0, 3);
     ASSERT_EQ(converter.activeFileIndex(), 3);
     const int readingWord = converter.pages()[3]->flowStartWord;
     const std::int32_t seed = document().seed;
@@ -127,11 +130,11 @@ TEST_F(FlowReloadTest, FlowTextCachedFromAReplacedSourceIsDropped)
     // An effective source on a flowed document.
     ASSERT_TRUE(converter.loadDocument(write("text.txt", paragraphWords(300))));
     ASSERT_EQ(converter.documentMode(), svgConverter::FlowDocument);
-    ASSERT_GT(converter.flowTextCache().size(), 0u);
+    ASSERT_GT(converter.flowTexts().cache().size(), 0u);
     QString error;
     ASSERT_TRUE(converter.applyEffectiveSource(0, QString::fromUtf8(svgDrawing()), &error))
         << error.toStdString();
-    EXPECT_EQ(converter.flowTextCache().size(), 0u);
+    EXPECT_EQ(converter.flowTexts().cache().size(), 0u);
 
     // A batch page read again after its effective source is dropped.
     const QStringList paths
@@ -139,12 +142,12 @@ TEST_F(FlowReloadTest, FlowTextCachedFromAReplacedSourceIsDropped)
     ASSERT_TRUE(converter.loadDocuments(paths, {}, {}));
     ASSERT_EQ(converter.documentMode(), svgConverter::FileBatch);
     ASSERT_FALSE(flowText(0).empty());
-    ASSERT_GT(converter.flowTextCache().size(), 0u);
+    ASSERT_GT(converter.flowTexts().cache().size(), 0u);
     const QString docId = converter.pages()[std::size_t(converter.activeFileIndex())]->docId;
     ASSERT_TRUE(converter.inputSources().setEffective(docId, svgDrawing()));
     converter.reloadCurrentFile();
     EXPECT_FALSE(converter.inputSources().hasEffective(docId));
-    EXPECT_EQ(converter.flowTextCache().size(), 0u);
+    EXPECT_EQ(converter.flowTexts().cache().size(), 0u);
 }
 
 }  // namespace

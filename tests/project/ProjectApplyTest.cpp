@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "HandMadeBundle.h"
+#include "document/FlowTexts.h"
 #include "document/PageSnapshot.h"
 #include "document/SessionCache.h"
 #include "document/svgConverter.h"
@@ -477,7 +478,8 @@ TEST_F(ProjectApply, TheRouteFollowsTheModeAndTheSnapshots)
         const QString csv = withMerge ? app->manager.pendingProject().merge->extractedCsvPath : QString();
         app->settings.setTextCsvFilePath(QString());
         ASSERT_TRUE(apply().applied);
-        EXPECT_EQ(app->converter.seedOverrides(), (std::map<std::int32_t, std::int32_t> {{2, 77}}));
+        EXPECT_EQ(
+            app->converter.flowTexts().seedOverrides(), (std::map<std::int32_t, std::int32_t> {{2, 77}}));
         EXPECT_EQ(app->converter.rowSeedBase(), 5);
         EXPECT_EQ(app->settings.textCsvFilePath(), csv);
     }
