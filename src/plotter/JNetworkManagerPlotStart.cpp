@@ -88,29 +88,14 @@ void JNetworkManager::settlePendingPlotStart(quint64 attemptId, const QString &r
     m_plotStarter->settlePendingPlotStart(attemptId, reason);
 }
 
-void JNetworkManager::settlePlotStart(int outcome, const QString &reason, bool neverRan)
-{
-    m_plotStarter->settlePlotStart(outcome, reason, neverRan);
-}
-
 bool JNetworkManager::canStartPlot() const
 {
     return m_plotStarter->canStartPlot();
 }
 
-rvsvg::PlotStartReconciler *JNetworkManager::plotStartReconciler() const
+rvsvg::PlotStarter &JNetworkManager::plotStarter() const
 {
-    return m_plotStarter->reconciler();
-}
-
-bool JNetworkManager::isPlotStartWindowRunning() const
-{
-    return m_plotStarter->isWindowRunning();
-}
-
-int JNetworkManager::plotStartWindowRemainingMs() const
-{
-    return m_plotStarter->windowRemainingMs();
+    return *m_plotStarter;
 }
 
 void JNetworkManager::checkAutoPlot()

@@ -99,7 +99,7 @@ public:
     rvsvg::PlotStarter &plotStarter() override { return *m.m_plotStarter; }
     void settlePlotStarted() override
     {
-        m.settlePlotStart(int(rvsvg::PlotStartOutcome::Started), QString(), false);
+        m.m_plotStarter->settlePlotStart(int(rvsvg::PlotStartOutcome::Started), QString(), false);
     }
     void cardJobStopped() override
     {

@@ -64,14 +64,9 @@ std::unique_ptr<rvsvg::XModemTransfer> JNetworkManager::makeXModemTransfer()
         std::make_unique<XModemTransferLink>(*this), m_usbChannel, m_tuning);
 }
 
-JXModemManager &JNetworkManager::xmodem()
+rvsvg::XModemTransfer &JNetworkManager::xmodemTransfer() const
 {
-    return m_transfer->sender();
-}
-
-int JNetworkManager::postTransferPollCount() const
-{
-    return m_transfer->pollCount();
+    return *m_transfer;
 }
 
 void JNetworkManager::wireUsbTransfer()

@@ -272,16 +272,6 @@ bool JNetworkManager::uploadUnverified() const
     return !m_uploadStatus->unverifiedReason().isEmpty();
 }
 
-bool JNetworkManager::uploadVerified() const
-{
-    return m_uploadStatus->verified();
-}
-
-QString JNetworkManager::unverifiedReason() const
-{
-    return m_uploadStatus->unverifiedReason();
-}
-
 QString JNetworkManager::lastUploadError() const
 {
     return m_uploadStatus->lastError();
@@ -308,12 +298,14 @@ void JNetworkManager::bumpConnectionGeneration()
     m_sessions->invalidateConsent(tr("The connection to the plotter changed, so the file was not replaced."));
 }
 
-std::optional<JNetworkManager::UploadSessionPhase> JNetworkManager::uploadSessionPhase() const
+rvsvg::UploadSessions &JNetworkManager::uploadSessions() const
 {
-    const std::optional<rvsvg::UploadSessions::Phase> phase = m_sessions->phase();
-    if (!phase)
-        return std::nullopt;
-    return UploadSessionPhase(int(*phase));
+    return *m_sessions;
+}
+
+rvsvg::UploadStatus &JNetworkManager::uploadStatus() const
+{
+    return *m_uploadStatus;
 }
 
 quint64 JNetworkManager::uploadSessionId() const
@@ -324,16 +316,6 @@ quint64 JNetworkManager::uploadSessionId() const
 bool JNetworkManager::uploadSessionIsWifi() const
 {
     return !m_sessions->lastWasUsb();
-}
-
-bool JNetworkManager::lastUploadReplacedExisting() const
-{
-    return m_sessions->lastReplacedExisting();
-}
-
-bool JNetworkManager::lastUploadOverwriteUnchecked() const
-{
-    return m_sessions->lastOverwriteUnchecked();
 }
 
 QString JNetworkManager::uploadStateMessage() const
@@ -533,7 +515,7 @@ void JNetworkManager::cancelActiveOperation()
     if (m_sessions->beforeDispatch()) {
         qCInfo(logNetworking).noquote()
             << "cancelActiveOperation: retiring upload session" << m_sessions->currentId() << "in phase"
-            << enumKey(*uploadSessionPhase()) << "-- nothing is on the wire for it yet";
+            << enumKey(*m_sessions->phase()) << "-- nothing is on the wire for it yet";
         m_uploadStatus->setLastError(tr("Upload cancelled"));
         endUploadSession(UploadOutcome::Cancelled, m_uploadStatus->lastError());
     } else if (m_serialOpen && m_fileTransferInProgress) {
@@ -570,7 +552,7 @@ void JNetworkManager::resetUploadState()
     disarmAutoPlot();
     m_uploadStatus->setSdRelName(QString(), false);
     Q_EMIT uploadSdRelNameChanged();
-    abortUploadReply();
+    m_wifiUpload->abortReply();
     abandonUploadAdmission();
     m_fileTransferInProgress = false;
     stopVerification();

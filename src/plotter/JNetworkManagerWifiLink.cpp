@@ -178,11 +178,6 @@ void JNetworkManager::buildWifiIdentification()
     m_wifiIdentification->setTuning(m_tuning);
 }
 
-void JNetworkManager::requestWifiFirmwareVersion()
-{
-    m_wifiIdentification->requestVersion();
-}
-
 JNetworkManager::WifiConnState JNetworkManager::wifiConnState() const
 {
     return WifiConnState(m_wifiChannel->state());
@@ -193,24 +188,9 @@ void JNetworkManager::setWifiConnState(WifiConnState state)
     m_wifiChannel->setState(WifiChannel::State(state));
 }
 
-int JNetworkManager::reconnectAttempts() const
+rvsvg::WifiChannel &JNetworkManager::wifiChannel() const
 {
-    return m_wifiChannel->reconnectAttempts();
-}
-
-int JNetworkManager::reconnectDelayMs() const
-{
-    return m_wifiChannel->reconnectDelayMs();
-}
-
-std::optional<int> JNetworkManager::webSocketPageId() const
-{
-    return m_wifiChannel->pageId();
-}
-
-bool JNetworkManager::isChannelLossPending() const
-{
-    return m_wifiChannel->isLossPending();
+    return *m_wifiChannel;
 }
 
 void JNetworkManager::setTryingToConnect(bool trying)
@@ -259,7 +239,7 @@ void JNetworkManager::onWifiChannelReady()
 {
     m_cardFiles->resetSdMenuFlags();
     Q_EMIT connectionSuccessful();
-    requestWifiFirmwareVersion();
+    m_wifiIdentification->requestVersion();
     sdList();
     if (!m_fileTransferInProgress)
         sendWebSocketLine(QStringLiteral("$Report/Interval=250"));
@@ -306,11 +286,6 @@ void JNetworkManager::noteChannelLoss(quint64 generation)
 void JNetworkManager::replayDeferredChannelLoss()
 {
     m_wifiChannel->replayDeferredLoss();
-}
-
-void JNetworkManager::onWebSocketChannelLost(quint64 generation)
-{
-    m_wifiChannel->onLost(generation);
 }
 
 void JNetworkManager::resetWifiSessionState(bool clearWifiFirmware)

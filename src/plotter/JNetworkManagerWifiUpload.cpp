@@ -148,7 +148,7 @@ void JNetworkManager::onFirmwareUploadEnd()
     }
     qCInfo(logNetworking) << "uploadEnd backstop: HTTP upload reply lost/stalled — completing from"
                           << "the firmware's WS success MSG (file is already on the SD card)";
-    abortUploadReply();
+    m_wifiUpload->abortReply();
     m_fileTransferInProgress = false;
     runDeferredFirmwareRequest();
     m_uploadStatus->setSucceeded(true);
@@ -162,9 +162,9 @@ void JNetworkManager::onFirmwareUploadRefusal(bool noSpace, const QString &value
     m_wifiUpload->noteRefusal(noSpace, value, m_verifier->sourceSize());
 }
 
-void JNetworkManager::abortUploadReply()
+rvsvg::WifiUpload &JNetworkManager::wifiUpload() const
 {
-    m_wifiUpload->abortReply();
+    return *m_wifiUpload;
 }
 
 void JNetworkManager::abandonUploadAdmission()
@@ -172,15 +172,10 @@ void JNetworkManager::abandonUploadAdmission()
     m_wifiUpload->abandonAdmission();
 }
 
-bool JNetworkManager::isWaitingForUploadAdmission() const
-{
-    return m_wifiUpload->isWaitingForAdmission();
-}
-
 void JNetworkManager::cancelWifiUpload()
 {
     const std::optional<rvsvg::WifiUpload::Target> target = m_wifiUpload->target();
-    abortUploadReply();
+    m_wifiUpload->abortReply();
     abandonUploadAdmission();
     if (uploadState() == UploadState::Verifying) {
         stopVerification();
@@ -210,7 +205,7 @@ void JNetworkManager::abortWifiUploadForAddressChange()
     if (!m_wifiUpload->isPosting() && !m_wifiUpload->isWaitingForAdmission() && !verifyingOverWifi)
         return;
     abandonUploadAdmission();
-    abortUploadReply();
+    m_wifiUpload->abortReply();
     if (verifyingOverWifi) {
         stopVerification();
         m_httpQueue->cancelAll(QStringLiteral("upload cancelled during verify"));
