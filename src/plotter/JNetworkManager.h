@@ -564,12 +564,7 @@ public:
     rvsvg::PlotStarter &plotStarter() const;
 
     // Machine control. Commands go over USB while it is open, else over HTTP.
-    // Expects a state from the next status reports; the newest arming
-    // silences every older one.
-    void armConfirmationWatch(Transport transport, int windowMs, int pollMs,
-        std::function<bool(const QString &status)> predicate, int errorCode, std::function<void()> onFailure,
-        bool watchFromStart, bool dropDuringTransfer, bool failFast);
-    bool isConfirmationWatchArmed() const { return m_watch.armed && m_watch.serial == m_watchSerial; }
+    rvsvg::MachineControl &machineControl() const;
     bool isExpectingReboot() const { return m_machinePollA.isActive(); }
 
     // Card deletes and folders.
@@ -683,7 +678,6 @@ private:
     class MachineControlLink;
     void buildMachineControl();
     void sendWebSocketLine(const QString &text);
-    void dropUsbWatch();
     void offerLineToHomingWatch(const QByteArray &line, Transport transport);
     void configureTimers();
     void wirePlotControl();
@@ -720,7 +714,6 @@ private:
     void replayDeferredChannelLoss();
     void resetWifiSessionState(bool clearWifiFirmware);
     void setTryingToConnect(bool trying);
-    void dropWifiWatch();
     void loseMachineStateOfWifi();
     // The reachability probe (WifiProbe).
     class WifiProbeLink;
@@ -893,19 +886,6 @@ private:
 
     std::unique_ptr<rvsvg::PlotStarter> m_plotStarter;
 
-    struct ConfirmationWatch
-    {
-        bool armed = false;
-        int serial = 0;
-        Transport transport = USB;
-        std::function<bool(const QString &)> predicate;
-        int errorCode = 0;
-        std::function<void()> onFailure;
-        bool failFast = true;
-        QString lastMismatch;
-    };
-    ConfirmationWatch m_watch;
-    int m_watchSerial = 0;
     std::unique_ptr<rvsvg::MachineControl> m_machineControl;
     rvsvg::SdDeleteBatch *m_sdDeleteBatch = nullptr;
     bool m_serialOpen = false;

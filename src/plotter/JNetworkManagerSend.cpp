@@ -2,6 +2,7 @@
 
 #include "plotter/ConnectionError.h"
 #include "plotter/JNetworkManager.h"
+#include "plotter/MachineControl.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/UploadStatus.h"
 
@@ -69,7 +70,7 @@ bool JNetworkManager::sendUsbCommand(const QString &command, int commandType)
     m_usbChannel.flush();
     if (written == line.size())
         return true;
-    dropUsbWatch();
+    m_machineControl->dropWatch(rvsvg::Usb);
     reportConnectionError(int(rvsvg::ConnectionError::Code::UsbSerialError),
         QStringLiteral("write returned %1, expected %2 bytes").arg(written).arg(line.size()),
         transportText(USB));

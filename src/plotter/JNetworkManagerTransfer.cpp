@@ -5,6 +5,7 @@
 
 #include "plotter/ConnectionError.h"
 #include "plotter/JNetworkManager.h"
+#include "plotter/MachineControl.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/UploadStatus.h"
 #include "plotter/UploadVerifier.h"
@@ -164,7 +165,7 @@ void JNetworkManager::onSerialError(QSerialPort::SerialPortError error)
         m_transfer->sender().forceAbortTransfer();
         return;
     }
-    dropUsbWatch();
+    m_machineControl->dropWatch(rvsvg::Usb);
     reportConnectionError(int(rvsvg::ConnectionError::Code::UsbSerialError),
         m_usbChannel.port().errorString(), transportText(USB));
     // End the link now rather than when the port watcher notices, so nothing

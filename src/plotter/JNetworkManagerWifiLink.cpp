@@ -6,6 +6,7 @@
 #include <QMetaEnum>
 
 #include "plotter/JNetworkManager.h"
+#include "plotter/MachineControl.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/PlotStarter.h"
 #include "plotter/SdCardFiles.h"
@@ -68,7 +69,7 @@ public:
     void loseMachineState() override { m.loseMachineStateOfWifi(); }
     // Connected directly to the re-open.
     void reopenDue() override { Q_EMIT m.websocketTimeout(); }
-    void failing() override { m.dropWifiWatch(); }
+    void failing() override { m.m_machineControl->dropWatch(rvsvg::Wifi); }
     void failed() override { Q_EMIT m.websocketError(); }
     void opened() override
     {
@@ -226,15 +227,6 @@ void JNetworkManager::loseMachineStateOfWifi()
     setHomed(false);
 }
 
-void JNetworkManager::dropWifiWatch()
-{
-    if (!m_watch.armed || m_watch.transport != WiFi)
-        return;
-    m_watch.armed = false;
-    if (m_watch.serial == m_watchSerial)
-        ++m_watchSerial;
-}
-
 void JNetworkManager::onWifiChannelReady()
 {
     m_cardFiles->resetSdMenuFlags();
@@ -259,7 +251,7 @@ void JNetworkManager::onWifiChannelClosing()
             tr("The connection to the plotter dropped before the plot start could be confirmed."));
     }
     Q_EMIT canStartPlotChanged();
-    dropWifiWatch();
+    m_machineControl->dropWatch(rvsvg::Wifi);
 }
 
 void JNetworkManager::onWifiChannelClosed()
