@@ -493,6 +493,7 @@ void JNetworkManager::failUploadOnLinkLoss(const QString &reason)
     }
     abandonUploadAdmission();
     m_uploadStatus->setLastError(reason);
+    m_uploadStatus->setSucceeded(false);
     setUploadState(UploadState::Error);
     Q_EMIT uploadError(reason);
     Q_EMIT uploadErrorChanged();

@@ -288,6 +288,23 @@ TEST_F(WifiUploadFixture, ConnectionClosedMidPostFailsTheSession)
     EXPECT_TRUE(gateIsFree());
 }
 
+TEST_F(WifiUploadFixture, ALinkLostAfterTheUploadLeavesNoSuccessBesideTheError)
+{
+    startLink(QStringLiteral("127.0.0.141"));
+    connectLink();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.detectedFirmwareVersion() == "v2.11.5"; }, kWifiWaitMs));
+    upload(writeSource(QStringLiteral("x.gcode"), QByteArray("G0 X1 Y2\n").repeated(100)));
+    ASSERT_TRUE(waitFinished());
+    ASSERT_EQ(manager.uploadState(), JNetworkManager::UploadState::Completing);
+    ASSERT_TRUE(manager.uploadSucceeded());
+
+    controller.ws().closeClients();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return manager.uploadState() == JNetworkManager::UploadState::Error; }, kWifiWaitMs));
+    EXPECT_FALSE(manager.uploadSucceeded());
+    EXPECT_TRUE(manager.hasUploadError());
+}
+
 TEST_F(WifiUploadFixture, CancelRemovesThePartialFileOnlyWhereThePostWent)
 {
     tuning.webSocketKeepAliveMs = 300;
