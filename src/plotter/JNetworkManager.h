@@ -678,7 +678,6 @@ private:
     class MachineControlLink;
     void buildMachineControl();
     void sendWebSocketLine(const QString &text);
-    void offerLineToHomingWatch(const QByteArray &line, Transport transport);
     void configureTimers();
     void wirePlotControl();
     void wireCardListing();
@@ -698,7 +697,6 @@ private:
     void applyLinkStatusPollRule();
     void onLinkStatusPollTick();
     void onHttpCommandFailed(int networkError, const QString &url, const QString &detail);
-    void setWifiConnState(WifiConnState state);
     void suppressAutoConnect();
     // The Wi-Fi status channel (WifiChannel).
     class WifiChannelLink;
@@ -709,9 +707,6 @@ private:
     void onWifiChannelClosing();
     void onWifiChannelClosed();
     bool channelLossMustWait() const;
-    void noteChannelLoss(quint64 generation);
-    // Replays a channel loss that waited for the link to become idle.
-    void replayDeferredChannelLoss();
     void resetWifiSessionState(bool clearWifiFirmware);
     void setTryingToConnect(bool trying);
     void loseMachineStateOfWifi();
@@ -795,7 +790,6 @@ private:
     std::unique_ptr<rvsvg::UploadSessions> makeUploadSessions();
     void endUploadSession(UploadOutcome outcome, const QString &reason);
     void dispatchUploadSession();
-    bool takeUploadSdGate(QString *whyNot);
     void setUploadState(UploadState state);
     void disarmAutoPlot();
     void retriggerUpload();
@@ -831,7 +825,6 @@ private:
     void finishVerifyUnverified(const QString &reason, bool relist);
     // GET of a controller command over HTTP.
     QUrl espCommandUrl(const QString &ip, const QString &commandText) const;
-    void stopVerification();
     void pollAfterUpload();
 
     // Members are declared in the order the link is built; the destructor
@@ -877,7 +870,6 @@ private:
     QPointer<IPlotterDiscovery> m_plotterDiscovery;
     QMetaObject::Connection m_plotterAddressConnection;
     bool m_applicationActive = true;
-    bool m_verifyUploadChecksum = false;
 
     const std::unique_ptr<rvsvg::WifiChannel> m_wifiChannel;
     std::unique_ptr<rvsvg::WifiProbe> m_wifiProbe;

@@ -119,11 +119,6 @@ rvsvg::MachineControl &JNetworkManager::machineControl() const
     return *m_machineControl;
 }
 
-void JNetworkManager::offerLineToHomingWatch(const QByteArray &line, Transport transport)
-{
-    m_machineControl->offerLineToHomingWatch(line, rvsvg::MachineControl::Transport(transport));
-}
-
 void JNetworkManager::sendWebSocketLine(const QString &text)
 {
     if (m_fileTransferInProgress || !m_webSocket->isValid())

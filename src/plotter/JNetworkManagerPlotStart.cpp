@@ -7,6 +7,7 @@
 #include "plotter/SdCardFiles.h"
 #include "plotter/UploadSessions.h"
 #include "plotter/UploadStatus.h"
+#include "plotter/WifiChannel.h"
 #include "settings/JSettings.h"
 
 using rvsvg::PlotStartOrigin;
@@ -58,7 +59,7 @@ public:
     {
         m.m_sessions->endForPlotAttempt(attemptId, outcome == int(PlotStartOutcome::Started), reason);
     }
-    void replayDeferredChannelLoss() override { m.replayDeferredChannelLoss(); }
+    void replayDeferredChannelLoss() override { m.m_wifiChannel->replayDeferredLoss(); }
 
 private:
     JNetworkManager &m;

@@ -4,6 +4,7 @@
 #include "plotter/JNetworkManager.h"
 #include "plotter/MachineControl.h"
 #include "plotter/NetworkingLog.h"
+#include "plotter/UploadSessions.h"
 #include "plotter/UploadStatus.h"
 
 namespace {
@@ -59,7 +60,7 @@ bool JNetworkManager::sendUsbCommand(const QString &command, int commandType)
             << "XModem: initiating transfer file=" << m_uploadFile << "command=" << command.trimmed()
             << "machineStatus=" << machineStat() << "fileTransferInProgress=" << m_fileTransferInProgress;
         QString whyNot;
-        if (!takeUploadSdGate(&whyNot)) {
+        if (!m_sessions->takeSdGate(&whyNot)) {
             m_uploadStatus->fail(whyNot, true);
             return false;
         }

@@ -209,7 +209,7 @@ void JNetworkManager::abortTransferOnPortLoss()
     case UploadState::Error:
         break;
     case UploadState::Verifying:
-        stopVerification();
+        m_verifier->stop();
         finishVerifyUnverified(QStringLiteral("USB removed during verify"), false);
         break;
     default: {

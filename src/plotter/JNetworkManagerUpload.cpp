@@ -10,6 +10,7 @@
 #include "plotter/UploadSessions.h"
 #include "plotter/UploadStatus.h"
 #include "plotter/UploadVerifier.h"
+#include "plotter/WifiChannel.h"
 #include "plotter/WifiProvisioning.h"
 #include "plotter/WifiUpload.h"
 #include "plotter/XModemTransfer.h"
@@ -130,7 +131,7 @@ public:
         Q_EMIT m.uploadSessionIdChanged();
         Q_EMIT m.uploadSessionFinished(id, outcome, reason);
     }
-    void replayDeferredChannelLoss() override { m.replayDeferredChannelLoss(); }
+    void replayDeferredChannelLoss() override { m.m_wifiChannel->replayDeferredLoss(); }
 
 private:
     JNetworkManager &m;
@@ -186,7 +187,7 @@ public:
     void stateChanged() override
     {
         Q_EMIT m.uploadStateChanged();
-        m.replayDeferredChannelLoss();
+        m.m_wifiChannel->replayDeferredLoss();
     }
     void errorChanged() override { Q_EMIT m.uploadErrorChanged(); }
     void errorRaised(const QString &message) override { Q_EMIT m.uploadError(message); }
@@ -441,11 +442,6 @@ void JNetworkManager::dispatchUploadSession()
     sendUsbCommand(command, UsbTransferStart);
 }
 
-bool JNetworkManager::takeUploadSdGate(QString *whyNot)
-{
-    return m_sessions->takeSdGate(whyNot);
-}
-
 void JNetworkManager::setUploadState(UploadState state)
 {
     m_uploadStatus->setState(rvsvg::UploadStatus::State(int(state)));
@@ -487,7 +483,7 @@ void JNetworkManager::failUploadOnLinkLoss(const QString &reason)
     if (m_fileTransferInProgress || uploadState() == UploadState::Idle || uploadState() == UploadState::Error)
         return;
     if (uploadState() == UploadState::Verifying) {
-        stopVerification();
+        m_verifier->stop();
         finishVerifyUnverified(QStringLiteral("link lost during verify"), false);
         return;
     }
@@ -532,7 +528,7 @@ void JNetworkManager::cancelActiveOperation()
         Q_EMIT uploadErrorChanged();
     } else if (uploadState() == UploadState::Verifying || uploadState() == UploadState::Completing) {
         if (uploadState() == UploadState::Verifying) {
-            stopVerification();
+            m_verifier->stop();
             m_usbQueue->cancelAll(QStringLiteral("upload cancelled during verify"));
             m_httpQueue->cancelAll(QStringLiteral("upload cancelled during verify"));
         }
@@ -556,7 +552,7 @@ void JNetworkManager::resetUploadState()
     m_wifiUpload->abortReply();
     abandonUploadAdmission();
     m_fileTransferInProgress = false;
-    stopVerification();
+    m_verifier->stop();
     setUploadPercent(-1);
     m_controllerFiles->setLastUploadFileName(QString());
     setUploadState(UploadState::Idle);

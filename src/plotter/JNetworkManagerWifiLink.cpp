@@ -11,6 +11,7 @@
 #include "plotter/PlotStarter.h"
 #include "plotter/SdCardFiles.h"
 #include "plotter/UploadSessions.h"
+#include "plotter/UploadVerifier.h"
 #include "plotter/WifiChannel.h"
 #include "plotter/WifiIdentification.h"
 #include "plotter/WifiProbe.h"
@@ -184,11 +185,6 @@ JNetworkManager::WifiConnState JNetworkManager::wifiConnState() const
     return WifiConnState(m_wifiChannel->state());
 }
 
-void JNetworkManager::setWifiConnState(WifiConnState state)
-{
-    m_wifiChannel->setState(WifiChannel::State(state));
-}
-
 rvsvg::WifiChannel &JNetworkManager::wifiChannel() const
 {
     return *m_wifiChannel;
@@ -212,7 +208,7 @@ void JNetworkManager::reconnectFromOffline()
     m_wifiChannel->forgetReconnectAttempts();
     m_wifiProbe->allowDnsSdFallback();
     m_cardFiles->resetSdMenuFlags();
-    setWifiConnState(WifiConnState::Connecting);
+    m_wifiChannel->setState(WifiChannel::State::Connecting);
     initWebsocketConnection();
 }
 
@@ -270,16 +266,6 @@ bool JNetworkManager::channelLossMustWait() const
             && uploadState() != UploadState::Error);
 }
 
-void JNetworkManager::noteChannelLoss(quint64 generation)
-{
-    m_wifiChannel->noteLoss(generation);
-}
-
-void JNetworkManager::replayDeferredChannelLoss()
-{
-    m_wifiChannel->replayDeferredLoss();
-}
-
 void JNetworkManager::resetWifiSessionState(bool clearWifiFirmware)
 {
     m_wifiChannel->resetSession();
@@ -293,7 +279,7 @@ void JNetworkManager::disconnectWebsocket()
     if (m_serialOpen)
         onUsbPortRemoved(QString());
     if (uploadState() == UploadState::Verifying) {
-        stopVerification();
+        m_verifier->stop();
         finishVerifyUnverified(QStringLiteral("disconnected during verify"), false);
     }
     if (m_httpQueue)

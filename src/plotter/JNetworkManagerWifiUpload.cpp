@@ -9,6 +9,7 @@
 #include "plotter/NetworkingLog.h"
 #include "plotter/SdDeleteCommand.h"
 #include "plotter/SdFilesModel.h"
+#include "plotter/UploadSessions.h"
 #include "plotter/UploadStatus.h"
 #include "plotter/UploadVerifier.h"
 #include "plotter/WifiChannel.h"
@@ -79,7 +80,7 @@ void JNetworkManager::uploadToServer(const QString &filePath)
 void JNetworkManager::startWifiTransfer(const QString &filePath, const QString &destination)
 {
     QString refusal;
-    if (!takeUploadSdGate(&refusal)) {
+    if (!m_sessions->takeSdGate(&refusal)) {
         failWifiUpload(refusal);
         return;
     }
@@ -178,7 +179,7 @@ void JNetworkManager::cancelWifiUpload()
     m_wifiUpload->abortReply();
     abandonUploadAdmission();
     if (uploadState() == UploadState::Verifying) {
-        stopVerification();
+        m_verifier->stop();
         m_httpQueue->cancelAll(QStringLiteral("upload cancelled during verify"));
     }
     // The partial file is removed from the plotter that received it, even if the address changed since.
@@ -207,7 +208,7 @@ void JNetworkManager::abortWifiUploadForAddressChange()
     abandonUploadAdmission();
     m_wifiUpload->abortReply();
     if (verifyingOverWifi) {
-        stopVerification();
+        m_verifier->stop();
         m_httpQueue->cancelAll(QStringLiteral("upload cancelled during verify"));
     }
     m_fileTransferInProgress = false;
