@@ -195,7 +195,7 @@ JNetworkManager::~JNetworkManager()
     m_machineControl->stopTimers();
     m_wifiChannel->stopTimers();
     m_usb->stopTimers();
-    abortUploadReply();
+    m_wifiUpload->abortReply();
     m_sessions->dropPreflight();
     delete std::exchange(m_sdDeleteBatch, nullptr);
     m_plotStarter->shutdown();

@@ -35,7 +35,6 @@
 
 class INetworkAccessor;
 class JSettings;
-class JXModemManager;
 class PlotterConfigManager;
 class sdFilesModel;
 class toolheadModel;
@@ -45,7 +44,6 @@ class ConnectionErrorReport;
 class ControllerFileUpload;
 class ILinkDiagnostics;
 class MachineControl;
-class PlotStartReconciler;
 class PlotStarter;
 class PortQuarantine;
 class ReceivePath;
@@ -381,29 +379,17 @@ public:
 
     // The Wi-Fi link's objects.
     IWebSocketChannel *webSocket() const { return m_webSocket; }
-    INetworkAccessor *networkAccessor() const { return m_networkAccessor; }
     rvsvg::HttpCommandQueue *httpQueue() const { return m_httpQueue; }
     std::shared_ptr<rvsvg::PlotterHttpAdmission> httpAdmission() const { return m_httpAdmission; }
     QString urlPrefix() const { return m_urlPrefix; }
-    // The WebSocket status channel's reconnection.
-    int reconnectAttempts() const;
-    int reconnectDelayMs() const;
-    std::optional<int> webSocketPageId() const;
-    bool isChannelLossPending() const;
-    // A "/command" answered "Error": the controller no longer knows our channel.
-    void onWebSocketChannelLost(quint64 generation);
+    // The WebSocket status channel with its reconnection.
+    rvsvg::WifiChannel &wifiChannel() const;
 
-    // Firmware and model identification over HTTP, the legacy file list and download.
-    void requestWifiFirmwareVersion();
+    // Model identification from the hostname the plotter answers with.
     void detectHardwareFromHostname(const QByteArray &reply);
 
-    // The firmware's own word on the upload, from the status channel.
-    void onFirmwareUploadEnd();
-    void onFirmwareUploadRefusal(bool noSpace, const QString &value);
-    // Stops the POST in progress without reporting anything.
-    void abortUploadReply();
-    void abortWifiUploadForAddressChange();
-    bool isWaitingForUploadAdmission() const;
+    // The Wi-Fi upload's POST and its wait for admission.
+    rvsvg::WifiUpload &wifiUpload() const;
 
     // Firmware and configuration files for the controller (the developer panel's POSTs).
     QString firmwareBinary() const;
@@ -412,8 +398,7 @@ public:
     QString configFile() const;
     void setConfigFile(const QString &path);
     QString lastUploadFileName() const;
-    void uploadFirmwareBinary(const QString &path);
-    void uploadConfigFile(const QString &path);
+    rvsvg::ControllerFileUpload &controllerFileUpload() const;
     // The built-in configurations of the saved machine and toolhead.
     QString defaultConfigName() const;
     QStringList defaultConfigCandidates() const;
@@ -425,8 +410,7 @@ public:
     rvsvg::SdOperationOwner &sdOperationOwner() override { return m_sdOperationOwner; }
     sdFilesModel *filemodel() const override;
     toolheadModel *toolheadmodel() const { return m_toolheadModel.get(); }
-    JXModemManager &xmodem();
-    bool verifyUploadChecksumCached() const { return m_verifyUploadChecksum; }
+    rvsvg::XModemTransfer &xmodemTransfer() const;
 
     // The USB link.
     JUSBChannel &usbChannel() { return m_usbChannel; }
@@ -544,7 +528,8 @@ public:
     bool autoUploadRequested() const;
     bool autoTriggerPlotRequested() const;
     quint64 uploadSessionId() const;
-    std::optional<UploadSessionPhase> uploadSessionPhase() const;
+    rvsvg::UploadSessions &uploadSessions() const;
+    rvsvg::UploadStatus &uploadStatus() const;
     QString uploadStateMessage() const;
     bool isConnecting() const;
     bool isWaitingForMachine() const;
@@ -559,48 +544,32 @@ public:
     bool uploadActive() const;
     bool uploadSucceeded() const;
     bool uploadUnverified() const;
-    bool uploadVerified() const;
-    QString unverifiedReason() const;
     QString uploadFile() const { return m_uploadFile; }
     QString lastUploadError() const;
     float uploadPercent() const;
     // Announced on every write, changed or not.
     void setUploadPercent(float percent);
     QString uploadSdRelName() const;
-    bool lastUploadReplacedExisting() const;
-    bool lastUploadOverwriteUnchecked() const;
     // The card file name of the last completed upload.
     QString lastCompletedUploadName() const;
     bool fileTransferInProgress() const { return m_fileTransferInProgress; }
-    bool firmwareSupportsVerification() const;
     bool uploadVerifySkippedForSize() const;
-    int postTransferPollCount() const;
     void setAutoTriggerPlotRequested(bool requested);
 
     // Plot starts: the run command, then one attempt followed until the
     // plotter shows the file running, refuses it, or the reconciler decides.
     virtual rvsvg::PlotStartResult requestPlotStart(const QString &path, rvsvg::PlotStartOrigin origin);
     virtual void settlePendingPlotStart(quint64 attemptId, const QString &reason);
-    // The one exit of an attempt.
-    void settlePlotStart(int outcome, const QString &reason, bool neverRan);
     bool canStartPlot() const;
-    rvsvg::PlotStartReconciler *plotStartReconciler() const;
-    bool isPlotStartWindowRunning() const;
-    int plotStartWindowRemainingMs() const;
+    rvsvg::PlotStarter &plotStarter() const;
 
     // Machine control. Commands go over USB while it is open, else over HTTP.
-    void sendWebSocketLine(const QString &text);
-    // Expects a state from the next status reports; the newest arming
-    // silences every older one.
-    void armConfirmationWatch(Transport transport, int windowMs, int pollMs,
-        std::function<bool(const QString &status)> predicate, int errorCode, std::function<void()> onFailure,
-        bool watchFromStart, bool dropDuringTransfer, bool failFast);
-    bool isConfirmationWatchArmed() const { return m_watch.armed && m_watch.serial == m_watchSerial; }
+    rvsvg::MachineControl &machineControl() const;
     bool isExpectingReboot() const { return m_machinePollA.isActive(); }
 
     // Card deletes and folders.
     void deleteSdPath(const QString &path, bool isDir, DeleteDone done) override;
-    virtual void deleteSdPathGated(const QString &path, bool isDir, DeleteDone done);
+    rvsvg::SdCardFiles &sdCardFiles() const;
     rvsvg::SdDeleteBatch *sdDeleteBatch() const { return m_sdDeleteBatch; }
 
 Q_SIGNALS:
@@ -708,8 +677,7 @@ private:
     // Machine control (MachineControl sends the commands).
     class MachineControlLink;
     void buildMachineControl();
-    void dropUsbWatch();
-    void offerLineToHomingWatch(const QByteArray &line, Transport transport);
+    void sendWebSocketLine(const QString &text);
     void configureTimers();
     void wirePlotControl();
     void wireCardListing();
@@ -729,7 +697,6 @@ private:
     void applyLinkStatusPollRule();
     void onLinkStatusPollTick();
     void onHttpCommandFailed(int networkError, const QString &url, const QString &detail);
-    void setWifiConnState(WifiConnState state);
     void suppressAutoConnect();
     // The Wi-Fi status channel (WifiChannel).
     class WifiChannelLink;
@@ -740,12 +707,8 @@ private:
     void onWifiChannelClosing();
     void onWifiChannelClosed();
     bool channelLossMustWait() const;
-    void noteChannelLoss(quint64 generation);
-    // Replays a channel loss that waited for the link to become idle.
-    void replayDeferredChannelLoss();
     void resetWifiSessionState(bool clearWifiFirmware);
     void setTryingToConnect(bool trying);
-    void dropWifiWatch();
     void loseMachineStateOfWifi();
     // The reachability probe (WifiProbe).
     class WifiProbeLink;
@@ -754,9 +717,13 @@ private:
     class WifiIdentificationLink;
     void buildWifiIdentification();
     void requestWifiFileContentEsp3d(const QString &ip, const QString &name);
-    // The Wi-Fi upload (WifiUpload runs the POST).
+    // The Wi-Fi upload (WifiUpload runs the POST), and the firmware's own
+    // word on it from the status channel.
     class WifiUploadLink;
     void buildWifiUpload();
+    void onFirmwareUploadEnd();
+    void onFirmwareUploadRefusal(bool noSpace, const QString &value);
+    void abortWifiUploadForAddressChange();
     void startWifiTransfer(const QString &filePath, const QString &destination);
     void onTransferProgress(qint64 sent, qint64 total);
     void runDeferredFirmwareRequest();
@@ -823,7 +790,6 @@ private:
     std::unique_ptr<rvsvg::UploadSessions> makeUploadSessions();
     void endUploadSession(UploadOutcome outcome, const QString &reason);
     void dispatchUploadSession();
-    bool takeUploadSdGate(QString *whyNot);
     void setUploadState(UploadState state);
     void disarmAutoPlot();
     void retriggerUpload();
@@ -852,13 +818,13 @@ private:
     // Verification (UploadVerifier), and the upload's end on its verdict.
     class VerifierLink;
     void buildVerifier();
+    bool firmwareSupportsVerification() const;
     void beginUploadVerify(const QString &sdPath, bool overWifi);
     void startDeferredVerify();
     void finishVerify(bool ok, const QString &reason);
     void finishVerifyUnverified(const QString &reason, bool relist);
     // GET of a controller command over HTTP.
     QUrl espCommandUrl(const QString &ip, const QString &commandText) const;
-    void stopVerification();
     void pollAfterUpload();
 
     // Members are declared in the order the link is built; the destructor
@@ -904,7 +870,6 @@ private:
     QPointer<IPlotterDiscovery> m_plotterDiscovery;
     QMetaObject::Connection m_plotterAddressConnection;
     bool m_applicationActive = true;
-    bool m_verifyUploadChecksum = false;
 
     const std::unique_ptr<rvsvg::WifiChannel> m_wifiChannel;
     std::unique_ptr<rvsvg::WifiProbe> m_wifiProbe;
@@ -913,19 +878,6 @@ private:
 
     std::unique_ptr<rvsvg::PlotStarter> m_plotStarter;
 
-    struct ConfirmationWatch
-    {
-        bool armed = false;
-        int serial = 0;
-        Transport transport = USB;
-        std::function<bool(const QString &)> predicate;
-        int errorCode = 0;
-        std::function<void()> onFailure;
-        bool failFast = true;
-        QString lastMismatch;
-    };
-    ConfirmationWatch m_watch;
-    int m_watchSerial = 0;
     std::unique_ptr<rvsvg::MachineControl> m_machineControl;
     rvsvg::SdDeleteBatch *m_sdDeleteBatch = nullptr;
     bool m_serialOpen = false;

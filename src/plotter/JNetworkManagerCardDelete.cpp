@@ -7,9 +7,9 @@ void JNetworkManager::deleteSdPath(const QString &path, bool isDir, DeleteDone d
     m_cardFiles->deletePath(path, isDir, std::move(done));
 }
 
-void JNetworkManager::deleteSdPathGated(const QString &path, bool isDir, DeleteDone done)
+rvsvg::SdCardFiles &JNetworkManager::sdCardFiles() const
 {
-    m_cardFiles->deletePathGated(path, isDir, std::move(done));
+    return *m_cardFiles;
 }
 
 void JNetworkManager::requestWifiFileDelete(const QString &name)

@@ -84,22 +84,17 @@ QString JNetworkManager::lastUploadFileName() const
 
 void JNetworkManager::flashFw()
 {
-    uploadFirmwareBinary(m_controllerFiles->firmwareBinary());
+    m_controllerFiles->post(true, m_controllerFiles->firmwareBinary());
 }
 
 void JNetworkManager::uploadConfig()
 {
-    uploadConfigFile(m_controllerFiles->configFile());
+    m_controllerFiles->post(false, m_controllerFiles->configFile());
 }
 
-void JNetworkManager::uploadFirmwareBinary(const QString &path)
+rvsvg::ControllerFileUpload &JNetworkManager::controllerFileUpload() const
 {
-    m_controllerFiles->post(true, path);
-}
-
-void JNetworkManager::uploadConfigFile(const QString &path)
-{
-    m_controllerFiles->post(false, path);
+    return *m_controllerFiles;
 }
 
 void JNetworkManager::uploadDefaultConfig()
@@ -118,7 +113,7 @@ void JNetworkManager::uploadDefaultConfig()
         = entries.at(std::clamp(m_defaultConfigChoice, 0, int(entries.size()) - 1));
     qCInfo(logNetworking).noquote() << "Upload Default Config - uploading" << entry.path << "(" << entry.key
                                     << ", shared-data" << bundledFirmwareConfigsCommit() << ")";
-    uploadConfigFile(entry.path);
+    m_controllerFiles->post(false, entry.path);
 }
 
 QStringList JNetworkManager::defaultConfigCandidates() const

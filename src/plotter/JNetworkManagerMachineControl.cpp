@@ -1,8 +1,6 @@
-// The link's side of machine control: MachineControl sends the commands, the
-// link lends it the lines and keeps the confirmation watch that status
-// reports answer.
-#include <QTimer>
-
+// The link's side of machine control: MachineControl sends the commands and
+// keeps the confirmation watch, the link lends it the lines and hands it the
+// status reports.
 #include "plotter/JNetworkManager.h"
 #include "plotter/MachineControl.h"
 #include "plotter/PlotStarter.h"
@@ -58,21 +56,6 @@ public:
     void expectReboot() override { m.m_machinePollA.start(m.m_tuning.expectedRebootPollMs); }
     void armUsbBootQuiet(const char *reason) override { m.armUsbBootQuiet(reason); }
     void setHomed(bool homed) override { m.setHomed(homed); }
-    void armConfirmationWatch(ControlTransport transport, int windowMs, int pollMs,
-        std::function<bool(const QString &)> predicate, int errorCode, std::function<void()> onFailure,
-        bool watchFromStart, bool dropDuringTransfer, bool failFast) override
-    {
-        m.armConfirmationWatch(Transport(transport), windowMs, pollMs, std::move(predicate), errorCode,
-            std::move(onFailure), watchFromStart, dropDuringTransfer, failFast);
-    }
-    int watchSerial() const override { return m.m_watchSerial; }
-    void silenceWatch() override
-    {
-        if (m.m_watch.armed && m.m_watch.serial == m.m_watchSerial)
-            m.m_watch.armed = false;
-        ++m.m_watchSerial;
-    }
-    void dropUsbWatch() override { m.dropUsbWatch(); }
     quint64 pendingPlotStart() const override { return m.m_plotStarter->attempt().attemptId; }
     void settlePendingPlotStart(quint64 attemptId, const QString &reason) override
     {
@@ -131,9 +114,9 @@ void JNetworkManager::checkHomed()
     m_machineControl->checkHomed();
 }
 
-void JNetworkManager::offerLineToHomingWatch(const QByteArray &line, Transport transport)
+rvsvg::MachineControl &JNetworkManager::machineControl() const
 {
-    m_machineControl->offerLineToHomingWatch(line, rvsvg::MachineControl::Transport(transport));
+    return *m_machineControl;
 }
 
 void JNetworkManager::sendWebSocketLine(const QString &text)
@@ -154,87 +137,7 @@ void JNetworkManager::requestMachineStatQuery()
         sendWebSocketLine(QStringLiteral("?"));
 }
 
-void JNetworkManager::armConfirmationWatch(Transport transport, int windowMs, int pollMs,
-    std::function<bool(const QString &)> predicate, int errorCode, std::function<void()> onFailure,
-    bool watchFromStart, bool dropDuringTransfer, bool failFast)
-{
-    const int serial = ++m_watchSerial;
-    const auto arm = [this, serial, transport, predicate, errorCode, onFailure, failFast] {
-        m_watch = ConfirmationWatch {true, serial, transport, predicate, errorCode, onFailure, failFast, {}};
-    };
-    const auto report = [this, serial, pollMs] {
-        if (m_watchSerial != serial || !m_watch.armed || m_watch.serial != serial)
-            return;
-        m_watch.armed = false;
-        const QString detail = m_watch.lastMismatch.isEmpty()
-            ? QStringLiteral("no response within %1ms").arg(pollMs)
-            : QStringLiteral("status is %1").arg(m_watch.lastMismatch);
-        const std::function<void()> onFailure = m_watch.onFailure;
-        reportConnectionError(m_watch.errorCode, detail, transportText(m_watch.transport));
-        if (onFailure)
-            onFailure();
-    };
-    const auto poll = [this, serial, arm, report, watchFromStart, dropDuringTransfer, pollMs, transport] {
-        if (m_watchSerial != serial)
-            return;
-        if (!watchFromStart)
-            arm();
-        else if (!m_watch.armed)
-            return;
-        if (dropDuringTransfer && m_fileTransferInProgress) {
-            m_watch.armed = false;
-            return;
-        }
-        if (transport == WiFi) {
-            if (!isWebSocketConnected()) {
-                m_watch.armed = false;
-                return;
-            }
-            sendWebSocketLine(QStringLiteral("?"));
-        } else {
-            if (!m_serialOpen) {
-                m_watch.armed = false;
-                return;
-            }
-            if (!isUsbQueryHeld())
-                m_usbChannel.writeBinary(QByteArrayLiteral("?\n"));
-        }
-        QTimer::singleShot(pollMs, this, report);
-    };
-    QTimer::singleShot(0, this, [this, serial, arm, poll, watchFromStart, windowMs] {
-        if (m_watchSerial != serial)
-            return;
-        if (watchFromStart)
-            arm();
-        QTimer::singleShot(windowMs, this, poll);
-    });
-}
-
 void JNetworkManager::onFreshStatusReportForVerifier(QString status, JNetworkManager::Transport transport)
 {
-    if (!m_watch.armed || m_watch.serial != m_watchSerial || m_watch.transport != transport)
-        return;
-    if (m_watch.predicate(status)) {
-        m_watch.armed = false;
-        return;
-    }
-    if (!m_watch.failFast) {
-        m_watch.lastMismatch = status;
-        return;
-    }
-    m_watch.armed = false;
-    const std::function<void()> onFailure = m_watch.onFailure;
-    reportConnectionError(
-        m_watch.errorCode, QStringLiteral("status is %1").arg(status), transportText(transport));
-    if (onFailure)
-        onFailure();
-}
-
-void JNetworkManager::dropUsbWatch()
-{
-    if (!m_watch.armed || m_watch.transport != USB)
-        return;
-    m_watch.armed = false;
-    if (m_watch.serial == m_watchSerial)
-        ++m_watchSerial;
+    m_machineControl->offerStatusToWatch(status, rvsvg::MachineControl::Transport(transport));
 }

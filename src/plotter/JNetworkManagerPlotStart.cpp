@@ -7,6 +7,7 @@
 #include "plotter/SdCardFiles.h"
 #include "plotter/UploadSessions.h"
 #include "plotter/UploadStatus.h"
+#include "plotter/WifiChannel.h"
 #include "settings/JSettings.h"
 
 using rvsvg::PlotStartOrigin;
@@ -58,7 +59,7 @@ public:
     {
         m.m_sessions->endForPlotAttempt(attemptId, outcome == int(PlotStartOutcome::Started), reason);
     }
-    void replayDeferredChannelLoss() override { m.replayDeferredChannelLoss(); }
+    void replayDeferredChannelLoss() override { m.m_wifiChannel->replayDeferredLoss(); }
 
 private:
     JNetworkManager &m;
@@ -88,29 +89,14 @@ void JNetworkManager::settlePendingPlotStart(quint64 attemptId, const QString &r
     m_plotStarter->settlePendingPlotStart(attemptId, reason);
 }
 
-void JNetworkManager::settlePlotStart(int outcome, const QString &reason, bool neverRan)
-{
-    m_plotStarter->settlePlotStart(outcome, reason, neverRan);
-}
-
 bool JNetworkManager::canStartPlot() const
 {
     return m_plotStarter->canStartPlot();
 }
 
-rvsvg::PlotStartReconciler *JNetworkManager::plotStartReconciler() const
+rvsvg::PlotStarter &JNetworkManager::plotStarter() const
 {
-    return m_plotStarter->reconciler();
-}
-
-bool JNetworkManager::isPlotStartWindowRunning() const
-{
-    return m_plotStarter->isWindowRunning();
-}
-
-int JNetworkManager::plotStartWindowRemainingMs() const
-{
-    return m_plotStarter->windowRemainingMs();
+    return *m_plotStarter;
 }
 
 void JNetworkManager::checkAutoPlot()

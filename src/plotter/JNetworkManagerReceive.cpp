@@ -6,6 +6,7 @@
 
 #include "plotter/ConnectionErrorReport.h"
 #include "plotter/JNetworkManager.h"
+#include "plotter/MachineControl.h"
 #include "plotter/PlotStarter.h"
 #include "plotter/ReceivePath.h"
 #include "plotter/SdCardFiles.h"
@@ -93,13 +94,13 @@ public:
     void startDeferredVerify() override { m.startDeferredVerify(); }
     void offerLineToHomingWatch(const QByteArray &line, rvsvg::LinkTransport transport) override
     {
-        m.offerLineToHomingWatch(line, Transport(transport));
+        m.m_machineControl->offerLineToHomingWatch(line, transport);
     }
 
     rvsvg::PlotStarter &plotStarter() override { return *m.m_plotStarter; }
     void settlePlotStarted() override
     {
-        m.settlePlotStart(int(rvsvg::PlotStartOutcome::Started), QString(), false);
+        m.m_plotStarter->settlePlotStart(int(rvsvg::PlotStartOutcome::Started), QString(), false);
     }
     void cardJobStopped() override
     {

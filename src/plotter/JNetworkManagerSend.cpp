@@ -2,7 +2,9 @@
 
 #include "plotter/ConnectionError.h"
 #include "plotter/JNetworkManager.h"
+#include "plotter/MachineControl.h"
 #include "plotter/NetworkingLog.h"
+#include "plotter/UploadSessions.h"
 #include "plotter/UploadStatus.h"
 
 namespace {
@@ -58,7 +60,7 @@ bool JNetworkManager::sendUsbCommand(const QString &command, int commandType)
             << "XModem: initiating transfer file=" << m_uploadFile << "command=" << command.trimmed()
             << "machineStatus=" << machineStat() << "fileTransferInProgress=" << m_fileTransferInProgress;
         QString whyNot;
-        if (!takeUploadSdGate(&whyNot)) {
+        if (!m_sessions->takeSdGate(&whyNot)) {
             m_uploadStatus->fail(whyNot, true);
             return false;
         }
@@ -69,7 +71,7 @@ bool JNetworkManager::sendUsbCommand(const QString &command, int commandType)
     m_usbChannel.flush();
     if (written == line.size())
         return true;
-    dropUsbWatch();
+    m_machineControl->dropWatch(rvsvg::Usb);
     reportConnectionError(int(rvsvg::ConnectionError::Code::UsbSerialError),
         QStringLiteral("write returned %1, expected %2 bytes").arg(written).arg(line.size()),
         transportText(USB));

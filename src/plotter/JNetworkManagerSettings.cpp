@@ -7,6 +7,8 @@
 #include "plotter/SdCardFiles.h"
 #include "plotter/SdFilesModel.h"
 #include "plotter/SettingsReadBack.h"
+#include "plotter/UploadVerifier.h"
+#include "plotter/WifiChannel.h"
 #include "plotter/WifiProbe.h"
 #include "plotter/WifiProvisioning.h"
 #include "settings/JSettings.h"
@@ -28,16 +30,16 @@ void JNetworkManager::setSettings(JSettings *settings)
     m_provisioning->setSettings(settings);
     m_readBack->setSettings(settings);
     if (settings) {
-        m_verifyUploadChecksum = settings->verifyUploadChecksum();
+        m_verifier->setChecksumWanted(settings->verifyUploadChecksum());
         connect(settings, &JSettings::verifyUploadChecksumChanged, this,
-            [this](bool verify) { m_verifyUploadChecksum = verify; });
+            [this](bool verify) { m_verifier->setChecksumWanted(verify); });
         connect(settings, &JSettings::plotterIPChanged, this, &JNetworkManager::canStartPlotChanged);
         m_plotterAddressConnection = connect(
             settings, &JSettings::plotterIPChanged, this, &JNetworkManager::onPlotterAddressChanged);
         m_showControlConnection
             = connect(settings, &JSettings::showControlChanged, this, &JNetworkManager::onShowControlChanged);
     } else {
-        m_verifyUploadChecksum = false;
+        m_verifier->setChecksumWanted(false);
     }
     applyLinkStatusPollRule();
 }
@@ -85,7 +87,7 @@ void JNetworkManager::onPlotterAddressChanged()
         qCInfo(logNetworking) << "plotterIP changed — closing the WebSocket"
                               << "to the previous address";
         m_webSocket->close();
-        setWifiConnState(WifiConnState::Disconnected);
+        m_wifiChannel->setState(rvsvg::WifiChannel::State::Disconnected);
     }
     if (isWifiConfigured())
         probeWifi(false);
@@ -126,7 +128,7 @@ void JNetworkManager::onHttpCommandFailed(int networkError, const QString &url, 
     reportConnectionError(code, QStringLiteral("%1 — %2").arg(redact(url), detail), transportText(WiFi));
     // The controller answers "Error" to a command whose page id it no longer knows.
     if (networkError < 0 && QUrl(url).path() == QLatin1String("/command") && detail == QLatin1String("Error"))
-        noteChannelLoss(m_connectionGeneration);
+        m_wifiChannel->noteLoss(m_connectionGeneration);
 }
 
 QString JNetworkManager::plotterIp() const

@@ -5,6 +5,7 @@
 
 #include "plotter/ConnectionError.h"
 #include "plotter/JNetworkManager.h"
+#include "plotter/MachineControl.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/UploadStatus.h"
 #include "plotter/UploadVerifier.h"
@@ -64,14 +65,9 @@ std::unique_ptr<rvsvg::XModemTransfer> JNetworkManager::makeXModemTransfer()
         std::make_unique<XModemTransferLink>(*this), m_usbChannel, m_tuning);
 }
 
-JXModemManager &JNetworkManager::xmodem()
+rvsvg::XModemTransfer &JNetworkManager::xmodemTransfer() const
 {
-    return m_transfer->sender();
-}
-
-int JNetworkManager::postTransferPollCount() const
-{
-    return m_transfer->pollCount();
+    return *m_transfer;
 }
 
 void JNetworkManager::wireUsbTransfer()
@@ -169,7 +165,7 @@ void JNetworkManager::onSerialError(QSerialPort::SerialPortError error)
         m_transfer->sender().forceAbortTransfer();
         return;
     }
-    dropUsbWatch();
+    m_machineControl->dropWatch(rvsvg::Usb);
     reportConnectionError(int(rvsvg::ConnectionError::Code::UsbSerialError),
         m_usbChannel.port().errorString(), transportText(USB));
     // End the link now rather than when the port watcher notices, so nothing
@@ -213,7 +209,7 @@ void JNetworkManager::abortTransferOnPortLoss()
     case UploadState::Error:
         break;
     case UploadState::Verifying:
-        stopVerification();
+        m_verifier->stop();
         finishVerifyUnverified(QStringLiteral("USB removed during verify"), false);
         break;
     default: {

@@ -10,6 +10,7 @@
 #include "plotter/UploadSessions.h"
 #include "plotter/UploadStatus.h"
 #include "plotter/UploadVerifier.h"
+#include "plotter/WifiChannel.h"
 #include "plotter/WifiProvisioning.h"
 #include "plotter/WifiUpload.h"
 #include "plotter/XModemTransfer.h"
@@ -130,7 +131,7 @@ public:
         Q_EMIT m.uploadSessionIdChanged();
         Q_EMIT m.uploadSessionFinished(id, outcome, reason);
     }
-    void replayDeferredChannelLoss() override { m.replayDeferredChannelLoss(); }
+    void replayDeferredChannelLoss() override { m.m_wifiChannel->replayDeferredLoss(); }
 
 private:
     JNetworkManager &m;
@@ -186,7 +187,7 @@ public:
     void stateChanged() override
     {
         Q_EMIT m.uploadStateChanged();
-        m.replayDeferredChannelLoss();
+        m.m_wifiChannel->replayDeferredLoss();
     }
     void errorChanged() override { Q_EMIT m.uploadErrorChanged(); }
     void errorRaised(const QString &message) override { Q_EMIT m.uploadError(message); }
@@ -272,16 +273,6 @@ bool JNetworkManager::uploadUnverified() const
     return !m_uploadStatus->unverifiedReason().isEmpty();
 }
 
-bool JNetworkManager::uploadVerified() const
-{
-    return m_uploadStatus->verified();
-}
-
-QString JNetworkManager::unverifiedReason() const
-{
-    return m_uploadStatus->unverifiedReason();
-}
-
 QString JNetworkManager::lastUploadError() const
 {
     return m_uploadStatus->lastError();
@@ -308,12 +299,14 @@ void JNetworkManager::bumpConnectionGeneration()
     m_sessions->invalidateConsent(tr("The connection to the plotter changed, so the file was not replaced."));
 }
 
-std::optional<JNetworkManager::UploadSessionPhase> JNetworkManager::uploadSessionPhase() const
+rvsvg::UploadSessions &JNetworkManager::uploadSessions() const
 {
-    const std::optional<rvsvg::UploadSessions::Phase> phase = m_sessions->phase();
-    if (!phase)
-        return std::nullopt;
-    return UploadSessionPhase(int(*phase));
+    return *m_sessions;
+}
+
+rvsvg::UploadStatus &JNetworkManager::uploadStatus() const
+{
+    return *m_uploadStatus;
 }
 
 quint64 JNetworkManager::uploadSessionId() const
@@ -324,16 +317,6 @@ quint64 JNetworkManager::uploadSessionId() const
 bool JNetworkManager::uploadSessionIsWifi() const
 {
     return !m_sessions->lastWasUsb();
-}
-
-bool JNetworkManager::lastUploadReplacedExisting() const
-{
-    return m_sessions->lastReplacedExisting();
-}
-
-bool JNetworkManager::lastUploadOverwriteUnchecked() const
-{
-    return m_sessions->lastOverwriteUnchecked();
 }
 
 QString JNetworkManager::uploadStateMessage() const
@@ -459,11 +442,6 @@ void JNetworkManager::dispatchUploadSession()
     sendUsbCommand(command, UsbTransferStart);
 }
 
-bool JNetworkManager::takeUploadSdGate(QString *whyNot)
-{
-    return m_sessions->takeSdGate(whyNot);
-}
-
 void JNetworkManager::setUploadState(UploadState state)
 {
     m_uploadStatus->setState(rvsvg::UploadStatus::State(int(state)));
@@ -505,12 +483,13 @@ void JNetworkManager::failUploadOnLinkLoss(const QString &reason)
     if (m_fileTransferInProgress || uploadState() == UploadState::Idle || uploadState() == UploadState::Error)
         return;
     if (uploadState() == UploadState::Verifying) {
-        stopVerification();
+        m_verifier->stop();
         finishVerifyUnverified(QStringLiteral("link lost during verify"), false);
         return;
     }
     abandonUploadAdmission();
     m_uploadStatus->setLastError(reason);
+    m_uploadStatus->setSucceeded(false);
     setUploadState(UploadState::Error);
     Q_EMIT uploadError(reason);
     Q_EMIT uploadErrorChanged();
@@ -533,7 +512,7 @@ void JNetworkManager::cancelActiveOperation()
     if (m_sessions->beforeDispatch()) {
         qCInfo(logNetworking).noquote()
             << "cancelActiveOperation: retiring upload session" << m_sessions->currentId() << "in phase"
-            << enumKey(*uploadSessionPhase()) << "-- nothing is on the wire for it yet";
+            << enumKey(*m_sessions->phase()) << "-- nothing is on the wire for it yet";
         m_uploadStatus->setLastError(tr("Upload cancelled"));
         endUploadSession(UploadOutcome::Cancelled, m_uploadStatus->lastError());
     } else if (m_serialOpen && m_fileTransferInProgress) {
@@ -549,7 +528,7 @@ void JNetworkManager::cancelActiveOperation()
         Q_EMIT uploadErrorChanged();
     } else if (uploadState() == UploadState::Verifying || uploadState() == UploadState::Completing) {
         if (uploadState() == UploadState::Verifying) {
-            stopVerification();
+            m_verifier->stop();
             m_usbQueue->cancelAll(QStringLiteral("upload cancelled during verify"));
             m_httpQueue->cancelAll(QStringLiteral("upload cancelled during verify"));
         }
@@ -570,10 +549,10 @@ void JNetworkManager::resetUploadState()
     disarmAutoPlot();
     m_uploadStatus->setSdRelName(QString(), false);
     Q_EMIT uploadSdRelNameChanged();
-    abortUploadReply();
+    m_wifiUpload->abortReply();
     abandonUploadAdmission();
     m_fileTransferInProgress = false;
-    stopVerification();
+    m_verifier->stop();
     setUploadPercent(-1);
     m_controllerFiles->setLastUploadFileName(QString());
     setUploadState(UploadState::Idle);

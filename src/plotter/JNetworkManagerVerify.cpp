@@ -25,7 +25,6 @@ public:
     {
         return m.espCommandUrl(address, commandText);
     }
-    bool checksumWanted() const override { return m.m_verifyUploadChecksum; }
     bool firmwareVerifies() const override { return m.firmwareSupportsVerification(); }
     QString sourcePath() const override { return m.m_uploadFile; }
     void verifyFinished(bool ok, const QString &reason) override { m.finishVerify(ok, reason); }
@@ -63,7 +62,7 @@ bool JNetworkManager::firmwareSupportsVerification() const
 
 bool JNetworkManager::uploadVerifySkippedForSize() const
 {
-    return m_verifyUploadChecksum && firmwareSupportsVerification()
+    return m_verifier->checksumWanted() && firmwareSupportsVerification()
         && QFileInfo(m_uploadFile).size() > rvsvg::UploadVerifier::kChecksumSizeLimit;
 }
 
@@ -127,9 +126,4 @@ void JNetworkManager::pollAfterUpload()
         m_transfer->startPoll();
     else if (isWebSocketConnected())
         m_webSocket->sendTextMessage(QStringLiteral("?"));
-}
-
-void JNetworkManager::stopVerification()
-{
-    m_verifier->stop();
 }

@@ -6,10 +6,12 @@
 #include <QMetaEnum>
 
 #include "plotter/JNetworkManager.h"
+#include "plotter/MachineControl.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/PlotStarter.h"
 #include "plotter/SdCardFiles.h"
 #include "plotter/UploadSessions.h"
+#include "plotter/UploadVerifier.h"
 #include "plotter/WifiChannel.h"
 #include "plotter/WifiIdentification.h"
 #include "plotter/WifiProbe.h"
@@ -68,7 +70,7 @@ public:
     void loseMachineState() override { m.loseMachineStateOfWifi(); }
     // Connected directly to the re-open.
     void reopenDue() override { Q_EMIT m.websocketTimeout(); }
-    void failing() override { m.dropWifiWatch(); }
+    void failing() override { m.m_machineControl->dropWatch(rvsvg::Wifi); }
     void failed() override { Q_EMIT m.websocketError(); }
     void opened() override
     {
@@ -178,39 +180,14 @@ void JNetworkManager::buildWifiIdentification()
     m_wifiIdentification->setTuning(m_tuning);
 }
 
-void JNetworkManager::requestWifiFirmwareVersion()
-{
-    m_wifiIdentification->requestVersion();
-}
-
 JNetworkManager::WifiConnState JNetworkManager::wifiConnState() const
 {
     return WifiConnState(m_wifiChannel->state());
 }
 
-void JNetworkManager::setWifiConnState(WifiConnState state)
+rvsvg::WifiChannel &JNetworkManager::wifiChannel() const
 {
-    m_wifiChannel->setState(WifiChannel::State(state));
-}
-
-int JNetworkManager::reconnectAttempts() const
-{
-    return m_wifiChannel->reconnectAttempts();
-}
-
-int JNetworkManager::reconnectDelayMs() const
-{
-    return m_wifiChannel->reconnectDelayMs();
-}
-
-std::optional<int> JNetworkManager::webSocketPageId() const
-{
-    return m_wifiChannel->pageId();
-}
-
-bool JNetworkManager::isChannelLossPending() const
-{
-    return m_wifiChannel->isLossPending();
+    return *m_wifiChannel;
 }
 
 void JNetworkManager::setTryingToConnect(bool trying)
@@ -231,7 +208,7 @@ void JNetworkManager::reconnectFromOffline()
     m_wifiChannel->forgetReconnectAttempts();
     m_wifiProbe->allowDnsSdFallback();
     m_cardFiles->resetSdMenuFlags();
-    setWifiConnState(WifiConnState::Connecting);
+    m_wifiChannel->setState(WifiChannel::State::Connecting);
     initWebsocketConnection();
 }
 
@@ -246,20 +223,11 @@ void JNetworkManager::loseMachineStateOfWifi()
     setHomed(false);
 }
 
-void JNetworkManager::dropWifiWatch()
-{
-    if (!m_watch.armed || m_watch.transport != WiFi)
-        return;
-    m_watch.armed = false;
-    if (m_watch.serial == m_watchSerial)
-        ++m_watchSerial;
-}
-
 void JNetworkManager::onWifiChannelReady()
 {
     m_cardFiles->resetSdMenuFlags();
     Q_EMIT connectionSuccessful();
-    requestWifiFirmwareVersion();
+    m_wifiIdentification->requestVersion();
     sdList();
     if (!m_fileTransferInProgress)
         sendWebSocketLine(QStringLiteral("$Report/Interval=250"));
@@ -279,7 +247,7 @@ void JNetworkManager::onWifiChannelClosing()
             tr("The connection to the plotter dropped before the plot start could be confirmed."));
     }
     Q_EMIT canStartPlotChanged();
-    dropWifiWatch();
+    m_machineControl->dropWatch(rvsvg::Wifi);
 }
 
 void JNetworkManager::onWifiChannelClosed()
@@ -298,21 +266,6 @@ bool JNetworkManager::channelLossMustWait() const
             && uploadState() != UploadState::Error);
 }
 
-void JNetworkManager::noteChannelLoss(quint64 generation)
-{
-    m_wifiChannel->noteLoss(generation);
-}
-
-void JNetworkManager::replayDeferredChannelLoss()
-{
-    m_wifiChannel->replayDeferredLoss();
-}
-
-void JNetworkManager::onWebSocketChannelLost(quint64 generation)
-{
-    m_wifiChannel->onLost(generation);
-}
-
 void JNetworkManager::resetWifiSessionState(bool clearWifiFirmware)
 {
     m_wifiChannel->resetSession();
@@ -326,7 +279,7 @@ void JNetworkManager::disconnectWebsocket()
     if (m_serialOpen)
         onUsbPortRemoved(QString());
     if (uploadState() == UploadState::Verifying) {
-        stopVerification();
+        m_verifier->stop();
         finishVerifyUnverified(QStringLiteral("disconnected during verify"), false);
     }
     if (m_httpQueue)

@@ -9,6 +9,7 @@
 #include "plotter/NetworkingLog.h"
 #include "plotter/SdDeleteCommand.h"
 #include "plotter/SdFilesModel.h"
+#include "plotter/UploadSessions.h"
 #include "plotter/UploadStatus.h"
 #include "plotter/UploadVerifier.h"
 #include "plotter/WifiChannel.h"
@@ -79,7 +80,7 @@ void JNetworkManager::uploadToServer(const QString &filePath)
 void JNetworkManager::startWifiTransfer(const QString &filePath, const QString &destination)
 {
     QString refusal;
-    if (!takeUploadSdGate(&refusal)) {
+    if (!m_sessions->takeSdGate(&refusal)) {
         failWifiUpload(refusal);
         return;
     }
@@ -148,7 +149,7 @@ void JNetworkManager::onFirmwareUploadEnd()
     }
     qCInfo(logNetworking) << "uploadEnd backstop: HTTP upload reply lost/stalled — completing from"
                           << "the firmware's WS success MSG (file is already on the SD card)";
-    abortUploadReply();
+    m_wifiUpload->abortReply();
     m_fileTransferInProgress = false;
     runDeferredFirmwareRequest();
     m_uploadStatus->setSucceeded(true);
@@ -162,9 +163,9 @@ void JNetworkManager::onFirmwareUploadRefusal(bool noSpace, const QString &value
     m_wifiUpload->noteRefusal(noSpace, value, m_verifier->sourceSize());
 }
 
-void JNetworkManager::abortUploadReply()
+rvsvg::WifiUpload &JNetworkManager::wifiUpload() const
 {
-    m_wifiUpload->abortReply();
+    return *m_wifiUpload;
 }
 
 void JNetworkManager::abandonUploadAdmission()
@@ -172,18 +173,13 @@ void JNetworkManager::abandonUploadAdmission()
     m_wifiUpload->abandonAdmission();
 }
 
-bool JNetworkManager::isWaitingForUploadAdmission() const
-{
-    return m_wifiUpload->isWaitingForAdmission();
-}
-
 void JNetworkManager::cancelWifiUpload()
 {
     const std::optional<rvsvg::WifiUpload::Target> target = m_wifiUpload->target();
-    abortUploadReply();
+    m_wifiUpload->abortReply();
     abandonUploadAdmission();
     if (uploadState() == UploadState::Verifying) {
-        stopVerification();
+        m_verifier->stop();
         m_httpQueue->cancelAll(QStringLiteral("upload cancelled during verify"));
     }
     // The partial file is removed from the plotter that received it, even if the address changed since.
@@ -210,9 +206,9 @@ void JNetworkManager::abortWifiUploadForAddressChange()
     if (!m_wifiUpload->isPosting() && !m_wifiUpload->isWaitingForAdmission() && !verifyingOverWifi)
         return;
     abandonUploadAdmission();
-    abortUploadReply();
+    m_wifiUpload->abortReply();
     if (verifyingOverWifi) {
-        stopVerification();
+        m_verifier->stop();
         m_httpQueue->cancelAll(QStringLiteral("upload cancelled during verify"));
     }
     m_fileTransferInProgress = false;

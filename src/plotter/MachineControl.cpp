@@ -1,4 +1,5 @@
 #include <QNetworkReply>
+#include <QTimer>
 #include <QUrl>
 
 #include "plotter/ConnectionError.h"
@@ -86,12 +87,12 @@ void MachineControl::sendHome()
     if (m_link.usbOpen()) {
         if (!m_link.sendUsbCommand(QStringLiteral("$h\n"), kUsbHome))
             return;
-        m_link.armConfirmationWatch(
+        armConfirmationWatch(
             Usb, m_tuning.homeWatchMs, m_tuning.watchPollMs, predicate, code, {}, false, true, true);
         PendingHome home;
         home.id = ++m_homeCounter;
         home.transport = Usb;
-        home.watchSerial = m_link.watchSerial();
+        home.watchSerial = m_watchSerial;
         home.sinceArmed.start();
         m_pendingHomes.append(home);
         m_link.setMachineState(MachineState::Home);
@@ -110,11 +111,11 @@ void MachineControl::sendHome()
         [this, id, predicate, code](const QByteArray &) {
             if (m_refusedHomeId == id)
                 return;
-            m_link.armConfirmationWatch(
+            armConfirmationWatch(
                 Wifi, m_tuning.homeWatchMs, m_tuning.watchPollMs, predicate, code, {}, false, true, true);
             for (PendingHome &pending : m_pendingHomes) {
                 if (pending.id == id) {
-                    pending.watchSerial = m_link.watchSerial();
+                    pending.watchSerial = m_watchSerial;
                     pending.sinceArmed.start();
                 }
             }
@@ -122,6 +123,96 @@ void MachineControl::sendHome()
         },
         "sendHome HTTP failed:",
         [this, id] { m_pendingHomes.removeIf([id](const PendingHome &home) { return home.id == id; }); });
+}
+
+void MachineControl::armConfirmationWatch(Transport transport, int windowMs, int pollMs,
+    std::function<bool(const QString &)> predicate, int errorCode, std::function<void()> onFailure,
+    bool watchFromStart, bool dropDuringTransfer, bool failFast)
+{
+    const int serial = ++m_watchSerial;
+    const auto arm = [this, serial, transport, predicate, errorCode, onFailure, failFast] {
+        m_watch = ConfirmationWatch {true, serial, transport, predicate, errorCode, onFailure, failFast, {}};
+    };
+    const auto report = [this, serial, pollMs] {
+        if (m_watchSerial != serial || !m_watch.armed || m_watch.serial != serial)
+            return;
+        m_watch.armed = false;
+        const QString detail = m_watch.lastMismatch.isEmpty()
+            ? QStringLiteral("no response within %1ms").arg(pollMs)
+            : QStringLiteral("status is %1").arg(m_watch.lastMismatch);
+        const std::function<void()> onFailure = m_watch.onFailure;
+        m_link.reportConnectionError(m_watch.errorCode, detail, m_watch.transport);
+        if (onFailure)
+            onFailure();
+    };
+    const auto poll = [this, serial, arm, report, watchFromStart, dropDuringTransfer, pollMs, transport] {
+        if (m_watchSerial != serial)
+            return;
+        if (!watchFromStart)
+            arm();
+        else if (!m_watch.armed)
+            return;
+        if (dropDuringTransfer && m_link.transferInProgress()) {
+            m_watch.armed = false;
+            return;
+        }
+        if (transport == Wifi) {
+            if (!m_link.wifiChannelUp()) {
+                m_watch.armed = false;
+                return;
+            }
+            m_link.sendWebSocketLine(QStringLiteral("?"));
+        } else {
+            if (!m_link.usbOpen()) {
+                m_watch.armed = false;
+                return;
+            }
+            m_link.queryUsbStatus();
+        }
+        QTimer::singleShot(pollMs, this, report);
+    };
+    QTimer::singleShot(0, this, [this, serial, arm, poll, watchFromStart, windowMs] {
+        if (m_watchSerial != serial)
+            return;
+        if (watchFromStart)
+            arm();
+        QTimer::singleShot(windowMs, this, poll);
+    });
+}
+
+void MachineControl::offerStatusToWatch(const QString &status, Transport transport)
+{
+    if (!m_watch.armed || m_watch.serial != m_watchSerial || m_watch.transport != transport)
+        return;
+    if (m_watch.predicate(status)) {
+        m_watch.armed = false;
+        return;
+    }
+    if (!m_watch.failFast) {
+        m_watch.lastMismatch = status;
+        return;
+    }
+    m_watch.armed = false;
+    const std::function<void()> onFailure = m_watch.onFailure;
+    m_link.reportConnectionError(m_watch.errorCode, QStringLiteral("status is %1").arg(status), transport);
+    if (onFailure)
+        onFailure();
+}
+
+void MachineControl::dropWatch(Transport transport)
+{
+    if (!m_watch.armed || m_watch.transport != transport)
+        return;
+    m_watch.armed = false;
+    if (m_watch.serial == m_watchSerial)
+        ++m_watchSerial;
+}
+
+void MachineControl::silenceWatch()
+{
+    if (m_watch.armed && m_watch.serial == m_watchSerial)
+        m_watch.armed = false;
+    ++m_watchSerial;
 }
 
 void MachineControl::offerLineToHomingWatch(const QByteArray &line, Transport transport)
@@ -143,8 +234,8 @@ void MachineControl::offerLineToHomingWatch(const QByteArray &line, Transport tr
         return;
     const PendingHome home = *found;
     m_pendingHomes.erase(found);
-    if (home.watchSerial != 0 && home.watchSerial == m_link.watchSerial()) {
-        m_link.silenceWatch();
+    if (home.watchSerial != 0 && home.watchSerial == m_watchSerial) {
+        silenceWatch();
     } else if (home.watchSerial == 0) {
         m_refusedHomeId = home.id;
     }
@@ -168,8 +259,8 @@ void MachineControl::filePause()
     const int code = int(ConnectionError::Code::PauseRefused);
     if (m_link.usbOpen()) {
         if (m_link.sendUsbCommand(QStringLiteral("!\n"), kUsbPause))
-            m_link.armConfirmationWatch(Usb, m_tuning.pauseResumeWatchMs, m_tuning.watchPollMs, predicate,
-                code, {}, true, false, false);
+            armConfirmationWatch(Usb, m_tuning.pauseResumeWatchMs, m_tuning.watchPollMs, predicate, code, {},
+                true, false, false);
         return;
     }
     if (!httpCommandsPossible())
@@ -178,8 +269,8 @@ void MachineControl::filePause()
     enqueueHttpControl(
         QStringLiteral("!"), QStringLiteral("Pause"), true,
         [this, predicate, code](const QByteArray &) {
-            m_link.armConfirmationWatch(Wifi, m_tuning.pauseResumeWatchMs, m_tuning.watchPollMs, predicate,
-                code, {}, true, false, false);
+            armConfirmationWatch(Wifi, m_tuning.pauseResumeWatchMs, m_tuning.watchPollMs, predicate, code, {},
+                true, false, false);
         },
         "filePause HTTP failed:");
 }
@@ -197,15 +288,15 @@ void MachineControl::fileResume()
     const int code = int(ConnectionError::Code::ResumeRefused);
     if (m_link.usbOpen()) {
         if (m_link.sendUsbCommand(QStringLiteral("~\n"), kUsbResume))
-            m_link.armConfirmationWatch(Usb, m_tuning.pauseResumeWatchMs, m_tuning.watchPollMs, predicate,
-                code, onFailure, true, false, false);
+            armConfirmationWatch(Usb, m_tuning.pauseResumeWatchMs, m_tuning.watchPollMs, predicate, code,
+                onFailure, true, false, false);
         return;
     }
     enqueueHttpControl(
         QStringLiteral("~"), QStringLiteral("Resume"), true,
         [this, predicate, code, onFailure](const QByteArray &) {
-            m_link.armConfirmationWatch(Wifi, m_tuning.pauseResumeWatchMs, m_tuning.watchPollMs, predicate,
-                code, onFailure, true, false, false);
+            armConfirmationWatch(Wifi, m_tuning.pauseResumeWatchMs, m_tuning.watchPollMs, predicate, code,
+                onFailure, true, false, false);
         },
         "fileResume HTTP failed:");
 }
@@ -222,7 +313,7 @@ void MachineControl::cancelJob()
         // The cancel byte bypasses the queue and the busy gate.
         const int written = m_link.writeUsbCancel();
         if (written != 1) {
-            m_link.dropUsbWatch();
+            dropWatch(Usb);
             m_link.reportConnectionError(int(ConnectionError::Code::UsbSerialError),
                 QStringLiteral("writeCancel returned %1, expected 1 byte").arg(written), Usb);
             return;
@@ -230,15 +321,15 @@ void MachineControl::cancelJob()
         // The controller resets its job and prints its banner again.
         m_link.setMachineState(MachineState::Reboot);
         m_link.expectReboot();
-        m_link.armConfirmationWatch(
+        armConfirmationWatch(
             Usb, m_tuning.cancelUsbWatchMs, m_tuning.watchPollMs, predicate, code, {}, false, false, true);
         return;
     }
     enqueueHttpControl(
         QStringLiteral("%18"), QStringLiteral("Cancel"), true,
         [this, predicate, code](const QByteArray &) {
-            m_link.armConfirmationWatch(Wifi, m_tuning.cancelWifiWatchMs, m_tuning.watchPollMs, predicate,
-                code, {}, true, false, true);
+            armConfirmationWatch(Wifi, m_tuning.cancelWifiWatchMs, m_tuning.watchPollMs, predicate, code, {},
+                true, false, true);
         },
         "cancelJob HTTP failed:");
 }

@@ -24,10 +24,10 @@ class UsbCommandQueue;
 // The machine control commands: home, pause, resume, cancel, clearing an
 // alarm, the homed query and the controller restart, over USB while it is
 // open and else as "/command" GETs. Each command that changes the machine's
-// state arms the link's confirmation watch; a home the plotter refuses with
-// "error:120" is told apart from a home that never finished. A restart that
-// aborts work waits for the user's consent, which an unresponsive plotter's
-// recovery gives up on after a while.
+// state arms the confirmation watch, which the next status reports answer; a
+// home the plotter refuses with "error:120" is told apart from a home that
+// never finished. A restart that aborts work waits for the user's consent,
+// which an unresponsive plotter's recovery gives up on after a while.
 class MachineControl : public QObject
 {
     Q_OBJECT
@@ -65,15 +65,6 @@ public:
         virtual void expectReboot() = 0;
         virtual void armUsbBootQuiet(const char *reason) = 0;
         virtual void setHomed(bool homed) = 0;
-        // The link's confirmation watch, whose newest arming silences every older one.
-        virtual void armConfirmationWatch(Transport transport, int windowMs, int pollMs,
-            std::function<bool(const QString &status)> predicate, int errorCode,
-            std::function<void()> onFailure, bool watchFromStart, bool dropDuringTransfer, bool failFast)
-            = 0;
-        virtual int watchSerial() const = 0;
-        // Disarms the newest watch and lets none of its polls report.
-        virtual void silenceWatch() = 0;
-        virtual void dropUsbWatch() = 0;
         // The pending plot start, 0 when none.
         virtual quint64 pendingPlotStart() const = 0;
         virtual void settlePendingPlotStart(quint64 attemptId, const QString &reason) = 0;
@@ -101,6 +92,17 @@ public:
     // A line from the plotter: "error:120" may refuse a home still waiting for its answer.
     void offerLineToHomingWatch(const QByteArray &line, Transport transport);
 
+    // Expects a state from the next status reports; the newest arming
+    // silences every older one.
+    void armConfirmationWatch(Transport transport, int windowMs, int pollMs,
+        std::function<bool(const QString &status)> predicate, int errorCode, std::function<void()> onFailure,
+        bool watchFromStart, bool dropDuringTransfer, bool failFast);
+    bool isWatchArmed() const { return m_watch.armed && m_watch.serial == m_watchSerial; }
+    // A fresh status report, which may answer the watch.
+    void offerStatusToWatch(const QString &status, Transport transport);
+    // The line of the transport is gone: a watch on it is disarmed.
+    void dropWatch(Transport transport);
+
     // Restarting the controller, with the user's consent where it aborts work.
     void requestRestartConsent(int kind);
     void confirmPendingRestart();
@@ -123,12 +125,28 @@ private:
         std::function<void()> onFailure = {});
     void applyHomedReply(const QByteArray &body);
     void onRecoveryConsentTimeout();
+    // Disarms the newest watch and lets none of its polls report.
+    void silenceWatch();
 
     const std::unique_ptr<Link> m_linkOwner;
     Link &m_link;
     UsbCommandQueue *m_usbQueue;
     HttpCommandQueue *m_httpQueue;
     LinkTuning m_tuning;
+
+    struct ConfirmationWatch
+    {
+        bool armed = false;
+        int serial = 0;
+        Transport transport = Usb;
+        std::function<bool(const QString &)> predicate;
+        int errorCode = 0;
+        std::function<void()> onFailure;
+        bool failFast = true;
+        QString lastMismatch;
+    };
+    ConfirmationWatch m_watch;
+    int m_watchSerial = 0;
 
     // Home commands that the plotter may still refuse with "error:120".
     struct PendingHome

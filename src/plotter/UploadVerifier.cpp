@@ -244,7 +244,7 @@ void UploadVerifier::reprobeSize(quint64 generation)
 
 bool UploadVerifier::checksumStepApplies() const
 {
-    return m_link.checksumWanted() && m_link.firmwareVerifies()
+    return m_checksumWanted && m_link.firmwareVerifies()
         && QFileInfo(m_link.sourcePath()).size() <= kChecksumSizeLimit
         && (!m_overWifi || m_wifiChecksumSwitch);
 }

@@ -36,8 +36,6 @@ public:
         virtual bool wifiChannelUp() const = 0;
         // A GET of a controller command at address.
         virtual QUrl commandUrl(const QString &address, const QString &commandText) const = 0;
-        // The user's setting for the checksum step.
-        virtual bool checksumWanted() const = 0;
         virtual bool firmwareVerifies() const = 0;
         // The local file that was uploaded.
         virtual QString sourcePath() const = 0;
@@ -55,6 +53,9 @@ public:
     ~UploadVerifier() override;
 
     void setTuning(const LinkTuning &tuning) { m_tuning = tuning; }
+    // The user's setting for the checksum step.
+    void setChecksumWanted(bool wanted) { m_checksumWanted = wanted; }
+    bool checksumWanted() const { return m_checksumWanted; }
 
     // The local file's facts, taken before it is sent.
     void setSource(const QByteArray &sha256Hex, qint64 size);
@@ -110,6 +111,7 @@ private:
     QString m_deferredPath;
     QByteArray m_sourceSha256;
     qint64 m_sourceSize = -1;
+    bool m_checksumWanted = false;
     // The checksum step over Wi-Fi stays off: nothing sets it.
     bool m_wifiChecksumSwitch = false;
 };

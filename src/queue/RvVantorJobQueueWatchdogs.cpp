@@ -7,6 +7,7 @@
 #include <QTimer>
 
 #include "plotter/JNetworkManager.h"
+#include "plotter/UploadSessions.h"
 #include "queue/RvVantorJobQueuePrivate.h"
 #include "tools/LogCategories.h"
 
@@ -123,7 +124,7 @@ void RvVantorJobQueue::onOverwriteAnswerTimeout(const QUuid &jobId, quint64 sess
     RvVantorJob *job = d->activeJob;
     if (!job || job->id != jobId || job->state != JobState::Uploading || job->uploadRequestId != sessionId
         || !d->link || d->link->uploadSessionId() != sessionId
-        || d->link->uploadSessionPhase() != JNetworkManager::UploadSessionPhase::AwaitingConsent)
+        || d->link->uploadSessions().phase() != rvsvg::UploadSessions::Phase::AwaitingConsent)
         return;
     qCWarning(logVantor).noquote() << "replace question of upload session" << sessionId
                                    << "went unanswered → Failed" << job->idString();

@@ -1,5 +1,6 @@
 #include "PlotControlFixture.h"
 #include "plotter/ReplyValidators.h"
+#include "plotter/SdCardFiles.h"
 #include "plotter/SdDeleteCommand.h"
 #include "plottersim/HttpSim.h"
 #include "plottersim/WebSocketSim.h"
@@ -87,9 +88,10 @@ TEST_F(JNetworkManagerCardDelete, GatedDeleteWaitsForTheCardHolder)
     rvsvg::SdOpToken upload = manager.sdOperationOwner().tryAcquire(rvsvg::SdOpKind::Upload);
     ASSERT_TRUE(upload);
     DeleteResult result;
-    manager.deleteSdPathGated(QStringLiteral("a.gcode"), false, [&result](bool ok, const QString &message) {
-        result = {true, ok, message};
-    });
+    manager.sdCardFiles().deletePathGated(
+        QStringLiteral("a.gcode"), false, [&result](bool ok, const QString &message) {
+            result = {true, ok, message};
+        });
     EXPECT_FALSE(result.called);
     ASSERT_TRUE(QTest::qWaitFor([&] { return result.called; }, kCardDeleteWaitMs));
     EXPECT_FALSE(result.ok);
@@ -99,10 +101,11 @@ TEST_F(JNetworkManagerCardDelete, GatedDeleteWaitsForTheCardHolder)
     cardFile(QStringLiteral("a.gcode"));
     result = {};
     bool busyInside = false;
-    manager.deleteSdPathGated(QStringLiteral("a.gcode"), false, [&](bool ok, const QString &message) {
-        result = {true, ok, message};
-        busyInside = manager.sdOperationOwner().busy();
-    });
+    manager.sdCardFiles().deletePathGated(
+        QStringLiteral("a.gcode"), false, [&](bool ok, const QString &message) {
+            result = {true, ok, message};
+            busyInside = manager.sdOperationOwner().busy();
+        });
     EXPECT_TRUE(manager.sdOperationOwner().busy());
     ASSERT_TRUE(QTest::qWaitFor([&] { return result.called; }, kCardDeleteWaitMs));
     EXPECT_TRUE(result.ok);

@@ -16,11 +16,13 @@
 #include "plotter/JNetworkManager.h"
 #include "plotter/JXModemManager.h"
 #include "plotter/PlotStartReconciler.h"
+#include "plotter/PlotStarter.h"
 #include "plotter/QtNetworkAccessor.h"
 #include "plotter/QtWebSocketChannel.h"
 #include "plotter/RvUploadTransportManager.h"
 #include "plotter/SdFilesModel.h"
 #include "plotter/UploadPreflight.h"
+#include "plotter/XModemTransfer.h"
 #include "plottersim/HttpSim.h"
 #include "plottersim/PtyPair.h"
 #include "plottersim/SerialSim.h"
@@ -87,7 +89,7 @@ TEST_F(JNetworkManagerCore, BuildsItsLinkObjectsInOrderAndAnswersAsBothSources)
     EXPECT_EQ(children.at(3), manager->httpQueue());
     EXPECT_EQ(children.at(4), manager->probe());
     EXPECT_NE(qobject_cast<rvsvg::UploadPreflight *>(children.at(5)), nullptr);
-    EXPECT_EQ(children.at(6), static_cast<QObject *>(manager->plotStartReconciler()));
+    EXPECT_EQ(children.at(6), static_cast<QObject *>(manager->plotStarter().reconciler()));
     EXPECT_EQ(children.at(7), static_cast<QObject *>(manager->sdDeleteBatch()));
     EXPECT_EQ(manager->webSocket(), children.at(0));
     EXPECT_EQ(manager->urlPrefix(), "http://");
@@ -99,7 +101,7 @@ TEST_F(JNetworkManagerCore, BuildsItsLinkObjectsInOrderAndAnswersAsBothSources)
     EXPECT_EQ(manager->filemodel()->showPlottedFiles(), settings.showPlottedFiles());
     ASSERT_NE(manager->toolheadmodel(), nullptr);
     EXPECT_FALSE(manager->sdOperationOwner().busy());
-    EXPECT_EQ(manager->xmodem().state(), JXModemManager::Idle);
+    EXPECT_EQ(manager->xmodemTransfer().sender().state(), JXModemManager::Idle);
 
     // The meta-object answers for the class and both interfaces.
     EXPECT_NE(manager->qt_metacast("IWifiConfigSource"), nullptr);

@@ -1,4 +1,5 @@
 #include "PlotControlFixture.h"
+#include "plotter/MachineControl.h"
 #include "plottersim/BootOutput.h"
 
 namespace {
@@ -25,7 +26,7 @@ TEST_F(JNetworkManagerMachineControl, PauseAndResumeAreConfirmedSilentlyByTheNex
         [&] { return manager.machineState() == rvsvg::MachineState::Hold; }, kMachineControlWaitMs));
     EXPECT_GE(lineIndex("!", before), before);
     QTest::qWait(800);
-    EXPECT_FALSE(manager.isConfirmationWatchArmed());
+    EXPECT_FALSE(manager.machineControl().isWatchArmed());
 
     manager.fileResume();
     ASSERT_TRUE(QTest::qWaitFor(
@@ -150,7 +151,7 @@ TEST_F(JNetworkManagerMachineControl, HomeWhileRunningIsDroppedByTheBusyGate)
     ASSERT_EQ(dropped.size(), 1);
     EXPECT_EQ(dropped.at(0).at(0).toInt(), 3);
     EXPECT_EQ(manager.machineState(), rvsvg::MachineState::Run);
-    EXPECT_FALSE(manager.isConfirmationWatchArmed());
+    EXPECT_FALSE(manager.machineControl().isWatchArmed());
     QTest::qWait(200);
     EXPECT_EQ(lineIndex("$h", before), -1);
 }

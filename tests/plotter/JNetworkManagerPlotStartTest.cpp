@@ -1,6 +1,9 @@
 #include "PlotControlFixture.h"
 #include "plotter/PlotStartReconciler.h"
+#include "plotter/PlotStarter.h"
 #include "plotter/SdFilesModel.h"
+#include "plotter/UploadSessions.h"
+#include "plotter/UploadStatus.h"
 
 using HomingBeforeRun = rv::plottersim::MachineController::HomingBeforeRun;
 using rvsvg::PlotStartOrigin;
@@ -194,7 +197,7 @@ TEST_P(JNetworkManagerHomingBeforeRun, SettlesByWhatTheHomingBrought)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return manager.isPlotStartAwaitingHoming() || !settled.isEmpty(); }, kPlotStartWaitMs));
     ASSERT_TRUE(settled.isEmpty());
-    EXPECT_GT(manager.plotStartWindowRemainingMs(), 8000) << "homing gets the long window";
+    EXPECT_GT(manager.plotStarter().windowRemainingMs(), 8000) << "homing gets the long window";
 
     ASSERT_TRUE(settled.wait(kPlotStartWaitMs));
     EXPECT_EQ(settled.at(0).at(1).toInt(), GetParam().outcome);
@@ -218,7 +221,7 @@ TEST_F(JNetworkManagerPlotStart, UnconfirmedStartGoesToTheWindowAndTheReconciler
     JNetworkManager::Tuning tuning = manager.tuning();
     tuning.plotStartWindowMs = 400;
     manager.setTuning(tuning);
-    manager.plotStartReconciler()->setProbeDelayMs(50);
+    manager.plotStarter().reconciler()->setProbeDelayMs(50);
     cardFile(QStringLiteral("job.gcode"));
     QSignalSpy settled(&manager, &JNetworkManager::plotStartSettled);
     // The controller names its files with the card prefix: a path that
@@ -237,8 +240,8 @@ TEST_F(JNetworkManagerPlotStart, HomeStateAtTheWindowEndExtendsItOnce)
     manager.sdRun(QStringLiteral("job.gcode"));
     frame(rv::plottersim::SimStatus {"Home", {}, {}, {}});
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return manager.plotStartWindowRemainingMs() > 1000; }, kPlotStartWaitMs));
-    EXPECT_GT(manager.plotStartWindowRemainingMs(), 100000);
+        QTest::qWaitFor([&] { return manager.plotStarter().windowRemainingMs() > 1000; }, kPlotStartWaitMs));
+    EXPECT_GT(manager.plotStarter().windowRemainingMs(), 100000);
     EXPECT_NE(manager.pendingPlotStartAttemptId(), 0u);
 }
 
@@ -292,7 +295,7 @@ TEST_F(JNetworkManagerPlotStart, AutoPlotStartsTheVerifiedUploadAndEndsItsSessio
     QSignalSpy settled(&manager, &JNetworkManager::plotStartSettled);
     manager.requestUploadFromMap(
         {{"sourcePath", sourceFile(QStringLiteral("auto.gcode"), 1500)}, {"autoPlot", true}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.uploadVerified(); }, 30000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.uploadStatus().verified(); }, 30000));
     EXPECT_TRUE(finished.isEmpty()) << "the session waits for the plot";
     clockMs += 3000;
     frame(rv::plottersim::SimStatus {});
@@ -318,8 +321,8 @@ TEST_F(JNetworkManagerPlotStart, AutoPlotThatNeverStartsEndsItsSessionInconclusi
     QSignalSpy triggered(&manager, &JNetworkManager::autoPlotTriggered);
     const quint64 id = manager.requestUploadFromMap(
         {{"sourcePath", sourceFile(QStringLiteral("late.gcode"), 1500)}, {"autoPlot", true}});
-    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.uploadVerified(); }, 30000));
-    EXPECT_EQ(manager.uploadSessionPhase(), JNetworkManager::UploadSessionPhase::AwaitingAutoPlot);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.uploadStatus().verified(); }, 30000));
+    EXPECT_EQ(manager.uploadSessions().phase(), rvsvg::UploadSessions::Phase::AwaitingAutoPlot);
 
     // No status report arrives, so nothing kicks the plot: the wait gives up.
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 1; }, 5000));
@@ -328,5 +331,5 @@ TEST_F(JNetworkManagerPlotStart, AutoPlotThatNeverStartsEndsItsSessionInconclusi
             QStringLiteral("The upload finished but the plot did not start.")}));
     EXPECT_TRUE(triggered.isEmpty());
     EXPECT_EQ(manager.uploadSessionId(), 0u);
-    EXPECT_FALSE(manager.uploadSessionPhase().has_value());
+    EXPECT_FALSE(manager.uploadSessions().phase().has_value());
 }

@@ -1,4 +1,6 @@
 #include "UploadFixture.h"
+#include "plotter/UploadStatus.h"
+#include "plotter/XModemTransfer.h"
 
 using Answer = rv::plottersim::CardController::Answer;
 using Fault = rv::plottersim::XModemReceiver::Fault;
@@ -45,7 +47,7 @@ TEST_F(JNetworkManagerUpload, ReplacingACardFileAsksThenTransfersVerifiesAndReli
     const qsizetype checksum = lineIndex("$SD/Checksum=/sd/x.gcode", size);
     ASSERT_GT(checksum, size);
     EXPECT_TRUE(QTest::qWaitFor([&] { return lineIndex("$SD/ListMenu", checksum) > checksum; }, 15000));
-    EXPECT_TRUE(manager.uploadVerified());
+    EXPECT_TRUE(manager.uploadStatus().verified());
     EXPECT_EQ(manager.uploadState(), JNetworkManager::UploadState::Completing);
 }
 
@@ -68,7 +70,7 @@ TEST_F(JNetworkManagerUpload, AutomationReplacesWithoutAskingAndOldFirmwareSkips
     EXPECT_EQ(controller.card().fileData(QStringLiteral("jobs/a.nc")), contents(source));
     EXPECT_EQ(receiver.blocksSeen(), 2);
     EXPECT_EQ(lineIndex("$SD/Size="), -1);
-    EXPECT_TRUE(manager.uploadVerified()) << "without the queries the upload counts as verified";
+    EXPECT_TRUE(manager.uploadStatus().verified()) << "without the queries the upload counts as verified";
     EXPECT_EQ(manager.lastCompletedUploadName(), "jobs/a.nc");
 
     // The controller closes the file after the transfer: lines wait 3 s.
@@ -91,13 +93,13 @@ TEST_F(JNetworkManagerUpload, AFinishedUploadAsksForTheStatusOnceAfterItsQuiet)
 
     manager.requestUploadFromMap({{"sourcePath", source}, {"origin", "userSingle"}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 1; }, kUploadWaitMs));
-    EXPECT_EQ(manager.postTransferPollCount(), 0);
+    EXPECT_EQ(manager.xmodemTransfer().pollCount(), 0);
     const qsizetype before = trimmedSimLines().size();
     clockMs += 3000;
-    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.postTransferPollCount() == 1; }, 5000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.xmodemTransfer().pollCount() == 1; }, 5000));
     EXPECT_TRUE(QTest::qWaitFor([&] { return lineIndex("?", before) >= 0; }, 5000));
     QTest::qWait(200);
-    EXPECT_EQ(manager.postTransferPollCount(), 1) << "the poll runs once";
+    EXPECT_EQ(manager.xmodemTransfer().pollCount(), 1) << "the poll runs once";
 }
 
 TEST_F(JNetworkManagerUpload, VerificationStartsAtTheFirstBareOkOnlyOnce)
@@ -155,7 +157,7 @@ TEST_P(JNetworkManagerVerify, VerdictFollowsWhatTheCardReports)
     for (const QList<QVariant> &error : errors)
         mismatchReported = mismatchReported || error.at(0).toInt() == 306;
     EXPECT_EQ(mismatchReported, c.outcome == 2);
-    EXPECT_EQ(manager.uploadVerified(), c.outcome == 0);
+    EXPECT_EQ(manager.uploadStatus().verified(), c.outcome == 0);
     EXPECT_EQ(manager.uploadUnverified(), c.outcome == 4);
     if (c.outcome == 4) {
         // An unusable answer lists the card again.

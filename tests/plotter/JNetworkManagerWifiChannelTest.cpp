@@ -6,6 +6,7 @@
 #include "WifiLinkFixture.h"
 #include "plotter/ConnectionError.h"
 #include "plotter/SdFilesModel.h"
+#include "plotter/WifiChannel.h"
 
 using rv::plottersim::HttpReply;
 using WifiConnState = JNetworkManager::WifiConnState;
@@ -33,7 +34,7 @@ TEST_F(WifiLinkFixture, ConnectFromOfflineIdentifiesThePlotterAndTiesCommandsToT
     QSignalSpy success(&manager, &JNetworkManager::connectionSuccessful);
     connectLink();
     EXPECT_EQ(success.size(), 1);
-    EXPECT_EQ(*manager.webSocketPageId(), 7);
+    EXPECT_EQ(*manager.wifiChannel().pageId(), 7);
     EXPECT_FALSE(manager.tryingToConnect());
 
     // The controller is asked who it is, for its card, its name and whether it is homed, in that order.
@@ -86,7 +87,7 @@ TEST_F(WifiLinkFixture, PageIdComesFromCurrentIdFramesOnly)
         QSignalSpy alive(&manager, &JNetworkManager::websocketConnectionAlive);
         controller.ws().sendText(QString::fromLatin1(c.frame));
         ASSERT_TRUE(alive.wait(kWifiWaitMs));
-        EXPECT_EQ(manager.webSocketPageId(), c.expected);
+        EXPECT_EQ(manager.wifiChannel().pageId(), c.expected);
     }
 
     // Status text and binary frames reach the receive path.
@@ -144,7 +145,7 @@ TEST_F(WifiLinkFixture, UnreachablePlotterIsReopenedFiveTimesWithGrowingBackOffT
     manager.retryLastConnectionError();
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return manager.wifiConnState() == WifiConnState::Connected; }, kWifiWaitMs));
-    EXPECT_EQ(manager.reconnectAttempts(), 0);
+    EXPECT_EQ(manager.wifiChannel().reconnectAttempts(), 0);
 }
 
 TEST_F(WifiLinkFixture, SilenceOutsideATransferIsALossThatTheNextFrameHeals)
@@ -168,7 +169,7 @@ TEST_F(WifiLinkFixture, SilenceOutsideATransferIsALossThatTheNextFrameHeals)
     controller.setSilent(false);
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return manager.wifiConnState() == WifiConnState::Connected; }, kWifiWaitMs));
-    EXPECT_EQ(manager.reconnectAttempts(), 0);
+    EXPECT_EQ(manager.wifiChannel().reconnectAttempts(), 0);
     EXPECT_EQ(manager.machineStateText(), "Idle");
 }
 
@@ -196,7 +197,7 @@ TEST_F(WifiLinkFixture, CommandAnsweredErrorReopensTheChannelOnceIdleAndOldGener
     connectLink();
 
     // A loss reported for an earlier connection changes nothing.
-    manager.onWebSocketChannelLost(manager.connectionGeneration() - 1);
+    manager.wifiChannel().onLost(manager.connectionGeneration() - 1);
     QTest::qWait(200);
     EXPECT_TRUE(manager.isWebsocketConnected());
 
@@ -207,10 +208,10 @@ TEST_F(WifiLinkFixture, CommandAnsweredErrorReopensTheChannelOnceIdleAndOldGener
     manager.filePause();
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return manager.wifiConnState() == WifiConnState::Disconnected; }, kWifiWaitMs));
-    EXPECT_FALSE(manager.webSocketPageId().has_value());
+    EXPECT_FALSE(manager.wifiChannel().pageId().has_value());
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return manager.wifiConnState() == WifiConnState::Connected; }, kWifiWaitMs));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.webSocketPageId() == 8; }, kWifiWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.wifiChannel().pageId() == 8; }, kWifiWaitMs));
     EXPECT_TRUE(connStates(states).contains(WifiConnState::Connecting));
 }
 
@@ -227,15 +228,15 @@ TEST_F(WifiLinkFixture, ChannelLossDuringAPlotStartWaitsForItToSettle)
     controller.http().script().when(QStringLiteral("commandText=\\?"), HttpReply {.body = "Error"});
     manager.requestPlotStart(QStringLiteral("/x.gcode"), rvsvg::PlotStartOrigin::UserRun);
     ASSERT_NE(manager.pendingPlotStartAttemptId(), 0u);
-    manager.onWebSocketChannelLost(manager.connectionGeneration());
+    manager.wifiChannel().onLost(manager.connectionGeneration());
     QTest::qWait(300);
-    EXPECT_TRUE(manager.isChannelLossPending());
+    EXPECT_TRUE(manager.wifiChannel().isLossPending());
     EXPECT_TRUE(manager.isWebsocketConnected());
 
     QSignalSpy closed(manager.webSocket(), &IWebSocketChannel::disconnected);
     manager.settlePendingPlotStart(manager.pendingPlotStartAttemptId(), QStringLiteral("test over"));
     ASSERT_TRUE(closed.wait(kWifiWaitMs));
-    EXPECT_FALSE(manager.isChannelLossPending());
+    EXPECT_FALSE(manager.wifiChannel().isLossPending());
     EXPECT_TRUE(
         QTest::qWaitFor([&] { return manager.wifiConnState() == WifiConnState::Connected; }, kWifiWaitMs));
 }
@@ -250,9 +251,9 @@ TEST_F(WifiLinkFixture, UserDisconnectClosesTheLinkAndClearsTheWifiFirmware)
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return manager.wifiConnState() == WifiConnState::Disconnected; }, kWifiWaitMs));
     EXPECT_TRUE(manager.detectedFirmwareVersion().isEmpty());
-    EXPECT_FALSE(manager.webSocketPageId().has_value());
+    EXPECT_FALSE(manager.wifiChannel().pageId().has_value());
     EXPECT_FALSE(manager.homed());
-    EXPECT_EQ(manager.reconnectAttempts(), 0);
+    EXPECT_EQ(manager.wifiChannel().reconnectAttempts(), 0);
     // No automatic re-open follows a user's disconnect.
     QTest::qWait(300);
     EXPECT_EQ(controller.ws().clientCount(), 0);

@@ -2,8 +2,11 @@
 #include <QTemporaryDir>
 
 #include "WifiLinkFixture.h"
+#include "plotter/ControllerFileUpload.h"
 #include "plotter/PlotterHttpAdmission.h"
 #include "plotter/UploadRequest.h"
+#include "plotter/UploadStatus.h"
+#include "plotter/WifiUpload.h"
 
 using rv::plottersim::HttpReply;
 using rv::plottersim::HttpRequest;
@@ -90,7 +93,7 @@ TEST_F(WifiUploadFixture, SessionPostsTheFileAsAFormAndVerifiesItOnTheCard)
     upload(writeSource(QStringLiteral("x.gcode"), content));
     ASSERT_TRUE(waitFinished());
     EXPECT_EQ(finished.outcome, 0) << finished.reason.toStdString();
-    EXPECT_TRUE(manager.uploadVerified());
+    EXPECT_TRUE(manager.uploadStatus().verified());
     EXPECT_EQ(controller.card().fileData(QStringLiteral("x.gcode")), content);
 
     const QList<HttpRequest> &requests = controller.http().requests();
@@ -285,6 +288,23 @@ TEST_F(WifiUploadFixture, ConnectionClosedMidPostFailsTheSession)
     EXPECT_TRUE(gateIsFree());
 }
 
+TEST_F(WifiUploadFixture, ALinkLostAfterTheUploadLeavesNoSuccessBesideTheError)
+{
+    startLink(QStringLiteral("127.0.0.141"));
+    connectLink();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.detectedFirmwareVersion() == "v2.11.5"; }, kWifiWaitMs));
+    upload(writeSource(QStringLiteral("x.gcode"), QByteArray("G0 X1 Y2\n").repeated(100)));
+    ASSERT_TRUE(waitFinished());
+    ASSERT_EQ(manager.uploadState(), JNetworkManager::UploadState::Completing);
+    ASSERT_TRUE(manager.uploadSucceeded());
+
+    controller.ws().closeClients();
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return manager.uploadState() == JNetworkManager::UploadState::Error; }, kWifiWaitMs));
+    EXPECT_FALSE(manager.uploadSucceeded());
+    EXPECT_TRUE(manager.hasUploadError());
+}
+
 TEST_F(WifiUploadFixture, CancelRemovesThePartialFileOnlyWhereThePostWent)
 {
     tuning.webSocketKeepAliveMs = 300;
@@ -318,7 +338,7 @@ TEST_F(WifiUploadFixture, CancelRemovesThePartialFileOnlyWhereThePostWent)
     ASSERT_TRUE(QTest::qWaitFor([&] { return held.isActive(); }, kWifiWaitMs));
     const qsizetype before = controller.http().requests().size();
     manager.uploadToServer(source);
-    ASSERT_TRUE(manager.isWaitingForUploadAdmission());
+    ASSERT_TRUE(manager.wifiUpload().isWaitingForAdmission());
     manager.cancelWifiUpload();
     EXPECT_EQ(manager.uploadState(), JNetworkManager::UploadState::Error);
     EXPECT_EQ(manager.lastUploadError(), "Upload cancelled");
@@ -397,7 +417,7 @@ TEST_F(WifiUploadFixture, ControllerFilesGoAsTheirFormsAndEachCallHearsItsOwnAns
     EXPECT_EQ(cfgParts.at(2).body, "board: x\n");
 
     // Failures that never reach the plotter are reported at once.
-    manager.uploadFirmwareBinary(sourceDir.filePath(QStringLiteral("missing.bin")));
+    manager.controllerFileUpload().post(true, sourceDir.filePath(QStringLiteral("missing.bin")));
     ASSERT_EQ(failed.size(), 1);
     EXPECT_EQ(failed.at(0).at(0).toString(), "Firmware upload failed: cannot open missing.bin");
 
@@ -439,7 +459,7 @@ TEST_F(WifiUploadFixture, AConfigurationTheControllerTookBecomesItsConfigFile)
         controller.http().script().when(QStringLiteral("^POST /files"),
             HttpReply {.body = QByteArray(R"({"status":")") + c.status + R"("})"}, 1);
         const qsizetype done = cfgDone.size();
-        manager.uploadConfigFile(writeSource(QString::fromLatin1(c.file), "board: x\n"));
+        manager.controllerFileUpload().post(false, writeSource(QString::fromLatin1(c.file), "board: x\n"));
         ASSERT_TRUE(QTest::qWaitFor([&] { return cfgDone.size() == done + 1; }, kWifiWaitMs));
         if (c.taken)
             ASSERT_TRUE(settingUpdated.wait(kWifiWaitMs));

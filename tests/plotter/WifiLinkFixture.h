@@ -9,6 +9,7 @@
 #include "app/LinkDiagnostics.h"
 #include "plotter/IPlotterDiscovery.h"
 #include "plotter/JNetworkManager.h"
+#include "plotter/WifiChannel.h"
 #include "plottersim/WifiController.h"
 #include "settings/JSettings.h"
 
@@ -68,7 +69,7 @@ protected:
         ASSERT_TRUE(QTest::qWaitFor(
             [&] { return manager.wifiConnState() == JNetworkManager::WifiConnState::Connected; },
             kWifiWaitMs));
-        ASSERT_TRUE(QTest::qWaitFor([&] { return manager.webSocketPageId().has_value(); }, kWifiWaitMs));
+        ASSERT_TRUE(QTest::qWaitFor([&] { return manager.wifiChannel().pageId().has_value(); }, kWifiWaitMs));
         // The status reports asked for on connect show the machine.
         ASSERT_TRUE(QTest::qWaitFor([&] { return manager.machineStateText() == "Idle"; }, kWifiWaitMs));
     }
