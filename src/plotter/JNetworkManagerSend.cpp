@@ -4,6 +4,7 @@
 #include "plotter/JNetworkManager.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/UploadStatus.h"
+#include "plotter/UsbLink.h"
 
 namespace {
 
@@ -26,7 +27,7 @@ bool JNetworkManager::sendUsbCommand(const QString &command, int commandType)
 {
     const QByteArray line = command.toUtf8();
     // Nothing may reach a controller that boots or is being identified.
-    if (isUsbQueryHeld())
+    if (m_usb->isQueryHeld())
         return false;
     if (m_sendGateBypass) {
         if (m_serialOpen)

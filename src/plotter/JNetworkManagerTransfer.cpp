@@ -6,6 +6,7 @@
 #include "plotter/ConnectionError.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/NetworkingLog.h"
+#include "plotter/ReceivePath.h"
 #include "plotter/UploadStatus.h"
 #include "plotter/UploadVerifier.h"
 #include "plotter/XModemTransfer.h"
@@ -29,7 +30,7 @@ public:
     void stopReadingLines() override
     {
         QObject::disconnect(
-            &m.m_usbChannel, &JUSBChannel::dataReceived, &m, &JNetworkManager::onUsbDataReceived);
+            &m.m_usbChannel, &JUSBChannel::dataReceived, m.m_receive.get(), &rvsvg::ReceivePath::takeUsbData);
     }
     void progress(int percent) override { m.setUploadPercent(float(percent)); }
     void retrying(int block, int attempt, int maxRetries) override
@@ -76,7 +77,7 @@ int JNetworkManager::postTransferPollCount() const
 
 void JNetworkManager::wireUsbTransfer()
 {
-    connect(&m_usbChannel, &JUSBChannel::dataReceived, this, &JNetworkManager::onUsbDataReceived);
+    connect(&m_usbChannel, &JUSBChannel::dataReceived, m_receive.get(), &rvsvg::ReceivePath::takeUsbData);
     connect(&m_usbChannel, &JUSBChannel::connectionError, this, &JNetworkManager::onSerialError);
     m_transfer->wire();
     connect(this, &JNetworkManager::initFileTransfer, m_transfer.get(), &rvsvg::XModemTransfer::begin);
@@ -85,6 +86,7 @@ void JNetworkManager::wireUsbTransfer()
 void JNetworkManager::dropUsbLinkWiring()
 {
     disconnect(&m_usbChannel, nullptr, this, nullptr);
+    disconnect(&m_usbChannel, nullptr, m_receive.get(), nullptr);
     m_transfer->unwire();
     disconnect(this, &JNetworkManager::initFileTransfer, nullptr, nullptr);
 }
@@ -111,9 +113,9 @@ void JNetworkManager::onTransferComplete()
     setUploadState(UploadState::Verifying);
     setUploadPercent(100);
     m_transfer->releaseLine();
-    disconnect(&m_usbChannel, &JUSBChannel::dataReceived, this, &JNetworkManager::onUsbDataReceived);
-    connect(&m_usbChannel, &JUSBChannel::dataReceived, this, &JNetworkManager::onUsbDataReceived);
-    dropPartialUsbLine();
+    disconnect(&m_usbChannel, &JUSBChannel::dataReceived, m_receive.get(), &rvsvg::ReceivePath::takeUsbData);
+    connect(&m_usbChannel, &JUSBChannel::dataReceived, m_receive.get(), &rvsvg::ReceivePath::takeUsbData);
+    m_receive->dropPartialUsbLine();
     m_uploadStatus->setCardName(lastCompletedUploadName());
     if (!firmwareSupportsVerification()) {
         finishVerify(true, QString());
