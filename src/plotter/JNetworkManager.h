@@ -443,7 +443,6 @@ public:
     bool usbAvailable() const { return m_machineWatcher.count() >= 1; }
     bool tryingToConnect() const { return m_tryingToConnect; }
     QString connectionUiState() const { return m_connectionUiState; }
-    QString computeConnectionUiState() const;
     // The one writer of USB command lines outside the command queue. While
     // the plotter is busy only single real-time characters pass.
     bool sendUsbCommand(const QString &command, int commandType);
@@ -769,6 +768,7 @@ private:
     void closeUsbPort();
     void clearUsbFirmwareOfLink();
     void bumpConnectionGeneration();
+    QString computeConnectionUiState() const;
     void updateConnectionUiState();
     void resumeUsbQueueLater();
     // Quarantine (PortQuarantine sets failing ports aside) and readiness.
@@ -781,7 +781,6 @@ private:
     // The receive path (ReceivePath reads what comes in).
     class ReceiveLink;
     void buildReceivePath();
-    bool sendBypassingGate(const QString &command, int commandType);
     QString redact(const QString &text) const;
     void trace(const QString &category, const QString &event, const QVariantMap &fields);
     qint64 nowMs() const;
@@ -913,7 +912,6 @@ private:
     QString m_connectionUiState;
     quint64 m_connectionGeneration = 0;
 
-    QString m_usbPort;
     std::unique_ptr<rvsvg::UsbLink> m_usb;
     bool m_usbFirmwareSeen = false;
     int m_detectedPlotterVersion = 0;

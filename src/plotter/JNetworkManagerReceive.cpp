@@ -53,7 +53,9 @@ public:
     }
     void sendUsbPastBusyGate(const QString &command, int commandType) override
     {
-        m.sendBypassingGate(command, commandType);
+        const bool bypass = std::exchange(m.m_sendGateBypass, true);
+        m.sendUsbCommand(command, commandType);
+        m.m_sendGateBypass = bypass;
     }
     void usbReplyLine(const QByteArray &reply) override
     {

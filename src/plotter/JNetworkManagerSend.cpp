@@ -76,11 +76,3 @@ bool JNetworkManager::sendUsbCommand(const QString &command, int commandType)
         transportText(USB));
     return false;
 }
-
-bool JNetworkManager::sendBypassingGate(const QString &command, int commandType)
-{
-    const bool bypass = std::exchange(m_sendGateBypass, true);
-    const bool sent = sendUsbCommand(command, commandType);
-    m_sendGateBypass = bypass;
-    return sent;
-}

@@ -9,6 +9,7 @@
 #include "plotter/ReceivePath.h"
 #include "plotter/UploadStatus.h"
 #include "plotter/UploadVerifier.h"
+#include "plotter/UsbLink.h"
 #include "plotter/XModemTransfer.h"
 
 using rvsvg::MachineState;
@@ -159,7 +160,7 @@ void JNetworkManager::onSerialError(QSerialPort::SerialPortError error)
     if (error == QSerialPort::NoError)
         return;
     const bool deviceGone = error == QSerialPort::ResourceError || !usbDeviceStillPresent();
-    const QString port = m_usbPort.isEmpty() ? m_usbChannel.portName() : m_usbPort;
+    const QString port = m_usb->port().isEmpty() ? m_usbChannel.portName() : m_usb->port();
     if (m_fileTransferInProgress) {
         if (deviceGone) {
             // The device went away under the transfer: the same as unplugging

@@ -55,8 +55,6 @@ public:
         : m(manager)
     { }
 
-    QString port() const override { return m.m_usbPort; }
-    void setPort(const QString &port) override { m.m_usbPort = port; }
     qint64 msSincePortAdded(const QString &port) const override
     {
         return m.m_machineWatcher.msSincePortAdded(port);
@@ -74,7 +72,7 @@ public:
     }
     void accepted() override
     {
-        m.m_quarantine->noteAccepted(m.m_usbPort);
+        m.m_quarantine->noteAccepted(m.m_usb->port());
         if (m.pendingRestartKind() == int(RestartKind::UnresponsiveRecovery))
             m.m_machineControl->withdrawRestartConsent();
     }
@@ -154,7 +152,7 @@ public:
         : m(manager)
     { }
 
-    QString currentPort() const override { return m.m_usbPort; }
+    QString currentPort() const override { return m.m_usb->port(); }
     ProbeFsm &probe() const override { return *m.m_probe; }
     bool resetSpent() const override { return m.m_usb->resetSpent(); }
     bool autoConnectAllowed() const override
@@ -344,7 +342,7 @@ bool JNetworkManager::uploadLeavesLineFree() const
 
 void JNetworkManager::usbChannelOpened()
 {
-    m_usbPort = m_usbChannel.portName();
+    m_usb->setPort(m_usbChannel.portName());
     // Listeners of serialStatusChanged must not write before the port is wired.
     const bool hold = m_usb->holdWrites(true);
     setSerialOpen(true);
@@ -409,7 +407,8 @@ void JNetworkManager::pollMachine()
 
 void JNetworkManager::onUsbPortRemoved(const QString &port)
 {
-    if (!m_usbPort.isEmpty() && !port.isEmpty() && port != m_usbPort) {
+    const QString linkPort = m_usb->port();
+    if (!linkPort.isEmpty() && !port.isEmpty() && port != linkPort) {
         m_quarantine->forget(port);
         return;
     }
