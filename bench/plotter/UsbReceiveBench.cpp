@@ -4,6 +4,7 @@
 #include <QList>
 
 #include "plotter/JNetworkManager.h"
+#include "plotter/ReceivePath.h"
 
 namespace {
 
@@ -34,7 +35,7 @@ void BM_UsbReceivePath(benchmark::State &state)
     for (auto _ : state) {
         chunks = 0;
         for (qsizetype at = 0; at < traffic.size(); at += chunk, ++chunks)
-            manager.handleIncomingData(traffic.mid(at, chunk), JNetworkManager::USB);
+            manager.receivePath().take(traffic.mid(at, chunk), rvsvg::Usb);
     }
     const qsizetype lines = traffic.count('\n');
     state.counters["lines/s"]

@@ -91,7 +91,7 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
 
     m_usbQueue->sendGate = [this] { return m_sendGateBypass || !plotterBusy(); };
     // Commands wait while XModem owns the line.
-    m_usbQueue->writeHold = [this] { return isUsbWriteHeld() || m_fileTransferInProgress; };
+    m_usbQueue->writeHold = [this] { return m_usb->isWriteHeld() || m_fileTransferInProgress; };
     m_httpQueue->setAdmission(m_httpAdmission);
 
     wireCardModelPreferences();
@@ -125,9 +125,9 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     connect(this, &JNetworkManager::tryingToConnectChanged, this, &JNetworkManager::updateConnectionUiState);
     m_connectionUiState = computeConnectionUiState();
 
-    connect(this, &JNetworkManager::serialStatusChanged, this, &JNetworkManager::reevaluateUsbSetupReadiness);
-    connect(this, &JNetworkManager::detectedFirmwareVersionChanged, this,
-        &JNetworkManager::reevaluateUsbSetupReadiness);
+    const auto reevaluateSetupReadiness = [this] { m_setupReadiness->reevaluate(); };
+    connect(this, &JNetworkManager::serialStatusChanged, this, reevaluateSetupReadiness);
+    connect(this, &JNetworkManager::detectedFirmwareVersionChanged, this, reevaluateSetupReadiness);
     connect(this, &JNetworkManager::detectedFirmwareVersionChanged, this,
         &JNetworkManager::uploadVerifySkippedForSizeChanged);
 

@@ -1,12 +1,9 @@
 #pragma once
 
 #include <QByteArray>
-#include <QDeadlineTimer>
-#include <QElapsedTimer>
 #include <QHash>
 #include <QObject>
 #include <QPointer>
-#include <QSet>
 #include <QString>
 #include <QStringList>
 #include <QTimer>
@@ -417,6 +414,8 @@ public:
     JMachineWatcher &machineWatcher() { return m_machineWatcher; }
     rvsvg::UsbCommandQueue *usbQueue() const { return m_usbQueue; }
     rvsvg::ProbeFsm *probe() const { return m_probe; }
+    // The device's identification, its boot quiet and liveness watch.
+    rvsvg::UsbLink &usbLink() const;
     // Takes the open channel into use as the link without identifying the
     // device, as a connect on request trusts a listed port.
     void usbChannelOpened();
@@ -425,7 +424,6 @@ public:
     bool usbAvailable() const { return m_machineWatcher.count() >= 1; }
     bool tryingToConnect() const { return m_tryingToConnect; }
     QString connectionUiState() const { return m_connectionUiState; }
-    QString computeConnectionUiState() const;
     // The one writer of USB command lines outside the command queue. While
     // the plotter is busy only single real-time characters pass.
     bool sendUsbCommand(const QString &command, int commandType);
@@ -436,28 +434,16 @@ public:
     void onUsbPortRemoved(const QString &port);
     // Closes the port without reporting an error.
     void cleanUsbDisconnect();
-    // Writes are held while the device is being identified or boots; status
-    // queries only while the probe listens or waits out a boot.
-    bool isUsbWriteHeld() const;
-    bool isUsbQueryHeld() const;
-    void armUsbBootQuiet(const char *reason);
-    void clearUsbBootQuiet(const char *reason);
-    bool usbBootQuiet() const;
-    bool usbLinkSuspect() const;
-    int lastListenWindowMs() const;
     int detectedPlotterVersion() const { return m_detectedPlotterVersion; }
     quint64 connectionGeneration() const { return m_connectionGeneration; }
 
     // Restarting the controller, with the user's consent where it aborts work.
-    void requestRestartConsent(RestartKind kind);
     void executeMachineRestart(RestartKind kind);
     int pendingRestartKind() const;
 
     // Ports set aside after failing identification, and the hold of the
     // port while an outside updater flashes the firmware.
-    QSet<QString> quarantinedPorts() const;
-    QSet<QString> inputDeadPorts() const;
-    bool isQuarantineTimerActive() const;
+    rvsvg::PortQuarantine &portQuarantine() const;
     QString usbSetupReadiness() const;
     QString usbHoldFirmwareVersion() const;
 
@@ -482,12 +468,8 @@ public:
     int toolheadVersionInt() const;
     void setToolheadVersionInt(int index);
 
-    // The receive path.
-    void onUsbDataReceived(const QByteArray &data);
-    void handleIncomingData(const QByteArray &data, Transport transport);
-    void setMachineStat(rvsvg::MachineState state);
-    void setCurrentSdFile(const QString &name);
-    void sendReportIntervalAndQuery();
+    // The receive path: what comes in, and the machine state it reads.
+    rvsvg::ReceivePath &receivePath() const;
 
     rvsvg::MachineState machineState() const override;
     QString machineStateText() const override { return machineStateWord(machineState()); }
@@ -502,8 +484,6 @@ public:
     bool drawProgressIndeterminate() const;
     QString pauseInstruction() const;
     bool homed() const;
-    bool sdJobActive() const;
-    bool statusPinQ() const;
     // The clock of plot times and of the error repeat windows; tests set it.
     void setClock(std::function<qint64()> nowMs);
 
@@ -737,7 +717,6 @@ private:
     // watches the line).
     class UsbLineLink;
     void buildUsbLink();
-    bool autoConnectAllowed() const;
     // The device proved to be a plotter: the line is wired and asked for its build.
     void onUsbLinkIdentified();
     void reinitializeUsbPort();
@@ -753,24 +732,19 @@ private:
     void closeUsbPort();
     void clearUsbFirmwareOfLink();
     void bumpConnectionGeneration();
+    QString computeConnectionUiState() const;
     void updateConnectionUiState();
     void resumeUsbQueueLater();
     // Quarantine (PortQuarantine sets failing ports aside) and readiness.
     class PortQuarantineLink;
     void buildPortQuarantine();
-    void withdrawRestartConsent();
     // The setup wizard's readiness (UsbSetupReadiness), with the hold for a firmware update.
     class SetupReadinessLink;
     void buildSetupReadiness();
-    void reevaluateUsbSetupReadiness();
 
     // The receive path (ReceivePath reads what comes in).
     class ReceiveLink;
     void buildReceivePath();
-    void setHomed(bool homed);
-    // The line was reset: a partial line read before is dropped.
-    void dropPartialUsbLine();
-    bool sendBypassingGate(const QString &command, int commandType);
     QString redact(const QString &text) const;
     void trace(const QString &category, const QString &event, const QVariantMap &fields);
     qint64 nowMs() const;
@@ -887,7 +861,6 @@ private:
     QString m_connectionUiState;
     quint64 m_connectionGeneration = 0;
 
-    QString m_usbPort;
     std::unique_ptr<rvsvg::UsbLink> m_usb;
     bool m_usbFirmwareSeen = false;
     int m_detectedPlotterVersion = 0;

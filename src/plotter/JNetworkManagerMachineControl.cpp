@@ -5,6 +5,8 @@
 #include "plotter/MachineControl.h"
 #include "plotter/PlotStarter.h"
 #include "plotter/PortQuarantine.h"
+#include "plotter/ReceivePath.h"
+#include "plotter/UsbLink.h"
 #include "plotter/WifiChannel.h"
 #include "settings/JSettings.h"
 
@@ -28,7 +30,7 @@ public:
     QString urlPrefix() const override { return m.m_urlPrefix; }
     bool transferInProgress() const override { return m.m_fileTransferInProgress; }
     bool uploadIdle() const override { return m.uploadState() == UploadState::Idle; }
-    bool statusPinQ() const override { return m.statusPinQ(); }
+    bool statusPinQ() const override { return m.m_receive->statusPinQ(); }
     rvsvg::MachineState machineState() const override { return m.machineState(); }
     QString machineStat() const override { return m.machineStat(); }
     bool sendUsbCommand(const QString &command, int commandType) override
@@ -37,7 +39,7 @@ public:
     }
     void queryUsbStatus() override
     {
-        if (!m.isUsbQueryHeld())
+        if (!m.m_usb->isQueryHeld())
             m.m_usbChannel.writeBinary(QByteArrayLiteral("?\n"));
     }
     int writeUsbCancel() override
@@ -52,10 +54,10 @@ public:
     {
         m.reportConnectionError(code, detail, transportText(Transport(transport)));
     }
-    void setMachineState(rvsvg::MachineState state) override { m.setMachineStat(state); }
+    void setMachineState(rvsvg::MachineState state) override { m.m_receive->setMachineState(state); }
     void expectReboot() override { m.m_machinePollA.start(m.m_tuning.expectedRebootPollMs); }
-    void armUsbBootQuiet(const char *reason) override { m.armUsbBootQuiet(reason); }
-    void setHomed(bool homed) override { m.setHomed(homed); }
+    void armUsbBootQuiet(const char *reason) override { m.m_usb->armBootQuiet(reason); }
+    void setHomed(bool homed) override { m.m_receive->setHomed(homed); }
     quint64 pendingPlotStart() const override { return m.m_plotStarter->attempt().attemptId; }
     void settlePendingPlotStart(quint64 attemptId, const QString &reason) override
     {
@@ -129,7 +131,7 @@ void JNetworkManager::sendWebSocketLine(const QString &text)
 void JNetworkManager::requestMachineStatQuery()
 {
     if (m_serialOpen) {
-        if (!isUsbQueryHeld())
+        if (!m_usb->isQueryHeld())
             m_usbChannel.writeBinary(QByteArrayLiteral("?\n"));
         return;
     }

@@ -4,6 +4,7 @@
 // source files only.
 
 #include "plotter/JNetworkManager.h"
+#include "plotter/ReceivePath.h"
 #include "plotter/SdCardFiles.h"
 #include "plotter/SettingsReadBack.h"
 #include "plotter/UploadRequest.h"
@@ -36,7 +37,7 @@ public:
             || m.uploadState() == UploadState::WaitingForMachine || m.uploadState() == UploadState::Uploading
             || m.m_usb->reprobePending();
     }
-    bool sdJobActive() const override { return m.sdJobActive(); }
+    bool sdJobActive() const override { return m.m_receive->sdJobActive(); }
 
 private:
     const JNetworkManager &m;

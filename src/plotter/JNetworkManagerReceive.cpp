@@ -40,10 +40,10 @@ public:
 
     void noteUsbInbound() override { m.m_usb->noteInbound(); }
     bool usbOpen() const override { return m.m_serialOpen; }
-    bool usbQueryHeld() const override { return m.isUsbQueryHeld(); }
+    bool usbQueryHeld() const override { return m.m_usb->isQueryHeld(); }
     bool usbBootQuiet() const override { return m.m_usb->bootQuiet(); }
-    void armUsbBootQuiet(const char *reason) override { m.armUsbBootQuiet(reason); }
-    void clearUsbBootQuiet(const char *reason) override { m.clearUsbBootQuiet(reason); }
+    void armUsbBootQuiet(const char *reason) override { m.m_usb->armBootQuiet(reason); }
+    void clearUsbBootQuiet(const char *reason) override { m.m_usb->clearBootQuiet(reason); }
     void writeUsbStatusQuery() override { m.m_usbChannel.writeBinary(QByteArrayLiteral("?\n")); }
     void writeUsbPastBusyGate(const QStringList &lines) override
     {
@@ -54,7 +54,9 @@ public:
     }
     void sendUsbPastBusyGate(const QString &command, int commandType) override
     {
-        m.sendBypassingGate(command, commandType);
+        const bool bypass = std::exchange(m.m_sendGateBypass, true);
+        m.sendUsbCommand(command, commandType);
+        m.m_sendGateBypass = bypass;
     }
     void usbReplyLine(const QByteArray &reply) override
     {
@@ -176,39 +178,9 @@ QString JNetworkManager::sdFileTypeTag(const QString &path)
     return rvsvg::ReceivePath::sdFileTypeTag(path);
 }
 
-void JNetworkManager::onUsbDataReceived(const QByteArray &data)
+rvsvg::ReceivePath &JNetworkManager::receivePath() const
 {
-    m_receive->takeUsbData(data);
-}
-
-void JNetworkManager::handleIncomingData(const QByteArray &data, Transport transport)
-{
-    m_receive->take(data, rvsvg::LinkTransport(transport));
-}
-
-void JNetworkManager::setMachineStat(MachineState state)
-{
-    m_receive->setMachineState(state);
-}
-
-void JNetworkManager::setCurrentSdFile(const QString &name)
-{
-    m_receive->setCurrentSdFile(name);
-}
-
-void JNetworkManager::sendReportIntervalAndQuery()
-{
-    m_receive->sendReportIntervalAndQuery();
-}
-
-void JNetworkManager::setHomed(bool homed)
-{
-    m_receive->setHomed(homed);
-}
-
-void JNetworkManager::dropPartialUsbLine()
-{
-    m_receive->dropPartialUsbLine();
+    return *m_receive;
 }
 
 MachineState JNetworkManager::machineState() const
@@ -254,14 +226,4 @@ QString JNetworkManager::pauseInstruction() const
 bool JNetworkManager::homed() const
 {
     return m_receive->homed();
-}
-
-bool JNetworkManager::sdJobActive() const
-{
-    return m_receive->sdJobActive();
-}
-
-bool JNetworkManager::statusPinQ() const
-{
-    return m_receive->statusPinQ();
 }

@@ -10,17 +10,12 @@
 
 void JNetworkManager::requestMachineRestart()
 {
-    requestRestartConsent(RestartKind::UserReboot);
+    m_machineControl->requestRestartConsent(int(RestartKind::UserReboot));
 }
 
 void JNetworkManager::restartMachineConsented()
 {
     executeMachineRestart(RestartKind::UserReboot);
-}
-
-void JNetworkManager::requestRestartConsent(RestartKind kind)
-{
-    m_machineControl->requestRestartConsent(int(kind));
 }
 
 void JNetworkManager::confirmPendingRestart()
@@ -31,11 +26,6 @@ void JNetworkManager::confirmPendingRestart()
 void JNetworkManager::declinePendingRestart()
 {
     m_machineControl->declinePendingRestart();
-}
-
-void JNetworkManager::withdrawRestartConsent()
-{
-    m_machineControl->withdrawRestartConsent();
 }
 
 int JNetworkManager::pendingRestartKind() const

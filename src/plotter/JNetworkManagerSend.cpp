@@ -6,6 +6,7 @@
 #include "plotter/NetworkingLog.h"
 #include "plotter/UploadSessions.h"
 #include "plotter/UploadStatus.h"
+#include "plotter/UsbLink.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ bool JNetworkManager::sendUsbCommand(const QString &command, int commandType)
 {
     const QByteArray line = command.toUtf8();
     // Nothing may reach a controller that boots or is being identified.
-    if (isUsbQueryHeld())
+    if (m_usb->isQueryHeld())
         return false;
     if (m_sendGateBypass) {
         if (m_serialOpen)
@@ -76,12 +77,4 @@ bool JNetworkManager::sendUsbCommand(const QString &command, int commandType)
         QStringLiteral("write returned %1, expected %2 bytes").arg(written).arg(line.size()),
         transportText(USB));
     return false;
-}
-
-bool JNetworkManager::sendBypassingGate(const QString &command, int commandType)
-{
-    const bool bypass = std::exchange(m_sendGateBypass, true);
-    const bool sent = sendUsbCommand(command, commandType);
-    m_sendGateBypass = bypass;
-    return sent;
 }

@@ -7,8 +7,10 @@
 #include "plotter/JNetworkManager.h"
 #include "plotter/MachineControl.h"
 #include "plotter/NetworkingLog.h"
+#include "plotter/ReceivePath.h"
 #include "plotter/UploadStatus.h"
 #include "plotter/UploadVerifier.h"
+#include "plotter/UsbLink.h"
 #include "plotter/XModemTransfer.h"
 
 using rvsvg::MachineState;
@@ -30,7 +32,7 @@ public:
     void stopReadingLines() override
     {
         QObject::disconnect(
-            &m.m_usbChannel, &JUSBChannel::dataReceived, &m, &JNetworkManager::onUsbDataReceived);
+            &m.m_usbChannel, &JUSBChannel::dataReceived, m.m_receive.get(), &rvsvg::ReceivePath::takeUsbData);
     }
     void progress(int percent) override { m.setUploadPercent(float(percent)); }
     void retrying(int block, int attempt, int maxRetries) override
@@ -72,7 +74,7 @@ rvsvg::XModemTransfer &JNetworkManager::xmodemTransfer() const
 
 void JNetworkManager::wireUsbTransfer()
 {
-    connect(&m_usbChannel, &JUSBChannel::dataReceived, this, &JNetworkManager::onUsbDataReceived);
+    connect(&m_usbChannel, &JUSBChannel::dataReceived, m_receive.get(), &rvsvg::ReceivePath::takeUsbData);
     connect(&m_usbChannel, &JUSBChannel::connectionError, this, &JNetworkManager::onSerialError);
     m_transfer->wire();
     connect(this, &JNetworkManager::initFileTransfer, m_transfer.get(), &rvsvg::XModemTransfer::begin);
@@ -81,6 +83,7 @@ void JNetworkManager::wireUsbTransfer()
 void JNetworkManager::dropUsbLinkWiring()
 {
     disconnect(&m_usbChannel, nullptr, this, nullptr);
+    disconnect(&m_usbChannel, nullptr, m_receive.get(), nullptr);
     m_transfer->unwire();
     disconnect(this, &JNetworkManager::initFileTransfer, nullptr, nullptr);
 }
@@ -107,9 +110,9 @@ void JNetworkManager::onTransferComplete()
     setUploadState(UploadState::Verifying);
     setUploadPercent(100);
     m_transfer->releaseLine();
-    disconnect(&m_usbChannel, &JUSBChannel::dataReceived, this, &JNetworkManager::onUsbDataReceived);
-    connect(&m_usbChannel, &JUSBChannel::dataReceived, this, &JNetworkManager::onUsbDataReceived);
-    dropPartialUsbLine();
+    disconnect(&m_usbChannel, &JUSBChannel::dataReceived, m_receive.get(), &rvsvg::ReceivePath::takeUsbData);
+    connect(&m_usbChannel, &JUSBChannel::dataReceived, m_receive.get(), &rvsvg::ReceivePath::takeUsbData);
+    m_receive->dropPartialUsbLine();
     m_uploadStatus->setCardName(lastCompletedUploadName());
     if (!firmwareSupportsVerification()) {
         finishVerify(true, QString());
@@ -153,7 +156,7 @@ void JNetworkManager::onSerialError(QSerialPort::SerialPortError error)
     if (error == QSerialPort::NoError)
         return;
     const bool deviceGone = error == QSerialPort::ResourceError || !usbDeviceStillPresent();
-    const QString port = m_usbPort.isEmpty() ? m_usbChannel.portName() : m_usbPort;
+    const QString port = m_usb->port().isEmpty() ? m_usbChannel.portName() : m_usb->port();
     if (m_fileTransferInProgress) {
         if (deviceGone) {
             // The device went away under the transfer: the same as unplugging

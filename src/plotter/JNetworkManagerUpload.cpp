@@ -4,12 +4,15 @@
 
 #include "plotter/ControllerFileUpload.h"
 #include "plotter/JNetworkManager.h"
+#include "plotter/MachineControl.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/PlotStarter.h"
+#include "plotter/ReceivePath.h"
 #include "plotter/UploadPreflight.h"
 #include "plotter/UploadSessions.h"
 #include "plotter/UploadStatus.h"
 #include "plotter/UploadVerifier.h"
+#include "plotter/UsbLink.h"
 #include "plotter/WifiChannel.h"
 #include "plotter/WifiProvisioning.h"
 #include "plotter/WifiUpload.h"
@@ -564,7 +567,7 @@ void JNetworkManager::resetUploadState()
 void JNetworkManager::resetAndRetryUpload()
 {
     if (plotterBusy())
-        requestRestartConsent(RestartKind::UploadRetry);
+        m_machineControl->requestRestartConsent(int(RestartKind::UploadRetry));
     else
         executeMachineRestart(RestartKind::UploadRetry);
 }
@@ -583,7 +586,7 @@ void JNetworkManager::doResetAndRetryUpload()
         closePortForRetry();
         return;
     }
-    armUsbBootQuiet("reset and retry");
+    m_usb->armBootQuiet("reset and retry");
     m_usbChannel.pulseReset([this] { closePortForRetry(); });
 }
 
@@ -591,11 +594,11 @@ void JNetworkManager::closePortForRetry()
 {
     dropUsbLinkWiring();
     m_usbQueue->cancelAll(QStringLiteral("USB reset and retry"));
-    dropPartialUsbLine();
+    m_receive->dropPartialUsbLine();
     m_usbChannel.close();
     m_serialOpen = false;
-    clearUsbBootQuiet("port closed for reset and retry");
-    setMachineStat(MachineState::Unknown);
+    m_usb->clearBootQuiet("port closed for reset and retry");
+    m_receive->setMachineState(MachineState::Unknown);
     Q_EMIT serialStatusChanged(false);
     QTimer::singleShot(m_tuning.resetRetryReopenMs, this, &JNetworkManager::initSerialConnection);
 }

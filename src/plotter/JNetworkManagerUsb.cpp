@@ -6,8 +6,10 @@
 
 #include "plotter/ConnectionError.h"
 #include "plotter/JNetworkManager.h"
+#include "plotter/MachineControl.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/PortQuarantine.h"
+#include "plotter/ReceivePath.h"
 #include "plotter/UploadSessions.h"
 #include "plotter/UploadStatus.h"
 #include "plotter/UsbLink.h"
@@ -53,8 +55,6 @@ public:
         : m(manager)
     { }
 
-    QString port() const override { return m.m_usbPort; }
-    void setPort(const QString &port) override { m.m_usbPort = port; }
     qint64 msSincePortAdded(const QString &port) const override
     {
         return m.m_machineWatcher.msSincePortAdded(port);
@@ -72,9 +72,9 @@ public:
     }
     void accepted() override
     {
-        m.m_quarantine->noteAccepted(m.m_usbPort);
+        m.m_quarantine->noteAccepted(m.m_usb->port());
         if (m.pendingRestartKind() == int(RestartKind::UnresponsiveRecovery))
-            m.withdrawRestartConsent();
+            m.m_machineControl->withdrawRestartConsent();
     }
     void identified() override { m.onUsbLinkIdentified(); }
     QString runningCardFile() const override { return m.currentSdFile(); }
@@ -83,7 +83,7 @@ public:
         if (m.m_settings && m.m_settings->autoRecoverUnresponsiveMachine())
             m.executeMachineRestart(RestartKind::UnresponsiveRecovery);
         else
-            m.requestRestartConsent(RestartKind::UnresponsiveRecovery);
+            m.m_machineControl->requestRestartConsent(int(RestartKind::UnresponsiveRecovery));
     }
     void setAsideUnresponsive() override { m.m_quarantine->setAside(PortQuarantine::Kind::Unresponsive); }
     void setAsideInputDead() override { m.m_quarantine->setAside(PortQuarantine::Kind::InputDead); }
@@ -95,8 +95,8 @@ public:
     void pollMachine() override { m.pollMachine(); }
     void wentSilent() override
     {
-        m.setMachineStat(MachineState::Unknown);
-        m.setHomed(false);
+        m.m_receive->setMachineState(MachineState::Unknown);
+        m.m_receive->setHomed(false);
         m.failUploadOnLinkLoss(JNetworkManager::tr("USB link went silent"));
         m.reportConnectionError(int(rvsvg::ConnectionError::Code::UsbLivenessSilent),
             QStringLiteral("no USB frames within the liveness window"), transportText(USB));
@@ -152,12 +152,15 @@ public:
         : m(manager)
     { }
 
-    QString currentPort() const override { return m.m_usbPort; }
+    QString currentPort() const override { return m.m_usb->port(); }
     ProbeFsm &probe() const override { return *m.m_probe; }
     bool resetSpent() const override { return m.m_usb->resetSpent(); }
-    bool autoConnectAllowed() const override { return m.autoConnectAllowed(); }
+    bool autoConnectAllowed() const override
+    {
+        return !m.m_settings || (m.m_settings->autoConnectUsb() && m.m_settings->showControl());
+    }
     bool heldForFirmwareUpdate() const override { return m.m_setupReadiness->held(); }
-    void withdrawRestartConsent() override { m.withdrawRestartConsent(); }
+    void withdrawRestartConsent() override { m.m_machineControl->withdrawRestartConsent(); }
     void trace(const QString &event, const QVariantMap &fields) override
     {
         m.trace(QStringLiteral("Transport"), event, fields);
@@ -173,7 +176,7 @@ public:
         m.m_usbFirmwareSeen = false;
         m.clearUsbFirmwareOfLink();
         m.m_usb->resetProbeRecovery();
-        m.clearUsbBootQuiet("port quarantined");
+        m.m_usb->clearBootQuiet("port quarantined");
         Q_EMIT m.serialStatusChanged(false);
     }
     void reprobe(const QString &port) override { m.onUsbPortDiscovered(port, GenericEspUsb); }
@@ -193,29 +196,19 @@ void JNetworkManager::buildPortQuarantine()
     m_quarantine->setTuning(m_tuning);
 }
 
-QSet<QString> JNetworkManager::quarantinedPorts() const
+rvsvg::UsbLink &JNetworkManager::usbLink() const
 {
-    return m_quarantine->ports();
+    return *m_usb;
 }
 
-QSet<QString> JNetworkManager::inputDeadPorts() const
+PortQuarantine &JNetworkManager::portQuarantine() const
 {
-    return m_quarantine->inputDeadPorts();
-}
-
-bool JNetworkManager::isQuarantineTimerActive() const
-{
-    return m_quarantine->isTimerActive();
+    return *m_quarantine;
 }
 
 void JNetworkManager::retryQuarantinedPorts()
 {
     m_quarantine->retryAll();
-}
-
-bool JNetworkManager::autoConnectAllowed() const
-{
-    return !m_settings || (m_settings->autoConnectUsb() && m_settings->showControl());
 }
 
 void JNetworkManager::startUsbWatching()
@@ -228,31 +221,6 @@ void JNetworkManager::stopUsbWatching()
 {
     m_usbWatchingWanted = false;
     m_machineWatcher.stopNotifications();
-}
-
-bool JNetworkManager::isUsbWriteHeld() const
-{
-    return m_usb->isWriteHeld();
-}
-
-bool JNetworkManager::isUsbQueryHeld() const
-{
-    return m_usb->isQueryHeld();
-}
-
-bool JNetworkManager::usbBootQuiet() const
-{
-    return m_usb->bootQuiet();
-}
-
-bool JNetworkManager::usbLinkSuspect() const
-{
-    return m_usb->linkSuspect();
-}
-
-int JNetworkManager::lastListenWindowMs() const
-{
-    return m_usb->lastListenWindowMs();
 }
 
 void JNetworkManager::setSerialOpen(bool open)
@@ -325,7 +293,7 @@ void JNetworkManager::reinitializeUsbPort()
     wireUsbTransfer();
 
     m_usbChannel.purge();
-    dropPartialUsbLine();
+    m_receive->dropPartialUsbLine();
     m_usbQueue->cancelAll(QStringLiteral("USB port re-initialized"));
     m_tryingToConnect = false;
     Q_EMIT tryingToConnectChanged(false);
@@ -374,7 +342,7 @@ bool JNetworkManager::uploadLeavesLineFree() const
 
 void JNetworkManager::usbChannelOpened()
 {
-    m_usbPort = m_usbChannel.portName();
+    m_usb->setPort(m_usbChannel.portName());
     // Listeners of serialStatusChanged must not write before the port is wired.
     const bool hold = m_usb->holdWrites(true);
     setSerialOpen(true);
@@ -398,7 +366,7 @@ void JNetworkManager::initSerialConnection()
         QTimer::singleShot(m_tuning.retriggerDelayMs, this, &JNetworkManager::retriggerUpload);
         return;
     }
-    setMachineStat(MachineState::Unknown);
+    m_receive->setMachineState(MachineState::Unknown);
     if (m_serialOpen && m_usbChannel.isOpen()) {
         Q_EMIT serialStatusChanged(true);
         QTimer::singleShot(100, this, [this] {
@@ -425,31 +393,22 @@ void JNetworkManager::resetUsbMcu()
         return;
     }
     qCInfo(logNetworking) << "resetUsbMcu: pulsing DTR/RTS to hard-reset ESP32";
-    armUsbBootQuiet("resetUsbMcu");
+    m_usb->armBootQuiet("resetUsbMcu");
     m_usbChannel.pulseReset({});
-    setMachineStat(MachineState::Reboot);
-}
-
-void JNetworkManager::armUsbBootQuiet(const char *reason)
-{
-    m_usb->armBootQuiet(reason);
-}
-
-void JNetworkManager::clearUsbBootQuiet(const char *reason)
-{
-    m_usb->clearBootQuiet(reason);
+    m_receive->setMachineState(MachineState::Reboot);
 }
 
 void JNetworkManager::pollMachine()
 {
-    if (m_fileTransferInProgress || !m_serialOpen || isUsbQueryHeld())
+    if (m_fileTransferInProgress || !m_serialOpen || m_usb->isQueryHeld())
         return;
     m_usbChannel.writeBinary(QByteArrayLiteral("?\n"));
 }
 
 void JNetworkManager::onUsbPortRemoved(const QString &port)
 {
-    if (!m_usbPort.isEmpty() && !port.isEmpty() && port != m_usbPort) {
+    const QString linkPort = m_usb->port();
+    if (!linkPort.isEmpty() && !port.isEmpty() && port != linkPort) {
         m_quarantine->forget(port);
         return;
     }
@@ -460,16 +419,16 @@ void JNetworkManager::onUsbPortRemoved(const QString &port)
         qCInfo(logNetworking) << "USB disconnected by user";
 
     m_quarantine->forget(port);
-    withdrawRestartConsent();
+    m_machineControl->withdrawRestartConsent();
     m_usb->resetProbeRecovery();
-    clearUsbBootQuiet("USB removed");
+    m_usb->clearBootQuiet("USB removed");
     m_machinePollA.stop();
     m_machinePollB.stop();
     abortTransferOnPortLoss();
 
     dropUsbLinkWiring();
     m_usbQueue->cancelAll(QStringLiteral("USB disconnected"));
-    dropPartialUsbLine();
+    m_receive->dropPartialUsbLine();
     m_probe->reset();
     if (m_quarantine->sweepActive())
         m_quarantine->sweepNext();
@@ -485,9 +444,9 @@ void JNetworkManager::cleanUsbDisconnect()
     m_machinePollA.stop();
     m_machinePollB.stop();
     m_usbQueue->cancelAll(QStringLiteral("USB clean disconnect"));
-    dropPartialUsbLine();
+    m_receive->dropPartialUsbLine();
     dropUsbLinkWiring();
-    clearUsbBootQuiet("clean disconnect");
+    m_usb->clearBootQuiet("clean disconnect");
     m_usb->forgetReprobe();
     closeUsbPort();
 }
@@ -499,7 +458,7 @@ void JNetworkManager::closeUsbPort()
         qCWarning(logNetworking) << "Failed to close USB connection";
     } else {
         m_serialOpen = false;
-        setMachineStat(MachineState::Unknown);
+        m_receive->setMachineState(MachineState::Unknown);
     }
     Q_EMIT serialStatusChanged(m_serialOpen);
 }
@@ -567,11 +526,6 @@ QString JNetworkManager::usbSetupReadiness() const
 QString JNetworkManager::usbHoldFirmwareVersion() const
 {
     return m_setupReadiness->holdFirmwareVersion();
-}
-
-void JNetworkManager::reevaluateUsbSetupReadiness()
-{
-    m_setupReadiness->reevaluate();
 }
 
 void JNetworkManager::setDetectedFirmware(const QString &version, FirmwareTransport transport)

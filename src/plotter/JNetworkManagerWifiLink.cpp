@@ -9,6 +9,7 @@
 #include "plotter/MachineControl.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/PlotStarter.h"
+#include "plotter/ReceivePath.h"
 #include "plotter/SdCardFiles.h"
 #include "plotter/UploadSessions.h"
 #include "plotter/UploadVerifier.h"
@@ -66,7 +67,7 @@ public:
     }
     void setTryingToConnect(bool trying) override { m.setTryingToConnect(trying); }
     void opening() override { Q_EMIT m.connectingToWebsocket(); }
-    void machineStateUnknown() override { m.setMachineStat(MachineState::Unknown); }
+    void machineStateUnknown() override { m.m_receive->setMachineState(MachineState::Unknown); }
     void loseMachineState() override { m.loseMachineStateOfWifi(); }
     // Connected directly to the re-open.
     void reopenDue() override { Q_EMIT m.websocketTimeout(); }
@@ -83,7 +84,7 @@ public:
     void closed() override { m.onWifiChannelClosed(); }
     void wentSilent() override { m.failUploadOnLinkLoss(JNetworkManager::tr("WiFi connection lost")); }
     void alive() override { Q_EMIT m.websocketConnectionAlive(); }
-    void frameReceived(const QByteArray &frame) override { m.handleIncomingData(frame, WiFi); }
+    void frameReceived(const QByteArray &frame) override { m.m_receive->take(frame, rvsvg::Wifi); }
 
 private:
     JNetworkManager &m;
@@ -219,8 +220,8 @@ bool JNetworkManager::isWebSocketConnected() const
 
 void JNetworkManager::loseMachineStateOfWifi()
 {
-    setMachineStat(MachineState::Unknown);
-    setHomed(false);
+    m_receive->setMachineState(MachineState::Unknown);
+    m_receive->setHomed(false);
 }
 
 void JNetworkManager::onWifiChannelReady()
@@ -288,9 +289,9 @@ void JNetworkManager::disconnectWebsocket()
     resetWifiSessionState(true);
     m_cardFiles->resetSdMenuFlags();
     m_wifiChannel->stopTimers();
-    setMachineStat(MachineState::Unknown);
+    m_receive->setMachineState(MachineState::Unknown);
     qCInfo(logNetworking) << "WebSocket closed by user";
-    setHomed(false);
+    m_receive->setHomed(false);
     m_wifiChannel->forgetReconnectAttempts();
     setTryingToConnect(false);
 }

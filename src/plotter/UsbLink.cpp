@@ -79,7 +79,7 @@ void UsbLink::startFreshProbe(const QString &port)
     // Listeners of serialStatusChanged must not write before the probe runs.
     const bool hold = std::exchange(m_secondWriteHold, true);
     m_link->setSerialOpen(true);
-    m_link->setPort(port);
+    m_port = port;
     resetProbeRecovery();
     clearBootQuiet("fresh probe");
 
@@ -122,7 +122,7 @@ void UsbLink::onProbeRejected()
     const ProbeFsm::RejectReason reason = m_probe.rejectReason();
     m_link->trace(QStringLiteral("probeRejected"), {{QStringLiteral("bytes"), bytes}});
     const bool portOpen = m_channel.isOpen();
-    const QString port = m_link->port();
+    const QString port = m_port;
 
     if (reason == ProbeFsm::RejectReason::InputUnresponsive && portOpen) {
         if (m_probeInputDeadStrikes++ > 0) {
@@ -135,7 +135,7 @@ void UsbLink::onProbeRejected()
             << "Probe on" << port << ": output alive, input dead (" << m_probeInputDeadStrikes << "/"
             << kStrikeLimit << ") — strict re-probe, NO reset";
         QTimer::singleShot(m_tuning.reprobeDelayMs, this, [this, port] {
-            if (m_link->port() == port)
+            if (m_port == port)
                 reprobeAfterRejection(true);
         });
         return;
@@ -159,7 +159,7 @@ void UsbLink::onProbeRejected()
                 << "Probe got 0 bytes on" << port << "— re-probe WITHOUT reset, sustained-mute check ("
                 << m_probeMuteStrikes << "/" << kStrikeLimit << ")";
             QTimer::singleShot(m_tuning.reprobeDelayMs, this, [this, port] {
-                if (m_link->port() == port)
+                if (m_port == port)
                     reprobeAfterRejection(false);
             });
             return;
@@ -191,12 +191,11 @@ void UsbLink::resetAndReprobe()
     ++m_probeResetAttempts;
     m_reprobePending = true;
     m_link->setSerialOpen(false);
-    qCInfo(logNetworking).noquote() << "Probe got 0 bytes on" << m_link->port()
-                                    << "— RUN-mode reset + re-probe (" << m_probeResetAttempts << "/" << 1
-                                    << ")";
-    m_channel.pulseReset([this, port = m_link->port()] {
+    qCInfo(logNetworking).noquote() << "Probe got 0 bytes on" << m_port << "— RUN-mode reset + re-probe ("
+                                    << m_probeResetAttempts << "/" << 1 << ")";
+    m_channel.pulseReset([this, port = m_port] {
         // Unplugged, disconnected or set aside meanwhile: nothing to recover.
-        if (!m_reprobePending || m_link->port() != port)
+        if (!m_reprobePending || m_port != port)
             return;
         if (m_channel.isOpen())
             startProbe(0, true, m_tuning.bootHoldMs, false);
@@ -266,12 +265,12 @@ void UsbLink::onLivenessTick()
         m_linkSuspect = true;
         const qint64 lastInbound = m_lastInbound.isValid() ? m_lastInbound.elapsed() : -1;
         qCWarning(logNetworking).noquote() << "USB liveness: no inbound data for" << m_silentPolls
-                                           << "polls — declaring the link suspect (port" << m_link->port()
+                                           << "polls — declaring the link suspect (port" << m_port
                                            << ", last inbound" << lastInbound << "ms ago)";
         m_link->wentSilent();
     }
     if (m_probe.state() != ProbeFsm::Probing && m_channel.isOpen()) {
-        qCInfo(logNetworking).noquote() << "USB liveness: starting recovery probe on" << m_link->port();
+        qCInfo(logNetworking).noquote() << "USB liveness: starting recovery probe on" << m_port;
         startProbe(0, false, -1, false);
     }
 }

@@ -33,9 +33,6 @@ public:
     {
     public:
         virtual ~Link() = default;
-        // The port being identified or in use.
-        virtual QString port() const = 0;
-        virtual void setPort(const QString &port) = 0;
         // How long ago the port watcher saw the port appear; negative when unknown.
         virtual qint64 msSincePortAdded(const QString &port) const = 0;
         virtual bool serialOpen() const = 0;
@@ -64,6 +61,10 @@ public:
     ~UsbLink() override;
 
     void setTuning(const LinkTuning &tuning);
+
+    // The port being identified or in use.
+    QString port() const { return m_port; }
+    void setPort(const QString &port) { m_port = port; }
 
     // A newly opened port: listen out its boot output, then identify it.
     void startFreshProbe(const QString &port);
@@ -109,6 +110,7 @@ private:
     JUSBChannel &m_channel;
     ProbeFsm &m_probe;
     LinkTuning m_tuning;
+    QString m_port;
 
     bool m_reprobePending = false;
     int m_probeResetAttempts = 0;

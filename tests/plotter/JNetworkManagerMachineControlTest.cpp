@@ -1,5 +1,6 @@
 #include "PlotControlFixture.h"
 #include "plotter/MachineControl.h"
+#include "plotter/PortQuarantine.h"
 #include "plottersim/BootOutput.h"
 
 namespace {
@@ -239,6 +240,6 @@ TEST_F(JNetworkManagerMachineControl, RebootWhileBusyWarnsOfTheJobAndADeclineSen
     QTest::qWait(300);
     EXPECT_EQ(lineIndex("$ESP444=Restart", before), -1);
     EXPECT_EQ(manager.machineState(), rvsvg::MachineState::Run);
-    EXPECT_TRUE(manager.quarantinedPorts().isEmpty()) << "only an unresponsive plotter is set aside";
+    EXPECT_TRUE(manager.portQuarantine().ports().isEmpty()) << "only an unresponsive plotter is set aside";
     EXPECT_TRUE(dismissed.isEmpty());
 }

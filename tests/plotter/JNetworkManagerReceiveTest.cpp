@@ -2,6 +2,8 @@
 
 #include "LinkManagerFixture.h"
 #include "plotter/QueuedCommand.h"
+#include "plotter/ReceivePath.h"
+#include "plotter/UsbLink.h"
 #include "plottersim/BootOutput.h"
 
 using rv::plottersim::SimStatus;
@@ -67,7 +69,7 @@ TEST_F(JNetworkManagerReceive, FramesDriveStateProgressAndReportInterval)
     EXPECT_EQ(manager.machineStat(), "Paused");
     EXPECT_EQ(fresh.last().at(0).toString(), "Hold");
     EXPECT_EQ(fresh.last().at(1).value<JNetworkManager::Transport>(), JNetworkManager::USB);
-    EXPECT_TRUE(manager.statusPinQ());
+    EXPECT_TRUE(manager.receivePath().statusPinQ());
     EXPECT_EQ(manager.pauseInstruction(), "Change to the red pen");
 
     frame(status("Idle", "50", "/sd/job.gcode"));
@@ -143,7 +145,7 @@ TEST_F(JNetworkManagerReceive, UnframedFloodIsDroppedOnceAndTheNextOkIsHandled)
     manager.usbQueue()->enqueue(usbCommand("G4 P0\n"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return countOf(simLines(), "G4 P0\n") == 1; }, 2000));
 
-    manager.handleIncomingData(QByteArray(9000, 'x'), JNetworkManager::USB);
+    manager.receivePath().take(QByteArray(9000, 'x'), rvsvg::Usb);
     sim.send("ok\n");
     EXPECT_TRUE(QTest::qWaitFor([&] { return completed; }, 2000));
     qInstallMessageHandler(previous);
@@ -216,14 +218,14 @@ TEST_F(JNetworkManagerReceive, BootOutputHoldsWritesUntilTheFirmwareSpeaks)
 {
     // A controller that reboots on its own prints its ROM lines first.
     sim.send(rv::plottersim::boot::romLines());
-    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.usbBootQuiet(); }, 2000));
-    EXPECT_TRUE(manager.isUsbWriteHeld());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.usbLink().bootQuiet(); }, 2000));
+    EXPECT_TRUE(manager.usbLink().isWriteHeld());
     EXPECT_FALSE(manager.sendUsbCommand(QStringLiteral("$H\n"), 3));
     manager.pollMachine();
 
     // Its first status report is application output: writes flow again.
     frame(status("Idle"));
-    EXPECT_FALSE(manager.usbBootQuiet());
+    EXPECT_FALSE(manager.usbLink().bootQuiet());
     EXPECT_TRUE(manager.sendUsbCommand(QStringLiteral("$H\n"), 3));
     ASSERT_TRUE(QTest::qWaitFor([&] { return simLines().contains("$H\n"); }, 2000));
     EXPECT_EQ(countOf(simLines(), "$H\n"), 1);

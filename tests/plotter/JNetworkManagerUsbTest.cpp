@@ -4,6 +4,9 @@
 #include "LinkManagerFixture.h"
 #include "ScriptedPortSource.h"
 #include "ShortProbeDurations.h"
+#include "plotter/PortQuarantine.h"
+#include "plotter/ReceivePath.h"
+#include "plotter/UsbLink.h"
 #include "plottersim/BootOutput.h"
 #include "rvtest/MessageCapture.h"
 #include "rvtest/QtPrinters.h"
@@ -142,8 +145,8 @@ TEST_F(JNetworkManagerUsb, ListenWindowFollowsThePortsAge)
         QTest::qWait(c.ageMs - waited);
         waited = c.ageMs;
         manager.onUsbPortDiscovered(pty.endA(), Canvero1824);
-        EXPECT_GE(manager.lastListenWindowMs(), c.lowest);
-        EXPECT_LE(manager.lastListenWindowMs(), c.highest);
+        EXPECT_GE(manager.usbLink().lastListenWindowMs(), c.lowest);
+        EXPECT_LE(manager.usbLink().lastListenWindowMs(), c.highest);
         manager.onUsbPortRemoved(QString());
     }
 
@@ -155,13 +158,13 @@ TEST_F(JNetworkManagerUsb, ListenWindowFollowsThePortsAge)
     });
     fresh.setTuning(tuning);
     fresh.startUsbWatching();
-    EXPECT_EQ(fresh.lastListenWindowMs(), 250);
+    EXPECT_EQ(fresh.usbLink().lastListenWindowMs(), 250);
 }
 
 TEST_F(JNetworkManagerUsb, SilentProbeDuringACardJobIsTheKnownPlotter)
 {
     sim.setAnswering(false);
-    manager.setCurrentSdFile(QStringLiteral("/sd/job.gcode"));
+    manager.receivePath().setCurrentSdFile(QStringLiteral("/sd/job.gcode"));
     QSignalSpy consent(&manager, &JNetworkManager::restartPermissionRequested);
     ports->plug(plotterPort());
     // Taken as the plotter: wired and asked for reports.
@@ -169,7 +172,7 @@ TEST_F(JNetworkManagerUsb, SilentProbeDuringACardJobIsTheKnownPlotter)
     EXPECT_TRUE(manager.isUsbLinkOpen());
     EXPECT_TRUE(errors.isEmpty());
     EXPECT_TRUE(consent.isEmpty());
-    EXPECT_TRUE(manager.quarantinedPorts().isEmpty());
+    EXPECT_TRUE(manager.portQuarantine().ports().isEmpty());
 }
 
 // A device that answers nothing: one error and a re-probe without a reset,
@@ -223,7 +226,7 @@ TEST_P(JNetworkManagerMute, MuteDeviceIsReprobedResetAndSetAside)
         else if (c.answer == ConsentAnswer::Decline)
             manager.declinePendingRestart();
     }
-    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.quarantinedPorts().contains(port); }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.portQuarantine().ports().contains(port); }, kWaitMs));
 
     EXPECT_TRUE(log.contains(QStringLiteral("re-probe WITHOUT reset")));
     EXPECT_EQ(log.contains(QStringLiteral("RUN-mode reset + re-probe")), reset);
@@ -233,7 +236,7 @@ TEST_P(JNetworkManagerMute, MuteDeviceIsReprobedResetAndSetAside)
     EXPECT_EQ(manager.pendingRestartKind(), -1);
     // An answered question closes itself; an unanswered one is withdrawn.
     EXPECT_EQ(dismissed.size(), c.answer == ConsentAnswer::None ? 1 : 0);
-    EXPECT_TRUE(manager.isQuarantineTimerActive());
+    EXPECT_TRUE(manager.portQuarantine().isTimerActive());
     EXPECT_EQ(consent.isEmpty(), automatic);
 }
 
@@ -259,7 +262,7 @@ TEST_F(JNetworkManagerUsb, SilentLinkIsReportedOnceAndRecoveredByAProbe)
     sim.setAnswering(false);
     ASSERT_TRUE(QTest::qWaitFor([&] { return codes().contains(305); }, kWaitMs));
     EXPECT_EQ(detailOf(305), "no USB frames within the liveness window");
-    EXPECT_TRUE(manager.usbLinkSuspect());
+    EXPECT_TRUE(manager.usbLink().linkSuspect());
     EXPECT_EQ(manager.machineStat(), "Unknown");
     EXPECT_EQ(manager.connectionUiState(), "connecting");
     ASSERT_TRUE(
@@ -269,7 +272,7 @@ TEST_F(JNetworkManagerUsb, SilentLinkIsReportedOnceAndRecoveredByAProbe)
     // It speaks again: the recovery probe accepts it and the link is whole.
     sim.setAnswering(true);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !manager.usbLinkSuspect() && manager.machineStat() == "Idle"; }, kWaitMs));
+        [&] { return !manager.usbLink().linkSuspect() && manager.machineStat() == "Idle"; }, kWaitMs));
     EXPECT_EQ(codes().count(305), 1);
     EXPECT_TRUE(manager.isUsbLinkOpen());
 }
@@ -322,19 +325,20 @@ TEST_F(JNetworkManagerUsb, InputDeadDeviceWaitsForTheUserAndTryAgainProbesItAfre
     // It boots and prints, but reacts to nothing it is sent.
     sim.send(boot::romLines() + boot::firmwareLog());
 
-    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.inputDeadPorts().contains(port); }, kWaitMs));
-    EXPECT_TRUE(manager.quarantinedPorts().contains(port));
+    ASSERT_TRUE(
+        QTest::qWaitFor([&] { return manager.portQuarantine().inputDeadPorts().contains(port); }, kWaitMs));
+    EXPECT_TRUE(manager.portQuarantine().ports().contains(port));
     EXPECT_EQ(codes(), QList<int> {205});
     EXPECT_TRUE(detailOf(205).startsWith(port + ": the plotter is sending but not receiving over USB"));
-    EXPECT_FALSE(manager.isQuarantineTimerActive());
+    EXPECT_FALSE(manager.portQuarantine().isTimerActive());
     EXPECT_FALSE(manager.isUsbLinkOpen());
 
     // Fixed meanwhile: the banner's Try Again clears the marks and probes the port once more.
     sim.setAnswering(true);
     manager.retryLastConnectionError();
     ASSERT_TRUE(QTest::qWaitFor([&] { return manager.usbSetupReadiness() == "ready"; }, kWaitMs));
-    EXPECT_TRUE(manager.quarantinedPorts().isEmpty());
-    EXPECT_TRUE(manager.inputDeadPorts().isEmpty());
+    EXPECT_TRUE(manager.portQuarantine().ports().isEmpty());
+    EXPECT_TRUE(manager.portQuarantine().inputDeadPorts().isEmpty());
 }
 
 TEST_F(JNetworkManagerUsb, PlotterThatNeverNamesItsVersionNeedsAnUpdate)
@@ -402,7 +406,7 @@ TEST_F(JNetworkManagerUsb, SecondPlotterPortIsIgnoredWhileAProbeRuns)
     ports->plug(plotterPort());
     ASSERT_EQ(manager.probe()->state(), rvsvg::ProbeFsm::Probing);
     // While the probe listens, nothing else may write to the device.
-    EXPECT_TRUE(manager.isUsbQueryHeld());
+    EXPECT_TRUE(manager.usbLink().isQueryHeld());
     EXPECT_FALSE(manager.sendUsbCommand(QStringLiteral("$X\n"), 3));
     ports->plug({QStringLiteral("/dev/rv-no-such-port"), 0x303A, 0x829D});
     EXPECT_TRUE(errors.isEmpty()) << "the second port was not even opened";

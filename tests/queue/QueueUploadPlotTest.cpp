@@ -9,6 +9,7 @@
 
 #include "QueueLinkFixture.h"
 #include "plotter/MachineState.h"
+#include "plotter/ReceivePath.h"
 #include "plottersim/MachineController.h"
 
 namespace rv::test {
@@ -335,7 +336,7 @@ TEST_F(QueueUploadPlot, APlotStartSettlementFollowsItsOutcome)
         queue->clearAllJobs();
         RvVantorJob *job = plottingJob(false);
         const QUuid id = job->id;
-        manager.setMachineStat(c.machineState);
+        manager.receivePath().setMachineState(c.machineState);
         emit manager.plotStartSettled(76, 2, "another attempt", false);
         ASSERT_EQ(job->state, JobState::Plotting);
 
@@ -348,8 +349,8 @@ TEST_F(QueueUploadPlot, APlotStartSettlementFollowsItsOutcome)
             EXPECT_EQ(job->state, JobState::Failed);
             EXPECT_EQ(job->failureReason, c.failure);
         }
-        manager.setMachineStat(rvsvg::MachineState::Alarm);
-        manager.setMachineStat(rvsvg::MachineState::Idle);
+        manager.receivePath().setMachineState(rvsvg::MachineState::Alarm);
+        manager.receivePath().setMachineState(rvsvg::MachineState::Idle);
     }
 }
 
