@@ -515,9 +515,6 @@ public:
     Q_INVOKABLE static QString extractResourceToFile(const QString &qrcPath);
     Q_INVOKABLE static bool copyResourceToFile(const QString &qrcPath, const QString &destUrl);
 
-    // ---- Tool-assignment synchronisation ----
-    QList<RvTool *> fillToolsInOrder() const;
-
 public slots:
     int convertSvg();
     void refreshActiveViewAfterGeneration();
