@@ -19,6 +19,7 @@
 #include "document/LayoutEdits.h"
 #include "document/LayoutHistory.h"
 #include "document/LoadProgressHelper.h"
+#include "document/PreviewPicture.h"
 #include "document/PrivateTempFiles.h"
 #include "document/svgConverter.h"
 #include "imagetool/PictorineBackend.h"
@@ -117,7 +118,7 @@ std::unique_ptr<AppContext> AppContext::create(const Options &options)
 
     context->m_loadProgress = std::make_unique<LoadProgressHelper>();
     context->m_svgConverter->setLoadProgressHelper(context->m_loadProgress.get());
-    context->m_svgConverter->setPreviewTempFolder(privateTempFolder());
+    context->m_svgConverter->previewPicture().setTempFolder(privateTempFolder());
     context->m_clipboardOpener = std::make_unique<RvClipboardOpener>();
     context->m_uploadTransportManager = std::make_unique<RvUploadTransportManager>();
     context->m_uploadTransportManager->setSettings(context->m_settings.get());

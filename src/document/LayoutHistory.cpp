@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <utility>
 
+#include "settings/JSettings.h"
+
 using rv::undo::diffLayoutStates;
 using rv::undo::LayoutState;
 namespace LayoutField = rv::undo::LayoutField;
@@ -91,6 +93,22 @@ int LayoutHistory::globalStepCount(bool appliedOnly) const
 {
     return int(std::count_if(m_steps.begin(), m_steps.end(),
         [&](const Step &s) { return s.global && (!appliedOnly || s.applied); }));
+}
+
+void LayoutHistory::watchDocumentFields(JSettings *settings)
+{
+    const auto watch = [&](auto signal) {
+        connect(settings, signal, this, &LayoutHistory::documentFieldChanged, Qt::UniqueConnection);
+    };
+    watch(&JSettings::paperXChanged);
+    watch(&JSettings::paperYChanged);
+    watch(&JSettings::paperXuserChanged);
+    watch(&JSettings::paperYuserChanged);
+    watch(&JSettings::xMarginChanged);
+    watch(&JSettings::xMarginRightChanged);
+    watch(&JSettings::yMarginChanged);
+    watch(&JSettings::yMarginBottomChanged);
+    watch(&JSettings::linkMarginsChanged);
 }
 
 void LayoutHistory::adoptActivePage()

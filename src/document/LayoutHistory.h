@@ -10,6 +10,8 @@
 
 #include "document/LayoutState.h"
 
+class JSettings;
+
 // Undo and redo of layout changes. Stores pairs of captured layout states
 // (before, after) with a field mask, not commands: undoing hands the older
 // state back to the owner. Page steps (placement) belong to the page they were
@@ -74,6 +76,10 @@ public:
     }
     int contextsWithPageSteps() const;
     int globalStepCount(bool appliedOnly = false) const;
+
+    // Paper and margin changes made straight to the settings become document
+    // changes of the history. Connecting twice connects once.
+    void watchDocumentFields(JSettings *settings);
 
 signals:
     void stateChanged();

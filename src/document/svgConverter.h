@@ -70,7 +70,6 @@ class PageSwitch;
 class PlotterConfigManager;
 class PlotterFile;
 class PreviewPicture;
-class QQuickItem;
 class RenderedExport;
 class RvTool;
 class RvToolLibrary;
@@ -459,11 +458,6 @@ private:
 public:
     enum BlockingKind : int { None = 0, PageLimit = 1, MergeData = 2, Signature = 3, Font = 4 };
     Q_ENUM(BlockingKind)
-    struct Blocking
-    {
-        BlockingKind kind = None;
-        QString message;
-    };
     // Latched merge and preparation failures and the marks of output renders.
     struct GenerationGuardState
     {
@@ -494,20 +488,16 @@ public:
     void setForExportPending(bool pending);
 
     bool generationGuard();
-    static QList<QByteArray> generationErrorTexts(const GCodeGenerator &generator);
 
     // The blocking rules decide; the controller shows their kind to QML.
-    Blocking blockingError() const;
-    QString fontBlockingMessage() const;
-    QString mergeBlockingMessage() const;
-    QString blockingErrorMessage() const { return blockingError().message; }
+    BlockingRules &blockingRules() const;
+    QString blockingErrorMessage() const;
     QString blockingErrorKind() const;
-    bool blockingErrorIsSignature() const { return blockingError().kind == Signature; }
-    bool canGenerate() const { return blockingError().kind == None; }
+    bool blockingErrorIsSignature() const;
+    bool canGenerate() const;
     QStringList warningMessages() const;
     // ---- Output naming, kept by the output naming ----
-    // CSV values become file names: a safe, bounded tag; "row<n>" when nothing is left.
-    QString rowNameTag(int row) const;
+    OutputNaming &outputNaming() const;
     // Outside text made safe for a file name: kept characters, no leading dot
     // or dash, bounded length; may be empty.
     Q_INVOKABLE static QString fileNameTag(const QString &text);
@@ -523,9 +513,6 @@ public:
     Q_INVOKABLE static bool fileExists(const QString &path);
     Q_INVOKABLE static QString extractResourceToFile(const QString &qrcPath);
     Q_INVOKABLE static bool copyResourceToFile(const QString &qrcPath, const QString &destUrl);
-
-    // ---- Tool-assignment synchronisation ----
-    QList<RvTool *> fillToolsInOrder() const;
 
 public slots:
     int convertSvg();
@@ -590,7 +577,6 @@ public slots:
 
 private:
     void connectConversionTrigger();
-    void startConversionTimer(bool forExport);
 
     std::unique_ptr<GenerationTrigger> m_trigger;
     // ==== end of the generation trigger ====
@@ -598,15 +584,7 @@ private:
     // ---- Preview picture: the page preview captured as a PNG, kept as base64
     // text for the setup sheets. GUI thread only. ----
 public:
-    QString previewImageBase64() const;
-    bool hasPreviewImage() const;
-    QQuickItem *previewRenderer() const;
-    // The application's own temporary folder: a loaded picture file is
-    // deleted only when it lies inside it. Empty: nothing is deleted.
-    void setPreviewTempFolder(const QString &folder);
-    // Grabs the registered preview item and waits at most timeoutMs for the
-    // picture; true when one was stored. Empties the stored picture first.
-    bool capturePreviewForActiveFile(int timeoutMs);
+    PreviewPicture &previewPicture() const;
     // Forgets the stored picture; emits nothing.
     Q_INVOKABLE void clearPreviewImage();
     // Registers the preview item; anything that is not a Qt Quick item clears it.
@@ -850,7 +828,6 @@ public:
     void setHasLayers(bool hasLayers) { m_hasLayers = hasLayers; }
     // The documents opened without an original file on disk (project save).
     const QSet<QString> &docIdsWithoutOriginalSet() const { return m_docIdsWithoutOriginal; }
-    bool flowModeSettingsApply() const { return m_flowModeSettingsApply; }
 
     // The text after the last "/"; all of it without one.
     static QString fileNameOf(const QString &path);
@@ -1292,7 +1269,6 @@ public:
     void recenterIfCentered();
     // The snapshot ids of the pages first .. first + count - 1 that exist.
     QSet<int> snapshotIdsInRange(int first, int count) const;
-    void bindLayoutHistoryToSettings(JSettings *settings);
 
     Q_INVOKABLE void userFitAndCenter();
     Q_INVOKABLE void userFitToMargins();
@@ -1320,6 +1296,7 @@ private:
     void applyTextOverflowField(const rv::undo::LayoutState &state);
     void emitPlacementUpdated();
     void connectLayoutHistory();
+    void bindLayoutHistoryToSettings(JSettings *settings);
 
     // Owned; made last by the constructor and destroyed first.
     std::unique_ptr<LayoutHistory> m_layoutHistory;
@@ -1336,9 +1313,6 @@ public:
         const QStringList &docIds, const QHash<QString, QString> *seeds = nullptr,
         const QSet<QString> *withoutOriginal = nullptr, const QList<int> *randSeeds = nullptr,
         QList<int> *droppedEntries = nullptr);
-    // Entry i is opened from its composed source alone.
-    static bool entryHasNoOriginal(int i, const QStringList &docIds, const QHash<QString, QString> *seeds,
-        const QSet<QString> *withoutOriginal);
     ::FileBatch &fileBatch();
 
 public slots:
@@ -1360,9 +1334,6 @@ public:
     RenderedExport &renderedExport();
     ToolSummary &toolSummary();
     JobSummaries &jobSummaries();
-    // The page's text rendered again into the last engine output; true
-    // without text. A refusal empties that output and emits generationBlocked.
-    bool refreshLastRenderedSvgForExport();
     // The sheet of one job, from the last generation's results, and of a batch,
     // as HTML for the PDF printer.
     QString setupSheetHtml();
@@ -1391,6 +1362,9 @@ signals:
     void plotterCfgChanged(plotterCfg *settings);
 
 private:
+    // The page's text rendered again into the last engine output; true
+    // without text. A refusal empties that output and emits generationBlocked.
+    bool refreshLastRenderedSvgForExport();
     bool refreshFlowPageForExport(const PageSnapshot &page);
     // The last engine output, else the active page's source read again.
     std::string lastRenderedSvgOrSource();

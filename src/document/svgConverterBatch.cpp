@@ -237,12 +237,6 @@ void svgConverter::makeFileBatch()
     return *m_fileBatch;
 }
 
-bool svgConverter::entryHasNoOriginal(int i, const QStringList &docIds, const QHash<QString, QString> *seeds,
-    const QSet<QString> *withoutOriginal)
-{
-    return ::FileBatch::entryHasNoOriginal(i, docIds, seeds, withoutOriginal);
-}
-
 void svgConverter::loadDocuments(const QStringList &filePaths)
 {
     LoadTransaction transaction(*this, LoadTransaction::Load);

@@ -9,6 +9,7 @@
 #include "document/GenerationResults.h"
 #include "document/JobSummaries.h"
 #include "document/OutputNaming.h"
+#include "document/PreviewPicture.h"
 #include "document/SetupSheet.h"
 #include "document/ToolSummary.h"
 #include "document/svgConverter.h"
@@ -80,7 +81,7 @@ bool svgConverter::savePerFilePdf(const QString &folder, int index, const QStrin
         // The capture waits in a nested event loop, where a document may be
         // opened and this page destroyed: it is found again by its identity.
         const std::int32_t contextId = page->contextId;
-        capturePreviewForActiveFile(2000);
+        m_preview->capture(2000);
         page = pageWithContextId(contextId);
         if (!page)
             return false;

@@ -13,25 +13,29 @@ static_assert(int(svgConverter::None) == BlockingRules::None
     && int(svgConverter::Signature) == BlockingRules::Signature
     && int(svgConverter::Font) == BlockingRules::Font);
 
-svgConverter::Blocking svgConverter::blockingError() const
+BlockingRules &svgConverter::blockingRules() const
 {
-    BlockingRules::Block block = m_blocking->current();
-    return {static_cast<BlockingKind>(block.kind), std::move(block.message)};
+    return *m_blocking;
 }
 
-QString svgConverter::fontBlockingMessage() const
+QString svgConverter::blockingErrorMessage() const
 {
-    return m_blocking->fontMessage();
-}
-
-QString svgConverter::mergeBlockingMessage() const
-{
-    return m_blocking->mergeMessage();
+    return m_blocking->current().message;
 }
 
 QString svgConverter::blockingErrorKind() const
 {
-    return QString::fromLatin1(QMetaEnum::fromType<BlockingKind>().valueToKey(blockingError().kind));
+    return QString::fromLatin1(QMetaEnum::fromType<BlockingKind>().valueToKey(m_blocking->current().kind));
+}
+
+bool svgConverter::blockingErrorIsSignature() const
+{
+    return m_blocking->current().kind == BlockingRules::Signature;
+}
+
+bool svgConverter::canGenerate() const
+{
+    return m_blocking->current().kind == BlockingRules::None;
 }
 
 QStringList svgConverter::warningMessages() const

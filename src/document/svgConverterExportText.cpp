@@ -2,6 +2,7 @@
 // file never holds unresolved merge fields or template text. It stays with
 // the controller: it renders through the controller's text engine, resolved
 // content and flow documents, and keeps the result as the last engine output.
+#include "document/BlockingRules.h"
 #include "document/ContentResolution.h"
 #include "document/FlowMatrix.h"
 #include "document/FlowPagination.h"
@@ -49,7 +50,7 @@ bool svgConverter::refreshLastRenderedSvgForExport()
             qCWarning(logSvg).noquote() << "Export: resolve failed, refusing to write"
                                         << "unresolved text content:" << resolved.error;
             m_lastEngineOutput.clear();
-            const QString refusal = mergeBlockingMessage();
+            const QString refusal = m_blocking->mergeMessage();
             emit generationBlocked(refusal.isEmpty() ? resolved.error : refusal);
             return false;
         }

@@ -308,15 +308,10 @@ void svgConverter::updateGenerationSettings()
     m_generator.settings = generationSettingsFor(inputs, m_settings);
 }
 
-QList<QByteArray> svgConverter::generationErrorTexts(const GCodeGenerator &generator)
-{
-    return GenerationResults::errorTexts(generator);
-}
-
 QStringList svgConverter::getGenerationErrors() const
 {
     QStringList texts;
-    for (const QByteArray &text : generationErrorTexts(m_generator))
+    for (const QByteArray &text : GenerationResults::errorTexts(m_generator))
         texts << QString::fromUtf8(text);
     return texts;
 }

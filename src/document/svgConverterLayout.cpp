@@ -240,19 +240,7 @@ void svgConverter::bindLayoutHistoryToSettings(JSettings *settings)
     if (!settings || !m_layoutHistory)
         return;
     m_artWasJustCentered = settings->centerOnMaterial();
-    LayoutHistory *history = m_layoutHistory.get();
-    const auto watch = [&](auto signal) {
-        connect(settings, signal, history, &LayoutHistory::documentFieldChanged, Qt::UniqueConnection);
-    };
-    watch(&JSettings::paperXChanged);
-    watch(&JSettings::paperYChanged);
-    watch(&JSettings::paperXuserChanged);
-    watch(&JSettings::paperYuserChanged);
-    watch(&JSettings::xMarginChanged);
-    watch(&JSettings::xMarginRightChanged);
-    watch(&JSettings::yMarginChanged);
-    watch(&JSettings::yMarginBottomChanged);
-    watch(&JSettings::linkMarginsChanged);
+    m_layoutHistory->watchDocumentFields(settings);
 }
 
 // ---- User commands ----

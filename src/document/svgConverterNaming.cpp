@@ -72,9 +72,9 @@ QString svgConverter::fileNameTag(const QString &text)
     return OutputNaming::fileNameTag(text);
 }
 
-QString svgConverter::rowNameTag(int row) const
+OutputNaming &svgConverter::outputNaming() const
 {
-    return m_naming->rowNameTag(row);
+    return *m_naming;
 }
 
 QString svgConverter::batchPageSuffix(int index) const

@@ -4,24 +4,9 @@
 #include "document/PreviewPicture.h"
 #include "document/svgConverter.h"
 
-QString svgConverter::previewImageBase64() const
+PreviewPicture &svgConverter::previewPicture() const
 {
-    return m_preview->base64();
-}
-
-bool svgConverter::hasPreviewImage() const
-{
-    return m_preview->hasPicture();
-}
-
-QQuickItem *svgConverter::previewRenderer() const
-{
-    return m_preview->renderer();
-}
-
-void svgConverter::setPreviewTempFolder(const QString &folder)
-{
-    m_preview->setTempFolder(folder);
+    return *m_preview;
 }
 
 void svgConverter::setPreviewRenderer(QObject *renderer)
@@ -42,9 +27,4 @@ void svgConverter::encodePreviewImage(QImage image)
 void svgConverter::loadAndEncodePreviewImage(QString imagePath)
 {
     m_preview->loadAndEncode(imagePath);
-}
-
-bool svgConverter::capturePreviewForActiveFile(int timeoutMs)
-{
-    return m_preview->capture(timeoutMs);
 }

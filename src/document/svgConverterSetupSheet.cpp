@@ -1,6 +1,7 @@
 // The setup sheet of one job, kept by the setup sheet: the controller hands
 // it the last generation's results.
 #include "document/GenerationResults.h"
+#include "document/PreviewPicture.h"
 #include "document/SetupSheet.h"
 #include "document/svgConverter.h"
 #include "settings/LocalPathFromUrl.h"
@@ -14,8 +15,8 @@ QString svgConverter::setupSheetHtml()
     job.toolCount = m_results->toolCount();
     job.drawDistanceMM = m_results->drawDistanceMM();
     job.penUpDistanceMM = m_results->penUpDistanceMM();
-    if (hasPreviewImage())
-        job.previewBase64 = previewImageBase64();
+    if (m_preview->hasPicture())
+        job.previewBase64 = m_preview->base64();
     return m_setupSheet->jobHtml(job);
 }
 

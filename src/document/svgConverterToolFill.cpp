@@ -7,9 +7,7 @@
 #include "renderer/BezierGrouping.h"
 #include "tools/LogCategories.h"
 #include "tools/RvTool.h"
-#include "tools/RvToolGrouping.h"
 #include "tools/RvToolLibrary.h"
-#include "tools/RvToolModel.h"
 
 namespace {
 
@@ -25,27 +23,6 @@ bool keysKnown(const PageSnapshot *page)
 }
 
 }  // namespace
-
-QList<RvTool *> svgConverter::fillToolsInOrder() const
-{
-    QList<RvTool *> tools;
-    if (!m_toolLibrary)
-        return tools;
-    if (RvToolGrouping *toolset = m_toolLibrary->getSelectedGrouping()) {
-        for (RvTool *tool : toolset->toolModel()->getTools()) {
-            if (tool)
-                tools << tool;
-        }
-        return tools;
-    }
-    if (const RvToolModel *model = m_toolLibrary->model()) {
-        for (RvTool *tool : model->getTools()) {
-            if (tool && tool->isCustom())
-                tools << tool;
-        }
-    }
-    return tools;
-}
 
 QStringList svgConverter::knownKeysForFill() const
 {
@@ -97,7 +74,7 @@ int svgConverter::fillUnassignedKeys(bool force)
     RvToolAssignmentManager *manager = assignmentManager();
     if (!manager)
         return 0;
-    const QList<RvTool *> tools = fillToolsInOrder();
+    const QList<RvTool *> tools = m_toolLibrary ? m_toolLibrary->fillToolsInOrder() : QList<RvTool *>();
     if (tools.isEmpty()) {
         qCInfo(logTools) << "fillUnassignedKeys: no tools available, nothing assigned";
         if (force)

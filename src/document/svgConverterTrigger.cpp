@@ -1,5 +1,6 @@
 // The debounced trigger of the document controller's output runs, kept by
 // the generation trigger.
+#include "document/BlockingRules.h"
 #include "document/GenerationTrigger.h"
 #include "document/svgConverter.h"
 
@@ -10,22 +11,18 @@ void svgConverter::connectConversionTrigger()
 
 bool svgConverter::canExport() const
 {
-    return blockingError().kind == None && !m_trigger->isWaiting();
+    return m_blocking->current().kind == BlockingRules::None && !m_trigger->isWaiting();
 }
 
 void svgConverter::convertSvgOnTimer()
 {
-    startConversionTimer(false);
+    m_trigger->start(false);
+    emit canExportChanged();
 }
 
 void svgConverter::convertSvgForExportOnTimer()
 {
-    startConversionTimer(true);
-}
-
-void svgConverter::startConversionTimer(bool forExport)
-{
-    m_trigger->start(forExport);
+    m_trigger->start(true);
     emit canExportChanged();
 }
 

@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "document/BlockingRules.h"
 #include "document/CsvDataRows.h"
 #include "document/PrivateTempFiles.h"
 #include "document/svgConverter.h"
@@ -203,7 +204,7 @@ void RvVantorJobQueue::executeGeneration(RvVantorJob *job)
     if (!job->requestedFont.isEmpty()) {
         converter->applyRequestedFont(job->requestedFont);
         if (converter->fontSelectionUnavailable()) {
-            failJob(job, tr("Generation failed: %1").arg(converter->fontBlockingMessage()));
+            failJob(job, tr("Generation failed: %1").arg(converter->blockingRules().fontMessage()));
             return;
         }
     }

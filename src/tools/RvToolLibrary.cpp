@@ -127,6 +127,25 @@ RvToolModel *RvToolLibrary::model() const
     return m_store->model();
 }
 
+QList<RvTool *> RvToolLibrary::fillToolsInOrder() const
+{
+    QList<RvTool *> tools;
+    if (RvToolGrouping *toolset = getSelectedGrouping()) {
+        for (RvTool *tool : toolset->toolModel()->getTools()) {
+            if (tool)
+                tools << tool;
+        }
+        return tools;
+    }
+    if (const RvToolModel *toolModel = model()) {
+        for (RvTool *tool : toolModel->getTools()) {
+            if (tool && tool->isCustom())
+                tools << tool;
+        }
+    }
+    return tools;
+}
+
 RvToolModel *RvToolLibrary::templateModel() const
 {
     return m_store->templateModel();

@@ -107,6 +107,9 @@ public:
     void setGroupingStrategy(RvToolAssignmentManager::GROUPING strategy);
 
     RvToolModel *model() const;
+    // The tools a fill of unassigned keys offers, in order: the selected
+    // toolset's, else the library's custom tools.
+    QList<RvTool *> fillToolsInOrder() const;
     QString toolsLocation() const;
     RvToolModel *templateModel() const;
     RvToolGroupingModel *groupingModel() const;

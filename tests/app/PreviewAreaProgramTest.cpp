@@ -21,6 +21,7 @@
 #include "DrawnOutput.h"
 #include "MainWindowFixture.h"
 #include "document/LayoutHistory.h"
+#include "document/PreviewPicture.h"
 #include "document/svgConverter.h"
 #include "rvtest/TestFiles.h"
 #include "settings/JSettings.h"
@@ -395,7 +396,7 @@ TEST_F(PreviewAreaProgramTest, ProcessAndSaveWritesTheNamedFile)
     ASSERT_TRUE(strokes().isValid());
     ASSERT_TRUE(
         evaluate(QStringLiteral("previewRenderer.captureAndEncodePreview(svgConverter, 0, 0)")).toBool());
-    const QString uncovered = converter().previewImageBase64();
+    const QString uncovered = converter().previewPicture().base64();
     converter().clearPreviewImage();
     QTest::keyClick(window, Qt::Key_Return, Qt::ControlModifier);
     QObject *dialog = findNamed(root.get(), QStringLiteral("generateAndSaveGCode"));
@@ -418,15 +419,15 @@ TEST_F(PreviewAreaProgramTest, ProcessAndSaveWritesTheNamedFile)
     // The job's setup sheet carries the page as the preview showed it, with
     // no trace of the dialog that was over it.
     EXPECT_TRUE(QTest::qWaitFor([&] { return evaluate("setupSheet.visible").toBool(); }, 15000));
-    ASSERT_TRUE(converter().hasPreviewImage());
+    ASSERT_TRUE(converter().previewPicture().hasPicture());
     EXPECT_TRUE(converter().setupSheetHtml().contains(
-        QStringLiteral("data:image/png;base64,") + converter().previewImageBase64()));
-    QByteArray png = QByteArray::fromBase64(converter().previewImageBase64().toLatin1());
+        QStringLiteral("data:image/png;base64,") + converter().previewPicture().base64()));
+    QByteArray png = QByteArray::fromBase64(converter().previewPicture().base64().toLatin1());
     QBuffer buffer(&png);
     const QImage picture = QImageReader(&buffer, "PNG").read();
     ASSERT_FALSE(picture.isNull());
     EXPECT_TRUE(redBounds(picture, picture.rect()).isValid()) << "the red frame is in the picture";
-    EXPECT_TRUE(converter().previewImageBase64() == uncovered) << "the picture is the uncovered preview";
+    EXPECT_TRUE(converter().previewPicture().base64() == uncovered) << "the picture is the uncovered preview";
 
     QProcess checker;
     const int machine = int(context->plotterConfigManager()->machineType());

@@ -6,6 +6,7 @@
 
 #include "OpenTestSupport.h"
 #include "TextDocumentFixture.h"
+#include "document/FileBatch.h"
 #include "document/LayoutHistory.h"
 
 namespace {
@@ -236,9 +237,9 @@ TEST_F(FileBatchTest, EntryWithoutOriginalOpensFromItsComposedSource)
     const QString id = svgConverter::newDocumentId();
     const QHash<QString, QString> seeds {{id, QString::fromUtf8(svgDrawing(80, 40, "#0000ff"))}};
     const QSet<QString> withoutOriginal {id};
-    EXPECT_TRUE(svgConverter::entryHasNoOriginal(1, {QString(), id}, &seeds, &withoutOriginal));
-    EXPECT_FALSE(svgConverter::entryHasNoOriginal(1, {QString(), id}, &seeds, nullptr));
-    EXPECT_FALSE(svgConverter::entryHasNoOriginal(0, {QString(), id}, &seeds, &withoutOriginal));
+    EXPECT_TRUE(FileBatch::entryHasNoOriginal(1, {QString(), id}, &seeds, &withoutOriginal));
+    EXPECT_FALSE(FileBatch::entryHasNoOriginal(1, {QString(), id}, &seeds, nullptr));
+    EXPECT_FALSE(FileBatch::entryHasNoOriginal(0, {QString(), id}, &seeds, &withoutOriginal));
 
     const QString gone = folder.filePath("gone.svg");
     QSignalSpy missing(&converter, &svgConverter::originalSourceMissing);

@@ -290,17 +290,17 @@ TEST_F(GenerationEntryTest, ErrorTextsAndOptionsBlock)
     GCodeGenerator generator;
     generator.resultFlags = MacroOutOfBounds | LittleDrawingContent | TravelLimitExceeded;
     generator.errorText = "X 500.000 beyond 457.200";
-    EXPECT_EQ(svgConverter::generationErrorTexts(generator),
+    EXPECT_EQ(GenerationResults::errorTexts(generator),
         (QList<QByteArray> {"Generated macro traverses out of acceptable bounds\n",
             "Generated output contains very little drawing content (< 10mm)\n",
             "A move exceeds the machine's travel limits (X 500.000 beyond 457.200)\n"}));
     generator.resultFlags = TravelLimitExceeded;
     generator.errorText.clear();
-    EXPECT_EQ(svgConverter::generationErrorTexts(generator),
+    EXPECT_EQ(GenerationResults::errorTexts(generator),
         (QList<QByteArray> {"A move exceeds the machine's travel limits\n"}));
     generator.resultFlags = DrawingClipped;
     generator.clippedLength = 12.34;
-    EXPECT_EQ(svgConverter::generationErrorTexts(generator),
+    EXPECT_EQ(GenerationResults::errorTexts(generator),
         (QList<QByteArray> {"Parts of the drawing lie in the margins and will not be drawn (12.3 mm)\n"}));
 
     EXPECT_EQ(SetupSheet::generationOptionsHtml(true, false, true),

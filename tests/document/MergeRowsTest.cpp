@@ -9,6 +9,7 @@
 
 #include "MergeProbe.h"
 
+#include "document/BlockingRules.h"
 #include "document/SessionCache.h"
 #include "renderer/BezierGrouping.h"
 #include "settings/JSettings.h"
@@ -246,7 +247,7 @@ TEST_F(MergeRowsTest, AFatalRangeBlocksGenerationAndHidesMergedContent)
     EXPECT_TRUE(converter.canGenerate());
 
     settings.setTextDataRowStart(6);
-    EXPECT_EQ(converter.blockingError().kind, svgConverter::MergeData);
+    EXPECT_EQ(converter.blockingRules().current().kind, BlockingRules::MergeData);
     EXPECT_FALSE(converter.blockingErrorMessage().isEmpty());
     EXPECT_TRUE(converter.hasPlottableContent()) << "the unmerged view still has content";
     settings.setTextPreviewMerge(true);

@@ -5,7 +5,9 @@
 #include <QSignalSpy>
 
 #include "GenerationFixture.h"
+#include "document/BlockingRules.h"
 #include "document/FontSelection.h"
+#include "document/OutputNaming.h"
 #include "rvtest/QtPrinters.h"
 #include "rvtest/RefusingFolder.h"
 
@@ -71,28 +73,28 @@ TEST_F(NamingTest, FontMessagesKeepToSixtyThreeCharacters)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.origin);
         converter.fonts().setUnavailable(FontSelection::UnavailableFont {c.name, c.origin});
-        EXPECT_EQ(converter.fontBlockingMessage(), c.expected);
-        EXPECT_LE(converter.fontBlockingMessage().size(), 63);
+        EXPECT_EQ(converter.blockingRules().fontMessage(), c.expected);
+        EXPECT_LE(converter.blockingRules().fontMessage().size(), 63);
     }
 }
 
 TEST_F(NamingTest, MergeMessagesSayWhatTheCsvLacks)
 {
     auto &preflight = GenProbe::preflight(converter);
-    EXPECT_EQ(
-        converter.mergeBlockingMessage(), "merge failed: No usable CSV for a document with merge fields");
+    EXPECT_EQ(converter.blockingRules().mergeMessage(),
+        "merge failed: No usable CSV for a document with merge fields");
     settings.setTextCsvFilePath(folder.filePath("rows.csv"));
     preflight.csvValid = true;
     preflight.csvRowCount = 3;
-    EXPECT_EQ(converter.mergeBlockingMessage(), "merge failed: CSV has 3 rows");
+    EXPECT_EQ(converter.blockingRules().mergeMessage(), "merge failed: CSV has 3 rows");
     preflight.missingFields = {"a_rather_long_field_name_that_goes_on_and_on", "second"};
-    EXPECT_EQ(converter.mergeBlockingMessage(),
+    EXPECT_EQ(converter.blockingRules().mergeMessage(),
         "merge failed: CSV missing column for field: a_rather_long_fiel" + QString(QChar(0x2026)));
     preflight.csvValid = false;
-    EXPECT_EQ(
-        converter.mergeBlockingMessage(), "merge failed: No usable CSV for a document with merge fields");
+    EXPECT_EQ(converter.blockingRules().mergeMessage(),
+        "merge failed: No usable CSV for a document with merge fields");
     preflight.csvError = "CSV file can't be read";
-    EXPECT_EQ(converter.mergeBlockingMessage(), "merge failed: CSV file can't be read");
+    EXPECT_EQ(converter.blockingRules().mergeMessage(), "merge failed: CSV file can't be read");
 }
 
 TEST_F(NamingTest, WarningsNameTheUnrenderedElements)
@@ -148,7 +150,7 @@ TEST_F(NamingTest, MergeBatchSuffixesFollowTheNamingMode)
     };
     for (const Case &c : tags) {
         SCOPED_TRACE(c.row);
-        EXPECT_EQ(converter.rowNameTag(c.row), c.tag);
+        EXPECT_EQ(converter.outputNaming().rowNameTag(c.row), c.tag);
     }
 
     settings.setMergeBatchNamingMode(0);

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "GenerationFixture.h"
+#include "document/PreviewPicture.h"
 #include "rvtest/TestFiles.h"
 
 namespace {
@@ -70,12 +71,12 @@ TEST_F(OutputGoldenTest, TheSetupSheetOfOneJob)
     QImage picture(40, 30, QImage::Format_RGB32);
     picture.fill(Qt::red);
     converter.encodePreviewImage(picture);
-    ASSERT_TRUE(converter.hasPreviewImage());
+    ASSERT_TRUE(converter.previewPicture().hasPicture());
 
     QString html = converter.setupSheetHtml();
     // The picture's PNG bytes are Qt's to choose; where it goes is compared.
-    ASSERT_EQ(html.count(converter.previewImageBase64()), 1);
-    html.replace(converter.previewImageBase64(), QStringLiteral("PREVIEW"));
+    ASSERT_EQ(html.count(converter.previewPicture().base64()), 1);
+    html.replace(converter.previewPicture().base64(), QStringLiteral("PREVIEW"));
     expectGolden(QStringLiteral("job-sheet.html"), html.toUtf8());
 }
 

@@ -11,6 +11,7 @@
 #include "FlowProbe.h"
 #include "GenerationFixture.h"
 #include "document/JobSummaries.h"
+#include "document/PreviewPicture.h"
 #include "document/ToolSummary.h"
 #include "rvtest/RefusingFolder.h"
 #include "rvtest/TestFiles.h"
@@ -209,7 +210,7 @@ TEST_F(SetupSheetTest, PerFileSheetsOfAFileBatchRestoreTheConverter)
     EXPECT_EQ(converter.activeFileIndex(), 1);
     EXPECT_EQ(converter.outputFile(), outputBefore);
     EXPECT_EQ(converter.lastGCodeWriteDistanceMM(), distanceBefore);
-    EXPECT_FALSE(converter.hasPreviewImage());
+    EXPECT_FALSE(converter.previewPicture().hasPicture());
     EXPECT_TRUE(converter.toolSummary().effectiveOperations().empty());
 }
 

@@ -50,7 +50,7 @@ TEST_F(ToolFillTest, LayerKeysTakeToolsByPositionWithoutStartingOver)
 {
     offerThreeCustomTools();
     openFiveLayers();
-    EXPECT_EQ(converter.fillToolsInOrder(), custom);
+    EXPECT_EQ(converter.toolLibrary()->fillToolsInOrder(), custom);
 
     EXPECT_EQ(converter.fillUnassignedKeys(false), 5);
 

@@ -14,6 +14,7 @@
 #include <utility>
 
 #include "PreviewScene.h"
+#include "document/PreviewPicture.h"
 #include "document/ToolSummary.h"
 #include "document/svgConverter.h"
 #include "renderer/BezierGrouping.h"
@@ -60,25 +61,25 @@ TEST_F(PreviewPicture, TallPicturesShrinkToFourHundredEightyPixels)
         changed.clear();
         converter.encodePreviewImage(filled(c.in.width(), c.in.height()));
         ASSERT_EQ(changed.size(), 1);
-        EXPECT_EQ(changed.at(0).at(0).toString(), converter.previewImageBase64());
-        EXPECT_TRUE(converter.hasPreviewImage());
-        EXPECT_EQ(decoded(converter.previewImageBase64()).size(), c.stored);
+        EXPECT_EQ(changed.at(0).at(0).toString(), converter.previewPicture().base64());
+        EXPECT_TRUE(converter.previewPicture().hasPicture());
+        EXPECT_EQ(decoded(converter.previewPicture().base64()).size(), c.stored);
     }
 }
 
 TEST_F(PreviewPicture, NullPictureAndClearingChangeNothingVisible)
 {
     converter.encodePreviewImage(filled(40, 30));
-    const QString stored = converter.previewImageBase64();
+    const QString stored = converter.previewPicture().base64();
     changed.clear();
 
     converter.encodePreviewImage(QImage());
-    EXPECT_EQ(converter.previewImageBase64(), stored);
+    EXPECT_EQ(converter.previewPicture().base64(), stored);
     EXPECT_TRUE(changed.isEmpty());
 
     converter.clearPreviewImage();
-    EXPECT_TRUE(converter.previewImageBase64().isEmpty());
-    EXPECT_FALSE(converter.hasPreviewImage());
+    EXPECT_TRUE(converter.previewPicture().base64().isEmpty());
+    EXPECT_FALSE(converter.previewPicture().hasPicture());
     EXPECT_TRUE(changed.isEmpty());
 }
 
@@ -86,7 +87,7 @@ TEST_F(PreviewPicture, LoadedFilesAreRemovedOnlyFromOurTemporaryFolder)
 {
     QTemporaryDir ours;
     QTemporaryDir users;
-    converter.setPreviewTempFolder(ours.path());
+    converter.previewPicture().setTempFolder(ours.path());
     const QString temporary = ours.filePath(QStringLiteral("capture.png"));
     const QString usersPicture = users.filePath(QStringLiteral("artwork.png"));
     const QString text = users.filePath(QStringLiteral("notes.txt"));
@@ -99,11 +100,11 @@ TEST_F(PreviewPicture, LoadedFilesAreRemovedOnlyFromOurTemporaryFolder)
     }
 
     converter.loadAndEncodePreviewImage(QUrl::fromLocalFile(temporary).toString());
-    EXPECT_EQ(decoded(converter.previewImageBase64()).size(), QSize(64, 32));
+    EXPECT_EQ(decoded(converter.previewPicture().base64()).size(), QSize(64, 32));
     EXPECT_FALSE(QFile::exists(temporary));
 
     converter.loadAndEncodePreviewImage(usersPicture);
-    EXPECT_EQ(decoded(converter.previewImageBase64()).size(), QSize(48, 16));
+    EXPECT_EQ(decoded(converter.previewPicture().base64()).size(), QSize(48, 16));
     EXPECT_TRUE(QFile::exists(usersPicture)) << "a file elsewhere is the user's";
 
     // A link inside our folder to the user's picture leaves the picture alone.
@@ -113,9 +114,9 @@ TEST_F(PreviewPicture, LoadedFilesAreRemovedOnlyFromOurTemporaryFolder)
     EXPECT_TRUE(QFile::exists(usersPicture));
 
     changed.clear();
-    const QString before = converter.previewImageBase64();
+    const QString before = converter.previewPicture().base64();
     converter.loadAndEncodePreviewImage(QUrl::fromLocalFile(text).toString());
-    EXPECT_EQ(converter.previewImageBase64(), before);
+    EXPECT_EQ(converter.previewPicture().base64(), before);
     EXPECT_TRUE(changed.isEmpty());
     EXPECT_TRUE(QFile::exists(text));
 }
@@ -125,9 +126,9 @@ TEST_F(PreviewPicture, WithoutUsableRendererTheCaptureFailsAtOnceAndLeavesNoPict
     converter.encodePreviewImage(filled(40, 30));
     changed.clear();
     rv::test::MessageCapture log;
-    EXPECT_FALSE(converter.capturePreviewForActiveFile(2000));
-    EXPECT_TRUE(converter.previewImageBase64().isEmpty());
-    EXPECT_FALSE(converter.hasPreviewImage());
+    EXPECT_FALSE(converter.previewPicture().capture(2000));
+    EXPECT_TRUE(converter.previewPicture().base64().isEmpty());
+    EXPECT_FALSE(converter.previewPicture().hasPicture());
     EXPECT_TRUE(changed.isEmpty());
     EXPECT_TRUE(
         log.contains(QtWarningMsg, QStringLiteral("capturePreviewForActiveFile: no usable renderer")));
@@ -136,10 +137,10 @@ TEST_F(PreviewPicture, WithoutUsableRendererTheCaptureFailsAtOnceAndLeavesNoPict
     QQuickItem loose;
     loose.setSize(QSizeF(10, 10));
     converter.setPreviewRenderer(&loose);
-    EXPECT_FALSE(converter.capturePreviewForActiveFile(2000));
+    EXPECT_FALSE(converter.previewPicture().capture(2000));
     QObject plain;
     converter.setPreviewRenderer(&plain);
-    EXPECT_EQ(converter.previewRenderer(), nullptr);
+    EXPECT_EQ(converter.previewPicture().renderer(), nullptr);
 }
 
 class PreviewCapture : public PreviewPicture
@@ -166,9 +167,9 @@ protected:
 TEST_F(PreviewCapture, ActiveFileCaptureStoresTheRegisteredPreview)
 {
     converter.setPreviewRenderer(&scene.item());
-    ASSERT_TRUE(converter.capturePreviewForActiveFile(2000));
+    ASSERT_TRUE(converter.previewPicture().capture(2000));
     EXPECT_EQ(changed.size(), 1);
-    const QImage picture = decoded(converter.previewImageBase64());
+    const QImage picture = decoded(converter.previewPicture().base64());
     ASSERT_EQ(picture.size(), QSize(600, 400));
     EXPECT_GT(qRed(picture.pixel(300, 20)), 200) << "the top margin's red at the top";
     EXPECT_LT(qGreen(picture.pixel(300, 20)), 110);
@@ -176,15 +177,15 @@ TEST_F(PreviewCapture, ActiveFileCaptureStoresTheRegisteredPreview)
     // The registration goes with the item.
     scene.item().deleteLater();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    EXPECT_EQ(converter.previewRenderer(), nullptr);
-    EXPECT_FALSE(converter.capturePreviewForActiveFile(2000));
+    EXPECT_EQ(converter.previewPicture().renderer(), nullptr);
+    EXPECT_FALSE(converter.previewPicture().capture(2000));
 }
 
 TEST_F(PreviewCapture, GrabSlowerThanTheTimeOutIsAbandoned)
 {
     converter.setPreviewRenderer(&scene.item());
     rv::test::MessageCapture log;
-    EXPECT_FALSE(converter.capturePreviewForActiveFile(0));
+    EXPECT_FALSE(converter.previewPicture().capture(0));
     EXPECT_TRUE(
         log.contains(QtWarningMsg, QStringLiteral("capturePreviewForActiveFile: timed out after 0 ms")))
         << log.lines().join('\n').toStdString();
@@ -193,7 +194,7 @@ TEST_F(PreviewCapture, GrabSlowerThanTheTimeOutIsAbandoned)
     scene.item().update();
     swapped.wait(2000);
     QCoreApplication::processEvents();
-    EXPECT_FALSE(converter.hasPreviewImage());
+    EXPECT_FALSE(converter.previewPicture().hasPicture());
     EXPECT_TRUE(changed.isEmpty());
 }
 
@@ -209,7 +210,7 @@ TEST_F(PreviewCapture, ItemCapturesItsWindowRegionAndScalesToFit)
         changed.clear();
         ASSERT_TRUE(scene.item().captureAndEncodePreview(&converter, c.width, c.height));
         ASSERT_EQ(changed.size(), 1);
-        EXPECT_EQ(decoded(converter.previewImageBase64()).size(), c.stored);
+        EXPECT_EQ(decoded(converter.previewPicture().base64()).size(), c.stored);
     }
     // Whatever the receiver makes of it, a capture that happened is true.
     QObject elsewhere;
@@ -261,7 +262,7 @@ TEST_F(PreviewCapture, ADocumentOpenedDuringACaptureEndsThePerFileSheets)
     EXPECT_EQ(converter.inputFile(), other);
     EXPECT_TRUE(converter.outputFile().endsWith("other.gcode")) << converter.outputFile().toStdString();
     EXPECT_FALSE(QFileInfo::exists(sheets + "/b_setup.pdf"));
-    EXPECT_FALSE(converter.hasPreviewImage());
+    EXPECT_FALSE(converter.previewPicture().hasPicture());
     EXPECT_TRUE(converter.toolSummary().effectiveOperations().empty()) << "no sheet source points into a page that went";
 }
 
