@@ -1037,13 +1037,8 @@ public:
     // ==== end of merge rows ====
     // ==== Signature files ====
 public:
-    // Brings the signature up to date with the settings' file; runs before every text render.
-    void refreshSignatureBytes();
-    const QByteArray &signatureData() const;
-    double signatureMeasure() const;
-    quint64 signatureRevision() const;
-    QString signaturePathCached() const;
-    qint64 signatureFileTime() const;
+    // The signature every text render draws; refreshed before each one.
+    SignatureFile &signatureFile() const;
 
 public slots:
     // The path may arrive percent-encoded; it is decoded here, once.

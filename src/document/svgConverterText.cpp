@@ -7,6 +7,7 @@
 #include "document/FlowPagination.h"
 #include "document/FontSelection.h"
 #include "document/MergeTexts.h"
+#include "document/SignatureFile.h"
 #include "document/svgConverter.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "renderer/BezierGrouping.h"
@@ -24,8 +25,8 @@ TextRenderSettings svgConverter::textRenderSettings() const
 {
     TextRenderSettings snapshot = m_settings ? m_settings->textRenderSettings() : TextRenderSettings {};
     snapshot.signatureScale = m_settings ? m_settings->signatureScale() : 1.5;
-    snapshot.signatureData = signatureData().toStdString();
-    snapshot.signatureAspect = signatureMeasure();
+    snapshot.signatureData = m_signature->data().toStdString();
+    snapshot.signatureAspect = m_signature->measure();
     return snapshot;
 }
 
@@ -37,7 +38,7 @@ double svgConverter::documentFontSize() const
 TextRenderRequest svgConverter::renderRequestFor(std::int32_t seed, std::int32_t row)
 {
     // Every text render starts from the signature file as it is now.
-    refreshSignatureBytes();
+    m_signature->refresh();
     m_fonts->takeStaleList();
     TextRenderRequest request = renderRequestForRow(renderSettingsForActive(seed), row);
     request.previewPage = std::max(m_activeFileIndex + 1, 1);
