@@ -8,6 +8,7 @@
 #include "document/DocumentTemplates.h"
 #include "document/FlowTexts.h"
 #include "document/LayoutHistory.h"
+#include "document/MergeRows.h"
 #include "document/SignatureFile.h"
 #include "document/TemplateEditorHost.h"
 #include "document/svgConverter.h"
@@ -58,7 +59,7 @@ void svgConverter::buildTemplates()
             [](const QString &path) { return isTextDocumentFile(path); },
             [](rv::OpenableType type) { return textDocumentKindFor(type); },
             [this](const QString &docId) { return m_docIdsWithoutOriginal.contains(docId); },
-            [this] { return mergePreflight().csvHash; },
+            [this] { return m_merge->facts().csvHash; },
             [this] { m_signature->refresh(); },
             [this] { return textRenderSettings(); },
             [this] { return m_signature->revision(); },
