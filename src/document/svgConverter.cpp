@@ -92,7 +92,7 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
     , m_inputSources(sessionSourcesPath())
     , m_merge(std::make_unique<MergeRows>(MergeRows::Ties {
           [this] { return m_documentMode == FileBatch; },
-          [this] { return mergeSlot(); },
+          [this] { return documentSlot(); },
           [this] { return mergePreflightKey(); },
           [this](int slot) { return textTemplates().revision(slot); },
           [this](const QByteArray &previous) { invalidateMergeCachesOnCsvChange(previous); },
@@ -402,7 +402,7 @@ void svgConverter::onGroupingLimitResponse(bool loadAll)
 void svgConverter::clearFlowDigestAndSeedBase()
 {
     m_texts->setDigestPath(QString());
-    setRowSeedBase(0);
+    m_merge->setSeedBase(0);
 }
 
 bool svgConverter::loadProgressActive() const

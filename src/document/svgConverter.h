@@ -311,9 +311,6 @@ public:
     void setBatchLoadInProgress(bool inProgress) { m_batchLoadInProgress = inProgress; }
     void setReplacingDocuments(bool replacing) { m_replacingDocuments = replacing; }
 
-    using MergePreflightFacts = ::MergePreflightFacts;
-    const MergePreflightFacts &mergePreflight() const;
-
 public slots:
     void setInputFile(const QString &path);
     bool loadDocument(const QString &filePath, bool requestIllustratorRescale = false);
@@ -898,42 +895,16 @@ public:
     QVariantList csvPreviewRows() const;
     int csvPreviewTotalRows() const;
     int csvPreviewFirstRowIndex() const;
-    QByteArray csvHash() const;
 
-    // The slot merge facts belong to: the active page of a file batch, else 0.
-    int mergeSlot() const { return documentSlot(); }
-    // Forgets every merge fact, then tells the interface.
-    void resetMergePreflight();
-    void ensureMergePreflight();
-    void ensureSignatureTokensFact();
-    using CachedMergeFacts = ::CachedMergeFacts;
-    // The preflight facts when they are current for the active document.
-    std::optional<CachedMergeFacts> cachedMergePreflight();
-    // The CSV hash pages are compared with: empty while the row range alone
-    // sets the page count.
-    QByteArray expectedCsvHash() const;
+    // The preflights and the reactions to renders; the facts they keep; the rows as pages.
+    DataMerge &dataMerge() const;
+    MergeRows &mergeRows() const;
+    ::MergeBatch &mergeBatch() const;
 
-    // Reactions to a render's result.
-    void applyMergeFactsFromRender(const TextRenderResult &result, const QString &csvPath, bool keepFieldFacts);
+    // Reactions to a render's result that the controller keeps itself.
     void setStepSizeFromRender(const TextRenderResult &result, bool fromTextContent);
-    void applyCsvPreviewFromRender(const TextRenderResult &result, bool wanted);
     void updateTextOverflowScale(const TextRenderResult &result);
-    void noteTextTruncation(const TextRenderResult &result);
-    static void logFatalRenderWarnings(const QString &label, const TextRenderResult &result);
-    void notifyPreflightChanged();
-    std::int32_t lastTextContentSource() const { return m_guard.lastTextContentSource; }
-    // A merge batch from the live document: empty pages for the row groups,
-    // the live document the page of its row. Only in single-file mode with
-    // merge on and usable preflight facts.
-    void expandToMergeBatch();
-    // The live document as the only page, in single-file mode.
-    void collapseToSinglePage();
-    bool rowRangeRebuildActive() const;
-    // Installed by a reload for its call of loadDocumentsFromMerge: the pages keep their seeds.
-    const QHash<std::int32_t, std::int32_t> *reloadRowSeeds() const;
-    void setReloadRowSeeds(const QHash<std::int32_t, std::int32_t> *seeds);
     Q_INVOKABLE void updatePageStateFromRowRange(int startRow, int endRow);
-    bool lastTextContentResolved() const { return m_guard.lastTextContentResolved; }
 
 public slots:
     QVariantMap preflightMerge();
@@ -962,6 +933,7 @@ private:
     std::optional<std::string> mergeSourceText(QString *error);
     void connectMergeSettings();
     void clearStoredMergeError();
+    void notifyPreflightChanged();
     // Build the data merge and the merge batch; once, after the merge rows they run on.
     void makeDataMerge();
     class MergeBatchStore;
@@ -994,18 +966,12 @@ public:
     bool hasFatalMergeError() const;
     // Merge on, preflight run and no merge fields: the range alone counts.
     bool rowRangeSetsPageCount() const;
-    bool mergeRangeFatal() const;
-    void clampMergeRowRange(int &start, int &end) const;
     int mergeDocumentCount() const;
     bool mergeDocumentCountCapped() const;
     bool mergeDocumentCountLimitedByCsv() const;
-    // First and last row no document consumes; (0, 0) when none.
-    std::pair<int, int> mergeUnusedRows() const;
-    int mergeUnusedRowFirst() const { return mergeUnusedRows().first; }
-    int mergeUnusedRowLast() const { return mergeUnusedRows().second; }
-    void ensureRenderSeed();
-    std::int32_t rowSeedBase() const;
-    void setRowSeedBase(std::int32_t seed);
+    // First and last row no document consumes; 0 when none.
+    int mergeUnusedRowFirst() const;
+    int mergeUnusedRowLast() const;
     bool projectNeedsTextRerender() const;
     bool activeContentDigestStale();
 
@@ -1014,13 +980,8 @@ public:
     // ==== end of merge rows ====
     // ==== Signature files ====
 public:
-    // Brings the signature up to date with the settings' file; runs before every text render.
-    void refreshSignatureBytes();
-    const QByteArray &signatureData() const;
-    double signatureMeasure() const;
-    quint64 signatureRevision() const;
-    QString signaturePathCached() const;
-    qint64 signatureFileTime() const;
+    // The signature every text render draws; refreshed before each one.
+    SignatureFile &signatureFile() const;
 
 public slots:
     // The path may arrive percent-encoded; it is decoded here, once.

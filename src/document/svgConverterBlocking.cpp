@@ -4,6 +4,7 @@
 
 #include "document/BlockingRules.h"
 #include "document/GenerationResults.h"
+#include "document/MergeRows.h"
 #include "document/svgConverter.h"
 #include "settings/JSettings.h"
 
@@ -57,5 +58,5 @@ QStringList svgConverter::warningMessages() const
 
 bool svgConverter::hasPlottableContent() const
 {
-    return m_hasContent && !(m_settings && m_settings->textPreviewMerge() && mergeRangeFatal());
+    return m_hasContent && !(m_settings && m_settings->textPreviewMerge() && m_merge->rangeFatal());
 }

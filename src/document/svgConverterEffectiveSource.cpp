@@ -8,6 +8,8 @@
 #include "document/DocumentTemplates.h"
 #include "document/FlowTexts.h"
 #include "document/LayoutHistory.h"
+#include "document/MergeRows.h"
+#include "document/SignatureFile.h"
 #include "document/TemplateEditorHost.h"
 #include "document/svgConverter.h"
 #include "gcodecore/svg/DocumentParse.h"
@@ -57,10 +59,10 @@ void svgConverter::buildTemplates()
             [](const QString &path) { return isTextDocumentFile(path); },
             [](rv::OpenableType type) { return textDocumentKindFor(type); },
             [this](const QString &docId) { return m_docIdsWithoutOriginal.contains(docId); },
-            [this] { return mergePreflight().csvHash; },
-            [this] { refreshSignatureBytes(); },
+            [this] { return m_merge->facts().csvHash; },
+            [this] { m_signature->refresh(); },
             [this] { return textRenderSettings(); },
-            [this] { return signatureRevision(); },
+            [this] { return m_signature->revision(); },
             [this](int fileIndex, const QString &svg, QString *error) {
                 return applyEffectiveSource(fileIndex, svg, error);
             },
@@ -244,7 +246,7 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
         return refuse(refusal);
 
     // Rendered ahead, so the page is drawn from this very result.
-    refreshSignatureBytes();
+    m_signature->refresh();
     const PageSnapshot *target = batch ? pageAt(fileIndex) : pageAt(m_activeFileIndex);
     const std::int32_t seed = target ? target->randSeed : m_templateHost->activeSeed();
     PreparedRender prepared;

@@ -7,6 +7,7 @@
 #include "document/FlowMatrix.h"
 #include "document/FlowPagination.h"
 #include "document/FlowTexts.h"
+#include "document/SignatureFile.h"
 #include "document/svgConverter.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "settings/JSettings.h"
@@ -22,7 +23,7 @@ bool svgConverter::refreshLastRenderedSvgForExport()
         return true;
     if (!m_settings)
         return false;
-    refreshSignatureBytes();
+    m_signature->refresh();
 
     const PageSnapshot *page = pageAt(m_activeFileIndex);
     if (inFlowMode() && page && page->flowStartWord >= 0)

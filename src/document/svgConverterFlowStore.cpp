@@ -6,12 +6,15 @@
 
 #include "document/ActivePageRender.h"
 #include "document/ContentResolution.h"
+#include "document/DataMerge.h"
 #include "document/FlowBackgroundRender.h"
 #include "document/FlowMatrix.h"
 #include "document/FlowPagination.h"
 #include "document/FlowTexts.h"
 #include "document/LayoutHistory.h"
 #include "document/LoadProgressHelper.h"
+#include "document/MergeBatch.h"
+#include "document/MergeRows.h"
 #include "document/svgConverter.h"
 #include "gcodecore/svg/DocumentParse.h"
 #include "gcodecore/svg/SvgLog.h"
@@ -34,13 +37,13 @@ public:
 
     // ---- Seeds and the text's source ----
     std::int32_t rerollToken() const override { return c.m_rerollToken; }
-    std::int32_t rowSeedBase() const override { return c.rowSeedBase(); }
-    void ensureRenderSeed() override { c.ensureRenderSeed(); }
+    std::int32_t rowSeedBase() const override { return c.m_merge->seedBase(); }
+    void ensureRenderSeed() override { c.m_merge->ensureSeedBase(); }
     bool mergedForOutput() const override { return c.m_guard.mergedForOutput; }
-    const MergePreflightFacts &mergePreflight() const override { return c.mergePreflight(); }
-    void ensureMergePreflight() override { c.ensureMergePreflight(); }
-    void ensureSignatureTokensFact() override { c.ensureSignatureTokensFact(); }
-    std::optional<CachedMergeFacts> cachedMergePreflight() override { return c.cachedMergePreflight(); }
+    const MergePreflightFacts &mergePreflight() const override { return c.m_merge->facts(); }
+    void ensureMergePreflight() override { c.m_dataMerge->ensurePreflight(); }
+    void ensureSignatureTokensFact() override { c.m_dataMerge->ensureSignatureTokensFact(); }
+    std::optional<CachedMergeFacts> cachedMergePreflight() override { return c.m_merge->cachedFacts(); }
     std::optional<std::int32_t> templateRevision() const override { return c.textTemplates().revision(0); }
     const rv::TextContent *storedTemplate() const override { return c.textTemplates().find(0); }
     rv::ResolvedTextKey effectiveRowSeed(int row, int flags) const override
@@ -103,7 +106,7 @@ public:
     void setActiveCell(int cell) override { c.m_activeFileIndex = cell; }
     SnapshotCache &snapshotCache() override { return c.m_snapshotCache; }
     QByteArray contentDigestFor(const QString &docId) override { return c.contentDigestFor(docId); }
-    QByteArray expectedCsvHash() const override { return c.expectedCsvHash(); }
+    QByteArray expectedCsvHash() const override { return c.m_merge->expectedCsvHash(); }
     QByteArray csvHashForSnapshot() const override { return c.csvHashForSnapshot(); }
     void parkSnapshot(int cell, int pageInDoc) override { c.parkSnapshot(cell, pageInDoc); }
     void activateSnapshot(int cell) override { c.activateSnapshot(cell); }
@@ -187,11 +190,11 @@ public:
     void setMergedForOutput(bool merged) override { c.m_guard.mergedForOutput = merged; }
     void showSingleFileMode() override { c.setDocumentMode(SingleFile); }
     void showFlowMergeMode() override { c.setDocumentMode(FlowMerge); }
-    void collapseToSinglePage() override { c.collapseToSinglePage(); }
+    void collapseToSinglePage() override { c.m_mergeBatch->collapse(); }
 
     // ---- The merge ----
-    const MergePreflightFacts &mergePreflight() const override { return c.mergePreflight(); }
-    void clampMergeRowRange(int &start, int &end) const override { c.clampMergeRowRange(start, end); }
+    const MergePreflightFacts &mergePreflight() const override { return c.m_merge->facts(); }
+    void clampMergeRowRange(int &start, int &end) const override { c.m_merge->clampRange(start, end); }
     int mergeDocumentCount() const override { return c.mergeDocumentCount(); }
     int stepSize() const override { return c.m_stepSize; }
     void setStepSize(int step) override
@@ -201,7 +204,7 @@ public:
         c.m_stepSize = step;
         emit c.pageStateChanged();
     }
-    void ensureRenderSeed() override { c.ensureRenderSeed(); }
+    void ensureRenderSeed() override { c.m_merge->ensureSeedBase(); }
     void inLoadTransaction(const std::function<void()> &build) override
     {
         LoadTransaction transaction(c, LoadTransaction::Load);

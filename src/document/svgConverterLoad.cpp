@@ -12,8 +12,10 @@
 
 #include "document/LayoutHistory.h"
 #include "document/CollectionModelManager.h"
+#include "document/DataMerge.h"
 #include "document/DocumentLoader.h"
 #include "document/LoadProgressHelper.h"
+#include "document/MergeRows.h"
 #include "document/svgConverter.h"
 #include "gcodecore/svg/DocumentParse.h"
 #include "gcodecore/svg/SvgLog.h"
@@ -255,7 +257,7 @@ rv::TextDocumentLoadResult svgConverter::loadSourceFor(
 
 void svgConverter::endFlowModeSettingsApply()
 {
-    resetMergePreflight();
+    m_dataMerge->resetPreflight();
 }
 
 bool svgConverter::loadDocumentSeeded(const QString &filePath, bool requestIllustratorRescale,
@@ -320,7 +322,7 @@ bool svgConverter::loadDocumentSeeded(const QString &filePath, bool requestIllus
     // Merged or multi-page text is drawn again once the page exists.
     if (m_documentText != NoText && !m_flowModeSettingsApply && m_settings) {
         const bool mergeReady
-            = m_settings->textDataMergeEnabled() && mergePreflight().hasRun && mergePreflight().csvValid;
+            = m_settings->textDataMergeEnabled() && m_merge->facts().hasRun && m_merge->facts().csvValid;
         const bool multiPage = m_documentText == TextDocument && m_settings->textOverflow() == 4;
         if (mergeReady || multiPage)
             onRenderOptionsChanged();

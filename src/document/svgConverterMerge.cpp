@@ -17,7 +17,7 @@ void svgConverter::makeDataMerge()
     m_dataMerge = std::make_unique<DataMerge>(*m_merge,
         DataMerge::Ties {
             [this] { return textRenderSettings(); },
-            [this] { return mergeSlot(); },
+            [this] { return documentSlot(); },
             [this] { return mergePreflightKey(); },
             [this](int slot) { return textTemplates().revision(slot); },
             [this] { return getCurrentSvgSource(); },
@@ -40,9 +40,14 @@ void svgConverter::makeDataMerge()
         });
 }
 
-const svgConverter::MergePreflightFacts &svgConverter::mergePreflight() const
+DataMerge &svgConverter::dataMerge() const
 {
-    return m_merge->facts();
+    return *m_dataMerge;
+}
+
+MergeRows &svgConverter::mergeRows() const
+{
+    return *m_merge;
 }
 
 QStringList svgConverter::preflightFieldNames() const
@@ -125,40 +130,10 @@ int svgConverter::csvPreviewFirstRowIndex() const
     return m_merge->previewFirstRowIndex();
 }
 
-QByteArray svgConverter::csvHash() const
-{
-    return m_merge->facts().csvHash;
-}
-
 void svgConverter::notifyPreflightChanged()
 {
     emit preflightResultChanged();
     emit blockingErrorChanged();
-}
-
-void svgConverter::resetMergePreflight()
-{
-    m_dataMerge->resetPreflight();
-}
-
-QByteArray svgConverter::expectedCsvHash() const
-{
-    return m_merge->expectedCsvHash();
-}
-
-void svgConverter::ensureMergePreflight()
-{
-    m_dataMerge->ensurePreflight();
-}
-
-void svgConverter::ensureSignatureTokensFact()
-{
-    m_dataMerge->ensureSignatureTokensFact();
-}
-
-std::optional<svgConverter::CachedMergeFacts> svgConverter::cachedMergePreflight()
-{
-    return m_merge->cachedFacts();
 }
 
 std::optional<std::string> svgConverter::mergeSourceText(QString *error)
@@ -182,21 +157,10 @@ QVariantMap svgConverter::preflightMerge()
     return m_dataMerge->preflightAnswer();
 }
 
-void svgConverter::applyMergeFactsFromRender(
-    const TextRenderResult &result, const QString &csvPath, bool keepFieldFacts)
-{
-    m_dataMerge->takeRenderFacts(result, csvPath, keepFieldFacts);
-}
-
 void svgConverter::setStepSizeFromRender(const TextRenderResult &result, bool fromTextContent)
 {
     m_stepSize = fromTextContent ? m_merge->rowsPerDocument() : result.rowsPerPage;
     emit pageStateChanged();
-}
-
-void svgConverter::applyCsvPreviewFromRender(const TextRenderResult &result, bool wanted)
-{
-    m_dataMerge->takeCsvPreview(result, wanted);
 }
 
 void svgConverter::updateTextOverflowScale(const TextRenderResult &result)
@@ -208,16 +172,6 @@ void svgConverter::updateTextOverflowScale(const TextRenderResult &result)
         return;
     m_grouping->textOverflowScale = result.scale;
     emit textOverflowScaleChanged();
-}
-
-void svgConverter::noteTextTruncation(const TextRenderResult &result)
-{
-    m_dataMerge->noteTruncation(result);
-}
-
-void svgConverter::logFatalRenderWarnings(const QString &label, const TextRenderResult &result)
-{
-    DataMerge::logFatalWarnings(label, result);
 }
 
 void svgConverter::invalidateMergeCachesOnCsvChange(const QByteArray &previousCsvHash)

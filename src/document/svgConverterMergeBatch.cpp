@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "document/DataMerge.h"
 #include "document/FlowBackgroundRender.h"
 #include "document/FlowMatrix.h"
 #include "document/FlowPagination.h"
@@ -145,14 +146,9 @@ void svgConverter::makeMergeBatch()
     m_mergeBatch = std::make_unique<::MergeBatch>(*m_merge, std::make_unique<MergeBatchStore>(*this));
 }
 
-void svgConverter::expandToMergeBatch()
+::MergeBatch &svgConverter::mergeBatch() const
 {
-    m_mergeBatch->expand();
-}
-
-void svgConverter::collapseToSinglePage()
-{
-    m_mergeBatch->collapse();
+    return *m_mergeBatch;
 }
 
 void svgConverter::loadDocumentsFromMerge()
@@ -163,21 +159,6 @@ void svgConverter::loadDocumentsFromMerge()
 void svgConverter::updatePageStateFromRowRange(int startRow, int endRow)
 {
     m_mergeBatch->rebuildFromRowRange(startRow, endRow);
-}
-
-bool svgConverter::rowRangeRebuildActive() const
-{
-    return m_mergeBatch->rowRangeRebuildActive();
-}
-
-const QHash<std::int32_t, std::int32_t> *svgConverter::reloadRowSeeds() const
-{
-    return m_mergeBatch->reloadRowSeeds();
-}
-
-void svgConverter::setReloadRowSeeds(const QHash<std::int32_t, std::int32_t> *seeds)
-{
-    m_mergeBatch->setReloadRowSeeds(seeds);
 }
 
 void svgConverter::rerenderPageInPlace(int index)
@@ -226,7 +207,7 @@ void svgConverter::rerollCurrentSeed()
     // Flowed documents draw their seeds from their own tables.
     if (m_documentMode == FlowDocument) {
         m_rerollToken = textbridge::newRandomSeed();
-        setRowSeedBase(textbridge::newRandomSeed());
+        m_merge->setSeedBase(textbridge::newRandomSeed());
         m_pagination->repaginateDocument();
         return;
     }
@@ -259,15 +240,15 @@ void svgConverter::rerollAllSeeds()
     m_texts->cache().clear();
     m_rerollToken = textbridge::newRandomSeed();
     if (m_documentMode == FlowDocument) {
-        setRowSeedBase(textbridge::newRandomSeed());
+        m_merge->setSeedBase(textbridge::newRandomSeed());
         m_pagination->repaginateDocument();
         return;
     }
     if (m_documentMode == FlowMerge) {
-        setRowSeedBase(textbridge::newRandomSeed());
+        m_merge->setSeedBase(textbridge::newRandomSeed());
         for (FlowDocumentEntry &entry : m_matrix->documents()) {
             if (!entry.seedOverridden)
-                entry.seed = textbridge::rowSeed(rowSeedBase(), entry.row);
+                entry.seed = textbridge::rowSeed(m_merge->seedBase(), entry.row);
             entry.rerollToken = textbridge::newRandomSeed();
         }
         if (!m_matrix->documents().empty())
@@ -335,7 +316,7 @@ void svgConverter::onTextPreviewMergeChanged(bool)
 
 void svgConverter::onTextCsvFilePathChanged(const QString &)
 {
-    resetMergePreflight();
+    m_dataMerge->resetPreflight();
     emit templateCsvPathChanged();
 }
 

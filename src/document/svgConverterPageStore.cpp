@@ -7,10 +7,12 @@
 #include <cmath>
 
 #include "document/CollectionModelManager.h"
+#include "document/DataMerge.h"
 #include "document/FlowBackgroundRender.h"
 #include "document/FlowMatrix.h"
 #include "document/FlowPagination.h"
 #include "document/LayoutHistory.h"
+#include "document/MergeRows.h"
 #include "document/PageSwitch.h"
 #include "document/svgConverter.h"
 #include "gcodecore/svg/SvgLog.h"
@@ -56,7 +58,7 @@ public:
     QString currentDocId() const override { return c.m_currentDocId; }
     QByteArray contentDigestFor(const QString &docId) override { return c.contentDigestFor(docId); }
     QByteArray csvHash() const override { return c.csvHashForSnapshot(); }
-    void ensureMergePreflight() override { c.ensureMergePreflight(); }
+    void ensureMergePreflight() override { c.m_dataMerge->ensurePreflight(); }
     void inRenderTransaction(const std::function<void()> &body) override
     {
         LoadTransaction transaction(c, LoadTransaction::Render);
@@ -222,7 +224,7 @@ PageSnapshot *svgConverter::pageWithContextId(std::int32_t contextId) const
 QByteArray svgConverter::csvHashForSnapshot() const
 {
     // A merge without fields only sets the page count: the CSV doesn't shape the page.
-    return expectedCsvHash();
+    return m_merge->expectedCsvHash();
 }
 
 // ---- Forwards to the page switch ----

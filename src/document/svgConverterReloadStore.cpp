@@ -7,6 +7,8 @@
 #include "document/FlowMatrix.h"
 #include "document/FlowTexts.h"
 #include "document/KeyReconciliation.h"
+#include "document/MergeBatch.h"
+#include "document/MergeRows.h"
 #include "document/svgConverter.h"
 
 #include "document/CollectionModelManager.h"
@@ -56,10 +58,13 @@ public:
     }
     void setFlowModeSettingsApply(bool applying) override { c.m_flowModeSettingsApply = applying; }
     void endFlowModeSettingsApply() override { c.endFlowModeSettingsApply(); }
-    const QHash<std::int32_t, std::int32_t> *reloadRowSeeds() const override { return c.reloadRowSeeds(); }
+    const QHash<std::int32_t, std::int32_t> *reloadRowSeeds() const override
+    {
+        return c.m_mergeBatch->reloadRowSeeds();
+    }
     void setReloadRowSeeds(const QHash<std::int32_t, std::int32_t> *seeds) override
     {
-        c.setReloadRowSeeds(seeds);
+        c.m_mergeBatch->setReloadRowSeeds(seeds);
     }
     void setKeyRenames(const QList<KeptPageState> &kept) override { c.m_loader->setKeyRenames(kept); }
 
@@ -113,8 +118,8 @@ public:
 
     std::int32_t renderSeed() const override { return c.m_renderSeed; }
     void setRenderSeed(std::int32_t seed) override { c.m_renderSeed = seed; }
-    std::int32_t rowSeedBase() const override { return c.rowSeedBase(); }
-    void setRowSeedBase(std::int32_t seed) override { c.setRowSeedBase(seed); }
+    std::int32_t rowSeedBase() const override { return c.m_merge->seedBase(); }
+    void setRowSeedBase(std::int32_t seed) override { c.m_merge->setSeedBase(seed); }
     const std::map<std::int32_t, std::int32_t> &seedOverrides() const override { return c.m_texts->seedOverrides(); }
     void clearDocumentSeedOverrides() override { c.clearDocumentSeedOverrides(); }
     void setDocumentSeedOverride(int row, int seed) override { c.setDocumentSeedOverride(row, seed); }

@@ -6,6 +6,8 @@
 #include "document/FlowBackgroundRender.h"
 #include "document/FlowMatrix.h"
 #include "document/LayoutHistory.h"
+#include "document/MergeBatch.h"
+#include "document/MergeRows.h"
 #include "document/svgConverter.h"
 #include "renderer/BezierGrouping.h"
 #include "text/TextRender.h"
@@ -45,7 +47,7 @@ public:
     std::string textDocumentSvgForRender(
         std::int32_t row, const std::string &svg, bool *resolveFailed) override
     {
-        return c.textDocumentSvgForRender(c.mergeSlot(), row, svg, resolveFailed);
+        return c.textDocumentSvgForRender(c.documentSlot(), row, svg, resolveFailed);
     }
     TextRenderResult renderThroughEngine(const std::string &svg, std::int32_t seed, std::int32_t row) override
     {
@@ -118,16 +120,16 @@ public:
     {
         return std::exchange(c.m_guard.matrixRebuildRequested, false);
     }
-    const MergePreflightFacts &mergePreflight() const override { return c.mergePreflight(); }
+    const MergePreflightFacts &mergePreflight() const override { return c.m_merge->facts(); }
     int mergeDocumentCount() const override { return c.mergeDocumentCount(); }
     int fileCount() const override { return c.fileCount(); }
-    bool rowRangeRebuildActive() const override { return c.rowRangeRebuildActive(); }
+    bool rowRangeRebuildActive() const override { return c.m_mergeBatch->rowRangeRebuildActive(); }
     void decideFlowPaging(bool mergeMany, bool rebuildRequested) override
     {
         c.m_background->decidePaging(mergeMany, rebuildRequested);
     }
-    void collapseToSinglePage() override { c.collapseToSinglePage(); }
-    void expandToMergeBatch() override { c.expandToMergeBatch(); }
+    void collapseToSinglePage() override { c.m_mergeBatch->collapse(); }
+    void expandToMergeBatch() override { c.m_mergeBatch->expand(); }
     void inRenderTransaction(const std::function<void()> &body) override
     {
         LoadTransaction transaction(c, LoadTransaction::Render);

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "document/ContentResolution.h"
+#include "document/DataMerge.h"
 #include "document/FlowMatrix.h"
 #include "document/MergeRows.h"
 #include "document/PageSnapshot.h"
@@ -114,8 +115,8 @@ std::unique_ptr<ContentResolution> svgConverter::makeContentResolution()
     return std::make_unique<ContentResolution>(ContentResolution::Ties {
         [this] { return textRenderSettings(); },
         [this] { return m_textDocument.get(); },
-        [this] { ensureMergePreflight(); },
-        [this]() -> const MergePreflightFacts & { return mergePreflight(); },
+        [this] { m_dataMerge->ensurePreflight(); },
+        [this]() -> const MergePreflightFacts & { return m_merge->facts(); },
         [this](int slot) -> std::optional<rv::TextDocumentLoadResult> {
             const bool batchPage
                 = m_documentMode == FileBatch && slot >= 0 && std::size_t(slot) < m_pages.size();

@@ -1,5 +1,5 @@
 // Merge rows as the interface reads them (the merge rows count them), the
-// payload range of merge requests, seeds and the project-load queries.
+// payload range of merge requests and the project-load queries.
 #include "document/DataMerge.h"
 #include "document/MergeRows.h"
 #include "document/svgConverter.h"
@@ -25,16 +25,6 @@ bool svgConverter::hasFatalMergeError() const
     return m_merge->hasFatalError();
 }
 
-bool svgConverter::mergeRangeFatal() const
-{
-    return m_merge->rangeFatal();
-}
-
-void svgConverter::clampMergeRowRange(int &start, int &end) const
-{
-    m_merge->clampRange(start, end);
-}
-
 int svgConverter::mergeDocumentCount() const
 {
     return m_merge->documentCount();
@@ -50,29 +40,19 @@ bool svgConverter::mergeDocumentCountLimitedByCsv() const
     return m_merge->documentCountLimitedByCsv();
 }
 
-std::pair<int, int> svgConverter::mergeUnusedRows() const
+int svgConverter::mergeUnusedRowFirst() const
 {
-    return m_merge->unusedRows();
+    return m_merge->unusedRows().first;
+}
+
+int svgConverter::mergeUnusedRowLast() const
+{
+    return m_merge->unusedRows().second;
 }
 
 void svgConverter::applyPayloadRowRange(const QString &csvPath)
 {
     m_dataMerge->applyPayloadRowRange(csvPath);
-}
-
-void svgConverter::ensureRenderSeed()
-{
-    m_merge->ensureSeedBase();
-}
-
-std::int32_t svgConverter::rowSeedBase() const
-{
-    return m_merge->seedBase();
-}
-
-void svgConverter::setRowSeedBase(std::int32_t seed)
-{
-    m_merge->setSeedBase(seed);
 }
 
 bool svgConverter::projectNeedsTextRerender() const

@@ -3,34 +3,9 @@
 #include "document/SignatureFile.h"
 #include "document/svgConverter.h"
 
-void svgConverter::refreshSignatureBytes()
+SignatureFile &svgConverter::signatureFile() const
 {
-    m_signature->refresh();
-}
-
-const QByteArray &svgConverter::signatureData() const
-{
-    return m_signature->data();
-}
-
-double svgConverter::signatureMeasure() const
-{
-    return m_signature->measure();
-}
-
-quint64 svgConverter::signatureRevision() const
-{
-    return m_signature->revision();
-}
-
-QString svgConverter::signaturePathCached() const
-{
-    return m_signature->cachedPath();
-}
-
-qint64 svgConverter::signatureFileTime() const
-{
-    return m_signature->fileTime();
+    return *m_signature;
 }
 
 void svgConverter::ingestSignatureFile(const QString &path)

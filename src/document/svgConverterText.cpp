@@ -4,9 +4,12 @@
 #include <exception>
 
 #include "document/ContentResolution.h"
+#include "document/DataMerge.h"
 #include "document/FlowPagination.h"
 #include "document/FontSelection.h"
+#include "document/MergeRows.h"
 #include "document/MergeTexts.h"
+#include "document/SignatureFile.h"
 #include "document/svgConverter.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "renderer/BezierGrouping.h"
@@ -24,8 +27,8 @@ TextRenderSettings svgConverter::textRenderSettings() const
 {
     TextRenderSettings snapshot = m_settings ? m_settings->textRenderSettings() : TextRenderSettings {};
     snapshot.signatureScale = m_settings ? m_settings->signatureScale() : 1.5;
-    snapshot.signatureData = signatureData().toStdString();
-    snapshot.signatureAspect = signatureMeasure();
+    snapshot.signatureData = m_signature->data().toStdString();
+    snapshot.signatureAspect = m_signature->measure();
     return snapshot;
 }
 
@@ -37,7 +40,7 @@ double svgConverter::documentFontSize() const
 TextRenderRequest svgConverter::renderRequestFor(std::int32_t seed, std::int32_t row)
 {
     // Every text render starts from the signature file as it is now.
-    refreshSignatureBytes();
+    m_signature->refresh();
     m_fonts->takeStaleList();
     TextRenderRequest request = renderRequestForRow(renderSettingsForActive(seed), row);
     request.previewPage = std::max(m_activeFileIndex + 1, 1);
@@ -46,7 +49,7 @@ TextRenderRequest svgConverter::renderRequestFor(std::int32_t seed, std::int32_t
 
 TextRenderRequest svgConverter::renderRequestForRow(TextRenderSettings settings, std::int32_t row)
 {
-    if (const std::optional<CachedMergeFacts> facts = cachedMergePreflight())
+    if (const std::optional<CachedMergeFacts> facts = m_merge->cachedFacts())
         settings.cachedMergeFacts = std::pair {facts->needsMerge, facts->rowsPerDocument};
     TextRenderRequest request = textRenderRequestFrom(settings);
     if (row >= 0) {
@@ -91,24 +94,24 @@ TextRenderResult svgConverter::renderThroughEngine(const std::string &svg, const
 
 bool svgConverter::signatureBlockedBy(const TextRenderResult &result) const
 {
-    return result.mergePreflightRan ? result.hasSoftWarnings : mergePreflight().signatureBlocked;
+    return result.mergePreflightRan ? result.hasSoftWarnings : m_merge->facts().signatureBlocked;
 }
 
 void svgConverter::applyRenderMergeFacts(const TextRenderResult &result)
 {
     const TextRenderSettings settings = textRenderSettings();
     const bool fromTextContent = m_guard.lastTextContentSource != 0;
-    applyMergeFactsFromRender(result, QString::fromStdString(settings.csvFilePath), fromTextContent);
+    m_dataMerge->takeRenderFacts(result, QString::fromStdString(settings.csvFilePath), fromTextContent);
     setStepSizeFromRender(result, fromTextContent);
-    applyCsvPreviewFromRender(result, settings.dataMergeEnabled);
+    m_dataMerge->takeCsvPreview(result, settings.dataMergeEnabled);
 }
 
 void svgConverter::takeGoodEngineRender(
     const QString &label, const TextRenderResult &result, bool resolveFailed)
 {
-    logFatalRenderWarnings(label, result);
+    DataMerge::logFatalWarnings(label, result);
     updateTextOverflowScale(result);
-    noteTextTruncation(result);
+    m_dataMerge->noteTruncation(result);
     m_lastEngineOutput = result.svg;
     // A latched preparation failure of resolved content outlives a good preview render.
     const bool keepLatched = m_guard.preparationFailed && m_guard.lastTextContentSource != 1;

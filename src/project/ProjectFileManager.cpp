@@ -8,6 +8,7 @@
 #include <QThread>
 
 #include "document/FlowTexts.h"
+#include "document/MergeRows.h"
 #include "document/PageSnapshot.h"
 #include "document/svgConverter.h"
 #include "project/ProjectBundleWriter.h"
@@ -107,7 +108,7 @@ void ProjectFileManager::fillSaveData(ProjectSaveData &data) const
     svgConverter &converter = *m_converter;
     data.documentMode = converter.documentMode();
     data.activeFileIndex = converter.activeFileIndex();
-    data.baseSeed = converter.rowSeedBase();
+    data.baseSeed = converter.mergeRows().seedBase();
     data.flowDigestPath = converter.flowTexts().digestPath();
     data.textTemplates = &converter.textTemplates();
     data.resolvedTexts = &converter.resolvedTexts();

@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "document/FlowTexts.h"
+#include "document/MergeRows.h"
 #include "document/PageSnapshot.h"
 #include "document/svgConverter.h"
 #include "project/ProjectFileManager.h"
@@ -274,7 +275,7 @@ void ProjectFileManager::openFlowMerge(ApplyRun &run)
             openAsSingleDocument(run, run.plan.paths.first());
     }
     m_converter->clearDocumentSeedOverrides();
-    m_converter->setRowSeedBase(m_pending.baseSeed);
+    m_converter->mergeRows().setSeedBase(m_pending.baseSeed);
     for (const QJsonValue &value : m_pending.documentSeeds) {
         const QJsonObject seed = value.toObject();
         if (seed.contains(QLatin1String("row")))
@@ -367,7 +368,7 @@ void ProjectFileManager::restorePageStates()
                     QString::fromUtf8(s.textBodyString), s.textDocumentFontSize, s.flowStartWord);
         }
     }
-    m_converter->setRowSeedBase(m_pending.baseSeed);
+    m_converter->mergeRows().setSeedBase(m_pending.baseSeed);
     if (!m_pending.flowDigestPath.isEmpty())
         m_converter->flowTexts().setDigestPath(m_pending.flowDigestPath);
     if (!flow)

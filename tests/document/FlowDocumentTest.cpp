@@ -17,6 +17,7 @@
 #include "document/FlowPagination.h"
 #include "document/FlowTexts.h"
 #include "document/LoadProgressHelper.h"
+#include "document/MergeRows.h"
 #include "rvtest/MessageCapture.h"
 #include "rvtest/QtPrinters.h"
 #include "rvtest/RefusingFolder.h"
@@ -476,7 +477,7 @@ TEST_F(FlowDocumentTest, RerollingAllSeedsKeepsTheSeedsTheUserFixed)
     converter.rerollAllSeeds();
     EXPECT_EQ(document(1).seed, 4242);
     EXPECT_NE(document(2).seed, before);
-    EXPECT_EQ(document(0).seed, textbridge::rowSeed(converter.rowSeedBase(), 1));
+    EXPECT_EQ(document(0).seed, textbridge::rowSeed(converter.mergeRows().seedBase(), 1));
     EXPECT_NE(document(0).rerollToken, tokenBefore);
     EXPECT_EQ(converter.pages().front()->seedValidationToken, document(0).rerollToken)
         << "the document on screen is laid out again";

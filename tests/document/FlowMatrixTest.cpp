@@ -11,6 +11,7 @@
 #include "document/FlowBackgroundRender.h"
 #include "document/FlowPagination.h"
 #include "document/FlowTexts.h"
+#include "document/MergeRows.h"
 #include "rvtest/MessageCapture.h"
 #include "rvtest/QtPrinters.h"
 #include "text/TextSeeds.h"
@@ -333,7 +334,8 @@ TEST_F(FlowMatrixTest, SeedOverridesOfTheCurrentTable)
     const FlowDocumentEntry overridden = converter.flowPagination().seedForRow(2);
     EXPECT_EQ(overridden.seed, 4242);
     EXPECT_TRUE(overridden.seedOverridden);
-    EXPECT_EQ(converter.flowPagination().seedForRow(3).seed, textbridge::rowSeed(converter.rowSeedBase(), 3));
+    EXPECT_EQ(converter.flowPagination().seedForRow(3).seed,
+        textbridge::rowSeed(converter.mergeRows().seedBase(), 3));
     entry(1) = converter.flowPagination().seedForRow(2);
     const QVariantList listed = converter.seedOverridesAsVariant();
     ASSERT_EQ(listed.size(), 1) << "row 40 is not in the table";

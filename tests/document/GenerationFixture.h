@@ -29,7 +29,7 @@
 struct SvgConverterGenerationProbe
 {
     static svgConverter::GenerationGuardState &guard(svgConverter &c) { return c.m_guard; }
-    static svgConverter::MergePreflightFacts &preflight(svgConverter &c) { return c.m_merge->m_facts; }
+    static MergePreflightFacts &preflight(svgConverter &c) { return c.m_merge->m_facts; }
     static void setGroup(svgConverter &c, int group)
     {
         c.m_group = static_cast<svgConverter::GROUPING>(group);

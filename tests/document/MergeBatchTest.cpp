@@ -7,6 +7,8 @@
 
 #include "TextDocumentFixture.h"
 
+#include "document/DataMerge.h"
+#include "document/MergeBatch.h"
 #include "rvtest/QtPrinters.h"
 
 namespace {
@@ -134,12 +136,12 @@ TEST_F(MergeBatchTest, ExpandingMakesPagesForTheRowGroups)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         open(c.text, c.csvRows, c.start, c.end);
-        converter.ensureMergePreflight();
+        converter.dataMerge().ensurePreflight();
         // Turning the merge on already drew and expanded it; start again from one page.
-        converter.collapseToSinglePage();
+        converter.mergeBatch().collapse();
         ASSERT_EQ(converter.documentMode(), svgConverter::SingleFile);
 
-        converter.expandToMergeBatch();
+        converter.mergeBatch().expand();
         EXPECT_EQ(converter.documentMode(), svgConverter::MergeBatch);
         ASSERT_EQ(converter.fileCount(), c.pages);
         const std::vector<int> made = rows();
@@ -149,7 +151,7 @@ TEST_F(MergeBatchTest, ExpandingMakesPagesForTheRowGroups)
         ASSERT_GE(active, 0);
         EXPECT_EQ(converter.pages()[std::size_t(active)]->state, PageSnapshot::Active);
 
-        converter.collapseToSinglePage();
+        converter.mergeBatch().collapse();
         EXPECT_EQ(converter.documentMode(), svgConverter::SingleFile);
         EXPECT_EQ(converter.fileCount(), 1);
         EXPECT_EQ(converter.activeFileIndex(), 0);

@@ -29,10 +29,7 @@ struct MergeProbe
         preflight.csvValid = facts.csvValid;
         preflight.missingFields = facts.missing;
     }
-    static svgConverter::MergePreflightFacts &preflight(svgConverter &converter)
-    {
-        return converter.m_merge->m_facts;
-    }
+    static MergePreflightFacts &preflight(svgConverter &converter) { return converter.m_merge->m_facts; }
     static void setMode(svgConverter &converter, svgConverter::DocumentMode mode)
     {
         converter.m_documentMode = mode;

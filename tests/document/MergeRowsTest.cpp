@@ -80,7 +80,7 @@ TEST_F(MergeRowsTest, RowRangesCountIntoDocuments)
         EXPECT_EQ(converter.mergeDocumentCountLimitedByCsv(), c.limitedByCsv);
         EXPECT_EQ(converter.mergeUnusedRowFirst(), c.unusedFirst);
         EXPECT_EQ(converter.mergeUnusedRowLast(), c.unusedLast);
-        EXPECT_EQ(converter.mergeRangeFatal(), c.fatal);
+        EXPECT_EQ(converter.mergeRows().rangeFatal(), c.fatal);
         EXPECT_EQ(converter.hasFatalMergeError(), c.fatal);
         EXPECT_EQ(converter.rowRangeSetsPageCount(), !c.facts.hasFields);
     }
@@ -90,20 +90,20 @@ TEST_F(MergeRowsTest, NothingCountsWithMergeOffOrBeforeAPreflight)
 {
     settings.setTextDataRowStart(1);
     settings.setTextDataRowEnd(10);
-    EXPECT_FALSE(converter.mergeRangeFatal()) << "no preflight has run";
+    EXPECT_FALSE(converter.mergeRows().rangeFatal()) << "no preflight has run";
     EXPECT_FALSE(converter.rowRangeSetsPageCount());
 
     MergeProbe::setFacts(converter, {true, 0, 0});
     settings.setTextDataMergeEnabled(false);
     EXPECT_EQ(converter.mergeDocumentCount(), 0);
-    EXPECT_FALSE(converter.mergeRangeFatal());
+    EXPECT_FALSE(converter.mergeRows().rangeFatal());
     EXPECT_EQ(converter.mergeUnusedRowFirst(), 0);
 
     settings.setTextDataMergeEnabled(true);
     MergeProbe::setFacts(converter, {true, 10, 0});
     MergeProbe::preflight(converter).signatureBlocked = true;
     EXPECT_TRUE(converter.hasFatalMergeError()) << "a blocked signature is fatal too";
-    EXPECT_FALSE(converter.mergeRangeFatal());
+    EXPECT_FALSE(converter.mergeRows().rangeFatal());
 }
 
 TEST_F(MergeRowsTest, ClampingBoundsTheRangeByTheCsvUnlessTheRangeSetsTheCount)
@@ -129,7 +129,7 @@ TEST_F(MergeRowsTest, ClampingBoundsTheRangeByTheCsvUnlessTheRangeSetsTheCount)
         settings.setTextDataRowEnd(c.end);
         int start = c.start;
         int end = c.end;
-        converter.clampMergeRowRange(start, end);
+        converter.mergeRows().clampRange(start, end);
         EXPECT_EQ(start, c.wantStart);
         EXPECT_EQ(end, c.wantEnd);
     }
@@ -157,11 +157,11 @@ TEST_F(MergeRowsTest, PayloadRangeCoversEveryDataRowOfTheFile)
 
 TEST_F(MergeRowsTest, RenderSeedIsDrawnOnceAndProjectQueriesFollowTheSettings)
 {
-    converter.ensureRenderSeed();
-    const std::int32_t seed = converter.rowSeedBase();
+    converter.mergeRows().ensureSeedBase();
+    const std::int32_t seed = converter.mergeRows().seedBase();
     EXPECT_GE(seed, 2);
-    converter.ensureRenderSeed();
-    EXPECT_EQ(converter.rowSeedBase(), seed);
+    converter.mergeRows().ensureSeedBase();
+    EXPECT_EQ(converter.mergeRows().seedBase(), seed);
 
     EXPECT_FALSE(converter.projectNeedsTextRerender()) << "no text";
     MergeProbe::setDocumentText(converter, svgConverter::SvgWithText);

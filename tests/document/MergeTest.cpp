@@ -9,6 +9,7 @@
 #include "MergeProbe.h"
 #include "TextDocumentFixture.h"
 
+#include "document/DataMerge.h"
 #include "rvtest/MessageCapture.h"
 #include "rvtest/QtPrinters.h"
 #include "text/SharedEngine.h"
@@ -61,42 +62,42 @@ TEST_F(MergeTest, PreflightFactsStayCurrentUntilTheirInputsChange)
     // Turning the merge on draws the text again, which works the facts out.
     settings.setTextDataMergeEnabled(true);
 
-    converter.ensureMergePreflight();
+    converter.dataMerge().ensurePreflight();
     ASSERT_TRUE(converter.preflightHasRun());
     EXPECT_EQ(converter.preflightFieldNames(), QStringList {"name"});
     EXPECT_EQ(converter.preflightCsvRowCount(), 2);
-    EXPECT_EQ(converter.csvHash().size(), 8);
+    EXPECT_EQ(converter.mergeRows().facts().csvHash.size(), 8);
     EXPECT_GE(changed.size(), 1);
-    const std::optional<svgConverter::CachedMergeFacts> cached = converter.cachedMergePreflight();
+    const std::optional<CachedMergeFacts> cached = converter.mergeRows().cachedFacts();
     ASSERT_TRUE(cached.has_value());
     EXPECT_TRUE(cached->needsMerge);
     EXPECT_EQ(cached->rowsPerDocument, 1);
 
     const int runs = textbridge::mergePreflightCount();
-    converter.ensureMergePreflight();
+    converter.dataMerge().ensurePreflight();
     EXPECT_EQ(textbridge::mergePreflightCount(), runs) << "current facts are not worked out again";
 
     QFile file(csv);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Append));
     file.write("Cy,3\n");
     file.close();
-    EXPECT_FALSE(converter.cachedMergePreflight().has_value()) << "the CSV's size is part of the key";
-    converter.ensureMergePreflight();
+    EXPECT_FALSE(converter.mergeRows().cachedFacts().has_value()) << "the CSV's size is part of the key";
+    converter.dataMerge().ensurePreflight();
     EXPECT_GT(textbridge::mergePreflightCount(), runs);
     EXPECT_EQ(converter.preflightCsvRowCount(), 3);
-    EXPECT_TRUE(converter.cachedMergePreflight().has_value());
+    EXPECT_TRUE(converter.mergeRows().cachedFacts().has_value());
 
     settings.setTextDataMergeEnabled(false);
     converter.endFlowModeSettingsApply();
     EXPECT_FALSE(converter.preflightHasRun());
-    EXPECT_FALSE(converter.cachedMergePreflight().has_value()) << "a reset forgets the facts";
+    EXPECT_FALSE(converter.mergeRows().cachedFacts().has_value()) << "a reset forgets the facts";
 }
 
 TEST_F(MergeTest, WithoutASourceThePreflightAssumesSignatureFields)
 {
     settings.setTextDataMergeEnabled(true);
-    converter.ensureMergePreflight();
-    EXPECT_TRUE(converter.mergePreflight().usesSignatureTokens);
+    converter.dataMerge().ensurePreflight();
+    EXPECT_TRUE(converter.mergeRows().facts().usesSignatureTokens);
     EXPECT_FALSE(converter.preflightHasRun()) << "the other facts keep their values";
 }
 
@@ -105,13 +106,13 @@ TEST_F(MergeTest, ClearCsvForgetsTheFileAndItsFacts)
     openLetter();
     settings.setTextCsvFilePath(write("people.csv", "name,n\nAda,1\n"));
     settings.setTextDataMergeEnabled(true);
-    converter.ensureMergePreflight();
+    converter.dataMerge().ensurePreflight();
     ASSERT_TRUE(converter.preflightHasRun());
 
     converter.clearCsv();
     EXPECT_TRUE(settings.textCsvFilePath().isEmpty());
     EXPECT_FALSE(converter.preflightHasRun());
-    EXPECT_TRUE(converter.csvHash().isEmpty());
+    EXPECT_TRUE(converter.mergeRows().facts().csvHash.isEmpty());
     EXPECT_TRUE(converter.preflightFieldNames().isEmpty());
 }
 
@@ -161,17 +162,17 @@ TEST_F(MergeTest, RenderResultsFeedTheFactsStepAndPreview)
     QSignalSpy preview(&converter, &svgConverter::csvPreviewDataChanged);
     rv::test::MessageCapture log;
 
-    converter.applyMergeFactsFromRender(result, "/data/people.csv", false);
+    converter.dataMerge().takeRenderFacts(result, "/data/people.csv", false);
     EXPECT_EQ(preflight.size(), 1);
     EXPECT_EQ(converter.preflightFieldNames(), (QStringList {"name", "city"}));
     EXPECT_EQ(converter.preflightMissingFieldsMessage(), "Data merge error: CSV file missing column: city");
     EXPECT_EQ(converter.preflightCsvErrorSummary(), "Bad quote.");
-    EXPECT_EQ(converter.csvHash(), "abcdef01");
+    EXPECT_EQ(converter.mergeRows().facts().csvHash, "abcdef01");
     EXPECT_TRUE(converter.preflightHasRun());
     EXPECT_TRUE(log.contains("CSV preflight failed for file: /data/people.csv"));
 
     result.fieldNames = {};
-    converter.applyMergeFactsFromRender(result, {}, true);
+    converter.dataMerge().takeRenderFacts(result, {}, true);
     EXPECT_EQ(converter.preflightFieldNames().size(), 2) << "field facts of the text path are kept";
 
     converter.setStepSizeFromRender(result, false);
@@ -179,9 +180,9 @@ TEST_F(MergeTest, RenderResultsFeedTheFactsStepAndPreview)
     converter.setStepSizeFromRender(result, true);
     EXPECT_EQ(converter.stepSize(), 2) << "the preflight's offset plus one";
 
-    converter.applyCsvPreviewFromRender(result, false);
+    converter.dataMerge().takeCsvPreview(result, false);
     EXPECT_EQ(preview.size(), 0);
-    converter.applyCsvPreviewFromRender(result, true);
+    converter.dataMerge().takeCsvPreview(result, true);
     EXPECT_EQ(preview.size(), 1);
     EXPECT_EQ(converter.csvPreviewColumns(), QStringList {"name"});
     EXPECT_EQ(converter.csvPreviewRows(), (QVariantList {QStringList {"Ada"}, QStringList {"Bob"}}));
@@ -198,13 +199,13 @@ TEST_F(MergeTest, TruncationIsToldOncePerRunAndFatalWarningsAreLogged)
     const TextRenderResult whole;
     for (const TextRenderResult *result :
         std::initializer_list<const TextRenderResult *> {&truncated, &truncated, &whole, &truncated})
-        converter.noteTextTruncation(*result);
+        converter.dataMerge().noteTruncation(*result);
     ASSERT_EQ(toast.size(), 2);
     EXPECT_EQ(toast.first().first().toString(),
         "Text is too long to fit the area even at the smallest size; some text was truncated.");
 
     rv::test::MessageCapture log;
-    svgConverter::logFatalRenderWarnings("renderFromSvg", truncated);
+    DataMerge::logFatalWarnings("renderFromSvg", truncated);
     EXPECT_EQ(
         log.messages(), QStringList {"renderFromSvg: text engine reported a fatal warning: font missing"});
 

@@ -10,6 +10,7 @@
 
 #include "TextDocumentFixture.h"
 #include "document/ContentResolution.h"
+#include "document/MergeBatch.h"
 
 #include "rvtest/QtPrinters.h"
 
@@ -52,7 +53,7 @@ TEST_F(ResolvedContentTest, EachRowResolvesToItsOwnTextAndIsKept)
     converter.loadDocumentsFromMerge();
     ASSERT_EQ(converter.documentMode(), svgConverter::MergeBatch);
     ASSERT_EQ(converter.fileCount(), 6);
-    EXPECT_EQ(converter.lastTextContentSource(), 1) << "drawn from resolved content";
+    EXPECT_EQ(converter.generationGuardState().lastTextContentSource, 1) << "drawn from resolved content";
     EXPECT_TRUE(active().resolved);
     EXPECT_TRUE(converter.resolvedTexts().contains({0, 1}));
     const std::string pageZero = converter.lastEngineOutput();
@@ -116,7 +117,7 @@ TEST_F(ResolvedContentTest, WhatTheRenderIsDrawnFrom)
         bool failed = true;
         const std::string svg = converter.textDocumentSvgForRender(0, 2, "fallback", &failed);
         EXPECT_FALSE(failed);
-        EXPECT_EQ(converter.lastTextContentSource(), c.source);
+        EXPECT_EQ(converter.generationGuardState().lastTextContentSource, c.source);
         EXPECT_NE(svg.find(c.shows), std::string::npos) << svg;
     }
 }
@@ -151,7 +152,7 @@ TEST_F(ResolvedContentTest, AMergedRenderExpandsIntoABatch)
 {
     open("{{name}} and {{name++1}}\n", 8, true);
     settings.setTextDataRowEnd(8);
-    converter.collapseToSinglePage();
+    converter.mergeBatch().collapse();
     ASSERT_EQ(converter.documentMode(), svgConverter::SingleFile);
 
     converter.onRenderOptionsChanged();
@@ -186,13 +187,13 @@ TEST_F(ResolvedContentTest, GenerationDrawsAnUnmergedPreviewMergedFirst)
     open("Dear {{name}}\n", 3, false);
     converter.loadDocumentsFromMerge();
     ASSERT_EQ(converter.documentMode(), svgConverter::MergeBatch);
-    ASSERT_EQ(converter.lastTextContentSource(), 2) << "the preview shows the template";
+    ASSERT_EQ(converter.generationGuardState().lastTextContentSource, 2) << "the preview shows the template";
     ASSERT_FALSE(active().resolved);
     const int contextId = active().contextId;
 
     EXPECT_TRUE(converter.generationGuard());
     EXPECT_TRUE(active().resolved) << "drawn again from the resolved row";
-    EXPECT_EQ(converter.lastTextContentSource(), 1);
+    EXPECT_EQ(converter.generationGuardState().lastTextContentSource, 1);
     EXPECT_EQ(active().contextId, contextId);
     EXPECT_FALSE(converter.generationGuardState().mergeErrorStored);
 }

@@ -77,17 +77,17 @@ TEST_F(SignatureTest, RefusedFilesLeaveNoSignatureAndSayWhy)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.path.toStdString());
         converter.ingestSignatureFile(write("good.svg", kSignatureSvg));
-        ASSERT_FALSE(converter.signatureData().isEmpty());
-        const quint64 revision = converter.signatureRevision();
+        ASSERT_FALSE(converter.signatureFile().data().isEmpty());
+        const quint64 revision = converter.signatureFile().revision();
 
         QSignalSpy rejected(&converter, &svgConverter::signatureRejected);
         converter.ingestSignatureFile(c.path);
         ASSERT_EQ(rejected.count(), 1);
         EXPECT_EQ(rejected.at(0).at(0).toString(), c.reason);
-        EXPECT_TRUE(converter.signatureData().isEmpty());
-        EXPECT_EQ(converter.signatureRevision(), revision + 1);
-        EXPECT_EQ(converter.signatureFileTime(), -1);
-        EXPECT_TRUE(converter.signaturePathCached().isEmpty());
+        EXPECT_TRUE(converter.signatureFile().data().isEmpty());
+        EXPECT_EQ(converter.signatureFile().revision(), revision + 1);
+        EXPECT_EQ(converter.signatureFile().fileTime(), -1);
+        EXPECT_TRUE(converter.signatureFile().cachedPath().isEmpty());
         EXPECT_TRUE(settings.signaturePath().isEmpty());
     }
 }
@@ -101,15 +101,15 @@ TEST_F(SignatureTest, SvgOrZipOfOneSvgReachesTheRenderRequest)
         converter.clearSignature();
         QSignalSpy context(&converter, &svgConverter::templateEditContextChanged);
         converter.ingestSignatureFile(path);
-        ASSERT_FALSE(converter.signatureData().isEmpty());
+        ASSERT_FALSE(converter.signatureFile().data().isEmpty());
         EXPECT_EQ(context.count(), 1);
-        EXPECT_GT(converter.signatureMeasure(), 1.0);
+        EXPECT_GT(converter.signatureFile().measure(), 1.0);
         EXPECT_EQ(settings.signaturePath(), path);
-        EXPECT_EQ(converter.signaturePathCached(), path);
+        EXPECT_EQ(converter.signatureFile().cachedPath(), path);
 
         const TextRenderRequest request = textRenderRequestFrom(converter.textRenderSettings());
-        EXPECT_EQ(QByteArray::fromStdString(request.signature), converter.signatureData());
-        EXPECT_DOUBLE_EQ(request.signatureAspect, converter.signatureMeasure());
+        EXPECT_EQ(QByteArray::fromStdString(request.signature), converter.signatureFile().data());
+        EXPECT_DOUBLE_EQ(request.signatureAspect, converter.signatureFile().measure());
     }
 }
 
@@ -120,14 +120,14 @@ TEST_F(SignatureTest, PathIsPercentDecodedOnceAndStoredPlain)
     write("my handA.svg", kOtherSignatureSvg);
     converter.ingestSignatureFile(folder.filePath("my%20hand%2541.svg"));
     ASSERT_EQ(settings.signaturePath(), literal);
-    const QByteArray data = converter.signatureData();
+    const QByteArray data = converter.signatureFile().data();
     ASSERT_FALSE(data.isEmpty());
 
     converter.clearSignature();
     EXPECT_TRUE(settings.signaturePath().isEmpty());
     settings.setSignaturePath(literal);
-    converter.refreshSignatureBytes();
-    EXPECT_EQ(converter.signatureData(), data);
+    converter.signatureFile().refresh();
+    EXPECT_EQ(converter.signatureFile().data(), data);
 }
 
 TEST_F(SignatureTest, DialogUrlOfANameWithPercentSignsIsDecodedOnce)
@@ -136,45 +136,45 @@ TEST_F(SignatureTest, DialogUrlOfANameWithPercentSignsIsDecodedOnce)
     write("my handA.svg", kOtherSignatureSvg);
     converter.ingestSignatureFile(QUrl::fromLocalFile(literal).toString());
     EXPECT_EQ(settings.signaturePath(), literal);
-    EXPECT_FALSE(converter.signatureData().isEmpty());
+    EXPECT_FALSE(converter.signatureFile().data().isEmpty());
 }
 
 TEST_F(SignatureTest, RefreshRereadsChangedFilesAndDropsMissingOnesOnce)
 {
     const QString path = write("hand.svg", kSignatureSvg);
     settings.setSignaturePath(path);
-    converter.refreshSignatureBytes();  // first render after start-up
-    ASSERT_FALSE(converter.signatureData().isEmpty());
-    const quint64 revision = converter.signatureRevision();
+    converter.signatureFile().refresh();  // first render after start-up
+    ASSERT_FALSE(converter.signatureFile().data().isEmpty());
+    const quint64 revision = converter.signatureFile().revision();
 
     // A touch re-reads the file; the same drawing keeps the revision.
     const QDateTime later = QDateTime::currentDateTime().addSecs(60);
     setModified(path, later);
-    converter.refreshSignatureBytes();
-    EXPECT_EQ(converter.signatureFileTime(), later.toMSecsSinceEpoch());
-    EXPECT_EQ(converter.signatureRevision(), revision);
+    converter.signatureFile().refresh();
+    EXPECT_EQ(converter.signatureFile().fileTime(), later.toMSecsSinceEpoch());
+    EXPECT_EQ(converter.signatureFile().revision(), revision);
 
     rv::test::writeFileBytes(path, kOtherSignatureSvg);
     setModified(path, later.addSecs(60));
-    converter.refreshSignatureBytes();
-    EXPECT_EQ(converter.signatureRevision(), revision + 1);
+    converter.signatureFile().refresh();
+    EXPECT_EQ(converter.signatureFile().revision(), revision + 1);
 
     QSignalSpy rejected(&converter, &svgConverter::signatureRejected);
     ASSERT_TRUE(QFile::remove(path));
-    converter.refreshSignatureBytes();
-    converter.refreshSignatureBytes();
+    converter.signatureFile().refresh();
+    converter.signatureFile().refresh();
     ASSERT_EQ(rejected.count(), 1);
     EXPECT_EQ(rejected.at(0).at(0).toString(), "Signature file is missing or unreadable — please re-select.");
-    EXPECT_TRUE(converter.signatureData().isEmpty());
+    EXPECT_TRUE(converter.signatureFile().data().isEmpty());
     EXPECT_TRUE(settings.signaturePath().isEmpty());
-    EXPECT_EQ(converter.signatureRevision(), revision + 2);
+    EXPECT_EQ(converter.signatureFile().revision(), revision + 2);
 }
 
 TEST_F(SignatureTest, OpeningATextDocumentLoadsTheStoredSignature)
 {
     settings.setSignaturePath(write("hand.svg", kSignatureSvg));
     ASSERT_TRUE(converter.loadDocument(write("note.txt", "Hello")));
-    EXPECT_FALSE(converter.signatureData().isEmpty());
+    EXPECT_FALSE(converter.signatureFile().data().isEmpty());
 }
 
 }  // namespace

@@ -16,6 +16,7 @@
 
 #include "HandMadeBundle.h"
 #include "document/FlowTexts.h"
+#include "document/MergeRows.h"
 #include "document/PageSnapshot.h"
 #include "document/SessionCache.h"
 #include "document/svgConverter.h"
@@ -480,7 +481,7 @@ TEST_F(ProjectApply, TheRouteFollowsTheModeAndTheSnapshots)
         ASSERT_TRUE(apply().applied);
         EXPECT_EQ(
             app->converter.flowTexts().seedOverrides(), (std::map<std::int32_t, std::int32_t> {{2, 77}}));
-        EXPECT_EQ(app->converter.rowSeedBase(), 5);
+        EXPECT_EQ(app->converter.mergeRows().seedBase(), 5);
         EXPECT_EQ(app->settings.textCsvFilePath(), csv);
     }
 
