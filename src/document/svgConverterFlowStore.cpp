@@ -41,16 +41,19 @@ public:
     void ensureMergePreflight() override { c.ensureMergePreflight(); }
     void ensureSignatureTokensFact() override { c.ensureSignatureTokensFact(); }
     std::optional<CachedMergeFacts> cachedMergePreflight() override { return c.cachedMergePreflight(); }
-    std::optional<std::int32_t> templateRevision() const override { return c.textTemplates().revision(0); }
-    const rv::TextContent *storedTemplate() const override { return c.textTemplates().find(0); }
+    std::optional<std::int32_t> templateRevision() const override
+    {
+        return c.m_content->templates().revision(0);
+    }
+    const rv::TextContent *storedTemplate() const override { return c.m_content->templates().find(0); }
     rv::ResolvedTextKey effectiveRowSeed(int row, int flags) const override
     {
-        return c.effectiveRowSeed(0, row, flags);
+        return c.m_content->effectiveRowSeed(0, row, flags);
     }
     TextRenderSettings textRenderSettings() const override { return c.textRenderSettings(); }
     bool resolvedContent(int row, int flags, rv::TextContent &content, QString &error) override
     {
-        ResolvedContent resolved = c.resolvedContentForDocument(0, row, flags);
+        ResolvedContent resolved = c.m_content->resolve(0, row, flags);
         if (!resolved.ok) {
             error = resolved.error;
             return false;

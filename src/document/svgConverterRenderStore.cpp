@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "document/ActivePageRender.h"
+#include "document/ContentResolution.h"
 #include "document/FlowBackgroundRender.h"
 #include "document/FlowMatrix.h"
 #include "document/LayoutHistory.h"
@@ -45,7 +46,7 @@ public:
     std::string textDocumentSvgForRender(
         std::int32_t row, const std::string &svg, bool *resolveFailed) override
     {
-        return c.textDocumentSvgForRender(c.mergeSlot(), row, svg, resolveFailed);
+        return c.m_content->svgForRender(c.mergeSlot(), row, svg, resolveFailed);
     }
     TextRenderResult renderThroughEngine(const std::string &svg, std::int32_t seed, std::int32_t row) override
     {

@@ -73,7 +73,7 @@ bool svgConverter::importTextDocument(const rv::TextDocumentLoadResult &read, bo
     m_documentText = TextDocument;
     emit documentFontSizeChanged(static_cast<float>(m_textDocument->fontSize()));
     m_pagination->writeDigest();
-    textTemplates().set(documentSlot(), m_textDocument->content());
+    m_content->templates().set(documentSlot(), m_textDocument->content());
     return true;
 }
 
