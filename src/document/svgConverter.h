@@ -79,7 +79,6 @@ struct NSVGimage;
 namespace rv {
 class LoadProgressHelper;
 class TextDocumentHandler;
-enum class TextDocumentKind;
 }  // namespace rv
 struct TextRenderRequest;
 struct TextRenderResult;
@@ -422,7 +421,6 @@ private:
     // a stored merge error goes unless the resolve failed or a preparation
     // failure of resolved content is latched.
     void takeGoodEngineRender(const QString &label, const TextRenderResult &result, bool resolveFailed);
-    static rv::TextDocumentKind textDocumentKindFor(rv::OpenableType type);
     int documentSlot() const;
     std::unique_ptr<ContentResolution> makeContentResolution();
 

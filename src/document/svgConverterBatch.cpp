@@ -148,7 +148,7 @@ public:
     bool hasTextHandler() const override { return bool(c.m_textDocument); }
     rv::TextDocumentKind textKindFor(rv::OpenableType type) const override
     {
-        return textDocumentKindFor(type);
+        return ContentResolution::documentKindFor(type);
     }
     void keepTextTemplate(int index, const rv::TextContent &content) override
     {

@@ -57,7 +57,7 @@ void svgConverter::buildTemplates()
             [this] { return m_illustratorRescaleState; },
             [this](int slot) { return m_content->templates().find(slot); },
             [](const QString &path) { return isTextDocumentFile(path); },
-            [](rv::OpenableType type) { return textDocumentKindFor(type); },
+            [](rv::OpenableType type) { return ContentResolution::documentKindFor(type); },
             [this](const QString &docId) { return m_docIdsWithoutOriginal.contains(docId); },
             [this] { return mergePreflight().csvHash; },
             [this] { refreshSignatureBytes(); },

@@ -69,7 +69,7 @@ public:
         const rv::TextDocumentLoadResult read = c.loadSourceFor(c.m_currentDocId, c.m_inputFile);
         return read.ok
             && c.m_textDocument->load(
-                QByteArray::fromStdString(read.text), textDocumentKindFor(read.type), false);
+                QByteArray::fromStdString(read.text), ContentResolution::documentKindFor(read.type), false);
     }
     QString sourcesRoot() const override { return c.m_inputSources.root(); }
     TextRenderResult renderThroughEngine(const std::string &svg, const TextRenderRequest &request) override
