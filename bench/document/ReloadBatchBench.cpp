@@ -6,6 +6,7 @@
 
 #include "DocumentBenchSupport.h"
 #include "document/DocumentReload.h"
+#include "document/KeyReconciliation.h"
 #include "document/svgConverter.h"
 #include "renderer/BezierGrouping.h"
 #include "settings/JSettings.h"
@@ -96,7 +97,7 @@ void BM_ReconcileKeys(benchmark::State &state)
     for (int p = 0; p < kPages; ++p)
         kept << b.converter.documentReload().capturePageState(p);
     for (auto _ : state)
-        b.converter.reconcileKeysAndAssignments(kept);
+        b.converter.keyReconciliation().reconcile(kept);
     state.counters["pages"] = kPages;
 }
 BENCHMARK(BM_ReconcileKeys)->Unit(benchmark::kMillisecond)->Iterations(20);

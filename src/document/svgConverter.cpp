@@ -94,7 +94,7 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
           [this] { return m_documentMode == FileBatch; },
           [this] { return documentSlot(); },
           [this] { return mergePreflightKey(); },
-          [this](int slot) { return textTemplates().revision(slot); },
+          [this](int slot) { return m_content->templates().revision(slot); },
           [this](const QByteArray &previous) { invalidateMergeCachesOnCsvChange(previous); },
       }))
     , m_signature(std::make_unique<SignatureFile>())
@@ -156,10 +156,11 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
     connect(m_fonts.get(), &FontSelection::listUpdated, this, &svgConverter::fontListUpdated);
     connect(m_fonts.get(), &FontSelection::unavailableChanged, this, &svgConverter::blockingErrorChanged);
     connect(this, &svgConverter::fontListUpdated, this, [this] { validateFontSelection(Selection); });
+    const auto refreshHasTemplate = [this] { m_templates->refreshActiveHasTemplate(); };
     for (const auto signal : {&svgConverter::newSvgOpened, &svgConverter::documentModeChanged})
-        connect(this, signal, this, &svgConverter::refreshActiveDocumentHasTemplate);
-    connect(this, &svgConverter::activeFileIndexChanged, this, &svgConverter::refreshActiveDocumentHasTemplate);
-    connect(this, &svgConverter::loadedFileStringChanged, this, &svgConverter::refreshActiveDocumentHasTemplate);
+        connect(this, signal, this, refreshHasTemplate);
+    connect(this, &svgConverter::activeFileIndexChanged, this, refreshHasTemplate);
+    connect(this, &svgConverter::loadedFileStringChanged, this, refreshHasTemplate);
     m_preview = std::make_unique<PreviewPicture>();
     connect(m_preview.get(), &PreviewPicture::base64Changed, this, &svgConverter::previewImageBase64Changed);
     connect(m_signature.get(), &SignatureFile::dataChanged, this, &svgConverter::templateEditContextChanged);
@@ -318,7 +319,7 @@ void svgConverter::resetInputSources()
     ++m_documentStoreGeneration;
     m_inputSources.clearAll();
     m_templates->clear();
-    refreshActiveDocumentHasTemplate();
+    m_templates->refreshActiveHasTemplate();
     m_docIdsWithoutOriginal.clear();
     m_storedOriginalPath.clear();
 }

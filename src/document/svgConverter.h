@@ -30,15 +30,10 @@
 #include "document/OpenableType.h"
 #include "document/PageSnapshot.h"
 #include "document/SnapshotCache.h"
-#include "document/TemplateOpenInfo.h"
-#include "document/TemplateRenderContext.h"
 #include "gcode/GCodeGenerator.h"
 #include "settings/PlotterCfgGadget.h"
 #include "settings/TextRenderSettings.h"
-#include "template/Affine.h"
-#include "template/TemplateModel.h"
 #include "text/ResolvedTextStore.h"
-#include "text/TextTemplateStore.h"
 #include "tools/RvToolAssignmentManager.h"
 
 class ActivePageRender;
@@ -79,12 +74,10 @@ class TemplateEditorHost;
 class ToolSummary;
 class VersionManager;
 struct NSVGimage;
-struct ResolvedContent;
 
 namespace rv {
 class LoadProgressHelper;
 class TextDocumentHandler;
-enum class TextDocumentKind;
 }  // namespace rv
 struct TextRenderRequest;
 struct TextRenderResult;
@@ -383,31 +376,15 @@ public:
     std::int32_t rerollToken() const { return m_rerollToken; }
     std::int32_t scriptalizerCallCount() const { return m_scriptalizerCallCount; }
     const std::string &lastEngineOutput() const { return m_lastEngineOutput; }
-    rv::TextTemplateStore &textTemplates();
-    const rv::TextTemplateStore &textTemplates() const;
-    rv::ResolvedTextStore &resolvedTexts();
+    // The template and resolved-text stores and the resolve of a row's content.
+    ContentResolution &contentResolution() const;
 
-    // Flags as the content resolution reads them (ContentResolution::kMergeFlag...).
-    rv::ResolvedTextKey effectiveRowSeed(int slot, int row, int flags) const;
     rv::ResolvedTextKey activeResolvedTextKey() const;
     // Eight lower-case hex digits that change with the paper, the margins,
     // the default font size, the text settings and the effective source.
     QByteArray contentDigestFor(const QString &docId);
     // The SVG the active page is drawn from; empty when there is none.
     std::string getCurrentSvgSource();
-    bool regenerateTemplateEntry(int slot);
-    bool restoreTemplateEntry(int slot, const QByteArray &payload);
-    bool restoreResolvedEntry(int slot, int row, const QByteArray &blob);
-    int pruneResolvedTexts();
-    int pruneTextTemplates();
-
-    using ResolvedContent = ::ResolvedContent;
-    ResolvedContent resolvedContentForDocument(int slot, int row, int flags);
-    // The SVG a text document is rendered from: its resolved content, its
-    // unmerged template text, or the fallback. Sets *resolveFailed when the
-    // resolve hit a fatal merge.
-    std::string textDocumentSvgForRender(
-        int slot, int row, const std::string &fallback, bool *resolveFailed = nullptr);
 
     using MergePreflightKey = ::MergePreflightKey;
     MergePreflightKey mergePreflightKey();
@@ -440,7 +417,6 @@ private:
     // a stored merge error goes unless the resolve failed or a preparation
     // failure of resolved content is latched.
     void takeGoodEngineRender(const QString &label, const TextRenderResult &result, bool resolveFailed);
-    static rv::TextDocumentKind textDocumentKindFor(rv::OpenableType type);
     int documentSlot() const;
     std::unique_ptr<ContentResolution> makeContentResolution();
 
@@ -1023,7 +999,7 @@ private:
     // ==== Key reconciliation after a reload ====
 public:
     // Brings assignments, skip marks and stored key orders in line with the re-read keys.
-    void reconcileKeysAndAssignments(const QList<KeptPageState> &kept);
+    KeyReconciliation &keyReconciliation() const;
 
 private:
     std::unique_ptr<KeyReconciliation> m_keys;
@@ -1031,19 +1007,11 @@ private:
     // ==== Reload from disk ====
 public:
     DocumentReload &documentReload() const;
-    // The path concerned when the document at fileIndex can't be read again from disk.
-    std::optional<QString> missingOriginalFor(int fileIndex) const;
-    // The file a page was opened from; empty for "Unassigned" or no such page.
-    QString sourcePathForDocument(int fileIndex) const;
-    // The pages of one document other than keepIndex are emptied; their context ids come back.
-    QSet<std::int32_t> invalidateDocumentPages(const QString &docId, int keepIndex, int documentKind);
-    // After a project was applied: centring read again when asked, the layout history emptied.
-    void resetLayoutHistoryAfterLoad(bool rereadCentering);
 
 public slots:
     void reloadCurrentFile(bool requestIllustratorRescale = false);
     void reloadAllFiles();
-    bool canReloadFromDisk(int fileIndex) const { return !missingOriginalFor(fileIndex).has_value(); }
+    bool canReloadFromDisk(int fileIndex) const;
     bool canReloadAllFromDisk() const;
     void reportReloadRefusal(bool allFiles);
     // Corrects a document drawn at 72 DPI: single documents and batches are read again.
@@ -1059,21 +1027,11 @@ private:
     Q_PROPERTY(bool activeDocumentHasTemplate READ activeDocumentHasTemplate NOTIFY
             activeDocumentHasTemplateChanged)
 public:
-    using TemplateModels = std::map<QString, rv::tmpl::TemplateModel>;
-    const TemplateModels &appliedTemplates() const;
+    // The applied templates by document and the effective sources.
+    DocumentTemplates &documentTemplates() const;
     bool activeDocumentHasTemplate() const;
     // Stores svg as the document's effective source and draws the active page from it.
     bool applyEffectiveSource(int fileIndex, const QString &svg, QString *error = nullptr);
-    std::optional<std::string> effectiveSourceBytes(int fileIndex) const;
-    std::optional<quint64> appliedTemplateRevision(const QString &docId) const;
-    void restoreTemplateModel(const QString &docId, rv::tmpl::TemplateModel model);
-    void replaceTemplateModels(TemplateModels models);
-    TemplateModels retainedTemplateModels(const QMap<QString, QString> &composedByDocId) const;
-    void refreshActiveDocumentHasTemplate();
-    // Forgets a document's applied template (reloads and fresh opens).
-    void dropAppliedTemplate(const QString &docId);
-    // Forgets the applied templates of every other document.
-    void keepOnlyAppliedTemplate(const QString &docId);
 
 public slots:
     bool hasEffectiveSource(int fileIndex) const;
@@ -1094,34 +1052,12 @@ private:
 
     // ==== Template editor host ====
 public:
-    using TemplateOpenInfo = ::TemplateOpenInfo;
-    // The template the editor opens a document with: its applied template,
-    // else one imported from its file; info says where it came from.
-    std::optional<rv::tmpl::TemplateModel> templateFor(int fileIndex) const;
-    std::optional<rv::tmpl::TemplateModel> templateFor(int fileIndex, TemplateOpenInfo *info) const;
-    // Texts of the background that were not lifted into text boxes.
-    static int unliftableTextIn(const rv::tmpl::TemplateModel &model);
-    // The active page's placement on the paper, in page coordinates (y down).
-    std::optional<rv::tmpl::Affine> templatePlacementForActive() const;
-    QString templateTargetDocId(int fileIndex) const;
-    rv::tmpl::Span templateDefaultSpan() const;
-    TemplateRenderContext templateEditRenderContext();
-    // Moves whenever the CSV file or its content changed since the last call.
-    quint64 csvContentGeneration();
-    bool applyTemplate(int fileIndex, rv::tmpl::TemplateModel model, QString *error = nullptr);
-    QString templateSvgFileNameFor(int fileIndex) const;
-    bool templateMergeEnabled() const;
-    std::pair<double, double> templatePaperSize() const;
-    QString templateCsvPath() const;
-    // The editor's availability: the build's switch, replaceable for tests.
-    bool templateEditorAvailable() const;
-    // What the editor's operations refuse with when it is not built in.
-    static QString templateEditorMissingText();
-    void setTemplateEditorAvailable(bool available);
+    // What the template editor asks of the open document.
+    TemplateEditorHost &templateEditorHost() const;
 
 public slots:
     bool saveTemplateAsSvg(int fileIndex, const QString &pathOrUrl);
-    QString templateSvgFileName() const { return templateSvgFileNameFor(m_activeFileIndex); }
+    QString templateSvgFileName() const;
     bool loadBlankTemplate();
 
 signals:

@@ -2,7 +2,9 @@
 // the placement a batch borrows, and the forwards of its members.
 #include <QSignalBlocker>
 
+#include "document/ContentResolution.h"
 #include "document/DocumentLoader.h"
+#include "document/DocumentTemplates.h"
 #include "document/FileBatch.h"
 #include "document/LayoutHistory.h"
 #include "document/LoadProgressHelper.h"
@@ -50,16 +52,16 @@ public:
         c.clearDocumentStore();
         c.clearFlowDigestAndSeedBase();
         // Documents opened from their composed sources keep their applied templates.
-        TemplateModels retained;
+        DocumentTemplates::Models retained;
         if (seeds) {
             QMap<QString, QString> composed;
             for (auto it = seeds->cbegin(); it != seeds->cend(); ++it)
                 composed.insert(it.key(), it.value());
-            retained = c.retainedTemplateModels(composed);
+            retained = c.m_templates->retained(composed);
         }
         c.resetInputSources();
         if (!retained.empty())
-            c.replaceTemplateModels(std::move(retained));
+            c.m_templates->replace(std::move(retained));
         for (const QString &id : noOriginalIds)
             c.m_docIdsWithoutOriginal.insert(id);
         c.m_snapshotCache.initStore();
@@ -146,11 +148,11 @@ public:
     bool hasTextHandler() const override { return bool(c.m_textDocument); }
     rv::TextDocumentKind textKindFor(rv::OpenableType type) const override
     {
-        return textDocumentKindFor(type);
+        return ContentResolution::documentKindFor(type);
     }
     void keepTextTemplate(int index, const rv::TextContent &content) override
     {
-        c.textTemplates().set(index, content);
+        c.m_content->templates().set(index, content);
     }
 
     void fileCountChanged() override { emit c.fileCountChanged(c.fileCount()); }

@@ -5,6 +5,8 @@
 
 #include <memory>
 
+#include "document/ContentResolution.h"
+#include "document/DocumentReload.h"
 #include "document/DocumentTemplates.h"
 #include "document/FlowTexts.h"
 #include "document/LayoutHistory.h"
@@ -52,12 +54,12 @@ void svgConverter::buildTemplates()
             [this] { return m_documentMode == FileBatch; },
             [this] { return std::pair<double, double>(m_loadedFileWidth, m_loadedFileHeight); },
             [this] { return m_loadedFileString; },
-            [this](int fileIndex) { return sourcePathForDocument(fileIndex); },
+            [this](int fileIndex) { return m_reload->sourcePathForDocument(fileIndex); },
             [this] { return m_currentDocumentKind; },
             [this] { return m_illustratorRescaleState; },
-            [this](int slot) { return textTemplates().find(slot); },
+            [this](int slot) { return m_content->templates().find(slot); },
             [](const QString &path) { return isTextDocumentFile(path); },
-            [](rv::OpenableType type) { return textDocumentKindFor(type); },
+            [](rv::OpenableType type) { return ContentResolution::documentKindFor(type); },
             [this](const QString &docId) { return m_docIdsWithoutOriginal.contains(docId); },
             [this] { return m_merge->facts().csvHash; },
             [this] { m_signature->refresh(); },
@@ -72,46 +74,13 @@ void svgConverter::buildTemplates()
 }
 
 // ---- Templates and effective sources ----
-const svgConverter::TemplateModels &svgConverter::appliedTemplates() const
+DocumentTemplates &svgConverter::documentTemplates() const
 {
-    return m_templates->models();
+    return *m_templates;
 }
 bool svgConverter::activeDocumentHasTemplate() const
 {
     return m_templates->activeDocumentHasTemplate();
-}
-std::optional<std::string> svgConverter::effectiveSourceBytes(int fileIndex) const
-{
-    return m_templates->effectiveSourceBytes(fileIndex);
-}
-std::optional<quint64> svgConverter::appliedTemplateRevision(const QString &docId) const
-{
-    return m_templates->revision(docId);
-}
-void svgConverter::restoreTemplateModel(const QString &docId, rv::tmpl::TemplateModel model)
-{
-    m_templates->restore(docId, std::move(model));
-}
-void svgConverter::replaceTemplateModels(TemplateModels models)
-{
-    m_templates->replace(std::move(models));
-}
-svgConverter::TemplateModels svgConverter::retainedTemplateModels(
-    const QMap<QString, QString> &composedByDocId) const
-{
-    return m_templates->retained(composedByDocId);
-}
-void svgConverter::refreshActiveDocumentHasTemplate()
-{
-    m_templates->refreshActiveHasTemplate();
-}
-void svgConverter::dropAppliedTemplate(const QString &docId)
-{
-    m_templates->drop(docId);
-}
-void svgConverter::keepOnlyAppliedTemplate(const QString &docId)
-{
-    m_templates->keepOnly(docId);
 }
 bool svgConverter::hasEffectiveSource(int fileIndex) const
 {
@@ -135,73 +104,17 @@ int svgConverter::pruneOrphanTemplateModels()
 }
 
 // ---- Template editor host ----
-std::optional<rv::tmpl::TemplateModel> svgConverter::templateFor(int fileIndex) const
+TemplateEditorHost &svgConverter::templateEditorHost() const
 {
-    return m_templateHost->templateFor(fileIndex, nullptr);
-}
-std::optional<rv::tmpl::TemplateModel> svgConverter::templateFor(int fileIndex, TemplateOpenInfo *info) const
-{
-    return m_templateHost->templateFor(fileIndex, info);
-}
-int svgConverter::unliftableTextIn(const rv::tmpl::TemplateModel &model)
-{
-    return TemplateEditorHost::unliftableTextIn(model);
-}
-std::optional<rv::tmpl::Affine> svgConverter::templatePlacementForActive() const
-{
-    return m_templateHost->placementForActive();
-}
-QString svgConverter::templateTargetDocId(int fileIndex) const
-{
-    return m_templates->targetDocId(fileIndex);
-}
-rv::tmpl::Span svgConverter::templateDefaultSpan() const
-{
-    return m_templateHost->defaultSpan();
-}
-TemplateRenderContext svgConverter::templateEditRenderContext()
-{
-    return m_templateHost->editRenderContext();
-}
-quint64 svgConverter::csvContentGeneration()
-{
-    return m_templateHost->csvContentGeneration();
-}
-bool svgConverter::applyTemplate(int fileIndex, rv::tmpl::TemplateModel model, QString *error)
-{
-    return m_templateHost->applyTemplate(fileIndex, std::move(model), error);
-}
-QString svgConverter::templateSvgFileNameFor(int fileIndex) const
-{
-    return m_templateHost->svgFileNameFor(fileIndex);
-}
-bool svgConverter::templateMergeEnabled() const
-{
-    return m_templateHost->mergeEnabled();
-}
-std::pair<double, double> svgConverter::templatePaperSize() const
-{
-    return m_templateHost->paperSize();
-}
-QString svgConverter::templateCsvPath() const
-{
-    return m_templateHost->csvPath();
-}
-bool svgConverter::templateEditorAvailable() const
-{
-    return m_templateHost->available();
-}
-QString svgConverter::templateEditorMissingText()
-{
-    return TemplateEditorHost::missingText();
-}
-void svgConverter::setTemplateEditorAvailable(bool available)
-{
-    m_templateHost->setAvailable(available);
+    return *m_templateHost;
 }
 bool svgConverter::saveTemplateAsSvg(int fileIndex, const QString &pathOrUrl)
 {
     return m_templateHost->saveAsSvg(fileIndex, pathOrUrl);
+}
+QString svgConverter::templateSvgFileName() const
+{
+    return m_templateHost->svgFileNameFor(m_activeFileIndex);
 }
 bool svgConverter::loadBlankTemplate()
 {
@@ -288,7 +201,7 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
         return refuse(tr("The template could not be saved."));
 
     const int keepIndex = active ? m_activeFileIndex : -1;
-    const QSet<std::int32_t> contexts = invalidateDocumentPages(docId, keepIndex, 2);
+    const QSet<std::int32_t> contexts = m_reload->invalidateDocumentPages(docId, keepIndex, 2);
     for (const auto &page : m_pages) {
         if (!page || page->docId != docId)
             continue;
@@ -298,10 +211,10 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
         page->illustratorScaling = 0;
     }
     const int slot = batch ? fileIndex : 0;
-    textTemplates().remove(slot);
-    for (const rv::ResolvedTextKey &key : resolvedTexts().keys())
+    m_content->templates().remove(slot);
+    for (const rv::ResolvedTextKey &key : m_content->resolvedTexts().keys())
         if (key.docId == slot)
-            resolvedTexts().remove(key);
+            m_content->resolvedTexts().remove(key);
 
     if (active) {
         if (m_documentText == TextDocument && m_textDocument) {

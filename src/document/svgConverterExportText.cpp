@@ -46,7 +46,7 @@ bool svgConverter::refreshLastRenderedSvgForExport()
 
     if (m_documentText == TextDocument && m_textDocument && !hasEffectiveSource(m_activeFileIndex)) {
         const int slot = m_documentMode == FileBatch ? std::max(m_activeFileIndex, 0) : 0;
-        const ResolvedContent resolved = resolvedContentForDocument(slot, row, 0);
+        const ResolvedContent resolved = m_content->resolve(slot, row, 0);
         if (!resolved.ok) {
             qCWarning(logSvg).noquote() << "Export: resolve failed, refusing to write"
                                         << "unresolved text content:" << resolved.error;

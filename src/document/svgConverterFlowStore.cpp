@@ -44,16 +44,19 @@ public:
     void ensureMergePreflight() override { c.m_dataMerge->ensurePreflight(); }
     void ensureSignatureTokensFact() override { c.m_dataMerge->ensureSignatureTokensFact(); }
     std::optional<CachedMergeFacts> cachedMergePreflight() override { return c.m_merge->cachedFacts(); }
-    std::optional<std::int32_t> templateRevision() const override { return c.textTemplates().revision(0); }
-    const rv::TextContent *storedTemplate() const override { return c.textTemplates().find(0); }
+    std::optional<std::int32_t> templateRevision() const override
+    {
+        return c.m_content->templates().revision(0);
+    }
+    const rv::TextContent *storedTemplate() const override { return c.m_content->templates().find(0); }
     rv::ResolvedTextKey effectiveRowSeed(int row, int flags) const override
     {
-        return c.effectiveRowSeed(0, row, flags);
+        return c.m_content->effectiveRowSeed(0, row, flags);
     }
     TextRenderSettings textRenderSettings() const override { return c.textRenderSettings(); }
     bool resolvedContent(int row, int flags, rv::TextContent &content, QString &error) override
     {
-        ResolvedContent resolved = c.resolvedContentForDocument(0, row, flags);
+        ResolvedContent resolved = c.m_content->resolve(0, row, flags);
         if (!resolved.ok) {
             error = resolved.error;
             return false;
@@ -69,7 +72,7 @@ public:
         const rv::TextDocumentLoadResult read = c.loadSourceFor(c.m_currentDocId, c.m_inputFile);
         return read.ok
             && c.m_textDocument->load(
-                QByteArray::fromStdString(read.text), textDocumentKindFor(read.type), false);
+                QByteArray::fromStdString(read.text), ContentResolution::documentKindFor(read.type), false);
     }
     QString sourcesRoot() const override { return c.m_inputSources.root(); }
     TextRenderResult renderThroughEngine(const std::string &svg, const TextRenderRequest &request) override

@@ -10,6 +10,9 @@
 #include <cmath>
 #include <exception>
 
+#include "document/ContentResolution.h"
+#include "document/DocumentTemplates.h"
+#include "document/KeyReconciliation.h"
 #include "document/LayoutHistory.h"
 #include "document/CollectionModelManager.h"
 #include "document/DataMerge.h"
@@ -281,13 +284,13 @@ bool svgConverter::loadDocumentSeeded(const QString &filePath, bool requestIllus
     setArtWasJustCentered(m_settings && m_settings->centerOnMaterial());
 
     // A document opened with its composed source keeps its applied template.
-    TemplateModels retained;
+    DocumentTemplates::Models retained;
     if (composedSvg && !docId.isEmpty())
-        retained = retainedTemplateModels({{docId, *composedSvg}});
+        retained = m_templates->retained({{docId, *composedSvg}});
     resetInputSources();
     m_currentDocId = docId.isEmpty() ? newDocumentId() : docId;
     if (!retained.empty())
-        replaceTemplateModels(std::move(retained));
+        m_templates->replace(std::move(retained));
     if (composedSvg) {
         if (noOriginal)
             m_docIdsWithoutOriginal.insert(m_currentDocId);
@@ -440,7 +443,7 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
             m_settings->setTextRenderingEnabled(true);
         if (!importTextDocument(read, adoptFontSize))
             return false;
-        svg = textDocumentSvgForRender(documentSlot(), row, m_textDocument->generateSvg(), &resolveFailed);
+        svg = m_content->svgForRender(documentSlot(), row, m_textDocument->generateSvg(), &resolveFailed);
     } else {
         m_currentDocumentKind = fromEffective ? 2 : 0;
         svg = std::move(read.text);
@@ -622,7 +625,7 @@ void svgConverter::buildLoader()
         [this] { return fillUnassignedKeys(false); },
         [this] { return m_grouping && m_grouping->useToolColors() && !m_flowModeSettingsApply; },
         [this] { rerenderToolColors(); },
-        [this](const QList<KeptPageState> &kept) { reconcileKeysAndAssignments(kept); },
+        [this](const QList<KeptPageState> &kept) { m_keys->reconcile(kept); },
         [this](const std::array<QStringList, 3> &orders) { reapplyGroupingOrder(orders); },
         [this] { applySkipMasks(); },
         [this] { emit keyExtractionComplete(); },

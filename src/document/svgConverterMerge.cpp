@@ -1,6 +1,7 @@
 // The CSV data merge as the interface and the other concerns reach it: the
 // data merge runs the preflights and takes what every render reports; the
 // merge rows keep what they find.
+#include "document/ContentResolution.h"
 #include "document/DataMerge.h"
 #include "document/FlowTexts.h"
 #include "document/MergeRows.h"
@@ -19,10 +20,10 @@ void svgConverter::makeDataMerge()
             [this] { return textRenderSettings(); },
             [this] { return documentSlot(); },
             [this] { return mergePreflightKey(); },
-            [this](int slot) { return textTemplates().revision(slot); },
+            [this](int slot) { return m_content->templates().revision(slot); },
             [this] { return getCurrentSvgSource(); },
             [this](int slot) {
-                const rv::TextContent *content = textTemplates().find(slot);
+                const rv::TextContent *content = m_content->templates().find(slot);
                 if (!content || !m_textDocument)
                     return std::string();
                 return m_textDocument->generateSvgFor(*content);

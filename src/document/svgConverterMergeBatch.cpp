@@ -5,7 +5,9 @@
 
 #include <algorithm>
 
+#include "document/ContentResolution.h"
 #include "document/DataMerge.h"
+#include "document/DocumentTemplates.h"
 #include "document/FlowBackgroundRender.h"
 #include "document/FlowMatrix.h"
 #include "document/FlowPagination.h"
@@ -103,8 +105,8 @@ public:
         c.m_currentDocumentKind = docKind;
         c.clearFlowDigestAndSeedBase();
         c.m_inputSources.clearAllExcept(docId);
-        c.keepOnlyAppliedTemplate(docId);
-        c.refreshActiveDocumentHasTemplate();
+        c.m_templates->keepOnly(docId);
+        c.m_templates->refreshActiveHasTemplate();
         const bool keptWithoutOriginal = c.m_docIdsWithoutOriginal.contains(docId);
         c.m_docIdsWithoutOriginal.clear();
         if (keptWithoutOriginal)
@@ -203,7 +205,7 @@ void svgConverter::rerollCurrentSeed()
 {
     if (m_documentText == NoText)
         return;
-    resolvedTexts().remove(activeResolvedTextKey());
+    m_content->resolvedTexts().remove(activeResolvedTextKey());
     // Flowed documents draw their seeds from their own tables.
     if (m_documentMode == FlowDocument) {
         m_rerollToken = textbridge::newRandomSeed();
@@ -236,7 +238,7 @@ void svgConverter::rerollCurrentSeed()
 
 void svgConverter::rerollAllSeeds()
 {
-    resolvedTexts().clear();
+    m_content->resolvedTexts().clear();
     m_texts->cache().clear();
     m_rerollToken = textbridge::newRandomSeed();
     if (m_documentMode == FlowDocument) {

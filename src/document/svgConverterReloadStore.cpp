@@ -30,7 +30,10 @@ public:
     void setCurrentDocId(const QString &docId) override { c.m_currentDocId = docId; }
     int currentDocumentKind() const override { return c.m_currentDocumentKind; }
     const QSet<QString> &docIdsWithoutOriginal() const override { return c.m_docIdsWithoutOriginal; }
-    QString templateTargetDocId(int fileIndex) const override { return c.templateTargetDocId(fileIndex); }
+    QString templateTargetDocId(int fileIndex) const override
+    {
+        return c.m_templates->targetDocId(fileIndex);
+    }
     std::vector<std::unique_ptr<PageSnapshot>> &pages() override { return c.m_pages; }
     PageSnapshot *pageAt(int index) const override { return c.pageAt(index); }
     bool pageKeysKnown(int index) const override { return c.pageKeysKnown(index); }
@@ -112,8 +115,8 @@ public:
         c.setSnapshotExtendedState(index, row, seed, token, textBody, fontSize, flowStartWord);
     }
     void eraseAppliedTemplate(const QString &docId) override { c.m_templates->erase(docId); }
-    void dropAppliedTemplate(const QString &docId) override { c.dropAppliedTemplate(docId); }
-    void refreshActiveDocumentHasTemplate() override { c.refreshActiveDocumentHasTemplate(); }
+    void dropAppliedTemplate(const QString &docId) override { c.m_templates->drop(docId); }
+    void refreshActiveDocumentHasTemplate() override { c.m_templates->refreshActiveHasTemplate(); }
     void onRenderOptionsChanged() override { c.onRenderOptionsChanged(); }
 
     std::int32_t renderSeed() const override { return c.m_renderSeed; }
@@ -165,30 +168,14 @@ DocumentReload &svgConverter::documentReload() const
     return *m_reload;
 }
 
-void svgConverter::reconcileKeysAndAssignments(const QList<KeptPageState> &kept)
+KeyReconciliation &svgConverter::keyReconciliation() const
 {
-    m_keys->reconcile(kept);
+    return *m_keys;
 }
 
-std::optional<QString> svgConverter::missingOriginalFor(int fileIndex) const
+bool svgConverter::canReloadFromDisk(int fileIndex) const
 {
-    return m_reload->missingOriginalFor(fileIndex);
-}
-
-QString svgConverter::sourcePathForDocument(int fileIndex) const
-{
-    return m_reload->sourcePathForDocument(fileIndex);
-}
-
-QSet<std::int32_t> svgConverter::invalidateDocumentPages(
-    const QString &docId, int keepIndex, int documentKind)
-{
-    return m_reload->invalidateDocumentPages(docId, keepIndex, documentKind);
-}
-
-void svgConverter::resetLayoutHistoryAfterLoad(bool rereadCentering)
-{
-    m_reload->resetLayoutHistoryAfterLoad(rereadCentering);
+    return !m_reload->missingOriginalFor(fileIndex).has_value();
 }
 
 void svgConverter::reloadCurrentFile(bool requestIllustratorRescale)

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "document/ActivePageRender.h"
+#include "document/ContentResolution.h"
 #include "document/FlowBackgroundRender.h"
 #include "document/FlowMatrix.h"
 #include "document/LayoutHistory.h"
@@ -47,7 +48,7 @@ public:
     std::string textDocumentSvgForRender(
         std::int32_t row, const std::string &svg, bool *resolveFailed) override
     {
-        return c.textDocumentSvgForRender(c.documentSlot(), row, svg, resolveFailed);
+        return c.m_content->svgForRender(c.documentSlot(), row, svg, resolveFailed);
     }
     TextRenderResult renderThroughEngine(const std::string &svg, std::int32_t seed, std::int32_t row) override
     {

@@ -166,58 +166,7 @@ std::unique_ptr<ContentResolution> svgConverter::makeContentResolution()
     });
 }
 
-rv::TextTemplateStore &svgConverter::textTemplates()
+ContentResolution &svgConverter::contentResolution() const
 {
-    return m_content->templates();
-}
-
-const rv::TextTemplateStore &svgConverter::textTemplates() const
-{
-    return m_content->templates();
-}
-
-rv::ResolvedTextStore &svgConverter::resolvedTexts()
-{
-    return m_content->resolvedTexts();
-}
-
-rv::ResolvedTextKey svgConverter::effectiveRowSeed(int slot, int row, int flags) const
-{
-    return m_content->effectiveRowSeed(slot, row, flags);
-}
-
-bool svgConverter::regenerateTemplateEntry(int slot)
-{
-    return m_content->regenerateTemplate(slot);
-}
-
-bool svgConverter::restoreTemplateEntry(int slot, const QByteArray &payload)
-{
-    return m_content->restoreTemplate(slot, payload);
-}
-
-bool svgConverter::restoreResolvedEntry(int slot, int row, const QByteArray &blob)
-{
-    return m_content->restoreResolved(slot, row, blob);
-}
-
-int svgConverter::pruneResolvedTexts()
-{
-    return m_content->pruneResolvedTexts();
-}
-
-int svgConverter::pruneTextTemplates()
-{
-    return m_content->pruneTemplates();
-}
-
-svgConverter::ResolvedContent svgConverter::resolvedContentForDocument(int slot, int row, int flags)
-{
-    return m_content->resolve(slot, row, flags);
-}
-
-std::string svgConverter::textDocumentSvgForRender(
-    int slot, int row, const std::string &fallback, bool *resolveFailed)
-{
-    return m_content->svgForRender(slot, row, fallback, resolveFailed);
+    return *m_content;
 }

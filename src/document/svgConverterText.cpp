@@ -18,11 +18,6 @@
 #include "text/TextRender.h"
 #include "text/TextRenderRequest.h"
 
-rv::TextDocumentKind svgConverter::textDocumentKindFor(rv::OpenableType type)
-{
-    return ContentResolution::documentKindFor(type);
-}
-
 TextRenderSettings svgConverter::textRenderSettings() const
 {
     TextRenderSettings snapshot = m_settings ? m_settings->textRenderSettings() : TextRenderSettings {};
@@ -66,8 +61,8 @@ bool svgConverter::importTextDocument(const rv::TextDocumentLoadResult &read, bo
         emit loadError(tr("Text import not initialized. Please restart the application."));
         return false;
     }
-    if (!m_textDocument->load(
-            QByteArray::fromStdString(read.text), textDocumentKindFor(read.type), adoptFontSize)) {
+    if (!m_textDocument->load(QByteArray::fromStdString(read.text),
+            ContentResolution::documentKindFor(read.type), adoptFontSize)) {
         endLoadProgress();
         emit loadError(
             tr("Failed to parse text document: ") + QString::fromStdString(m_textDocument->lastError()));
@@ -76,7 +71,7 @@ bool svgConverter::importTextDocument(const rv::TextDocumentLoadResult &read, bo
     m_documentText = TextDocument;
     emit documentFontSizeChanged(static_cast<float>(m_textDocument->fontSize()));
     m_pagination->writeDigest();
-    textTemplates().set(documentSlot(), m_textDocument->content());
+    m_content->templates().set(documentSlot(), m_textDocument->content());
     return true;
 }
 

@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "document/ContentResolution.h"
+#include "document/DocumentTemplates.h"
 #include "document/FlowTexts.h"
 #include "document/MergeRows.h"
 #include "document/PageSnapshot.h"
@@ -110,10 +112,10 @@ void ProjectFileManager::fillSaveData(ProjectSaveData &data) const
     data.activeFileIndex = converter.activeFileIndex();
     data.baseSeed = converter.mergeRows().seedBase();
     data.flowDigestPath = converter.flowTexts().digestPath();
-    data.textTemplates = &converter.textTemplates();
-    data.resolvedTexts = &converter.resolvedTexts();
+    data.textTemplates = &converter.contentResolution().templates();
+    data.resolvedTexts = &converter.contentResolution().resolvedTexts();
     data.pages = &converter.pages();
-    data.editorTemplates = &converter.appliedTemplates();
+    data.editorTemplates = &converter.documentTemplates().models();
     data.docIdsWithoutOriginal = converter.docIdsWithoutOriginalSet();
     data.originalPaths = m_originalPaths;
     data.supportSlice = writeSupportSlice();
@@ -203,8 +205,8 @@ bool ProjectFileManager::saveProject(const QUrl &filePath)
         path += QLatin1String(".rvsp");
 
     m_converter->syncActivePositioningToSnapshot();
-    m_converter->pruneResolvedTexts();
-    m_converter->pruneTextTemplates();
+    m_converter->contentResolution().pruneResolvedTexts();
+    m_converter->contentResolution().pruneTemplates();
 
     ProjectSaveData data;
     fillSaveData(data);

@@ -10,6 +10,9 @@
 #include <map>
 #include <optional>
 
+#include "document/ContentResolution.h"
+#include "document/DocumentReload.h"
+#include "document/DocumentTemplates.h"
 #include "document/FlowTexts.h"
 #include "document/MergeRows.h"
 #include "document/PageSnapshot.h"
@@ -62,7 +65,7 @@ struct ProjectFileManager::ApplyRun
 {
     QStringList warnings;
     QHash<QString, QString> composedByDocId;
-    svgConverter::TemplateModels modelsByDocId;
+    DocumentTemplates::Models modelsByDocId;
     ProjectOpenPlan plan;
     QStringList originalsMissing;
     quint64 generationBefore = 0;
@@ -190,14 +193,14 @@ void ProjectFileManager::restoreTextEntries()
         m_converter->beginFlowModeSettingsApply();
     if (!m_pending.templateBlobs.isEmpty()) {
         for (auto it = m_pending.templateBlobs.cbegin(); it != m_pending.templateBlobs.cend(); ++it)
-            m_converter->restoreTemplateEntry(it.key(), it.value());
+            m_converter->contentResolution().restoreTemplate(it.key(), it.value());
     } else if (!m_pending.flowDigestPath.isEmpty()) {
         QFile digest(m_pending.flowDigestPath);
         if (digest.open(QIODevice::ReadOnly))
-            m_converter->restoreTemplateEntry(0, digest.readAll());
+            m_converter->contentResolution().restoreTemplate(0, digest.readAll());
     }
     for (auto it = m_pending.resolvedBlobs.cbegin(); it != m_pending.resolvedBlobs.cend(); ++it)
-        m_converter->restoreResolvedEntry(it.key().first, it.key().second, it.value());
+        m_converter->contentResolution().restoreResolved(it.key().first, it.key().second, it.value());
 }
 
 void ProjectFileManager::placePage(int page, int snapshotIndex)
@@ -469,9 +472,9 @@ bool ProjectFileManager::applyProjectLoad(bool filesOnly)
     const bool flow = isFlowMode(m_pending.documentMode);
     if (needsOpen)
         restoreTextEntries();
-    const svgConverter::TemplateModels modelsBefore = m_converter->appliedTemplates();
+    const DocumentTemplates::Models modelsBefore = m_converter->documentTemplates().models();
     for (const auto &[docId, model] : run.modelsByDocId)
-        m_converter->restoreTemplateModel(docId, model);
+        m_converter->documentTemplates().restore(docId, model);
 
     const QMetaObject::Connection missing = connect(m_converter, &svgConverter::originalSourceMissing, this,
         [&run](int, const QString &path) { run.originalsMissing.append(path); });
@@ -484,7 +487,7 @@ bool ProjectFileManager::applyProjectLoad(bool filesOnly)
     run.storeReplaced = m_converter->documentStoreGeneration() != run.generationBefore;
     if (!run.composedByDocId.isEmpty()) {
         if (!run.storeReplaced) {
-            m_converter->replaceTemplateModels(modelsBefore);
+            m_converter->documentTemplates().replace(modelsBefore);
         } else if (const int dropped = m_converter->pruneOrphanTemplateModels(); dropped > 0) {
             qCWarning(logProject) << "Dropped" << dropped << "template model(s) whose documents did not open";
         }
@@ -541,7 +544,7 @@ bool ProjectFileManager::applyProjectLoad(bool filesOnly)
     disconnect(recoloured);
     if (!filesOnly && !rerendered && !toolColorsSeen && !m_pending.toolAssignments.isEmpty())
         m_converter->rerenderToolColorsAfterProjectLoad();
-    m_converter->resetLayoutHistoryAfterLoad(true);
+    m_converter->documentReload().resetLayoutHistoryAfterLoad(true);
     if (flow)
         m_converter->clearFlowModeSettingsLatch();
 

@@ -3,6 +3,7 @@
 #include <QMetaMethod>
 #include <QMetaProperty>
 
+#include "document/DocumentTemplates.h"
 #include "document/svgConverter.h"
 #include "project/ProjectFileManager.h"
 #include "settings/JSettings.h"
@@ -85,7 +86,7 @@ void ProjectFileManager::onDocumentOpened()
 
 void ProjectFileManager::onDocumentLoaded()
 {
-    if (m_hasUnsavedAuthoredWork && m_converter && m_converter->appliedTemplates().empty())
+    if (m_hasUnsavedAuthoredWork && m_converter && m_converter->documentTemplates().models().empty())
         setUnsavedAuthoredWork(false);
 }
 

@@ -1,5 +1,7 @@
 #include "templateeditor/TemplateEditController.h"
 
+#include "document/DocumentTemplates.h"
+#include "document/TemplateEditorHost.h"
 #include "document/svgConverter.h"
 #include "settings/FeatureLevel.h"
 #include "templateeditor/TemplateCsvColumnsSource.h"
@@ -57,7 +59,10 @@ public:
         , m_columns(&columns)
     { }
 
-    QString targetDocId(int fileIndex) const override { return m_converter->templateTargetDocId(fileIndex); }
+    QString targetDocId(int fileIndex) const override
+    {
+        return m_converter->documentTemplates().targetDocId(fileIndex);
+    }
 
     bool isFlowDocument() const override
     {
@@ -69,20 +74,23 @@ public:
 
     std::optional<quint64> appliedTemplateRevision(const QString &docId) const override
     {
-        return m_converter->appliedTemplateRevision(docId);
+        return m_converter->documentTemplates().revision(docId);
     }
 
     bool applyTemplate(int fileIndex, rv::tmpl::TemplateModel model, QString *error) override
     {
-        return m_converter->applyTemplate(fileIndex, std::move(model), error);
+        return m_converter->templateEditorHost().applyTemplate(fileIndex, std::move(model), error);
     }
 
-    TemplateRenderContext renderContext() const override { return m_converter->templateEditRenderContext(); }
+    TemplateRenderContext renderContext() const override
+    {
+        return m_converter->templateEditorHost().editRenderContext();
+    }
 
     // The font pickers list display names, so an engine name is shown as one.
     rv::tmpl::Span defaultSpan() const override
     {
-        rv::tmpl::Span span = m_converter->templateDefaultSpan();
+        rv::tmpl::Span span = m_converter->templateEditorHost().defaultSpan();
         if (const auto entry = findFontTableEntry(span.fontFamily))
             span.fontFamily = entry->displayName;
         return span;
@@ -106,16 +114,16 @@ public:
     }
 
     CsvColumnsState csvColumnsState() const override { return m_columns->snapshot(); }
-    bool mergeEnabled() const override { return m_converter->templateMergeEnabled(); }
+    bool mergeEnabled() const override { return m_converter->templateEditorHost().mergeEnabled(); }
 
     QString templateSvgFileName(int fileIndex) const override
     {
-        return m_converter->templateSvgFileNameFor(fileIndex);
+        return m_converter->templateEditorHost().svgFileNameFor(fileIndex);
     }
 
     QSizeF paperSizeMm() const override
     {
-        const auto [width, height] = m_converter->templatePaperSize();
+        const auto [width, height] = m_converter->templateEditorHost().paperSize();
         return {width, height};
     }
 
@@ -153,7 +161,7 @@ TemplateEditController::TemplateEditController(svgConverter *converter, QObject 
     if (!m_converter)
         return;
     m_state->host = std::make_unique<SvgConverterEditHost>(*m_converter, m_toolLibrary, m_state->columns);
-    m_state->columns.setPath(m_converter->templateCsvPath());
+    m_state->columns.setPath(m_converter->templateEditorHost().csvPath());
     connectConverter();
 }
 
@@ -190,7 +198,7 @@ TemplateEditController::Deliveries TemplateEditController::deliveries() const
 QString TemplateEditController::refusalBeforeImport() const
 {
     if (!m_editorAvailable)
-        return svgConverter::templateEditorMissingText();
+        return TemplateEditorHost::missingText();
     if (sessionOpen())
         return tr("The Template Editor is already open.");
     if (m_state->host && m_state->host->isFlowDocument()) {
@@ -202,7 +210,7 @@ QString TemplateEditController::refusalBeforeImport() const
 
 namespace {
 
-QString importRefusal(const svgConverter::TemplateOpenInfo &info)
+QString importRefusal(const TemplateOpenInfo &info)
 {
     if (info.importError.isEmpty())
         return TemplateEditController::tr("This document's template couldn't be opened.");
@@ -222,8 +230,8 @@ QString TemplateEditController::unavailableReason(int fileIndex) const
     const QString quick = refusalBeforeImport();
     if (!quick.isEmpty())
         return quick;
-    svgConverter::TemplateOpenInfo info;
-    if (!m_converter || !m_converter->templateFor(fileIndex, &info))
+    TemplateOpenInfo info;
+    if (!m_converter || !m_converter->templateEditorHost().templateFor(fileIndex, &info))
         return importRefusal(info);
     return {};
 }
@@ -240,10 +248,10 @@ TemplateEditSession *TemplateEditController::begin(int fileIndex)
         setLastError(quick);
         return nullptr;
     }
-    svgConverter::TemplateOpenInfo info;
+    TemplateOpenInfo info;
     std::optional<rv::tmpl::TemplateModel> model;
     if (m_converter)
-        model = m_converter->templateFor(fileIndex, &info);
+        model = m_converter->templateEditorHost().templateFor(fileIndex, &info);
     if (!model) {
         setLastError(importRefusal(info));
         return nullptr;
@@ -294,7 +302,7 @@ void TemplateEditController::connectConverter()
         &TemplateEditController::deliverCsvColumns);
     // The columns are those of the file the merge preview reads.
     connect(m_converter, &svgConverter::templateCsvPathChanged, this,
-        [this] { m_state->columns.setPath(m_converter->templateCsvPath()); });
+        [this] { m_state->columns.setPath(m_converter->templateEditorHost().csvPath()); });
 }
 
 void TemplateEditController::refreshToolConnections()

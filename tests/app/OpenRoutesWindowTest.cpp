@@ -17,6 +17,7 @@
 
 #include "LineDrawing.h"
 #include "MainWindowFixture.h"
+#include "document/TemplateEditorHost.h"
 #include "document/svgConverter.h"
 #include "project/ProjectFileManager.h"
 #include "rvtest/TestFiles.h"
@@ -82,7 +83,7 @@ protected:
         rv::tmpl::TemplateModel model;
         model.page = {210, 297, 10, 10, 10, 10};
         QString error;
-        ASSERT_TRUE(converter().applyTemplate(0, model, &error)) << error.toStdString();
+        ASSERT_TRUE(converter().templateEditorHost().applyTemplate(0, model, &error)) << error.toStdString();
         ASSERT_TRUE(projects().hasUnsavedAuthoredWork());
     }
 

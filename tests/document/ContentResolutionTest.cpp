@@ -47,7 +47,7 @@ TEST_F(ContentResolutionTest, TheEffectiveRowFollowsTheFlagsOrTheMergeSetting)
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.mergeSetting << " " << c.row << " " << c.flags);
         settings.setTextDataMergeEnabled(c.mergeSetting);
-        const rv::ResolvedTextKey key = converter.effectiveRowSeed(2, c.row, c.flags);
+        const rv::ResolvedTextKey key = converter.contentResolution().effectiveRowSeed(2, c.row, c.flags);
         EXPECT_EQ(key.docId, 2);
         EXPECT_EQ(key.row, c.expectedRow);
     }
@@ -109,48 +109,50 @@ TEST_F(ContentResolutionTest, ATextDocumentsSourceIsItsPageAndItsTemplateCanBeRe
     ASSERT_TRUE(converter.loadDocument(write("note.txt", "Dear friend")));
     EXPECT_NE(converter.getCurrentSvgSource().find("Dear friend"), std::string::npos);
 
-    converter.textTemplates().clear();
-    ASSERT_TRUE(converter.regenerateTemplateEntry(0));
-    ASSERT_NE(converter.textTemplates().find(0), nullptr);
-    EXPECT_EQ(converter.textTemplates().find(0)->paragraphs.front().runs.front().text, "Dear friend");
+    converter.contentResolution().templates().clear();
+    ASSERT_TRUE(converter.contentResolution().regenerateTemplate(0));
+    ASSERT_NE(converter.contentResolution().templates().find(0), nullptr);
+    EXPECT_EQ(converter.contentResolution().templates().find(0)->paragraphs.front().runs.front().text,
+        "Dear friend");
 }
 
 TEST_F(ContentResolutionTest, CorruptProjectPayloadsAreSkipped)
 {
     rv::test::MessageCapture capture;
-    EXPECT_FALSE(converter.restoreTemplateEntry(0, "not a template"));
-    EXPECT_FALSE(converter.textTemplates().contains(0));
+    EXPECT_FALSE(converter.contentResolution().restoreTemplate(0, "not a template"));
+    EXPECT_FALSE(converter.contentResolution().templates().contains(0));
     EXPECT_TRUE(capture.contains("corrupt template payload"));
 
-    EXPECT_FALSE(converter.restoreResolvedEntry(0, 2, "garbage"));
-    EXPECT_FALSE(converter.resolvedTexts().contains({0, 2}));
+    EXPECT_FALSE(converter.contentResolution().restoreResolved(0, 2, "garbage"));
+    EXPECT_FALSE(converter.contentResolution().resolvedTexts().contains({0, 2}));
     EXPECT_TRUE(capture.contains("did not restore; re-resolving on next need"));
 
     // A sound payload goes in under its key.
-    converter.resolvedTexts().store({0, 2}, words("hi"), {1, "m", 2});
-    const std::string bytes = converter.resolvedTexts().serializeEntry({0, 2});
-    converter.resolvedTexts().clear();
-    EXPECT_TRUE(converter.restoreResolvedEntry(0, 2, QByteArray::fromStdString(bytes)));
-    EXPECT_TRUE(converter.resolvedTexts().contains({0, 2}));
+    converter.contentResolution().resolvedTexts().store({0, 2}, words("hi"), {1, "m", 2});
+    const std::string bytes = converter.contentResolution().resolvedTexts().serializeEntry({0, 2});
+    converter.contentResolution().resolvedTexts().clear();
+    EXPECT_TRUE(converter.contentResolution().restoreResolved(0, 2, QByteArray::fromStdString(bytes)));
+    EXPECT_TRUE(converter.contentResolution().resolvedTexts().contains({0, 2}));
 }
 
 TEST_F(ContentResolutionTest, PruningKeepsWhatThePagesCanUse)
 {
-    EXPECT_EQ(converter.pruneResolvedTexts(), 0) << "an empty store";
+    EXPECT_EQ(converter.contentResolution().pruneResolvedTexts(), 0) << "an empty store";
 
     ASSERT_TRUE(converter.loadDocument(write("note.txt", "Dear friend")));
     settings.setTextDataMergeEnabled(true);
     converter.pages().front()->mergeRowNumber = 3;
-    converter.resolvedTexts().clear();
+    converter.contentResolution().resolvedTexts().clear();
     for (int row = 1; row <= 5; ++row)
-        converter.resolvedTexts().store({0, row}, words("row"), {});
-    EXPECT_EQ(converter.pruneResolvedTexts(), 4);
-    EXPECT_EQ(converter.resolvedTexts().keys(), (std::vector<rv::ResolvedTextKey> {{0, 3}}));
+        converter.contentResolution().resolvedTexts().store({0, row}, words("row"), {});
+    EXPECT_EQ(converter.contentResolution().pruneResolvedTexts(), 4);
+    EXPECT_EQ(
+        converter.contentResolution().resolvedTexts().keys(), (std::vector<rv::ResolvedTextKey> {{0, 3}}));
 
     // The single document keeps its template; a stray slot goes.
-    converter.textTemplates().set(4, words("stray"));
-    EXPECT_EQ(converter.pruneTextTemplates(), 1);
-    EXPECT_TRUE(converter.textTemplates().contains(0));
+    converter.contentResolution().templates().set(4, words("stray"));
+    EXPECT_EQ(converter.contentResolution().pruneTemplates(), 1);
+    EXPECT_TRUE(converter.contentResolution().templates().contains(0));
 }
 
 TEST_F(ContentResolutionTest, AFileBatchKeepsEachPagesOwnSlotAndAFlowKeepsItsDocuments)
@@ -161,18 +163,19 @@ TEST_F(ContentResolutionTest, AFileBatchKeepsEachPagesOwnSlotAndAFlowKeepsItsDoc
     settings.setTextDataMergeEnabled(true);
     for (int i = 0; i < 3; ++i)
         converter.pages()[std::size_t(i)]->mergeRowNumber = i + 2;
-    converter.resolvedTexts().clear();
+    converter.contentResolution().resolvedTexts().clear();
     for (int slot = 0; slot < 4; ++slot) {
         for (int row = 1; row <= 4; ++row)
-            converter.resolvedTexts().store({slot, row}, words("row"), {});
+            converter.contentResolution().resolvedTexts().store({slot, row}, words("row"), {});
     }
-    EXPECT_EQ(converter.pruneResolvedTexts(), 13);
-    EXPECT_EQ(converter.resolvedTexts().keys(), (std::vector<rv::ResolvedTextKey> {{0, 2}, {1, 3}, {2, 4}}));
+    EXPECT_EQ(converter.contentResolution().pruneResolvedTexts(), 13);
+    EXPECT_EQ(converter.contentResolution().resolvedTexts().keys(),
+        (std::vector<rv::ResolvedTextKey> {{0, 2}, {1, 3}, {2, 4}}));
 
-    converter.textTemplates().set(3, words("stray"));
-    EXPECT_EQ(converter.pruneTextTemplates(), 1);
+    converter.contentResolution().templates().set(3, words("stray"));
+    EXPECT_EQ(converter.contentResolution().pruneTemplates(), 1);
     for (int slot = 0; slot < 3; ++slot)
-        EXPECT_TRUE(converter.textTemplates().contains(slot)) << slot;
+        EXPECT_TRUE(converter.contentResolution().templates().contains(slot)) << slot;
 
     // One flowed document without a merge keeps its unmerged text only.
     settings.setTextDataMergeEnabled(false);
@@ -184,11 +187,12 @@ TEST_F(ContentResolutionTest, AFileBatchKeepsEachPagesOwnSlotAndAFlowKeepsItsDoc
         text += "amber basil cedar ";
     ASSERT_TRUE(converter.loadDocument(write("long.txt", text)));
     ASSERT_EQ(converter.documentMode(), svgConverter::FlowDocument);
-    converter.resolvedTexts().clear();
+    converter.contentResolution().resolvedTexts().clear();
     for (const rv::ResolvedTextKey key : {rv::ResolvedTextKey {0, -1}, {0, 2}, {1, -1}})
-        converter.resolvedTexts().store(key, words("flow"), {});
-    EXPECT_EQ(converter.pruneResolvedTexts(), 2);
-    EXPECT_EQ(converter.resolvedTexts().keys(), (std::vector<rv::ResolvedTextKey> {{0, -1}}));
+        converter.contentResolution().resolvedTexts().store(key, words("flow"), {});
+    EXPECT_EQ(converter.contentResolution().pruneResolvedTexts(), 2);
+    EXPECT_EQ(
+        converter.contentResolution().resolvedTexts().keys(), (std::vector<rv::ResolvedTextKey> {{0, -1}}));
 }
 
 TEST_F(ContentResolutionTest, ADocumentDrawnFromItsEffectiveSourceKeepsNoTemplate)
@@ -199,10 +203,10 @@ TEST_F(ContentResolutionTest, ADocumentDrawnFromItsEffectiveSourceKeepsNoTemplat
         "<path d=\"M5 5 L50 25\" stroke=\"#0000ff\" fill=\"none\"/></svg>");
     ASSERT_TRUE(converter.loadDocumentSeeded(path, false, QStringLiteral("doc"), &composed, true, 5));
     ASSERT_EQ(converter.currentDocumentKind(), 2);
-    converter.textTemplates().set(0, words("old"));
+    converter.contentResolution().templates().set(0, words("old"));
 
-    EXPECT_EQ(converter.pruneTextTemplates(), 1);
-    EXPECT_FALSE(converter.textTemplates().contains(0));
+    EXPECT_EQ(converter.contentResolution().pruneTemplates(), 1);
+    EXPECT_FALSE(converter.contentResolution().templates().contains(0));
 }
 
 TEST_F(ContentResolutionTest, TheMergeKeyNamesTheSourceAndTheCsvFiles)

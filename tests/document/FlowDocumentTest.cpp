@@ -12,6 +12,7 @@
 #include "FlowProbe.h"
 #include "TextDocumentFixture.h"
 
+#include "document/ContentResolution.h"
 #include "document/FlowBackgroundRender.h"
 #include "document/FlowMatrix.h"
 #include "document/FlowPagination.h"
@@ -281,7 +282,7 @@ TEST_F(FlowDocumentTest, TheDigestHoldsTheContentBytesAndKeepsTheTextAlive)
 
     const auto forget = [&] {
         converter.textDocument()->setContent({});
-        converter.textTemplates().clear();
+        converter.contentResolution().templates().clear();
     };
     // The digest brings the text back.
     forget();

@@ -55,16 +55,16 @@ TEST_F(ResolvedContentTest, EachRowResolvesToItsOwnTextAndIsKept)
     ASSERT_EQ(converter.fileCount(), 6);
     EXPECT_EQ(converter.generationGuardState().lastTextContentSource, 1) << "drawn from resolved content";
     EXPECT_TRUE(active().resolved);
-    EXPECT_TRUE(converter.resolvedTexts().contains({0, 1}));
+    EXPECT_TRUE(converter.contentResolution().resolvedTexts().contains({0, 1}));
     const std::string pageZero = converter.lastEngineOutput();
 
     converter.setActiveFileIndex(3);
     EXPECT_TRUE(active().resolved);
-    EXPECT_TRUE(converter.resolvedTexts().contains({0, 4}));
+    EXPECT_TRUE(converter.contentResolution().resolvedTexts().contains({0, 4}));
     EXPECT_NE(converter.lastEngineOutput(), pageZero) << "row 4 is not row 1";
 
-    const svgConverter::ResolvedContent first = converter.resolvedContentForDocument(0, 1, 0);
-    const svgConverter::ResolvedContent fourth = converter.resolvedContentForDocument(0, 4, 0);
+    const ResolvedContent first = converter.contentResolution().resolve(0, 1, 0);
+    const ResolvedContent fourth = converter.contentResolution().resolve(0, 4, 0);
     ASSERT_TRUE(first.ok);
     ASSERT_TRUE(fourth.ok);
     EXPECT_TRUE(first.frozen) << "taken from the store";
@@ -76,21 +76,23 @@ TEST_F(ResolvedContentTest, EachRowResolvesToItsOwnTextAndIsKept)
     const std::int32_t seed = active().randSeed;
     converter.rerollCurrentSeed();
     EXPECT_NE(active().randSeed, seed);
-    EXPECT_TRUE(converter.resolvedTexts().contains({0, 4}));
-    EXPECT_TRUE(converter.resolvedTexts().contains({0, 1})) << "only the active row is dropped";
+    EXPECT_TRUE(converter.contentResolution().resolvedTexts().contains({0, 4}));
+    EXPECT_TRUE(converter.contentResolution().resolvedTexts().contains({0, 1}))
+        << "only the active row is dropped";
     converter.rerollAllSeeds();
-    EXPECT_FALSE(converter.resolvedTexts().contains({0, 1})) << "every kept text goes";
-    EXPECT_TRUE(converter.resolvedTexts().contains({0, 4})) << "the shown row is made again";
+    EXPECT_FALSE(converter.contentResolution().resolvedTexts().contains({0, 1})) << "every kept text goes";
+    EXPECT_TRUE(converter.contentResolution().resolvedTexts().contains({0, 4}))
+        << "the shown row is made again";
 }
 
 TEST_F(ResolvedContentTest, AChangedCsvIsResolvedAnewNotTakenFromTheStore)
 {
     open("Dear {{name}}\n", 3, true);
     ASSERT_NE(
-        plainText(converter.resolvedContentForDocument(0, 2, 0).content).find("Person2"), std::string::npos);
+        plainText(converter.contentResolution().resolve(0, 2, 0).content).find("Person2"), std::string::npos);
 
     settings.setTextCsvFilePath(write("other.csv", "name,n\nAda,1\nGrace,2\n"));
-    const svgConverter::ResolvedContent again = converter.resolvedContentForDocument(0, 2, 0);
+    const ResolvedContent again = converter.contentResolution().resolve(0, 2, 0);
     ASSERT_TRUE(again.ok);
     EXPECT_NE(plainText(again.content).find("Dear Grace"), std::string::npos) << plainText(again.content);
 }
@@ -115,7 +117,7 @@ TEST_F(ResolvedContentTest, WhatTheRenderIsDrawnFrom)
         settings.setTextDataMergeEnabled(c.merge);
         settings.setTextPreviewMerge(c.preview);
         bool failed = true;
-        const std::string svg = converter.textDocumentSvgForRender(0, 2, "fallback", &failed);
+        const std::string svg = converter.contentResolution().svgForRender(0, 2, "fallback", &failed);
         EXPECT_FALSE(failed);
         EXPECT_EQ(converter.generationGuardState().lastTextContentSource, c.source);
         EXPECT_NE(svg.find(c.shows), std::string::npos) << svg;
@@ -125,13 +127,13 @@ TEST_F(ResolvedContentTest, WhatTheRenderIsDrawnFrom)
 TEST_F(ResolvedContentTest, AMissingTemplateIsRebuiltFromTheSourceOrReported)
 {
     open("Dear {{name}}\n", 3, true);
-    converter.textTemplates().pruneTo({});
-    const svgConverter::ResolvedContent rebuilt = converter.resolvedContentForDocument(0, 1, 0);
+    converter.contentResolution().templates().pruneTo({});
+    const ResolvedContent rebuilt = converter.contentResolution().resolve(0, 1, 0);
     EXPECT_TRUE(rebuilt.ok) << rebuilt.error.toStdString();
 
-    converter.textTemplates().pruneTo({});
+    converter.contentResolution().templates().pruneTo({});
     ASSERT_TRUE(QFile::remove(converter.inputFile()));
-    const svgConverter::ResolvedContent missing = converter.resolvedContentForDocument(0, 1, 0);
+    const ResolvedContent missing = converter.contentResolution().resolve(0, 1, 0);
     EXPECT_FALSE(missing.ok);
     EXPECT_EQ(missing.error, "template content unavailable for 0");
 }
@@ -204,7 +206,7 @@ TEST_F(ResolvedContentTest, AFatalMergeBecomesTheStoredMergeError)
     settings.setTextCsvFilePath(folder.filePath("gone.csv"));
     QSignalSpy blocking(&converter, &svgConverter::blockingErrorChanged);
 
-    const svgConverter::ResolvedContent failed = converter.resolvedContentForDocument(0, 2, 0);
+    const ResolvedContent failed = converter.contentResolution().resolve(0, 2, 0);
     EXPECT_FALSE(failed.ok);
     EXPECT_TRUE(failed.fatal);
     EXPECT_TRUE(failed.error.startsWith("merge failed: ")) << failed.error.toStdString();
@@ -212,7 +214,7 @@ TEST_F(ResolvedContentTest, AFatalMergeBecomesTheStoredMergeError)
     EXPECT_TRUE(converter.generationGuardState().mergeErrorStored);
     EXPECT_EQ(converter.generationGuardState().mergeErrorMessage, failed.error);
     EXPECT_FALSE(blocking.isEmpty());
-    EXPECT_FALSE(converter.resolvedTexts().contains({0, 2})) << "nothing kept";
+    EXPECT_FALSE(converter.contentResolution().resolvedTexts().contains({0, 2})) << "nothing kept";
 }
 
 }  // namespace

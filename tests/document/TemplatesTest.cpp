@@ -5,7 +5,9 @@
 #include "GenerationFixture.h"
 #include "OpenTestSupport.h"
 #include "document/DocumentReload.h"
+#include "document/DocumentTemplates.h"
 #include "document/PrivateTempFiles.h"
+#include "document/TemplateEditorHost.h"
 #include "rvtest/MessageCapture.h"
 #include "rvtest/QtPrinters.h"
 
@@ -38,48 +40,48 @@ TEST_F(TemplatesTest, PlacementOfTheActivePageOnThePaper)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.rotation);
         settings.setSvgRotation(c.rotation);
-        const std::optional<rv::tmpl::Affine> m = converter.templatePlacementForActive();
+        const std::optional<rv::tmpl::Affine> m = converter.templateEditorHost().placementForActive();
         ASSERT_TRUE(m);
         const std::array<double, 6> got {m->a, m->b, m->c, m->d, m->e, m->f};
         for (int i = 0; i < 6; ++i)
             EXPECT_NEAR(got[i], c.expected[i], 1e-4) << i;  // the loaded size is a float
     }
     svgConverter bare(&live);
-    EXPECT_FALSE(bare.templatePlacementForActive());
+    EXPECT_FALSE(bare.templateEditorHost().placementForActive());
 }
 
 TEST_F(TemplatesTest, NamesSpanAndCsvGeneration)
 {
     svgConverter bare(&live);
     EXPECT_EQ(bare.templateSvgFileName(), "template.svg");
-    const rv::tmpl::Span span = bare.templateDefaultSpan();
+    const rv::tmpl::Span span = bare.templateEditorHost().defaultSpan();
     EXPECT_EQ(span.fontFamily, "Hershey Sans 1-stroke");
     EXPECT_EQ(span.fontSizePt, 12.0);
-    EXPECT_EQ(bare.templatePaperSize(), (std::pair {-1.0, -1.0}));
+    EXPECT_EQ(bare.templateEditorHost().paperSize(), (std::pair {-1.0, -1.0}));
 
     ASSERT_TRUE(converter.loadDocument(write("birthday.card.svg", svgDrawing())));
     EXPECT_EQ(converter.templateSvgFileName(), "birthday.card-template.svg");
 
     const QString csv = write("rows.csv", "name\nAda\n");
     settings.setTextCsvFilePath(csv);
-    EXPECT_EQ(converter.csvContentGeneration(), 1u);
-    EXPECT_EQ(converter.csvContentGeneration(), 1u);
+    EXPECT_EQ(converter.templateEditorHost().csvContentGeneration(), 1u);
+    EXPECT_EQ(converter.templateEditorHost().csvContentGeneration(), 1u);
     QFile file(csv);
     ASSERT_TRUE(file.open(QIODevice::ReadWrite));
     ASSERT_TRUE(
         file.setFileTime(QDateTime::currentDateTime().addSecs(90), QFileDevice::FileModificationTime));
     file.close();
-    EXPECT_EQ(converter.csvContentGeneration(), 2u);
-    EXPECT_EQ(converter.templateEditRenderContext().csvContentGeneration, 2u);
+    EXPECT_EQ(converter.templateEditorHost().csvContentGeneration(), 2u);
+    EXPECT_EQ(converter.templateEditorHost().editRenderContext().csvContentGeneration, 2u);
 }
 
 TEST_F(TemplatesTest, EditorSwitchedOffRefusesItsOperations)
 {
     ASSERT_TRUE(converter.loadDocument(write("card.svg", svgDrawing())));
-    converter.setTemplateEditorAvailable(false);
+    converter.templateEditorHost().setAvailable(false);
     rv::test::MessageCapture log;
     QString error = "stale";
-    EXPECT_FALSE(converter.applyTemplate(0, rv::tmpl::TemplateModel {}, &error));
+    EXPECT_FALSE(converter.templateEditorHost().applyTemplate(0, rv::tmpl::TemplateModel {}, &error));
     EXPECT_EQ(error, "The Template Editor is not available in this build.");
     EXPECT_TRUE(log.contains("applyTemplate: refused: The Template Editor is not available in this build."));
     EXPECT_FALSE(converter.hasEffectiveSource(0));
@@ -91,7 +93,7 @@ TEST_F(TemplatesTest, EditorSwitchedOffRefusesItsOperations)
         log.contains("saveTemplateAsSvg: refused: the Template Editor is not available in this build"));
     svgConverter empty(&live);
     empty.setSettings(&settings);
-    empty.setTemplateEditorAvailable(false);
+    empty.templateEditorHost().setAvailable(false);
     EXPECT_FALSE(empty.loadBlankTemplate());
 }
 
@@ -105,8 +107,8 @@ TEST_F(TemplatesTest, BlankTemplateIsAPageOfThePaperInTheUsersOwnFolder)
     EXPECT_EQ(QFileInfo(converter.inputFile()).canonicalFilePath(), QFileInfo(path).canonicalFilePath());
     EXPECT_EQ(converter.documentMode(), svgConverter::SingleFile);
 
-    svgConverter::TemplateOpenInfo info;
-    const std::optional<rv::tmpl::TemplateModel> model = converter.templateFor(0, &info);
+    TemplateOpenInfo info;
+    const std::optional<rv::tmpl::TemplateModel> model = converter.templateEditorHost().templateFor(0, &info);
     ASSERT_TRUE(model) << info.importError.toStdString();
     EXPECT_NEAR(model->page.widthMm, 210.0, 1e-9);
     EXPECT_NEAR(model->page.heightMm, 297.0, 1e-9);
@@ -164,19 +166,19 @@ TEST_F(TemplatesTest, EffectiveSourceRedrawsTheActivePageAndTemplatesFollowTheDo
     EXPECT_NE(converter.camodel()->keys(), redKeys);
 
     QSignalSpy hasTemplate(&converter, &svgConverter::activeDocumentHasTemplateChanged);
-    converter.restoreTemplateModel(QString(), rv::tmpl::TemplateModel {});
+    converter.documentTemplates().restore(QString(), rv::tmpl::TemplateModel {});
     EXPECT_FALSE(converter.activeDocumentHasTemplate());
     rv::tmpl::TemplateModel model;
     model.revision = 7;
-    converter.restoreTemplateModel(docId, model);
+    converter.documentTemplates().restore(docId, model);
     EXPECT_TRUE(converter.activeDocumentHasTemplate());
     EXPECT_EQ(hasTemplate.count(), 1);
-    EXPECT_EQ(converter.appliedTemplates().at(docId).docId, docId.toStdString());
-    EXPECT_EQ(converter.appliedTemplateRevision(docId), 7u);
+    EXPECT_EQ(converter.documentTemplates().models().at(docId).docId, docId.toStdString());
+    EXPECT_EQ(converter.documentTemplates().revision(docId), 7u);
     EXPECT_TRUE(converter.hasAppliedTemplate(0));
     EXPECT_TRUE(converter.anyHasAppliedTemplate());
 
-    converter.restoreTemplateModel("gone-document", model);
+    converter.documentTemplates().restore("gone-document", model);
     EXPECT_EQ(converter.pruneOrphanTemplateModels(), 1);
     EXPECT_TRUE(converter.activeHasAppliedTemplate());
 
@@ -193,7 +195,7 @@ TEST_F(TemplatesTest, ApplyingNeedsADocumentIdentity)
 {
     rv::test::MessageCapture log;
     QString error;
-    EXPECT_FALSE(converter.applyTemplate(0, rv::tmpl::TemplateModel {}, &error));
+    EXPECT_FALSE(converter.templateEditorHost().applyTemplate(0, rv::tmpl::TemplateModel {}, &error));
     EXPECT_EQ(error, "The document has no identity to apply a template to.");
     EXPECT_TRUE(log.contains("applyTemplate: refused: The document has no identity to apply a template to."));
     EXPECT_FALSE(converter.saveTemplateAsSvg(0, folder.filePath("out.svg")));

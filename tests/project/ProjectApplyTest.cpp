@@ -15,6 +15,7 @@
 #include <memory>
 
 #include "HandMadeBundle.h"
+#include "document/DocumentTemplates.h"
 #include "document/FlowTexts.h"
 #include "document/MergeRows.h"
 #include "document/PageSnapshot.h"
@@ -411,7 +412,7 @@ TEST_F(ProjectApply, ADocumentWhoseOriginalIsGoneOpensFromItsTemplate)
         "Project loaded with warnings:\nThe original file for \"card.svg\" was not found. "
         "Vantor opened it from its saved template.");
     EXPECT_EQ(app->converter.currentDocId(), "doc-1");
-    EXPECT_EQ(app->converter.appliedTemplates().count("doc-1"), 1u);
+    EXPECT_EQ(app->converter.documentTemplates().models().count("doc-1"), 1u);
 }
 
 TEST_F(ProjectApply, AToolsetImportThatRenumbersToolsRewritesTheAssignments)

@@ -10,6 +10,7 @@
 
 #include "HandMadeBundle.h"
 
+#include "document/DocumentTemplates.h"
 #include "document/SessionCache.h"
 #include "document/svgConverter.h"
 #include "project/ProjectFileManager.h"
@@ -90,10 +91,10 @@ TEST_F(ProjectTracking, AuthoredWorkIsSetByATemplateAndClearedByOpens)
     EXPECT_TRUE(manager.hasUnsavedChanges());
 
     // An SVG load keeps it while template models remain.
-    converter.restoreTemplateModel("doc", rv::tmpl::TemplateModel {});
+    converter.documentTemplates().restore("doc", rv::tmpl::TemplateModel {});
     emit converter.newSvgOpened();
     EXPECT_TRUE(manager.hasUnsavedAuthoredWork());
-    converter.replaceTemplateModels({});
+    converter.documentTemplates().replace({});
     emit converter.newSvgOpened();
     EXPECT_FALSE(manager.hasUnsavedAuthoredWork());
 

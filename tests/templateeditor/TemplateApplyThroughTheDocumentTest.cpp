@@ -4,6 +4,7 @@
 
 #include "ExecutorTurns.h"
 
+#include "document/DocumentTemplates.h"
 #include "document/SessionCache.h"
 #include "document/svgConverter.h"
 #include "renderer/BezierGrouping.h"
@@ -112,8 +113,8 @@ TEST_F(ApplyThroughTheDocumentTest, TypedTextWithAFieldReachesTheDocumentAndTheT
     EXPECT_TRUE(session->editingBoxId().isEmpty()) << "the text edit became a step first";
     EXPECT_EQ(session->undoText(), "Edit Text");
     EXPECT_FALSE(session->hasUnappliedChanges());
-    EXPECT_EQ(converter.appliedTemplateRevision(session->docId()), session->revision());
-    const std::optional<std::string> drawn = converter.effectiveSourceBytes(0);
+    EXPECT_EQ(converter.documentTemplates().revision(session->docId()), session->revision());
+    const std::optional<std::string> drawn = converter.documentTemplates().effectiveSourceBytes(0);
     ASSERT_TRUE(drawn);
     EXPECT_NE(drawn->find("Hi Dear{{Name}}"), std::string::npos);
     EXPECT_TRUE(session->apply()) << "a second apply sees the first";

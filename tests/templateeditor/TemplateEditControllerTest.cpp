@@ -4,6 +4,7 @@
 #include "templateeditor/TemplateEditController.h"
 
 #include "document/SessionCache.h"
+#include "document/TemplateEditorHost.h"
 #include "document/svgConverter.h"
 #include "renderer/BezierGrouping.h"
 #include "rvtest/QtPrinters.h"
@@ -146,7 +147,7 @@ protected:
 TEST_F(TemplateEditControllerTest, SwitchedOffRefusesEverythingAndBuildsNoSession)
 {
     controller->setEditorAvailable(false);
-    converter.setTemplateEditorAvailable(false);
+    converter.templateEditorHost().setAvailable(false);
     EXPECT_FALSE(converter.loadBlankTemplate()) << "nothing is loaded, yet the blank page is refused";
     EXPECT_TRUE(converter.loadedFileString().isEmpty());
 
@@ -231,8 +232,8 @@ TEST_F(TemplateEditControllerTest, ATemplateThatCannotBeMadeIsExplained)
     // The file and its stored copy are gone: the reader says why.
     converter.inputSources().removeDocument(converter.currentDocId());
     ASSERT_TRUE(QFile::remove(folder.filePath("card.svg")));
-    svgConverter::TemplateOpenInfo info;
-    ASSERT_FALSE(converter.templateFor(0, &info));
+    TemplateOpenInfo info;
+    ASSERT_FALSE(converter.templateEditorHost().templateFor(0, &info));
     ASSERT_FALSE(info.importError.isEmpty());
     const QString expected
         = QStringLiteral("This document's template couldn't be opened: ") + info.importError;
