@@ -4,7 +4,7 @@
 #include "document/svgConverter.h"
 
 LoadTransaction::LoadTransaction(svgConverter &converter, std::int32_t kind)
-    : m_loader(*converter.m_loader)
+    : m_loader(converter.documentLoader())
     , m_isOutermost(m_loader.openTransaction(kind))
 { }
 

@@ -165,8 +165,6 @@ public:
     // ---- Store and files ----
     void clearInputFileStore();
     void resetInputSources();
-    void resetSnapshotStore() { m_snapshotCache.initStore(); }
-    void clearSnapshotFiles() { m_snapshotCache.clearStore(); }
     static QString sessionSourcesPath();
     static QString newDocumentId();
     // Runs a local event loop for ms milliseconds: painting, timers and
@@ -230,11 +228,9 @@ public:
 
     // The records of a reload and of a load have headers of their own.
     using KeptPageState = ::KeptPageState;
-    using LoadTransactionRecord = ::LoadTransactionRecord;
     using LoadTransaction = ::LoadTransaction;
-    const LoadTransactionRecord &loadTransaction() const;
-    void beginFreshOpen();
-    void noteRestoredGroupingOrder();
+    // The record of the open load transaction and what its close does.
+    DocumentLoader &documentLoader() const;
     void configureLoadProgress(const QString &path);
     // The stage list of one load: the batch adds "Generate G-Code".
     static QVariantList loadStages(bool batch);
@@ -248,7 +244,6 @@ public:
     void setLimitWaitSlices(int slices) { m_limitWaitSlices = slices; }
     bool capApplied() const { return m_capApplied; }
     std::int32_t appliedCap() const { return m_appliedCap; }
-    const QSet<int> &documentWarnings() const { return m_documentWarnings; }
     bool hasLayers() const { return m_hasLayers; }
 
     // Placement on the paper (millimetres, origin at the paper's lower left, y up).
@@ -300,7 +295,6 @@ public:
         return m_illustratorRescaleState == 0 || m_illustratorRescaleState == 3;
     }
     bool illustratorRescaleApplied() const { return m_illustratorRescaleState == 4; }
-    bool originalMissing() const { return m_originalMissing; }
     void setBatchLoadInProgress(bool inProgress) { m_batchLoadInProgress = inProgress; }
     void setReplacingDocuments(bool replacing) { m_replacingDocuments = replacing; }
 
@@ -730,8 +724,6 @@ private:
     bool m_placementCentreFlag = false;
 
     // ==== Opening one document ====
-    // A transaction opens and closes the loader's record.
-    friend class ::LoadTransaction;
     void buildLoader();
     RvToolAssignmentManager *assignmentManager() const;
     // Each stage's begin and the repaint wait after it; nothing while locked.
@@ -739,7 +731,6 @@ private:
     void endLoadProgress();
     void nameOutputs(const QString &localPath);
     void endWithoutContent();
-    void setDocumentTextSilently(std::int32_t value) { m_documentText = value; }
     float availableWidth() const;
     float availableHeight() const;
     bool measuresDocumentBox() const;

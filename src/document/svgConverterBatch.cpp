@@ -243,7 +243,7 @@ void svgConverter::loadDocuments(const QStringList &filePaths)
 {
     LoadTransaction transaction(*this, LoadTransaction::Load);
     if (transaction.isOutermost())
-        beginFreshOpen();
+        m_loader->beginFreshOpen();
     loadDocuments(filePaths, {}, {});
     // The inner call commits or fails the load itself.
     transaction.commit();

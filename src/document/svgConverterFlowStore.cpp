@@ -233,7 +233,7 @@ public:
         return page;
     }
     SnapshotCache &snapshotCache() override { return c.m_snapshotCache; }
-    void resetSnapshotStore() override { c.resetSnapshotStore(); }
+    void resetSnapshotStore() override { c.m_snapshotCache.initStore(); }
     void releasePagesKeepingCacheFiles() override { c.releasePagesKeepingCacheFiles(); }
     void activateSnapshot(int cell) override { c.activateSnapshot(cell); }
     void restoreFromSnapshot(int cell) override { c.restoreFromSnapshot(cell); }

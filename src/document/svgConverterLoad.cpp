@@ -85,7 +85,7 @@ bool svgConverter::loadDocument(const QString &filePath, bool requestIllustrator
 {
     LoadTransaction transaction(*this, LoadTransaction::Load);
     if (transaction.isOutermost())
-        beginFreshOpen();
+        m_loader->beginFreshOpen();
     const bool ok = loadDocumentSeeded(filePath, requestIllustratorRescale, QString(), nullptr, true, 0);
     // A failure was recorded by the nested transaction of the seeded open.
     transaction.commit();
@@ -634,19 +634,9 @@ void svgConverter::buildLoader()
     });
 }
 
-const LoadTransactionRecord &svgConverter::loadTransaction() const
+DocumentLoader &svgConverter::documentLoader() const
 {
-    return m_loader->record();
-}
-
-void svgConverter::beginFreshOpen()
-{
-    m_loader->beginFreshOpen();
-}
-
-void svgConverter::noteRestoredGroupingOrder()
-{
-    m_loader->noteRestoredGroupingOrder();
+    return *m_loader;
 }
 
 RvToolAssignmentManager *svgConverter::assignmentManager() const

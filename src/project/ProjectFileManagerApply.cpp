@@ -11,6 +11,7 @@
 #include <optional>
 
 #include "document/ContentResolution.h"
+#include "document/DocumentLoader.h"
 #include "document/DocumentReload.h"
 #include "document/DocumentTemplates.h"
 #include "document/FlowTexts.h"
@@ -256,11 +257,11 @@ void ProjectFileManager::openMergeBatch(ApplyRun &run)
     }
     if (!m_pending.snapshots.isEmpty())
         placePage(0, run.plan.activeIndex);
-    const bool failedBefore = m_converter->loadTransaction().failed;
+    const bool failedBefore = m_converter->documentLoader().record().failed;
     const quint64 teardownsBefore = m_converter->documentTeardownCount();
     m_converter->loadDocumentsFromMerge();
     // A merge that renders no rows still leaves the template page: the project applies.
-    if (!failedBefore && m_converter->loadTransaction().failed
+    if (!failedBefore && m_converter->documentLoader().record().failed
         && m_converter->documentTeardownCount() == teardownsBefore && m_converter->fileCount() >= 1
         && run.transaction->isOutermost())
         run.transaction->clearFailure();
@@ -413,7 +414,7 @@ void ProjectFileManager::applyProjectSettings(ApplyRun &run)
     RvToolAssignmentManager *assignments = m_toolLibrary->toolAssignmentManager();
     if (!m_pending.toolAssignments.isEmpty() && assignments) {
         assignments->fromJson(m_pending.toolAssignments);
-        m_converter->noteRestoredGroupingOrder();
+        m_converter->documentLoader().noteRestoredGroupingOrder();
     }
 }
 
@@ -480,7 +481,7 @@ bool ProjectFileManager::applyProjectLoad(bool filesOnly)
         [&run](int, const QString &path) { run.originalsMissing.append(path); });
     run.transaction.emplace(*m_converter, svgConverter::LoadTransaction::Load);
     if (needsOpen && (filesOnly || m_pending.toolAssignments.isEmpty()))
-        m_converter->beginFreshOpen();
+        m_converter->documentLoader().beginFreshOpen();
 
     openByRoute(run);
 
@@ -494,7 +495,7 @@ bool ProjectFileManager::applyProjectLoad(bool filesOnly)
     }
     disconnect(missing);
 
-    const bool openFailed = m_converter->loadTransaction().failed;
+    const bool openFailed = m_converter->documentLoader().record().failed;
     if (!run.plan.paths.isEmpty() && (!run.storeReplaced || openFailed)) {
         qCWarning(logProject).nospace()
             << "Project load refused during Step 4; not applying it"

@@ -9,6 +9,7 @@
 
 #include "OpenTestSupport.h"
 #include "document/CollectionModelManager.h"
+#include "document/DocumentLoader.h"
 #include "document/LoadProgressHelper.h"
 #include "document/SessionCache.h"
 #include "renderer/BezierGrouping.h"
@@ -253,10 +254,10 @@ TEST_F(OpenDocumentTest, RenderAndEmptyLoadTransactionsEmitWhatTheirKindSays)
         ASSERT_EQ(ready.size(), 1);
         EXPECT_FALSE(ready[0][0].toBool());
     }
-    EXPECT_EQ(converter.loadTransaction().nesting, 0);
+    EXPECT_EQ(converter.documentLoader().record().nesting, 0);
 
-    converter.beginFreshOpen();  // outside a transaction: only a warning
-    EXPECT_FALSE(converter.loadTransaction().freshOpen);
+    converter.documentLoader().beginFreshOpen();  // outside a transaction: only a warning
+    EXPECT_FALSE(converter.documentLoader().record().freshOpen);
 }
 
 TEST_F(OpenDocumentTest, AFreshOpenDropsAssignmentsButKeepsSkipsAndShowsUnskippedKeysAgain)
@@ -271,7 +272,7 @@ TEST_F(OpenDocumentTest, AFreshOpenDropsAssignmentsButKeepsSkipsAndShowsUnskippe
     {
         svgConverter::LoadTransaction outer(converter, svgConverter::LoadTransaction::Load);
         ASSERT_TRUE(outer.isOutermost());
-        converter.beginFreshOpen();
+        converter.documentLoader().beginFreshOpen();
         ASSERT_TRUE(converter.loadDocumentSeeded(second, false, QString(), nullptr, true, 0));
         manager().unskipKey("00FF00");  // unskipped while the load runs
         outer.commit();
@@ -291,7 +292,7 @@ TEST_F(OpenDocumentTest, RestoredGroupingOrderIsAppliedAtTheEnd)
         svgConverter::LoadTransaction outer(converter, svgConverter::LoadTransaction::Load);
         ASSERT_TRUE(converter.loadDocument(path));
         manager().setGroupingOrder(0, {"00FF00", "FF0000"});
-        converter.noteRestoredGroupingOrder();
+        converter.documentLoader().noteRestoredGroupingOrder();
         outer.commit();
     }
     EXPECT_EQ(converter.camodel()->keys(), (QStringList {"00FF00", "FF0000"}));

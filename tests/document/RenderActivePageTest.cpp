@@ -13,6 +13,7 @@
 #include "PageStoreSupport.h"
 #include "TextDocumentFixture.h"
 
+#include "document/DocumentLoader.h"
 #include "rvtest/MessageCapture.h"
 #include "rvtest/QtPrinters.h"
 #include "rvtest/TestFiles.h"
@@ -36,7 +37,7 @@ TEST_F(RenderActivePageTest, ANewTextOptionRedrawsTheTextPageInARenderTransactio
     const QByteArray digestBefore = active().contentDigest;
     std::vector<std::pair<int, int>> seen;  // kind, nesting while the render runs
     QObject::connect(&converter, &svgConverter::contentStateChanged, &converter,
-        [&] { seen.emplace_back(converter.loadTransaction().kind, converter.loadTransaction().nesting); });
+        [&] { seen.emplace_back(converter.documentLoader().record().kind, converter.documentLoader().record().nesting); });
     QSignalSpy editContext(&converter, &svgConverter::templateEditContextChanged);
 
     settings.setTextLetterSpacing(180);
@@ -45,7 +46,7 @@ TEST_F(RenderActivePageTest, ANewTextOptionRedrawsTheTextPageInARenderTransactio
     ASSERT_FALSE(seen.empty());
     EXPECT_EQ(seen.front().first, svgConverter::LoadTransaction::Render);
     EXPECT_GE(seen.front().second, 1);
-    EXPECT_EQ(converter.loadTransaction().nesting, 0) << "closed afterwards";
+    EXPECT_EQ(converter.documentLoader().record().nesting, 0) << "closed afterwards";
     EXPECT_NE(converter.lastEngineOutput(), before);
     EXPECT_TRUE(converter.hasPlottableContent());
     EXPECT_FALSE(live.curves.empty());

@@ -112,9 +112,9 @@ TEST_F(SvgConverterTest, ConstructionEmptiesWhatAnEarlierStoreLeft)
 
     converter.resetInputSources();
     EXPECT_EQ(converter.documentStoreGeneration(), 2u);
-    converter.clearSnapshotFiles();
+    converter.snapshotCache().clearStore();
     EXPECT_FALSE(QFileInfo::exists(snapshotsFolder()));
-    converter.resetSnapshotStore();
+    converter.snapshotCache().initStore();
     EXPECT_TRUE(isEmptyFolder(snapshotsFolder()));
 }
 

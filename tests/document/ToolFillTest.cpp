@@ -4,6 +4,7 @@
 
 #include "GenerationFixture.h"
 #include "OpenTestSupport.h"
+#include "document/DocumentLoader.h"
 #include "rvtest/MessageCapture.h"
 #include "rvtest/QtPrinters.h"
 
@@ -166,7 +167,7 @@ TEST_F(ToolFillTest, OpeningADocumentAssignsItsKeysAndRecoloursAToolColouredPrev
 
     EXPECT_FALSE(manager().getToolAssignment("00FF00").isNull());
     EXPECT_EQ(recoloured.size(), 1);
-    EXPECT_EQ(converter.loadTransaction().nesting, 0) << "the recolouring finished no transaction of its own";
+    EXPECT_EQ(converter.documentLoader().record().nesting, 0) << "the recolouring finished no transaction of its own";
 
     // A render transaction fills keys that lost their tool.
     manager().removeToolAssignment("00FF00");
