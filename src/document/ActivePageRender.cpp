@@ -34,6 +34,12 @@ ActivePageRender::ActivePageRender(std::unique_ptr<Store> store)
 
 ActivePageRender::~ActivePageRender() = default;
 
+void ActivePageRender::render(bool freshLoad, std::int32_t seed, const PreparedRender *prepared)
+{
+    render(freshLoad, seed, prepared ? &prepared->svg : nullptr,
+        prepared && prepared->result ? prepared->result.get() : nullptr);
+}
+
 TextRenderSettings ActivePageRender::settingsForActive(std::int32_t seed) const
 {
     TextRenderSettings settings = m_store->textRenderSettings();

@@ -8,6 +8,8 @@
 #include <memory>
 #include <string>
 
+#include "settings/TextRenderSettings.h"
+
 class BezierGrouping;
 class JSettings;
 class RvToolAssignmentManager;
@@ -15,7 +17,6 @@ struct MergePreflightFacts;
 struct NSVGimage;
 struct PageSnapshot;
 struct TextRenderResult;
-struct TextRenderSettings;
 
 // The active page drawn again from its source: text through the engine,
 // then parse, shapes, placement and the paging decision; how the engine's
@@ -109,6 +110,15 @@ public:
     static constexpr int kNoText = 0;
     static constexpr int kTextDocument = 2;
 
+    // A render done ahead by the caller: the SVG it was made from, the
+    // settings and the engine's result.
+    struct PreparedRender
+    {
+        std::string svg;
+        TextRenderSettings settings;
+        std::shared_ptr<const TextRenderResult> result;
+    };
+
     explicit ActivePageRender(std::unique_ptr<Store> store);
     ~ActivePageRender();
 
@@ -116,6 +126,10 @@ public:
     // given, come from a render the caller did ahead.
     void render(bool freshLoad, std::int32_t seed, const std::string *preparedSvg,
         const TextRenderResult *preparedResult);
+    // Renders the active page's source again: text through the engine, then
+    // parse, shapes, placement. Failures end in a warning, a stored merge
+    // error or loadError.
+    void render(bool freshLoad, std::int32_t seed, const PreparedRender *prepared = nullptr);
     void onRenderOptionsChanged();
     TextRenderSettings settingsForActive(std::int32_t seed) const;
     double textOverflowScale() const;

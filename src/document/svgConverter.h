@@ -239,7 +239,6 @@ public:
     void processShapes(const std::shared_ptr<NSVGimage> &image, bool freshLoad);
     void reapplyGroupingOrder(const std::array<QStringList, 3> &orders);
     QStringList collectionKeysForPage(int index, int kind) const;
-    static QHash<int, QString> toLayerNameHash(const BezierGrouping *grouping);
     // How many 16 ms slices processShapes waits for the limit answer.
     void setLimitWaitSlices(int slices) { m_limitWaitSlices = slices; }
     bool capApplied() const { return m_capApplied; }
@@ -570,35 +569,13 @@ private:
 
     // ==== Page switch and text rendering of the active page ====
 public:
-    // A render done ahead by the caller: the SVG it was made from, the
-    // settings and the engine's result.
-    struct PreparedRender
-    {
-        std::string svg;
-        TextRenderSettings settings;
-        std::shared_ptr<const TextRenderResult> result;
-    };
-
-    // Renders the active page's source again: text through the engine, then
-    // parse, shapes, placement. Failures end in a warning, a stored merge
-    // error or loadError.
-    void renderFromSvg(bool freshLoad, std::int32_t seed, const PreparedRender *prepared = nullptr);
-    TextRenderSettings renderSettingsForActive(std::int32_t seed) const;
+    // Park, activate and restore, and the edits of pages not shown.
+    PageSwitch &pageSwitch() const;
+    // The render of the active page's source and its reports.
+    ActivePageRender &activePageRender() const;
     double textOverflowScale() const;
     bool textScalingActive() const;
     int textScalePercent() const;
-    bool renderInProgress() const;
-
-    void parkSnapshot(int index, int pageInDoc);
-    void activateSnapshot(int index);
-    void restoreFromSnapshot(int index);
-    void invalidateParkedSnapshots();
-    // Parks the live page and drops every page while its cache file stays on
-    // disk, for a rebuild that finds pages again by row and digests.
-    void releasePagesKeepingCacheFiles();
-    void evictParkedSnapshot(int index);
-    void markActiveSnapshotChanged();
-    int snapshotIdAt(int index) const;
     bool projectFileLoadInProgress() const { return m_projectFileLoadInProgress; }
 
 public slots:
@@ -626,15 +603,9 @@ private:
     // A page made from the loaded document: content, keys and the placement
     // of the settings; active and changed.
     std::unique_ptr<PageSnapshot> pageFromCurrentDocument();
-    // The engine failed: a problem of the merge data (or a blocked
-    // signature) becomes the stored merge error, anything else loadError.
-    void reportEngineFailure(const QString &error, bool signatureBlocked);
     // Loads a stored page's source again and puts a record of the result in
     // its place, keeping its identity, row, seed and placement.
     void rerenderPageInPlace(int index);
-    // The page the loaded document makes in place of old: old's identity,
-    // row, seed, placement and key order, the rest from the load.
-    std::unique_ptr<PageSnapshot> pageReplacing(const PageSnapshot &old);
     PageSnapshot *pageAt(int index) const;
     // The page of that identity, or null when it is gone.
     PageSnapshot *pageWithContextId(std::int32_t contextId) const;

@@ -8,6 +8,7 @@
 #include "document/FileBatch.h"
 #include "document/LayoutHistory.h"
 #include "document/LoadProgressHelper.h"
+#include "document/PageSwitch.h"
 #include "document/svgConverter.h"
 #include "settings/JSettings.h"
 #include "text/TextDocumentHandler.h"
@@ -112,7 +113,7 @@ public:
     void showBatch(std::int32_t previousDocumentText) override
     {
         c.m_activeFileIndex = 0;
-        c.restoreFromSnapshot(0);
+        c.m_pageSwitch->restore(0);
         emit c.activeFileIndexChanged(0);
         c.setDocumentMode(FileBatch);
         announceDocumentText(previousDocumentText);

@@ -5,12 +5,14 @@
 
 #include <memory>
 
+#include "document/ActivePageRender.h"
 #include "document/ContentResolution.h"
 #include "document/DocumentReload.h"
 #include "document/DocumentTemplates.h"
 #include "document/FlowTexts.h"
 #include "document/LayoutHistory.h"
 #include "document/MergeRows.h"
+#include "document/PageSwitch.h"
 #include "document/SignatureFile.h"
 #include "document/TemplateEditorHost.h"
 #include "document/svgConverter.h"
@@ -133,7 +135,7 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
     };
     if (!m_settings)
         return refuse(tr("Settings are not available."));
-    if (renderInProgress() || m_matrixCompletionActive || m_svgReloadInProgress || m_activationInProgress)
+    if (m_render->inProgress() || m_matrixCompletionActive || m_svgReloadInProgress || m_activationInProgress)
         return refuse(tr(
             "The template cannot be applied while the document is being rendered or generated. Try again."));
     if (m_inputFile.isEmpty() || m_inputFile == QLatin1String("Unassigned")) {
@@ -162,10 +164,10 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
     m_signature->refresh();
     const PageSnapshot *target = batch ? pageAt(fileIndex) : pageAt(m_activeFileIndex);
     const std::int32_t seed = target ? target->randSeed : m_templateHost->activeSeed();
-    PreparedRender prepared;
+    ActivePageRender::PreparedRender prepared;
     prepared.svg = svg.toStdString();
     if (active) {
-        prepared.settings = renderSettingsForActive(seed);
+        prepared.settings = m_render->settingsForActive(seed);
     } else {
         prepared.settings = textRenderSettings();
         prepared.settings.randomSeed = seed;
@@ -233,13 +235,13 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
         m_texts->cache().clear();
     }
     if (!batch)
-        invalidateParkedSnapshots();
+        m_pageSwitch->invalidateParked();
     if (m_layoutHistory)
         m_layoutHistory->dropPageSteps(contexts);
     if (active) {
         {
             LoadTransaction transaction(*this, LoadTransaction::Render);
-            renderFromSvg(false, seed, &prepared);
+            m_render->render(false, seed, &prepared);
             transaction.commit();
         }
         if (PageSnapshot *page = pageAt(m_activeFileIndex); page && page->docId == docId) {
@@ -249,7 +251,7 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
             page->illustratorRescaleRequested = m_requestIllustratorRescale;
             page->illustratorScaling = m_illustratorRescaleState;
         }
-        markActiveSnapshotChanged();
+        m_pageSwitch->markActiveChanged();
         if (RvToolAssignmentManager *manager = assignmentManager())
             manager->notifyAssignmentsRestored();
         if (m_layoutHistory)

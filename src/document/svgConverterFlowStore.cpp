@@ -15,6 +15,7 @@
 #include "document/LoadProgressHelper.h"
 #include "document/MergeBatch.h"
 #include "document/MergeRows.h"
+#include "document/PageSwitch.h"
 #include "document/svgConverter.h"
 #include "gcodecore/svg/DocumentParse.h"
 #include "gcodecore/svg/SvgLog.h"
@@ -111,9 +112,9 @@ public:
     QByteArray contentDigestFor(const QString &docId) override { return c.contentDigestFor(docId); }
     QByteArray expectedCsvHash() const override { return c.m_merge->expectedCsvHash(); }
     QByteArray csvHashForSnapshot() const override { return c.csvHashForSnapshot(); }
-    void parkSnapshot(int cell, int pageInDoc) override { c.parkSnapshot(cell, pageInDoc); }
-    void activateSnapshot(int cell) override { c.activateSnapshot(cell); }
-    void restoreFromSnapshot(int cell) override { c.restoreFromSnapshot(cell); }
+    void parkSnapshot(int cell, int pageInDoc) override { c.m_pageSwitch->park(cell, pageInDoc); }
+    void activateSnapshot(int cell) override { c.m_pageSwitch->activate(cell); }
+    void restoreFromSnapshot(int cell) override { c.m_pageSwitch->restore(cell); }
     void dropAllPages() override
     {
         c.m_image.reset();
@@ -128,7 +129,7 @@ public:
         if (!first.grouping)
             first.grouping = std::make_unique<BezierGrouping>();
         first.grouping->swapContents(*c.m_grouping);
-        c.parkSnapshot(0, 0);
+        c.m_pageSwitch->park(0, 0);
         c.m_image.reset();
     }
     void showNoPages() override
@@ -234,9 +235,9 @@ public:
     }
     SnapshotCache &snapshotCache() override { return c.m_snapshotCache; }
     void resetSnapshotStore() override { c.m_snapshotCache.initStore(); }
-    void releasePagesKeepingCacheFiles() override { c.releasePagesKeepingCacheFiles(); }
-    void activateSnapshot(int cell) override { c.activateSnapshot(cell); }
-    void restoreFromSnapshot(int cell) override { c.restoreFromSnapshot(cell); }
+    void releasePagesKeepingCacheFiles() override { c.m_pageSwitch->releasePagesKeepingCacheFiles(); }
+    void activateSnapshot(int cell) override { c.m_pageSwitch->activate(cell); }
+    void restoreFromSnapshot(int cell) override { c.m_pageSwitch->restore(cell); }
     void detachActivePage() override
     {
         // Only a page still shown has geometry in the preview: detaching twice moves nothing.

@@ -12,6 +12,7 @@
 #include "document/GenerationTrigger.h"
 #include "document/JobSummaries.h"
 #include "document/LoadProgressHelper.h"
+#include "document/PageSwitch.h"
 #include "document/svgConverter.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "settings/JSettings.h"
@@ -278,7 +279,7 @@ void svgConverter::refreshActiveViewAfterGeneration()
     if (!textPage && !svgTextPage)
         return;
     // The view showed merged content for the output: draw the preview again.
-    invalidateParkedSnapshots();
+    m_pageSwitch->invalidateParked();
     onRenderOptionsChanged();
     if (textPage && pageAt(m_activeFileIndex))
         pageAt(m_activeFileIndex)->resolved = m_guard.lastTextContentResolved;

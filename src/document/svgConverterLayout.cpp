@@ -4,7 +4,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "document/ActivePageRender.h"
 #include "document/LayoutHistory.h"
+#include "document/PageSwitch.h"
 #include "document/svgConverter.h"
 #include "settings/JSettings.h"
 #include "settings/PlotterConfigManager.h"
@@ -26,7 +28,7 @@ std::int32_t svgConverter::activeContextId() const
 bool svgConverter::isLayoutBusy() const
 {
     return m_svgReloadInProgress || m_batchLoadInProgress || m_projectFileLoadInProgress
-        || m_activationInProgress || renderInProgress() || m_matrixCompletionActive
+        || m_activationInProgress || m_render->inProgress() || m_matrixCompletionActive
         || m_flowModeSettingsApply;
 }
 
@@ -163,7 +165,7 @@ void svgConverter::applyPageFieldsToOther(const LayoutState &state, std::uint32_
             page.rotation = state.rotation;
         // A parked page's cache file holds the old placement: it is drawn again when shown.
         if (page.state == PageSnapshot::Parked)
-            evictParkedSnapshot(int(found - m_pages.begin()));
+            m_pageSwitch->evictParked(int(found - m_pages.begin()));
         else
             page.changed = true;
     }
@@ -185,8 +187,8 @@ void svgConverter::relayoutForPaperOrMargins()
 {
     if (m_documentText == TextDocument) {
         const PageSnapshot *active = pageAt(m_activeFileIndex);
-        renderFromSvg(false, active ? active->randSeed : m_renderSeed);
-        markActiveSnapshotChanged();
+        m_render->render(false, active ? active->randSeed : m_renderSeed);
+        m_pageSwitch->markActiveChanged();
         return;
     }
     calculateTargetCenter();

@@ -5,6 +5,7 @@
 #include "document/DataMerge.h"
 #include "document/FlowTexts.h"
 #include "document/MergeRows.h"
+#include "document/PageSwitch.h"
 #include "document/svgConverter.h"
 #include "renderer/BezierGrouping.h"
 #include "settings/JSettings.h"
@@ -33,7 +34,7 @@ void svgConverter::makeDataMerge()
             [this] { return m_documentMode == MergeBatch || m_documentMode == FlowMerge; },
             [this] {
                 m_texts->cache().clear();
-                invalidateParkedSnapshots();
+                m_pageSwitch->invalidateParked();
             },
             [this] { notifyPreflightChanged(); },
             [this] { emit csvPreviewDataChanged(); },

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "document/ActivePageRender.h"
 #include "document/ContentResolution.h"
 #include "document/DataMerge.h"
 #include "document/DocumentTemplates.h"
@@ -16,6 +17,7 @@
 #include "document/LoadProgressHelper.h"
 #include "document/MergeBatch.h"
 #include "document/MergeRows.h"
+#include "document/PageSwitch.h"
 #include "document/svgConverter.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "renderer/BezierGrouping.h"
@@ -85,10 +87,10 @@ public:
     void becomeSingleFile() override { c.setDocumentMode(SingleFile); }
     void becomeMergeBatch() override { c.setDocumentMode(MergeBatch); }
     void initSnapshotStore() override { c.m_snapshotCache.initStore(); }
-    void invalidateParkedSnapshots() override { c.invalidateParkedSnapshots(); }
-    void releasePagesKeepingCacheFiles() override { c.releasePagesKeepingCacheFiles(); }
-    void activateSnapshot(int index) override { c.activateSnapshot(index); }
-    void restoreFromSnapshot(int index) override { c.restoreFromSnapshot(index); }
+    void invalidateParkedSnapshots() override { c.m_pageSwitch->invalidateParked(); }
+    void releasePagesKeepingCacheFiles() override { c.m_pageSwitch->releasePagesKeepingCacheFiles(); }
+    void activateSnapshot(int index) override { c.m_pageSwitch->activate(index); }
+    void restoreFromSnapshot(int index) override { c.m_pageSwitch->restore(index); }
     void clearNavFillPending() override { c.m_matrix->clearNavFillPending(); }
     void rebuildFlowMergeRows(int start, int count, int step) override
     {
@@ -190,8 +192,8 @@ void svgConverter::rerenderPageInPlace(int index)
     }
 
     if (loaded) {
-        m_pages[std::size_t(index)] = pageReplacing(*pageAt(index));
-        restoreFromSnapshot(index);
+        m_pages[std::size_t(index)] = m_pageSwitch->pageReplacing(*pageAt(index));
+        m_pageSwitch->restore(index);
     } else {
         // A source that no longer loads leaves the page as it was, without
         // content, rather than a record of whatever the controller holds.
@@ -232,8 +234,8 @@ void svgConverter::rerollCurrentSeed()
     } else {
         m_renderSeed = seed;
     }
-    renderFromSvg(false, seed);
-    markActiveSnapshotChanged();
+    m_render->render(false, seed);
+    m_pageSwitch->markActiveChanged();
 }
 
 void svgConverter::rerollAllSeeds()
@@ -264,8 +266,8 @@ void svgConverter::onMarginsOrPaperChanged()
 {
     if (m_documentText == TextDocument) {
         const PageSnapshot *active = pageAt(m_activeFileIndex);
-        renderFromSvg(false, active ? active->randSeed : m_renderSeed);
-        markActiveSnapshotChanged();
+        m_render->render(false, active ? active->randSeed : m_renderSeed);
+        m_pageSwitch->markActiveChanged();
     } else if (m_settings) {
         const bool turned = m_settings->svgRotation() % 2 != 0;
         const float width = turned ? m_loadedFileHeight : m_loadedFileWidth;
@@ -310,7 +312,7 @@ void svgConverter::onTextPreviewMergeChanged(bool)
 {
     if (m_mergeBatch->previewMergeGuarded())
         return;
-    invalidateParkedSnapshots();
+    m_pageSwitch->invalidateParked();
     if (m_documentMode == FlowMerge)
         m_guard.matrixRebuildRequested = true;
     onRenderOptionsChanged();

@@ -1,11 +1,12 @@
 // The controller's side of the page switch: the page list and the live
 // document the switch works through, the page a record shows, and the
-// forwards of the switch's members.
+// slots the interface reaches the switch by.
 #include <QElapsedTimer>
 
 #include <algorithm>
 #include <cmath>
 
+#include "document/ActivePageRender.h"
 #include "document/CollectionModelManager.h"
 #include "document/DataMerge.h"
 #include "document/FlowBackgroundRender.h"
@@ -99,7 +100,7 @@ public:
     void repaginateFlowDocument() override { c.m_pagination->repaginateDocument(); }
     void repaginateMatrixDocument(int doc) override { c.m_background->repaginateDocument(doc); }
     void rerenderPageInPlace(int index) override { c.rerenderPageInPlace(index); }
-    void renderActivePage(std::int32_t seed) override { c.renderFromSvg(false, seed); }
+    void renderActivePage(std::int32_t seed) override { c.m_render->render(false, seed); }
 
     // ---- Announcements ----
     void activeFileIndexChanged() override { emit c.activeFileIndexChanged(c.m_activeFileIndex); }
@@ -227,7 +228,12 @@ QByteArray svgConverter::csvHashForSnapshot() const
     return m_merge->expectedCsvHash();
 }
 
-// ---- Forwards to the page switch ----
+PageSwitch &svgConverter::pageSwitch() const
+{
+    return *m_pageSwitch;
+}
+
+// ---- The slots of the page switch ----
 
 void svgConverter::noteUserInteraction()
 {
@@ -237,46 +243,6 @@ void svgConverter::noteUserInteraction()
 void svgConverter::setActiveFileIndex(int index)
 {
     m_pageSwitch->setActiveIndex(index);
-}
-
-void svgConverter::parkSnapshot(int index, int pageInDoc)
-{
-    m_pageSwitch->park(index, pageInDoc);
-}
-
-void svgConverter::activateSnapshot(int index)
-{
-    m_pageSwitch->activate(index);
-}
-
-void svgConverter::restoreFromSnapshot(int index)
-{
-    m_pageSwitch->restore(index);
-}
-
-void svgConverter::invalidateParkedSnapshots()
-{
-    m_pageSwitch->invalidateParked();
-}
-
-void svgConverter::releasePagesKeepingCacheFiles()
-{
-    m_pageSwitch->releasePagesKeepingCacheFiles();
-}
-
-void svgConverter::evictParkedSnapshot(int index)
-{
-    m_pageSwitch->evictParked(index);
-}
-
-void svgConverter::markActiveSnapshotChanged()
-{
-    m_pageSwitch->markActiveChanged();
-}
-
-int svgConverter::snapshotIdAt(int index) const
-{
-    return m_pageSwitch->snapshotIdAt(index);
 }
 
 void svgConverter::syncActivePositioningToSnapshot()
@@ -324,9 +290,4 @@ void svgConverter::setSnapshotExtendedState(int snapshotIndex, int mergeRowNumbe
 {
     m_pageSwitch->setExtendedState(snapshotIndex, mergeRowNumber, randSeed, seedValidationToken,
         textBodyString, textDocumentFontSize, flowStartWord);
-}
-
-std::unique_ptr<PageSnapshot> svgConverter::pageReplacing(const PageSnapshot &old)
-{
-    return m_pageSwitch->pageReplacing(old);
 }

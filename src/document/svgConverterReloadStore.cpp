@@ -9,6 +9,7 @@
 #include "document/KeyReconciliation.h"
 #include "document/MergeBatch.h"
 #include "document/MergeRows.h"
+#include "document/PageSwitch.h"
 #include "document/svgConverter.h"
 
 #include "document/CollectionModelManager.h"
@@ -102,8 +103,8 @@ public:
     void syncActiveGroupingOrderToSnapshot() override { c.syncActiveGroupingOrderToSnapshot(); }
     void releaseImage() override { c.m_image.reset(); }
     void snapshotCurrentDocument() override { c.snapshotCurrentDocument(); }
-    void restoreFromSnapshot(int index) override { c.restoreFromSnapshot(index); }
-    void invalidateParkedSnapshots() override { c.invalidateParkedSnapshots(); }
+    void restoreFromSnapshot(int index) override { c.m_pageSwitch->restore(index); }
+    void invalidateParkedSnapshots() override { c.m_pageSwitch->invalidateParked(); }
     void clearFlowDocumentCache() override { c.m_texts->cache().clear(); }
     void setSnapshotDimensions(int index, float scale, float x, float y, int rotation) override
     {

@@ -1,5 +1,5 @@
 // The controller's side of the active page's render: the live document and
-// the text engine the render works through, and the forwards of its members.
+// the text engine the render works through.
 #include <utility>
 
 #include "document/ActivePageRender.h"
@@ -9,6 +9,7 @@
 #include "document/LayoutHistory.h"
 #include "document/MergeBatch.h"
 #include "document/MergeRows.h"
+#include "document/PageSwitch.h"
 #include "document/svgConverter.h"
 #include "renderer/BezierGrouping.h"
 #include "text/TextRender.h"
@@ -20,6 +21,20 @@ static_assert(ActivePageRender::kFlowDocumentMode == svgConverter::FlowDocument)
 static_assert(ActivePageRender::kFlowMergeMode == svgConverter::FlowMerge);
 static_assert(ActivePageRender::kNoText == svgConverter::NoText);
 static_assert(ActivePageRender::kTextDocument == svgConverter::TextDocument);
+
+namespace {
+
+QHash<int, QString> toLayerNameHash(const BezierGrouping *grouping)
+{
+    QHash<int, QString> names;
+    if (!grouping)
+        return names;
+    for (auto it = grouping->layerNameById.cbegin(); it != grouping->layerNameById.cend(); ++it)
+        names.insert(it.key(), QString::fromUtf8(it.value()));
+    return names;
+}
+
+}  // namespace
 
 class svgConverter::RenderStore final : public ActivePageRender::Store
 {
@@ -109,7 +124,7 @@ public:
     void processShapes(bool freshLoad) override { c.processShapes(c.m_image, freshLoad); }
     void recomputePlacement() override { c.recomputePlacement(); }
     QHash<int, QString> layerNameHash() const override { return toLayerNameHash(c.m_grouping); }
-    void markActiveSnapshotChanged() override { c.markActiveSnapshotChanged(); }
+    void markActiveSnapshotChanged() override { c.m_pageSwitch->markActiveChanged(); }
     void resyncLayoutBaseline() override
     {
         if (c.m_layoutHistory)
@@ -152,22 +167,16 @@ std::unique_ptr<ActivePageRender> svgConverter::makeActivePageRender()
     return std::make_unique<ActivePageRender>(std::make_unique<RenderStore>(*this));
 }
 
-// ---- Forwards to the render of the active page ----
-
-void svgConverter::renderFromSvg(bool freshLoad, std::int32_t seed, const PreparedRender *prepared)
+ActivePageRender &svgConverter::activePageRender() const
 {
-    m_render->render(freshLoad, seed, prepared ? &prepared->svg : nullptr,
-        prepared && prepared->result ? prepared->result.get() : nullptr);
+    return *m_render;
 }
+
+// ---- What the interface reads of the render ----
 
 void svgConverter::onRenderOptionsChanged()
 {
     m_render->onRenderOptionsChanged();
-}
-
-TextRenderSettings svgConverter::renderSettingsForActive(std::int32_t seed) const
-{
-    return m_render->settingsForActive(seed);
 }
 
 double svgConverter::textOverflowScale() const
@@ -183,14 +192,4 @@ bool svgConverter::textScalingActive() const
 int svgConverter::textScalePercent() const
 {
     return m_render->textScalePercent();
-}
-
-bool svgConverter::renderInProgress() const
-{
-    return m_render->inProgress();
-}
-
-void svgConverter::reportEngineFailure(const QString &error, bool signatureBlocked)
-{
-    m_render->reportEngineFailure(error, signatureBlocked);
 }

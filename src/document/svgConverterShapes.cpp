@@ -371,13 +371,3 @@ void svgConverter::reapplyGroupingOrder(const std::array<QStringList, 3> &orders
     }
     emitModelChanges(modelChanged);
 }
-
-QHash<int, QString> svgConverter::toLayerNameHash(const BezierGrouping *grouping)
-{
-    QHash<int, QString> names;
-    if (!grouping)
-        return names;
-    for (auto it = grouping->layerNameById.cbegin(); it != grouping->layerNameById.cend(); ++it)
-        names.insert(it.key(), QString::fromUtf8(it.value()));
-    return names;
-}

@@ -3,6 +3,7 @@
 // is parsed.
 #include <exception>
 
+#include "document/ActivePageRender.h"
 #include "document/ContentResolution.h"
 #include "document/DataMerge.h"
 #include "document/FlowPagination.h"
@@ -37,7 +38,7 @@ TextRenderRequest svgConverter::renderRequestFor(std::int32_t seed, std::int32_t
     // Every text render starts from the signature file as it is now.
     m_signature->refresh();
     m_fonts->takeStaleList();
-    TextRenderRequest request = renderRequestForRow(renderSettingsForActive(seed), row);
+    TextRenderRequest request = renderRequestForRow(m_render->settingsForActive(seed), row);
     request.previewPage = std::max(m_activeFileIndex + 1, 1);
     return request;
 }
@@ -143,7 +144,7 @@ bool svgConverter::acceptEngineRender(const TextRenderResult &result, std::strin
     // failure is a failed open.
     openOk = fontProblem || signatureBlocked || rv::isMergeDataError(error);
     if (!fontProblem)
-        reportEngineFailure(error, signatureBlocked);
+        m_render->reportEngineFailure(error, signatureBlocked);
     if (!openOk || fontProblem) {
         m_hasContent = false;
         emit contentStateChanged();

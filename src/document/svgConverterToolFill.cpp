@@ -1,6 +1,7 @@
 // Keeps the one tool-assignment manager in step with the keys of the open
 // document: filling unassigned keys from the offered tools, skipping and
 // unskipping keys, and the names the tool panel shows for keys.
+#include "document/ActivePageRender.h"
 #include "document/CollectionModelManager.h"
 #include "document/DocumentLoader.h"
 #include "document/svgConverter.h"
@@ -147,7 +148,7 @@ void svgConverter::reinitRender()
         return;
     // The page is drawn again, so the preview takes the current tool colours.
     const PageSnapshot *active = pageAt(m_activeFileIndex);
-    renderFromSvg(false, active ? active->randSeed : m_renderSeed);
+    m_render->render(false, active ? active->randSeed : m_renderSeed);
     if (RvToolAssignmentManager *manager = assignmentManager())
         manager->notifyAssignmentsRestored();
 }

@@ -19,6 +19,7 @@
 #include "document/FlowTexts.h"
 #include "document/LoadProgressHelper.h"
 #include "document/MergeRows.h"
+#include "document/PageSwitch.h"
 #include "rvtest/MessageCapture.h"
 #include "rvtest/QtPrinters.h"
 #include "rvtest/RefusingFolder.h"
@@ -158,7 +159,7 @@ TEST_F(FlowDocumentTest, ARestoredFlowPageWithoutGeometryIsLaidOutAgain)
     ASSERT_FALSE(live.curves.empty());
     // Restoring the shown page once more hands its geometry back to the record.
     rv::test::MessageCapture log;
-    converter.restoreFromSnapshot(0);
+    converter.pageSwitch().restore(0);
     EXPECT_FALSE(live.curves.empty());
     EXPECT_TRUE(log.contains("restore backstop: rebuilt empty flow cell 0 from pinned digest"));
     EXPECT_TRUE(converter.hasPlottableContent());

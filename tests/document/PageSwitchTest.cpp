@@ -16,6 +16,7 @@
 #include "OpenTestSupport.h"
 #include "PageStoreSupport.h"
 #include "document/CollectionModelManager.h"
+#include "document/PageSwitch.h"
 #include "document/SessionCache.h"
 #include "renderer/BezierGrouping.h"
 #include "rvtest/MessageCapture.h"
@@ -174,7 +175,7 @@ TEST_F(PageSwitchTest, APageWhoseCacheFileWentIsRenderedAgainUnderItsOwnIdentity
 {
     buildStore(threeDrawings());
     const Shown first = shown();
-    const int identity = converter.snapshotIdAt(0);
+    const int identity = converter.pageSwitch().snapshotIdAt(0);
     const QString docId = page(0).docId;
     converter.setActiveFileIndex(1);
     ASSERT_TRUE(QFile::remove(page(0).cacheFilePath));
@@ -185,7 +186,7 @@ TEST_F(PageSwitchTest, APageWhoseCacheFileWentIsRenderedAgainUnderItsOwnIdentity
     EXPECT_TRUE(
         capture.contains(QtWarningMsg, "Failed to deserialize snapshot 0 , will re-render from source"))
         << capture.lines().join('\n').toStdString();
-    EXPECT_EQ(converter.snapshotIdAt(0), identity);
+    EXPECT_EQ(converter.pageSwitch().snapshotIdAt(0), identity);
     EXPECT_EQ(page(0).docId, docId);
     EXPECT_EQ(page(0).state, PageSnapshot::Active);
     expectSame(shown(), first);
@@ -264,17 +265,17 @@ TEST_F(PageSwitchTest, EvictedAndInvalidatedPagesAreRenderedAgainWhenShown)
     const QString file0 = page(0).cacheFilePath;
     const QString file1 = page(1).cacheFilePath;
 
-    converter.evictParkedSnapshot(0);
+    converter.pageSwitch().evictParked(0);
     EXPECT_EQ(page(0).state, PageSnapshot::Empty);
     EXPECT_FALSE(page(0).changed);
     EXPECT_FALSE(QFileInfo::exists(file0)) << "eviction removes the file";
 
-    converter.invalidateParkedSnapshots();
+    converter.pageSwitch().invalidateParked();
     EXPECT_EQ(page(1).state, PageSnapshot::Empty);
     EXPECT_TRUE(page(1).cacheFilePath.isEmpty());
     EXPECT_TRUE(QFileInfo::exists(file1)) << "only merge cache files go";
 
-    converter.evictParkedSnapshot(2);  // the active page is left alone
+    converter.pageSwitch().evictParked(2);  // the active page is left alone
     EXPECT_EQ(page(2).state, PageSnapshot::Active);
 
     // A page drawn before the seeds were rolled again gets a new seed; one of the current roll keeps its own.
@@ -282,17 +283,17 @@ TEST_F(PageSwitchTest, EvictedAndInvalidatedPagesAreRenderedAgainWhenShown)
     converter.setSnapshotExtendedState(1, -1, 4321, converter.rerollToken(), QString(), 0.0);
     for (const int index : {0, 1}) {
         SCOPED_TRACE(index);
-        const int identity = converter.snapshotIdAt(index);
+        const int identity = converter.pageSwitch().snapshotIdAt(index);
         converter.setActiveFileIndex(index);
         EXPECT_EQ(page(index).state, PageSnapshot::Active);
-        EXPECT_EQ(converter.snapshotIdAt(index), identity);
+        EXPECT_EQ(converter.pageSwitch().snapshotIdAt(index), identity);
         EXPECT_FALSE(live.curves.empty());
     }
     EXPECT_NE(page(0).randSeed, 1234);
     EXPECT_EQ(page(0).seedValidationToken, converter.rerollToken());
     EXPECT_EQ(page(1).randSeed, 4321);
-    EXPECT_EQ(converter.snapshotIdAt(-1), -1);
-    EXPECT_EQ(converter.snapshotIdAt(3), -1);
+    EXPECT_EQ(converter.pageSwitch().snapshotIdAt(-1), -1);
+    EXPECT_EQ(converter.pageSwitch().snapshotIdAt(3), -1);
 }
 
 TEST_F(PageSwitchTest, PlaceholdersAndExtendedStateGoWhereTheLoaderSays)

@@ -13,7 +13,9 @@
 #include "PageStoreSupport.h"
 #include "TextDocumentFixture.h"
 
+#include "document/ActivePageRender.h"
 #include "document/DocumentLoader.h"
+#include "document/PageSwitch.h"
 #include "rvtest/MessageCapture.h"
 #include "rvtest/QtPrinters.h"
 #include "rvtest/TestFiles.h"
@@ -55,7 +57,7 @@ TEST_F(RenderActivePageTest, ANewTextOptionRedrawsTheTextPageInARenderTransactio
     EXPECT_EQ(active().contentDigest, converter.contentDigestFor(converter.currentDocId()));
     EXPECT_EQ(active().randSeed, converter.renderSeed()) << "the page's own seed";
     EXPECT_EQ(editContext.size(), 1);
-    EXPECT_FALSE(converter.renderInProgress());
+    EXPECT_FALSE(converter.activePageRender().inProgress());
 }
 
 TEST_F(RenderActivePageTest, AShownTextPageDrawnUnderOldOptionsIsDrawnAgain)
@@ -89,7 +91,7 @@ TEST_F(RenderActivePageTest, ARenderThatEndsEarlySaysWhyAndPutsItsFlagBack)
         bool mergeErrorStored;
     };
     QTemporaryDir noFonts;
-    std::optional<svgConverter::PreparedRender> prepared;
+    std::optional<ActivePageRender::PreparedRender> prepared;
     const Case cases[] = {
         {"no source", [] {}, "renderFromSvg: No SVG content available", "", false},
         {"source that isn't an SVG",
@@ -112,7 +114,7 @@ TEST_F(RenderActivePageTest, ARenderThatEndsEarlySaysWhyAndPutsItsFlagBack)
                 ASSERT_TRUE(converter.loadDocument(write("letter.txt", "Dear reader")));
                 auto refused = std::make_shared<TextRenderResult>();
                 refused->error = "CSV missing column for field: name";
-                prepared = svgConverter::PreparedRender {"<svg/>", converter.textRenderSettings(), refused};
+                prepared = ActivePageRender::PreparedRender {"<svg/>", converter.textRenderSettings(), refused};
             },
             "renderFromSvg: Text-engine failed: CSV missing column for field: name", "", true},
     };
@@ -127,7 +129,7 @@ TEST_F(RenderActivePageTest, ARenderThatEndsEarlySaysWhyAndPutsItsFlagBack)
         rv::test::MessageCapture capture;
 
         const PageSnapshot *page = converter.fileCount() > 0 ? &active() : nullptr;
-        converter.renderFromSvg(false, page ? page->randSeed : 5, prepared ? &*prepared : nullptr);
+        converter.activePageRender().render(false, page ? page->randSeed : 5, prepared ? &*prepared : nullptr);
 
         EXPECT_TRUE(capture.contains(QString::fromLatin1(c.loggedWarning)))
             << capture.lines().join('\n').toStdString();
@@ -145,7 +147,7 @@ TEST_F(RenderActivePageTest, ARenderThatEndsEarlySaysWhyAndPutsItsFlagBack)
         }
         ASSERT_EQ(count.size(), 1) << "the page count is announced at the end";
         EXPECT_EQ(count.at(0).at(0).toInt(), converter.fileCount());
-        EXPECT_FALSE(converter.renderInProgress());
+        EXPECT_FALSE(converter.activePageRender().inProgress());
     }
 }
 
@@ -176,7 +178,7 @@ TEST_F(RenderActivePageTest, AParkedMergePageDrawnFromOtherContentIsRenderedAgai
     converter.setDocumentMode(svgConverter::MergeBatch);
     for (int i = 0; i < 2; ++i)
         converter.setSnapshotExtendedState(i, i + 1, 5, converter.rerollToken(), QString(), 0.0);
-    converter.markActiveSnapshotChanged();
+    converter.pageSwitch().markActiveChanged();
     converter.setActiveFileIndex(1);
     const QString file = QFileInfo(converter.pages()[0]->cacheFilePath).fileName();
     EXPECT_TRUE(file.startsWith("merge_r1_" + converter.contentDigestFor(converter.pages()[0]->docId) + "_"))
@@ -190,12 +192,12 @@ TEST_F(RenderActivePageTest, AParkedMergePageDrawnFromOtherContentIsRenderedAgai
     // The options changed while the page was parked: its file no longer matches.
     converter.setActiveFileIndex(1);
     settings.setTextLetterSpacing(170);
-    const int identity = converter.snapshotIdAt(0);
+    const int identity = converter.pageSwitch().snapshotIdAt(0);
     rv::test::MessageCapture changed;
     converter.setActiveFileIndex(0);
     EXPECT_FALSE(changed.contains("activate: deserialize"));
     EXPECT_FALSE(changed.contains("Failed to deserialize"));
-    EXPECT_EQ(converter.snapshotIdAt(0), identity);
+    EXPECT_EQ(converter.pageSwitch().snapshotIdAt(0), identity);
     EXPECT_EQ(active().mergeRowNumber, 1);
     EXPECT_EQ(active().contentDigest, converter.contentDigestFor(active().docId));
     EXPECT_FALSE(live.curves.empty());
