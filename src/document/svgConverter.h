@@ -231,7 +231,6 @@ public:
     using LoadTransaction = ::LoadTransaction;
     // The record of the open load transaction and what its close does.
     DocumentLoader &documentLoader() const;
-    void configureLoadProgress(const QString &path);
     // The stage list of one load: the batch adds "Generate G-Code".
     static QVariantList loadStages(bool batch);
 
@@ -252,12 +251,9 @@ public:
     };
     const Box &artworkBounds() const { return m_artworkBounds; }
     QPointF placementCentre() const { return m_placementCentre; }
-    std::pair<QPointF, bool> activePlacement() const;
     void applyFitScale(bool force);
     void centerArtwork(bool force, bool toPage);
     void recomputePlacement();
-    // Where a document point lands with the current scale and rotation, before the offsets.
-    QPointF placedPoint(QPointF documentPoint) const;
     static QPointF fitOffsetIntoBox(const Box &placed, const Box &box);
 
     // The single open.
@@ -272,10 +268,6 @@ public:
     static QString originalMissingMessage(const QString &path);
     // The path without its extension; a leading dot of the file name is no extension.
     static QString withoutExtension(const QString &path);
-    void applyUrlOverrides();
-    std::optional<QByteArray> readSourceFor(const QString &docId, const QString &path, bool ignoreEffective);
-    rv::TextDocumentLoadResult loadSourceFor(
-        const QString &docId, const QString &path, bool ignoreEffective = false);
     std::int32_t renderSeed() const { return m_renderSeed; }
     QString storedOriginalPath() const { return m_storedOriginalPath; }
     bool svgReloadInProgress() const { return m_svgReloadInProgress; }
@@ -697,6 +689,14 @@ private:
     // ==== Opening one document ====
     void buildLoader();
     RvToolAssignmentManager *assignmentManager() const;
+    void configureLoadProgress(const QString &path);
+    void applyUrlOverrides();
+    std::optional<QByteArray> readSourceFor(const QString &docId, const QString &path, bool ignoreEffective);
+    rv::TextDocumentLoadResult loadSourceFor(
+        const QString &docId, const QString &path, bool ignoreEffective = false);
+    std::pair<QPointF, bool> activePlacement() const;
+    // Where a document point lands with the current scale and rotation, before the offsets.
+    QPointF placedPoint(QPointF documentPoint) const;
     // Each stage's begin and the repaint wait after it; nothing while locked.
     void beginLoadStage(int index, const QString &text, std::chrono::steady_clock::time_point start);
     void endLoadProgress();
