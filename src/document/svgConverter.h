@@ -287,7 +287,6 @@ public:
     }
     bool illustratorRescaleApplied() const { return m_illustratorRescaleState == 4; }
     void setBatchLoadInProgress(bool inProgress) { m_batchLoadInProgress = inProgress; }
-    void setReplacingDocuments(bool replacing) { m_replacingDocuments = replacing; }
 
 public slots:
     void setInputFile(const QString &path);
@@ -568,7 +567,6 @@ public:
     double textOverflowScale() const;
     bool textScalingActive() const;
     int textScalePercent() const;
-    bool projectFileLoadInProgress() const { return m_projectFileLoadInProgress; }
 
 public slots:
     void onRenderOptionsChanged();
