@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "plotter/DetectedFirmware.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/ReceivePath.h"
 #include "settings/PlotterVersion.h"
@@ -20,11 +21,11 @@ protected:
     {
         manager.receivePath().take(line + "\r\n", transport);
     }
-    void set(const QString &version, JNetworkManager::FirmwareTransport transport)
+    void set(const QString &version, rvsvg::DetectedFirmware::Transport transport)
     {
-        manager.setDetectedFirmware(version, transport);
+        manager.detectedFirmware().set(version, transport);
     }
-    void forget() { manager.forgetDetectedFirmware(); }
+    void forget() { manager.detectedFirmware().forget(); }
     // Every change of the version also asks whether the upload skips verifying.
     int changes() const
     {
@@ -44,16 +45,16 @@ TEST_F(DetectedFirmwareAnnouncements, AnOutdatedVersionIsAnnouncedOnceUntilAnoth
     const struct
     {
         const char *version;
-        JNetworkManager::FirmwareTransport transport;
+        rvsvg::DetectedFirmware::Transport transport;
         int announced;
     } steps[] = {
-        {"v2.11.4", JNetworkManager::FirmwareOverUsb, 1},
-        {"v2.11.4", JNetworkManager::FirmwareOverWifi, 1},
+        {"v2.11.4", rvsvg::DetectedFirmware::OverUsb, 1},
+        {"v2.11.4", rvsvg::DetectedFirmware::OverWifi, 1},
         // A current version in between does not make the old one news again.
-        {"v2.11.5", JNetworkManager::FirmwareOverUsb, 1},
-        {"v2.11.4", JNetworkManager::FirmwareOverUsb, 1},
-        {"v2.10.0", JNetworkManager::FirmwareOverUsb, 2},
-        {"v2.11.4", JNetworkManager::FirmwareOverWifi, 3},
+        {"v2.11.5", rvsvg::DetectedFirmware::OverUsb, 1},
+        {"v2.11.4", rvsvg::DetectedFirmware::OverUsb, 1},
+        {"v2.10.0", rvsvg::DetectedFirmware::OverUsb, 2},
+        {"v2.11.4", rvsvg::DetectedFirmware::OverWifi, 3},
     };
     int step = 0;
     for (const auto &s : steps) {
@@ -72,7 +73,7 @@ TEST_F(DetectedFirmwareAnnouncements, AnOutdatedVersionIsAnnouncedOnceUntilAnoth
 TEST_F(DetectedFirmwareAnnouncements, AMachineTheIndexDoesNotCoverIsNotToldToUpdate)
 {
     savePlotterVersion(11);
-    set(QStringLiteral("v2.9.0"), JNetworkManager::FirmwareOverUsb);
+    set(QStringLiteral("v2.9.0"), rvsvg::DetectedFirmware::OverUsb);
     EXPECT_EQ(changes(), 1);
     EXPECT_TRUE(outdated.isEmpty());
     EXPECT_TRUE(manager.isDetectedFirmwareOutdated());
@@ -83,7 +84,7 @@ TEST_F(DetectedFirmwareAnnouncements, ForgettingAnnouncesOnlyAKnownVersion)
     forget();
     EXPECT_EQ(changes(), 0);
 
-    set(QStringLiteral("v2.11.4"), JNetworkManager::FirmwareOverUsb);
+    set(QStringLiteral("v2.11.4"), rvsvg::DetectedFirmware::OverUsb);
     forget();
     EXPECT_EQ(changes(), 2);
     EXPECT_TRUE(manager.detectedFirmwareVersion().isEmpty());
@@ -94,7 +95,7 @@ TEST_F(DetectedFirmwareAnnouncements, ForgettingAnnouncesOnlyAKnownVersion)
     EXPECT_EQ(changes(), 2);
 
     // Forgotten is forgotten: the same outdated version is not news again.
-    set(QStringLiteral("v2.11.4"), JNetworkManager::FirmwareOverUsb);
+    set(QStringLiteral("v2.11.4"), rvsvg::DetectedFirmware::OverUsb);
     EXPECT_EQ(outdated.size(), 1);
 }
 
@@ -127,6 +128,47 @@ TEST_F(DetectedFirmwareAnnouncements, WifiReportsCountWhenTheyNameAnotherVersion
     EXPECT_EQ(manager.detectedFirmwareTransport(), "usb");
     EXPECT_TRUE(manager.isFirmwareTooOldForProvisioning());
     EXPECT_EQ(outdated.size(), 1);
+}
+
+// The USB link identified anew or gone: a Wi-Fi version stands, any other is
+// forgotten and the network plotter asked again, and USB's next report counts.
+TEST(DetectedFirmwareUsbReset, KeepsOnlyAVersionReadOverWifi)
+{
+    struct Link final : rvsvg::DetectedFirmware::Link
+    {
+        bool machineSupported() const override { return true; }
+        void trace(const QString &, const QVariantMap &) override { }
+        void changed() override { ++changes; }
+        void outdated(const QString &, const QString &) override { }
+        void usbVersionForgotten() override { ++asked; }
+        int changes = 0;
+        int asked = 0;
+    };
+    auto owned = std::make_unique<Link>();
+    Link &link = *owned;
+    rvsvg::DetectedFirmware firmware(std::move(owned));
+
+    firmware.reported(QStringLiteral("v2.11.5"), rvsvg::Usb);
+    EXPECT_TRUE(firmware.usbReportSeen());
+    firmware.resetUsbRead();
+    EXPECT_FALSE(firmware.usbReportSeen());
+    EXPECT_TRUE(firmware.version().isEmpty());
+    EXPECT_EQ(firmware.transport(), rvsvg::DetectedFirmware::Unknown);
+    EXPECT_EQ(link.changes, 2);
+    EXPECT_EQ(link.asked, 1);
+    // Nothing left to forget: no change, but the network plotter is asked again.
+    firmware.resetUsbRead();
+    EXPECT_EQ(link.changes, 2);
+    EXPECT_EQ(link.asked, 2);
+
+    firmware.reported(QStringLiteral("v2.11.4"), rvsvg::Wifi);
+    firmware.resetUsbRead();
+    EXPECT_EQ(firmware.version(), "v2.11.4");
+    EXPECT_EQ(firmware.transportText(), "wifi");
+    EXPECT_EQ(link.changes, 3);
+    EXPECT_EQ(link.asked, 2);
+    firmware.reported(QStringLiteral("v2.11.5"), rvsvg::Usb);
+    EXPECT_EQ(firmware.transportText(), "usb");
 }
 
 }  // namespace
