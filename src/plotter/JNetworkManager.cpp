@@ -4,6 +4,7 @@
 
 #include "plotter/ConnectionErrorReport.h"
 #include "plotter/ControllerFileUpload.h"
+#include "plotter/DetectedFirmware.h"
 #include "plotter/ILinkDiagnostics.h"
 #include "plotter/JNetworkManagerPrivate.h"
 #include "plotter/MachineControl.h"
@@ -38,6 +39,7 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     , m_transfer(makeXModemTransfer())
     , m_wifiChannel(makeWifiChannel())
     , m_plotStarter(makePlotStarter())
+    , m_firmware(makeDetectedFirmware())
     , m_uploadStatus(makeUploadStatus())
 {
     buildReceivePath();

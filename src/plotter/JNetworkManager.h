@@ -39,6 +39,7 @@ class toolheadModel;
 namespace rvsvg {
 class ConnectionErrorReport;
 class ControllerFileUpload;
+class DetectedFirmware;
 class ILinkDiagnostics;
 class MachineControl;
 class PlotStarter;
@@ -211,8 +212,6 @@ public:
         Offline = 4
     };
     Q_ENUM(WifiConnState)
-    // The link a detected firmware version was read over.
-    enum FirmwareTransport { FirmwareUnknown = 0, FirmwareOverUsb = 1, FirmwareOverWifi = 2 };
     // How an upload session ended, as uploadSessionFinished reports it.
     enum class UploadOutcome {
         Completed = 0,
@@ -447,12 +446,10 @@ public:
     QString usbSetupReadiness() const;
     QString usbHoldFirmwareVersion() const;
 
-    // The controller's firmware version and the link it was read over.
-    void setDetectedFirmware(const QString &version, FirmwareTransport transport);
-    // Forgets the detected version; its change also announces
-    // uploadVerifySkippedForSizeChanged.
-    void forgetDetectedFirmware();
-    QString detectedFirmwareVersion() const { return m_detectedFirmwareVersion; }
+    // The controller's firmware version and the link it was read over; its
+    // change also announces uploadVerifySkippedForSizeChanged.
+    rvsvg::DetectedFirmware &detectedFirmware() const;
+    QString detectedFirmwareVersion() const;
     QString detectedFirmwareTransport() const;
     bool isDetectedFirmwareOutdated() const;
     QString minFirmwareVersionForProvisioning() const;
@@ -730,7 +727,6 @@ private:
     void dropUsbLinkWiring();
     // Closes the channel; the link ends unless the port refuses to close.
     void closeUsbPort();
-    void clearUsbFirmwareOfLink();
     void bumpConnectionGeneration();
     QString computeConnectionUiState() const;
     void updateConnectionUiState();
@@ -741,6 +737,9 @@ private:
     // The setup wizard's readiness (UsbSetupReadiness), with the hold for a firmware update.
     class SetupReadinessLink;
     void buildSetupReadiness();
+    // The detected firmware (DetectedFirmware) announces through the link.
+    class DetectedFirmwareLink;
+    std::unique_ptr<rvsvg::DetectedFirmware> makeDetectedFirmware();
 
     // The receive path (ReceivePath reads what comes in).
     class ReceiveLink;
@@ -792,7 +791,6 @@ private:
     // Verification (UploadVerifier), and the upload's end on its verdict.
     class VerifierLink;
     void buildVerifier();
-    bool firmwareSupportsVerification() const;
     void beginUploadVerify(const QString &sdPath, bool overWifi);
     void startDeferredVerify();
     void finishVerify(bool ok, const QString &reason);
@@ -862,15 +860,12 @@ private:
     quint64 m_connectionGeneration = 0;
 
     std::unique_ptr<rvsvg::UsbLink> m_usb;
-    bool m_usbFirmwareSeen = false;
     int m_detectedPlotterVersion = 0;
 
     std::unique_ptr<rvsvg::PortQuarantine> m_quarantine;
     std::unique_ptr<rvsvg::UsbSetupReadiness> m_setupReadiness;
 
-    QString m_detectedFirmwareVersion;
-    FirmwareTransport m_detectedFirmwareTransport = FirmwareUnknown;
-    QString m_lastOutdatedAnnounced;
+    const std::unique_ptr<rvsvg::DetectedFirmware> m_firmware;
 
     // The link's timers, in the order they are built. Those whose handlers
     // belong to uploads and the USB link are configured here and connected

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "plotter/ConnectionErrorReport.h"
+#include "plotter/DetectedFirmware.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/MachineControl.h"
 #include "plotter/PlotStarter.h"
@@ -69,15 +70,7 @@ public:
 
     void firmwareVersionSeen(const QString &version, rvsvg::LinkTransport transport) override
     {
-        if (transport == rvsvg::Usb) {
-            if (!m.m_usbFirmwareSeen) {
-                m.m_usbFirmwareSeen = true;
-                m.setDetectedFirmware(version, FirmwareOverUsb);
-            }
-        } else if (m.m_detectedFirmwareTransport != FirmwareOverUsb
-            && version != m.m_detectedFirmwareVersion) {
-            m.setDetectedFirmware(version, FirmwareOverWifi);
-        }
+        m.m_firmware->reported(version, transport);
     }
     void reportConnectionError(int code, const QString &detail) override
     {

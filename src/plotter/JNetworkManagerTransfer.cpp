@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "plotter/ConnectionError.h"
+#include "plotter/DetectedFirmware.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/MachineControl.h"
 #include "plotter/NetworkingLog.h"
@@ -114,7 +115,7 @@ void JNetworkManager::onTransferComplete()
     connect(&m_usbChannel, &JUSBChannel::dataReceived, m_receive.get(), &rvsvg::ReceivePath::takeUsbData);
     m_receive->dropPartialUsbLine();
     m_uploadStatus->setCardName(lastCompletedUploadName());
-    if (!firmwareSupportsVerification()) {
+    if (!m_firmware->supportsVerification()) {
         finishVerify(true, QString());
         return;
     }

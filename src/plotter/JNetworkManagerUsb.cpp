@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "plotter/ConnectionError.h"
+#include "plotter/DetectedFirmware.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/MachineControl.h"
 #include "plotter/NetworkingLog.h"
@@ -14,11 +15,11 @@
 #include "plotter/UploadStatus.h"
 #include "plotter/UsbLink.h"
 #include "plotter/UsbSetupReadiness.h"
-#include "plotter/WifiIdentification.h"
 #include "plotter/XModemTransfer.h"
 #include "settings/JSettings.h"
 #include "settings/PlotterVersion.h"
 
+using rvsvg::DetectedFirmware;
 using rvsvg::MachineState;
 using rvsvg::PortQuarantine;
 using rvsvg::ProbeFsm;
@@ -123,9 +124,9 @@ public:
     bool connecting() const override { return m.computeConnectionUiState() == QLatin1String("connecting"); }
     QString usbFirmwareVersion() const override
     {
-        return m.m_detectedFirmwareTransport == FirmwareOverUsb ? m.m_detectedFirmwareVersion : QString();
+        return m.m_firmware->transport() == DetectedFirmware::OverUsb ? m.m_firmware->version() : QString();
     }
-    QString detectedFirmwareVersion() const override { return m.m_detectedFirmwareVersion; }
+    QString detectedFirmwareVersion() const override { return m.m_firmware->version(); }
     void releasePort() override
     {
         m.m_quarantine->stopTimer();
@@ -173,8 +174,7 @@ public:
     {
         m.m_usbChannel.close();
         m.m_serialOpen = false;
-        m.m_usbFirmwareSeen = false;
-        m.clearUsbFirmwareOfLink();
+        m.m_firmware->resetUsbRead();
         m.m_usb->resetProbeRecovery();
         m.m_usb->clearBootQuiet("port quarantined");
         Q_EMIT m.serialStatusChanged(false);
@@ -267,8 +267,7 @@ void JNetworkManager::onUsbPortDiscovered(const QString &port, JPlotterType type
 
 void JNetworkManager::onUsbLinkIdentified()
 {
-    m_usbFirmwareSeen = false;
-    clearUsbFirmwareOfLink();
+    m_firmware->resetUsbRead();
     reinitializeUsbPort();
 
     if (m_serialOpen) {
@@ -305,7 +304,7 @@ void JNetworkManager::reinitializeUsbPort()
             m_usbStatusPollTimer.start(m_tuning.usbStatusPollMs);
         return;
     }
-    if (!m_usbFirmwareSeen)
+    if (!m_firmware->usbReportSeen())
         QTimer::singleShot(
             m_tuning.firmwareQueryDelayMs, this, &JNetworkManager::queryFirmwareOfReopenedLink);
     QTimer::singleShot(m_tuning.statusQueryDelayMs, this, [this] {
@@ -433,8 +432,7 @@ void JNetworkManager::onUsbPortRemoved(const QString &port)
     if (m_quarantine->sweepActive())
         m_quarantine->sweepNext();
 
-    m_usbFirmwareSeen = false;
-    clearUsbFirmwareOfLink();
+    m_firmware->resetUsbRead();
 
     closeUsbPort();
 }
@@ -526,69 +524,4 @@ QString JNetworkManager::usbSetupReadiness() const
 QString JNetworkManager::usbHoldFirmwareVersion() const
 {
     return m_setupReadiness->holdFirmwareVersion();
-}
-
-void JNetworkManager::setDetectedFirmware(const QString &version, FirmwareTransport transport)
-{
-    m_detectedFirmwareVersion = version;
-    m_detectedFirmwareTransport = transport;
-    trace(QStringLiteral("Transport"), QStringLiteral("firmwareDetected"),
-        {{QStringLiteral("version"), version},
-            {QStringLiteral("via"), transportText(transport == FirmwareOverWifi ? WiFi : USB)}});
-    Q_EMIT detectedFirmwareVersionChanged();
-    if (!isSupportedPlotterVersion(savedPlotterVersion()))
-        return;
-    const QString &minimum = minimumProvisioningFirmwareVersion();
-    if (isFirmwareVersionOlder(version, minimum) && version != m_lastOutdatedAnnounced) {
-        m_lastOutdatedAnnounced = version;
-        Q_EMIT firmwareOutdated(version, minimum);
-    }
-}
-
-void JNetworkManager::clearUsbFirmwareOfLink()
-{
-    // A version read over Wi-Fi belongs to the network plotter and stays.
-    if (m_detectedFirmwareTransport == FirmwareOverWifi)
-        return;
-    forgetDetectedFirmware();
-    // The network plotter may still say which firmware it runs.
-    if (isWebSocketConnected())
-        m_wifiIdentification->restart();
-}
-
-void JNetworkManager::forgetDetectedFirmware()
-{
-    const bool wasSet = !m_detectedFirmwareVersion.isEmpty();
-    m_detectedFirmwareVersion.clear();
-    m_detectedFirmwareTransport = FirmwareUnknown;
-    if (wasSet)
-        Q_EMIT detectedFirmwareVersionChanged();
-}
-
-QString JNetworkManager::detectedFirmwareTransport() const
-{
-    if (m_detectedFirmwareVersion.isEmpty())
-        return {};
-    return transportText(m_detectedFirmwareTransport == FirmwareOverWifi ? WiFi : USB);
-}
-
-bool JNetworkManager::isDetectedFirmwareOutdated() const
-{
-    return !m_detectedFirmwareVersion.isEmpty()
-        && isFirmwareVersionOlder(m_detectedFirmwareVersion, minimumProvisioningFirmwareVersion());
-}
-
-bool JNetworkManager::isFirmwareTooOldForProvisioning() const
-{
-    return m_detectedFirmwareTransport != FirmwareOverWifi && isDetectedFirmwareOutdated();
-}
-
-QString JNetworkManager::minFirmwareVersionForProvisioning() const
-{
-    return minimumProvisioningFirmwareVersion();
-}
-
-bool JNetworkManager::isCurrentMachineFirmwareSupported() const
-{
-    return isSupportedPlotterVersion(savedPlotterVersion());
 }

@@ -4,12 +4,12 @@
 #include <QUrl>
 
 #include "plotter/ConnectionError.h"
+#include "plotter/DetectedFirmware.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/UploadStatus.h"
 #include "plotter/UploadVerifier.h"
 #include "plotter/XModemTransfer.h"
-#include "settings/PlotterVersion.h"
 
 // What the verifier asks of the link.
 class JNetworkManager::VerifierLink final : public rvsvg::UploadVerifier::Link
@@ -25,7 +25,7 @@ public:
     {
         return m.espCommandUrl(address, commandText);
     }
-    bool firmwareVerifies() const override { return m.firmwareSupportsVerification(); }
+    bool firmwareVerifies() const override { return m.m_firmware->supportsVerification(); }
     QString sourcePath() const override { return m.m_uploadFile; }
     void verifyFinished(bool ok, const QString &reason) override { m.finishVerify(ok, reason); }
     void verifyUnverified(const QString &reason, bool relist) override
@@ -50,19 +50,9 @@ QUrl JNetworkManager::espCommandUrl(const QString &ip, const QString &commandTex
         + QString::fromLatin1(QUrl::toPercentEncoding(commandText)));
 }
 
-bool JNetworkManager::firmwareSupportsVerification() const
-{
-    if (m_detectedFirmwareVersion.isEmpty())
-        return false;
-    QString version = m_detectedFirmwareVersion;
-    if (version.startsWith(QLatin1Char('v')))
-        version.remove(0, 1);
-    return !isFirmwareVersionOlder(version, QStringLiteral("2.9.9"));
-}
-
 bool JNetworkManager::uploadVerifySkippedForSize() const
 {
-    return m_verifier->checksumWanted() && firmwareSupportsVerification()
+    return m_verifier->checksumWanted() && m_firmware->supportsVerification()
         && QFileInfo(m_uploadFile).size() > rvsvg::UploadVerifier::kChecksumSizeLimit;
 }
 

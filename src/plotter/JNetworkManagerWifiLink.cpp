@@ -5,6 +5,7 @@
 // their states as its own.
 #include <QMetaEnum>
 
+#include "plotter/DetectedFirmware.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/MachineControl.h"
 #include "plotter/NetworkingLog.h"
@@ -18,6 +19,7 @@
 #include "plotter/WifiProbe.h"
 #include "settings/JSettings.h"
 
+using rvsvg::DetectedFirmware;
 using rvsvg::MachineState;
 using rvsvg::WifiChannel;
 using rvsvg::WifiIdentification;
@@ -133,10 +135,10 @@ public:
     QString plotterAddress() const override { return m.m_settings ? m.m_settings->plotterIP() : QString(); }
     bool channelUp() const override { return m.isWebSocketConnected(); }
     bool transferInProgress() const override { return m.m_fileTransferInProgress; }
-    bool firmwareKnown() const override { return !m.m_detectedFirmwareVersion.isEmpty(); }
+    bool firmwareKnown() const override { return !m.m_firmware->version().isEmpty(); }
     bool firmwareKnownOverUsb() const override
     {
-        return firmwareKnown() && m.m_detectedFirmwareTransport == FirmwareOverUsb;
+        return firmwareKnown() && m.m_firmware->transport() == DetectedFirmware::OverUsb;
     }
     QUrl commandUrl(const QString &address, const QString &commandText) const override
     {
@@ -144,7 +146,7 @@ public:
     }
     void firmwareDetected(const QString &version) override
     {
-        m.setDetectedFirmware(version, FirmwareOverWifi);
+        m.m_firmware->set(version, DetectedFirmware::OverWifi);
     }
     void trace(const QString &event, const QVariantMap &fields) override
     {
@@ -271,8 +273,8 @@ void JNetworkManager::resetWifiSessionState(bool clearWifiFirmware)
 {
     m_wifiChannel->resetSession();
     m_wifiIdentification->resetSession();
-    if (clearWifiFirmware && m_detectedFirmwareTransport != FirmwareOverUsb)
-        forgetDetectedFirmware();
+    if (clearWifiFirmware && m_firmware->transport() != DetectedFirmware::OverUsb)
+        m_firmware->forget();
 }
 
 void JNetworkManager::disconnectWebsocket()

@@ -5,6 +5,7 @@
 #include <QFileInfo>
 #include <QUrlQuery>
 
+#include "plotter/DetectedFirmware.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/SdDeleteCommand.h"
@@ -25,7 +26,7 @@ public:
         : m(manager)
     { }
 
-    bool firmwareVerifies() const override { return m.firmwareSupportsVerification(); }
+    bool firmwareVerifies() const override { return m.m_firmware->supportsVerification(); }
     void transferStarted() override
     {
         m.m_fileTransferInProgress = true;
@@ -133,7 +134,7 @@ void JNetworkManager::verifyWifiUpload()
 {
     m_uploadStatus->setCardName(lastCompletedUploadName());
     setUploadState(UploadState::Verifying);
-    if (m_wifiUpload->verifySupported() || firmwareSupportsVerification())
+    if (m_wifiUpload->verifySupported() || m_firmware->supportsVerification())
         beginUploadVerify(QStringLiteral("/sd/") + m_uploadStatus->cardName(), true);
     else
         finishVerify(true, QString());

@@ -20,6 +20,7 @@
 #include "app/SingleInstance.h"
 #include "app/SingleInstanceReceiver.h"
 #include "document/svgConverter.h"
+#include "plotter/DetectedFirmware.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/RvUploadTransportManager.h"
 #include "plotter/SdDeleteBatch.h"
@@ -113,7 +114,7 @@ protected:
         ASSERT_TRUE(sim.open(pty.endB()));
         ASSERT_TRUE(link.usbChannel().open(QStringLiteral("SIM-0001"), pty.endA()));
         link.usbChannelOpened();
-        link.setDetectedFirmware(QStringLiteral("v2.11.5"), JNetworkManager::FirmwareOverUsb);
+        link.detectedFirmware().set(QStringLiteral("v2.11.5"), rvsvg::DetectedFirmware::OverUsb);
         QSignalSpy fresh(&link, &JNetworkManager::freshStatusReportReceived);
         sim.setStatus({});
         sim.send(rv::plottersim::SimStatus().frame() + "\r\n");

@@ -1,4 +1,5 @@
 #include "UploadFixture.h"
+#include "plotter/DetectedFirmware.h"
 #include "plotter/UploadStatus.h"
 #include "plotter/XModemTransfer.h"
 
@@ -53,7 +54,7 @@ TEST_F(JNetworkManagerUpload, ReplacingACardFileAsksThenTransfersVerifiesAndReli
 
 TEST_F(JNetworkManagerUpload, AutomationReplacesWithoutAskingAndOldFirmwareSkipsVerification)
 {
-    manager.setDetectedFirmware(QStringLiteral("v2.9.8"), JNetworkManager::FirmwareOverUsb);
+    manager.detectedFirmware().set(QStringLiteral("v2.9.8"), rvsvg::DetectedFirmware::OverUsb);
     controller.card().storeFile(QStringLiteral("jobs/a.nc"), "old\n");
     controller.cardChanged();
     const QString source = sourceFile(QStringLiteral("local.nc"), 1025);

@@ -1,6 +1,7 @@
 #include <QTimer>
 
 #include "WifiLinkFixture.h"
+#include "plotter/DetectedFirmware.h"
 #include "settings/PlotterVersion.h"
 
 using rv::plottersim::HttpReply;
@@ -57,7 +58,7 @@ TEST_F(WifiLinkFixture, OutdatedFirmwareIsAnnouncedOncePerVersion)
 TEST_F(WifiLinkFixture, AVersionReadOverUsbOutlivesTheWifiLink)
 {
     startLink(QStringLiteral("127.0.0.123"));
-    manager.setDetectedFirmware(QStringLiteral("v2.10.0"), JNetworkManager::FirmwareOverUsb);
+    manager.detectedFirmware().set(QStringLiteral("v2.10.0"), rvsvg::DetectedFirmware::OverUsb);
     connectLink();
     ASSERT_TRUE(QTest::qWaitFor([&] { return manager.homed(); }, kWifiWaitMs));
     EXPECT_EQ(countContaining(requestTargets(), "[ESP800]"), 0);

@@ -7,6 +7,7 @@
 
 #include "UploadFixture.h"
 #include "WifiLinkFixture.h"
+#include "plotter/DetectedFirmware.h"
 #include "rvtest/MessageCapture.h"
 #include "rvtest/RefusingFolder.h"
 #include "settings/PlotterVersion.h"
@@ -96,21 +97,21 @@ TEST(WifiProvisioningGate, ClosesOnlyForOldUsbFirmware)
     const struct
     {
         QString version;
-        JNetworkManager::FirmwareTransport transport;
+        rvsvg::DetectedFirmware::Transport transport;
         bool closed;
     } cases[] = {
-        {"v2.11.4", JNetworkManager::FirmwareOverUsb, true},
-        {"v2.9.9", JNetworkManager::FirmwareOverUsb, true},
-        {"v2.11.4", JNetworkManager::FirmwareUnknown, true},
-        {"v2.11.4", JNetworkManager::FirmwareOverWifi, false},
-        {"", JNetworkManager::FirmwareOverUsb, false},
-        {"v2.11.5", JNetworkManager::FirmwareOverUsb, false},
-        {"2.11.5", JNetworkManager::FirmwareOverUsb, false},
+        {"v2.11.4", rvsvg::DetectedFirmware::OverUsb, true},
+        {"v2.9.9", rvsvg::DetectedFirmware::OverUsb, true},
+        {"v2.11.4", rvsvg::DetectedFirmware::Unknown, true},
+        {"v2.11.4", rvsvg::DetectedFirmware::OverWifi, false},
+        {"", rvsvg::DetectedFirmware::OverUsb, false},
+        {"v2.11.5", rvsvg::DetectedFirmware::OverUsb, false},
+        {"2.11.5", rvsvg::DetectedFirmware::OverUsb, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.version.toStdString() + " via " + std::to_string(c.transport));
         JNetworkManager manager;
-        manager.setDetectedFirmware(c.version, c.transport);
+        manager.detectedFirmware().set(c.version, c.transport);
         EXPECT_EQ(manager.isFirmwareTooOldForProvisioning(), c.closed);
         EXPECT_EQ(manager.property("isFirmwareTooOldForProvisioning").toBool(), c.closed);
         if (!c.closed)

@@ -4,6 +4,7 @@
 #include <QRandomGenerator>
 
 #include "LinkManagerFixture.h"
+#include "plotter/DetectedFirmware.h"
 #include "plottersim/CardController.h"
 #include "plottersim/XModemReceiver.h"
 
@@ -23,7 +24,7 @@ protected:
         tuning.cleanDisconnectDelayMs = 100;
         manager.setTuning(tuning);
         settings.setVerifyUploadChecksum(true);
-        manager.setDetectedFirmware(QStringLiteral("v2.11.5"), JNetworkManager::FirmwareOverUsb);
+        manager.detectedFirmware().set(QStringLiteral("v2.11.5"), rvsvg::DetectedFirmware::OverUsb);
         frame(rv::plottersim::SimStatus {});
         // The listing that the link's arrival started.
         ASSERT_TRUE(QTest::qWaitFor([&] { return manager.canRefresh(); }, 15000));

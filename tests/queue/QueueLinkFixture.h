@@ -6,6 +6,7 @@
 #include <QTest>
 
 #include "QueueFixture.h"
+#include "plotter/DetectedFirmware.h"
 #include "plotter/JNetworkManager.h"
 #include "plottersim/CardController.h"
 #include "plottersim/PtyPair.h"
@@ -32,7 +33,7 @@ protected:
         ASSERT_TRUE(sim.open(pty.endB()));
         ASSERT_TRUE(manager.usbChannel().open(QStringLiteral("SIM-0001"), pty.endA()));
         manager.usbChannelOpened();
-        manager.setDetectedFirmware(QStringLiteral("v2.11.5"), JNetworkManager::FirmwareOverUsb);
+        manager.detectedFirmware().set(QStringLiteral("v2.11.5"), rvsvg::DetectedFirmware::OverUsb);
         frame({});
         // The card listing that the link's arrival started.
         ASSERT_TRUE(QTest::qWaitFor([&] { return manager.canRefresh(); }, 15000));

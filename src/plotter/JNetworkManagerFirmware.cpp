@@ -1,0 +1,75 @@
+#include "plotter/DetectedFirmware.h"
+#include "plotter/JNetworkManager.h"
+#include "plotter/WifiIdentification.h"
+#include "settings/PlotterVersion.h"
+
+using rvsvg::DetectedFirmware;
+
+// What the detected firmware reads of the link and announces through it.
+class JNetworkManager::DetectedFirmwareLink final : public DetectedFirmware::Link
+{
+public:
+    explicit DetectedFirmwareLink(JNetworkManager &manager)
+        : m(manager)
+    { }
+
+    bool machineSupported() const override { return m.isCurrentMachineFirmwareSupported(); }
+    void trace(const QString &event, const QVariantMap &fields) override
+    {
+        m.trace(QStringLiteral("Transport"), event, fields);
+    }
+    void changed() override { Q_EMIT m.detectedFirmwareVersionChanged(); }
+    void outdated(const QString &detected, const QString &minimum) override
+    {
+        Q_EMIT m.firmwareOutdated(detected, minimum);
+    }
+    void usbVersionForgotten() override
+    {
+        // The network plotter may still say which firmware it runs.
+        if (m.isWebSocketConnected())
+            m.m_wifiIdentification->restart();
+    }
+
+private:
+    JNetworkManager &m;
+};
+
+std::unique_ptr<DetectedFirmware> JNetworkManager::makeDetectedFirmware()
+{
+    return std::make_unique<DetectedFirmware>(std::make_unique<DetectedFirmwareLink>(*this));
+}
+
+DetectedFirmware &JNetworkManager::detectedFirmware() const
+{
+    return *m_firmware;
+}
+
+QString JNetworkManager::detectedFirmwareVersion() const
+{
+    return m_firmware->version();
+}
+
+QString JNetworkManager::detectedFirmwareTransport() const
+{
+    return m_firmware->transportText();
+}
+
+bool JNetworkManager::isDetectedFirmwareOutdated() const
+{
+    return m_firmware->outdated();
+}
+
+bool JNetworkManager::isFirmwareTooOldForProvisioning() const
+{
+    return m_firmware->tooOldForProvisioning();
+}
+
+QString JNetworkManager::minFirmwareVersionForProvisioning() const
+{
+    return minimumProvisioningFirmwareVersion();
+}
+
+bool JNetworkManager::isCurrentMachineFirmwareSupported() const
+{
+    return isSupportedPlotterVersion(savedPlotterVersion());
+}
