@@ -12,6 +12,7 @@
 #include "document/FlowMatrix.h"
 #include "document/FlowPagination.h"
 #include "document/FlowTexts.h"
+#include "document/GenerationGuard.h"
 #include "document/LayoutHistory.h"
 #include "document/LoadProgressHelper.h"
 #include "document/MergeBatch.h"
@@ -279,20 +280,12 @@ void svgConverter::onMarginsOrPaperChanged()
         m_layoutHistory->resyncBaseline();
 }
 
-void svgConverter::clearStoredMergeError()
-{
-    m_guard.mergeErrorStored = false;
-    m_guard.mergeErrorMessage.clear();
-    m_guard.mergeErrorIsSignature = false;
-    emit blockingErrorChanged();
-}
-
 void svgConverter::onMergeEnabledChanged(bool enabled)
 {
     m_matrix->backgroundTimer().stop();
     emit matrixNavStateChanged();
     if (!enabled) {
-        clearStoredMergeError();
+        m_guard->clearMergeError();
         if (m_documentMode == MergeBatch) {
             const QString docId = m_currentDocId;
             const std::int32_t kind = m_currentDocumentKind;
@@ -312,7 +305,7 @@ void svgConverter::onTextPreviewMergeChanged(bool)
         return;
     invalidateParkedSnapshots();
     if (m_documentMode == FlowMerge)
-        m_guard.matrixRebuildRequested = true;
+        m_guard->requestMatrixRebuild();
     onRenderOptionsChanged();
 }
 
@@ -324,8 +317,8 @@ void svgConverter::onTextCsvFilePathChanged(const QString &)
 
 void svgConverter::onTextRenderingChanged(bool enabled)
 {
-    if (!enabled && m_guard.mergeErrorStored)
-        clearStoredMergeError();
+    if (!enabled && m_guard->state().mergeErrorStored)
+        m_guard->clearMergeError();
     onRenderOptionsChanged();
 }
 
