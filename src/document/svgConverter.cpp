@@ -22,6 +22,7 @@
 #include "document/FlowPagination.h"
 #include "document/FlowTexts.h"
 #include "document/FontSelection.h"
+#include "document/GenerationGuard.h"
 #include "document/GenerationResults.h"
 #include "document/GenerationTrigger.h"
 #include "document/JobSummaries.h"
@@ -58,6 +59,20 @@ constexpr int kCoarseWaitFromMs = 2000;
 
 svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
     : QObject(parent)
+    , m_guard(std::make_unique<GenerationGuard>(GenerationGuard::Ties {
+          [this] { return m_activeFileIndex; },
+          [this](int index) -> const PageSnapshot * { return pageAt(index); },
+          [this] { return m_matrix->hasTable(); },
+          [this](int index) {
+              const int doc = m_matrix->docIndexForCell(index);
+              return doc >= 0 && m_matrix->documents()[std::size_t(doc)].row >= 0;
+          },
+          [this](int index) { rerenderPageInPlace(index); },
+          [this] {
+              return m_settings && m_settings->textDataMergeEnabled() && !m_settings->textPreviewMerge();
+          },
+          [this] { emit blockingErrorChanged(); },
+      }))
     , m_results(std::make_unique<GenerationResults>())
     , m_naming(std::make_unique<OutputNaming>(OutputNaming::Ties {
           [this] {
@@ -136,7 +151,8 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
             [this] { return m_matrix->anyDocumentCutShort(); },
             [this] {
                 return BlockingRules::LatchedError {
-                    m_guard.mergeErrorStored, m_guard.mergeErrorMessage, m_guard.mergeErrorIsSignature};
+                    m_guard->state().mergeErrorStored, m_guard->state().mergeErrorMessage,
+                    m_guard->state().mergeErrorIsSignature};
             },
         });
     buildLoader();

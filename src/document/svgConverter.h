@@ -52,6 +52,7 @@ class FlowMatrix;
 class FlowPagination;
 class FlowTexts;
 class FontSelection;
+class GenerationGuard;
 class GenerationResults;
 class GenerationTrigger;
 class JobSummaries;
@@ -415,21 +416,9 @@ private:
 public:
     enum BlockingKind : int { None = 0, PageLimit = 1, MergeData = 2, Signature = 3, Font = 4 };
     Q_ENUM(BlockingKind)
-    // Latched merge and preparation failures and the marks of output renders.
-    struct GenerationGuardState
-    {
-        bool mergeErrorStored = false;
-        QString mergeErrorMessage;
-        bool mergeErrorIsSignature = false;
-        bool preparationFailed = false;
-        std::int32_t lastTextContentSource = 0;
-        bool mergeForGeneration = false;
-        bool resolvedForGeneration = false;
-        bool mergedForOutput = false;
-        bool matrixRebuildRequested = false;
-        bool lastTextContentResolved = false;
-    };
-    const GenerationGuardState &generationGuardState() const { return m_guard; }
+    // The latch of merge and preparation failures that refuses a generation,
+    // kept by the generation guard.
+    GenerationGuard &generationGuard() const;
 
     // The last generation's results, kept by the results.
     int lastNumPens() const;
@@ -443,8 +432,6 @@ public:
     QVariantList batchSummaries() const;
     bool forExportPending() const;
     void setForExportPending(bool pending);
-
-    bool generationGuard();
 
     // The blocking rules decide; the controller shows their kind to QML.
     BlockingRules &blockingRules() const;
@@ -512,7 +499,7 @@ private:
     // Redraws the preview in tool colours once new assignments exist, without finishing a load.
     void rerenderToolColors();
 
-    GenerationGuardState m_guard;
+    std::unique_ptr<GenerationGuard> m_guard;
     std::unique_ptr<GenerationResults> m_results;
     std::unique_ptr<OutputNaming> m_naming;
     std::unique_ptr<BlockingRules> m_blocking;
@@ -868,7 +855,6 @@ private:
     // The source text a merge of the current document works on.
     std::optional<std::string> mergeSourceText(QString *error);
     void connectMergeSettings();
-    void clearStoredMergeError();
     void notifyPreflightChanged();
     // Build the data merge and the merge batch; once, after the merge rows they run on.
     void makeDataMerge();
@@ -1093,9 +1079,6 @@ signals:
 
 private:
     bool inFlowMode() const { return m_documentMode == FlowDocument || m_documentMode == FlowMerge; }
-    // The generation guard of an unresolved flowed page: a merge document
-    // shown unmerged is refused.
-    bool flowCellGuard(int index);
     std::unique_ptr<FlowMatrix> makeFlowMatrix();
     // Pagination's view of the page list, the live document and the text resolution.
     class FlowStore;

@@ -10,6 +10,7 @@
 #include "document/DocumentReload.h"
 #include "document/DocumentTemplates.h"
 #include "document/FlowTexts.h"
+#include "document/GenerationGuard.h"
 #include "document/LayoutHistory.h"
 #include "document/MergeRows.h"
 #include "document/PageSwitch.h"
@@ -228,8 +229,8 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
         m_requestIllustratorRescale = false;
         m_lastEngineOutput.clear();
         m_scriptalizerCallCount = 0;
-        if (m_guard.mergeErrorStored || !m_guard.mergeErrorMessage.isEmpty())
-            clearStoredMergeError();
+        if (m_guard->state().mergeErrorStored || !m_guard->state().mergeErrorMessage.isEmpty())
+            m_guard->clearMergeError();
         endFlowModeSettingsApply();
         // Flowed pages must be laid out from the new source, not the cached text.
         m_texts->cache().clear();

@@ -11,6 +11,7 @@
 #include "document/FlowMatrix.h"
 #include "document/FlowPagination.h"
 #include "document/FlowTexts.h"
+#include "document/GenerationGuard.h"
 #include "document/LayoutHistory.h"
 #include "document/LoadProgressHelper.h"
 #include "document/MergeBatch.h"
@@ -40,7 +41,7 @@ public:
     std::int32_t rerollToken() const override { return c.m_rerollToken; }
     std::int32_t rowSeedBase() const override { return c.m_merge->seedBase(); }
     void ensureRenderSeed() override { c.m_merge->ensureSeedBase(); }
-    bool mergedForOutput() const override { return c.m_guard.mergedForOutput; }
+    bool mergedForOutput() const override { return c.m_guard->state().mergedForOutput; }
     const MergePreflightFacts &mergePreflight() const override { return c.m_merge->facts(); }
     void ensureMergePreflight() override { c.m_dataMerge->ensurePreflight(); }
     void ensureSignatureTokensFact() override { c.m_dataMerge->ensureSignatureTokensFact(); }
@@ -191,7 +192,7 @@ public:
     }
     void setBatchLoadInProgress(bool on) override { c.m_batchLoadInProgress = on; }
     bool &matrixCompletionActive() override { return c.m_matrixCompletionActive; }
-    void setMergedForOutput(bool merged) override { c.m_guard.mergedForOutput = merged; }
+    void setMergedForOutput(bool merged) override { c.m_guard->setMergedForOutput(merged); }
     void showSingleFileMode() override { c.setDocumentMode(SingleFile); }
     void showFlowMergeMode() override { c.setDocumentMode(FlowMerge); }
     void collapseToSinglePage() override { c.m_mergeBatch->collapse(); }
@@ -348,25 +349,4 @@ void svgConverter::onBackgroundRenderTick()
 bool svgConverter::completeMatrixForGenerate()
 {
     return m_background->completeForGenerate();
-}
-
-// ---- The generation guard of a flowed page ----
-
-bool svgConverter::flowCellGuard(int index)
-{
-    const int doc = m_matrix->docIndexForCell(index);
-    const bool mergeDocument = doc >= 0 && m_matrix->documents()[std::size_t(doc)].row >= 0;
-    const PageSnapshot *page = pageAt(index);
-    if (m_guard.mergeErrorStored || (mergeDocument && page && page->unmergedPreview)) {
-        qCWarning(logSvg) << "Generation: flow cell not resolved;"
-                          << "refusing to generate wrong data";
-        m_guard.mergeErrorStored = true;
-        if (m_guard.mergeErrorMessage.isEmpty())
-            m_guard.mergeErrorMessage = tr("merge failed: this page was not merged");
-        emit blockingErrorChanged();
-        return false;
-    }
-    qCWarning(logSvg) << "Generation: flow cell ephemeral; proceeding"
-                      << "with the current render (typed text possible)";
-    return true;
 }

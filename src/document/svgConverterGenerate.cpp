@@ -7,6 +7,7 @@
 
 #include "document/CollectionModelManager.h"
 #include "document/FlowMatrix.h"
+#include "document/GenerationGuard.h"
 #include "document/GenerationInputs.h"
 #include "document/GenerationResults.h"
 #include "document/GenerationTrigger.h"
@@ -51,51 +52,12 @@ std::string nativeOrEmpty(const QString &path)
 
 }  // namespace
 
-bool svgConverter::generationGuard()
-{
-    if (m_activeFileIndex < 0 || std::size_t(m_activeFileIndex) >= m_pages.size()
-        || !m_pages[std::size_t(m_activeFileIndex)])
-        return true;
-    const int index = m_activeFileIndex;
-    const int documentText = m_pages[std::size_t(index)]->documentText;
+static_assert(GenerationGuard::kSvgWithText == svgConverter::SvgWithText
+    && GenerationGuard::kTextDocument == svgConverter::TextDocument);
 
-    if (documentText == TextDocument && !m_pages[std::size_t(index)]->resolved && m_matrix->hasTable())
-        return flowCellGuard(index);
-    if (documentText == TextDocument && !m_pages[std::size_t(index)]->resolved) {
-        // The page is drawn again as it will be generated: resolved.
-        rerenderPageInPlace(index);
-        if (const PageSnapshot *page = pageAt(index); page && page->resolved)
-            return true;
-        if (m_guard.mergeErrorStored) {
-            qCWarning(logSvg) << "Generation: fatal merge; refusing to"
-                              << "generate from unmerged content";
-            return false;
-        }
-        if (m_guard.lastTextContentSource != 0) {
-            qCWarning(logSvg) << "Generation: scriptalize fallback; proceeding"
-                              << "with merged content as typed text";
-            return true;
-        }
-        qCWarning(logSvg) << "Generation: resolve failed and nothing was"
-                          << "substituted; refusing to generate from the"
-                          << "raw template";
-        m_guard.mergeErrorStored = true;
-        m_guard.preparationFailed = true;
-        if (m_guard.mergeErrorMessage.isEmpty())
-            m_guard.mergeErrorMessage = tr("Document preparation failed.");
-        emit blockingErrorChanged();
-        return false;
-    }
-    if (documentText == SvgWithText && m_settings && m_settings->textDataMergeEnabled()
-        && !m_settings->textPreviewMerge()) {
-        // The view shows unmerged text: generation takes the merged page, and
-        // the view is restored afterwards.
-        m_guard.mergeForGeneration = true;
-        rerenderPageInPlace(index);
-        m_guard.mergeForGeneration = false;
-        m_guard.resolvedForGeneration = true;
-    }
-    return true;
+GenerationGuard &svgConverter::generationGuard() const
+{
+    return *m_guard;
 }
 
 int svgConverter::failGeneration(const QString &reason)
@@ -109,8 +71,8 @@ int svgConverter::convertSvg()
 {
     m_results->setDrewNothing(false);
     // A refusal also says that the timer is idle again, so canExport is read anew.
-    if (!generationGuard())
-        return failGeneration(m_guard.mergeErrorMessage);
+    if (!m_guard->admit())
+        return failGeneration(m_guard->state().mergeErrorMessage);
     const bool forExport = m_trigger->forExportPending();
     if (!forExport && !m_image)
         return failGeneration(tr("The page preview isn't loaded, so there is nothing to generate."));
@@ -263,10 +225,9 @@ void svgConverter::refreshActiveViewAfterGeneration()
     if (m_activeFileIndex < 0 || std::size_t(m_activeFileIndex) >= m_pages.size()
         || !m_pages[std::size_t(m_activeFileIndex)] || !m_settings)
         return;
-    if (m_matrix->hasTable() && m_guard.mergedForOutput) {
-        m_guard.mergedForOutput = false;
+    if (m_matrix->hasTable() && m_guard->takeMergedForOutput()) {
         if (m_settings->textDataMergeEnabled() && !m_settings->textPreviewMerge()) {
-            m_guard.matrixRebuildRequested = true;
+            m_guard->requestMatrixRebuild();
             onRenderOptionsChanged();
         }
         return;
@@ -275,15 +236,15 @@ void svgConverter::refreshActiveViewAfterGeneration()
         return;
     PageSnapshot &page = *m_pages[std::size_t(m_activeFileIndex)];
     const bool textPage = page.documentText == TextDocument && page.resolved;
-    const bool svgTextPage = page.documentText == SvgWithText && m_guard.resolvedForGeneration;
+    const bool svgTextPage = page.documentText == SvgWithText && m_guard->resolvedForGeneration();
     if (!textPage && !svgTextPage)
         return;
     // The view showed merged content for the output: draw the preview again.
     m_pageSwitch->invalidateParked();
     onRenderOptionsChanged();
     if (textPage && pageAt(m_activeFileIndex))
-        pageAt(m_activeFileIndex)->resolved = m_guard.lastTextContentResolved;
-    m_guard.resolvedForGeneration = false;
+        pageAt(m_activeFileIndex)->resolved = m_guard->state().lastTextContentResolved;
+    m_guard->clearResolvedForGeneration();
 }
 
 void svgConverter::updateGenerationSettings()

@@ -12,6 +12,7 @@
 
 #include "document/ContentResolution.h"
 #include "document/DocumentTemplates.h"
+#include "document/GenerationGuard.h"
 #include "document/KeyReconciliation.h"
 #include "document/LayoutHistory.h"
 #include "document/CollectionModelManager.h"
@@ -447,8 +448,7 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
     } else {
         m_currentDocumentKind = fromEffective ? 2 : 0;
         svg = std::move(read.text);
-        m_guard.lastTextContentSource = 0;
-        m_guard.lastTextContentResolved = false;
+        m_guard->forgetTextContent();
     }
 
     m_inputFile = localPath;
@@ -591,7 +591,7 @@ std::unique_ptr<PageSnapshot> svgConverter::pageFromCurrentDocument()
     if (m_documentText != NoText) {
         page->contentDigest = contentDigestFor(m_currentDocId);
         page->csvHash = csvHashForSnapshot();
-        page->resolved = m_guard.lastTextContentResolved;
+        page->resolved = m_guard->state().lastTextContentResolved;
     }
     page->randSeed = m_renderSeed;
     page->seedValidationToken = m_rerollToken;

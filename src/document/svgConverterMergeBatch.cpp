@@ -13,6 +13,7 @@
 #include "document/FlowMatrix.h"
 #include "document/FlowPagination.h"
 #include "document/FlowTexts.h"
+#include "document/GenerationGuard.h"
 #include "document/LayoutHistory.h"
 #include "document/LoadProgressHelper.h"
 #include "document/MergeBatch.h"
@@ -281,20 +282,12 @@ void svgConverter::onMarginsOrPaperChanged()
         m_layoutHistory->resyncBaseline();
 }
 
-void svgConverter::clearStoredMergeError()
-{
-    m_guard.mergeErrorStored = false;
-    m_guard.mergeErrorMessage.clear();
-    m_guard.mergeErrorIsSignature = false;
-    emit blockingErrorChanged();
-}
-
 void svgConverter::onMergeEnabledChanged(bool enabled)
 {
     m_matrix->backgroundTimer().stop();
     emit matrixNavStateChanged();
     if (!enabled) {
-        clearStoredMergeError();
+        m_guard->clearMergeError();
         if (m_documentMode == MergeBatch) {
             const QString docId = m_currentDocId;
             const std::int32_t kind = m_currentDocumentKind;
@@ -314,7 +307,7 @@ void svgConverter::onTextPreviewMergeChanged(bool)
         return;
     m_pageSwitch->invalidateParked();
     if (m_documentMode == FlowMerge)
-        m_guard.matrixRebuildRequested = true;
+        m_guard->requestMatrixRebuild();
     onRenderOptionsChanged();
 }
 
@@ -326,8 +319,8 @@ void svgConverter::onTextCsvFilePathChanged(const QString &)
 
 void svgConverter::onTextRenderingChanged(bool enabled)
 {
-    if (!enabled && m_guard.mergeErrorStored)
-        clearStoredMergeError();
+    if (!enabled && m_guard->state().mergeErrorStored)
+        m_guard->clearMergeError();
     onRenderOptionsChanged();
 }
 

@@ -6,6 +6,7 @@
 #include "document/ContentResolution.h"
 #include "document/FlowBackgroundRender.h"
 #include "document/FlowMatrix.h"
+#include "document/GenerationGuard.h"
 #include "document/LayoutHistory.h"
 #include "document/MergeBatch.h"
 #include "document/MergeRows.h"
@@ -70,7 +71,7 @@ public:
         return c.renderThroughEngine(svg, c.renderRequestFor(seed, row));
     }
     TextRenderSettings textRenderSettings() const override { return c.textRenderSettings(); }
-    bool mergeForGeneration() const override { return c.m_guard.mergeForGeneration; }
+    bool mergeForGeneration() const override { return c.m_guard->mergeForGeneration(); }
     void setRenderFacts(std::int32_t seed, int serviceCount) override
     {
         c.m_renderSeed = seed;
@@ -85,19 +86,9 @@ public:
     {
         c.takeGoodEngineRender(QStringLiteral("renderFromSvg"), result, resolveFailed);
     }
-    bool lastTextContentResolved() const override { return c.m_guard.lastTextContentResolved; }
-    void clearGenerationMarks() override
-    {
-        c.m_guard.resolvedForGeneration = false;
-        c.m_guard.mergedForOutput = false;
-    }
-    void storeMergeError(const QString &message) override
-    {
-        c.m_guard.mergeErrorStored = true;
-        c.m_guard.mergeErrorIsSignature = false;
-        c.m_guard.mergeErrorMessage = message;
-        emit c.blockingErrorChanged();
-    }
+    bool lastTextContentResolved() const override { return c.m_guard->state().lastTextContentResolved; }
+    void clearGenerationMarks() override { c.m_guard->clearGenerationMarks(); }
+    void storeMergeError(const QString &message) override { c.m_guard->storeMergeError(message, false); }
 
     // ---- The live document ----
     std::shared_ptr<NSVGimage> &liveImage() override { return c.m_image; }
@@ -134,7 +125,7 @@ public:
     // ---- Paging ----
     bool takeMatrixRebuildRequest() override
     {
-        return std::exchange(c.m_guard.matrixRebuildRequested, false);
+        return c.m_guard->takeMatrixRebuildRequest();
     }
     const MergePreflightFacts &mergePreflight() const override { return c.m_merge->facts(); }
     int mergeDocumentCount() const override { return c.mergeDocumentCount(); }

@@ -10,6 +10,7 @@
 #include "document/ContentResolution.h"
 #include "document/DataMerge.h"
 #include "document/FlowMatrix.h"
+#include "document/GenerationGuard.h"
 #include "document/MergeRows.h"
 #include "document/PageSnapshot.h"
 #include "document/svgConverter.h"
@@ -143,18 +144,9 @@ std::unique_ptr<ContentResolution> svgConverter::makeContentResolution()
             return pages;
         },
         [this] { return m_pageRerenderInProgress; },
-        [this](const QString &message, bool signature) {
-            m_guard.mergeErrorStored = true;
-            m_guard.preparationFailed = false;
-            m_guard.mergeErrorMessage = message;
-            m_guard.mergeErrorIsSignature = signature;
-            emit blockingErrorChanged();
-        },
+        [this](const QString &message, bool signature) { m_guard->storeResolutionError(message, signature); },
         [this](const QString &error) { emit requestToast(tr("Scriptalizer service failed: %1").arg(error)); },
-        [this](std::int32_t source, bool frozen) {
-            m_guard.lastTextContentSource = source;
-            m_guard.lastTextContentResolved = frozen;
-        },
+        [this](std::int32_t source, bool frozen) { m_guard->setTextContent(source, frozen); },
         [this] {
             if (!m_merge->facts().signatureBlocked)
                 return;

@@ -8,6 +8,7 @@
 #include "document/DataMerge.h"
 #include "document/FlowPagination.h"
 #include "document/FontSelection.h"
+#include "document/GenerationGuard.h"
 #include "document/MergeRows.h"
 #include "document/MergeTexts.h"
 #include "document/SignatureFile.h"
@@ -96,7 +97,7 @@ bool svgConverter::signatureBlockedBy(const TextRenderResult &result) const
 void svgConverter::applyRenderMergeFacts(const TextRenderResult &result)
 {
     const TextRenderSettings settings = textRenderSettings();
-    const bool fromTextContent = m_guard.lastTextContentSource != 0;
+    const bool fromTextContent = m_guard->state().lastTextContentSource != 0;
     m_dataMerge->takeRenderFacts(result, QString::fromStdString(settings.csvFilePath), fromTextContent);
     setStepSizeFromRender(result, fromTextContent);
     m_dataMerge->takeCsvPreview(result, settings.dataMergeEnabled);
@@ -109,12 +110,7 @@ void svgConverter::takeGoodEngineRender(
     updateTextOverflowScale(result);
     m_dataMerge->noteTruncation(result);
     m_lastEngineOutput = result.svg;
-    // A latched preparation failure of resolved content outlives a good preview render.
-    const bool keepLatched = m_guard.preparationFailed && m_guard.lastTextContentSource != 1;
-    if (!m_guard.mergeErrorStored || resolveFailed || keepLatched)
-        return;
-    m_guard.preparationFailed = false;
-    clearStoredMergeError();
+    m_guard->releaseAfterGoodRender(resolveFailed);
 }
 
 bool svgConverter::acceptEngineRender(const TextRenderResult &result, std::string &svg,

@@ -17,6 +17,7 @@
 #include "document/FlowMatrix.h"
 #include "document/FlowPagination.h"
 #include "document/FlowTexts.h"
+#include "document/GenerationGuard.h"
 #include "document/LoadProgressHelper.h"
 #include "document/MergeRows.h"
 #include "document/PageSwitch.h"
@@ -406,7 +407,7 @@ TEST_F(FlowDocumentTest, CompletionBeforeGenerationRendersEveryPageAndReturnsToT
     EXPECT_EQ(converter.currentDocNumber(), 3);
     EXPECT_EQ(converter.currentDocPage(), 1);
     EXPECT_FALSE(live.curves.empty());
-    EXPECT_TRUE(converter.generationGuardState().mergedForOutput);
+    EXPECT_TRUE(converter.generationGuard().state().mergedForOutput);
     EXPECT_FALSE(converter.flowPagination().finalRenderActive());
     EXPECT_FALSE(converter.matrixCompletionActive());
     EXPECT_FALSE(headings.isEmpty());

@@ -153,8 +153,8 @@ TEST_F(GenerationEntryTest, RefusalsNameTheirReason)
     EXPECT_EQ(converter.convertSvg(), 1);
     ASSERT_EQ(blocked.size(), 1);
     EXPECT_EQ(blocked.takeFirst().front().toString(), "Document preparation failed.");
-    EXPECT_TRUE(converter.generationGuardState().mergeErrorStored);
-    EXPECT_TRUE(converter.generationGuardState().preparationFailed);
+    EXPECT_TRUE(converter.generationGuard().state().mergeErrorStored);
+    EXPECT_TRUE(converter.generationGuard().state().preparationFailed);
     EXPECT_EQ(blockingChanged.size(), 1);
 
     // A stored merge message is kept and becomes the reason.
@@ -165,7 +165,7 @@ TEST_F(GenerationEntryTest, RefusalsNameTheirReason)
     // Substituted typed text may be generated.
     GenProbe::guard(converter) = {};
     GenProbe::guard(converter).lastTextContentSource = 1;
-    EXPECT_TRUE(converter.generationGuard());
+    EXPECT_TRUE(converter.generationGuard().admit());
 }
 
 TEST_F(GenerationEntryTest, KeyGroupsFollowTheModelAndSkipWhatCannotBeDrawn)

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include "document/CollectionModelManager.h"
+#include "document/GenerationGuard.h"
 #include "document/GenerationResults.h"
 #include "document/MergeRows.h"
 #include "document/SessionCache.h"
@@ -28,7 +29,7 @@
 // Reaches the controller's latched state the merge and font checks set.
 struct SvgConverterGenerationProbe
 {
-    static svgConverter::GenerationGuardState &guard(svgConverter &c) { return c.m_guard; }
+    static GenerationGuard::State &guard(svgConverter &c) { return c.m_guard->m_state; }
     static MergePreflightFacts &preflight(svgConverter &c) { return c.m_merge->m_facts; }
     static void setGroup(svgConverter &c, int group)
     {

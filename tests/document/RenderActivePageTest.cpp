@@ -12,6 +12,7 @@
 
 #include "PageStoreSupport.h"
 #include "TextDocumentFixture.h"
+#include "document/GenerationGuard.h"
 
 #include "document/ActivePageRender.h"
 #include "document/DocumentLoader.h"
@@ -140,7 +141,7 @@ TEST_F(RenderActivePageTest, ARenderThatEndsEarlySaysWhyAndPutsItsFlagBack)
         } else {
             EXPECT_EQ(errors.size(), 0);
         }
-        EXPECT_EQ(converter.generationGuardState().mergeErrorStored, c.mergeErrorStored);
+        EXPECT_EQ(converter.generationGuard().state().mergeErrorStored, c.mergeErrorStored);
         if (c.mergeErrorStored) {
             EXPECT_EQ(converter.blockingErrorKind(), "MergeData");
             EXPECT_FALSE(converter.hasPlottableContent());

@@ -10,6 +10,7 @@
 
 #include "TextDocumentFixture.h"
 #include "document/ContentResolution.h"
+#include "document/GenerationGuard.h"
 #include "document/MergeBatch.h"
 
 #include "rvtest/QtPrinters.h"
@@ -53,7 +54,7 @@ TEST_F(ResolvedContentTest, EachRowResolvesToItsOwnTextAndIsKept)
     converter.loadDocumentsFromMerge();
     ASSERT_EQ(converter.documentMode(), svgConverter::MergeBatch);
     ASSERT_EQ(converter.fileCount(), 6);
-    EXPECT_EQ(converter.generationGuardState().lastTextContentSource, 1) << "drawn from resolved content";
+    EXPECT_EQ(converter.generationGuard().state().lastTextContentSource, 1) << "drawn from resolved content";
     EXPECT_TRUE(active().resolved);
     EXPECT_TRUE(converter.contentResolution().resolvedTexts().contains({0, 1}));
     const std::string pageZero = converter.lastEngineOutput();
@@ -119,7 +120,7 @@ TEST_F(ResolvedContentTest, WhatTheRenderIsDrawnFrom)
         bool failed = true;
         const std::string svg = converter.contentResolution().svgForRender(0, 2, "fallback", &failed);
         EXPECT_FALSE(failed);
-        EXPECT_EQ(converter.generationGuardState().lastTextContentSource, c.source);
+        EXPECT_EQ(converter.generationGuard().state().lastTextContentSource, c.source);
         EXPECT_NE(svg.find(c.shows), std::string::npos) << svg;
     }
 }
@@ -189,15 +190,15 @@ TEST_F(ResolvedContentTest, GenerationDrawsAnUnmergedPreviewMergedFirst)
     open("Dear {{name}}\n", 3, false);
     converter.loadDocumentsFromMerge();
     ASSERT_EQ(converter.documentMode(), svgConverter::MergeBatch);
-    ASSERT_EQ(converter.generationGuardState().lastTextContentSource, 2) << "the preview shows the template";
+    ASSERT_EQ(converter.generationGuard().state().lastTextContentSource, 2) << "the preview shows the template";
     ASSERT_FALSE(active().resolved);
     const int contextId = active().contextId;
 
-    EXPECT_TRUE(converter.generationGuard());
+    EXPECT_TRUE(converter.generationGuard().admit());
     EXPECT_TRUE(active().resolved) << "drawn again from the resolved row";
-    EXPECT_EQ(converter.generationGuardState().lastTextContentSource, 1);
+    EXPECT_EQ(converter.generationGuard().state().lastTextContentSource, 1);
     EXPECT_EQ(active().contextId, contextId);
-    EXPECT_FALSE(converter.generationGuardState().mergeErrorStored);
+    EXPECT_FALSE(converter.generationGuard().state().mergeErrorStored);
 }
 
 TEST_F(ResolvedContentTest, AFatalMergeBecomesTheStoredMergeError)
@@ -211,8 +212,8 @@ TEST_F(ResolvedContentTest, AFatalMergeBecomesTheStoredMergeError)
     EXPECT_TRUE(failed.fatal);
     EXPECT_TRUE(failed.error.startsWith("merge failed: ")) << failed.error.toStdString();
     EXPECT_LE(failed.error.size(), 14 + 49);
-    EXPECT_TRUE(converter.generationGuardState().mergeErrorStored);
-    EXPECT_EQ(converter.generationGuardState().mergeErrorMessage, failed.error);
+    EXPECT_TRUE(converter.generationGuard().state().mergeErrorStored);
+    EXPECT_EQ(converter.generationGuard().state().mergeErrorMessage, failed.error);
     EXPECT_FALSE(blocking.isEmpty());
     EXPECT_FALSE(converter.contentResolution().resolvedTexts().contains({0, 2})) << "nothing kept";
 }
