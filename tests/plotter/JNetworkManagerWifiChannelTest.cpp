@@ -64,6 +64,25 @@ TEST_F(WifiLinkFixture, ConnectFromOfflineIdentifiesThePlotterAndTiesCommandsToT
     }
 }
 
+// The plotter card shows the attempt while it runs, and the plotter once its
+// status reports come in.
+TEST_F(WifiLinkFixture, ConnectAnnouncesTheAttemptAndItsEndInOrder)
+{
+    startLink(QStringLiteral("127.0.0.128"));
+    QStringList heard;
+    // Goes before heard does: the manager announces more as it is taken down.
+    QObject listener;
+    QObject::connect(&manager, &JNetworkManager::serialStatusChanged, &listener,
+        [&](bool open) { heard.append(QStringLiteral("serial %1").arg(open)); });
+    QObject::connect(&manager, &JNetworkManager::tryingToConnectChanged, &listener,
+        [&](bool trying) { heard.append(QStringLiteral("trying %1").arg(trying)); });
+    QObject::connect(&manager, &JNetworkManager::connectionUiStateChanged, &listener,
+        [&] { heard.append(QStringLiteral("ui ") + manager.connectionUiState()); });
+    connectLink();
+    EXPECT_EQ(
+        heard, QStringList({"ui connecting", "trying 1", "ui disconnected", "trying 0", "ui connected"}));
+}
+
 TEST_F(WifiLinkFixture, PageIdComesFromCurrentIdFramesOnly)
 {
     startLink(QStringLiteral("127.0.0.102"));
