@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include "plotter/ConnectionErrorReport.h"
+#include "plotter/ConnectionState.h"
 #include "plotter/ControllerFileUpload.h"
 #include "plotter/ILinkDiagnostics.h"
 #include "plotter/JNetworkManagerPrivate.h"
@@ -31,6 +32,7 @@ using rvsvg::MachineState;
 
 JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory portSource)
     : QObject(parent)
+    , m_connection(makeConnectionState())
     , m_sessions(makeUploadSessions())
     , m_webSocket(new QtWebSocketChannel(this))
     , m_networkAccessor(new QtNetworkAccessor(this))
@@ -43,7 +45,7 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     buildReceivePath();
     m_errors = std::make_unique<rvsvg::ConnectionErrorReport>([this] {
         return rvsvg::ConnectionErrorReport::LinkSnapshot {
-            machineStat(), m_serialOpen, isWebSocketConnected()};
+            machineStat(), m_connection->serialOpen(), isWebSocketConnected()};
     });
     m_errors->setTuning(m_tuning);
     relayConnectionErrors();
@@ -120,10 +122,11 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
 
     connect(this, &JNetworkManager::machineStatChanged, this, &JNetworkManager::plotProgressDisplayChanged);
 
-    connect(this, &JNetworkManager::serialStatusChanged, this, &JNetworkManager::updateConnectionUiState);
-    connect(this, &JNetworkManager::machineStatChanged, this, &JNetworkManager::updateConnectionUiState);
-    connect(this, &JNetworkManager::tryingToConnectChanged, this, &JNetworkManager::updateConnectionUiState);
-    m_connectionUiState = computeConnectionUiState();
+    const auto updateConnectionUiState = [this] { m_connection->updateUiState(); };
+    connect(this, &JNetworkManager::serialStatusChanged, this, updateConnectionUiState);
+    connect(this, &JNetworkManager::machineStatChanged, this, updateConnectionUiState);
+    connect(this, &JNetworkManager::tryingToConnectChanged, this, updateConnectionUiState);
+    m_connection->primeUiState();
 
     const auto reevaluateSetupReadiness = [this] { m_setupReadiness->reevaluate(); };
     connect(this, &JNetworkManager::serialStatusChanged, this, reevaluateSetupReadiness);
@@ -177,7 +180,7 @@ void JNetworkManager::wireUploads()
     });
     connect(&m_usbStatusPollTimer, &QTimer::timeout, this, [this] {
         if ((uploadState() == UploadState::Connecting || uploadState() == UploadState::WaitingForMachine)
-            && m_serialOpen) {
+            && m_connection->serialOpen()) {
             qCDebug(logNetworking) << "Status poll: sending ? query";
             sendUsbCommand(QStringLiteral("?\n"), UsbGeneral);
         }

@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "plotter/ConnectionError.h"
+#include "plotter/ConnectionState.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/MachineControl.h"
 #include "plotter/NetworkingLog.h"
@@ -59,8 +60,8 @@ public:
     {
         return m.m_machineWatcher.msSincePortAdded(port);
     }
-    bool serialOpen() const override { return m.m_serialOpen; }
-    void setSerialOpen(bool open) override { m.setSerialOpen(open); }
+    bool serialOpen() const override { return m.m_connection->serialOpen(); }
+    void setSerialOpen(bool open) override { m.m_connection->setSerialOpen(open); }
     void resumeQueueLater() override { m.resumeUsbQueueLater(); }
     void trace(const QString &event, const QVariantMap &fields) override
     {
@@ -119,8 +120,8 @@ public:
         : m(manager)
     { }
 
-    bool serialOpen() const override { return m.m_serialOpen; }
-    bool connecting() const override { return m.computeConnectionUiState() == QLatin1String("connecting"); }
+    bool serialOpen() const override { return m.m_connection->serialOpen(); }
+    bool connecting() const override { return m.m_connection->connecting(); }
     QString usbFirmwareVersion() const override
     {
         return m.m_detectedFirmwareTransport == FirmwareOverUsb ? m.m_detectedFirmwareVersion : QString();
@@ -129,7 +130,7 @@ public:
     void releasePort() override
     {
         m.m_quarantine->stopTimer();
-        if (m.m_serialOpen)
+        if (m.m_connection->serialOpen())
             m.onUsbPortRemoved(QString());
     }
     void connect() override { m.initSerialConnection(); }
@@ -172,12 +173,12 @@ public:
     void closeSetAsidePort() override
     {
         m.m_usbChannel.close();
-        m.m_serialOpen = false;
+        m.m_connection->noteSerialClosed();
         m.m_usbFirmwareSeen = false;
         m.clearUsbFirmwareOfLink();
         m.m_usb->resetProbeRecovery();
         m.m_usb->clearBootQuiet("port quarantined");
-        Q_EMIT m.serialStatusChanged(false);
+        m.m_connection->announceSerialClosed();
     }
     void reprobe(const QString &port) override { m.onUsbPortDiscovered(port, GenericEspUsb); }
     void resumeWatching() override
@@ -223,12 +224,6 @@ void JNetworkManager::stopUsbWatching()
     m_machineWatcher.stopNotifications();
 }
 
-void JNetworkManager::setSerialOpen(bool open)
-{
-    m_serialOpen = open;
-    Q_EMIT serialStatusChanged(open);
-}
-
 void JNetworkManager::resumeUsbQueueLater()
 {
     QMetaObject::invokeMethod(
@@ -271,7 +266,7 @@ void JNetworkManager::onUsbLinkIdentified()
     clearUsbFirmwareOfLink();
     reinitializeUsbPort();
 
-    if (m_serialOpen) {
+    if (m_connection->serialOpen()) {
         // Automatic status reports from now on, and the build information.
         const bool bypass = std::exchange(m_sendGateBypass, true);
         m_usbChannel.writeBinary(QByteArrayLiteral("\x1b\x5b\x43"));
@@ -286,8 +281,8 @@ void JNetworkManager::onUsbLinkIdentified()
 
 void JNetworkManager::reinitializeUsbPort()
 {
-    bumpConnectionGeneration();
-    if (!m_serialOpen)
+    m_connection->bumpGeneration();
+    if (!m_connection->serialOpen())
         return;
     dropUsbLinkWiring();
     wireUsbTransfer();
@@ -295,8 +290,7 @@ void JNetworkManager::reinitializeUsbPort()
     m_usbChannel.purge();
     m_receive->dropPartialUsbLine();
     m_usbQueue->cancelAll(QStringLiteral("USB port re-initialized"));
-    m_tryingToConnect = false;
-    Q_EMIT tryingToConnectChanged(false);
+    m_connection->endConnectAttempt();
 
     m_usb->restartLivenessWatch();
 
@@ -309,7 +303,7 @@ void JNetworkManager::reinitializeUsbPort()
         QTimer::singleShot(
             m_tuning.firmwareQueryDelayMs, this, &JNetworkManager::queryFirmwareOfReopenedLink);
     QTimer::singleShot(m_tuning.statusQueryDelayMs, this, [this] {
-        if (m_serialOpen)
+        if (m_connection->serialOpen())
             sendUsbCommand(QStringLiteral("?\n"), 0);
     });
 }
@@ -318,7 +312,7 @@ void JNetworkManager::reinitializeUsbPort()
 // the received file: a dropped query would leave the version unknown.
 void JNetworkManager::queryFirmwareOfReopenedLink()
 {
-    if (!m_serialOpen || !uploadLeavesLineFree())
+    if (!m_connection->serialOpen() || !uploadLeavesLineFree())
         return;
     if (inPostTransferQuiet()) {
         const qint64 left = m_transfer->endedAtMs() + m_tuning.postTransferQuietMs - nowMs();
@@ -345,7 +339,7 @@ void JNetworkManager::usbChannelOpened()
     m_usb->setPort(m_usbChannel.portName());
     // Listeners of serialStatusChanged must not write before the port is wired.
     const bool hold = m_usb->holdWrites(true);
-    setSerialOpen(true);
+    m_connection->setSerialOpen(true);
     m_usb->holdWrites(hold);
     reinitializeUsbPort();
 }
@@ -361,16 +355,16 @@ void JNetworkManager::initSerialConnection()
         setUploadState(UploadState::Connecting);
     m_uploadStatus->setSucceeded(false);
     m_uploadStatus->announceLastError(QString());
-    if (m_serialOpen && m_usbChannel.isOpen() && forUpload) {
-        Q_EMIT serialStatusChanged(true);
+    if (m_connection->serialOpen() && m_usbChannel.isOpen() && forUpload) {
+        m_connection->announceSerialOpen();
         QTimer::singleShot(m_tuning.retriggerDelayMs, this, &JNetworkManager::retriggerUpload);
         return;
     }
     m_receive->setMachineState(MachineState::Unknown);
-    if (m_serialOpen && m_usbChannel.isOpen()) {
-        Q_EMIT serialStatusChanged(true);
+    if (m_connection->serialOpen() && m_usbChannel.isOpen()) {
+        m_connection->announceSerialOpen();
         QTimer::singleShot(100, this, [this] {
-            if (m_serialOpen)
+            if (m_connection->serialOpen())
                 sendUsbCommand(QStringLiteral("?\n"), 0);
         });
         return;
@@ -388,7 +382,7 @@ void JNetworkManager::initSerialConnection()
 
 void JNetworkManager::resetUsbMcu()
 {
-    if (!m_serialOpen) {
+    if (!m_connection->serialOpen()) {
         qCWarning(logNetworking) << "resetUsbMcu: USB not open — ignoring";
         return;
     }
@@ -400,7 +394,7 @@ void JNetworkManager::resetUsbMcu()
 
 void JNetworkManager::pollMachine()
 {
-    if (m_fileTransferInProgress || !m_serialOpen || m_usb->isQueryHeld())
+    if (m_fileTransferInProgress || !m_connection->serialOpen() || m_usb->isQueryHeld())
         return;
     m_usbChannel.writeBinary(QByteArrayLiteral("?\n"));
 }
@@ -412,7 +406,7 @@ void JNetworkManager::onUsbPortRemoved(const QString &port)
         m_quarantine->forget(port);
         return;
     }
-    bumpConnectionGeneration();
+    m_connection->bumpGeneration();
     if (!port.isEmpty())
         reportConnectionError(int(rvsvg::ConnectionError::Code::UsbUnplugged), port, transportText(USB));
     else
@@ -457,10 +451,10 @@ void JNetworkManager::closeUsbPort()
     if (m_usbChannel.isOpen()) {
         qCWarning(logNetworking) << "Failed to close USB connection";
     } else {
-        m_serialOpen = false;
+        m_connection->noteSerialClosed();
         m_receive->setMachineState(MachineState::Unknown);
     }
-    Q_EMIT serialStatusChanged(m_serialOpen);
+    m_connection->announceSerialOpen();
 }
 
 void JNetworkManager::suppressAutoConnect()
@@ -472,25 +466,6 @@ void JNetworkManager::disconnectByUser()
 {
     suppressAutoConnect();
     disconnectWebsocket();
-}
-
-QString JNetworkManager::computeConnectionUiState() const
-{
-    const bool unknown = machineStat() == QLatin1String("Unknown");
-    if (m_tryingToConnect || (m_usb->linkSuspect() && m_serialOpen && unknown) || m_usb->reprobePending())
-        return QStringLiteral("connecting");
-    if (m_serialOpen || !unknown)
-        return QStringLiteral("connected");
-    return QStringLiteral("disconnected");
-}
-
-void JNetworkManager::updateConnectionUiState()
-{
-    const QString state = computeConnectionUiState();
-    if (state == m_connectionUiState)
-        return;
-    m_connectionUiState = state;
-    Q_EMIT connectionUiStateChanged();
 }
 
 void JNetworkManager::retryLastConnectionError()

@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include "plotter/ConnectionError.h"
+#include "plotter/ConnectionState.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/UploadStatus.h"
@@ -122,7 +123,7 @@ void JNetworkManager::finishVerifyUnverified(const QString &reason, bool relist)
 
 void JNetworkManager::pollAfterUpload()
 {
-    if (m_serialOpen)
+    if (m_connection->serialOpen())
         m_transfer->startPoll();
     else if (isWebSocketConnected())
         m_webSocket->sendTextMessage(QStringLiteral("?"));

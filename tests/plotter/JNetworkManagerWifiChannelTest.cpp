@@ -5,6 +5,7 @@
 
 #include "WifiLinkFixture.h"
 #include "plotter/ConnectionError.h"
+#include "plotter/ConnectionState.h"
 #include "plotter/SdFilesModel.h"
 #include "plotter/WifiChannel.h"
 
@@ -216,7 +217,7 @@ TEST_F(WifiLinkFixture, CommandAnsweredErrorReopensTheChannelOnceIdleAndOldGener
     connectLink();
 
     // A loss reported for an earlier connection changes nothing.
-    manager.wifiChannel().onLost(manager.connectionGeneration() - 1);
+    manager.wifiChannel().onLost(manager.connectionState().generation() - 1);
     QTest::qWait(200);
     EXPECT_TRUE(manager.isWebsocketConnected());
 
@@ -247,7 +248,7 @@ TEST_F(WifiLinkFixture, ChannelLossDuringAPlotStartWaitsForItToSettle)
     controller.http().script().when(QStringLiteral("commandText=\\?"), HttpReply {.body = "Error"});
     manager.requestPlotStart(QStringLiteral("/x.gcode"), rvsvg::PlotStartOrigin::UserRun);
     ASSERT_NE(manager.pendingPlotStartAttemptId(), 0u);
-    manager.wifiChannel().onLost(manager.connectionGeneration());
+    manager.wifiChannel().onLost(manager.connectionState().generation());
     QTest::qWait(300);
     EXPECT_TRUE(manager.wifiChannel().isLossPending());
     EXPECT_TRUE(manager.isWebsocketConnected());
