@@ -3,6 +3,7 @@
 #include <QDateTime>
 
 #include "plotter/ConnectionErrorReport.h"
+#include "plotter/ConnectionState.h"
 #include "plotter/ControllerFileUpload.h"
 #include "plotter/DetectedFirmware.h"
 #include "plotter/ILinkDiagnostics.h"
@@ -32,6 +33,7 @@ using rvsvg::MachineState;
 
 JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory portSource)
     : QObject(parent)
+    , m_connection(makeConnectionState())
     , m_sessions(makeUploadSessions())
     , m_webSocket(new QtWebSocketChannel(this))
     , m_networkAccessor(new QtNetworkAccessor(this))
@@ -45,7 +47,7 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     buildReceivePath();
     m_errors = std::make_unique<rvsvg::ConnectionErrorReport>([this] {
         return rvsvg::ConnectionErrorReport::LinkSnapshot {
-            machineStat(), m_serialOpen, isWebSocketConnected()};
+            machineStat(), m_connection->serialOpen(), isWebSocketConnected()};
     });
     m_errors->setTuning(m_tuning);
     relayConnectionErrors();
@@ -122,10 +124,11 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
 
     connect(this, &JNetworkManager::machineStatChanged, this, &JNetworkManager::plotProgressDisplayChanged);
 
-    connect(this, &JNetworkManager::serialStatusChanged, this, &JNetworkManager::updateConnectionUiState);
-    connect(this, &JNetworkManager::machineStatChanged, this, &JNetworkManager::updateConnectionUiState);
-    connect(this, &JNetworkManager::tryingToConnectChanged, this, &JNetworkManager::updateConnectionUiState);
-    m_connectionUiState = computeConnectionUiState();
+    const auto updateConnectionUiState = [this] { m_connection->updateUiState(); };
+    connect(this, &JNetworkManager::serialStatusChanged, this, updateConnectionUiState);
+    connect(this, &JNetworkManager::machineStatChanged, this, updateConnectionUiState);
+    connect(this, &JNetworkManager::tryingToConnectChanged, this, updateConnectionUiState);
+    m_connection->primeUiState();
 
     const auto reevaluateSetupReadiness = [this] { m_setupReadiness->reevaluate(); };
     connect(this, &JNetworkManager::serialStatusChanged, this, reevaluateSetupReadiness);
@@ -179,7 +182,7 @@ void JNetworkManager::wireUploads()
     });
     connect(&m_usbStatusPollTimer, &QTimer::timeout, this, [this] {
         if ((uploadState() == UploadState::Connecting || uploadState() == UploadState::WaitingForMachine)
-            && m_serialOpen) {
+            && m_connection->serialOpen()) {
             qCDebug(logNetworking) << "Status poll: sending ? query";
             sendUsbCommand(QStringLiteral("?\n"), UsbGeneral);
         }

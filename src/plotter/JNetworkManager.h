@@ -38,6 +38,7 @@ class toolheadModel;
 
 namespace rvsvg {
 class ConnectionErrorReport;
+class ConnectionState;
 class ControllerFileUpload;
 class DetectedFirmware;
 class ILinkDiagnostics;
@@ -418,11 +419,11 @@ public:
     // Takes the open channel into use as the link without identifying the
     // device, as a connect on request trusts a listed port.
     void usbChannelOpened();
-    bool isUsbLinkOpen() const { return m_serialOpen; }
-    bool isUsbAvailable() const override { return m_serialOpen; }
+    bool isUsbLinkOpen() const;
+    bool isUsbAvailable() const override;
     bool usbAvailable() const { return m_machineWatcher.count() >= 1; }
-    bool tryingToConnect() const { return m_tryingToConnect; }
-    QString connectionUiState() const { return m_connectionUiState; }
+    bool tryingToConnect() const;
+    QString connectionUiState() const;
     // The one writer of USB command lines outside the command queue. While
     // the plotter is busy only single real-time characters pass.
     bool sendUsbCommand(const QString &command, int commandType);
@@ -434,7 +435,9 @@ public:
     // Closes the port without reporting an error.
     void cleanUsbDisconnect();
     int detectedPlotterVersion() const { return m_detectedPlotterVersion; }
-    quint64 connectionGeneration() const { return m_connectionGeneration; }
+    // Whether the line is open and a connection is tried, the card's
+    // connection state, and the generation every change of connection counts.
+    rvsvg::ConnectionState &connectionState() const;
 
     // Restarting the controller, with the user's consent where it aborts work.
     void executeMachineRestart(RestartKind kind);
@@ -685,7 +688,6 @@ private:
     void onWifiChannelClosed();
     bool channelLossMustWait() const;
     void resetWifiSessionState(bool clearWifiFirmware);
-    void setTryingToConnect(bool trying);
     void loseMachineStateOfWifi();
     // The reachability probe (WifiProbe).
     class WifiProbeLink;
@@ -723,13 +725,12 @@ private:
     // No upload uses the line: it may be asked for the build information.
     bool uploadLeavesLineFree() const;
     void queryFirmwareOfReopenedLink();
-    void setSerialOpen(bool open);
     void dropUsbLinkWiring();
     // Closes the channel; the link ends unless the port refuses to close.
     void closeUsbPort();
-    void bumpConnectionGeneration();
-    QString computeConnectionUiState() const;
-    void updateConnectionUiState();
+    // What the interface shows of being connected (ConnectionState).
+    class ConnectionStateLink;
+    std::unique_ptr<rvsvg::ConnectionState> makeConnectionState();
     void resumeUsbQueueLater();
     // Quarantine (PortQuarantine sets failing ports aside) and readiness.
     class PortQuarantineLink;
@@ -801,6 +802,8 @@ private:
 
     // Members are declared in the order the link is built; the destructor
     // takes them down in reverse.
+    // Built first and gone last: every concern asks whether the line is open.
+    const std::unique_ptr<rvsvg::ConnectionState> m_connection;
     const std::unique_ptr<rvsvg::UploadSessions> m_sessions;
 
     Tuning m_tuning;
@@ -852,12 +855,8 @@ private:
 
     std::unique_ptr<rvsvg::MachineControl> m_machineControl;
     rvsvg::SdDeleteBatch *m_sdDeleteBatch = nullptr;
-    bool m_serialOpen = false;
     bool m_sendGateBypass = false;
     bool m_usbWatchingWanted = false;
-    bool m_tryingToConnect = false;
-    QString m_connectionUiState;
-    quint64 m_connectionGeneration = 0;
 
     std::unique_ptr<rvsvg::UsbLink> m_usb;
     int m_detectedPlotterVersion = 0;

@@ -1,6 +1,7 @@
 // The link's side of machine control: MachineControl sends the commands and
 // keeps the confirmation watch, the link lends it the lines and hands it the
 // status reports.
+#include "plotter/ConnectionState.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/MachineControl.h"
 #include "plotter/PlotStarter.h"
@@ -23,7 +24,7 @@ public:
         : m(manager)
     { }
 
-    bool usbOpen() const override { return m.m_serialOpen; }
+    bool usbOpen() const override { return m.m_connection->serialOpen(); }
     bool wifiChannelUp() const override { return m.isWebSocketConnected(); }
     QString plotterAddress() const override { return m.plotterIp(); }
     bool addressSet() const override { return m.m_settings; }
@@ -130,7 +131,7 @@ void JNetworkManager::sendWebSocketLine(const QString &text)
 
 void JNetworkManager::requestMachineStatQuery()
 {
-    if (m_serialOpen) {
+    if (m_connection->serialOpen()) {
         if (!m_usb->isQueryHeld())
             m_usbChannel.writeBinary(QByteArrayLiteral("?\n"));
         return;

@@ -1,6 +1,7 @@
 // The link's side of plot starts: PlotStarter follows the attempt, the link
 // lends it the lines and the card listing, ends an upload session that waited
 // for it, and starts the plot of a verified upload.
+#include "plotter/ConnectionState.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/PlotStarter.h"
@@ -22,7 +23,7 @@ public:
         : m(manager)
     { }
 
-    bool usbOpen() const override { return m.m_serialOpen; }
+    bool usbOpen() const override { return m.m_connection->serialOpen(); }
     bool wifiChannelUp() const override { return m.isWebSocketConnected(); }
     bool addressSet() const override { return m.m_settings; }
     QString plotterAddress() const override { return m.plotterIp(); }

@@ -3,6 +3,7 @@
 // The link manager's side of its parts' small interfaces, shared by its
 // source files only.
 
+#include "plotter/ConnectionState.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/ReceivePath.h"
 #include "plotter/SdCardFiles.h"
@@ -25,7 +26,7 @@ public:
     rvsvg::MachineState machineState() const override { return m.machineState(); }
     QString machineStat() const override { return m.machineStat(); }
     qint64 nowMs() const override { return m.nowMs(); }
-    bool usbOpen() const override { return m.m_serialOpen; }
+    bool usbOpen() const override { return m.m_connection->serialOpen(); }
     bool wifiChannelUp() const override { return m.isWebSocketConnected(); }
     QString listingAddress() const override { return m.plotterIp(); }
     QString plotterAddress() const override { return m.m_settings ? m.m_settings->plotterIP() : QString(); }
@@ -53,7 +54,7 @@ public:
 
     bool firmwareTooOld() const override { return m.isFirmwareTooOldForProvisioning(); }
     QString minFirmwareVersion() const override { return m.minFirmwareVersionForProvisioning(); }
-    bool usbOpen() const override { return m.m_serialOpen; }
+    bool usbOpen() const override { return m.m_connection->serialOpen(); }
     QUrl commandUrl(const QString &address, const QString &commandText) const override
     {
         return m.espCommandUrl(address, commandText);

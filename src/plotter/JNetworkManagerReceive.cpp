@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "plotter/ConnectionErrorReport.h"
+#include "plotter/ConnectionState.h"
 #include "plotter/DetectedFirmware.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/MachineControl.h"
@@ -40,7 +41,7 @@ public:
     }
 
     void noteUsbInbound() override { m.m_usb->noteInbound(); }
-    bool usbOpen() const override { return m.m_serialOpen; }
+    bool usbOpen() const override { return m.m_connection->serialOpen(); }
     bool usbQueryHeld() const override { return m.m_usb->isQueryHeld(); }
     bool usbBootQuiet() const override { return m.m_usb->bootQuiet(); }
     void armUsbBootQuiet(const char *reason) override { m.m_usb->armBootQuiet(reason); }
@@ -123,7 +124,7 @@ public:
     }
     void machineBecameIdle() override
     {
-        if (m.m_serialOpen)
+        if (m.m_connection->serialOpen())
             QTimer::singleShot(50, &m, &JNetworkManager::checkHomed);
         else
             m.checkHomed();

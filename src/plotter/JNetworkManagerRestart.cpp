@@ -3,6 +3,7 @@
 // controller's own.
 #include <QMetaEnum>
 
+#include "plotter/ConnectionState.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/MachineControl.h"
 #include "plotter/NetworkingLog.h"
@@ -37,12 +38,12 @@ void JNetworkManager::executeMachineRestart(RestartKind kind)
 {
     qCInfo(logNetworking).noquote() << "executeMachineRestart: kind=" << int(kind)
                                     << "machineStat=" << machineStat()
-                                    << "serialOpen=" << (m_serialOpen ? "true" : "false");
+                                    << "serialOpen=" << (m_connection->serialOpen() ? "true" : "false");
     trace(QStringLiteral("Transport"), QStringLiteral("machineRestart"),
         {{QStringLiteral("kind"),
              QString::fromLatin1(QMetaEnum::fromType<RestartKind>().valueToKey(int(kind)))},
             {QStringLiteral("machineStat"), machineStateWord(machineState())},
-            {QStringLiteral("serialOpen"), m_serialOpen}});
+            {QStringLiteral("serialOpen"), m_connection->serialOpen()}});
     switch (kind) {
     case RestartKind::UnresponsiveRecovery:
         m_usb->resetAndReprobe();

@@ -1,6 +1,7 @@
 #include <utility>
 
 #include "plotter/ConnectionError.h"
+#include "plotter/ConnectionState.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/MachineControl.h"
 #include "plotter/NetworkingLog.h"
@@ -32,7 +33,7 @@ bool JNetworkManager::sendUsbCommand(const QString &command, int commandType)
     if (m_usb->isQueryHeld())
         return false;
     if (m_sendGateBypass) {
-        if (m_serialOpen)
+        if (m_connection->serialOpen())
             m_usbChannel.write(command);
         return true;
     }
@@ -47,7 +48,7 @@ bool JNetworkManager::sendUsbCommand(const QString &command, int commandType)
     // closing of the received file just after it.
     if (m_fileTransferInProgress || inPostTransferQuiet())
         return false;
-    if (!m_serialOpen)
+    if (!m_connection->serialOpen())
         return false;
     if (commandType == UsbTransferStart) {
         if (machineState() != rvsvg::MachineState::Idle) {

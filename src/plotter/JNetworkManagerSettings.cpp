@@ -1,3 +1,4 @@
+#include "plotter/ConnectionState.h"
 #include "plotter/JNetworkManager.h"
 
 #include "plotter/ConnectionError.h"
@@ -70,7 +71,7 @@ void JNetworkManager::onPlotterAddressChanged()
     // Replies and questions about the previous plotter must not land on the new one.
     m_wifiProbe->abandon();
     const quint64 wifiAttempt = m_plotStarter->attempt().transport == WiFi ? m_plotStarter->attempt().attemptId : 0;
-    bumpConnectionGeneration();
+    m_connection->bumpGeneration();
     resetWifiSessionState(true);
     if (wifiAttempt != 0) {
         settlePendingPlotStart(
@@ -128,7 +129,7 @@ void JNetworkManager::onHttpCommandFailed(int networkError, const QString &url, 
     reportConnectionError(code, QStringLiteral("%1 — %2").arg(redact(url), detail), transportText(WiFi));
     // The controller answers "Error" to a command whose page id it no longer knows.
     if (networkError < 0 && QUrl(url).path() == QLatin1String("/command") && detail == QLatin1String("Error"))
-        m_wifiChannel->noteLoss(m_connectionGeneration);
+        m_wifiChannel->noteLoss(m_connection->generation());
 }
 
 QString JNetworkManager::plotterIp() const
@@ -168,7 +169,7 @@ bool JNetworkManager::isTransportReadyForUpload(int transport) const
 {
     if (transport == WiFi)
         return m_webSocket->state() == QAbstractSocket::ConnectedState;
-    return m_serialOpen;
+    return m_connection->serialOpen();
 }
 
 bool JNetworkManager::isPlotStartAwaitingHoming() const

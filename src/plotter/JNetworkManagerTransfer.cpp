@@ -4,6 +4,7 @@
 #include <QTimer>
 
 #include "plotter/ConnectionError.h"
+#include "plotter/ConnectionState.h"
 #include "plotter/DetectedFirmware.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/MachineControl.h"
@@ -54,7 +55,7 @@ public:
     void pollDue() override { m.onPostXmodemPollFire(); }
     void sendStatusQuery() override
     {
-        if (m.m_serialOpen)
+        if (m.m_connection->serialOpen())
             m.sendUsbCommand(QStringLiteral("?\n"), UsbGeneral);
     }
 
@@ -174,7 +175,7 @@ void JNetworkManager::onSerialError(QSerialPort::SerialPortError error)
         m_usbChannel.port().errorString(), transportText(USB));
     // End the link now rather than when the port watcher notices, so nothing
     // waits on a line that can't answer.
-    if (deviceGone && m_serialOpen)
+    if (deviceGone && m_connection->serialOpen())
         onUsbPortRemoved(port);
 }
 

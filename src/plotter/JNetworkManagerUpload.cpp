@@ -2,6 +2,7 @@
 #include <QMetaEnum>
 #include <QTimer>
 
+#include "plotter/ConnectionState.h"
 #include "plotter/ControllerFileUpload.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/MachineControl.h"
@@ -64,12 +65,12 @@ public:
     { }
 
     const rvsvg::LinkTuning &tuning() const override { return m.m_tuning; }
-    quint64 connectionGeneration() const override { return m.m_connectionGeneration; }
+    quint64 connectionGeneration() const override { return m.m_connection->generation(); }
     QList<rvsvg::SdReservation> sdReservations(const QUuid &jobId) const override
     {
         return m.sdReservations(jobId);
     }
-    bool usbOpen() const override { return m.m_serialOpen; }
+    bool usbOpen() const override { return m.m_connection->serialOpen(); }
     int resolvedTransport() const override
     {
         return m.m_uploadTransportResolver ? m.m_uploadTransportResolver() : -1;
@@ -296,12 +297,6 @@ bool JNetworkManager::autoUploadRequested() const
     return m_uploadStatus->autoUploadRequested();
 }
 
-void JNetworkManager::bumpConnectionGeneration()
-{
-    ++m_connectionGeneration;
-    m_sessions->invalidateConsent(tr("The connection to the plotter changed, so the file was not replaced."));
-}
-
 rvsvg::UploadSessions &JNetworkManager::uploadSessions() const
 {
     return *m_sessions;
@@ -401,7 +396,7 @@ void JNetworkManager::dispatchUploadSession()
     if (!session)
         return;
     const bool usb = session->usb;
-    if ((!usb || m_serialOpen) && machineState() != MachineState::Idle) {
+    if ((!usb || m_connection->serialOpen()) && machineState() != MachineState::Idle) {
         m_uploadStatus->setLastError(uploadBlockedReason());
         m_uploadStatus->setSucceeded(false);
         const bool unknown = machineState() == MachineState::Unknown;
@@ -414,7 +409,7 @@ void JNetworkManager::dispatchUploadSession()
         }
         return;
     }
-    if (usb && !m_serialOpen) {
+    if (usb && !m_connection->serialOpen()) {
         // Nothing would be written and nothing would ever end the session.
         qCWarning(logNetworking).noquote()
             << "testUploadFile: USB upload dispatched with the port closed -- failing the session";
@@ -518,7 +513,7 @@ void JNetworkManager::cancelActiveOperation()
             << enumKey(*m_sessions->phase()) << "-- nothing is on the wire for it yet";
         m_uploadStatus->setLastError(tr("Upload cancelled"));
         endUploadSession(UploadOutcome::Cancelled, m_uploadStatus->lastError());
-    } else if (m_serialOpen && m_fileTransferInProgress) {
+    } else if (m_connection->serialOpen() && m_fileTransferInProgress) {
         cancelUSBUpload();
     } else if (m_wifiUpload->isPosting() || m_wifiUpload->isWaitingForAdmission()) {
         cancelWifiUpload();
@@ -582,7 +577,7 @@ void JNetworkManager::doResetAndRetryUpload()
         m_fileTransferInProgress = false;
     }
     m_uploadStatus->announceLastError(QString());
-    if (!m_serialOpen) {
+    if (!m_connection->serialOpen()) {
         closePortForRetry();
         return;
     }
@@ -596,9 +591,9 @@ void JNetworkManager::closePortForRetry()
     m_usbQueue->cancelAll(QStringLiteral("USB reset and retry"));
     m_receive->dropPartialUsbLine();
     m_usbChannel.close();
-    m_serialOpen = false;
+    m_connection->noteSerialClosed();
     m_usb->clearBootQuiet("port closed for reset and retry");
     m_receive->setMachineState(MachineState::Unknown);
-    Q_EMIT serialStatusChanged(false);
+    m_connection->announceSerialClosed();
     QTimer::singleShot(m_tuning.resetRetryReopenMs, this, &JNetworkManager::initSerialConnection);
 }

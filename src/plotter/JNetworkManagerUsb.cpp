@@ -5,6 +5,7 @@
 #include <utility>
 
 #include "plotter/ConnectionError.h"
+#include "plotter/ConnectionState.h"
 #include "plotter/DetectedFirmware.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/MachineControl.h"
@@ -60,8 +61,8 @@ public:
     {
         return m.m_machineWatcher.msSincePortAdded(port);
     }
-    bool serialOpen() const override { return m.m_serialOpen; }
-    void setSerialOpen(bool open) override { m.setSerialOpen(open); }
+    bool serialOpen() const override { return m.m_connection->serialOpen(); }
+    void setSerialOpen(bool open) override { m.m_connection->setSerialOpen(open); }
     void resumeQueueLater() override { m.resumeUsbQueueLater(); }
     void trace(const QString &event, const QVariantMap &fields) override
     {
@@ -120,8 +121,8 @@ public:
         : m(manager)
     { }
 
-    bool serialOpen() const override { return m.m_serialOpen; }
-    bool connecting() const override { return m.computeConnectionUiState() == QLatin1String("connecting"); }
+    bool serialOpen() const override { return m.m_connection->serialOpen(); }
+    bool connecting() const override { return m.m_connection->connecting(); }
     QString usbFirmwareVersion() const override
     {
         return m.m_firmware->transport() == DetectedFirmware::OverUsb ? m.m_firmware->version() : QString();
@@ -130,7 +131,7 @@ public:
     void releasePort() override
     {
         m.m_quarantine->stopTimer();
-        if (m.m_serialOpen)
+        if (m.m_connection->serialOpen())
             m.onUsbPortRemoved(QString());
     }
     void connect() override { m.initSerialConnection(); }
@@ -173,11 +174,11 @@ public:
     void closeSetAsidePort() override
     {
         m.m_usbChannel.close();
-        m.m_serialOpen = false;
+        m.m_connection->noteSerialClosed();
         m.m_firmware->resetUsbRead();
         m.m_usb->resetProbeRecovery();
         m.m_usb->clearBootQuiet("port quarantined");
-        Q_EMIT m.serialStatusChanged(false);
+        m.m_connection->announceSerialClosed();
     }
     void reprobe(const QString &port) override { m.onUsbPortDiscovered(port, GenericEspUsb); }
     void resumeWatching() override
@@ -223,12 +224,6 @@ void JNetworkManager::stopUsbWatching()
     m_machineWatcher.stopNotifications();
 }
 
-void JNetworkManager::setSerialOpen(bool open)
-{
-    m_serialOpen = open;
-    Q_EMIT serialStatusChanged(open);
-}
-
 void JNetworkManager::resumeUsbQueueLater()
 {
     QMetaObject::invokeMethod(
@@ -270,7 +265,7 @@ void JNetworkManager::onUsbLinkIdentified()
     m_firmware->resetUsbRead();
     reinitializeUsbPort();
 
-    if (m_serialOpen) {
+    if (m_connection->serialOpen()) {
         // Automatic status reports from now on, and the build information.
         const bool bypass = std::exchange(m_sendGateBypass, true);
         m_usbChannel.writeBinary(QByteArrayLiteral("\x1b\x5b\x43"));
@@ -285,8 +280,8 @@ void JNetworkManager::onUsbLinkIdentified()
 
 void JNetworkManager::reinitializeUsbPort()
 {
-    bumpConnectionGeneration();
-    if (!m_serialOpen)
+    m_connection->bumpGeneration();
+    if (!m_connection->serialOpen())
         return;
     dropUsbLinkWiring();
     wireUsbTransfer();
@@ -294,8 +289,7 @@ void JNetworkManager::reinitializeUsbPort()
     m_usbChannel.purge();
     m_receive->dropPartialUsbLine();
     m_usbQueue->cancelAll(QStringLiteral("USB port re-initialized"));
-    m_tryingToConnect = false;
-    Q_EMIT tryingToConnectChanged(false);
+    m_connection->endConnectAttempt();
 
     m_usb->restartLivenessWatch();
 
@@ -308,7 +302,7 @@ void JNetworkManager::reinitializeUsbPort()
         QTimer::singleShot(
             m_tuning.firmwareQueryDelayMs, this, &JNetworkManager::queryFirmwareOfReopenedLink);
     QTimer::singleShot(m_tuning.statusQueryDelayMs, this, [this] {
-        if (m_serialOpen)
+        if (m_connection->serialOpen())
             sendUsbCommand(QStringLiteral("?\n"), 0);
     });
 }
@@ -317,7 +311,7 @@ void JNetworkManager::reinitializeUsbPort()
 // the received file: a dropped query would leave the version unknown.
 void JNetworkManager::queryFirmwareOfReopenedLink()
 {
-    if (!m_serialOpen || !uploadLeavesLineFree())
+    if (!m_connection->serialOpen() || !uploadLeavesLineFree())
         return;
     if (inPostTransferQuiet()) {
         const qint64 left = m_transfer->endedAtMs() + m_tuning.postTransferQuietMs - nowMs();
@@ -344,7 +338,7 @@ void JNetworkManager::usbChannelOpened()
     m_usb->setPort(m_usbChannel.portName());
     // Listeners of serialStatusChanged must not write before the port is wired.
     const bool hold = m_usb->holdWrites(true);
-    setSerialOpen(true);
+    m_connection->setSerialOpen(true);
     m_usb->holdWrites(hold);
     reinitializeUsbPort();
 }
@@ -360,16 +354,16 @@ void JNetworkManager::initSerialConnection()
         setUploadState(UploadState::Connecting);
     m_uploadStatus->setSucceeded(false);
     m_uploadStatus->announceLastError(QString());
-    if (m_serialOpen && m_usbChannel.isOpen() && forUpload) {
-        Q_EMIT serialStatusChanged(true);
+    if (m_connection->serialOpen() && m_usbChannel.isOpen() && forUpload) {
+        m_connection->announceSerialOpen();
         QTimer::singleShot(m_tuning.retriggerDelayMs, this, &JNetworkManager::retriggerUpload);
         return;
     }
     m_receive->setMachineState(MachineState::Unknown);
-    if (m_serialOpen && m_usbChannel.isOpen()) {
-        Q_EMIT serialStatusChanged(true);
+    if (m_connection->serialOpen() && m_usbChannel.isOpen()) {
+        m_connection->announceSerialOpen();
         QTimer::singleShot(100, this, [this] {
-            if (m_serialOpen)
+            if (m_connection->serialOpen())
                 sendUsbCommand(QStringLiteral("?\n"), 0);
         });
         return;
@@ -387,7 +381,7 @@ void JNetworkManager::initSerialConnection()
 
 void JNetworkManager::resetUsbMcu()
 {
-    if (!m_serialOpen) {
+    if (!m_connection->serialOpen()) {
         qCWarning(logNetworking) << "resetUsbMcu: USB not open — ignoring";
         return;
     }
@@ -399,7 +393,7 @@ void JNetworkManager::resetUsbMcu()
 
 void JNetworkManager::pollMachine()
 {
-    if (m_fileTransferInProgress || !m_serialOpen || m_usb->isQueryHeld())
+    if (m_fileTransferInProgress || !m_connection->serialOpen() || m_usb->isQueryHeld())
         return;
     m_usbChannel.writeBinary(QByteArrayLiteral("?\n"));
 }
@@ -411,7 +405,7 @@ void JNetworkManager::onUsbPortRemoved(const QString &port)
         m_quarantine->forget(port);
         return;
     }
-    bumpConnectionGeneration();
+    m_connection->bumpGeneration();
     if (!port.isEmpty())
         reportConnectionError(int(rvsvg::ConnectionError::Code::UsbUnplugged), port, transportText(USB));
     else
@@ -455,10 +449,10 @@ void JNetworkManager::closeUsbPort()
     if (m_usbChannel.isOpen()) {
         qCWarning(logNetworking) << "Failed to close USB connection";
     } else {
-        m_serialOpen = false;
+        m_connection->noteSerialClosed();
         m_receive->setMachineState(MachineState::Unknown);
     }
-    Q_EMIT serialStatusChanged(m_serialOpen);
+    m_connection->announceSerialOpen();
 }
 
 void JNetworkManager::suppressAutoConnect()
@@ -470,25 +464,6 @@ void JNetworkManager::disconnectByUser()
 {
     suppressAutoConnect();
     disconnectWebsocket();
-}
-
-QString JNetworkManager::computeConnectionUiState() const
-{
-    const bool unknown = machineStat() == QLatin1String("Unknown");
-    if (m_tryingToConnect || (m_usb->linkSuspect() && m_serialOpen && unknown) || m_usb->reprobePending())
-        return QStringLiteral("connecting");
-    if (m_serialOpen || !unknown)
-        return QStringLiteral("connected");
-    return QStringLiteral("disconnected");
-}
-
-void JNetworkManager::updateConnectionUiState()
-{
-    const QString state = computeConnectionUiState();
-    if (state == m_connectionUiState)
-        return;
-    m_connectionUiState = state;
-    Q_EMIT connectionUiStateChanged();
 }
 
 void JNetworkManager::retryLastConnectionError()

@@ -4,6 +4,7 @@
 #include <QUrl>
 
 #include "plotter/ConnectionError.h"
+#include "plotter/ConnectionState.h"
 #include "plotter/DetectedFirmware.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/NetworkingLog.h"
@@ -112,7 +113,7 @@ void JNetworkManager::finishVerifyUnverified(const QString &reason, bool relist)
 
 void JNetworkManager::pollAfterUpload()
 {
-    if (m_serialOpen)
+    if (m_connection->serialOpen())
         m_transfer->startPoll();
     else if (isWebSocketConnected())
         m_webSocket->sendTextMessage(QStringLiteral("?"));

@@ -5,6 +5,7 @@
 // their states as its own.
 #include <QMetaEnum>
 
+#include "plotter/ConnectionState.h"
 #include "plotter/DetectedFirmware.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/MachineControl.h"
@@ -45,13 +46,13 @@ public:
         : m(manager)
     { }
 
-    bool usbOpen() const override { return m.m_serialOpen; }
+    bool usbOpen() const override { return m.m_connection->serialOpen(); }
     bool keepAliveHeld() const override
     {
         return m.m_fileTransferInProgress || m.uploadState() == UploadState::Verifying;
     }
     bool channelLossMustWait() const override { return m.channelLossMustWait(); }
-    quint64 connectionGeneration() const override { return m.m_connectionGeneration; }
+    quint64 connectionGeneration() const override { return m.m_connection->generation(); }
     void trace(const QString &event, const QVariantMap &fields) override
     {
         m.trace(QStringLiteral("Transport"), event, fields);
@@ -67,7 +68,7 @@ public:
                 {QStringLiteral("to"), connStateName(WifiConnState(to))}});
         Q_EMIT m.wifiConnStateChanged(WifiConnState(to));
     }
-    void setTryingToConnect(bool trying) override { m.setTryingToConnect(trying); }
+    void setTryingToConnect(bool trying) override { m.m_connection->setTryingToConnect(trying); }
     void opening() override { Q_EMIT m.connectingToWebsocket(); }
     void machineStateUnknown() override { m.m_receive->setMachineState(MachineState::Unknown); }
     void loseMachineState() override { m.loseMachineStateOfWifi(); }
@@ -78,7 +79,7 @@ public:
     void opened() override
     {
         m.resetWifiSessionState(false);
-        m.bumpConnectionGeneration();
+        m.m_connection->bumpGeneration();
         Q_EMIT m.canStartPlotChanged();
     }
     void ready() override { m.onWifiChannelReady(); }
@@ -113,7 +114,7 @@ public:
     void becameAvailable() override
     {
         // The plotter came back while the link had given up: reconnect by itself.
-        if (m.wifiConnState() != WifiConnState::Offline || m.m_serialOpen)
+        if (m.wifiConnState() != WifiConnState::Offline || m.m_connection->serialOpen())
             return;
         qCInfo(logNetworking) << "FIX-7: plotter reachable again while Offline — auto-resuming WiFi";
         m.reconnectFromOffline();
@@ -193,14 +194,6 @@ rvsvg::WifiChannel &JNetworkManager::wifiChannel() const
     return *m_wifiChannel;
 }
 
-void JNetworkManager::setTryingToConnect(bool trying)
-{
-    if (trying == m_tryingToConnect)
-        return;
-    m_tryingToConnect = trying;
-    Q_EMIT tryingToConnectChanged(trying);
-}
-
 void JNetworkManager::initWebsocketConnection()
 {
     m_wifiChannel->open();
@@ -237,14 +230,14 @@ void JNetworkManager::onWifiChannelReady()
     m_wifiChannel->listenToFrames();
     requestHostname();
     checkHomed();
-    setTryingToConnect(false);
+    m_connection->setTryingToConnect(false);
 }
 
 void JNetworkManager::onWifiChannelClosing()
 {
     resetWifiSessionState(true);
     const quint64 wifiAttempt = m_plotStarter->attempt().transport == WiFi ? m_plotStarter->attempt().attemptId : 0;
-    bumpConnectionGeneration();
+    m_connection->bumpGeneration();
     if (wifiAttempt != 0) {
         settlePendingPlotStart(wifiAttempt,
             tr("The connection to the plotter dropped before the plot start could be confirmed."));
@@ -255,9 +248,9 @@ void JNetworkManager::onWifiChannelClosing()
 
 void JNetworkManager::onWifiChannelClosed()
 {
-    if (m_serialOpen && uploadState() != UploadState::Verifying)
+    if (m_connection->serialOpen() && uploadState() != UploadState::Verifying)
         return;
-    if (!m_serialOpen)
+    if (!m_connection->serialOpen())
         loseMachineStateOfWifi();
     failUploadOnLinkLoss(tr("WiFi connection lost"));
 }
@@ -279,7 +272,7 @@ void JNetworkManager::resetWifiSessionState(bool clearWifiFirmware)
 
 void JNetworkManager::disconnectWebsocket()
 {
-    if (m_serialOpen)
+    if (m_connection->serialOpen())
         onUsbPortRemoved(QString());
     if (uploadState() == UploadState::Verifying) {
         m_verifier->stop();
@@ -295,7 +288,7 @@ void JNetworkManager::disconnectWebsocket()
     qCInfo(logNetworking) << "WebSocket closed by user";
     m_receive->setHomed(false);
     m_wifiChannel->forgetReconnectAttempts();
-    setTryingToConnect(false);
+    m_connection->setTryingToConnect(false);
 }
 
 JNetworkManager::WifiProbeState JNetworkManager::wifiProbeState() const

@@ -13,6 +13,7 @@
 #include "ShortProbeDurations.h"
 #include "app/LinkDiagnostics.h"
 #include "plotter/ConnectionError.h"
+#include "plotter/ConnectionState.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/JXModemManager.h"
 #include "plotter/PlotStartReconciler.h"
@@ -173,10 +174,10 @@ TEST_F(JNetworkManagerCore, AddressChangeVoidsWorkForThePreviousPlotter)
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return manager->wifiConnState() == JNetworkManager::WifiConnState::Connected; }, kCoreWaitMs));
 
-    const quint64 generation = manager->connectionGeneration();
+    const quint64 generation = manager->connectionState().generation();
     settings.setPlotterIP(QStringLiteral("127.0.0.92"));
     // Advanced by the change, and again when the closed channel reports its loss.
-    EXPECT_GT(manager->connectionGeneration(), generation);
+    EXPECT_GT(manager->connectionState().generation(), generation);
     EXPECT_EQ(cancelReason, "plotter IP changed");
     // The status channel to the previous address is closed.
     EXPECT_TRUE(QTest::qWaitFor([&] { return ws.clientCount() == 0; }, kCoreWaitMs));

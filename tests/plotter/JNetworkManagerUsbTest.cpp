@@ -123,6 +123,31 @@ TEST_F(JNetworkManagerUsb, PluggedPlotterIsIdentifiedFollowedAndUnplugged)
     EXPECT_TRUE(manager.connectionDiagnosticsText().contains(QStringLiteral("RV-302")));
 }
 
+// The plotter card and the queue react to these in the order they come: the
+// card's state changes before the line's announcement when the port opens,
+// and when it closes, the machine state is already lost.
+TEST_F(JNetworkManagerUsb, OpenAndCloseAnnounceTheConnectionInOrder)
+{
+    QStringList heard;
+    // Goes before heard does: the manager announces more as it is taken down.
+    QObject listener;
+    QObject::connect(&manager, &JNetworkManager::serialStatusChanged, &listener,
+        [&](bool open) { heard.append(QStringLiteral("serial %1").arg(open)); });
+    QObject::connect(&manager, &JNetworkManager::tryingToConnectChanged, &listener,
+        [&](bool trying) { heard.append(QStringLiteral("trying %1").arg(trying)); });
+    QObject::connect(&manager, &JNetworkManager::connectionUiStateChanged, &listener,
+        [&] { heard.append(QStringLiteral("ui ") + manager.connectionUiState()); });
+
+    ports->plug(plotterPort());
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.usbSetupReadiness() == "ready"; }, kWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return manager.machineStat() == "Idle"; }, kWaitMs));
+    EXPECT_EQ(heard, QStringList({"ui connected", "serial 1", "trying 0"}));
+
+    heard.clear();
+    ports->unplug(plotterPort());
+    EXPECT_EQ(heard, QStringList({"ui disconnected", "serial 0"}));
+}
+
 TEST_F(JNetworkManagerUsb, ListenWindowFollowsThePortsAge)
 {
     JNetworkManager::Tuning tuning = manager.tuning();

@@ -5,6 +5,7 @@
 
 #include "WifiLinkFixture.h"
 #include "plotter/ConnectionError.h"
+#include "plotter/ConnectionState.h"
 #include "plotter/SdFilesModel.h"
 #include "plotter/WifiChannel.h"
 
@@ -62,6 +63,25 @@ TEST_F(WifiLinkFixture, ConnectFromOfflineIdentifiesThePlotterAndTiesCommandsToT
         SCOPED_TRACE(target.constData());
         EXPECT_EQ(target.contains("&PAGEID=7"), !target.contains("[ESP"));
     }
+}
+
+// The plotter card shows the attempt while it runs, and the plotter once its
+// status reports come in.
+TEST_F(WifiLinkFixture, ConnectAnnouncesTheAttemptAndItsEndInOrder)
+{
+    startLink(QStringLiteral("127.0.0.128"));
+    QStringList heard;
+    // Goes before heard does: the manager announces more as it is taken down.
+    QObject listener;
+    QObject::connect(&manager, &JNetworkManager::serialStatusChanged, &listener,
+        [&](bool open) { heard.append(QStringLiteral("serial %1").arg(open)); });
+    QObject::connect(&manager, &JNetworkManager::tryingToConnectChanged, &listener,
+        [&](bool trying) { heard.append(QStringLiteral("trying %1").arg(trying)); });
+    QObject::connect(&manager, &JNetworkManager::connectionUiStateChanged, &listener,
+        [&] { heard.append(QStringLiteral("ui ") + manager.connectionUiState()); });
+    connectLink();
+    EXPECT_EQ(
+        heard, QStringList({"ui connecting", "trying 1", "ui disconnected", "trying 0", "ui connected"}));
 }
 
 TEST_F(WifiLinkFixture, PageIdComesFromCurrentIdFramesOnly)
@@ -197,7 +217,7 @@ TEST_F(WifiLinkFixture, CommandAnsweredErrorReopensTheChannelOnceIdleAndOldGener
     connectLink();
 
     // A loss reported for an earlier connection changes nothing.
-    manager.wifiChannel().onLost(manager.connectionGeneration() - 1);
+    manager.wifiChannel().onLost(manager.connectionState().generation() - 1);
     QTest::qWait(200);
     EXPECT_TRUE(manager.isWebsocketConnected());
 
@@ -228,7 +248,7 @@ TEST_F(WifiLinkFixture, ChannelLossDuringAPlotStartWaitsForItToSettle)
     controller.http().script().when(QStringLiteral("commandText=\\?"), HttpReply {.body = "Error"});
     manager.requestPlotStart(QStringLiteral("/x.gcode"), rvsvg::PlotStartOrigin::UserRun);
     ASSERT_NE(manager.pendingPlotStartAttemptId(), 0u);
-    manager.wifiChannel().onLost(manager.connectionGeneration());
+    manager.wifiChannel().onLost(manager.connectionState().generation());
     QTest::qWait(300);
     EXPECT_TRUE(manager.wifiChannel().isLossPending());
     EXPECT_TRUE(manager.isWebsocketConnected());

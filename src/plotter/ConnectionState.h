@@ -1,0 +1,74 @@
+#pragma once
+
+#include <QString>
+
+#include <memory>
+
+namespace rvsvg {
+
+// What the interface shows of being connected: whether the USB line is open,
+// whether a Wi-Fi connection is being tried, the connection state the
+// plotter card shows ("connecting", "connected" or "disconnected"), and the
+// generation that every change of connection counts up, so work begun on an
+// earlier connection can tell it is stale.
+class ConnectionState
+{
+public:
+    // What the connection state reads of the link manager and tells it.
+    class Link
+    {
+    public:
+        virtual ~Link() = default;
+        // Nothing is known of the machine: no status report since the link changed.
+        virtual bool machineStateUnknown() const = 0;
+        // The USB line went silent, or its device waits to be identified again.
+        virtual bool usbLinkSuspect() const = 0;
+        virtual bool usbReprobePending() const = 0;
+        // A new connection: what was agreed on the previous one no longer holds.
+        virtual void generationChanged() = 0;
+        virtual void serialOpenChanged(bool open) = 0;
+        virtual void tryingToConnectChanged(bool trying) = 0;
+        virtual void uiStateChanged() = 0;
+    };
+
+    explicit ConnectionState(std::unique_ptr<Link> link);
+    ~ConnectionState();
+
+    bool serialOpen() const { return m_serialOpen; }
+    // Announced on every write, changed or not.
+    void setSerialOpen(bool open);
+    // The line closed; announceSerialClosed follows once the link has caught
+    // up, so what listens in between already reads it closed.
+    void noteSerialClosed() { m_serialOpen = false; }
+    void announceSerialClosed();
+    // Announces the line's state again, changed or not.
+    void announceSerialOpen();
+
+    bool tryingToConnect() const { return m_tryingToConnect; }
+    // Announced only on a change.
+    void setTryingToConnect(bool trying);
+    // A (re)initialized line ends any attempt; announced even when none was made.
+    void endConnectAttempt();
+
+    // The state as last announced.
+    QString uiState() const { return m_uiState; }
+    // The state the link is in right now.
+    QString currentUiState() const;
+    bool connecting() const { return currentUiState() == QLatin1String("connecting"); }
+    // Takes the current state as the announced one, without announcing it.
+    void primeUiState() { m_uiState = currentUiState(); }
+    // Announces the current state if it differs from the last announced.
+    void updateUiState();
+
+    quint64 generation() const { return m_generation; }
+    void bumpGeneration();
+
+private:
+    const std::unique_ptr<Link> m_link;
+    bool m_serialOpen = false;
+    bool m_tryingToConnect = false;
+    QString m_uiState;
+    quint64 m_generation = 0;
+};
+
+}  // namespace rvsvg

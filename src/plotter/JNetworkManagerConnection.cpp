@@ -1,0 +1,59 @@
+// The link's side of the connection state: what it reads of the USB link and
+// the machine, and the announcements it makes as the link's own.
+#include "plotter/ConnectionState.h"
+#include "plotter/JNetworkManager.h"
+#include "plotter/UploadSessions.h"
+#include "plotter/UsbLink.h"
+
+class JNetworkManager::ConnectionStateLink final : public rvsvg::ConnectionState::Link
+{
+public:
+    explicit ConnectionStateLink(JNetworkManager &manager)
+        : m(manager)
+    { }
+
+    bool machineStateUnknown() const override { return m.machineStat() == QLatin1String("Unknown"); }
+    bool usbLinkSuspect() const override { return m.m_usb->linkSuspect(); }
+    bool usbReprobePending() const override { return m.m_usb->reprobePending(); }
+    void generationChanged() override
+    {
+        m.m_sessions->invalidateConsent(
+            JNetworkManager::tr("The connection to the plotter changed, so the file was not replaced."));
+    }
+    void serialOpenChanged(bool open) override { Q_EMIT m.serialStatusChanged(open); }
+    void tryingToConnectChanged(bool trying) override { Q_EMIT m.tryingToConnectChanged(trying); }
+    void uiStateChanged() override { Q_EMIT m.connectionUiStateChanged(); }
+
+private:
+    JNetworkManager &m;
+};
+
+std::unique_ptr<rvsvg::ConnectionState> JNetworkManager::makeConnectionState()
+{
+    return std::make_unique<rvsvg::ConnectionState>(std::make_unique<ConnectionStateLink>(*this));
+}
+
+rvsvg::ConnectionState &JNetworkManager::connectionState() const
+{
+    return *m_connection;
+}
+
+bool JNetworkManager::isUsbLinkOpen() const
+{
+    return m_connection->serialOpen();
+}
+
+bool JNetworkManager::isUsbAvailable() const
+{
+    return m_connection->serialOpen();
+}
+
+bool JNetworkManager::tryingToConnect() const
+{
+    return m_connection->tryingToConnect();
+}
+
+QString JNetworkManager::connectionUiState() const
+{
+    return m_connection->uiState();
+}
