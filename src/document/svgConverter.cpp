@@ -39,6 +39,7 @@
 #include "document/SetupSheet.h"
 #include "document/SignatureFile.h"
 #include "document/TemplateEditorHost.h"
+#include "document/TextDocumentRender.h"
 #include "document/ToolSummary.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "renderer/BezierGrouping.h"
@@ -141,6 +142,7 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
         });
     buildLoader();
     makeDataMerge();
+    m_textRender = makeTextRender();
     makeMergeBatch();
     buildReload();
     buildTemplates();
@@ -166,7 +168,7 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
     connect(m_signature.get(), &SignatureFile::dataChanged, this, &svgConverter::templateEditContextChanged);
     connect(m_signature.get(), &SignatureFile::rejected, this, &svgConverter::signatureRejected);
     connect(m_plotterFile.get(), &PlotterFile::settingsChanged, this, &svgConverter::plotterCfgChanged);
-    m_rerollToken = textbridge::newRandomSeed();
+    m_textRender->drawRerollToken();
 
     // Last, so it never sees a half-built controller.
     m_layoutHistory = std::make_unique<LayoutHistory>(this);
@@ -204,7 +206,7 @@ void svgConverter::setSettings(JSettings *settings)
     m_setupSheet->setSettings(m_settings);
     m_templateHost->setSettings(m_settings);
     m_dataMerge->setSettings(m_settings);
-    m_textDocument = m_settings ? std::make_unique<rv::TextDocumentHandler>(m_settings) : nullptr;
+    m_textRender->setSettings(m_settings);
     if (!m_settings)
         return;
     connect(m_settings, &JSettings::paperXChanged, this, &svgConverter::templatePaperChanged);
