@@ -46,8 +46,6 @@
 #include "settings/JSettings.h"
 #include "settings/PlotterConfigManager.h"
 #include "settings/VersionManager.h"
-#include "text/TextDocumentHandler.h"
-#include "text/TextSeeds.h"
 #include "tools/RvToolLibrary.h"
 
 namespace {

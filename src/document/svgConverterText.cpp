@@ -8,7 +8,6 @@
 #include "gcodecore/svg/SvgLog.h"
 #include "renderer/BezierGrouping.h"
 #include "text/TextDocumentHandler.h"
-#include "text/TextRender.h"
 #include "text/TextRenderRequest.h"
 
 TextDocumentRender &svgConverter::textRender() const
