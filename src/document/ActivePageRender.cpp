@@ -136,7 +136,7 @@ void ActivePageRender::render(
                 svg = s.textDocumentSvgForRender(row, svg, &resolveFailed);
             result = s.renderThroughEngine(svg, seed, row);
         }
-        s.setRenderFacts(seed, result.serviceCount);
+        s.setRenderSeed(seed);
         const bool signatureBlocked = s.signatureBlockedBy(result);
         if (documentText == kTextDocument && result.serviceCount > 0)
             qCWarning(logSvg) << "Scriptalizer invoked during render:" << result.serviceCount << "call(s)";

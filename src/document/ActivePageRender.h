@@ -58,8 +58,8 @@ public:
             = 0;
         virtual TextRenderSettings textRenderSettings() const = 0;
         virtual bool mergeForGeneration() const = 0;
-        // The seed and the number of service calls of the last engine render.
-        virtual void setRenderFacts(std::int32_t seed, int serviceCount) = 0;
+        // The seed of the last engine render.
+        virtual void setRenderSeed(std::int32_t seed) = 0;
         virtual bool signatureBlockedBy(const TextRenderResult &result) const = 0;
         virtual void applyRenderMergeFacts(const TextRenderResult &result) = 0;
         virtual void takeGoodEngineRender(const TextRenderResult &result, bool resolveFailed) = 0;

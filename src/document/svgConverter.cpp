@@ -40,14 +40,13 @@
 #include "document/SetupSheet.h"
 #include "document/SignatureFile.h"
 #include "document/TemplateEditorHost.h"
+#include "document/TextDocumentRender.h"
 #include "document/ToolSummary.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "renderer/BezierGrouping.h"
 #include "settings/JSettings.h"
 #include "settings/PlotterConfigManager.h"
 #include "settings/VersionManager.h"
-#include "text/TextDocumentHandler.h"
-#include "text/TextSeeds.h"
 #include "tools/RvToolLibrary.h"
 
 namespace {
@@ -157,6 +156,7 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
         });
     buildLoader();
     makeDataMerge();
+    m_textRender = makeTextRender();
     makeMergeBatch();
     buildReload();
     buildTemplates();
@@ -182,7 +182,7 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
     connect(m_signature.get(), &SignatureFile::dataChanged, this, &svgConverter::templateEditContextChanged);
     connect(m_signature.get(), &SignatureFile::rejected, this, &svgConverter::signatureRejected);
     connect(m_plotterFile.get(), &PlotterFile::settingsChanged, this, &svgConverter::plotterCfgChanged);
-    m_rerollToken = textbridge::newRandomSeed();
+    m_textRender->drawRerollToken();
 
     // Last, so it never sees a half-built controller.
     m_layoutHistory = std::make_unique<LayoutHistory>(this);
@@ -220,7 +220,7 @@ void svgConverter::setSettings(JSettings *settings)
     m_setupSheet->setSettings(m_settings);
     m_templateHost->setSettings(m_settings);
     m_dataMerge->setSettings(m_settings);
-    m_textDocument = m_settings ? std::make_unique<rv::TextDocumentHandler>(m_settings) : nullptr;
+    m_textRender->setSettings(m_settings);
     if (!m_settings)
         return;
     connect(m_settings, &JSettings::paperXChanged, this, &svgConverter::templatePaperChanged);

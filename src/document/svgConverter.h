@@ -71,6 +71,7 @@ class RvTool;
 class RvToolLibrary;
 class SetupSheet;
 class SignatureFile;
+class TextDocumentRender;
 class TemplateEditorHost;
 class ToolSummary;
 class VersionManager;
@@ -78,9 +79,7 @@ struct NSVGimage;
 
 namespace rv {
 class LoadProgressHelper;
-class TextDocumentHandler;
 }  // namespace rv
-struct TextRenderRequest;
 struct TextRenderResult;
 namespace textbridge {
 struct MergePreflightFacts;
@@ -354,13 +353,9 @@ signals:
 
     // ==== Text documents and content resolution ====
 public:
-    // The settings snapshot every text render of the controller starts from.
-    TextRenderSettings textRenderSettings() const;
-    rv::TextDocumentHandler *textDocument() const { return m_textDocument.get(); }
-    double documentFontSize() const;
-    std::int32_t rerollToken() const { return m_rerollToken; }
-    std::int32_t scriptalizerCallCount() const { return m_scriptalizerCallCount; }
-    const std::string &lastEngineOutput() const { return m_lastEngineOutput; }
+    // The text handler, the render settings and requests, the engine call and
+    // the last engine output.
+    TextDocumentRender &textRender() const;
     // The template and resolved-text stores and the resolve of a row's content.
     ContentResolution &contentResolution() const;
 
@@ -379,37 +374,19 @@ signals:
     void textOverflowScaleChanged();
 
 private:
-    // The request of one render of document text: the snapshot plus the seed
-    // and merge row of this call.
-    TextRenderRequest renderRequestFor(std::int32_t seed, std::int32_t row);
-    // The request for these settings with the cached merge facts, pinned to
-    // one merge row when row is 0 or more.
-    TextRenderRequest renderRequestForRow(TextRenderSettings settings, std::int32_t row);
     // Reads a text document into the handler and the template store; false
     // (with loadError) when there is no handler or it does not parse.
     bool importTextDocument(const rv::TextDocumentLoadResult &read, bool adoptFontSize);
-    // The bridge's render, any exception counted as a failed render.
-    TextRenderResult renderThroughEngine(const std::string &svg, const TextRenderRequest &request);
     // Applies a render's result; false when the load ends here without content.
     // openOk turns false when the failure fails the open.
     bool acceptEngineRender(const TextRenderResult &result, std::string &svg, const QString &localPath,
         bool &openOk, bool resolveFailed);
-    // The result's own signature fact when it ran a merge preflight, else the stored one.
-    bool signatureBlockedBy(const TextRenderResult &result) const;
-    // What every engine render tells the merge state: fields, step size, CSV preview.
-    void applyRenderMergeFacts(const TextRenderResult &result);
-    // A good engine render: warnings, text scale, truncation notice, output;
-    // a stored merge error goes unless the resolve failed or a preparation
-    // failure of resolved content is latched.
-    void takeGoodEngineRender(const QString &label, const TextRenderResult &result, bool resolveFailed);
     int documentSlot() const;
     std::unique_ptr<ContentResolution> makeContentResolution();
+    std::unique_ptr<TextDocumentRender> makeTextRender();
 
-    std::unique_ptr<rv::TextDocumentHandler> m_textDocument;
+    std::unique_ptr<TextDocumentRender> m_textRender;
     std::unique_ptr<ContentResolution> m_content;
-    std::int32_t m_rerollToken = 0;
-    std::int32_t m_scriptalizerCallCount = 0;
-    std::string m_lastEngineOutput;
     // ==== end of text documents and content resolution ====
 
     // ==== G-code generation entry, blocking errors and output naming ====
@@ -740,7 +717,7 @@ public:
     DocumentText documentTextKind() const { return static_cast<DocumentText>(m_documentText); }
     bool isTextDocument() const { return m_documentText == TextDocument; }
     bool hasRenderableText() const { return m_documentText != NoText; }
-    float documentFontSizeValue() const { return static_cast<float>(documentFontSize()); }
+    float documentFontSizeValue() const;
     int currentPage() const { return m_activeFileIndex + 1; }
     // The CSV row of the active page; 1 without one.
     int displayRow() const;

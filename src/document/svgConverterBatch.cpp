@@ -9,6 +9,7 @@
 #include "document/LayoutHistory.h"
 #include "document/LoadProgressHelper.h"
 #include "document/PageSwitch.h"
+#include "document/TextDocumentRender.h"
 #include "document/svgConverter.h"
 #include "settings/JSettings.h"
 #include "text/TextDocumentHandler.h"
@@ -83,7 +84,7 @@ public:
         c.m_storedOriginalPath = c.m_inputSources.storeOriginal(docId, path, source);
         return c.m_storedOriginalPath;
     }
-    std::int32_t rerollToken() const override { return c.m_rerollToken; }
+    std::int32_t rerollToken() const override { return c.m_textRender->rerollToken(); }
     bool projectLoadInProgress() const override { return c.m_projectFileLoadInProgress; }
     void abandonBatch(std::int32_t previousDocumentText, const QString &error) override
     {
@@ -144,9 +145,9 @@ public:
     }
     TextRenderResult renderTemplate(const std::string &svg) override
     {
-        return c.renderThroughEngine(svg, textRenderRequestFrom(c.textRenderSettings()));
+        return c.m_textRender->render(svg, textRenderRequestFrom(c.m_textRender->settings()));
     }
-    bool hasTextHandler() const override { return bool(c.m_textDocument); }
+    bool hasTextHandler() const override { return bool(c.m_textRender->document()); }
     rv::TextDocumentKind textKindFor(rv::OpenableType type) const override
     {
         return ContentResolution::documentKindFor(type);

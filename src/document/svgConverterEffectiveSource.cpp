@@ -16,6 +16,7 @@
 #include "document/PageSwitch.h"
 #include "document/SignatureFile.h"
 #include "document/TemplateEditorHost.h"
+#include "document/TextDocumentRender.h"
 #include "document/svgConverter.h"
 #include "gcodecore/svg/DocumentParse.h"
 #include "gcodecore/svg/NestedSvgFlattening.h"
@@ -66,7 +67,7 @@ void svgConverter::buildTemplates()
             [this](const QString &docId) { return m_docIdsWithoutOriginal.contains(docId); },
             [this] { return m_merge->facts().csvHash; },
             [this] { m_signature->refresh(); },
-            [this] { return textRenderSettings(); },
+            [this] { return m_textRender->settings(); },
             [this] { return m_signature->revision(); },
             [this](int fileIndex, const QString &svg, QString *error) {
                 return applyEffectiveSource(fileIndex, svg, error);
@@ -170,7 +171,7 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
     if (active) {
         prepared.settings = m_render->settingsForActive(seed);
     } else {
-        prepared.settings = textRenderSettings();
+        prepared.settings = m_textRender->settings();
         prepared.settings.randomSeed = seed;
         if (target && target->mergeRowNumber >= 0) {
             prepared.settings.dataRowStart = target->mergeRowNumber;
@@ -178,7 +179,7 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
         }
     }
     auto result = std::make_shared<TextRenderResult>(
-        renderThroughEngine(prepared.svg, textRenderRequestFrom(prepared.settings)));
+        m_textRender->render(prepared.svg, textRenderRequestFrom(prepared.settings)));
     prepared.result = result;
     if (result->hasSignatureFields && result->hasSoftWarnings)
         return refuse(result->softWarnings.empty()
@@ -220,15 +221,14 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
             m_content->resolvedTexts().remove(key);
 
     if (active) {
-        if (m_documentText == TextDocument && m_textDocument) {
-            m_textDocument->clear();
-            emit documentFontSizeChanged(static_cast<float>(documentFontSize()));
+        if (m_documentText == TextDocument && m_textRender->document()) {
+            m_textRender->document()->clear();
+            emit documentFontSizeChanged(static_cast<float>(m_textRender->documentFontSize()));
         }
         m_documentText = textKind;
         m_currentDocumentKind = 2;
         m_requestIllustratorRescale = false;
-        m_lastEngineOutput.clear();
-        m_scriptalizerCallCount = 0;
+        m_textRender->clearLastEngineOutput();
         if (m_guard->state().mergeErrorStored || !m_guard->state().mergeErrorMessage.isEmpty())
             m_guard->clearMergeError();
         endFlowModeSettingsApply();

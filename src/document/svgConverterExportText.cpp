@@ -8,6 +8,7 @@
 #include "document/FlowPagination.h"
 #include "document/FlowTexts.h"
 #include "document/SignatureFile.h"
+#include "document/TextDocumentRender.h"
 #include "document/svgConverter.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "settings/JSettings.h"
@@ -34,7 +35,7 @@ bool svgConverter::refreshLastRenderedSvgForExport()
         qCWarning(logSvg) << "refreshLastRenderedSvgForExport: no SVG content available";
         return false;
     }
-    TextRenderSettings settings = textRenderSettings();
+    TextRenderSettings settings = m_textRender->settings();
     settings.randomSeed = m_renderSeed;
     settings.previewMerge = true;
     int row = -1;
@@ -44,28 +45,30 @@ bool svgConverter::refreshLastRenderedSvgForExport()
             settings.randomSeed = page->randSeed;
     }
 
-    if (m_documentText == TextDocument && m_textDocument && !hasEffectiveSource(m_activeFileIndex)) {
+    if (m_documentText == TextDocument && m_textRender->document()
+        && !hasEffectiveSource(m_activeFileIndex)) {
         const int slot = m_documentMode == FileBatch ? std::max(m_activeFileIndex, 0) : 0;
         const ResolvedContent resolved = m_content->resolve(slot, row, 0);
         if (!resolved.ok) {
             qCWarning(logSvg).noquote() << "Export: resolve failed, refusing to write"
                                         << "unresolved text content:" << resolved.error;
-            m_lastEngineOutput.clear();
+            m_textRender->clearLastEngineOutput();
             const QString refusal = m_blocking->mergeMessage();
             emit generationBlocked(refusal.isEmpty() ? resolved.error : refusal);
             return false;
         }
-        if (std::string generated = m_textDocument->generateSvgFor(resolved.content); !generated.empty())
+        if (std::string generated = m_textRender->document()->generateSvgFor(resolved.content);
+            !generated.empty())
             source = std::move(generated);
     }
 
-    const TextRenderResult result = renderThroughEngine(source, renderRequestForRow(settings, row));
+    const TextRenderResult result = m_textRender->render(source, m_textRender->requestForRow(settings, row));
     if (!result.error.empty()) {
         qCWarning(logSvg).noquote() << "refreshLastRenderedSvgForExport: text-engine failed:"
                                     << QString::fromStdString(result.error);
         return false;
     }
-    m_lastEngineOutput = result.svg;
+    m_textRender->setLastEngineOutput(result.svg);
     return true;
 }
 
@@ -90,10 +93,10 @@ bool svgConverter::refreshFlowPageForExport(const PageSnapshot &page)
     const QString blocked = tr("Text could not be prepared for output.");
     if (digestAvailable && pageInDoc >= 0 && !(spanned && literalTemplate)) {
         const std::int32_t seed = textbridge::rowSeed(m_matrix->documents()[doc].seed, pageInDoc);
-        const TextRenderResult result = renderThroughEngine(
+        const TextRenderResult result = m_textRender->render(
             *text, textRenderRequestFrom(m_pagination->renderSettings(page.flowStartWord, seed)));
         if (result.error.empty()) {
-            m_lastEngineOutput = result.svg;
+            m_textRender->setLastEngineOutput(result.svg);
             return true;
         }
         qCWarning(logSvg).noquote() << "refreshLastRenderedSvgForExport: flow page render"
@@ -103,15 +106,15 @@ bool svgConverter::refreshFlowPageForExport(const PageSnapshot &page)
                                     << (digestAvailable ? "- digest is the literal template"
                                                         : "- no digest available");
     }
-    m_lastEngineOutput.clear();
+    m_textRender->clearLastEngineOutput();
     emit generationBlocked(blocked);
     return false;
 }
 
 std::string svgConverter::lastRenderedSvgOrSource()
 {
-    if (!m_lastEngineOutput.empty())
-        return m_lastEngineOutput;
+    if (!m_textRender->lastEngineOutput().empty())
+        return m_textRender->lastEngineOutput();
     if (const std::optional<QByteArray> read = readSourceFor(m_currentDocId, m_loadedFileString, false))
         return read->toStdString();
     return {};

@@ -17,6 +17,7 @@
 #include "document/MergeBatch.h"
 #include "document/MergeRows.h"
 #include "document/PageSwitch.h"
+#include "document/TextDocumentRender.h"
 #include "document/svgConverter.h"
 #include "gcodecore/svg/DocumentParse.h"
 #include "gcodecore/svg/SvgLog.h"
@@ -38,7 +39,7 @@ public:
     JSettings *settings() const override { return c.m_settings; }
 
     // ---- Seeds and the text's source ----
-    std::int32_t rerollToken() const override { return c.m_rerollToken; }
+    std::int32_t rerollToken() const override { return c.m_textRender->rerollToken(); }
     std::int32_t rowSeedBase() const override { return c.m_merge->seedBase(); }
     void ensureRenderSeed() override { c.m_merge->ensureSeedBase(); }
     bool mergedForOutput() const override { return c.m_guard->state().mergedForOutput; }
@@ -55,7 +56,7 @@ public:
     {
         return c.m_content->effectiveRowSeed(0, row, flags);
     }
-    TextRenderSettings textRenderSettings() const override { return c.textRenderSettings(); }
+    TextRenderSettings textRenderSettings() const override { return c.m_textRender->settings(); }
     bool resolvedContent(int row, int flags, rv::TextContent &content, QString &error) override
     {
         ResolvedContent resolved = c.m_content->resolve(0, row, flags);
@@ -66,20 +67,20 @@ public:
         content = std::move(resolved.content);
         return true;
     }
-    rv::TextDocumentHandler *textDocument() const override { return c.m_textDocument.get(); }
+    rv::TextDocumentHandler *textDocument() const override { return c.m_textRender->document(); }
     QString inputFile() const override { return c.m_inputFile; }
     QString currentDocId() const override { return c.m_currentDocId; }
     bool reimportSource() override
     {
         const rv::TextDocumentLoadResult read = c.loadSourceFor(c.m_currentDocId, c.m_inputFile);
         return read.ok
-            && c.m_textDocument->load(
+            && c.m_textRender->document()->load(
                 QByteArray::fromStdString(read.text), ContentResolution::documentKindFor(read.type), false);
     }
     QString sourcesRoot() const override { return c.m_inputSources.root(); }
     TextRenderResult renderThroughEngine(const std::string &svg, const TextRenderRequest &request) override
     {
-        return c.renderThroughEngine(svg, request);
+        return c.m_textRender->render(svg, request);
     }
 
     // ---- Pages ----

@@ -20,6 +20,7 @@
 #include "document/DocumentLoader.h"
 #include "document/LoadProgressHelper.h"
 #include "document/MergeRows.h"
+#include "document/TextDocumentRender.h"
 #include "document/svgConverter.h"
 #include "gcodecore/svg/DocumentParse.h"
 #include "gcodecore/svg/SvgLog.h"
@@ -392,10 +393,10 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
 
     const std::int32_t prevDocText = m_documentText;
     m_documentText = NoText;
-    m_lastEngineOutput.clear();
-    if (m_textDocument) {
-        m_textDocument->clear();
-        emit documentFontSizeChanged(static_cast<float>(m_textDocument->fontSize()));
+    m_textRender->clearLastEngineOutput();
+    if (m_textRender->document()) {
+        m_textRender->document()->clear();
+        emit documentFontSizeChanged(static_cast<float>(m_textRender->document()->fontSize()));
     }
     if (!m_documentWarnings.isEmpty()) {
         m_documentWarnings.clear();
@@ -444,7 +445,8 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
             m_settings->setTextRenderingEnabled(true);
         if (!importTextDocument(read, adoptFontSize))
             return false;
-        svg = m_content->svgForRender(documentSlot(), row, m_textDocument->generateSvg(), &resolveFailed);
+        svg = m_content->svgForRender(
+            documentSlot(), row, m_textRender->document()->generateSvg(), &resolveFailed);
     } else {
         m_currentDocumentKind = fromEffective ? 2 : 0;
         svg = std::move(read.text);
@@ -471,8 +473,8 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
     // Text the engine can't read as XML is left to the SVG parser to judge.
     bool openOk = true;
     if (isWellFormedXml(svg)
-        && !acceptEngineRender(
-            renderThroughEngine(svg, renderRequestFor(seed, row)), svg, localPath, openOk, resolveFailed))
+        && !acceptEngineRender(m_textRender->render(svg, m_textRender->requestFor(seed, row)), svg, localPath,
+            openOk, resolveFailed))
         return openOk;
 
     beginLoadStage(2, tr("Parsing SVG..."), start);
@@ -584,9 +586,10 @@ std::unique_ptr<PageSnapshot> svgConverter::pageFromCurrentDocument()
     page->originalPath = m_storedOriginalPath;
     page->docId = m_currentDocId;
     page->documentKind = m_currentDocumentKind;
-    if (m_documentText == TextDocument && m_textDocument && !m_textDocument->svgBody().empty()) {
-        page->textBodyString = QByteArray::fromStdString(m_textDocument->svgBody());
-        page->textDocumentFontSize = m_textDocument->fontSize();
+    if (m_documentText == TextDocument && m_textRender->document()
+        && !m_textRender->document()->svgBody().empty()) {
+        page->textBodyString = QByteArray::fromStdString(m_textRender->document()->svgBody());
+        page->textDocumentFontSize = m_textRender->document()->fontSize();
     }
     if (m_documentText != NoText) {
         page->contentDigest = contentDigestFor(m_currentDocId);
@@ -594,7 +597,7 @@ std::unique_ptr<PageSnapshot> svgConverter::pageFromCurrentDocument()
         page->resolved = m_guard->state().lastTextContentResolved;
     }
     page->randSeed = m_renderSeed;
-    page->seedValidationToken = m_rerollToken;
+    page->seedValidationToken = m_textRender->rerollToken();
     page->colorOrder = m_camodel->keys();
     page->layerOrder = m_lamodel->keys();
     page->groupOrder = m_gamodel->keys();

@@ -6,6 +6,7 @@
 #include "document/FlowTexts.h"
 #include "document/MergeRows.h"
 #include "document/PageSwitch.h"
+#include "document/TextDocumentRender.h"
 #include "document/svgConverter.h"
 #include "renderer/BezierGrouping.h"
 #include "settings/JSettings.h"
@@ -18,16 +19,16 @@ void svgConverter::makeDataMerge()
 {
     m_dataMerge = std::make_unique<DataMerge>(*m_merge,
         DataMerge::Ties {
-            [this] { return textRenderSettings(); },
+            [this] { return m_textRender->settings(); },
             [this] { return documentSlot(); },
             [this] { return mergePreflightKey(); },
             [this](int slot) { return m_content->templates().revision(slot); },
             [this] { return getCurrentSvgSource(); },
             [this](int slot) {
                 const rv::TextContent *content = m_content->templates().find(slot);
-                if (!content || !m_textDocument)
+                if (!content || !m_textRender->document())
                     return std::string();
-                return m_textDocument->generateSvgFor(*content);
+                return m_textRender->document()->generateSvgFor(*content);
             },
             [this] { return m_documentText != NoText; },
             [this](QString *error) { return mergeSourceText(error); },
@@ -141,8 +142,8 @@ void svgConverter::notifyPreflightChanged()
 std::optional<std::string> svgConverter::mergeSourceText(QString *error)
 {
     if (m_documentText == TextDocument && !m_inputSources.hasEffective(m_currentDocId)) {
-        if (m_textDocument && !m_textDocument->svgBody().empty())
-            return m_textDocument->generateSvg();
+        if (m_textRender->document() && !m_textRender->document()->svgBody().empty())
+            return m_textRender->document()->generateSvg();
         *error = QStringLiteral("No text document content available");
         return std::nullopt;
     }

@@ -19,6 +19,7 @@
 #include "document/MergeBatch.h"
 #include "document/MergeRows.h"
 #include "document/PageSwitch.h"
+#include "document/TextDocumentRender.h"
 #include "document/svgConverter.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "renderer/BezierGrouping.h"
@@ -43,9 +44,9 @@ public:
     QString currentDocId() const override { return c.m_currentDocId; }
     void setCurrentDocId(const QString &docId) override { c.m_currentDocId = docId; }
     JSettings *settings() const override { return c.m_settings; }
-    TextRenderSettings renderSettings() const override { return c.textRenderSettings(); }
+    TextRenderSettings renderSettings() const override { return c.m_textRender->settings(); }
     std::optional<std::string> sourceText(QString *error) override { return c.mergeSourceText(error); }
-    std::int32_t rerollToken() const override { return c.m_rerollToken; }
+    std::int32_t rerollToken() const override { return c.m_textRender->rerollToken(); }
     bool activationInProgress() const override { return c.m_activationInProgress; }
     int stepSize() const override { return c.m_stepSize; }
     void setStepSize(int step, bool announce) override
@@ -211,7 +212,7 @@ void svgConverter::rerollCurrentSeed()
     m_content->resolvedTexts().remove(activeResolvedTextKey());
     // Flowed documents draw their seeds from their own tables.
     if (m_documentMode == FlowDocument) {
-        m_rerollToken = textbridge::newRandomSeed();
+        m_textRender->drawRerollToken();
         m_merge->setSeedBase(textbridge::newRandomSeed());
         m_pagination->repaginateDocument();
         return;
@@ -231,7 +232,7 @@ void svgConverter::rerollCurrentSeed()
     std::int32_t seed = textbridge::newRandomSeed();
     if (PageSnapshot *active = pageAt(m_activeFileIndex)) {
         active->randSeed = seed;
-        active->seedValidationToken = m_rerollToken;
+        active->seedValidationToken = m_textRender->rerollToken();
     } else {
         m_renderSeed = seed;
     }
@@ -243,7 +244,7 @@ void svgConverter::rerollAllSeeds()
 {
     m_content->resolvedTexts().clear();
     m_texts->cache().clear();
-    m_rerollToken = textbridge::newRandomSeed();
+    m_textRender->drawRerollToken();
     if (m_documentMode == FlowDocument) {
         m_merge->setSeedBase(textbridge::newRandomSeed());
         m_pagination->repaginateDocument();

@@ -15,6 +15,7 @@
 #include "document/LayoutHistory.h"
 #include "document/MergeRows.h"
 #include "document/PageSwitch.h"
+#include "document/TextDocumentRender.h"
 #include "document/svgConverter.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "renderer/BezierGrouping.h"
@@ -40,7 +41,7 @@ public:
     int documentMode() const override { return c.m_documentMode; }
     bool inFlowMode() const override { return c.inFlowMode(); }
     bool hasText() const override { return c.m_documentText != NoText; }
-    std::int32_t rerollToken() const override { return c.m_rerollToken; }
+    std::int32_t rerollToken() const override { return c.m_textRender->rerollToken(); }
     int flowDocForCell(int cell) const override { return c.m_matrix->docIndexForCell(cell); }
     int activeFlowDoc() const override { return c.m_matrix->activeDocIndex(); }
     std::int32_t flowRerollToken(int doc) const override
@@ -144,12 +145,13 @@ void svgConverter::PageStore::showPage(PageSnapshot &page)
     c.m_illustratorRescaleState = page.illustratorScaling;
     c.m_requestIllustratorRescale = page.illustratorRescaleRequested;
 
-    if (c.m_textDocument) {
+    if (c.m_textRender->document()) {
         if (page.documentText == TextDocument && !page.textBodyString.isEmpty())
-            c.m_textDocument->restoreSvg(page.textBodyString.toStdString(), page.textDocumentFontSize);
+            c.m_textRender->document()->restoreSvg(
+                page.textBodyString.toStdString(), page.textDocumentFontSize);
         else
-            c.m_textDocument->clear();
-        emit c.documentFontSizeChanged(static_cast<float>(c.m_textDocument->fontSize()));
+            c.m_textRender->document()->clear();
+        emit c.documentFontSizeChanged(static_cast<float>(c.m_textRender->document()->fontSize()));
     }
     emit c.textOverflowScaleChanged();
 

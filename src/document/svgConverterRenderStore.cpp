@@ -11,6 +11,7 @@
 #include "document/MergeBatch.h"
 #include "document/MergeRows.h"
 #include "document/PageSwitch.h"
+#include "document/TextDocumentRender.h"
 #include "document/svgConverter.h"
 #include "renderer/BezierGrouping.h"
 #include "text/TextRender.h"
@@ -68,23 +69,22 @@ public:
     }
     TextRenderResult renderThroughEngine(const std::string &svg, std::int32_t seed, std::int32_t row) override
     {
-        return c.renderThroughEngine(svg, c.renderRequestFor(seed, row));
+        return c.m_textRender->render(svg, c.m_textRender->requestFor(seed, row));
     }
-    TextRenderSettings textRenderSettings() const override { return c.textRenderSettings(); }
+    TextRenderSettings textRenderSettings() const override { return c.m_textRender->settings(); }
     bool mergeForGeneration() const override { return c.m_guard->mergeForGeneration(); }
-    void setRenderFacts(std::int32_t seed, int serviceCount) override
-    {
-        c.m_renderSeed = seed;
-        c.m_scriptalizerCallCount = serviceCount;
-    }
+    void setRenderSeed(std::int32_t seed) override { c.m_renderSeed = seed; }
     bool signatureBlockedBy(const TextRenderResult &result) const override
     {
-        return c.signatureBlockedBy(result);
+        return c.m_textRender->signatureBlockedBy(result);
     }
-    void applyRenderMergeFacts(const TextRenderResult &result) override { c.applyRenderMergeFacts(result); }
+    void applyRenderMergeFacts(const TextRenderResult &result) override
+    {
+        c.m_textRender->applyMergeFacts(result);
+    }
     void takeGoodEngineRender(const TextRenderResult &result, bool resolveFailed) override
     {
-        c.takeGoodEngineRender(QStringLiteral("renderFromSvg"), result, resolveFailed);
+        c.m_textRender->takeGoodRender(QStringLiteral("renderFromSvg"), result, resolveFailed);
     }
     bool lastTextContentResolved() const override { return c.m_guard->state().lastTextContentResolved; }
     void clearGenerationMarks() override { c.m_guard->clearGenerationMarks(); }

@@ -13,6 +13,7 @@
 #include "document/GenerationGuard.h"
 #include "document/MergeRows.h"
 #include "document/PageSnapshot.h"
+#include "document/TextDocumentRender.h"
 #include "document/svgConverter.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "settings/JSettings.h"
@@ -57,7 +58,7 @@ QByteArray svgConverter::contentDigestFor(const QString &docId)
     const QByteArray effective = m_inputSources.effectiveHash(docId);
     if (!effective.isEmpty())
         text += "\n<!-- effective:" + effective.toHex().toStdString() + " -->";
-    const TextRenderRequest request = textRenderRequestFrom(textRenderSettings());
+    const TextRenderRequest request = textRenderRequestFrom(m_textRender->settings());
     return QByteArray::fromStdString(textbridge::renderSettingsFingerprintWith(request, text));
 }
 
@@ -78,8 +79,8 @@ std::string svgConverter::getCurrentSvgSource()
     }
     if (hasEffective)
         return sourceText();
-    if (m_textDocument && !m_textDocument->svgBody().empty())
-        return m_textDocument->generateSvg();
+    if (m_textRender->document() && !m_textRender->document()->svgBody().empty())
+        return m_textRender->document()->generateSvg();
     qCWarning(logSvg) << "getCurrentSvgSource: No text document content available";
     return {};
 }
@@ -100,7 +101,7 @@ svgConverter::MergePreflightKey svgConverter::mergePreflightKey()
             key.sourceSize = source.size();
         }
     }
-    const TextRenderSettings settings = textRenderSettings();
+    const TextRenderSettings settings = m_textRender->settings();
     key.fontSetupHash = textbridge::fontSetupHash(textRenderRequestFrom(settings));
     key.csvPath = QString::fromStdString(settings.csvFilePath);
     const QFileInfo csv(key.csvPath);
@@ -114,8 +115,8 @@ svgConverter::MergePreflightKey svgConverter::mergePreflightKey()
 std::unique_ptr<ContentResolution> svgConverter::makeContentResolution()
 {
     return std::make_unique<ContentResolution>(ContentResolution::Ties {
-        [this] { return textRenderSettings(); },
-        [this] { return m_textDocument.get(); },
+        [this] { return m_textRender->settings(); },
+        [this] { return m_textRender->document(); },
         [this] { m_dataMerge->ensurePreflight(); },
         [this]() -> const MergePreflightFacts & { return m_merge->facts(); },
         [this](int slot) -> std::optional<rv::TextDocumentLoadResult> {

@@ -1,135 +1,79 @@
-// Text in documents: text documents read into styled text, and every
-// document's text set in single-stroke glyphs by the text engine before it
-// is parsed.
-#include <exception>
-
+// Text in documents: text documents read into styled text, and the open's
+// take of the text engine's render. The render itself is the text render's.
 #include "document/ActivePageRender.h"
 #include "document/ContentResolution.h"
-#include "document/DataMerge.h"
 #include "document/FlowPagination.h"
-#include "document/FontSelection.h"
 #include "document/GenerationGuard.h"
-#include "document/MergeRows.h"
 #include "document/MergeTexts.h"
-#include "document/SignatureFile.h"
+#include "document/TextDocumentRender.h"
 #include "document/svgConverter.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "renderer/BezierGrouping.h"
-#include "settings/JSettings.h"
 #include "text/TextDocumentHandler.h"
-#include "text/TextRender.h"
 #include "text/TextRenderRequest.h"
 
-TextRenderSettings svgConverter::textRenderSettings() const
+TextDocumentRender &svgConverter::textRender() const
 {
-    TextRenderSettings snapshot = m_settings ? m_settings->textRenderSettings() : TextRenderSettings {};
-    snapshot.signatureScale = m_settings ? m_settings->signatureScale() : 1.5;
-    snapshot.signatureData = m_signature->data().toStdString();
-    snapshot.signatureAspect = m_signature->measure();
-    return snapshot;
+    return *m_textRender;
 }
 
-double svgConverter::documentFontSize() const
+float svgConverter::documentFontSizeValue() const
 {
-    return m_textDocument ? m_textDocument->fontSize() : 0.0;
+    return static_cast<float>(m_textRender->documentFontSize());
 }
 
-TextRenderRequest svgConverter::renderRequestFor(std::int32_t seed, std::int32_t row)
+std::unique_ptr<TextDocumentRender> svgConverter::makeTextRender()
 {
-    // Every text render starts from the signature file as it is now.
-    m_signature->refresh();
-    m_fonts->takeStaleList();
-    TextRenderRequest request = renderRequestForRow(m_render->settingsForActive(seed), row);
-    request.previewPage = std::max(m_activeFileIndex + 1, 1);
-    return request;
-}
-
-TextRenderRequest svgConverter::renderRequestForRow(TextRenderSettings settings, std::int32_t row)
-{
-    if (const std::optional<CachedMergeFacts> facts = m_merge->cachedFacts())
-        settings.cachedMergeFacts = std::pair {facts->needsMerge, facts->rowsPerDocument};
-    TextRenderRequest request = textRenderRequestFrom(settings);
-    if (row >= 0) {
-        request.rowStart = row;
-        request.rowEnd = row;
-    }
-    return request;
+    return std::make_unique<TextDocumentRender>(*m_signature, *m_fonts, *m_merge, *m_dataMerge,
+        TextDocumentRender::Ties {
+            [this](std::int32_t seed) { return m_render->settingsForActive(seed); },
+            [this] { return m_activeFileIndex; },
+            [this] { return m_guard->state().lastTextContentSource; },
+            [this](const TextRenderResult &result, bool fromTextContent) {
+                setStepSizeFromRender(result, fromTextContent);
+            },
+            [this](const TextRenderResult &result) { updateTextOverflowScale(result); },
+            [this](bool resolveFailed) { m_guard->releaseAfterGoodRender(resolveFailed); },
+        });
 }
 
 bool svgConverter::importTextDocument(const rv::TextDocumentLoadResult &read, bool adoptFontSize)
 {
-    if (!m_textDocument) {
+    rv::TextDocumentHandler *document = m_textRender->document();
+    if (!document) {
         endLoadProgress();
         emit loadError(tr("Text import not initialized. Please restart the application."));
         return false;
     }
-    if (!m_textDocument->load(QByteArray::fromStdString(read.text),
-            ContentResolution::documentKindFor(read.type), adoptFontSize)) {
+    if (!document->load(QByteArray::fromStdString(read.text), ContentResolution::documentKindFor(read.type),
+            adoptFontSize)) {
         endLoadProgress();
-        emit loadError(
-            tr("Failed to parse text document: ") + QString::fromStdString(m_textDocument->lastError()));
+        emit loadError(tr("Failed to parse text document: ") + QString::fromStdString(document->lastError()));
         return false;
     }
     m_documentText = TextDocument;
-    emit documentFontSizeChanged(static_cast<float>(m_textDocument->fontSize()));
+    emit documentFontSizeChanged(static_cast<float>(document->fontSize()));
     m_pagination->writeDigest();
-    m_content->templates().set(documentSlot(), m_textDocument->content());
+    m_content->templates().set(documentSlot(), document->content());
     return true;
-}
-
-TextRenderResult svgConverter::renderThroughEngine(const std::string &svg, const TextRenderRequest &request)
-{
-    try {
-        return textbridge::renderText(svg, request, false);
-    } catch (const std::exception &error) {
-        TextRenderResult failed;
-        failed.svg = svg;
-        failed.error = error.what();
-        return failed;
-    }
-}
-
-bool svgConverter::signatureBlockedBy(const TextRenderResult &result) const
-{
-    return result.mergePreflightRan ? result.hasSoftWarnings : m_merge->facts().signatureBlocked;
-}
-
-void svgConverter::applyRenderMergeFacts(const TextRenderResult &result)
-{
-    const TextRenderSettings settings = textRenderSettings();
-    const bool fromTextContent = m_guard->state().lastTextContentSource != 0;
-    m_dataMerge->takeRenderFacts(result, QString::fromStdString(settings.csvFilePath), fromTextContent);
-    setStepSizeFromRender(result, fromTextContent);
-    m_dataMerge->takeCsvPreview(result, settings.dataMergeEnabled);
-}
-
-void svgConverter::takeGoodEngineRender(
-    const QString &label, const TextRenderResult &result, bool resolveFailed)
-{
-    DataMerge::logFatalWarnings(label, result);
-    updateTextOverflowScale(result);
-    m_dataMerge->noteTruncation(result);
-    m_lastEngineOutput = result.svg;
-    m_guard->releaseAfterGoodRender(resolveFailed);
 }
 
 bool svgConverter::acceptEngineRender(const TextRenderResult &result, std::string &svg,
     const QString &localPath, bool &openOk, bool resolveFailed)
 {
-    m_scriptalizerCallCount = result.serviceCount;
-    const bool signatureBlocked = signatureBlockedBy(result);
+    const bool signatureBlocked = m_textRender->signatureBlockedBy(result);
     if (m_documentText == TextDocument && result.serviceCount > 0)
         qCWarning(logSvg) << "Scriptalizer invoked during render:" << result.serviceCount << "call(s)";
     if (m_documentText != TextDocument && (signatureBlocked || result.glyphsPlaced))
         m_documentText = SvgWithText;
 
-    applyRenderMergeFacts(result);
+    m_textRender->applyMergeFacts(result);
 
     // Text set in a font that can't be rendered: the page opens empty and the
     // Font blocking error says why.
     const bool fontProblem = m_documentText != NoText && fontSelectionUnavailable();
     if (result.ok && !fontProblem) {
-        takeGoodEngineRender(QStringLiteral("loadDocumentInternal"), result, resolveFailed);
+        m_textRender->takeGoodRender(QStringLiteral("loadDocumentInternal"), result, resolveFailed);
         svg = result.svg;
         return true;
     }

@@ -21,6 +21,7 @@
 #include "document/LoadProgressHelper.h"
 #include "document/MergeRows.h"
 #include "document/PageSwitch.h"
+#include "document/TextDocumentRender.h"
 #include "rvtest/MessageCapture.h"
 #include "rvtest/QtPrinters.h"
 #include "rvtest/RefusingFolder.h"
@@ -279,17 +280,17 @@ TEST_F(FlowDocumentTest, TheDigestHoldsTheContentBytesAndKeepsTheTextAlive)
     QFile file(digest);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     EXPECT_EQ(file.readAll().toStdString(),
-        rv::TextContentSerializer::serialize(converter.textDocument()->content()));
+        rv::TextContentSerializer::serialize(converter.textRender().document()->content()));
     file.close();
 
     const auto forget = [&] {
-        converter.textDocument()->setContent({});
+        converter.textRender().document()->setContent({});
         converter.contentResolution().templates().clear();
     };
     // The digest brings the text back.
     forget();
     EXPECT_TRUE(converter.flowPagination().ensureContentLive());
-    EXPECT_EQ(rv::countContentWords(converter.textDocument()->content()), 40);
+    EXPECT_EQ(rv::countContentWords(converter.textRender().document()->content()), 40);
 
     struct Case
     {
@@ -308,7 +309,7 @@ TEST_F(FlowDocumentTest, TheDigestHoldsTheContentBytesAndKeepsTheTextAlive)
         rv::test::MessageCapture log;
         EXPECT_TRUE(converter.flowPagination().ensureContentLive()) << "re-imported from the input file";
         EXPECT_TRUE(log.contains(c.logged));
-        EXPECT_EQ(rv::countContentWords(converter.textDocument()->content()), 40);
+        EXPECT_EQ(rv::countContentWords(converter.textRender().document()->content()), 40);
     }
 
     forget();

@@ -7,6 +7,7 @@
 
 #include "document/FlowMatrix.h"
 #include "document/FlowTexts.h"
+#include "document/TextDocumentRender.h"
 #include "document/svgConverter.h"
 
 struct FlowProbe
@@ -25,7 +26,7 @@ struct FlowProbe
             entry.row = int(i) + 1;
             entry.firstCell = cell;
             entry.pageCount = pageCounts[i];
-            entry.rerollToken = c.m_rerollToken;
+            entry.rerollToken = c.m_textRender->rerollToken();
             c.m_matrix->documents().push_back(entry);
             for (int p = 0; p < pageCounts[i]; ++p)
                 c.m_pages.push_back(std::make_unique<PageSnapshot>());

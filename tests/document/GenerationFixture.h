@@ -14,6 +14,7 @@
 #include "document/GenerationResults.h"
 #include "document/MergeRows.h"
 #include "document/SessionCache.h"
+#include "document/TextDocumentRender.h"
 #include "document/svgConverter.h"
 #include "renderer/BezierGrouping.h"
 #include "rvtest/TestFiles.h"
@@ -47,7 +48,7 @@ struct SvgConverterGenerationProbe
         c.m_results->setSheetFigures({pens, drawMm, penUpMm});
         c.m_results->setStartTime(start);
     }
-    static std::string &engineOutput(svgConverter &c) { return c.m_lastEngineOutput; }
+    static std::string &engineOutput(svgConverter &c) { return c.m_textRender->m_lastEngineOutput; }
     static PageSnapshot &addPage(svgConverter &c)
     {
         c.m_pages.push_back(std::make_unique<PageSnapshot>());

@@ -9,6 +9,7 @@
 
 #include "document/DataMerge.h"
 #include "document/MergeBatch.h"
+#include "document/TextDocumentRender.h"
 #include "rvtest/QtPrinters.h"
 
 namespace {
@@ -188,7 +189,7 @@ TEST_F(MergeBatchTest, RerollsDrawNewSeeds)
     converter.loadDocumentsFromMerge();
     const PageSnapshot &active = *converter.pages()[0];
     const std::int32_t seed = active.randSeed;
-    const std::int32_t token = converter.rerollToken();
+    const std::int32_t token = converter.textRender().rerollToken();
 
     converter.rerollCurrentSeed();
     EXPECT_NE(converter.pages()[0]->randSeed, seed);
@@ -197,8 +198,8 @@ TEST_F(MergeBatchTest, RerollsDrawNewSeeds)
     EXPECT_TRUE(converter.hasPlottableContent());
 
     converter.rerollAllSeeds();
-    EXPECT_NE(converter.rerollToken(), token);
-    EXPECT_EQ(converter.pages()[0]->seedValidationToken, converter.rerollToken());
+    EXPECT_NE(converter.textRender().rerollToken(), token);
+    EXPECT_EQ(converter.pages()[0]->seedValidationToken, converter.textRender().rerollToken());
 }
 
 }  // namespace

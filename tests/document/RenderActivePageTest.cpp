@@ -17,6 +17,7 @@
 #include "document/ActivePageRender.h"
 #include "document/DocumentLoader.h"
 #include "document/PageSwitch.h"
+#include "document/TextDocumentRender.h"
 #include "rvtest/MessageCapture.h"
 #include "rvtest/QtPrinters.h"
 #include "rvtest/TestFiles.h"
@@ -36,7 +37,7 @@ protected:
 TEST_F(RenderActivePageTest, ANewTextOptionRedrawsTheTextPageInARenderTransaction)
 {
     ASSERT_TRUE(converter.loadDocument(write("note.txt", "Hello plotter, a few words to set")));
-    const std::string before = converter.lastEngineOutput();
+    const std::string before = converter.textRender().lastEngineOutput();
     const QByteArray digestBefore = active().contentDigest;
     std::vector<std::pair<int, int>> seen;  // kind, nesting while the render runs
     QObject::connect(&converter, &svgConverter::contentStateChanged, &converter,
@@ -50,7 +51,7 @@ TEST_F(RenderActivePageTest, ANewTextOptionRedrawsTheTextPageInARenderTransactio
     EXPECT_EQ(seen.front().first, svgConverter::LoadTransaction::Render);
     EXPECT_GE(seen.front().second, 1);
     EXPECT_EQ(converter.documentLoader().record().nesting, 0) << "closed afterwards";
-    EXPECT_NE(converter.lastEngineOutput(), before);
+    EXPECT_NE(converter.textRender().lastEngineOutput(), before);
     EXPECT_TRUE(converter.hasPlottableContent());
     EXPECT_FALSE(live.curves.empty());
     EXPECT_TRUE(active().changed);
@@ -65,7 +66,7 @@ TEST_F(RenderActivePageTest, AShownTextPageDrawnUnderOldOptionsIsDrawnAgain)
 {
     ASSERT_TRUE(converter.loadDocument(write("note.txt", "Words on a page")));
     const QByteArray oldDigest = active().contentDigest;
-    const std::string oldOutput = converter.lastEngineOutput();
+    const std::string oldOutput = converter.textRender().lastEngineOutput();
     // The options change while the page is parked: showing it again finds it stale.
     converter.insertPlaceholderSnapshot(1);
     converter.setActiveFileIndex(1);
@@ -75,7 +76,7 @@ TEST_F(RenderActivePageTest, AShownTextPageDrawnUnderOldOptionsIsDrawnAgain)
 
     EXPECT_NE(active().contentDigest, oldDigest);
     EXPECT_EQ(active().contentDigest, converter.contentDigestFor(converter.currentDocId()));
-    EXPECT_NE(converter.lastEngineOutput(), oldOutput);
+    EXPECT_NE(converter.textRender().lastEngineOutput(), oldOutput);
     EXPECT_TRUE(active().changed);
     EXPECT_FALSE(live.curves.empty());
 }
@@ -115,7 +116,8 @@ TEST_F(RenderActivePageTest, ARenderThatEndsEarlySaysWhyAndPutsItsFlagBack)
                 ASSERT_TRUE(converter.loadDocument(write("letter.txt", "Dear reader")));
                 auto refused = std::make_shared<TextRenderResult>();
                 refused->error = "CSV missing column for field: name";
-                prepared = ActivePageRender::PreparedRender {"<svg/>", converter.textRenderSettings(), refused};
+                prepared = ActivePageRender::PreparedRender {
+                    "<svg/>", converter.textRender().settings(), refused};
             },
             "renderFromSvg: Text-engine failed: CSV missing column for field: name", "", true},
     };
@@ -178,7 +180,7 @@ TEST_F(RenderActivePageTest, AParkedMergePageDrawnFromOtherContentIsRenderedAgai
     buildPageStore(converter, {write("a.txt", "First page"), write("b.txt", "Second page")});
     converter.setDocumentMode(svgConverter::MergeBatch);
     for (int i = 0; i < 2; ++i)
-        converter.setSnapshotExtendedState(i, i + 1, 5, converter.rerollToken(), QString(), 0.0);
+        converter.setSnapshotExtendedState(i, i + 1, 5, converter.textRender().rerollToken(), QString(), 0.0);
     converter.pageSwitch().markActiveChanged();
     converter.setActiveFileIndex(1);
     const QString file = QFileInfo(converter.pages()[0]->cacheFilePath).fileName();
@@ -216,7 +218,7 @@ TEST_F(RenderActivePageTest, AnExportOfATextPageWritesItsTextRenderedAgain)
     const QString path = folder.filePath("note-export.svg");
     ASSERT_TRUE(converter.writeRenderedTo(QUrl::fromLocalFile(path).toString(), "svg"));
     const QByteArray written = rv::test::readFileBytes(path);
-    const QByteArray render = QByteArray::fromStdString(converter.lastEngineOutput());
+    const QByteArray render = QByteArray::fromStdString(converter.textRender().lastEngineOutput());
     ASSERT_FALSE(render.isEmpty());
     const qsizetype rootEnd = render.indexOf('>', render.indexOf("<svg")) + 1;
     const QByteArray content = render.mid(rootEnd, render.lastIndexOf("</svg>") - rootEnd);

@@ -13,6 +13,7 @@
 #include "document/GenerationGuard.h"
 #include "document/MergeBatch.h"
 
+#include "document/TextDocumentRender.h"
 #include "rvtest/QtPrinters.h"
 
 namespace {
@@ -57,12 +58,12 @@ TEST_F(ResolvedContentTest, EachRowResolvesToItsOwnTextAndIsKept)
     EXPECT_EQ(converter.generationGuard().state().lastTextContentSource, 1) << "drawn from resolved content";
     EXPECT_TRUE(active().resolved);
     EXPECT_TRUE(converter.contentResolution().resolvedTexts().contains({0, 1}));
-    const std::string pageZero = converter.lastEngineOutput();
+    const std::string pageZero = converter.textRender().lastEngineOutput();
 
     converter.setActiveFileIndex(3);
     EXPECT_TRUE(active().resolved);
     EXPECT_TRUE(converter.contentResolution().resolvedTexts().contains({0, 4}));
-    EXPECT_NE(converter.lastEngineOutput(), pageZero) << "row 4 is not row 1";
+    EXPECT_NE(converter.textRender().lastEngineOutput(), pageZero) << "row 4 is not row 1";
 
     const ResolvedContent first = converter.contentResolution().resolve(0, 1, 0);
     const ResolvedContent fourth = converter.contentResolution().resolve(0, 4, 0);

@@ -8,6 +8,7 @@
 
 #include "TextDocumentFixture.h"
 #include "document/SignatureFile.h"
+#include "document/TextDocumentRender.h"
 #include "document/ZipArchiveWriter.h"
 #include "rvtest/QtPrinters.h"
 #include "text/TextRenderRequest.h"
@@ -107,7 +108,7 @@ TEST_F(SignatureTest, SvgOrZipOfOneSvgReachesTheRenderRequest)
         EXPECT_EQ(settings.signaturePath(), path);
         EXPECT_EQ(converter.signatureFile().cachedPath(), path);
 
-        const TextRenderRequest request = textRenderRequestFrom(converter.textRenderSettings());
+        const TextRenderRequest request = textRenderRequestFrom(converter.textRender().settings());
         EXPECT_EQ(QByteArray::fromStdString(request.signature), converter.signatureFile().data());
         EXPECT_DOUBLE_EQ(request.signatureAspect, converter.signatureFile().measure());
     }

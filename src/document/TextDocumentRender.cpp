@@ -1,0 +1,110 @@
+#include "document/TextDocumentRender.h"
+
+#include <algorithm>
+#include <exception>
+#include <optional>
+#include <utility>
+
+#include "document/DataMerge.h"
+#include "document/FontSelection.h"
+#include "document/MergeRows.h"
+#include "document/SignatureFile.h"
+#include "settings/JSettings.h"
+#include "text/TextDocumentHandler.h"
+#include "text/TextRender.h"
+#include "text/TextRenderRequest.h"
+#include "text/TextSeeds.h"
+
+TextDocumentRender::TextDocumentRender(
+    SignatureFile &signature, FontSelection &fonts, MergeRows &merge, DataMerge &dataMerge, Ties ties)
+    : m_signature(signature)
+    , m_fonts(fonts)
+    , m_merge(merge)
+    , m_dataMerge(dataMerge)
+    , m_ties(std::move(ties))
+{ }
+
+TextDocumentRender::~TextDocumentRender() = default;
+
+void TextDocumentRender::setSettings(JSettings *settings)
+{
+    m_settings = settings;
+    m_document = m_settings ? std::make_unique<rv::TextDocumentHandler>(m_settings) : nullptr;
+}
+
+double TextDocumentRender::documentFontSize() const
+{
+    return m_document ? m_document->fontSize() : 0.0;
+}
+
+void TextDocumentRender::drawRerollToken()
+{
+    m_rerollToken = textbridge::newRandomSeed();
+}
+
+TextRenderSettings TextDocumentRender::settings() const
+{
+    TextRenderSettings snapshot = m_settings ? m_settings->textRenderSettings() : TextRenderSettings {};
+    snapshot.signatureScale = m_settings ? m_settings->signatureScale() : 1.5;
+    snapshot.signatureData = m_signature.data().toStdString();
+    snapshot.signatureAspect = m_signature.measure();
+    return snapshot;
+}
+
+TextRenderRequest TextDocumentRender::requestFor(std::int32_t seed, std::int32_t row)
+{
+    // Every text render starts from the signature file as it is now.
+    m_signature.refresh();
+    m_fonts.takeStaleList();
+    TextRenderRequest request = requestForRow(m_ties.activeSettings(seed), row);
+    request.previewPage = std::max(m_ties.activeFileIndex() + 1, 1);
+    return request;
+}
+
+TextRenderRequest TextDocumentRender::requestForRow(TextRenderSettings settings, std::int32_t row) const
+{
+    if (const std::optional<CachedMergeFacts> facts = m_merge.cachedFacts())
+        settings.cachedMergeFacts = std::pair {facts->needsMerge, facts->rowsPerDocument};
+    TextRenderRequest request = textRenderRequestFrom(settings);
+    if (row >= 0) {
+        request.rowStart = row;
+        request.rowEnd = row;
+    }
+    return request;
+}
+
+TextRenderResult TextDocumentRender::render(const std::string &svg, const TextRenderRequest &request) const
+{
+    try {
+        return textbridge::renderText(svg, request, false);
+    } catch (const std::exception &error) {
+        TextRenderResult failed;
+        failed.svg = svg;
+        failed.error = error.what();
+        return failed;
+    }
+}
+
+bool TextDocumentRender::signatureBlockedBy(const TextRenderResult &result) const
+{
+    return result.mergePreflightRan ? result.hasSoftWarnings : m_merge.facts().signatureBlocked;
+}
+
+void TextDocumentRender::applyMergeFacts(const TextRenderResult &result)
+{
+    const TextRenderSettings snapshot = settings();
+    const bool fromTextContent = m_ties.textContentSource() != 0;
+    m_dataMerge.takeRenderFacts(result, QString::fromStdString(snapshot.csvFilePath), fromTextContent);
+    m_ties.takeStepSize(result, fromTextContent);
+    m_dataMerge.takeCsvPreview(result, snapshot.dataMergeEnabled);
+}
+
+void TextDocumentRender::takeGoodRender(
+    const QString &label, const TextRenderResult &result, bool resolveFailed)
+{
+    DataMerge::logFatalWarnings(label, result);
+    m_ties.takeOverflowScale(result);
+    m_dataMerge.noteTruncation(result);
+    m_lastEngineOutput = result.svg;
+    m_ties.releaseLatchedErrors(resolveFailed);
+}

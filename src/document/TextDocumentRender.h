@@ -1,0 +1,98 @@
+#pragma once
+
+#include <QString>
+
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <string>
+
+class DataMerge;
+class FontSelection;
+class JSettings;
+class MergeRows;
+class SignatureFile;
+struct TextRenderRequest;
+struct TextRenderResult;
+struct TextRenderSettings;
+namespace rv {
+class TextDocumentHandler;
+}
+
+// The open document's text as the text engine sets it: the handler a text
+// document is read into, the settings and requests every render of the
+// controller starts from, the engine call, what a render's result tells the
+// merge state, and the last output an export writes. The token a reroll of
+// every seed changes lives here too. The rest of the controller is reached
+// through Ties. GUI thread only.
+class TextDocumentRender
+{
+public:
+    // What a render asks of the document controller.
+    struct Ties
+    {
+        // The settings of the active page's render for this seed.
+        std::function<TextRenderSettings(std::int32_t seed)> activeSettings;
+        std::function<int()> activeFileIndex;
+        // Where the last render's text came from: 0 the document's own text,
+        // 1 resolved content, 2 the template unmerged.
+        std::function<int()> textContentSource;
+        std::function<void(const TextRenderResult &result, bool fromTextContent)> takeStepSize;
+        std::function<void(const TextRenderResult &result)> takeOverflowScale;
+        // A good render may lift the latched generation errors; the
+        // generation guard decides.
+        std::function<void(bool resolveFailed)> releaseLatchedErrors;
+    };
+
+    TextDocumentRender(
+        SignatureFile &signature, FontSelection &fonts, MergeRows &merge, DataMerge &dataMerge, Ties ties);
+    ~TextDocumentRender();
+
+    // Makes the handler for these settings; none without settings.
+    void setSettings(JSettings *settings);
+    rv::TextDocumentHandler *document() const { return m_document.get(); }
+    // The handler's font size; 0 without a handler.
+    double documentFontSize() const;
+
+    // Pages carry the token they were seeded under; a reroll of every seed
+    // draws a new one.
+    std::int32_t rerollToken() const { return m_rerollToken; }
+    void drawRerollToken();
+
+    const std::string &lastEngineOutput() const { return m_lastEngineOutput; }
+    void setLastEngineOutput(std::string svg) { m_lastEngineOutput = std::move(svg); }
+    void clearLastEngineOutput() { m_lastEngineOutput.clear(); }
+
+    // The settings snapshot every text render of the controller starts from.
+    TextRenderSettings settings() const;
+    // The request of one render of document text: the snapshot plus the seed
+    // and merge row of this call.
+    TextRenderRequest requestFor(std::int32_t seed, std::int32_t row);
+    // The request for these settings with the cached merge facts, pinned to
+    // one merge row when row is 0 or more.
+    TextRenderRequest requestForRow(TextRenderSettings settings, std::int32_t row) const;
+    // The bridge's render, any exception counted as a failed render.
+    TextRenderResult render(const std::string &svg, const TextRenderRequest &request) const;
+
+    // The result's own signature fact when it ran a merge preflight, else the stored one.
+    bool signatureBlockedBy(const TextRenderResult &result) const;
+    // What every engine render tells the merge state: fields, step size, CSV preview.
+    void applyMergeFacts(const TextRenderResult &result);
+    // A good engine render: warnings, text scale, truncation notice, output;
+    // a stored merge error goes unless the resolve failed or a preparation
+    // failure of resolved content is latched.
+    void takeGoodRender(const QString &label, const TextRenderResult &result, bool resolveFailed);
+
+private:
+    friend struct SvgConverterGenerationProbe;
+
+    SignatureFile &m_signature;
+    FontSelection &m_fonts;
+    MergeRows &m_merge;
+    DataMerge &m_dataMerge;
+    const Ties m_ties;
+    JSettings *m_settings = nullptr;
+    std::unique_ptr<rv::TextDocumentHandler> m_document;
+    std::int32_t m_rerollToken = 0;
+    std::string m_lastEngineOutput;
+};
