@@ -5,6 +5,7 @@
 #include "plotter/ConnectionErrorReport.h"
 #include "plotter/ConnectionState.h"
 #include "plotter/ControllerFileUpload.h"
+#include "plotter/DefaultConfigChoice.h"
 #include "plotter/DetectedFirmware.h"
 #include "plotter/ILinkDiagnostics.h"
 #include "plotter/JNetworkManagerPrivate.h"
@@ -41,6 +42,7 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     , m_machineWatcher(nullptr, std::move(portSource))
     , m_transfer(makeXModemTransfer())
     , m_wifiChannel(makeWifiChannel())
+    , m_defaultConfig(makeDefaultConfigChoice())
     , m_plotStarter(makePlotStarter())
     , m_firmware(makeDetectedFirmware())
     , m_linkStatusPoll(makeLinkStatusPoll())

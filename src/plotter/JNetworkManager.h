@@ -40,6 +40,7 @@ namespace rvsvg {
 class ConnectionErrorReport;
 class ConnectionState;
 class ControllerFileUpload;
+class DefaultConfigChoice;
 class DetectedFirmware;
 class LinkStatusPoll;
 class ILinkDiagnostics;
@@ -399,7 +400,7 @@ public:
     // The built-in configurations of the saved machine and toolhead.
     QString defaultConfigName() const;
     QStringList defaultConfigCandidates() const;
-    int defaultConfigChoice() const { return m_defaultConfigChoice; }
+    int defaultConfigChoice() const;
     void setDefaultConfigChoice(int choice);
     QString bundledConfigsCommit() const;
 
@@ -849,7 +850,10 @@ private:
     const std::unique_ptr<rvsvg::WifiChannel> m_wifiChannel;
     std::unique_ptr<rvsvg::WifiProbe> m_wifiProbe;
     std::unique_ptr<rvsvg::WifiIdentification> m_wifiIdentification;
-    int m_defaultConfigChoice = 0;
+    // The built-in configuration the user picks (DefaultConfigChoice).
+    class DefaultConfigLink;
+    std::unique_ptr<rvsvg::DefaultConfigChoice> makeDefaultConfigChoice();
+    const std::unique_ptr<rvsvg::DefaultConfigChoice> m_defaultConfig;
 
     std::unique_ptr<rvsvg::PlotStarter> m_plotStarter;
 
