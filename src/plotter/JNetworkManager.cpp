@@ -5,9 +5,11 @@
 #include "plotter/ConnectionErrorReport.h"
 #include "plotter/ConnectionState.h"
 #include "plotter/ControllerFileUpload.h"
+#include "plotter/DefaultConfigChoice.h"
 #include "plotter/DetectedFirmware.h"
 #include "plotter/ILinkDiagnostics.h"
 #include "plotter/JNetworkManagerPrivate.h"
+#include "plotter/LinkStatusPoll.h"
 #include "plotter/MachineControl.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/PlotStarter.h"
@@ -40,8 +42,10 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     , m_machineWatcher(nullptr, std::move(portSource))
     , m_transfer(makeXModemTransfer())
     , m_wifiChannel(makeWifiChannel())
+    , m_defaultConfig(makeDefaultConfigChoice())
     , m_plotStarter(makePlotStarter())
     , m_firmware(makeDetectedFirmware())
+    , m_linkStatusPoll(makeLinkStatusPoll())
     , m_uploadStatus(makeUploadStatus())
 {
     buildReceivePath();
@@ -117,8 +121,6 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     connect(&m_machinePollA, &QTimer::timeout, this, &JNetworkManager::pollMachine);
     connect(&m_machinePollB, &QTimer::timeout, this, &JNetworkManager::pollMachine);
 
-    connect(&m_linkStatusPollTimer, &QTimer::timeout, this, &JNetworkManager::onLinkStatusPollTick);
-
     // The write hold may have lifted with the probe's state.
     connect(m_probe, &rvsvg::ProbeFsm::stateChanged, this, &JNetworkManager::resumeUsbQueueLater);
 
@@ -192,9 +194,10 @@ void JNetworkManager::wireUploads()
 JNetworkManager::~JNetworkManager()
 {
     m_sessions->stopTimers();
-    for (QTimer *timer : {&m_usbDetectionTimeoutTimer, &m_usbStatusPollTimer, &m_linkStatusPollTimer,
-             &m_machinePollA, &m_machinePollB})
+    for (QTimer *timer :
+        {&m_usbDetectionTimeoutTimer, &m_usbStatusPollTimer, &m_machinePollA, &m_machinePollB})
         timer->stop();
+    m_linkStatusPoll->stop();
     m_receive->stopTimers();
     m_transfer->stopTimers();
     m_machineControl->stopTimers();
@@ -254,7 +257,7 @@ void JNetworkManager::setTuning(const Tuning &tuning)
 void JNetworkManager::applyTimerIntervals()
 {
     m_usbStatusPollTimer.setInterval(m_tuning.usbStatusPollMs);
-    m_linkStatusPollTimer.setInterval(m_tuning.linkStatusPollMs);
+    m_linkStatusPoll->setTuning(m_tuning);
 }
 
 QList<rvsvg::SdReservation> JNetworkManager::sdReservations(const QUuid &jobId) const

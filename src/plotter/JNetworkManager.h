@@ -40,8 +40,10 @@ namespace rvsvg {
 class ConnectionErrorReport;
 class ConnectionState;
 class ControllerFileUpload;
+class DefaultConfigChoice;
 class DetectedFirmware;
 class ILinkDiagnostics;
+class LinkStatusPoll;
 class MachineControl;
 class PlotStarter;
 class PortQuarantine;
@@ -258,7 +260,6 @@ public:
     IPlotterDiscovery *plotterDiscovery() const { return m_plotterDiscovery; }
     // Only the link status poll depends on it.
     void setApplicationActive(bool active);
-    bool isApplicationActive() const { return m_applicationActive; }
 
     // What QML calls, in the order the interface declares it. The operations
     // are described where they are built.
@@ -371,8 +372,8 @@ public:
     int wifiProbeStateInt() const;
     WifiConnState wifiConnState() const;
     UploadState uploadState() const;
-    bool isLinkStatusPollActive() const { return m_linkStatusPollTimer.isActive(); }
-    int linkStatusPollRemainingMs() const { return m_linkStatusPollTimer.remainingTime(); }
+    // The slow poll of a Wi-Fi plotter.
+    rvsvg::LinkStatusPoll &linkStatusPoll() const;
 
     // The Wi-Fi link's objects.
     IWebSocketChannel *webSocket() const { return m_webSocket; }
@@ -399,7 +400,7 @@ public:
     // The built-in configurations of the saved machine and toolhead.
     QString defaultConfigName() const;
     QStringList defaultConfigCandidates() const;
-    int defaultConfigChoice() const { return m_defaultConfigChoice; }
+    int defaultConfigChoice() const;
     void setDefaultConfigChoice(int choice);
     QString bundledConfigsCommit() const;
 
@@ -674,8 +675,9 @@ private:
     void wireCardModelPreferences();
     void onShowControlChanged(bool shown);
     void onPlotterAddressChanged();
-    void applyLinkStatusPollRule();
-    void onLinkStatusPollTick();
+    // The link status poll (LinkStatusPoll) reads the link through this.
+    class LinkStatusPollLink;
+    std::unique_ptr<rvsvg::LinkStatusPoll> makeLinkStatusPoll();
     void onHttpCommandFailed(int networkError, const QString &url, const QString &detail);
     void suppressAutoConnect();
     // The Wi-Fi status channel (WifiChannel).
@@ -844,12 +846,14 @@ private:
     std::function<int()> m_uploadTransportResolver;
     QPointer<IPlotterDiscovery> m_plotterDiscovery;
     QMetaObject::Connection m_plotterAddressConnection;
-    bool m_applicationActive = true;
 
     const std::unique_ptr<rvsvg::WifiChannel> m_wifiChannel;
     std::unique_ptr<rvsvg::WifiProbe> m_wifiProbe;
     std::unique_ptr<rvsvg::WifiIdentification> m_wifiIdentification;
-    int m_defaultConfigChoice = 0;
+    // The built-in configuration the user picks (DefaultConfigChoice).
+    class DefaultConfigLink;
+    std::unique_ptr<rvsvg::DefaultConfigChoice> makeDefaultConfigChoice();
+    const std::unique_ptr<rvsvg::DefaultConfigChoice> m_defaultConfig;
 
     std::unique_ptr<rvsvg::PlotStarter> m_plotStarter;
 
@@ -865,13 +869,13 @@ private:
     std::unique_ptr<rvsvg::UsbSetupReadiness> m_setupReadiness;
 
     const std::unique_ptr<rvsvg::DetectedFirmware> m_firmware;
+    const std::unique_ptr<rvsvg::LinkStatusPoll> m_linkStatusPoll;
 
     // The link's timers, in the order they are built. Those whose handlers
     // belong to uploads and the USB link are configured here and connected
     // by that behaviour: USB detection time-out and USB status poll.
     QTimer m_usbDetectionTimeoutTimer;
     QTimer m_usbStatusPollTimer;
-    QTimer m_linkStatusPollTimer;
     QTimer m_machinePollA;
     QTimer m_machinePollB;
 

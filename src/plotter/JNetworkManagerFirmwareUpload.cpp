@@ -1,16 +1,10 @@
 // The link's firmware and configuration upload members: ControllerFileUpload
 // posts the files, the link hands it the line's state and relays its signals
-// as its own. The built-in configurations to choose from stay here.
-#include <QFileInfo>
-
-#include <algorithm>
-
+// as its own. DefaultConfigChoice picks the built-in configuration to upload.
 #include "plotter/ControllerFileUpload.h"
+#include "plotter/DefaultConfigChoice.h"
 #include "plotter/JNetworkManager.h"
-#include "plotter/NetworkingLog.h"
 #include "plotter/UploadStatus.h"
-#include "settings/FirmwareConfigIndex.h"
-#include "settings/PlotterVersion.h"
 
 // What the controller-file POSTs ask of the link.
 class JNetworkManager::ControllerFileLink final : public rvsvg::ControllerFileUpload::Link
@@ -97,53 +91,54 @@ rvsvg::ControllerFileUpload &JNetworkManager::controllerFileUpload() const
     return *m_controllerFiles;
 }
 
+// What the default configuration choice announces.
+class JNetworkManager::DefaultConfigLink final : public rvsvg::DefaultConfigChoice::Link
+{
+public:
+    explicit DefaultConfigLink(JNetworkManager &manager)
+        : m(manager)
+    { }
+
+    void choiceChanged() override { Q_EMIT m.defaultConfigChoiceChanged(); }
+    void nameChanged() override { Q_EMIT m.defaultConfigNameChanged(); }
+    void candidatesChanged() override { Q_EMIT m.defaultConfigCandidatesChanged(); }
+
+private:
+    JNetworkManager &m;
+};
+
+std::unique_ptr<rvsvg::DefaultConfigChoice> JNetworkManager::makeDefaultConfigChoice()
+{
+    return std::make_unique<rvsvg::DefaultConfigChoice>(std::make_unique<DefaultConfigLink>(*this));
+}
+
 void JNetworkManager::uploadDefaultConfig()
 {
-    const int machine = savedPlotterVersion();
-    const int toolhead = savedToolhead();
-    const QList<FirmwareConfigEntry> entries
-        = machine == 0 ? QList<FirmwareConfigEntry> {} : firmwareConfigsFor(machine, toolhead);
-    if (entries.isEmpty()) {
-        qCWarning(logNetworking).noquote()
-            << "Upload Default Config Error - no bundled config for" << plotterVersionDisplayName(machine)
-            << "with toolhead" << toolheadDisplayName(toolhead);
-        return;
-    }
-    const FirmwareConfigEntry &entry
-        = entries.at(std::clamp(m_defaultConfigChoice, 0, int(entries.size()) - 1));
-    qCInfo(logNetworking).noquote() << "Upload Default Config - uploading" << entry.path << "(" << entry.key
-                                    << ", shared-data" << bundledFirmwareConfigsCommit() << ")";
-    m_controllerFiles->post(false, entry.path);
+    if (const std::optional<QString> path = m_defaultConfig->pathToUpload())
+        m_controllerFiles->post(false, *path);
 }
 
 QStringList JNetworkManager::defaultConfigCandidates() const
 {
-    QStringList names;
-    for (const FirmwareConfigEntry &entry : firmwareConfigsFor(savedPlotterVersion(), savedToolhead()))
-        names.append(entry.product + QStringLiteral(" (") + entry.board + QLatin1Char(')'));
-    return names;
+    return m_defaultConfig->candidates();
 }
 
 QString JNetworkManager::defaultConfigName() const
 {
-    const QList<FirmwareConfigEntry> entries = firmwareConfigsFor(savedPlotterVersion(), savedToolhead());
-    if (entries.isEmpty())
-        return QStringLiteral("Error: Plotter hardware not supported");
-    const int index = std::clamp(m_defaultConfigChoice, 0, int(entries.size()) - 1);
-    return QFileInfo(entries.at(index).path).fileName();
+    return m_defaultConfig->name();
+}
+
+int JNetworkManager::defaultConfigChoice() const
+{
+    return m_defaultConfig->choice();
 }
 
 void JNetworkManager::setDefaultConfigChoice(int choice)
 {
-    if (choice == m_defaultConfigChoice)
-        return;
-    m_defaultConfigChoice = choice;
-    Q_EMIT defaultConfigChoiceChanged();
-    Q_EMIT defaultConfigNameChanged();
-    Q_EMIT defaultConfigCandidatesChanged();
+    m_defaultConfig->setChoice(choice);
 }
 
 QString JNetworkManager::bundledConfigsCommit() const
 {
-    return bundledFirmwareConfigsCommit();
+    return m_defaultConfig->bundledCommit();
 }

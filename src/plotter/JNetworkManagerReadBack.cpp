@@ -4,6 +4,7 @@
 // indexes QML reads stay here.
 #include <algorithm>
 
+#include "plotter/DefaultConfigChoice.h"
 #include "plotter/JNetworkManagerPrivate.h"
 #include "settings/PlotterConfigManager.h"
 #include "settings/PlotterVersion.h"
@@ -48,6 +49,5 @@ int JNetworkManager::toolheadVersionInt() const
 void JNetworkManager::setToolheadVersionInt(int index)
 {
     saveToolhead(index + 1);
-    Q_EMIT defaultConfigNameChanged();
-    Q_EMIT defaultConfigCandidatesChanged();
+    m_defaultConfig->savedHardwareChanged();
 }

@@ -3,6 +3,7 @@
 
 #include "plotter/ConnectionError.h"
 #include "plotter/ConnectionErrorReport.h"
+#include "plotter/LinkStatusPoll.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/PlotStarter.h"
 #include "plotter/SdCardFiles.h"
@@ -42,20 +43,17 @@ void JNetworkManager::setSettings(JSettings *settings)
     } else {
         m_verifier->setChecksumWanted(false);
     }
-    applyLinkStatusPollRule();
+    m_linkStatusPoll->apply();
 }
 
 void JNetworkManager::setApplicationActive(bool active)
 {
-    if (active == m_applicationActive)
-        return;
-    m_applicationActive = active;
-    applyLinkStatusPollRule();
+    m_linkStatusPoll->setApplicationActive(active);
 }
 
 void JNetworkManager::onShowControlChanged(bool shown)
 {
-    applyLinkStatusPollRule();
+    m_linkStatusPoll->apply();
     if (shown) {
         startUsbWatching();
         return;
@@ -83,7 +81,7 @@ void JNetworkManager::onPlotterAddressChanged()
     m_wifiProbe->allowDnsSdFallback();
     m_cardFiles->resetSdMenuFlags();
     Q_EMIT isWifiConfiguredChanged(isWifiConfigured());
-    applyLinkStatusPollRule();
+    m_linkStatusPoll->apply();
     if (m_webSocket->state() != QAbstractSocket::UnconnectedState) {
         qCInfo(logNetworking) << "plotterIP changed — closing the WebSocket"
                               << "to the previous address";
@@ -94,30 +92,37 @@ void JNetworkManager::onPlotterAddressChanged()
         probeWifi(false);
 }
 
-// The poll runs exactly while a Wi-Fi plotter is set, the application is
-// active and machine control is shown (no settings counts as shown). A
-// running poll keeps its phase.
-void JNetworkManager::applyLinkStatusPollRule()
+// What the link status poll reads of the link and asks of it.
+class JNetworkManager::LinkStatusPollLink final : public rvsvg::LinkStatusPoll::Link
 {
-    const bool shown = !m_settings || m_settings->showControl();
-    const bool wanted = isWifiConfigured() && m_applicationActive && shown;
-    if (wanted && !m_linkStatusPollTimer.isActive())
-        m_linkStatusPollTimer.start();
-    else if (!wanted && m_linkStatusPollTimer.isActive())
-        m_linkStatusPollTimer.stop();
+public:
+    explicit LinkStatusPollLink(JNetworkManager &manager)
+        : m(manager)
+    { }
+
+    bool wifiConfigured() const override { return m.isWifiConfigured(); }
+    bool controlShown() const override { return !m.m_settings || m.m_settings->showControl(); }
+    bool channelConnected() const override
+    {
+        return m.m_webSocket->state() == QAbstractSocket::ConnectedState;
+    }
+    bool wifiLinkConnected() const override { return m.wifiConnState() == WifiConnState::Connected; }
+    bool machineBusy() const override { return rvsvg::isMachineBusy(m.machineState()); }
+    void probeWifi() override { m.probeWifi(true); }
+    void markWifiAvailable() override { m.m_wifiProbe->setState(rvsvg::WifiProbe::State::Available); }
+
+private:
+    JNetworkManager &m;
+};
+
+std::unique_ptr<rvsvg::LinkStatusPoll> JNetworkManager::makeLinkStatusPoll()
+{
+    return std::make_unique<rvsvg::LinkStatusPoll>(std::make_unique<LinkStatusPollLink>(*this));
 }
 
-void JNetworkManager::onLinkStatusPollTick()
+rvsvg::LinkStatusPoll &JNetworkManager::linkStatusPoll() const
 {
-    if (!isWifiConfigured() || !m_applicationActive)
-        return;
-    if (m_webSocket->state() != QAbstractSocket::ConnectedState) {
-        if (!rvsvg::isMachineBusy(machineState()))
-            probeWifi(true);
-        return;
-    }
-    if (wifiConnState() == WifiConnState::Connected)
-        m_wifiProbe->setState(rvsvg::WifiProbe::State::Available);
+    return *m_linkStatusPoll;
 }
 
 void JNetworkManager::onHttpCommandFailed(int networkError, const QString &url, const QString &detail)

@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "plotter/DefaultConfigChoice.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/SdFilesModel.h"
@@ -99,8 +100,7 @@ void JNetworkManager::switchToDetectedPlotter()
     qCInfo(logNetworking).noquote() << "Saved detected plotter version to Settings:"
                                     << plotterVersionDisplayName(m_detectedPlotterVersion);
     Q_EMIT toolheadmodelChanged();
-    Q_EMIT defaultConfigNameChanged();
-    Q_EMIT defaultConfigCandidatesChanged();
+    m_defaultConfig->savedHardwareChanged();
     Q_EMIT plotterVersionIntChanged();
 }
 

@@ -16,6 +16,7 @@
 #include "plotter/ConnectionState.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/JXModemManager.h"
+#include "plotter/LinkStatusPoll.h"
 #include "plotter/PlotStartReconciler.h"
 #include "plotter/PlotStarter.h"
 #include "plotter/QtNetworkAccessor.h"
@@ -240,10 +241,10 @@ TEST_F(JNetworkManagerCore, LinkStatusPollRunsWhileAWifiPlotterIsSetAndTheAppIsA
     JNetworkManager::Tuning tuning;
     tuning.linkStatusPollMs = 600'000;
     manager->setTuning(tuning);
-    EXPECT_FALSE(manager->isLinkStatusPollActive());
+    EXPECT_FALSE(manager->linkStatusPoll().isActive());
 
     settings.setPlotterIP(QStringLiteral("127.0.0.91"));
-    ASSERT_TRUE(manager->isLinkStatusPollActive());
+    ASSERT_TRUE(manager->linkStatusPoll().isActive());
 
     // Unchanged activity, or a new address with the rule still holding,
     // keeps the running poll's phase.
@@ -256,9 +257,9 @@ TEST_F(JNetworkManagerCore, LinkStatusPollRunsWhileAWifiPlotterIsSetAndTheAppIsA
     QTest::qWait(200);
     manager->setApplicationActive(true);
     settings.setPlotterIP(QStringLiteral("127.0.0.93"));
-    EXPECT_TRUE(manager->isLinkStatusPollActive());
+    EXPECT_TRUE(manager->linkStatusPoll().isActive());
     if (started.elapsed() < 350) {
-        EXPECT_LT(manager->linkStatusPollRemainingMs(), 300);
+        EXPECT_LT(manager->linkStatusPoll().remainingMs(), 300);
     }
 
     struct Step
@@ -283,7 +284,7 @@ TEST_F(JNetworkManagerCore, LinkStatusPollRunsWhileAWifiPlotterIsSetAndTheAppIsA
     for (const Step &step : steps) {
         SCOPED_TRACE(step.what);
         step.apply();
-        EXPECT_EQ(manager->isLinkStatusPollActive(), step.running);
+        EXPECT_EQ(manager->linkStatusPoll().isActive(), step.running);
     }
 }
 
@@ -325,7 +326,7 @@ TEST_F(JNetworkManagerCore, TeardownWhileProbingWithTimersAndRequestsLive)
     tuning.listenWindowMs = 2000;
     manager->setTuning(tuning);
     settings.setPlotterIP(QStringLiteral("127.0.0.4"));
-    ASSERT_TRUE(manager->isLinkStatusPollActive());
+    ASSERT_TRUE(manager->linkStatusPoll().isActive());
 
     rv::plottersim::HttpSim http;
     ASSERT_TRUE(http.listen(QHostAddress(QStringLiteral("127.0.0.4"))));

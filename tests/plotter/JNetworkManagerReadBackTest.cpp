@@ -169,4 +169,58 @@ TEST(ReadBackIndexes, ToolheadIndexSavesTheIdAndAsksForTheConfigsAgain)
     savePlotterVersion(machine);
 }
 
+// The choice picks one of the built-in configurations of the saved machine and
+// toolhead, held inside their list; it survives a change of toolhead, which
+// names another list.
+TEST(ReadBackIndexes, DefaultConfigChoiceNamesACandidateOfTheSavedMachine)
+{
+    JNetworkManager manager;
+    const int machine = savedPlotterVersion();
+    const int toolhead = savedToolhead();
+    savePlotterVersion(1);
+    saveToolhead(1);
+    EXPECT_EQ(manager.defaultConfigCandidates(),
+        QStringList({QStringLiteral("Rivvel Canvero 1824 (pellora-b)"),
+            QStringLiteral("Rivvel Canvero 1824 (Rev D) (pellora-d)")}));
+    struct Case
+    {
+        int choice;
+        const char *name;
+    };
+    const Case cases[] = {
+        {0, "Canvero1824.yaml"},
+        {1, "Canvero1824-RevD.yaml"},
+        {7, "Canvero1824-RevD.yaml"},
+        {-2, "Canvero1824.yaml"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.choice);
+        manager.setDefaultConfigChoice(c.choice);
+        EXPECT_EQ(manager.defaultConfigChoice(), c.choice);
+        EXPECT_EQ(manager.property("defaultConfigName").toString(), QLatin1String(c.name));
+    }
+
+    // A choice announces itself, then the name and the list; the same choice
+    // again announces nothing.
+    QStringList heard;
+    QObject::connect(&manager, &JNetworkManager::defaultConfigChoiceChanged, [&] { heard << "choice"; });
+    QObject::connect(&manager, &JNetworkManager::defaultConfigNameChanged, [&] { heard << "name"; });
+    QObject::connect(
+        &manager, &JNetworkManager::defaultConfigCandidatesChanged, [&] { heard << "candidates"; });
+    manager.setDefaultConfigChoice(1);
+    manager.setDefaultConfigChoice(1);
+    EXPECT_EQ(heard, QStringList({"choice", "name", "candidates"}));
+
+    // A toolhead without configurations names none; the choice stays.
+    heard.clear();
+    manager.setToolheadVersionInt(1);
+    EXPECT_EQ(heard, QStringList({"name", "candidates"}));
+    EXPECT_EQ(manager.defaultConfigChoice(), 1);
+    EXPECT_TRUE(manager.defaultConfigCandidates().isEmpty());
+    EXPECT_EQ(manager.defaultConfigName(), QStringLiteral("Error: Plotter hardware not supported"));
+
+    saveToolhead(toolhead);
+    savePlotterVersion(machine);
+}
+
 }  // namespace
