@@ -72,14 +72,19 @@ class XModemTransfer;
 // its own that reaches the manager through a small Link interface:
 // - ReceivePath: lines, status frames, machine state, the running card file
 //   and its progress.
+// - Being connected: ConnectionState (the open line, the attempt, the card's
+//   connection state), DetectedFirmware (the controller's version and which
+//   report counts), LinkStatusPoll (the status poll while the control shows).
 // - USB: UsbLink (identification with re-probes and resets, the boot quiet,
 //   the liveness watch), PortQuarantine (ports that fail identification),
 //   UsbSetupReadiness (the setup wizard's hold of the port), XModemTransfer
 //   (the transfer, its quiet and its poll).
 // - Wi-Fi: WifiChannel (the status channel), WifiProbe (reachability),
 //   WifiIdentification (the firmware question), WifiUpload (the upload POST).
-// - The machine: MachineControl (control commands), PlotStarter (plot starts
-//   followed until known), SettingsReadBack (settings read back).
+// - The machine: MachineControl (control commands and the watch that status
+//   reports confirm), PlotStarter (plot starts followed until known),
+//   SettingsReadBack (settings read back), DefaultConfigChoice (the built-in
+//   configuration chosen for the saved hardware).
 // - Files: SdCardFiles (card listing, deletes, folders), UploadSessions (an
 //   upload's session: consent, parked requests, the auto-plot wait and kick),
 //   UploadStatus (the state of an upload as QML reads it),
