@@ -32,8 +32,7 @@ int rotationDegrees(int quarterTurns)
 
 ArtworkPlacement::ArtworkPlacement(Ties ties)
     : m_ties(std::move(ties))
-{
-}
+{ }
 
 void ArtworkPlacement::setPlacementCentre(QPointF centre, bool flag)
 {
@@ -43,16 +42,18 @@ void ArtworkPlacement::setPlacementCentre(QPointF centre, bool flag)
 
 float ArtworkPlacement::availableWidth() const
 {
-    if (!settings())
+    JSettings *const k = settings();
+    if (!k)
         return 0.0f;
-    return settings()->paperX() - settings()->xMargin() - settings()->xMarginRight();
+    return k->paperX() - k->xMargin() - k->xMarginRight();
 }
 
 float ArtworkPlacement::availableHeight() const
 {
-    if (!settings())
+    JSettings *const k = settings();
+    if (!k)
         return 0.0f;
-    return settings()->paperY() - settings()->yMargin() - settings()->yMarginBottom();
+    return k->paperY() - k->yMargin() - k->yMarginBottom();
 }
 
 bool ArtworkPlacement::measuresDocumentBox() const
@@ -62,16 +63,18 @@ bool ArtworkPlacement::measuresDocumentBox() const
 
 void ArtworkPlacement::emitOffsets()
 {
-    const float x = settings() ? settings()->svgXoffset() : 0.0f;
-    const float y = settings() ? settings()->svgYoffset() : 0.0f;
+    JSettings *const k = settings();
+    const float x = k ? k->svgXoffset() : 0.0f;
+    const float y = k ? k->svgYoffset() : 0.0f;
     m_ties.xOffsetUpdated(hundredths(x));
     m_ties.yOffsetUpdated(hundredths(y));
 }
 
 std::pair<QPointF, bool> ArtworkPlacement::activePlacement() const
 {
-    const float s = settings() ? settings()->svgScale() : 1.0f;
-    const bool odd = settings() && (settings()->svgRotation() % 2) != 0;
+    JSettings *const k = settings();
+    const float s = k ? k->svgScale() : 1.0f;
+    const bool odd = k && (k->svgRotation() % 2) != 0;
     const double halfW = s * loadedWidth() / 2.0;
     const double halfH = s * loadedHeight() / 2.0;
     return {odd ? QPointF(halfH, halfW) : QPointF(halfW, halfH), false};
@@ -84,8 +87,9 @@ void ArtworkPlacement::calculateTargetCenter()
 
 QPointF ArtworkPlacement::placedPoint(QPointF p) const
 {
-    const double s = settings() ? settings()->svgScale() : 1.0;
-    const int degrees = rotationDegrees(settings() ? settings()->svgRotation() : 0);
+    JSettings *const k = settings();
+    const double s = k ? k->svgScale() : 1.0;
+    const int degrees = rotationDegrees(k ? k->svgRotation() : 0);
     const double theta = degrees * M_PI / 180.0;
     const double x = s * p.x() - s * loadedWidth() / 2.0;
     const double y = s * p.y() - s * loadedHeight() / 2.0;
@@ -96,15 +100,16 @@ QPointF ArtworkPlacement::placedPoint(QPointF p) const
 
 void ArtworkPlacement::applyFitScale(bool force)
 {
+    JSettings *const k = settings();
     if (measuresDocumentBox())
         m_fitBox = {0.0f, 0.0f, loadedWidth(), loadedHeight()};
     else
         m_fitBox = m_artworkBounds;
 
-    const bool scaleToMaterial = settings() && settings()->scaleToMaterial();
-    if (settings() && (force || scaleToMaterial)) {
+    const bool scaleToMaterial = k && k->scaleToMaterial();
+    if (k && (force || scaleToMaterial)) {
         float x0 = m_fitBox.left, x1 = m_fitBox.right, y0 = m_fitBox.bottom, y1 = m_fitBox.top;
-        if (settings()->svgRotation() % 2 != 0) {
+        if (k->svgRotation() % 2 != 0) {
             std::swap(x0, y0);
             std::swap(x1, y1);
         }
@@ -115,27 +120,28 @@ void ArtworkPlacement::applyFitScale(bool force)
         const bool textDocument = m_ties.textDocument();
         if ((contentW <= 0.001f && contentH <= 0.001f) || availW <= 0.0f || availH <= 0.0f) {
             if (!textDocument)
-                settings()->setSvgScale(1.0f);
+                k->setSvgScale(1.0f);
         } else if (!textDocument) {
             // contentH may be 0 for a flat line: the ratio is then infinite and width decides.
             const bool heightBound = contentH > 0.0f && contentW / contentH < availW / availH;
-            settings()->setSvgScale(heightBound ? availH / contentH : availW / contentW);
+            k->setSvgScale(heightBound ? availH / contentH : availW / contentW);
         }
     }
-    m_ties.scaleUpdated(percentOf(settings() ? settings()->svgScale() : 1.0f));
+    m_ties.scaleUpdated(percentOf(k ? k->svgScale() : 1.0f));
 }
 
 void ArtworkPlacement::centerArtwork(bool force, bool toPage)
 {
     if (!settings())
         return;
-    if (!force && !settings()->centerOnMaterial()) {
+    JSettings &k = *settings();
+    if (!force && !k.centerOnMaterial()) {
         emitOffsets();
         return;
     }
-    const QPointF target = toPage ? QPointF(settings()->paperX() / 2.0, settings()->paperY() / 2.0)
-                                  : QPointF(settings()->xMargin() + availableWidth() / 2.0,
-                                      settings()->yMarginBottom() + availableHeight() / 2.0);
+    const QPointF target = toPage
+        ? QPointF(k.paperX() / 2.0, k.paperY() / 2.0)
+        : QPointF(k.xMargin() + availableWidth() / 2.0, k.yMarginBottom() + availableHeight() / 2.0);
     QPointF current;
     if (measuresDocumentBox()) {
         current = m_placementCentre;
@@ -145,16 +151,17 @@ void ArtworkPlacement::centerArtwork(bool force, bool toPage)
         current = (a + b) / 2.0;
     }
     const QPointF offset = target - current;
-    settings()->setSvgXoffset(float(offset.x()));
-    settings()->setSvgYoffset(float(offset.y()));
+    k.setSvgXoffset(float(offset.x()));
+    k.setSvgYoffset(float(offset.y()));
     emitOffsets();
 }
 
 void ArtworkPlacement::recomputePlacement()
 {
+    JSettings *const k = settings();
     applyFitScale(false);
     calculateTargetCenter();
-    centerArtwork(settings() && settings()->centerOnMaterial(), settings() && settings()->centerToPage());
+    centerArtwork(k && k->centerOnMaterial(), k && k->centerToPage());
 }
 
 void ArtworkPlacement::autoCenter(bool toPage)
@@ -182,29 +189,30 @@ void ArtworkPlacement::autoScale()
 {
     if (!settings())
         return;
+    JSettings &k = *settings();
     if (m_ties.textDocument()) {
         // The text itself is scaled by its overflow mode; the page stays at 100 %.
-        if (settings()->textOverflow() != 3)
-            settings()->setTextOverflow(2);
-        settings()->setSvgScale(1.0f);
-        settings()->setSvgXoffset(0.0f);
-        settings()->setSvgYoffset(0.0f);
+        if (k.textOverflow() != 3)
+            k.setTextOverflow(2);
+        k.setSvgScale(1.0f);
+        k.setSvgXoffset(0.0f);
+        k.setSvgYoffset(0.0f);
         m_ties.scaleUpdated(100.0f);
         m_ties.xOffsetUpdated(0.0f);
         m_ties.yOffsetUpdated(0.0f);
         return;
     }
     const QPointF c0 = m_placementCentre;
-    const QPointF d0(settings()->svgXoffset(), settings()->svgYoffset());
+    const QPointF d0(k.svgXoffset(), k.svgYoffset());
     applyFitScale(true);
     calculateTargetCenter();
-    if (settings()->autoScaleAlsoCenters()) {
+    if (k.autoScaleAlsoCenters()) {
         centerArtwork(true, false);
     } else {
         // The point that was at the centre stays where it was on the paper.
         const QPointF kept = c0 + d0 - m_placementCentre;
-        settings()->setSvgXoffset(float(kept.x()));
-        settings()->setSvgYoffset(float(kept.y()));
+        k.setSvgXoffset(float(kept.x()));
+        k.setSvgYoffset(float(kept.y()));
         emitOffsets();
     }
 
@@ -212,16 +220,16 @@ void ArtworkPlacement::autoScale()
         = measuresDocumentBox() ? Box {0.0f, 0.0f, loadedWidth(), loadedHeight()} : m_artworkBounds;
     const QPointF a = placedPoint({keep.left, keep.bottom});
     const QPointF b = placedPoint({keep.right, keep.top});
-    const float dx0 = settings()->svgXoffset();
-    const float dy0 = settings()->svgYoffset();
+    const float dx0 = k.svgXoffset();
+    const float dy0 = k.svgYoffset();
     const Box placed {float(std::min(a.x(), b.x())) + dx0, float(std::min(a.y(), b.y())) + dy0,
         float(std::max(a.x(), b.x())) + dx0, float(std::max(a.y(), b.y())) + dy0};
-    const Box drawable {settings()->xMargin(), settings()->yMarginBottom(),
-        settings()->paperX() - settings()->xMarginRight(), settings()->paperY() - settings()->yMargin()};
+    const Box drawable {
+        k.xMargin(), k.yMarginBottom(), k.paperX() - k.xMarginRight(), k.paperY() - k.yMargin()};
     const QPointF d = fitOffsetIntoBox(placed, drawable);
     if (std::abs(d.x()) > 0.0001 || std::abs(d.y()) > 0.0001) {
-        settings()->setSvgXoffset(float(dx0 + d.x()));
-        settings()->setSvgYoffset(float(dy0 + d.y()));
+        k.setSvgXoffset(float(dx0 + d.x()));
+        k.setSvgYoffset(float(dy0 + d.y()));
         emitOffsets();
     }
 }

@@ -11,7 +11,8 @@
 
 struct SvgConverterOpenProbe
 {
-    static void setDocument(svgConverter &c, float w, float h, ArtworkPlacement::Box bounds, int documentText = 0)
+    static void setDocument(
+        svgConverter &c, float w, float h, ArtworkPlacement::Box bounds, int documentText = 0)
     {
         c.m_loadedFileWidth = w;
         c.m_loadedFileHeight = h;
@@ -107,6 +108,32 @@ TEST_F(PlacementTest, CentringPutsTheArtworkMidpointOnTheTarget)
     settings.setYMarginBottom(30);
     converter.artworkPlacement().centerArtwork(true, true);  // on the page, margins don't count
     EXPECT_FLOAT_EQ(settings.svgYoffset(), 100.0f - 30.0f);
+}
+
+TEST_F(PlacementTest, DocumentBoundsFitAndCentreTheWholePageExceptOnTextPages)
+{
+    // The 20 × 20 artwork alone would fit at 9; the 100 × 50 page fits at 2.8.
+    settings.setUseDocumentBounds(true);
+    settings.setSvgScale(1.0f);
+    Probe::setDocument(converter, 100, 50, {10, 5, 30, 25});
+    converter.artworkPlacement().applyFitScale(true);
+    EXPECT_FLOAT_EQ(settings.svgScale(), 2.8f);
+
+    converter.calculateTargetCenter();
+    converter.artworkPlacement().centerArtwork(true, false);
+    // The page's centre (140, 70) goes to the drawable area's (150, 100).
+    EXPECT_NEAR(settings.svgXoffset(), 10.0f, 1e-3);
+    EXPECT_NEAR(settings.svgYoffset(), 30.0f, 1e-3);
+
+    // A text page keeps its scale, and its centring follows the artwork again.
+    settings.setSvgScale(1.0f);
+    Probe::setDocument(converter, 100, 50, {10, 5, 30, 25}, svgConverter::TextDocument);
+    converter.artworkPlacement().applyFitScale(true);
+    EXPECT_FLOAT_EQ(settings.svgScale(), 1.0f);
+    converter.calculateTargetCenter();
+    converter.artworkPlacement().centerArtwork(true, false);
+    EXPECT_NEAR(settings.svgXoffset(), 150.0f - 20.0f, 1e-3);
+    EXPECT_NEAR(settings.svgYoffset(), 100.0f - 15.0f, 1e-3);
 }
 
 TEST_F(PlacementTest, OffsetsAreEmittedRoundedAndStoredWhole)
