@@ -9,6 +9,7 @@
 #include <limits>
 
 #include "document/ActivePageRender.h"
+#include "document/ArtworkPlacement.h"
 #include "document/BlockingRules.h"
 #include "document/CollectionModelManager.h"
 #include "document/ContentResolution.h"
@@ -142,7 +143,8 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
     m_pageSwitch = makePageSwitch();
     m_render = makeActivePageRender();
     const float far = std::numeric_limits<float>::max();
-    m_placementCentre = QPointF(far, far);
+    m_placement = makeArtworkPlacement();
+    m_placement->setPlacementCentre(QPointF(far, far), false);
 
     // After the fonts and merge rows it reads.
     m_blocking = std::make_unique<BlockingRules>(*m_fonts, *m_merge, FlowMatrix::kPageCap,

@@ -37,6 +37,7 @@
 #include "tools/RvToolAssignmentManager.h"
 
 class ActivePageRender;
+class ArtworkPlacement;
 class BezierGrouping;
 class BlockingRules;
 class CollectionModelManager;
@@ -244,17 +245,8 @@ public:
     std::int32_t appliedCap() const { return m_appliedCap; }
     bool hasLayers() const { return m_hasLayers; }
 
-    // Placement on the paper (millimetres, origin at the paper's lower left, y up).
-    struct Box
-    {
-        float left = 0, bottom = 0, right = 0, top = 0;
-    };
-    const Box &artworkBounds() const { return m_artworkBounds; }
-    QPointF placementCentre() const { return m_placementCentre; }
-    void applyFitScale(bool force);
-    void centerArtwork(bool force, bool toPage);
-    void recomputePlacement();
-    static QPointF fitOffsetIntoBox(const Box &placed, const Box &box);
+    // Scale, offsets and quarter turn of the active page on the paper.
+    ArtworkPlacement &artworkPlacement() const;
 
     // The single open.
     bool loadDocumentSeeded(const QString &filePath, bool requestIllustratorRescale, const QString &docId,
@@ -644,10 +636,6 @@ private:
     bool m_capApplied = false;
     std::int32_t m_appliedCap = 0;
 
-    // Placement, until a document is placed.
-    QPointF m_placementCentre;
-    bool m_placementCentreFlag = false;
-
     // ==== Opening one document ====
     void buildLoader();
     RvToolAssignmentManager *assignmentManager() const;
@@ -656,24 +644,17 @@ private:
     std::optional<QByteArray> readSourceFor(const QString &docId, const QString &path, bool ignoreEffective);
     rv::TextDocumentLoadResult loadSourceFor(
         const QString &docId, const QString &path, bool ignoreEffective = false);
-    std::pair<QPointF, bool> activePlacement() const;
-    // Where a document point lands with the current scale and rotation, before the offsets.
-    QPointF placedPoint(QPointF documentPoint) const;
     // Each stage's begin and the repaint wait after it; nothing while locked.
     void beginLoadStage(int index, const QString &text, std::chrono::steady_clock::time_point start);
     void endLoadProgress();
     void nameOutputs(const QString &localPath);
     void endWithoutContent();
-    float availableWidth() const;
-    float availableHeight() const;
-    bool measuresDocumentBox() const;
-    void emitOffsets();
+    std::unique_ptr<ArtworkPlacement> makeArtworkPlacement();
     void emitModelChanges(const bool changed[3]);
 
     std::unique_ptr<DocumentLoader> m_loader;
     QSet<int> m_documentWarnings;
-    Box m_artworkBounds;
-    Box m_fitBox;
+    std::unique_ptr<ArtworkPlacement> m_placement;
     bool m_hasContent = false;
     int m_limitWaitSlices = 1875;
     struct PaperOverride

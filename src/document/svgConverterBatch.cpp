@@ -2,6 +2,7 @@
 // the placement a batch borrows, and the forwards of its members.
 #include <QSignalBlocker>
 
+#include "document/ArtworkPlacement.h"
 #include "document/ContentResolution.h"
 #include "document/DocumentLoader.h"
 #include "document/DocumentTemplates.h"
@@ -182,10 +183,11 @@ void svgConverter::BatchStore::fitToPaper(PageSnapshot &page)
     JSettings &k = *c.m_settings;
     const float keptWidth = c.m_loadedFileWidth;
     const float keptHeight = c.m_loadedFileHeight;
-    const QPointF keptCentre = c.m_placementCentre;
-    const bool keptCentreFlag = c.m_placementCentreFlag;
-    const Box keptBounds = c.m_artworkBounds;
-    const Box keptFitBox = c.m_fitBox;
+    ArtworkPlacement &placement = *c.m_placement;
+    const QPointF keptCentre = placement.placementCentre();
+    const bool keptCentreFlag = placement.placementCentreFlag();
+    const ArtworkPlacement::Box keptBounds = placement.artworkBounds();
+    const ArtworkPlacement::Box keptFitBox = placement.fitBox();
     const float keptScale = k.svgScale();
     const float keptX = k.svgXoffset();
     const float keptY = k.svgYoffset();
@@ -197,19 +199,19 @@ void svgConverter::BatchStore::fitToPaper(PageSnapshot &page)
     c.m_loadedFileWidth = page.loadedFileWidth;
     c.m_loadedFileHeight = page.loadedFileHeight;
     const auto &b = page.artworkBounds;
-    c.m_artworkBounds = {b[0], b[1], b[2], b[3]};
+    placement.setArtworkBounds({b[0], b[1], b[2], b[3]});
     {
         // Nobody may see the passing values: they describe a page that isn't shown.
         const QSignalBlocker settingsQuiet(&k);
         const QSignalBlocker controllerQuiet(&c);
         k.setAutoScaleAlsoCenters(true);
         k.setSvgRotation(0);
-        c.calculateTargetCenter();
-        c.m_placementCentreFlag = false;
-        c.svgAutoRotateToFit();
-        c.svgAutoScale();
-        c.calculateTargetCenter();
-        c.centerArtwork(true, k.centerToPage());
+        placement.calculateTargetCenter();
+        placement.setPlacementCentre(placement.placementCentre(), false);
+        placement.autoRotateToFit();
+        placement.autoScale();
+        placement.calculateTargetCenter();
+        placement.centerArtwork(true, k.centerToPage());
     }
     page.scale = k.svgScale();
     page.xOffset = k.svgXoffset();
@@ -218,10 +220,9 @@ void svgConverter::BatchStore::fitToPaper(PageSnapshot &page)
 
     c.m_loadedFileWidth = keptWidth;
     c.m_loadedFileHeight = keptHeight;
-    c.m_placementCentre = keptCentre;
-    c.m_placementCentreFlag = keptCentreFlag;
-    c.m_artworkBounds = keptBounds;
-    c.m_fitBox = keptFitBox;
+    placement.setPlacementCentre(keptCentre, keptCentreFlag);
+    placement.setArtworkBounds(keptBounds);
+    placement.setFitBox(keptFitBox);
     const QSignalBlocker settingsQuiet(&k);
     k.setSvgScale(keptScale);
     k.setSvgXoffset(keptX);

@@ -5,6 +5,7 @@
 #include <exception>
 
 #include "document/ActivePageRender.h"
+#include "document/ArtworkPlacement.h"
 #include "document/ContentResolution.h"
 #include "document/DataMerge.h"
 #include "document/FlowBackgroundRender.h"
@@ -103,7 +104,7 @@ public:
         c.m_image = std::shared_ptr<NSVGimage>(parsed.image.release(), rv::svg::NSVGimageDelete {});
         c.m_hasContent = c.m_image->shapes != nullptr;
         c.processShapes(c.m_image, true);
-        c.recomputePlacement();
+        c.m_placement->recomputePlacement();
         return c.pageFromCurrentDocument();
     }
     std::vector<std::unique_ptr<PageSnapshot>> &pages() override { return c.m_pages; }
@@ -153,7 +154,7 @@ public:
         c.m_generator.setDocument(page->image);
         c.m_generator.shapes = page->shapes;
         c.m_pages[std::size_t(cell)] = std::move(page);
-        c.recomputePlacement();
+        c.m_placement->recomputePlacement();
         c.m_hasContent = c.m_image && c.m_image->shapes;
     }
     bool liveGeometryEmpty() const override { return c.m_grouping->curves.empty(); }

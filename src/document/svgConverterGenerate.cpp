@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "document/ArtworkPlacement.h"
 #include "document/CollectionModelManager.h"
 #include "document/FlowMatrix.h"
 #include "document/GenerationGuard.h"
@@ -265,8 +266,8 @@ void svgConverter::updateGenerationSettings()
     inputs.documentWidth = m_loadedFileWidth;
     inputs.documentHeight = m_loadedFileHeight;
     inputs.textDocument = m_documentText == TextDocument;
-    inputs.placementCentre = m_placementCentre;
-    inputs.placementCentreFlag = m_placementCentreFlag;
+    inputs.placementCentre = m_placement->placementCentre();
+    inputs.placementCentreFlag = m_placement->placementCentreFlag();
     m_generator.settings = generationSettingsFor(inputs, m_settings);
 }
 

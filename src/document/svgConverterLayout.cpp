@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "document/ActivePageRender.h"
+#include "document/ArtworkPlacement.h"
 #include "document/LayoutHistory.h"
 #include "document/PageSwitch.h"
 #include "document/svgConverter.h"
@@ -134,7 +135,7 @@ bool svgConverter::applyPageFieldsToActive(const LayoutState &state, std::uint32
         k.setSvgYoffset(state.yOffset);
     if (mask & LayoutField::ArtWasJustCentered)
         setArtWasJustCentered(state.artWasJustCentered);
-    calculateTargetCenter();
+    m_placement->calculateTargetCenter();
     emitPlacementUpdated();
     if (PageSnapshot *page = pageAt(m_activeFileIndex)) {
         page->scale = k.svgScale();
@@ -180,7 +181,7 @@ void svgConverter::applyPageFieldsToOther(const LayoutState &state, std::uint32_
 void svgConverter::emitPlacementUpdated()
 {
     emit scaleUpdated(std::floor(m_settings->svgScale() * 100.0f + 0.5f));
-    emitOffsets();
+    m_placement->emitOffsets();
 }
 
 void svgConverter::relayoutForPaperOrMargins()
@@ -191,7 +192,7 @@ void svgConverter::relayoutForPaperOrMargins()
         m_pageSwitch->markActiveChanged();
         return;
     }
-    calculateTargetCenter();
+    m_placement->calculateTargetCenter();
 }
 
 void svgConverter::clampPaperToMachine()
@@ -210,8 +211,8 @@ void svgConverter::recenterIfCentered()
 {
     if (!m_settings || !m_artWasJustCentered)
         return;
-    calculateTargetCenter();
-    centerArtwork(true, m_settings->centerToPage());
+    m_placement->calculateTargetCenter();
+    m_placement->centerArtwork(true, m_settings->centerToPage());
 }
 
 void svgConverter::onLayoutSettingsReplaced()
@@ -252,9 +253,9 @@ void svgConverter::userFitAndCenter()
     if (!m_settings)
         return;
     LayoutHistory::GestureScope gesture(m_layoutHistory.get(), tr("Fit and Center"));
-    svgAutoScale();
-    calculateTargetCenter();
-    centerArtwork(true, m_settings->centerToPage());
+    m_placement->autoScale();
+    m_placement->calculateTargetCenter();
+    m_placement->centerArtwork(true, m_settings->centerToPage());
     setArtWasJustCentered(true);
 }
 
@@ -263,7 +264,7 @@ void svgConverter::userFitToMargins()
     if (!m_settings)
         return;
     LayoutHistory::GestureScope gesture(m_layoutHistory.get(), tr("Fit to Margins"));
-    svgAutoScale();
+    m_placement->autoScale();
     if (m_settings->autoScaleAlsoCenters())
         setArtWasJustCentered(true);
 }
@@ -273,8 +274,8 @@ void svgConverter::userCenter(bool toPage)
     if (!m_settings)
         return;
     LayoutHistory::GestureScope gesture(m_layoutHistory.get(), tr("Center"));
-    calculateTargetCenter();
-    centerArtwork(true, toPage);
+    m_placement->calculateTargetCenter();
+    m_placement->centerArtwork(true, toPage);
     m_settings->setCenterToPage(toPage);
     setArtWasJustCentered(true);
 }
@@ -346,7 +347,7 @@ void svgConverter::userUseDocumentSize()
     m_settings->setSvgScale(1.0f);
     m_settings->setSvgXoffset(0.0f);
     m_settings->setSvgYoffset(0.0f);
-    calculateTargetCenter();
+    m_placement->calculateTargetCenter();
     emit scaleUpdated(100.0f);
     emit xOffsetUpdated(0.0f);
     emit yOffsetUpdated(0.0f);

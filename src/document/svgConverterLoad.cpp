@@ -10,6 +10,7 @@
 #include <cmath>
 #include <exception>
 
+#include "document/ArtworkPlacement.h"
 #include "document/ContentResolution.h"
 #include "document/DocumentTemplates.h"
 #include "document/GenerationGuard.h"
@@ -525,14 +526,14 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
     }
     applyUrlOverrides();
 
-    recomputePlacement();
+    m_placement->recomputePlacement();
     if (m_documentText == TextDocument && m_settings) {
         // A text page is laid out on the paper itself: nothing to fit or move.
         m_settings->setSvgScale(1.0f);
         m_settings->setSvgXoffset(0.0f);
         m_settings->setSvgYoffset(0.0f);
         emit scaleUpdated(std::floor(m_settings->svgScale() * 100.0f + 0.5f));
-        emitOffsets();
+        m_placement->emitOffsets();
     }
 
     m_svgReloadInProgress = false;
@@ -570,8 +571,8 @@ std::unique_ptr<PageSnapshot> svgConverter::pageFromCurrentDocument()
     }
     page->loadedFileWidth = m_loadedFileWidth;
     page->loadedFileHeight = m_loadedFileHeight;
-    page->artworkBounds
-        = {m_artworkBounds.left, m_artworkBounds.bottom, m_artworkBounds.right, m_artworkBounds.top};
+    const ArtworkPlacement::Box &bounds = m_placement->artworkBounds();
+    page->artworkBounds = {bounds.left, bounds.bottom, bounds.right, bounds.top};
     if (m_settings) {
         page->scale = m_settings->svgScale();
         page->xOffset = m_settings->svgXoffset();

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "document/ActivePageRender.h"
+#include "document/ArtworkPlacement.h"
 #include "document/ContentResolution.h"
 #include "document/DataMerge.h"
 #include "document/DocumentTemplates.h"
@@ -274,9 +275,8 @@ void svgConverter::onMarginsOrPaperChanged()
         const bool turned = m_settings->svgRotation() % 2 != 0;
         const float width = turned ? m_loadedFileHeight : m_loadedFileWidth;
         const float height = turned ? m_loadedFileWidth : m_loadedFileHeight;
-        m_placementCentre
-            = QPointF(width / 2.0 * m_settings->svgScale(), height / 2.0 * m_settings->svgScale());
-        m_placementCentreFlag = false;
+        m_placement->setPlacementCentre(
+            QPointF(width / 2.0 * m_settings->svgScale(), height / 2.0 * m_settings->svgScale()), false);
     }
     // Laid out again without a user step: the next step starts from here.
     if (m_layoutHistory)

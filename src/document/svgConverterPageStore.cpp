@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "document/ActivePageRender.h"
+#include "document/ArtworkPlacement.h"
 #include "document/CollectionModelManager.h"
 #include "document/DataMerge.h"
 #include "document/FlowBackgroundRender.h"
@@ -82,12 +83,12 @@ public:
     QStringList colorKeys() const override { return c.m_camodel->keys(); }
     QStringList layerKeys() const override { return c.m_lamodel->keys(); }
     QStringList groupKeys() const override { return c.m_gamodel->keys(); }
-    void recomputePlacement() override { c.recomputePlacement(); }
+    void recomputePlacement() override { c.m_placement->recomputePlacement(); }
     void placementRestored() override
     {
-        c.calculateTargetCenter();
+        c.m_placement->calculateTargetCenter();
         emit c.scaleUpdated(std::round(c.m_settings->svgScale() * 100.0f));
-        c.emitOffsets();
+        c.m_placement->emitOffsets();
     }
     void dropAllLayoutSteps() override
     {
@@ -130,7 +131,7 @@ void svgConverter::PageStore::showPage(PageSnapshot &page)
     c.m_loadedFileWidth = page.loadedFileWidth;
     c.m_loadedFileHeight = page.loadedFileHeight;
     const auto &b = page.artworkBounds;
-    c.m_artworkBounds = {b[0], b[1], b[2], b[3]};
+    c.m_placement->setArtworkBounds({b[0], b[1], b[2], b[3]});
     c.m_hasLayers = page.hasLayers;
     if (c.m_group == RvToolAssignmentManager::Layers && !c.m_hasLayers) {
         c.m_group = RvToolAssignmentManager::Colors;

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "document/ActivePageRender.h"
+#include "document/ArtworkPlacement.h"
 #include "document/ContentResolution.h"
 #include "document/FlowBackgroundRender.h"
 #include "document/FlowMatrix.h"
@@ -113,7 +114,7 @@ public:
         emit c.contentStateChanged();
     }
     void processShapes(bool freshLoad) override { c.processShapes(c.m_image, freshLoad); }
-    void recomputePlacement() override { c.recomputePlacement(); }
+    void recomputePlacement() override { c.m_placement->recomputePlacement(); }
     QHash<int, QString> layerNameHash() const override { return toLayerNameHash(c.m_grouping); }
     void markActiveSnapshotChanged() override { c.m_pageSwitch->markActiveChanged(); }
     void resyncLayoutBaseline() override

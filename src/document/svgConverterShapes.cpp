@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "document/ArtworkPlacement.h"
 #include "document/CollectionModelManager.h"
 #include "document/LoadProgressHelper.h"
 #include "document/svgConverter.h"
@@ -294,8 +295,8 @@ void svgConverter::processShapes(const std::shared_ptr<NSVGimage> &image, bool f
     }
 
     const float height = image->height;
-    m_artworkBounds
-        = {image->bounds[0], height - image->bounds[3], image->bounds[2], height - image->bounds[1]};
+    m_placement->setArtworkBounds(
+        {image->bounds[0], height - image->bounds[3], image->bounds[2], height - image->bounds[1]});
 
     grouping.colorCount = lists[0].count();
     grouping.layerCount = lists[1].count();

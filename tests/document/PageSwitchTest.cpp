@@ -15,6 +15,7 @@
 
 #include "OpenTestSupport.h"
 #include "PageStoreSupport.h"
+#include "document/ArtworkPlacement.h"
 #include "document/CollectionModelManager.h"
 #include "document/PageSwitch.h"
 #include "document/SessionCache.h"
@@ -50,7 +51,7 @@ struct Shown
     QString loaded, output;
     float width = 0, height = 0, scale = 0, x = 0, y = 0;
     int rotation = 0;
-    svgConverter::Box bounds;
+    ArtworkPlacement::Box bounds;
 };
 
 class PageSwitchTest : public OpenDocumentFixture
@@ -70,7 +71,7 @@ protected:
         return {live.curves, converter.camodel()->keys(), converter.loadedFileString(),
             converter.outputFile(), converter.loadedFileWidth(), converter.loadedFileHeight(),
             settings.svgScale(), settings.svgXoffset(), settings.svgYoffset(), settings.svgRotation(),
-            converter.artworkBounds()};
+            converter.artworkPlacement().artworkBounds()};
     }
 
     static void expectSame(const Shown &a, const Shown &b)

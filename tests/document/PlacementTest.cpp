@@ -4,17 +4,19 @@
 #include <gtest/gtest.h>
 
 #include "OpenTestSupport.h"
+#include "document/ArtworkPlacement.h"
 #include "document/SessionCache.h"
 #include "renderer/BezierGrouping.h"
 #include "settings/JSettings.h"
 
 struct SvgConverterOpenProbe
 {
-    static void setDocument(svgConverter &c, float w, float h, svgConverter::Box bounds, int documentText = 0)
+    static void setDocument(
+        svgConverter &c, float w, float h, ArtworkPlacement::Box bounds, int documentText = 0)
     {
         c.m_loadedFileWidth = w;
         c.m_loadedFileHeight = h;
-        c.m_artworkBounds = bounds;
+        c.m_placement->setArtworkBounds(bounds);
         c.m_documentText = documentText;
     }
 };
@@ -69,7 +71,7 @@ TEST_F(PlacementTest, FitScaleFollowsTheBindingSide)
         settings.setSvgRotation(c.rotation);
         Probe::setDocument(converter, c.w, c.h, {0, 0, c.w, c.h});
         QSignalSpy percent(&converter, &svgConverter::scaleUpdated);
-        converter.applyFitScale(true);
+        converter.artworkPlacement().applyFitScale(true);
         EXPECT_FLOAT_EQ(settings.svgScale(), c.scale);
         ASSERT_EQ(percent.size(), 1);
         EXPECT_FLOAT_EQ(percent[0][0].toFloat(), std::floor(c.scale * 100.0f + 0.5f));
@@ -80,12 +82,12 @@ TEST_F(PlacementTest, TextDocumentsKeepTheirScaleAndUnforcedFitOnlyReports)
 {
     settings.setSvgScale(0.7f);
     Probe::setDocument(converter, 100, 50, {0, 0, 100, 50}, svgConverter::TextDocument);
-    converter.applyFitScale(true);
+    converter.artworkPlacement().applyFitScale(true);
     EXPECT_FLOAT_EQ(settings.svgScale(), 0.7f);
 
     Probe::setDocument(converter, 100, 50, {0, 0, 100, 50});
     QSignalSpy percent(&converter, &svgConverter::scaleUpdated);
-    converter.applyFitScale(false);  // scaleToMaterial is off
+    converter.artworkPlacement().applyFitScale(false);  // scaleToMaterial is off
     EXPECT_FLOAT_EQ(settings.svgScale(), 0.7f);
     ASSERT_EQ(percent.size(), 1);
     EXPECT_FLOAT_EQ(percent[0][0].toFloat(), 70.0f);
@@ -96,16 +98,42 @@ TEST_F(PlacementTest, CentringPutsTheArtworkMidpointOnTheTarget)
     settings.setSvgScale(2.0f);
     Probe::setDocument(converter, 100, 50, {10, 5, 30, 25});
     converter.calculateTargetCenter();
-    EXPECT_EQ(converter.placementCentre(), QPointF(100, 50));
+    EXPECT_EQ(converter.artworkPlacement().placementCentre(), QPointF(100, 50));
 
-    converter.centerArtwork(true, false);
+    converter.artworkPlacement().centerArtwork(true, false);
     // The artwork's midpoint (20, 15) lands at 2·(20,15) − (100,50) + (100,50) = (40, 30).
     EXPECT_FLOAT_EQ(settings.svgXoffset(), 150.0f - 40.0f);
     EXPECT_FLOAT_EQ(settings.svgYoffset(), 100.0f - 30.0f);
 
     settings.setYMarginBottom(30);
-    converter.centerArtwork(true, true);  // on the page, margins don't count
+    converter.artworkPlacement().centerArtwork(true, true);  // on the page, margins don't count
     EXPECT_FLOAT_EQ(settings.svgYoffset(), 100.0f - 30.0f);
+}
+
+TEST_F(PlacementTest, DocumentBoundsFitAndCentreTheWholePageExceptOnTextPages)
+{
+    // The 20 × 20 artwork alone would fit at 9; the 100 × 50 page fits at 2.8.
+    settings.setUseDocumentBounds(true);
+    settings.setSvgScale(1.0f);
+    Probe::setDocument(converter, 100, 50, {10, 5, 30, 25});
+    converter.artworkPlacement().applyFitScale(true);
+    EXPECT_FLOAT_EQ(settings.svgScale(), 2.8f);
+
+    converter.calculateTargetCenter();
+    converter.artworkPlacement().centerArtwork(true, false);
+    // The page's centre (140, 70) goes to the drawable area's (150, 100).
+    EXPECT_NEAR(settings.svgXoffset(), 10.0f, 1e-3);
+    EXPECT_NEAR(settings.svgYoffset(), 30.0f, 1e-3);
+
+    // A text page keeps its scale, and its centring follows the artwork again.
+    settings.setSvgScale(1.0f);
+    Probe::setDocument(converter, 100, 50, {10, 5, 30, 25}, svgConverter::TextDocument);
+    converter.artworkPlacement().applyFitScale(true);
+    EXPECT_FLOAT_EQ(settings.svgScale(), 1.0f);
+    converter.calculateTargetCenter();
+    converter.artworkPlacement().centerArtwork(true, false);
+    EXPECT_NEAR(settings.svgXoffset(), 150.0f - 20.0f, 1e-3);
+    EXPECT_NEAR(settings.svgYoffset(), 100.0f - 15.0f, 1e-3);
 }
 
 TEST_F(PlacementTest, OffsetsAreEmittedRoundedAndStoredWhole)
@@ -114,7 +142,7 @@ TEST_F(PlacementTest, OffsetsAreEmittedRoundedAndStoredWhole)
     settings.setSvgYoffset(12.346f);
     QSignalSpy x(&converter, &svgConverter::xOffsetUpdated);
     QSignalSpy y(&converter, &svgConverter::yOffsetUpdated);
-    converter.centerArtwork(false, false);  // centerOnMaterial is off: only reports
+    converter.artworkPlacement().centerArtwork(false, false);  // centerOnMaterial is off: only reports
     ASSERT_EQ(x.size(), 1);
     EXPECT_FLOAT_EQ(x[0][0].toFloat(), 12.34f);
     EXPECT_FLOAT_EQ(y[0][0].toFloat(), 12.35f);
@@ -142,17 +170,17 @@ TEST_F(PlacementTest, FitOffsetIntoBoxPushesInsideOrCentres)
 {
     struct Case
     {
-        svgConverter::Box placed;
+        ArtworkPlacement::Box placed;
         QPointF expected;
     };
-    const svgConverter::Box box {10, 10, 110, 60};
+    const ArtworkPlacement::Box box {10, 10, 110, 60};
     const Case cases[] = {
         {{20, 20, 50, 50}, {0, 0}}, {{0, 5, 30, 35}, {10, 5}}, {{100, 40, 130, 70}, {-20, -10}},
         {{0, 0, 200, 30}, {-40, 10}},  // wider than the box: centred on it
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(testing::Message() << c.placed.left << "," << c.placed.bottom);
-        EXPECT_EQ(svgConverter::fitOffsetIntoBox(c.placed, box), c.expected);
+        EXPECT_EQ(ArtworkPlacement::fitOffsetIntoBox(c.placed, box), c.expected);
     }
 }
 

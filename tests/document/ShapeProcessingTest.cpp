@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include "OpenTestSupport.h"
+#include "document/ArtworkPlacement.h"
 #include "document/CollectionModelManager.h"
 #include "document/SessionCache.h"
 #include "renderer/BezierGrouping.h"
@@ -52,10 +53,10 @@ TEST_F(ShapeProcessingTest, KeysIgnoreOpacityAndCountInFirstSeenOrder)
     EXPECT_EQ(converter.generator().shapes.size(), 3u);
 
     // The image's bounds (1, 2)-(30, 40) in a 50 mm high page, y flipped up.
-    EXPECT_FLOAT_EQ(converter.artworkBounds().left, 1.0f);
-    EXPECT_FLOAT_EQ(converter.artworkBounds().bottom, 10.0f);
-    EXPECT_FLOAT_EQ(converter.artworkBounds().right, 30.0f);
-    EXPECT_FLOAT_EQ(converter.artworkBounds().top, 48.0f);
+    EXPECT_FLOAT_EQ(converter.artworkPlacement().artworkBounds().left, 1.0f);
+    EXPECT_FLOAT_EQ(converter.artworkPlacement().artworkBounds().bottom, 10.0f);
+    EXPECT_FLOAT_EQ(converter.artworkPlacement().artworkBounds().right, 30.0f);
+    EXPECT_FLOAT_EQ(converter.artworkPlacement().artworkBounds().top, 48.0f);
     EXPECT_FLOAT_EQ(converter.loadedFileWidth(), 100.0f);
 }
 

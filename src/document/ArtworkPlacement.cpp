@@ -1,0 +1,250 @@
+// Artwork placement: scale, offsets and quarter turns of the active page on
+// the paper. Values are stored unrounded and rounded only when emitted.
+
+#include "document/ArtworkPlacement.h"
+
+#include <algorithm>
+#include <cmath>
+#include <tuple>
+#include <utility>
+
+#include "settings/JSettings.h"
+
+namespace {
+
+float percentOf(float scale)
+{
+    return std::floor(scale * 100.0f + 0.5f);
+}
+
+float hundredths(float value)
+{
+    return std::floor(value * 100.0f + 0.5f) / 100.0f;
+}
+
+// Degrees of a quarter-turn count: 0, 1, 2, 3 give 0, 270, 180, 90.
+int rotationDegrees(int quarterTurns)
+{
+    return ((quarterTurns * -90) % 360 + 360) % 360;
+}
+
+}  // namespace
+
+ArtworkPlacement::ArtworkPlacement(Ties ties)
+    : m_ties(std::move(ties))
+{ }
+
+void ArtworkPlacement::setPlacementCentre(QPointF centre, bool flag)
+{
+    m_placementCentre = centre;
+    m_placementCentreFlag = flag;
+}
+
+float ArtworkPlacement::availableWidth() const
+{
+    JSettings *const k = settings();
+    if (!k)
+        return 0.0f;
+    return k->paperX() - k->xMargin() - k->xMarginRight();
+}
+
+float ArtworkPlacement::availableHeight() const
+{
+    JSettings *const k = settings();
+    if (!k)
+        return 0.0f;
+    return k->paperY() - k->yMargin() - k->yMarginBottom();
+}
+
+bool ArtworkPlacement::measuresDocumentBox() const
+{
+    return settings() && settings()->useDocumentBounds() && !m_ties.textDocument();
+}
+
+void ArtworkPlacement::emitOffsets()
+{
+    JSettings *const k = settings();
+    const float x = k ? k->svgXoffset() : 0.0f;
+    const float y = k ? k->svgYoffset() : 0.0f;
+    m_ties.xOffsetUpdated(hundredths(x));
+    m_ties.yOffsetUpdated(hundredths(y));
+}
+
+std::pair<QPointF, bool> ArtworkPlacement::activePlacement() const
+{
+    JSettings *const k = settings();
+    const float s = k ? k->svgScale() : 1.0f;
+    const bool odd = k && (k->svgRotation() % 2) != 0;
+    const double halfW = s * loadedWidth() / 2.0;
+    const double halfH = s * loadedHeight() / 2.0;
+    return {odd ? QPointF(halfH, halfW) : QPointF(halfW, halfH), false};
+}
+
+void ArtworkPlacement::calculateTargetCenter()
+{
+    std::tie(m_placementCentre, m_placementCentreFlag) = activePlacement();
+}
+
+QPointF ArtworkPlacement::placedPoint(QPointF p) const
+{
+    JSettings *const k = settings();
+    const double s = k ? k->svgScale() : 1.0;
+    const int degrees = rotationDegrees(k ? k->svgRotation() : 0);
+    const double theta = degrees * M_PI / 180.0;
+    const double x = s * p.x() - s * loadedWidth() / 2.0;
+    const double y = s * p.y() - s * loadedHeight() / 2.0;
+    const double c = std::cos(theta);
+    const double sn = std::sin(theta);
+    return QPointF(x * c - y * sn, x * sn + y * c) + m_placementCentre;
+}
+
+void ArtworkPlacement::applyFitScale(bool force)
+{
+    JSettings *const k = settings();
+    if (measuresDocumentBox())
+        m_fitBox = {0.0f, 0.0f, loadedWidth(), loadedHeight()};
+    else
+        m_fitBox = m_artworkBounds;
+
+    const bool scaleToMaterial = k && k->scaleToMaterial();
+    if (k && (force || scaleToMaterial)) {
+        float x0 = m_fitBox.left, x1 = m_fitBox.right, y0 = m_fitBox.bottom, y1 = m_fitBox.top;
+        if (k->svgRotation() % 2 != 0) {
+            std::swap(x0, y0);
+            std::swap(x1, y1);
+        }
+        const float contentW = x1 - x0;
+        const float contentH = y1 - y0;
+        const float availW = availableWidth();
+        const float availH = availableHeight();
+        const bool textDocument = m_ties.textDocument();
+        if ((contentW <= 0.001f && contentH <= 0.001f) || availW <= 0.0f || availH <= 0.0f) {
+            if (!textDocument)
+                k->setSvgScale(1.0f);
+        } else if (!textDocument) {
+            // contentH may be 0 for a flat line: the ratio is then infinite and width decides.
+            const bool heightBound = contentH > 0.0f && contentW / contentH < availW / availH;
+            k->setSvgScale(heightBound ? availH / contentH : availW / contentW);
+        }
+    }
+    m_ties.scaleUpdated(percentOf(k ? k->svgScale() : 1.0f));
+}
+
+void ArtworkPlacement::centerArtwork(bool force, bool toPage)
+{
+    if (!settings())
+        return;
+    JSettings &k = *settings();
+    if (!force && !k.centerOnMaterial()) {
+        emitOffsets();
+        return;
+    }
+    const QPointF target = toPage
+        ? QPointF(k.paperX() / 2.0, k.paperY() / 2.0)
+        : QPointF(k.xMargin() + availableWidth() / 2.0, k.yMarginBottom() + availableHeight() / 2.0);
+    QPointF current;
+    if (measuresDocumentBox()) {
+        current = m_placementCentre;
+    } else {
+        const QPointF a = placedPoint({m_artworkBounds.left, m_artworkBounds.bottom});
+        const QPointF b = placedPoint({m_artworkBounds.right, m_artworkBounds.top});
+        current = (a + b) / 2.0;
+    }
+    const QPointF offset = target - current;
+    k.setSvgXoffset(float(offset.x()));
+    k.setSvgYoffset(float(offset.y()));
+    emitOffsets();
+}
+
+void ArtworkPlacement::recomputePlacement()
+{
+    JSettings *const k = settings();
+    applyFitScale(false);
+    calculateTargetCenter();
+    centerArtwork(k && k->centerOnMaterial(), k && k->centerToPage());
+}
+
+void ArtworkPlacement::autoCenter(bool toPage)
+{
+    calculateTargetCenter();
+    centerArtwork(true, toPage);
+}
+
+void ArtworkPlacement::autoRotateToFit()
+{
+    if (!settings())
+        return;
+    // A zero size gives infinite or undefined fits, which never compare greater.
+    const float availW = availableWidth();
+    const float availH = availableHeight();
+    const float upright = std::min(availW / loadedWidth(), availH / loadedHeight());
+    const float turned = std::min(availH / loadedWidth(), availW / loadedHeight());
+    if (turned > upright) {
+        settings()->setSvgRotation(3);
+        calculateTargetCenter();
+    }
+}
+
+void ArtworkPlacement::autoScale()
+{
+    if (!settings())
+        return;
+    JSettings &k = *settings();
+    if (m_ties.textDocument()) {
+        // The text itself is scaled by its overflow mode; the page stays at 100 %.
+        if (k.textOverflow() != 3)
+            k.setTextOverflow(2);
+        k.setSvgScale(1.0f);
+        k.setSvgXoffset(0.0f);
+        k.setSvgYoffset(0.0f);
+        m_ties.scaleUpdated(100.0f);
+        m_ties.xOffsetUpdated(0.0f);
+        m_ties.yOffsetUpdated(0.0f);
+        return;
+    }
+    const QPointF c0 = m_placementCentre;
+    const QPointF d0(k.svgXoffset(), k.svgYoffset());
+    applyFitScale(true);
+    calculateTargetCenter();
+    if (k.autoScaleAlsoCenters()) {
+        centerArtwork(true, false);
+    } else {
+        // The point that was at the centre stays where it was on the paper.
+        const QPointF kept = c0 + d0 - m_placementCentre;
+        k.setSvgXoffset(float(kept.x()));
+        k.setSvgYoffset(float(kept.y()));
+        emitOffsets();
+    }
+
+    const Box keep
+        = measuresDocumentBox() ? Box {0.0f, 0.0f, loadedWidth(), loadedHeight()} : m_artworkBounds;
+    const QPointF a = placedPoint({keep.left, keep.bottom});
+    const QPointF b = placedPoint({keep.right, keep.top});
+    const float dx0 = k.svgXoffset();
+    const float dy0 = k.svgYoffset();
+    const Box placed {float(std::min(a.x(), b.x())) + dx0, float(std::min(a.y(), b.y())) + dy0,
+        float(std::max(a.x(), b.x())) + dx0, float(std::max(a.y(), b.y())) + dy0};
+    const Box drawable {
+        k.xMargin(), k.yMarginBottom(), k.paperX() - k.xMarginRight(), k.paperY() - k.yMargin()};
+    const QPointF d = fitOffsetIntoBox(placed, drawable);
+    if (std::abs(d.x()) > 0.0001 || std::abs(d.y()) > 0.0001) {
+        k.setSvgXoffset(float(dx0 + d.x()));
+        k.setSvgYoffset(float(dy0 + d.y()));
+        emitOffsets();
+    }
+}
+
+QPointF ArtworkPlacement::fitOffsetIntoBox(const Box &placed, const Box &box)
+{
+    const auto axis = [](double pMin, double pMax, double bMin, double bMax) {
+        if (pMax - pMin > bMax - bMin)
+            return (bMin + bMax) / 2.0 - (pMin + pMax) / 2.0;
+        if (pMin < bMin)
+            return bMin - pMin;
+        if (pMax > bMax)
+            return bMax - pMax;
+        return 0.0;
+    };
+    return {axis(placed.left, placed.right, box.left, box.right),
+        axis(placed.bottom, placed.top, box.bottom, box.top)};
+}

@@ -1,0 +1,78 @@
+#pragma once
+
+#include <QPointF>
+
+#include <functional>
+
+class JSettings;
+
+// Where the active page's artwork sits on the paper: its scale, offsets and
+// quarter turn, kept in the settings, and the artwork bounds and placement
+// centre they are worked out from. Millimetres, origin at the paper's lower
+// left, y up. Values are stored unrounded and rounded only when announced.
+// GUI thread only.
+class ArtworkPlacement
+{
+public:
+    struct Box
+    {
+        float left = 0, bottom = 0, right = 0, top = 0;
+    };
+
+    // What the placement asks of the document controller that holds it.
+    struct Ties
+    {
+        // Null until the controller is wired; nothing is placed without it.
+        std::function<JSettings *()> settings;
+        // The loaded page's size as the load measured it.
+        std::function<float()> loadedWidth;
+        std::function<float()> loadedHeight;
+        // A text page is laid out on the paper itself and keeps its scale.
+        std::function<bool()> textDocument;
+        // The controller's announcements: the scale in whole percent, the offsets in hundredths.
+        std::function<void(float percent)> scaleUpdated;
+        std::function<void(float offset)> xOffsetUpdated;
+        std::function<void(float offset)> yOffsetUpdated;
+    };
+    explicit ArtworkPlacement(Ties ties);
+
+    const Box &artworkBounds() const { return m_artworkBounds; }
+    void setArtworkBounds(const Box &bounds) { m_artworkBounds = bounds; }
+    // The box the last fit measured; kept and put back around a passing fit.
+    const Box &fitBox() const { return m_fitBox; }
+    void setFitBox(const Box &box) { m_fitBox = box; }
+    QPointF placementCentre() const { return m_placementCentre; }
+    bool placementCentreFlag() const { return m_placementCentreFlag; }
+    void setPlacementCentre(QPointF centre, bool flag);
+
+    // The centre of the scaled, turned page, before the offsets.
+    void calculateTargetCenter();
+    void applyFitScale(bool force);
+    void centerArtwork(bool force, bool toPage);
+    // Fit and centre as the settings ask, after a load or a page switch.
+    void recomputePlacement();
+    void autoCenter(bool toPage);
+    void autoRotateToFit();
+    void autoScale();
+    // Announces the current offsets.
+    void emitOffsets();
+    // The shift that brings the placed box inside box; one too large is centred on it.
+    static QPointF fitOffsetIntoBox(const Box &placed, const Box &box);
+
+private:
+    JSettings *settings() const { return m_ties.settings(); }
+    float loadedWidth() const { return m_ties.loadedWidth(); }
+    float loadedHeight() const { return m_ties.loadedHeight(); }
+    float availableWidth() const;
+    float availableHeight() const;
+    bool measuresDocumentBox() const;
+    std::pair<QPointF, bool> activePlacement() const;
+    // Where a document point lands with the current scale and rotation, before the offsets.
+    QPointF placedPoint(QPointF documentPoint) const;
+
+    Ties m_ties;
+    Box m_artworkBounds;
+    Box m_fitBox;
+    QPointF m_placementCentre;
+    bool m_placementCentreFlag = false;
+};
