@@ -4,11 +4,9 @@
 #include <QHash>
 #include <QImage>
 #include <QObject>
-#include <QPointF>
 #include <QSet>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 #include <QUrl>
 #include <QVariantList>
 #include <QVariantMap>
@@ -16,10 +14,8 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
-#include <map>
 #include <memory>
 #include <optional>
-#include <set>
 #include <vector>
 
 #include "document/InputSourceStore.h"
@@ -32,7 +28,6 @@
 #include "document/SnapshotCache.h"
 #include "gcode/GCodeGenerator.h"
 #include "settings/PlotterCfgGadget.h"
-#include "settings/TextRenderSettings.h"
 #include "text/ResolvedTextStore.h"
 #include "tools/RvToolAssignmentManager.h"
 
