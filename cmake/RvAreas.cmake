@@ -7,6 +7,7 @@
 # From the ground up; the areas of one floor don't use each other (but for
 # the uses listed below). An area that doesn't exist yet keeps its place here.
 set(RV_AREA_FLOORS
+  "base"
   "tracewright"
   "quillon-engine|gcodecore"
   "settings"

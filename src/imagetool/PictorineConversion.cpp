@@ -1,5 +1,7 @@
 #include "imagetool/PictorineConversion.h"
 
+#include "base/Hex.h"
+
 #include <QDebug>
 
 #include "tracewright/image/ImageAdjustments.h"
@@ -10,23 +12,11 @@ namespace {
 
 constexpr uint8_t kWhiteThreshold = 240;
 
-int hexDigit(QChar c)
-{
-    const char16_t u = c.unicode();
-    if (u >= u'0' && u <= u'9')
-        return u - u'0';
-    if (u >= u'a' && u <= u'f')
-        return u - u'a' + 10;
-    if (u >= u'A' && u <= u'F')
-        return u - u'A' + 10;
-    return -1;
-}
-
 // Two hexadecimal digits at `at`; -1 for anything else (a sign, "0x", a blank).
 int hexPair(const QString &text, int at)
 {
-    const int high = hexDigit(text.at(at));
-    const int low = hexDigit(text.at(at + 1));
+    const int high = rv::base::hexDigitValue(text.at(at).unicode());
+    const int low = rv::base::hexDigitValue(text.at(at + 1).unicode());
     return high < 0 || low < 0 ? -1 : high * 16 + low;
 }
 

@@ -1,5 +1,7 @@
 #include "imagetool/PictorinePreparation.h"
 
+#include "base/Hex.h"
+
 #include <QDebug>
 #include <QHash>
 
@@ -115,10 +117,7 @@ void logPaletteColors(const std::vector<Color> &palette, bool withHex)
 
 bool isHexDigitText(const QString &text)
 {
-    return std::all_of(text.begin(), text.end(), [](QChar c) {
-        return c.isDigit() || (c >= QLatin1Char('a') && c <= QLatin1Char('f'))
-            || (c >= QLatin1Char('A') && c <= QLatin1Char('F'));
-    });
+    return std::all_of(text.begin(), text.end(), [](QChar c) { return rv::base::isHexDigit(c.unicode()); });
 }
 
 std::vector<Color> customColors(const QStringList &entries)

@@ -1,5 +1,7 @@
 #include "template/TemplateModel.h"
 
+#include "base/Hex.h"
+
 #include <algorithm>
 
 namespace rv::tmpl {
@@ -8,7 +10,7 @@ namespace {
 
 bool isHexDigit(char c)
 {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    return rv::base::isHexDigit(static_cast<unsigned char>(c));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "template/ValueEncodings.h"
 
+#include "base/Hex.h"
 #include "template/AsciiText.h"
 
 #include "text_engine/Utf8Text.h"
@@ -25,13 +26,7 @@ constexpr std::array<signed char, 256> kBase64Values = [] {
 
 int hexValue(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    return rv::base::hexDigitValue(static_cast<unsigned char>(c));
 }
 
 bool isUnreserved(char c)

@@ -1,11 +1,12 @@
 #include "text/RtfReader.h"
 
+#include "base/Hex.h"
 #include "text/ParagraphSpacing.h"
 
 #include <text_engine/Utf8Text.h>
 
+#include <algorithm>
 #include <array>
-#include <charconv>
 #include <map>
 #include <optional>
 #include <string>
@@ -250,9 +251,7 @@ char32_t windows1252(unsigned char byte)
 // Either case; any other character counts as 0.
 int hexDigit(char c)
 {
-    int value = 0;
-    std::from_chars(&c, &c + 1, value, 16);
-    return value;
+    return std::max(0, rv::base::hexDigitValue(static_cast<unsigned char>(c)));
 }
 
 bool isDestinationToSkip(std::string_view word)

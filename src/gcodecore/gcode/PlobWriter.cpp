@@ -1,5 +1,6 @@
 #include "gcodecore/gcode/PlobWriter.h"
 
+#include "base/Hex.h"
 #include "gcodecore/NumberText.h"
 #include "gcodecore/paths/CubicSegment.h"
 
@@ -20,11 +21,6 @@ bool isDecimalDigit(char c)
     return c >= '0' && c <= '9';
 }
 
-bool isHexDigit(char c)
-{
-    return isDecimalDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 // A numeric character reference ("&#38;", "&#x26;") or one of the entities
 // XML defines without a DTD begins the text. Other names stay escaped: the
 // file declares no entities, so they would make it unreadable.
@@ -39,7 +35,8 @@ bool startsWithReference(std::string_view text)
     const bool hex = text.substr(0, 3) == "&#x";
     std::size_t i = hex ? 3 : 2;
     const std::size_t digitsStart = i;
-    while (i < text.size() && (hex ? isHexDigit(text[i]) : isDecimalDigit(text[i])))
+    while (i < text.size()
+        && (hex ? rv::base::isHexDigit(static_cast<unsigned char>(text[i])) : isDecimalDigit(text[i])))
         ++i;
     return i > digitsStart && i < text.size() && text[i] == ';';
 }

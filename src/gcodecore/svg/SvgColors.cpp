@@ -1,5 +1,6 @@
 #include "gcodecore/svg/SvgColors.h"
 
+#include "base/Hex.h"
 #include "gcodecore/svg/SvgText.h"
 #include "gcodecore/svg/SvgValues.h"
 
@@ -165,13 +166,7 @@ constexpr SvgColorName kColorNames[] = {
 
 int hexValue(char c)
 {
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
+    return rv::base::hexDigitValue(static_cast<unsigned char>(c));
 }
 
 // Reads up to three fields of at most `width` hex digits each; returns how
