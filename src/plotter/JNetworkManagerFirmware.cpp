@@ -1,12 +1,13 @@
 #include "plotter/DetectedFirmware.h"
 #include "plotter/JNetworkManager.h"
+#include "plotter/JNetworkManagerPrivate.h"
 #include "plotter/WifiIdentification.h"
 #include "settings/PlotterVersion.h"
 
 using rvsvg::DetectedFirmware;
 
 // What the detected firmware reads of the link and announces through it.
-class JNetworkManager::DetectedFirmwareLink final : public DetectedFirmware::Link
+class JNetworkManager::Private::DetectedFirmwareLink final : public DetectedFirmware::Link
 {
 public:
     explicit DetectedFirmwareLink(JNetworkManager &manager)
@@ -27,41 +28,41 @@ public:
     {
         // The network plotter may still say which firmware it runs.
         if (m.isWebSocketConnected())
-            m.m_wifiIdentification->restart();
+            m.d->wifiIdentification->restart();
     }
 
 private:
     JNetworkManager &m;
 };
 
-std::unique_ptr<DetectedFirmware> JNetworkManager::makeDetectedFirmware()
+std::unique_ptr<DetectedFirmware> JNetworkManager::Private::makeDetectedFirmware()
 {
-    return std::make_unique<DetectedFirmware>(std::make_unique<DetectedFirmwareLink>(*this));
+    return std::make_unique<DetectedFirmware>(std::make_unique<Private::DetectedFirmwareLink>(q));
 }
 
 DetectedFirmware &JNetworkManager::detectedFirmware() const
 {
-    return *m_firmware;
+    return *d->firmware;
 }
 
 QString JNetworkManager::detectedFirmwareVersion() const
 {
-    return m_firmware->version();
+    return d->firmware->version();
 }
 
 QString JNetworkManager::detectedFirmwareTransport() const
 {
-    return m_firmware->transportText();
+    return d->firmware->transportText();
 }
 
 bool JNetworkManager::isDetectedFirmwareOutdated() const
 {
-    return m_firmware->outdated();
+    return d->firmware->outdated();
 }
 
 bool JNetworkManager::isFirmwareTooOldForProvisioning() const
 {
-    return m_firmware->tooOldForProvisioning();
+    return d->firmware->tooOldForProvisioning();
 }
 
 QString JNetworkManager::minFirmwareVersionForProvisioning() const

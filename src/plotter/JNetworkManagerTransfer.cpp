@@ -7,6 +7,7 @@
 #include "plotter/ConnectionState.h"
 #include "plotter/DetectedFirmware.h"
 #include "plotter/JNetworkManager.h"
+#include "plotter/JNetworkManagerPrivate.h"
 #include "plotter/MachineControl.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/ReceivePath.h"
@@ -18,7 +19,7 @@
 using rvsvg::MachineState;
 
 // What the XModem transfer tells the link.
-class JNetworkManager::XModemTransferLink final : public rvsvg::XModemTransfer::Link
+class JNetworkManager::Private::XModemTransferLink final : public rvsvg::XModemTransfer::Link
 {
 public:
     explicit XModemTransferLink(JNetworkManager &manager)
@@ -28,13 +29,13 @@ public:
     qint64 nowMs() const override { return m.nowMs(); }
     void transferStarted() override
     {
-        m.m_fileTransferInProgress = true;
+        m.d->fileTransferInProgress = true;
         m.setUploadState(UploadState::Uploading);
     }
     void stopReadingLines() override
     {
-        QObject::disconnect(
-            &m.m_usbChannel, &JUSBChannel::dataReceived, m.m_receive.get(), &rvsvg::ReceivePath::takeUsbData);
+        QObject::disconnect(&m.d->usbChannel, &JUSBChannel::dataReceived, m.d->receive.get(),
+            &rvsvg::ReceivePath::takeUsbData);
     }
     void progress(int percent) override { m.setUploadPercent(float(percent)); }
     void retrying(int block, int attempt, int maxRetries) override
@@ -55,7 +56,7 @@ public:
     void pollDue() override { m.onPostXmodemPollFire(); }
     void sendStatusQuery() override
     {
-        if (m.m_connection->serialOpen())
+        if (m.d->connection->serialOpen())
             m.sendUsbCommand(QStringLiteral("?\n"), UsbGeneral);
     }
 
@@ -63,37 +64,37 @@ private:
     JNetworkManager &m;
 };
 
-std::unique_ptr<rvsvg::XModemTransfer> JNetworkManager::makeXModemTransfer()
+std::unique_ptr<rvsvg::XModemTransfer> JNetworkManager::Private::makeXModemTransfer()
 {
     return std::make_unique<rvsvg::XModemTransfer>(
-        std::make_unique<XModemTransferLink>(*this), m_usbChannel, m_tuning);
+        std::make_unique<Private::XModemTransferLink>(q), usbChannel, tuning);
 }
 
 rvsvg::XModemTransfer &JNetworkManager::xmodemTransfer() const
 {
-    return *m_transfer;
+    return *d->transfer;
 }
 
 void JNetworkManager::wireUsbTransfer()
 {
-    connect(&m_usbChannel, &JUSBChannel::dataReceived, m_receive.get(), &rvsvg::ReceivePath::takeUsbData);
-    connect(&m_usbChannel, &JUSBChannel::connectionError, this, &JNetworkManager::onSerialError);
-    m_transfer->wire();
-    connect(this, &JNetworkManager::initFileTransfer, m_transfer.get(), &rvsvg::XModemTransfer::begin);
+    connect(&d->usbChannel, &JUSBChannel::dataReceived, d->receive.get(), &rvsvg::ReceivePath::takeUsbData);
+    connect(&d->usbChannel, &JUSBChannel::connectionError, this, &JNetworkManager::onSerialError);
+    d->transfer->wire();
+    connect(this, &JNetworkManager::initFileTransfer, d->transfer.get(), &rvsvg::XModemTransfer::begin);
 }
 
 void JNetworkManager::dropUsbLinkWiring()
 {
-    disconnect(&m_usbChannel, nullptr, this, nullptr);
-    disconnect(&m_usbChannel, nullptr, m_receive.get(), nullptr);
-    m_transfer->unwire();
+    disconnect(&d->usbChannel, nullptr, this, nullptr);
+    disconnect(&d->usbChannel, nullptr, d->receive.get(), nullptr);
+    d->transfer->unwire();
     disconnect(this, &JNetworkManager::initFileTransfer, nullptr, nullptr);
 }
 
 void JNetworkManager::markTransferEnded()
 {
-    m_fileTransferInProgress = false;
-    m_transfer->noteEnded();
+    d->fileTransferInProgress = false;
+    d->transfer->noteEnded();
     runDeferredFirmwareRequest();
     Q_EMIT canStartPlotChanged();
     // Commands that waited for the line go out once the quiet period is over.
@@ -102,46 +103,47 @@ void JNetworkManager::markTransferEnded()
 
 bool JNetworkManager::inPostTransferQuiet() const
 {
-    return m_transfer->inQuiet();
+    return d->transfer->inQuiet();
 }
 
 void JNetworkManager::onTransferComplete()
 {
     markTransferEnded();
-    m_uploadStatus->setSucceeded(true);
+    d->uploadStatus->setSucceeded(true);
     setUploadState(UploadState::Verifying);
     setUploadPercent(100);
-    m_transfer->releaseLine();
-    disconnect(&m_usbChannel, &JUSBChannel::dataReceived, m_receive.get(), &rvsvg::ReceivePath::takeUsbData);
-    connect(&m_usbChannel, &JUSBChannel::dataReceived, m_receive.get(), &rvsvg::ReceivePath::takeUsbData);
-    m_receive->dropPartialUsbLine();
-    m_uploadStatus->setCardName(lastCompletedUploadName());
-    if (!m_firmware->supportsVerification()) {
+    d->transfer->releaseLine();
+    disconnect(
+        &d->usbChannel, &JUSBChannel::dataReceived, d->receive.get(), &rvsvg::ReceivePath::takeUsbData);
+    connect(&d->usbChannel, &JUSBChannel::dataReceived, d->receive.get(), &rvsvg::ReceivePath::takeUsbData);
+    d->receive->dropPartialUsbLine();
+    d->uploadStatus->setCardName(lastCompletedUploadName());
+    if (!d->firmware->supportsVerification()) {
         finishVerify(true, QString());
         return;
     }
-    m_verifier->deferUsbVerify(QStringLiteral("/sd/") + m_uploadStatus->cardName());
+    d->verifier->deferUsbVerify(QStringLiteral("/sd/") + d->uploadStatus->cardName());
 }
 
 void JNetworkManager::onTransferCancelled()
 {
     markTransferEnded();
-    m_uploadStatus->setSucceeded(false);
-    if (!m_uploadStatus->lastError().isEmpty()) {
+    d->uploadStatus->setSucceeded(false);
+    if (!d->uploadStatus->lastError().isEmpty()) {
         setUploadState(UploadState::Error);
     } else {
         disarmAutoPlot();
         setUploadState(UploadState::Completing);
     }
     setUploadPercent(-1);
-    m_transfer->releaseLine();
+    d->transfer->releaseLine();
     Q_EMIT uploadCompleted(false);
-    QTimer::singleShot(m_tuning.cleanDisconnectDelayMs, this, &JNetworkManager::cleanUsbDisconnect);
+    QTimer::singleShot(d->tuning.cleanDisconnectDelayMs, this, &JNetworkManager::cleanUsbDisconnect);
 }
 
 void JNetworkManager::onXModemError(const QString &message)
 {
-    m_uploadStatus->setLastError(message);
+    d->uploadStatus->setLastError(message);
     reportConnectionError(int(rvsvg::ConnectionError::Code::UsbXModemFailed), message, transportText(USB));
     Q_EMIT uploadError(message);
     Q_EMIT uploadErrorChanged();
@@ -149,7 +151,7 @@ void JNetworkManager::onXModemError(const QString &message)
 
 bool JNetworkManager::usbDeviceStillPresent() const
 {
-    const QString name = m_usbChannel.portName();
+    const QString name = d->usbChannel.portName();
     return QFileInfo::exists(name.startsWith(QLatin1Char('/')) ? name : QStringLiteral("/dev/") + name);
 }
 
@@ -158,8 +160,8 @@ void JNetworkManager::onSerialError(QSerialPort::SerialPortError error)
     if (error == QSerialPort::NoError)
         return;
     const bool deviceGone = error == QSerialPort::ResourceError || !usbDeviceStillPresent();
-    const QString port = m_usb->port().isEmpty() ? m_usbChannel.portName() : m_usb->port();
-    if (m_fileTransferInProgress) {
+    const QString port = d->usb->port().isEmpty() ? d->usbChannel.portName() : d->usb->port();
+    if (d->fileTransferInProgress) {
         if (deviceGone) {
             // The device went away under the transfer: the same as unplugging
             // it, which the port watcher reports only later.
@@ -167,40 +169,40 @@ void JNetworkManager::onSerialError(QSerialPort::SerialPortError error)
             return;
         }
         qCWarning(logNetworking) << "SAFETY: Serial port error during transfer - forcing immediate abort";
-        m_transfer->sender().forceAbortTransfer();
+        d->transfer->sender().forceAbortTransfer();
         return;
     }
-    m_machineControl->dropWatch(rvsvg::Usb);
+    d->machineControl->dropWatch(rvsvg::Usb);
     reportConnectionError(int(rvsvg::ConnectionError::Code::UsbSerialError),
-        m_usbChannel.port().errorString(), transportText(USB));
+        d->usbChannel.port().errorString(), transportText(USB));
     // End the link now rather than when the port watcher notices, so nothing
     // waits on a line that can't answer.
-    if (deviceGone && m_connection->serialOpen())
+    if (deviceGone && d->connection->serialOpen())
         onUsbPortRemoved(port);
 }
 
 void JNetworkManager::abortTransferOnPortLoss()
 {
-    const bool transfer = m_fileTransferInProgress;
-    const bool active = m_transfer->senderActive();
-    const bool wifiVerify = !transfer && uploadState() == UploadState::Verifying && m_verifier->overWifi();
+    const bool transfer = d->fileTransferInProgress;
+    const bool active = d->transfer->senderActive();
+    const bool wifiVerify = !transfer && uploadState() == UploadState::Verifying && d->verifier->overWifi();
     if (!(transfer && !active) && !wifiVerify)
         disarmAutoPlot();
     if (transfer && active) {
         qCWarning(logNetworking)
             << "SAFETY: File transfer in progress during disconnect - forcing immediate abort";
         const QString text = tr("USB connection lost during transfer");
-        m_uploadStatus->setLastError(text);
-        m_transfer->silenceErrors();
-        m_transfer->sender().forceAbortTransfer();
-        if (m_fileTransferInProgress) {
-            m_fileTransferInProgress = false;
-            m_uploadStatus->setSucceeded(false);
+        d->uploadStatus->setLastError(text);
+        d->transfer->silenceErrors();
+        d->transfer->sender().forceAbortTransfer();
+        if (d->fileTransferInProgress) {
+            d->fileTransferInProgress = false;
+            d->uploadStatus->setSucceeded(false);
             setUploadState(UploadState::Error);
             setUploadPercent(-1);
             Q_EMIT uploadCompleted(false);
         } else {
-            m_uploadStatus->setSucceeded(false);
+            d->uploadStatus->setSucceeded(false);
         }
         Q_EMIT uploadError(text);
         Q_EMIT uploadErrorChanged();
@@ -214,12 +216,12 @@ void JNetworkManager::abortTransferOnPortLoss()
     case UploadState::Error:
         break;
     case UploadState::Verifying:
-        m_verifier->stop();
+        d->verifier->stop();
         finishVerifyUnverified(QStringLiteral("USB removed during verify"), false);
         break;
     default: {
         const QString text = tr("USB connection lost");
-        m_uploadStatus->setLastError(text);
+        d->uploadStatus->setLastError(text);
         setUploadState(UploadState::Error);
         Q_EMIT uploadError(text);
         Q_EMIT uploadErrorChanged();
@@ -230,11 +232,11 @@ void JNetworkManager::abortTransferOnPortLoss()
 
 void JNetworkManager::cancelUSBUpload()
 {
-    if (m_fileTransferInProgress)
-        m_transfer->sender().cancelTransfer();
+    if (d->fileTransferInProgress)
+        d->transfer->sender().cancelTransfer();
 }
 
 void JNetworkManager::onPostXmodemPollFire()
 {
-    m_transfer->poll();
+    d->transfer->poll();
 }

@@ -7,13 +7,14 @@
 #include "plotter/ConnectionState.h"
 #include "plotter/DetectedFirmware.h"
 #include "plotter/JNetworkManager.h"
+#include "plotter/JNetworkManagerPrivate.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/UploadStatus.h"
 #include "plotter/UploadVerifier.h"
 #include "plotter/XModemTransfer.h"
 
 // What the verifier asks of the link.
-class JNetworkManager::VerifierLink final : public rvsvg::UploadVerifier::Link
+class JNetworkManager::Private::VerifierLink final : public rvsvg::UploadVerifier::Link
 {
 public:
     explicit VerifierLink(JNetworkManager &manager)
@@ -26,8 +27,8 @@ public:
     {
         return m.espCommandUrl(address, commandText);
     }
-    bool firmwareVerifies() const override { return m.m_firmware->supportsVerification(); }
-    QString sourcePath() const override { return m.m_uploadFile; }
+    bool firmwareVerifies() const override { return m.d->firmware->supportsVerification(); }
+    QString sourcePath() const override { return m.d->uploadFile; }
     void verifyFinished(bool ok, const QString &reason) override { m.finishVerify(ok, reason); }
     void verifyUnverified(const QString &reason, bool relist) override
     {
@@ -40,51 +41,51 @@ private:
 
 void JNetworkManager::buildVerifier()
 {
-    m_verifier = std::make_unique<rvsvg::UploadVerifier>(
-        std::make_unique<VerifierLink>(*this), m_usbQueue, m_httpQueue, *this);
-    m_verifier->setTuning(m_tuning);
+    d->verifier = std::make_unique<rvsvg::UploadVerifier>(
+        std::make_unique<Private::VerifierLink>(*this), d->usbQueue, d->httpQueue, *this);
+    d->verifier->setTuning(d->tuning);
 }
 
 QUrl JNetworkManager::espCommandUrl(const QString &ip, const QString &commandText) const
 {
-    return QUrl(m_urlPrefix + ip + QStringLiteral("/command?commandText=")
+    return QUrl(d->urlPrefix + ip + QStringLiteral("/command?commandText=")
         + QString::fromLatin1(QUrl::toPercentEncoding(commandText)));
 }
 
 bool JNetworkManager::uploadVerifySkippedForSize() const
 {
-    return m_verifier->checksumWanted() && m_firmware->supportsVerification()
-        && QFileInfo(m_uploadFile).size() > rvsvg::UploadVerifier::kChecksumSizeLimit;
+    return d->verifier->checksumWanted() && d->firmware->supportsVerification()
+        && QFileInfo(d->uploadFile).size() > rvsvg::UploadVerifier::kChecksumSizeLimit;
 }
 
 void JNetworkManager::startDeferredVerify()
 {
-    if (const std::optional<QString> path = m_verifier->takeDeferred())
+    if (const std::optional<QString> path = d->verifier->takeDeferred())
         beginUploadVerify(*path, false);
 }
 
 void JNetworkManager::beginUploadVerify(const QString &sdPath, bool overWifi)
 {
-    m_uploadStatus->setUnverifiedReason(QString());
-    m_verifier->begin(sdPath, overWifi);
+    d->uploadStatus->setUnverifiedReason(QString());
+    d->verifier->begin(sdPath, overWifi);
 }
 
 void JNetworkManager::finishVerify(bool ok, const QString &reason)
 {
-    m_verifier->markFinished();
+    d->verifier->markFinished();
     if (!ok) {
-        m_uploadStatus->setLastError(reason.isEmpty() ? tr("Upload verification failed") : reason);
-        m_uploadStatus->setSucceeded(false);
+        d->uploadStatus->setLastError(reason.isEmpty() ? tr("Upload verification failed") : reason);
+        d->uploadStatus->setSucceeded(false);
         reportConnectionError(int(rvsvg::ConnectionError::Code::UploadChecksumMismatch),
-            m_uploadStatus->lastError(), transportText(m_verifier->overWifi() ? WiFi : USB));
+            d->uploadStatus->lastError(), transportText(d->verifier->overWifi() ? WiFi : USB));
         setUploadState(UploadState::Error);
         Q_EMIT uploadErrorChanged();
         Q_EMIT uploadCompleted(false);
         return;
     }
-    m_uploadStatus->setVerified(true);
-    m_uploadStatus->setSucceeded(true);
-    m_uploadStatus->setUnverifiedReason(QString());
+    d->uploadStatus->setVerified(true);
+    d->uploadStatus->setSucceeded(true);
+    d->uploadStatus->setUnverifiedReason(QString());
     setUploadState(UploadState::Completing);
     Q_EMIT uploadCompleted(true);
     if (autoTriggerPlotRequested()) {
@@ -98,12 +99,12 @@ void JNetworkManager::finishVerify(bool ok, const QString &reason)
 
 void JNetworkManager::finishVerifyUnverified(const QString &reason, bool relist)
 {
-    m_verifier->markFinished();
-    m_uploadStatus->setVerified(false);
-    m_uploadStatus->setSucceeded(true);
-    m_uploadStatus->setUnverifiedReason(reason.isEmpty() ? QStringLiteral("size check failed") : reason);
+    d->verifier->markFinished();
+    d->uploadStatus->setVerified(false);
+    d->uploadStatus->setSucceeded(true);
+    d->uploadStatus->setUnverifiedReason(reason.isEmpty() ? QStringLiteral("size check failed") : reason);
     disarmAutoPlot();
-    endUploadSession(UploadOutcome::Inconclusive, m_uploadStatus->unverifiedReason());
+    endUploadSession(UploadOutcome::Inconclusive, d->uploadStatus->unverifiedReason());
     setUploadState(UploadState::Completing);
     Q_EMIT uploadCompleted(true);
     if (relist)
@@ -113,8 +114,8 @@ void JNetworkManager::finishVerifyUnverified(const QString &reason, bool relist)
 
 void JNetworkManager::pollAfterUpload()
 {
-    if (m_connection->serialOpen())
-        m_transfer->startPoll();
+    if (d->connection->serialOpen())
+        d->transfer->startPoll();
     else if (isWebSocketConnected())
-        m_webSocket->sendTextMessage(QStringLiteral("?"));
+        d->webSocket->sendTextMessage(QStringLiteral("?"));
 }

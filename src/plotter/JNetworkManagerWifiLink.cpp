@@ -8,6 +8,7 @@
 #include "plotter/ConnectionState.h"
 #include "plotter/DetectedFirmware.h"
 #include "plotter/JNetworkManager.h"
+#include "plotter/JNetworkManagerPrivate.h"
 #include "plotter/MachineControl.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/PlotStarter.h"
@@ -39,20 +40,20 @@ QString connStateName(JNetworkManager::WifiConnState state)
 }  // namespace
 
 // What the status channel reads of the link and tells it.
-class JNetworkManager::WifiChannelLink final : public WifiChannel::Link
+class JNetworkManager::Private::WifiChannelLink final : public WifiChannel::Link
 {
 public:
     explicit WifiChannelLink(JNetworkManager &manager)
         : m(manager)
     { }
 
-    bool usbOpen() const override { return m.m_connection->serialOpen(); }
+    bool usbOpen() const override { return m.d->connection->serialOpen(); }
     bool keepAliveHeld() const override
     {
-        return m.m_fileTransferInProgress || m.uploadState() == UploadState::Verifying;
+        return m.d->fileTransferInProgress || m.uploadState() == UploadState::Verifying;
     }
     bool channelLossMustWait() const override { return m.channelLossMustWait(); }
-    quint64 connectionGeneration() const override { return m.m_connection->generation(); }
+    quint64 connectionGeneration() const override { return m.d->connection->generation(); }
     void trace(const QString &event, const QVariantMap &fields) override
     {
         m.trace(QStringLiteral("Transport"), event, fields);
@@ -68,18 +69,18 @@ public:
                 {QStringLiteral("to"), connStateName(WifiConnState(to))}});
         Q_EMIT m.wifiConnStateChanged(WifiConnState(to));
     }
-    void setTryingToConnect(bool trying) override { m.m_connection->setTryingToConnect(trying); }
+    void setTryingToConnect(bool trying) override { m.d->connection->setTryingToConnect(trying); }
     void opening() override { Q_EMIT m.connectingToWebsocket(); }
-    void machineStateUnknown() override { m.m_receive->setMachineState(MachineState::Unknown); }
+    void machineStateUnknown() override { m.d->receive->setMachineState(MachineState::Unknown); }
     void loseMachineState() override { m.loseMachineStateOfWifi(); }
     // Connected directly to the re-open.
     void reopenDue() override { Q_EMIT m.websocketTimeout(); }
-    void failing() override { m.m_machineControl->dropWatch(rvsvg::Wifi); }
+    void failing() override { m.d->machineControl->dropWatch(rvsvg::Wifi); }
     void failed() override { Q_EMIT m.websocketError(); }
     void opened() override
     {
         m.resetWifiSessionState(false);
-        m.m_connection->bumpGeneration();
+        m.d->connection->bumpGeneration();
         Q_EMIT m.canStartPlotChanged();
     }
     void ready() override { m.onWifiChannelReady(); }
@@ -87,26 +88,26 @@ public:
     void closed() override { m.onWifiChannelClosed(); }
     void wentSilent() override { m.failUploadOnLinkLoss(JNetworkManager::tr("WiFi connection lost")); }
     void alive() override { Q_EMIT m.websocketConnectionAlive(); }
-    void frameReceived(const QByteArray &frame) override { m.m_receive->take(frame, rvsvg::Wifi); }
+    void frameReceived(const QByteArray &frame) override { m.d->receive->take(frame, rvsvg::Wifi); }
 
 private:
     JNetworkManager &m;
 };
 
 // What the reachability probe reads of the link and tells it.
-class JNetworkManager::WifiProbeLink final : public WifiProbe::Link
+class JNetworkManager::Private::WifiProbeLink final : public WifiProbe::Link
 {
 public:
     explicit WifiProbeLink(JNetworkManager &manager)
         : m(manager)
     { }
 
-    bool hasSettings() const override { return m.m_settings; }
+    bool hasSettings() const override { return m.d->settings; }
     bool wifiConfigured() const override { return m.isWifiConfigured(); }
-    QString plotterAddress() const override { return m.m_settings->plotterIP(); }
-    QString savedHostname() const override { return m.m_settings->plotterHostname(); }
-    QString urlPrefix() const override { return m.m_urlPrefix; }
-    IPlotterDiscovery *discovery() const override { return m.m_plotterDiscovery.data(); }
+    QString plotterAddress() const override { return m.d->settings->plotterIP(); }
+    QString savedHostname() const override { return m.d->settings->plotterHostname(); }
+    QString urlPrefix() const override { return m.d->urlPrefix; }
+    IPlotterDiscovery *discovery() const override { return m.d->plotterDiscovery.data(); }
     void stateChanged(WifiProbe::State state) override
     {
         Q_EMIT m.wifiProbeStateChanged(WifiProbeState(state));
@@ -114,7 +115,7 @@ public:
     void becameAvailable() override
     {
         // The plotter came back while the link had given up: reconnect by itself.
-        if (m.wifiConnState() != WifiConnState::Offline || m.m_connection->serialOpen())
+        if (m.wifiConnState() != WifiConnState::Offline || m.d->connection->serialOpen())
             return;
         qCInfo(logNetworking) << "FIX-7: plotter reachable again while Offline — auto-resuming WiFi";
         m.reconnectFromOffline();
@@ -126,20 +127,20 @@ private:
 };
 
 // What the firmware question reads of the link and tells it.
-class JNetworkManager::WifiIdentificationLink final : public WifiIdentification::Link
+class JNetworkManager::Private::WifiIdentificationLink final : public WifiIdentification::Link
 {
 public:
     explicit WifiIdentificationLink(JNetworkManager &manager)
         : m(manager)
     { }
 
-    QString plotterAddress() const override { return m.m_settings ? m.m_settings->plotterIP() : QString(); }
+    QString plotterAddress() const override { return m.d->settings ? m.d->settings->plotterIP() : QString(); }
     bool channelUp() const override { return m.isWebSocketConnected(); }
-    bool transferInProgress() const override { return m.m_fileTransferInProgress; }
-    bool firmwareKnown() const override { return !m.m_firmware->version().isEmpty(); }
+    bool transferInProgress() const override { return m.d->fileTransferInProgress; }
+    bool firmwareKnown() const override { return !m.d->firmware->version().isEmpty(); }
     bool firmwareKnownOverUsb() const override
     {
-        return firmwareKnown() && m.m_firmware->transport() == DetectedFirmware::OverUsb;
+        return firmwareKnown() && m.d->firmware->transport() == DetectedFirmware::OverUsb;
     }
     QUrl commandUrl(const QString &address, const QString &commandText) const override
     {
@@ -147,7 +148,7 @@ public:
     }
     void firmwareDetected(const QString &version) override
     {
-        m.m_firmware->set(version, DetectedFirmware::OverWifi);
+        m.d->firmware->set(version, DetectedFirmware::OverWifi);
     }
     void trace(const QString &event, const QVariantMap &fields) override
     {
@@ -158,9 +159,9 @@ private:
     JNetworkManager &m;
 };
 
-std::unique_ptr<WifiChannel> JNetworkManager::makeWifiChannel()
+std::unique_ptr<WifiChannel> JNetworkManager::Private::makeWifiChannel()
 {
-    return std::make_unique<WifiChannel>(std::make_unique<WifiChannelLink>(*this), m_webSocket);
+    return std::make_unique<WifiChannel>(std::make_unique<Private::WifiChannelLink>(q), webSocket);
 }
 
 void JNetworkManager::wireWifiLink()
@@ -172,136 +173,137 @@ void JNetworkManager::wireWifiLink()
 
 void JNetworkManager::buildWifiProbe()
 {
-    m_wifiProbe = std::make_unique<WifiProbe>(
-        std::make_unique<WifiProbeLink>(*this), m_networkAccessor, m_httpAdmission);
-    m_wifiProbe->setTuning(m_tuning);
+    d->wifiProbe = std::make_unique<WifiProbe>(
+        std::make_unique<Private::WifiProbeLink>(*this), d->networkAccessor, d->httpAdmission);
+    d->wifiProbe->setTuning(d->tuning);
 }
 
 void JNetworkManager::buildWifiIdentification()
 {
-    m_wifiIdentification
-        = std::make_unique<WifiIdentification>(std::make_unique<WifiIdentificationLink>(*this), m_httpQueue);
-    m_wifiIdentification->setTuning(m_tuning);
+    d->wifiIdentification = std::make_unique<WifiIdentification>(
+        std::make_unique<Private::WifiIdentificationLink>(*this), d->httpQueue);
+    d->wifiIdentification->setTuning(d->tuning);
 }
 
 JNetworkManager::WifiConnState JNetworkManager::wifiConnState() const
 {
-    return WifiConnState(m_wifiChannel->state());
+    return WifiConnState(d->wifiChannel->state());
 }
 
 rvsvg::WifiChannel &JNetworkManager::wifiChannel() const
 {
-    return *m_wifiChannel;
+    return *d->wifiChannel;
 }
 
 void JNetworkManager::initWebsocketConnection()
 {
-    m_wifiChannel->open();
+    d->wifiChannel->open();
 }
 
 void JNetworkManager::reconnectFromOffline()
 {
-    m_wifiChannel->forgetReconnectAttempts();
-    m_wifiProbe->allowDnsSdFallback();
-    m_cardFiles->resetSdMenuFlags();
-    m_wifiChannel->setState(WifiChannel::State::Connecting);
+    d->wifiChannel->forgetReconnectAttempts();
+    d->wifiProbe->allowDnsSdFallback();
+    d->cardFiles->resetSdMenuFlags();
+    d->wifiChannel->setState(WifiChannel::State::Connecting);
     initWebsocketConnection();
 }
 
 bool JNetworkManager::isWebSocketConnected() const
 {
-    return m_webSocket->state() == QAbstractSocket::ConnectedState;
+    return d->webSocket->state() == QAbstractSocket::ConnectedState;
 }
 
 void JNetworkManager::loseMachineStateOfWifi()
 {
-    m_receive->setMachineState(MachineState::Unknown);
-    m_receive->setHomed(false);
+    d->receive->setMachineState(MachineState::Unknown);
+    d->receive->setHomed(false);
 }
 
 void JNetworkManager::onWifiChannelReady()
 {
-    m_cardFiles->resetSdMenuFlags();
+    d->cardFiles->resetSdMenuFlags();
     Q_EMIT connectionSuccessful();
-    m_wifiIdentification->requestVersion();
+    d->wifiIdentification->requestVersion();
     sdList();
-    if (!m_fileTransferInProgress)
+    if (!d->fileTransferInProgress)
         sendWebSocketLine(QStringLiteral("$Report/Interval=250"));
-    m_wifiChannel->listenToFrames();
+    d->wifiChannel->listenToFrames();
     requestHostname();
     checkHomed();
-    m_connection->setTryingToConnect(false);
+    d->connection->setTryingToConnect(false);
 }
 
 void JNetworkManager::onWifiChannelClosing()
 {
     resetWifiSessionState(true);
-    const quint64 wifiAttempt = m_plotStarter->attempt().transport == WiFi ? m_plotStarter->attempt().attemptId : 0;
-    m_connection->bumpGeneration();
+    const quint64 wifiAttempt
+        = d->plotStarter->attempt().transport == WiFi ? d->plotStarter->attempt().attemptId : 0;
+    d->connection->bumpGeneration();
     if (wifiAttempt != 0) {
         settlePendingPlotStart(wifiAttempt,
             tr("The connection to the plotter dropped before the plot start could be confirmed."));
     }
     Q_EMIT canStartPlotChanged();
-    m_machineControl->dropWatch(rvsvg::Wifi);
+    d->machineControl->dropWatch(rvsvg::Wifi);
 }
 
 void JNetworkManager::onWifiChannelClosed()
 {
-    if (m_connection->serialOpen() && uploadState() != UploadState::Verifying)
+    if (d->connection->serialOpen() && uploadState() != UploadState::Verifying)
         return;
-    if (!m_connection->serialOpen())
+    if (!d->connection->serialOpen())
         loseMachineStateOfWifi();
     failUploadOnLinkLoss(tr("WiFi connection lost"));
 }
 
 bool JNetworkManager::channelLossMustWait() const
 {
-    return m_fileTransferInProgress || m_sessions->active() || m_plotStarter->attempt().attemptId != 0
+    return d->fileTransferInProgress || d->sessions->active() || d->plotStarter->attempt().attemptId != 0
         || (uploadState() != UploadState::Idle && uploadState() != UploadState::Completing
             && uploadState() != UploadState::Error);
 }
 
 void JNetworkManager::resetWifiSessionState(bool clearWifiFirmware)
 {
-    m_wifiChannel->resetSession();
-    m_wifiIdentification->resetSession();
-    if (clearWifiFirmware && m_firmware->transport() != DetectedFirmware::OverUsb)
-        m_firmware->forget();
+    d->wifiChannel->resetSession();
+    d->wifiIdentification->resetSession();
+    if (clearWifiFirmware && d->firmware->transport() != DetectedFirmware::OverUsb)
+        d->firmware->forget();
 }
 
 void JNetworkManager::disconnectWebsocket()
 {
-    if (m_connection->serialOpen())
+    if (d->connection->serialOpen())
         onUsbPortRemoved(QString());
     if (uploadState() == UploadState::Verifying) {
-        m_verifier->stop();
+        d->verifier->stop();
         finishVerifyUnverified(QStringLiteral("disconnected during verify"), false);
     }
-    if (m_httpQueue)
-        m_httpQueue->cancelAll(QStringLiteral("WiFi disconnected"));
-    m_webSocket->close();
+    if (d->httpQueue)
+        d->httpQueue->cancelAll(QStringLiteral("WiFi disconnected"));
+    d->webSocket->close();
     resetWifiSessionState(true);
-    m_cardFiles->resetSdMenuFlags();
-    m_wifiChannel->stopTimers();
-    m_receive->setMachineState(MachineState::Unknown);
+    d->cardFiles->resetSdMenuFlags();
+    d->wifiChannel->stopTimers();
+    d->receive->setMachineState(MachineState::Unknown);
     qCInfo(logNetworking) << "WebSocket closed by user";
-    m_receive->setHomed(false);
-    m_wifiChannel->forgetReconnectAttempts();
-    m_connection->setTryingToConnect(false);
+    d->receive->setHomed(false);
+    d->wifiChannel->forgetReconnectAttempts();
+    d->connection->setTryingToConnect(false);
 }
 
 JNetworkManager::WifiProbeState JNetworkManager::wifiProbeState() const
 {
-    return WifiProbeState(m_wifiProbe->state());
+    return WifiProbeState(d->wifiProbe->state());
 }
 
 int JNetworkManager::wifiProbeStateInt() const
 {
-    return int(m_wifiProbe->state());
+    return int(d->wifiProbe->state());
 }
 
 void JNetworkManager::probeWifi(bool quiet)
 {
-    m_wifiProbe->probe(quiet);
+    d->wifiProbe->probe(quiet);
 }

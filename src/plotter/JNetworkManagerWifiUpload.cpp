@@ -7,6 +7,7 @@
 
 #include "plotter/DetectedFirmware.h"
 #include "plotter/JNetworkManager.h"
+#include "plotter/JNetworkManagerPrivate.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/SdDeleteCommand.h"
 #include "plotter/SdFilesModel.h"
@@ -19,30 +20,30 @@
 #include "settings/JSettings.h"
 
 // What the Wi-Fi upload's POST tells the link.
-class JNetworkManager::WifiUploadLink final : public rvsvg::WifiUpload::Link
+class JNetworkManager::Private::WifiUploadLink final : public rvsvg::WifiUpload::Link
 {
 public:
     explicit WifiUploadLink(JNetworkManager &manager)
         : m(manager)
     { }
 
-    bool firmwareVerifies() const override { return m.m_firmware->supportsVerification(); }
+    bool firmwareVerifies() const override { return m.d->firmware->supportsVerification(); }
     void transferStarted() override
     {
-        m.m_fileTransferInProgress = true;
+        m.d->fileTransferInProgress = true;
         m.setUploadState(UploadState::Uploading);
     }
-    void transferStopped() override { m.m_fileTransferInProgress = false; }
+    void transferStopped() override { m.d->fileTransferInProgress = false; }
     void transferFinished() override
     {
-        m.m_fileTransferInProgress = false;
+        m.d->fileTransferInProgress = false;
         m.runDeferredFirmwareRequest();
     }
     void progress(qint64 sent, qint64 total) override { m.onTransferProgress(sent, total); }
     void failed(const QString &message) override { m.failWifiUpload(message); }
     void succeeded() override
     {
-        m.m_uploadStatus->setSucceeded(true);
+        m.d->uploadStatus->setSucceeded(true);
         m.verifyWifiUpload();
     }
 
@@ -52,15 +53,15 @@ private:
 
 void JNetworkManager::buildWifiUpload()
 {
-    m_wifiUpload = std::make_unique<rvsvg::WifiUpload>(
-        std::make_unique<WifiUploadLink>(*this), m_networkAccessor, m_httpAdmission);
-    m_wifiUpload->setTuning(m_tuning);
+    d->wifiUpload = std::make_unique<rvsvg::WifiUpload>(
+        std::make_unique<Private::WifiUploadLink>(*this), d->networkAccessor, d->httpAdmission);
+    d->wifiUpload->setTuning(d->tuning);
 }
 
 void JNetworkManager::failWifiUpload(const QString &message)
 {
-    m_uploadStatus->setSucceeded(false);
-    m_uploadStatus->setLastError(message);
+    d->uploadStatus->setSucceeded(false);
+    d->uploadStatus->setLastError(message);
     setUploadState(UploadState::Error);
     Q_EMIT uploadErrorChanged();
     Q_EMIT uploadCompleted(false);
@@ -68,74 +69,74 @@ void JNetworkManager::failWifiUpload(const QString &message)
 
 void JNetworkManager::setUploadTargetDir(const QString &dir)
 {
-    m_uploadStatus->setTargetRelDir(dir);
+    d->uploadStatus->setTargetRelDir(dir);
 }
 
 void JNetworkManager::uploadToServer(const QString &filePath)
 {
     const QString destination
-        = sdFilesModel::joinPath(m_uploadStatus->targetRelDir(), QFileInfo(filePath).fileName());
+        = sdFilesModel::joinPath(d->uploadStatus->targetRelDir(), QFileInfo(filePath).fileName());
     startWifiTransfer(filePath, destination);
 }
 
 void JNetworkManager::startWifiTransfer(const QString &filePath, const QString &destination)
 {
     QString refusal;
-    if (!m_sessions->takeSdGate(&refusal)) {
+    if (!d->sessions->takeSdGate(&refusal)) {
         failWifiUpload(refusal);
         return;
     }
-    if (!m_settings) {
-        m_fileTransferInProgress = false;
-        failWifiUpload(QStringLiteral("uploadToServer: m_settings null"));
+    if (!d->settings) {
+        d->fileTransferInProgress = false;
+        failWifiUpload(QStringLiteral("uploadToServer: d->settings null"));
         return;
     }
     auto file = std::make_unique<QFile>(filePath);
     if (!file->open(QIODevice::ReadOnly)) {
         qCWarning(logNetworking).noquote() << "Cannot open file:" << filePath;
-        m_fileTransferInProgress = false;
+        d->fileTransferInProgress = false;
         failWifiUpload(tr("Failed to open file: ") + filePath);
         return;
     }
     setUploadPercent(0);
-    m_wifiUpload->prepare();
-    m_uploadStatus->setSdRelName(destination, true);
+    d->wifiUpload->prepare();
+    d->uploadStatus->setSdRelName(destination, true);
 
     const qint64 size = file->size();
     QHttpMultiPart *form
         = rvsvg::WifiUpload::buildForm(file.release(), {}, destination + QLatin1Char('S'), destination);
-    QUrl url(m_urlPrefix + m_settings->plotterIP() + QStringLiteral("/upload"));
+    QUrl url(d->urlPrefix + d->settings->plotterIP() + QStringLiteral("/upload"));
     url.setQuery(QUrlQuery {{QStringLiteral("dontlist"), QStringLiteral("yes")}});
     qCInfo(logNetworking).noquote() << "uploadToServer: POST" << redact(url.toString())
                                     << "file=" << destination << "size=" << size << "bytes";
 
-    m_wifiUpload->post(url, form, destination);
+    d->wifiUpload->post(url, form, destination);
 }
 
 void JNetworkManager::onTransferProgress(qint64 sent, qint64 total)
 {
     // A long transfer keeps the status channel quiet; it is not a lost link.
-    m_wifiChannel->holdKeepAlive();
+    d->wifiChannel->holdKeepAlive();
     if (total <= 0) {
         setUploadPercent(-1);
         return;
     }
     setUploadPercent(float(double(sent) / double(total) * 100.0));
     if (sent >= total)
-        m_wifiUpload->noteAllBytesSent();
+        d->wifiUpload->noteAllBytesSent();
 }
 
 void JNetworkManager::runDeferredFirmwareRequest()
 {
-    m_wifiIdentification->runDeferred();
+    d->wifiIdentification->runDeferred();
 }
 
 void JNetworkManager::verifyWifiUpload()
 {
-    m_uploadStatus->setCardName(lastCompletedUploadName());
+    d->uploadStatus->setCardName(lastCompletedUploadName());
     setUploadState(UploadState::Verifying);
-    if (m_wifiUpload->verifySupported() || m_firmware->supportsVerification())
-        beginUploadVerify(QStringLiteral("/sd/") + m_uploadStatus->cardName(), true);
+    if (d->wifiUpload->verifySupported() || d->firmware->supportsVerification())
+        beginUploadVerify(QStringLiteral("/sd/") + d->uploadStatus->cardName(), true);
     else
         finishVerify(true, QString());
 }
@@ -144,16 +145,16 @@ void JNetworkManager::onFirmwareUploadEnd()
 {
     if (uploadState() != UploadState::Uploading)
         return;
-    if (!m_wifiUpload->refusal().isEmpty()) {
+    if (!d->wifiUpload->refusal().isEmpty()) {
         qCWarning(logNetworking) << "uploadEnd MSG ignored: the firmware already refused this upload";
         return;
     }
     qCInfo(logNetworking) << "uploadEnd backstop: HTTP upload reply lost/stalled — completing from"
                           << "the firmware's WS success MSG (file is already on the SD card)";
-    m_wifiUpload->abortReply();
-    m_fileTransferInProgress = false;
+    d->wifiUpload->abortReply();
+    d->fileTransferInProgress = false;
     runDeferredFirmwareRequest();
-    m_uploadStatus->setSucceeded(true);
+    d->uploadStatus->setSucceeded(true);
     verifyWifiUpload();
 }
 
@@ -161,71 +162,72 @@ void JNetworkManager::onFirmwareUploadRefusal(bool noSpace, const QString &value
 {
     if (uploadState() != UploadState::Uploading)
         return;
-    m_wifiUpload->noteRefusal(noSpace, value, m_verifier->sourceSize());
+    d->wifiUpload->noteRefusal(noSpace, value, d->verifier->sourceSize());
 }
 
 rvsvg::WifiUpload &JNetworkManager::wifiUpload() const
 {
-    return *m_wifiUpload;
+    return *d->wifiUpload;
 }
 
 void JNetworkManager::abandonUploadAdmission()
 {
-    m_wifiUpload->abandonAdmission();
+    d->wifiUpload->abandonAdmission();
 }
 
 void JNetworkManager::cancelWifiUpload()
 {
-    const std::optional<rvsvg::WifiUpload::Target> target = m_wifiUpload->target();
-    m_wifiUpload->abortReply();
+    const std::optional<rvsvg::WifiUpload::Target> target = d->wifiUpload->target();
+    d->wifiUpload->abortReply();
     abandonUploadAdmission();
     if (uploadState() == UploadState::Verifying) {
-        m_verifier->stop();
-        m_httpQueue->cancelAll(QStringLiteral("upload cancelled during verify"));
+        d->verifier->stop();
+        d->httpQueue->cancelAll(QStringLiteral("upload cancelled during verify"));
     }
     // The partial file is removed from the plotter that received it, even if the address changed since.
-    if (target && !target->cardName.isEmpty() && !target->authority.isEmpty() && m_httpQueue) {
+    if (target && !target->cardName.isEmpty() && !target->authority.isEmpty() && d->httpQueue) {
         QueuedCommand remove = rvsvg::makeSdDeleteCommand(false, target->cardName, false, target->authority);
         remove.onError = [](const QString &reason) {
             qCWarning(logNetworking).noquote() << "cancelWifiUpload: partial file not removed:" << reason;
         };
-        m_httpQueue->enqueue(std::move(remove));
+        d->httpQueue->enqueue(std::move(remove));
     }
-    m_fileTransferInProgress = false;
+    d->fileTransferInProgress = false;
     runDeferredFirmwareRequest();
     setAutoUploadRequested(false);
-    m_uploadStatus->setSucceeded(false);
-    m_uploadStatus->setLastError(tr("Upload cancelled"));
-    endUploadSession(UploadOutcome::Cancelled, m_uploadStatus->lastError());
-    failWifiUpload(m_uploadStatus->lastError());
+    d->uploadStatus->setSucceeded(false);
+    d->uploadStatus->setLastError(tr("Upload cancelled"));
+    endUploadSession(UploadOutcome::Cancelled, d->uploadStatus->lastError());
+    failWifiUpload(d->uploadStatus->lastError());
 }
 
 void JNetworkManager::abortWifiUploadForAddressChange()
 {
     const bool verifyingOverWifi
-        = uploadState() == UploadState::Verifying && m_verifier->isVerifying() && m_verifier->overWifi();
-    if (!m_wifiUpload->isPosting() && !m_wifiUpload->isWaitingForAdmission() && !verifyingOverWifi)
+        = uploadState() == UploadState::Verifying && d->verifier->isVerifying() && d->verifier->overWifi();
+    if (!d->wifiUpload->isPosting() && !d->wifiUpload->isWaitingForAdmission() && !verifyingOverWifi)
         return;
     abandonUploadAdmission();
-    m_wifiUpload->abortReply();
+    d->wifiUpload->abortReply();
     if (verifyingOverWifi) {
-        m_verifier->stop();
-        m_httpQueue->cancelAll(QStringLiteral("upload cancelled during verify"));
+        d->verifier->stop();
+        d->httpQueue->cancelAll(QStringLiteral("upload cancelled during verify"));
     }
-    m_fileTransferInProgress = false;
+    d->fileTransferInProgress = false;
     setAutoUploadRequested(false);
-    m_uploadStatus->setSucceeded(false);
-    m_uploadStatus->setLastError(tr("The plotter address changed during an upload. The upload was stopped; a "
-                                    "partial file may remain on the previous plotter."));
-    endUploadSession(UploadOutcome::Cancelled, m_uploadStatus->lastError());
-    failWifiUpload(m_uploadStatus->lastError());
+    d->uploadStatus->setSucceeded(false);
+    d->uploadStatus->setLastError(
+        tr("The plotter address changed during an upload. The upload was stopped; a "
+           "partial file may remain on the previous plotter."));
+    endUploadSession(UploadOutcome::Cancelled, d->uploadStatus->lastError());
+    failWifiUpload(d->uploadStatus->lastError());
 }
 
 void JNetworkManager::startWifiUpload()
 {
     rvsvg::UploadRequest request;
-    request.sourcePath = m_uploadFile;
-    request.destRelDir = m_uploadStatus->targetRelDir();
+    request.sourcePath = d->uploadFile;
+    request.destRelDir = d->uploadStatus->targetRelDir();
     request.transport = rvsvg::RequestedTransport::Wifi;
     request.origin = rvsvg::UploadOrigin::Automation;
     request.autoPlot = autoTriggerPlotRequested();
@@ -236,7 +238,7 @@ void JNetworkManager::startWifiUpload()
 
 void JNetworkManager::retryWifiUpload()
 {
-    m_httpQueue->cancelAll(QStringLiteral("WiFi upload retry"));
+    d->httpQueue->cancelAll(QStringLiteral("WiFi upload retry"));
     resetUploadState();
     startWifiUpload();
 }
