@@ -58,7 +58,7 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     buildReceivePath();
     d->errors = std::make_unique<rvsvg::ConnectionErrorReport>([this] {
         return rvsvg::ConnectionErrorReport::LinkSnapshot {
-            machineStat(), d->connection->serialOpen(), isWebSocketConnected()};
+            machineStat(), d->connection->serialOpen(), d->isWebSocketConnected()};
     });
     d->errors->setTuning(d->tuning);
     relayConnectionErrors();
@@ -80,21 +80,21 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     d->readBackLink = std::make_unique<Private::ReadBackLink>(*this);
     d->readBack = std::make_unique<rvsvg::SettingsReadBack>(*d->readBackLink, d->httpQueue);
     relayReadBack();
-    buildVerifier();
-    buildWifiUpload();
+    d->buildVerifier();
+    d->buildWifiUpload();
     buildControllerFileUpload();
     buildMachineControl();
-    buildWifiProbe();
-    buildWifiIdentification();
-    buildUsbLink();
-    buildPortQuarantine();
-    buildSetupReadiness();
+    d->buildWifiProbe();
+    d->buildWifiIdentification();
+    d->buildUsbLink();
+    d->buildPortQuarantine();
+    d->buildSetupReadiness();
     d->toolheads = std::make_unique<toolheadModel>();
     d->sessions->buildPreflight(this, this);
     d->plotStarter->buildReconciler(this, this);
     d->plotStarter->setTuning(d->tuning);
     d->sdDeleteBatch = new rvsvg::SdDeleteBatch(this, this);
-    configureTimers();
+    d->configureTimers();
 
     connect(&d->sdOperationOwner, &rvsvg::SdOperationOwner::busyChanged, this,
         &JNetworkManager::canStartPlotChanged);
@@ -187,7 +187,7 @@ void JNetworkManager::wireUploads()
                                << d->tuning.usbConnectTimeoutMs << "ms";
         d->uploadStatus->setLastError(tr("No plotter detected on USB."));
         d->uploadStatus->setSucceeded(false);
-        setUploadState(UploadState::Error);
+        d->setUploadState(UploadState::Error);
         Q_EMIT uploadErrorChanged();
     });
     connect(&d->usbStatusPollTimer, &QTimer::timeout, this, [this] {
@@ -231,9 +231,9 @@ JNetworkManager::~JNetworkManager()
     d->machineControl.reset();
 }
 
-void JNetworkManager::configureTimers()
+void JNetworkManager::Private::configureTimers()
 {
-    for (QTimer *timer : {&d->usbDetectionTimeoutTimer, &d->machinePollA, &d->machinePollB})
+    for (QTimer *timer : {&usbDetectionTimeoutTimer, &machinePollA, &machinePollB})
         timer->setSingleShot(true);
     applyTimerIntervals();
 }
@@ -259,13 +259,13 @@ void JNetworkManager::setTuning(const Tuning &tuning)
     d->setupReadiness->setTuning(tuning);
     d->usbChannel.setResetPulseMs(tuning.resetPulseMs);
     d->probe->setDurations(tuning.probe);
-    applyTimerIntervals();
+    d->applyTimerIntervals();
 }
 
-void JNetworkManager::applyTimerIntervals()
+void JNetworkManager::Private::applyTimerIntervals()
 {
-    d->usbStatusPollTimer.setInterval(d->tuning.usbStatusPollMs);
-    d->linkStatusPoll->setTuning(d->tuning);
+    usbStatusPollTimer.setInterval(tuning.usbStatusPollMs);
+    linkStatusPoll->setTuning(tuning);
 }
 
 const JNetworkManager::Tuning &JNetworkManager::tuning() const
@@ -438,15 +438,15 @@ QString JNetworkManager::transportText(Transport transport)
     return transport == WiFi ? QStringLiteral("wifi") : QStringLiteral("usb");
 }
 
-QString JNetworkManager::redact(const QString &text) const
+QString JNetworkManager::Private::redact(const QString &text) const
 {
-    return d->diagnostics ? d->diagnostics->redact(text) : text;
+    return diagnostics ? diagnostics->redact(text) : text;
 }
 
-void JNetworkManager::trace(const QString &category, const QString &event, const QVariantMap &fields)
+void JNetworkManager::Private::trace(const QString &category, const QString &event, const QVariantMap &fields)
 {
-    if (d->diagnostics && d->diagnostics->isTracing())
-        d->diagnostics->trace(category, event, fields);
+    if (diagnostics && diagnostics->isTracing())
+        diagnostics->trace(category, event, fields);
 }
 
 qint64 JNetworkManager::nowMs() const

@@ -278,7 +278,7 @@ public:
     Q_INVOKABLE void releaseUsbHold(bool reconnect);
     Q_INVOKABLE void disconnectWebsocket();
     Q_INVOKABLE void disconnectByUser();
-    Q_INVOKABLE bool isWebsocketConnected() const { return isWebSocketConnected(); }
+    Q_INVOKABLE bool isWebsocketConnected() const;
     // The banner's Try Again: identification failures re-probe the set-aside ports.
     Q_INVOKABLE void retryLastConnectionError();
     Q_INVOKABLE QString connectionDiagnosticsText() const;
@@ -653,119 +653,35 @@ private Q_SLOTS:
     void onFreshStatusReportForVerifier(QString status, JNetworkManager::Transport transport);
 
 private:
-    // Plot starts (PlotStarter follows them).
-    void checkAutoPlot();
-    // Machine control (MachineControl sends the commands).
+    // What the link wires to its own signals and slots as it is built; the
+    // rest of its private part lives in JNetworkManagerPrivate.h.
+    void buildReceivePath();
     void buildMachineControl();
-    void sendWebSocketLine(const QString &text);
-    void configureTimers();
+    void buildControllerFileUpload();
     void wirePlotControl();
     void wireCardListing();
     void wireUploads();
-    void applyTimerIntervals();
-    // Relays provisioning's signals as the link's own.
-    void relayProvisioning();
-    // Relays the read-back's signals as the link's own.
-    void relayReadBack();
     void wireCardModelPreferences();
+    void wireWifiLink();
+    void wireUsbTransfer();
+    // Relay the concerns' signals as the link's own.
+    void relayConnectionErrors();
+    void relayCardFiles();
+    void relayProvisioning();
+    void relayReadBack();
+
+    // Handlers connected to signals and timers.
     void onShowControlChanged(bool shown);
     void onPlotterAddressChanged();
     void onHttpCommandFailed(int networkError, const QString &url, const QString &detail);
-    void suppressAutoConnect();
-    // The Wi-Fi status channel (WifiChannel).
-    void wireWifiLink();
-    // What the link does once the channel is up, as it goes down and once it is down.
-    void onWifiChannelReady();
-    void onWifiChannelClosing();
-    void onWifiChannelClosed();
-    bool channelLossMustWait() const;
-    void resetWifiSessionState(bool clearWifiFirmware);
-    void loseMachineStateOfWifi();
-    // The reachability probe (WifiProbe).
-    void buildWifiProbe();
-    // Firmware identification (WifiIdentification).
-    void buildWifiIdentification();
-    void requestWifiFileContentEsp3d(const QString &ip, const QString &name);
-    // The Wi-Fi upload (WifiUpload runs the POST), and the firmware's own
-    // word on it from the status channel.
-    void buildWifiUpload();
-    void onFirmwareUploadEnd();
-    void onFirmwareUploadRefusal(bool noSpace, const QString &value);
-    void abortWifiUploadForAddressChange();
-    void startWifiTransfer(const QString &filePath, const QString &destination);
-    void onTransferProgress(qint64 sent, qint64 total);
-    void runDeferredFirmwareRequest();
-    void verifyWifiUpload();
-    void failWifiUpload(const QString &message);
-    void abandonUploadAdmission();
-    // Firmware and configuration files (ControllerFileUpload posts them).
-    void buildControllerFileUpload();
-    // USB connection and identification (UsbLink identifies the device and
-    // watches the line).
-    void buildUsbLink();
-    // The device proved to be a plotter: the line is wired and asked for its build.
-    void onUsbLinkIdentified();
-    void reinitializeUsbPort();
-    // An upload still needs the link: a session short of its auto-plot
-    // wait, a request parked until the link is back, or a reset and retry.
-    bool uploadWaitsForLink() const;
-    // No upload uses the line: it may be asked for the build information.
-    bool uploadLeavesLineFree() const;
-    void queryFirmwareOfReopenedLink();
-    void dropUsbLinkWiring();
-    // Closes the channel; the link ends unless the port refuses to close.
-    void closeUsbPort();
-    void resumeUsbQueueLater();
-    // Quarantine (PortQuarantine sets failing ports aside) and readiness.
-    void buildPortQuarantine();
-    // The setup wizard's readiness (UsbSetupReadiness), with the hold for a firmware update.
-    void buildSetupReadiness();
-    // The receive path (ReceivePath reads what comes in).
-    void buildReceivePath();
-    QString redact(const QString &text) const;
-    void trace(const QString &category, const QString &event, const QVariantMap &fields);
-    qint64 nowMs() const;
-    // Relays the error report's signals as the link's own.
-    void relayConnectionErrors();
-
-    // Relays the card's signals as the link's own.
-    void relayCardFiles();
-    QString plotterIp() const;
-    bool isWebSocketConnected() const;
-
-    // Upload sessions (UploadSessions admits, asks consent, parks and ends
-    // them), and the upload state they move.
-    void endUploadSession(UploadOutcome outcome, const QString &reason);
-    void dispatchUploadSession();
-    void setUploadState(UploadState state);
-    void disarmAutoPlot();
-    void retriggerUpload();
-    void failUploadOnLinkLoss(const QString &reason);
-    void settlePendingPlotStartOnCancel(quint64 pendingAttemptId);
-    void doResetAndRetryUpload();
-    void closePortForRetry();
-
-    // The XModem transfer (XModemTransfer runs the sender and the quiet
-    // after it), and the upload's end on its events.
-    void wireUsbTransfer();
-    void onTransferComplete();
-    void onTransferCancelled();
-    void onXModemError(const QString &message);
     void onSerialError(QSerialPort::SerialPortError error);
-    bool usbDeviceStillPresent() const;
-    void markTransferEnded();
-    bool inPostTransferQuiet() const;
-    void abortTransferOnPortLoss();
-
-    // Verification (UploadVerifier), and the upload's end on its verdict.
-    void buildVerifier();
-    void beginUploadVerify(const QString &sdPath, bool overWifi);
+    void queryFirmwareOfReopenedLink();
+    void resumeUsbQueueLater();
+    void retriggerUpload();
     void startDeferredVerify();
-    void finishVerify(bool ok, const QString &reason);
-    void finishVerifyUnverified(const QString &reason, bool relist);
-    // GET of a controller command over HTTP.
-    QUrl espCommandUrl(const QString &ip, const QString &commandText) const;
-    void pollAfterUpload();
+
+    // The clock set by setClock, else the wall clock.
+    qint64 nowMs() const;
 
     struct Private;
     std::unique_ptr<Private> d;

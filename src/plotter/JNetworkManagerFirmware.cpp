@@ -17,7 +17,7 @@ public:
     bool machineSupported() const override { return m.isCurrentMachineFirmwareSupported(); }
     void trace(const QString &event, const QVariantMap &fields) override
     {
-        m.trace(QStringLiteral("Transport"), event, fields);
+        m.d->trace(QStringLiteral("Transport"), event, fields);
     }
     void changed() override { Q_EMIT m.detectedFirmwareVersionChanged(); }
     void outdated(const QString &detected, const QString &minimum) override
@@ -27,7 +27,7 @@ public:
     void usbVersionForgotten() override
     {
         // The network plotter may still say which firmware it runs.
-        if (m.isWebSocketConnected())
+        if (m.d->isWebSocketConnected())
             m.d->wifiIdentification->restart();
     }
 

@@ -16,12 +16,12 @@ public:
     { }
 
     bool transferInProgress() const override { return m.d->fileTransferInProgress; }
-    void progress(qint64 sent, qint64 total) override { m.onTransferProgress(sent, total); }
+    void progress(qint64 sent, qint64 total) override { m.d->onTransferProgress(sent, total); }
     void clearProgress() override { m.setUploadPercent(-1); }
     QString replyMalformed() override
     {
         m.d->uploadStatus->setLastError(JNetworkManager::tr("Malformed response from plotter"));
-        m.setUploadState(UploadState::Error);
+        m.d->setUploadState(UploadState::Error);
         Q_EMIT m.uploadErrorChanged();
         Q_EMIT m.uploadCompleted(false);
         return m.d->uploadStatus->lastError();

@@ -26,8 +26,8 @@ public:
     { }
 
     bool usbOpen() const override { return m.d->connection->serialOpen(); }
-    bool wifiChannelUp() const override { return m.isWebSocketConnected(); }
-    QString plotterAddress() const override { return m.plotterIp(); }
+    bool wifiChannelUp() const override { return m.d->isWebSocketConnected(); }
+    QString plotterAddress() const override { return m.d->plotterIp(); }
     bool addressSet() const override { return m.d->settings; }
     QString urlPrefix() const override { return m.d->urlPrefix; }
     bool transferInProgress() const override { return m.d->fileTransferInProgress; }
@@ -50,7 +50,7 @@ public:
         m.d->usbChannel.flush();
         return written;
     }
-    void sendWebSocketLine(const QString &text) override { m.sendWebSocketLine(text); }
+    void sendWebSocketLine(const QString &text) override { m.d->sendWebSocketLine(text); }
     void holdWifiKeepAlive() override { m.d->wifiChannel->holdKeepAlive(); }
     void reportConnectionError(int code, const QString &detail, ControlTransport transport) override
     {
@@ -123,11 +123,11 @@ rvsvg::MachineControl &JNetworkManager::machineControl() const
     return *d->machineControl;
 }
 
-void JNetworkManager::sendWebSocketLine(const QString &text)
+void JNetworkManager::Private::sendWebSocketLine(const QString &text)
 {
-    if (d->fileTransferInProgress || !d->webSocket->isValid())
+    if (fileTransferInProgress || !webSocket->isValid())
         return;
-    d->webSocket->sendTextMessage(text + QLatin1Char('\n'));
+    webSocket->sendTextMessage(text + QLatin1Char('\n'));
 }
 
 void JNetworkManager::requestMachineStatQuery()
@@ -137,8 +137,8 @@ void JNetworkManager::requestMachineStatQuery()
             d->usbChannel.writeBinary(QByteArrayLiteral("?\n"));
         return;
     }
-    if (isWebSocketConnected())
-        sendWebSocketLine(QStringLiteral("?"));
+    if (d->isWebSocketConnected())
+        d->sendWebSocketLine(QStringLiteral("?"));
 }
 
 void JNetworkManager::onFreshStatusReportForVerifier(QString status, JNetworkManager::Transport transport)

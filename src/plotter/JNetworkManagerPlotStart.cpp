@@ -25,11 +25,11 @@ public:
     { }
 
     bool usbOpen() const override { return m.d->connection->serialOpen(); }
-    bool wifiChannelUp() const override { return m.isWebSocketConnected(); }
+    bool wifiChannelUp() const override { return m.d->isWebSocketConnected(); }
     bool addressSet() const override { return m.d->settings; }
-    QString plotterAddress() const override { return m.plotterIp(); }
+    QString plotterAddress() const override { return m.d->plotterIp(); }
     bool transferInProgress() const override { return m.d->fileTransferInProgress; }
-    bool inPostTransferQuiet() const override { return m.inPostTransferQuiet(); }
+    bool inPostTransferQuiet() const override { return m.d->inPostTransferQuiet(); }
     rvsvg::MachineState machineState() const override { return m.machineState(); }
     qint64 nowMs() const override { return m.nowMs(); }
     rvsvg::UsbCommandQueue *usbQueue() const override { return m.d->usbQueue; }
@@ -39,7 +39,7 @@ public:
     {
         return m.sendUsbCommand(command, commandType);
     }
-    void sendWebSocketLine(const QString &text) override { m.sendWebSocketLine(text); }
+    void sendWebSocketLine(const QString &text) override { m.d->sendWebSocketLine(text); }
     void reportConnectionError(
         int code, const QString &detail, rvsvg::PlotStarter::Transport transport) override
     {
@@ -101,16 +101,16 @@ rvsvg::PlotStarter &JNetworkManager::plotStarter() const
     return *d->plotStarter;
 }
 
-void JNetworkManager::checkAutoPlot()
+void JNetworkManager::Private::checkAutoPlot()
 {
-    if (!autoTriggerPlotRequested())
+    if (!q.autoTriggerPlotRequested())
         return;
-    if (uploadState() != UploadState::Idle && uploadState() != UploadState::Completing)
+    if (q.uploadState() != UploadState::Idle && q.uploadState() != UploadState::Completing)
         return;
-    if (d->fileTransferInProgress || d->uploadStatus->cardName().isEmpty() || !d->uploadStatus->verified())
+    if (fileTransferInProgress || uploadStatus->cardName().isEmpty() || !uploadStatus->verified())
         return;
-    setAutoTriggerPlotRequested(false);
-    d->sessions->armAutoPlotKick(d->uploadStatus->cardName());
+    q.setAutoTriggerPlotRequested(false);
+    sessions->armAutoPlotKick(uploadStatus->cardName());
 }
 
 void JNetworkManager::onAutoPlotKickFire()
@@ -121,7 +121,7 @@ void JNetworkManager::onAutoPlotKickFire()
     qCInfo(logNetworking).noquote() << "auto-plot: requesting plot start for" << name;
     const PlotStartResult result = requestPlotStart(name, PlotStartOrigin::AutoPlot);
     if (!result.accepted) {
-        endUploadSession(UploadOutcome::Inconclusive, result.reason);
+        d->endUploadSession(UploadOutcome::Inconclusive, result.reason);
         return;
     }
     d->sessions->autoPlotAccepted(result.attemptId);

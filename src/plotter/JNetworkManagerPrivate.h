@@ -68,6 +68,93 @@ struct JNetworkManager::Private
     std::unique_ptr<rvsvg::LinkStatusPoll> makeLinkStatusPoll();
     std::unique_ptr<rvsvg::UploadStatus> makeUploadStatus();
 
+    // What the link does on its own state, grouped by the concern it serves.
+    QString redact(const QString &text) const;
+    void trace(const QString &category, const QString &event, const QVariantMap &fields);
+    void configureTimers();
+    void applyTimerIntervals();
+    QString plotterIp() const;
+    // GET of a controller command over HTTP.
+    QUrl espCommandUrl(const QString &ip, const QString &commandText) const;
+
+    // Plot starts and machine control.
+    void checkAutoPlot();
+    void sendWebSocketLine(const QString &text);
+
+    // The Wi-Fi status channel: what the link does once it is up, as it goes
+    // down and once it is down.
+    bool isWebSocketConnected() const;
+    void onWifiChannelReady();
+    void onWifiChannelClosing();
+    void onWifiChannelClosed();
+    bool channelLossMustWait() const;
+    void resetWifiSessionState(bool clearWifiFirmware);
+    void loseMachineStateOfWifi();
+    // The reachability probe and firmware identification.
+    void buildWifiProbe();
+    void buildWifiIdentification();
+    void requestWifiFileContentEsp3d(const QString &ip, const QString &name);
+    // The Wi-Fi upload (WifiUpload runs the POST), and the firmware's own
+    // word on it from the status channel.
+    void buildWifiUpload();
+    void onFirmwareUploadEnd();
+    void onFirmwareUploadRefusal(bool noSpace, const QString &value);
+    void abortWifiUploadForAddressChange();
+    void startWifiTransfer(const QString &filePath, const QString &destination);
+    void onTransferProgress(qint64 sent, qint64 total);
+    void runDeferredFirmwareRequest();
+    void verifyWifiUpload();
+    void failWifiUpload(const QString &message);
+    void abandonUploadAdmission();
+
+    // USB connection and identification (UsbLink identifies the device and
+    // watches the line).
+    void buildUsbLink();
+    void suppressAutoConnect();
+    // The device proved to be a plotter: the line is wired and asked for its build.
+    void onUsbLinkIdentified();
+    void reinitializeUsbPort();
+    // An upload still needs the link: a session short of its auto-plot
+    // wait, a request parked until the link is back, or a reset and retry.
+    bool uploadWaitsForLink() const;
+    // No upload uses the line: it may be asked for the build information.
+    bool uploadLeavesLineFree() const;
+    void dropUsbLinkWiring();
+    // Closes the channel; the link ends unless the port refuses to close.
+    void closeUsbPort();
+    // Quarantine (PortQuarantine sets failing ports aside) and the setup
+    // wizard's readiness (UsbSetupReadiness), with the hold for a firmware update.
+    void buildPortQuarantine();
+    void buildSetupReadiness();
+
+    // Upload sessions (UploadSessions admits, asks consent, parks and ends
+    // them), and the upload state they move.
+    void endUploadSession(UploadOutcome outcome, const QString &reason);
+    void dispatchUploadSession();
+    void setUploadState(UploadState state);
+    void disarmAutoPlot();
+    void failUploadOnLinkLoss(const QString &reason);
+    void settlePendingPlotStartOnCancel(quint64 pendingAttemptId);
+    void doResetAndRetryUpload();
+    void closePortForRetry();
+
+    // The XModem transfer (XModemTransfer runs the sender and the quiet
+    // after it), and the upload's end on its events.
+    void onTransferComplete();
+    void onTransferCancelled();
+    void onXModemError(const QString &message);
+    bool usbDeviceStillPresent() const;
+    void markTransferEnded();
+    bool inPostTransferQuiet() const;
+    void abortTransferOnPortLoss();
+
+    // Verification (UploadVerifier), and the upload's end on its verdict.
+    void buildVerifier();
+    void beginUploadVerify(const QString &sdPath, bool overWifi);
+    void finishVerify(bool ok, const QString &reason);
+    void finishVerifyUnverified(const QString &reason, bool relist);
+    void pollAfterUpload();
+
     JNetworkManager &q;
 
     // Members are declared in the order the link is built; the destructor
@@ -165,8 +252,8 @@ public:
     QString machineStat() const override { return m.machineStat(); }
     qint64 nowMs() const override { return m.nowMs(); }
     bool usbOpen() const override { return m.d->connection->serialOpen(); }
-    bool wifiChannelUp() const override { return m.isWebSocketConnected(); }
-    QString listingAddress() const override { return m.plotterIp(); }
+    bool wifiChannelUp() const override { return m.d->isWebSocketConnected(); }
+    QString listingAddress() const override { return m.d->plotterIp(); }
     QString plotterAddress() const override { return m.d->settings ? m.d->settings->plotterIP() : QString(); }
     QString urlPrefix() const override { return m.d->urlPrefix; }
     bool transferInProgress() const override { return m.d->fileTransferInProgress; }
@@ -195,7 +282,7 @@ public:
     bool usbOpen() const override { return m.d->connection->serialOpen(); }
     QUrl commandUrl(const QString &address, const QString &commandText) const override
     {
-        return m.espCommandUrl(address, commandText);
+        return m.d->espCommandUrl(address, commandText);
     }
     void uploadSetupFile(const rvsvg::UploadRequest &request) override
     {
@@ -219,9 +306,9 @@ public:
 
     QUrl commandUrl(const QString &address, const QString &commandText) const override
     {
-        return m.espCommandUrl(address, commandText);
+        return m.d->espCommandUrl(address, commandText);
     }
-    bool wifiChannelUp() const override { return m.isWebSocketConnected(); }
+    bool wifiChannelUp() const override { return m.d->isWebSocketConnected(); }
     bool transferInProgress() const override { return m.d->fileTransferInProgress; }
 
 private:

@@ -27,10 +27,10 @@ public:
     { }
 
     qint64 nowMs() const override { return m.nowMs(); }
-    QString redact(const QString &text) const override { return m.redact(text); }
+    QString redact(const QString &text) const override { return m.d->redact(text); }
     void trace(const QString &category, const QString &event, const QVariantMap &fields) override
     {
-        m.trace(category, event, fields);
+        m.d->trace(category, event, fields);
     }
     MachineState parseMachineState(const QString &text) const override
     {
@@ -82,10 +82,10 @@ public:
     {
         m.d->errors->clearOfTransport(transportText(Transport(transport)));
     }
-    void firmwareUploadEnded() override { m.onFirmwareUploadEnd(); }
+    void firmwareUploadEnded() override { m.d->onFirmwareUploadEnd(); }
     void firmwareUploadRefused(bool noSpace, const QString &value) override
     {
-        m.onFirmwareUploadRefusal(noSpace, value);
+        m.d->onFirmwareUploadRefusal(noSpace, value);
     }
     bool verifyAwaitsFirstReply() const override { return m.d->verifier->isDeferred(); }
     void startDeferredVerify() override { m.startDeferredVerify(); }
@@ -109,7 +109,7 @@ public:
     {
         m.d->cardFiles->relistAfterSdJob();
         if (m.uploadState() == UploadState::Completing && !m.d->fileTransferInProgress)
-            m.setUploadState(UploadState::Idle);
+            m.d->setUploadState(UploadState::Idle);
     }
     void busyStateReported() override
     {
@@ -120,7 +120,7 @@ public:
     {
         if (m.uploadState() == UploadState::Connecting) {
             m.d->uploadStatus->setLastError(m.uploadBlockedReason());
-            m.setUploadState(UploadState::WaitingForMachine);
+            m.d->setUploadState(UploadState::WaitingForMachine);
         }
     }
     void machineBecameIdle() override
@@ -135,9 +135,9 @@ public:
         if (resumable && !m.d->fileTransferInProgress && !m.d->uploadFile.isEmpty()
             && (m.d->uploadStatus->autoUploadRequested() || waiting))
             QTimer::singleShot(m.d->tuning.retriggerDelayMs, &m, &JNetworkManager::retriggerUpload);
-        m.checkAutoPlot();
+        m.d->checkAutoPlot();
     }
-    void machineStillIdle() override { m.checkAutoPlot(); }
+    void machineStillIdle() override { m.d->checkAutoPlot(); }
 
 private:
     JNetworkManager &m;

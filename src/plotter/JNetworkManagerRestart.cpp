@@ -40,7 +40,7 @@ void JNetworkManager::executeMachineRestart(RestartKind kind)
     qCInfo(logNetworking).noquote() << "executeMachineRestart: kind=" << int(kind)
                                     << "machineStat=" << machineStat()
                                     << "serialOpen=" << (d->connection->serialOpen() ? "true" : "false");
-    trace(QStringLiteral("Transport"), QStringLiteral("machineRestart"),
+    d->trace(QStringLiteral("Transport"), QStringLiteral("machineRestart"),
         {{QStringLiteral("kind"),
              QString::fromLatin1(QMetaEnum::fromType<RestartKind>().valueToKey(int(kind)))},
             {QStringLiteral("machineStat"), machineStateWord(machineState())},
@@ -53,7 +53,7 @@ void JNetworkManager::executeMachineRestart(RestartKind kind)
         resetUsbMcu();
         break;
     case RestartKind::UploadRetry:
-        doResetAndRetryUpload();
+        d->doResetAndRetryUpload();
         break;
     case RestartKind::UserReboot:
         d->machineControl->restartMachine();

@@ -47,7 +47,7 @@ bool JNetworkManager::sendUsbCommand(const QString &command, int commandType)
     }
     // Nothing may cut into an XModem transfer, nor into the controller's
     // closing of the received file just after it.
-    if (d->fileTransferInProgress || inPostTransferQuiet())
+    if (d->fileTransferInProgress || d->inPostTransferQuiet())
         return false;
     if (!d->connection->serialOpen())
         return false;

@@ -61,7 +61,7 @@ void JNetworkManager::onShowControlChanged(bool shown)
     }
     // Hidden machine control leaves the plotter alone.
     stopUsbWatching();
-    suppressAutoConnect();
+    d->suppressAutoConnect();
     disconnectWebsocket();
 }
 
@@ -72,12 +72,12 @@ void JNetworkManager::onPlotterAddressChanged()
     const quint64 wifiAttempt
         = d->plotStarter->attempt().transport == WiFi ? d->plotStarter->attempt().attemptId : 0;
     d->connection->bumpGeneration();
-    resetWifiSessionState(true);
+    d->resetWifiSessionState(true);
     if (wifiAttempt != 0) {
         settlePendingPlotStart(
             wifiAttempt, tr("The plotter address changed before the plot start could be confirmed."));
     }
-    abortWifiUploadForAddressChange();
+    d->abortWifiUploadForAddressChange();
     d->httpQueue->cancelAll(QStringLiteral("plotter IP changed"));
     d->wifiProbe->setStateDirect(rvsvg::WifiProbe::State::Idle);
     d->wifiProbe->allowDnsSdFallback();
@@ -133,15 +133,15 @@ void JNetworkManager::onHttpCommandFailed(int networkError, const QString &url, 
     const int code = networkError < 0
         ? 603
         : int(ConnectionError::fromNetworkError(QNetworkReply::NetworkError(networkError)));
-    reportConnectionError(code, QStringLiteral("%1 — %2").arg(redact(url), detail), transportText(WiFi));
+    reportConnectionError(code, QStringLiteral("%1 — %2").arg(d->redact(url), detail), transportText(WiFi));
     // The controller answers "Error" to a command whose page id it no longer knows.
     if (networkError < 0 && QUrl(url).path() == QLatin1String("/command") && detail == QLatin1String("Error"))
         d->wifiChannel->noteLoss(d->connection->generation());
 }
 
-QString JNetworkManager::plotterIp() const
+QString JNetworkManager::Private::plotterIp() const
 {
-    return isWifiConfigured() ? d->settings->plotterIP() : QString();
+    return q.isWifiConfigured() ? settings->plotterIP() : QString();
 }
 
 bool JNetworkManager::isWifiConfigured() const

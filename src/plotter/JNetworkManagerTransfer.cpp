@@ -30,7 +30,7 @@ public:
     void transferStarted() override
     {
         m.d->fileTransferInProgress = true;
-        m.setUploadState(UploadState::Uploading);
+        m.d->setUploadState(UploadState::Uploading);
     }
     void stopReadingLines() override
     {
@@ -45,9 +45,9 @@ public:
                                        .arg(attempt)
                                        .arg(maxRetries));
     }
-    void failed(const QString &message) override { m.onXModemError(message); }
-    void completed() override { m.onTransferComplete(); }
-    void cancelled() override { m.onTransferCancelled(); }
+    void failed(const QString &message) override { m.d->onXModemError(message); }
+    void completed() override { m.d->onTransferComplete(); }
+    void cancelled() override { m.d->onTransferCancelled(); }
     void quietEnded() override
     {
         Q_EMIT m.canStartPlotChanged();
@@ -83,75 +83,74 @@ void JNetworkManager::wireUsbTransfer()
     connect(this, &JNetworkManager::initFileTransfer, d->transfer.get(), &rvsvg::XModemTransfer::begin);
 }
 
-void JNetworkManager::dropUsbLinkWiring()
+void JNetworkManager::Private::dropUsbLinkWiring()
 {
-    disconnect(&d->usbChannel, nullptr, this, nullptr);
-    disconnect(&d->usbChannel, nullptr, d->receive.get(), nullptr);
-    d->transfer->unwire();
-    disconnect(this, &JNetworkManager::initFileTransfer, nullptr, nullptr);
+    disconnect(&usbChannel, nullptr, &q, nullptr);
+    disconnect(&usbChannel, nullptr, receive.get(), nullptr);
+    transfer->unwire();
+    disconnect(&q, &JNetworkManager::initFileTransfer, nullptr, nullptr);
 }
 
-void JNetworkManager::markTransferEnded()
+void JNetworkManager::Private::markTransferEnded()
 {
-    d->fileTransferInProgress = false;
-    d->transfer->noteEnded();
+    fileTransferInProgress = false;
+    transfer->noteEnded();
     runDeferredFirmwareRequest();
-    Q_EMIT canStartPlotChanged();
+    Q_EMIT q.canStartPlotChanged();
     // Commands that waited for the line go out once the quiet period is over.
-    resumeUsbQueueLater();
+    q.resumeUsbQueueLater();
 }
 
-bool JNetworkManager::inPostTransferQuiet() const
+bool JNetworkManager::Private::inPostTransferQuiet() const
 {
-    return d->transfer->inQuiet();
+    return transfer->inQuiet();
 }
 
-void JNetworkManager::onTransferComplete()
+void JNetworkManager::Private::onTransferComplete()
 {
     markTransferEnded();
-    d->uploadStatus->setSucceeded(true);
+    uploadStatus->setSucceeded(true);
     setUploadState(UploadState::Verifying);
-    setUploadPercent(100);
-    d->transfer->releaseLine();
-    disconnect(
-        &d->usbChannel, &JUSBChannel::dataReceived, d->receive.get(), &rvsvg::ReceivePath::takeUsbData);
-    connect(&d->usbChannel, &JUSBChannel::dataReceived, d->receive.get(), &rvsvg::ReceivePath::takeUsbData);
-    d->receive->dropPartialUsbLine();
-    d->uploadStatus->setCardName(lastCompletedUploadName());
-    if (!d->firmware->supportsVerification()) {
+    q.setUploadPercent(100);
+    transfer->releaseLine();
+    disconnect(&usbChannel, &JUSBChannel::dataReceived, receive.get(), &rvsvg::ReceivePath::takeUsbData);
+    connect(&usbChannel, &JUSBChannel::dataReceived, receive.get(), &rvsvg::ReceivePath::takeUsbData);
+    receive->dropPartialUsbLine();
+    uploadStatus->setCardName(q.lastCompletedUploadName());
+    if (!firmware->supportsVerification()) {
         finishVerify(true, QString());
         return;
     }
-    d->verifier->deferUsbVerify(QStringLiteral("/sd/") + d->uploadStatus->cardName());
+    verifier->deferUsbVerify(QStringLiteral("/sd/") + uploadStatus->cardName());
 }
 
-void JNetworkManager::onTransferCancelled()
+void JNetworkManager::Private::onTransferCancelled()
 {
     markTransferEnded();
-    d->uploadStatus->setSucceeded(false);
-    if (!d->uploadStatus->lastError().isEmpty()) {
+    uploadStatus->setSucceeded(false);
+    if (!uploadStatus->lastError().isEmpty()) {
         setUploadState(UploadState::Error);
     } else {
         disarmAutoPlot();
         setUploadState(UploadState::Completing);
     }
-    setUploadPercent(-1);
-    d->transfer->releaseLine();
-    Q_EMIT uploadCompleted(false);
-    QTimer::singleShot(d->tuning.cleanDisconnectDelayMs, this, &JNetworkManager::cleanUsbDisconnect);
+    q.setUploadPercent(-1);
+    transfer->releaseLine();
+    Q_EMIT q.uploadCompleted(false);
+    QTimer::singleShot(tuning.cleanDisconnectDelayMs, &q, &JNetworkManager::cleanUsbDisconnect);
 }
 
-void JNetworkManager::onXModemError(const QString &message)
+void JNetworkManager::Private::onXModemError(const QString &message)
 {
-    d->uploadStatus->setLastError(message);
-    reportConnectionError(int(rvsvg::ConnectionError::Code::UsbXModemFailed), message, transportText(USB));
-    Q_EMIT uploadError(message);
-    Q_EMIT uploadErrorChanged();
+    uploadStatus->setLastError(message);
+    q.reportConnectionError(int(rvsvg::ConnectionError::Code::UsbXModemFailed), message, transportText(USB));
+    Q_EMIT q.uploadError(message);
+    Q_EMIT q.uploadErrorChanged();
 }
 
-bool JNetworkManager::usbDeviceStillPresent() const
+bool JNetworkManager::Private::usbDeviceStillPresent() const
 {
-    const QString name = d->usbChannel.portName();
+    const QString name = usbChannel.portName();
     return QFileInfo::exists(name.startsWith(QLatin1Char('/')) ? name : QStringLiteral("/dev/") + name);
 }
 
@@ -159,7 +158,7 @@ void JNetworkManager::onSerialError(QSerialPort::SerialPortError error)
 {
     if (error == QSerialPort::NoError)
         return;
-    const bool deviceGone = error == QSerialPort::ResourceError || !usbDeviceStillPresent();
+    const bool deviceGone = error == QSerialPort::ResourceError || !d->usbDeviceStillPresent();
     const QString port = d->usb->port().isEmpty() ? d->usbChannel.portName() : d->usb->port();
     if (d->fileTransferInProgress) {
         if (deviceGone) {
@@ -181,50 +180,50 @@ void JNetworkManager::onSerialError(QSerialPort::SerialPortError error)
         onUsbPortRemoved(port);
 }
 
-void JNetworkManager::abortTransferOnPortLoss()
+void JNetworkManager::Private::abortTransferOnPortLoss()
 {
-    const bool transfer = d->fileTransferInProgress;
-    const bool active = d->transfer->senderActive();
-    const bool wifiVerify = !transfer && uploadState() == UploadState::Verifying && d->verifier->overWifi();
+    const bool transfer = fileTransferInProgress;
+    const bool active = this->transfer->senderActive();
+    const bool wifiVerify = !transfer && q.uploadState() == UploadState::Verifying && verifier->overWifi();
     if (!(transfer && !active) && !wifiVerify)
         disarmAutoPlot();
     if (transfer && active) {
         qCWarning(logNetworking)
             << "SAFETY: File transfer in progress during disconnect - forcing immediate abort";
         const QString text = tr("USB connection lost during transfer");
-        d->uploadStatus->setLastError(text);
-        d->transfer->silenceErrors();
-        d->transfer->sender().forceAbortTransfer();
-        if (d->fileTransferInProgress) {
-            d->fileTransferInProgress = false;
-            d->uploadStatus->setSucceeded(false);
+        uploadStatus->setLastError(text);
+        this->transfer->silenceErrors();
+        this->transfer->sender().forceAbortTransfer();
+        if (fileTransferInProgress) {
+            fileTransferInProgress = false;
+            uploadStatus->setSucceeded(false);
             setUploadState(UploadState::Error);
-            setUploadPercent(-1);
-            Q_EMIT uploadCompleted(false);
+            q.setUploadPercent(-1);
+            Q_EMIT q.uploadCompleted(false);
         } else {
-            d->uploadStatus->setSucceeded(false);
+            uploadStatus->setSucceeded(false);
         }
-        Q_EMIT uploadError(text);
-        Q_EMIT uploadErrorChanged();
+        Q_EMIT q.uploadError(text);
+        Q_EMIT q.uploadErrorChanged();
     }
     if (transfer)
-        setAutoUploadRequested(false);
+        q.setAutoUploadRequested(false);
     if (transfer || wifiVerify)
         return;
-    switch (uploadState()) {
+    switch (q.uploadState()) {
     case UploadState::Idle:
     case UploadState::Error:
         break;
     case UploadState::Verifying:
-        d->verifier->stop();
+        verifier->stop();
         finishVerifyUnverified(QStringLiteral("USB removed during verify"), false);
         break;
     default: {
         const QString text = tr("USB connection lost");
-        d->uploadStatus->setLastError(text);
+        uploadStatus->setLastError(text);
         setUploadState(UploadState::Error);
-        Q_EMIT uploadError(text);
-        Q_EMIT uploadErrorChanged();
+        Q_EMIT q.uploadError(text);
+        Q_EMIT q.uploadErrorChanged();
         break;
     }
     }

@@ -104,13 +104,13 @@ public:
         m.d->uploadStatus->setTargetRelDir(request.destRelDir);
     }
     void dropAutoUploadRequest() override { m.setAutoUploadRequested(false); }
-    void dispatch() override { m.dispatchUploadSession(); }
+    void dispatch() override { m.d->dispatchUploadSession(); }
     void request(const UploadRequest &request) override { m.requestUpload(request); }
     void retryLastFile() override { m.testUploadFile(); }
     void cancelActiveOperation() override { m.cancelActiveOperation(); }
     void settlePendingPlotStartOnCancel(quint64 attemptId) override
     {
-        m.settlePendingPlotStartOnCancel(attemptId);
+        m.d->settlePendingPlotStartOnCancel(attemptId);
     }
     void autoPlotKickDue() override { m.onAutoPlotKickFire(); }
     void autoPlotRequestedChanged(bool requested) override
@@ -166,7 +166,7 @@ public:
     void stateLeaving(rvsvg::UploadStatus::State from, rvsvg::UploadStatus::State to) override
     {
         const UploadState state = UploadState(int(to));
-        m.trace(QStringLiteral("Upload"), QStringLiteral("uploadState"),
+        m.d->trace(QStringLiteral("Upload"), QStringLiteral("uploadState"),
             {{QStringLiteral("from"), enumKey(UploadState(int(from)))},
                 {QStringLiteral("to"), enumKey(state)}});
         switch (state) {
@@ -181,7 +181,7 @@ public:
         case UploadState::Error:
             m.d->usbDetectionTimeoutTimer.stop();
             m.d->usbStatusPollTimer.stop();
-            m.disarmAutoPlot();
+            m.d->disarmAutoPlot();
             break;
         default:
             m.d->usbDetectionTimeoutTimer.stop();
@@ -391,72 +391,72 @@ void JNetworkManager::confirmUploadOverwrite(quint64 id)
     d->sessions->confirmOverwrite(id);
 }
 
-void JNetworkManager::dispatchUploadSession()
+void JNetworkManager::Private::dispatchUploadSession()
 {
-    const rvsvg::UploadSessions::Session *session = d->sessions->current();
+    const rvsvg::UploadSessions::Session *session = sessions->current();
     if (!session)
         return;
     const bool usb = session->usb;
-    if ((!usb || d->connection->serialOpen()) && machineState() != MachineState::Idle) {
-        d->uploadStatus->setLastError(uploadBlockedReason());
-        d->uploadStatus->setSucceeded(false);
-        const bool unknown = machineState() == MachineState::Unknown;
+    if ((!usb || connection->serialOpen()) && q.machineState() != MachineState::Idle) {
+        uploadStatus->setLastError(q.uploadBlockedReason());
+        uploadStatus->setSucceeded(false);
+        const bool unknown = q.machineState() == MachineState::Unknown;
         setUploadState(unknown ? UploadState::WaitingForMachine : UploadState::Error);
         if (usb)
-            Q_EMIT uploadError(d->uploadStatus->lastError());
+            Q_EMIT q.uploadError(uploadStatus->lastError());
         if (usb || !unknown) {
-            Q_EMIT uploadErrorChanged();
-            Q_EMIT uploadCompleted(false);
+            Q_EMIT q.uploadErrorChanged();
+            Q_EMIT q.uploadCompleted(false);
         }
         return;
     }
-    if (usb && !d->connection->serialOpen()) {
+    if (usb && !connection->serialOpen()) {
         // Nothing would be written and nothing would ever end the session.
         qCWarning(logNetworking).noquote()
             << "testUploadFile: USB upload dispatched with the port closed -- failing the session";
-        d->uploadStatus->fail(tr("USB connection lost"), true);
+        uploadStatus->fail(tr("USB connection lost"), true);
         return;
     }
     QByteArray hex;
-    if (!rvsvg::UploadPreflight::sha256HexOfFile(d->uploadFile, hex)) {
+    if (!rvsvg::UploadPreflight::sha256HexOfFile(uploadFile, hex)) {
         if (usb) {
             qCWarning(logNetworking).noquote()
                 << "testUploadFile: cannot read upload source for SHA-256, failing closed";
-            d->uploadStatus->fail(tr("Upload source file unreadable"), true);
+            uploadStatus->fail(tr("Upload source file unreadable"), true);
         } else {
-            d->uploadStatus->fail(tr("Could not read the file to upload."), false);
+            uploadStatus->fail(tr("Could not read the file to upload."), false);
         }
         return;
     }
-    d->verifier->setSource(hex, QFileInfo(d->uploadFile).size());
+    verifier->setSource(hex, QFileInfo(uploadFile).size());
     if (!usb) {
-        startWifiTransfer(d->uploadFile, session->destRelPath);
+        startWifiTransfer(uploadFile, session->destRelPath);
         return;
     }
     const QString destRelPath = session->destRelPath;
-    d->uploadStatus->setSdRelName(destRelPath, true);
+    uploadStatus->setSdRelName(destRelPath, true);
     const QString command = QStringLiteral("$Xmodem/Receive=/sd/") + destRelPath + QLatin1Char('\n');
-    setUploadPercent(0);
-    d->uploadStatus->announceLastError(QString());
-    sendUsbCommand(command, UsbTransferStart);
+    q.setUploadPercent(0);
+    uploadStatus->announceLastError(QString());
+    q.sendUsbCommand(command, UsbTransferStart);
 }
 
-void JNetworkManager::setUploadState(UploadState state)
+void JNetworkManager::Private::setUploadState(UploadState state)
 {
-    d->uploadStatus->setState(rvsvg::UploadStatus::State(int(state)));
+    uploadStatus->setState(rvsvg::UploadStatus::State(int(state)));
 }
 
-void JNetworkManager::endUploadSession(UploadOutcome outcome, const QString &reason)
+void JNetworkManager::Private::endUploadSession(UploadOutcome outcome, const QString &reason)
 {
-    d->sessions->end(rvsvg::UploadSessions::Outcome(int(outcome)), reason);
+    sessions->end(rvsvg::UploadSessions::Outcome(int(outcome)), reason);
 }
 
-void JNetworkManager::disarmAutoPlot()
+void JNetworkManager::Private::disarmAutoPlot()
 {
-    setAutoTriggerPlotRequested(false);
-    d->uploadStatus->setSdRelName(QString(), false);
-    d->sessions->stopAutoPlotKick();
-    d->transfer->stopPoll();
+    q.setAutoTriggerPlotRequested(false);
+    uploadStatus->setSdRelName(QString(), false);
+    sessions->stopAutoPlotKick();
+    transfer->stopPoll();
 }
 
 void JNetworkManager::retriggerUpload()
@@ -467,7 +467,7 @@ void JNetworkManager::retriggerUpload()
 void JNetworkManager::testUploadFile()
 {
     if (d->uploadFile.isEmpty()) {
-        setUploadState(UploadState::Idle);
+        d->setUploadState(UploadState::Idle);
         return;
     }
     UploadRequest request;
@@ -477,27 +477,27 @@ void JNetworkManager::testUploadFile()
     requestUpload(request);
 }
 
-void JNetworkManager::failUploadOnLinkLoss(const QString &reason)
+void JNetworkManager::Private::failUploadOnLinkLoss(const QString &reason)
 {
-    if (d->fileTransferInProgress || uploadState() == UploadState::Idle
-        || uploadState() == UploadState::Error)
+    if (fileTransferInProgress || q.uploadState() == UploadState::Idle
+        || q.uploadState() == UploadState::Error)
         return;
-    if (uploadState() == UploadState::Verifying) {
-        d->verifier->stop();
+    if (q.uploadState() == UploadState::Verifying) {
+        verifier->stop();
         finishVerifyUnverified(QStringLiteral("link lost during verify"), false);
         return;
     }
     abandonUploadAdmission();
-    d->uploadStatus->setLastError(reason);
-    d->uploadStatus->setSucceeded(false);
+    uploadStatus->setLastError(reason);
+    uploadStatus->setSucceeded(false);
     setUploadState(UploadState::Error);
-    Q_EMIT uploadError(reason);
-    Q_EMIT uploadErrorChanged();
+    Q_EMIT q.uploadError(reason);
+    Q_EMIT q.uploadErrorChanged();
 }
 
-void JNetworkManager::settlePendingPlotStartOnCancel(quint64 pendingAttemptId)
+void JNetworkManager::Private::settlePendingPlotStartOnCancel(quint64 pendingAttemptId)
 {
-    settlePendingPlotStart(
+    q.settlePendingPlotStart(
         pendingAttemptId, tr("The plot start was cancelled before it could be confirmed."));
 }
 
@@ -514,7 +514,7 @@ void JNetworkManager::cancelActiveOperation()
             << "cancelActiveOperation: retiring upload session" << d->sessions->currentId() << "in phase"
             << enumKey(*d->sessions->phase()) << "-- nothing is on the wire for it yet";
         d->uploadStatus->setLastError(tr("Upload cancelled"));
-        endUploadSession(UploadOutcome::Cancelled, d->uploadStatus->lastError());
+        d->endUploadSession(UploadOutcome::Cancelled, d->uploadStatus->lastError());
     } else if (d->connection->serialOpen() && d->fileTransferInProgress) {
         cancelUSBUpload();
     } else if (d->wifiUpload->isPosting() || d->wifiUpload->isWaitingForAdmission()) {
@@ -523,8 +523,8 @@ void JNetworkManager::cancelActiveOperation()
         || uploadState() == UploadState::Scanning) {
         d->uploadStatus->setLastError(tr("Upload cancelled"));
         setAutoUploadRequested(false);
-        endUploadSession(UploadOutcome::Cancelled, d->uploadStatus->lastError());
-        setUploadState(UploadState::Error);
+        d->endUploadSession(UploadOutcome::Cancelled, d->uploadStatus->lastError());
+        d->setUploadState(UploadState::Error);
         Q_EMIT uploadErrorChanged();
     } else if (uploadState() == UploadState::Verifying || uploadState() == UploadState::Completing) {
         if (uploadState() == UploadState::Verifying) {
@@ -533,29 +533,29 @@ void JNetworkManager::cancelActiveOperation()
             d->httpQueue->cancelAll(QStringLiteral("upload cancelled during verify"));
         }
         d->uploadStatus->setLastError(tr("Upload cancelled"));
-        endUploadSession(UploadOutcome::Cancelled, d->uploadStatus->lastError());
-        setUploadState(UploadState::Error);
+        d->endUploadSession(UploadOutcome::Cancelled, d->uploadStatus->lastError());
+        d->setUploadState(UploadState::Error);
     }
-    settlePendingPlotStartOnCancel(pending);
+    d->settlePendingPlotStartOnCancel(pending);
 }
 
 void JNetworkManager::resetUploadState()
 {
-    endUploadSession(UploadOutcome::Cancelled, tr("The upload was closed out before it finished."));
+    d->endUploadSession(UploadOutcome::Cancelled, tr("The upload was closed out before it finished."));
     d->uploadStatus->setSucceeded(false);
     d->uploadStatus->setLastError(QString());
     d->wifiUpload->clearRefusal();
     d->uploadStatus->setAutoUploadRequested(false, false);
-    disarmAutoPlot();
+    d->disarmAutoPlot();
     d->uploadStatus->setSdRelName(QString(), false);
     Q_EMIT uploadSdRelNameChanged();
     d->wifiUpload->abortReply();
-    abandonUploadAdmission();
+    d->abandonUploadAdmission();
     d->fileTransferInProgress = false;
     d->verifier->stop();
     setUploadPercent(-1);
     d->controllerFiles->setLastUploadFileName(QString());
-    setUploadState(UploadState::Idle);
+    d->setUploadState(UploadState::Idle);
     Q_EMIT uploadErrorChanged();
     Q_EMIT autoUploadRequestedChanged(false);
     d->provisioning->removeTempSetupFile();
@@ -569,33 +569,33 @@ void JNetworkManager::resetAndRetryUpload()
         executeMachineRestart(RestartKind::UploadRetry);
 }
 
-void JNetworkManager::doResetAndRetryUpload()
+void JNetworkManager::Private::doResetAndRetryUpload()
 {
     setUploadState(UploadState::Resetting);
-    if (d->fileTransferInProgress) {
+    if (fileTransferInProgress) {
         // The retry replaces the cancel's own ending (state Completing, USB
         // close): the sender's signals are cut before it cancels.
-        d->transfer->cancelUnheard();
-        d->fileTransferInProgress = false;
+        transfer->cancelUnheard();
+        fileTransferInProgress = false;
     }
-    d->uploadStatus->announceLastError(QString());
-    if (!d->connection->serialOpen()) {
+    uploadStatus->announceLastError(QString());
+    if (!connection->serialOpen()) {
         closePortForRetry();
         return;
     }
-    d->usb->armBootQuiet("reset and retry");
-    d->usbChannel.pulseReset([this] { closePortForRetry(); });
+    usb->armBootQuiet("reset and retry");
+    usbChannel.pulseReset([this] { closePortForRetry(); });
 }
 
-void JNetworkManager::closePortForRetry()
+void JNetworkManager::Private::closePortForRetry()
 {
     dropUsbLinkWiring();
-    d->usbQueue->cancelAll(QStringLiteral("USB reset and retry"));
-    d->receive->dropPartialUsbLine();
-    d->usbChannel.close();
-    d->connection->noteSerialClosed();
-    d->usb->clearBootQuiet("port closed for reset and retry");
-    d->receive->setMachineState(MachineState::Unknown);
-    d->connection->announceSerialClosed();
-    QTimer::singleShot(d->tuning.resetRetryReopenMs, this, &JNetworkManager::initSerialConnection);
+    usbQueue->cancelAll(QStringLiteral("USB reset and retry"));
+    receive->dropPartialUsbLine();
+    usbChannel.close();
+    connection->noteSerialClosed();
+    usb->clearBootQuiet("port closed for reset and retry");
+    receive->setMachineState(MachineState::Unknown);
+    connection->announceSerialClosed();
+    QTimer::singleShot(tuning.resetRetryReopenMs, &q, &JNetworkManager::initSerialConnection);
 }

@@ -67,7 +67,7 @@ public:
     void resumeQueueLater() override { m.resumeUsbQueueLater(); }
     void trace(const QString &event, const QVariantMap &fields) override
     {
-        m.trace(QStringLiteral("Transport"), event, fields);
+        m.d->trace(QStringLiteral("Transport"), event, fields);
     }
     void reportError(int code, const QString &detail) override
     {
@@ -79,7 +79,7 @@ public:
         if (m.pendingRestartKind() == int(RestartKind::UnresponsiveRecovery))
             m.d->machineControl->withdrawRestartConsent();
     }
-    void identified() override { m.onUsbLinkIdentified(); }
+    void identified() override { m.d->onUsbLinkIdentified(); }
     QString runningCardFile() const override { return m.currentSdFile(); }
     void recoverUnresponsive() override
     {
@@ -100,7 +100,7 @@ public:
     {
         m.d->receive->setMachineState(MachineState::Unknown);
         m.d->receive->setHomed(false);
-        m.failUploadOnLinkLoss(JNetworkManager::tr("USB link went silent"));
+        m.d->failUploadOnLinkLoss(JNetworkManager::tr("USB link went silent"));
         m.reportConnectionError(int(rvsvg::ConnectionError::Code::UsbLivenessSilent),
             QStringLiteral("no USB frames within the liveness window"), transportText(USB));
     }
@@ -109,11 +109,10 @@ private:
     JNetworkManager &m;
 };
 
-void JNetworkManager::buildUsbLink()
+void JNetworkManager::Private::buildUsbLink()
 {
-    d->usb
-        = std::make_unique<UsbLink>(std::make_unique<Private::UsbLineLink>(*this), d->usbChannel, *d->probe);
-    d->usb->setTuning(d->tuning);
+    usb = std::make_unique<UsbLink>(std::make_unique<Private::UsbLineLink>(q), usbChannel, *probe);
+    usb->setTuning(tuning);
 }
 
 class JNetworkManager::Private::SetupReadinessLink final : public UsbSetupReadiness::Link
@@ -143,11 +142,10 @@ private:
     JNetworkManager &m;
 };
 
-void JNetworkManager::buildSetupReadiness()
+void JNetworkManager::Private::buildSetupReadiness()
 {
-    d->setupReadiness
-        = std::make_unique<UsbSetupReadiness>(std::make_unique<Private::SetupReadinessLink>(*this));
-    d->setupReadiness->setTuning(d->tuning);
+    setupReadiness = std::make_unique<UsbSetupReadiness>(std::make_unique<Private::SetupReadinessLink>(q));
+    setupReadiness->setTuning(tuning);
 }
 
 class JNetworkManager::Private::PortQuarantineLink final : public PortQuarantine::Link
@@ -168,7 +166,7 @@ public:
     void withdrawRestartConsent() override { m.d->machineControl->withdrawRestartConsent(); }
     void trace(const QString &event, const QVariantMap &fields) override
     {
-        m.trace(QStringLiteral("Transport"), event, fields);
+        m.d->trace(QStringLiteral("Transport"), event, fields);
     }
     void reportError(int code, const QString &detail) override
     {
@@ -194,10 +192,10 @@ private:
     JNetworkManager &m;
 };
 
-void JNetworkManager::buildPortQuarantine()
+void JNetworkManager::Private::buildPortQuarantine()
 {
-    d->quarantine = std::make_unique<PortQuarantine>(std::make_unique<Private::PortQuarantineLink>(*this));
-    d->quarantine->setTuning(d->tuning);
+    quarantine = std::make_unique<PortQuarantine>(std::make_unique<Private::PortQuarantineLink>(q));
+    quarantine->setTuning(tuning);
 }
 
 rvsvg::UsbLink &JNetworkManager::usbLink() const
@@ -263,50 +261,49 @@ void JNetworkManager::onUsbPortDiscovered(const QString &port, JPlotterType type
     d->detectedPlotterVersion = id;
 }
 
-void JNetworkManager::onUsbLinkIdentified()
+void JNetworkManager::Private::onUsbLinkIdentified()
 {
-    d->firmware->resetUsbRead();
+    firmware->resetUsbRead();
     reinitializeUsbPort();
 
-    if (d->connection->serialOpen()) {
+    if (connection->serialOpen()) {
         // Automatic status reports from now on, and the build information.
-        const bool bypass = std::exchange(d->sendGateBypass, true);
-        d->usbChannel.writeBinary(QByteArrayLiteral("\x1b\x5b\x43"));
-        d->usbChannel.write(QStringLiteral("$Report/Interval=250\n"));
-        d->usbChannel.write(QStringLiteral("?\n"));
-        d->usbChannel.write(QStringLiteral("$I\n"));
-        d->sendGateBypass = bypass;
+        const bool bypass = std::exchange(sendGateBypass, true);
+        usbChannel.writeBinary(QByteArrayLiteral("\x1b\x5b\x43"));
+        usbChannel.write(QStringLiteral("$Report/Interval=250\n"));
+        usbChannel.write(QStringLiteral("?\n"));
+        usbChannel.write(QStringLiteral("$I\n"));
+        sendGateBypass = bypass;
     }
-    if (d->quarantine->sweepActive())
-        d->quarantine->sweepNext();
+    if (quarantine->sweepActive())
+        quarantine->sweepNext();
 }
 
-void JNetworkManager::reinitializeUsbPort()
+void JNetworkManager::Private::reinitializeUsbPort()
 {
-    d->connection->bumpGeneration();
-    if (!d->connection->serialOpen())
+    connection->bumpGeneration();
+    if (!connection->serialOpen())
         return;
     dropUsbLinkWiring();
-    wireUsbTransfer();
+    q.wireUsbTransfer();
 
-    d->usbChannel.purge();
-    d->receive->dropPartialUsbLine();
-    d->usbQueue->cancelAll(QStringLiteral("USB port re-initialized"));
-    d->connection->endConnectAttempt();
+    usbChannel.purge();
+    receive->dropPartialUsbLine();
+    usbQueue->cancelAll(QStringLiteral("USB port re-initialized"));
+    connection->endConnectAttempt();
 
-    d->usb->restartLivenessWatch();
+    usb->restartLivenessWatch();
 
-    if (uploadState() == UploadState::Connecting) {
-        if (!d->usbStatusPollTimer.isActive())
-            d->usbStatusPollTimer.start(d->tuning.usbStatusPollMs);
+    if (q.uploadState() == UploadState::Connecting) {
+        if (!usbStatusPollTimer.isActive())
+            usbStatusPollTimer.start(tuning.usbStatusPollMs);
         return;
     }
-    if (!d->firmware->usbReportSeen())
-        QTimer::singleShot(
-            d->tuning.firmwareQueryDelayMs, this, &JNetworkManager::queryFirmwareOfReopenedLink);
-    QTimer::singleShot(d->tuning.statusQueryDelayMs, this, [this] {
-        if (d->connection->serialOpen())
-            sendUsbCommand(QStringLiteral("?\n"), 0);
+    if (!firmware->usbReportSeen())
+        QTimer::singleShot(tuning.firmwareQueryDelayMs, &q, &JNetworkManager::queryFirmwareOfReopenedLink);
+    QTimer::singleShot(tuning.statusQueryDelayMs, &q, [this] {
+        if (connection->serialOpen())
+            q.sendUsbCommand(QStringLiteral("?\n"), 0);
     });
 }
 
@@ -314,9 +311,9 @@ void JNetworkManager::reinitializeUsbPort()
 // the received file: a dropped query would leave the version unknown.
 void JNetworkManager::queryFirmwareOfReopenedLink()
 {
-    if (!d->connection->serialOpen() || !uploadLeavesLineFree())
+    if (!d->connection->serialOpen() || !d->uploadLeavesLineFree())
         return;
-    if (inPostTransferQuiet()) {
+    if (d->inPostTransferQuiet()) {
         const qint64 left = d->transfer->endedAtMs() + d->tuning.postTransferQuietMs - nowMs();
         QTimer::singleShot(
             int(std::max<qint64>(1, left + 1)), this, &JNetworkManager::queryFirmwareOfReopenedLink);
@@ -325,15 +322,15 @@ void JNetworkManager::queryFirmwareOfReopenedLink()
     sendUsbCommand(QStringLiteral("$I\n"), 0);
 }
 
-bool JNetworkManager::uploadWaitsForLink() const
+bool JNetworkManager::Private::uploadWaitsForLink() const
 {
-    return d->sessions->waitsForLink() || uploadState() == UploadState::Resetting;
+    return sessions->waitsForLink() || q.uploadState() == UploadState::Resetting;
 }
 
-bool JNetworkManager::uploadLeavesLineFree() const
+bool JNetworkManager::Private::uploadLeavesLineFree() const
 {
-    return uploadState() == UploadState::Idle || uploadState() == UploadState::Completing
-        || uploadState() == UploadState::Error;
+    return q.uploadState() == UploadState::Idle || q.uploadState() == UploadState::Completing
+        || q.uploadState() == UploadState::Error;
 }
 
 void JNetworkManager::usbChannelOpened()
@@ -343,7 +340,7 @@ void JNetworkManager::usbChannelOpened()
     const bool hold = d->usb->holdWrites(true);
     d->connection->setSerialOpen(true);
     d->usb->holdWrites(hold);
-    reinitializeUsbPort();
+    d->reinitializeUsbPort();
 }
 
 void JNetworkManager::initSerialConnection()
@@ -352,9 +349,9 @@ void JNetworkManager::initSerialConnection()
         return;
     // The file of a finished upload stays named; only an upload that still
     // waits makes this an upload's connection.
-    const bool forUpload = !d->uploadFile.isEmpty() && uploadWaitsForLink();
+    const bool forUpload = !d->uploadFile.isEmpty() && d->uploadWaitsForLink();
     if (forUpload && !autoTriggerPlotRequested() && uploadState() != UploadState::Completing)
-        setUploadState(UploadState::Connecting);
+        d->setUploadState(UploadState::Connecting);
     d->uploadStatus->setSucceeded(false);
     d->uploadStatus->announceLastError(QString());
     if (d->connection->serialOpen() && d->usbChannel.isOpen() && forUpload) {
@@ -420,9 +417,9 @@ void JNetworkManager::onUsbPortRemoved(const QString &port)
     d->usb->clearBootQuiet("USB removed");
     d->machinePollA.stop();
     d->machinePollB.stop();
-    abortTransferOnPortLoss();
+    d->abortTransferOnPortLoss();
 
-    dropUsbLinkWiring();
+    d->dropUsbLinkWiring();
     d->usbQueue->cancelAll(QStringLiteral("USB disconnected"));
     d->receive->dropPartialUsbLine();
     d->probe->reset();
@@ -431,7 +428,7 @@ void JNetworkManager::onUsbPortRemoved(const QString &port)
 
     d->firmware->resetUsbRead();
 
-    closeUsbPort();
+    d->closeUsbPort();
 }
 
 void JNetworkManager::cleanUsbDisconnect()
@@ -440,32 +437,32 @@ void JNetworkManager::cleanUsbDisconnect()
     d->machinePollB.stop();
     d->usbQueue->cancelAll(QStringLiteral("USB clean disconnect"));
     d->receive->dropPartialUsbLine();
-    dropUsbLinkWiring();
+    d->dropUsbLinkWiring();
     d->usb->clearBootQuiet("clean disconnect");
     d->usb->forgetReprobe();
-    closeUsbPort();
+    d->closeUsbPort();
 }
 
-void JNetworkManager::closeUsbPort()
+void JNetworkManager::Private::closeUsbPort()
 {
-    d->usbChannel.close();
-    if (d->usbChannel.isOpen()) {
+    usbChannel.close();
+    if (usbChannel.isOpen()) {
         qCWarning(logNetworking) << "Failed to close USB connection";
     } else {
-        d->connection->noteSerialClosed();
-        d->receive->setMachineState(MachineState::Unknown);
+        connection->noteSerialClosed();
+        receive->setMachineState(MachineState::Unknown);
     }
-    d->connection->announceSerialOpen();
+    connection->announceSerialOpen();
 }
 
-void JNetworkManager::suppressAutoConnect()
+void JNetworkManager::Private::suppressAutoConnect()
 {
-    d->usb->suppressAutoConnect();
+    usb->suppressAutoConnect();
 }
 
 void JNetworkManager::disconnectByUser()
 {
-    suppressAutoConnect();
+    d->suppressAutoConnect();
     disconnectWebsocket();
 }
 

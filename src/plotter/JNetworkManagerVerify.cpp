@@ -21,34 +21,34 @@ public:
         : m(manager)
     { }
 
-    QString plotterAddress() const override { return m.plotterIp(); }
-    bool wifiChannelUp() const override { return m.isWebSocketConnected(); }
+    QString plotterAddress() const override { return m.d->plotterIp(); }
+    bool wifiChannelUp() const override { return m.d->isWebSocketConnected(); }
     QUrl commandUrl(const QString &address, const QString &commandText) const override
     {
-        return m.espCommandUrl(address, commandText);
+        return m.d->espCommandUrl(address, commandText);
     }
     bool firmwareVerifies() const override { return m.d->firmware->supportsVerification(); }
     QString sourcePath() const override { return m.d->uploadFile; }
-    void verifyFinished(bool ok, const QString &reason) override { m.finishVerify(ok, reason); }
+    void verifyFinished(bool ok, const QString &reason) override { m.d->finishVerify(ok, reason); }
     void verifyUnverified(const QString &reason, bool relist) override
     {
-        m.finishVerifyUnverified(reason, relist);
+        m.d->finishVerifyUnverified(reason, relist);
     }
 
 private:
     JNetworkManager &m;
 };
 
-void JNetworkManager::buildVerifier()
+void JNetworkManager::Private::buildVerifier()
 {
-    d->verifier = std::make_unique<rvsvg::UploadVerifier>(
-        std::make_unique<Private::VerifierLink>(*this), d->usbQueue, d->httpQueue, *this);
-    d->verifier->setTuning(d->tuning);
+    verifier = std::make_unique<rvsvg::UploadVerifier>(
+        std::make_unique<Private::VerifierLink>(q), usbQueue, httpQueue, q);
+    verifier->setTuning(tuning);
 }
 
-QUrl JNetworkManager::espCommandUrl(const QString &ip, const QString &commandText) const
+QUrl JNetworkManager::Private::espCommandUrl(const QString &ip, const QString &commandText) const
 {
-    return QUrl(d->urlPrefix + ip + QStringLiteral("/command?commandText=")
+    return QUrl(urlPrefix + ip + QStringLiteral("/command?commandText=")
         + QString::fromLatin1(QUrl::toPercentEncoding(commandText)));
 }
 
@@ -61,61 +61,61 @@ bool JNetworkManager::uploadVerifySkippedForSize() const
 void JNetworkManager::startDeferredVerify()
 {
     if (const std::optional<QString> path = d->verifier->takeDeferred())
-        beginUploadVerify(*path, false);
+        d->beginUploadVerify(*path, false);
 }
 
-void JNetworkManager::beginUploadVerify(const QString &sdPath, bool overWifi)
+void JNetworkManager::Private::beginUploadVerify(const QString &sdPath, bool overWifi)
 {
-    d->uploadStatus->setUnverifiedReason(QString());
-    d->verifier->begin(sdPath, overWifi);
+    uploadStatus->setUnverifiedReason(QString());
+    verifier->begin(sdPath, overWifi);
 }
 
-void JNetworkManager::finishVerify(bool ok, const QString &reason)
+void JNetworkManager::Private::finishVerify(bool ok, const QString &reason)
 {
-    d->verifier->markFinished();
+    verifier->markFinished();
     if (!ok) {
-        d->uploadStatus->setLastError(reason.isEmpty() ? tr("Upload verification failed") : reason);
-        d->uploadStatus->setSucceeded(false);
-        reportConnectionError(int(rvsvg::ConnectionError::Code::UploadChecksumMismatch),
-            d->uploadStatus->lastError(), transportText(d->verifier->overWifi() ? WiFi : USB));
+        uploadStatus->setLastError(reason.isEmpty() ? tr("Upload verification failed") : reason);
+        uploadStatus->setSucceeded(false);
+        q.reportConnectionError(int(rvsvg::ConnectionError::Code::UploadChecksumMismatch),
+            uploadStatus->lastError(), transportText(verifier->overWifi() ? WiFi : USB));
         setUploadState(UploadState::Error);
-        Q_EMIT uploadErrorChanged();
-        Q_EMIT uploadCompleted(false);
+        Q_EMIT q.uploadErrorChanged();
+        Q_EMIT q.uploadCompleted(false);
         return;
     }
-    d->uploadStatus->setVerified(true);
-    d->uploadStatus->setSucceeded(true);
-    d->uploadStatus->setUnverifiedReason(QString());
+    uploadStatus->setVerified(true);
+    uploadStatus->setSucceeded(true);
+    uploadStatus->setUnverifiedReason(QString());
     setUploadState(UploadState::Completing);
-    Q_EMIT uploadCompleted(true);
-    if (autoTriggerPlotRequested()) {
+    Q_EMIT q.uploadCompleted(true);
+    if (q.autoTriggerPlotRequested()) {
         qCInfo(logNetworking).noquote() << "finishVerify: auto-plot armed — post-upload"
                                         << "listing skipped; settle-to-Idle re-lists";
     } else {
-        sdList();
+        q.sdList();
     }
     pollAfterUpload();
 }
 
-void JNetworkManager::finishVerifyUnverified(const QString &reason, bool relist)
+void JNetworkManager::Private::finishVerifyUnverified(const QString &reason, bool relist)
 {
-    d->verifier->markFinished();
-    d->uploadStatus->setVerified(false);
-    d->uploadStatus->setSucceeded(true);
-    d->uploadStatus->setUnverifiedReason(reason.isEmpty() ? QStringLiteral("size check failed") : reason);
+    verifier->markFinished();
+    uploadStatus->setVerified(false);
+    uploadStatus->setSucceeded(true);
+    uploadStatus->setUnverifiedReason(reason.isEmpty() ? QStringLiteral("size check failed") : reason);
     disarmAutoPlot();
-    endUploadSession(UploadOutcome::Inconclusive, d->uploadStatus->unverifiedReason());
+    endUploadSession(UploadOutcome::Inconclusive, uploadStatus->unverifiedReason());
     setUploadState(UploadState::Completing);
-    Q_EMIT uploadCompleted(true);
+    Q_EMIT q.uploadCompleted(true);
     if (relist)
-        sdList();
+        q.sdList();
     pollAfterUpload();
 }
 
-void JNetworkManager::pollAfterUpload()
+void JNetworkManager::Private::pollAfterUpload()
 {
-    if (d->connection->serialOpen())
-        d->transfer->startPoll();
+    if (connection->serialOpen())
+        transfer->startPoll();
     else if (isWebSocketConnected())
-        d->webSocket->sendTextMessage(QStringLiteral("?"));
+        webSocket->sendTextMessage(QStringLiteral("?"));
 }

@@ -56,11 +56,11 @@ QString encodedPath(const QString &name)
 
 void JNetworkManager::requestHostname()
 {
-    if (!d->settings || d->settings->plotterIP().isEmpty() || !isWebSocketConnected()
+    if (!d->settings || d->settings->plotterIP().isEmpty() || !d->isWebSocketConnected()
         || d->fileTransferInProgress)
         return;
     QueuedCommand command;
-    command.payload = HttpGetPayload {espCommandUrl(d->settings->plotterIP(), QStringLiteral("[ESP112]"))};
+    command.payload = HttpGetPayload {d->espCommandUrl(d->settings->plotterIP(), QStringLiteral("[ESP112]"))};
     command.label = QStringLiteral("RequestHostname");
     command.onSuccess = [this](const QByteArray &body) { detectHardwareFromHostname(body); };
     command.onError = [](const QString &reason) {
@@ -172,22 +172,22 @@ void JNetworkManager::requestWifiFileContent(const QString &name)
     command.onError = [this, ip, name](const QString &reason) {
         qCWarning(logNetworking).noquote()
             << "requestWifiFileContent: /sd/" + name << " returned" << reason << "— retrying ESP3D form";
-        requestWifiFileContentEsp3d(ip, name);
+        d->requestWifiFileContentEsp3d(ip, name);
     };
     d->httpQueue->enqueue(std::move(command));
 }
 
-void JNetworkManager::requestWifiFileContentEsp3d(const QString &ip, const QString &name)
+void JNetworkManager::Private::requestWifiFileContentEsp3d(const QString &ip, const QString &name)
 {
     QueuedCommand command;
     command.payload = HttpGetPayload {
         QUrl(QStringLiteral("http://%1/upload?action=download&filename=%2").arg(ip, encodedPath(name)))};
     command.label = QStringLiteral("WifiFileContentEsp3d");
-    command.onSuccess = [this, name](const QByteArray &body) { Q_EMIT wifiFileContentReply(name, body); };
+    command.onSuccess = [this, name](const QByteArray &body) { Q_EMIT q.wifiFileContentReply(name, body); };
     command.onError = [this, name](const QString &reason) {
         qCWarning(logNetworking).noquote()
             << "requestWifiFileContent: both URLs failed for" << name << "— last error:" << reason;
-        Q_EMIT wifiFileContentReply(name, {});
+        Q_EMIT q.wifiFileContentReply(name, {});
     };
-    d->httpQueue->enqueue(std::move(command));
+    httpQueue->enqueue(std::move(command));
 }

@@ -52,11 +52,11 @@ public:
     {
         return m.d->fileTransferInProgress || m.uploadState() == UploadState::Verifying;
     }
-    bool channelLossMustWait() const override { return m.channelLossMustWait(); }
+    bool channelLossMustWait() const override { return m.d->channelLossMustWait(); }
     quint64 connectionGeneration() const override { return m.d->connection->generation(); }
     void trace(const QString &event, const QVariantMap &fields) override
     {
-        m.trace(QStringLiteral("Transport"), event, fields);
+        m.d->trace(QStringLiteral("Transport"), event, fields);
     }
     void reportError(int code, const QString &detail) override
     {
@@ -64,7 +64,7 @@ public:
     }
     void stateChanged(WifiChannel::State from, WifiChannel::State to) override
     {
-        m.trace(QStringLiteral("Transport"), QStringLiteral("wifiConnState"),
+        m.d->trace(QStringLiteral("Transport"), QStringLiteral("wifiConnState"),
             {{QStringLiteral("from"), connStateName(WifiConnState(from))},
                 {QStringLiteral("to"), connStateName(WifiConnState(to))}});
         Q_EMIT m.wifiConnStateChanged(WifiConnState(to));
@@ -72,21 +72,21 @@ public:
     void setTryingToConnect(bool trying) override { m.d->connection->setTryingToConnect(trying); }
     void opening() override { Q_EMIT m.connectingToWebsocket(); }
     void machineStateUnknown() override { m.d->receive->setMachineState(MachineState::Unknown); }
-    void loseMachineState() override { m.loseMachineStateOfWifi(); }
+    void loseMachineState() override { m.d->loseMachineStateOfWifi(); }
     // Connected directly to the re-open.
     void reopenDue() override { Q_EMIT m.websocketTimeout(); }
     void failing() override { m.d->machineControl->dropWatch(rvsvg::Wifi); }
     void failed() override { Q_EMIT m.websocketError(); }
     void opened() override
     {
-        m.resetWifiSessionState(false);
+        m.d->resetWifiSessionState(false);
         m.d->connection->bumpGeneration();
         Q_EMIT m.canStartPlotChanged();
     }
-    void ready() override { m.onWifiChannelReady(); }
-    void closing() override { m.onWifiChannelClosing(); }
-    void closed() override { m.onWifiChannelClosed(); }
-    void wentSilent() override { m.failUploadOnLinkLoss(JNetworkManager::tr("WiFi connection lost")); }
+    void ready() override { m.d->onWifiChannelReady(); }
+    void closing() override { m.d->onWifiChannelClosing(); }
+    void closed() override { m.d->onWifiChannelClosed(); }
+    void wentSilent() override { m.d->failUploadOnLinkLoss(JNetworkManager::tr("WiFi connection lost")); }
     void alive() override { Q_EMIT m.websocketConnectionAlive(); }
     void frameReceived(const QByteArray &frame) override { m.d->receive->take(frame, rvsvg::Wifi); }
 
@@ -135,7 +135,7 @@ public:
     { }
 
     QString plotterAddress() const override { return m.d->settings ? m.d->settings->plotterIP() : QString(); }
-    bool channelUp() const override { return m.isWebSocketConnected(); }
+    bool channelUp() const override { return m.d->isWebSocketConnected(); }
     bool transferInProgress() const override { return m.d->fileTransferInProgress; }
     bool firmwareKnown() const override { return !m.d->firmware->version().isEmpty(); }
     bool firmwareKnownOverUsb() const override
@@ -144,7 +144,7 @@ public:
     }
     QUrl commandUrl(const QString &address, const QString &commandText) const override
     {
-        return m.espCommandUrl(address, commandText);
+        return m.d->espCommandUrl(address, commandText);
     }
     void firmwareDetected(const QString &version) override
     {
@@ -152,7 +152,7 @@ public:
     }
     void trace(const QString &event, const QVariantMap &fields) override
     {
-        m.trace(QStringLiteral("Transport"), event, fields);
+        m.d->trace(QStringLiteral("Transport"), event, fields);
     }
 
 private:
@@ -171,18 +171,18 @@ void JNetworkManager::wireWifiLink()
         Qt::DirectConnection);
 }
 
-void JNetworkManager::buildWifiProbe()
+void JNetworkManager::Private::buildWifiProbe()
 {
-    d->wifiProbe = std::make_unique<WifiProbe>(
-        std::make_unique<Private::WifiProbeLink>(*this), d->networkAccessor, d->httpAdmission);
-    d->wifiProbe->setTuning(d->tuning);
+    wifiProbe = std::make_unique<WifiProbe>(
+        std::make_unique<Private::WifiProbeLink>(q), networkAccessor, httpAdmission);
+    wifiProbe->setTuning(tuning);
 }
 
-void JNetworkManager::buildWifiIdentification()
+void JNetworkManager::Private::buildWifiIdentification()
 {
-    d->wifiIdentification = std::make_unique<WifiIdentification>(
-        std::make_unique<Private::WifiIdentificationLink>(*this), d->httpQueue);
-    d->wifiIdentification->setTuning(d->tuning);
+    wifiIdentification = std::make_unique<WifiIdentification>(
+        std::make_unique<Private::WifiIdentificationLink>(q), httpQueue);
+    wifiIdentification->setTuning(tuning);
 }
 
 JNetworkManager::WifiConnState JNetworkManager::wifiConnState() const
@@ -209,67 +209,72 @@ void JNetworkManager::reconnectFromOffline()
     initWebsocketConnection();
 }
 
-bool JNetworkManager::isWebSocketConnected() const
+bool JNetworkManager::Private::isWebSocketConnected() const
 {
-    return d->webSocket->state() == QAbstractSocket::ConnectedState;
+    return webSocket->state() == QAbstractSocket::ConnectedState;
 }
 
-void JNetworkManager::loseMachineStateOfWifi()
+bool JNetworkManager::isWebsocketConnected() const
 {
-    d->receive->setMachineState(MachineState::Unknown);
-    d->receive->setHomed(false);
+    return d->isWebSocketConnected();
 }
 
-void JNetworkManager::onWifiChannelReady()
+void JNetworkManager::Private::loseMachineStateOfWifi()
 {
-    d->cardFiles->resetSdMenuFlags();
-    Q_EMIT connectionSuccessful();
-    d->wifiIdentification->requestVersion();
-    sdList();
-    if (!d->fileTransferInProgress)
+    receive->setMachineState(MachineState::Unknown);
+    receive->setHomed(false);
+}
+
+void JNetworkManager::Private::onWifiChannelReady()
+{
+    cardFiles->resetSdMenuFlags();
+    Q_EMIT q.connectionSuccessful();
+    wifiIdentification->requestVersion();
+    q.sdList();
+    if (!fileTransferInProgress)
         sendWebSocketLine(QStringLiteral("$Report/Interval=250"));
-    d->wifiChannel->listenToFrames();
-    requestHostname();
-    checkHomed();
-    d->connection->setTryingToConnect(false);
+    wifiChannel->listenToFrames();
+    q.requestHostname();
+    q.checkHomed();
+    connection->setTryingToConnect(false);
 }
 
-void JNetworkManager::onWifiChannelClosing()
+void JNetworkManager::Private::onWifiChannelClosing()
 {
     resetWifiSessionState(true);
     const quint64 wifiAttempt
-        = d->plotStarter->attempt().transport == WiFi ? d->plotStarter->attempt().attemptId : 0;
-    d->connection->bumpGeneration();
+        = plotStarter->attempt().transport == WiFi ? plotStarter->attempt().attemptId : 0;
+    connection->bumpGeneration();
     if (wifiAttempt != 0) {
-        settlePendingPlotStart(wifiAttempt,
+        q.settlePendingPlotStart(wifiAttempt,
             tr("The connection to the plotter dropped before the plot start could be confirmed."));
     }
-    Q_EMIT canStartPlotChanged();
-    d->machineControl->dropWatch(rvsvg::Wifi);
+    Q_EMIT q.canStartPlotChanged();
+    machineControl->dropWatch(rvsvg::Wifi);
 }
 
-void JNetworkManager::onWifiChannelClosed()
+void JNetworkManager::Private::onWifiChannelClosed()
 {
-    if (d->connection->serialOpen() && uploadState() != UploadState::Verifying)
+    if (connection->serialOpen() && q.uploadState() != UploadState::Verifying)
         return;
-    if (!d->connection->serialOpen())
+    if (!connection->serialOpen())
         loseMachineStateOfWifi();
     failUploadOnLinkLoss(tr("WiFi connection lost"));
 }
 
-bool JNetworkManager::channelLossMustWait() const
+bool JNetworkManager::Private::channelLossMustWait() const
 {
-    return d->fileTransferInProgress || d->sessions->active() || d->plotStarter->attempt().attemptId != 0
-        || (uploadState() != UploadState::Idle && uploadState() != UploadState::Completing
-            && uploadState() != UploadState::Error);
+    return fileTransferInProgress || sessions->active() || plotStarter->attempt().attemptId != 0
+        || (q.uploadState() != UploadState::Idle && q.uploadState() != UploadState::Completing
+            && q.uploadState() != UploadState::Error);
 }
 
-void JNetworkManager::resetWifiSessionState(bool clearWifiFirmware)
+void JNetworkManager::Private::resetWifiSessionState(bool clearWifiFirmware)
 {
-    d->wifiChannel->resetSession();
-    d->wifiIdentification->resetSession();
-    if (clearWifiFirmware && d->firmware->transport() != DetectedFirmware::OverUsb)
-        d->firmware->forget();
+    wifiChannel->resetSession();
+    wifiIdentification->resetSession();
+    if (clearWifiFirmware && firmware->transport() != DetectedFirmware::OverUsb)
+        firmware->forget();
 }
 
 void JNetworkManager::disconnectWebsocket()
@@ -278,12 +283,12 @@ void JNetworkManager::disconnectWebsocket()
         onUsbPortRemoved(QString());
     if (uploadState() == UploadState::Verifying) {
         d->verifier->stop();
-        finishVerifyUnverified(QStringLiteral("disconnected during verify"), false);
+        d->finishVerifyUnverified(QStringLiteral("disconnected during verify"), false);
     }
     if (d->httpQueue)
         d->httpQueue->cancelAll(QStringLiteral("WiFi disconnected"));
     d->webSocket->close();
-    resetWifiSessionState(true);
+    d->resetWifiSessionState(true);
     d->cardFiles->resetSdMenuFlags();
     d->wifiChannel->stopTimers();
     d->receive->setMachineState(MachineState::Unknown);

@@ -31,40 +31,40 @@ public:
     void transferStarted() override
     {
         m.d->fileTransferInProgress = true;
-        m.setUploadState(UploadState::Uploading);
+        m.d->setUploadState(UploadState::Uploading);
     }
     void transferStopped() override { m.d->fileTransferInProgress = false; }
     void transferFinished() override
     {
         m.d->fileTransferInProgress = false;
-        m.runDeferredFirmwareRequest();
+        m.d->runDeferredFirmwareRequest();
     }
-    void progress(qint64 sent, qint64 total) override { m.onTransferProgress(sent, total); }
-    void failed(const QString &message) override { m.failWifiUpload(message); }
+    void progress(qint64 sent, qint64 total) override { m.d->onTransferProgress(sent, total); }
+    void failed(const QString &message) override { m.d->failWifiUpload(message); }
     void succeeded() override
     {
         m.d->uploadStatus->setSucceeded(true);
-        m.verifyWifiUpload();
+        m.d->verifyWifiUpload();
     }
 
 private:
     JNetworkManager &m;
 };
 
-void JNetworkManager::buildWifiUpload()
+void JNetworkManager::Private::buildWifiUpload()
 {
-    d->wifiUpload = std::make_unique<rvsvg::WifiUpload>(
-        std::make_unique<Private::WifiUploadLink>(*this), d->networkAccessor, d->httpAdmission);
-    d->wifiUpload->setTuning(d->tuning);
+    wifiUpload = std::make_unique<rvsvg::WifiUpload>(
+        std::make_unique<Private::WifiUploadLink>(q), networkAccessor, httpAdmission);
+    wifiUpload->setTuning(tuning);
 }
 
-void JNetworkManager::failWifiUpload(const QString &message)
+void JNetworkManager::Private::failWifiUpload(const QString &message)
 {
-    d->uploadStatus->setSucceeded(false);
-    d->uploadStatus->setLastError(message);
+    uploadStatus->setSucceeded(false);
+    uploadStatus->setLastError(message);
     setUploadState(UploadState::Error);
-    Q_EMIT uploadErrorChanged();
-    Q_EMIT uploadCompleted(false);
+    Q_EMIT q.uploadErrorChanged();
+    Q_EMIT q.uploadCompleted(false);
 }
 
 void JNetworkManager::setUploadTargetDir(const QString &dir)
@@ -76,93 +76,93 @@ void JNetworkManager::uploadToServer(const QString &filePath)
 {
     const QString destination
         = sdFilesModel::joinPath(d->uploadStatus->targetRelDir(), QFileInfo(filePath).fileName());
-    startWifiTransfer(filePath, destination);
+    d->startWifiTransfer(filePath, destination);
 }
 
-void JNetworkManager::startWifiTransfer(const QString &filePath, const QString &destination)
+void JNetworkManager::Private::startWifiTransfer(const QString &filePath, const QString &destination)
 {
     QString refusal;
-    if (!d->sessions->takeSdGate(&refusal)) {
+    if (!sessions->takeSdGate(&refusal)) {
         failWifiUpload(refusal);
         return;
     }
-    if (!d->settings) {
-        d->fileTransferInProgress = false;
-        failWifiUpload(QStringLiteral("uploadToServer: d->settings null"));
+    if (!settings) {
+        fileTransferInProgress = false;
+        failWifiUpload(QStringLiteral("uploadToServer: settings null"));
         return;
     }
     auto file = std::make_unique<QFile>(filePath);
     if (!file->open(QIODevice::ReadOnly)) {
         qCWarning(logNetworking).noquote() << "Cannot open file:" << filePath;
-        d->fileTransferInProgress = false;
+        fileTransferInProgress = false;
         failWifiUpload(tr("Failed to open file: ") + filePath);
         return;
     }
-    setUploadPercent(0);
-    d->wifiUpload->prepare();
-    d->uploadStatus->setSdRelName(destination, true);
+    q.setUploadPercent(0);
+    wifiUpload->prepare();
+    uploadStatus->setSdRelName(destination, true);
 
     const qint64 size = file->size();
     QHttpMultiPart *form
         = rvsvg::WifiUpload::buildForm(file.release(), {}, destination + QLatin1Char('S'), destination);
-    QUrl url(d->urlPrefix + d->settings->plotterIP() + QStringLiteral("/upload"));
+    QUrl url(urlPrefix + settings->plotterIP() + QStringLiteral("/upload"));
     url.setQuery(QUrlQuery {{QStringLiteral("dontlist"), QStringLiteral("yes")}});
     qCInfo(logNetworking).noquote() << "uploadToServer: POST" << redact(url.toString())
                                     << "file=" << destination << "size=" << size << "bytes";
 
-    d->wifiUpload->post(url, form, destination);
+    wifiUpload->post(url, form, destination);
 }
 
-void JNetworkManager::onTransferProgress(qint64 sent, qint64 total)
+void JNetworkManager::Private::onTransferProgress(qint64 sent, qint64 total)
 {
     // A long transfer keeps the status channel quiet; it is not a lost link.
-    d->wifiChannel->holdKeepAlive();
+    wifiChannel->holdKeepAlive();
     if (total <= 0) {
-        setUploadPercent(-1);
+        q.setUploadPercent(-1);
         return;
     }
-    setUploadPercent(float(double(sent) / double(total) * 100.0));
+    q.setUploadPercent(float(double(sent) / double(total) * 100.0));
     if (sent >= total)
-        d->wifiUpload->noteAllBytesSent();
+        wifiUpload->noteAllBytesSent();
 }
 
-void JNetworkManager::runDeferredFirmwareRequest()
+void JNetworkManager::Private::runDeferredFirmwareRequest()
 {
-    d->wifiIdentification->runDeferred();
+    wifiIdentification->runDeferred();
 }
 
-void JNetworkManager::verifyWifiUpload()
+void JNetworkManager::Private::verifyWifiUpload()
 {
-    d->uploadStatus->setCardName(lastCompletedUploadName());
+    uploadStatus->setCardName(q.lastCompletedUploadName());
     setUploadState(UploadState::Verifying);
-    if (d->wifiUpload->verifySupported() || d->firmware->supportsVerification())
-        beginUploadVerify(QStringLiteral("/sd/") + d->uploadStatus->cardName(), true);
+    if (wifiUpload->verifySupported() || firmware->supportsVerification())
+        beginUploadVerify(QStringLiteral("/sd/") + uploadStatus->cardName(), true);
     else
         finishVerify(true, QString());
 }
 
-void JNetworkManager::onFirmwareUploadEnd()
+void JNetworkManager::Private::onFirmwareUploadEnd()
 {
-    if (uploadState() != UploadState::Uploading)
+    if (q.uploadState() != UploadState::Uploading)
         return;
-    if (!d->wifiUpload->refusal().isEmpty()) {
+    if (!wifiUpload->refusal().isEmpty()) {
         qCWarning(logNetworking) << "uploadEnd MSG ignored: the firmware already refused this upload";
         return;
     }
     qCInfo(logNetworking) << "uploadEnd backstop: HTTP upload reply lost/stalled — completing from"
                           << "the firmware's WS success MSG (file is already on the SD card)";
-    d->wifiUpload->abortReply();
-    d->fileTransferInProgress = false;
+    wifiUpload->abortReply();
+    fileTransferInProgress = false;
     runDeferredFirmwareRequest();
-    d->uploadStatus->setSucceeded(true);
+    uploadStatus->setSucceeded(true);
     verifyWifiUpload();
 }
 
-void JNetworkManager::onFirmwareUploadRefusal(bool noSpace, const QString &value)
+void JNetworkManager::Private::onFirmwareUploadRefusal(bool noSpace, const QString &value)
 {
-    if (uploadState() != UploadState::Uploading)
+    if (q.uploadState() != UploadState::Uploading)
         return;
-    d->wifiUpload->noteRefusal(noSpace, value, d->verifier->sourceSize());
+    wifiUpload->noteRefusal(noSpace, value, verifier->sourceSize());
 }
 
 rvsvg::WifiUpload &JNetworkManager::wifiUpload() const
@@ -170,16 +170,16 @@ rvsvg::WifiUpload &JNetworkManager::wifiUpload() const
     return *d->wifiUpload;
 }
 
-void JNetworkManager::abandonUploadAdmission()
+void JNetworkManager::Private::abandonUploadAdmission()
 {
-    d->wifiUpload->abandonAdmission();
+    wifiUpload->abandonAdmission();
 }
 
 void JNetworkManager::cancelWifiUpload()
 {
     const std::optional<rvsvg::WifiUpload::Target> target = d->wifiUpload->target();
     d->wifiUpload->abortReply();
-    abandonUploadAdmission();
+    d->abandonUploadAdmission();
     if (uploadState() == UploadState::Verifying) {
         d->verifier->stop();
         d->httpQueue->cancelAll(QStringLiteral("upload cancelled during verify"));
@@ -193,34 +193,33 @@ void JNetworkManager::cancelWifiUpload()
         d->httpQueue->enqueue(std::move(remove));
     }
     d->fileTransferInProgress = false;
-    runDeferredFirmwareRequest();
+    d->runDeferredFirmwareRequest();
     setAutoUploadRequested(false);
     d->uploadStatus->setSucceeded(false);
     d->uploadStatus->setLastError(tr("Upload cancelled"));
-    endUploadSession(UploadOutcome::Cancelled, d->uploadStatus->lastError());
-    failWifiUpload(d->uploadStatus->lastError());
+    d->endUploadSession(UploadOutcome::Cancelled, d->uploadStatus->lastError());
+    d->failWifiUpload(d->uploadStatus->lastError());
 }
 
-void JNetworkManager::abortWifiUploadForAddressChange()
+void JNetworkManager::Private::abortWifiUploadForAddressChange()
 {
     const bool verifyingOverWifi
-        = uploadState() == UploadState::Verifying && d->verifier->isVerifying() && d->verifier->overWifi();
-    if (!d->wifiUpload->isPosting() && !d->wifiUpload->isWaitingForAdmission() && !verifyingOverWifi)
+        = q.uploadState() == UploadState::Verifying && verifier->isVerifying() && verifier->overWifi();
+    if (!wifiUpload->isPosting() && !wifiUpload->isWaitingForAdmission() && !verifyingOverWifi)
         return;
     abandonUploadAdmission();
-    d->wifiUpload->abortReply();
+    wifiUpload->abortReply();
     if (verifyingOverWifi) {
-        d->verifier->stop();
-        d->httpQueue->cancelAll(QStringLiteral("upload cancelled during verify"));
+        verifier->stop();
+        httpQueue->cancelAll(QStringLiteral("upload cancelled during verify"));
     }
-    d->fileTransferInProgress = false;
-    setAutoUploadRequested(false);
-    d->uploadStatus->setSucceeded(false);
-    d->uploadStatus->setLastError(
-        tr("The plotter address changed during an upload. The upload was stopped; a "
-           "partial file may remain on the previous plotter."));
-    endUploadSession(UploadOutcome::Cancelled, d->uploadStatus->lastError());
-    failWifiUpload(d->uploadStatus->lastError());
+    fileTransferInProgress = false;
+    q.setAutoUploadRequested(false);
+    uploadStatus->setSucceeded(false);
+    uploadStatus->setLastError(tr("The plotter address changed during an upload. The upload was stopped; a "
+                                  "partial file may remain on the previous plotter."));
+    endUploadSession(UploadOutcome::Cancelled, uploadStatus->lastError());
+    failWifiUpload(uploadStatus->lastError());
 }
 
 void JNetworkManager::startWifiUpload()
