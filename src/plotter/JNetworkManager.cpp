@@ -33,106 +33,114 @@
 
 using rvsvg::MachineState;
 
+JNetworkManager::Private::Private(JNetworkManager &q, JMachineWatcher::SourceFactory portSource)
+    : q(q)
+    , connection(makeConnectionState())
+    , sessions(makeUploadSessions())
+    , webSocket(new QtWebSocketChannel(&q))
+    , networkAccessor(new QtNetworkAccessor(&q))
+    , machineWatcher(nullptr, std::move(portSource))
+    , transfer(makeXModemTransfer())
+    , wifiChannel(makeWifiChannel())
+    , defaultConfig(makeDefaultConfigChoice())
+    , plotStarter(makePlotStarter())
+    , firmware(makeDetectedFirmware())
+    , linkStatusPoll(makeLinkStatusPoll())
+    , uploadStatus(makeUploadStatus())
+{ }
+
+JNetworkManager::Private::~Private() = default;
+
 JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory portSource)
     : QObject(parent)
-    , m_connection(makeConnectionState())
-    , m_sessions(makeUploadSessions())
-    , m_webSocket(new QtWebSocketChannel(this))
-    , m_networkAccessor(new QtNetworkAccessor(this))
-    , m_machineWatcher(nullptr, std::move(portSource))
-    , m_transfer(makeXModemTransfer())
-    , m_wifiChannel(makeWifiChannel())
-    , m_defaultConfig(makeDefaultConfigChoice())
-    , m_plotStarter(makePlotStarter())
-    , m_firmware(makeDetectedFirmware())
-    , m_linkStatusPoll(makeLinkStatusPoll())
-    , m_uploadStatus(makeUploadStatus())
+    , d(std::make_unique<Private>(*this, std::move(portSource)))
 {
     buildReceivePath();
-    m_errors = std::make_unique<rvsvg::ConnectionErrorReport>([this] {
+    d->errors = std::make_unique<rvsvg::ConnectionErrorReport>([this] {
         return rvsvg::ConnectionErrorReport::LinkSnapshot {
-            machineStat(), m_connection->serialOpen(), isWebSocketConnected()};
+            machineStat(), d->connection->serialOpen(), d->isWebSocketConnected()};
     });
-    m_errors->setTuning(m_tuning);
+    d->errors->setTuning(d->tuning);
     relayConnectionErrors();
-    m_usbChannel.setResetPulseMs(m_tuning.resetPulseMs);
-    m_usbQueue = new rvsvg::UsbCommandQueue(&m_usbChannel, this);
-    m_httpQueue = new rvsvg::HttpCommandQueue(m_networkAccessor, this);
-    m_httpAdmission = std::make_shared<rvsvg::PlotterHttpAdmission>();
-    m_probe = new rvsvg::ProbeFsm(this, m_tuning.probe);
-    m_cardFilesLink = std::make_unique<CardFilesLink>(*this);
-    m_cardFiles
-        = std::make_unique<rvsvg::SdCardFiles>(*m_cardFilesLink, m_usbQueue, m_httpQueue, m_sdOperationOwner);
-    m_cardFiles->setTuning(m_tuning);
+    d->usbChannel.setResetPulseMs(d->tuning.resetPulseMs);
+    d->usbQueue = new rvsvg::UsbCommandQueue(&d->usbChannel, this);
+    d->httpQueue = new rvsvg::HttpCommandQueue(d->networkAccessor, this);
+    d->httpAdmission = std::make_shared<rvsvg::PlotterHttpAdmission>();
+    d->probe = new rvsvg::ProbeFsm(this, d->tuning.probe);
+    d->cardFilesLink = std::make_unique<Private::CardFilesLink>(*this);
+    d->cardFiles = std::make_unique<rvsvg::SdCardFiles>(
+        *d->cardFilesLink, d->usbQueue, d->httpQueue, d->sdOperationOwner);
+    d->cardFiles->setTuning(d->tuning);
     relayCardFiles();
-    m_provisioningLink = std::make_unique<ProvisioningLink>(*this);
-    m_provisioning = std::make_unique<rvsvg::WifiProvisioning>(*m_provisioningLink, m_usbQueue, m_httpQueue);
-    m_provisioning->setTuning(m_tuning);
+    d->provisioningLink = std::make_unique<Private::ProvisioningLink>(*this);
+    d->provisioning
+        = std::make_unique<rvsvg::WifiProvisioning>(*d->provisioningLink, d->usbQueue, d->httpQueue);
+    d->provisioning->setTuning(d->tuning);
     relayProvisioning();
-    m_readBackLink = std::make_unique<ReadBackLink>(*this);
-    m_readBack = std::make_unique<rvsvg::SettingsReadBack>(*m_readBackLink, m_httpQueue);
+    d->readBackLink = std::make_unique<Private::ReadBackLink>(*this);
+    d->readBack = std::make_unique<rvsvg::SettingsReadBack>(*d->readBackLink, d->httpQueue);
     relayReadBack();
-    buildVerifier();
-    buildWifiUpload();
+    d->buildVerifier();
+    d->buildWifiUpload();
     buildControllerFileUpload();
     buildMachineControl();
-    buildWifiProbe();
-    buildWifiIdentification();
-    buildUsbLink();
-    buildPortQuarantine();
-    buildSetupReadiness();
-    m_toolheadModel = std::make_unique<toolheadModel>();
-    m_sessions->buildPreflight(this, this);
-    m_plotStarter->buildReconciler(this, this);
-    m_plotStarter->setTuning(m_tuning);
-    m_sdDeleteBatch = new rvsvg::SdDeleteBatch(this, this);
-    configureTimers();
+    d->buildWifiProbe();
+    d->buildWifiIdentification();
+    d->buildUsbLink();
+    d->buildPortQuarantine();
+    d->buildSetupReadiness();
+    d->toolheads = std::make_unique<toolheadModel>();
+    d->sessions->buildPreflight(this, this);
+    d->plotStarter->buildReconciler(this, this);
+    d->plotStarter->setTuning(d->tuning);
+    d->sdDeleteBatch = new rvsvg::SdDeleteBatch(this, this);
+    d->configureTimers();
 
-    connect(&m_sdOperationOwner, &rvsvg::SdOperationOwner::busyChanged, this,
+    connect(&d->sdOperationOwner, &rvsvg::SdOperationOwner::busyChanged, this,
         &JNetworkManager::canStartPlotChanged);
     // A USB attempt can't be confirmed once the line is gone; settled before
     // the readiness change is announced.
-    connect(this, &JNetworkManager::serialStatusChanged, m_plotStarter.get(),
+    connect(this, &JNetworkManager::serialStatusChanged, d->plotStarter.get(),
         &rvsvg::PlotStarter::settleOnUsbClosed);
     connect(this, &JNetworkManager::serialStatusChanged, this, &JNetworkManager::canStartPlotChanged);
     wirePlotControl();
 
-    m_usbQueue->sendGate = [this] { return m_sendGateBypass || !plotterBusy(); };
+    d->usbQueue->sendGate = [this] { return d->sendGateBypass || !plotterBusy(); };
     // Commands wait while XModem owns the line.
-    m_usbQueue->writeHold = [this] { return m_usb->isWriteHeld() || m_fileTransferInProgress; };
-    m_httpQueue->setAdmission(m_httpAdmission);
+    d->usbQueue->writeHold = [this] { return d->usb->isWriteHeld() || d->fileTransferInProgress; };
+    d->httpQueue->setAdmission(d->httpAdmission);
 
     wireCardModelPreferences();
 
     connect(
-        m_httpQueue, &rvsvg::HttpCommandQueue::commandFailed, this, &JNetworkManager::onHttpCommandFailed);
+        d->httpQueue, &rvsvg::HttpCommandQueue::commandFailed, this, &JNetworkManager::onHttpCommandFailed);
     // "&PAGEID=" ties a command to our status channel, so it is only sent
     // while that channel is up.
-    m_httpQueue->pageIdProvider = [this]() -> std::optional<int> {
-        if (m_webSocket->state() != QAbstractSocket::ConnectedState)
+    d->httpQueue->pageIdProvider = [this]() -> std::optional<int> {
+        if (d->webSocket->state() != QAbstractSocket::ConnectedState)
             return std::nullopt;
-        return m_wifiChannel->pageId();
+        return d->wifiChannel->pageId();
     };
 
     connect(
-        &m_machineWatcher, &JMachineWatcher::machineDiscovered, this, &JNetworkManager::onUsbPortDiscovered);
-    connect(&m_machineWatcher, &JMachineWatcher::machineRemoved, this, &JNetworkManager::onUsbPortRemoved);
-    connect(&m_machineWatcher, &JMachineWatcher::countChanged, this, &JNetworkManager::usbAvailableChanged);
-    connect(&m_machinePollA, &QTimer::timeout, this, &JNetworkManager::pollMachine);
-    connect(&m_machinePollB, &QTimer::timeout, this, &JNetworkManager::pollMachine);
+        &d->machineWatcher, &JMachineWatcher::machineDiscovered, this, &JNetworkManager::onUsbPortDiscovered);
+    connect(&d->machineWatcher, &JMachineWatcher::machineRemoved, this, &JNetworkManager::onUsbPortRemoved);
+    connect(&d->machineWatcher, &JMachineWatcher::countChanged, this, &JNetworkManager::usbAvailableChanged);
+    connect(&d->machinePollA, &QTimer::timeout, this, &JNetworkManager::pollMachine);
+    connect(&d->machinePollB, &QTimer::timeout, this, &JNetworkManager::pollMachine);
 
     // The write hold may have lifted with the probe's state.
-    connect(m_probe, &rvsvg::ProbeFsm::stateChanged, this, &JNetworkManager::resumeUsbQueueLater);
+    connect(d->probe, &rvsvg::ProbeFsm::stateChanged, this, &JNetworkManager::resumeUsbQueueLater);
 
     connect(this, &JNetworkManager::machineStatChanged, this, &JNetworkManager::plotProgressDisplayChanged);
 
-    const auto updateConnectionUiState = [this] { m_connection->updateUiState(); };
+    const auto updateConnectionUiState = [this] { d->connection->updateUiState(); };
     connect(this, &JNetworkManager::serialStatusChanged, this, updateConnectionUiState);
     connect(this, &JNetworkManager::machineStatChanged, this, updateConnectionUiState);
     connect(this, &JNetworkManager::tryingToConnectChanged, this, updateConnectionUiState);
-    m_connection->primeUiState();
+    d->connection->primeUiState();
 
-    const auto reevaluateSetupReadiness = [this] { m_setupReadiness->reevaluate(); };
+    const auto reevaluateSetupReadiness = [this] { d->setupReadiness->reevaluate(); };
     connect(this, &JNetworkManager::serialStatusChanged, this, reevaluateSetupReadiness);
     connect(this, &JNetworkManager::detectedFirmwareVersionChanged, this, reevaluateSetupReadiness);
     connect(this, &JNetworkManager::detectedFirmwareVersionChanged, this,
@@ -142,18 +150,18 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     wireUploads();
     wireWifiLink();
     // The Wi-Fi setup file holds the password: gone once its upload ends, whatever the result.
-    connect(this, &JNetworkManager::uploadCompleted, m_provisioning.get(),
+    connect(this, &JNetworkManager::uploadCompleted, d->provisioning.get(),
         &rvsvg::WifiProvisioning::removeTempSetupFile);
 }
 
 void JNetworkManager::wirePlotControl()
 {
-    connect(m_plotStarter.get(), &rvsvg::PlotStarter::canStartPlotChanged, this,
+    connect(d->plotStarter.get(), &rvsvg::PlotStarter::canStartPlotChanged, this,
         &JNetworkManager::canStartPlotChanged);
-    connect(
-        m_plotStarter.get(), &rvsvg::PlotStarter::plotStartRefused, this, &JNetworkManager::plotStartRefused);
-    connect(
-        m_plotStarter.get(), &rvsvg::PlotStarter::plotStartSettled, this, &JNetworkManager::plotStartSettled);
+    connect(d->plotStarter.get(), &rvsvg::PlotStarter::plotStartRefused, this,
+        &JNetworkManager::plotStartRefused);
+    connect(d->plotStarter.get(), &rvsvg::PlotStarter::plotStartSettled, this,
+        &JNetworkManager::plotStartSettled);
     connect(this, &JNetworkManager::freshStatusReportReceived, this,
         &JNetworkManager::onFreshStatusReportForVerifier);
 }
@@ -167,24 +175,24 @@ void JNetworkManager::wireCardListing()
 void JNetworkManager::wireUploads()
 {
     connect(
-        m_verifier.get(), &rvsvg::UploadVerifier::deferredDue, this, &JNetworkManager::startDeferredVerify);
-    connect(&m_usbDetectionTimeoutTimer, &QTimer::timeout, this, [this] {
+        d->verifier.get(), &rvsvg::UploadVerifier::deferredDue, this, &JNetworkManager::startDeferredVerify);
+    connect(&d->usbDetectionTimeoutTimer, &QTimer::timeout, this, [this] {
         if (uploadState() != UploadState::Connecting)
             return;
-        if (m_probe->state() == rvsvg::ProbeFsm::Probing) {
-            m_usbDetectionTimeoutTimer.start(m_tuning.usbConnectTimeoutMs);
+        if (d->probe->state() == rvsvg::ProbeFsm::Probing) {
+            d->usbDetectionTimeoutTimer.start(d->tuning.usbConnectTimeoutMs);
             return;
         }
         qCDebug(logNetworking) << "Connection timeout - no matching USB device found within"
-                               << m_tuning.usbConnectTimeoutMs << "ms";
-        m_uploadStatus->setLastError(tr("No plotter detected on USB."));
-        m_uploadStatus->setSucceeded(false);
-        setUploadState(UploadState::Error);
+                               << d->tuning.usbConnectTimeoutMs << "ms";
+        d->uploadStatus->setLastError(tr("No plotter detected on USB."));
+        d->uploadStatus->setSucceeded(false);
+        d->setUploadState(UploadState::Error);
         Q_EMIT uploadErrorChanged();
     });
-    connect(&m_usbStatusPollTimer, &QTimer::timeout, this, [this] {
+    connect(&d->usbStatusPollTimer, &QTimer::timeout, this, [this] {
         if ((uploadState() == UploadState::Connecting || uploadState() == UploadState::WaitingForMachine)
-            && m_connection->serialOpen()) {
+            && d->connection->serialOpen()) {
             qCDebug(logNetworking) << "Status poll: sending ? query";
             sendUsbCommand(QStringLiteral("?\n"), UsbGeneral);
         }
@@ -193,76 +201,196 @@ void JNetworkManager::wireUploads()
 
 JNetworkManager::~JNetworkManager()
 {
-    m_sessions->stopTimers();
+    d->sessions->stopTimers();
     for (QTimer *timer :
-        {&m_usbDetectionTimeoutTimer, &m_usbStatusPollTimer, &m_machinePollA, &m_machinePollB})
+        {&d->usbDetectionTimeoutTimer, &d->usbStatusPollTimer, &d->machinePollA, &d->machinePollB})
         timer->stop();
-    m_linkStatusPoll->stop();
-    m_receive->stopTimers();
-    m_transfer->stopTimers();
-    m_machineControl->stopTimers();
-    m_wifiChannel->stopTimers();
-    m_usb->stopTimers();
-    m_wifiUpload->abortReply();
-    m_sessions->dropPreflight();
-    delete std::exchange(m_sdDeleteBatch, nullptr);
-    m_plotStarter->shutdown();
-    m_probe->reset();
-    m_transfer->sender().forceAbortTransfer();
+    d->linkStatusPoll->stop();
+    d->receive->stopTimers();
+    d->transfer->stopTimers();
+    d->machineControl->stopTimers();
+    d->wifiChannel->stopTimers();
+    d->usb->stopTimers();
+    d->wifiUpload->abortReply();
+    d->sessions->dropPreflight();
+    delete std::exchange(d->sdDeleteBatch, nullptr);
+    d->plotStarter->shutdown();
+    d->probe->reset();
+    d->transfer->sender().forceAbortTransfer();
     // The queue's callbacks reach into this object; drop them before the
     // members they use go away.
-    m_usbQueue->clear();
-    m_usbChannel.close();
-    m_toolheadModel.reset();
-    m_cardFiles.reset();
-    m_provisioning.reset();
-    m_readBack.reset();
-    m_verifier.reset();
-    m_wifiUpload.reset();
-    m_controllerFiles.reset();
-    m_machineControl.reset();
+    d->usbQueue->clear();
+    d->usbChannel.close();
+    d->toolheads.reset();
+    d->cardFiles.reset();
+    d->provisioning.reset();
+    d->readBack.reset();
+    d->verifier.reset();
+    d->wifiUpload.reset();
+    d->controllerFiles.reset();
+    d->machineControl.reset();
 }
 
-void JNetworkManager::configureTimers()
+void JNetworkManager::Private::configureTimers()
 {
-    for (QTimer *timer : {&m_usbDetectionTimeoutTimer, &m_machinePollA, &m_machinePollB})
+    for (QTimer *timer : {&usbDetectionTimeoutTimer, &machinePollA, &machinePollB})
         timer->setSingleShot(true);
     applyTimerIntervals();
 }
 
 void JNetworkManager::setTuning(const Tuning &tuning)
 {
-    m_tuning = tuning;
-    m_errors->setTuning(tuning);
-    m_receive->setTuning(tuning);
-    m_cardFiles->setTuning(tuning);
-    m_provisioning->setTuning(tuning);
-    m_verifier->setTuning(tuning);
-    m_wifiUpload->setTuning(tuning);
-    m_controllerFiles->setTuning(tuning);
-    m_machineControl->setTuning(tuning);
-    m_plotStarter->setTuning(tuning);
-    m_transfer->setTuning(tuning);
-    m_wifiChannel->setTuning(tuning);
-    m_wifiProbe->setTuning(tuning);
-    m_wifiIdentification->setTuning(tuning);
-    m_quarantine->setTuning(tuning);
-    m_usb->setTuning(tuning);
-    m_setupReadiness->setTuning(tuning);
-    m_usbChannel.setResetPulseMs(tuning.resetPulseMs);
-    m_probe->setDurations(tuning.probe);
-    applyTimerIntervals();
+    d->tuning = tuning;
+    d->errors->setTuning(tuning);
+    d->receive->setTuning(tuning);
+    d->cardFiles->setTuning(tuning);
+    d->provisioning->setTuning(tuning);
+    d->verifier->setTuning(tuning);
+    d->wifiUpload->setTuning(tuning);
+    d->controllerFiles->setTuning(tuning);
+    d->machineControl->setTuning(tuning);
+    d->plotStarter->setTuning(tuning);
+    d->transfer->setTuning(tuning);
+    d->wifiChannel->setTuning(tuning);
+    d->wifiProbe->setTuning(tuning);
+    d->wifiIdentification->setTuning(tuning);
+    d->quarantine->setTuning(tuning);
+    d->usb->setTuning(tuning);
+    d->setupReadiness->setTuning(tuning);
+    d->usbChannel.setResetPulseMs(tuning.resetPulseMs);
+    d->probe->setDurations(tuning.probe);
+    d->applyTimerIntervals();
 }
 
-void JNetworkManager::applyTimerIntervals()
+void JNetworkManager::Private::applyTimerIntervals()
 {
-    m_usbStatusPollTimer.setInterval(m_tuning.usbStatusPollMs);
-    m_linkStatusPoll->setTuning(m_tuning);
+    usbStatusPollTimer.setInterval(tuning.usbStatusPollMs);
+    linkStatusPoll->setTuning(tuning);
+}
+
+const JNetworkManager::Tuning &JNetworkManager::tuning() const
+{
+    return d->tuning;
+}
+
+void JNetworkManager::setSdReservationProvider(rvsvg::SdReservationSource source)
+{
+    d->sdReservations = std::move(source);
+}
+
+void JNetworkManager::setPlotterConfigManager(PlotterConfigManager *manager)
+{
+    d->plotterConfigManager = manager;
+}
+
+PlotterConfigManager *JNetworkManager::plotterConfigManager() const
+{
+    return d->plotterConfigManager;
+}
+
+void JNetworkManager::setUploadTransportResolver(std::function<int()> resolver)
+{
+    d->uploadTransportResolver = std::move(resolver);
+}
+
+std::function<int()> JNetworkManager::uploadTransportResolver() const
+{
+    return d->uploadTransportResolver;
+}
+
+void JNetworkManager::setPlotterDiscovery(IPlotterDiscovery *discovery)
+{
+    d->plotterDiscovery = discovery;
+}
+
+IPlotterDiscovery *JNetworkManager::plotterDiscovery() const
+{
+    return d->plotterDiscovery;
+}
+
+IWebSocketChannel *JNetworkManager::webSocket() const
+{
+    return d->webSocket;
+}
+
+rvsvg::HttpCommandQueue *JNetworkManager::httpQueue() const
+{
+    return d->httpQueue;
+}
+
+std::shared_ptr<rvsvg::PlotterHttpAdmission> JNetworkManager::httpAdmission() const
+{
+    return d->httpAdmission;
+}
+
+QString JNetworkManager::urlPrefix() const
+{
+    return d->urlPrefix;
+}
+
+toolheadModel *JNetworkManager::toolheadmodel() const
+{
+    return d->toolheads.get();
+}
+
+JUSBChannel &JNetworkManager::usbChannel()
+{
+    return d->usbChannel;
+}
+
+JMachineWatcher &JNetworkManager::machineWatcher()
+{
+    return d->machineWatcher;
+}
+
+rvsvg::UsbCommandQueue *JNetworkManager::usbQueue() const
+{
+    return d->usbQueue;
+}
+
+rvsvg::ProbeFsm *JNetworkManager::probe() const
+{
+    return d->probe;
+}
+
+bool JNetworkManager::usbAvailable() const
+{
+    return d->machineWatcher.count() >= 1;
+}
+
+int JNetworkManager::detectedPlotterVersion() const
+{
+    return d->detectedPlotterVersion;
+}
+
+QString JNetworkManager::uploadFile() const
+{
+    return d->uploadFile;
+}
+
+bool JNetworkManager::fileTransferInProgress() const
+{
+    return d->fileTransferInProgress;
+}
+
+bool JNetworkManager::isExpectingReboot() const
+{
+    return d->machinePollA.isActive();
+}
+
+rvsvg::SdDeleteBatch *JNetworkManager::sdDeleteBatch() const
+{
+    return d->sdDeleteBatch;
+}
+
+rvsvg::SdOperationOwner &JNetworkManager::sdOperationOwner()
+{
+    return d->sdOperationOwner;
 }
 
 QList<rvsvg::SdReservation> JNetworkManager::sdReservations(const QUuid &jobId) const
 {
-    return m_sdReservations ? m_sdReservations(jobId) : QList<rvsvg::SdReservation> {};
+    return d->sdReservations ? d->sdReservations(jobId) : QList<rvsvg::SdReservation> {};
 }
 
 QMap<int, QString> JNetworkManager::machineStateNames()
@@ -310,18 +438,18 @@ QString JNetworkManager::transportText(Transport transport)
     return transport == WiFi ? QStringLiteral("wifi") : QStringLiteral("usb");
 }
 
-QString JNetworkManager::redact(const QString &text) const
+QString JNetworkManager::Private::redact(const QString &text) const
 {
-    return m_diagnostics ? m_diagnostics->redact(text) : text;
+    return diagnostics ? diagnostics->redact(text) : text;
 }
 
-void JNetworkManager::trace(const QString &category, const QString &event, const QVariantMap &fields)
+void JNetworkManager::Private::trace(const QString &category, const QString &event, const QVariantMap &fields)
 {
-    if (m_diagnostics && m_diagnostics->isTracing())
-        m_diagnostics->trace(category, event, fields);
+    if (diagnostics && diagnostics->isTracing())
+        diagnostics->trace(category, event, fields);
 }
 
 qint64 JNetworkManager::nowMs() const
 {
-    return m_nowMs ? m_nowMs() : QDateTime::currentMSecsSinceEpoch();
+    return d->nowMs ? d->nowMs() : QDateTime::currentMSecsSinceEpoch();
 }

@@ -249,20 +249,17 @@ public:
     ~JNetworkManager() override;
 
     void setTuning(const Tuning &tuning);
-    const Tuning &tuning() const { return m_tuning; }
+    const Tuning &tuning() const;
     void setSettings(JSettings *settings);
     void setDiagnostics(rvsvg::ILinkDiagnostics *diagnostics);
-    void setSdReservationProvider(rvsvg::SdReservationSource source) { m_sdReservations = std::move(source); }
-    void setPlotterConfigManager(PlotterConfigManager *manager) { m_plotterConfigManager = manager; }
-    PlotterConfigManager *plotterConfigManager() const { return m_plotterConfigManager; }
+    void setSdReservationProvider(rvsvg::SdReservationSource source);
+    void setPlotterConfigManager(PlotterConfigManager *manager);
+    PlotterConfigManager *plotterConfigManager() const;
     // The upload transport chooser's answer: 0 USB, 1 Wi-Fi, -1 wait.
-    void setUploadTransportResolver(std::function<int()> resolver)
-    {
-        m_uploadTransportResolver = std::move(resolver);
-    }
-    std::function<int()> uploadTransportResolver() const { return m_uploadTransportResolver; }
-    void setPlotterDiscovery(IPlotterDiscovery *discovery) { m_plotterDiscovery = discovery; }
-    IPlotterDiscovery *plotterDiscovery() const { return m_plotterDiscovery; }
+    void setUploadTransportResolver(std::function<int()> resolver);
+    std::function<int()> uploadTransportResolver() const;
+    void setPlotterDiscovery(IPlotterDiscovery *discovery);
+    IPlotterDiscovery *plotterDiscovery() const;
     // Only the link status poll depends on it.
     void setApplicationActive(bool active);
 
@@ -281,7 +278,7 @@ public:
     Q_INVOKABLE void releaseUsbHold(bool reconnect);
     Q_INVOKABLE void disconnectWebsocket();
     Q_INVOKABLE void disconnectByUser();
-    Q_INVOKABLE bool isWebsocketConnected() const { return isWebSocketConnected(); }
+    Q_INVOKABLE bool isWebsocketConnected() const;
     // The banner's Try Again: identification failures re-probe the set-aside ports.
     Q_INVOKABLE void retryLastConnectionError();
     Q_INVOKABLE QString connectionDiagnosticsText() const;
@@ -381,10 +378,10 @@ public:
     rvsvg::LinkStatusPoll &linkStatusPoll() const;
 
     // The Wi-Fi link's objects.
-    IWebSocketChannel *webSocket() const { return m_webSocket; }
-    rvsvg::HttpCommandQueue *httpQueue() const { return m_httpQueue; }
-    std::shared_ptr<rvsvg::PlotterHttpAdmission> httpAdmission() const { return m_httpAdmission; }
-    QString urlPrefix() const { return m_urlPrefix; }
+    IWebSocketChannel *webSocket() const;
+    rvsvg::HttpCommandQueue *httpQueue() const;
+    std::shared_ptr<rvsvg::PlotterHttpAdmission> httpAdmission() const;
+    QString urlPrefix() const;
     // The WebSocket status channel with its reconnection.
     rvsvg::WifiChannel &wifiChannel() const;
 
@@ -410,16 +407,16 @@ public:
     QString bundledConfigsCommit() const;
 
     // The card objects.
-    rvsvg::SdOperationOwner &sdOperationOwner() override { return m_sdOperationOwner; }
+    rvsvg::SdOperationOwner &sdOperationOwner() override;
     sdFilesModel *filemodel() const override;
-    toolheadModel *toolheadmodel() const { return m_toolheadModel.get(); }
+    toolheadModel *toolheadmodel() const;
     rvsvg::XModemTransfer &xmodemTransfer() const;
 
     // The USB link.
-    JUSBChannel &usbChannel() { return m_usbChannel; }
-    JMachineWatcher &machineWatcher() { return m_machineWatcher; }
-    rvsvg::UsbCommandQueue *usbQueue() const { return m_usbQueue; }
-    rvsvg::ProbeFsm *probe() const { return m_probe; }
+    JUSBChannel &usbChannel();
+    JMachineWatcher &machineWatcher();
+    rvsvg::UsbCommandQueue *usbQueue() const;
+    rvsvg::ProbeFsm *probe() const;
     // The device's identification, its boot quiet and liveness watch.
     rvsvg::UsbLink &usbLink() const;
     // Takes the open channel into use as the link without identifying the
@@ -427,7 +424,7 @@ public:
     void usbChannelOpened();
     bool isUsbLinkOpen() const;
     bool isUsbAvailable() const override;
-    bool usbAvailable() const { return m_machineWatcher.count() >= 1; }
+    bool usbAvailable() const;
     bool tryingToConnect() const;
     QString connectionUiState() const;
     // The one writer of USB command lines outside the command queue. While
@@ -440,7 +437,7 @@ public:
     void onUsbPortRemoved(const QString &port);
     // Closes the port without reporting an error.
     void cleanUsbDisconnect();
-    int detectedPlotterVersion() const { return m_detectedPlotterVersion; }
+    int detectedPlotterVersion() const;
     // Whether the line is open and a connection is tried, the card's
     // connection state, and the generation every change of connection counts.
     rvsvg::ConnectionState &connectionState() const;
@@ -530,7 +527,7 @@ public:
     bool uploadActive() const;
     bool uploadSucceeded() const;
     bool uploadUnverified() const;
-    QString uploadFile() const { return m_uploadFile; }
+    QString uploadFile() const;
     QString lastUploadError() const;
     float uploadPercent() const;
     // Announced on every write, changed or not.
@@ -538,7 +535,7 @@ public:
     QString uploadSdRelName() const;
     // The card file name of the last completed upload.
     QString lastCompletedUploadName() const;
-    bool fileTransferInProgress() const { return m_fileTransferInProgress; }
+    bool fileTransferInProgress() const;
     bool uploadVerifySkippedForSize() const;
     void setAutoTriggerPlotRequested(bool requested);
 
@@ -551,12 +548,12 @@ public:
 
     // Machine control. Commands go over USB while it is open, else over HTTP.
     rvsvg::MachineControl &machineControl() const;
-    bool isExpectingReboot() const { return m_machinePollA.isActive(); }
+    bool isExpectingReboot() const;
 
     // Card deletes and folders.
     void deleteSdPath(const QString &path, bool isDir, DeleteDone done) override;
     rvsvg::SdCardFiles &sdCardFiles() const;
-    rvsvg::SdDeleteBatch *sdDeleteBatch() const { return m_sdDeleteBatch; }
+    rvsvg::SdDeleteBatch *sdDeleteBatch() const;
 
 Q_SIGNALS:
     void receivedResponse(QByteArray data);
@@ -656,237 +653,36 @@ private Q_SLOTS:
     void onFreshStatusReportForVerifier(QString status, JNetworkManager::Transport transport);
 
 private:
-    // Plot starts (PlotStarter follows them).
-    class PlotStarterLink;
-    std::unique_ptr<rvsvg::PlotStarter> makePlotStarter();
-    void checkAutoPlot();
-    // Machine control (MachineControl sends the commands).
-    class MachineControlLink;
+    // What the link wires to its own signals and slots as it is built; the
+    // rest of its private part lives in JNetworkManagerPrivate.h.
+    void buildReceivePath();
     void buildMachineControl();
-    void sendWebSocketLine(const QString &text);
-    void configureTimers();
+    void buildControllerFileUpload();
     void wirePlotControl();
     void wireCardListing();
     void wireUploads();
-    void applyTimerIntervals();
-    // Wi-Fi provisioning.
-    class ProvisioningLink;
-    // Relays provisioning's signals as the link's own.
-    void relayProvisioning();
-    // Settings read-back.
-    class ReadBackLink;
-    // Relays the read-back's signals as the link's own.
-    void relayReadBack();
     void wireCardModelPreferences();
+    void wireWifiLink();
+    void wireUsbTransfer();
+    // Relay the concerns' signals as the link's own.
+    void relayConnectionErrors();
+    void relayCardFiles();
+    void relayProvisioning();
+    void relayReadBack();
+
+    // Handlers connected to signals and timers.
     void onShowControlChanged(bool shown);
     void onPlotterAddressChanged();
-    // The link status poll (LinkStatusPoll) reads the link through this.
-    class LinkStatusPollLink;
-    std::unique_ptr<rvsvg::LinkStatusPoll> makeLinkStatusPoll();
     void onHttpCommandFailed(int networkError, const QString &url, const QString &detail);
-    void suppressAutoConnect();
-    // The Wi-Fi status channel (WifiChannel).
-    class WifiChannelLink;
-    std::unique_ptr<rvsvg::WifiChannel> makeWifiChannel();
-    void wireWifiLink();
-    // What the link does once the channel is up, as it goes down and once it is down.
-    void onWifiChannelReady();
-    void onWifiChannelClosing();
-    void onWifiChannelClosed();
-    bool channelLossMustWait() const;
-    void resetWifiSessionState(bool clearWifiFirmware);
-    void loseMachineStateOfWifi();
-    // The reachability probe (WifiProbe).
-    class WifiProbeLink;
-    void buildWifiProbe();
-    // Firmware identification (WifiIdentification).
-    class WifiIdentificationLink;
-    void buildWifiIdentification();
-    void requestWifiFileContentEsp3d(const QString &ip, const QString &name);
-    // The Wi-Fi upload (WifiUpload runs the POST), and the firmware's own
-    // word on it from the status channel.
-    class WifiUploadLink;
-    void buildWifiUpload();
-    void onFirmwareUploadEnd();
-    void onFirmwareUploadRefusal(bool noSpace, const QString &value);
-    void abortWifiUploadForAddressChange();
-    void startWifiTransfer(const QString &filePath, const QString &destination);
-    void onTransferProgress(qint64 sent, qint64 total);
-    void runDeferredFirmwareRequest();
-    void verifyWifiUpload();
-    void failWifiUpload(const QString &message);
-    void abandonUploadAdmission();
-    // Firmware and configuration files (ControllerFileUpload posts them).
-    class ControllerFileLink;
-    void buildControllerFileUpload();
-    // USB connection and identification (UsbLink identifies the device and
-    // watches the line).
-    class UsbLineLink;
-    void buildUsbLink();
-    // The device proved to be a plotter: the line is wired and asked for its build.
-    void onUsbLinkIdentified();
-    void reinitializeUsbPort();
-    // An upload still needs the link: a session short of its auto-plot
-    // wait, a request parked until the link is back, or a reset and retry.
-    bool uploadWaitsForLink() const;
-    // No upload uses the line: it may be asked for the build information.
-    bool uploadLeavesLineFree() const;
-    void queryFirmwareOfReopenedLink();
-    void dropUsbLinkWiring();
-    // Closes the channel; the link ends unless the port refuses to close.
-    void closeUsbPort();
-    // What the interface shows of being connected (ConnectionState).
-    class ConnectionStateLink;
-    std::unique_ptr<rvsvg::ConnectionState> makeConnectionState();
-    void resumeUsbQueueLater();
-    // Quarantine (PortQuarantine sets failing ports aside) and readiness.
-    class PortQuarantineLink;
-    void buildPortQuarantine();
-    // The setup wizard's readiness (UsbSetupReadiness), with the hold for a firmware update.
-    class SetupReadinessLink;
-    void buildSetupReadiness();
-    // The detected firmware (DetectedFirmware) announces through the link.
-    class DetectedFirmwareLink;
-    std::unique_ptr<rvsvg::DetectedFirmware> makeDetectedFirmware();
-
-    // The receive path (ReceivePath reads what comes in).
-    class ReceiveLink;
-    void buildReceivePath();
-    QString redact(const QString &text) const;
-    void trace(const QString &category, const QString &event, const QVariantMap &fields);
-    qint64 nowMs() const;
-    // Relays the error report's signals as the link's own.
-    void relayConnectionErrors();
-
-    // Card listing.
-    class CardFilesLink;
-    // Relays the card's signals as the link's own.
-    void relayCardFiles();
-    QString plotterIp() const;
-    bool isWebSocketConnected() const;
-
-    // Upload sessions (UploadSessions admits, asks consent, parks and ends
-    // them), and the upload state they move.
-    class UploadSessionsLink;
-    std::unique_ptr<rvsvg::UploadSessions> makeUploadSessions();
-    void endUploadSession(UploadOutcome outcome, const QString &reason);
-    void dispatchUploadSession();
-    void setUploadState(UploadState state);
-    void disarmAutoPlot();
-    void retriggerUpload();
-    void failUploadOnLinkLoss(const QString &reason);
-    // The upload's state as the UI reads it (UploadStatus).
-    class UploadStatusLink;
-    std::unique_ptr<rvsvg::UploadStatus> makeUploadStatus();
-    void settlePendingPlotStartOnCancel(quint64 pendingAttemptId);
-    void doResetAndRetryUpload();
-    void closePortForRetry();
-
-    // The XModem transfer (XModemTransfer runs the sender and the quiet
-    // after it), and the upload's end on its events.
-    class XModemTransferLink;
-    std::unique_ptr<rvsvg::XModemTransfer> makeXModemTransfer();
-    void wireUsbTransfer();
-    void onTransferComplete();
-    void onTransferCancelled();
-    void onXModemError(const QString &message);
     void onSerialError(QSerialPort::SerialPortError error);
-    bool usbDeviceStillPresent() const;
-    void markTransferEnded();
-    bool inPostTransferQuiet() const;
-    void abortTransferOnPortLoss();
-
-    // Verification (UploadVerifier), and the upload's end on its verdict.
-    class VerifierLink;
-    void buildVerifier();
-    void beginUploadVerify(const QString &sdPath, bool overWifi);
+    void queryFirmwareOfReopenedLink();
+    void resumeUsbQueueLater();
+    void retriggerUpload();
     void startDeferredVerify();
-    void finishVerify(bool ok, const QString &reason);
-    void finishVerifyUnverified(const QString &reason, bool relist);
-    // GET of a controller command over HTTP.
-    QUrl espCommandUrl(const QString &ip, const QString &commandText) const;
-    void pollAfterUpload();
 
-    // Members are declared in the order the link is built; the destructor
-    // takes them down in reverse.
-    // Built first and gone last: every concern asks whether the line is open.
-    const std::unique_ptr<rvsvg::ConnectionState> m_connection;
-    const std::unique_ptr<rvsvg::UploadSessions> m_sessions;
+    // The clock set by setClock, else the wall clock.
+    qint64 nowMs() const;
 
-    Tuning m_tuning;
-    QPointer<JSettings> m_settings;
-    QMetaObject::Connection m_showControlConnection;
-    rvsvg::ILinkDiagnostics *m_diagnostics = nullptr;
-    std::unique_ptr<rvsvg::ConnectionErrorReport> m_errors;
-    rvsvg::SdReservationSource m_sdReservations;
-    std::function<qint64()> m_nowMs;
-    // Built first: every concern may ask for the machine state.
-    std::unique_ptr<rvsvg::ReceivePath> m_receive;
-
-    IWebSocketChannel *m_webSocket;
-    INetworkAccessor *m_networkAccessor;
-    // Request URLs are this prefix, the plotter address and a path.
-    const QString m_urlPrefix = QStringLiteral("http://");
-    QString m_uploadFile;
-    rvsvg::SdOperationOwner m_sdOperationOwner;
-    JMachineWatcher m_machineWatcher;
-    JUSBChannel m_usbChannel;
-    const std::unique_ptr<rvsvg::XModemTransfer> m_transfer;
-    rvsvg::UsbCommandQueue *m_usbQueue = nullptr;
-    rvsvg::HttpCommandQueue *m_httpQueue = nullptr;
-    std::shared_ptr<rvsvg::PlotterHttpAdmission> m_httpAdmission;
-    rvsvg::ProbeFsm *m_probe = nullptr;
-    std::unique_ptr<CardFilesLink> m_cardFilesLink;
-    std::unique_ptr<rvsvg::SdCardFiles> m_cardFiles;
-    std::unique_ptr<ProvisioningLink> m_provisioningLink;
-    std::unique_ptr<rvsvg::WifiProvisioning> m_provisioning;
-    std::unique_ptr<ReadBackLink> m_readBackLink;
-    std::unique_ptr<rvsvg::SettingsReadBack> m_readBack;
-    std::unique_ptr<rvsvg::UploadVerifier> m_verifier;
-    std::unique_ptr<rvsvg::WifiUpload> m_wifiUpload;
-    std::unique_ptr<rvsvg::ControllerFileUpload> m_controllerFiles;
-    std::unique_ptr<toolheadModel> m_toolheadModel;
-
-    PlotterConfigManager *m_plotterConfigManager = nullptr;
-    std::function<int()> m_uploadTransportResolver;
-    QPointer<IPlotterDiscovery> m_plotterDiscovery;
-    QMetaObject::Connection m_plotterAddressConnection;
-
-    const std::unique_ptr<rvsvg::WifiChannel> m_wifiChannel;
-    std::unique_ptr<rvsvg::WifiProbe> m_wifiProbe;
-    std::unique_ptr<rvsvg::WifiIdentification> m_wifiIdentification;
-    // The built-in configuration the user picks (DefaultConfigChoice).
-    class DefaultConfigLink;
-    std::unique_ptr<rvsvg::DefaultConfigChoice> makeDefaultConfigChoice();
-    const std::unique_ptr<rvsvg::DefaultConfigChoice> m_defaultConfig;
-
-    std::unique_ptr<rvsvg::PlotStarter> m_plotStarter;
-
-    std::unique_ptr<rvsvg::MachineControl> m_machineControl;
-    rvsvg::SdDeleteBatch *m_sdDeleteBatch = nullptr;
-    bool m_sendGateBypass = false;
-    bool m_usbWatchingWanted = false;
-
-    std::unique_ptr<rvsvg::UsbLink> m_usb;
-    int m_detectedPlotterVersion = 0;
-
-    std::unique_ptr<rvsvg::PortQuarantine> m_quarantine;
-    std::unique_ptr<rvsvg::UsbSetupReadiness> m_setupReadiness;
-
-    const std::unique_ptr<rvsvg::DetectedFirmware> m_firmware;
-    const std::unique_ptr<rvsvg::LinkStatusPoll> m_linkStatusPoll;
-
-    // The link's timers, in the order they are built. Those whose handlers
-    // belong to uploads and the USB link are configured here and connected
-    // by that behaviour: USB detection time-out and USB status poll.
-    QTimer m_usbDetectionTimeoutTimer;
-    QTimer m_usbStatusPollTimer;
-    QTimer m_machinePollA;
-    QTimer m_machinePollB;
-
-    // The state of the upload the sessions run.
-    const std::unique_ptr<rvsvg::UploadStatus> m_uploadStatus;
-
-    // A transfer holds the line, over USB or Wi-Fi.
-    bool m_fileTransferInProgress = false;
+    struct Private;
+    std::unique_ptr<Private> d;
 };

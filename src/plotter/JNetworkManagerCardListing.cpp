@@ -4,7 +4,7 @@
 
 void JNetworkManager::relayCardFiles()
 {
-    const rvsvg::SdCardFiles *card = m_cardFiles.get();
+    const rvsvg::SdCardFiles *card = d->cardFiles.get();
     connect(card, &rvsvg::SdCardFiles::canRefreshChanged, this, &JNetworkManager::canRefreshChanged);
     connect(card, &rvsvg::SdCardFiles::filelistCompleted, this, &JNetworkManager::filelistCompleted);
     connect(card, &rvsvg::SdCardFiles::completedFor, this, &JNetworkManager::filelistCompletedFor);
@@ -13,7 +13,7 @@ void JNetworkManager::relayCardFiles()
 
 sdFilesModel *JNetworkManager::filemodel() const
 {
-    return m_cardFiles ? m_cardFiles->model() : nullptr;
+    return d->cardFiles ? d->cardFiles->model() : nullptr;
 }
 
 QMetaObject::Connection JNetworkManager::connectFilelistCompletedFor(QObject *context, RefreshHandler handler)
@@ -29,20 +29,20 @@ bool JNetworkManager::isPlottableSdPath(const QString &sdPath) const
 
 QString JNetworkManager::refreshBlockedReason() const
 {
-    return m_cardFiles->refreshBlockedReason();
+    return d->cardFiles->refreshBlockedReason();
 }
 
 void JNetworkManager::sdList()
 {
-    m_cardFiles->list();
+    d->cardFiles->list();
 }
 
 quint64 JNetworkManager::requestFileListRefresh()
 {
-    return m_cardFiles->requestRefresh();
+    return d->cardFiles->requestRefresh();
 }
 
 void JNetworkManager::maybeRefreshFileList()
 {
-    m_cardFiles->maybeRefresh();
+    d->cardFiles->maybeRefresh();
 }

@@ -2,10 +2,11 @@
 // the machine, and the announcements it makes as the link's own.
 #include "plotter/ConnectionState.h"
 #include "plotter/JNetworkManager.h"
+#include "plotter/JNetworkManagerPrivate.h"
 #include "plotter/UploadSessions.h"
 #include "plotter/UsbLink.h"
 
-class JNetworkManager::ConnectionStateLink final : public rvsvg::ConnectionState::Link
+class JNetworkManager::Private::ConnectionStateLink final : public rvsvg::ConnectionState::Link
 {
 public:
     explicit ConnectionStateLink(JNetworkManager &manager)
@@ -13,11 +14,11 @@ public:
     { }
 
     bool machineStateUnknown() const override { return m.machineStat() == QLatin1String("Unknown"); }
-    bool usbLinkSuspect() const override { return m.m_usb->linkSuspect(); }
-    bool usbReprobePending() const override { return m.m_usb->reprobePending(); }
+    bool usbLinkSuspect() const override { return m.d->usb->linkSuspect(); }
+    bool usbReprobePending() const override { return m.d->usb->reprobePending(); }
     void generationChanged() override
     {
-        m.m_sessions->invalidateConsent(
+        m.d->sessions->invalidateConsent(
             JNetworkManager::tr("The connection to the plotter changed, so the file was not replaced."));
     }
     void serialOpenChanged(bool open) override { Q_EMIT m.serialStatusChanged(open); }
@@ -28,32 +29,32 @@ private:
     JNetworkManager &m;
 };
 
-std::unique_ptr<rvsvg::ConnectionState> JNetworkManager::makeConnectionState()
+std::unique_ptr<rvsvg::ConnectionState> JNetworkManager::Private::makeConnectionState()
 {
-    return std::make_unique<rvsvg::ConnectionState>(std::make_unique<ConnectionStateLink>(*this));
+    return std::make_unique<rvsvg::ConnectionState>(std::make_unique<Private::ConnectionStateLink>(q));
 }
 
 rvsvg::ConnectionState &JNetworkManager::connectionState() const
 {
-    return *m_connection;
+    return *d->connection;
 }
 
 bool JNetworkManager::isUsbLinkOpen() const
 {
-    return m_connection->serialOpen();
+    return d->connection->serialOpen();
 }
 
 bool JNetworkManager::isUsbAvailable() const
 {
-    return m_connection->serialOpen();
+    return d->connection->serialOpen();
 }
 
 bool JNetworkManager::tryingToConnect() const
 {
-    return m_connection->tryingToConnect();
+    return d->connection->tryingToConnect();
 }
 
 QString JNetworkManager::connectionUiState() const
 {
-    return m_connection->uiState();
+    return d->connection->uiState();
 }

@@ -3,60 +3,61 @@
 #include "plotter/ConnectionErrorReport.h"
 #include "plotter/ControllerFileUpload.h"
 #include "plotter/JNetworkManager.h"
+#include "plotter/JNetworkManagerPrivate.h"
 #include "plotter/SettingsReadBack.h"
 #include "plotter/WifiProvisioning.h"
 #include "plotter/WifiUpload.h"
 
 void JNetworkManager::relayConnectionErrors()
 {
-    connect(m_errors.get(), &rvsvg::ConnectionErrorReport::changed, this,
+    connect(d->errors.get(), &rvsvg::ConnectionErrorReport::changed, this,
         &JNetworkManager::connectionErrorChanged);
-    connect(m_errors.get(), &rvsvg::ConnectionErrorReport::occurred, this,
+    connect(d->errors.get(), &rvsvg::ConnectionErrorReport::occurred, this,
         &JNetworkManager::connectionErrorOccurred);
 }
 
 void JNetworkManager::setDiagnostics(rvsvg::ILinkDiagnostics *diagnostics)
 {
-    m_diagnostics = diagnostics;
-    m_errors->setDiagnostics(diagnostics);
-    m_provisioning->setDiagnostics(diagnostics);
-    m_readBack->setDiagnostics(diagnostics);
-    m_wifiUpload->setDiagnostics(diagnostics);
-    m_controllerFiles->setDiagnostics(diagnostics);
+    d->diagnostics = diagnostics;
+    d->errors->setDiagnostics(diagnostics);
+    d->provisioning->setDiagnostics(diagnostics);
+    d->readBack->setDiagnostics(diagnostics);
+    d->wifiUpload->setDiagnostics(diagnostics);
+    d->controllerFiles->setDiagnostics(diagnostics);
 }
 
 void JNetworkManager::setClock(std::function<qint64()> nowMs)
 {
-    m_nowMs = nowMs;
-    m_errors->setClock(std::move(nowMs));
+    d->nowMs = nowMs;
+    d->errors->setClock(std::move(nowMs));
 }
 
 void JNetworkManager::reportConnectionError(int code, const QString &detail, const QString &transport)
 {
-    m_errors->report(code, detail, transport);
+    d->errors->report(code, detail, transport);
 }
 
 int JNetworkManager::lastConnectionErrorCode() const
 {
-    return m_errors->lastCode();
+    return d->errors->lastCode();
 }
 
 QString JNetworkManager::lastConnectionErrorDetail() const
 {
-    return m_errors->lastDetail();
+    return d->errors->lastDetail();
 }
 
 QString JNetworkManager::lastConnectionErrorSummary() const
 {
-    return m_errors->lastSummary();
+    return d->errors->lastSummary();
 }
 
 bool JNetworkManager::connectionErrorNeedsAttention() const
 {
-    return m_errors->needsAttention();
+    return d->errors->needsAttention();
 }
 
 QString JNetworkManager::connectionDiagnosticsText() const
 {
-    return m_errors->diagnosticsText();
+    return d->errors->diagnosticsText();
 }

@@ -1,12 +1,13 @@
 #include "plotter/DetectedFirmware.h"
 #include "plotter/JNetworkManager.h"
+#include "plotter/JNetworkManagerPrivate.h"
 #include "plotter/WifiIdentification.h"
 #include "settings/PlotterVersion.h"
 
 using rvsvg::DetectedFirmware;
 
 // What the detected firmware reads of the link and announces through it.
-class JNetworkManager::DetectedFirmwareLink final : public DetectedFirmware::Link
+class JNetworkManager::Private::DetectedFirmwareLink final : public DetectedFirmware::Link
 {
 public:
     explicit DetectedFirmwareLink(JNetworkManager &manager)
@@ -16,7 +17,7 @@ public:
     bool machineSupported() const override { return m.isCurrentMachineFirmwareSupported(); }
     void trace(const QString &event, const QVariantMap &fields) override
     {
-        m.trace(QStringLiteral("Transport"), event, fields);
+        m.d->trace(QStringLiteral("Transport"), event, fields);
     }
     void changed() override { Q_EMIT m.detectedFirmwareVersionChanged(); }
     void outdated(const QString &detected, const QString &minimum) override
@@ -26,42 +27,42 @@ public:
     void usbVersionForgotten() override
     {
         // The network plotter may still say which firmware it runs.
-        if (m.isWebSocketConnected())
-            m.m_wifiIdentification->restart();
+        if (m.d->isWebSocketConnected())
+            m.d->wifiIdentification->restart();
     }
 
 private:
     JNetworkManager &m;
 };
 
-std::unique_ptr<DetectedFirmware> JNetworkManager::makeDetectedFirmware()
+std::unique_ptr<DetectedFirmware> JNetworkManager::Private::makeDetectedFirmware()
 {
-    return std::make_unique<DetectedFirmware>(std::make_unique<DetectedFirmwareLink>(*this));
+    return std::make_unique<DetectedFirmware>(std::make_unique<Private::DetectedFirmwareLink>(q));
 }
 
 DetectedFirmware &JNetworkManager::detectedFirmware() const
 {
-    return *m_firmware;
+    return *d->firmware;
 }
 
 QString JNetworkManager::detectedFirmwareVersion() const
 {
-    return m_firmware->version();
+    return d->firmware->version();
 }
 
 QString JNetworkManager::detectedFirmwareTransport() const
 {
-    return m_firmware->transportText();
+    return d->firmware->transportText();
 }
 
 bool JNetworkManager::isDetectedFirmwareOutdated() const
 {
-    return m_firmware->outdated();
+    return d->firmware->outdated();
 }
 
 bool JNetworkManager::isFirmwareTooOldForProvisioning() const
 {
-    return m_firmware->tooOldForProvisioning();
+    return d->firmware->tooOldForProvisioning();
 }
 
 QString JNetworkManager::minFirmwareVersionForProvisioning() const

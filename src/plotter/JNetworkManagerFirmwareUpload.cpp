@@ -4,26 +4,27 @@
 #include "plotter/ControllerFileUpload.h"
 #include "plotter/DefaultConfigChoice.h"
 #include "plotter/JNetworkManager.h"
+#include "plotter/JNetworkManagerPrivate.h"
 #include "plotter/UploadStatus.h"
 
 // What the controller-file POSTs ask of the link.
-class JNetworkManager::ControllerFileLink final : public rvsvg::ControllerFileUpload::Link
+class JNetworkManager::Private::ControllerFileLink final : public rvsvg::ControllerFileUpload::Link
 {
 public:
     explicit ControllerFileLink(JNetworkManager &manager)
         : m(manager)
     { }
 
-    bool transferInProgress() const override { return m.m_fileTransferInProgress; }
-    void progress(qint64 sent, qint64 total) override { m.onTransferProgress(sent, total); }
+    bool transferInProgress() const override { return m.d->fileTransferInProgress; }
+    void progress(qint64 sent, qint64 total) override { m.d->onTransferProgress(sent, total); }
     void clearProgress() override { m.setUploadPercent(-1); }
     QString replyMalformed() override
     {
-        m.m_uploadStatus->setLastError(JNetworkManager::tr("Malformed response from plotter"));
-        m.setUploadState(UploadState::Error);
+        m.d->uploadStatus->setLastError(JNetworkManager::tr("Malformed response from plotter"));
+        m.d->setUploadState(UploadState::Error);
         Q_EMIT m.uploadErrorChanged();
         Q_EMIT m.uploadCompleted(false);
-        return m.m_uploadStatus->lastError();
+        return m.d->uploadStatus->lastError();
     }
     void configUploaded(const QString &fileName) override { m.setConfigFilename(fileName); }
 
@@ -34,10 +35,10 @@ private:
 void JNetworkManager::buildControllerFileUpload()
 {
     using rvsvg::ControllerFileUpload;
-    m_controllerFiles = std::make_unique<ControllerFileUpload>(
-        std::make_unique<ControllerFileLink>(*this), m_networkAccessor, m_urlPrefix);
-    m_controllerFiles->setTuning(m_tuning);
-    const ControllerFileUpload *files = m_controllerFiles.get();
+    d->controllerFiles = std::make_unique<ControllerFileUpload>(
+        std::make_unique<Private::ControllerFileLink>(*this), d->networkAccessor, d->urlPrefix);
+    d->controllerFiles->setTuning(d->tuning);
+    const ControllerFileUpload *files = d->controllerFiles.get();
     connect(files, &ControllerFileUpload::fwBinaryChanged, this, &JNetworkManager::fwBinaryChanged);
     connect(files, &ControllerFileUpload::lastUploadFileNameChanged, this,
         &JNetworkManager::lastUploadFileNameChanged);
@@ -53,46 +54,46 @@ void JNetworkManager::buildControllerFileUpload()
 
 QString JNetworkManager::firmwareBinary() const
 {
-    return m_controllerFiles->firmwareBinary();
+    return d->controllerFiles->firmwareBinary();
 }
 
 void JNetworkManager::setFirmwareBinary(const QString &path)
 {
-    m_controllerFiles->setFirmwareBinary(path);
+    d->controllerFiles->setFirmwareBinary(path);
 }
 
 QString JNetworkManager::configFile() const
 {
-    return m_controllerFiles->configFile();
+    return d->controllerFiles->configFile();
 }
 
 void JNetworkManager::setConfigFile(const QString &path)
 {
-    m_controllerFiles->setConfigFile(path);
+    d->controllerFiles->setConfigFile(path);
 }
 
 QString JNetworkManager::lastUploadFileName() const
 {
-    return m_controllerFiles->lastUploadFileName();
+    return d->controllerFiles->lastUploadFileName();
 }
 
 void JNetworkManager::flashFw()
 {
-    m_controllerFiles->post(true, m_controllerFiles->firmwareBinary());
+    d->controllerFiles->post(true, d->controllerFiles->firmwareBinary());
 }
 
 void JNetworkManager::uploadConfig()
 {
-    m_controllerFiles->post(false, m_controllerFiles->configFile());
+    d->controllerFiles->post(false, d->controllerFiles->configFile());
 }
 
 rvsvg::ControllerFileUpload &JNetworkManager::controllerFileUpload() const
 {
-    return *m_controllerFiles;
+    return *d->controllerFiles;
 }
 
 // What the default configuration choice announces.
-class JNetworkManager::DefaultConfigLink final : public rvsvg::DefaultConfigChoice::Link
+class JNetworkManager::Private::DefaultConfigLink final : public rvsvg::DefaultConfigChoice::Link
 {
 public:
     explicit DefaultConfigLink(JNetworkManager &manager)
@@ -107,38 +108,38 @@ private:
     JNetworkManager &m;
 };
 
-std::unique_ptr<rvsvg::DefaultConfigChoice> JNetworkManager::makeDefaultConfigChoice()
+std::unique_ptr<rvsvg::DefaultConfigChoice> JNetworkManager::Private::makeDefaultConfigChoice()
 {
-    return std::make_unique<rvsvg::DefaultConfigChoice>(std::make_unique<DefaultConfigLink>(*this));
+    return std::make_unique<rvsvg::DefaultConfigChoice>(std::make_unique<Private::DefaultConfigLink>(q));
 }
 
 void JNetworkManager::uploadDefaultConfig()
 {
-    if (const std::optional<QString> path = m_defaultConfig->pathToUpload())
-        m_controllerFiles->post(false, *path);
+    if (const std::optional<QString> path = d->defaultConfig->pathToUpload())
+        d->controllerFiles->post(false, *path);
 }
 
 QStringList JNetworkManager::defaultConfigCandidates() const
 {
-    return m_defaultConfig->candidates();
+    return d->defaultConfig->candidates();
 }
 
 QString JNetworkManager::defaultConfigName() const
 {
-    return m_defaultConfig->name();
+    return d->defaultConfig->name();
 }
 
 int JNetworkManager::defaultConfigChoice() const
 {
-    return m_defaultConfig->choice();
+    return d->defaultConfig->choice();
 }
 
 void JNetworkManager::setDefaultConfigChoice(int choice)
 {
-    m_defaultConfig->setChoice(choice);
+    d->defaultConfig->setChoice(choice);
 }
 
 QString JNetworkManager::bundledConfigsCommit() const
 {
-    return m_defaultConfig->bundledCommit();
+    return d->defaultConfig->bundledCommit();
 }

@@ -3,6 +3,7 @@
 // status reports.
 #include "plotter/ConnectionState.h"
 #include "plotter/JNetworkManager.h"
+#include "plotter/JNetworkManagerPrivate.h"
 #include "plotter/MachineControl.h"
 #include "plotter/PlotStarter.h"
 #include "plotter/PortQuarantine.h"
@@ -15,7 +16,7 @@
 static_assert(int(rvsvg::Usb) == int(JNetworkManager::USB) && int(rvsvg::Wifi) == int(JNetworkManager::WiFi));
 
 // What machine control asks of the link.
-class JNetworkManager::MachineControlLink final : public rvsvg::MachineControl::Link
+class JNetworkManager::Private::MachineControlLink final : public rvsvg::MachineControl::Link
 {
 public:
     using ControlTransport = rvsvg::MachineControl::Transport;
@@ -24,14 +25,14 @@ public:
         : m(manager)
     { }
 
-    bool usbOpen() const override { return m.m_connection->serialOpen(); }
-    bool wifiChannelUp() const override { return m.isWebSocketConnected(); }
-    QString plotterAddress() const override { return m.plotterIp(); }
-    bool addressSet() const override { return m.m_settings; }
-    QString urlPrefix() const override { return m.m_urlPrefix; }
-    bool transferInProgress() const override { return m.m_fileTransferInProgress; }
+    bool usbOpen() const override { return m.d->connection->serialOpen(); }
+    bool wifiChannelUp() const override { return m.d->isWebSocketConnected(); }
+    QString plotterAddress() const override { return m.d->plotterIp(); }
+    bool addressSet() const override { return m.d->settings; }
+    QString urlPrefix() const override { return m.d->urlPrefix; }
+    bool transferInProgress() const override { return m.d->fileTransferInProgress; }
     bool uploadIdle() const override { return m.uploadState() == UploadState::Idle; }
-    bool statusPinQ() const override { return m.m_receive->statusPinQ(); }
+    bool statusPinQ() const override { return m.d->receive->statusPinQ(); }
     rvsvg::MachineState machineState() const override { return m.machineState(); }
     QString machineStat() const override { return m.machineStat(); }
     bool sendUsbCommand(const QString &command, int commandType) override
@@ -40,33 +41,33 @@ public:
     }
     void queryUsbStatus() override
     {
-        if (!m.m_usb->isQueryHeld())
-            m.m_usbChannel.writeBinary(QByteArrayLiteral("?\n"));
+        if (!m.d->usb->isQueryHeld())
+            m.d->usbChannel.writeBinary(QByteArrayLiteral("?\n"));
     }
     int writeUsbCancel() override
     {
-        const int written = m.m_usbChannel.writeCancel();
-        m.m_usbChannel.flush();
+        const int written = m.d->usbChannel.writeCancel();
+        m.d->usbChannel.flush();
         return written;
     }
-    void sendWebSocketLine(const QString &text) override { m.sendWebSocketLine(text); }
-    void holdWifiKeepAlive() override { m.m_wifiChannel->holdKeepAlive(); }
+    void sendWebSocketLine(const QString &text) override { m.d->sendWebSocketLine(text); }
+    void holdWifiKeepAlive() override { m.d->wifiChannel->holdKeepAlive(); }
     void reportConnectionError(int code, const QString &detail, ControlTransport transport) override
     {
         m.reportConnectionError(code, detail, transportText(Transport(transport)));
     }
-    void setMachineState(rvsvg::MachineState state) override { m.m_receive->setMachineState(state); }
-    void expectReboot() override { m.m_machinePollA.start(m.m_tuning.expectedRebootPollMs); }
-    void armUsbBootQuiet(const char *reason) override { m.m_usb->armBootQuiet(reason); }
-    void setHomed(bool homed) override { m.m_receive->setHomed(homed); }
-    quint64 pendingPlotStart() const override { return m.m_plotStarter->attempt().attemptId; }
+    void setMachineState(rvsvg::MachineState state) override { m.d->receive->setMachineState(state); }
+    void expectReboot() override { m.d->machinePollA.start(m.d->tuning.expectedRebootPollMs); }
+    void armUsbBootQuiet(const char *reason) override { m.d->usb->armBootQuiet(reason); }
+    void setHomed(bool homed) override { m.d->receive->setHomed(homed); }
+    quint64 pendingPlotStart() const override { return m.d->plotStarter->attempt().attemptId; }
     void settlePendingPlotStart(quint64 attemptId, const QString &reason) override
     {
         m.settlePendingPlotStart(attemptId, reason);
     }
     void quarantineUnresponsive() override
     {
-        m.m_quarantine->setAside(rvsvg::PortQuarantine::Kind::Unresponsive);
+        m.d->quarantine->setAside(rvsvg::PortQuarantine::Kind::Unresponsive);
     }
     void executeRestart(int kind) override { m.executeMachineRestart(RestartKind(kind)); }
 
@@ -76,71 +77,71 @@ private:
 
 void JNetworkManager::buildMachineControl()
 {
-    m_machineControl = std::make_unique<rvsvg::MachineControl>(
-        std::make_unique<MachineControlLink>(*this), m_usbQueue, m_httpQueue);
-    m_machineControl->setTuning(m_tuning);
-    connect(
-        m_machineControl.get(), &rvsvg::MachineControl::resumeRefused, this, &JNetworkManager::resumeRefused);
-    connect(m_machineControl.get(), &rvsvg::MachineControl::restartPermissionRequested, this,
+    d->machineControl = std::make_unique<rvsvg::MachineControl>(
+        std::make_unique<Private::MachineControlLink>(*this), d->usbQueue, d->httpQueue);
+    d->machineControl->setTuning(d->tuning);
+    connect(d->machineControl.get(), &rvsvg::MachineControl::resumeRefused, this,
+        &JNetworkManager::resumeRefused);
+    connect(d->machineControl.get(), &rvsvg::MachineControl::restartPermissionRequested, this,
         &JNetworkManager::restartPermissionRequested);
-    connect(m_machineControl.get(), &rvsvg::MachineControl::restartPromptDismissed, this,
+    connect(d->machineControl.get(), &rvsvg::MachineControl::restartPromptDismissed, this,
         &JNetworkManager::restartPromptDismissed);
 }
 
 void JNetworkManager::sendHome()
 {
-    m_machineControl->sendHome();
+    d->machineControl->sendHome();
 }
 
 void JNetworkManager::filePause()
 {
-    m_machineControl->filePause();
+    d->machineControl->filePause();
 }
 
 void JNetworkManager::fileResume()
 {
-    m_machineControl->fileResume();
+    d->machineControl->fileResume();
 }
 
 void JNetworkManager::cancelJob()
 {
-    m_machineControl->cancelJob();
+    d->machineControl->cancelJob();
 }
 
 void JNetworkManager::clearAlarmState()
 {
-    m_machineControl->clearAlarmState();
+    d->machineControl->clearAlarmState();
 }
 
 void JNetworkManager::checkHomed()
 {
-    m_machineControl->checkHomed();
+    d->machineControl->checkHomed();
 }
 
 rvsvg::MachineControl &JNetworkManager::machineControl() const
 {
-    return *m_machineControl;
+    return *d->machineControl;
 }
 
-void JNetworkManager::sendWebSocketLine(const QString &text)
+void JNetworkManager::Private::sendWebSocketLine(const QString &text)
 {
-    if (m_fileTransferInProgress || !m_webSocket->isValid())
+    if (fileTransferInProgress || !webSocket->isValid())
         return;
-    m_webSocket->sendTextMessage(text + QLatin1Char('\n'));
+    webSocket->sendTextMessage(text + QLatin1Char('\n'));
 }
 
 void JNetworkManager::requestMachineStatQuery()
 {
-    if (m_connection->serialOpen()) {
-        if (!m_usb->isQueryHeld())
-            m_usbChannel.writeBinary(QByteArrayLiteral("?\n"));
+    if (d->connection->serialOpen()) {
+        if (!d->usb->isQueryHeld())
+            d->usbChannel.writeBinary(QByteArrayLiteral("?\n"));
         return;
     }
-    if (isWebSocketConnected())
-        sendWebSocketLine(QStringLiteral("?"));
+    if (d->isWebSocketConnected())
+        d->sendWebSocketLine(QStringLiteral("?"));
 }
 
 void JNetworkManager::onFreshStatusReportForVerifier(QString status, JNetworkManager::Transport transport)
 {
-    m_machineControl->offerStatusToWatch(status, rvsvg::MachineControl::Transport(transport));
+    d->machineControl->offerStatusToWatch(status, rvsvg::MachineControl::Transport(transport));
 }

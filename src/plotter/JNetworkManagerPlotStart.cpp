@@ -3,6 +3,7 @@
 // for it, and starts the plot of a verified upload.
 #include "plotter/ConnectionState.h"
 #include "plotter/JNetworkManager.h"
+#include "plotter/JNetworkManagerPrivate.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/PlotStarter.h"
 #include "plotter/SdCardFiles.h"
@@ -16,40 +17,40 @@ using rvsvg::PlotStartOutcome;
 using rvsvg::PlotStartResult;
 
 // What the plot starter asks of the link.
-class JNetworkManager::PlotStarterLink final : public rvsvg::PlotStarter::Link
+class JNetworkManager::Private::PlotStarterLink final : public rvsvg::PlotStarter::Link
 {
 public:
     explicit PlotStarterLink(JNetworkManager &manager)
         : m(manager)
     { }
 
-    bool usbOpen() const override { return m.m_connection->serialOpen(); }
-    bool wifiChannelUp() const override { return m.isWebSocketConnected(); }
-    bool addressSet() const override { return m.m_settings; }
-    QString plotterAddress() const override { return m.plotterIp(); }
-    bool transferInProgress() const override { return m.m_fileTransferInProgress; }
-    bool inPostTransferQuiet() const override { return m.inPostTransferQuiet(); }
+    bool usbOpen() const override { return m.d->connection->serialOpen(); }
+    bool wifiChannelUp() const override { return m.d->isWebSocketConnected(); }
+    bool addressSet() const override { return m.d->settings; }
+    QString plotterAddress() const override { return m.d->plotterIp(); }
+    bool transferInProgress() const override { return m.d->fileTransferInProgress; }
+    bool inPostTransferQuiet() const override { return m.d->inPostTransferQuiet(); }
     rvsvg::MachineState machineState() const override { return m.machineState(); }
     qint64 nowMs() const override { return m.nowMs(); }
-    rvsvg::UsbCommandQueue *usbQueue() const override { return m.m_usbQueue; }
-    rvsvg::HttpCommandQueue *httpQueue() const override { return m.m_httpQueue; }
-    rvsvg::SdOperationOwner &sdOperationOwner() override { return m.m_sdOperationOwner; }
+    rvsvg::UsbCommandQueue *usbQueue() const override { return m.d->usbQueue; }
+    rvsvg::HttpCommandQueue *httpQueue() const override { return m.d->httpQueue; }
+    rvsvg::SdOperationOwner &sdOperationOwner() override { return m.d->sdOperationOwner; }
     bool sendUsbCommand(const QString &command, int commandType) override
     {
         return m.sendUsbCommand(command, commandType);
     }
-    void sendWebSocketLine(const QString &text) override { m.sendWebSocketLine(text); }
+    void sendWebSocketLine(const QString &text) override { m.d->sendWebSocketLine(text); }
     void reportConnectionError(
         int code, const QString &detail, rvsvg::PlotStarter::Transport transport) override
     {
         m.reportConnectionError(code, detail, transportText(Transport(transport)));
     }
-    void startRunAcceptedHold() override { m.m_cardFiles->startRunAcceptedHold(); }
+    void startRunAcceptedHold() override { m.d->cardFiles->startRunAcceptedHold(); }
     void dropRunAcceptedHold() override
     {
-        if (!m.m_cardFiles->isRefreshHeld())
+        if (!m.d->cardFiles->isRefreshHeld())
             return;
-        m.m_cardFiles->dropRefreshHold();
+        m.d->cardFiles->dropRefreshHold();
         Q_EMIT m.canRefreshChanged();
     }
     void settlePendingPlotStart(quint64 attemptId, const QString &reason) override
@@ -58,28 +59,28 @@ public:
     }
     void endUploadSessionOf(quint64 attemptId, int outcome, const QString &reason) override
     {
-        m.m_sessions->endForPlotAttempt(attemptId, outcome == int(PlotStartOutcome::Started), reason);
+        m.d->sessions->endForPlotAttempt(attemptId, outcome == int(PlotStartOutcome::Started), reason);
     }
-    void replayDeferredChannelLoss() override { m.m_wifiChannel->replayDeferredLoss(); }
+    void replayDeferredChannelLoss() override { m.d->wifiChannel->replayDeferredLoss(); }
 
 private:
     JNetworkManager &m;
 };
 
-std::unique_ptr<rvsvg::PlotStarter> JNetworkManager::makePlotStarter()
+std::unique_ptr<rvsvg::PlotStarter> JNetworkManager::Private::makePlotStarter()
 {
-    return std::make_unique<rvsvg::PlotStarter>(std::make_unique<PlotStarterLink>(*this));
+    return std::make_unique<rvsvg::PlotStarter>(std::make_unique<Private::PlotStarterLink>(q));
 }
 
 PlotStartResult JNetworkManager::requestPlotStart(const QString &path, PlotStartOrigin origin)
 {
-    return m_plotStarter->requestPlotStart(path, origin);
+    return d->plotStarter->requestPlotStart(path, origin);
 }
 
 void JNetworkManager::sdRun(const QString &fileName)
 {
     if (!rvsvg::isPlottableSdPath(fileName)) {
-        m_plotStarter->refusePlotStart(tr("Only G-Code files can be plotted."));
+        d->plotStarter->refusePlotStart(tr("Only G-Code files can be plotted."));
         return;
     }
     requestPlotStart(fileName, PlotStartOrigin::UserRun);
@@ -87,47 +88,47 @@ void JNetworkManager::sdRun(const QString &fileName)
 
 void JNetworkManager::settlePendingPlotStart(quint64 attemptId, const QString &reason)
 {
-    m_plotStarter->settlePendingPlotStart(attemptId, reason);
+    d->plotStarter->settlePendingPlotStart(attemptId, reason);
 }
 
 bool JNetworkManager::canStartPlot() const
 {
-    return m_plotStarter->canStartPlot();
+    return d->plotStarter->canStartPlot();
 }
 
 rvsvg::PlotStarter &JNetworkManager::plotStarter() const
 {
-    return *m_plotStarter;
+    return *d->plotStarter;
 }
 
-void JNetworkManager::checkAutoPlot()
+void JNetworkManager::Private::checkAutoPlot()
 {
-    if (!autoTriggerPlotRequested())
+    if (!q.autoTriggerPlotRequested())
         return;
-    if (uploadState() != UploadState::Idle && uploadState() != UploadState::Completing)
+    if (q.uploadState() != UploadState::Idle && q.uploadState() != UploadState::Completing)
         return;
-    if (m_fileTransferInProgress || m_uploadStatus->cardName().isEmpty() || !m_uploadStatus->verified())
+    if (fileTransferInProgress || uploadStatus->cardName().isEmpty() || !uploadStatus->verified())
         return;
-    setAutoTriggerPlotRequested(false);
-    m_sessions->armAutoPlotKick(m_uploadStatus->cardName());
+    q.setAutoTriggerPlotRequested(false);
+    sessions->armAutoPlotKick(uploadStatus->cardName());
 }
 
 void JNetworkManager::onAutoPlotKickFire()
 {
-    const QString name = m_sessions->takeAutoPlotFile();
+    const QString name = d->sessions->takeAutoPlotFile();
     if (name.isEmpty())
         return;
     qCInfo(logNetworking).noquote() << "auto-plot: requesting plot start for" << name;
     const PlotStartResult result = requestPlotStart(name, PlotStartOrigin::AutoPlot);
     if (!result.accepted) {
-        endUploadSession(UploadOutcome::Inconclusive, result.reason);
+        d->endUploadSession(UploadOutcome::Inconclusive, result.reason);
         return;
     }
-    m_sessions->autoPlotAccepted(result.attemptId);
+    d->sessions->autoPlotAccepted(result.attemptId);
     Q_EMIT autoPlotTriggered(name, result.attemptId);
 }
 
 quint64 JNetworkManager::pendingPlotStartAttemptId() const
 {
-    return m_plotStarter->attempt().attemptId;
+    return d->plotStarter->attempt().attemptId;
 }

@@ -1,12 +1,25 @@
 #pragma once
 
-// The link manager's side of its parts' small interfaces, shared by its
-// source files only.
+// The link manager's own state and its side of its parts' small interfaces,
+// shared by its source files only.
+
+#include <QMetaObject>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+
+#include <functional>
+#include <memory>
 
 #include "plotter/ConnectionState.h"
+#include "plotter/JMachineWatcher.h"
 #include "plotter/JNetworkManager.h"
+#include "plotter/JUSBChannel.h"
+#include "plotter/LinkTuning.h"
 #include "plotter/ReceivePath.h"
 #include "plotter/SdCardFiles.h"
+#include "plotter/SdOperationOwner.h"
+#include "plotter/SdReservation.h"
 #include "plotter/SettingsReadBack.h"
 #include "plotter/UploadRequest.h"
 #include "plotter/UploadStatus.h"
@@ -14,8 +27,220 @@
 #include "plotter/WifiProvisioning.h"
 #include "settings/JSettings.h"
 
+struct JNetworkManager::Private
+{
+    Private(JNetworkManager &q, JMachineWatcher::SourceFactory portSource);
+    ~Private();
+
+    // The adapters through which each concern reaches the link; each is
+    // defined beside the behaviour it serves.
+    class CardFilesLink;
+    class ConnectionStateLink;
+    class ControllerFileLink;
+    class DefaultConfigLink;
+    class DetectedFirmwareLink;
+    class LinkStatusPollLink;
+    class MachineControlLink;
+    class PlotStarterLink;
+    class PortQuarantineLink;
+    class ProvisioningLink;
+    class ReadBackLink;
+    class ReceiveLink;
+    class SetupReadinessLink;
+    class UploadSessionsLink;
+    class UploadStatusLink;
+    class UsbLineLink;
+    class VerifierLink;
+    class WifiChannelLink;
+    class WifiIdentificationLink;
+    class WifiProbeLink;
+    class WifiUploadLink;
+    class XModemTransferLink;
+
+    // The concerns built before the link's constructor body runs.
+    std::unique_ptr<rvsvg::ConnectionState> makeConnectionState();
+    std::unique_ptr<rvsvg::UploadSessions> makeUploadSessions();
+    std::unique_ptr<rvsvg::XModemTransfer> makeXModemTransfer();
+    std::unique_ptr<rvsvg::WifiChannel> makeWifiChannel();
+    std::unique_ptr<rvsvg::DefaultConfigChoice> makeDefaultConfigChoice();
+    std::unique_ptr<rvsvg::PlotStarter> makePlotStarter();
+    std::unique_ptr<rvsvg::DetectedFirmware> makeDetectedFirmware();
+    std::unique_ptr<rvsvg::LinkStatusPoll> makeLinkStatusPoll();
+    std::unique_ptr<rvsvg::UploadStatus> makeUploadStatus();
+
+    // What the link does on its own state, grouped by the concern it serves.
+    QString redact(const QString &text) const;
+    void trace(const QString &category, const QString &event, const QVariantMap &fields);
+    void configureTimers();
+    void applyTimerIntervals();
+    QString plotterIp() const;
+    // GET of a controller command over HTTP.
+    QUrl espCommandUrl(const QString &ip, const QString &commandText) const;
+
+    // Plot starts and machine control.
+    void checkAutoPlot();
+    void sendWebSocketLine(const QString &text);
+
+    // The Wi-Fi status channel: what the link does once it is up, as it goes
+    // down and once it is down.
+    bool isWebSocketConnected() const;
+    void onWifiChannelReady();
+    void onWifiChannelClosing();
+    void onWifiChannelClosed();
+    bool channelLossMustWait() const;
+    void resetWifiSessionState(bool clearWifiFirmware);
+    void loseMachineStateOfWifi();
+    // The reachability probe and firmware identification.
+    void buildWifiProbe();
+    void buildWifiIdentification();
+    void requestWifiFileContentEsp3d(const QString &ip, const QString &name);
+    // The Wi-Fi upload (WifiUpload runs the POST), and the firmware's own
+    // word on it from the status channel.
+    void buildWifiUpload();
+    void onFirmwareUploadEnd();
+    void onFirmwareUploadRefusal(bool noSpace, const QString &value);
+    void abortWifiUploadForAddressChange();
+    void startWifiTransfer(const QString &filePath, const QString &destination);
+    void onTransferProgress(qint64 sent, qint64 total);
+    void runDeferredFirmwareRequest();
+    void verifyWifiUpload();
+    void failWifiUpload(const QString &message);
+    void abandonUploadAdmission();
+
+    // USB connection and identification (UsbLink identifies the device and
+    // watches the line).
+    void buildUsbLink();
+    void suppressAutoConnect();
+    // The device proved to be a plotter: the line is wired and asked for its build.
+    void onUsbLinkIdentified();
+    void reinitializeUsbPort();
+    // An upload still needs the link: a session short of its auto-plot
+    // wait, a request parked until the link is back, or a reset and retry.
+    bool uploadWaitsForLink() const;
+    // No upload uses the line: it may be asked for the build information.
+    bool uploadLeavesLineFree() const;
+    void dropUsbLinkWiring();
+    // Closes the channel; the link ends unless the port refuses to close.
+    void closeUsbPort();
+    // Quarantine (PortQuarantine sets failing ports aside) and the setup
+    // wizard's readiness (UsbSetupReadiness), with the hold for a firmware update.
+    void buildPortQuarantine();
+    void buildSetupReadiness();
+
+    // Upload sessions (UploadSessions admits, asks consent, parks and ends
+    // them), and the upload state they move.
+    void endUploadSession(UploadOutcome outcome, const QString &reason);
+    void dispatchUploadSession();
+    void setUploadState(UploadState state);
+    void disarmAutoPlot();
+    void failUploadOnLinkLoss(const QString &reason);
+    void settlePendingPlotStartOnCancel(quint64 pendingAttemptId);
+    void doResetAndRetryUpload();
+    void closePortForRetry();
+
+    // The XModem transfer (XModemTransfer runs the sender and the quiet
+    // after it), and the upload's end on its events.
+    void onTransferComplete();
+    void onTransferCancelled();
+    void onXModemError(const QString &message);
+    bool usbDeviceStillPresent() const;
+    void markTransferEnded();
+    bool inPostTransferQuiet() const;
+    void abortTransferOnPortLoss();
+
+    // Verification (UploadVerifier), and the upload's end on its verdict.
+    void buildVerifier();
+    void beginUploadVerify(const QString &sdPath, bool overWifi);
+    void finishVerify(bool ok, const QString &reason);
+    void finishVerifyUnverified(const QString &reason, bool relist);
+    void pollAfterUpload();
+
+    JNetworkManager &q;
+
+    // Members are declared in the order the link is built; the destructor
+    // takes them down in reverse.
+    // Built first and gone last: every concern asks whether the line is open.
+    const std::unique_ptr<rvsvg::ConnectionState> connection;
+    const std::unique_ptr<rvsvg::UploadSessions> sessions;
+
+    Tuning tuning;
+    QPointer<JSettings> settings;
+    QMetaObject::Connection showControlConnection;
+    rvsvg::ILinkDiagnostics *diagnostics = nullptr;
+    std::unique_ptr<rvsvg::ConnectionErrorReport> errors;
+    rvsvg::SdReservationSource sdReservations;
+    std::function<qint64()> nowMs;
+    // Built first: every concern may ask for the machine state.
+    std::unique_ptr<rvsvg::ReceivePath> receive;
+
+    IWebSocketChannel *webSocket;
+    INetworkAccessor *networkAccessor;
+    // Request URLs are this prefix, the plotter address and a path.
+    const QString urlPrefix = QStringLiteral("http://");
+    QString uploadFile;
+    rvsvg::SdOperationOwner sdOperationOwner;
+    JMachineWatcher machineWatcher;
+    JUSBChannel usbChannel;
+    const std::unique_ptr<rvsvg::XModemTransfer> transfer;
+    rvsvg::UsbCommandQueue *usbQueue = nullptr;
+    rvsvg::HttpCommandQueue *httpQueue = nullptr;
+    std::shared_ptr<rvsvg::PlotterHttpAdmission> httpAdmission;
+    rvsvg::ProbeFsm *probe = nullptr;
+    std::unique_ptr<CardFilesLink> cardFilesLink;
+    std::unique_ptr<rvsvg::SdCardFiles> cardFiles;
+    std::unique_ptr<ProvisioningLink> provisioningLink;
+    std::unique_ptr<rvsvg::WifiProvisioning> provisioning;
+    std::unique_ptr<ReadBackLink> readBackLink;
+    std::unique_ptr<rvsvg::SettingsReadBack> readBack;
+    std::unique_ptr<rvsvg::UploadVerifier> verifier;
+    std::unique_ptr<rvsvg::WifiUpload> wifiUpload;
+    std::unique_ptr<rvsvg::ControllerFileUpload> controllerFiles;
+    std::unique_ptr<toolheadModel> toolheads;
+
+    PlotterConfigManager *plotterConfigManager = nullptr;
+    std::function<int()> uploadTransportResolver;
+    QPointer<IPlotterDiscovery> plotterDiscovery;
+    QMetaObject::Connection plotterAddressConnection;
+
+    const std::unique_ptr<rvsvg::WifiChannel> wifiChannel;
+    std::unique_ptr<rvsvg::WifiProbe> wifiProbe;
+    std::unique_ptr<rvsvg::WifiIdentification> wifiIdentification;
+    // The built-in configuration the user picks (DefaultConfigChoice).
+    const std::unique_ptr<rvsvg::DefaultConfigChoice> defaultConfig;
+
+    std::unique_ptr<rvsvg::PlotStarter> plotStarter;
+
+    std::unique_ptr<rvsvg::MachineControl> machineControl;
+    rvsvg::SdDeleteBatch *sdDeleteBatch = nullptr;
+    bool sendGateBypass = false;
+    bool usbWatchingWanted = false;
+
+    std::unique_ptr<rvsvg::UsbLink> usb;
+    int detectedPlotterVersion = 0;
+
+    std::unique_ptr<rvsvg::PortQuarantine> quarantine;
+    std::unique_ptr<rvsvg::UsbSetupReadiness> setupReadiness;
+
+    const std::unique_ptr<rvsvg::DetectedFirmware> firmware;
+    const std::unique_ptr<rvsvg::LinkStatusPoll> linkStatusPoll;
+
+    // The link's timers, in the order they are built. Those whose handlers
+    // belong to uploads and the USB link are configured here and connected
+    // by that behaviour: USB detection time-out and USB status poll.
+    QTimer usbDetectionTimeoutTimer;
+    QTimer usbStatusPollTimer;
+    QTimer machinePollA;
+    QTimer machinePollB;
+
+    // The state of the upload the sessions run.
+    const std::unique_ptr<rvsvg::UploadStatus> uploadStatus;
+
+    // A transfer holds the line, over USB or Wi-Fi.
+    bool fileTransferInProgress = false;
+};
+
 // What the card listing reads of the link.
-class JNetworkManager::CardFilesLink final : public rvsvg::SdCardFiles::Link
+class JNetworkManager::Private::CardFilesLink final : public rvsvg::SdCardFiles::Link
 {
 public:
     explicit CardFilesLink(const JNetworkManager &manager)
@@ -26,26 +251,26 @@ public:
     rvsvg::MachineState machineState() const override { return m.machineState(); }
     QString machineStat() const override { return m.machineStat(); }
     qint64 nowMs() const override { return m.nowMs(); }
-    bool usbOpen() const override { return m.m_connection->serialOpen(); }
-    bool wifiChannelUp() const override { return m.isWebSocketConnected(); }
-    QString listingAddress() const override { return m.plotterIp(); }
-    QString plotterAddress() const override { return m.m_settings ? m.m_settings->plotterIP() : QString(); }
-    QString urlPrefix() const override { return m.m_urlPrefix; }
-    bool transferInProgress() const override { return m.m_fileTransferInProgress; }
+    bool usbOpen() const override { return m.d->connection->serialOpen(); }
+    bool wifiChannelUp() const override { return m.d->isWebSocketConnected(); }
+    QString listingAddress() const override { return m.d->plotterIp(); }
+    QString plotterAddress() const override { return m.d->settings ? m.d->settings->plotterIP() : QString(); }
+    QString urlPrefix() const override { return m.d->urlPrefix; }
+    bool transferInProgress() const override { return m.d->fileTransferInProgress; }
     bool autoListingHeld() const override
     {
-        return m.m_fileTransferInProgress || m.uploadState() == UploadState::Connecting
+        return m.d->fileTransferInProgress || m.uploadState() == UploadState::Connecting
             || m.uploadState() == UploadState::WaitingForMachine || m.uploadState() == UploadState::Uploading
-            || m.m_usb->reprobePending();
+            || m.d->usb->reprobePending();
     }
-    bool sdJobActive() const override { return m.m_receive->sdJobActive(); }
+    bool sdJobActive() const override { return m.d->receive->sdJobActive(); }
 
 private:
     const JNetworkManager &m;
 };
 
 // What Wi-Fi provisioning asks of the link.
-class JNetworkManager::ProvisioningLink final : public rvsvg::WifiProvisioning::Link
+class JNetworkManager::Private::ProvisioningLink final : public rvsvg::WifiProvisioning::Link
 {
 public:
     explicit ProvisioningLink(JNetworkManager &manager)
@@ -54,16 +279,16 @@ public:
 
     bool firmwareTooOld() const override { return m.isFirmwareTooOldForProvisioning(); }
     QString minFirmwareVersion() const override { return m.minFirmwareVersionForProvisioning(); }
-    bool usbOpen() const override { return m.m_connection->serialOpen(); }
+    bool usbOpen() const override { return m.d->connection->serialOpen(); }
     QUrl commandUrl(const QString &address, const QString &commandText) const override
     {
-        return m.espCommandUrl(address, commandText);
+        return m.d->espCommandUrl(address, commandText);
     }
     void uploadSetupFile(const rvsvg::UploadRequest &request) override
     {
-        m.m_uploadFile = request.sourcePath;
+        m.d->uploadFile = request.sourcePath;
         Q_EMIT m.uploadVerifySkippedForSizeChanged();
-        m.m_uploadStatus->setAutoUploadRequested(true, false);
+        m.d->uploadStatus->setAutoUploadRequested(true, false);
         m.requestUpload(request);
     }
 
@@ -72,7 +297,7 @@ private:
 };
 
 // What the settings read-back asks of the link.
-class JNetworkManager::ReadBackLink final : public rvsvg::SettingsReadBack::Link
+class JNetworkManager::Private::ReadBackLink final : public rvsvg::SettingsReadBack::Link
 {
 public:
     explicit ReadBackLink(const JNetworkManager &manager)
@@ -81,10 +306,10 @@ public:
 
     QUrl commandUrl(const QString &address, const QString &commandText) const override
     {
-        return m.espCommandUrl(address, commandText);
+        return m.d->espCommandUrl(address, commandText);
     }
-    bool wifiChannelUp() const override { return m.isWebSocketConnected(); }
-    bool transferInProgress() const override { return m.m_fileTransferInProgress; }
+    bool wifiChannelUp() const override { return m.d->isWebSocketConnected(); }
+    bool transferInProgress() const override { return m.d->fileTransferInProgress; }
 
 private:
     const JNetworkManager &m;

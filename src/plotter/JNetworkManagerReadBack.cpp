@@ -12,7 +12,7 @@
 void JNetworkManager::relayReadBack()
 {
     using rvsvg::SettingsReadBack;
-    const SettingsReadBack *readBack = m_readBack.get();
+    const SettingsReadBack *readBack = d->readBack.get();
     connect(readBack, &SettingsReadBack::settingReply, this, &JNetworkManager::espSettingReply);
     connect(readBack, &SettingsReadBack::wifiStatusReply, this, &JNetworkManager::espWifiStatusReply);
     connect(readBack, &SettingsReadBack::settingUpdated, this, &JNetworkManager::settingUpdated);
@@ -21,23 +21,23 @@ void JNetworkManager::relayReadBack()
 
 void JNetworkManager::requestEspSetting(const QString &key)
 {
-    m_readBack->requestSetting(key);
+    d->readBack->requestSetting(key);
 }
 
 void JNetworkManager::requestEspWifiStatus()
 {
-    m_readBack->requestWifiStatus();
+    d->readBack->requestWifiStatus();
 }
 
 void JNetworkManager::setConfigFilename(const QString &cfgfile)
 {
-    m_readBack->writeConfigFilename(cfgfile);
+    d->readBack->writeConfigFilename(cfgfile);
 }
 
 int JNetworkManager::plotterVersionInt() const
 {
-    if (m_plotterConfigManager)
-        return m_plotterConfigManager->getSelectedMachineType();
+    if (d->plotterConfigManager)
+        return d->plotterConfigManager->getSelectedMachineType();
     return std::max(savedPlotterVersion(), 1) - 1;
 }
 
@@ -49,5 +49,5 @@ int JNetworkManager::toolheadVersionInt() const
 void JNetworkManager::setToolheadVersionInt(int index)
 {
     saveToolhead(index + 1);
-    m_defaultConfig->savedHardwareChanged();
+    d->defaultConfig->savedHardwareChanged();
 }

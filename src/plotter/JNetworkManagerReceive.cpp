@@ -8,6 +8,7 @@
 #include "plotter/ConnectionState.h"
 #include "plotter/DetectedFirmware.h"
 #include "plotter/JNetworkManager.h"
+#include "plotter/JNetworkManagerPrivate.h"
 #include "plotter/MachineControl.h"
 #include "plotter/PlotStarter.h"
 #include "plotter/ReceivePath.h"
@@ -18,7 +19,7 @@
 
 using rvsvg::MachineState;
 
-class JNetworkManager::ReceiveLink final : public rvsvg::ReceivePath::Link
+class JNetworkManager::Private::ReceiveLink final : public rvsvg::ReceivePath::Link
 {
 public:
     explicit ReceiveLink(JNetworkManager &manager)
@@ -26,10 +27,10 @@ public:
     { }
 
     qint64 nowMs() const override { return m.nowMs(); }
-    QString redact(const QString &text) const override { return m.redact(text); }
+    QString redact(const QString &text) const override { return m.d->redact(text); }
     void trace(const QString &category, const QString &event, const QVariantMap &fields) override
     {
-        m.trace(category, event, fields);
+        m.d->trace(category, event, fields);
     }
     MachineState parseMachineState(const QString &text) const override
     {
@@ -40,38 +41,38 @@ public:
         return JNetworkManager::machineStateWord(state);
     }
 
-    void noteUsbInbound() override { m.m_usb->noteInbound(); }
-    bool usbOpen() const override { return m.m_connection->serialOpen(); }
-    bool usbQueryHeld() const override { return m.m_usb->isQueryHeld(); }
-    bool usbBootQuiet() const override { return m.m_usb->bootQuiet(); }
-    void armUsbBootQuiet(const char *reason) override { m.m_usb->armBootQuiet(reason); }
-    void clearUsbBootQuiet(const char *reason) override { m.m_usb->clearBootQuiet(reason); }
-    void writeUsbStatusQuery() override { m.m_usbChannel.writeBinary(QByteArrayLiteral("?\n")); }
+    void noteUsbInbound() override { m.d->usb->noteInbound(); }
+    bool usbOpen() const override { return m.d->connection->serialOpen(); }
+    bool usbQueryHeld() const override { return m.d->usb->isQueryHeld(); }
+    bool usbBootQuiet() const override { return m.d->usb->bootQuiet(); }
+    void armUsbBootQuiet(const char *reason) override { m.d->usb->armBootQuiet(reason); }
+    void clearUsbBootQuiet(const char *reason) override { m.d->usb->clearBootQuiet(reason); }
+    void writeUsbStatusQuery() override { m.d->usbChannel.writeBinary(QByteArrayLiteral("?\n")); }
     void writeUsbPastBusyGate(const QStringList &lines) override
     {
-        const bool bypass = std::exchange(m.m_sendGateBypass, true);
+        const bool bypass = std::exchange(m.d->sendGateBypass, true);
         for (const QString &line : lines)
-            m.m_usbChannel.write(line);
-        m.m_sendGateBypass = bypass;
+            m.d->usbChannel.write(line);
+        m.d->sendGateBypass = bypass;
     }
     void sendUsbPastBusyGate(const QString &command, int commandType) override
     {
-        const bool bypass = std::exchange(m.m_sendGateBypass, true);
+        const bool bypass = std::exchange(m.d->sendGateBypass, true);
         m.sendUsbCommand(command, commandType);
-        m.m_sendGateBypass = bypass;
+        m.d->sendGateBypass = bypass;
     }
     void usbReplyLine(const QByteArray &reply) override
     {
-        if (m.m_usbQueue)
-            m.m_usbQueue->handleUsbReplyLine(reply);
+        if (m.d->usbQueue)
+            m.d->usbQueue->handleUsbReplyLine(reply);
     }
 
-    bool expectingReboot() const override { return m.m_machinePollA.isActive(); }
-    void startRebootPoll() override { m.m_machinePollA.start(m.m_tuning.expectedRebootPollMs); }
+    bool expectingReboot() const override { return m.d->machinePollA.isActive(); }
+    void startRebootPoll() override { m.d->machinePollA.start(m.d->tuning.expectedRebootPollMs); }
 
     void firmwareVersionSeen(const QString &version, rvsvg::LinkTransport transport) override
     {
-        m.m_firmware->reported(version, transport);
+        m.d->firmware->reported(version, transport);
     }
     void reportConnectionError(int code, const QString &detail) override
     {
@@ -79,24 +80,24 @@ public:
     }
     void clearConnectionErrorsOf(rvsvg::LinkTransport transport) override
     {
-        m.m_errors->clearOfTransport(transportText(Transport(transport)));
+        m.d->errors->clearOfTransport(transportText(Transport(transport)));
     }
-    void firmwareUploadEnded() override { m.onFirmwareUploadEnd(); }
+    void firmwareUploadEnded() override { m.d->onFirmwareUploadEnd(); }
     void firmwareUploadRefused(bool noSpace, const QString &value) override
     {
-        m.onFirmwareUploadRefusal(noSpace, value);
+        m.d->onFirmwareUploadRefusal(noSpace, value);
     }
-    bool verifyAwaitsFirstReply() const override { return m.m_verifier->isDeferred(); }
+    bool verifyAwaitsFirstReply() const override { return m.d->verifier->isDeferred(); }
     void startDeferredVerify() override { m.startDeferredVerify(); }
     void offerLineToHomingWatch(const QByteArray &line, rvsvg::LinkTransport transport) override
     {
-        m.m_machineControl->offerLineToHomingWatch(line, transport);
+        m.d->machineControl->offerLineToHomingWatch(line, transport);
     }
 
-    rvsvg::PlotStarter &plotStarter() override { return *m.m_plotStarter; }
+    rvsvg::PlotStarter &plotStarter() override { return *m.d->plotStarter; }
     void settlePlotStarted() override
     {
-        m.m_plotStarter->settlePlotStart(int(rvsvg::PlotStartOutcome::Started), QString(), false);
+        m.d->plotStarter->settlePlotStart(int(rvsvg::PlotStartOutcome::Started), QString(), false);
     }
     void cardJobStopped() override
     {
@@ -106,37 +107,37 @@ public:
     }
     void cardJobEnded() override
     {
-        m.m_cardFiles->relistAfterSdJob();
-        if (m.uploadState() == UploadState::Completing && !m.m_fileTransferInProgress)
-            m.setUploadState(UploadState::Idle);
+        m.d->cardFiles->relistAfterSdJob();
+        if (m.uploadState() == UploadState::Completing && !m.d->fileTransferInProgress)
+            m.d->setUploadState(UploadState::Idle);
     }
     void busyStateReported() override
     {
         // The plot has visibly started: the listing hold-off is over.
-        m.m_cardFiles->dropRefreshHold();
+        m.d->cardFiles->dropRefreshHold();
     }
     void machineLeftIdle() override
     {
         if (m.uploadState() == UploadState::Connecting) {
-            m.m_uploadStatus->setLastError(m.uploadBlockedReason());
-            m.setUploadState(UploadState::WaitingForMachine);
+            m.d->uploadStatus->setLastError(m.uploadBlockedReason());
+            m.d->setUploadState(UploadState::WaitingForMachine);
         }
     }
     void machineBecameIdle() override
     {
-        if (m.m_connection->serialOpen())
+        if (m.d->connection->serialOpen())
             QTimer::singleShot(50, &m, &JNetworkManager::checkHomed);
         else
             m.checkHomed();
         const bool waiting = m.uploadState() == UploadState::WaitingForMachine;
         const bool resumable = waiting || m.uploadState() == UploadState::Connecting
             || m.uploadState() == UploadState::Resetting;
-        if (resumable && !m.m_fileTransferInProgress && !m.m_uploadFile.isEmpty()
-            && (m.m_uploadStatus->autoUploadRequested() || waiting))
-            QTimer::singleShot(m.m_tuning.retriggerDelayMs, &m, &JNetworkManager::retriggerUpload);
-        m.checkAutoPlot();
+        if (resumable && !m.d->fileTransferInProgress && !m.d->uploadFile.isEmpty()
+            && (m.d->uploadStatus->autoUploadRequested() || waiting))
+            QTimer::singleShot(m.d->tuning.retriggerDelayMs, &m, &JNetworkManager::retriggerUpload);
+        m.d->checkAutoPlot();
     }
-    void machineStillIdle() override { m.checkAutoPlot(); }
+    void machineStillIdle() override { m.d->checkAutoPlot(); }
 
 private:
     JNetworkManager &m;
@@ -144,8 +145,9 @@ private:
 
 void JNetworkManager::buildReceivePath()
 {
-    m_receive = std::make_unique<rvsvg::ReceivePath>(std::make_unique<ReceiveLink>(*this), m_tuning);
-    const rvsvg::ReceivePath *receive = m_receive.get();
+    d->receive
+        = std::make_unique<rvsvg::ReceivePath>(std::make_unique<Private::ReceiveLink>(*this), d->tuning);
+    const rvsvg::ReceivePath *receive = d->receive.get();
     connect(receive, &rvsvg::ReceivePath::machineStateChanged, this, [this](MachineState state) {
         Q_EMIT machineStatChanged(machineStateDisplayText(state));
         Q_EMIT canStartPlotChanged();
@@ -174,50 +176,50 @@ QString JNetworkManager::sdFileTypeTag(const QString &path)
 
 rvsvg::ReceivePath &JNetworkManager::receivePath() const
 {
-    return *m_receive;
+    return *d->receive;
 }
 
 MachineState JNetworkManager::machineState() const
 {
-    return m_receive->machineState();
+    return d->receive->machineState();
 }
 
 QString JNetworkManager::lastStatusSdField() const
 {
-    return m_receive->lastStatusSdField();
+    return d->receive->lastStatusSdField();
 }
 
 QString JNetworkManager::currentSdFile() const
 {
-    return m_receive->currentSdFile();
+    return d->receive->currentSdFile();
 }
 
 float JNetworkManager::drawProgress() const
 {
-    return m_receive->drawProgress();
+    return d->receive->drawProgress();
 }
 
 void JNetworkManager::setDrawProgress(float progress)
 {
-    m_receive->setDrawProgress(progress);
+    d->receive->setDrawProgress(progress);
 }
 
 QString JNetworkManager::plotProgressText() const
 {
-    return m_receive->plotProgressText();
+    return d->receive->plotProgressText();
 }
 
 bool JNetworkManager::drawProgressIndeterminate() const
 {
-    return m_receive->drawProgressIndeterminate();
+    return d->receive->drawProgressIndeterminate();
 }
 
 QString JNetworkManager::pauseInstruction() const
 {
-    return m_receive->pauseInstruction();
+    return d->receive->pauseInstruction();
 }
 
 bool JNetworkManager::homed() const
 {
-    return m_receive->homed();
+    return d->receive->homed();
 }

@@ -5,13 +5,14 @@
 
 #include "plotter/ConnectionState.h"
 #include "plotter/JNetworkManager.h"
+#include "plotter/JNetworkManagerPrivate.h"
 #include "plotter/MachineControl.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/UsbLink.h"
 
 void JNetworkManager::requestMachineRestart()
 {
-    m_machineControl->requestRestartConsent(int(RestartKind::UserReboot));
+    d->machineControl->requestRestartConsent(int(RestartKind::UserReboot));
 }
 
 void JNetworkManager::restartMachineConsented()
@@ -21,41 +22,41 @@ void JNetworkManager::restartMachineConsented()
 
 void JNetworkManager::confirmPendingRestart()
 {
-    m_machineControl->confirmPendingRestart();
+    d->machineControl->confirmPendingRestart();
 }
 
 void JNetworkManager::declinePendingRestart()
 {
-    m_machineControl->declinePendingRestart();
+    d->machineControl->declinePendingRestart();
 }
 
 int JNetworkManager::pendingRestartKind() const
 {
-    return m_machineControl->pendingRestartKind();
+    return d->machineControl->pendingRestartKind();
 }
 
 void JNetworkManager::executeMachineRestart(RestartKind kind)
 {
     qCInfo(logNetworking).noquote() << "executeMachineRestart: kind=" << int(kind)
                                     << "machineStat=" << machineStat()
-                                    << "serialOpen=" << (m_connection->serialOpen() ? "true" : "false");
-    trace(QStringLiteral("Transport"), QStringLiteral("machineRestart"),
+                                    << "serialOpen=" << (d->connection->serialOpen() ? "true" : "false");
+    d->trace(QStringLiteral("Transport"), QStringLiteral("machineRestart"),
         {{QStringLiteral("kind"),
              QString::fromLatin1(QMetaEnum::fromType<RestartKind>().valueToKey(int(kind)))},
             {QStringLiteral("machineStat"), machineStateWord(machineState())},
-            {QStringLiteral("serialOpen"), m_connection->serialOpen()}});
+            {QStringLiteral("serialOpen"), d->connection->serialOpen()}});
     switch (kind) {
     case RestartKind::UnresponsiveRecovery:
-        m_usb->resetAndReprobe();
+        d->usb->resetAndReprobe();
         break;
     case RestartKind::HwTest:
         resetUsbMcu();
         break;
     case RestartKind::UploadRetry:
-        doResetAndRetryUpload();
+        d->doResetAndRetryUpload();
         break;
     case RestartKind::UserReboot:
-        m_machineControl->restartMachine();
+        d->machineControl->restartMachine();
         break;
     }
 }

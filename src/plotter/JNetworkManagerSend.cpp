@@ -3,6 +3,7 @@
 #include "plotter/ConnectionError.h"
 #include "plotter/ConnectionState.h"
 #include "plotter/JNetworkManager.h"
+#include "plotter/JNetworkManagerPrivate.h"
 #include "plotter/MachineControl.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/UploadSessions.h"
@@ -30,11 +31,11 @@ bool JNetworkManager::sendUsbCommand(const QString &command, int commandType)
 {
     const QByteArray line = command.toUtf8();
     // Nothing may reach a controller that boots or is being identified.
-    if (m_usb->isQueryHeld())
+    if (d->usb->isQueryHeld())
         return false;
-    if (m_sendGateBypass) {
-        if (m_connection->serialOpen())
-            m_usbChannel.write(command);
+    if (d->sendGateBypass) {
+        if (d->connection->serialOpen())
+            d->usbChannel.write(command);
         return true;
     }
     if (plotterBusy() && !isRealTimeCommand(line)) {
@@ -46,34 +47,34 @@ bool JNetworkManager::sendUsbCommand(const QString &command, int commandType)
     }
     // Nothing may cut into an XModem transfer, nor into the controller's
     // closing of the received file just after it.
-    if (m_fileTransferInProgress || inPostTransferQuiet())
+    if (d->fileTransferInProgress || d->inPostTransferQuiet())
         return false;
-    if (!m_connection->serialOpen())
+    if (!d->connection->serialOpen())
         return false;
     if (commandType == UsbTransferStart) {
         if (machineState() != rvsvg::MachineState::Idle) {
             const QString reason = uploadBlockedReason();
             qCWarning(logNetworking).noquote()
                 << "CRITICAL: XModem transfer blocked - machine not ready:" << reason;
-            m_uploadStatus->fail(QStringLiteral("Cannot start transfer: ") + reason, true);
+            d->uploadStatus->fail(QStringLiteral("Cannot start transfer: ") + reason, true);
             return false;
         }
         qCInfo(logNetworking).noquote()
-            << "XModem: initiating transfer file=" << m_uploadFile << "command=" << command.trimmed()
-            << "machineStatus=" << machineStat() << "fileTransferInProgress=" << m_fileTransferInProgress;
+            << "XModem: initiating transfer file=" << d->uploadFile << "command=" << command.trimmed()
+            << "machineStatus=" << machineStat() << "fileTransferInProgress=" << d->fileTransferInProgress;
         QString whyNot;
-        if (!m_sessions->takeSdGate(&whyNot)) {
-            m_uploadStatus->fail(whyNot, true);
+        if (!d->sessions->takeSdGate(&whyNot)) {
+            d->uploadStatus->fail(whyNot, true);
             return false;
         }
-        Q_EMIT initFileTransfer(command, m_uploadFile);
+        Q_EMIT initFileTransfer(command, d->uploadFile);
         return true;
     }
-    const int written = m_usbChannel.write(command);
-    m_usbChannel.flush();
+    const int written = d->usbChannel.write(command);
+    d->usbChannel.flush();
     if (written == line.size())
         return true;
-    m_machineControl->dropWatch(rvsvg::Usb);
+    d->machineControl->dropWatch(rvsvg::Usb);
     reportConnectionError(int(rvsvg::ConnectionError::Code::UsbSerialError),
         QStringLiteral("write returned %1, expected %2 bytes").arg(written).arg(line.size()),
         transportText(USB));

@@ -1,5 +1,6 @@
 #include "plotter/ConnectionState.h"
 #include "plotter/JNetworkManager.h"
+#include "plotter/JNetworkManagerPrivate.h"
 
 #include "plotter/ConnectionError.h"
 #include "plotter/ConnectionErrorReport.h"
@@ -25,75 +26,76 @@ const QString kNoPlotterAddress = QStringLiteral("0.0.0.0");
 
 void JNetworkManager::setSettings(JSettings *settings)
 {
-    disconnect(m_plotterAddressConnection);
-    disconnect(m_showControlConnection);
-    m_settings = settings;
-    m_errors->setSettings(settings);
-    m_provisioning->setSettings(settings);
-    m_readBack->setSettings(settings);
+    disconnect(d->plotterAddressConnection);
+    disconnect(d->showControlConnection);
+    d->settings = settings;
+    d->errors->setSettings(settings);
+    d->provisioning->setSettings(settings);
+    d->readBack->setSettings(settings);
     if (settings) {
-        m_verifier->setChecksumWanted(settings->verifyUploadChecksum());
+        d->verifier->setChecksumWanted(settings->verifyUploadChecksum());
         connect(settings, &JSettings::verifyUploadChecksumChanged, this,
-            [this](bool verify) { m_verifier->setChecksumWanted(verify); });
+            [this](bool verify) { d->verifier->setChecksumWanted(verify); });
         connect(settings, &JSettings::plotterIPChanged, this, &JNetworkManager::canStartPlotChanged);
-        m_plotterAddressConnection = connect(
+        d->plotterAddressConnection = connect(
             settings, &JSettings::plotterIPChanged, this, &JNetworkManager::onPlotterAddressChanged);
-        m_showControlConnection
+        d->showControlConnection
             = connect(settings, &JSettings::showControlChanged, this, &JNetworkManager::onShowControlChanged);
     } else {
-        m_verifier->setChecksumWanted(false);
+        d->verifier->setChecksumWanted(false);
     }
-    m_linkStatusPoll->apply();
+    d->linkStatusPoll->apply();
 }
 
 void JNetworkManager::setApplicationActive(bool active)
 {
-    m_linkStatusPoll->setApplicationActive(active);
+    d->linkStatusPoll->setApplicationActive(active);
 }
 
 void JNetworkManager::onShowControlChanged(bool shown)
 {
-    m_linkStatusPoll->apply();
+    d->linkStatusPoll->apply();
     if (shown) {
         startUsbWatching();
         return;
     }
     // Hidden machine control leaves the plotter alone.
     stopUsbWatching();
-    suppressAutoConnect();
+    d->suppressAutoConnect();
     disconnectWebsocket();
 }
 
 void JNetworkManager::onPlotterAddressChanged()
 {
     // Replies and questions about the previous plotter must not land on the new one.
-    m_wifiProbe->abandon();
-    const quint64 wifiAttempt = m_plotStarter->attempt().transport == WiFi ? m_plotStarter->attempt().attemptId : 0;
-    m_connection->bumpGeneration();
-    resetWifiSessionState(true);
+    d->wifiProbe->abandon();
+    const quint64 wifiAttempt
+        = d->plotStarter->attempt().transport == WiFi ? d->plotStarter->attempt().attemptId : 0;
+    d->connection->bumpGeneration();
+    d->resetWifiSessionState(true);
     if (wifiAttempt != 0) {
         settlePendingPlotStart(
             wifiAttempt, tr("The plotter address changed before the plot start could be confirmed."));
     }
-    abortWifiUploadForAddressChange();
-    m_httpQueue->cancelAll(QStringLiteral("plotter IP changed"));
-    m_wifiProbe->setStateDirect(rvsvg::WifiProbe::State::Idle);
-    m_wifiProbe->allowDnsSdFallback();
-    m_cardFiles->resetSdMenuFlags();
+    d->abortWifiUploadForAddressChange();
+    d->httpQueue->cancelAll(QStringLiteral("plotter IP changed"));
+    d->wifiProbe->setStateDirect(rvsvg::WifiProbe::State::Idle);
+    d->wifiProbe->allowDnsSdFallback();
+    d->cardFiles->resetSdMenuFlags();
     Q_EMIT isWifiConfiguredChanged(isWifiConfigured());
-    m_linkStatusPoll->apply();
-    if (m_webSocket->state() != QAbstractSocket::UnconnectedState) {
+    d->linkStatusPoll->apply();
+    if (d->webSocket->state() != QAbstractSocket::UnconnectedState) {
         qCInfo(logNetworking) << "plotterIP changed — closing the WebSocket"
                               << "to the previous address";
-        m_webSocket->close();
-        m_wifiChannel->setState(rvsvg::WifiChannel::State::Disconnected);
+        d->webSocket->close();
+        d->wifiChannel->setState(rvsvg::WifiChannel::State::Disconnected);
     }
     if (isWifiConfigured())
         probeWifi(false);
 }
 
 // What the link status poll reads of the link and asks of it.
-class JNetworkManager::LinkStatusPollLink final : public rvsvg::LinkStatusPoll::Link
+class JNetworkManager::Private::LinkStatusPollLink final : public rvsvg::LinkStatusPoll::Link
 {
 public:
     explicit LinkStatusPollLink(JNetworkManager &manager)
@@ -101,28 +103,28 @@ public:
     { }
 
     bool wifiConfigured() const override { return m.isWifiConfigured(); }
-    bool controlShown() const override { return !m.m_settings || m.m_settings->showControl(); }
+    bool controlShown() const override { return !m.d->settings || m.d->settings->showControl(); }
     bool channelConnected() const override
     {
-        return m.m_webSocket->state() == QAbstractSocket::ConnectedState;
+        return m.d->webSocket->state() == QAbstractSocket::ConnectedState;
     }
     bool wifiLinkConnected() const override { return m.wifiConnState() == WifiConnState::Connected; }
     bool machineBusy() const override { return rvsvg::isMachineBusy(m.machineState()); }
     void probeWifi() override { m.probeWifi(true); }
-    void markWifiAvailable() override { m.m_wifiProbe->setState(rvsvg::WifiProbe::State::Available); }
+    void markWifiAvailable() override { m.d->wifiProbe->setState(rvsvg::WifiProbe::State::Available); }
 
 private:
     JNetworkManager &m;
 };
 
-std::unique_ptr<rvsvg::LinkStatusPoll> JNetworkManager::makeLinkStatusPoll()
+std::unique_ptr<rvsvg::LinkStatusPoll> JNetworkManager::Private::makeLinkStatusPoll()
 {
-    return std::make_unique<rvsvg::LinkStatusPoll>(std::make_unique<LinkStatusPollLink>(*this));
+    return std::make_unique<rvsvg::LinkStatusPoll>(std::make_unique<Private::LinkStatusPollLink>(q));
 }
 
 rvsvg::LinkStatusPoll &JNetworkManager::linkStatusPoll() const
 {
-    return *m_linkStatusPoll;
+    return *d->linkStatusPoll;
 }
 
 void JNetworkManager::onHttpCommandFailed(int networkError, const QString &url, const QString &detail)
@@ -131,22 +133,22 @@ void JNetworkManager::onHttpCommandFailed(int networkError, const QString &url, 
     const int code = networkError < 0
         ? 603
         : int(ConnectionError::fromNetworkError(QNetworkReply::NetworkError(networkError)));
-    reportConnectionError(code, QStringLiteral("%1 — %2").arg(redact(url), detail), transportText(WiFi));
+    reportConnectionError(code, QStringLiteral("%1 — %2").arg(d->redact(url), detail), transportText(WiFi));
     // The controller answers "Error" to a command whose page id it no longer knows.
     if (networkError < 0 && QUrl(url).path() == QLatin1String("/command") && detail == QLatin1String("Error"))
-        m_wifiChannel->noteLoss(m_connection->generation());
+        d->wifiChannel->noteLoss(d->connection->generation());
 }
 
-QString JNetworkManager::plotterIp() const
+QString JNetworkManager::Private::plotterIp() const
 {
-    return isWifiConfigured() ? m_settings->plotterIP() : QString();
+    return q.isWifiConfigured() ? settings->plotterIP() : QString();
 }
 
 bool JNetworkManager::isWifiConfigured() const
 {
-    if (!m_settings)
+    if (!d->settings)
         return false;
-    const QString address = m_settings->plotterIP();
+    const QString address = d->settings->plotterIP();
     return !address.isEmpty() && address != kNoPlotterAddress;
 }
 
@@ -173,13 +175,14 @@ bool JNetworkManager::isWifiConnecting() const
 bool JNetworkManager::isTransportReadyForUpload(int transport) const
 {
     if (transport == WiFi)
-        return m_webSocket->state() == QAbstractSocket::ConnectedState;
-    return m_connection->serialOpen();
+        return d->webSocket->state() == QAbstractSocket::ConnectedState;
+    return d->connection->serialOpen();
 }
 
 bool JNetworkManager::isPlotStartAwaitingHoming() const
 {
-    return m_plotStarter->attempt().attemptId != 0 && m_plotStarter->attempt().homingBeforeRun && !m_plotStarter->attempt().homingDone;
+    return d->plotStarter->attempt().attemptId != 0 && d->plotStarter->attempt().homingBeforeRun
+        && !d->plotStarter->attempt().homingDone;
 }
 
 // The card list's sort and filter are user preferences kept across runs.

@@ -7,6 +7,7 @@
 #include "plotter/ConnectionState.h"
 #include "plotter/DetectedFirmware.h"
 #include "plotter/JNetworkManager.h"
+#include "plotter/JNetworkManagerPrivate.h"
 #include "plotter/MachineControl.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/ReceivePath.h"
@@ -18,7 +19,7 @@
 using rvsvg::MachineState;
 
 // What the XModem transfer tells the link.
-class JNetworkManager::XModemTransferLink final : public rvsvg::XModemTransfer::Link
+class JNetworkManager::Private::XModemTransferLink final : public rvsvg::XModemTransfer::Link
 {
 public:
     explicit XModemTransferLink(JNetworkManager &manager)
@@ -28,13 +29,13 @@ public:
     qint64 nowMs() const override { return m.nowMs(); }
     void transferStarted() override
     {
-        m.m_fileTransferInProgress = true;
-        m.setUploadState(UploadState::Uploading);
+        m.d->fileTransferInProgress = true;
+        m.d->setUploadState(UploadState::Uploading);
     }
     void stopReadingLines() override
     {
-        QObject::disconnect(
-            &m.m_usbChannel, &JUSBChannel::dataReceived, m.m_receive.get(), &rvsvg::ReceivePath::takeUsbData);
+        QObject::disconnect(&m.d->usbChannel, &JUSBChannel::dataReceived, m.d->receive.get(),
+            &rvsvg::ReceivePath::takeUsbData);
     }
     void progress(int percent) override { m.setUploadPercent(float(percent)); }
     void retrying(int block, int attempt, int maxRetries) override
@@ -44,9 +45,9 @@ public:
                                        .arg(attempt)
                                        .arg(maxRetries));
     }
-    void failed(const QString &message) override { m.onXModemError(message); }
-    void completed() override { m.onTransferComplete(); }
-    void cancelled() override { m.onTransferCancelled(); }
+    void failed(const QString &message) override { m.d->onXModemError(message); }
+    void completed() override { m.d->onTransferComplete(); }
+    void cancelled() override { m.d->onTransferCancelled(); }
     void quietEnded() override
     {
         Q_EMIT m.canStartPlotChanged();
@@ -55,7 +56,7 @@ public:
     void pollDue() override { m.onPostXmodemPollFire(); }
     void sendStatusQuery() override
     {
-        if (m.m_connection->serialOpen())
+        if (m.d->connection->serialOpen())
             m.sendUsbCommand(QStringLiteral("?\n"), UsbGeneral);
     }
 
@@ -63,93 +64,93 @@ private:
     JNetworkManager &m;
 };
 
-std::unique_ptr<rvsvg::XModemTransfer> JNetworkManager::makeXModemTransfer()
+std::unique_ptr<rvsvg::XModemTransfer> JNetworkManager::Private::makeXModemTransfer()
 {
     return std::make_unique<rvsvg::XModemTransfer>(
-        std::make_unique<XModemTransferLink>(*this), m_usbChannel, m_tuning);
+        std::make_unique<Private::XModemTransferLink>(q), usbChannel, tuning);
 }
 
 rvsvg::XModemTransfer &JNetworkManager::xmodemTransfer() const
 {
-    return *m_transfer;
+    return *d->transfer;
 }
 
 void JNetworkManager::wireUsbTransfer()
 {
-    connect(&m_usbChannel, &JUSBChannel::dataReceived, m_receive.get(), &rvsvg::ReceivePath::takeUsbData);
-    connect(&m_usbChannel, &JUSBChannel::connectionError, this, &JNetworkManager::onSerialError);
-    m_transfer->wire();
-    connect(this, &JNetworkManager::initFileTransfer, m_transfer.get(), &rvsvg::XModemTransfer::begin);
+    connect(&d->usbChannel, &JUSBChannel::dataReceived, d->receive.get(), &rvsvg::ReceivePath::takeUsbData);
+    connect(&d->usbChannel, &JUSBChannel::connectionError, this, &JNetworkManager::onSerialError);
+    d->transfer->wire();
+    connect(this, &JNetworkManager::initFileTransfer, d->transfer.get(), &rvsvg::XModemTransfer::begin);
 }
 
-void JNetworkManager::dropUsbLinkWiring()
+void JNetworkManager::Private::dropUsbLinkWiring()
 {
-    disconnect(&m_usbChannel, nullptr, this, nullptr);
-    disconnect(&m_usbChannel, nullptr, m_receive.get(), nullptr);
-    m_transfer->unwire();
-    disconnect(this, &JNetworkManager::initFileTransfer, nullptr, nullptr);
+    disconnect(&usbChannel, nullptr, &q, nullptr);
+    disconnect(&usbChannel, nullptr, receive.get(), nullptr);
+    transfer->unwire();
+    disconnect(&q, &JNetworkManager::initFileTransfer, nullptr, nullptr);
 }
 
-void JNetworkManager::markTransferEnded()
+void JNetworkManager::Private::markTransferEnded()
 {
-    m_fileTransferInProgress = false;
-    m_transfer->noteEnded();
+    fileTransferInProgress = false;
+    transfer->noteEnded();
     runDeferredFirmwareRequest();
-    Q_EMIT canStartPlotChanged();
+    Q_EMIT q.canStartPlotChanged();
     // Commands that waited for the line go out once the quiet period is over.
-    resumeUsbQueueLater();
+    q.resumeUsbQueueLater();
 }
 
-bool JNetworkManager::inPostTransferQuiet() const
+bool JNetworkManager::Private::inPostTransferQuiet() const
 {
-    return m_transfer->inQuiet();
+    return transfer->inQuiet();
 }
 
-void JNetworkManager::onTransferComplete()
+void JNetworkManager::Private::onTransferComplete()
 {
     markTransferEnded();
-    m_uploadStatus->setSucceeded(true);
+    uploadStatus->setSucceeded(true);
     setUploadState(UploadState::Verifying);
-    setUploadPercent(100);
-    m_transfer->releaseLine();
-    disconnect(&m_usbChannel, &JUSBChannel::dataReceived, m_receive.get(), &rvsvg::ReceivePath::takeUsbData);
-    connect(&m_usbChannel, &JUSBChannel::dataReceived, m_receive.get(), &rvsvg::ReceivePath::takeUsbData);
-    m_receive->dropPartialUsbLine();
-    m_uploadStatus->setCardName(lastCompletedUploadName());
-    if (!m_firmware->supportsVerification()) {
+    q.setUploadPercent(100);
+    transfer->releaseLine();
+    disconnect(&usbChannel, &JUSBChannel::dataReceived, receive.get(), &rvsvg::ReceivePath::takeUsbData);
+    connect(&usbChannel, &JUSBChannel::dataReceived, receive.get(), &rvsvg::ReceivePath::takeUsbData);
+    receive->dropPartialUsbLine();
+    uploadStatus->setCardName(q.lastCompletedUploadName());
+    if (!firmware->supportsVerification()) {
         finishVerify(true, QString());
         return;
     }
-    m_verifier->deferUsbVerify(QStringLiteral("/sd/") + m_uploadStatus->cardName());
+    verifier->deferUsbVerify(QStringLiteral("/sd/") + uploadStatus->cardName());
 }
 
-void JNetworkManager::onTransferCancelled()
+void JNetworkManager::Private::onTransferCancelled()
 {
     markTransferEnded();
-    m_uploadStatus->setSucceeded(false);
-    if (!m_uploadStatus->lastError().isEmpty()) {
+    uploadStatus->setSucceeded(false);
+    if (!uploadStatus->lastError().isEmpty()) {
         setUploadState(UploadState::Error);
     } else {
         disarmAutoPlot();
         setUploadState(UploadState::Completing);
     }
-    setUploadPercent(-1);
-    m_transfer->releaseLine();
-    Q_EMIT uploadCompleted(false);
-    QTimer::singleShot(m_tuning.cleanDisconnectDelayMs, this, &JNetworkManager::cleanUsbDisconnect);
+    q.setUploadPercent(-1);
+    transfer->releaseLine();
+    Q_EMIT q.uploadCompleted(false);
+    QTimer::singleShot(tuning.cleanDisconnectDelayMs, &q, &JNetworkManager::cleanUsbDisconnect);
 }
 
-void JNetworkManager::onXModemError(const QString &message)
+void JNetworkManager::Private::onXModemError(const QString &message)
 {
-    m_uploadStatus->setLastError(message);
-    reportConnectionError(int(rvsvg::ConnectionError::Code::UsbXModemFailed), message, transportText(USB));
-    Q_EMIT uploadError(message);
-    Q_EMIT uploadErrorChanged();
+    uploadStatus->setLastError(message);
+    q.reportConnectionError(int(rvsvg::ConnectionError::Code::UsbXModemFailed), message, transportText(USB));
+    Q_EMIT q.uploadError(message);
+    Q_EMIT q.uploadErrorChanged();
 }
 
-bool JNetworkManager::usbDeviceStillPresent() const
+bool JNetworkManager::Private::usbDeviceStillPresent() const
 {
-    const QString name = m_usbChannel.portName();
+    const QString name = usbChannel.portName();
     return QFileInfo::exists(name.startsWith(QLatin1Char('/')) ? name : QStringLiteral("/dev/") + name);
 }
 
@@ -157,9 +158,9 @@ void JNetworkManager::onSerialError(QSerialPort::SerialPortError error)
 {
     if (error == QSerialPort::NoError)
         return;
-    const bool deviceGone = error == QSerialPort::ResourceError || !usbDeviceStillPresent();
-    const QString port = m_usb->port().isEmpty() ? m_usbChannel.portName() : m_usb->port();
-    if (m_fileTransferInProgress) {
+    const bool deviceGone = error == QSerialPort::ResourceError || !d->usbDeviceStillPresent();
+    const QString port = d->usb->port().isEmpty() ? d->usbChannel.portName() : d->usb->port();
+    if (d->fileTransferInProgress) {
         if (deviceGone) {
             // The device went away under the transfer: the same as unplugging
             // it, which the port watcher reports only later.
@@ -167,62 +168,62 @@ void JNetworkManager::onSerialError(QSerialPort::SerialPortError error)
             return;
         }
         qCWarning(logNetworking) << "SAFETY: Serial port error during transfer - forcing immediate abort";
-        m_transfer->sender().forceAbortTransfer();
+        d->transfer->sender().forceAbortTransfer();
         return;
     }
-    m_machineControl->dropWatch(rvsvg::Usb);
+    d->machineControl->dropWatch(rvsvg::Usb);
     reportConnectionError(int(rvsvg::ConnectionError::Code::UsbSerialError),
-        m_usbChannel.port().errorString(), transportText(USB));
+        d->usbChannel.port().errorString(), transportText(USB));
     // End the link now rather than when the port watcher notices, so nothing
     // waits on a line that can't answer.
-    if (deviceGone && m_connection->serialOpen())
+    if (deviceGone && d->connection->serialOpen())
         onUsbPortRemoved(port);
 }
 
-void JNetworkManager::abortTransferOnPortLoss()
+void JNetworkManager::Private::abortTransferOnPortLoss()
 {
-    const bool transfer = m_fileTransferInProgress;
-    const bool active = m_transfer->senderActive();
-    const bool wifiVerify = !transfer && uploadState() == UploadState::Verifying && m_verifier->overWifi();
+    const bool transfer = fileTransferInProgress;
+    const bool active = this->transfer->senderActive();
+    const bool wifiVerify = !transfer && q.uploadState() == UploadState::Verifying && verifier->overWifi();
     if (!(transfer && !active) && !wifiVerify)
         disarmAutoPlot();
     if (transfer && active) {
         qCWarning(logNetworking)
             << "SAFETY: File transfer in progress during disconnect - forcing immediate abort";
         const QString text = tr("USB connection lost during transfer");
-        m_uploadStatus->setLastError(text);
-        m_transfer->silenceErrors();
-        m_transfer->sender().forceAbortTransfer();
-        if (m_fileTransferInProgress) {
-            m_fileTransferInProgress = false;
-            m_uploadStatus->setSucceeded(false);
+        uploadStatus->setLastError(text);
+        this->transfer->silenceErrors();
+        this->transfer->sender().forceAbortTransfer();
+        if (fileTransferInProgress) {
+            fileTransferInProgress = false;
+            uploadStatus->setSucceeded(false);
             setUploadState(UploadState::Error);
-            setUploadPercent(-1);
-            Q_EMIT uploadCompleted(false);
+            q.setUploadPercent(-1);
+            Q_EMIT q.uploadCompleted(false);
         } else {
-            m_uploadStatus->setSucceeded(false);
+            uploadStatus->setSucceeded(false);
         }
-        Q_EMIT uploadError(text);
-        Q_EMIT uploadErrorChanged();
+        Q_EMIT q.uploadError(text);
+        Q_EMIT q.uploadErrorChanged();
     }
     if (transfer)
-        setAutoUploadRequested(false);
+        q.setAutoUploadRequested(false);
     if (transfer || wifiVerify)
         return;
-    switch (uploadState()) {
+    switch (q.uploadState()) {
     case UploadState::Idle:
     case UploadState::Error:
         break;
     case UploadState::Verifying:
-        m_verifier->stop();
+        verifier->stop();
         finishVerifyUnverified(QStringLiteral("USB removed during verify"), false);
         break;
     default: {
         const QString text = tr("USB connection lost");
-        m_uploadStatus->setLastError(text);
+        uploadStatus->setLastError(text);
         setUploadState(UploadState::Error);
-        Q_EMIT uploadError(text);
-        Q_EMIT uploadErrorChanged();
+        Q_EMIT q.uploadError(text);
+        Q_EMIT q.uploadErrorChanged();
         break;
     }
     }
@@ -230,11 +231,11 @@ void JNetworkManager::abortTransferOnPortLoss()
 
 void JNetworkManager::cancelUSBUpload()
 {
-    if (m_fileTransferInProgress)
-        m_transfer->sender().cancelTransfer();
+    if (d->fileTransferInProgress)
+        d->transfer->sender().cancelTransfer();
 }
 
 void JNetworkManager::onPostXmodemPollFire()
 {
-    m_transfer->poll();
+    d->transfer->poll();
 }

@@ -5,6 +5,7 @@
 #include "plotter/ConnectionState.h"
 #include "plotter/ControllerFileUpload.h"
 #include "plotter/JNetworkManager.h"
+#include "plotter/JNetworkManagerPrivate.h"
 #include "plotter/MachineControl.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/PlotStarter.h"
@@ -57,59 +58,59 @@ static_assert(int(JNetworkManager::UploadSessionPhase::AwaitingAutoPlot)
 static_assert(int(JNetworkManager::UploadOutcome::Declined) == int(rvsvg::UploadSessions::Outcome::Declined));
 
 // What the upload sessions ask of the link.
-class JNetworkManager::UploadSessionsLink final : public rvsvg::UploadSessions::Link
+class JNetworkManager::Private::UploadSessionsLink final : public rvsvg::UploadSessions::Link
 {
 public:
     explicit UploadSessionsLink(JNetworkManager &manager)
         : m(manager)
     { }
 
-    const rvsvg::LinkTuning &tuning() const override { return m.m_tuning; }
-    quint64 connectionGeneration() const override { return m.m_connection->generation(); }
+    const rvsvg::LinkTuning &tuning() const override { return m.d->tuning; }
+    quint64 connectionGeneration() const override { return m.d->connection->generation(); }
     QList<rvsvg::SdReservation> sdReservations(const QUuid &jobId) const override
     {
         return m.sdReservations(jobId);
     }
-    bool usbOpen() const override { return m.m_connection->serialOpen(); }
+    bool usbOpen() const override { return m.d->connection->serialOpen(); }
     int resolvedTransport() const override
     {
-        return m.m_uploadTransportResolver ? m.m_uploadTransportResolver() : -1;
+        return m.d->uploadTransportResolver ? m.d->uploadTransportResolver() : -1;
     }
     bool uploadIdle() const override
     {
-        return !m.m_fileTransferInProgress && !m.m_verifier->isVerifying() && !m.m_verifier->isDeferred()
-            && !m.m_wifiUpload->isPosting() && !m.m_wifiUpload->isWaitingForAdmission()
+        return !m.d->fileTransferInProgress && !m.d->verifier->isVerifying() && !m.d->verifier->isDeferred()
+            && !m.d->wifiUpload->isPosting() && !m.d->wifiUpload->isWaitingForAdmission()
             && (m.uploadState() == UploadState::Idle || m.uploadState() == UploadState::Error);
     }
     QString uploadActivityText() const override
     {
         return QStringLiteral("uploadState= %1 transfer= %2 admission= false verify= %3 reply= false")
             .arg(enumKey(m.uploadState()),
-                m.m_fileTransferInProgress ? QStringLiteral("true") : QStringLiteral("false"),
-                m.m_verifier->isVerifying() ? QStringLiteral("true") : QStringLiteral("false"));
+                m.d->fileTransferInProgress ? QStringLiteral("true") : QStringLiteral("false"),
+                m.d->verifier->isVerifying() ? QStringLiteral("true") : QStringLiteral("false"));
     }
-    bool uploadSucceeded() const override { return m.m_uploadStatus->succeeded(); }
-    rvsvg::SdOperationOwner &sdOperationOwner() override { return m.m_sdOperationOwner; }
-    QString lastUploadError() const override { return m.m_uploadStatus->lastError(); }
-    quint64 pendingPlotAttemptId() const override { return m.m_plotStarter->attempt().attemptId; }
+    bool uploadSucceeded() const override { return m.d->uploadStatus->succeeded(); }
+    rvsvg::SdOperationOwner &sdOperationOwner() override { return m.d->sdOperationOwner; }
+    QString lastUploadError() const override { return m.d->uploadStatus->lastError(); }
+    quint64 pendingPlotAttemptId() const override { return m.d->plotStarter->attempt().attemptId; }
 
     void adoptRequest(const UploadRequest &request) override
     {
         const QString file = rvsvg::localUploadPath(request.sourcePath);
-        if (file != m.m_uploadFile) {
-            m.m_uploadFile = file;
+        if (file != m.d->uploadFile) {
+            m.d->uploadFile = file;
             Q_EMIT m.uploadVerifySkippedForSizeChanged();
         }
-        m.m_uploadStatus->setTargetRelDir(request.destRelDir);
+        m.d->uploadStatus->setTargetRelDir(request.destRelDir);
     }
     void dropAutoUploadRequest() override { m.setAutoUploadRequested(false); }
-    void dispatch() override { m.dispatchUploadSession(); }
+    void dispatch() override { m.d->dispatchUploadSession(); }
     void request(const UploadRequest &request) override { m.requestUpload(request); }
     void retryLastFile() override { m.testUploadFile(); }
     void cancelActiveOperation() override { m.cancelActiveOperation(); }
     void settlePendingPlotStartOnCancel(quint64 attemptId) override
     {
-        m.settlePendingPlotStartOnCancel(attemptId);
+        m.d->settlePendingPlotStartOnCancel(attemptId);
     }
     void autoPlotKickDue() override { m.onAutoPlotKickFire(); }
     void autoPlotRequestedChanged(bool requested) override
@@ -135,22 +136,22 @@ public:
         Q_EMIT m.uploadSessionIdChanged();
         Q_EMIT m.uploadSessionFinished(id, outcome, reason);
     }
-    void replayDeferredChannelLoss() override { m.m_wifiChannel->replayDeferredLoss(); }
+    void replayDeferredChannelLoss() override { m.d->wifiChannel->replayDeferredLoss(); }
 
 private:
     JNetworkManager &m;
 };
 
-std::unique_ptr<rvsvg::UploadSessions> JNetworkManager::makeUploadSessions()
+std::unique_ptr<rvsvg::UploadSessions> JNetworkManager::Private::makeUploadSessions()
 {
-    return std::make_unique<rvsvg::UploadSessions>(std::make_unique<UploadSessionsLink>(*this));
+    return std::make_unique<rvsvg::UploadSessions>(std::make_unique<Private::UploadSessionsLink>(q));
 }
 
 static_assert(int(JNetworkManager::UploadState::Verifying) == int(rvsvg::UploadStatus::State::Verifying));
 static_assert(int(JNetworkManager::UploadState::Resetting) == int(rvsvg::UploadStatus::State::Resetting));
 
 // What a change of the upload's state sets off on the link, and its signals.
-class JNetworkManager::UploadStatusLink final : public rvsvg::UploadStatus::Link
+class JNetworkManager::Private::UploadStatusLink final : public rvsvg::UploadStatus::Link
 {
 public:
     explicit UploadStatusLink(JNetworkManager &manager)
@@ -160,38 +161,38 @@ public:
     void stateWritten(rvsvg::UploadStatus::State state) override
     {
         Q_EMIT m.canStartPlotChanged();
-        m.m_sessions->uploadStateEntered(sessionEntry(UploadState(int(state))));
+        m.d->sessions->uploadStateEntered(sessionEntry(UploadState(int(state))));
     }
     void stateLeaving(rvsvg::UploadStatus::State from, rvsvg::UploadStatus::State to) override
     {
         const UploadState state = UploadState(int(to));
-        m.trace(QStringLiteral("Upload"), QStringLiteral("uploadState"),
+        m.d->trace(QStringLiteral("Upload"), QStringLiteral("uploadState"),
             {{QStringLiteral("from"), enumKey(UploadState(int(from)))},
                 {QStringLiteral("to"), enumKey(state)}});
         switch (state) {
         case UploadState::Connecting:
-            m.m_usbDetectionTimeoutTimer.start(m.m_tuning.usbConnectTimeoutMs);
-            if (!m.m_usbStatusPollTimer.isActive())
-                m.m_usbStatusPollTimer.start(m.m_tuning.usbStatusPollMs);
+            m.d->usbDetectionTimeoutTimer.start(m.d->tuning.usbConnectTimeoutMs);
+            if (!m.d->usbStatusPollTimer.isActive())
+                m.d->usbStatusPollTimer.start(m.d->tuning.usbStatusPollMs);
             break;
         case UploadState::WaitingForMachine:
-            m.m_usbDetectionTimeoutTimer.stop();
+            m.d->usbDetectionTimeoutTimer.stop();
             break;
         case UploadState::Error:
-            m.m_usbDetectionTimeoutTimer.stop();
-            m.m_usbStatusPollTimer.stop();
-            m.disarmAutoPlot();
+            m.d->usbDetectionTimeoutTimer.stop();
+            m.d->usbStatusPollTimer.stop();
+            m.d->disarmAutoPlot();
             break;
         default:
-            m.m_usbDetectionTimeoutTimer.stop();
-            m.m_usbStatusPollTimer.stop();
+            m.d->usbDetectionTimeoutTimer.stop();
+            m.d->usbStatusPollTimer.stop();
             break;
         }
     }
     void stateChanged() override
     {
         Q_EMIT m.uploadStateChanged();
-        m.m_wifiChannel->replayDeferredLoss();
+        m.d->wifiChannel->replayDeferredLoss();
     }
     void errorChanged() override { Q_EMIT m.uploadErrorChanged(); }
     void errorRaised(const QString &message) override { Q_EMIT m.uploadError(message); }
@@ -207,14 +208,14 @@ private:
     JNetworkManager &m;
 };
 
-std::unique_ptr<rvsvg::UploadStatus> JNetworkManager::makeUploadStatus()
+std::unique_ptr<rvsvg::UploadStatus> JNetworkManager::Private::makeUploadStatus()
 {
-    return std::make_unique<rvsvg::UploadStatus>(std::make_unique<UploadStatusLink>(*this));
+    return std::make_unique<rvsvg::UploadStatus>(std::make_unique<Private::UploadStatusLink>(q));
 }
 
 JNetworkManager::UploadState JNetworkManager::uploadState() const
 {
-    return UploadState(int(m_uploadStatus->state()));
+    return UploadState(int(d->uploadStatus->state()));
 }
 
 bool JNetworkManager::isConnecting() const
@@ -269,62 +270,62 @@ bool JNetworkManager::isResetting() const
 
 bool JNetworkManager::uploadSucceeded() const
 {
-    return m_uploadStatus->succeeded();
+    return d->uploadStatus->succeeded();
 }
 
 bool JNetworkManager::uploadUnverified() const
 {
-    return !m_uploadStatus->unverifiedReason().isEmpty();
+    return !d->uploadStatus->unverifiedReason().isEmpty();
 }
 
 QString JNetworkManager::lastUploadError() const
 {
-    return m_uploadStatus->lastError();
+    return d->uploadStatus->lastError();
 }
 
 float JNetworkManager::uploadPercent() const
 {
-    return m_uploadStatus->percent();
+    return d->uploadStatus->percent();
 }
 
 QString JNetworkManager::uploadSdRelName() const
 {
-    return m_uploadStatus->sdRelName();
+    return d->uploadStatus->sdRelName();
 }
 
 bool JNetworkManager::autoUploadRequested() const
 {
-    return m_uploadStatus->autoUploadRequested();
+    return d->uploadStatus->autoUploadRequested();
 }
 
 rvsvg::UploadSessions &JNetworkManager::uploadSessions() const
 {
-    return *m_sessions;
+    return *d->sessions;
 }
 
 rvsvg::UploadStatus &JNetworkManager::uploadStatus() const
 {
-    return *m_uploadStatus;
+    return *d->uploadStatus;
 }
 
 quint64 JNetworkManager::uploadSessionId() const
 {
-    return m_sessions->currentId();
+    return d->sessions->currentId();
 }
 
 bool JNetworkManager::uploadSessionIsWifi() const
 {
-    return !m_sessions->lastWasUsb();
+    return !d->sessions->lastWasUsb();
 }
 
 QString JNetworkManager::uploadStateMessage() const
 {
-    return m_uploadStatus->stateMessage();
+    return d->uploadStatus->stateMessage();
 }
 
 bool JNetworkManager::uploadActive() const
 {
-    return m_uploadStatus->active();
+    return d->uploadStatus->active();
 }
 
 QString JNetworkManager::uploadBlockedReason() const
@@ -351,28 +352,28 @@ QString JNetworkManager::uploadBlockedReason() const
 
 QString JNetworkManager::lastCompletedUploadName() const
 {
-    return m_uploadStatus->sdRelName().isEmpty() ? QFileInfo(m_uploadFile).fileName()
-                                                 : m_uploadStatus->sdRelName();
+    return d->uploadStatus->sdRelName().isEmpty() ? QFileInfo(d->uploadFile).fileName()
+                                                  : d->uploadStatus->sdRelName();
 }
 
 void JNetworkManager::setAutoUploadRequested(bool requested)
 {
-    m_uploadStatus->setAutoUploadRequested(requested);
+    d->uploadStatus->setAutoUploadRequested(requested);
 }
 
 bool JNetworkManager::autoTriggerPlotRequested() const
 {
-    return m_sessions->autoPlotRequested();
+    return d->sessions->autoPlotRequested();
 }
 
 void JNetworkManager::setAutoTriggerPlotRequested(bool requested)
 {
-    m_sessions->setAutoPlotRequested(requested);
+    d->sessions->setAutoPlotRequested(requested);
 }
 
 void JNetworkManager::setUploadPercent(float percent)
 {
-    m_uploadStatus->setPercent(percent);
+    d->uploadStatus->setPercent(percent);
 }
 
 quint64 JNetworkManager::requestUploadFromMap(const QVariantMap &request)
@@ -382,218 +383,219 @@ quint64 JNetworkManager::requestUploadFromMap(const QVariantMap &request)
 
 quint64 JNetworkManager::requestUpload(UploadRequest request)
 {
-    return m_sessions->request(std::move(request));
+    return d->sessions->request(std::move(request));
 }
 
 void JNetworkManager::confirmUploadOverwrite(quint64 id)
 {
-    m_sessions->confirmOverwrite(id);
+    d->sessions->confirmOverwrite(id);
 }
 
-void JNetworkManager::dispatchUploadSession()
+void JNetworkManager::Private::dispatchUploadSession()
 {
-    const rvsvg::UploadSessions::Session *session = m_sessions->current();
+    const rvsvg::UploadSessions::Session *session = sessions->current();
     if (!session)
         return;
     const bool usb = session->usb;
-    if ((!usb || m_connection->serialOpen()) && machineState() != MachineState::Idle) {
-        m_uploadStatus->setLastError(uploadBlockedReason());
-        m_uploadStatus->setSucceeded(false);
-        const bool unknown = machineState() == MachineState::Unknown;
+    if ((!usb || connection->serialOpen()) && q.machineState() != MachineState::Idle) {
+        uploadStatus->setLastError(q.uploadBlockedReason());
+        uploadStatus->setSucceeded(false);
+        const bool unknown = q.machineState() == MachineState::Unknown;
         setUploadState(unknown ? UploadState::WaitingForMachine : UploadState::Error);
         if (usb)
-            Q_EMIT uploadError(m_uploadStatus->lastError());
+            Q_EMIT q.uploadError(uploadStatus->lastError());
         if (usb || !unknown) {
-            Q_EMIT uploadErrorChanged();
-            Q_EMIT uploadCompleted(false);
+            Q_EMIT q.uploadErrorChanged();
+            Q_EMIT q.uploadCompleted(false);
         }
         return;
     }
-    if (usb && !m_connection->serialOpen()) {
+    if (usb && !connection->serialOpen()) {
         // Nothing would be written and nothing would ever end the session.
         qCWarning(logNetworking).noquote()
             << "testUploadFile: USB upload dispatched with the port closed -- failing the session";
-        m_uploadStatus->fail(tr("USB connection lost"), true);
+        uploadStatus->fail(tr("USB connection lost"), true);
         return;
     }
     QByteArray hex;
-    if (!rvsvg::UploadPreflight::sha256HexOfFile(m_uploadFile, hex)) {
+    if (!rvsvg::UploadPreflight::sha256HexOfFile(uploadFile, hex)) {
         if (usb) {
             qCWarning(logNetworking).noquote()
                 << "testUploadFile: cannot read upload source for SHA-256, failing closed";
-            m_uploadStatus->fail(tr("Upload source file unreadable"), true);
+            uploadStatus->fail(tr("Upload source file unreadable"), true);
         } else {
-            m_uploadStatus->fail(tr("Could not read the file to upload."), false);
+            uploadStatus->fail(tr("Could not read the file to upload."), false);
         }
         return;
     }
-    m_verifier->setSource(hex, QFileInfo(m_uploadFile).size());
+    verifier->setSource(hex, QFileInfo(uploadFile).size());
     if (!usb) {
-        startWifiTransfer(m_uploadFile, session->destRelPath);
+        startWifiTransfer(uploadFile, session->destRelPath);
         return;
     }
     const QString destRelPath = session->destRelPath;
-    m_uploadStatus->setSdRelName(destRelPath, true);
+    uploadStatus->setSdRelName(destRelPath, true);
     const QString command = QStringLiteral("$Xmodem/Receive=/sd/") + destRelPath + QLatin1Char('\n');
-    setUploadPercent(0);
-    m_uploadStatus->announceLastError(QString());
-    sendUsbCommand(command, UsbTransferStart);
+    q.setUploadPercent(0);
+    uploadStatus->announceLastError(QString());
+    q.sendUsbCommand(command, UsbTransferStart);
 }
 
-void JNetworkManager::setUploadState(UploadState state)
+void JNetworkManager::Private::setUploadState(UploadState state)
 {
-    m_uploadStatus->setState(rvsvg::UploadStatus::State(int(state)));
+    uploadStatus->setState(rvsvg::UploadStatus::State(int(state)));
 }
 
-void JNetworkManager::endUploadSession(UploadOutcome outcome, const QString &reason)
+void JNetworkManager::Private::endUploadSession(UploadOutcome outcome, const QString &reason)
 {
-    m_sessions->end(rvsvg::UploadSessions::Outcome(int(outcome)), reason);
+    sessions->end(rvsvg::UploadSessions::Outcome(int(outcome)), reason);
 }
 
-void JNetworkManager::disarmAutoPlot()
+void JNetworkManager::Private::disarmAutoPlot()
 {
-    setAutoTriggerPlotRequested(false);
-    m_uploadStatus->setSdRelName(QString(), false);
-    m_sessions->stopAutoPlotKick();
-    m_transfer->stopPoll();
+    q.setAutoTriggerPlotRequested(false);
+    uploadStatus->setSdRelName(QString(), false);
+    sessions->stopAutoPlotKick();
+    transfer->stopPoll();
 }
 
 void JNetworkManager::retriggerUpload()
 {
-    m_sessions->retrigger();
+    d->sessions->retrigger();
 }
 
 void JNetworkManager::testUploadFile()
 {
-    if (m_uploadFile.isEmpty()) {
-        setUploadState(UploadState::Idle);
+    if (d->uploadFile.isEmpty()) {
+        d->setUploadState(UploadState::Idle);
         return;
     }
     UploadRequest request;
-    request.sourcePath = m_uploadFile;
-    request.destRelDir = m_uploadStatus->targetRelDir();
+    request.sourcePath = d->uploadFile;
+    request.destRelDir = d->uploadStatus->targetRelDir();
     request.autoPlot = autoTriggerPlotRequested();
     requestUpload(request);
 }
 
-void JNetworkManager::failUploadOnLinkLoss(const QString &reason)
+void JNetworkManager::Private::failUploadOnLinkLoss(const QString &reason)
 {
-    if (m_fileTransferInProgress || uploadState() == UploadState::Idle || uploadState() == UploadState::Error)
+    if (fileTransferInProgress || q.uploadState() == UploadState::Idle
+        || q.uploadState() == UploadState::Error)
         return;
-    if (uploadState() == UploadState::Verifying) {
-        m_verifier->stop();
+    if (q.uploadState() == UploadState::Verifying) {
+        verifier->stop();
         finishVerifyUnverified(QStringLiteral("link lost during verify"), false);
         return;
     }
     abandonUploadAdmission();
-    m_uploadStatus->setLastError(reason);
-    m_uploadStatus->setSucceeded(false);
+    uploadStatus->setLastError(reason);
+    uploadStatus->setSucceeded(false);
     setUploadState(UploadState::Error);
-    Q_EMIT uploadError(reason);
-    Q_EMIT uploadErrorChanged();
+    Q_EMIT q.uploadError(reason);
+    Q_EMIT q.uploadErrorChanged();
 }
 
-void JNetworkManager::settlePendingPlotStartOnCancel(quint64 pendingAttemptId)
+void JNetworkManager::Private::settlePendingPlotStartOnCancel(quint64 pendingAttemptId)
 {
-    settlePendingPlotStart(
+    q.settlePendingPlotStart(
         pendingAttemptId, tr("The plot start was cancelled before it could be confirmed."));
 }
 
 void JNetworkManager::cancelUploadRequest(quint64 id)
 {
-    m_sessions->cancel(id);
+    d->sessions->cancel(id);
 }
 
 void JNetworkManager::cancelActiveOperation()
 {
-    const quint64 pending = m_plotStarter->attempt().attemptId;
-    if (m_sessions->beforeDispatch()) {
+    const quint64 pending = d->plotStarter->attempt().attemptId;
+    if (d->sessions->beforeDispatch()) {
         qCInfo(logNetworking).noquote()
-            << "cancelActiveOperation: retiring upload session" << m_sessions->currentId() << "in phase"
-            << enumKey(*m_sessions->phase()) << "-- nothing is on the wire for it yet";
-        m_uploadStatus->setLastError(tr("Upload cancelled"));
-        endUploadSession(UploadOutcome::Cancelled, m_uploadStatus->lastError());
-    } else if (m_connection->serialOpen() && m_fileTransferInProgress) {
+            << "cancelActiveOperation: retiring upload session" << d->sessions->currentId() << "in phase"
+            << enumKey(*d->sessions->phase()) << "-- nothing is on the wire for it yet";
+        d->uploadStatus->setLastError(tr("Upload cancelled"));
+        d->endUploadSession(UploadOutcome::Cancelled, d->uploadStatus->lastError());
+    } else if (d->connection->serialOpen() && d->fileTransferInProgress) {
         cancelUSBUpload();
-    } else if (m_wifiUpload->isPosting() || m_wifiUpload->isWaitingForAdmission()) {
+    } else if (d->wifiUpload->isPosting() || d->wifiUpload->isWaitingForAdmission()) {
         cancelWifiUpload();
     } else if (uploadState() == UploadState::Connecting || uploadState() == UploadState::WaitingForMachine
         || uploadState() == UploadState::Scanning) {
-        m_uploadStatus->setLastError(tr("Upload cancelled"));
+        d->uploadStatus->setLastError(tr("Upload cancelled"));
         setAutoUploadRequested(false);
-        endUploadSession(UploadOutcome::Cancelled, m_uploadStatus->lastError());
-        setUploadState(UploadState::Error);
+        d->endUploadSession(UploadOutcome::Cancelled, d->uploadStatus->lastError());
+        d->setUploadState(UploadState::Error);
         Q_EMIT uploadErrorChanged();
     } else if (uploadState() == UploadState::Verifying || uploadState() == UploadState::Completing) {
         if (uploadState() == UploadState::Verifying) {
-            m_verifier->stop();
-            m_usbQueue->cancelAll(QStringLiteral("upload cancelled during verify"));
-            m_httpQueue->cancelAll(QStringLiteral("upload cancelled during verify"));
+            d->verifier->stop();
+            d->usbQueue->cancelAll(QStringLiteral("upload cancelled during verify"));
+            d->httpQueue->cancelAll(QStringLiteral("upload cancelled during verify"));
         }
-        m_uploadStatus->setLastError(tr("Upload cancelled"));
-        endUploadSession(UploadOutcome::Cancelled, m_uploadStatus->lastError());
-        setUploadState(UploadState::Error);
+        d->uploadStatus->setLastError(tr("Upload cancelled"));
+        d->endUploadSession(UploadOutcome::Cancelled, d->uploadStatus->lastError());
+        d->setUploadState(UploadState::Error);
     }
-    settlePendingPlotStartOnCancel(pending);
+    d->settlePendingPlotStartOnCancel(pending);
 }
 
 void JNetworkManager::resetUploadState()
 {
-    endUploadSession(UploadOutcome::Cancelled, tr("The upload was closed out before it finished."));
-    m_uploadStatus->setSucceeded(false);
-    m_uploadStatus->setLastError(QString());
-    m_wifiUpload->clearRefusal();
-    m_uploadStatus->setAutoUploadRequested(false, false);
-    disarmAutoPlot();
-    m_uploadStatus->setSdRelName(QString(), false);
+    d->endUploadSession(UploadOutcome::Cancelled, tr("The upload was closed out before it finished."));
+    d->uploadStatus->setSucceeded(false);
+    d->uploadStatus->setLastError(QString());
+    d->wifiUpload->clearRefusal();
+    d->uploadStatus->setAutoUploadRequested(false, false);
+    d->disarmAutoPlot();
+    d->uploadStatus->setSdRelName(QString(), false);
     Q_EMIT uploadSdRelNameChanged();
-    m_wifiUpload->abortReply();
-    abandonUploadAdmission();
-    m_fileTransferInProgress = false;
-    m_verifier->stop();
+    d->wifiUpload->abortReply();
+    d->abandonUploadAdmission();
+    d->fileTransferInProgress = false;
+    d->verifier->stop();
     setUploadPercent(-1);
-    m_controllerFiles->setLastUploadFileName(QString());
-    setUploadState(UploadState::Idle);
+    d->controllerFiles->setLastUploadFileName(QString());
+    d->setUploadState(UploadState::Idle);
     Q_EMIT uploadErrorChanged();
     Q_EMIT autoUploadRequestedChanged(false);
-    m_provisioning->removeTempSetupFile();
+    d->provisioning->removeTempSetupFile();
 }
 
 void JNetworkManager::resetAndRetryUpload()
 {
     if (plotterBusy())
-        m_machineControl->requestRestartConsent(int(RestartKind::UploadRetry));
+        d->machineControl->requestRestartConsent(int(RestartKind::UploadRetry));
     else
         executeMachineRestart(RestartKind::UploadRetry);
 }
 
-void JNetworkManager::doResetAndRetryUpload()
+void JNetworkManager::Private::doResetAndRetryUpload()
 {
     setUploadState(UploadState::Resetting);
-    if (m_fileTransferInProgress) {
+    if (fileTransferInProgress) {
         // The retry replaces the cancel's own ending (state Completing, USB
         // close): the sender's signals are cut before it cancels.
-        m_transfer->cancelUnheard();
-        m_fileTransferInProgress = false;
+        transfer->cancelUnheard();
+        fileTransferInProgress = false;
     }
-    m_uploadStatus->announceLastError(QString());
-    if (!m_connection->serialOpen()) {
+    uploadStatus->announceLastError(QString());
+    if (!connection->serialOpen()) {
         closePortForRetry();
         return;
     }
-    m_usb->armBootQuiet("reset and retry");
-    m_usbChannel.pulseReset([this] { closePortForRetry(); });
+    usb->armBootQuiet("reset and retry");
+    usbChannel.pulseReset([this] { closePortForRetry(); });
 }
 
-void JNetworkManager::closePortForRetry()
+void JNetworkManager::Private::closePortForRetry()
 {
     dropUsbLinkWiring();
-    m_usbQueue->cancelAll(QStringLiteral("USB reset and retry"));
-    m_receive->dropPartialUsbLine();
-    m_usbChannel.close();
-    m_connection->noteSerialClosed();
-    m_usb->clearBootQuiet("port closed for reset and retry");
-    m_receive->setMachineState(MachineState::Unknown);
-    m_connection->announceSerialClosed();
-    QTimer::singleShot(m_tuning.resetRetryReopenMs, this, &JNetworkManager::initSerialConnection);
+    usbQueue->cancelAll(QStringLiteral("USB reset and retry"));
+    receive->dropPartialUsbLine();
+    usbChannel.close();
+    connection->noteSerialClosed();
+    usb->clearBootQuiet("port closed for reset and retry");
+    receive->setMachineState(MachineState::Unknown);
+    connection->announceSerialClosed();
+    QTimer::singleShot(tuning.resetRetryReopenMs, &q, &JNetworkManager::initSerialConnection);
 }

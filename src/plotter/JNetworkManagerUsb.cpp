@@ -8,6 +8,7 @@
 #include "plotter/ConnectionState.h"
 #include "plotter/DetectedFirmware.h"
 #include "plotter/JNetworkManager.h"
+#include "plotter/JNetworkManagerPrivate.h"
 #include "plotter/MachineControl.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/PortQuarantine.h"
@@ -50,7 +51,7 @@ int machineIdFor(JPlotterType type)
 
 }  // namespace
 
-class JNetworkManager::UsbLineLink final : public UsbLink::Link
+class JNetworkManager::Private::UsbLineLink final : public UsbLink::Link
 {
 public:
     explicit UsbLineLink(JNetworkManager &manager)
@@ -59,14 +60,14 @@ public:
 
     qint64 msSincePortAdded(const QString &port) const override
     {
-        return m.m_machineWatcher.msSincePortAdded(port);
+        return m.d->machineWatcher.msSincePortAdded(port);
     }
-    bool serialOpen() const override { return m.m_connection->serialOpen(); }
-    void setSerialOpen(bool open) override { m.m_connection->setSerialOpen(open); }
+    bool serialOpen() const override { return m.d->connection->serialOpen(); }
+    void setSerialOpen(bool open) override { m.d->connection->setSerialOpen(open); }
     void resumeQueueLater() override { m.resumeUsbQueueLater(); }
     void trace(const QString &event, const QVariantMap &fields) override
     {
-        m.trace(QStringLiteral("Transport"), event, fields);
+        m.d->trace(QStringLiteral("Transport"), event, fields);
     }
     void reportError(int code, const QString &detail) override
     {
@@ -74,32 +75,32 @@ public:
     }
     void accepted() override
     {
-        m.m_quarantine->noteAccepted(m.m_usb->port());
+        m.d->quarantine->noteAccepted(m.d->usb->port());
         if (m.pendingRestartKind() == int(RestartKind::UnresponsiveRecovery))
-            m.m_machineControl->withdrawRestartConsent();
+            m.d->machineControl->withdrawRestartConsent();
     }
-    void identified() override { m.onUsbLinkIdentified(); }
+    void identified() override { m.d->onUsbLinkIdentified(); }
     QString runningCardFile() const override { return m.currentSdFile(); }
     void recoverUnresponsive() override
     {
-        if (m.m_settings && m.m_settings->autoRecoverUnresponsiveMachine())
+        if (m.d->settings && m.d->settings->autoRecoverUnresponsiveMachine())
             m.executeMachineRestart(RestartKind::UnresponsiveRecovery);
         else
-            m.m_machineControl->requestRestartConsent(int(RestartKind::UnresponsiveRecovery));
+            m.d->machineControl->requestRestartConsent(int(RestartKind::UnresponsiveRecovery));
     }
-    void setAsideUnresponsive() override { m.m_quarantine->setAside(PortQuarantine::Kind::Unresponsive); }
-    void setAsideInputDead() override { m.m_quarantine->setAside(PortQuarantine::Kind::InputDead); }
+    void setAsideUnresponsive() override { m.d->quarantine->setAside(PortQuarantine::Kind::Unresponsive); }
+    void setAsideInputDead() override { m.d->quarantine->setAside(PortQuarantine::Kind::InputDead); }
     bool mayStayQuiet() const override
     {
-        return m.m_fileTransferInProgress || m.uploadState() == UploadState::Verifying
+        return m.d->fileTransferInProgress || m.uploadState() == UploadState::Verifying
             || rvsvg::isMachineBusy(m.machineState());
     }
     void pollMachine() override { m.pollMachine(); }
     void wentSilent() override
     {
-        m.m_receive->setMachineState(MachineState::Unknown);
-        m.m_receive->setHomed(false);
-        m.failUploadOnLinkLoss(JNetworkManager::tr("USB link went silent"));
+        m.d->receive->setMachineState(MachineState::Unknown);
+        m.d->receive->setHomed(false);
+        m.d->failUploadOnLinkLoss(JNetworkManager::tr("USB link went silent"));
         m.reportConnectionError(int(rvsvg::ConnectionError::Code::UsbLivenessSilent),
             QStringLiteral("no USB frames within the liveness window"), transportText(USB));
     }
@@ -108,30 +109,30 @@ private:
     JNetworkManager &m;
 };
 
-void JNetworkManager::buildUsbLink()
+void JNetworkManager::Private::buildUsbLink()
 {
-    m_usb = std::make_unique<UsbLink>(std::make_unique<UsbLineLink>(*this), m_usbChannel, *m_probe);
-    m_usb->setTuning(m_tuning);
+    usb = std::make_unique<UsbLink>(std::make_unique<Private::UsbLineLink>(q), usbChannel, *probe);
+    usb->setTuning(tuning);
 }
 
-class JNetworkManager::SetupReadinessLink final : public UsbSetupReadiness::Link
+class JNetworkManager::Private::SetupReadinessLink final : public UsbSetupReadiness::Link
 {
 public:
     explicit SetupReadinessLink(JNetworkManager &manager)
         : m(manager)
     { }
 
-    bool serialOpen() const override { return m.m_connection->serialOpen(); }
-    bool connecting() const override { return m.m_connection->connecting(); }
+    bool serialOpen() const override { return m.d->connection->serialOpen(); }
+    bool connecting() const override { return m.d->connection->connecting(); }
     QString usbFirmwareVersion() const override
     {
-        return m.m_firmware->transport() == DetectedFirmware::OverUsb ? m.m_firmware->version() : QString();
+        return m.d->firmware->transport() == DetectedFirmware::OverUsb ? m.d->firmware->version() : QString();
     }
-    QString detectedFirmwareVersion() const override { return m.m_firmware->version(); }
+    QString detectedFirmwareVersion() const override { return m.d->firmware->version(); }
     void releasePort() override
     {
-        m.m_quarantine->stopTimer();
-        if (m.m_connection->serialOpen())
+        m.d->quarantine->stopTimer();
+        if (m.d->connection->serialOpen())
             m.onUsbPortRemoved(QString());
     }
     void connect() override { m.initSerialConnection(); }
@@ -141,31 +142,31 @@ private:
     JNetworkManager &m;
 };
 
-void JNetworkManager::buildSetupReadiness()
+void JNetworkManager::Private::buildSetupReadiness()
 {
-    m_setupReadiness = std::make_unique<UsbSetupReadiness>(std::make_unique<SetupReadinessLink>(*this));
-    m_setupReadiness->setTuning(m_tuning);
+    setupReadiness = std::make_unique<UsbSetupReadiness>(std::make_unique<Private::SetupReadinessLink>(q));
+    setupReadiness->setTuning(tuning);
 }
 
-class JNetworkManager::PortQuarantineLink final : public PortQuarantine::Link
+class JNetworkManager::Private::PortQuarantineLink final : public PortQuarantine::Link
 {
 public:
     explicit PortQuarantineLink(JNetworkManager &manager)
         : m(manager)
     { }
 
-    QString currentPort() const override { return m.m_usb->port(); }
-    ProbeFsm &probe() const override { return *m.m_probe; }
-    bool resetSpent() const override { return m.m_usb->resetSpent(); }
+    QString currentPort() const override { return m.d->usb->port(); }
+    ProbeFsm &probe() const override { return *m.d->probe; }
+    bool resetSpent() const override { return m.d->usb->resetSpent(); }
     bool autoConnectAllowed() const override
     {
-        return !m.m_settings || (m.m_settings->autoConnectUsb() && m.m_settings->showControl());
+        return !m.d->settings || (m.d->settings->autoConnectUsb() && m.d->settings->showControl());
     }
-    bool heldForFirmwareUpdate() const override { return m.m_setupReadiness->held(); }
-    void withdrawRestartConsent() override { m.m_machineControl->withdrawRestartConsent(); }
+    bool heldForFirmwareUpdate() const override { return m.d->setupReadiness->held(); }
+    void withdrawRestartConsent() override { m.d->machineControl->withdrawRestartConsent(); }
     void trace(const QString &event, const QVariantMap &fields) override
     {
-        m.trace(QStringLiteral("Transport"), event, fields);
+        m.d->trace(QStringLiteral("Transport"), event, fields);
     }
     void reportError(int code, const QString &detail) override
     {
@@ -173,137 +174,136 @@ public:
     }
     void closeSetAsidePort() override
     {
-        m.m_usbChannel.close();
-        m.m_connection->noteSerialClosed();
-        m.m_firmware->resetUsbRead();
-        m.m_usb->resetProbeRecovery();
-        m.m_usb->clearBootQuiet("port quarantined");
-        m.m_connection->announceSerialClosed();
+        m.d->usbChannel.close();
+        m.d->connection->noteSerialClosed();
+        m.d->firmware->resetUsbRead();
+        m.d->usb->resetProbeRecovery();
+        m.d->usb->clearBootQuiet("port quarantined");
+        m.d->connection->announceSerialClosed();
     }
     void reprobe(const QString &port) override { m.onUsbPortDiscovered(port, GenericEspUsb); }
     void resumeWatching() override
     {
-        if (m.m_usbWatchingWanted)
-            m.m_machineWatcher.setUpNotifications();
+        if (m.d->usbWatchingWanted)
+            m.d->machineWatcher.setUpNotifications();
     }
 
 private:
     JNetworkManager &m;
 };
 
-void JNetworkManager::buildPortQuarantine()
+void JNetworkManager::Private::buildPortQuarantine()
 {
-    m_quarantine = std::make_unique<PortQuarantine>(std::make_unique<PortQuarantineLink>(*this));
-    m_quarantine->setTuning(m_tuning);
+    quarantine = std::make_unique<PortQuarantine>(std::make_unique<Private::PortQuarantineLink>(q));
+    quarantine->setTuning(tuning);
 }
 
 rvsvg::UsbLink &JNetworkManager::usbLink() const
 {
-    return *m_usb;
+    return *d->usb;
 }
 
 PortQuarantine &JNetworkManager::portQuarantine() const
 {
-    return *m_quarantine;
+    return *d->quarantine;
 }
 
 void JNetworkManager::retryQuarantinedPorts()
 {
-    m_quarantine->retryAll();
+    d->quarantine->retryAll();
 }
 
 void JNetworkManager::startUsbWatching()
 {
-    m_usbWatchingWanted = true;
-    m_machineWatcher.setUpNotifications();
+    d->usbWatchingWanted = true;
+    d->machineWatcher.setUpNotifications();
 }
 
 void JNetworkManager::stopUsbWatching()
 {
-    m_usbWatchingWanted = false;
-    m_machineWatcher.stopNotifications();
+    d->usbWatchingWanted = false;
+    d->machineWatcher.stopNotifications();
 }
 
 void JNetworkManager::resumeUsbQueueLater()
 {
     QMetaObject::invokeMethod(
-        this, [this] { m_usbQueue->resume(); }, Qt::QueuedConnection);
+        this, [this] { d->usbQueue->resume(); }, Qt::QueuedConnection);
 }
 
 void JNetworkManager::onUsbPortDiscovered(const QString &port, JPlotterType type)
 {
-    if (m_setupReadiness->held())
+    if (d->setupReadiness->held())
         return;
-    if (m_usb->autoConnectSuppressed())
+    if (d->usb->autoConnectSuppressed())
         return;
-    if (m_settings && (!m_settings->autoConnectUsb() || !m_settings->showControl()))
+    if (d->settings && (!d->settings->autoConnectUsb() || !d->settings->showControl()))
         return;
-    if (m_quarantine->isSetAside(port) || m_probe->state() != ProbeFsm::Idle)
+    if (d->quarantine->isSetAside(port) || d->probe->state() != ProbeFsm::Idle)
         return;
 
-    if (!m_usbChannel.open(kUsbSerialId, port)) {
+    if (!d->usbChannel.open(kUsbSerialId, port)) {
         qCWarning(logNetworking) << "..port open failed!";
-        const auto code = rvsvg::ConnectionError::fromSerialPortError(m_usbChannel.port().error(), true);
+        const auto code = rvsvg::ConnectionError::fromSerialPortError(d->usbChannel.port().error(), true);
         reportConnectionError(int(code), port, transportText(USB));
         return;
     }
     qCInfo(logNetworking) << "....port opened successfully!";
-    m_usb->startFreshProbe(port);
+    d->usb->startFreshProbe(port);
 
     const int id = machineIdFor(type);
     if (id == 0) {
-        m_detectedPlotterVersion = 0;
+        d->detectedPlotterVersion = 0;
         return;
     }
     if (savedPlotterVersion() != id)
         Q_EMIT newHardwareDetected(plotterVersionDisplayName(id));
-    m_detectedPlotterVersion = id;
+    d->detectedPlotterVersion = id;
 }
 
-void JNetworkManager::onUsbLinkIdentified()
+void JNetworkManager::Private::onUsbLinkIdentified()
 {
-    m_firmware->resetUsbRead();
+    firmware->resetUsbRead();
     reinitializeUsbPort();
 
-    if (m_connection->serialOpen()) {
+    if (connection->serialOpen()) {
         // Automatic status reports from now on, and the build information.
-        const bool bypass = std::exchange(m_sendGateBypass, true);
-        m_usbChannel.writeBinary(QByteArrayLiteral("\x1b\x5b\x43"));
-        m_usbChannel.write(QStringLiteral("$Report/Interval=250\n"));
-        m_usbChannel.write(QStringLiteral("?\n"));
-        m_usbChannel.write(QStringLiteral("$I\n"));
-        m_sendGateBypass = bypass;
+        const bool bypass = std::exchange(sendGateBypass, true);
+        usbChannel.writeBinary(QByteArrayLiteral("\x1b\x5b\x43"));
+        usbChannel.write(QStringLiteral("$Report/Interval=250\n"));
+        usbChannel.write(QStringLiteral("?\n"));
+        usbChannel.write(QStringLiteral("$I\n"));
+        sendGateBypass = bypass;
     }
-    if (m_quarantine->sweepActive())
-        m_quarantine->sweepNext();
+    if (quarantine->sweepActive())
+        quarantine->sweepNext();
 }
 
-void JNetworkManager::reinitializeUsbPort()
+void JNetworkManager::Private::reinitializeUsbPort()
 {
-    m_connection->bumpGeneration();
-    if (!m_connection->serialOpen())
+    connection->bumpGeneration();
+    if (!connection->serialOpen())
         return;
     dropUsbLinkWiring();
-    wireUsbTransfer();
+    q.wireUsbTransfer();
 
-    m_usbChannel.purge();
-    m_receive->dropPartialUsbLine();
-    m_usbQueue->cancelAll(QStringLiteral("USB port re-initialized"));
-    m_connection->endConnectAttempt();
+    usbChannel.purge();
+    receive->dropPartialUsbLine();
+    usbQueue->cancelAll(QStringLiteral("USB port re-initialized"));
+    connection->endConnectAttempt();
 
-    m_usb->restartLivenessWatch();
+    usb->restartLivenessWatch();
 
-    if (uploadState() == UploadState::Connecting) {
-        if (!m_usbStatusPollTimer.isActive())
-            m_usbStatusPollTimer.start(m_tuning.usbStatusPollMs);
+    if (q.uploadState() == UploadState::Connecting) {
+        if (!usbStatusPollTimer.isActive())
+            usbStatusPollTimer.start(tuning.usbStatusPollMs);
         return;
     }
-    if (!m_firmware->usbReportSeen())
-        QTimer::singleShot(
-            m_tuning.firmwareQueryDelayMs, this, &JNetworkManager::queryFirmwareOfReopenedLink);
-    QTimer::singleShot(m_tuning.statusQueryDelayMs, this, [this] {
-        if (m_connection->serialOpen())
-            sendUsbCommand(QStringLiteral("?\n"), 0);
+    if (!firmware->usbReportSeen())
+        QTimer::singleShot(tuning.firmwareQueryDelayMs, &q, &JNetworkManager::queryFirmwareOfReopenedLink);
+    QTimer::singleShot(tuning.statusQueryDelayMs, &q, [this] {
+        if (connection->serialOpen())
+            q.sendUsbCommand(QStringLiteral("?\n"), 0);
     });
 }
 
@@ -311,10 +311,10 @@ void JNetworkManager::reinitializeUsbPort()
 // the received file: a dropped query would leave the version unknown.
 void JNetworkManager::queryFirmwareOfReopenedLink()
 {
-    if (!m_connection->serialOpen() || !uploadLeavesLineFree())
+    if (!d->connection->serialOpen() || !d->uploadLeavesLineFree())
         return;
-    if (inPostTransferQuiet()) {
-        const qint64 left = m_transfer->endedAtMs() + m_tuning.postTransferQuietMs - nowMs();
+    if (d->inPostTransferQuiet()) {
+        const qint64 left = d->transfer->endedAtMs() + d->tuning.postTransferQuietMs - nowMs();
         QTimer::singleShot(
             int(std::max<qint64>(1, left + 1)), this, &JNetworkManager::queryFirmwareOfReopenedLink);
         return;
@@ -322,147 +322,147 @@ void JNetworkManager::queryFirmwareOfReopenedLink()
     sendUsbCommand(QStringLiteral("$I\n"), 0);
 }
 
-bool JNetworkManager::uploadWaitsForLink() const
+bool JNetworkManager::Private::uploadWaitsForLink() const
 {
-    return m_sessions->waitsForLink() || uploadState() == UploadState::Resetting;
+    return sessions->waitsForLink() || q.uploadState() == UploadState::Resetting;
 }
 
-bool JNetworkManager::uploadLeavesLineFree() const
+bool JNetworkManager::Private::uploadLeavesLineFree() const
 {
-    return uploadState() == UploadState::Idle || uploadState() == UploadState::Completing
-        || uploadState() == UploadState::Error;
+    return q.uploadState() == UploadState::Idle || q.uploadState() == UploadState::Completing
+        || q.uploadState() == UploadState::Error;
 }
 
 void JNetworkManager::usbChannelOpened()
 {
-    m_usb->setPort(m_usbChannel.portName());
+    d->usb->setPort(d->usbChannel.portName());
     // Listeners of serialStatusChanged must not write before the port is wired.
-    const bool hold = m_usb->holdWrites(true);
-    m_connection->setSerialOpen(true);
-    m_usb->holdWrites(hold);
-    reinitializeUsbPort();
+    const bool hold = d->usb->holdWrites(true);
+    d->connection->setSerialOpen(true);
+    d->usb->holdWrites(hold);
+    d->reinitializeUsbPort();
 }
 
 void JNetworkManager::initSerialConnection()
 {
-    if (m_usb->reprobePending())
+    if (d->usb->reprobePending())
         return;
     // The file of a finished upload stays named; only an upload that still
     // waits makes this an upload's connection.
-    const bool forUpload = !m_uploadFile.isEmpty() && uploadWaitsForLink();
+    const bool forUpload = !d->uploadFile.isEmpty() && d->uploadWaitsForLink();
     if (forUpload && !autoTriggerPlotRequested() && uploadState() != UploadState::Completing)
-        setUploadState(UploadState::Connecting);
-    m_uploadStatus->setSucceeded(false);
-    m_uploadStatus->announceLastError(QString());
-    if (m_connection->serialOpen() && m_usbChannel.isOpen() && forUpload) {
-        m_connection->announceSerialOpen();
-        QTimer::singleShot(m_tuning.retriggerDelayMs, this, &JNetworkManager::retriggerUpload);
+        d->setUploadState(UploadState::Connecting);
+    d->uploadStatus->setSucceeded(false);
+    d->uploadStatus->announceLastError(QString());
+    if (d->connection->serialOpen() && d->usbChannel.isOpen() && forUpload) {
+        d->connection->announceSerialOpen();
+        QTimer::singleShot(d->tuning.retriggerDelayMs, this, &JNetworkManager::retriggerUpload);
         return;
     }
-    m_receive->setMachineState(MachineState::Unknown);
-    if (m_connection->serialOpen() && m_usbChannel.isOpen()) {
-        m_connection->announceSerialOpen();
+    d->receive->setMachineState(MachineState::Unknown);
+    if (d->connection->serialOpen() && d->usbChannel.isOpen()) {
+        d->connection->announceSerialOpen();
         QTimer::singleShot(100, this, [this] {
-            if (m_connection->serialOpen())
+            if (d->connection->serialOpen())
                 sendUsbCommand(QStringLiteral("?\n"), 0);
         });
         return;
     }
-    if (m_machineWatcher.count() >= 1) {
-        const QString port = m_machineWatcher.get(0).toString();
-        if (m_usbChannel.open(kUsbSerialId, port)) {
+    if (d->machineWatcher.count() >= 1) {
+        const QString port = d->machineWatcher.get(0).toString();
+        if (d->usbChannel.open(kUsbSerialId, port)) {
             qCInfo(logNetworking) << "initSerialConnection: Port opened successfully!";
             usbChannelOpened();
             return;
         }
     }
-    m_machineWatcher.setUpNotifications();
+    d->machineWatcher.setUpNotifications();
 }
 
 void JNetworkManager::resetUsbMcu()
 {
-    if (!m_connection->serialOpen()) {
+    if (!d->connection->serialOpen()) {
         qCWarning(logNetworking) << "resetUsbMcu: USB not open — ignoring";
         return;
     }
     qCInfo(logNetworking) << "resetUsbMcu: pulsing DTR/RTS to hard-reset ESP32";
-    m_usb->armBootQuiet("resetUsbMcu");
-    m_usbChannel.pulseReset({});
-    m_receive->setMachineState(MachineState::Reboot);
+    d->usb->armBootQuiet("resetUsbMcu");
+    d->usbChannel.pulseReset({});
+    d->receive->setMachineState(MachineState::Reboot);
 }
 
 void JNetworkManager::pollMachine()
 {
-    if (m_fileTransferInProgress || !m_connection->serialOpen() || m_usb->isQueryHeld())
+    if (d->fileTransferInProgress || !d->connection->serialOpen() || d->usb->isQueryHeld())
         return;
-    m_usbChannel.writeBinary(QByteArrayLiteral("?\n"));
+    d->usbChannel.writeBinary(QByteArrayLiteral("?\n"));
 }
 
 void JNetworkManager::onUsbPortRemoved(const QString &port)
 {
-    const QString linkPort = m_usb->port();
+    const QString linkPort = d->usb->port();
     if (!linkPort.isEmpty() && !port.isEmpty() && port != linkPort) {
-        m_quarantine->forget(port);
+        d->quarantine->forget(port);
         return;
     }
-    m_connection->bumpGeneration();
+    d->connection->bumpGeneration();
     if (!port.isEmpty())
         reportConnectionError(int(rvsvg::ConnectionError::Code::UsbUnplugged), port, transportText(USB));
     else
         qCInfo(logNetworking) << "USB disconnected by user";
 
-    m_quarantine->forget(port);
-    m_machineControl->withdrawRestartConsent();
-    m_usb->resetProbeRecovery();
-    m_usb->clearBootQuiet("USB removed");
-    m_machinePollA.stop();
-    m_machinePollB.stop();
-    abortTransferOnPortLoss();
+    d->quarantine->forget(port);
+    d->machineControl->withdrawRestartConsent();
+    d->usb->resetProbeRecovery();
+    d->usb->clearBootQuiet("USB removed");
+    d->machinePollA.stop();
+    d->machinePollB.stop();
+    d->abortTransferOnPortLoss();
 
-    dropUsbLinkWiring();
-    m_usbQueue->cancelAll(QStringLiteral("USB disconnected"));
-    m_receive->dropPartialUsbLine();
-    m_probe->reset();
-    if (m_quarantine->sweepActive())
-        m_quarantine->sweepNext();
+    d->dropUsbLinkWiring();
+    d->usbQueue->cancelAll(QStringLiteral("USB disconnected"));
+    d->receive->dropPartialUsbLine();
+    d->probe->reset();
+    if (d->quarantine->sweepActive())
+        d->quarantine->sweepNext();
 
-    m_firmware->resetUsbRead();
+    d->firmware->resetUsbRead();
 
-    closeUsbPort();
+    d->closeUsbPort();
 }
 
 void JNetworkManager::cleanUsbDisconnect()
 {
-    m_machinePollA.stop();
-    m_machinePollB.stop();
-    m_usbQueue->cancelAll(QStringLiteral("USB clean disconnect"));
-    m_receive->dropPartialUsbLine();
-    dropUsbLinkWiring();
-    m_usb->clearBootQuiet("clean disconnect");
-    m_usb->forgetReprobe();
-    closeUsbPort();
+    d->machinePollA.stop();
+    d->machinePollB.stop();
+    d->usbQueue->cancelAll(QStringLiteral("USB clean disconnect"));
+    d->receive->dropPartialUsbLine();
+    d->dropUsbLinkWiring();
+    d->usb->clearBootQuiet("clean disconnect");
+    d->usb->forgetReprobe();
+    d->closeUsbPort();
 }
 
-void JNetworkManager::closeUsbPort()
+void JNetworkManager::Private::closeUsbPort()
 {
-    m_usbChannel.close();
-    if (m_usbChannel.isOpen()) {
+    usbChannel.close();
+    if (usbChannel.isOpen()) {
         qCWarning(logNetworking) << "Failed to close USB connection";
     } else {
-        m_connection->noteSerialClosed();
-        m_receive->setMachineState(MachineState::Unknown);
+        connection->noteSerialClosed();
+        receive->setMachineState(MachineState::Unknown);
     }
-    m_connection->announceSerialOpen();
+    connection->announceSerialOpen();
 }
 
-void JNetworkManager::suppressAutoConnect()
+void JNetworkManager::Private::suppressAutoConnect()
 {
-    m_usb->suppressAutoConnect();
+    usb->suppressAutoConnect();
 }
 
 void JNetworkManager::disconnectByUser()
 {
-    suppressAutoConnect();
+    d->suppressAutoConnect();
     disconnectWebsocket();
 }
 
@@ -478,25 +478,25 @@ void JNetworkManager::retryLastConnectionError()
 
 void JNetworkManager::holdUsbForFirmwareUpdate()
 {
-    m_setupReadiness->hold();
+    d->setupReadiness->hold();
 }
 
 void JNetworkManager::releaseUsbHold(bool reconnect)
 {
-    m_setupReadiness->release(reconnect);
+    d->setupReadiness->release(reconnect);
 }
 
 void JNetworkManager::requestUsbConnectionForSetup()
 {
-    m_setupReadiness->requestConnection();
+    d->setupReadiness->requestConnection();
 }
 
 QString JNetworkManager::usbSetupReadiness() const
 {
-    return m_setupReadiness->readiness();
+    return d->setupReadiness->readiness();
 }
 
 QString JNetworkManager::usbHoldFirmwareVersion() const
 {
-    return m_setupReadiness->holdFirmwareVersion();
+    return d->setupReadiness->holdFirmwareVersion();
 }

@@ -7,114 +7,115 @@
 #include "plotter/ConnectionState.h"
 #include "plotter/DetectedFirmware.h"
 #include "plotter/JNetworkManager.h"
+#include "plotter/JNetworkManagerPrivate.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/UploadStatus.h"
 #include "plotter/UploadVerifier.h"
 #include "plotter/XModemTransfer.h"
 
 // What the verifier asks of the link.
-class JNetworkManager::VerifierLink final : public rvsvg::UploadVerifier::Link
+class JNetworkManager::Private::VerifierLink final : public rvsvg::UploadVerifier::Link
 {
 public:
     explicit VerifierLink(JNetworkManager &manager)
         : m(manager)
     { }
 
-    QString plotterAddress() const override { return m.plotterIp(); }
-    bool wifiChannelUp() const override { return m.isWebSocketConnected(); }
+    QString plotterAddress() const override { return m.d->plotterIp(); }
+    bool wifiChannelUp() const override { return m.d->isWebSocketConnected(); }
     QUrl commandUrl(const QString &address, const QString &commandText) const override
     {
-        return m.espCommandUrl(address, commandText);
+        return m.d->espCommandUrl(address, commandText);
     }
-    bool firmwareVerifies() const override { return m.m_firmware->supportsVerification(); }
-    QString sourcePath() const override { return m.m_uploadFile; }
-    void verifyFinished(bool ok, const QString &reason) override { m.finishVerify(ok, reason); }
+    bool firmwareVerifies() const override { return m.d->firmware->supportsVerification(); }
+    QString sourcePath() const override { return m.d->uploadFile; }
+    void verifyFinished(bool ok, const QString &reason) override { m.d->finishVerify(ok, reason); }
     void verifyUnverified(const QString &reason, bool relist) override
     {
-        m.finishVerifyUnverified(reason, relist);
+        m.d->finishVerifyUnverified(reason, relist);
     }
 
 private:
     JNetworkManager &m;
 };
 
-void JNetworkManager::buildVerifier()
+void JNetworkManager::Private::buildVerifier()
 {
-    m_verifier = std::make_unique<rvsvg::UploadVerifier>(
-        std::make_unique<VerifierLink>(*this), m_usbQueue, m_httpQueue, *this);
-    m_verifier->setTuning(m_tuning);
+    verifier = std::make_unique<rvsvg::UploadVerifier>(
+        std::make_unique<Private::VerifierLink>(q), usbQueue, httpQueue, q);
+    verifier->setTuning(tuning);
 }
 
-QUrl JNetworkManager::espCommandUrl(const QString &ip, const QString &commandText) const
+QUrl JNetworkManager::Private::espCommandUrl(const QString &ip, const QString &commandText) const
 {
-    return QUrl(m_urlPrefix + ip + QStringLiteral("/command?commandText=")
+    return QUrl(urlPrefix + ip + QStringLiteral("/command?commandText=")
         + QString::fromLatin1(QUrl::toPercentEncoding(commandText)));
 }
 
 bool JNetworkManager::uploadVerifySkippedForSize() const
 {
-    return m_verifier->checksumWanted() && m_firmware->supportsVerification()
-        && QFileInfo(m_uploadFile).size() > rvsvg::UploadVerifier::kChecksumSizeLimit;
+    return d->verifier->checksumWanted() && d->firmware->supportsVerification()
+        && QFileInfo(d->uploadFile).size() > rvsvg::UploadVerifier::kChecksumSizeLimit;
 }
 
 void JNetworkManager::startDeferredVerify()
 {
-    if (const std::optional<QString> path = m_verifier->takeDeferred())
-        beginUploadVerify(*path, false);
+    if (const std::optional<QString> path = d->verifier->takeDeferred())
+        d->beginUploadVerify(*path, false);
 }
 
-void JNetworkManager::beginUploadVerify(const QString &sdPath, bool overWifi)
+void JNetworkManager::Private::beginUploadVerify(const QString &sdPath, bool overWifi)
 {
-    m_uploadStatus->setUnverifiedReason(QString());
-    m_verifier->begin(sdPath, overWifi);
+    uploadStatus->setUnverifiedReason(QString());
+    verifier->begin(sdPath, overWifi);
 }
 
-void JNetworkManager::finishVerify(bool ok, const QString &reason)
+void JNetworkManager::Private::finishVerify(bool ok, const QString &reason)
 {
-    m_verifier->markFinished();
+    verifier->markFinished();
     if (!ok) {
-        m_uploadStatus->setLastError(reason.isEmpty() ? tr("Upload verification failed") : reason);
-        m_uploadStatus->setSucceeded(false);
-        reportConnectionError(int(rvsvg::ConnectionError::Code::UploadChecksumMismatch),
-            m_uploadStatus->lastError(), transportText(m_verifier->overWifi() ? WiFi : USB));
+        uploadStatus->setLastError(reason.isEmpty() ? tr("Upload verification failed") : reason);
+        uploadStatus->setSucceeded(false);
+        q.reportConnectionError(int(rvsvg::ConnectionError::Code::UploadChecksumMismatch),
+            uploadStatus->lastError(), transportText(verifier->overWifi() ? WiFi : USB));
         setUploadState(UploadState::Error);
-        Q_EMIT uploadErrorChanged();
-        Q_EMIT uploadCompleted(false);
+        Q_EMIT q.uploadErrorChanged();
+        Q_EMIT q.uploadCompleted(false);
         return;
     }
-    m_uploadStatus->setVerified(true);
-    m_uploadStatus->setSucceeded(true);
-    m_uploadStatus->setUnverifiedReason(QString());
+    uploadStatus->setVerified(true);
+    uploadStatus->setSucceeded(true);
+    uploadStatus->setUnverifiedReason(QString());
     setUploadState(UploadState::Completing);
-    Q_EMIT uploadCompleted(true);
-    if (autoTriggerPlotRequested()) {
+    Q_EMIT q.uploadCompleted(true);
+    if (q.autoTriggerPlotRequested()) {
         qCInfo(logNetworking).noquote() << "finishVerify: auto-plot armed — post-upload"
                                         << "listing skipped; settle-to-Idle re-lists";
     } else {
-        sdList();
+        q.sdList();
     }
     pollAfterUpload();
 }
 
-void JNetworkManager::finishVerifyUnverified(const QString &reason, bool relist)
+void JNetworkManager::Private::finishVerifyUnverified(const QString &reason, bool relist)
 {
-    m_verifier->markFinished();
-    m_uploadStatus->setVerified(false);
-    m_uploadStatus->setSucceeded(true);
-    m_uploadStatus->setUnverifiedReason(reason.isEmpty() ? QStringLiteral("size check failed") : reason);
+    verifier->markFinished();
+    uploadStatus->setVerified(false);
+    uploadStatus->setSucceeded(true);
+    uploadStatus->setUnverifiedReason(reason.isEmpty() ? QStringLiteral("size check failed") : reason);
     disarmAutoPlot();
-    endUploadSession(UploadOutcome::Inconclusive, m_uploadStatus->unverifiedReason());
+    endUploadSession(UploadOutcome::Inconclusive, uploadStatus->unverifiedReason());
     setUploadState(UploadState::Completing);
-    Q_EMIT uploadCompleted(true);
+    Q_EMIT q.uploadCompleted(true);
     if (relist)
-        sdList();
+        q.sdList();
     pollAfterUpload();
 }
 
-void JNetworkManager::pollAfterUpload()
+void JNetworkManager::Private::pollAfterUpload()
 {
-    if (m_connection->serialOpen())
-        m_transfer->startPoll();
+    if (connection->serialOpen())
+        transfer->startPoll();
     else if (isWebSocketConnected())
-        m_webSocket->sendTextMessage(QStringLiteral("?"));
+        webSocket->sendTextMessage(QStringLiteral("?"));
 }

@@ -8,6 +8,7 @@
 
 #include "plotter/DefaultConfigChoice.h"
 #include "plotter/JNetworkManager.h"
+#include "plotter/JNetworkManagerPrivate.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/SdFilesModel.h"
 #include "settings/JSettings.h"
@@ -55,52 +56,52 @@ QString encodedPath(const QString &name)
 
 void JNetworkManager::requestHostname()
 {
-    if (!m_settings || m_settings->plotterIP().isEmpty() || !isWebSocketConnected()
-        || m_fileTransferInProgress)
+    if (!d->settings || d->settings->plotterIP().isEmpty() || !d->isWebSocketConnected()
+        || d->fileTransferInProgress)
         return;
     QueuedCommand command;
-    command.payload = HttpGetPayload {espCommandUrl(m_settings->plotterIP(), QStringLiteral("[ESP112]"))};
+    command.payload = HttpGetPayload {d->espCommandUrl(d->settings->plotterIP(), QStringLiteral("[ESP112]"))};
     command.label = QStringLiteral("RequestHostname");
     command.onSuccess = [this](const QByteArray &body) { detectHardwareFromHostname(body); };
     command.onError = [](const QString &reason) {
         qCWarning(logNetworking).noquote() << "requestHostname HTTP failed:" << reason;
     };
-    m_httpQueue->enqueue(std::move(command));
+    d->httpQueue->enqueue(std::move(command));
 }
 
 void JNetworkManager::detectHardwareFromHostname(const QByteArray &reply)
 {
     const int version = plotterVersionOfHostname(QString::fromUtf8(reply));
     if (version == 0) {
-        m_detectedPlotterVersion = 0;
+        d->detectedPlotterVersion = 0;
         return;
     }
     if (savedPlotterVersion() != version)
         Q_EMIT newHardwareDetected(plotterVersionDisplayName(version));
     // Another machine answers at this address: its card is another card.
-    if (m_detectedPlotterVersion != 0 && m_detectedPlotterVersion != version) {
+    if (d->detectedPlotterVersion != 0 && d->detectedPlotterVersion != version) {
         filemodel()->clear();
         sdList();
     }
-    m_detectedPlotterVersion = version;
+    d->detectedPlotterVersion = version;
 }
 
 void JNetworkManager::switchToDetectedPlotter()
 {
-    if (m_detectedPlotterVersion == 0) {
+    if (d->detectedPlotterVersion == 0) {
         qCWarning(logNetworking) << "Tried to set plotter version to last detected, but it was Unknown";
         return;
     }
     // Through the current machine when there is one, so that it follows the
     // saved type; it saves the type itself.
-    if (m_plotterConfigManager)
-        m_plotterConfigManager->setMachineType(m_detectedPlotterVersion);
+    if (d->plotterConfigManager)
+        d->plotterConfigManager->setMachineType(d->detectedPlotterVersion);
     else
-        savePlotterVersion(m_detectedPlotterVersion);
+        savePlotterVersion(d->detectedPlotterVersion);
     qCInfo(logNetworking).noquote() << "Saved detected plotter version to Settings:"
-                                    << plotterVersionDisplayName(m_detectedPlotterVersion);
+                                    << plotterVersionDisplayName(d->detectedPlotterVersion);
     Q_EMIT toolheadmodelChanged();
-    m_defaultConfig->savedHardwareChanged();
+    d->defaultConfig->savedHardwareChanged();
     Q_EMIT plotterVersionIntChanged();
 }
 
@@ -121,19 +122,19 @@ void JNetworkManager::requestMachineStatusOnce()
     *connection = connect(this, &JNetworkManager::freshStatusReportReceived, this,
         [this, answer](const QString &, Transport) { answer(machineStat()); });
     connect(timer, &QTimer::timeout, this, [answer] { answer(QStringLiteral("Unknown")); });
-    timer->start(m_tuning.machineStatusOnceMs);
+    timer->start(d->tuning.machineStatusOnceMs);
     requestMachineStatQuery();
 }
 
 void JNetworkManager::requestWifiFileList()
 {
-    if (!m_settings || m_settings->plotterIP().isEmpty()) {
+    if (!d->settings || d->settings->plotterIP().isEmpty()) {
         Q_EMIT wifiFileListReply({});
         return;
     }
     QueuedCommand command;
     command.payload
-        = HttpGetPayload {QUrl(m_urlPrefix + m_settings->plotterIP() + QStringLiteral("/upload?path=%2F"))};
+        = HttpGetPayload {QUrl(d->urlPrefix + d->settings->plotterIP() + QStringLiteral("/upload?path=%2F"))};
     command.label = QStringLiteral("WifiFileList");
     command.validator = [](int, const QByteArray &body, QString &detail) {
         const QJsonDocument document = QJsonDocument::fromJson(body);
@@ -154,16 +155,16 @@ void JNetworkManager::requestWifiFileList()
         qCWarning(logNetworking).noquote() << "requestWifiFileList HTTP failed:" << reason;
         Q_EMIT wifiFileListReply({});
     };
-    m_httpQueue->enqueue(std::move(command));
+    d->httpQueue->enqueue(std::move(command));
 }
 
 void JNetworkManager::requestWifiFileContent(const QString &name)
 {
-    if (!m_settings || m_settings->plotterIP().isEmpty()) {
+    if (!d->settings || d->settings->plotterIP().isEmpty()) {
         Q_EMIT wifiFileContentReply(name, {});
         return;
     }
-    const QString ip = m_settings->plotterIP();
+    const QString ip = d->settings->plotterIP();
     QueuedCommand command;
     command.payload = HttpGetPayload {QUrl(QStringLiteral("http://%1/sd/%2").arg(ip, encodedPath(name)))};
     command.label = QStringLiteral("WifiFileContent");
@@ -171,22 +172,22 @@ void JNetworkManager::requestWifiFileContent(const QString &name)
     command.onError = [this, ip, name](const QString &reason) {
         qCWarning(logNetworking).noquote()
             << "requestWifiFileContent: /sd/" + name << " returned" << reason << "— retrying ESP3D form";
-        requestWifiFileContentEsp3d(ip, name);
+        d->requestWifiFileContentEsp3d(ip, name);
     };
-    m_httpQueue->enqueue(std::move(command));
+    d->httpQueue->enqueue(std::move(command));
 }
 
-void JNetworkManager::requestWifiFileContentEsp3d(const QString &ip, const QString &name)
+void JNetworkManager::Private::requestWifiFileContentEsp3d(const QString &ip, const QString &name)
 {
     QueuedCommand command;
     command.payload = HttpGetPayload {
         QUrl(QStringLiteral("http://%1/upload?action=download&filename=%2").arg(ip, encodedPath(name)))};
     command.label = QStringLiteral("WifiFileContentEsp3d");
-    command.onSuccess = [this, name](const QByteArray &body) { Q_EMIT wifiFileContentReply(name, body); };
+    command.onSuccess = [this, name](const QByteArray &body) { Q_EMIT q.wifiFileContentReply(name, body); };
     command.onError = [this, name](const QString &reason) {
         qCWarning(logNetworking).noquote()
             << "requestWifiFileContent: both URLs failed for" << name << "— last error:" << reason;
-        Q_EMIT wifiFileContentReply(name, {});
+        Q_EMIT q.wifiFileContentReply(name, {});
     };
-    m_httpQueue->enqueue(std::move(command));
+    httpQueue->enqueue(std::move(command));
 }

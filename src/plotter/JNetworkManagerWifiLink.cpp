@@ -8,6 +8,7 @@
 #include "plotter/ConnectionState.h"
 #include "plotter/DetectedFirmware.h"
 #include "plotter/JNetworkManager.h"
+#include "plotter/JNetworkManagerPrivate.h"
 #include "plotter/MachineControl.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/PlotStarter.h"
@@ -39,23 +40,23 @@ QString connStateName(JNetworkManager::WifiConnState state)
 }  // namespace
 
 // What the status channel reads of the link and tells it.
-class JNetworkManager::WifiChannelLink final : public WifiChannel::Link
+class JNetworkManager::Private::WifiChannelLink final : public WifiChannel::Link
 {
 public:
     explicit WifiChannelLink(JNetworkManager &manager)
         : m(manager)
     { }
 
-    bool usbOpen() const override { return m.m_connection->serialOpen(); }
+    bool usbOpen() const override { return m.d->connection->serialOpen(); }
     bool keepAliveHeld() const override
     {
-        return m.m_fileTransferInProgress || m.uploadState() == UploadState::Verifying;
+        return m.d->fileTransferInProgress || m.uploadState() == UploadState::Verifying;
     }
-    bool channelLossMustWait() const override { return m.channelLossMustWait(); }
-    quint64 connectionGeneration() const override { return m.m_connection->generation(); }
+    bool channelLossMustWait() const override { return m.d->channelLossMustWait(); }
+    quint64 connectionGeneration() const override { return m.d->connection->generation(); }
     void trace(const QString &event, const QVariantMap &fields) override
     {
-        m.trace(QStringLiteral("Transport"), event, fields);
+        m.d->trace(QStringLiteral("Transport"), event, fields);
     }
     void reportError(int code, const QString &detail) override
     {
@@ -63,50 +64,50 @@ public:
     }
     void stateChanged(WifiChannel::State from, WifiChannel::State to) override
     {
-        m.trace(QStringLiteral("Transport"), QStringLiteral("wifiConnState"),
+        m.d->trace(QStringLiteral("Transport"), QStringLiteral("wifiConnState"),
             {{QStringLiteral("from"), connStateName(WifiConnState(from))},
                 {QStringLiteral("to"), connStateName(WifiConnState(to))}});
         Q_EMIT m.wifiConnStateChanged(WifiConnState(to));
     }
-    void setTryingToConnect(bool trying) override { m.m_connection->setTryingToConnect(trying); }
+    void setTryingToConnect(bool trying) override { m.d->connection->setTryingToConnect(trying); }
     void opening() override { Q_EMIT m.connectingToWebsocket(); }
-    void machineStateUnknown() override { m.m_receive->setMachineState(MachineState::Unknown); }
-    void loseMachineState() override { m.loseMachineStateOfWifi(); }
+    void machineStateUnknown() override { m.d->receive->setMachineState(MachineState::Unknown); }
+    void loseMachineState() override { m.d->loseMachineStateOfWifi(); }
     // Connected directly to the re-open.
     void reopenDue() override { Q_EMIT m.websocketTimeout(); }
-    void failing() override { m.m_machineControl->dropWatch(rvsvg::Wifi); }
+    void failing() override { m.d->machineControl->dropWatch(rvsvg::Wifi); }
     void failed() override { Q_EMIT m.websocketError(); }
     void opened() override
     {
-        m.resetWifiSessionState(false);
-        m.m_connection->bumpGeneration();
+        m.d->resetWifiSessionState(false);
+        m.d->connection->bumpGeneration();
         Q_EMIT m.canStartPlotChanged();
     }
-    void ready() override { m.onWifiChannelReady(); }
-    void closing() override { m.onWifiChannelClosing(); }
-    void closed() override { m.onWifiChannelClosed(); }
-    void wentSilent() override { m.failUploadOnLinkLoss(JNetworkManager::tr("WiFi connection lost")); }
+    void ready() override { m.d->onWifiChannelReady(); }
+    void closing() override { m.d->onWifiChannelClosing(); }
+    void closed() override { m.d->onWifiChannelClosed(); }
+    void wentSilent() override { m.d->failUploadOnLinkLoss(JNetworkManager::tr("WiFi connection lost")); }
     void alive() override { Q_EMIT m.websocketConnectionAlive(); }
-    void frameReceived(const QByteArray &frame) override { m.m_receive->take(frame, rvsvg::Wifi); }
+    void frameReceived(const QByteArray &frame) override { m.d->receive->take(frame, rvsvg::Wifi); }
 
 private:
     JNetworkManager &m;
 };
 
 // What the reachability probe reads of the link and tells it.
-class JNetworkManager::WifiProbeLink final : public WifiProbe::Link
+class JNetworkManager::Private::WifiProbeLink final : public WifiProbe::Link
 {
 public:
     explicit WifiProbeLink(JNetworkManager &manager)
         : m(manager)
     { }
 
-    bool hasSettings() const override { return m.m_settings; }
+    bool hasSettings() const override { return m.d->settings; }
     bool wifiConfigured() const override { return m.isWifiConfigured(); }
-    QString plotterAddress() const override { return m.m_settings->plotterIP(); }
-    QString savedHostname() const override { return m.m_settings->plotterHostname(); }
-    QString urlPrefix() const override { return m.m_urlPrefix; }
-    IPlotterDiscovery *discovery() const override { return m.m_plotterDiscovery.data(); }
+    QString plotterAddress() const override { return m.d->settings->plotterIP(); }
+    QString savedHostname() const override { return m.d->settings->plotterHostname(); }
+    QString urlPrefix() const override { return m.d->urlPrefix; }
+    IPlotterDiscovery *discovery() const override { return m.d->plotterDiscovery.data(); }
     void stateChanged(WifiProbe::State state) override
     {
         Q_EMIT m.wifiProbeStateChanged(WifiProbeState(state));
@@ -114,7 +115,7 @@ public:
     void becameAvailable() override
     {
         // The plotter came back while the link had given up: reconnect by itself.
-        if (m.wifiConnState() != WifiConnState::Offline || m.m_connection->serialOpen())
+        if (m.wifiConnState() != WifiConnState::Offline || m.d->connection->serialOpen())
             return;
         qCInfo(logNetworking) << "FIX-7: plotter reachable again while Offline — auto-resuming WiFi";
         m.reconnectFromOffline();
@@ -126,41 +127,41 @@ private:
 };
 
 // What the firmware question reads of the link and tells it.
-class JNetworkManager::WifiIdentificationLink final : public WifiIdentification::Link
+class JNetworkManager::Private::WifiIdentificationLink final : public WifiIdentification::Link
 {
 public:
     explicit WifiIdentificationLink(JNetworkManager &manager)
         : m(manager)
     { }
 
-    QString plotterAddress() const override { return m.m_settings ? m.m_settings->plotterIP() : QString(); }
-    bool channelUp() const override { return m.isWebSocketConnected(); }
-    bool transferInProgress() const override { return m.m_fileTransferInProgress; }
-    bool firmwareKnown() const override { return !m.m_firmware->version().isEmpty(); }
+    QString plotterAddress() const override { return m.d->settings ? m.d->settings->plotterIP() : QString(); }
+    bool channelUp() const override { return m.d->isWebSocketConnected(); }
+    bool transferInProgress() const override { return m.d->fileTransferInProgress; }
+    bool firmwareKnown() const override { return !m.d->firmware->version().isEmpty(); }
     bool firmwareKnownOverUsb() const override
     {
-        return firmwareKnown() && m.m_firmware->transport() == DetectedFirmware::OverUsb;
+        return firmwareKnown() && m.d->firmware->transport() == DetectedFirmware::OverUsb;
     }
     QUrl commandUrl(const QString &address, const QString &commandText) const override
     {
-        return m.espCommandUrl(address, commandText);
+        return m.d->espCommandUrl(address, commandText);
     }
     void firmwareDetected(const QString &version) override
     {
-        m.m_firmware->set(version, DetectedFirmware::OverWifi);
+        m.d->firmware->set(version, DetectedFirmware::OverWifi);
     }
     void trace(const QString &event, const QVariantMap &fields) override
     {
-        m.trace(QStringLiteral("Transport"), event, fields);
+        m.d->trace(QStringLiteral("Transport"), event, fields);
     }
 
 private:
     JNetworkManager &m;
 };
 
-std::unique_ptr<WifiChannel> JNetworkManager::makeWifiChannel()
+std::unique_ptr<WifiChannel> JNetworkManager::Private::makeWifiChannel()
 {
-    return std::make_unique<WifiChannel>(std::make_unique<WifiChannelLink>(*this), m_webSocket);
+    return std::make_unique<WifiChannel>(std::make_unique<Private::WifiChannelLink>(q), webSocket);
 }
 
 void JNetworkManager::wireWifiLink()
@@ -170,138 +171,144 @@ void JNetworkManager::wireWifiLink()
         Qt::DirectConnection);
 }
 
-void JNetworkManager::buildWifiProbe()
+void JNetworkManager::Private::buildWifiProbe()
 {
-    m_wifiProbe = std::make_unique<WifiProbe>(
-        std::make_unique<WifiProbeLink>(*this), m_networkAccessor, m_httpAdmission);
-    m_wifiProbe->setTuning(m_tuning);
+    wifiProbe = std::make_unique<WifiProbe>(
+        std::make_unique<Private::WifiProbeLink>(q), networkAccessor, httpAdmission);
+    wifiProbe->setTuning(tuning);
 }
 
-void JNetworkManager::buildWifiIdentification()
+void JNetworkManager::Private::buildWifiIdentification()
 {
-    m_wifiIdentification
-        = std::make_unique<WifiIdentification>(std::make_unique<WifiIdentificationLink>(*this), m_httpQueue);
-    m_wifiIdentification->setTuning(m_tuning);
+    wifiIdentification = std::make_unique<WifiIdentification>(
+        std::make_unique<Private::WifiIdentificationLink>(q), httpQueue);
+    wifiIdentification->setTuning(tuning);
 }
 
 JNetworkManager::WifiConnState JNetworkManager::wifiConnState() const
 {
-    return WifiConnState(m_wifiChannel->state());
+    return WifiConnState(d->wifiChannel->state());
 }
 
 rvsvg::WifiChannel &JNetworkManager::wifiChannel() const
 {
-    return *m_wifiChannel;
+    return *d->wifiChannel;
 }
 
 void JNetworkManager::initWebsocketConnection()
 {
-    m_wifiChannel->open();
+    d->wifiChannel->open();
 }
 
 void JNetworkManager::reconnectFromOffline()
 {
-    m_wifiChannel->forgetReconnectAttempts();
-    m_wifiProbe->allowDnsSdFallback();
-    m_cardFiles->resetSdMenuFlags();
-    m_wifiChannel->setState(WifiChannel::State::Connecting);
+    d->wifiChannel->forgetReconnectAttempts();
+    d->wifiProbe->allowDnsSdFallback();
+    d->cardFiles->resetSdMenuFlags();
+    d->wifiChannel->setState(WifiChannel::State::Connecting);
     initWebsocketConnection();
 }
 
-bool JNetworkManager::isWebSocketConnected() const
+bool JNetworkManager::Private::isWebSocketConnected() const
 {
-    return m_webSocket->state() == QAbstractSocket::ConnectedState;
+    return webSocket->state() == QAbstractSocket::ConnectedState;
 }
 
-void JNetworkManager::loseMachineStateOfWifi()
+bool JNetworkManager::isWebsocketConnected() const
 {
-    m_receive->setMachineState(MachineState::Unknown);
-    m_receive->setHomed(false);
+    return d->isWebSocketConnected();
 }
 
-void JNetworkManager::onWifiChannelReady()
+void JNetworkManager::Private::loseMachineStateOfWifi()
 {
-    m_cardFiles->resetSdMenuFlags();
-    Q_EMIT connectionSuccessful();
-    m_wifiIdentification->requestVersion();
-    sdList();
-    if (!m_fileTransferInProgress)
+    receive->setMachineState(MachineState::Unknown);
+    receive->setHomed(false);
+}
+
+void JNetworkManager::Private::onWifiChannelReady()
+{
+    cardFiles->resetSdMenuFlags();
+    Q_EMIT q.connectionSuccessful();
+    wifiIdentification->requestVersion();
+    q.sdList();
+    if (!fileTransferInProgress)
         sendWebSocketLine(QStringLiteral("$Report/Interval=250"));
-    m_wifiChannel->listenToFrames();
-    requestHostname();
-    checkHomed();
-    m_connection->setTryingToConnect(false);
+    wifiChannel->listenToFrames();
+    q.requestHostname();
+    q.checkHomed();
+    connection->setTryingToConnect(false);
 }
 
-void JNetworkManager::onWifiChannelClosing()
+void JNetworkManager::Private::onWifiChannelClosing()
 {
     resetWifiSessionState(true);
-    const quint64 wifiAttempt = m_plotStarter->attempt().transport == WiFi ? m_plotStarter->attempt().attemptId : 0;
-    m_connection->bumpGeneration();
+    const quint64 wifiAttempt
+        = plotStarter->attempt().transport == WiFi ? plotStarter->attempt().attemptId : 0;
+    connection->bumpGeneration();
     if (wifiAttempt != 0) {
-        settlePendingPlotStart(wifiAttempt,
+        q.settlePendingPlotStart(wifiAttempt,
             tr("The connection to the plotter dropped before the plot start could be confirmed."));
     }
-    Q_EMIT canStartPlotChanged();
-    m_machineControl->dropWatch(rvsvg::Wifi);
+    Q_EMIT q.canStartPlotChanged();
+    machineControl->dropWatch(rvsvg::Wifi);
 }
 
-void JNetworkManager::onWifiChannelClosed()
+void JNetworkManager::Private::onWifiChannelClosed()
 {
-    if (m_connection->serialOpen() && uploadState() != UploadState::Verifying)
+    if (connection->serialOpen() && q.uploadState() != UploadState::Verifying)
         return;
-    if (!m_connection->serialOpen())
+    if (!connection->serialOpen())
         loseMachineStateOfWifi();
     failUploadOnLinkLoss(tr("WiFi connection lost"));
 }
 
-bool JNetworkManager::channelLossMustWait() const
+bool JNetworkManager::Private::channelLossMustWait() const
 {
-    return m_fileTransferInProgress || m_sessions->active() || m_plotStarter->attempt().attemptId != 0
-        || (uploadState() != UploadState::Idle && uploadState() != UploadState::Completing
-            && uploadState() != UploadState::Error);
+    return fileTransferInProgress || sessions->active() || plotStarter->attempt().attemptId != 0
+        || (q.uploadState() != UploadState::Idle && q.uploadState() != UploadState::Completing
+            && q.uploadState() != UploadState::Error);
 }
 
-void JNetworkManager::resetWifiSessionState(bool clearWifiFirmware)
+void JNetworkManager::Private::resetWifiSessionState(bool clearWifiFirmware)
 {
-    m_wifiChannel->resetSession();
-    m_wifiIdentification->resetSession();
-    if (clearWifiFirmware && m_firmware->transport() != DetectedFirmware::OverUsb)
-        m_firmware->forget();
+    wifiChannel->resetSession();
+    wifiIdentification->resetSession();
+    if (clearWifiFirmware && firmware->transport() != DetectedFirmware::OverUsb)
+        firmware->forget();
 }
 
 void JNetworkManager::disconnectWebsocket()
 {
-    if (m_connection->serialOpen())
+    if (d->connection->serialOpen())
         onUsbPortRemoved(QString());
     if (uploadState() == UploadState::Verifying) {
-        m_verifier->stop();
-        finishVerifyUnverified(QStringLiteral("disconnected during verify"), false);
+        d->verifier->stop();
+        d->finishVerifyUnverified(QStringLiteral("disconnected during verify"), false);
     }
-    if (m_httpQueue)
-        m_httpQueue->cancelAll(QStringLiteral("WiFi disconnected"));
-    m_webSocket->close();
-    resetWifiSessionState(true);
-    m_cardFiles->resetSdMenuFlags();
-    m_wifiChannel->stopTimers();
-    m_receive->setMachineState(MachineState::Unknown);
+    if (d->httpQueue)
+        d->httpQueue->cancelAll(QStringLiteral("WiFi disconnected"));
+    d->webSocket->close();
+    d->resetWifiSessionState(true);
+    d->cardFiles->resetSdMenuFlags();
+    d->wifiChannel->stopTimers();
+    d->receive->setMachineState(MachineState::Unknown);
     qCInfo(logNetworking) << "WebSocket closed by user";
-    m_receive->setHomed(false);
-    m_wifiChannel->forgetReconnectAttempts();
-    m_connection->setTryingToConnect(false);
+    d->receive->setHomed(false);
+    d->wifiChannel->forgetReconnectAttempts();
+    d->connection->setTryingToConnect(false);
 }
 
 JNetworkManager::WifiProbeState JNetworkManager::wifiProbeState() const
 {
-    return WifiProbeState(m_wifiProbe->state());
+    return WifiProbeState(d->wifiProbe->state());
 }
 
 int JNetworkManager::wifiProbeStateInt() const
 {
-    return int(m_wifiProbe->state());
+    return int(d->wifiProbe->state());
 }
 
 void JNetworkManager::probeWifi(bool quiet)
 {
-    m_wifiProbe->probe(quiet);
+    d->wifiProbe->probe(quiet);
 }

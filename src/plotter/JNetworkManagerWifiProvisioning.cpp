@@ -7,7 +7,7 @@
 void JNetworkManager::relayProvisioning()
 {
     using rvsvg::WifiProvisioning;
-    const WifiProvisioning *provisioning = m_provisioning.get();
+    const WifiProvisioning *provisioning = d->provisioning.get();
     connect(provisioning, &WifiProvisioning::settingResult, this, &JNetworkManager::espSettingResult);
     connect(provisioning, &WifiProvisioning::settingUpdated, this, &JNetworkManager::settingUpdated);
     connect(provisioning, &WifiProvisioning::settingError, this, &JNetworkManager::settingError);
@@ -19,22 +19,22 @@ void JNetworkManager::relayProvisioning()
 
 void JNetworkManager::setESPSSID(const QString &ssid)
 {
-    m_provisioning->setSsid(ssid);
+    d->provisioning->setSsid(ssid);
 }
 
 void JNetworkManager::setESPPass(const QString &password)
 {
-    m_provisioning->setPassword(password);
+    d->provisioning->setPassword(password);
 }
 
 void JNetworkManager::setHostname(const QString &hostname)
 {
-    m_provisioning->setHostname(hostname);
+    d->provisioning->setHostname(hostname);
 }
 
 void JNetworkManager::setWifiMode(const QString &mode)
 {
-    m_provisioning->setWifiMode(mode);
+    d->provisioning->setWifiMode(mode);
 }
 
 void JNetworkManager::applyWifiCredentials(
@@ -46,7 +46,7 @@ void JNetworkManager::applyWifiCredentials(
 void JNetworkManager::applyWifiCredentials(
     const QString &ssid, const QString &password, const QString &hostname, const QString &wifiMode)
 {
-    m_provisioning->applyCredentials(ssid, password, hostname, wifiMode);
+    d->provisioning->applyCredentials(ssid, password, hostname, wifiMode);
 }
 
 QString JNetworkManager::deriveHostname(const QString &name) const
@@ -67,30 +67,30 @@ QString JNetworkManager::plotterNameProblem(const QString &name) const
 QString JNetworkManager::buildWifiSetupFile(
     const QString &ssid, const QString &password, const QString &hostname)
 {
-    return m_provisioning->buildSetupFile(ssid, password, hostname);
+    return d->provisioning->buildSetupFile(ssid, password, hostname);
 }
 
 bool JNetworkManager::saveTextFile(const QUrl &fileUrl, const QString &content)
 {
-    return m_provisioning->saveTextFile(fileUrl, content);
+    return d->provisioning->saveTextFile(fileUrl, content);
 }
 
 void JNetworkManager::uploadWifiSetupFile(const QString &content)
 {
-    m_provisioning->uploadSetupFile(content);
+    d->provisioning->uploadSetupFile(content);
 }
 
 QString JNetworkManager::tempWifiSetupPath() const
 {
-    return m_provisioning->tempSetupPath();
+    return d->provisioning->tempSetupPath();
 }
 
 bool JNetworkManager::wizardSessionHasUncommittedEspChanges() const
 {
-    return m_provisioning->wizardSessionHasUncommittedChanges();
+    return d->provisioning->wizardSessionHasUncommittedChanges();
 }
 
 void JNetworkManager::resetWizardSessionEspTracking()
 {
-    m_provisioning->resetWizardSessionTracking();
+    d->provisioning->resetWizardSessionTracking();
 }

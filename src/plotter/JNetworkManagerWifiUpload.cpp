@@ -7,6 +7,7 @@
 
 #include "plotter/DetectedFirmware.h"
 #include "plotter/JNetworkManager.h"
+#include "plotter/JNetworkManagerPrivate.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/SdDeleteCommand.h"
 #include "plotter/SdFilesModel.h"
@@ -19,213 +20,213 @@
 #include "settings/JSettings.h"
 
 // What the Wi-Fi upload's POST tells the link.
-class JNetworkManager::WifiUploadLink final : public rvsvg::WifiUpload::Link
+class JNetworkManager::Private::WifiUploadLink final : public rvsvg::WifiUpload::Link
 {
 public:
     explicit WifiUploadLink(JNetworkManager &manager)
         : m(manager)
     { }
 
-    bool firmwareVerifies() const override { return m.m_firmware->supportsVerification(); }
+    bool firmwareVerifies() const override { return m.d->firmware->supportsVerification(); }
     void transferStarted() override
     {
-        m.m_fileTransferInProgress = true;
-        m.setUploadState(UploadState::Uploading);
+        m.d->fileTransferInProgress = true;
+        m.d->setUploadState(UploadState::Uploading);
     }
-    void transferStopped() override { m.m_fileTransferInProgress = false; }
+    void transferStopped() override { m.d->fileTransferInProgress = false; }
     void transferFinished() override
     {
-        m.m_fileTransferInProgress = false;
-        m.runDeferredFirmwareRequest();
+        m.d->fileTransferInProgress = false;
+        m.d->runDeferredFirmwareRequest();
     }
-    void progress(qint64 sent, qint64 total) override { m.onTransferProgress(sent, total); }
-    void failed(const QString &message) override { m.failWifiUpload(message); }
+    void progress(qint64 sent, qint64 total) override { m.d->onTransferProgress(sent, total); }
+    void failed(const QString &message) override { m.d->failWifiUpload(message); }
     void succeeded() override
     {
-        m.m_uploadStatus->setSucceeded(true);
-        m.verifyWifiUpload();
+        m.d->uploadStatus->setSucceeded(true);
+        m.d->verifyWifiUpload();
     }
 
 private:
     JNetworkManager &m;
 };
 
-void JNetworkManager::buildWifiUpload()
+void JNetworkManager::Private::buildWifiUpload()
 {
-    m_wifiUpload = std::make_unique<rvsvg::WifiUpload>(
-        std::make_unique<WifiUploadLink>(*this), m_networkAccessor, m_httpAdmission);
-    m_wifiUpload->setTuning(m_tuning);
+    wifiUpload = std::make_unique<rvsvg::WifiUpload>(
+        std::make_unique<Private::WifiUploadLink>(q), networkAccessor, httpAdmission);
+    wifiUpload->setTuning(tuning);
 }
 
-void JNetworkManager::failWifiUpload(const QString &message)
+void JNetworkManager::Private::failWifiUpload(const QString &message)
 {
-    m_uploadStatus->setSucceeded(false);
-    m_uploadStatus->setLastError(message);
+    uploadStatus->setSucceeded(false);
+    uploadStatus->setLastError(message);
     setUploadState(UploadState::Error);
-    Q_EMIT uploadErrorChanged();
-    Q_EMIT uploadCompleted(false);
+    Q_EMIT q.uploadErrorChanged();
+    Q_EMIT q.uploadCompleted(false);
 }
 
 void JNetworkManager::setUploadTargetDir(const QString &dir)
 {
-    m_uploadStatus->setTargetRelDir(dir);
+    d->uploadStatus->setTargetRelDir(dir);
 }
 
 void JNetworkManager::uploadToServer(const QString &filePath)
 {
     const QString destination
-        = sdFilesModel::joinPath(m_uploadStatus->targetRelDir(), QFileInfo(filePath).fileName());
-    startWifiTransfer(filePath, destination);
+        = sdFilesModel::joinPath(d->uploadStatus->targetRelDir(), QFileInfo(filePath).fileName());
+    d->startWifiTransfer(filePath, destination);
 }
 
-void JNetworkManager::startWifiTransfer(const QString &filePath, const QString &destination)
+void JNetworkManager::Private::startWifiTransfer(const QString &filePath, const QString &destination)
 {
     QString refusal;
-    if (!m_sessions->takeSdGate(&refusal)) {
+    if (!sessions->takeSdGate(&refusal)) {
         failWifiUpload(refusal);
         return;
     }
-    if (!m_settings) {
-        m_fileTransferInProgress = false;
-        failWifiUpload(QStringLiteral("uploadToServer: m_settings null"));
+    if (!settings) {
+        fileTransferInProgress = false;
+        failWifiUpload(QStringLiteral("uploadToServer: settings null"));
         return;
     }
     auto file = std::make_unique<QFile>(filePath);
     if (!file->open(QIODevice::ReadOnly)) {
         qCWarning(logNetworking).noquote() << "Cannot open file:" << filePath;
-        m_fileTransferInProgress = false;
+        fileTransferInProgress = false;
         failWifiUpload(tr("Failed to open file: ") + filePath);
         return;
     }
-    setUploadPercent(0);
-    m_wifiUpload->prepare();
-    m_uploadStatus->setSdRelName(destination, true);
+    q.setUploadPercent(0);
+    wifiUpload->prepare();
+    uploadStatus->setSdRelName(destination, true);
 
     const qint64 size = file->size();
     QHttpMultiPart *form
         = rvsvg::WifiUpload::buildForm(file.release(), {}, destination + QLatin1Char('S'), destination);
-    QUrl url(m_urlPrefix + m_settings->plotterIP() + QStringLiteral("/upload"));
+    QUrl url(urlPrefix + settings->plotterIP() + QStringLiteral("/upload"));
     url.setQuery(QUrlQuery {{QStringLiteral("dontlist"), QStringLiteral("yes")}});
     qCInfo(logNetworking).noquote() << "uploadToServer: POST" << redact(url.toString())
                                     << "file=" << destination << "size=" << size << "bytes";
 
-    m_wifiUpload->post(url, form, destination);
+    wifiUpload->post(url, form, destination);
 }
 
-void JNetworkManager::onTransferProgress(qint64 sent, qint64 total)
+void JNetworkManager::Private::onTransferProgress(qint64 sent, qint64 total)
 {
     // A long transfer keeps the status channel quiet; it is not a lost link.
-    m_wifiChannel->holdKeepAlive();
+    wifiChannel->holdKeepAlive();
     if (total <= 0) {
-        setUploadPercent(-1);
+        q.setUploadPercent(-1);
         return;
     }
-    setUploadPercent(float(double(sent) / double(total) * 100.0));
+    q.setUploadPercent(float(double(sent) / double(total) * 100.0));
     if (sent >= total)
-        m_wifiUpload->noteAllBytesSent();
+        wifiUpload->noteAllBytesSent();
 }
 
-void JNetworkManager::runDeferredFirmwareRequest()
+void JNetworkManager::Private::runDeferredFirmwareRequest()
 {
-    m_wifiIdentification->runDeferred();
+    wifiIdentification->runDeferred();
 }
 
-void JNetworkManager::verifyWifiUpload()
+void JNetworkManager::Private::verifyWifiUpload()
 {
-    m_uploadStatus->setCardName(lastCompletedUploadName());
+    uploadStatus->setCardName(q.lastCompletedUploadName());
     setUploadState(UploadState::Verifying);
-    if (m_wifiUpload->verifySupported() || m_firmware->supportsVerification())
-        beginUploadVerify(QStringLiteral("/sd/") + m_uploadStatus->cardName(), true);
+    if (wifiUpload->verifySupported() || firmware->supportsVerification())
+        beginUploadVerify(QStringLiteral("/sd/") + uploadStatus->cardName(), true);
     else
         finishVerify(true, QString());
 }
 
-void JNetworkManager::onFirmwareUploadEnd()
+void JNetworkManager::Private::onFirmwareUploadEnd()
 {
-    if (uploadState() != UploadState::Uploading)
+    if (q.uploadState() != UploadState::Uploading)
         return;
-    if (!m_wifiUpload->refusal().isEmpty()) {
+    if (!wifiUpload->refusal().isEmpty()) {
         qCWarning(logNetworking) << "uploadEnd MSG ignored: the firmware already refused this upload";
         return;
     }
     qCInfo(logNetworking) << "uploadEnd backstop: HTTP upload reply lost/stalled — completing from"
                           << "the firmware's WS success MSG (file is already on the SD card)";
-    m_wifiUpload->abortReply();
-    m_fileTransferInProgress = false;
+    wifiUpload->abortReply();
+    fileTransferInProgress = false;
     runDeferredFirmwareRequest();
-    m_uploadStatus->setSucceeded(true);
+    uploadStatus->setSucceeded(true);
     verifyWifiUpload();
 }
 
-void JNetworkManager::onFirmwareUploadRefusal(bool noSpace, const QString &value)
+void JNetworkManager::Private::onFirmwareUploadRefusal(bool noSpace, const QString &value)
 {
-    if (uploadState() != UploadState::Uploading)
+    if (q.uploadState() != UploadState::Uploading)
         return;
-    m_wifiUpload->noteRefusal(noSpace, value, m_verifier->sourceSize());
+    wifiUpload->noteRefusal(noSpace, value, verifier->sourceSize());
 }
 
 rvsvg::WifiUpload &JNetworkManager::wifiUpload() const
 {
-    return *m_wifiUpload;
+    return *d->wifiUpload;
 }
 
-void JNetworkManager::abandonUploadAdmission()
+void JNetworkManager::Private::abandonUploadAdmission()
 {
-    m_wifiUpload->abandonAdmission();
+    wifiUpload->abandonAdmission();
 }
 
 void JNetworkManager::cancelWifiUpload()
 {
-    const std::optional<rvsvg::WifiUpload::Target> target = m_wifiUpload->target();
-    m_wifiUpload->abortReply();
-    abandonUploadAdmission();
+    const std::optional<rvsvg::WifiUpload::Target> target = d->wifiUpload->target();
+    d->wifiUpload->abortReply();
+    d->abandonUploadAdmission();
     if (uploadState() == UploadState::Verifying) {
-        m_verifier->stop();
-        m_httpQueue->cancelAll(QStringLiteral("upload cancelled during verify"));
+        d->verifier->stop();
+        d->httpQueue->cancelAll(QStringLiteral("upload cancelled during verify"));
     }
     // The partial file is removed from the plotter that received it, even if the address changed since.
-    if (target && !target->cardName.isEmpty() && !target->authority.isEmpty() && m_httpQueue) {
+    if (target && !target->cardName.isEmpty() && !target->authority.isEmpty() && d->httpQueue) {
         QueuedCommand remove = rvsvg::makeSdDeleteCommand(false, target->cardName, false, target->authority);
         remove.onError = [](const QString &reason) {
             qCWarning(logNetworking).noquote() << "cancelWifiUpload: partial file not removed:" << reason;
         };
-        m_httpQueue->enqueue(std::move(remove));
+        d->httpQueue->enqueue(std::move(remove));
     }
-    m_fileTransferInProgress = false;
-    runDeferredFirmwareRequest();
+    d->fileTransferInProgress = false;
+    d->runDeferredFirmwareRequest();
     setAutoUploadRequested(false);
-    m_uploadStatus->setSucceeded(false);
-    m_uploadStatus->setLastError(tr("Upload cancelled"));
-    endUploadSession(UploadOutcome::Cancelled, m_uploadStatus->lastError());
-    failWifiUpload(m_uploadStatus->lastError());
+    d->uploadStatus->setSucceeded(false);
+    d->uploadStatus->setLastError(tr("Upload cancelled"));
+    d->endUploadSession(UploadOutcome::Cancelled, d->uploadStatus->lastError());
+    d->failWifiUpload(d->uploadStatus->lastError());
 }
 
-void JNetworkManager::abortWifiUploadForAddressChange()
+void JNetworkManager::Private::abortWifiUploadForAddressChange()
 {
     const bool verifyingOverWifi
-        = uploadState() == UploadState::Verifying && m_verifier->isVerifying() && m_verifier->overWifi();
-    if (!m_wifiUpload->isPosting() && !m_wifiUpload->isWaitingForAdmission() && !verifyingOverWifi)
+        = q.uploadState() == UploadState::Verifying && verifier->isVerifying() && verifier->overWifi();
+    if (!wifiUpload->isPosting() && !wifiUpload->isWaitingForAdmission() && !verifyingOverWifi)
         return;
     abandonUploadAdmission();
-    m_wifiUpload->abortReply();
+    wifiUpload->abortReply();
     if (verifyingOverWifi) {
-        m_verifier->stop();
-        m_httpQueue->cancelAll(QStringLiteral("upload cancelled during verify"));
+        verifier->stop();
+        httpQueue->cancelAll(QStringLiteral("upload cancelled during verify"));
     }
-    m_fileTransferInProgress = false;
-    setAutoUploadRequested(false);
-    m_uploadStatus->setSucceeded(false);
-    m_uploadStatus->setLastError(tr("The plotter address changed during an upload. The upload was stopped; a "
-                                    "partial file may remain on the previous plotter."));
-    endUploadSession(UploadOutcome::Cancelled, m_uploadStatus->lastError());
-    failWifiUpload(m_uploadStatus->lastError());
+    fileTransferInProgress = false;
+    q.setAutoUploadRequested(false);
+    uploadStatus->setSucceeded(false);
+    uploadStatus->setLastError(tr("The plotter address changed during an upload. The upload was stopped; a "
+                                  "partial file may remain on the previous plotter."));
+    endUploadSession(UploadOutcome::Cancelled, uploadStatus->lastError());
+    failWifiUpload(uploadStatus->lastError());
 }
 
 void JNetworkManager::startWifiUpload()
 {
     rvsvg::UploadRequest request;
-    request.sourcePath = m_uploadFile;
-    request.destRelDir = m_uploadStatus->targetRelDir();
+    request.sourcePath = d->uploadFile;
+    request.destRelDir = d->uploadStatus->targetRelDir();
     request.transport = rvsvg::RequestedTransport::Wifi;
     request.origin = rvsvg::UploadOrigin::Automation;
     request.autoPlot = autoTriggerPlotRequested();
@@ -236,7 +237,7 @@ void JNetworkManager::startWifiUpload()
 
 void JNetworkManager::retryWifiUpload()
 {
-    m_httpQueue->cancelAll(QStringLiteral("WiFi upload retry"));
+    d->httpQueue->cancelAll(QStringLiteral("WiFi upload retry"));
     resetUploadState();
     startWifiUpload();
 }
