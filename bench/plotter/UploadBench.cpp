@@ -10,6 +10,7 @@
 
 #include "UploadBenchSupport.h"
 #include "plotter/JNetworkManager.h"
+#include "plotter/JUSBChannel.h"
 #include "plotter/UploadPreflight.h"
 #include "plottersim/PtyPair.h"
 #include "plottersim/SerialSim.h"

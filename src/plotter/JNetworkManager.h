@@ -1,42 +1,40 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHash>
 #include <QObject>
-#include <QPointer>
+#include <QSerialPort>
 #include <QString>
 #include <QStringList>
-#include <QTimer>
 
 #include <memory>
-#include <optional>
 
-#include "plotter/HttpCommandQueue.h"
 #include "plotter/IPlotterDiscovery.h"
 #include "plotter/IUsbAvailabilitySource.h"
 #include "plotter/IWebSocketChannel.h"
 #include "plotter/IWifiConfigSource.h"
 #include "plotter/JMachineWatcher.h"
-#include "plotter/JUSBChannel.h"
-#include "plotter/LinkTuning.h"
 #include "plotter/MachineState.h"
-#include "plotter/PlotStart.h"
-#include "plotter/PlotterHttpAdmission.h"
-#include "plotter/ProbeFsm.h"
 #include "plotter/SdCardLink.h"
 #include "plotter/SdDeleteBatch.h"
-#include "plotter/SdOperationOwner.h"
 #include "plotter/SdReservation.h"
-#include "plotter/UploadRequest.h"
-#include "plotter/UsbCommandQueue.h"
 
 class INetworkAccessor;
 class JSettings;
 class PlotterConfigManager;
+class JUSBChannel;
 class sdFilesModel;
 class toolheadModel;
 
 namespace rvsvg {
+class HttpCommandQueue;
+class PlotterHttpAdmission;
+class ProbeFsm;
+class SdOperationOwner;
+class UsbCommandQueue;
+struct LinkTuning;
+struct PlotStartResult;
+struct UploadRequest;
+enum class PlotStartOrigin : int;
 class ConnectionErrorReport;
 class ConnectionState;
 class ControllerFileUpload;

@@ -12,10 +12,14 @@
 #include <memory>
 
 #include "plotter/ConnectionState.h"
+#include "plotter/HttpCommandQueue.h"
 #include "plotter/JMachineWatcher.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/JUSBChannel.h"
 #include "plotter/LinkTuning.h"
+#include "plotter/PlotStart.h"
+#include "plotter/PlotterHttpAdmission.h"
+#include "plotter/ProbeFsm.h"
 #include "plotter/ReceivePath.h"
 #include "plotter/SdCardFiles.h"
 #include "plotter/SdOperationOwner.h"
@@ -23,6 +27,7 @@
 #include "plotter/SettingsReadBack.h"
 #include "plotter/UploadRequest.h"
 #include "plotter/UploadStatus.h"
+#include "plotter/UsbCommandQueue.h"
 #include "plotter/UsbLink.h"
 #include "plotter/WifiProvisioning.h"
 #include "settings/JSettings.h"

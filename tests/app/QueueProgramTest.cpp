@@ -22,6 +22,8 @@
 #include "document/svgConverter.h"
 #include "plotter/DetectedFirmware.h"
 #include "plotter/JNetworkManager.h"
+#include "plotter/JUSBChannel.h"
+#include "plotter/LinkTuning.h"
 #include "plotter/RvUploadTransportManager.h"
 #include "plotter/SdDeleteBatch.h"
 #include "plottersim/CardController.h"
@@ -53,7 +55,8 @@ protected:
             ASSERT_NO_FATAL_FAILURE(connectLink());
         startQueue();
         RvVantorJobQueue::registerQmlType();
-        entryObjects = {{QStringLiteral("networkManager"), &link}, {QStringLiteral("vantorJobQueue"), queue.get()}};
+        entryObjects
+            = {{QStringLiteral("networkManager"), &link}, {QStringLiteral("vantorJobQueue"), queue.get()}};
 
         MainWindowFixture::SetUp();
         if (HasFatalFailure())

@@ -14,6 +14,7 @@
 #include "app/LinkDiagnostics.h"
 #include "plotter/JNetworkManager.h"
 #include "plotter/JPlotterDiscovery.h"
+#include "plotter/LinkTuning.h"
 #include "plotter/RvUploadTransportManager.h"
 #include "plottersim/WifiController.h"
 #include "settings/JSettings.h"

@@ -1,4 +1,5 @@
 #include "PlotControlFixture.h"
+#include "plotter/PlotStart.h"
 #include "plotter/ReplyValidators.h"
 #include "plotter/SdCardFiles.h"
 #include "plotter/SdDeleteCommand.h"

@@ -1,5 +1,6 @@
 #include "PlotControlFixture.h"
 #include "plotter/MachineControl.h"
+#include "plotter/PlotStart.h"
 #include "plotter/PortQuarantine.h"
 #include "plottersim/BootOutput.h"
 

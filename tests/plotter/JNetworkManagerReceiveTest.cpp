@@ -3,6 +3,7 @@
 #include "LinkManagerFixture.h"
 #include "plotter/QueuedCommand.h"
 #include "plotter/ReceivePath.h"
+#include "plotter/UsbCommandQueue.h"
 #include "plotter/UsbLink.h"
 #include "plottersim/BootOutput.h"
 

@@ -8,6 +8,8 @@
 #include "UploadFixture.h"
 #include "WifiLinkFixture.h"
 #include "plotter/DetectedFirmware.h"
+#include "plotter/HttpCommandQueue.h"
+#include "plotter/UsbCommandQueue.h"
 #include "rvtest/MessageCapture.h"
 #include "rvtest/RefusingFolder.h"
 #include "settings/PlotterVersion.h"

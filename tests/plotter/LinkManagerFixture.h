@@ -8,6 +8,8 @@
 
 #include "app/LinkDiagnostics.h"
 #include "plotter/JNetworkManager.h"
+#include "plotter/JUSBChannel.h"
+#include "plotter/LinkTuning.h"
 #include "plottersim/PtyPair.h"
 #include "plottersim/SerialSim.h"
 #include "settings/JSettings.h"

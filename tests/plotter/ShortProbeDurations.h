@@ -1,6 +1,7 @@
 #pragma once
 
 #include "plotter/JNetworkManager.h"
+#include "plotter/LinkTuning.h"
 #include "plotter/ProbeFsm.h"
 
 // A tenth of the shipped probe timings, except the floor and the answer

@@ -8,6 +8,8 @@
 #include "QueueFixture.h"
 #include "plotter/DetectedFirmware.h"
 #include "plotter/JNetworkManager.h"
+#include "plotter/JUSBChannel.h"
+#include "plotter/LinkTuning.h"
 #include "plottersim/CardController.h"
 #include "plottersim/PtyPair.h"
 #include "plottersim/SerialSim.h"
