@@ -64,7 +64,7 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
 {
     d->guard = std::make_unique<GenerationGuard>(GenerationGuard::Ties {
         [this] { return d->activeFileIndex; },
-        [this](int index) -> const PageSnapshot * { return pageAt(index); },
+        [this](int index) -> const PageSnapshot * { return d->pageAt(index); },
         [this] { return d->matrix->hasTable(); },
         [this](int index) {
             const int doc = d->matrix->docIndexForCell(index);
@@ -128,7 +128,7 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
             [this] { return lastRenderedSvgOrSource(); },
             [this] { return d->loadedFileString; },
             [this] { return illustratorRescaleApplied(); },
-            [this] { return d->documentMode == MergeBatch ? pageAt(d->activeFileIndex) : nullptr; },
+            [this] { return d->documentMode == MergeBatch ? d->pageAt(d->activeFileIndex) : nullptr; },
         });
     d->toolSummary = std::make_unique<ToolSummary>(
         d->generator, ToolSummary::Ties {[this] { return getGenerationErrors(); }});
@@ -743,11 +743,6 @@ void svgConverter::clearFlowModeSettingsLatch()
 bool svgConverter::matrixCompletionActive() const
 {
     return d->matrixCompletionActive;
-}
-
-bool svgConverter::inFlowMode() const
-{
-    return d->documentMode == FlowDocument || d->documentMode == FlowMerge;
 }
 
 LayoutHistory *svgConverter::layoutHistory() const

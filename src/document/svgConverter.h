@@ -519,18 +519,12 @@ public slots:
     void setProjectFileLoadInProgress(bool inProgress);
 
 private:
-    // Document text whose parse gave no shapes is only an empty drawing when
-    // it is well-formed XML; anything else is text that isn't an SVG.
-    static bool isWellFormedXml(const std::string &text);
     // A page made from the loaded document: content, keys and the placement
     // of the settings; active and changed.
     std::unique_ptr<PageSnapshot> pageFromCurrentDocument();
     // Loads a stored page's source again and puts a record of the result in
     // its place, keeping its identity, row, seed and placement.
     void rerenderPageInPlace(int index);
-    PageSnapshot *pageAt(int index) const;
-    // The page of that identity, or null when it is gone.
-    PageSnapshot *pageWithContextId(std::int32_t contextId) const;
 
     std::unique_ptr<PageSwitch> makePageSwitch();
 
@@ -903,7 +897,6 @@ signals:
     void cellRenderStateChanged(int flatIndex);
 
 private:
-    bool inFlowMode() const;
     std::unique_ptr<FlowMatrix> makeFlowMatrix();
     std::unique_ptr<FlowPagination> makeFlowPagination();
     std::unique_ptr<FlowBackgroundRender> makeFlowBackground();

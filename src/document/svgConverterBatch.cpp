@@ -128,7 +128,7 @@ public:
     }
 
     int pageCount() const override { return c.fileCount(); }
-    PageSnapshot *pageAt(int index) const override { return c.pageAt(index); }
+    PageSnapshot *pageAt(int index) const override { return c.d->pageAt(index); }
     void appendPage(std::unique_ptr<PageSnapshot> page) override { c.d->pages.push_back(std::move(page)); }
     void replacePage(int index, std::unique_ptr<PageSnapshot> page) override
     {

@@ -43,7 +43,7 @@ bool svgConverter::savePerFilePDFs(const QString &folderUrl)
     if (d->documentMode == FlowMerge) {
         for (int doc = 0; doc < documentCount() && storeKept(); ++doc) {
             const int cell = d->matrix->documents()[doc].firstCell;
-            const PageSnapshot *page = cell >= 0 && cell < fileCount() ? pageAt(cell) : nullptr;
+            const PageSnapshot *page = cell >= 0 && cell < fileCount() ? d->pageAt(cell) : nullptr;
             if (!page || page->placeholder)
                 continue;
             allWritten = savePerFilePdf(folder, cell, QLatin1Char('_') + d->naming->documentNameTag(doc))
@@ -51,7 +51,7 @@ bool svgConverter::savePerFilePDFs(const QString &folderUrl)
         }
     } else {
         for (int i = 0; i < fileCount() && storeKept(); ++i) {
-            const PageSnapshot *page = pageAt(i);
+            const PageSnapshot *page = d->pageAt(i);
             if (!page || page->placeholder)
                 continue;
             allWritten = savePerFilePdf(folder, i, batchPageSuffix(i)) && allWritten;
@@ -74,7 +74,7 @@ bool svgConverter::savePerFilePDFs(const QString &folderUrl)
 bool svgConverter::savePerFilePdf(const QString &folder, int index, const QString &suffix)
 {
     setActiveFileIndex(index);
-    const PageSnapshot *page = pageAt(index);
+    const PageSnapshot *page = d->pageAt(index);
     if (!page)
         return false;
     if (d->documentMode == FileBatch) {
@@ -82,13 +82,13 @@ bool svgConverter::savePerFilePdf(const QString &folder, int index, const QStrin
         // opened and this page destroyed: it is found again by its identity.
         const std::int32_t contextId = page->contextId;
         d->preview->capture(2000);
-        page = pageWithContextId(contextId);
+        page = d->pageWithContextId(contextId);
         if (!page)
             return false;
     }
     d->toolSummary->setSheetSource(&page->operations, &page->warnings);
 
-    const QVariantMap summary = inFlowMode()
+    const QVariantMap summary = d->inFlowMode()
         ? d->jobSummaries->flowPageSummary(page->mergeRowNumber, page->flowStartWord)
         : QVariantMap();
     QString outputPath;

@@ -54,7 +54,7 @@ void svgConverter::buildTemplates()
     d->templateHost = std::make_unique<TemplateEditorHost>(*d->templates, d->inputSources,
         TemplateEditorHost::Ties {
             [this] { return d->activeFileIndex; },
-            [this](int index) -> const PageSnapshot * { return pageAt(index); },
+            [this](int index) -> const PageSnapshot * { return d->pageAt(index); },
             [this] { return d->renderSeed; },
             [this] { return d->documentMode == FileBatch; },
             [this] { return std::pair<double, double>(d->loadedFileWidth, d->loadedFileHeight); },
@@ -165,7 +165,7 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
 
     // Rendered ahead, so the page is drawn from this very result.
     d->signature->refresh();
-    const PageSnapshot *target = batch ? pageAt(fileIndex) : pageAt(d->activeFileIndex);
+    const PageSnapshot *target = batch ? d->pageAt(fileIndex) : d->pageAt(d->activeFileIndex);
     const std::int32_t seed = target ? target->randSeed : d->templateHost->activeSeed();
     ActivePageRender::PreparedRender prepared;
     prepared.svg = svg.toStdString();
@@ -246,7 +246,7 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
             d->render->render(false, seed, &prepared);
             transaction.commit();
         }
-        if (PageSnapshot *page = pageAt(d->activeFileIndex); page && page->docId == docId) {
+        if (PageSnapshot *page = d->pageAt(d->activeFileIndex); page && page->docId == docId) {
             page->documentKind = 2;
             page->documentText = d->documentText;
             page->textBodyString.clear();

@@ -26,8 +26,8 @@ bool svgConverter::refreshLastRenderedSvgForExport()
         return false;
     d->signature->refresh();
 
-    const PageSnapshot *page = pageAt(d->activeFileIndex);
-    if (inFlowMode() && page && page->flowStartWord >= 0)
+    const PageSnapshot *page = d->pageAt(d->activeFileIndex);
+    if (d->inFlowMode() && page && page->flowStartWord >= 0)
         return refreshFlowPageForExport(*page);
 
     std::string source = getCurrentSvgSource();

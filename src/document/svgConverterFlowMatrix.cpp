@@ -15,10 +15,10 @@ static_assert(int(FlowCellState::RenderError) == int(svgConverter::CellRenderSta
 std::unique_ptr<FlowMatrix> svgConverter::makeFlowMatrix()
 {
     return std::make_unique<FlowMatrix>(FlowMatrix::Ties {
-        [this] { return inFlowMode(); },
+        [this] { return d->inFlowMode(); },
         [this] { return d->activeFileIndex; },
         [this] { return fileCount(); },
-        [this](int cell) -> const PageSnapshot * { return pageAt(cell); },
+        [this](int cell) -> const PageSnapshot * { return d->pageAt(cell); },
         [this](const QString &docId) { return contentDigestFor(docId); },
         [this] { return csvHashForSnapshot(); },
         [this] { return d->render->inProgress(); },

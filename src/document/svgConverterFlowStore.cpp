@@ -110,7 +110,7 @@ public:
         return c.pageFromCurrentDocument();
     }
     std::vector<std::unique_ptr<PageSnapshot>> &pages() override { return c.d->pages; }
-    PageSnapshot *pageAt(int cell) const override { return c.pageAt(cell); }
+    PageSnapshot *pageAt(int cell) const override { return c.d->pageAt(cell); }
     int activeCell() const override { return c.d->activeFileIndex; }
     void setActiveCell(int cell) override { c.d->activeFileIndex = cell; }
     SnapshotCache &snapshotCache() override { return c.d->snapshotCache; }
@@ -189,7 +189,7 @@ public:
 
     // ---- Modes ----
     int documentMode() const override { return c.d->documentMode; }
-    bool inFlowMode() const override { return c.inFlowMode(); }
+    bool inFlowMode() const override { return c.d->inFlowMode(); }
     bool busy() const override
     {
         return c.d->render->inProgress() || c.d->activationInProgress || c.d->batchLoadInProgress;
@@ -223,7 +223,7 @@ public:
 
     // ---- Pages ----
     std::vector<std::unique_ptr<PageSnapshot>> &pages() override { return c.d->pages; }
-    PageSnapshot *pageAt(int cell) const override { return c.pageAt(cell); }
+    PageSnapshot *pageAt(int cell) const override { return c.d->pageAt(cell); }
     int activeCell() const override { return c.d->activeFileIndex; }
     void setActiveCell(int cell) override { c.d->activeFileIndex = cell; }
     std::unique_ptr<PageSnapshot> newDocumentPage() const override
@@ -246,7 +246,7 @@ public:
     void detachActivePage() override
     {
         // Only a page still shown has geometry in the preview: detaching twice moves nothing.
-        PageSnapshot *page = c.pageAt(c.d->activeFileIndex);
+        PageSnapshot *page = c.d->pageAt(c.d->activeFileIndex);
         if (page && c.d->image && c.d->image == page->image) {
             if (!page->grouping)
                 page->grouping = std::make_unique<BezierGrouping>();
@@ -256,7 +256,7 @@ public:
     }
     void reattachActivePage() override
     {
-        PageSnapshot *page = c.pageAt(c.d->activeFileIndex);
+        PageSnapshot *page = c.d->pageAt(c.d->activeFileIndex);
         if (c.d->image || !page || !page->grouping || !page->image)
             return;
         c.d->grouping->swapContents(*page->grouping);

@@ -243,8 +243,8 @@ void svgConverter::refreshActiveViewAfterGeneration()
     // The view showed merged content for the output: draw the preview again.
     d->pageSwitch->invalidateParked();
     onRenderOptionsChanged();
-    if (textPage && pageAt(d->activeFileIndex))
-        pageAt(d->activeFileIndex)->resolved = d->guard->state().lastTextContentResolved;
+    if (textPage && d->pageAt(d->activeFileIndex))
+        d->pageAt(d->activeFileIndex)->resolved = d->guard->state().lastTextContentResolved;
     d->guard->clearResolvedForGeneration();
 }
 

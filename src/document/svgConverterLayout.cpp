@@ -22,7 +22,7 @@ constexpr int kOverflowMultiplePages = 4;
 
 std::int32_t svgConverter::activeContextId() const
 {
-    const PageSnapshot *page = pageAt(d->activeFileIndex);
+    const PageSnapshot *page = d->pageAt(d->activeFileIndex);
     return page ? page->contextId : -1;
 }
 
@@ -137,7 +137,7 @@ bool svgConverter::applyPageFieldsToActive(const LayoutState &state, std::uint32
         setArtWasJustCentered(state.artWasJustCentered);
     d->placement->calculateTargetCenter();
     emitPlacementUpdated();
-    if (PageSnapshot *page = pageAt(d->activeFileIndex)) {
+    if (PageSnapshot *page = d->pageAt(d->activeFileIndex)) {
         page->scale = k.svgScale();
         page->xOffset = k.svgXoffset();
         page->yOffset = k.svgYoffset();
@@ -187,7 +187,7 @@ void svgConverter::emitPlacementUpdated()
 void svgConverter::relayoutForPaperOrMargins()
 {
     if (d->documentText == TextDocument) {
-        const PageSnapshot *active = pageAt(d->activeFileIndex);
+        const PageSnapshot *active = d->pageAt(d->activeFileIndex);
         d->render->render(false, active ? active->randSeed : d->renderSeed);
         d->pageSwitch->markActiveChanged();
         return;

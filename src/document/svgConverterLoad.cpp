@@ -71,7 +71,7 @@ QVariantMap stageMap(const StageSpec &stage)
 
 }  // namespace
 
-bool svgConverter::isWellFormedXml(const std::string &text)
+bool svgConverter::Private::isWellFormedXml(const std::string &text)
 {
     pugi::xml_document document;
     return document.load_buffer(text.data(), text.size(), pugi::parse_minimal);
@@ -474,7 +474,7 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
     d->renderSeed = seed;
     // Text the engine can't read as XML is left to the SVG parser to judge.
     bool openOk = true;
-    if (isWellFormedXml(svg)
+    if (Private::isWellFormedXml(svg)
         && !acceptEngineRender(d->textRender->render(svg, d->textRender->requestFor(seed, row)), svg, localPath,
             openOk, resolveFailed))
         return openOk;
@@ -499,7 +499,7 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
     emit illustratorRescaleOfferedChanged();
 
     const bool hasShapes = parsed.image && parsed.image->shapes;
-    if (!parsed.image || (!hasShapes && !isWellFormedXml(svg))) {
+    if (!parsed.image || (!hasShapes && !Private::isWellFormedXml(svg))) {
         nameOutputs(localPath);
         endWithoutContent();
         emit loadError(tr("Failed to parse SVG file"));

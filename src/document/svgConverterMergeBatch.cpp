@@ -62,7 +62,7 @@ public:
     FlowMatrix &matrix() override { return *c.d->matrix; }
 
     std::vector<std::unique_ptr<PageSnapshot>> &pages() override { return c.d->pages; }
-    PageSnapshot *pageAt(int index) const override { return c.pageAt(index); }
+    PageSnapshot *pageAt(int index) const override { return c.d->pageAt(index); }
     int activeIndex() const override { return c.d->activeFileIndex; }
     void setActiveIndexOnly(int index) override { c.d->activeFileIndex = index; }
     std::unique_ptr<PageSnapshot> emptyPage(std::int32_t row) const override
@@ -171,7 +171,7 @@ void svgConverter::updatePageStateFromRowRange(int startRow, int endRow)
 
 void svgConverter::rerenderPageInPlace(int index)
 {
-    PageSnapshot *old = pageAt(index);
+    PageSnapshot *old = d->pageAt(index);
     if (!old)
         return;
     const QString keptOutput = d->outputFile;
@@ -196,7 +196,7 @@ void svgConverter::rerenderPageInPlace(int index)
     }
 
     if (loaded) {
-        d->pages[std::size_t(index)] = d->pageSwitch->pageReplacing(*pageAt(index));
+        d->pages[std::size_t(index)] = d->pageSwitch->pageReplacing(*d->pageAt(index));
         d->pageSwitch->restore(index);
     } else {
         // A source that no longer loads leaves the page as it was, without
@@ -232,7 +232,7 @@ void svgConverter::rerollCurrentSeed()
         return;
     }
     std::int32_t seed = textbridge::newRandomSeed();
-    if (PageSnapshot *active = pageAt(d->activeFileIndex)) {
+    if (PageSnapshot *active = d->pageAt(d->activeFileIndex)) {
         active->randSeed = seed;
         active->seedValidationToken = d->textRender->rerollToken();
     } else {
@@ -269,7 +269,7 @@ void svgConverter::rerollAllSeeds()
 void svgConverter::onMarginsOrPaperChanged()
 {
     if (d->documentText == TextDocument) {
-        const PageSnapshot *active = pageAt(d->activeFileIndex);
+        const PageSnapshot *active = d->pageAt(d->activeFileIndex);
         d->render->render(false, active ? active->randSeed : d->renderSeed);
         d->pageSwitch->markActiveChanged();
     } else if (d->settings) {

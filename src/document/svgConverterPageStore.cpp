@@ -41,7 +41,7 @@ public:
 
     // ---- Modes and seeds ----
     int documentMode() const override { return c.d->documentMode; }
-    bool inFlowMode() const override { return c.inFlowMode(); }
+    bool inFlowMode() const override { return c.d->inFlowMode(); }
     bool hasText() const override { return c.d->documentText != NoText; }
     std::int32_t rerollToken() const override { return c.d->textRender->rerollToken(); }
     int flowDocForCell(int cell) const override { return c.d->matrix->docIndexForCell(cell); }
@@ -212,18 +212,23 @@ std::unique_ptr<PageSwitch> svgConverter::makePageSwitch()
 
 // ---- The page list ----
 
-PageSnapshot *svgConverter::pageAt(int index) const
+PageSnapshot *svgConverter::Private::pageAt(int index) const
 {
-    if (index < 0 || std::size_t(index) >= d->pages.size())
+    if (index < 0 || std::size_t(index) >= pages.size())
         return nullptr;
-    return d->pages[std::size_t(index)].get();
+    return pages[std::size_t(index)].get();
 }
 
-PageSnapshot *svgConverter::pageWithContextId(std::int32_t contextId) const
+PageSnapshot *svgConverter::Private::pageWithContextId(std::int32_t contextId) const
 {
-    const auto found = std::find_if(d->pages.begin(), d->pages.end(),
+    const auto found = std::find_if(pages.begin(), pages.end(),
         [contextId](const auto &page) { return page && page->contextId == contextId; });
-    return found != d->pages.end() ? found->get() : nullptr;
+    return found != pages.end() ? found->get() : nullptr;
+}
+
+bool svgConverter::Private::inFlowMode() const
+{
+    return documentMode == FlowDocument || documentMode == FlowMerge;
 }
 
 QByteArray svgConverter::csvHashForSnapshot() const

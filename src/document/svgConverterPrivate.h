@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "document/InputSourceStore.h"
@@ -34,6 +35,15 @@ struct svgConverter::Private
     class BackgroundStore;
     // The batch's view of the page store, the single open and the placement.
     class BatchStore;
+
+    // The page at that index, or null outside the store.
+    PageSnapshot *pageAt(int index) const;
+    // The page of that identity, or null when it is gone.
+    PageSnapshot *pageWithContextId(std::int32_t contextId) const;
+    bool inFlowMode() const;
+    // Document text whose parse gave no shapes is only an empty drawing when
+    // it is well-formed XML; anything else is text that isn't an SVG.
+    static bool isWellFormedXml(const std::string &text);
 
     // Text documents and content resolution.
     std::unique_ptr<TextDocumentRender> textRender;

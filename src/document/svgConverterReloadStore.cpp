@@ -36,7 +36,7 @@ public:
         return c.d->templates->targetDocId(fileIndex);
     }
     std::vector<std::unique_ptr<PageSnapshot>> &pages() override { return c.d->pages; }
-    PageSnapshot *pageAt(int index) const override { return c.pageAt(index); }
+    PageSnapshot *pageAt(int index) const override { return c.d->pageAt(index); }
     bool pageKeysKnown(int index) const override { return c.pageKeysKnown(index); }
     int activeIndex() const override { return c.d->activeFileIndex; }
     void setActiveIndex(int index) override { c.setActiveFileIndex(index); }

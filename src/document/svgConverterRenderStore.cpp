@@ -56,7 +56,7 @@ public:
     int documentText() const override { return c.d->documentText; }
     bool matrixCompletionActive() const override { return c.d->matrixCompletionActive; }
     bool flowModeSettingsApply() const override { return c.d->flowModeSettingsApply; }
-    PageSnapshot *activePage() const override { return c.pageAt(c.d->activeFileIndex); }
+    PageSnapshot *activePage() const override { return c.d->pageAt(c.d->activeFileIndex); }
     std::int32_t renderSeed() const override { return c.d->renderSeed; }
     bool hasFlowDocumentTable() const override { return c.d->matrix->hasTable(); }
 
@@ -102,7 +102,7 @@ public:
     }
     bool isWellFormedXml(const std::string &text) const override
     {
-        return svgConverter::isWellFormedXml(text);
+        return Private::isWellFormedXml(text);
     }
     void clearWarnings() override
     {

@@ -147,7 +147,7 @@ void svgConverter::reinitRender()
     if (d->inputFile == QLatin1String("Unassigned"))
         return;
     // The page is drawn again, so the preview takes the current tool colours.
-    const PageSnapshot *active = pageAt(d->activeFileIndex);
+    const PageSnapshot *active = d->pageAt(d->activeFileIndex);
     d->render->render(false, active ? active->randSeed : d->renderSeed);
     if (RvToolAssignmentManager *manager = assignmentManager())
         manager->notifyAssignmentsRestored();
