@@ -16,6 +16,7 @@
 #include "document/KeyReconciliation.h"
 #include "document/LayoutHistory.h"
 #include "document/LoadTransaction.h"
+#include "document/OpenableType.h"
 #include "document/PageSnapshot.h"
 #include "document/SnapshotCache.h"
 #include "document/svgConverter.h"

@@ -43,6 +43,7 @@
 #include "document/TemplateEditorHost.h"
 #include "document/TextDocumentRender.h"
 #include "document/ToolSummary.h"
+#include "document/svgConverterPrivate.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "renderer/BezierGrouping.h"
 #include "settings/JSettings.h"
@@ -59,287 +60,288 @@ constexpr int kCoarseWaitFromMs = 2000;
 
 svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
     : QObject(parent)
-    , m_guard(std::make_unique<GenerationGuard>(GenerationGuard::Ties {
-          [this] { return m_activeFileIndex; },
-          [this](int index) -> const PageSnapshot * { return pageAt(index); },
-          [this] { return m_matrix->hasTable(); },
-          [this](int index) {
-              const int doc = m_matrix->docIndexForCell(index);
-              return doc >= 0 && m_matrix->documents()[std::size_t(doc)].row >= 0;
-          },
-          [this](int index) { rerenderPageInPlace(index); },
-          [this] {
-              return m_settings && m_settings->textDataMergeEnabled() && !m_settings->textPreviewMerge();
-          },
-          [this] { emit blockingErrorChanged(); },
-      }))
-    , m_results(std::make_unique<GenerationResults>())
-    , m_naming(std::make_unique<OutputNaming>(OutputNaming::Ties {
-          [this] {
-              switch (m_documentMode) {
-              case MergeBatch:
-                  return OutputNaming::Layout::MergeBatch;
-              case FlowDocument:
-                  return OutputNaming::Layout::FlowDocument;
-              case FlowMerge:
-                  return OutputNaming::Layout::FlowMerge;
-              default:
-                  return OutputNaming::Layout::Plain;
-              }
-          },
-          [this] { return fileCount(); },
-          [this](int page) { return snapshotMergeRowNumber(page); },
-          [this](int cell) { return m_matrix->docIndexForCell(cell); },
-          [this](int cell) { return m_matrix->docPageForCell(cell); },
-          [this](int doc) -> std::optional<int> {
-              const std::vector<FlowDocumentEntry> &documents = m_matrix->documents();
-              if (doc < 0 || std::size_t(doc) >= documents.size())
-                  return std::nullopt;
-              return documents[std::size_t(doc)].row;
-          },
-          [this] { return rowRangeSetsPageCount(); },
-      }))
-    , m_trigger(std::make_unique<GenerationTrigger>([this] { convertSvg(); }))
-    , m_grouping(grouping)
-    , m_camodel(std::make_unique<CollectionModelManager>())
-    , m_lamodel(std::make_unique<CollectionModelManager>())
-    , m_gamodel(std::make_unique<CollectionModelManager>())
-    , m_inputSources(sessionSourcesPath())
-    , m_merge(std::make_unique<MergeRows>(MergeRows::Ties {
-          [this] { return m_documentMode == FileBatch; },
-          [this] { return documentSlot(); },
-          [this] { return mergePreflightKey(); },
-          [this](int slot) { return m_content->templates().revision(slot); },
-          [this](const QByteArray &previous) { invalidateMergeCachesOnCsvChange(previous); },
-      }))
-    , m_signature(std::make_unique<SignatureFile>())
-    , m_fonts(std::make_unique<FontSelection>())
-    , m_matrix(makeFlowMatrix())
-    , m_texts(std::make_unique<FlowTexts>())
-    , m_pagination(makeFlowPagination())
-    , m_background(makeFlowBackground())
-    , m_export(std::make_unique<RenderedExport>(m_generator,
-          RenderedExport::Ties {
-              [this] { return m_documentText != NoText; },
-              [this] { return refreshLastRenderedSvgForExport(); },
-              [this] { return m_image.get(); },
-              [this] { return lastRenderedSvgOrSource(); },
-              [this] { return m_loadedFileString; },
-              [this] { return illustratorRescaleApplied(); },
-              [this] { return m_documentMode == MergeBatch ? pageAt(m_activeFileIndex) : nullptr; },
-          }))
-    , m_toolSummary(std::make_unique<ToolSummary>(
-          m_generator, ToolSummary::Ties {[this] { return getGenerationErrors(); }}))
-    , m_setupSheet(std::make_unique<SetupSheet>(m_generator, *m_toolSummary,
-          SetupSheet::Ties {
-              [this] { return formatMediaSize(); },
-              [](int quarterTurns) { return rotationToString(quarterTurns); },
-          }))
-    , m_jobSummaries(std::make_unique<JobSummaries>())
-    , m_plotterFile(std::make_unique<PlotterFile>())
+    , d(std::make_unique<Private>())
 {
+    d->guard = std::make_unique<GenerationGuard>(GenerationGuard::Ties {
+        [this] { return d->activeFileIndex; },
+        [this](int index) -> const PageSnapshot * { return d->pageAt(index); },
+        [this] { return d->matrix->hasTable(); },
+        [this](int index) {
+            const int doc = d->matrix->docIndexForCell(index);
+            return doc >= 0 && d->matrix->documents()[std::size_t(doc)].row >= 0;
+        },
+        [this](int index) { rerenderPageInPlace(index); },
+        [this] {
+            return d->settings && d->settings->textDataMergeEnabled() && !d->settings->textPreviewMerge();
+        },
+        [this] { emit blockingErrorChanged(); },
+    });
+    d->results = std::make_unique<GenerationResults>();
+    d->naming = std::make_unique<OutputNaming>(OutputNaming::Ties {
+        [this] {
+            switch (d->documentMode) {
+            case MergeBatch:
+                return OutputNaming::Layout::MergeBatch;
+            case FlowDocument:
+                return OutputNaming::Layout::FlowDocument;
+            case FlowMerge:
+                return OutputNaming::Layout::FlowMerge;
+            default:
+                return OutputNaming::Layout::Plain;
+            }
+        },
+        [this] { return fileCount(); },
+        [this](int page) { return snapshotMergeRowNumber(page); },
+        [this](int cell) { return d->matrix->docIndexForCell(cell); },
+        [this](int cell) { return d->matrix->docPageForCell(cell); },
+        [this](int doc) -> std::optional<int> {
+            const std::vector<FlowDocumentEntry> &documents = d->matrix->documents();
+            if (doc < 0 || std::size_t(doc) >= documents.size())
+                return std::nullopt;
+            return documents[std::size_t(doc)].row;
+        },
+        [this] { return rowRangeSetsPageCount(); },
+    });
+    d->trigger = std::make_unique<GenerationTrigger>([this] { convertSvg(); });
+    d->grouping = grouping;
+    d->camodel = std::make_unique<CollectionModelManager>();
+    d->lamodel = std::make_unique<CollectionModelManager>();
+    d->gamodel = std::make_unique<CollectionModelManager>();
+    d->merge = std::make_unique<MergeRows>(MergeRows::Ties {
+        [this] { return d->documentMode == FileBatch; },
+        [this] { return documentSlot(); },
+        [this] { return mergePreflightKey(); },
+        [this](int slot) { return d->content->templates().revision(slot); },
+        [this](const QByteArray &previous) { invalidateMergeCachesOnCsvChange(previous); },
+    });
+    d->signature = std::make_unique<SignatureFile>();
+    d->fonts = std::make_unique<FontSelection>();
+    d->matrix = makeFlowMatrix();
+    d->texts = std::make_unique<FlowTexts>();
+    d->pagination = makeFlowPagination();
+    d->background = makeFlowBackground();
+    d->renderedExport = std::make_unique<RenderedExport>(d->generator,
+        RenderedExport::Ties {
+            [this] { return d->documentText != NoText; },
+            [this] { return refreshLastRenderedSvgForExport(); },
+            [this] { return d->image.get(); },
+            [this] { return lastRenderedSvgOrSource(); },
+            [this] { return d->loadedFileString; },
+            [this] { return illustratorRescaleApplied(); },
+            [this] { return d->documentMode == MergeBatch ? d->pageAt(d->activeFileIndex) : nullptr; },
+        });
+    d->toolSummary = std::make_unique<ToolSummary>(
+        d->generator, ToolSummary::Ties {[this] { return getGenerationErrors(); }});
+    d->setupSheet = std::make_unique<SetupSheet>(d->generator, *d->toolSummary,
+        SetupSheet::Ties {
+            [this] { return formatMediaSize(); },
+            [](int quarterTurns) { return rotationToString(quarterTurns); },
+        });
+    d->jobSummaries = std::make_unique<JobSummaries>();
+    d->plotterFile = std::make_unique<PlotterFile>();
+
     // First: the merge rows ask it for template revisions.
-    m_content = makeContentResolution();
-    m_pageSwitch = makePageSwitch();
-    m_render = makeActivePageRender();
+    d->content = makeContentResolution();
+    d->pageSwitch = makePageSwitch();
+    d->render = makeActivePageRender();
     const float far = std::numeric_limits<float>::max();
-    m_placement = makeArtworkPlacement();
-    m_placement->setPlacementCentre(QPointF(far, far), false);
+    d->placement = makeArtworkPlacement();
+    d->placement->setPlacementCentre(QPointF(far, far), false);
 
     // After the fonts and merge rows it reads.
-    m_blocking = std::make_unique<BlockingRules>(*m_fonts, *m_merge, FlowMatrix::kPageCap,
+    d->blocking = std::make_unique<BlockingRules>(*d->fonts, *d->merge, FlowMatrix::kPageCap,
         BlockingRules::Ties {
-            [this] { return m_matrix->anyDocumentCutShort(); },
+            [this] { return d->matrix->anyDocumentCutShort(); },
             [this] {
                 return BlockingRules::LatchedError {
-                    m_guard->state().mergeErrorStored, m_guard->state().mergeErrorMessage,
-                    m_guard->state().mergeErrorIsSignature};
+                    d->guard->state().mergeErrorStored, d->guard->state().mergeErrorMessage,
+                    d->guard->state().mergeErrorIsSignature};
             },
         });
     buildLoader();
     makeDataMerge();
-    m_textRender = makeTextRender();
+    d->textRender = makeTextRender();
     makeMergeBatch();
     buildReload();
     buildTemplates();
 
     makeFileBatch();
     resetInputSources();
-    m_snapshotCache.initStore();
-    emit groupingIntChanged(m_group);
+    d->snapshotCache.initStore();
+    emit groupingIntChanged(d->group);
 
     connectConversionTrigger();
-    connect(&m_matrix->backgroundTimer(), &QTimer::timeout, this, &svgConverter::onBackgroundRenderTick);
+    connect(&d->matrix->backgroundTimer(), &QTimer::timeout, this, &svgConverter::onBackgroundRenderTick);
     connect(this, &svgConverter::activeFileIndexChanged, this, &svgConverter::matrixNavStateChanged);
-    connect(m_fonts.get(), &FontSelection::listUpdated, this, &svgConverter::fontListUpdated);
-    connect(m_fonts.get(), &FontSelection::unavailableChanged, this, &svgConverter::blockingErrorChanged);
+    connect(d->fonts.get(), &FontSelection::listUpdated, this, &svgConverter::fontListUpdated);
+    connect(d->fonts.get(), &FontSelection::unavailableChanged, this, &svgConverter::blockingErrorChanged);
     connect(this, &svgConverter::fontListUpdated, this, [this] { validateFontSelection(Selection); });
-    const auto refreshHasTemplate = [this] { m_templates->refreshActiveHasTemplate(); };
+    const auto refreshHasTemplate = [this] { d->templates->refreshActiveHasTemplate(); };
     for (const auto signal : {&svgConverter::newSvgOpened, &svgConverter::documentModeChanged})
         connect(this, signal, this, refreshHasTemplate);
     connect(this, &svgConverter::activeFileIndexChanged, this, refreshHasTemplate);
     connect(this, &svgConverter::loadedFileStringChanged, this, refreshHasTemplate);
-    m_preview = std::make_unique<PreviewPicture>();
-    connect(m_preview.get(), &PreviewPicture::base64Changed, this, &svgConverter::previewImageBase64Changed);
-    connect(m_signature.get(), &SignatureFile::dataChanged, this, &svgConverter::templateEditContextChanged);
-    connect(m_signature.get(), &SignatureFile::rejected, this, &svgConverter::signatureRejected);
-    connect(m_plotterFile.get(), &PlotterFile::settingsChanged, this, &svgConverter::plotterCfgChanged);
-    m_textRender->drawRerollToken();
+    d->preview = std::make_unique<PreviewPicture>();
+    connect(d->preview.get(), &PreviewPicture::base64Changed, this, &svgConverter::previewImageBase64Changed);
+    connect(d->signature.get(), &SignatureFile::dataChanged, this, &svgConverter::templateEditContextChanged);
+    connect(d->signature.get(), &SignatureFile::rejected, this, &svgConverter::signatureRejected);
+    connect(d->plotterFile.get(), &PlotterFile::settingsChanged, this, &svgConverter::plotterCfgChanged);
+    d->textRender->drawRerollToken();
 
     // Last, so it never sees a half-built controller.
-    m_layoutHistory = std::make_unique<LayoutHistory>(this);
+    d->layoutHistory = std::make_unique<LayoutHistory>(this);
     connectLayoutHistory();
 }
 
 svgConverter::~svgConverter()
 {
     // First, so the teardown below records and signals nothing.
-    m_layoutHistory.reset();
-    if (!m_pages.empty())
+    d->layoutHistory.reset();
+    if (!d->pages.empty())
         clearDocumentStore();
-    m_image.reset();
+    d->image.reset();
     // The process leaves no source or snapshot files behind.
     clearInputFileStore();
-    m_snapshotCache.clearStore();
+    d->snapshotCache.clearStore();
 }
 
 void svgConverter::setSettings(JSettings *settings)
 {
-    if (m_settings) {
-        disconnect(m_settings, nullptr, this, nullptr);
-        if (m_layoutHistory)
-            disconnect(m_settings, nullptr, m_layoutHistory.get(), nullptr);
+    if (d->settings) {
+        disconnect(d->settings, nullptr, this, nullptr);
+        if (d->layoutHistory)
+            disconnect(d->settings, nullptr, d->layoutHistory.get(), nullptr);
     }
-    m_settings = settings;
-    m_merge->setSettings(m_settings);
-    m_content->setSettings(m_settings);
-    m_naming->setSettings(m_settings);
-    m_blocking->setSettings(m_settings);
-    m_signature->setSettings(m_settings);
-    m_fonts->setSettings(m_settings);
-    m_export->setSettings(m_settings);
-    m_toolSummary->setSettings(m_settings);
-    m_setupSheet->setSettings(m_settings);
-    m_templateHost->setSettings(m_settings);
-    m_dataMerge->setSettings(m_settings);
-    m_textRender->setSettings(m_settings);
-    if (!m_settings)
+    d->settings = settings;
+    d->merge->setSettings(d->settings);
+    d->content->setSettings(d->settings);
+    d->naming->setSettings(d->settings);
+    d->blocking->setSettings(d->settings);
+    d->signature->setSettings(d->settings);
+    d->fonts->setSettings(d->settings);
+    d->renderedExport->setSettings(d->settings);
+    d->toolSummary->setSettings(d->settings);
+    d->setupSheet->setSettings(d->settings);
+    d->templateHost->setSettings(d->settings);
+    d->dataMerge->setSettings(d->settings);
+    d->textRender->setSettings(d->settings);
+    if (!d->settings)
         return;
-    connect(m_settings, &JSettings::paperXChanged, this, &svgConverter::templatePaperChanged);
-    connect(m_settings, &JSettings::paperYChanged, this, &svgConverter::templatePaperChanged);
+    connect(d->settings, &JSettings::paperXChanged, this, &svgConverter::templatePaperChanged);
+    connect(d->settings, &JSettings::paperYChanged, this, &svgConverter::templatePaperChanged);
     connectMergeSettings();
-    bindLayoutHistoryToSettings(m_settings);
+    bindLayoutHistoryToSettings(d->settings);
 }
 
 void svgConverter::setColorMap(ColorMap *colorMap)
 {
-    m_colorMap = colorMap;
-    m_generator.colorMap = colorMap;
-    m_toolSummary->setColorMap(colorMap);
+    d->colorMap = colorMap;
+    d->generator.colorMap = colorMap;
+    d->toolSummary->setColorMap(colorMap);
 }
 
 void svgConverter::setToolLibrary(RvToolLibrary *toolLibrary)
 {
-    if (m_toolLibrary)
-        disconnect(this, &svgConverter::groupChanged, m_toolLibrary, &RvToolLibrary::setGroupingStrategy);
-    m_toolLibrary = toolLibrary;
-    m_generator.toolLibrary = toolLibrary;
-    m_toolSummary->setToolLibrary(toolLibrary);
-    m_setupSheet->setToolLibrary(toolLibrary);
-    if (m_toolLibrary)
-        connect(this, &svgConverter::groupChanged, m_toolLibrary, &RvToolLibrary::setGroupingStrategy);
+    if (d->toolLibrary)
+        disconnect(this, &svgConverter::groupChanged, d->toolLibrary, &RvToolLibrary::setGroupingStrategy);
+    d->toolLibrary = toolLibrary;
+    d->generator.toolLibrary = toolLibrary;
+    d->toolSummary->setToolLibrary(toolLibrary);
+    d->setupSheet->setToolLibrary(toolLibrary);
+    if (d->toolLibrary)
+        connect(this, &svgConverter::groupChanged, d->toolLibrary, &RvToolLibrary::setGroupingStrategy);
 }
 
 void svgConverter::setAppVersion(const QString &version)
 {
-    m_generator.versionText = version.toStdString();
+    d->generator.versionText = version.toStdString();
 }
 
 void svgConverter::setPlotterConfigManager(PlotterConfigManager *manager)
 {
-    if (m_plotterConfigManager)
-        disconnect(m_plotterConfigManager, nullptr, this, nullptr);
-    m_plotterConfigManager = manager;
-    m_setupSheet->setPlotterConfigManager(manager);
+    if (d->plotterConfigManager)
+        disconnect(d->plotterConfigManager, nullptr, this, nullptr);
+    d->plotterConfigManager = manager;
+    d->setupSheet->setPlotterConfigManager(manager);
     if (!manager)
         return;
-    m_knownMachineType = static_cast<std::int32_t>(manager->machineType()) - 1;
+    d->knownMachineType = static_cast<std::int32_t>(manager->machineType()) - 1;
     connect(manager, &PlotterConfigManager::machineTypeChanged, this, [this] {
-        if (!m_plotterConfigManager)
+        if (!d->plotterConfigManager)
             return;
-        const std::int32_t type = static_cast<std::int32_t>(m_plotterConfigManager->machineType());
-        if (type != m_knownMachineType + 1)
-            m_knownMachineType = type - 1;
+        const std::int32_t type = static_cast<std::int32_t>(d->plotterConfigManager->machineType());
+        if (type != d->knownMachineType + 1)
+            d->knownMachineType = type - 1;
         // Another machine's limits make every recorded paper and margin meaningless.
-        if (m_layoutHistory)
-            m_layoutHistory->clearAll();
+        if (d->layoutHistory)
+            d->layoutHistory->clearAll();
     });
 }
 
 void svgConverter::clearDocumentStore()
 {
-    if (m_activationInProgress)
+    if (d->activationInProgress)
         return;
-    ++m_documentTeardownCount;
+    ++d->documentTeardownCount;
 
-    if (m_activeFileIndex >= 0 && static_cast<std::size_t>(m_activeFileIndex) < m_pages.size()) {
-        PageSnapshot *active = m_pages[static_cast<std::size_t>(m_activeFileIndex)].get();
+    if (d->activeFileIndex >= 0 && static_cast<std::size_t>(d->activeFileIndex) < d->pages.size()) {
+        PageSnapshot *active = d->pages[static_cast<std::size_t>(d->activeFileIndex)].get();
         // The live geometry goes back into its page before the page goes.
         if (active && active->grouping)
-            m_grouping->swapContents(*active->grouping);
+            d->grouping->swapContents(*active->grouping);
         else
-            m_grouping->clearContents();
-        m_image.reset();
+            d->grouping->clearContents();
+        d->image.reset();
     }
-    while (!m_pages.empty())
-        m_pages.pop_back();
-    m_activeFileIndex = -1;
+    while (!d->pages.empty())
+        d->pages.pop_back();
+    d->activeFileIndex = -1;
 
-    m_currentDocId.clear();
-    m_currentDocumentKind = 0;
+    d->currentDocId.clear();
+    d->currentDocumentKind = 0;
     // The summaries belong to the pages just destroyed: a batch sheet of the
     // next document must not list them.
-    m_jobSummaries->clear();
+    d->jobSummaries->clear();
     emit matrixNavStateChanged();
-    m_matrix->documents().clear();
-    m_texts->seedOverrides().clear();
-    m_matrix->renderErrorCells().clear();
-    m_texts->cache().clear();
+    d->matrix->documents().clear();
+    d->texts->seedOverrides().clear();
+    d->matrix->renderErrorCells().clear();
+    d->texts->cache().clear();
 
     // A NaN size counts as one that must be reset.
-    if (m_loadedFileWidth != 0.0f || m_loadedFileHeight != 0.0f) {
-        m_loadedFileWidth = 0.0f;
-        m_loadedFileHeight = 0.0f;
+    if (d->loadedFileWidth != 0.0f || d->loadedFileHeight != 0.0f) {
+        d->loadedFileWidth = 0.0f;
+        d->loadedFileHeight = 0.0f;
         emit loadedFileWidthChanged(0.0f);
         emit loadedFileHeightChanged(0.0f);
     }
-    if (m_documentMode != SingleFile) {
-        m_documentMode = SingleFile;
+    if (d->documentMode != SingleFile) {
+        d->documentMode = SingleFile;
         emit documentModeChanged();
     }
     emit fileCountChanged(0);
     emit activeFileIndexChanged(-1);
-    if (m_layoutHistory)
-        m_layoutHistory->dropAllPageSteps();
+    if (d->layoutHistory)
+        d->layoutHistory->dropAllPageSteps();
 }
 
 void svgConverter::clearInputFileStore()
 {
-    const QString root = m_inputSources.root();
+    const QString root = d->inputSources.root();
     const QFileInfo info(root);
     if (!root.isEmpty() && (info.exists() || info.isSymLink()) && !removeTree(root))
         qCWarning(logSvg) << "clearInputFileStore: failed to remove" << root;
-    m_storedOriginalPath.clear();
+    d->storedOriginalPath.clear();
 }
 
 void svgConverter::resetInputSources()
 {
-    ++m_documentStoreGeneration;
-    m_inputSources.clearAll();
-    m_templates->clear();
-    m_templates->refreshActiveHasTemplate();
-    m_docIdsWithoutOriginal.clear();
-    m_storedOriginalPath.clear();
+    ++d->documentStoreGeneration;
+    d->inputSources.clearAll();
+    d->templates->clear();
+    d->templates->refreshActiveHasTemplate();
+    d->docIdsWithoutOriginal.clear();
+    d->storedOriginalPath.clear();
 }
 
 QString svgConverter::sessionSourcesPath()
@@ -363,80 +365,387 @@ void svgConverter::waitWithEventLoop(int ms)
 
 CollectionModelManager *svgConverter::activeCollectionModel() const
 {
-    switch (m_group) {
+    switch (d->group) {
     case RvToolAssignmentManager::Groups:
-        return m_gamodel.get();
+        return d->gamodel.get();
     case RvToolAssignmentManager::Layers:
-        return m_lamodel.get();
+        return d->lamodel.get();
     default:
-        return m_camodel.get();
+        return d->camodel.get();
     }
 }
 
 void svgConverter::setGroup(GROUPING group)
 {
-    m_group = group;
+    d->group = group;
     emit groupChanged(group);
 }
 
 void svgConverter::setGroupingInt(int group)
 {
-    if (group == m_group)
+    if (group == d->group)
         return;
-    m_group = static_cast<GROUPING>(group);
-    emit groupChanged(m_group);
-    if (m_grouping)
-        m_grouping->setRenderGroup(static_cast<unsigned>(group));
+    d->group = static_cast<GROUPING>(group);
+    emit groupChanged(d->group);
+    if (d->grouping)
+        d->grouping->setRenderGroup(static_cast<unsigned>(group));
     emit groupingIntChanged(group);
     emit activeCollectionModelChanged();
 }
 
 void svgConverter::setDocumentMode(DocumentMode mode)
 {
-    if (mode == m_documentMode)
+    if (mode == d->documentMode)
         return;
-    m_documentMode = mode;
+    d->documentMode = mode;
     emit documentModeChanged();
 }
 
 bool svgConverter::isMergeOrFlowMode() const
 {
-    return m_documentMode == MergeBatch || m_documentMode == FlowDocument || m_documentMode == FlowMerge;
+    return d->documentMode == MergeBatch || d->documentMode == FlowDocument || d->documentMode == FlowMerge;
 }
 
 void svgConverter::setArtWasJustCentered(bool centered)
 {
-    if (centered == m_artWasJustCentered)
+    if (centered == d->artWasJustCentered)
         return;
-    m_artWasJustCentered = centered;
+    d->artWasJustCentered = centered;
     emit artWasJustCenteredChanged();
 }
 
 void svgConverter::onGroupingLimitResponse(bool loadAll)
 {
-    m_limitLoadAll = loadAll;
-    m_limitAnswered = true;
+    d->limitLoadAll = loadAll;
+    d->limitAnswered = true;
 }
 
 void svgConverter::clearFlowDigestAndSeedBase()
 {
-    m_texts->setDigestPath(QString());
-    m_merge->setSeedBase(0);
+    d->texts->setDigestPath(QString());
+    d->merge->setSeedBase(0);
 }
 
 bool svgConverter::loadProgressActive() const
 {
-    return m_loadProgress && m_loadProgress->active();
+    return d->loadProgress && d->loadProgress->active();
 }
 
 bool svgConverter::loadProgressStagesFree() const
 {
-    return m_loadProgress && !m_loadProgress->stagesLocked();
+    return d->loadProgress && !d->loadProgress->stagesLocked();
 }
 
 void svgConverter::releaseStageLockAfter(std::chrono::steady_clock::time_point start)
 {
-    if (m_loadProgress && m_loadProgress->stagesLocked()
+    if (d->loadProgress && d->loadProgress->stagesLocked()
         && std::chrono::steady_clock::now() - start >= kStageLockHold)
-        m_loadProgress->unlockStages();
+        d->loadProgress->unlockStages();
+}
+
+// ---- State the interface and the other areas read ----
+
+void svgConverter::setVersionManager(VersionManager *versionManager)
+{
+    d->versionManager = versionManager;
+}
+
+void svgConverter::setLoadProgressHelper(rv::LoadProgressHelper *helper)
+{
+    d->loadProgress = helper;
+}
+
+QString svgConverter::inputFile() const
+{
+    return d->inputFile;
+}
+
+QString svgConverter::loadedFileString() const
+{
+    return d->loadedFileString;
+}
+
+QString svgConverter::outputFile() const
+{
+    return d->outputFile;
+}
+
+float svgConverter::loadedFileWidth() const
+{
+    return d->loadedFileWidth;
+}
+
+float svgConverter::loadedFileHeight() const
+{
+    return d->loadedFileHeight;
+}
+
+CollectionModelManager *svgConverter::camodel() const
+{
+    return d->camodel.get();
+}
+
+CollectionModelManager *svgConverter::lamodel() const
+{
+    return d->lamodel.get();
+}
+
+CollectionModelManager *svgConverter::gamodel() const
+{
+    return d->gamodel.get();
+}
+
+svgConverter::GROUPING svgConverter::group() const
+{
+    return d->group;
+}
+
+int svgConverter::groupingInt() const
+{
+    return d->group;
+}
+
+int svgConverter::stepSize() const
+{
+    return d->stepSize;
+}
+
+int svgConverter::fileCount() const
+{
+    return static_cast<int>(d->pages.size());
+}
+
+int svgConverter::activeFileIndex() const
+{
+    return d->activeFileIndex;
+}
+
+int svgConverter::documentMode() const
+{
+    return d->documentMode;
+}
+
+bool svgConverter::artWasJustCentered() const
+{
+    return d->artWasJustCentered;
+}
+
+std::int32_t svgConverter::currentDocumentKind() const
+{
+    return d->currentDocumentKind;
+}
+
+BezierGrouping *svgConverter::grouping() const
+{
+    return d->grouping;
+}
+
+GCodeGenerator &svgConverter::generator()
+{
+    return d->generator;
+}
+
+InputSourceStore &svgConverter::inputSources()
+{
+    return d->inputSources;
+}
+
+SnapshotCache &svgConverter::snapshotCache()
+{
+    return d->snapshotCache;
+}
+
+const std::vector<std::unique_ptr<PageSnapshot>> &svgConverter::pages() const
+{
+    return d->pages;
+}
+
+JSettings *svgConverter::settings() const
+{
+    return d->settings;
+}
+
+ColorMap *svgConverter::colorMap() const
+{
+    return d->colorMap;
+}
+
+RvToolLibrary *svgConverter::toolLibrary() const
+{
+    return d->toolLibrary;
+}
+
+VersionManager *svgConverter::versionManager() const
+{
+    return d->versionManager;
+}
+
+PlotterConfigManager *svgConverter::plotterConfigManager() const
+{
+    return d->plotterConfigManager;
+}
+
+rv::LoadProgressHelper *svgConverter::loadProgress() const
+{
+    return d->loadProgress;
+}
+
+std::int32_t svgConverter::knownMachineType() const
+{
+    return d->knownMachineType;
+}
+
+bool svgConverter::activationInProgress() const
+{
+    return d->activationInProgress;
+}
+
+void svgConverter::setLimitWaitSlices(int slices)
+{
+    d->limitWaitSlices = slices;
+}
+
+bool svgConverter::capApplied() const
+{
+    return d->capApplied;
+}
+
+std::int32_t svgConverter::appliedCap() const
+{
+    return d->appliedCap;
+}
+
+bool svgConverter::hasLayers() const
+{
+    return d->hasLayers;
+}
+
+std::int32_t svgConverter::renderSeed() const
+{
+    return d->renderSeed;
+}
+
+QString svgConverter::storedOriginalPath() const
+{
+    return d->storedOriginalPath;
+}
+
+bool svgConverter::svgReloadInProgress() const
+{
+    return d->svgReloadInProgress;
+}
+
+int svgConverter::documentText() const
+{
+    return d->documentText;
+}
+
+bool svgConverter::requestIllustratorRescale() const
+{
+    return d->requestIllustratorRescale;
+}
+
+int svgConverter::illustratorRescaleState() const
+{
+    return d->illustratorRescaleState;
+}
+
+bool svgConverter::illustratorRescaleOffered() const
+{
+    return d->illustratorRescaleState != 4 && d->illustratorRescaleState != 1;
+}
+
+bool svgConverter::illustratorRescaleAvailable() const
+{
+    return d->illustratorRescaleState == 0 || d->illustratorRescaleState == 3;
+}
+
+bool svgConverter::illustratorRescaleApplied() const
+{
+    return d->illustratorRescaleState == 4;
+}
+
+void svgConverter::setBatchLoadInProgress(bool inProgress)
+{
+    d->batchLoadInProgress = inProgress;
+}
+
+QString svgConverter::currentDocId() const
+{
+    return d->currentDocId;
+}
+
+quint64 svgConverter::documentStoreGeneration() const
+{
+    return d->documentStoreGeneration;
+}
+
+quint64 svgConverter::documentTeardownCount() const
+{
+    return d->documentTeardownCount;
+}
+
+void svgConverter::setProjectFileLoadInProgress(bool inProgress)
+{
+    d->projectFileLoadInProgress = inProgress;
+}
+
+svgConverter::DocumentText svgConverter::documentTextKind() const
+{
+    return static_cast<DocumentText>(d->documentText);
+}
+
+bool svgConverter::isTextDocument() const
+{
+    return d->documentText == TextDocument;
+}
+
+bool svgConverter::hasRenderableText() const
+{
+    return d->documentText != NoText;
+}
+
+int svgConverter::currentPage() const
+{
+    return d->activeFileIndex + 1;
+}
+
+void svgConverter::setHasLayers(bool hasLayers)
+{
+    d->hasLayers = hasLayers;
+}
+
+const QSet<QString> &svgConverter::docIdsWithoutOriginalSet() const
+{
+    return d->docIdsWithoutOriginal;
+}
+
+QString svgConverter::inputFileName() const
+{
+    return fileNameOf(d->inputFile);
+}
+
+QString svgConverter::outputFileName() const
+{
+    return fileNameOf(d->outputFile);
+}
+
+void svgConverter::beginFlowModeSettingsApply()
+{
+    d->flowModeSettingsApply = true;
+}
+
+void svgConverter::clearFlowModeSettingsLatch()
+{
+    d->flowModeSettingsApply = false;
+}
+
+bool svgConverter::matrixCompletionActive() const
+{
+    return d->matrixCompletionActive;
+}
+
+LayoutHistory *svgConverter::layoutHistory() const
+{
+    return d->layoutHistory.get();
 }

@@ -1,6 +1,5 @@
 #pragma once
 
-#include <QDir>
 #include <QHash>
 #include <QImage>
 #include <QObject>
@@ -16,19 +15,11 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <string>
 #include <vector>
 
-#include "document/InputSourceStore.h"
-#include "document/KeptPageState.h"
 #include "document/LayoutState.h"
-#include "document/LoadTransaction.h"
-#include "document/MergeFacts.h"
-#include "document/OpenableType.h"
-#include "document/PageSnapshot.h"
-#include "document/SnapshotCache.h"
-#include "gcode/GCodeGenerator.h"
 #include "settings/PlotterCfgGadget.h"
-#include "text/ResolvedTextStore.h"
 #include "tools/RvToolAssignmentManager.h"
 
 class ActivePageRender;
@@ -48,13 +39,16 @@ class FlowMatrix;
 class FlowPagination;
 class FlowTexts;
 class FontSelection;
+class GCodeGenerator;
 class GenerationGuard;
 class GenerationResults;
 class GenerationTrigger;
+class InputSourceStore;
 class JobSummaries;
 class JSettings;
 class KeyReconciliation;
 class LayoutHistory;
+class LoadTransaction;
 class MergeBatch;
 class MergeRows;
 class OutputNaming;
@@ -67,14 +61,20 @@ class RvTool;
 class RvToolLibrary;
 class SetupSheet;
 class SignatureFile;
-class TextDocumentRender;
+class SnapshotCache;
 class TemplateEditorHost;
+class TextDocumentRender;
 class ToolSummary;
 class VersionManager;
+struct KeptPageState;
+struct MergePreflightKey;
 struct NSVGimage;
+struct PageSnapshot;
 
 namespace rv {
 class LoadProgressHelper;
+struct ResolvedTextKey;
+struct TextDocumentLoadResult;
 }  // namespace rv
 struct TextRenderResult;
 namespace textbridge {
@@ -152,11 +152,11 @@ public:
     // ---- Wiring, called once by the application context in this order ----
     void setSettings(JSettings *settings);
     void setColorMap(ColorMap *colorMap);
-    void setVersionManager(VersionManager *versionManager) { m_versionManager = versionManager; }
+    void setVersionManager(VersionManager *versionManager);
     void setToolLibrary(RvToolLibrary *toolLibrary);
     void setAppVersion(const QString &version);
     void setPlotterConfigManager(PlotterConfigManager *manager);
-    void setLoadProgressHelper(rv::LoadProgressHelper *helper) { m_loadProgress = helper; }
+    void setLoadProgressHelper(rv::LoadProgressHelper *helper);
 
     // ---- Store and files ----
     void clearInputFileStore();
@@ -168,41 +168,41 @@ public:
     static void waitWithEventLoop(int ms);
 
     // ---- Accessors ----
-    QString inputFile() const { return m_inputFile; }
-    QString loadedFileString() const { return m_loadedFileString; }
-    QString outputFile() const { return m_outputFile; }
-    float loadedFileWidth() const { return m_loadedFileWidth; }
-    float loadedFileHeight() const { return m_loadedFileHeight; }
-    CollectionModelManager *camodel() const { return m_camodel.get(); }
-    CollectionModelManager *lamodel() const { return m_lamodel.get(); }
-    CollectionModelManager *gamodel() const { return m_gamodel.get(); }
+    QString inputFile() const;
+    QString loadedFileString() const;
+    QString outputFile() const;
+    float loadedFileWidth() const;
+    float loadedFileHeight() const;
+    CollectionModelManager *camodel() const;
+    CollectionModelManager *lamodel() const;
+    CollectionModelManager *gamodel() const;
     CollectionModelManager *activeCollectionModel() const;
-    GROUPING group() const { return m_group; }
+    GROUPING group() const;
     void setGroup(GROUPING group);
-    int groupingInt() const { return m_group; }
+    int groupingInt() const;
     void setGroupingInt(int group);
-    int stepSize() const { return m_stepSize; }
-    int fileCount() const { return static_cast<int>(m_pages.size()); }
-    int activeFileIndex() const { return m_activeFileIndex; }
-    int documentMode() const { return m_documentMode; }
+    int stepSize() const;
+    int fileCount() const;
+    int activeFileIndex() const;
+    int documentMode() const;
     void setDocumentMode(DocumentMode mode);
     bool isMergeOrFlowMode() const;
-    bool artWasJustCentered() const { return m_artWasJustCentered; }
+    bool artWasJustCentered() const;
     void setArtWasJustCentered(bool centered);
-    std::int32_t currentDocumentKind() const { return m_currentDocumentKind; }
-    BezierGrouping *grouping() const { return m_grouping; }
-    GCodeGenerator &generator() { return m_generator; }
-    InputSourceStore &inputSources() { return m_inputSources; }
-    SnapshotCache &snapshotCache() { return m_snapshotCache; }
-    const std::vector<std::unique_ptr<PageSnapshot>> &pages() const { return m_pages; }
-    JSettings *settings() const { return m_settings; }
-    ColorMap *colorMap() const { return m_colorMap; }
-    RvToolLibrary *toolLibrary() const { return m_toolLibrary; }
-    VersionManager *versionManager() const { return m_versionManager; }
-    PlotterConfigManager *plotterConfigManager() const { return m_plotterConfigManager; }
-    rv::LoadProgressHelper *loadProgress() const { return m_loadProgress; }
-    std::int32_t knownMachineType() const { return m_knownMachineType; }
-    bool activationInProgress() const { return m_activationInProgress; }
+    std::int32_t currentDocumentKind() const;
+    BezierGrouping *grouping() const;
+    GCodeGenerator &generator();
+    InputSourceStore &inputSources();
+    SnapshotCache &snapshotCache();
+    const std::vector<std::unique_ptr<PageSnapshot>> &pages() const;
+    JSettings *settings() const;
+    ColorMap *colorMap() const;
+    RvToolLibrary *toolLibrary() const;
+    VersionManager *versionManager() const;
+    PlotterConfigManager *plotterConfigManager() const;
+    rv::LoadProgressHelper *loadProgress() const;
+    std::int32_t knownMachineType() const;
+    bool activationInProgress() const;
 
     // The user's answer to groupingLimitReached.
     Q_INVOKABLE void onGroupingLimitResponse(bool loadAll);
@@ -235,10 +235,10 @@ public:
     void reapplyGroupingOrder(const std::array<QStringList, 3> &orders);
     QStringList collectionKeysForPage(int index, int kind) const;
     // How many 16 ms slices processShapes waits for the limit answer.
-    void setLimitWaitSlices(int slices) { m_limitWaitSlices = slices; }
-    bool capApplied() const { return m_capApplied; }
-    std::int32_t appliedCap() const { return m_appliedCap; }
-    bool hasLayers() const { return m_hasLayers; }
+    void setLimitWaitSlices(int slices);
+    bool capApplied() const;
+    std::int32_t appliedCap() const;
+    bool hasLayers() const;
 
     // Scale, offsets and quarter turn of the active page on the paper.
     ArtworkPlacement &artworkPlacement() const;
@@ -255,25 +255,19 @@ public:
     static QString originalMissingMessage(const QString &path);
     // The path without its extension; a leading dot of the file name is no extension.
     static QString withoutExtension(const QString &path);
-    std::int32_t renderSeed() const { return m_renderSeed; }
-    QString storedOriginalPath() const { return m_storedOriginalPath; }
-    bool svgReloadInProgress() const { return m_svgReloadInProgress; }
-    int documentText() const { return m_documentText; }
+    std::int32_t renderSeed() const;
+    QString storedOriginalPath() const;
+    bool svgReloadInProgress() const;
+    int documentText() const;
     // A fatal row range shows nothing plottable while the view shows merged text.
     bool hasPlottableContent() const;
     // The 72 DPI rescale asked for the current document.
-    bool requestIllustratorRescale() const { return m_requestIllustratorRescale; }
-    int illustratorRescaleState() const { return m_illustratorRescaleState; }
-    bool illustratorRescaleOffered() const
-    {
-        return m_illustratorRescaleState != 4 && m_illustratorRescaleState != 1;
-    }
-    bool illustratorRescaleAvailable() const
-    {
-        return m_illustratorRescaleState == 0 || m_illustratorRescaleState == 3;
-    }
-    bool illustratorRescaleApplied() const { return m_illustratorRescaleState == 4; }
-    void setBatchLoadInProgress(bool inProgress) { m_batchLoadInProgress = inProgress; }
+    bool requestIllustratorRescale() const;
+    int illustratorRescaleState() const;
+    bool illustratorRescaleOffered() const;
+    bool illustratorRescaleAvailable() const;
+    bool illustratorRescaleApplied() const;
+    void setBatchLoadInProgress(bool inProgress);
 
 public slots:
     void setInputFile(const QString &path);
@@ -292,9 +286,9 @@ public slots:
 public slots:
     // Empties the page store (nothing while a page switch runs).
     void clearDocumentStore();
-    QString currentDocId() const { return m_currentDocId; }
-    quint64 documentStoreGeneration() const { return m_documentStoreGeneration; }
-    quint64 documentTeardownCount() const { return m_documentTeardownCount; }
+    QString currentDocId() const;
+    quint64 documentStoreGeneration() const;
+    quint64 documentTeardownCount() const;
 
 signals:
     void loadedFileStringChanged(const QString &arg);
@@ -371,9 +365,6 @@ private:
     int documentSlot() const;
     std::unique_ptr<ContentResolution> makeContentResolution();
     std::unique_ptr<TextDocumentRender> makeTextRender();
-
-    std::unique_ptr<TextDocumentRender> m_textRender;
-    std::unique_ptr<ContentResolution> m_content;
     // ==== end of text documents and content resolution ====
 
     // ==== G-code generation entry, blocking errors and output naming ====
@@ -462,11 +453,6 @@ private:
     void publishGenerationResults();
     // Redraws the preview in tool colours once new assignments exist, without finishing a load.
     void rerenderToolColors();
-
-    std::unique_ptr<GenerationGuard> m_guard;
-    std::unique_ptr<GenerationResults> m_results;
-    std::unique_ptr<OutputNaming> m_naming;
-    std::unique_ptr<BlockingRules> m_blocking;
     // ==== end of the generation entry ====
 
     // ==== Generation trigger and job summary ====
@@ -485,8 +471,6 @@ public slots:
 
 private:
     void connectConversionTrigger();
-
-    std::unique_ptr<GenerationTrigger> m_trigger;
     // ==== end of the generation trigger ====
 
     // ---- Preview picture: the page preview captured as a PNG, kept as base64
@@ -504,9 +488,6 @@ public slots:
     void loadAndEncodePreviewImage(QString imagePath);
 signals:
     void previewImageBase64Changed(QString base64Data);
-
-private:
-    std::unique_ptr<PreviewPicture> m_preview;
     // ---- end of the preview picture ----
 
     // ==== Page switch and text rendering of the active page ====
@@ -535,101 +516,27 @@ public slots:
     void setSnapshotExtendedState(int snapshotIndex, int mergeRowNumber, int randSeed,
         int seedValidationToken, const QString &textBodyString, double textDocumentFontSize,
         int flowStartWord = -1);
-    void setProjectFileLoadInProgress(bool inProgress) { m_projectFileLoadInProgress = inProgress; }
+    void setProjectFileLoadInProgress(bool inProgress);
 
 private:
-    // Document text whose parse gave no shapes is only an empty drawing when
-    // it is well-formed XML; anything else is text that isn't an SVG.
-    static bool isWellFormedXml(const std::string &text);
     // A page made from the loaded document: content, keys and the placement
     // of the settings; active and changed.
     std::unique_ptr<PageSnapshot> pageFromCurrentDocument();
     // Loads a stored page's source again and puts a record of the result in
     // its place, keeping its identity, row, seed and placement.
     void rerenderPageInPlace(int index);
-    PageSnapshot *pageAt(int index) const;
-    // The page of that identity, or null when it is gone.
-    PageSnapshot *pageWithContextId(std::int32_t contextId) const;
 
-    class PageStore;
     std::unique_ptr<PageSwitch> makePageSwitch();
-    // Park, activate and restore, and the edits of pages not shown.
-    std::unique_ptr<PageSwitch> m_pageSwitch;
 
-    class RenderStore;
     std::unique_ptr<ActivePageRender> makeActivePageRender();
-    // The render of the active page's source and its reports.
-    std::unique_ptr<ActivePageRender> m_render;
 
     friend struct PageStoreProbe;
-    bool m_matrixCompletionActive = false;
     // ==== end of the page switch and text rendering ====
 
 private:
     // Tests reach the store's fields through it.
     friend struct SvgConverterProbe;
     friend struct SvgConverterOpenProbe;
-
-    // Not owned; set once during start-up.
-    BezierGrouping *m_grouping = nullptr;
-    JSettings *m_settings = nullptr;
-    ColorMap *m_colorMap = nullptr;
-    RvToolLibrary *m_toolLibrary = nullptr;
-    VersionManager *m_versionManager = nullptr;
-    PlotterConfigManager *m_plotterConfigManager = nullptr;
-    // The manager's machine type minus 1; -1 until one was seen.
-    std::int32_t m_knownMachineType = -1;
-    rv::LoadProgressHelper *m_loadProgress = nullptr;
-
-    // Owned; destroyed in reverse order of declaration.
-    GCodeGenerator m_generator;
-    std::unique_ptr<CollectionModelManager> m_camodel;
-    std::unique_ptr<CollectionModelManager> m_lamodel;
-    std::unique_ptr<CollectionModelManager> m_gamodel;
-    InputSourceStore m_inputSources;
-    SnapshotCache m_snapshotCache;
-    QDir m_outputDir;
-
-    // The page store and the current document.
-    std::vector<std::unique_ptr<PageSnapshot>> m_pages;
-    std::shared_ptr<NSVGimage> m_image;
-    std::int32_t m_activeFileIndex = -1;
-    std::int32_t m_documentMode = SingleFile;
-    QString m_currentDocId;
-    std::int32_t m_currentDocumentKind = 0;
-    QSet<QString> m_docIdsWithoutOriginal;
-    QString m_storedOriginalPath;
-    std::int32_t m_renderSeed = 0;
-    quint64 m_documentStoreGeneration = 0;
-    quint64 m_documentTeardownCount = 0;
-
-    // Shown state.
-    QString m_inputFile = QStringLiteral("Unassigned");
-    QString m_loadedFileString;
-    QString m_outputFile = QStringLiteral("Unassigned");
-    float m_loadedFileWidth = 0.0f;
-    float m_loadedFileHeight = 0.0f;
-    GROUPING m_group = RvToolAssignmentManager::Colors;
-    bool m_hasLayers = false;
-    std::int32_t m_documentText = 0;
-    bool m_svgReloadInProgress = false;
-    bool m_artWasJustCentered = false;
-    std::int32_t m_stepSize = 1;
-    std::int32_t m_illustratorRescaleState = 0;
-
-    // Load and activity flags.
-    bool m_batchLoadInProgress = false;
-    bool m_pageRerenderInProgress = false;
-    bool m_activationInProgress = false;
-    bool m_replacingDocuments = false;
-    bool m_projectFileLoadInProgress = false;
-    bool m_flowModeSettingsApply = false;
-    bool m_requestIllustratorRescale = false;
-    bool m_originalMissing = false;
-    bool m_limitAnswered = false;
-    bool m_limitLoadAll = false;
-    bool m_capApplied = false;
-    std::int32_t m_appliedCap = 0;
 
     // ==== Opening one document ====
     void buildLoader();
@@ -646,22 +553,6 @@ private:
     void endWithoutContent();
     std::unique_ptr<ArtworkPlacement> makeArtworkPlacement();
     void emitModelChanges(const bool changed[3]);
-
-    std::unique_ptr<DocumentLoader> m_loader;
-    QSet<int> m_documentWarnings;
-    std::unique_ptr<ArtworkPlacement> m_placement;
-    bool m_hasContent = false;
-    int m_limitWaitSlices = 1875;
-    struct PaperOverride
-    {
-        bool pending = false;
-        float width = 0, height = 0;
-    } m_urlPaperOverride;
-    struct MarginOverride
-    {
-        bool pending = false;
-        float left = 0, top = 0, right = 0, bottom = 0;
-    } m_urlMarginOverride;
 
     // ==== QML interface: the members the controller answers itself ====
 public:
@@ -690,17 +581,17 @@ public:
     // SvgConverter.DocumentText.TextDocument and the like.
     static void registerQmlTypes();
 
-    DocumentText documentTextKind() const { return static_cast<DocumentText>(m_documentText); }
-    bool isTextDocument() const { return m_documentText == TextDocument; }
-    bool hasRenderableText() const { return m_documentText != NoText; }
+    DocumentText documentTextKind() const;
+    bool isTextDocument() const;
+    bool hasRenderableText() const;
     float documentFontSizeValue() const;
-    int currentPage() const { return m_activeFileIndex + 1; }
+    int currentPage() const;
     // The CSV row of the active page; 1 without one.
     int displayRow() const;
     // Stored without a signal: QML writes back what it was told.
-    void setHasLayers(bool hasLayers) { m_hasLayers = hasLayers; }
+    void setHasLayers(bool hasLayers);
     // The documents opened without an original file on disk (project save).
-    const QSet<QString> &docIdsWithoutOriginalSet() const { return m_docIdsWithoutOriginal; }
+    const QSet<QString> &docIdsWithoutOriginalSet() const;
 
     // The text after the last "/"; all of it without one.
     static QString fileNameOf(const QString &path);
@@ -708,8 +599,8 @@ public:
     Q_INVOKABLE static QString rotationToString(int rot);
 
 public slots:
-    QString inputFileName() const { return fileNameOf(m_inputFile); }
-    QString outputFileName() const { return fileNameOf(m_outputFile); }
+    QString inputFileName() const;
+    QString outputFileName() const;
     void beginBatchSummaryPass();
     bool hasNoOriginal(const QString &docId) const;
     int documentModeSingleFile() const { return SingleFile; }
@@ -720,8 +611,8 @@ public slots:
     void emitCamodelChanged() { emit camodelChanged(); }
     void emitLamodelChanged() { emit lamodelChanged(); }
     void emitGamodelChanged() { emit gamodelChanged(); }
-    void beginFlowModeSettingsApply() { m_flowModeSettingsApply = true; }
-    void clearFlowModeSettingsLatch() { m_flowModeSettingsApply = false; }
+    void beginFlowModeSettingsApply();
+    void clearFlowModeSettingsLatch();
     // Kept for the interface's callers; they do nothing. The set and the
     // map are read through plain C++ accessors.
     void printSelectedModelInfo() const {}
@@ -811,15 +702,7 @@ private:
     void notifyPreflightChanged();
     // Build the data merge and the merge batch; once, after the merge rows they run on.
     void makeDataMerge();
-    class MergeBatchStore;
     void makeMergeBatch();
-
-    // The merge facts, the CSV preview, the row counts and the seed base.
-    std::unique_ptr<MergeRows> m_merge;
-    // The preflights, the reactions to renders and the CSV file.
-    std::unique_ptr<DataMerge> m_dataMerge;
-    // The rows as pages.
-    std::unique_ptr<::MergeBatch> m_mergeBatch;
     // ==== end of the CSV data merge ====
 
     // ==== Merge rows, page counts and seeds ====
@@ -851,7 +734,6 @@ public:
     bool activeContentDigestStale();
 
     Q_INVOKABLE void applyPayloadRowRange(const QString &csvPath);
-
     // ==== end of merge rows ====
     // ==== Signature files ====
 public:
@@ -865,9 +747,6 @@ public slots:
 
 signals:
     void signatureRejected(const QString &reason);
-
-private:
-    std::unique_ptr<SignatureFile> m_signature;
     // ==== end of signature files ====
 
     // ==== Font selection: kept by the font selection ====
@@ -891,17 +770,11 @@ public slots:
 
 signals:
     void fontListUpdated();
-
-private:
-    std::unique_ptr<FontSelection> m_fonts;
     // ==== end of font selection ====
     // ==== Key reconciliation after a reload ====
 public:
     // Brings assignments, skip marks and stored key orders in line with the re-read keys.
     KeyReconciliation &keyReconciliation() const;
-
-private:
-    std::unique_ptr<KeyReconciliation> m_keys;
     // ==== end of key reconciliation ====
     // ==== Reload from disk ====
 public:
@@ -917,10 +790,7 @@ public slots:
     void applyIllustratorRescale();
 
 private:
-    // The page store as the reload sees it.
-    class ReloadStore;
     void buildReload();
-    std::unique_ptr<DocumentReload> m_reload;
     // ==== end of reload from disk ====
     // ==== Templates and effective sources ====
     Q_PROPERTY(bool activeDocumentHasTemplate READ activeDocumentHasTemplate NOTIFY
@@ -946,7 +816,6 @@ signals:
 private:
     // Builds the templates and the editor host; before anything clears the sources.
     void buildTemplates();
-    std::unique_ptr<DocumentTemplates> m_templates;
     // ==== end of templates and effective sources ====
 
     // ==== Template editor host ====
@@ -961,9 +830,6 @@ public slots:
 
 signals:
     void templateApplied(int fileIndex, const QString &docId);
-
-private:
-    std::unique_ptr<TemplateEditorHost> m_templateHost;
     // ==== end of the template editor host ====
 
     // ==== Flowed text: flow documents, page matrix and background rendering ====
@@ -991,7 +857,7 @@ public:
     FlowBackgroundRender &flowBackground() const;
     // The seeds, the texts flowed from and the flow digest.
     FlowTexts &flowTexts() const;
-    bool matrixCompletionActive() const { return m_matrixCompletionActive; }
+    bool matrixCompletionActive() const;
 
     Q_INVOKABLE void setDocumentSeedOverride(int row, int seed);
     Q_INVOKABLE void clearDocumentSeedOverrides();
@@ -1031,25 +897,16 @@ signals:
     void cellRenderStateChanged(int flatIndex);
 
 private:
-    bool inFlowMode() const { return m_documentMode == FlowDocument || m_documentMode == FlowMerge; }
     std::unique_ptr<FlowMatrix> makeFlowMatrix();
-    // Pagination's view of the page list, the live document and the text resolution.
-    class FlowStore;
     std::unique_ptr<FlowPagination> makeFlowPagination();
-    // Background rendering's view of the page list and the live document.
-    class BackgroundStore;
     std::unique_ptr<FlowBackgroundRender> makeFlowBackground();
 
     friend struct FlowProbe;
-    std::unique_ptr<FlowMatrix> m_matrix;
-    std::unique_ptr<FlowTexts> m_texts;
-    std::unique_ptr<FlowPagination> m_pagination;
-    std::unique_ptr<FlowBackgroundRender> m_background;
     // ==== end of flowed text ====
 
     // ==== Layout undo: the layout state, the undoable layout commands ====
 public:
-    LayoutHistory *layoutHistory() const { return m_layoutHistory.get(); }
+    LayoutHistory *layoutHistory() const;
 
     rv::undo::LayoutState captureState() const override;
     void applyState(const rv::undo::LayoutState &state, std::uint32_t mask) override;
@@ -1090,9 +947,6 @@ private:
     void emitPlacementUpdated();
     void connectLayoutHistory();
     void bindLayoutHistoryToSettings(JSettings *settings);
-
-    // Owned; made last by the constructor and destroyed first.
-    std::unique_ptr<LayoutHistory> m_layoutHistory;
     // ==== end of layout undo ====
 
     // ==== File batches ====
@@ -1116,11 +970,7 @@ signals:
     void mixedFileSizesDetected();
 
 private:
-    // The batch's view of the page store, the single open and the placement.
-    class BatchStore;
     void makeFileBatch();
-    // The class shares its name with the document mode: named from the global scope.
-    std::unique_ptr<::FileBatch> m_fileBatch;
     // ==== end of file batches ====
     // ==== Output: exports, tool summaries, setup sheets, plotter file ====
 public:
@@ -1163,11 +1013,11 @@ private:
     std::string lastRenderedSvgOrSource();
     // Shows page index's results as the last generation's and prints its sheet.
     bool savePerFilePdf(const QString &folder, int index, const QString &suffix);
-
-    std::unique_ptr<RenderedExport> m_export;
-    std::unique_ptr<ToolSummary> m_toolSummary;
-    std::unique_ptr<SetupSheet> m_setupSheet;
-    std::unique_ptr<JobSummaries> m_jobSummaries;
-    std::unique_ptr<PlotterFile> m_plotterFile;
     // ==== end of output ====
+
+private:
+    // The state, the concerns and the adapters through which they see the
+    // controller; in svgConverterPrivate.h, for the controller's sources only.
+    struct Private;
+    std::unique_ptr<Private> d;
 };

@@ -9,22 +9,23 @@
 #include "document/FileBatch.h"
 #include "document/LayoutHistory.h"
 #include "document/LoadProgressHelper.h"
+#include "document/OpenableType.h"
 #include "document/PageSwitch.h"
 #include "document/TextDocumentRender.h"
-#include "document/svgConverter.h"
+#include "document/svgConverterPrivate.h"
 #include "settings/JSettings.h"
 #include "text/TextDocumentHandler.h"
 #include "text/TextEngineExecutor.h"
 #include "text/TextRenderRequest.h"
 
-class svgConverter::BatchStore final : public ::FileBatch::Store
+class svgConverter::Private::BatchStore final : public ::FileBatch::Store
 {
 public:
     explicit BatchStore(svgConverter &converter)
         : c(converter)
     { }
 
-    JSettings *settings() const override { return c.m_settings; }
+    JSettings *settings() const override { return c.d->settings; }
 
     bool refuseOpen(const QStringList &paths) override
     {
@@ -48,10 +49,10 @@ public:
 
     std::int32_t beginBatch(const QHash<QString, QString> *seeds, const QSet<QString> &noOriginalIds) override
     {
-        const std::int32_t previousDocumentText = c.m_documentText;
-        c.m_documentText = NoText;
+        const std::int32_t previousDocumentText = c.d->documentText;
+        c.d->documentText = NoText;
         c.endFlowModeSettingsApply();
-        c.m_batchLoadInProgress = true;
+        c.d->batchLoadInProgress = true;
         c.clearDocumentStore();
         c.clearFlowDigestAndSeedBase();
         // Documents opened from their composed sources keep their applied templates.
@@ -60,102 +61,102 @@ public:
             QMap<QString, QString> composed;
             for (auto it = seeds->cbegin(); it != seeds->cend(); ++it)
                 composed.insert(it.key(), it.value());
-            retained = c.m_templates->retained(composed);
+            retained = c.d->templates->retained(composed);
         }
         c.resetInputSources();
         if (!retained.empty())
-            c.m_templates->replace(std::move(retained));
+            c.d->templates->replace(std::move(retained));
         for (const QString &id : noOriginalIds)
-            c.m_docIdsWithoutOriginal.insert(id);
-        c.m_snapshotCache.initStore();
-        c.setArtWasJustCentered(c.m_settings && c.m_settings->centerOnMaterial());
+            c.d->docIdsWithoutOriginal.insert(id);
+        c.d->snapshotCache.initStore();
+        c.setArtWasJustCentered(c.d->settings && c.d->settings->centerOnMaterial());
         return previousDocumentText;
     }
     void setLoadHeading(const QString &heading) override
     {
-        if (c.m_loadProgress)
-            c.m_loadProgress->setHeading(heading);
+        if (c.d->loadProgress)
+            c.d->loadProgress->setHeading(heading);
     }
     bool storeComposed(const QString &docId, const QByteArray &source) override
     {
-        return c.m_inputSources.setEffective(docId, source);
+        return c.d->inputSources.setEffective(docId, source);
     }
     QString storeOriginal(const QString &docId, const QString &path, const QByteArray &source) override
     {
-        c.m_storedOriginalPath = c.m_inputSources.storeOriginal(docId, path, source);
-        return c.m_storedOriginalPath;
+        c.d->storedOriginalPath = c.d->inputSources.storeOriginal(docId, path, source);
+        return c.d->storedOriginalPath;
     }
-    std::int32_t rerollToken() const override { return c.m_textRender->rerollToken(); }
-    bool projectLoadInProgress() const override { return c.m_projectFileLoadInProgress; }
+    std::int32_t rerollToken() const override { return c.d->textRender->rerollToken(); }
+    bool projectLoadInProgress() const override { return c.d->projectFileLoadInProgress; }
     void abandonBatch(std::int32_t previousDocumentText, const QString &error) override
     {
-        c.m_batchLoadInProgress = false;
-        if (c.m_loadProgress)
-            c.m_loadProgress->finish();
+        c.d->batchLoadInProgress = false;
+        if (c.d->loadProgress)
+            c.d->loadProgress->finish();
         announceDocumentText(previousDocumentText);
         emit c.loadError(error);
-        if (c.m_layoutHistory)
-            c.m_layoutHistory->clearAll();
+        if (c.d->layoutHistory)
+            c.d->layoutHistory->clearAll();
     }
     bool loadLive(const PageSnapshot &page) override
     {
-        c.m_currentDocId = page.docId;
+        c.d->currentDocId = page.docId;
         return c.loadDocumentInternal(
             page.inputFile, -1, page.randSeed, true, page.illustratorRescaleRequested, false);
     }
     std::unique_ptr<PageSnapshot> captureLive() override { return c.pageFromCurrentDocument(); }
     void endLoading() override
     {
-        c.m_batchLoadInProgress = false;
-        if (c.m_loadProgress) {
-            c.m_loadProgress->finish();
+        c.d->batchLoadInProgress = false;
+        if (c.d->loadProgress) {
+            c.d->loadProgress->finish();
             waitWithEventLoop(16);
         }
     }
     void showBatch(std::int32_t previousDocumentText) override
     {
-        c.m_activeFileIndex = 0;
-        c.m_pageSwitch->restore(0);
+        c.d->activeFileIndex = 0;
+        c.d->pageSwitch->restore(0);
         emit c.activeFileIndexChanged(0);
         c.setDocumentMode(FileBatch);
         announceDocumentText(previousDocumentText);
         emit c.newSvgOpened();
-        if (c.m_layoutHistory)
-            c.m_layoutHistory->clearAll();
-        if (!c.m_replacingDocuments)
-            c.m_loader->noteDocumentOpened();
+        if (c.d->layoutHistory)
+            c.d->layoutHistory->clearAll();
+        if (!c.d->replacingDocuments)
+            c.d->loader->noteDocumentOpened();
     }
 
     int pageCount() const override { return c.fileCount(); }
-    PageSnapshot *pageAt(int index) const override { return c.pageAt(index); }
-    void appendPage(std::unique_ptr<PageSnapshot> page) override { c.m_pages.push_back(std::move(page)); }
+    PageSnapshot *pageAt(int index) const override { return c.d->pageAt(index); }
+    void appendPage(std::unique_ptr<PageSnapshot> page) override { c.d->pages.push_back(std::move(page)); }
     void replacePage(int index, std::unique_ptr<PageSnapshot> page) override
     {
-        c.m_pages[std::size_t(index)] = std::move(page);
+        c.d->pages[std::size_t(index)] = std::move(page);
     }
     bool hasNoOriginal(const QString &docId) const override
     {
-        return c.m_docIdsWithoutOriginal.contains(docId);
+        return c.d->docIdsWithoutOriginal.contains(docId);
     }
     void fitToPaper(PageSnapshot &page) override;
 
-    bool hasComposed(const QString &docId) const override { return c.m_inputSources.hasEffective(docId); }
+    bool hasComposed(const QString &docId) const override { return c.d->inputSources.hasEffective(docId); }
     rv::TextDocumentLoadResult loadSource(const QString &docId, const QString &path) override
     {
         return c.loadSourceFor(docId, path);
     }
     TextRenderResult renderTemplate(const std::string &svg) override
     {
-        return c.m_textRender->render(svg, textRenderRequestFrom(c.m_textRender->settings()));
+        return c.d->textRender->render(svg, textRenderRequestFrom(c.d->textRender->settings()));
     }
-    bool hasTextHandler() const override { return bool(c.m_textRender->document()); }
+    bool hasTextHandler() const override { return bool(c.d->textRender->document()); }
     rv::TextDocumentKind textKindFor(rv::OpenableType type) const override
     {
         return ContentResolution::documentKindFor(type);
     }
     void keepTextTemplate(int index, const rv::TextContent &content) override
     {
-        c.m_content->templates().set(index, content);
+        c.d->content->templates().set(index, content);
     }
 
     void fileCountChanged() override { emit c.fileCountChanged(c.fileCount()); }
@@ -169,21 +170,21 @@ public:
 private:
     void announceDocumentText(std::int32_t previous)
     {
-        if (c.m_documentText != previous)
-            emit c.documentTextChanged(c.m_documentText);
+        if (c.d->documentText != previous)
+            emit c.documentTextChanged(c.d->documentText);
     }
 
     svgConverter &c;
 };
 
-void svgConverter::BatchStore::fitToPaper(PageSnapshot &page)
+void svgConverter::Private::BatchStore::fitToPaper(PageSnapshot &page)
 {
-    if (!(page.loadedFileWidth > 0.0f && page.loadedFileHeight > 0.0f) || !c.m_settings)
+    if (!(page.loadedFileWidth > 0.0f && page.loadedFileHeight > 0.0f) || !c.d->settings)
         return;
-    JSettings &k = *c.m_settings;
-    const float keptWidth = c.m_loadedFileWidth;
-    const float keptHeight = c.m_loadedFileHeight;
-    ArtworkPlacement &placement = *c.m_placement;
+    JSettings &k = *c.d->settings;
+    const float keptWidth = c.d->loadedFileWidth;
+    const float keptHeight = c.d->loadedFileHeight;
+    ArtworkPlacement &placement = *c.d->placement;
     const QPointF keptCentre = placement.placementCentre();
     const bool keptCentreFlag = placement.placementCentreFlag();
     const ArtworkPlacement::Box keptBounds = placement.artworkBounds();
@@ -196,8 +197,8 @@ void svgConverter::BatchStore::fitToPaper(PageSnapshot &page)
     // Fitting a text page resets the overflow mode: that too is put back.
     const int keptOverflow = k.textOverflow();
 
-    c.m_loadedFileWidth = page.loadedFileWidth;
-    c.m_loadedFileHeight = page.loadedFileHeight;
+    c.d->loadedFileWidth = page.loadedFileWidth;
+    c.d->loadedFileHeight = page.loadedFileHeight;
     const auto &b = page.artworkBounds;
     placement.setArtworkBounds({b[0], b[1], b[2], b[3]});
     {
@@ -218,8 +219,8 @@ void svgConverter::BatchStore::fitToPaper(PageSnapshot &page)
     page.yOffset = k.svgYoffset();
     page.rotation = k.svgRotation();
 
-    c.m_loadedFileWidth = keptWidth;
-    c.m_loadedFileHeight = keptHeight;
+    c.d->loadedFileWidth = keptWidth;
+    c.d->loadedFileHeight = keptHeight;
     placement.setPlacementCentre(keptCentre, keptCentreFlag);
     placement.setArtworkBounds(keptBounds);
     placement.setFitBox(keptFitBox);
@@ -234,19 +235,19 @@ void svgConverter::BatchStore::fitToPaper(PageSnapshot &page)
 
 void svgConverter::makeFileBatch()
 {
-    m_fileBatch = std::make_unique<::FileBatch>(std::make_unique<BatchStore>(*this), kSoftKeyCap);
+    d->fileBatch = std::make_unique<::FileBatch>(std::make_unique<Private::BatchStore>(*this), kSoftKeyCap);
 }
 
 ::FileBatch &svgConverter::fileBatch()
 {
-    return *m_fileBatch;
+    return *d->fileBatch;
 }
 
 void svgConverter::loadDocuments(const QStringList &filePaths)
 {
     LoadTransaction transaction(*this, LoadTransaction::Load);
     if (transaction.isOutermost())
-        m_loader->beginFreshOpen();
+        d->loader->beginFreshOpen();
     loadDocuments(filePaths, {}, {});
     // The inner call commits or fails the load itself.
     transaction.commit();
@@ -258,7 +259,7 @@ bool svgConverter::loadDocuments(const QStringList &filePaths, const QList<bool>
 {
     LoadTransaction transaction(*this, LoadTransaction::Load);
     TextEngineExecutor::SuspendScope suspendEngineJobs;
-    const auto outcome = m_fileBatch->open(
+    const auto outcome = d->fileBatch->open(
         {filePaths, illustratorRescaleRequests, docIds, seeds, withoutOriginal, randSeeds, droppedEntries});
     if (outcome.commit)
         transaction.commit();
@@ -267,5 +268,5 @@ bool svgConverter::loadDocuments(const QStringList &filePaths, const QList<bool>
 
 void svgConverter::leaveMultiplePagesForTextBatch()
 {
-    m_fileBatch->leaveMultiplePagesForText();
+    d->fileBatch->leaveMultiplePagesForText();
 }

@@ -12,14 +12,14 @@
 #include "document/PreviewPicture.h"
 #include "document/SetupSheet.h"
 #include "document/ToolSummary.h"
-#include "document/svgConverter.h"
+#include "document/svgConverterPrivate.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "settings/LocalPathFromUrl.h"
 #include "text/TextEngineExecutor.h"
 
 QString svgConverter::batchSetupSheetHtml()
 {
-    return m_setupSheet->batchHtml(getBatchSummaryData(), getBatchToolSummary(), m_results->startTime());
+    return d->setupSheet->batchHtml(getBatchSummaryData(), getBatchToolSummary(), d->results->startTime());
 }
 
 bool svgConverter::saveBatchSummaryPDF(const QString &outUrl)
@@ -32,41 +32,41 @@ bool svgConverter::savePerFilePDFs(const QString &folderUrl)
     // Preview captures spin nested event loops: queued text jobs wait until the end.
     const TextEngineExecutor::SuspendScope suspend;
     const QString folder = rv::localPathFromUrlString(folderUrl);
-    const int activeBefore = m_activeFileIndex;
-    const QString outputBefore = m_outputFile;
-    const GenerationResults::SheetFigures figuresBefore = m_results->sheetFigures();
+    const int activeBefore = d->activeFileIndex;
+    const QString outputBefore = d->outputFile;
+    const GenerationResults::SheetFigures figuresBefore = d->results->sheetFigures();
     // A document opened during a capture empties the store: the sheets stop there.
-    const quint64 teardownsBefore = m_documentTeardownCount;
-    const auto storeKept = [&] { return m_documentTeardownCount == teardownsBefore; };
+    const quint64 teardownsBefore = d->documentTeardownCount;
+    const auto storeKept = [&] { return d->documentTeardownCount == teardownsBefore; };
 
     bool allWritten = true;
-    if (m_documentMode == FlowMerge) {
+    if (d->documentMode == FlowMerge) {
         for (int doc = 0; doc < documentCount() && storeKept(); ++doc) {
-            const int cell = m_matrix->documents()[doc].firstCell;
-            const PageSnapshot *page = cell >= 0 && cell < fileCount() ? pageAt(cell) : nullptr;
+            const int cell = d->matrix->documents()[doc].firstCell;
+            const PageSnapshot *page = cell >= 0 && cell < fileCount() ? d->pageAt(cell) : nullptr;
             if (!page || page->placeholder)
                 continue;
-            allWritten = savePerFilePdf(folder, cell, QLatin1Char('_') + m_naming->documentNameTag(doc))
+            allWritten = savePerFilePdf(folder, cell, QLatin1Char('_') + d->naming->documentNameTag(doc))
                 && allWritten;
         }
     } else {
         for (int i = 0; i < fileCount() && storeKept(); ++i) {
-            const PageSnapshot *page = pageAt(i);
+            const PageSnapshot *page = d->pageAt(i);
             if (!page || page->placeholder)
                 continue;
             allWritten = savePerFilePdf(folder, i, batchPageSuffix(i)) && allWritten;
         }
     }
 
-    m_toolSummary->clearSheetSource();
+    d->toolSummary->clearSheetSource();
     clearPreviewImage();
     if (!storeKept()) {
         // The values saved above belong to the document that is gone.
         qCWarning(logSvg) << "savePerFilePDFs: the document was replaced while the sheets were written";
         return false;
     }
-    m_outputFile = outputBefore;
-    m_results->setSheetFigures(figuresBefore);
+    d->outputFile = outputBefore;
+    d->results->setSheetFigures(figuresBefore);
     setActiveFileIndex(activeBefore);
     return allWritten;
 }
@@ -74,32 +74,32 @@ bool svgConverter::savePerFilePDFs(const QString &folderUrl)
 bool svgConverter::savePerFilePdf(const QString &folder, int index, const QString &suffix)
 {
     setActiveFileIndex(index);
-    const PageSnapshot *page = pageAt(index);
+    const PageSnapshot *page = d->pageAt(index);
     if (!page)
         return false;
-    if (m_documentMode == FileBatch) {
+    if (d->documentMode == FileBatch) {
         // The capture waits in a nested event loop, where a document may be
         // opened and this page destroyed: it is found again by its identity.
         const std::int32_t contextId = page->contextId;
-        m_preview->capture(2000);
-        page = pageWithContextId(contextId);
+        d->preview->capture(2000);
+        page = d->pageWithContextId(contextId);
         if (!page)
             return false;
     }
-    m_toolSummary->setSheetSource(&page->operations, &page->warnings);
+    d->toolSummary->setSheetSource(&page->operations, &page->warnings);
 
-    const QVariantMap summary = inFlowMode()
-        ? m_jobSummaries->flowPageSummary(page->mergeRowNumber, page->flowStartWord)
+    const QVariantMap summary = d->inFlowMode()
+        ? d->jobSummaries->flowPageSummary(page->mergeRowNumber, page->flowStartWord)
         : QVariantMap();
     QString outputPath;
     if (!summary.isEmpty()) {
-        m_results->setSheetFigures({summary.value(QStringLiteral("toolCount")).toInt(),
+        d->results->setSheetFigures({summary.value(QStringLiteral("toolCount")).toInt(),
             summary.value(QStringLiteral("drawDistanceMM")).toDouble(),
             summary.value(QStringLiteral("penUpDistanceMM")).toDouble()});
         outputPath = summary.value(QStringLiteral("outputFile")).toString();
-        m_toolSummary->setSheetWarnings(summary.value(QStringLiteral("warnings")).toStringList());
+        d->toolSummary->setSheetWarnings(summary.value(QStringLiteral("warnings")).toStringList());
     } else {
-        m_results->setSheetFigures({page->toolCount, page->drawDistanceMM, page->penUpDistanceMM});
+        d->results->setSheetFigures({page->toolCount, page->drawDistanceMM, page->penUpDistanceMM});
         outputPath = page->outputFile;
     }
 
@@ -108,6 +108,6 @@ bool svgConverter::savePerFilePdf(const QString &folder, int index, const QStrin
         base.truncate(dot);
     // Source names come from outside: only safe characters reach the file name.
     const QString target = folder + QLatin1Char('/') + fileNameTag(base) + suffix + QStringLiteral("_setup.pdf");
-    m_outputFile = outputPath;
+    d->outputFile = outputPath;
     return saveSetupPDF(QUrl::fromLocalFile(target).toString());
 }

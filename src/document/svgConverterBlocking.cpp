@@ -5,7 +5,7 @@
 #include "document/BlockingRules.h"
 #include "document/GenerationResults.h"
 #include "document/MergeRows.h"
-#include "document/svgConverter.h"
+#include "document/svgConverterPrivate.h"
 #include "settings/JSettings.h"
 
 static_assert(int(svgConverter::None) == BlockingRules::None
@@ -16,37 +16,37 @@ static_assert(int(svgConverter::None) == BlockingRules::None
 
 BlockingRules &svgConverter::blockingRules() const
 {
-    return *m_blocking;
+    return *d->blocking;
 }
 
 QString svgConverter::blockingErrorMessage() const
 {
-    return m_blocking->current().message;
+    return d->blocking->current().message;
 }
 
 QString svgConverter::blockingErrorKind() const
 {
-    return QString::fromLatin1(QMetaEnum::fromType<BlockingKind>().valueToKey(m_blocking->current().kind));
+    return QString::fromLatin1(QMetaEnum::fromType<BlockingKind>().valueToKey(d->blocking->current().kind));
 }
 
 bool svgConverter::blockingErrorIsSignature() const
 {
-    return m_blocking->current().kind == BlockingRules::Signature;
+    return d->blocking->current().kind == BlockingRules::Signature;
 }
 
 bool svgConverter::canGenerate() const
 {
-    return m_blocking->current().kind == BlockingRules::None;
+    return d->blocking->current().kind == BlockingRules::None;
 }
 
 QStringList svgConverter::warningMessages() const
 {
     QStringList messages;
     // What the last program of this page lost to the margins comes first: it is missing from the paper.
-    if ((m_generator.resultFlags & DrawingClipped) && m_image && m_generator.document == m_image)
-        messages << GenerationResults::drawingClippedText(m_generator.clippedLength);
-    const bool text = m_documentWarnings.contains(0);
-    const bool bitmap = m_documentWarnings.contains(1);
+    if ((d->generator.resultFlags & DrawingClipped) && d->image && d->generator.document == d->image)
+        messages << GenerationResults::drawingClippedText(d->generator.clippedLength);
+    const bool text = d->documentWarnings.contains(0);
+    const bool bitmap = d->documentWarnings.contains(1);
     if (text && bitmap)
         messages << tr("Document contains un-rendered text and bitmap elements");
     else if (text)
@@ -58,5 +58,5 @@ QStringList svgConverter::warningMessages() const
 
 bool svgConverter::hasPlottableContent() const
 {
-    return m_hasContent && !(m_settings && m_settings->textPreviewMerge() && m_merge->rangeFatal());
+    return d->hasContent && !(d->settings && d->settings->textPreviewMerge() && d->merge->rangeFatal());
 }

@@ -12,12 +12,13 @@
 #include "document/FlowTexts.h"
 #include "document/GenerationGuard.h"
 #include "document/LayoutHistory.h"
+#include "document/LoadTransaction.h"
 #include "document/MergeRows.h"
 #include "document/PageSwitch.h"
 #include "document/SignatureFile.h"
 #include "document/TemplateEditorHost.h"
 #include "document/TextDocumentRender.h"
-#include "document/svgConverter.h"
+#include "document/svgConverterPrivate.h"
 #include "gcodecore/svg/DocumentParse.h"
 #include "gcodecore/svg/NestedSvgFlattening.h"
 #include "gcodecore/svg/SvgImage.h"
@@ -43,32 +44,32 @@ void logRefusal(const QString &message, QString *error)
 
 void svgConverter::buildTemplates()
 {
-    m_templates = std::make_unique<DocumentTemplates>(m_inputSources,
+    d->templates = std::make_unique<DocumentTemplates>(d->inputSources,
         DocumentTemplates::Ties {
-            [this]() -> const std::vector<std::unique_ptr<PageSnapshot>> & { return m_pages; },
-            [this] { return m_currentDocId; },
-            [this] { return m_documentMode == FileBatch; },
+            [this]() -> const std::vector<std::unique_ptr<PageSnapshot>> & { return d->pages; },
+            [this] { return d->currentDocId; },
+            [this] { return d->documentMode == FileBatch; },
             [this] { emit activeDocumentHasTemplateChanged(); },
         });
-    m_templateHost = std::make_unique<TemplateEditorHost>(*m_templates, m_inputSources,
+    d->templateHost = std::make_unique<TemplateEditorHost>(*d->templates, d->inputSources,
         TemplateEditorHost::Ties {
-            [this] { return m_activeFileIndex; },
-            [this](int index) -> const PageSnapshot * { return pageAt(index); },
-            [this] { return m_renderSeed; },
-            [this] { return m_documentMode == FileBatch; },
-            [this] { return std::pair<double, double>(m_loadedFileWidth, m_loadedFileHeight); },
-            [this] { return m_loadedFileString; },
-            [this](int fileIndex) { return m_reload->sourcePathForDocument(fileIndex); },
-            [this] { return m_currentDocumentKind; },
-            [this] { return m_illustratorRescaleState; },
-            [this](int slot) { return m_content->templates().find(slot); },
+            [this] { return d->activeFileIndex; },
+            [this](int index) -> const PageSnapshot * { return d->pageAt(index); },
+            [this] { return d->renderSeed; },
+            [this] { return d->documentMode == FileBatch; },
+            [this] { return std::pair<double, double>(d->loadedFileWidth, d->loadedFileHeight); },
+            [this] { return d->loadedFileString; },
+            [this](int fileIndex) { return d->reload->sourcePathForDocument(fileIndex); },
+            [this] { return d->currentDocumentKind; },
+            [this] { return d->illustratorRescaleState; },
+            [this](int slot) { return d->content->templates().find(slot); },
             [](const QString &path) { return isTextDocumentFile(path); },
             [](rv::OpenableType type) { return ContentResolution::documentKindFor(type); },
-            [this](const QString &docId) { return m_docIdsWithoutOriginal.contains(docId); },
-            [this] { return m_merge->facts().csvHash; },
-            [this] { m_signature->refresh(); },
-            [this] { return m_textRender->settings(); },
-            [this] { return m_signature->revision(); },
+            [this](const QString &docId) { return d->docIdsWithoutOriginal.contains(docId); },
+            [this] { return d->merge->facts().csvHash; },
+            [this] { d->signature->refresh(); },
+            [this] { return d->textRender->settings(); },
+            [this] { return d->signature->revision(); },
             [this](int fileIndex, const QString &svg, QString *error) {
                 return applyEffectiveSource(fileIndex, svg, error);
             },
@@ -80,49 +81,49 @@ void svgConverter::buildTemplates()
 // ---- Templates and effective sources ----
 DocumentTemplates &svgConverter::documentTemplates() const
 {
-    return *m_templates;
+    return *d->templates;
 }
 bool svgConverter::activeDocumentHasTemplate() const
 {
-    return m_templates->activeDocumentHasTemplate();
+    return d->templates->activeDocumentHasTemplate();
 }
 bool svgConverter::hasEffectiveSource(int fileIndex) const
 {
-    return m_templates->hasEffectiveSource(fileIndex);
+    return d->templates->hasEffectiveSource(fileIndex);
 }
 bool svgConverter::hasAppliedTemplate(int fileIndex) const
 {
-    return m_templates->hasAppliedTemplate(fileIndex);
+    return d->templates->hasAppliedTemplate(fileIndex);
 }
 bool svgConverter::activeHasAppliedTemplate() const
 {
-    return m_templates->activeHasAppliedTemplate();
+    return d->templates->activeHasAppliedTemplate();
 }
 bool svgConverter::anyHasAppliedTemplate() const
 {
-    return m_templates->anyHasAppliedTemplate();
+    return d->templates->anyHasAppliedTemplate();
 }
 int svgConverter::pruneOrphanTemplateModels()
 {
-    return m_templates->pruneOrphans();
+    return d->templates->pruneOrphans();
 }
 
 // ---- Template editor host ----
 TemplateEditorHost &svgConverter::templateEditorHost() const
 {
-    return *m_templateHost;
+    return *d->templateHost;
 }
 bool svgConverter::saveTemplateAsSvg(int fileIndex, const QString &pathOrUrl)
 {
-    return m_templateHost->saveAsSvg(fileIndex, pathOrUrl);
+    return d->templateHost->saveAsSvg(fileIndex, pathOrUrl);
 }
 QString svgConverter::templateSvgFileName() const
 {
-    return m_templateHost->svgFileNameFor(m_activeFileIndex);
+    return d->templateHost->svgFileNameFor(d->activeFileIndex);
 }
 bool svgConverter::loadBlankTemplate()
 {
-    return m_templateHost->loadBlankTemplate();
+    return d->templateHost->loadBlankTemplate();
 }
 
 // ---- Applying an effective source ----
@@ -135,43 +136,43 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
         logRefusal(message, error);
         return false;
     };
-    if (!m_settings)
+    if (!d->settings)
         return refuse(tr("Settings are not available."));
-    if (m_render->inProgress() || m_matrixCompletionActive || m_svgReloadInProgress || m_activationInProgress)
+    if (d->render->inProgress() || d->matrixCompletionActive || d->svgReloadInProgress || d->activationInProgress)
         return refuse(tr(
             "The template cannot be applied while the document is being rendered or generated. Try again."));
-    if (m_inputFile.isEmpty() || m_inputFile == QLatin1String("Unassigned")) {
-        const QString id = m_templates->docIdAt(fileIndex);
-        if (id.isEmpty() || (!m_inputSources.hasEffective(id) && !m_templates->find(id)))
+    if (d->inputFile.isEmpty() || d->inputFile == QLatin1String("Unassigned")) {
+        const QString id = d->templates->docIdAt(fileIndex);
+        if (id.isEmpty() || (!d->inputSources.hasEffective(id) && !d->templates->find(id)))
             return refuse(tr("No document is open."));
     }
     const QString noDocument = tr("There is no document %1 to apply the template to.").arg(fileIndex + 1);
-    if (!m_pages.empty()) {
+    if (!d->pages.empty()) {
         if (fileIndex < 0 || fileIndex >= fileCount())
             return refuse(noDocument);
-        if (m_pages[std::size_t(fileIndex)] && m_pages[std::size_t(fileIndex)]->placeholder)
+        if (d->pages[std::size_t(fileIndex)] && d->pages[std::size_t(fileIndex)]->placeholder)
             return refuse(tr("That document could not be loaded, so a template cannot be applied to it."));
     } else if (fileIndex != 0) {
         return refuse(noDocument);
     }
-    const bool batch = m_documentMode == FileBatch;
-    const QString docId = batch ? m_templates->docIdAt(fileIndex) : m_currentDocId;
-    const bool active = !batch || fileIndex == m_activeFileIndex;
+    const bool batch = d->documentMode == FileBatch;
+    const QString docId = batch ? d->templates->docIdAt(fileIndex) : d->currentDocId;
+    const bool active = !batch || fileIndex == d->activeFileIndex;
     if (docId.isEmpty())
         return refuse(tr("The document has no identity to apply a template to."));
     if (const QString refusal = DocumentTemplates::textRefusal(svg); !refusal.isEmpty())
         return refuse(refusal);
 
     // Rendered ahead, so the page is drawn from this very result.
-    m_signature->refresh();
-    const PageSnapshot *target = batch ? pageAt(fileIndex) : pageAt(m_activeFileIndex);
-    const std::int32_t seed = target ? target->randSeed : m_templateHost->activeSeed();
+    d->signature->refresh();
+    const PageSnapshot *target = batch ? d->pageAt(fileIndex) : d->pageAt(d->activeFileIndex);
+    const std::int32_t seed = target ? target->randSeed : d->templateHost->activeSeed();
     ActivePageRender::PreparedRender prepared;
     prepared.svg = svg.toStdString();
     if (active) {
-        prepared.settings = m_render->settingsForActive(seed);
+        prepared.settings = d->render->settingsForActive(seed);
     } else {
-        prepared.settings = m_textRender->settings();
+        prepared.settings = d->textRender->settings();
         prepared.settings.randomSeed = seed;
         if (target && target->mergeRowNumber >= 0) {
             prepared.settings.dataRowStart = target->mergeRowNumber;
@@ -179,7 +180,7 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
         }
     }
     auto result = std::make_shared<TextRenderResult>(
-        m_textRender->render(prepared.svg, textRenderRequestFrom(prepared.settings)));
+        d->textRender->render(prepared.svg, textRenderRequestFrom(prepared.settings)));
     prepared.result = result;
     if (result->hasSignatureFields && result->hasSoftWarnings)
         return refuse(result->softWarnings.empty()
@@ -201,12 +202,12 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
     if (!check)
         return refuse(tr("The rendered template could not be read as SVG."));
     check.reset();
-    if (!m_inputSources.setEffective(docId, svg.toUtf8()))
+    if (!d->inputSources.setEffective(docId, svg.toUtf8()))
         return refuse(tr("The template could not be saved."));
 
-    const int keepIndex = active ? m_activeFileIndex : -1;
-    const QSet<std::int32_t> contexts = m_reload->invalidateDocumentPages(docId, keepIndex, 2);
-    for (const auto &page : m_pages) {
+    const int keepIndex = active ? d->activeFileIndex : -1;
+    const QSet<std::int32_t> contexts = d->reload->invalidateDocumentPages(docId, keepIndex, 2);
+    for (const auto &page : d->pages) {
         if (!page || page->docId != docId)
             continue;
         page->documentText = textKind;
@@ -215,48 +216,48 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
         page->illustratorScaling = 0;
     }
     const int slot = batch ? fileIndex : 0;
-    m_content->templates().remove(slot);
-    for (const rv::ResolvedTextKey &key : m_content->resolvedTexts().keys())
+    d->content->templates().remove(slot);
+    for (const rv::ResolvedTextKey &key : d->content->resolvedTexts().keys())
         if (key.docId == slot)
-            m_content->resolvedTexts().remove(key);
+            d->content->resolvedTexts().remove(key);
 
     if (active) {
-        if (m_documentText == TextDocument && m_textRender->document()) {
-            m_textRender->document()->clear();
-            emit documentFontSizeChanged(static_cast<float>(m_textRender->documentFontSize()));
+        if (d->documentText == TextDocument && d->textRender->document()) {
+            d->textRender->document()->clear();
+            emit documentFontSizeChanged(static_cast<float>(d->textRender->documentFontSize()));
         }
-        m_documentText = textKind;
-        m_currentDocumentKind = 2;
-        m_requestIllustratorRescale = false;
-        m_textRender->clearLastEngineOutput();
-        if (m_guard->state().mergeErrorStored || !m_guard->state().mergeErrorMessage.isEmpty())
-            m_guard->clearMergeError();
+        d->documentText = textKind;
+        d->currentDocumentKind = 2;
+        d->requestIllustratorRescale = false;
+        d->textRender->clearLastEngineOutput();
+        if (d->guard->state().mergeErrorStored || !d->guard->state().mergeErrorMessage.isEmpty())
+            d->guard->clearMergeError();
         endFlowModeSettingsApply();
         // Flowed pages must be laid out from the new source, not the cached text.
-        m_texts->cache().clear();
+        d->texts->cache().clear();
     }
     if (!batch)
-        m_pageSwitch->invalidateParked();
-    if (m_layoutHistory)
-        m_layoutHistory->dropPageSteps(contexts);
+        d->pageSwitch->invalidateParked();
+    if (d->layoutHistory)
+        d->layoutHistory->dropPageSteps(contexts);
     if (active) {
         {
             LoadTransaction transaction(*this, LoadTransaction::Render);
-            m_render->render(false, seed, &prepared);
+            d->render->render(false, seed, &prepared);
             transaction.commit();
         }
-        if (PageSnapshot *page = pageAt(m_activeFileIndex); page && page->docId == docId) {
+        if (PageSnapshot *page = d->pageAt(d->activeFileIndex); page && page->docId == docId) {
             page->documentKind = 2;
-            page->documentText = m_documentText;
+            page->documentText = d->documentText;
             page->textBodyString.clear();
-            page->illustratorRescaleRequested = m_requestIllustratorRescale;
-            page->illustratorScaling = m_illustratorRescaleState;
+            page->illustratorRescaleRequested = d->requestIllustratorRescale;
+            page->illustratorScaling = d->illustratorRescaleState;
         }
-        m_pageSwitch->markActiveChanged();
+        d->pageSwitch->markActiveChanged();
         if (RvToolAssignmentManager *manager = assignmentManager())
             manager->notifyAssignmentsRestored();
-        if (m_layoutHistory)
-            m_layoutHistory->resyncBaseline();
+        if (d->layoutHistory)
+            d->layoutHistory->resyncBaseline();
     }
     emit effectiveSourceApplied(fileIndex, docId);
     return true;

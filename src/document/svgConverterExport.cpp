@@ -1,13 +1,13 @@
 // The active page written as it will be drawn: kept by the rendered export.
 #include "document/RenderedExport.h"
-#include "document/svgConverter.h"
+#include "document/svgConverterPrivate.h"
 
 RenderedExport &svgConverter::renderedExport()
 {
-    return *m_export;
+    return *d->renderedExport;
 }
 
 bool svgConverter::writeRenderedTo(const QString &path, const QString &format)
 {
-    return m_export->write(path, format);
+    return d->renderedExport->write(path, format);
 }

@@ -9,7 +9,7 @@
 #include "document/FlowTexts.h"
 #include "document/SignatureFile.h"
 #include "document/TextDocumentRender.h"
-#include "document/svgConverter.h"
+#include "document/svgConverterPrivate.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "settings/JSettings.h"
 #include "text/TextDocumentHandler.h"
@@ -20,14 +20,14 @@
 bool svgConverter::refreshLastRenderedSvgForExport()
 {
     const TextEngineExecutor::SuspendScope suspend;
-    if (m_documentText == NoText)
+    if (d->documentText == NoText)
         return true;
-    if (!m_settings)
+    if (!d->settings)
         return false;
-    m_signature->refresh();
+    d->signature->refresh();
 
-    const PageSnapshot *page = pageAt(m_activeFileIndex);
-    if (inFlowMode() && page && page->flowStartWord >= 0)
+    const PageSnapshot *page = d->pageAt(d->activeFileIndex);
+    if (d->inFlowMode() && page && page->flowStartWord >= 0)
         return refreshFlowPageForExport(*page);
 
     std::string source = getCurrentSvgSource();
@@ -35,8 +35,8 @@ bool svgConverter::refreshLastRenderedSvgForExport()
         qCWarning(logSvg) << "refreshLastRenderedSvgForExport: no SVG content available";
         return false;
     }
-    TextRenderSettings settings = m_textRender->settings();
-    settings.randomSeed = m_renderSeed;
+    TextRenderSettings settings = d->textRender->settings();
+    settings.randomSeed = d->renderSeed;
     settings.previewMerge = true;
     int row = -1;
     if (page) {
@@ -45,58 +45,58 @@ bool svgConverter::refreshLastRenderedSvgForExport()
             settings.randomSeed = page->randSeed;
     }
 
-    if (m_documentText == TextDocument && m_textRender->document()
-        && !hasEffectiveSource(m_activeFileIndex)) {
-        const int slot = m_documentMode == FileBatch ? std::max(m_activeFileIndex, 0) : 0;
-        const ResolvedContent resolved = m_content->resolve(slot, row, 0);
+    if (d->documentText == TextDocument && d->textRender->document()
+        && !hasEffectiveSource(d->activeFileIndex)) {
+        const int slot = d->documentMode == FileBatch ? std::max(d->activeFileIndex, 0) : 0;
+        const ResolvedContent resolved = d->content->resolve(slot, row, 0);
         if (!resolved.ok) {
             qCWarning(logSvg).noquote() << "Export: resolve failed, refusing to write"
                                         << "unresolved text content:" << resolved.error;
-            m_textRender->clearLastEngineOutput();
-            const QString refusal = m_blocking->mergeMessage();
+            d->textRender->clearLastEngineOutput();
+            const QString refusal = d->blocking->mergeMessage();
             emit generationBlocked(refusal.isEmpty() ? resolved.error : refusal);
             return false;
         }
-        if (std::string generated = m_textRender->document()->generateSvgFor(resolved.content);
+        if (std::string generated = d->textRender->document()->generateSvgFor(resolved.content);
             !generated.empty())
             source = std::move(generated);
     }
 
-    const TextRenderResult result = m_textRender->render(source, m_textRender->requestForRow(settings, row));
+    const TextRenderResult result = d->textRender->render(source, d->textRender->requestForRow(settings, row));
     if (!result.error.empty()) {
         qCWarning(logSvg).noquote() << "refreshLastRenderedSvgForExport: text-engine failed:"
                                     << QString::fromStdString(result.error);
         return false;
     }
-    m_textRender->setLastEngineOutput(result.svg);
+    d->textRender->setLastEngineOutput(result.svg);
     return true;
 }
 
 bool svgConverter::refreshFlowPageForExport(const PageSnapshot &page)
 {
-    const bool previousMark = m_matrixCompletionActive;
-    m_matrixCompletionActive = true;
-    const int doc = m_matrix->docIndexForCell(m_activeFileIndex);
-    const int pageInDoc = m_matrix->docPageForCell(m_activeFileIndex);
-    m_matrixCompletionActive = previousMark;
+    const bool previousMark = d->matrixCompletionActive;
+    d->matrixCompletionActive = true;
+    const int doc = d->matrix->docIndexForCell(d->activeFileIndex);
+    const int pageInDoc = d->matrix->docPageForCell(d->activeFileIndex);
+    d->matrixCompletionActive = previousMark;
 
     bool digestAvailable = false;
     bool literalTemplate = false;
     const std::string *text = nullptr;
-    if (doc >= 0 && doc < documentCount() && (text = m_pagination->documentText(doc))) {
+    if (doc >= 0 && doc < documentCount() && (text = d->pagination->documentText(doc))) {
         bool resolved = false;
         bool unmergedPreview = false;
         digestAvailable = true;
-        literalTemplate = m_texts->lookup(doc, resolved, unmergedPreview) && !resolved;
+        literalTemplate = d->texts->lookup(doc, resolved, unmergedPreview) && !resolved;
     }
-    const bool spanned = doc >= 0 && doc < documentCount() && m_matrix->documents()[doc].firstCell >= 0;
+    const bool spanned = doc >= 0 && doc < documentCount() && d->matrix->documents()[doc].firstCell >= 0;
     const QString blocked = tr("Text could not be prepared for output.");
     if (digestAvailable && pageInDoc >= 0 && !(spanned && literalTemplate)) {
-        const std::int32_t seed = textbridge::rowSeed(m_matrix->documents()[doc].seed, pageInDoc);
-        const TextRenderResult result = m_textRender->render(
-            *text, textRenderRequestFrom(m_pagination->renderSettings(page.flowStartWord, seed)));
+        const std::int32_t seed = textbridge::rowSeed(d->matrix->documents()[doc].seed, pageInDoc);
+        const TextRenderResult result = d->textRender->render(
+            *text, textRenderRequestFrom(d->pagination->renderSettings(page.flowStartWord, seed)));
         if (result.error.empty()) {
-            m_textRender->setLastEngineOutput(result.svg);
+            d->textRender->setLastEngineOutput(result.svg);
             return true;
         }
         qCWarning(logSvg).noquote() << "refreshLastRenderedSvgForExport: flow page render"
@@ -106,16 +106,16 @@ bool svgConverter::refreshFlowPageForExport(const PageSnapshot &page)
                                     << (digestAvailable ? "- digest is the literal template"
                                                         : "- no digest available");
     }
-    m_textRender->clearLastEngineOutput();
+    d->textRender->clearLastEngineOutput();
     emit generationBlocked(blocked);
     return false;
 }
 
 std::string svgConverter::lastRenderedSvgOrSource()
 {
-    if (!m_textRender->lastEngineOutput().empty())
-        return m_textRender->lastEngineOutput();
-    if (const std::optional<QByteArray> read = readSourceFor(m_currentDocId, m_loadedFileString, false))
+    if (!d->textRender->lastEngineOutput().empty())
+        return d->textRender->lastEngineOutput();
+    if (const std::optional<QByteArray> read = readSourceFor(d->currentDocId, d->loadedFileString, false))
         return read->toStdString();
     return {};
 }

@@ -4,7 +4,7 @@
 #include "document/ActivePageRender.h"
 #include "document/FlowBackgroundRender.h"
 #include "document/FlowMatrix.h"
-#include "document/svgConverter.h"
+#include "document/svgConverterPrivate.h"
 
 static_assert(int(FlowCellState::NeverRendered) == int(svgConverter::CellRenderState::NeverRendered));
 static_assert(int(FlowCellState::Rendering) == int(svgConverter::CellRenderState::Rendering));
@@ -15,146 +15,146 @@ static_assert(int(FlowCellState::RenderError) == int(svgConverter::CellRenderSta
 std::unique_ptr<FlowMatrix> svgConverter::makeFlowMatrix()
 {
     return std::make_unique<FlowMatrix>(FlowMatrix::Ties {
-        [this] { return inFlowMode(); },
-        [this] { return m_activeFileIndex; },
+        [this] { return d->inFlowMode(); },
+        [this] { return d->activeFileIndex; },
         [this] { return fileCount(); },
-        [this](int cell) -> const PageSnapshot * { return pageAt(cell); },
+        [this](int cell) -> const PageSnapshot * { return d->pageAt(cell); },
         [this](const QString &docId) { return contentDigestFor(docId); },
         [this] { return csvHashForSnapshot(); },
-        [this] { return m_render->inProgress(); },
+        [this] { return d->render->inProgress(); },
         [this](int cell) { setActiveFileIndex(cell); },
-        [this](int doc, int before) { return m_background->discoverNextPage(doc, before); },
+        [this](int doc, int before) { return d->background->discoverNextPage(doc, before); },
         [this] { emit matrixNavStateChanged(); },
     });
 }
 
 FlowMatrix &svgConverter::flowMatrix() const
 {
-    return *m_matrix;
+    return *d->matrix;
 }
 
 // ---- QML properties ----
 
 int svgConverter::documentCount() const
 {
-    return m_matrix->documentCount();
+    return d->matrix->documentCount();
 }
 
 int svgConverter::currentDocNumber() const
 {
-    return m_matrix->currentDocNumber();
+    return d->matrix->currentDocNumber();
 }
 
 int svgConverter::currentDocPage() const
 {
-    return m_matrix->currentDocPage();
+    return d->matrix->currentDocPage();
 }
 
 int svgConverter::currentDocPageCount() const
 {
-    return m_matrix->currentDocPageCount();
+    return d->matrix->currentDocPageCount();
 }
 
 bool svgConverter::currentDocPageCountExact() const
 {
-    return m_matrix->currentDocPageCountExact();
+    return d->matrix->currentDocPageCountExact();
 }
 
 int svgConverter::estimatedDocPageCount() const
 {
-    return m_matrix->estimatedDocPageCount();
+    return d->matrix->estimatedDocPageCount();
 }
 
 int svgConverter::overallPagePosition() const
 {
-    return m_matrix->overallPagePosition();
+    return d->matrix->overallPagePosition();
 }
 
 int svgConverter::estimatedTotalPages() const
 {
-    return m_matrix->estimatedTotalPages();
+    return d->matrix->estimatedTotalPages();
 }
 
 bool svgConverter::totalPagesExact() const
 {
-    return m_matrix->totalPagesExact();
+    return d->matrix->totalPagesExact();
 }
 
 int svgConverter::renderedPageCount()
 {
-    return m_matrix->renderedPageCount();
+    return d->matrix->renderedPageCount();
 }
 
 bool svgConverter::backgroundWorkPending() const
 {
-    return m_matrix->backgroundWorkPending();
+    return d->matrix->backgroundWorkPending();
 }
 
 bool svgConverter::navFillPending() const
 {
-    return m_matrix->navFillPending();
+    return d->matrix->navFillPending();
 }
 
 int svgConverter::displayedFileCount()
 {
-    return m_matrix->displayedFileCount();
+    return d->matrix->displayedFileCount();
 }
 
 int svgConverter::cellRenderState(int flatIndex)
 {
-    return int(m_matrix->cellRenderState(flatIndex));
+    return int(d->matrix->cellRenderState(flatIndex));
 }
 
 // ---- Navigation ----
 
 void svgConverter::navGoToDocument(int docNumber)
 {
-    m_matrix->navGoToDocument(docNumber);
+    d->matrix->navGoToDocument(docNumber);
 }
 
 void svgConverter::navGoToDocPage(int pageNumber)
 {
-    m_matrix->navGoToDocPage(pageNumber);
+    d->matrix->navGoToDocPage(pageNumber);
 }
 
 void svgConverter::navDocFirst()
 {
-    m_matrix->navDocFirst();
+    d->matrix->navDocFirst();
 }
 
 void svgConverter::navDocPrev()
 {
-    m_matrix->navDocPrev();
+    d->matrix->navDocPrev();
 }
 
 void svgConverter::navDocNext()
 {
-    m_matrix->navDocNext();
+    d->matrix->navDocNext();
 }
 
 void svgConverter::navDocLast()
 {
-    m_matrix->navDocLast();
+    d->matrix->navDocLast();
 }
 
 void svgConverter::navPageFirst()
 {
-    m_matrix->navPageFirst();
+    d->matrix->navPageFirst();
 }
 
 void svgConverter::navPagePrev()
 {
-    m_matrix->navPagePrev();
+    d->matrix->navPagePrev();
 }
 
 void svgConverter::navPageNext()
 {
-    m_matrix->navPageNext();
+    d->matrix->navPageNext();
 }
 
 void svgConverter::navPageLast()
 {
-    m_matrix->navPageLast();
+    d->matrix->navPageLast();
 }
 
 void svgConverter::scheduleBackgroundRender()

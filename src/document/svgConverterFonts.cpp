@@ -1,10 +1,10 @@
 // The document controller's font selection, kept by the font selection.
 #include "document/FontSelection.h"
-#include "document/svgConverter.h"
+#include "document/svgConverterPrivate.h"
 
 FontSelection &svgConverter::fonts()
 {
-    return *m_fonts;
+    return *d->fonts;
 }
 
 QStringList svgConverter::getAvailableFontNames(const QString &fontFace)
@@ -29,30 +29,30 @@ bool svgConverter::isAdditionalFont(const QString &displayName) const
 
 void svgConverter::refreshFontList(const QString &additionalFontsPath)
 {
-    m_fonts->refreshList(additionalFontsPath);
+    d->fonts->refreshList(additionalFontsPath);
 }
 
 QString svgConverter::clearAdditionalFonts()
 {
-    return m_fonts->clearAdditional();
+    return d->fonts->clearAdditional();
 }
 
 void svgConverter::markFontListStale()
 {
-    m_fonts->markListStale();
+    d->fonts->markListStale();
 }
 
 void svgConverter::applyRequestedFont(const QString &name)
 {
-    m_fonts->applyRequested(name);
+    d->fonts->applyRequested(name);
 }
 
 void svgConverter::validateFontSelection(int origin)
 {
-    m_fonts->validate(origin);
+    d->fonts->validate(origin);
 }
 
 bool svgConverter::fontSelectionUnavailable() const
 {
-    return m_fonts->unavailable().has_value();
+    return d->fonts->unavailable().has_value();
 }

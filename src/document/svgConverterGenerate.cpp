@@ -15,7 +15,7 @@
 #include "document/JobSummaries.h"
 #include "document/LoadProgressHelper.h"
 #include "document/PageSwitch.h"
-#include "document/svgConverter.h"
+#include "document/svgConverterPrivate.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "settings/JSettings.h"
 #include "settings/NativePath.h"
@@ -58,7 +58,7 @@ static_assert(GenerationGuard::kSvgWithText == svgConverter::SvgWithText
 
 GenerationGuard &svgConverter::generationGuard() const
 {
-    return *m_guard;
+    return *d->guard;
 }
 
 int svgConverter::failGeneration(const QString &reason)
@@ -70,30 +70,30 @@ int svgConverter::failGeneration(const QString &reason)
 
 int svgConverter::convertSvg()
 {
-    m_results->setDrewNothing(false);
+    d->results->setDrewNothing(false);
     // A refusal also says that the timer is idle again, so canExport is read anew.
-    if (!m_guard->admit())
-        return failGeneration(m_guard->state().mergeErrorMessage);
-    const bool forExport = m_trigger->forExportPending();
-    if (!forExport && !m_image)
+    if (!d->guard->admit())
+        return failGeneration(d->guard->state().mergeErrorMessage);
+    const bool forExport = d->trigger->forExportPending();
+    if (!forExport && !d->image)
         return failGeneration(tr("The page preview isn't loaded, so there is nothing to generate."));
 
-    if (m_loadProgress && m_loadProgress->batchCount() > 0) {
-        if (m_loadProgress->stageCount() == 0) {
-            m_loadProgress->setStages({QVariantMap {
+    if (d->loadProgress && d->loadProgress->batchCount() > 0) {
+        if (d->loadProgress->stageCount() == 0) {
+            d->loadProgress->setStages({QVariantMap {
                 {QStringLiteral("name"), QStringLiteral("Generate G-Code")}, {QStringLiteral("weight"), 1}}});
-            m_loadProgress->beginStage(0, tr("Generating G-Code..."));
+            d->loadProgress->beginStage(0, tr("Generating G-Code..."));
         } else {
-            m_loadProgress->beginStage(6, tr("Generating G-Code..."));
+            d->loadProgress->beginStage(6, tr("Generating G-Code..."));
         }
     }
 
-    m_generator.reset();
-    if (m_group != RvToolAssignmentManager::Colors && m_group != RvToolAssignmentManager::Layers
-        && m_group != RvToolAssignmentManager::Groups) {
+    d->generator.reset();
+    if (d->group != RvToolAssignmentManager::Colors && d->group != RvToolAssignmentManager::Layers
+        && d->group != RvToolAssignmentManager::Groups) {
         qCWarning(logSvg) << "Current color/layer model assignment failed";
         // A caller waiting for the outcome hears of it.
-        m_trigger->setForExportPending(false);
+        d->trigger->setForExportPending(false);
         return failGeneration(tr(kGenerationFailed));
     }
 
@@ -104,7 +104,7 @@ int svgConverter::convertSvg()
     std::vector<QString> groupToolIds;
     for (int row = 0; row < model->rowCount(); ++row) {
         const QString keyText = model->getCollectionString(row);
-        const std::optional<std::int32_t> key = parseKey(keyText, m_group);
+        const std::optional<std::int32_t> key = parseKey(keyText, d->group);
         if (!key) {
             qCWarning(logSvg) << "Str to int conversion err for" << keyText;
             continue;
@@ -112,17 +112,17 @@ int svgConverter::convertSvg()
         if (!manager)
             continue;
         QUuid toolId;
-        if (m_group == RvToolAssignmentManager::Layers) {
+        if (d->group == RvToolAssignmentManager::Layers) {
             toolId = manager->getToolAssignment(keyText);
         } else {
             NSVGshape probe {};
-            if (m_group == RvToolAssignmentManager::Colors)
+            if (d->group == RvToolAssignmentManager::Colors)
                 probe.stroke.color = static_cast<std::uint32_t>(*key);
             else
                 probe.groupNumber = *key;
             toolId = manager->toolIdForShape(&probe);
         }
-        RvTool *tool = toolId.isNull() ? nullptr : m_toolLibrary->getToolByID(toolId.toString());
+        RvTool *tool = toolId.isNull() ? nullptr : d->toolLibrary->getToolByID(toolId.toString());
         if (!tool)
             continue;
         const QString unique = tool->uniqueID();
@@ -134,23 +134,23 @@ int svgConverter::convertSvg()
         groupToolIds.push_back(unique);
         groups.push_back({{*key}, static_cast<std::int32_t>(groups.size() + 1)});
     }
-    m_results->setToolCount(static_cast<int>(groups.size()));
+    d->results->setToolCount(static_cast<int>(groups.size()));
     emit lastNumPensChanged();
 
     updateGenerationSettings();
-    m_generator.settings.toolGroups = std::move(groups);
-    m_generator.keyModel = model;
+    d->generator.settings.toolGroups = std::move(groups);
+    d->generator.keyModel = model;
 
     if (forExport) {
-        m_trigger->setForExportPending(false);
+        d->trigger->setForExportPending(false);
         emit renderedForExport();
         emit canExportChanged();
         return 0;
     }
 
-    if (!rv::nativePath(m_outputFile))
-        return failGeneration(rv::unrepresentableNameMessage(m_outputFile));
-    const int result = m_generator.run();
+    if (!rv::nativePath(d->outputFile))
+        return failGeneration(rv::unrepresentableNameMessage(d->outputFile));
+    const int result = d->generator.run();
     // The status line tells of strokes the run lost to the margins, or no longer does.
     emit warningsChanged();
     if (result == GCodeGenerator::kCancelled) {
@@ -159,15 +159,15 @@ int svgConverter::convertSvg()
         return 1;
     }
     if (result == GCodeGenerator::kNothingToDraw) {
-        m_results->setDrewNothing(true);
-        if (m_generator.resultFlags & DrawingClipped)
+        d->results->setDrewNothing(true);
+        if (d->generator.resultFlags & DrawingClipped)
             return failGeneration(
-                tr(kAllInTheMargins).arg(QString::number(m_generator.clippedLength, 'f', 1)));
+                tr(kAllInTheMargins).arg(QString::number(d->generator.clippedLength, 'f', 1)));
         return failGeneration(tr(kNothingToDraw));
     }
     if (result != GCodeGenerator::kDone) {
         // The job queue takes gcodeGenerated as success, so a failed run publishes nothing.
-        const QString reason = QString::fromStdString(m_generator.errorText);
+        const QString reason = QString::fromStdString(d->generator.errorText);
         return failGeneration(reason.isEmpty() ? tr(kGenerationFailed) : reason);
     }
     publishGenerationResults();
@@ -176,145 +176,145 @@ int svgConverter::convertSvg()
 
 void svgConverter::publishGenerationResults()
 {
-    m_results->setStartTime(QString::fromUtf8(m_generator.startTimeText));
+    d->results->setStartTime(QString::fromUtf8(d->generator.startTimeText));
     emit lastStartTimeChanged();
 
-    const GenerationResults::Totals totals = GenerationResults::totalsOf(m_generator.operations);
-    m_results->setToolDistances(totals);
+    const GenerationResults::Totals totals = GenerationResults::totalsOf(d->generator.operations);
+    d->results->setToolDistances(totals);
     emit lastToolDistsChanged();
 
     const double drawn = totals.drawnMM;
-    m_results->setDrawDistance(drawn);
+    d->results->setDrawDistance(drawn);
     emit lastGCodeWriteDistanceMMChanged();
-    m_results->setTravel(m_generator.totalTravelDistance, m_settings && !m_settings->unitsInMM());
+    d->results->setTravel(d->generator.totalTravelDistance, d->settings && !d->settings->unitsInMM());
     emit lastGCodeWriteDistanceChanged();
 
     const QStringList warnings = getGenerationErrors();
-    if (m_activeFileIndex >= 0 && std::size_t(m_activeFileIndex) < m_pages.size()
-        && m_pages[std::size_t(m_activeFileIndex)]) {
-        PageSnapshot &page = *m_pages[std::size_t(m_activeFileIndex)];
+    if (d->activeFileIndex >= 0 && std::size_t(d->activeFileIndex) < d->pages.size()
+        && d->pages[std::size_t(d->activeFileIndex)]) {
+        PageSnapshot &page = *d->pages[std::size_t(d->activeFileIndex)];
         page.drawDistanceMM = drawn;
-        page.penUpDistanceMM = m_results->penUpDistanceMM();
+        page.penUpDistanceMM = d->results->penUpDistanceMM();
         page.warnings = warnings;
         page.warningCount = static_cast<std::int32_t>(warnings.size());
-        page.toolCount = m_results->toolCount();
-        page.operations = m_generator.operations;
+        page.toolCount = d->results->toolCount();
+        page.operations = d->generator.operations;
         page.estimatedSeconds = totals.estimatedSeconds;
         // A batch writes each page to its own file: the record names it for
         // the per-file sheets, the upload list and the next visit of the page.
-        page.outputFile = m_outputFile;
+        page.outputFile = d->outputFile;
         // Page 0 starts a new batch pass.
-        if (m_activeFileIndex == 0)
-            m_jobSummaries->clear();
-        m_jobSummaries->add(page, m_outputFile);
+        if (d->activeFileIndex == 0)
+            d->jobSummaries->clear();
+        d->jobSummaries->add(page, d->outputFile);
     }
     emit gcodeGenerated();
     emit canExportChanged();
 
-    if (m_image) {
-        m_loadedFileWidth = m_image->width;
-        m_loadedFileHeight = m_image->height;
+    if (d->image) {
+        d->loadedFileWidth = d->image->width;
+        d->loadedFileHeight = d->image->height;
     } else {
         qCWarning(logSvg) << "Active image was detached after generation; skipped the aspect-ratio notify";
     }
-    emit loadedFileWidthChanged(m_loadedFileWidth);
-    emit loadedFileHeightChanged(m_loadedFileHeight);
+    emit loadedFileWidthChanged(d->loadedFileWidth);
+    emit loadedFileHeightChanged(d->loadedFileHeight);
 }
 
 void svgConverter::refreshActiveViewAfterGeneration()
 {
-    if (m_activeFileIndex < 0 || std::size_t(m_activeFileIndex) >= m_pages.size()
-        || !m_pages[std::size_t(m_activeFileIndex)] || !m_settings)
+    if (d->activeFileIndex < 0 || std::size_t(d->activeFileIndex) >= d->pages.size()
+        || !d->pages[std::size_t(d->activeFileIndex)] || !d->settings)
         return;
-    if (m_matrix->hasTable() && m_guard->takeMergedForOutput()) {
-        if (m_settings->textDataMergeEnabled() && !m_settings->textPreviewMerge()) {
-            m_guard->requestMatrixRebuild();
+    if (d->matrix->hasTable() && d->guard->takeMergedForOutput()) {
+        if (d->settings->textDataMergeEnabled() && !d->settings->textPreviewMerge()) {
+            d->guard->requestMatrixRebuild();
             onRenderOptionsChanged();
         }
         return;
     }
-    if (!m_settings->textDataMergeEnabled() || m_settings->textPreviewMerge())
+    if (!d->settings->textDataMergeEnabled() || d->settings->textPreviewMerge())
         return;
-    PageSnapshot &page = *m_pages[std::size_t(m_activeFileIndex)];
+    PageSnapshot &page = *d->pages[std::size_t(d->activeFileIndex)];
     const bool textPage = page.documentText == TextDocument && page.resolved;
-    const bool svgTextPage = page.documentText == SvgWithText && m_guard->resolvedForGeneration();
+    const bool svgTextPage = page.documentText == SvgWithText && d->guard->resolvedForGeneration();
     if (!textPage && !svgTextPage)
         return;
     // The view showed merged content for the output: draw the preview again.
-    m_pageSwitch->invalidateParked();
+    d->pageSwitch->invalidateParked();
     onRenderOptionsChanged();
-    if (textPage && pageAt(m_activeFileIndex))
-        pageAt(m_activeFileIndex)->resolved = m_guard->state().lastTextContentResolved;
-    m_guard->clearResolvedForGeneration();
+    if (textPage && d->pageAt(d->activeFileIndex))
+        d->pageAt(d->activeFileIndex)->resolved = d->guard->state().lastTextContentResolved;
+    d->guard->clearResolvedForGeneration();
 }
 
 void svgConverter::updateGenerationSettings()
 {
     GenerationInputs inputs;
     inputs.machine = savedPlotterVersion();
-    const RvToolGrouping *toolset = m_toolLibrary ? m_toolLibrary->getSelectedGrouping() : nullptr;
+    const RvToolGrouping *toolset = d->toolLibrary ? d->toolLibrary->getSelectedGrouping() : nullptr;
     inputs.toolsetName = toolset && !toolset->name().isEmpty() ? toolset->name().toStdString()
                                                                : std::string("Ungrouped Tools");
     inputs.mediaSizeText = formatMediaSize().toStdString();
     inputs.firmwareVersion = minimumProvisioningFirmwareVersion().toStdString();
-    inputs.inputPath = nativeOrEmpty(m_inputFile);
-    inputs.outputPath = nativeOrEmpty(m_outputFile);
+    inputs.inputPath = nativeOrEmpty(d->inputFile);
+    inputs.outputPath = nativeOrEmpty(d->outputFile);
     // Split files go next to the main program.
-    inputs.splitFolder = nativeOrEmpty(QFileInfo(m_outputFile).absolutePath());
-    inputs.groupingMode = m_group;
-    inputs.renderSeed = static_cast<std::uint32_t>(m_renderSeed);
-    inputs.documentWidth = m_loadedFileWidth;
-    inputs.documentHeight = m_loadedFileHeight;
-    inputs.textDocument = m_documentText == TextDocument;
-    inputs.placementCentre = m_placement->placementCentre();
-    inputs.placementCentreFlag = m_placement->placementCentreFlag();
-    m_generator.settings = generationSettingsFor(inputs, m_settings);
+    inputs.splitFolder = nativeOrEmpty(QFileInfo(d->outputFile).absolutePath());
+    inputs.groupingMode = d->group;
+    inputs.renderSeed = static_cast<std::uint32_t>(d->renderSeed);
+    inputs.documentWidth = d->loadedFileWidth;
+    inputs.documentHeight = d->loadedFileHeight;
+    inputs.textDocument = d->documentText == TextDocument;
+    inputs.placementCentre = d->placement->placementCentre();
+    inputs.placementCentreFlag = d->placement->placementCentreFlag();
+    d->generator.settings = generationSettingsFor(inputs, d->settings);
 }
 
 QStringList svgConverter::getGenerationErrors() const
 {
     QStringList texts;
-    for (const QByteArray &text : GenerationResults::errorTexts(m_generator))
+    for (const QByteArray &text : GenerationResults::errorTexts(d->generator))
         texts << QString::fromUtf8(text);
     return texts;
 }
 
 int svgConverter::lastNumPens() const
 {
-    return m_results->toolCount();
+    return d->results->toolCount();
 }
 
 QString svgConverter::lastStartTime() const
 {
-    return m_results->startTime();
+    return d->results->startTime();
 }
 
 QString svgConverter::lastToolDists() const
 {
-    return m_results->toolDistances();
+    return d->results->toolDistances();
 }
 
 QString svgConverter::lastToolDistsHtml() const
 {
-    return m_results->toolDistancesHtml();
+    return d->results->toolDistancesHtml();
 }
 
 double svgConverter::lastGCodeWriteDistanceMM() const
 {
-    return m_results->drawDistanceMM();
+    return d->results->drawDistanceMM();
 }
 
 double svgConverter::lastPenUpDistanceMM() const
 {
-    return m_results->penUpDistanceMM();
+    return d->results->penUpDistanceMM();
 }
 
 QString svgConverter::lastGCodeWriteDistance() const
 {
-    return m_results->drawDistanceText();
+    return d->results->drawDistanceText();
 }
 
 bool svgConverter::lastRunDrewNothing() const
 {
-    return m_results->drewNothing();
+    return d->results->drewNothing();
 }

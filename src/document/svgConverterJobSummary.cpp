@@ -1,23 +1,23 @@
 // The job summaries of the generated pages: kept by the job summaries.
 #include "document/JobSummaries.h"
-#include "document/svgConverter.h"
+#include "document/svgConverterPrivate.h"
 
 JobSummaries &svgConverter::jobSummaries()
 {
-    return *m_jobSummaries;
+    return *d->jobSummaries;
 }
 
 QVariantList svgConverter::batchSummaries() const
 {
-    return m_jobSummaries->pass();
+    return d->jobSummaries->pass();
 }
 
 QVariantList svgConverter::getBatchSummaryData() const
 {
-    return m_jobSummaries->batchData(m_pages);
+    return d->jobSummaries->batchData(d->pages);
 }
 
 QVariantList svgConverter::getBatchOutputFilesForUpload() const
 {
-    return m_jobSummaries->uploadList(m_pages);
+    return d->jobSummaries->uploadList(d->pages);
 }

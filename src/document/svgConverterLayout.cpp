@@ -8,7 +8,7 @@
 #include "document/ArtworkPlacement.h"
 #include "document/LayoutHistory.h"
 #include "document/PageSwitch.h"
-#include "document/svgConverter.h"
+#include "document/svgConverterPrivate.h"
 #include "settings/JSettings.h"
 #include "settings/PlotterConfigManager.h"
 
@@ -22,27 +22,27 @@ constexpr int kOverflowMultiplePages = 4;
 
 std::int32_t svgConverter::activeContextId() const
 {
-    const PageSnapshot *page = pageAt(m_activeFileIndex);
+    const PageSnapshot *page = d->pageAt(d->activeFileIndex);
     return page ? page->contextId : -1;
 }
 
 bool svgConverter::isLayoutBusy() const
 {
-    return m_svgReloadInProgress || m_batchLoadInProgress || m_projectFileLoadInProgress
-        || m_activationInProgress || m_render->inProgress() || m_matrixCompletionActive
-        || m_flowModeSettingsApply;
+    return d->svgReloadInProgress || d->batchLoadInProgress || d->projectFileLoadInProgress
+        || d->activationInProgress || d->render->inProgress() || d->matrixCompletionActive
+        || d->flowModeSettingsApply;
 }
 
 LayoutState svgConverter::captureState() const
 {
     LayoutState s;
     s.contextId = activeContextId();
-    s.isTextDocument = m_documentText == TextDocument;
-    s.artWasJustCentered = m_artWasJustCentered;
-    if (!m_settings)
+    s.isTextDocument = d->documentText == TextDocument;
+    s.artWasJustCentered = d->artWasJustCentered;
+    if (!d->settings)
         return s;
-    const JSettings &k = *m_settings;
-    s.multipageFlow = k.textRenderingEnabled() && m_documentMode != FileBatch && s.isTextDocument
+    const JSettings &k = *d->settings;
+    s.multipageFlow = k.textRenderingEnabled() && d->documentMode != FileBatch && s.isTextDocument
         && k.textOverflow() == kOverflowMultiplePages;
     s.scale = k.svgScale();
     s.xOffset = k.svgXoffset();
@@ -65,9 +65,9 @@ LayoutState svgConverter::captureState() const
 
 void svgConverter::applyState(const LayoutState &state, std::uint32_t mask)
 {
-    if (!m_settings)
+    if (!d->settings)
         return;
-    JSettings &k = *m_settings;
+    JSettings &k = *d->settings;
     const bool pageBits = (mask & LayoutField::PageFields) != 0;
     if ((mask & LayoutField::DocumentFields) == 0) {
         if (state.contextId == activeContextId() && applyPageFieldsToActive(state, mask))
@@ -93,8 +93,8 @@ void svgConverter::applyState(const LayoutState &state, std::uint32_t mask)
     if (mask & LayoutField::LinkMargins)
         k.setLinkMargins(state.linkMargins);
     relayoutForPaperOrMargins();
-    if (m_layoutHistory)
-        m_layoutHistory->resyncBaseline();
+    if (d->layoutHistory)
+        d->layoutHistory->resyncBaseline();
     if (pageBits && state.contextId >= 0) {
         if (state.contextId == activeContextId())
             applyPageFieldsToActive(state, mask);
@@ -106,15 +106,15 @@ void svgConverter::applyState(const LayoutState &state, std::uint32_t mask)
 
 void svgConverter::applyTextOverflowField(const LayoutState &state)
 {
-    if (state.textOverflow == m_settings->textOverflow())
+    if (state.textOverflow == d->settings->textOverflow())
         return;
-    m_settings->setTextOverflow(state.textOverflow);
+    d->settings->setTextOverflow(state.textOverflow);
     onRenderOptionsChanged();
 }
 
 bool svgConverter::applyPageFieldsToActive(const LayoutState &state, std::uint32_t mask)
 {
-    JSettings &k = *m_settings;
+    JSettings &k = *d->settings;
     if (mask & LayoutField::TextOverflow) {
         applyTextOverflowField(state);
         // The re-render may have rebuilt the pages: the state belongs to none of them now.
@@ -135,9 +135,9 @@ bool svgConverter::applyPageFieldsToActive(const LayoutState &state, std::uint32
         k.setSvgYoffset(state.yOffset);
     if (mask & LayoutField::ArtWasJustCentered)
         setArtWasJustCentered(state.artWasJustCentered);
-    m_placement->calculateTargetCenter();
+    d->placement->calculateTargetCenter();
     emitPlacementUpdated();
-    if (PageSnapshot *page = pageAt(m_activeFileIndex)) {
+    if (PageSnapshot *page = d->pageAt(d->activeFileIndex)) {
         page->scale = k.svgScale();
         page->xOffset = k.svgXoffset();
         page->yOffset = k.svgYoffset();
@@ -149,12 +149,12 @@ bool svgConverter::applyPageFieldsToActive(const LayoutState &state, std::uint32
 
 void svgConverter::applyPageFieldsToOther(const LayoutState &state, std::uint32_t mask)
 {
-    JSettings &k = *m_settings;
+    JSettings &k = *d->settings;
     if (mask & LayoutField::TextOverflow)
         applyTextOverflowField(state);
     const auto found = std::find_if(
-        m_pages.begin(), m_pages.end(), [&](const auto &page) { return page->contextId == state.contextId; });
-    if (found != m_pages.end()) {
+        d->pages.begin(), d->pages.end(), [&](const auto &page) { return page->contextId == state.contextId; });
+    if (found != d->pages.end()) {
         PageSnapshot &page = **found;
         if (mask & LayoutField::Scale)
             page.scale = state.scale;
@@ -166,7 +166,7 @@ void svgConverter::applyPageFieldsToOther(const LayoutState &state, std::uint32_
             page.rotation = state.rotation;
         // A parked page's cache file holds the old placement: it is drawn again when shown.
         if (page.state == PageSnapshot::Parked)
-            m_pageSwitch->evictParked(int(found - m_pages.begin()));
+            d->pageSwitch->evictParked(int(found - d->pages.begin()));
         else
             page.changed = true;
     }
@@ -180,59 +180,59 @@ void svgConverter::applyPageFieldsToOther(const LayoutState &state, std::uint32_
 
 void svgConverter::emitPlacementUpdated()
 {
-    emit scaleUpdated(std::floor(m_settings->svgScale() * 100.0f + 0.5f));
-    m_placement->emitOffsets();
+    emit scaleUpdated(std::floor(d->settings->svgScale() * 100.0f + 0.5f));
+    d->placement->emitOffsets();
 }
 
 void svgConverter::relayoutForPaperOrMargins()
 {
-    if (m_documentText == TextDocument) {
-        const PageSnapshot *active = pageAt(m_activeFileIndex);
-        m_render->render(false, active ? active->randSeed : m_renderSeed);
-        m_pageSwitch->markActiveChanged();
+    if (d->documentText == TextDocument) {
+        const PageSnapshot *active = d->pageAt(d->activeFileIndex);
+        d->render->render(false, active ? active->randSeed : d->renderSeed);
+        d->pageSwitch->markActiveChanged();
         return;
     }
-    m_placement->calculateTargetCenter();
+    d->placement->calculateTargetCenter();
 }
 
 void svgConverter::clampPaperToMachine()
 {
-    if (!m_settings)
+    if (!d->settings)
         return;
-    JSettings &k = *m_settings;
+    JSettings &k = *d->settings;
     k.setPaperX(std::max(k.paperXmin(), std::min(k.paperXuser(), k.paperXmax())));
     k.setPaperY(std::max(k.paperYmin(), std::min(k.paperYuser(), k.paperYmax())));
     relayoutForPaperOrMargins();
-    if (m_layoutHistory)
-        m_layoutHistory->resyncBaseline();
+    if (d->layoutHistory)
+        d->layoutHistory->resyncBaseline();
 }
 
 void svgConverter::recenterIfCentered()
 {
-    if (!m_settings || !m_artWasJustCentered)
+    if (!d->settings || !d->artWasJustCentered)
         return;
-    m_placement->calculateTargetCenter();
-    m_placement->centerArtwork(true, m_settings->centerToPage());
+    d->placement->calculateTargetCenter();
+    d->placement->centerArtwork(true, d->settings->centerToPage());
 }
 
 void svgConverter::onLayoutSettingsReplaced()
 {
-    if (m_layoutHistory)
-        m_layoutHistory->clearAll();
+    if (d->layoutHistory)
+        d->layoutHistory->clearAll();
 }
 
 QSet<int> svgConverter::snapshotIdsInRange(int first, int count) const
 {
     QSet<int> ids;
-    const int end = int(std::min<qint64>(qint64(first) + count, qint64(m_pages.size())));
+    const int end = int(std::min<qint64>(qint64(first) + count, qint64(d->pages.size())));
     for (int i = std::max(first, 0); i < end; ++i)
-        ids.insert(m_pages[std::size_t(i)]->contextId);
+        ids.insert(d->pages[std::size_t(i)]->contextId);
     return ids;
 }
 
 void svgConverter::connectLayoutHistory()
 {
-    LayoutHistory *history = m_layoutHistory.get();
+    LayoutHistory *history = d->layoutHistory.get();
     connect(this, &svgConverter::activeFileIndexChanged, history, &LayoutHistory::activeContextChanged);
     connect(this, &svgConverter::pageStateChanged, history, &LayoutHistory::activeContextChanged);
     connect(this, &svgConverter::matrixNavStateChanged, history, &LayoutHistory::activeContextChanged);
@@ -240,114 +240,114 @@ void svgConverter::connectLayoutHistory()
 
 void svgConverter::bindLayoutHistoryToSettings(JSettings *settings)
 {
-    if (!settings || !m_layoutHistory)
+    if (!settings || !d->layoutHistory)
         return;
-    m_artWasJustCentered = settings->centerOnMaterial();
-    m_layoutHistory->watchDocumentFields(settings);
+    d->artWasJustCentered = settings->centerOnMaterial();
+    d->layoutHistory->watchDocumentFields(settings);
 }
 
 // ---- User commands ----
 
 void svgConverter::userFitAndCenter()
 {
-    if (!m_settings)
+    if (!d->settings)
         return;
-    LayoutHistory::GestureScope gesture(m_layoutHistory.get(), tr("Fit and Center"));
-    m_placement->autoScale();
-    m_placement->calculateTargetCenter();
-    m_placement->centerArtwork(true, m_settings->centerToPage());
+    LayoutHistory::GestureScope gesture(d->layoutHistory.get(), tr("Fit and Center"));
+    d->placement->autoScale();
+    d->placement->calculateTargetCenter();
+    d->placement->centerArtwork(true, d->settings->centerToPage());
     setArtWasJustCentered(true);
 }
 
 void svgConverter::userFitToMargins()
 {
-    if (!m_settings)
+    if (!d->settings)
         return;
-    LayoutHistory::GestureScope gesture(m_layoutHistory.get(), tr("Fit to Margins"));
-    m_placement->autoScale();
-    if (m_settings->autoScaleAlsoCenters())
+    LayoutHistory::GestureScope gesture(d->layoutHistory.get(), tr("Fit to Margins"));
+    d->placement->autoScale();
+    if (d->settings->autoScaleAlsoCenters())
         setArtWasJustCentered(true);
 }
 
 void svgConverter::userCenter(bool toPage)
 {
-    if (!m_settings)
+    if (!d->settings)
         return;
-    LayoutHistory::GestureScope gesture(m_layoutHistory.get(), tr("Center"));
-    m_placement->calculateTargetCenter();
-    m_placement->centerArtwork(true, toPage);
-    m_settings->setCenterToPage(toPage);
+    LayoutHistory::GestureScope gesture(d->layoutHistory.get(), tr("Center"));
+    d->placement->calculateTargetCenter();
+    d->placement->centerArtwork(true, toPage);
+    d->settings->setCenterToPage(toPage);
     setArtWasJustCentered(true);
 }
 
 void svgConverter::userRotate(int direction)
 {
-    if (!m_settings)
+    if (!d->settings)
         return;
-    LayoutHistory::GestureScope gesture(m_layoutHistory.get(), tr("Rotate"));
+    LayoutHistory::GestureScope gesture(d->layoutHistory.get(), tr("Rotate"));
     const int turns = direction >= 0 ? 1 : 3;
-    m_settings->setSvgRotation((m_settings->svgRotation() + turns) % 4);
+    d->settings->setSvgRotation((d->settings->svgRotation() + turns) % 4);
 }
 
 void svgConverter::userSetTextOverflow(int value, bool rerender)
 {
-    if (!m_settings || value == m_settings->textOverflow())
+    if (!d->settings || value == d->settings->textOverflow())
         return;
     // Multi-page flow on or off makes other pages: no recorded state stays meaningful.
-    if (value == kOverflowMultiplePages || m_settings->textOverflow() == kOverflowMultiplePages) {
-        m_settings->setTextOverflow(value);
+    if (value == kOverflowMultiplePages || d->settings->textOverflow() == kOverflowMultiplePages) {
+        d->settings->setTextOverflow(value);
         if (rerender)
             onRenderOptionsChanged();
-        if (m_layoutHistory)
-            m_layoutHistory->clearAll();
+        if (d->layoutHistory)
+            d->layoutHistory->clearAll();
         return;
     }
-    LayoutHistory::GestureScope gesture(m_layoutHistory.get(), tr("Text overflow"));
-    m_settings->setTextOverflow(value);
+    LayoutHistory::GestureScope gesture(d->layoutHistory.get(), tr("Text overflow"));
+    d->settings->setTextOverflow(value);
     if (rerender)
         onRenderOptionsChanged();
 }
 
 void svgConverter::userSetStandardPaperSize(float width, float height)
 {
-    if (!m_settings)
+    if (!d->settings)
         return;
-    LayoutHistory::GestureScope gesture(m_layoutHistory.get(), tr("Paper Size"));
-    const float maxX = m_settings->paperXmax();
-    const float maxY = m_settings->paperYmax();
+    LayoutHistory::GestureScope gesture(d->layoutHistory.get(), tr("Paper Size"));
+    const float maxX = d->settings->paperXmax();
+    const float maxY = d->settings->paperYmax();
     // A size that fits the machine only turned is turned.
     if ((width > maxX || height > maxY) && height <= maxX && width <= maxY)
         std::swap(width, height);
-    m_settings->setPaperXuser(width);
-    m_settings->setPaperYuser(height);
+    d->settings->setPaperXuser(width);
+    d->settings->setPaperYuser(height);
     clampPaperToMachine();
     recenterIfCentered();
 }
 
 void svgConverter::userSwapPaperOrientation()
 {
-    if (!m_settings)
+    if (!d->settings)
         return;
-    LayoutHistory::GestureScope gesture(m_layoutHistory.get(), tr("Orientation"));
-    const float width = m_settings->paperXuser();
-    m_settings->setPaperXuser(m_settings->paperYuser());
-    m_settings->setPaperYuser(width);
+    LayoutHistory::GestureScope gesture(d->layoutHistory.get(), tr("Orientation"));
+    const float width = d->settings->paperXuser();
+    d->settings->setPaperXuser(d->settings->paperYuser());
+    d->settings->setPaperYuser(width);
     clampPaperToMachine();
     recenterIfCentered();
 }
 
 void svgConverter::userUseDocumentSize()
 {
-    if (!m_settings || !(m_loadedFileWidth > 0.0f && m_loadedFileHeight > 0.0f))
+    if (!d->settings || !(d->loadedFileWidth > 0.0f && d->loadedFileHeight > 0.0f))
         return;
-    LayoutHistory::GestureScope gesture(m_layoutHistory.get(), tr("Use Document Size"));
-    m_settings->setPaperXuser(m_loadedFileWidth);
-    m_settings->setPaperYuser(m_loadedFileHeight);
+    LayoutHistory::GestureScope gesture(d->layoutHistory.get(), tr("Use Document Size"));
+    d->settings->setPaperXuser(d->loadedFileWidth);
+    d->settings->setPaperYuser(d->loadedFileHeight);
     clampPaperToMachine();
-    m_settings->setSvgScale(1.0f);
-    m_settings->setSvgXoffset(0.0f);
-    m_settings->setSvgYoffset(0.0f);
-    m_placement->calculateTargetCenter();
+    d->settings->setSvgScale(1.0f);
+    d->settings->setSvgXoffset(0.0f);
+    d->settings->setSvgYoffset(0.0f);
+    d->placement->calculateTargetCenter();
     emit scaleUpdated(100.0f);
     emit xOffsetUpdated(0.0f);
     emit yOffsetUpdated(0.0f);
@@ -355,12 +355,12 @@ void svgConverter::userUseDocumentSize()
 
 void svgConverter::userResetMargins()
 {
-    if (!m_settings)
+    if (!d->settings)
         return;
-    LayoutHistory::GestureScope gesture(m_layoutHistory.get(), tr("Margins"));
-    if (m_plotterConfigManager)
-        m_plotterConfigManager->resetMarginsToMachineDefaults();
+    LayoutHistory::GestureScope gesture(d->layoutHistory.get(), tr("Margins"));
+    if (d->plotterConfigManager)
+        d->plotterConfigManager->resetMarginsToMachineDefaults();
     relayoutForPaperOrMargins();
-    if (m_layoutHistory)
-        m_layoutHistory->resyncBaseline();
+    if (d->layoutHistory)
+        d->layoutHistory->resyncBaseline();
 }

@@ -21,8 +21,9 @@
 #include "document/DocumentLoader.h"
 #include "document/LoadProgressHelper.h"
 #include "document/MergeRows.h"
+#include "document/OpenableType.h"
 #include "document/TextDocumentRender.h"
-#include "document/svgConverter.h"
+#include "document/svgConverterPrivate.h"
 #include "gcodecore/svg/DocumentParse.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "renderer/BezierGrouping.h"
@@ -70,7 +71,7 @@ QVariantMap stageMap(const StageSpec &stage)
 
 }  // namespace
 
-bool svgConverter::isWellFormedXml(const std::string &text)
+bool svgConverter::Private::isWellFormedXml(const std::string &text)
 {
     pugi::xml_document document;
     return document.load_buffer(text.data(), text.size(), pugi::parse_minimal);
@@ -88,7 +89,7 @@ bool svgConverter::loadDocument(const QString &filePath, bool requestIllustrator
 {
     LoadTransaction transaction(*this, LoadTransaction::Load);
     if (transaction.isOutermost())
-        m_loader->beginFreshOpen();
+        d->loader->beginFreshOpen();
     const bool ok = loadDocumentSeeded(filePath, requestIllustratorRescale, QString(), nullptr, true, 0);
     // A failure was recorded by the nested transaction of the seeded open.
     transaction.commit();
@@ -141,48 +142,48 @@ QString svgConverter::withoutExtension(const QString &path)
 
 void svgConverter::setOutputFile(const QString &outputFile)
 {
-    m_outputFile = outputFile.startsWith(kFileScheme) ? outputFile.mid(kFileScheme.size()) : outputFile;
-    emit outputFileChanged(m_outputFile);
-    m_outputDir = QDir(m_outputFile);
+    d->outputFile = outputFile.startsWith(kFileScheme) ? outputFile.mid(kFileScheme.size()) : outputFile;
+    emit outputFileChanged(d->outputFile);
+    d->outputDir = QDir(d->outputFile);
 }
 
 void svgConverter::setUrlPaperOverride(float widthMm, float heightMm)
 {
-    m_urlPaperOverride = {true, widthMm, heightMm};
+    d->urlPaperOverride = {true, widthMm, heightMm};
 }
 
 void svgConverter::setUrlMarginOverride(float leftMm, float topMm, float rightMm, float bottomMm)
 {
-    m_urlMarginOverride = {true, leftMm, topMm, rightMm, bottomMm};
+    d->urlMarginOverride = {true, leftMm, topMm, rightMm, bottomMm};
 }
 
 void svgConverter::applyUrlOverrides()
 {
-    if (!m_settings)
+    if (!d->settings)
         return;
     const std::shared_ptr<const PlotterConfig> machine
-        = m_plotterConfigManager ? m_plotterConfigManager->currentConfig() : nullptr;
+        = d->plotterConfigManager ? d->plotterConfigManager->currentConfig() : nullptr;
 
     // A request from outside the program: sizes that make no sense are
     // dropped, the rest kept within what the machine can do.
-    if (m_urlPaperOverride.pending) {
-        m_urlPaperOverride.pending = false;
-        const float w = m_urlPaperOverride.width;
-        const float h = m_urlPaperOverride.height;
+    if (d->urlPaperOverride.pending) {
+        d->urlPaperOverride.pending = false;
+        const float w = d->urlPaperOverride.width;
+        const float h = d->urlPaperOverride.height;
         if (!std::isfinite(w) || !std::isfinite(h) || w <= 0.0f || h <= 0.0f) {
             qCWarning(logSvg) << "applyUrlOverrides: paper size ignored:" << w << "x" << h;
         } else {
-            const float minW = machine ? machine->paperXmin : m_settings->paperXmin();
-            const float minH = machine ? machine->paperYmin : m_settings->paperYmin();
-            m_settings->setPaperXuser(w);
-            m_settings->setPaperYuser(h);
-            m_settings->setPaperX(std::max(minW, std::min(m_settings->paperXmax(), w)));
-            m_settings->setPaperY(std::max(minH, std::min(m_settings->paperYmax(), h)));
+            const float minW = machine ? machine->paperXmin : d->settings->paperXmin();
+            const float minH = machine ? machine->paperYmin : d->settings->paperYmin();
+            d->settings->setPaperXuser(w);
+            d->settings->setPaperYuser(h);
+            d->settings->setPaperX(std::max(minW, std::min(d->settings->paperXmax(), w)));
+            d->settings->setPaperY(std::max(minH, std::min(d->settings->paperYmax(), h)));
         }
     }
-    if (m_urlMarginOverride.pending) {
-        m_urlMarginOverride.pending = false;
-        const MarginOverride &m = m_urlMarginOverride;
+    if (d->urlMarginOverride.pending) {
+        d->urlMarginOverride.pending = false;
+        const Private::MarginOverride &m = d->urlMarginOverride;
         const bool finite = std::isfinite(m.left) && std::isfinite(m.top) && std::isfinite(m.right)
             && std::isfinite(m.bottom);
         if (!finite || m.left < 0.0f || m.top < 0.0f || m.right < 0.0f || m.bottom < 0.0f) {
@@ -190,8 +191,8 @@ void svgConverter::applyUrlOverrides()
                               << m.bottom;
             return;
         }
-        const float paperW = m_settings->paperX();
-        const float paperH = m_settings->paperY();
+        const float paperW = d->settings->paperX();
+        const float paperH = d->settings->paperY();
         // Raised to the machine's minimum, and never so wide that less than
         // 5 % of the paper remains between two opposite margins.
         const auto fit = [](float value, float minimum, float paper, float opposite) {
@@ -199,13 +200,13 @@ void svgConverter::applyUrlOverrides()
         };
         const float left = std::max(m.left, machine ? machine->leftMarginMin : 0.0f);
         const float top = std::max(m.top, machine ? machine->topMarginMin : 0.0f);
-        m_settings->setLinkMargins(false);
-        m_settings->setXMargin(fit(left, 0.0f, paperW, m.right));
-        m_settings->setYMargin(fit(top, 0.0f, paperH, m.bottom));
-        m_settings->setXMarginRight(
-            fit(m.right, machine ? machine->rightMarginMin : 0.0f, paperW, m_settings->xMargin()));
-        m_settings->setYMarginBottom(
-            fit(m.bottom, machine ? machine->bottomMarginMin : 0.0f, paperH, m_settings->yMargin()));
+        d->settings->setLinkMargins(false);
+        d->settings->setXMargin(fit(left, 0.0f, paperW, m.right));
+        d->settings->setYMargin(fit(top, 0.0f, paperH, m.bottom));
+        d->settings->setXMarginRight(
+            fit(m.right, machine ? machine->rightMarginMin : 0.0f, paperW, d->settings->xMargin()));
+        d->settings->setYMarginBottom(
+            fit(m.bottom, machine ? machine->bottomMarginMin : 0.0f, paperH, d->settings->yMargin()));
     }
 }
 
@@ -215,14 +216,14 @@ std::optional<QByteArray> svgConverter::readSourceFor(
     const QString &docId, const QString &path, bool ignoreEffective)
 {
     if (!ignoreEffective) {
-        if (std::optional<QByteArray> effective = m_inputSources.readEffective(docId))
+        if (std::optional<QByteArray> effective = d->inputSources.readEffective(docId))
             return effective;
     }
-    if (m_docIdsWithoutOriginal.contains(docId))
+    if (d->docIdsWithoutOriginal.contains(docId))
         return std::nullopt;
     QString readPath = path;
     if (!docId.isEmpty() && !path.isEmpty()) {
-        const QString stored = m_inputSources.originalPath(docId, path);
+        const QString stored = d->inputSources.originalPath(docId, path);
         if (!stored.isEmpty() && QFileInfo(stored).isFile())
             readPath = stored;
     }
@@ -240,7 +241,7 @@ std::optional<QByteArray> svgConverter::readSourceFor(
 rv::TextDocumentLoadResult svgConverter::loadSourceFor(
     const QString &docId, const QString &path, bool ignoreEffective)
 {
-    if (!ignoreEffective && m_inputSources.hasEffective(docId)) {
+    if (!ignoreEffective && d->inputSources.hasEffective(docId)) {
         if (std::optional<QByteArray> text = readSourceFor(docId, path, false)) {
             rv::TextDocumentLoadResult result;
             result.ok = true;
@@ -251,7 +252,7 @@ rv::TextDocumentLoadResult svgConverter::loadSourceFor(
         qCWarning(logSvg) << "loadSourceFor: effective source unreadable for" << docId
                           << "- using the original";
     }
-    if (!docId.isEmpty() && m_docIdsWithoutOriginal.contains(docId)) {
+    if (!docId.isEmpty() && d->docIdsWithoutOriginal.contains(docId)) {
         rv::TextDocumentLoadResult result;
         result.error = tr("The document has no original file.").toStdString();
         return result;
@@ -263,7 +264,7 @@ rv::TextDocumentLoadResult svgConverter::loadSourceFor(
 
 void svgConverter::endFlowModeSettingsApply()
 {
-    m_dataMerge->resetPreflight();
+    d->dataMerge->resetPreflight();
 }
 
 bool svgConverter::loadDocumentSeeded(const QString &filePath, bool requestIllustratorRescale,
@@ -278,68 +279,68 @@ bool svgConverter::loadDocumentSeeded(const QString &filePath, bool requestIllus
         return false;
     }
 
-    const std::int32_t prevDocText = m_documentText;
-    m_documentText = NoText;
+    const std::int32_t prevDocText = d->documentText;
+    d->documentText = NoText;
     endFlowModeSettingsApply();
     clearDocumentStore();
-    m_snapshotCache.clearStore();
+    d->snapshotCache.clearStore();
     clearFlowDigestAndSeedBase();
-    setArtWasJustCentered(m_settings && m_settings->centerOnMaterial());
+    setArtWasJustCentered(d->settings && d->settings->centerOnMaterial());
 
     // A document opened with its composed source keeps its applied template.
     DocumentTemplates::Models retained;
     if (composedSvg && !docId.isEmpty())
-        retained = m_templates->retained({{docId, *composedSvg}});
+        retained = d->templates->retained({{docId, *composedSvg}});
     resetInputSources();
-    m_currentDocId = docId.isEmpty() ? newDocumentId() : docId;
+    d->currentDocId = docId.isEmpty() ? newDocumentId() : docId;
     if (!retained.empty())
-        m_templates->replace(std::move(retained));
+        d->templates->replace(std::move(retained));
     if (composedSvg) {
         if (noOriginal)
-            m_docIdsWithoutOriginal.insert(m_currentDocId);
-        if (!m_inputSources.setEffective(m_currentDocId, composedSvg->toUtf8()))
+            d->docIdsWithoutOriginal.insert(d->currentDocId);
+        if (!d->inputSources.setEffective(d->currentDocId, composedSvg->toUtf8()))
             qCWarning(logSvg).noquote()
-                << "loadDocumentSeeded: could not store the template for" << m_currentDocId
+                << "loadDocumentSeeded: could not store the template for" << d->currentDocId
                 << (noOriginal ? "- it has no original, so the load fails" : "- loading the original");
     }
 
     const std::int32_t renderSeed = seed != 0 ? seed : textbridge::newRandomSeed();
     const bool ok = loadDocumentInternal(filePath, -1, renderSeed, true, requestIllustratorRescale, false);
 
-    if (m_illustratorRescaleState == rv::svg::kRootSizeRewritten && !requestIllustratorRescale)
+    if (d->illustratorRescaleState == rv::svg::kRootSizeRewritten && !requestIllustratorRescale)
         emit requestToast(
             tr("Document rescaled from 72 DPI. This can be turned off in Settings under Program Options."));
 
-    if (!m_loadedFileString.isEmpty() && m_pages.empty()) {
+    if (!d->loadedFileString.isEmpty() && d->pages.empty()) {
         snapshotCurrentDocument();
-        m_activeFileIndex = 0;
-        PageSnapshot &page = *m_pages.front();
-        m_image = page.image;
-        m_grouping->swapContents(*page.grouping);
+        d->activeFileIndex = 0;
+        PageSnapshot &page = *d->pages.front();
+        d->image = page.image;
+        d->grouping->swapContents(*page.grouping);
         applySkipMasks();
         emit fileCountChanged(1);
         emit activeFileIndexChanged(0);
     }
-    if (m_originalMissing && !m_loadedFileString.isEmpty())
-        emit originalSourceMissing(0, m_loadedFileString);
-    if (m_documentText != prevDocText)
-        emit documentTextChanged(m_documentText);
+    if (d->originalMissing && !d->loadedFileString.isEmpty())
+        emit originalSourceMissing(0, d->loadedFileString);
+    if (d->documentText != prevDocText)
+        emit documentTextChanged(d->documentText);
 
     // Merged or multi-page text is drawn again once the page exists.
-    if (m_documentText != NoText && !m_flowModeSettingsApply && m_settings) {
+    if (d->documentText != NoText && !d->flowModeSettingsApply && d->settings) {
         const bool mergeReady
-            = m_settings->textDataMergeEnabled() && m_merge->facts().hasRun && m_merge->facts().csvValid;
-        const bool multiPage = m_documentText == TextDocument && m_settings->textOverflow() == 4;
+            = d->settings->textDataMergeEnabled() && d->merge->facts().hasRun && d->merge->facts().csvValid;
+        const bool multiPage = d->documentText == TextDocument && d->settings->textOverflow() == 4;
         if (mergeReady || multiPage)
             onRenderOptionsChanged();
     }
 
     // A newly opened document starts a new history.
-    if (m_layoutHistory)
-        m_layoutHistory->clearAll();
+    if (d->layoutHistory)
+        d->layoutHistory->clearAll();
     if (ok) {
-        if (!m_replacingDocuments && !m_loadedFileString.isEmpty())
-            m_loader->noteDocumentOpened();
+        if (!d->replacingDocuments && !d->loadedFileString.isEmpty())
+            d->loader->noteDocumentOpened();
         transaction.commit();
     }
     return ok;
@@ -348,18 +349,18 @@ bool svgConverter::loadDocumentSeeded(const QString &filePath, bool requestIllus
 void svgConverter::nameOutputs(const QString &localPath)
 {
     // The extension of the file name only: a dot in a folder name is no extension.
-    m_outputFile = withoutExtension(localPath) + QStringLiteral(".gcode");
-    emit outputFileChanged(m_outputFile);
-    m_loadedFileString = localPath;
-    emit loadedFileStringChanged(m_loadedFileString);
+    d->outputFile = withoutExtension(localPath) + QStringLiteral(".gcode");
+    emit outputFileChanged(d->outputFile);
+    d->loadedFileString = localPath;
+    emit loadedFileStringChanged(d->loadedFileString);
 }
 
 void svgConverter::endWithoutContent()
 {
-    m_hasContent = false;
+    d->hasContent = false;
     emit contentStateChanged();
-    if (m_grouping)
-        m_grouping->clearContents();
+    if (d->grouping)
+        d->grouping->clearContents();
     endLoadProgress();
 }
 
@@ -374,33 +375,33 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
         svgConverter &c;
         ~ClearOverrides()
         {
-            c.m_urlPaperOverride.pending = false;
-            c.m_urlMarginOverride.pending = false;
+            c.d->urlPaperOverride.pending = false;
+            c.d->urlMarginOverride.pending = false;
         }
     } clearOverrides {*this};
 
-    m_requestIllustratorRescale = requestIllustratorRescale;
-    m_illustratorRescaleState = 0;
+    d->requestIllustratorRescale = requestIllustratorRescale;
+    d->illustratorRescaleState = 0;
     const auto start = std::chrono::steady_clock::now();
-    m_svgReloadInProgress = true;
+    d->svgReloadInProgress = true;
     emit svgReloadInProgressChanged(true);
 
     const QString localPath = rv::localPathFromUrlString(path);
-    const bool noOriginal = !m_currentDocId.isEmpty() && m_docIdsWithoutOriginal.contains(m_currentDocId);
-    if (m_loadProgress && !noOriginal && !m_batchLoadInProgress
+    const bool noOriginal = !d->currentDocId.isEmpty() && d->docIdsWithoutOriginal.contains(d->currentDocId);
+    if (d->loadProgress && !noOriginal && !d->batchLoadInProgress
         && QFileInfo(localPath).size() <= kSmallFileBytes)
-        m_loadProgress->lockStages();
+        d->loadProgress->lockStages();
     configureLoadProgress(path);
 
-    const std::int32_t prevDocText = m_documentText;
-    m_documentText = NoText;
-    m_textRender->clearLastEngineOutput();
-    if (m_textRender->document()) {
-        m_textRender->document()->clear();
-        emit documentFontSizeChanged(static_cast<float>(m_textRender->document()->fontSize()));
+    const std::int32_t prevDocText = d->documentText;
+    d->documentText = NoText;
+    d->textRender->clearLastEngineOutput();
+    if (d->textRender->document()) {
+        d->textRender->document()->clear();
+        emit documentFontSizeChanged(static_cast<float>(d->textRender->document()->fontSize()));
     }
-    if (!m_documentWarnings.isEmpty()) {
-        m_documentWarnings.clear();
+    if (!d->documentWarnings.isEmpty()) {
+        d->documentWarnings.clear();
         emit warningsChanged();
     }
 
@@ -411,15 +412,15 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
     else
         read = rv::loadTextDocumentFile(localPath);
 
-    m_originalMissing = false;
-    if (!read.ok && !useOriginalOnly && m_inputSources.hasEffective(m_currentDocId)) {
-        rv::TextDocumentLoadResult fallback = loadSourceFor(m_currentDocId, localPath);
+    d->originalMissing = false;
+    if (!read.ok && !useOriginalOnly && d->inputSources.hasEffective(d->currentDocId)) {
+        rv::TextDocumentLoadResult fallback = loadSourceFor(d->currentDocId, localPath);
         if (fallback.ok) {
             qCWarning(logSvg).noquote() << "loadDocumentInternal: original unreadable ("
                     + QString::fromStdString(read.error) + "); drawing the template of"
-                                        << m_currentDocId;
+                                        << d->currentDocId;
             read = std::move(fallback);
-            m_originalMissing = true;
+            d->originalMissing = true;
         }
     }
     if (!read.ok) {
@@ -429,9 +430,9 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
     }
 
     QByteArray originalBytes = QByteArray::fromStdString(read.text);
-    bool fromEffective = m_originalMissing;
-    if (!fromEffective && !useOriginalOnly && m_inputSources.hasEffective(m_currentDocId)) {
-        rv::TextDocumentLoadResult effective = loadSourceFor(m_currentDocId, localPath);
+    bool fromEffective = d->originalMissing;
+    if (!fromEffective && !useOriginalOnly && d->inputSources.hasEffective(d->currentDocId)) {
+        rv::TextDocumentLoadResult effective = loadSourceFor(d->currentDocId, localPath);
         if (effective.ok) {
             read = std::move(effective);
             fromEffective = true;
@@ -441,52 +442,52 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
     std::string svg;
     bool resolveFailed = false;
     if (read.isTextDocument) {
-        m_currentDocumentKind = fromEffective ? 2 : 1;
-        if (m_settings)
-            m_settings->setTextRenderingEnabled(true);
+        d->currentDocumentKind = fromEffective ? 2 : 1;
+        if (d->settings)
+            d->settings->setTextRenderingEnabled(true);
         if (!importTextDocument(read, adoptFontSize))
             return false;
-        svg = m_content->svgForRender(
-            documentSlot(), row, m_textRender->document()->generateSvg(), &resolveFailed);
+        svg = d->content->svgForRender(
+            documentSlot(), row, d->textRender->document()->generateSvg(), &resolveFailed);
     } else {
-        m_currentDocumentKind = fromEffective ? 2 : 0;
+        d->currentDocumentKind = fromEffective ? 2 : 0;
         svg = std::move(read.text);
-        m_guard->forgetTextContent();
+        d->guard->forgetTextContent();
     }
 
-    m_inputFile = localPath;
-    if (m_settings)
-        m_settings->setSvgRotation(0);
-    if (m_colorMap)
-        m_colorMap->clearNameCaches();
-    m_outputDir = QDir(localPath);
+    d->inputFile = localPath;
+    if (d->settings)
+        d->settings->setSvgRotation(0);
+    if (d->colorMap)
+        d->colorMap->clearNameCaches();
+    d->outputDir = QDir(localPath);
 
     // A text document is kept as its styled text, not as a stored original.
-    if (m_documentText != TextDocument && m_currentDocId.isEmpty())
-        m_currentDocId = newDocumentId();
-    if (m_documentText != TextDocument && !m_originalMissing)
-        m_storedOriginalPath = m_inputSources.storeOriginal(m_currentDocId, m_inputFile, originalBytes);
+    if (d->documentText != TextDocument && d->currentDocId.isEmpty())
+        d->currentDocId = newDocumentId();
+    if (d->documentText != TextDocument && !d->originalMissing)
+        d->storedOriginalPath = d->inputSources.storeOriginal(d->currentDocId, d->inputFile, originalBytes);
     else
-        m_storedOriginalPath.clear();
+        d->storedOriginalPath.clear();
 
     beginLoadStage(1, tr("Processing text..."), start);
-    m_renderSeed = seed;
+    d->renderSeed = seed;
     // Text the engine can't read as XML is left to the SVG parser to judge.
     bool openOk = true;
-    if (isWellFormedXml(svg)
-        && !acceptEngineRender(m_textRender->render(svg, m_textRender->requestFor(seed, row)), svg, localPath,
+    if (Private::isWellFormedXml(svg)
+        && !acceptEngineRender(d->textRender->render(svg, d->textRender->requestFor(seed, row)), svg, localPath,
             openOk, resolveFailed))
         return openOk;
 
     beginLoadStage(2, tr("Parsing SVG..."), start);
 
-    m_image.reset();
-    if (m_activeFileIndex >= 0 && std::size_t(m_activeFileIndex) < m_pages.size()
-        && m_pages[std::size_t(m_activeFileIndex)])
-        m_pages[std::size_t(m_activeFileIndex)]->image.reset();
+    d->image.reset();
+    if (d->activeFileIndex >= 0 && std::size_t(d->activeFileIndex) < d->pages.size()
+        && d->pages[std::size_t(d->activeFileIndex)])
+        d->pages[std::size_t(d->activeFileIndex)]->image.reset();
 
     rv::svg::DocumentTextOptions options;
-    options.illustratorDpiMode = m_settings ? m_settings->illustratorDpiMode() : 0;
+    options.illustratorDpiMode = d->settings ? d->settings->illustratorDpiMode() : 0;
     options.rescaleRequested = requestIllustratorRescale;
     rv::svg::ParsedDocumentText parsed;
     try {
@@ -494,117 +495,117 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
     } catch (const std::exception &error) {
         qCWarning(logSvg) << "loadDocumentInternal: the document text could not be prepared:" << error.what();
     }
-    m_illustratorRescaleState = parsed.rootSizeClass;
+    d->illustratorRescaleState = parsed.rootSizeClass;
     emit illustratorRescaleOfferedChanged();
 
     const bool hasShapes = parsed.image && parsed.image->shapes;
-    if (!parsed.image || (!hasShapes && !isWellFormedXml(svg))) {
+    if (!parsed.image || (!hasShapes && !Private::isWellFormedXml(svg))) {
         nameOutputs(localPath);
         endWithoutContent();
         emit loadError(tr("Failed to parse SVG file"));
         return false;
     }
-    m_image = std::shared_ptr<NSVGimage>(parsed.image.release(), rv::svg::NSVGimageDelete {});
-    if (m_documentText == NoText && (m_image->flags & NSVG_FLAG_HAS_TEXT))
-        m_documentText = SvgWithText;
+    d->image = std::shared_ptr<NSVGimage>(parsed.image.release(), rv::svg::NSVGimageDelete {});
+    if (d->documentText == NoText && (d->image->flags & NSVG_FLAG_HAS_TEXT))
+        d->documentText = SvgWithText;
     if (!hasShapes) {
         nameOutputs(localPath);
         endWithoutContent();
         return true;
     }
-    m_hasContent = true;
+    d->hasContent = true;
     emit contentStateChanged();
     nameOutputs(localPath);
 
     beginLoadStage(3, tr("Processing shapes..."), start);
-    processShapes(m_image, true);
+    processShapes(d->image, true);
     beginLoadStage(5, tr("Preparing display..."), start);
 
-    if (!m_batchLoadInProgress) {
+    if (!d->batchLoadInProgress) {
         if (RvToolAssignmentManager *manager = assignmentManager())
-            manager->setGroupingStrategy(m_group);
+            manager->setGroupingStrategy(d->group);
     }
     applyUrlOverrides();
 
-    m_placement->recomputePlacement();
-    if (m_documentText == TextDocument && m_settings) {
+    d->placement->recomputePlacement();
+    if (d->documentText == TextDocument && d->settings) {
         // A text page is laid out on the paper itself: nothing to fit or move.
-        m_settings->setSvgScale(1.0f);
-        m_settings->setSvgXoffset(0.0f);
-        m_settings->setSvgYoffset(0.0f);
-        emit scaleUpdated(std::floor(m_settings->svgScale() * 100.0f + 0.5f));
-        m_placement->emitOffsets();
+        d->settings->setSvgScale(1.0f);
+        d->settings->setSvgXoffset(0.0f);
+        d->settings->setSvgYoffset(0.0f);
+        emit scaleUpdated(std::floor(d->settings->svgScale() * 100.0f + 0.5f));
+        d->placement->emitOffsets();
     }
 
-    m_svgReloadInProgress = false;
+    d->svgReloadInProgress = false;
     emit svgReloadInProgressChanged(false);
-    if (m_documentText != prevDocText)
-        emit documentTextChanged(m_documentText);
-    if (m_loadProgress && !m_batchLoadInProgress && !m_pageRerenderInProgress) {
-        const bool locked = m_loadProgress->stagesLocked();
-        m_loadProgress->finish();
+    if (d->documentText != prevDocText)
+        emit documentTextChanged(d->documentText);
+    if (d->loadProgress && !d->batchLoadInProgress && !d->pageRerenderInProgress) {
+        const bool locked = d->loadProgress->stagesLocked();
+        d->loadProgress->finish();
         if (!locked)
             waitWithEventLoop(16);
     }
-    if (!m_batchLoadInProgress)
+    if (!d->batchLoadInProgress)
         emit newSvgOpened();
     return true;
 }
 
 void svgConverter::snapshotCurrentDocument()
 {
-    m_pages.push_back(pageFromCurrentDocument());
+    d->pages.push_back(pageFromCurrentDocument());
 }
 
 std::unique_ptr<PageSnapshot> svgConverter::pageFromCurrentDocument()
 {
     auto page = std::make_unique<PageSnapshot>();
-    page->inputFile = m_inputFile;
-    page->loadedFileString = m_loadedFileString;
-    page->outputFile = m_outputFile;
-    page->image = std::move(m_image);
+    page->inputFile = d->inputFile;
+    page->loadedFileString = d->loadedFileString;
+    page->outputFile = d->outputFile;
+    page->image = std::move(d->image);
     if (page->image) {
         for (const auto &[id, name] : page->image->groupNames)
             page->groupNames.insert(id, QString::fromStdString(name));
         for (NSVGshape *shape = page->image->shapes; shape; shape = shape->next)
             page->shapes.push_back(shape);
     }
-    page->loadedFileWidth = m_loadedFileWidth;
-    page->loadedFileHeight = m_loadedFileHeight;
-    const ArtworkPlacement::Box &bounds = m_placement->artworkBounds();
+    page->loadedFileWidth = d->loadedFileWidth;
+    page->loadedFileHeight = d->loadedFileHeight;
+    const ArtworkPlacement::Box &bounds = d->placement->artworkBounds();
     page->artworkBounds = {bounds.left, bounds.bottom, bounds.right, bounds.top};
-    if (m_settings) {
-        page->scale = m_settings->svgScale();
-        page->xOffset = m_settings->svgXoffset();
-        page->yOffset = m_settings->svgYoffset();
-        page->rotation = m_settings->svgRotation();
+    if (d->settings) {
+        page->scale = d->settings->svgScale();
+        page->xOffset = d->settings->svgXoffset();
+        page->yOffset = d->settings->svgYoffset();
+        page->rotation = d->settings->svgRotation();
     }
-    page->illustratorRescaleRequested = m_requestIllustratorRescale;
-    page->illustratorScaling = m_illustratorRescaleState;
-    page->group = m_group;
-    page->hasLayers = m_hasLayers;
-    page->documentText = m_documentText;
-    page->originalPath = m_storedOriginalPath;
-    page->docId = m_currentDocId;
-    page->documentKind = m_currentDocumentKind;
-    if (m_documentText == TextDocument && m_textRender->document()
-        && !m_textRender->document()->svgBody().empty()) {
-        page->textBodyString = QByteArray::fromStdString(m_textRender->document()->svgBody());
-        page->textDocumentFontSize = m_textRender->document()->fontSize();
+    page->illustratorRescaleRequested = d->requestIllustratorRescale;
+    page->illustratorScaling = d->illustratorRescaleState;
+    page->group = d->group;
+    page->hasLayers = d->hasLayers;
+    page->documentText = d->documentText;
+    page->originalPath = d->storedOriginalPath;
+    page->docId = d->currentDocId;
+    page->documentKind = d->currentDocumentKind;
+    if (d->documentText == TextDocument && d->textRender->document()
+        && !d->textRender->document()->svgBody().empty()) {
+        page->textBodyString = QByteArray::fromStdString(d->textRender->document()->svgBody());
+        page->textDocumentFontSize = d->textRender->document()->fontSize();
     }
-    if (m_documentText != NoText) {
-        page->contentDigest = contentDigestFor(m_currentDocId);
+    if (d->documentText != NoText) {
+        page->contentDigest = contentDigestFor(d->currentDocId);
         page->csvHash = csvHashForSnapshot();
-        page->resolved = m_guard->state().lastTextContentResolved;
+        page->resolved = d->guard->state().lastTextContentResolved;
     }
-    page->randSeed = m_renderSeed;
-    page->seedValidationToken = m_textRender->rerollToken();
-    page->colorOrder = m_camodel->keys();
-    page->layerOrder = m_lamodel->keys();
-    page->groupOrder = m_gamodel->keys();
+    page->randSeed = d->renderSeed;
+    page->seedValidationToken = d->textRender->rerollToken();
+    page->colorOrder = d->camodel->keys();
+    page->layerOrder = d->lamodel->keys();
+    page->groupOrder = d->gamodel->keys();
 
     page->grouping = std::make_unique<BezierGrouping>();
-    page->grouping->swapContents(*m_grouping);
+    page->grouping->swapContents(*d->grouping);
     page->state = PageSnapshot::Active;
     page->changed = true;
     return page;
@@ -614,22 +615,22 @@ std::unique_ptr<PageSnapshot> svgConverter::pageFromCurrentDocument()
 
 void svgConverter::buildLoader()
 {
-    m_loader = std::make_unique<DocumentLoader>(DocumentLoader::Ties {
+    d->loader = std::make_unique<DocumentLoader>(DocumentLoader::Ties {
         [this] { return assignmentManager(); },
         [this] {
             std::vector<BezierGrouping *> groupings;
-            if (m_grouping)
-                groupings.push_back(m_grouping);
-            for (const auto &page : m_pages)
+            if (d->grouping)
+                groupings.push_back(d->grouping);
+            for (const auto &page : d->pages)
                 if (page && page->grouping)
                     groupings.push_back(page->grouping.get());
             return groupings;
         },
-        [this] { return !m_pages.empty(); },
+        [this] { return !d->pages.empty(); },
         [this] { return fillUnassignedKeys(false); },
-        [this] { return m_grouping && m_grouping->useToolColors() && !m_flowModeSettingsApply; },
+        [this] { return d->grouping && d->grouping->useToolColors() && !d->flowModeSettingsApply; },
         [this] { rerenderToolColors(); },
-        [this](const QList<KeptPageState> &kept) { m_keys->reconcile(kept); },
+        [this](const QList<KeptPageState> &kept) { d->keys->reconcile(kept); },
         [this](const std::array<QStringList, 3> &orders) { reapplyGroupingOrder(orders); },
         [this] { applySkipMasks(); },
         [this] { emit keyExtractionComplete(); },
@@ -640,22 +641,22 @@ void svgConverter::buildLoader()
 
 DocumentLoader &svgConverter::documentLoader() const
 {
-    return *m_loader;
+    return *d->loader;
 }
 
 RvToolAssignmentManager *svgConverter::assignmentManager() const
 {
-    return m_toolLibrary ? m_toolLibrary->toolAssignmentManager() : nullptr;
+    return d->toolLibrary ? d->toolLibrary->toolAssignmentManager() : nullptr;
 }
 
 void svgConverter::applySkipMasks()
 {
     RvToolAssignmentManager *manager = assignmentManager();
-    if (!manager || !m_grouping)
+    if (!manager || !d->grouping)
         return;
     for (int s = 0; s < 3; ++s) {
         for (const QString &key : manager->skippedKeys(s))
-            m_grouping->setRenderEnablement(s, key, 0);
+            d->grouping->setRenderEnablement(s, key, 0);
     }
 }
 
@@ -671,11 +672,11 @@ QVariantList svgConverter::loadStages(bool batch)
 
 void svgConverter::configureLoadProgress(const QString &path)
 {
-    if (!m_loadProgress)
+    if (!d->loadProgress)
         return;
-    m_loadProgress->setStages(loadStages(m_loadProgress->batchCount() > 0));
+    d->loadProgress->setStages(loadStages(d->loadProgress->batchCount() > 0));
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    m_loadProgress->setHeading(tr("Loading file \"%1\"").arg(slash < 0 ? path : path.mid(slash + 1)));
+    d->loadProgress->setHeading(tr("Loading file \"%1\"").arg(slash < 0 ? path : path.mid(slash + 1)));
 }
 
 void svgConverter::beginLoadStage(int index, const QString &text, std::chrono::steady_clock::time_point start)
@@ -683,19 +684,19 @@ void svgConverter::beginLoadStage(int index, const QString &text, std::chrono::s
     releaseStageLockAfter(start);
     if (!loadProgressStagesFree())
         return;
-    m_loadProgress->beginStage(index, text);
+    d->loadProgress->beginStage(index, text);
     // The first stage waits longer so the dialog has time to appear.
     waitWithEventLoop(index == 0 ? 100 : 16);
 }
 
 void svgConverter::endLoadProgress()
 {
-    if (m_loadProgress && !m_batchLoadInProgress && !m_pageRerenderInProgress) {
-        const bool locked = m_loadProgress->stagesLocked();
-        m_loadProgress->finish();
+    if (d->loadProgress && !d->batchLoadInProgress && !d->pageRerenderInProgress) {
+        const bool locked = d->loadProgress->stagesLocked();
+        d->loadProgress->finish();
         if (!locked)
             waitWithEventLoop(16);
     }
-    m_svgReloadInProgress = false;
+    d->svgReloadInProgress = false;
     emit svgReloadInProgressChanged(false);
 }

@@ -5,9 +5,10 @@
 #include "document/DataMerge.h"
 #include "document/FlowTexts.h"
 #include "document/MergeRows.h"
+#include "document/OpenableType.h"
 #include "document/PageSwitch.h"
 #include "document/TextDocumentRender.h"
-#include "document/svgConverter.h"
+#include "document/svgConverterPrivate.h"
 #include "renderer/BezierGrouping.h"
 #include "settings/JSettings.h"
 #include "text/TextDocumentHandler.h"
@@ -17,25 +18,25 @@
 
 void svgConverter::makeDataMerge()
 {
-    m_dataMerge = std::make_unique<DataMerge>(*m_merge,
+    d->dataMerge = std::make_unique<DataMerge>(*d->merge,
         DataMerge::Ties {
-            [this] { return m_textRender->settings(); },
+            [this] { return d->textRender->settings(); },
             [this] { return documentSlot(); },
             [this] { return mergePreflightKey(); },
-            [this](int slot) { return m_content->templates().revision(slot); },
+            [this](int slot) { return d->content->templates().revision(slot); },
             [this] { return getCurrentSvgSource(); },
             [this](int slot) {
-                const rv::TextContent *content = m_content->templates().find(slot);
-                if (!content || !m_textRender->document())
+                const rv::TextContent *content = d->content->templates().find(slot);
+                if (!content || !d->textRender->document())
                     return std::string();
-                return m_textRender->document()->generateSvgFor(*content);
+                return d->textRender->document()->generateSvgFor(*content);
             },
-            [this] { return m_documentText != NoText; },
+            [this] { return d->documentText != NoText; },
             [this](QString *error) { return mergeSourceText(error); },
-            [this] { return m_documentMode == MergeBatch || m_documentMode == FlowMerge; },
+            [this] { return d->documentMode == MergeBatch || d->documentMode == FlowMerge; },
             [this] {
-                m_texts->cache().clear();
-                m_pageSwitch->invalidateParked();
+                d->texts->cache().clear();
+                d->pageSwitch->invalidateParked();
             },
             [this] { notifyPreflightChanged(); },
             [this] { emit csvPreviewDataChanged(); },
@@ -45,92 +46,92 @@ void svgConverter::makeDataMerge()
 
 DataMerge &svgConverter::dataMerge() const
 {
-    return *m_dataMerge;
+    return *d->dataMerge;
 }
 
 MergeRows &svgConverter::mergeRows() const
 {
-    return *m_merge;
+    return *d->merge;
 }
 
 QStringList svgConverter::preflightFieldNames() const
 {
-    return m_merge->facts().fieldNames;
+    return d->merge->facts().fieldNames;
 }
 
 QStringList svgConverter::preflightCsvColumns() const
 {
-    return m_merge->facts().csvColumns;
+    return d->merge->facts().csvColumns;
 }
 
 QStringList svgConverter::preflightMissingFields() const
 {
-    return m_merge->facts().missingFields;
+    return d->merge->facts().missingFields;
 }
 
 int svgConverter::preflightCsvRowCount() const
 {
-    return m_merge->facts().csvRowCount;
+    return d->merge->facts().csvRowCount;
 }
 
 int svgConverter::preflightMaxFutureOffset() const
 {
-    return m_merge->facts().maxFutureOffset;
+    return d->merge->facts().maxFutureOffset;
 }
 
 bool svgConverter::preflightCsvValid() const
 {
-    return m_merge->facts().csvValid;
+    return d->merge->facts().csvValid;
 }
 
 QString svgConverter::preflightCsvErrorMessage() const
 {
-    return m_merge->csvErrorMessage();
+    return d->merge->csvErrorMessage();
 }
 
 QString svgConverter::preflightCsvErrorSummary() const
 {
-    return m_merge->csvErrorSummary();
+    return d->merge->csvErrorSummary();
 }
 
 bool svgConverter::preflightHasRun() const
 {
-    return m_merge->facts().hasRun;
+    return d->merge->facts().hasRun;
 }
 
 bool svgConverter::preflightSignatureBlocked() const
 {
-    return m_merge->facts().signatureBlocked;
+    return d->merge->facts().signatureBlocked;
 }
 
 QString svgConverter::preflightSignatureMessage() const
 {
-    return m_merge->facts().signatureMessage;
+    return d->merge->facts().signatureMessage;
 }
 
 QString svgConverter::preflightMissingFieldsMessage() const
 {
-    return m_merge->missingFieldsMessage();
+    return d->merge->missingFieldsMessage();
 }
 
 QStringList svgConverter::csvPreviewColumns() const
 {
-    return m_merge->previewColumns();
+    return d->merge->previewColumns();
 }
 
 QVariantList svgConverter::csvPreviewRows() const
 {
-    return m_merge->previewRows();
+    return d->merge->previewRows();
 }
 
 int svgConverter::csvPreviewTotalRows() const
 {
-    return m_merge->previewTotalRows();
+    return d->merge->previewTotalRows();
 }
 
 int svgConverter::csvPreviewFirstRowIndex() const
 {
-    return m_merge->previewFirstRowIndex();
+    return d->merge->previewFirstRowIndex();
 }
 
 void svgConverter::notifyPreflightChanged()
@@ -141,13 +142,13 @@ void svgConverter::notifyPreflightChanged()
 
 std::optional<std::string> svgConverter::mergeSourceText(QString *error)
 {
-    if (m_documentText == TextDocument && !m_inputSources.hasEffective(m_currentDocId)) {
-        if (m_textRender->document() && !m_textRender->document()->svgBody().empty())
-            return m_textRender->document()->generateSvg();
+    if (d->documentText == TextDocument && !d->inputSources.hasEffective(d->currentDocId)) {
+        if (d->textRender->document() && !d->textRender->document()->svgBody().empty())
+            return d->textRender->document()->generateSvg();
         *error = QStringLiteral("No text document content available");
         return std::nullopt;
     }
-    const rv::TextDocumentLoadResult read = loadSourceFor(m_currentDocId, m_inputFile);
+    const rv::TextDocumentLoadResult read = loadSourceFor(d->currentDocId, d->inputFile);
     if (!read.ok) {
         *error = QString::fromStdString(read.error);
         return std::nullopt;
@@ -157,32 +158,32 @@ std::optional<std::string> svgConverter::mergeSourceText(QString *error)
 
 QVariantMap svgConverter::preflightMerge()
 {
-    return m_dataMerge->preflightAnswer();
+    return d->dataMerge->preflightAnswer();
 }
 
 void svgConverter::setStepSizeFromRender(const TextRenderResult &result, bool fromTextContent)
 {
-    m_stepSize = fromTextContent ? m_merge->rowsPerDocument() : result.rowsPerPage;
+    d->stepSize = fromTextContent ? d->merge->rowsPerDocument() : result.rowsPerPage;
     emit pageStateChanged();
 }
 
 void svgConverter::updateTextOverflowScale(const TextRenderResult &result)
 {
-    if (!m_grouping)
+    if (!d->grouping)
         return;
-    const double current = m_grouping->textOverflowScale;
+    const double current = d->grouping->textOverflowScale;
     if (current == result.scale && !std::isnan(current) && !std::isnan(result.scale))
         return;
-    m_grouping->textOverflowScale = result.scale;
+    d->grouping->textOverflowScale = result.scale;
     emit textOverflowScaleChanged();
 }
 
 void svgConverter::invalidateMergeCachesOnCsvChange(const QByteArray &previousCsvHash)
 {
-    m_dataMerge->csvHashReplaced(previousCsvHash);
+    d->dataMerge->csvHashReplaced(previousCsvHash);
 }
 
 void svgConverter::clearCsv()
 {
-    m_dataMerge->clearCsv();
+    d->dataMerge->clearCsv();
 }

@@ -17,109 +17,110 @@
 #include "document/GenerationGuard.h"
 #include "document/LayoutHistory.h"
 #include "document/LoadProgressHelper.h"
+#include "document/LoadTransaction.h"
 #include "document/MergeBatch.h"
 #include "document/MergeRows.h"
 #include "document/PageSwitch.h"
 #include "document/TextDocumentRender.h"
-#include "document/svgConverter.h"
+#include "document/svgConverterPrivate.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "renderer/BezierGrouping.h"
 #include "settings/JSettings.h"
 #include "text/TextDocumentHandler.h"
 #include "text/TextSeeds.h"
 
-class svgConverter::MergeBatchStore final : public ::MergeBatch::Store
+class svgConverter::Private::MergeBatchStore final : public ::MergeBatch::Store
 {
 public:
     explicit MergeBatchStore(svgConverter &converter)
         : c(converter)
     { }
 
-    bool singleFile() const override { return c.m_documentMode == SingleFile; }
-    bool mergeBatch() const override { return c.m_documentMode == MergeBatch; }
-    bool flowMerge() const override { return c.m_documentMode == FlowMerge; }
-    bool fileBatch() const override { return c.m_documentMode == FileBatch; }
-    bool hasText() const override { return c.m_documentText != NoText; }
-    bool hasLoadedFile() const override { return !c.m_loadedFileString.isEmpty(); }
-    QString inputFile() const override { return c.m_inputFile; }
-    QString currentDocId() const override { return c.m_currentDocId; }
-    void setCurrentDocId(const QString &docId) override { c.m_currentDocId = docId; }
-    JSettings *settings() const override { return c.m_settings; }
-    TextRenderSettings renderSettings() const override { return c.m_textRender->settings(); }
+    bool singleFile() const override { return c.d->documentMode == SingleFile; }
+    bool mergeBatch() const override { return c.d->documentMode == MergeBatch; }
+    bool flowMerge() const override { return c.d->documentMode == FlowMerge; }
+    bool fileBatch() const override { return c.d->documentMode == FileBatch; }
+    bool hasText() const override { return c.d->documentText != NoText; }
+    bool hasLoadedFile() const override { return !c.d->loadedFileString.isEmpty(); }
+    QString inputFile() const override { return c.d->inputFile; }
+    QString currentDocId() const override { return c.d->currentDocId; }
+    void setCurrentDocId(const QString &docId) override { c.d->currentDocId = docId; }
+    JSettings *settings() const override { return c.d->settings; }
+    TextRenderSettings renderSettings() const override { return c.d->textRender->settings(); }
     std::optional<std::string> sourceText(QString *error) override { return c.mergeSourceText(error); }
-    std::int32_t rerollToken() const override { return c.m_textRender->rerollToken(); }
-    bool activationInProgress() const override { return c.m_activationInProgress; }
-    int stepSize() const override { return c.m_stepSize; }
+    std::int32_t rerollToken() const override { return c.d->textRender->rerollToken(); }
+    bool activationInProgress() const override { return c.d->activationInProgress; }
+    int stepSize() const override { return c.d->stepSize; }
     void setStepSize(int step, bool announce) override
     {
-        c.m_stepSize = step;
+        c.d->stepSize = step;
         if (announce)
             emit c.pageStateChanged();
     }
-    rv::LoadProgressHelper *loadProgress() const override { return c.m_loadProgress; }
-    LayoutHistory *layoutHistory() const override { return c.m_layoutHistory.get(); }
-    FlowMatrix &matrix() override { return *c.m_matrix; }
+    rv::LoadProgressHelper *loadProgress() const override { return c.d->loadProgress; }
+    LayoutHistory *layoutHistory() const override { return c.d->layoutHistory.get(); }
+    FlowMatrix &matrix() override { return *c.d->matrix; }
 
-    std::vector<std::unique_ptr<PageSnapshot>> &pages() override { return c.m_pages; }
-    PageSnapshot *pageAt(int index) const override { return c.pageAt(index); }
-    int activeIndex() const override { return c.m_activeFileIndex; }
-    void setActiveIndexOnly(int index) override { c.m_activeFileIndex = index; }
+    std::vector<std::unique_ptr<PageSnapshot>> &pages() override { return c.d->pages; }
+    PageSnapshot *pageAt(int index) const override { return c.d->pageAt(index); }
+    int activeIndex() const override { return c.d->activeFileIndex; }
+    void setActiveIndexOnly(int index) override { c.d->activeFileIndex = index; }
     std::unique_ptr<PageSnapshot> emptyPage(std::int32_t row) const override
     {
         auto page = std::make_unique<PageSnapshot>();
         page->scale = 1.0f;
-        page->docId = c.m_currentDocId;
-        page->documentKind = c.m_currentDocumentKind;
-        page->inputFile = c.m_inputFile;
+        page->docId = c.d->currentDocId;
+        page->documentKind = c.d->currentDocumentKind;
+        page->inputFile = c.d->inputFile;
         page->mergeRowNumber = row;
         page->state = PageSnapshot::Empty;
-        page->illustratorRescaleRequested = c.m_requestIllustratorRescale;
-        page->illustratorScaling = c.m_illustratorRescaleState;
+        page->illustratorRescaleRequested = c.d->requestIllustratorRescale;
+        page->illustratorScaling = c.d->illustratorRescaleState;
         return page;
     }
     std::unique_ptr<PageSnapshot> pageFromCurrentDocument() override { return c.pageFromCurrentDocument(); }
     void adoptPageAsLive(int index) override
     {
-        PageSnapshot &page = *c.m_pages[std::size_t(index)];
-        c.m_image = page.image;
-        c.m_grouping->swapContents(*page.grouping);
+        PageSnapshot &page = *c.d->pages[std::size_t(index)];
+        c.d->image = page.image;
+        c.d->grouping->swapContents(*page.grouping);
         c.applySkipMasks();
-        c.m_activeFileIndex = index;
+        c.d->activeFileIndex = index;
     }
-    void releaseImage() override { c.m_image.reset(); }
+    void releaseImage() override { c.d->image.reset(); }
     void becomeSingleFile() override { c.setDocumentMode(SingleFile); }
     void becomeMergeBatch() override { c.setDocumentMode(MergeBatch); }
-    void initSnapshotStore() override { c.m_snapshotCache.initStore(); }
-    void invalidateParkedSnapshots() override { c.m_pageSwitch->invalidateParked(); }
-    void releasePagesKeepingCacheFiles() override { c.m_pageSwitch->releasePagesKeepingCacheFiles(); }
-    void activateSnapshot(int index) override { c.m_pageSwitch->activate(index); }
-    void restoreFromSnapshot(int index) override { c.m_pageSwitch->restore(index); }
-    void clearNavFillPending() override { c.m_matrix->clearNavFillPending(); }
+    void initSnapshotStore() override { c.d->snapshotCache.initStore(); }
+    void invalidateParkedSnapshots() override { c.d->pageSwitch->invalidateParked(); }
+    void releasePagesKeepingCacheFiles() override { c.d->pageSwitch->releasePagesKeepingCacheFiles(); }
+    void activateSnapshot(int index) override { c.d->pageSwitch->activate(index); }
+    void restoreFromSnapshot(int index) override { c.d->pageSwitch->restore(index); }
+    void clearNavFillPending() override { c.d->matrix->clearNavFillPending(); }
     void rebuildFlowMergeRows(int start, int count, int step) override
     {
-        c.m_background->rebuildMergeRows(start, count, step);
+        c.d->background->rebuildMergeRows(start, count, step);
     }
     void keepOnlyCurrentDocument() override
     {
-        if (c.m_currentDocId.isEmpty())
-            c.m_currentDocId = newDocumentId();
-        const QString docId = c.m_currentDocId;
-        const std::int32_t docKind = c.m_currentDocumentKind;
+        if (c.d->currentDocId.isEmpty())
+            c.d->currentDocId = newDocumentId();
+        const QString docId = c.d->currentDocId;
+        const std::int32_t docKind = c.d->currentDocumentKind;
         c.clearDocumentStore();
-        c.m_currentDocId = docId;
-        c.m_currentDocumentKind = docKind;
+        c.d->currentDocId = docId;
+        c.d->currentDocumentKind = docKind;
         c.clearFlowDigestAndSeedBase();
-        c.m_inputSources.clearAllExcept(docId);
-        c.m_templates->keepOnly(docId);
-        c.m_templates->refreshActiveHasTemplate();
-        const bool keptWithoutOriginal = c.m_docIdsWithoutOriginal.contains(docId);
-        c.m_docIdsWithoutOriginal.clear();
+        c.d->inputSources.clearAllExcept(docId);
+        c.d->templates->keepOnly(docId);
+        c.d->templates->refreshActiveHasTemplate();
+        const bool keptWithoutOriginal = c.d->docIdsWithoutOriginal.contains(docId);
+        c.d->docIdsWithoutOriginal.clear();
         if (keptWithoutOriginal)
-            c.m_docIdsWithoutOriginal.insert(docId);
-        c.m_storedOriginalPath.clear();
-        c.m_snapshotCache.initStore();
+            c.d->docIdsWithoutOriginal.insert(docId);
+        c.d->storedOriginalPath.clear();
+        c.d->snapshotCache.initStore();
     }
-    void setBatchLoadInProgress(bool inProgress) override { c.m_batchLoadInProgress = inProgress; }
+    void setBatchLoadInProgress(bool inProgress) override { c.d->batchLoadInProgress = inProgress; }
     bool loadPage(const QString &path, std::int32_t row, std::int32_t seed, bool rescale) override
     {
         return c.loadDocumentInternal(path, row, seed, false, rescale, false);
@@ -150,116 +151,116 @@ private:
 
 void svgConverter::makeMergeBatch()
 {
-    m_mergeBatch = std::make_unique<::MergeBatch>(*m_merge, std::make_unique<MergeBatchStore>(*this));
+    d->mergeBatch = std::make_unique<::MergeBatch>(*d->merge, std::make_unique<Private::MergeBatchStore>(*this));
 }
 
 ::MergeBatch &svgConverter::mergeBatch() const
 {
-    return *m_mergeBatch;
+    return *d->mergeBatch;
 }
 
 void svgConverter::loadDocumentsFromMerge()
 {
-    m_mergeBatch->load();
+    d->mergeBatch->load();
 }
 
 void svgConverter::updatePageStateFromRowRange(int startRow, int endRow)
 {
-    m_mergeBatch->rebuildFromRowRange(startRow, endRow);
+    d->mergeBatch->rebuildFromRowRange(startRow, endRow);
 }
 
 void svgConverter::rerenderPageInPlace(int index)
 {
-    PageSnapshot *old = pageAt(index);
+    PageSnapshot *old = d->pageAt(index);
     if (!old)
         return;
-    const QString keptOutput = m_outputFile;
+    const QString keptOutput = d->outputFile;
     if (old->docId.isEmpty())
         old->docId = newDocumentId();
-    m_currentDocId = old->docId;
+    d->currentDocId = old->docId;
     if (old->image) {
         // The page's shapes point into the image about to go.
         old->shapes.clear();
         old->image.reset();
-        m_image.reset();
+        d->image.reset();
     }
-    const bool progressWasActive = m_loadProgress && !m_batchLoadInProgress && m_loadProgress->active();
+    const bool progressWasActive = d->loadProgress && !d->batchLoadInProgress && d->loadProgress->active();
 
-    m_pageRerenderInProgress = true;
+    d->pageRerenderInProgress = true;
     const bool loaded = loadDocumentInternal(
         old->inputFile, old->mergeRowNumber, old->randSeed, false, old->illustratorRescaleRequested, false);
-    m_pageRerenderInProgress = false;
-    if (m_outputFile != keptOutput) {
-        m_outputFile = keptOutput;
-        emit outputFileChanged(m_outputFile);
+    d->pageRerenderInProgress = false;
+    if (d->outputFile != keptOutput) {
+        d->outputFile = keptOutput;
+        emit outputFileChanged(d->outputFile);
     }
 
     if (loaded) {
-        m_pages[std::size_t(index)] = m_pageSwitch->pageReplacing(*pageAt(index));
-        m_pageSwitch->restore(index);
+        d->pages[std::size_t(index)] = d->pageSwitch->pageReplacing(*d->pageAt(index));
+        d->pageSwitch->restore(index);
     } else {
         // A source that no longer loads leaves the page as it was, without
         // content, rather than a record of whatever the controller holds.
         old->state = PageSnapshot::Empty;
     }
-    if (!progressWasActive && m_loadProgress && m_loadProgress->active())
-        m_loadProgress->finish();
+    if (!progressWasActive && d->loadProgress && d->loadProgress->active())
+        d->loadProgress->finish();
 }
 
 void svgConverter::rerollCurrentSeed()
 {
-    if (m_documentText == NoText)
+    if (d->documentText == NoText)
         return;
-    m_content->resolvedTexts().remove(activeResolvedTextKey());
+    d->content->resolvedTexts().remove(activeResolvedTextKey());
     // Flowed documents draw their seeds from their own tables.
-    if (m_documentMode == FlowDocument) {
-        m_textRender->drawRerollToken();
-        m_merge->setSeedBase(textbridge::newRandomSeed());
-        m_pagination->repaginateDocument();
+    if (d->documentMode == FlowDocument) {
+        d->textRender->drawRerollToken();
+        d->merge->setSeedBase(textbridge::newRandomSeed());
+        d->pagination->repaginateDocument();
         return;
     }
-    if (m_documentMode == FlowMerge) {
-        if (m_matrix->documents().empty())
+    if (d->documentMode == FlowMerge) {
+        if (d->matrix->documents().empty())
             return;
-        const int doc = m_matrix->activeDocIndex();
-        FlowDocumentEntry &entry = m_matrix->documents()[std::size_t(doc)];
+        const int doc = d->matrix->activeDocIndex();
+        FlowDocumentEntry &entry = d->matrix->documents()[std::size_t(doc)];
         entry.seed = textbridge::newRandomSeed();
         entry.seedOverridden = true;
         entry.rerollToken = textbridge::newRandomSeed();
-        m_texts->seedOverrides()[entry.row] = entry.seed;
-        m_background->repaginateDocument(doc);
+        d->texts->seedOverrides()[entry.row] = entry.seed;
+        d->background->repaginateDocument(doc);
         return;
     }
     std::int32_t seed = textbridge::newRandomSeed();
-    if (PageSnapshot *active = pageAt(m_activeFileIndex)) {
+    if (PageSnapshot *active = d->pageAt(d->activeFileIndex)) {
         active->randSeed = seed;
-        active->seedValidationToken = m_textRender->rerollToken();
+        active->seedValidationToken = d->textRender->rerollToken();
     } else {
-        m_renderSeed = seed;
+        d->renderSeed = seed;
     }
-    m_render->render(false, seed);
-    m_pageSwitch->markActiveChanged();
+    d->render->render(false, seed);
+    d->pageSwitch->markActiveChanged();
 }
 
 void svgConverter::rerollAllSeeds()
 {
-    m_content->resolvedTexts().clear();
-    m_texts->cache().clear();
-    m_textRender->drawRerollToken();
-    if (m_documentMode == FlowDocument) {
-        m_merge->setSeedBase(textbridge::newRandomSeed());
-        m_pagination->repaginateDocument();
+    d->content->resolvedTexts().clear();
+    d->texts->cache().clear();
+    d->textRender->drawRerollToken();
+    if (d->documentMode == FlowDocument) {
+        d->merge->setSeedBase(textbridge::newRandomSeed());
+        d->pagination->repaginateDocument();
         return;
     }
-    if (m_documentMode == FlowMerge) {
-        m_merge->setSeedBase(textbridge::newRandomSeed());
-        for (FlowDocumentEntry &entry : m_matrix->documents()) {
+    if (d->documentMode == FlowMerge) {
+        d->merge->setSeedBase(textbridge::newRandomSeed());
+        for (FlowDocumentEntry &entry : d->matrix->documents()) {
             if (!entry.seedOverridden)
-                entry.seed = textbridge::rowSeed(m_merge->seedBase(), entry.row);
+                entry.seed = textbridge::rowSeed(d->merge->seedBase(), entry.row);
             entry.rerollToken = textbridge::newRandomSeed();
         }
-        if (!m_matrix->documents().empty())
-            m_background->repaginateDocument(m_matrix->activeDocIndex());
+        if (!d->matrix->documents().empty())
+            d->background->repaginateDocument(d->matrix->activeDocIndex());
         return;
     }
     rerollCurrentSeed();
@@ -267,34 +268,34 @@ void svgConverter::rerollAllSeeds()
 
 void svgConverter::onMarginsOrPaperChanged()
 {
-    if (m_documentText == TextDocument) {
-        const PageSnapshot *active = pageAt(m_activeFileIndex);
-        m_render->render(false, active ? active->randSeed : m_renderSeed);
-        m_pageSwitch->markActiveChanged();
-    } else if (m_settings) {
-        const bool turned = m_settings->svgRotation() % 2 != 0;
-        const float width = turned ? m_loadedFileHeight : m_loadedFileWidth;
-        const float height = turned ? m_loadedFileWidth : m_loadedFileHeight;
-        m_placement->setPlacementCentre(
-            QPointF(width / 2.0 * m_settings->svgScale(), height / 2.0 * m_settings->svgScale()), false);
+    if (d->documentText == TextDocument) {
+        const PageSnapshot *active = d->pageAt(d->activeFileIndex);
+        d->render->render(false, active ? active->randSeed : d->renderSeed);
+        d->pageSwitch->markActiveChanged();
+    } else if (d->settings) {
+        const bool turned = d->settings->svgRotation() % 2 != 0;
+        const float width = turned ? d->loadedFileHeight : d->loadedFileWidth;
+        const float height = turned ? d->loadedFileWidth : d->loadedFileHeight;
+        d->placement->setPlacementCentre(
+            QPointF(width / 2.0 * d->settings->svgScale(), height / 2.0 * d->settings->svgScale()), false);
     }
     // Laid out again without a user step: the next step starts from here.
-    if (m_layoutHistory)
-        m_layoutHistory->resyncBaseline();
+    if (d->layoutHistory)
+        d->layoutHistory->resyncBaseline();
 }
 
 void svgConverter::onMergeEnabledChanged(bool enabled)
 {
-    m_matrix->backgroundTimer().stop();
+    d->matrix->backgroundTimer().stop();
     emit matrixNavStateChanged();
     if (!enabled) {
-        m_guard->clearMergeError();
-        if (m_documentMode == MergeBatch) {
-            const QString docId = m_currentDocId;
-            const std::int32_t kind = m_currentDocumentKind;
+        d->guard->clearMergeError();
+        if (d->documentMode == MergeBatch) {
+            const QString docId = d->currentDocId;
+            const std::int32_t kind = d->currentDocumentKind;
             clearDocumentStore();
-            m_currentDocId = docId;
-            m_currentDocumentKind = kind;
+            d->currentDocId = docId;
+            d->currentDocumentKind = kind;
         }
     }
     notifyPreflightChanged();
@@ -304,35 +305,35 @@ void svgConverter::onMergeEnabledChanged(bool enabled)
 
 void svgConverter::onTextPreviewMergeChanged(bool)
 {
-    if (m_mergeBatch->previewMergeGuarded())
+    if (d->mergeBatch->previewMergeGuarded())
         return;
-    m_pageSwitch->invalidateParked();
-    if (m_documentMode == FlowMerge)
-        m_guard->requestMatrixRebuild();
+    d->pageSwitch->invalidateParked();
+    if (d->documentMode == FlowMerge)
+        d->guard->requestMatrixRebuild();
     onRenderOptionsChanged();
 }
 
 void svgConverter::onTextCsvFilePathChanged(const QString &)
 {
-    m_dataMerge->resetPreflight();
+    d->dataMerge->resetPreflight();
     emit templateCsvPathChanged();
 }
 
 void svgConverter::onTextRenderingChanged(bool enabled)
 {
-    if (!enabled && m_guard->state().mergeErrorStored)
-        m_guard->clearMergeError();
+    if (!enabled && d->guard->state().mergeErrorStored)
+        d->guard->clearMergeError();
     onRenderOptionsChanged();
 }
 
 void svgConverter::connectMergeSettings()
 {
-    connect(m_settings, &JSettings::textRenderingEnabledChanged, this,
-        [this] { onTextRenderingChanged(m_settings->textRenderingEnabled()); });
-    connect(m_settings, &JSettings::textDataMergeEnabledChanged, this,
-        [this] { onMergeEnabledChanged(m_settings->textDataMergeEnabled()); });
-    connect(m_settings, &JSettings::textPreviewMergeChanged, this,
-        [this] { onTextPreviewMergeChanged(m_settings->textPreviewMerge()); });
-    connect(m_settings, &JSettings::textCsvFilePathChanged, this,
-        [this] { onTextCsvFilePathChanged(m_settings->textCsvFilePath()); });
+    connect(d->settings, &JSettings::textRenderingEnabledChanged, this,
+        [this] { onTextRenderingChanged(d->settings->textRenderingEnabled()); });
+    connect(d->settings, &JSettings::textDataMergeEnabledChanged, this,
+        [this] { onMergeEnabledChanged(d->settings->textDataMergeEnabled()); });
+    connect(d->settings, &JSettings::textPreviewMergeChanged, this,
+        [this] { onTextPreviewMergeChanged(d->settings->textPreviewMerge()); });
+    connect(d->settings, &JSettings::textCsvFilePathChanged, this,
+        [this] { onTextCsvFilePathChanged(d->settings->textCsvFilePath()); });
 }

@@ -6,7 +6,7 @@
 #include <QStandardPaths>
 
 #include "document/OutputNaming.h"
-#include "document/svgConverter.h"
+#include "document/svgConverterPrivate.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "settings/FileReplacing.h"
 #include "settings/JSettings.h"
@@ -37,9 +37,9 @@ bool writeWhole(const QString &target, const QByteArray &data)
 
 bool svgConverter::pageHasContent(int index) const
 {
-    if (index < 0 || std::size_t(index) >= m_pages.size())
+    if (index < 0 || std::size_t(index) >= d->pages.size())
         return false;
-    const PageSnapshot *page = m_pages[std::size_t(index)].get();
+    const PageSnapshot *page = d->pages[std::size_t(index)].get();
     if (!page || page->state != PageSnapshot::Active)
         return true;
     return page->image && page->image->shapes;
@@ -48,7 +48,7 @@ bool svgConverter::pageHasContent(int index) const
 int svgConverter::emptyPageCount() const
 {
     int count = 0;
-    for (const auto &page : m_pages) {
+    for (const auto &page : d->pages) {
         if (page && page->state == PageSnapshot::Active && !(page->image && page->image->shapes))
             ++count;
     }
@@ -57,14 +57,14 @@ int svgConverter::emptyPageCount() const
 
 int svgConverter::snapshotMergeRowNumber(int index) const
 {
-    if (index < 0 || std::size_t(index) >= m_pages.size() || !m_pages[std::size_t(index)])
+    if (index < 0 || std::size_t(index) >= d->pages.size() || !d->pages[std::size_t(index)])
         return -1;
-    return m_pages[std::size_t(index)]->mergeRowNumber;
+    return d->pages[std::size_t(index)]->mergeRowNumber;
 }
 
 QString svgConverter::csvFirstColumnValue(int rowNumber) const
 {
-    return m_naming->csvFirstColumnValue(rowNumber);
+    return d->naming->csvFirstColumnValue(rowNumber);
 }
 
 QString svgConverter::fileNameTag(const QString &text)
@@ -74,12 +74,12 @@ QString svgConverter::fileNameTag(const QString &text)
 
 OutputNaming &svgConverter::outputNaming() const
 {
-    return *m_naming;
+    return *d->naming;
 }
 
 QString svgConverter::batchPageSuffix(int index) const
 {
-    return m_naming->batchPageSuffix(index);
+    return d->naming->batchPageSuffix(index);
 }
 
 QString svgConverter::exportFileSuffix(const QString &format)
@@ -89,11 +89,11 @@ QString svgConverter::exportFileSuffix(const QString &format)
 
 QString svgConverter::formatMediaSize() const
 {
-    const float width = m_settings ? m_settings->paperX() : 0.0f;
-    const float height = m_settings ? m_settings->paperY() : 0.0f;
-    if (m_versionManager) {
+    const float width = d->settings ? d->settings->paperX() : 0.0f;
+    const float height = d->settings ? d->settings->paperY() : 0.0f;
+    if (d->versionManager) {
         if (const auto *sizes
-            = qobject_cast<const RvMaterialExtentListModel *>(m_versionManager->materialExtentModel())) {
+            = qobject_cast<const RvMaterialExtentListModel *>(d->versionManager->materialExtentModel())) {
             const QString name = sizes->findStandardSizeName(width, height, 0.1f);
             if (!name.isEmpty())
                 return name;
@@ -101,7 +101,7 @@ QString svgConverter::formatMediaSize() const
     }
     if (savedPlotterVersion() == Machine::Ovoline)
         return QStringLiteral("%1 × %2°").arg(width, 0, 'f', 0).arg(height, 0, 'f', 0);
-    const bool millimetres = !m_settings || m_settings->unitsInMM();
+    const bool millimetres = !d->settings || d->settings->unitsInMM();
     const float scale = millimetres ? 1.0f : kMillimetresPerInch;
     return QStringLiteral("%1 × %2%3%4")
         .arg(width / scale, 0, 'f', 1)

@@ -14,10 +14,11 @@
 #include "document/FlowMatrix.h"
 #include "document/FlowPagination.h"
 #include "document/LayoutHistory.h"
+#include "document/LoadTransaction.h"
 #include "document/MergeRows.h"
 #include "document/PageSwitch.h"
 #include "document/TextDocumentRender.h"
-#include "document/svgConverter.h"
+#include "document/svgConverterPrivate.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "renderer/BezierGrouping.h"
 #include "settings/JSettings.h"
@@ -28,40 +29,40 @@ static_assert(PageSwitch::kFlowMergeMode == svgConverter::FlowMerge);
 static_assert(PageSwitch::kNoText == svgConverter::NoText);
 static_assert(PageSwitch::kTextDocument == svgConverter::TextDocument);
 
-class svgConverter::PageStore final : public PageSwitch::Store
+class svgConverter::Private::PageStore final : public PageSwitch::Store
 {
 public:
     explicit PageStore(svgConverter &converter)
         : c(converter)
     { }
 
-    JSettings *settings() const override { return c.m_settings; }
+    JSettings *settings() const override { return c.d->settings; }
     RvToolAssignmentManager *assignmentManager() const override { return c.assignmentManager(); }
 
     // ---- Modes and seeds ----
-    int documentMode() const override { return c.m_documentMode; }
-    bool inFlowMode() const override { return c.inFlowMode(); }
-    bool hasText() const override { return c.m_documentText != NoText; }
-    std::int32_t rerollToken() const override { return c.m_textRender->rerollToken(); }
-    int flowDocForCell(int cell) const override { return c.m_matrix->docIndexForCell(cell); }
-    int activeFlowDoc() const override { return c.m_matrix->activeDocIndex(); }
+    int documentMode() const override { return c.d->documentMode; }
+    bool inFlowMode() const override { return c.d->inFlowMode(); }
+    bool hasText() const override { return c.d->documentText != NoText; }
+    std::int32_t rerollToken() const override { return c.d->textRender->rerollToken(); }
+    int flowDocForCell(int cell) const override { return c.d->matrix->docIndexForCell(cell); }
+    int activeFlowDoc() const override { return c.d->matrix->activeDocIndex(); }
     std::int32_t flowRerollToken(int doc) const override
     {
-        return c.m_matrix->documents()[std::size_t(doc)].rerollToken;
+        return c.d->matrix->documents()[std::size_t(doc)].rerollToken;
     }
-    void holdBackgroundRender() override { c.m_matrix->backgroundTimer().start(600); }
+    void holdBackgroundRender() override { c.d->matrix->backgroundTimer().start(600); }
 
     // ---- Pages ----
-    std::vector<std::unique_ptr<PageSnapshot>> &pages() override { return c.m_pages; }
-    int activeIndex() const override { return c.m_activeFileIndex; }
-    void setActiveIndex(int index) override { c.m_activeFileIndex = index; }
-    bool &activationInProgress() override { return c.m_activationInProgress; }
-    SnapshotCache &snapshotCache() override { return c.m_snapshotCache; }
+    std::vector<std::unique_ptr<PageSnapshot>> &pages() override { return c.d->pages; }
+    int activeIndex() const override { return c.d->activeFileIndex; }
+    void setActiveIndex(int index) override { c.d->activeFileIndex = index; }
+    bool &activationInProgress() override { return c.d->activationInProgress; }
+    SnapshotCache &snapshotCache() override { return c.d->snapshotCache; }
     QString newDocumentId() const override { return svgConverter::newDocumentId(); }
-    QString currentDocId() const override { return c.m_currentDocId; }
+    QString currentDocId() const override { return c.d->currentDocId; }
     QByteArray contentDigestFor(const QString &docId) override { return c.contentDigestFor(docId); }
     QByteArray csvHash() const override { return c.csvHashForSnapshot(); }
-    void ensureMergePreflight() override { c.m_dataMerge->ensurePreflight(); }
+    void ensureMergePreflight() override { c.d->dataMerge->ensurePreflight(); }
     void inRenderTransaction(const std::function<void()> &body) override
     {
         LoadTransaction transaction(c, LoadTransaction::Render);
@@ -70,125 +71,125 @@ public:
     }
 
     // ---- The live document ----
-    BezierGrouping &liveGrouping() override { return *c.m_grouping; }
-    void dropLiveImage() override { c.m_image.reset(); }
+    BezierGrouping &liveGrouping() override { return *c.d->grouping; }
+    void dropLiveImage() override { c.d->image.reset(); }
     void loadPageSource(const PageSnapshot &page) override
     {
-        c.m_currentDocId = page.docId;
+        c.d->currentDocId = page.docId;
         c.loadDocumentInternal(page.inputFile, page.mergeRowNumber, page.randSeed, false,
             page.illustratorRescaleRequested, false);
     }
     std::unique_ptr<PageSnapshot> pageFromCurrentDocument() override { return c.pageFromCurrentDocument(); }
     void showPage(PageSnapshot &page) override;
-    QStringList colorKeys() const override { return c.m_camodel->keys(); }
-    QStringList layerKeys() const override { return c.m_lamodel->keys(); }
-    QStringList groupKeys() const override { return c.m_gamodel->keys(); }
-    void recomputePlacement() override { c.m_placement->recomputePlacement(); }
+    QStringList colorKeys() const override { return c.d->camodel->keys(); }
+    QStringList layerKeys() const override { return c.d->lamodel->keys(); }
+    QStringList groupKeys() const override { return c.d->gamodel->keys(); }
+    void recomputePlacement() override { c.d->placement->recomputePlacement(); }
     void placementRestored() override
     {
-        c.m_placement->calculateTargetCenter();
-        emit c.scaleUpdated(std::round(c.m_settings->svgScale() * 100.0f));
-        c.m_placement->emitOffsets();
+        c.d->placement->calculateTargetCenter();
+        emit c.scaleUpdated(std::round(c.d->settings->svgScale() * 100.0f));
+        c.d->placement->emitOffsets();
     }
     void dropAllLayoutSteps() override
     {
-        if (c.m_layoutHistory)
-            c.m_layoutHistory->clearAll();
+        if (c.d->layoutHistory)
+            c.d->layoutHistory->clearAll();
     }
 
     // ---- Drawing pages again ----
-    bool activateFlowPage(int index) override { return c.m_pagination->activatePage(index); }
-    void rebuildEmptyFlowCell(int index) override { c.m_pagination->rebuildEmptyCell(index); }
-    void repaginateFlowDocument() override { c.m_pagination->repaginateDocument(); }
-    void repaginateMatrixDocument(int doc) override { c.m_background->repaginateDocument(doc); }
+    bool activateFlowPage(int index) override { return c.d->pagination->activatePage(index); }
+    void rebuildEmptyFlowCell(int index) override { c.d->pagination->rebuildEmptyCell(index); }
+    void repaginateFlowDocument() override { c.d->pagination->repaginateDocument(); }
+    void repaginateMatrixDocument(int doc) override { c.d->background->repaginateDocument(doc); }
     void rerenderPageInPlace(int index) override { c.rerenderPageInPlace(index); }
-    void renderActivePage(std::int32_t seed) override { c.m_render->render(false, seed); }
+    void renderActivePage(std::int32_t seed) override { c.d->render->render(false, seed); }
 
     // ---- Announcements ----
-    void activeFileIndexChanged() override { emit c.activeFileIndexChanged(c.m_activeFileIndex); }
+    void activeFileIndexChanged() override { emit c.activeFileIndexChanged(c.d->activeFileIndex); }
     void pageStateChanged() override { emit c.pageStateChanged(); }
 
 private:
     svgConverter &c;
 };
 
-void svgConverter::PageStore::showPage(PageSnapshot &page)
+void svgConverter::Private::PageStore::showPage(PageSnapshot &page)
 {
     QElapsedTimer clock;
     clock.start();
 
     if (page.grouping) {
-        c.m_grouping->swapContents(*page.grouping);
+        c.d->grouping->swapContents(*page.grouping);
         c.applySkipMasks();
     } else {
-        c.m_grouping->clearContents();
+        c.d->grouping->clearContents();
     }
-    c.m_image = page.image;
+    c.d->image = page.image;
 
-    c.m_inputFile = page.inputFile;
-    c.m_loadedFileString = page.loadedFileString;
-    c.m_outputFile = page.outputFile;
-    c.m_loadedFileWidth = page.loadedFileWidth;
-    c.m_loadedFileHeight = page.loadedFileHeight;
+    c.d->inputFile = page.inputFile;
+    c.d->loadedFileString = page.loadedFileString;
+    c.d->outputFile = page.outputFile;
+    c.d->loadedFileWidth = page.loadedFileWidth;
+    c.d->loadedFileHeight = page.loadedFileHeight;
     const auto &b = page.artworkBounds;
-    c.m_placement->setArtworkBounds({b[0], b[1], b[2], b[3]});
-    c.m_hasLayers = page.hasLayers;
-    if (c.m_group == RvToolAssignmentManager::Layers && !c.m_hasLayers) {
-        c.m_group = RvToolAssignmentManager::Colors;
-        emit c.groupChanged(c.m_group);
+    c.d->placement->setArtworkBounds({b[0], b[1], b[2], b[3]});
+    c.d->hasLayers = page.hasLayers;
+    if (c.d->group == RvToolAssignmentManager::Layers && !c.d->hasLayers) {
+        c.d->group = RvToolAssignmentManager::Colors;
+        emit c.groupChanged(c.d->group);
     }
-    c.m_documentText = page.documentText;
-    c.m_storedOriginalPath = page.originalPath;
-    c.m_currentDocId = page.docId;
-    c.m_currentDocumentKind = page.documentKind;
-    const bool rescaleChanged = c.m_illustratorRescaleState != page.illustratorScaling
-        || c.m_requestIllustratorRescale != page.illustratorRescaleRequested;
-    c.m_illustratorRescaleState = page.illustratorScaling;
-    c.m_requestIllustratorRescale = page.illustratorRescaleRequested;
+    c.d->documentText = page.documentText;
+    c.d->storedOriginalPath = page.originalPath;
+    c.d->currentDocId = page.docId;
+    c.d->currentDocumentKind = page.documentKind;
+    const bool rescaleChanged = c.d->illustratorRescaleState != page.illustratorScaling
+        || c.d->requestIllustratorRescale != page.illustratorRescaleRequested;
+    c.d->illustratorRescaleState = page.illustratorScaling;
+    c.d->requestIllustratorRescale = page.illustratorRescaleRequested;
 
-    if (c.m_textRender->document()) {
+    if (c.d->textRender->document()) {
         if (page.documentText == TextDocument && !page.textBodyString.isEmpty())
-            c.m_textRender->document()->restoreSvg(
+            c.d->textRender->document()->restoreSvg(
                 page.textBodyString.toStdString(), page.textDocumentFontSize);
         else
-            c.m_textRender->document()->clear();
-        emit c.documentFontSizeChanged(static_cast<float>(c.m_textRender->document()->fontSize()));
+            c.d->textRender->document()->clear();
+        emit c.documentFontSizeChanged(static_cast<float>(c.d->textRender->document()->fontSize()));
     }
     emit c.textOverflowScaleChanged();
 
-    c.m_documentWarnings.clear();
-    if (c.m_image && (c.m_image->flags & NSVG_FLAG_HAS_TEXT))
-        c.m_documentWarnings.insert(0);
-    if (c.m_image && (c.m_image->flags & NSVG_FLAG_HAS_IMAGE))
-        c.m_documentWarnings.insert(1);
+    c.d->documentWarnings.clear();
+    if (c.d->image && (c.d->image->flags & NSVG_FLAG_HAS_TEXT))
+        c.d->documentWarnings.insert(0);
+    if (c.d->image && (c.d->image->flags & NSVG_FLAG_HAS_IMAGE))
+        c.d->documentWarnings.insert(1);
     emit c.warningsChanged();
     const qint64 membersMs = clock.elapsed();
 
-    c.m_camodel->replaceIfDifferent(page.colorOrder);
-    c.m_lamodel->replaceIfDifferent(page.layerOrder);
-    c.m_gamodel->replaceIfDifferent(page.groupOrder);
+    c.d->camodel->replaceIfDifferent(page.colorOrder);
+    c.d->lamodel->replaceIfDifferent(page.layerOrder);
+    c.d->gamodel->replaceIfDifferent(page.groupOrder);
     if (RvToolAssignmentManager *manager = c.assignmentManager()) {
         manager->setGroupingOrder(RvToolAssignmentManager::Colors, page.colorOrder);
         manager->setGroupingOrder(RvToolAssignmentManager::Layers, page.layerOrder);
         manager->setGroupingOrder(RvToolAssignmentManager::Groups, page.groupOrder);
     }
 
-    c.m_generator.setDocument(page.image);
+    c.d->generator.setDocument(page.image);
     if (page.shapes.empty() && page.image) {
         for (NSVGshape *shape = page.image->shapes; shape; shape = shape->next)
             page.shapes.push_back(shape);
     }
-    c.m_generator.shapes = page.shapes;
-    c.m_outputDir = QDir(withoutExtension(page.inputFile));
+    c.d->generator.shapes = page.shapes;
+    c.d->outputDir = QDir(withoutExtension(page.inputFile));
 
-    c.m_grouping->setRenderGroup(static_cast<unsigned>(c.m_group));
-    emit c.loadedFileStringChanged(c.m_loadedFileString);
-    emit c.outputFileChanged(c.m_outputFile);
-    emit c.loadedFileWidthChanged(c.m_loadedFileWidth);
-    emit c.loadedFileHeightChanged(c.m_loadedFileHeight);
-    emit c.hasLayersChanged(c.m_hasLayers);
-    emit c.documentTextChanged(c.m_documentText);
-    emit c.groupingIntChanged(c.m_group);
+    c.d->grouping->setRenderGroup(static_cast<unsigned>(c.d->group));
+    emit c.loadedFileStringChanged(c.d->loadedFileString);
+    emit c.outputFileChanged(c.d->outputFile);
+    emit c.loadedFileWidthChanged(c.d->loadedFileWidth);
+    emit c.loadedFileHeightChanged(c.d->loadedFileHeight);
+    emit c.hasLayersChanged(c.d->hasLayers);
+    emit c.documentTextChanged(c.d->documentText);
+    emit c.groupingIntChanged(c.d->group);
     emit c.camodelChanged();
     emit c.lamodelChanged();
     emit c.gamodelChanged();
@@ -198,99 +199,104 @@ void svgConverter::PageStore::showPage(PageSnapshot &page)
     qCInfo(logSvg) << "restore detail: members" << membersMs << "ms, models+signals"
                    << clock.elapsed() - membersMs << "ms";
 
-    const bool hadContent = c.m_hasContent;
-    c.m_hasContent = c.m_image && c.m_image->shapes;
-    if (c.m_hasContent != hadContent)
+    const bool hadContent = c.d->hasContent;
+    c.d->hasContent = c.d->image && c.d->image->shapes;
+    if (c.d->hasContent != hadContent)
         emit c.contentStateChanged();
 }
 
 std::unique_ptr<PageSwitch> svgConverter::makePageSwitch()
 {
-    return std::make_unique<PageSwitch>(std::make_unique<PageStore>(*this));
+    return std::make_unique<PageSwitch>(std::make_unique<Private::PageStore>(*this));
 }
 
 // ---- The page list ----
 
-PageSnapshot *svgConverter::pageAt(int index) const
+PageSnapshot *svgConverter::Private::pageAt(int index) const
 {
-    if (index < 0 || std::size_t(index) >= m_pages.size())
+    if (index < 0 || std::size_t(index) >= pages.size())
         return nullptr;
-    return m_pages[std::size_t(index)].get();
+    return pages[std::size_t(index)].get();
 }
 
-PageSnapshot *svgConverter::pageWithContextId(std::int32_t contextId) const
+PageSnapshot *svgConverter::Private::pageWithContextId(std::int32_t contextId) const
 {
-    const auto found = std::find_if(m_pages.begin(), m_pages.end(),
+    const auto found = std::find_if(pages.begin(), pages.end(),
         [contextId](const auto &page) { return page && page->contextId == contextId; });
-    return found != m_pages.end() ? found->get() : nullptr;
+    return found != pages.end() ? found->get() : nullptr;
+}
+
+bool svgConverter::Private::inFlowMode() const
+{
+    return documentMode == FlowDocument || documentMode == FlowMerge;
 }
 
 QByteArray svgConverter::csvHashForSnapshot() const
 {
     // A merge without fields only sets the page count: the CSV doesn't shape the page.
-    return m_merge->expectedCsvHash();
+    return d->merge->expectedCsvHash();
 }
 
 PageSwitch &svgConverter::pageSwitch() const
 {
-    return *m_pageSwitch;
+    return *d->pageSwitch;
 }
 
 // ---- The slots of the page switch ----
 
 void svgConverter::noteUserInteraction()
 {
-    m_pageSwitch->noteUserInteraction();
+    d->pageSwitch->noteUserInteraction();
 }
 
 void svgConverter::setActiveFileIndex(int index)
 {
-    m_pageSwitch->setActiveIndex(index);
+    d->pageSwitch->setActiveIndex(index);
 }
 
 void svgConverter::syncActivePositioningToSnapshot()
 {
-    m_pageSwitch->syncActivePositioning();
+    d->pageSwitch->syncActivePositioning();
 }
 
 void svgConverter::syncActiveGroupingOrderToSnapshot()
 {
-    m_pageSwitch->syncActiveGroupingOrder();
+    d->pageSwitch->syncActiveGroupingOrder();
 }
 
 void svgConverter::applyCurrentPageAssignmentsToAllPages()
 {
-    m_pageSwitch->applyAssignmentsToAllPages();
+    d->pageSwitch->applyAssignmentsToAllPages();
 }
 
 void svgConverter::applyCurrentPageDimensionsToAllPages()
 {
-    m_pageSwitch->applyDimensionsToAllPages();
+    d->pageSwitch->applyDimensionsToAllPages();
 }
 
 void svgConverter::setSnapshotDimensions(int index, float scale, float xOffset, float yOffset, int rotation)
 {
-    m_pageSwitch->setDimensions(index, scale, xOffset, yOffset, rotation);
+    d->pageSwitch->setDimensions(index, scale, xOffset, yOffset, rotation);
 }
 
 bool svgConverter::snapshotIsPlaceholder(int index) const
 {
-    return m_pageSwitch->isPlaceholder(index);
+    return d->pageSwitch->isPlaceholder(index);
 }
 
 void svgConverter::setSnapshotPlaceholder(int index, bool isPlaceholder)
 {
-    m_pageSwitch->setPlaceholder(index, isPlaceholder);
+    d->pageSwitch->setPlaceholder(index, isPlaceholder);
 }
 
 void svgConverter::insertPlaceholderSnapshot(int index, const QString &docId)
 {
-    m_pageSwitch->insertPlaceholder(index, docId);
+    d->pageSwitch->insertPlaceholder(index, docId);
 }
 
 void svgConverter::setSnapshotExtendedState(int snapshotIndex, int mergeRowNumber, int randSeed,
     int seedValidationToken, const QString &textBodyString, double textDocumentFontSize, int flowStartWord)
 {
-    m_pageSwitch->setExtendedState(snapshotIndex, mergeRowNumber, randSeed, seedValidationToken,
+    d->pageSwitch->setExtendedState(snapshotIndex, mergeRowNumber, randSeed, seedValidationToken,
         textBodyString, textDocumentFontSize, flowStartWord);
 }

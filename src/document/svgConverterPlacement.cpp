@@ -1,20 +1,20 @@
 // The controller's placement slots; the placement itself is ArtworkPlacement's.
 
 #include "document/ArtworkPlacement.h"
-#include "document/svgConverter.h"
+#include "document/svgConverterPrivate.h"
 
 ArtworkPlacement &svgConverter::artworkPlacement() const
 {
-    return *m_placement;
+    return *d->placement;
 }
 
 std::unique_ptr<ArtworkPlacement> svgConverter::makeArtworkPlacement()
 {
     return std::make_unique<ArtworkPlacement>(ArtworkPlacement::Ties {
-        [this] { return m_settings; },
-        [this] { return m_loadedFileWidth; },
-        [this] { return m_loadedFileHeight; },
-        [this] { return m_documentText == TextDocument; },
+        [this] { return d->settings; },
+        [this] { return d->loadedFileWidth; },
+        [this] { return d->loadedFileHeight; },
+        [this] { return d->documentText == TextDocument; },
         [this](float percent) { emit scaleUpdated(percent); },
         [this](float offset) { emit xOffsetUpdated(offset); },
         [this](float offset) { emit yOffsetUpdated(offset); },
@@ -23,20 +23,20 @@ std::unique_ptr<ArtworkPlacement> svgConverter::makeArtworkPlacement()
 
 void svgConverter::calculateTargetCenter()
 {
-    m_placement->calculateTargetCenter();
+    d->placement->calculateTargetCenter();
 }
 
 void svgConverter::svgAutoCenter(bool toPage)
 {
-    m_placement->autoCenter(toPage);
+    d->placement->autoCenter(toPage);
 }
 
 void svgConverter::svgAutoRotateToFit()
 {
-    m_placement->autoRotateToFit();
+    d->placement->autoRotateToFit();
 }
 
 void svgConverter::svgAutoScale()
 {
-    m_placement->autoScale();
+    d->placement->autoScale();
 }

@@ -4,11 +4,11 @@
 #include <QFileInfo>
 
 #include "document/PlotterFile.h"
-#include "document/svgConverter.h"
+#include "document/svgConverterPrivate.h"
 
 plotterCfg svgConverter::plotterSettings() const
 {
-    return m_plotterFile->settings();
+    return d->plotterFile->settings();
 }
 
 bool svgConverter::writeFile(const QUrl &url, const QString &content)
@@ -18,7 +18,7 @@ bool svgConverter::writeFile(const QUrl &url, const QString &content)
 
 bool svgConverter::readPlotterFile(const QUrl &url)
 {
-    return m_plotterFile->read(url);
+    return d->plotterFile->read(url);
 }
 
 void svgConverter::revealFile(const QString &path)

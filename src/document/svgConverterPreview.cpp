@@ -2,29 +2,29 @@
 #include <utility>
 
 #include "document/PreviewPicture.h"
-#include "document/svgConverter.h"
+#include "document/svgConverterPrivate.h"
 
 PreviewPicture &svgConverter::previewPicture() const
 {
-    return *m_preview;
+    return *d->preview;
 }
 
 void svgConverter::setPreviewRenderer(QObject *renderer)
 {
-    m_preview->setRenderer(renderer);
+    d->preview->setRenderer(renderer);
 }
 
 void svgConverter::clearPreviewImage()
 {
-    m_preview->clear();
+    d->preview->clear();
 }
 
 void svgConverter::encodePreviewImage(QImage image)
 {
-    m_preview->encode(std::move(image));
+    d->preview->encode(std::move(image));
 }
 
 void svgConverter::loadAndEncodePreviewImage(QString imagePath)
 {
-    m_preview->loadAndEncode(imagePath);
+    d->preview->loadAndEncode(imagePath);
 }

@@ -3,7 +3,7 @@
 #include <QQmlEngine>
 
 #include "document/JobSummaries.h"
-#include "document/svgConverter.h"
+#include "document/svgConverterPrivate.h"
 
 void svgConverter::registerQmlTypes()
 {
@@ -45,20 +45,20 @@ QString svgConverter::rotationToString(int rot)
 
 void svgConverter::beginBatchSummaryPass()
 {
-    m_jobSummaries->clear();
+    d->jobSummaries->clear();
     clearPreviewImage();
     fillUnassignedKeys(false);
 }
 
 bool svgConverter::hasNoOriginal(const QString &docId) const
 {
-    return !docId.isEmpty() && m_docIdsWithoutOriginal.contains(docId);
+    return !docId.isEmpty() && d->docIdsWithoutOriginal.contains(docId);
 }
 
 int svgConverter::displayRow() const
 {
-    if (m_activeFileIndex < 0 || std::size_t(m_activeFileIndex) >= m_pages.size())
+    if (d->activeFileIndex < 0 || std::size_t(d->activeFileIndex) >= d->pages.size())
         return 1;
-    const std::int32_t row = m_pages[std::size_t(m_activeFileIndex)]->mergeRowNumber;
+    const std::int32_t row = d->pages[std::size_t(d->activeFileIndex)]->mergeRowNumber;
     return row > 0 ? row : 1;
 }

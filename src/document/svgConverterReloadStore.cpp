@@ -10,67 +10,67 @@
 #include "document/MergeBatch.h"
 #include "document/MergeRows.h"
 #include "document/PageSwitch.h"
-#include "document/svgConverter.h"
+#include "document/svgConverterPrivate.h"
 
 #include "document/CollectionModelManager.h"
 #include "document/LayoutHistory.h"
 #include "document/PageSnapshot.h"
 #include "renderer/BezierGrouping.h"
 
-class svgConverter::ReloadStore final : public DocumentReload::Store
+class svgConverter::Private::ReloadStore final : public DocumentReload::Store
 {
 public:
     explicit ReloadStore(svgConverter &converter)
         : c(converter)
     { }
 
-    int documentMode() const override { return c.m_documentMode; }
-    QString loadedFile() const override { return c.m_loadedFileString; }
-    QString inputFile() const override { return c.m_inputFile; }
-    QString currentDocId() const override { return c.m_currentDocId; }
-    void setCurrentDocId(const QString &docId) override { c.m_currentDocId = docId; }
-    int currentDocumentKind() const override { return c.m_currentDocumentKind; }
-    const QSet<QString> &docIdsWithoutOriginal() const override { return c.m_docIdsWithoutOriginal; }
+    int documentMode() const override { return c.d->documentMode; }
+    QString loadedFile() const override { return c.d->loadedFileString; }
+    QString inputFile() const override { return c.d->inputFile; }
+    QString currentDocId() const override { return c.d->currentDocId; }
+    void setCurrentDocId(const QString &docId) override { c.d->currentDocId = docId; }
+    int currentDocumentKind() const override { return c.d->currentDocumentKind; }
+    const QSet<QString> &docIdsWithoutOriginal() const override { return c.d->docIdsWithoutOriginal; }
     QString templateTargetDocId(int fileIndex) const override
     {
-        return c.m_templates->targetDocId(fileIndex);
+        return c.d->templates->targetDocId(fileIndex);
     }
-    std::vector<std::unique_ptr<PageSnapshot>> &pages() override { return c.m_pages; }
-    PageSnapshot *pageAt(int index) const override { return c.pageAt(index); }
+    std::vector<std::unique_ptr<PageSnapshot>> &pages() override { return c.d->pages; }
+    PageSnapshot *pageAt(int index) const override { return c.d->pageAt(index); }
     bool pageKeysKnown(int index) const override { return c.pageKeysKnown(index); }
-    int activeIndex() const override { return c.m_activeFileIndex; }
+    int activeIndex() const override { return c.d->activeFileIndex; }
     void setActiveIndex(int index) override { c.setActiveFileIndex(index); }
-    const JSettings *settings() const override { return c.m_settings; }
+    const JSettings *settings() const override { return c.d->settings; }
     RvToolAssignmentManager *assignments() const override { return c.assignmentManager(); }
-    LayoutHistory *layoutHistory() const override { return c.m_layoutHistory.get(); }
-    InputSourceStore &inputSources() override { return c.m_inputSources; }
-    SnapshotCache &snapshotCache() override { return c.m_snapshotCache; }
+    LayoutHistory *layoutHistory() const override { return c.d->layoutHistory.get(); }
+    InputSourceStore &inputSources() override { return c.d->inputSources; }
+    SnapshotCache &snapshotCache() override { return c.d->snapshotCache; }
 
-    bool illustratorRescaleRequested() const override { return c.m_requestIllustratorRescale; }
+    bool illustratorRescaleRequested() const override { return c.d->requestIllustratorRescale; }
     void setIllustratorRescaleRequested(bool requested) override
     {
-        c.m_requestIllustratorRescale = requested;
+        c.d->requestIllustratorRescale = requested;
     }
-    bool artWasJustCentered() const override { return c.m_artWasJustCentered; }
+    bool artWasJustCentered() const override { return c.d->artWasJustCentered; }
     void setArtWasJustCentered(bool centered) override { c.setArtWasJustCentered(centered); }
-    bool replacingDocuments() const override { return c.m_replacingDocuments; }
-    void setReplacingDocuments(bool replacing) override { c.m_replacingDocuments = replacing; }
-    bool projectFileLoadInProgress() const override { return c.m_projectFileLoadInProgress; }
+    bool replacingDocuments() const override { return c.d->replacingDocuments; }
+    void setReplacingDocuments(bool replacing) override { c.d->replacingDocuments = replacing; }
+    bool projectFileLoadInProgress() const override { return c.d->projectFileLoadInProgress; }
     void setProjectFileLoadInProgress(bool inProgress) override
     {
-        c.m_projectFileLoadInProgress = inProgress;
+        c.d->projectFileLoadInProgress = inProgress;
     }
-    void setFlowModeSettingsApply(bool applying) override { c.m_flowModeSettingsApply = applying; }
+    void setFlowModeSettingsApply(bool applying) override { c.d->flowModeSettingsApply = applying; }
     void endFlowModeSettingsApply() override { c.endFlowModeSettingsApply(); }
     const QHash<std::int32_t, std::int32_t> *reloadRowSeeds() const override
     {
-        return c.m_mergeBatch->reloadRowSeeds();
+        return c.d->mergeBatch->reloadRowSeeds();
     }
     void setReloadRowSeeds(const QHash<std::int32_t, std::int32_t> *seeds) override
     {
-        c.m_mergeBatch->setReloadRowSeeds(seeds);
+        c.d->mergeBatch->setReloadRowSeeds(seeds);
     }
-    void setKeyRenames(const QList<KeptPageState> &kept) override { c.m_loader->setKeyRenames(kept); }
+    void setKeyRenames(const QList<KeptPageState> &kept) override { c.d->loader->setKeyRenames(kept); }
 
     std::unique_ptr<LoadTransaction> openLoadTransaction() override
     {
@@ -101,11 +101,11 @@ public:
     }
     void loadDocumentsFromMerge() override { c.loadDocumentsFromMerge(); }
     void syncActiveGroupingOrderToSnapshot() override { c.syncActiveGroupingOrderToSnapshot(); }
-    void releaseImage() override { c.m_image.reset(); }
+    void releaseImage() override { c.d->image.reset(); }
     void snapshotCurrentDocument() override { c.snapshotCurrentDocument(); }
-    void restoreFromSnapshot(int index) override { c.m_pageSwitch->restore(index); }
-    void invalidateParkedSnapshots() override { c.m_pageSwitch->invalidateParked(); }
-    void clearFlowDocumentCache() override { c.m_texts->cache().clear(); }
+    void restoreFromSnapshot(int index) override { c.d->pageSwitch->restore(index); }
+    void invalidateParkedSnapshots() override { c.d->pageSwitch->invalidateParked(); }
+    void clearFlowDocumentCache() override { c.d->texts->cache().clear(); }
     void setSnapshotDimensions(int index, float scale, float x, float y, int rotation) override
     {
         c.setSnapshotDimensions(index, scale, x, y, rotation);
@@ -115,29 +115,29 @@ public:
     {
         c.setSnapshotExtendedState(index, row, seed, token, textBody, fontSize, flowStartWord);
     }
-    void eraseAppliedTemplate(const QString &docId) override { c.m_templates->erase(docId); }
-    void dropAppliedTemplate(const QString &docId) override { c.m_templates->drop(docId); }
-    void refreshActiveDocumentHasTemplate() override { c.m_templates->refreshActiveHasTemplate(); }
+    void eraseAppliedTemplate(const QString &docId) override { c.d->templates->erase(docId); }
+    void dropAppliedTemplate(const QString &docId) override { c.d->templates->drop(docId); }
+    void refreshActiveDocumentHasTemplate() override { c.d->templates->refreshActiveHasTemplate(); }
     void onRenderOptionsChanged() override { c.onRenderOptionsChanged(); }
 
-    std::int32_t renderSeed() const override { return c.m_renderSeed; }
-    void setRenderSeed(std::int32_t seed) override { c.m_renderSeed = seed; }
-    std::int32_t rowSeedBase() const override { return c.m_merge->seedBase(); }
-    void setRowSeedBase(std::int32_t seed) override { c.m_merge->setSeedBase(seed); }
-    const std::map<std::int32_t, std::int32_t> &seedOverrides() const override { return c.m_texts->seedOverrides(); }
+    std::int32_t renderSeed() const override { return c.d->renderSeed; }
+    void setRenderSeed(std::int32_t seed) override { c.d->renderSeed = seed; }
+    std::int32_t rowSeedBase() const override { return c.d->merge->seedBase(); }
+    void setRowSeedBase(std::int32_t seed) override { c.d->merge->setSeedBase(seed); }
+    const std::map<std::int32_t, std::int32_t> &seedOverrides() const override { return c.d->texts->seedOverrides(); }
     void clearDocumentSeedOverrides() override { c.clearDocumentSeedOverrides(); }
     void setDocumentSeedOverride(int row, int seed) override { c.setDocumentSeedOverride(row, seed); }
-    const std::vector<FlowDocumentEntry> &flowDocuments() const override { return c.m_matrix->documents(); }
-    bool hasFlowDocumentTable() const override { return c.m_matrix->hasTable(); }
+    const std::vector<FlowDocumentEntry> &flowDocuments() const override { return c.d->matrix->documents(); }
+    bool hasFlowDocumentTable() const override { return c.d->matrix->hasTable(); }
     int documentCount() const override { return c.documentCount(); }
-    int docIndexForCell(int cell) const override { return c.m_matrix->docIndexForCell(cell); }
+    int docIndexForCell(int cell) const override { return c.d->matrix->docIndexForCell(cell); }
     void navGoToDocument(int docNumber) override { c.navGoToDocument(docNumber); }
-    void navGoTo(int doc, int page) override { c.m_matrix->navGoTo(doc, page); }
+    void navGoTo(int doc, int page) override { c.d->matrix->navGoTo(doc, page); }
     void renderDocumentUpToStartWord(int doc, int startWord) override
     {
-        c.m_background->renderUpToStartWord(doc, startWord);
+        c.d->background->renderUpToStartWord(doc, startWord);
     }
-    void refreshTotalPageEstimate() override { c.m_matrix->refreshTotalPageEstimate(); }
+    void refreshTotalPageEstimate() override { c.d->matrix->refreshTotalPageEstimate(); }
 
 private:
     svgConverter &c;
@@ -145,61 +145,61 @@ private:
 
 void svgConverter::buildReload()
 {
-    m_keys = std::make_unique<KeyReconciliation>(KeyReconciliation::Ties {
+    d->keys = std::make_unique<KeyReconciliation>(KeyReconciliation::Ties {
         [this] { return assignmentManager(); },
         [this] { return fileCount(); },
-        [this](int index) { return m_pages[std::size_t(index)].get(); },
-        [this] { return m_activeFileIndex; },
+        [this](int index) { return d->pages[std::size_t(index)].get(); },
+        [this] { return d->activeFileIndex; },
         [this](int index) { return pageKeysKnown(index); },
         [this](int index, int kind) { return collectionKeysForPage(index, kind); },
         [this](int kind) {
-            CollectionModelManager *models[3] = {m_camodel.get(), m_lamodel.get(), m_gamodel.get()};
+            CollectionModelManager *models[3] = {d->camodel.get(), d->lamodel.get(), d->gamodel.get()};
             return models[kind];
         },
         [this](const std::array<QStringList, 3> &skippedBefore) {
-            m_loader->restoreSkippedRenderState(skippedBefore);
+            d->loader->restoreSkippedRenderState(skippedBefore);
         },
         [this](const bool changed[3]) { emitModelChanges(changed); },
     });
-    m_reload = std::make_unique<DocumentReload>(std::make_unique<ReloadStore>(*this));
+    d->reload = std::make_unique<DocumentReload>(std::make_unique<Private::ReloadStore>(*this));
 }
 
 DocumentReload &svgConverter::documentReload() const
 {
-    return *m_reload;
+    return *d->reload;
 }
 
 KeyReconciliation &svgConverter::keyReconciliation() const
 {
-    return *m_keys;
+    return *d->keys;
 }
 
 bool svgConverter::canReloadFromDisk(int fileIndex) const
 {
-    return !m_reload->missingOriginalFor(fileIndex).has_value();
+    return !d->reload->missingOriginalFor(fileIndex).has_value();
 }
 
 void svgConverter::reloadCurrentFile(bool requestIllustratorRescale)
 {
-    m_reload->reloadCurrent(requestIllustratorRescale);
+    d->reload->reloadCurrent(requestIllustratorRescale);
 }
 
 void svgConverter::reloadAllFiles()
 {
-    m_reload->reloadAll();
+    d->reload->reloadAll();
 }
 
 bool svgConverter::canReloadAllFromDisk() const
 {
-    return m_reload->canReloadAll();
+    return d->reload->canReloadAll();
 }
 
 void svgConverter::reportReloadRefusal(bool allFiles)
 {
-    m_reload->reportRefusal(allFiles);
+    d->reload->reportRefusal(allFiles);
 }
 
 void svgConverter::applyIllustratorRescale()
 {
-    m_reload->applyIllustratorRescale(illustratorRescaleAvailable());
+    d->reload->applyIllustratorRescale(illustratorRescaleAvailable());
 }

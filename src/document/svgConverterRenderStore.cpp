@@ -9,11 +9,12 @@
 #include "document/FlowMatrix.h"
 #include "document/GenerationGuard.h"
 #include "document/LayoutHistory.h"
+#include "document/LoadTransaction.h"
 #include "document/MergeBatch.h"
 #include "document/MergeRows.h"
 #include "document/PageSwitch.h"
 #include "document/TextDocumentRender.h"
-#include "document/svgConverter.h"
+#include "document/svgConverterPrivate.h"
 #include "renderer/BezierGrouping.h"
 #include "text/TextRender.h"
 #include "text/TextRenderRequest.h"
@@ -39,105 +40,105 @@ QHash<int, QString> toLayerNameHash(const BezierGrouping *grouping)
 
 }  // namespace
 
-class svgConverter::RenderStore final : public ActivePageRender::Store
+class svgConverter::Private::RenderStore final : public ActivePageRender::Store
 {
 public:
     explicit RenderStore(svgConverter &converter)
         : c(converter)
     { }
 
-    JSettings *settings() const override { return c.m_settings; }
-    BezierGrouping *grouping() const override { return c.m_grouping; }
+    JSettings *settings() const override { return c.d->settings; }
+    BezierGrouping *grouping() const override { return c.d->grouping; }
     RvToolAssignmentManager *assignmentManager() const override { return c.assignmentManager(); }
 
     // ---- What is open ----
-    int documentMode() const override { return c.m_documentMode; }
-    int documentText() const override { return c.m_documentText; }
-    bool matrixCompletionActive() const override { return c.m_matrixCompletionActive; }
-    bool flowModeSettingsApply() const override { return c.m_flowModeSettingsApply; }
-    PageSnapshot *activePage() const override { return c.pageAt(c.m_activeFileIndex); }
-    std::int32_t renderSeed() const override { return c.m_renderSeed; }
-    bool hasFlowDocumentTable() const override { return c.m_matrix->hasTable(); }
+    int documentMode() const override { return c.d->documentMode; }
+    int documentText() const override { return c.d->documentText; }
+    bool matrixCompletionActive() const override { return c.d->matrixCompletionActive; }
+    bool flowModeSettingsApply() const override { return c.d->flowModeSettingsApply; }
+    PageSnapshot *activePage() const override { return c.d->pageAt(c.d->activeFileIndex); }
+    std::int32_t renderSeed() const override { return c.d->renderSeed; }
+    bool hasFlowDocumentTable() const override { return c.d->matrix->hasTable(); }
 
     // ---- The text's source and the engine ----
     std::string currentSvgSource() override { return c.getCurrentSvgSource(); }
     bool fontSelectionUnavailable() const override { return c.fontSelectionUnavailable(); }
-    bool hasEffectiveSource() const override { return c.m_inputSources.hasEffective(c.m_currentDocId); }
+    bool hasEffectiveSource() const override { return c.d->inputSources.hasEffective(c.d->currentDocId); }
     std::string textDocumentSvgForRender(
         std::int32_t row, const std::string &svg, bool *resolveFailed) override
     {
-        return c.m_content->svgForRender(c.documentSlot(), row, svg, resolveFailed);
+        return c.d->content->svgForRender(c.documentSlot(), row, svg, resolveFailed);
     }
     TextRenderResult renderThroughEngine(const std::string &svg, std::int32_t seed, std::int32_t row) override
     {
-        return c.m_textRender->render(svg, c.m_textRender->requestFor(seed, row));
+        return c.d->textRender->render(svg, c.d->textRender->requestFor(seed, row));
     }
-    TextRenderSettings textRenderSettings() const override { return c.m_textRender->settings(); }
-    bool mergeForGeneration() const override { return c.m_guard->mergeForGeneration(); }
-    void setRenderSeed(std::int32_t seed) override { c.m_renderSeed = seed; }
+    TextRenderSettings textRenderSettings() const override { return c.d->textRender->settings(); }
+    bool mergeForGeneration() const override { return c.d->guard->mergeForGeneration(); }
+    void setRenderSeed(std::int32_t seed) override { c.d->renderSeed = seed; }
     bool signatureBlockedBy(const TextRenderResult &result) const override
     {
-        return c.m_textRender->signatureBlockedBy(result);
+        return c.d->textRender->signatureBlockedBy(result);
     }
     void applyRenderMergeFacts(const TextRenderResult &result) override
     {
-        c.m_textRender->applyMergeFacts(result);
+        c.d->textRender->applyMergeFacts(result);
     }
     void takeGoodEngineRender(const TextRenderResult &result, bool resolveFailed) override
     {
-        c.m_textRender->takeGoodRender(QStringLiteral("renderFromSvg"), result, resolveFailed);
+        c.d->textRender->takeGoodRender(QStringLiteral("renderFromSvg"), result, resolveFailed);
     }
-    bool lastTextContentResolved() const override { return c.m_guard->state().lastTextContentResolved; }
-    void clearGenerationMarks() override { c.m_guard->clearGenerationMarks(); }
-    void storeMergeError(const QString &message) override { c.m_guard->storeMergeError(message, false); }
+    bool lastTextContentResolved() const override { return c.d->guard->state().lastTextContentResolved; }
+    void clearGenerationMarks() override { c.d->guard->clearGenerationMarks(); }
+    void storeMergeError(const QString &message) override { c.d->guard->storeMergeError(message, false); }
 
     // ---- The live document ----
-    std::shared_ptr<NSVGimage> &liveImage() override { return c.m_image; }
-    bool requestIllustratorRescale() const override { return c.m_requestIllustratorRescale; }
+    std::shared_ptr<NSVGimage> &liveImage() override { return c.d->image; }
+    bool requestIllustratorRescale() const override { return c.d->requestIllustratorRescale; }
     void setIllustratorRescaleState(int state) override
     {
-        c.m_illustratorRescaleState = state;
+        c.d->illustratorRescaleState = state;
         emit c.illustratorRescaleOfferedChanged();
     }
     bool isWellFormedXml(const std::string &text) const override
     {
-        return svgConverter::isWellFormedXml(text);
+        return Private::isWellFormedXml(text);
     }
     void clearWarnings() override
     {
-        c.m_documentWarnings.clear();
+        c.d->documentWarnings.clear();
         emit c.warningsChanged();
     }
     void setHasContent(bool hasContent) override
     {
-        c.m_hasContent = hasContent;
+        c.d->hasContent = hasContent;
         emit c.contentStateChanged();
     }
-    void processShapes(bool freshLoad) override { c.processShapes(c.m_image, freshLoad); }
-    void recomputePlacement() override { c.m_placement->recomputePlacement(); }
-    QHash<int, QString> layerNameHash() const override { return toLayerNameHash(c.m_grouping); }
-    void markActiveSnapshotChanged() override { c.m_pageSwitch->markActiveChanged(); }
+    void processShapes(bool freshLoad) override { c.processShapes(c.d->image, freshLoad); }
+    void recomputePlacement() override { c.d->placement->recomputePlacement(); }
+    QHash<int, QString> layerNameHash() const override { return toLayerNameHash(c.d->grouping); }
+    void markActiveSnapshotChanged() override { c.d->pageSwitch->markActiveChanged(); }
     void resyncLayoutBaseline() override
     {
-        if (c.m_layoutHistory)
-            c.m_layoutHistory->resyncBaseline();
+        if (c.d->layoutHistory)
+            c.d->layoutHistory->resyncBaseline();
     }
 
     // ---- Paging ----
     bool takeMatrixRebuildRequest() override
     {
-        return c.m_guard->takeMatrixRebuildRequest();
+        return c.d->guard->takeMatrixRebuildRequest();
     }
-    const MergePreflightFacts &mergePreflight() const override { return c.m_merge->facts(); }
+    const MergePreflightFacts &mergePreflight() const override { return c.d->merge->facts(); }
     int mergeDocumentCount() const override { return c.mergeDocumentCount(); }
     int fileCount() const override { return c.fileCount(); }
-    bool rowRangeRebuildActive() const override { return c.m_mergeBatch->rowRangeRebuildActive(); }
+    bool rowRangeRebuildActive() const override { return c.d->mergeBatch->rowRangeRebuildActive(); }
     void decideFlowPaging(bool mergeMany, bool rebuildRequested) override
     {
-        c.m_background->decidePaging(mergeMany, rebuildRequested);
+        c.d->background->decidePaging(mergeMany, rebuildRequested);
     }
-    void collapseToSinglePage() override { c.m_mergeBatch->collapse(); }
-    void expandToMergeBatch() override { c.m_mergeBatch->expand(); }
+    void collapseToSinglePage() override { c.d->mergeBatch->collapse(); }
+    void expandToMergeBatch() override { c.d->mergeBatch->expand(); }
     void inRenderTransaction(const std::function<void()> &body) override
     {
         LoadTransaction transaction(c, LoadTransaction::Render);
@@ -156,32 +157,32 @@ private:
 
 std::unique_ptr<ActivePageRender> svgConverter::makeActivePageRender()
 {
-    return std::make_unique<ActivePageRender>(std::make_unique<RenderStore>(*this));
+    return std::make_unique<ActivePageRender>(std::make_unique<Private::RenderStore>(*this));
 }
 
 ActivePageRender &svgConverter::activePageRender() const
 {
-    return *m_render;
+    return *d->render;
 }
 
 // ---- What the interface reads of the render ----
 
 void svgConverter::onRenderOptionsChanged()
 {
-    m_render->onRenderOptionsChanged();
+    d->render->onRenderOptionsChanged();
 }
 
 double svgConverter::textOverflowScale() const
 {
-    return m_render->textOverflowScale();
+    return d->render->textOverflowScale();
 }
 
 bool svgConverter::textScalingActive() const
 {
-    return m_render->textScalingActive();
+    return d->render->textScalingActive();
 }
 
 int svgConverter::textScalePercent() const
 {
-    return m_render->textScalePercent();
+    return d->render->textScalePercent();
 }

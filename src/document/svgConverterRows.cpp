@@ -2,7 +2,7 @@
 // payload range of merge requests and the project-load queries.
 #include "document/DataMerge.h"
 #include "document/MergeRows.h"
-#include "document/svgConverter.h"
+#include "document/svgConverterPrivate.h"
 #include "settings/JSettings.h"
 
 int svgConverter::maxMergeDocuments() const
@@ -12,62 +12,62 @@ int svgConverter::maxMergeDocuments() const
 
 int svgConverter::maxMergeRangeRows() const
 {
-    return m_merge->maxRangeRows();
+    return d->merge->maxRangeRows();
 }
 
 bool svgConverter::rowRangeSetsPageCount() const
 {
-    return m_merge->rangeSetsPageCount();
+    return d->merge->rangeSetsPageCount();
 }
 
 bool svgConverter::hasFatalMergeError() const
 {
-    return m_merge->hasFatalError();
+    return d->merge->hasFatalError();
 }
 
 int svgConverter::mergeDocumentCount() const
 {
-    return m_merge->documentCount();
+    return d->merge->documentCount();
 }
 
 bool svgConverter::mergeDocumentCountCapped() const
 {
-    return m_merge->documentCountCapped();
+    return d->merge->documentCountCapped();
 }
 
 bool svgConverter::mergeDocumentCountLimitedByCsv() const
 {
-    return m_merge->documentCountLimitedByCsv();
+    return d->merge->documentCountLimitedByCsv();
 }
 
 int svgConverter::mergeUnusedRowFirst() const
 {
-    return m_merge->unusedRows().first;
+    return d->merge->unusedRows().first;
 }
 
 int svgConverter::mergeUnusedRowLast() const
 {
-    return m_merge->unusedRows().second;
+    return d->merge->unusedRows().second;
 }
 
 void svgConverter::applyPayloadRowRange(const QString &csvPath)
 {
-    m_dataMerge->applyPayloadRowRange(csvPath);
+    d->dataMerge->applyPayloadRowRange(csvPath);
 }
 
 bool svgConverter::projectNeedsTextRerender() const
 {
-    if (!m_settings || m_documentText == NoText)
+    if (!d->settings || d->documentText == NoText)
         return false;
-    if (m_settings->textDataMergeEnabled())
+    if (d->settings->textDataMergeEnabled())
         return true;
-    return m_documentText == TextDocument && m_settings->textOverflow() == 4;
+    return d->documentText == TextDocument && d->settings->textOverflow() == 4;
 }
 
 bool svgConverter::activeContentDigestStale()
 {
-    if (m_documentText == NoText || m_activeFileIndex < 0 || std::size_t(m_activeFileIndex) >= m_pages.size())
+    if (d->documentText == NoText || d->activeFileIndex < 0 || std::size_t(d->activeFileIndex) >= d->pages.size())
         return false;
-    const QByteArray &digest = m_pages[std::size_t(m_activeFileIndex)]->contentDigest;
-    return !digest.isEmpty() && digest != contentDigestFor(m_currentDocId);
+    const QByteArray &digest = d->pages[std::size_t(d->activeFileIndex)]->contentDigest;
+    return !digest.isEmpty() && digest != contentDigestFor(d->currentDocId);
 }

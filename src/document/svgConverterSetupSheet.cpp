@@ -3,21 +3,21 @@
 #include "document/GenerationResults.h"
 #include "document/PreviewPicture.h"
 #include "document/SetupSheet.h"
-#include "document/svgConverter.h"
+#include "document/svgConverterPrivate.h"
 #include "settings/LocalPathFromUrl.h"
 
 QString svgConverter::setupSheetHtml()
 {
     SetupSheet::Job job;
-    job.outputFile = m_outputFile;
+    job.outputFile = d->outputFile;
     job.outputFileName = outputFileName();
-    job.startTime = m_results->startTime();
-    job.toolCount = m_results->toolCount();
-    job.drawDistanceMM = m_results->drawDistanceMM();
-    job.penUpDistanceMM = m_results->penUpDistanceMM();
-    if (m_preview->hasPicture())
-        job.previewBase64 = m_preview->base64();
-    return m_setupSheet->jobHtml(job);
+    job.startTime = d->results->startTime();
+    job.toolCount = d->results->toolCount();
+    job.drawDistanceMM = d->results->drawDistanceMM();
+    job.penUpDistanceMM = d->results->penUpDistanceMM();
+    if (d->preview->hasPicture())
+        job.previewBase64 = d->preview->base64();
+    return d->setupSheet->jobHtml(job);
 }
 
 bool svgConverter::saveSetupPDF(const QString &outUrl)

@@ -8,7 +8,7 @@
 #include "document/ArtworkPlacement.h"
 #include "document/CollectionModelManager.h"
 #include "document/LoadProgressHelper.h"
-#include "document/svgConverter.h"
+#include "document/svgConverterPrivate.h"
 #include "gcodecore/svg/SvgImage.h"
 #include "renderer/BezierGrouping.h"
 #include "tools/RvTool.h"
@@ -79,46 +79,46 @@ template <typename Key> void dropIndicesFrom(QHash<Key, std::int32_t> &table, in
 
 void svgConverter::processShapes(const std::shared_ptr<NSVGimage> &image, bool freshLoad)
 {
-    if (!image || !m_grouping)
+    if (!image || !d->grouping)
         return;
-    BezierGrouping &grouping = *m_grouping;
+    BezierGrouping &grouping = *d->grouping;
 
     // Warnings and layers.
-    m_hasLayers = false;
+    d->hasLayers = false;
     if (image->flags != 0) {
         if (image->flags & NSVG_FLAG_HAS_TEXT)
-            m_documentWarnings.insert(0);
+            d->documentWarnings.insert(0);
         if (image->flags & NSVG_FLAG_HAS_IMAGE)
-            m_documentWarnings.insert(1);
+            d->documentWarnings.insert(1);
         if (image->flags & NSVG_FLAG_HAS_LAYERS)
-            m_hasLayers = true;
-        if (!m_documentWarnings.isEmpty())
+            d->hasLayers = true;
+        if (!d->documentWarnings.isEmpty())
             emit warningsChanged();
     }
-    if (m_group == RvToolAssignmentManager::Layers && !m_hasLayers) {
-        m_group = RvToolAssignmentManager::Colors;
-        emit groupChanged(m_group);
+    if (d->group == RvToolAssignmentManager::Layers && !d->hasLayers) {
+        d->group = RvToolAssignmentManager::Colors;
+        emit groupChanged(d->group);
     }
-    emit hasLayersChanged(m_hasLayers);
+    emit hasLayersChanged(d->hasLayers);
 
     if (freshLoad) {
-        m_capApplied = false;
-        m_appliedCap = 0;
+        d->capApplied = false;
+        d->appliedCap = 0;
     }
-    m_loadedFileWidth = image->width;
-    m_loadedFileHeight = image->height;
-    emit loadedFileWidthChanged(m_loadedFileWidth);
-    emit loadedFileHeightChanged(m_loadedFileHeight);
+    d->loadedFileWidth = image->width;
+    d->loadedFileHeight = image->height;
+    emit loadedFileWidthChanged(d->loadedFileWidth);
+    emit loadedFileHeightChanged(d->loadedFileHeight);
 
     grouping.clearContents();
-    m_generator.setDocument(image);
-    m_generator.shapes.clear();
+    d->generator.setDocument(image);
+    d->generator.shapes.clear();
 
     std::size_t shapeTotal = 0;
     for (NSVGshape *shape = image->shapes; shape; shape = shape->next)
         ++shapeTotal;
     grouping.curves.reserve(3 * shapeTotal);
-    m_generator.shapes.reserve(shapeTotal);
+    d->generator.shapes.reserve(shapeTotal);
 
     RvToolAssignmentManager *manager = assignmentManager();
     const bool toolColors = grouping.useToolColors() && manager;
@@ -132,12 +132,12 @@ void svgConverter::processShapes(const std::shared_ptr<NSVGimage> &image, bool f
         ++count;
         if (count % kProgressShapeStride == 0 && loadProgressActive()
             && sinceReport.elapsed() >= kProgressIntervalMs) {
-            m_loadProgress->setSubProgress(double(count) / double(shapeTotal));
-            m_loadProgress->setStageText(tr("Processing shapes (%1 of %2)...").arg(count).arg(shapeTotal));
+            d->loadProgress->setSubProgress(double(count) / double(shapeTotal));
+            d->loadProgress->setStageText(tr("Processing shapes (%1 of %2)...").arg(count).arg(shapeTotal));
             runSlice();
             sinceReport.restart();
         }
-        m_generator.shapes.push_back(shape);
+        d->generator.shapes.push_back(shape);
 
         const std::uint32_t rgb = shape->stroke.color & 0xFFFFFFu;
         QString colorKey;
@@ -181,7 +181,7 @@ void svgConverter::processShapes(const std::shared_ptr<NSVGimage> &image, bool f
 
         std::uint32_t display = rgb;
         if (toolColors)
-            display = toolDisplayColor(m_toolLibrary, manager,
+            display = toolDisplayColor(d->toolLibrary, manager,
                 strategyKey(toolStrategy, colorKey, shape->layerId, shape->groupNumber), rgb);
 
         for (NSVGpath *path = shape->paths; path; path = path->next) {
@@ -207,12 +207,12 @@ void svgConverter::processShapes(const std::shared_ptr<NSVGimage> &image, bool f
     }
 
     if (loadProgressActive()) {
-        m_loadProgress->beginStage(4, tr("Sorting groupings..."));
+        d->loadProgress->beginStage(4, tr("Sorting groupings..."));
         runSlice();
     }
 
     // The current type and the largest one.
-    const int current = (m_group >= 0 && m_group <= 2) ? static_cast<int>(m_group) : -1;
+    const int current = (d->group >= 0 && d->group <= 2) ? static_cast<int>(d->group) : -1;
     const int currentCount = current >= 0 ? lists[current].count() : 0;
     int largest = -1;
     if (lists[0].count() >= 1)
@@ -225,18 +225,18 @@ void svgConverter::processShapes(const std::shared_ptr<NSVGimage> &image, bool f
 
     int cap = 0;
     if (!freshLoad) {
-        cap = m_capApplied ? m_appliedCap : 0;
-    } else if (!m_batchLoadInProgress && currentCount > kSoftKeyCap) {
-        m_limitAnswered = false;
-        m_limitLoadAll = false;
+        cap = d->capApplied ? d->appliedCap : 0;
+    } else if (!d->batchLoadInProgress && currentCount > kSoftKeyCap) {
+        d->limitAnswered = false;
+        d->limitLoadAll = false;
         emit groupingLimitReached(currentCount, kTypeNames[current]);
-        for (int slice = 0; !m_limitAnswered && slice < m_limitWaitSlices; ++slice)
+        for (int slice = 0; !d->limitAnswered && slice < d->limitWaitSlices; ++slice)
             runSlice();
-        if (!m_limitAnswered) {
-            m_limitAnswered = true;
-            m_limitLoadAll = false;
+        if (!d->limitAnswered) {
+            d->limitAnswered = true;
+            d->limitLoadAll = false;
         }
-        cap = m_limitLoadAll ? kHardKeyCap : kSoftKeyCap;
+        cap = d->limitLoadAll ? kHardKeyCap : kSoftKeyCap;
         if (cap == kHardKeyCap && maxCount > kHardKeyCap) {
             emit groupingHardLimitReached(maxCount, kTypeNames[largest]);
             runSlice();
@@ -275,15 +275,15 @@ void svgConverter::processShapes(const std::shared_ptr<NSVGimage> &image, bool f
     }
     const bool anyCapped = capped[0] || capped[1] || capped[2];
     if (anyCapped) {
-        m_capApplied = true;
-        m_appliedCap = cap;
+        d->capApplied = true;
+        d->appliedCap = cap;
     } else if (freshLoad) {
-        m_capApplied = false;
-        m_appliedCap = 0;
+        d->capApplied = false;
+        d->appliedCap = 0;
     }
 
     // Key order and models.
-    CollectionModelManager *models[3] = {m_camodel.get(), m_lamodel.get(), m_gamodel.get()};
+    CollectionModelManager *models[3] = {d->camodel.get(), d->lamodel.get(), d->gamodel.get()};
     bool modelChanged[3] = {false, false, false};
     for (int kind = 0; kind < 3; ++kind) {
         QStringList keys = lists[kind].keys;
@@ -295,7 +295,7 @@ void svgConverter::processShapes(const std::shared_ptr<NSVGimage> &image, bool f
     }
 
     const float height = image->height;
-    m_placement->setArtworkBounds(
+    d->placement->setArtworkBounds(
         {image->bounds[0], height - image->bounds[3], image->bounds[2], height - image->bounds[1]});
 
     grouping.colorCount = lists[0].count();
@@ -308,11 +308,11 @@ void svgConverter::processShapes(const std::shared_ptr<NSVGimage> &image, bool f
     grouping.geometryCurrent = true;
     grouping.documentWidth = image->width;
     grouping.documentHeight = image->height;
-    if (grouping.renderGroup() != static_cast<unsigned>(m_group))
-        grouping.setRenderGroup(static_cast<unsigned>(m_group));
+    if (grouping.renderGroup() != static_cast<unsigned>(d->group))
+        grouping.setRenderGroup(static_cast<unsigned>(d->group));
 
     emit colorsChanged();
-    emit groupingIntChanged(m_group);
+    emit groupingIntChanged(d->group);
     emitModelChanges(modelChanged);
 }
 
@@ -328,30 +328,30 @@ void svgConverter::emitModelChanges(const bool changed[3])
 
 QStringList svgConverter::collectionKeysForPage(int index, int kind) const
 {
-    if (index < 0 || static_cast<std::size_t>(index) >= m_pages.size() || !m_pages[std::size_t(index)])
+    if (index < 0 || static_cast<std::size_t>(index) >= d->pages.size() || !d->pages[std::size_t(index)])
         return {};
-    if (index == m_activeFileIndex) {
+    if (index == d->activeFileIndex) {
         const CollectionModelManager *model
-            = kind == 1 ? m_lamodel.get() : (kind == 2 ? m_gamodel.get() : m_camodel.get());
+            = kind == 1 ? d->lamodel.get() : (kind == 2 ? d->gamodel.get() : d->camodel.get());
         return model ? model->keys() : QStringList();
     }
-    const PageSnapshot &page = *m_pages[std::size_t(index)];
+    const PageSnapshot &page = *d->pages[std::size_t(index)];
     return kind == 1 ? page.layerOrder : (kind == 2 ? page.groupOrder : page.colorOrder);
 }
 
 void svgConverter::reapplyGroupingOrder(const std::array<QStringList, 3> &orders)
 {
     RvToolAssignmentManager *manager = assignmentManager();
-    if (!manager || m_activeFileIndex < 0 || static_cast<std::size_t>(m_activeFileIndex) >= m_pages.size())
+    if (!manager || d->activeFileIndex < 0 || static_cast<std::size_t>(d->activeFileIndex) >= d->pages.size())
         return;
-    CollectionModelManager *models[3] = {m_camodel.get(), m_lamodel.get(), m_gamodel.get()};
+    CollectionModelManager *models[3] = {d->camodel.get(), d->lamodel.get(), d->gamodel.get()};
     bool modelChanged[3] = {false, false, false};
     for (int kind = 0; kind < 3; ++kind) {
-        for (std::size_t i = 0; i < m_pages.size(); ++i) {
-            PageSnapshot *page = m_pages[i].get();
+        for (std::size_t i = 0; i < d->pages.size(); ++i) {
+            PageSnapshot *page = d->pages[i].get();
             if (!page)
                 continue;
-            const bool active = int(i) == m_activeFileIndex;
+            const bool active = int(i) == d->activeFileIndex;
             const bool hasKeys
                 = !page->colorOrder.isEmpty() || !page->layerOrder.isEmpty() || !page->groupOrder.isEmpty();
             if (!active && (page->placeholder || (page->state == PageSnapshot::Empty && !hasKeys)))

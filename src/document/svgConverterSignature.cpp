@@ -1,20 +1,20 @@
 // The user's signature as the interface and every text render reach it; the
 // signature file keeps it.
 #include "document/SignatureFile.h"
-#include "document/svgConverter.h"
+#include "document/svgConverterPrivate.h"
 
 SignatureFile &svgConverter::signatureFile() const
 {
-    return *m_signature;
+    return *d->signature;
 }
 
 void svgConverter::ingestSignatureFile(const QString &path)
 {
-    if (m_signature->ingest(path))
+    if (d->signature->ingest(path))
         onRenderOptionsChanged();
 }
 
 void svgConverter::clearSignature()
 {
-    m_signature->clear();
+    d->signature->clear();
 }

@@ -5,8 +5,9 @@
 #include "document/FlowPagination.h"
 #include "document/GenerationGuard.h"
 #include "document/MergeTexts.h"
+#include "document/OpenableType.h"
 #include "document/TextDocumentRender.h"
-#include "document/svgConverter.h"
+#include "document/svgConverterPrivate.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "renderer/BezierGrouping.h"
 #include "text/TextDocumentHandler.h"
@@ -14,32 +15,32 @@
 
 TextDocumentRender &svgConverter::textRender() const
 {
-    return *m_textRender;
+    return *d->textRender;
 }
 
 float svgConverter::documentFontSizeValue() const
 {
-    return static_cast<float>(m_textRender->documentFontSize());
+    return static_cast<float>(d->textRender->documentFontSize());
 }
 
 std::unique_ptr<TextDocumentRender> svgConverter::makeTextRender()
 {
-    return std::make_unique<TextDocumentRender>(*m_signature, *m_fonts, *m_merge, *m_dataMerge,
+    return std::make_unique<TextDocumentRender>(*d->signature, *d->fonts, *d->merge, *d->dataMerge,
         TextDocumentRender::Ties {
-            [this](std::int32_t seed) { return m_render->settingsForActive(seed); },
-            [this] { return m_activeFileIndex; },
-            [this] { return m_guard->state().lastTextContentSource; },
+            [this](std::int32_t seed) { return d->render->settingsForActive(seed); },
+            [this] { return d->activeFileIndex; },
+            [this] { return d->guard->state().lastTextContentSource; },
             [this](const TextRenderResult &result, bool fromTextContent) {
                 setStepSizeFromRender(result, fromTextContent);
             },
             [this](const TextRenderResult &result) { updateTextOverflowScale(result); },
-            [this](bool resolveFailed) { m_guard->releaseAfterGoodRender(resolveFailed); },
+            [this](bool resolveFailed) { d->guard->releaseAfterGoodRender(resolveFailed); },
         });
 }
 
 bool svgConverter::importTextDocument(const rv::TextDocumentLoadResult &read, bool adoptFontSize)
 {
-    rv::TextDocumentHandler *document = m_textRender->document();
+    rv::TextDocumentHandler *document = d->textRender->document();
     if (!document) {
         endLoadProgress();
         emit loadError(tr("Text import not initialized. Please restart the application."));
@@ -51,29 +52,29 @@ bool svgConverter::importTextDocument(const rv::TextDocumentLoadResult &read, bo
         emit loadError(tr("Failed to parse text document: ") + QString::fromStdString(document->lastError()));
         return false;
     }
-    m_documentText = TextDocument;
+    d->documentText = TextDocument;
     emit documentFontSizeChanged(static_cast<float>(document->fontSize()));
-    m_pagination->writeDigest();
-    m_content->templates().set(documentSlot(), document->content());
+    d->pagination->writeDigest();
+    d->content->templates().set(documentSlot(), document->content());
     return true;
 }
 
 bool svgConverter::acceptEngineRender(const TextRenderResult &result, std::string &svg,
     const QString &localPath, bool &openOk, bool resolveFailed)
 {
-    const bool signatureBlocked = m_textRender->signatureBlockedBy(result);
-    if (m_documentText == TextDocument && result.serviceCount > 0)
+    const bool signatureBlocked = d->textRender->signatureBlockedBy(result);
+    if (d->documentText == TextDocument && result.serviceCount > 0)
         qCWarning(logSvg) << "Scriptalizer invoked during render:" << result.serviceCount << "call(s)";
-    if (m_documentText != TextDocument && (signatureBlocked || result.glyphsPlaced))
-        m_documentText = SvgWithText;
+    if (d->documentText != TextDocument && (signatureBlocked || result.glyphsPlaced))
+        d->documentText = SvgWithText;
 
-    m_textRender->applyMergeFacts(result);
+    d->textRender->applyMergeFacts(result);
 
     // Text set in a font that can't be rendered: the page opens empty and the
     // Font blocking error says why.
-    const bool fontProblem = m_documentText != NoText && fontSelectionUnavailable();
+    const bool fontProblem = d->documentText != NoText && fontSelectionUnavailable();
     if (result.ok && !fontProblem) {
-        m_textRender->takeGoodRender(QStringLiteral("loadDocumentInternal"), result, resolveFailed);
+        d->textRender->takeGoodRender(QStringLiteral("loadDocumentInternal"), result, resolveFailed);
         svg = result.svg;
         return true;
     }
@@ -84,14 +85,14 @@ bool svgConverter::acceptEngineRender(const TextRenderResult &result, std::strin
     // failure is a failed open.
     openOk = fontProblem || signatureBlocked || rv::isMergeDataError(error);
     if (!fontProblem)
-        m_render->reportEngineFailure(error, signatureBlocked);
+        d->render->reportEngineFailure(error, signatureBlocked);
     if (!openOk || fontProblem) {
-        m_hasContent = false;
+        d->hasContent = false;
         emit contentStateChanged();
     }
     nameOutputs(localPath);
-    if (m_grouping)
-        m_grouping->clearContents();
+    if (d->grouping)
+        d->grouping->clearContents();
     endLoadProgress();
     return false;
 }

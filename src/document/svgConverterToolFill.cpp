@@ -4,7 +4,7 @@
 #include "document/ActivePageRender.h"
 #include "document/CollectionModelManager.h"
 #include "document/DocumentLoader.h"
-#include "document/svgConverter.h"
+#include "document/svgConverterPrivate.h"
 #include "renderer/BezierGrouping.h"
 #include "tools/LogCategories.h"
 #include "tools/RvTool.h"
@@ -37,18 +37,18 @@ QStringList svgConverter::knownKeysForFill() const
             keys << key;
         }
     };
-    const int strategy = m_group;
+    const int strategy = d->group;
     const bool live = strategy >= 0 && strategy <= 2;
-    if (m_activeFileIndex < 0 || std::size_t(m_activeFileIndex) >= m_pages.size()) {
+    if (d->activeFileIndex < 0 || std::size_t(d->activeFileIndex) >= d->pages.size()) {
         if (live)
             add(activeCollectionModel()->keys());
         return keys;
     }
     for (int i = 0; i < fileCount(); ++i) {
-        if (i == m_activeFileIndex) {
+        if (i == d->activeFileIndex) {
             if (live)
                 add(activeCollectionModel()->keys());
-        } else if (keysKnown(m_pages[std::size_t(i)].get())) {
+        } else if (keysKnown(d->pages[std::size_t(i)].get())) {
             add(collectionKeysForPage(i, strategy));
         }
     }
@@ -57,17 +57,17 @@ QStringList svgConverter::knownKeysForFill() const
 
 bool svgConverter::pageKeysKnown(int index) const
 {
-    return index >= 0 && index < fileCount() && keysKnown(m_pages[std::size_t(index)].get());
+    return index >= 0 && index < fileCount() && keysKnown(d->pages[std::size_t(index)].get());
 }
 
 void svgConverter::syncAssignmentStrategy(RvToolAssignmentManager *tam)
 {
-    if (!tam || tam->getGroupingStrategy() == m_group)
+    if (!tam || tam->getGroupingStrategy() == d->group)
         return;
     qCWarning(logTools) << "tool assignment strategy" << int(tam->getGroupingStrategy())
-                        << "out of step with the converter's grouping" << int(m_group)
+                        << "out of step with the converter's grouping" << int(d->group)
                         << "- following the converter";
-    tam->setGroupingStrategy(m_group);
+    tam->setGroupingStrategy(d->group);
 }
 
 int svgConverter::fillUnassignedKeys(bool force)
@@ -75,7 +75,7 @@ int svgConverter::fillUnassignedKeys(bool force)
     RvToolAssignmentManager *manager = assignmentManager();
     if (!manager)
         return 0;
-    const QList<RvTool *> tools = m_toolLibrary ? m_toolLibrary->fillToolsInOrder() : QList<RvTool *>();
+    const QList<RvTool *> tools = d->toolLibrary ? d->toolLibrary->fillToolsInOrder() : QList<RvTool *>();
     if (tools.isEmpty()) {
         qCInfo(logTools) << "fillUnassignedKeys: no tools available, nothing assigned";
         if (force)
@@ -96,10 +96,10 @@ int svgConverter::fillUnassignedKeys(bool force)
     for (RvTool *tool : tools)
         offered << QVariant::fromValue(tool);
     const int count = manager->autoAssignTools(keys, offered, force);
-    if (m_grouping) {
+    if (d->grouping) {
         for (const QString &key : wereSkipped) {
             if (!manager->isSkippedForStrategy(strategy, key))
-                m_grouping->setRenderEnablement(strategy, key, 1);
+                d->grouping->setRenderEnablement(strategy, key, 1);
         }
     }
     if (force || count > 0)
@@ -116,13 +116,13 @@ void svgConverter::setKeySkipped(const QString &key, bool skipped)
     const int strategy = manager->getGroupingStrategy();
     if (skipped) {
         manager->skipKey(key);
-        if (m_grouping)
-            m_grouping->setRenderEnablement(strategy, key, 0);
+        if (d->grouping)
+            d->grouping->setRenderEnablement(strategy, key, 0);
         return;
     }
     manager->unskipKey(key);
-    if (m_grouping)
-        m_grouping->setRenderEnablement(strategy, key, 1);
+    if (d->grouping)
+        d->grouping->setRenderEnablement(strategy, key, 1);
     fillUnassignedKeys(false);
 }
 
@@ -130,12 +130,12 @@ QString svgConverter::collectionDisplayName(const QString &key) const
 {
     if (BezierGrouping::isOverflowText(key))
         return key;
-    if (m_group == RvToolAssignmentManager::Groups)
+    if (d->group == RvToolAssignmentManager::Groups)
         return QStringLiteral("Group ") + key;
-    if (m_group == RvToolAssignmentManager::Layers && m_grouping) {
+    if (d->group == RvToolAssignmentManager::Layers && d->grouping) {
         bool ok = false;
         const int id = key.toInt(&ok, 10);
-        const QByteArray name = m_grouping->layerNameById.value(ok ? id : 0);
+        const QByteArray name = d->grouping->layerNameById.value(ok ? id : 0);
         if (!name.isEmpty())
             return QString::fromUtf8(name);
     }
@@ -144,26 +144,26 @@ QString svgConverter::collectionDisplayName(const QString &key) const
 
 void svgConverter::reinitRender()
 {
-    if (m_inputFile == QLatin1String("Unassigned"))
+    if (d->inputFile == QLatin1String("Unassigned"))
         return;
     // The page is drawn again, so the preview takes the current tool colours.
-    const PageSnapshot *active = pageAt(m_activeFileIndex);
-    m_render->render(false, active ? active->randSeed : m_renderSeed);
+    const PageSnapshot *active = d->pageAt(d->activeFileIndex);
+    d->render->render(false, active ? active->randSeed : d->renderSeed);
     if (RvToolAssignmentManager *manager = assignmentManager())
         manager->notifyAssignmentsRestored();
 }
 
 void svgConverter::rerenderToolColorsAfterProjectLoad()
 {
-    const bool loaded = !m_inputFile.isEmpty() && m_inputFile != QLatin1String("Unassigned");
-    if (m_grouping && m_grouping->useToolColors() && loaded && !m_flowModeSettingsApply)
+    const bool loaded = !d->inputFile.isEmpty() && d->inputFile != QLatin1String("Unassigned");
+    if (d->grouping && d->grouping->useToolColors() && loaded && !d->flowModeSettingsApply)
         rerenderToolColors();
 }
 
 void svgConverter::rerenderToolColors()
 {
     // The render inside must neither open nor finish a load transaction of its own.
-    m_loader->runOutsideTransaction([this] { reinitRender(); });
+    d->loader->runOutsideTransaction([this] { reinitRender(); });
     fillUnassignedKeys(false);
     emit toolColorsRerendered();
 }

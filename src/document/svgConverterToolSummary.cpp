@@ -1,37 +1,37 @@
 // Read-only lists of the last generation for the setup sheets: kept by the
 // tool summary.
 #include "document/ToolSummary.h"
-#include "document/svgConverter.h"
+#include "document/svgConverterPrivate.h"
 
 ToolSummary &svgConverter::toolSummary()
 {
-    return *m_toolSummary;
+    return *d->toolSummary;
 }
 
 int svgConverter::toolInstallationCount() const
 {
-    return m_toolSummary->installationCount();
+    return d->toolSummary->installationCount();
 }
 
 QVariantList svgConverter::getDetailedToolList() const
 {
-    return m_toolSummary->detailedToolList();
+    return d->toolSummary->detailedToolList();
 }
 
 QVariantList svgConverter::getSortedToolOperations() const
 {
-    return m_toolSummary->sortedToolOperations();
+    return d->toolSummary->sortedToolOperations();
 }
 
 int svgConverter::getUsedToolCount() const
 {
     // The keys of the shown grouping: colours, layers or groups.
     const CollectionModelManager *const models[] = {camodel(), lamodel(), gamodel()};
-    const CollectionModelManager *model = m_group >= 0 && m_group <= 2 ? models[m_group] : nullptr;
-    return m_toolSummary->usedToolCount(model, m_group, assignmentManager());
+    const CollectionModelManager *model = d->group >= 0 && d->group <= 2 ? models[d->group] : nullptr;
+    return d->toolSummary->usedToolCount(model, d->group, assignmentManager());
 }
 
 QVariantList svgConverter::getBatchToolSummary()
 {
-    return m_toolSummary->batchToolSummary(m_pages);
+    return d->toolSummary->batchToolSummary(d->pages);
 }

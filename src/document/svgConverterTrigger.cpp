@@ -2,7 +2,7 @@
 // the generation trigger.
 #include "document/BlockingRules.h"
 #include "document/GenerationTrigger.h"
-#include "document/svgConverter.h"
+#include "document/svgConverterPrivate.h"
 
 void svgConverter::connectConversionTrigger()
 {
@@ -11,32 +11,32 @@ void svgConverter::connectConversionTrigger()
 
 bool svgConverter::canExport() const
 {
-    return m_blocking->current().kind == BlockingRules::None && !m_trigger->isWaiting();
+    return d->blocking->current().kind == BlockingRules::None && !d->trigger->isWaiting();
 }
 
 void svgConverter::convertSvgOnTimer()
 {
-    m_trigger->start(false);
+    d->trigger->start(false);
     emit canExportChanged();
 }
 
 void svgConverter::convertSvgForExportOnTimer()
 {
-    m_trigger->start(true);
+    d->trigger->start(true);
     emit canExportChanged();
 }
 
 void svgConverter::cancelGeneration()
 {
-    m_generator.cancelRequested = true;
+    d->generator.cancelRequested = true;
 }
 
 bool svgConverter::forExportPending() const
 {
-    return m_trigger->forExportPending();
+    return d->trigger->forExportPending();
 }
 
 void svgConverter::setForExportPending(bool pending)
 {
-    m_trigger->setForExportPending(pending);
+    d->trigger->setForExportPending(pending);
 }

@@ -16,6 +16,7 @@
 #include "app/AppIdentity.h"
 #include "document/LoadProgressHelper.h"
 #include "document/svgConverter.h"
+#include "gcode/GCodeGenerator.h"
 #include "plotter/RvUploadTransportManager.h"
 #include "project/ProjectFileManager.h"
 #include "renderer/BezierGrouping.h"

@@ -23,6 +23,7 @@
 #include "document/LayoutHistory.h"
 #include "document/PreviewPicture.h"
 #include "document/svgConverter.h"
+#include "renderer/BezierGrouping.h"
 #include "rvtest/TestFiles.h"
 #include "settings/JSettings.h"
 #include "settings/PlotterConfigManager.h"

@@ -7,6 +7,9 @@
 
 #include "TextDocumentFixture.h"
 #include "document/ContentResolution.h"
+#include "document/InputSourceStore.h"
+#include "document/MergeFacts.h"
+#include "document/PageSnapshot.h"
 
 #include "rvtest/MessageCapture.h"
 #include "rvtest/QtPrinters.h"

@@ -8,7 +8,7 @@
 #include "document/FlowMatrix.h"
 #include "document/FlowTexts.h"
 #include "document/TextDocumentRender.h"
-#include "document/svgConverter.h"
+#include "document/svgConverterPrivate.h"
 
 struct FlowProbe
 {
@@ -16,34 +16,34 @@ struct FlowProbe
     // contiguous from cell 0, in the given flow mode.
     static void setTable(svgConverter &c, const std::vector<int> &pageCounts, int mode)
     {
-        c.m_matrix->documents().clear();
-        c.m_pages.clear();
-        c.m_matrix->renderErrorCells().clear();
-        c.m_matrix->setRenderingCell(-1);
+        c.d->matrix->documents().clear();
+        c.d->pages.clear();
+        c.d->matrix->renderErrorCells().clear();
+        c.d->matrix->setRenderingCell(-1);
         int cell = 0;
         for (std::size_t i = 0; i < pageCounts.size(); ++i) {
             FlowDocumentEntry entry;
             entry.row = int(i) + 1;
             entry.firstCell = cell;
             entry.pageCount = pageCounts[i];
-            entry.rerollToken = c.m_textRender->rerollToken();
-            c.m_matrix->documents().push_back(entry);
+            entry.rerollToken = c.d->textRender->rerollToken();
+            c.d->matrix->documents().push_back(entry);
             for (int p = 0; p < pageCounts[i]; ++p)
-                c.m_pages.push_back(std::make_unique<PageSnapshot>());
+                c.d->pages.push_back(std::make_unique<PageSnapshot>());
             cell += pageCounts[i];
         }
-        c.m_documentMode = mode;
+        c.d->documentMode = mode;
     }
     static FlowDocumentEntry &entry(svgConverter &c, int doc)
     {
-        return c.m_matrix->documents()[std::size_t(doc)];
+        return c.d->matrix->documents()[std::size_t(doc)];
     }
-    static PageSnapshot &page(svgConverter &c, int cell) { return *c.m_pages[std::size_t(cell)]; }
-    static void setActive(svgConverter &c, int cell) { c.m_activeFileIndex = cell; }
-    static void setRenderingCell(svgConverter &c, int cell) { c.m_matrix->setRenderingCell(cell); }
-    static void addErrorCell(svgConverter &c, int cell) { c.m_matrix->renderErrorCells().insert(cell); }
-    static void setActivating(svgConverter &c, bool on) { c.m_activationInProgress = on; }
-    static void setInputFile(svgConverter &c, const QString &path) { c.m_inputFile = path; }
-    static void setFlowDigestPath(svgConverter &c, const QString &path) { c.m_texts->setDigestPath(path); }
-    static void invalidateEstimate(svgConverter &c) { c.m_matrix->invalidateTotalPageEstimate(); }
+    static PageSnapshot &page(svgConverter &c, int cell) { return *c.d->pages[std::size_t(cell)]; }
+    static void setActive(svgConverter &c, int cell) { c.d->activeFileIndex = cell; }
+    static void setRenderingCell(svgConverter &c, int cell) { c.d->matrix->setRenderingCell(cell); }
+    static void addErrorCell(svgConverter &c, int cell) { c.d->matrix->renderErrorCells().insert(cell); }
+    static void setActivating(svgConverter &c, bool on) { c.d->activationInProgress = on; }
+    static void setInputFile(svgConverter &c, const QString &path) { c.d->inputFile = path; }
+    static void setFlowDigestPath(svgConverter &c, const QString &path) { c.d->texts->setDigestPath(path); }
+    static void invalidateEstimate(svgConverter &c) { c.d->matrix->invalidateTotalPageEstimate(); }
 };

@@ -15,7 +15,7 @@
 #include "document/MergeRows.h"
 #include "document/SessionCache.h"
 #include "document/TextDocumentRender.h"
-#include "document/svgConverter.h"
+#include "document/svgConverterPrivate.h"
 #include "renderer/BezierGrouping.h"
 #include "rvtest/TestFiles.h"
 #include "settings/JSettings.h"
@@ -30,29 +30,29 @@
 // Reaches the controller's latched state the merge and font checks set.
 struct SvgConverterGenerationProbe
 {
-    static GenerationGuard::State &guard(svgConverter &c) { return c.m_guard->m_state; }
-    static MergePreflightFacts &preflight(svgConverter &c) { return c.m_merge->m_facts; }
+    static GenerationGuard::State &guard(svgConverter &c) { return c.d->guard->m_state; }
+    static MergePreflightFacts &preflight(svgConverter &c) { return c.d->merge->m_facts; }
     static void setGroup(svgConverter &c, int group)
     {
-        c.m_group = static_cast<svgConverter::GROUPING>(group);
+        c.d->group = static_cast<svgConverter::GROUPING>(group);
     }
-    static void setMode(svgConverter &c, int mode) { c.m_documentMode = mode; }
-    static void setDocumentText(svgConverter &c, int kind) { c.m_documentText = kind; }
-    static NSVGimage *image(svgConverter &c) { return c.m_image.get(); }
-    static void setActive(svgConverter &c, int index) { c.m_activeFileIndex = index; }
-    static QSet<int> &warnings(svgConverter &c) { return c.m_documentWarnings; }
-    static void setInputFile(svgConverter &c, const QString &path) { c.m_inputFile = path; }
+    static void setMode(svgConverter &c, int mode) { c.d->documentMode = mode; }
+    static void setDocumentText(svgConverter &c, int kind) { c.d->documentText = kind; }
+    static NSVGimage *image(svgConverter &c) { return c.d->image.get(); }
+    static void setActive(svgConverter &c, int index) { c.d->activeFileIndex = index; }
+    static QSet<int> &warnings(svgConverter &c) { return c.d->documentWarnings; }
+    static void setInputFile(svgConverter &c, const QString &path) { c.d->inputFile = path; }
     // The last generation's results as the setup sheet of one job shows them.
     static void setLastResults(svgConverter &c, int pens, double drawMm, double penUpMm, const QString &start)
     {
-        c.m_results->setSheetFigures({pens, drawMm, penUpMm});
-        c.m_results->setStartTime(start);
+        c.d->results->setSheetFigures({pens, drawMm, penUpMm});
+        c.d->results->setStartTime(start);
     }
-    static std::string &engineOutput(svgConverter &c) { return c.m_textRender->m_lastEngineOutput; }
+    static std::string &engineOutput(svgConverter &c) { return c.d->textRender->m_lastEngineOutput; }
     static PageSnapshot &addPage(svgConverter &c)
     {
-        c.m_pages.push_back(std::make_unique<PageSnapshot>());
-        return *c.m_pages.back();
+        c.d->pages.push_back(std::make_unique<PageSnapshot>());
+        return *c.d->pages.back();
     }
 };
 

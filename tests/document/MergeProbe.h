@@ -7,7 +7,7 @@
 #include <memory>
 
 #include "document/MergeRows.h"
-#include "document/svgConverter.h"
+#include "document/svgConverterPrivate.h"
 
 struct MergeProbe
 {
@@ -21,7 +21,7 @@ struct MergeProbe
     };
     static void setFacts(svgConverter &converter, const Facts &facts)
     {
-        auto &preflight = converter.m_merge->m_facts;
+        auto &preflight = converter.d->merge->m_facts;
         preflight.hasRun = true;
         preflight.fieldNames = facts.hasFields ? QStringList {QStringLiteral("name")} : QStringList {};
         preflight.csvRowCount = facts.csvRows;
@@ -29,24 +29,24 @@ struct MergeProbe
         preflight.csvValid = facts.csvValid;
         preflight.missingFields = facts.missing;
     }
-    static MergePreflightFacts &preflight(svgConverter &converter) { return converter.m_merge->m_facts; }
+    static MergePreflightFacts &preflight(svgConverter &converter) { return converter.d->merge->m_facts; }
     static void setMode(svgConverter &converter, svgConverter::DocumentMode mode)
     {
-        converter.m_documentMode = mode;
+        converter.d->documentMode = mode;
     }
-    static void setDocumentText(svgConverter &converter, int kind) { converter.m_documentText = kind; }
+    static void setDocumentText(svgConverter &converter, int kind) { converter.d->documentText = kind; }
     static PageSnapshot &addPage(svgConverter &converter, int row, int state)
     {
         auto page = std::make_unique<PageSnapshot>();
         page->mergeRowNumber = row;
         page->state = state;
-        converter.m_pages.push_back(std::move(page));
-        return *converter.m_pages.back();
+        converter.d->pages.push_back(std::move(page));
+        return *converter.d->pages.back();
     }
-    static void setActive(svgConverter &converter, int index) { converter.m_activeFileIndex = index; }
+    static void setActive(svgConverter &converter, int index) { converter.d->activeFileIndex = index; }
     static void setHasContent(svgConverter &converter, bool hasContent)
     {
-        converter.m_hasContent = hasContent;
+        converter.d->hasContent = hasContent;
     }
-    static void setOutputFile(svgConverter &converter, const QString &path) { converter.m_outputFile = path; }
+    static void setOutputFile(svgConverter &converter, const QString &path) { converter.d->outputFile = path; }
 };

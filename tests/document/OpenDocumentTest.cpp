@@ -11,6 +11,7 @@
 #include "document/CollectionModelManager.h"
 #include "document/DocumentLoader.h"
 #include "document/LoadProgressHelper.h"
+#include "document/PageSnapshot.h"
 #include "document/SessionCache.h"
 #include "renderer/BezierGrouping.h"
 #include "rvtest/QtPrinters.h"

@@ -7,12 +7,12 @@
 
 #include <gtest/gtest.h>
 
-#include "document/svgConverter.h"
+#include "document/svgConverterPrivate.h"
 
 struct PageStoreProbe
 {
-    static void setDocId(svgConverter &c, const QString &id) { c.m_currentDocId = id; }
-    static void setActivating(svgConverter &c, bool on) { c.m_activationInProgress = on; }
+    static void setDocId(svgConverter &c, const QString &id) { c.d->currentDocId = id; }
+    static void setActivating(svgConverter &c, bool on) { c.d->activationInProgress = on; }
 };
 
 inline void buildPageStore(svgConverter &converter, const QStringList &paths)

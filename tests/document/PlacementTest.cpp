@@ -6,6 +6,7 @@
 #include "OpenTestSupport.h"
 #include "document/ArtworkPlacement.h"
 #include "document/SessionCache.h"
+#include "document/svgConverterPrivate.h"
 #include "renderer/BezierGrouping.h"
 #include "settings/JSettings.h"
 
@@ -14,10 +15,10 @@ struct SvgConverterOpenProbe
     static void setDocument(
         svgConverter &c, float w, float h, ArtworkPlacement::Box bounds, int documentText = 0)
     {
-        c.m_loadedFileWidth = w;
-        c.m_loadedFileHeight = h;
-        c.m_placement->setArtworkBounds(bounds);
-        c.m_documentText = documentText;
+        c.d->loadedFileWidth = w;
+        c.d->loadedFileHeight = h;
+        c.d->placement->setArtworkBounds(bounds);
+        c.d->documentText = documentText;
     }
 };
 

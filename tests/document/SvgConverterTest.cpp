@@ -13,7 +13,7 @@
 #include "document/CollectionModelManager.h"
 #include "document/LoadProgressHelper.h"
 #include "document/SessionCache.h"
-#include "document/svgConverter.h"
+#include "document/svgConverterPrivate.h"
 #include "renderer/BezierGrouping.h"
 #include "rvtest/QtPrinters.h"
 #include "rvtest/SignalLog.h"
@@ -28,24 +28,24 @@ struct SvgConverterProbe
         if (withGrouping)
             page->grouping = std::make_unique<BezierGrouping>();
         page->cacheFilePath = cacheFile;
-        converter.m_pages.push_back(std::move(page));
-        return *converter.m_pages.back();
+        converter.d->pages.push_back(std::move(page));
+        return *converter.d->pages.back();
     }
-    static void setActive(svgConverter &converter, int index) { converter.m_activeFileIndex = index; }
+    static void setActive(svgConverter &converter, int index) { converter.d->activeFileIndex = index; }
     static void setSize(svgConverter &converter, float width, float height)
     {
-        converter.m_loadedFileWidth = width;
-        converter.m_loadedFileHeight = height;
+        converter.d->loadedFileWidth = width;
+        converter.d->loadedFileHeight = height;
     }
-    static void setMode(svgConverter &converter, int mode) { converter.m_documentMode = mode; }
+    static void setMode(svgConverter &converter, int mode) { converter.d->documentMode = mode; }
     static void setActivation(svgConverter &converter, bool running)
     {
-        converter.m_activationInProgress = running;
+        converter.d->activationInProgress = running;
     }
     static void setDocument(svgConverter &converter, const QString &docId)
     {
-        converter.m_currentDocId = docId;
-        converter.m_currentDocumentKind = 1;
+        converter.d->currentDocId = docId;
+        converter.d->currentDocumentKind = 1;
     }
 };
 

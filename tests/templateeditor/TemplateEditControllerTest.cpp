@@ -3,6 +3,7 @@
 // answers, and the document-side changes an open session hears of.
 #include "templateeditor/TemplateEditController.h"
 
+#include "document/InputSourceStore.h"
 #include "document/SessionCache.h"
 #include "document/TemplateEditorHost.h"
 #include "document/svgConverter.h"

@@ -1,0 +1,177 @@
+#pragma once
+
+// The document controller's own record: its state, the concerns it owns and
+// the adapters through which they see it. Included by the controller's source
+// files and by the tests that probe its state, by nothing else.
+
+#include <QDir>
+#include <QSet>
+#include <QString>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "document/InputSourceStore.h"
+#include "document/PageSnapshot.h"
+#include "document/SnapshotCache.h"
+#include "document/svgConverter.h"
+#include "gcode/GCodeGenerator.h"
+
+struct svgConverter::Private
+{
+    // The page store as the page switch sees it.
+    class PageStore;
+    // The active page as its render sees it.
+    class RenderStore;
+    // The page store as the merge batch sees it.
+    class MergeBatchStore;
+    // The page store as the reload sees it.
+    class ReloadStore;
+    // Pagination's view of the page list, the live document and the text resolution.
+    class FlowStore;
+    // Background rendering's view of the page list and the live document.
+    class BackgroundStore;
+    // The batch's view of the page store, the single open and the placement.
+    class BatchStore;
+
+    // The page at that index, or null outside the store.
+    PageSnapshot *pageAt(int index) const;
+    // The page of that identity, or null when it is gone.
+    PageSnapshot *pageWithContextId(std::int32_t contextId) const;
+    bool inFlowMode() const;
+    // Document text whose parse gave no shapes is only an empty drawing when
+    // it is well-formed XML; anything else is text that isn't an SVG.
+    static bool isWellFormedXml(const std::string &text);
+
+    // Text documents and content resolution.
+    std::unique_ptr<TextDocumentRender> textRender;
+    std::unique_ptr<ContentResolution> content;
+
+    // The generation entry, its results, the output naming and the blocking rules.
+    std::unique_ptr<GenerationGuard> guard;
+    std::unique_ptr<GenerationResults> results;
+    std::unique_ptr<OutputNaming> naming;
+    std::unique_ptr<BlockingRules> blocking;
+    std::unique_ptr<GenerationTrigger> trigger;
+    std::unique_ptr<PreviewPicture> preview;
+
+    // Park, activate and restore, and the edits of pages not shown.
+    std::unique_ptr<PageSwitch> pageSwitch;
+
+    // The render of the active page's source and its reports.
+    std::unique_ptr<ActivePageRender> render;
+    bool matrixCompletionActive = false;
+
+    // Not owned; set once during start-up.
+    BezierGrouping *grouping = nullptr;
+    JSettings *settings = nullptr;
+    ColorMap *colorMap = nullptr;
+    RvToolLibrary *toolLibrary = nullptr;
+    VersionManager *versionManager = nullptr;
+    PlotterConfigManager *plotterConfigManager = nullptr;
+    // The manager's machine type minus 1; -1 until one was seen.
+    std::int32_t knownMachineType = -1;
+    rv::LoadProgressHelper *loadProgress = nullptr;
+
+    // Owned; destroyed in reverse order of declaration.
+    GCodeGenerator generator;
+    std::unique_ptr<CollectionModelManager> camodel;
+    std::unique_ptr<CollectionModelManager> lamodel;
+    std::unique_ptr<CollectionModelManager> gamodel;
+    InputSourceStore inputSources {svgConverter::sessionSourcesPath()};
+    SnapshotCache snapshotCache;
+    QDir outputDir;
+
+    // The page store and the current document.
+    std::vector<std::unique_ptr<PageSnapshot>> pages;
+    std::shared_ptr<NSVGimage> image;
+    std::int32_t activeFileIndex = -1;
+    std::int32_t documentMode = SingleFile;
+    QString currentDocId;
+    std::int32_t currentDocumentKind = 0;
+    QSet<QString> docIdsWithoutOriginal;
+    QString storedOriginalPath;
+    std::int32_t renderSeed = 0;
+    quint64 documentStoreGeneration = 0;
+    quint64 documentTeardownCount = 0;
+
+    // Shown state.
+    QString inputFile = QStringLiteral("Unassigned");
+    QString loadedFileString;
+    QString outputFile = QStringLiteral("Unassigned");
+    float loadedFileWidth = 0.0f;
+    float loadedFileHeight = 0.0f;
+    GROUPING group = RvToolAssignmentManager::Colors;
+    bool hasLayers = false;
+    std::int32_t documentText = 0;
+    bool svgReloadInProgress = false;
+    bool artWasJustCentered = false;
+    std::int32_t stepSize = 1;
+    std::int32_t illustratorRescaleState = 0;
+
+    // Load and activity flags.
+    bool batchLoadInProgress = false;
+    bool pageRerenderInProgress = false;
+    bool activationInProgress = false;
+    bool replacingDocuments = false;
+    bool projectFileLoadInProgress = false;
+    bool flowModeSettingsApply = false;
+    bool requestIllustratorRescale = false;
+    bool originalMissing = false;
+    bool limitAnswered = false;
+    bool limitLoadAll = false;
+    bool capApplied = false;
+    std::int32_t appliedCap = 0;
+
+    // Opening one document.
+    std::unique_ptr<DocumentLoader> loader;
+    QSet<int> documentWarnings;
+    std::unique_ptr<ArtworkPlacement> placement;
+    bool hasContent = false;
+    int limitWaitSlices = 1875;
+    struct PaperOverride
+    {
+        bool pending = false;
+        float width = 0, height = 0;
+    } urlPaperOverride;
+    struct MarginOverride
+    {
+        bool pending = false;
+        float left = 0, top = 0, right = 0, bottom = 0;
+    } urlMarginOverride;
+
+    // The merge facts, the CSV preview, the row counts and the seed base.
+    std::unique_ptr<MergeRows> merge;
+    // The preflights, the reactions to renders and the CSV file.
+    std::unique_ptr<DataMerge> dataMerge;
+    // The rows as pages.
+    std::unique_ptr<::MergeBatch> mergeBatch;
+
+    std::unique_ptr<SignatureFile> signature;
+    std::unique_ptr<FontSelection> fonts;
+    std::unique_ptr<KeyReconciliation> keys;
+    std::unique_ptr<DocumentReload> reload;
+    std::unique_ptr<DocumentTemplates> templates;
+    std::unique_ptr<TemplateEditorHost> templateHost;
+
+    // Flowed text.
+    std::unique_ptr<FlowMatrix> matrix;
+    std::unique_ptr<FlowTexts> texts;
+    std::unique_ptr<FlowPagination> pagination;
+    std::unique_ptr<FlowBackgroundRender> background;
+
+    // Owned; made last by the constructor and destroyed first.
+    std::unique_ptr<LayoutHistory> layoutHistory;
+
+    // The class shares its name with the document mode: named from the global scope.
+    std::unique_ptr<::FileBatch> fileBatch;
+
+    // Output: exports, tool summaries, setup sheets, plotter file.
+    std::unique_ptr<RenderedExport> renderedExport;
+    std::unique_ptr<ToolSummary> toolSummary;
+    std::unique_ptr<SetupSheet> setupSheet;
+    std::unique_ptr<JobSummaries> jobSummaries;
+    std::unique_ptr<PlotterFile> plotterFile;
+};
