@@ -126,7 +126,14 @@ public:
         EXPECT_FALSE(toolsetFiles().isEmpty()) << "no toolset written on the way out";
     }
 
-    void sendSignal(int signalNumber) { ::kill(static_cast<pid_t>(program.processId()), signalNumber); }
+    void sendSignal(int signalNumber)
+    {
+        // An ended program has id 0, and kill(0, …) would signal the whole
+        // process group: the test runner and its X server with it.
+        const qint64 pid = program.processId();
+        ASSERT_GT(pid, 0) << "the program ended before the signal";
+        ::kill(static_cast<pid_t>(pid), signalNumber);
+    }
 
     QProcess program;
 };
