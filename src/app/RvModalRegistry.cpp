@@ -6,7 +6,7 @@
 namespace rv {
 
 RvModalRegistry::RvModalRegistry(QObject *parent)
-    : QObject(parent)
+    : QueueModalState(parent)
 { }
 
 void RvModalRegistry::registerModal(QObject *modal, ModalKind kind)

@@ -6,11 +6,14 @@
 #include <QString>
 #include <QVariantList>
 
+#include "queue/QueueModalState.h"
+
 namespace rv {
 
 // The open modal dialogs and windows by kind, so unattended work can wait for
 // the user, and the one external load that arrived while an editor was open.
-class RvModalRegistry : public QObject
+// The job queue reads it as its modal state.
+class RvModalRegistry : public QueueModalState
 {
     Q_OBJECT
     Q_PROPERTY(bool hasUserReviewModal READ hasUserReviewModal NOTIFY changed)
@@ -33,14 +36,14 @@ public:
     Q_INVOKABLE int deferredLoadCount() const { return m_loadPending ? 1 : 0; }
     Q_INVOKABLE void setReplaySuspended(bool suspended);
 
-    bool hasUserReviewModal() const { return hasKind(ModalKind::UserReview); }
-    bool hasSystemBusyModal() const { return hasKind(ModalKind::SystemBusy); }
+    bool hasUserReviewModal() const override { return hasKind(ModalKind::UserReview); }
+    bool hasSystemBusyModal() const override { return hasKind(ModalKind::SystemBusy); }
     bool hasBlocking() const { return hasUserReviewModal() || hasSystemBusyModal(); }
-    bool hasEditorSession() const { return hasKind(ModalKind::EditorSession); }
-    bool replaySuspended() const { return m_replaySuspended; }
+    bool hasEditorSession() const override { return hasKind(ModalKind::EditorSession); }
+    bool replaySuspended() const override { return m_replaySuspended; }
 
 signals:
-    void changed();
+    // changed() comes from the modal state.
     void dismissUserReviewModalsRequested();
     void deferredLoadReady(const QString &kind, const QVariantList &args);
     void deferredLoadsDropped(int count);

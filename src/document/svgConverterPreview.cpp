@@ -3,6 +3,7 @@
 
 #include "document/PreviewPicture.h"
 #include "document/svgConverterPrivate.h"
+#include "renderer/BezierRenderer.h"
 
 PreviewPicture &svgConverter::previewPicture() const
 {
@@ -12,6 +13,10 @@ PreviewPicture &svgConverter::previewPicture() const
 void svgConverter::setPreviewRenderer(QObject *renderer)
 {
     d->preview->setRenderer(renderer);
+    // The window captures QML asks of the preview item for this controller.
+    if (auto *preview = qobject_cast<BezierRenderer *>(renderer))
+        preview->setPreviewPictureSink(
+            this, [this](QImage picture) { encodePreviewImage(std::move(picture)); });
 }
 
 void svgConverter::clearPreviewImage()

@@ -41,7 +41,7 @@ QString ProjectFileManager::localBundlePath(const QUrl &filePath)
 }
 
 ProjectFileManager::ProjectFileManager(QObject *parent)
-    : QObject(parent)
+    : AuthoredWorkState(parent)
 {
     qRegisterMetaType<QList<int>>("QList<int>");
 }

@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 
+#include "document/AuthoredWorkState.h"
 #include "project/PendingProject.h"
 #include "project/ProjectSaveData.h"
 
@@ -29,8 +30,9 @@ class ProjectBundleLoader;
 
 // The one object through which the interface saves and opens projects. It
 // holds the open project's path, folder and original paths, and lets one
-// save or load run at a time.
-class ProjectFileManager : public QObject
+// save or load run at a time. The job queue asks it about unsaved authored
+// work through the authored work state.
+class ProjectFileManager : public AuthoredWorkState
 {
     Q_OBJECT
     Q_PROPERTY(bool isSaving READ isSaving NOTIFY savingChanged)
@@ -80,7 +82,7 @@ public:
     bool isLoading() const { return m_isLoading; }
     QString currentProjectPath() const { return m_currentProjectPath; }
     bool hasUnsavedChanges() const { return m_hasUnsavedChanges; }
-    bool hasUnsavedAuthoredWork() const { return m_hasUnsavedAuthoredWork; }
+    bool hasUnsavedAuthoredWork() const override { return m_hasUnsavedAuthoredWork; }
 
     // Starts reading a bundle on a worker thread and returns at once; the
     // read ends with projectLoadReady or loadError, changing nothing else.
@@ -133,7 +135,7 @@ signals:
     void loadingChanged();
     void projectPathChanged();
     void unsavedChangesChanged();
-    void hasUnsavedAuthoredWorkChanged();
+    // hasUnsavedAuthoredWorkChanged() comes from the authored work state.
     void projectSaved(const QString &path);
     void projectLoaded(const QString &path);
     void saveError(
@@ -157,7 +159,8 @@ private:
     bool failLoad(const QUrl &filePath, LoadErrorCategory category, const QString &message);
     void endLoading();
     // Back on this thread once the worker read the bundle.
-    void finishProjectLoad(const QUrl &filePath, const QString &path, ProjectBundleLoader &loader, bool loaded);
+    void finishProjectLoad(
+        const QUrl &filePath, const QString &path, ProjectBundleLoader &loader, bool loaded);
     void showLoadProgress(const QString &bundleName, int percent, const QString &status);
     QVariantList buildChangeSummary() const;
     QVariantList buildSettingsChangeSummary() const;

@@ -22,7 +22,7 @@ RvVantorJobQueue::RvVantorJobQueue(QObject *parent)
 
 RvVantorJobQueue::~RvVantorJobQueue() = default;
 
-void RvVantorJobQueue::setModalRegistry(QObject *registry)
+void RvVantorJobQueue::setModalRegistry(QueueModalState *registry)
 {
     d->modalRegistry = registry;
 }
@@ -33,7 +33,7 @@ void RvVantorJobQueue::setNetworkManager(JNetworkManager *link)
     rewireSdDeleteBatch(previous, link);
 }
 
-void RvVantorJobQueue::setProjectManager(QObject *projectManager)
+void RvVantorJobQueue::setProjectManager(AuthoredWorkState *projectManager)
 {
     if (d->projectManager)
         disconnect(d->projectManager, nullptr, this, nullptr);
@@ -42,8 +42,8 @@ void RvVantorJobQueue::setProjectManager(QObject *projectManager)
         return;
     // Queued, so the holds are looked at once the project manager has
     // finished changing.
-    connect(projectManager, SIGNAL(hasUnsavedAuthoredWorkChanged()), this, SLOT(releaseGenerationHolds()),
-        Qt::QueuedConnection);
+    connect(projectManager, &AuthoredWorkState::hasUnsavedAuthoredWorkChanged, this,
+        &RvVantorJobQueue::releaseGenerationHolds, Qt::QueuedConnection);
 }
 
 void RvVantorJobQueue::setSettings(JSettings *settings)
@@ -78,7 +78,7 @@ void RvVantorJobQueue::initialize()
     connectConverter();
     connectLink();
     if (d->modalRegistry)
-        connect(d->modalRegistry, SIGNAL(changed()), this, SLOT(onModalRegistryChanged()));
+        connect(d->modalRegistry, &QueueModalState::changed, this, &RvVantorJobQueue::onModalRegistryChanged);
     rehydrate();
     emit changed();
     pump();

@@ -23,15 +23,15 @@ class svgConverter;
 
 namespace rv {
 
+class AuthoredWorkState;
+class QueueModalState;
 class RvVantorJob;
 
 // The persistent queue of plotting jobs: one folder per job under
 // "vantor-queue", restored at start-up, advanced one step per event by the
 // pump. GUI thread only. The modal registry and the project manager live on
-// the same or a higher floor, so the queue reads them through their
-// properties and change signals (hasEditorSession, replaySuspended,
-// hasSystemBusyModal, hasUserReviewModal, changed; hasUnsavedAuthoredWork,
-// hasUnsavedAuthoredWorkChanged).
+// a higher or the same floor, so the queue knows them as the modal state and
+// the authored work state they implement.
 class RvVantorJobQueue : public QObject
 {
     Q_OBJECT
@@ -140,9 +140,9 @@ public:
     explicit RvVantorJobQueue(QObject *parent = nullptr);
     ~RvVantorJobQueue() override;
 
-    void setModalRegistry(QObject *registry);
+    void setModalRegistry(QueueModalState *registry);
     void setNetworkManager(JNetworkManager *link);
-    void setProjectManager(QObject *projectManager);
+    void setProjectManager(AuthoredWorkState *projectManager);
     void setSettings(JSettings *settings);
     // The document controller that generates merge jobs; anything but an
     // svgConverter counts as none.
@@ -364,7 +364,7 @@ private:
     QString bannerText();
     void onAutoProcessChanged();
     void onAutoStartPlotChanged(bool enabled);
-    bool modalFlag(const char *name) const;
+    bool modalShown(bool (QueueModalState::*kind)() const) const;
     bool editorSuspended() const;
     bool unsavedAuthoredWork() const;
     QString machineState() const;

@@ -47,7 +47,7 @@ void RvVantorJobQueue::cancel(const QUuid &id)
             d->converter->cancelGeneration();
         // The converter's own generationCancelled may come too; whichever
         // arrives second finds nothing left to cancel.
-        QMetaObject::invokeMethod(this, "onGenerationCancelled", Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &RvVantorJobQueue::onGenerationCancelled, Qt::QueuedConnection);
         return;
     case JobState::WaitingForPlotter:
         d->plotterWaitBannerArmed = false;

@@ -49,19 +49,19 @@ void RvVantorJobQueue::emitStateSignals(RvVantorJob *job)
     emit canAcceptUserUploadChanged();
 }
 
-bool RvVantorJobQueue::modalFlag(const char *name) const
+bool RvVantorJobQueue::modalShown(bool (QueueModalState::*kind)() const) const
 {
-    return d->modalRegistry && d->modalRegistry->property(name).toBool();
+    return d->modalRegistry && (d->modalRegistry->*kind)();
 }
 
 bool RvVantorJobQueue::editorSuspended() const
 {
-    return modalFlag("hasEditorSession") || modalFlag("replaySuspended");
+    return modalShown(&QueueModalState::hasEditorSession) || modalShown(&QueueModalState::replaySuspended);
 }
 
 bool RvVantorJobQueue::unsavedAuthoredWork() const
 {
-    return d->projectManager && d->projectManager->property("hasUnsavedAuthoredWork").toBool();
+    return d->projectManager && d->projectManager->hasUnsavedAuthoredWork();
 }
 
 QString RvVantorJobQueue::machineState() const
@@ -196,7 +196,7 @@ void RvVantorJobQueue::pumpActiveJob()
     RvVantorJob *job = d->activeJob;
     if (!job)
         return;
-    const bool systemBusy = modalFlag("hasSystemBusyModal");
+    const bool systemBusy = modalShown(&QueueModalState::hasSystemBusyModal);
     if (job->state == JobState::WaitingForModal && !systemBusy && generationHoldReason(job) == 0) {
         d->heldJobs.remove(job->id);
         setJobStateDirectly(job, JobState::Queued);
@@ -214,7 +214,7 @@ void RvVantorJobQueue::pumpActiveJob()
     }
     if (job->payloadReady) {
         job->payloadReady = false;
-        if (modalFlag("hasUserReviewModal"))
+        if (modalShown(&QueueModalState::hasUserReviewModal))
             emit dismissUserReviewModalsRequested();
         uploadWhenPlotterIdle(job, false);
         return;
@@ -228,7 +228,7 @@ void RvVantorJobQueue::pumpActiveJob()
 
 void RvVantorJobQueue::pregenerateNext()
 {
-    if (!pregenerateEnabled() || modalFlag("hasSystemBusyModal"))
+    if (!pregenerateEnabled() || modalShown(&QueueModalState::hasSystemBusyModal))
         return;
     for (const auto &job : d->jobs) {
         if (job->state == JobState::GeneratingGCode)
@@ -248,7 +248,7 @@ void RvVantorJobQueue::pregenerateNext()
 
 void RvVantorJobQueue::releaseGenerationHolds()
 {
-    const bool systemBusy = modalFlag("hasSystemBusyModal");
+    const bool systemBusy = modalShown(&QueueModalState::hasSystemBusyModal);
     bool released = false;
     for (const auto &job : d->jobs) {
         if (!d->heldJobs.contains(job->id))
@@ -283,13 +283,13 @@ void RvVantorJobQueue::onModalRegistryChanged()
 {
     const bool suspended = editorSuspended();
     if ((d->lastEditorSuspension && !suspended) || !d->heldJobs.isEmpty())
-        QMetaObject::invokeMethod(this, "releaseGenerationHolds", Qt::QueuedConnection);
+        QMetaObject::invokeMethod(this, &RvVantorJobQueue::releaseGenerationHolds, Qt::QueuedConnection);
     d->lastEditorSuspension = suspended;
 
     RvVantorJob *active = d->activeJob;
     if (!active || d->heldJobs.contains(active->id))
         return;
-    if (active->state == JobState::WaitingForModal && !modalFlag("hasSystemBusyModal")) {
+    if (active->state == JobState::WaitingForModal && !modalShown(&QueueModalState::hasSystemBusyModal)) {
         setJobStateDirectly(active, JobState::Queued);
         pump();
     }

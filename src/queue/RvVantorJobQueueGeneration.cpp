@@ -318,7 +318,7 @@ void RvVantorJobQueue::onGenerationComplete()
         job->generatedGCodePath = output;
         persistManifest(job);
         setLastGenerationWasQueueJob(true);
-        if (modalFlag("hasUserReviewModal"))
+        if (modalShown(&QueueModalState::hasUserReviewModal))
             emit dismissUserReviewModalsRequested();
         const bool automatic = !d->settings || d->settings->vantorQueueAutoProcess();
         const bool controlsShown = !d->settings || d->settings->showControl();

@@ -9,19 +9,12 @@
 #include "plotter/JNetworkManager.h"
 #include "plotter/SdFilesModel.h"
 #include "queue/RvVantorJobQueuePrivate.h"
-#include "tools/LogCategories.h"
 
 namespace rv {
 
 namespace {
 
 using JobState = RvVantorJobQueue::JobState;
-
-void connectOrWarn(const QObject *sender, const char *signal, const QObject *receiver, const char *method)
-{
-    if (!QObject::connect(sender, signal, receiver, method))
-        qCWarning(logVantor).noquote() << "could not connect" << signal + 1 << "to" << method + 1;
-}
 
 }  // namespace
 
@@ -30,10 +23,10 @@ void RvVantorJobQueue::connectConverter()
     svgConverter *converter = d->converter;
     if (!converter)
         return;
-    connectOrWarn(converter, SIGNAL(gcodeGenerated()), this, SLOT(onGenerationComplete()));
-    connectOrWarn(converter, SIGNAL(generationCancelled()), this, SLOT(onGenerationCancelled()));
-    connectOrWarn(converter, SIGNAL(loadError(QString)), this, SLOT(onGenerationLoadError(QString)));
-    connectOrWarn(converter, SIGNAL(generationBlocked(QString)), this, SLOT(onGenerationLoadError(QString)));
+    connect(converter, &svgConverter::gcodeGenerated, this, &RvVantorJobQueue::onGenerationComplete);
+    connect(converter, &svgConverter::generationCancelled, this, &RvVantorJobQueue::onGenerationCancelled);
+    connect(converter, &svgConverter::loadError, this, &RvVantorJobQueue::onGenerationLoadError);
+    connect(converter, &svgConverter::generationBlocked, this, &RvVantorJobQueue::onGenerationLoadError);
 }
 
 void RvVantorJobQueue::connectLink()
@@ -41,41 +34,35 @@ void RvVantorJobQueue::connectLink()
     JNetworkManager *link = d->link;
     if (!link)
         return;
-    qRegisterMetaType<JNetworkManager::WifiProbeState>("JNetworkManager::WifiProbeState");
-    qRegisterMetaType<JNetworkManager::WifiConnState>("JNetworkManager::WifiConnState");
-
     // For one signal the slots run in this order: retry before refresh.
-    connectOrWarn(link, SIGNAL(uploadStateChanged()), this, SLOT(onUploadStateChanged()));
-    connectOrWarn(link, SIGNAL(autoPlotTriggered(QString, qulonglong)), this,
-        SLOT(onAutoPlotTriggered(QString, qulonglong)));
-    connectOrWarn(link, SIGNAL(plotStarted(QString)), this, SLOT(onPlotStarted(QString)));
-    connectOrWarn(link, SIGNAL(plotEnded(QString)), this, SLOT(onPlotEnded(QString)));
-    connectOrWarn(link, SIGNAL(plotSucceeded(QString)), this, SLOT(onPlotSucceeded(QString)));
-    connectOrWarn(link, SIGNAL(filelistCompletedFor(qulonglong, bool)), this,
-        SLOT(onCompletionListReadyFor(qulonglong, bool)));
-    connectOrWarn(link, SIGNAL(filelistCompleted()), this, SLOT(refreshUnplottedCandidates()));
-    connectOrWarn(link, SIGNAL(machineStatChanged(QString)), this, SLOT(onMachineStatChanged(QString)));
-    connectOrWarn(link, SIGNAL(plotStartSettled(qulonglong, int, QString, bool)), this,
-        SLOT(onPlotStartSettled(qulonglong, int, QString, bool)));
-    connectOrWarn(link, SIGNAL(uploadRequestRefused(qulonglong, QString)), this,
-        SLOT(onUploadRequestRefused(qulonglong, QString)));
-    connectOrWarn(link, SIGNAL(uploadSessionFinished(qulonglong, int, QString)), this,
-        SLOT(onUploadSessionFinished(qulonglong, int, QString)));
-    connectOrWarn(
-        link, SIGNAL(uploadSessionStarted(qulonglong)), this, SLOT(onUploadSessionStarted(qulonglong)));
+    connect(link, &JNetworkManager::uploadStateChanged, this, &RvVantorJobQueue::onUploadStateChanged);
+    connect(link, &JNetworkManager::autoPlotTriggered, this, &RvVantorJobQueue::onAutoPlotTriggered);
+    connect(link, &JNetworkManager::plotStarted, this, &RvVantorJobQueue::onPlotStarted);
+    connect(link, &JNetworkManager::plotEnded, this, &RvVantorJobQueue::onPlotEnded);
+    connect(link, &JNetworkManager::plotSucceeded, this, &RvVantorJobQueue::onPlotSucceeded);
+    connect(link, &JNetworkManager::filelistCompletedFor, this, &RvVantorJobQueue::onCompletionListReadyFor);
+    connect(link, &JNetworkManager::filelistCompleted, this, &RvVantorJobQueue::refreshUnplottedCandidates);
+    connect(link, &JNetworkManager::machineStatChanged, this, &RvVantorJobQueue::onMachineStatChanged);
+    connect(link, &JNetworkManager::plotStartSettled, this, &RvVantorJobQueue::onPlotStartSettled);
+    connect(link, &JNetworkManager::uploadRequestRefused, this, &RvVantorJobQueue::onUploadRequestRefused);
+    connect(link, &JNetworkManager::uploadSessionFinished, this, &RvVantorJobQueue::onUploadSessionFinished);
+    connect(link, &JNetworkManager::uploadSessionStarted, this, &RvVantorJobQueue::onUploadSessionStarted);
     connect(link, &JNetworkManager::uploadOverwriteConfirmationRequired, this,
         &RvVantorJobQueue::onUploadOverwriteConfirmationRequired);
-    connectOrWarn(link, SIGNAL(autoUploadRequestedChanged(bool)), this, SIGNAL(canAcceptUserUploadChanged()));
-    connectOrWarn(link, SIGNAL(serialStatusChanged(bool)), this, SLOT(retryReadyToUploadShopifyJobs()));
-    connectOrWarn(link, SIGNAL(wifiProbeStateChanged(JNetworkManager::WifiProbeState)), this,
-        SLOT(retryReadyToUploadShopifyJobs()));
-    connectOrWarn(link, SIGNAL(wifiConnStateChanged(JNetworkManager::WifiConnState)), this,
-        SLOT(retryReadyToUploadShopifyJobs()));
-    connectOrWarn(link, SIGNAL(serialStatusChanged(bool)), this, SLOT(refreshTransportAvailability()));
-    connectOrWarn(link, SIGNAL(wifiProbeStateChanged(JNetworkManager::WifiProbeState)), this,
-        SLOT(refreshTransportAvailability()));
-    connectOrWarn(link, SIGNAL(wifiConnStateChanged(JNetworkManager::WifiConnState)), this,
-        SLOT(refreshTransportAvailability()));
+    connect(link, &JNetworkManager::autoUploadRequestedChanged, this,
+        &RvVantorJobQueue::canAcceptUserUploadChanged);
+    connect(
+        link, &JNetworkManager::serialStatusChanged, this, &RvVantorJobQueue::retryReadyToUploadShopifyJobs);
+    connect(link, &JNetworkManager::wifiProbeStateChanged, this,
+        &RvVantorJobQueue::retryReadyToUploadShopifyJobs);
+    connect(
+        link, &JNetworkManager::wifiConnStateChanged, this, &RvVantorJobQueue::retryReadyToUploadShopifyJobs);
+    connect(
+        link, &JNetworkManager::serialStatusChanged, this, &RvVantorJobQueue::refreshTransportAvailability);
+    connect(
+        link, &JNetworkManager::wifiProbeStateChanged, this, &RvVantorJobQueue::refreshTransportAvailability);
+    connect(
+        link, &JNetworkManager::wifiConnStateChanged, this, &RvVantorJobQueue::refreshTransportAvailability);
     // The fall-back toasts show again once the link they missed is back.
     connect(link, &JNetworkManager::serialStatusChanged, this, [this](bool open) {
         if (open)

@@ -16,6 +16,8 @@
 #include <optional>
 #include <vector>
 
+#include "document/AuthoredWorkState.h"
+#include "queue/QueueModalState.h"
 #include "queue/RvVantorJob.h"
 #include "queue/RvVantorJobQueue.h"
 
@@ -72,9 +74,9 @@ struct RvVantorJobQueue::Private
     std::vector<std::unique_ptr<RvVantorJob>> jobs;
     RvVantorJob *activeJob = nullptr;
 
-    QPointer<QObject> modalRegistry;
+    QPointer<QueueModalState> modalRegistry;
     JNetworkManager *link = nullptr;
-    QPointer<QObject> projectManager;
+    QPointer<AuthoredWorkState> projectManager;
     JSettings *settings = nullptr;
 
     int restoreFailureCount = 0;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <cmath>
 #include <memory>
+#include <utility>
 
 #include "renderer/BezierGrouping.h"
 #include "renderer/BezierRendererLayout.h"
@@ -112,7 +113,13 @@ void BezierRenderer::loadSettings()
     m_settings.showGrid = settings->showPreviewGrid();
 }
 
-bool BezierRenderer::captureAndEncodePreview(QObject *converterObj, int targetWidth, int targetHeight)
+void BezierRenderer::setPreviewPictureSink(QObject *receiver, PreviewPictureSink sink)
+{
+    m_pictureReceiver = receiver;
+    m_pictureSink = std::move(sink);
+}
+
+bool BezierRenderer::captureAndEncodePreview(QObject *receiver, int targetWidth, int targetHeight)
 {
     QQuickWindow *shown = window();
     if (!shown)
@@ -128,8 +135,8 @@ bool BezierRenderer::captureAndEncodePreview(QObject *converterObj, int targetWi
         return false;
     if (targetWidth > 0 && targetHeight > 0 && picture.size() != QSize(targetWidth, targetHeight))
         picture = picture.scaled(targetWidth, targetHeight, Qt::KeepAspectRatio, Qt::FastTransformation);
-    // The controller is found by name; whether it took the picture does not
-    // change the answer.
-    QMetaObject::invokeMethod(converterObj, "encodePreviewImage", Q_ARG(QImage, picture));
+    // Whether anyone took the picture does not change the answer.
+    if (receiver && receiver == m_pictureReceiver && m_pictureSink)
+        m_pictureSink(std::move(picture));
     return true;
 }

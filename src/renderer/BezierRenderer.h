@@ -1,8 +1,11 @@
 #pragma once
 
+#include <QImage>
 #include <QPointer>
 #include <QQuickFramebufferObject>
 #include <QString>
+
+#include <functional>
 
 #include "renderer/BezierRendererFBO.h"
 
@@ -47,10 +50,17 @@ public:
 
     Renderer *createRenderer() const override;
 
-    // Captures the item's area of its window and hands the picture to
-    // converterObj's encodePreviewImage. targetWidth and targetHeight both
-    // above 0 scale it to fit inside them.
-    Q_INVOKABLE bool captureAndEncodePreview(QObject *converterObj, int targetWidth, int targetHeight);
+    // Where a captured picture goes: whoever owns the pictures binds it for
+    // itself as the receiver (the document controller, when it takes this
+    // item as its preview), so the renderer needs to know nothing above it.
+    using PreviewPictureSink = std::function<void(QImage)>;
+    void setPreviewPictureSink(QObject *receiver, PreviewPictureSink sink);
+
+    // Captures the item's area of its window and hands the picture to the
+    // sink bound for receiver; for any other receiver it goes nowhere, and
+    // the capture still counts. targetWidth and targetHeight both above 0
+    // scale it to fit inside them.
+    Q_INVOKABLE bool captureAndEncodePreview(QObject *receiver, int targetWidth, int targetHeight);
     // Reads the page placement from the settings into the properties.
     Q_INVOKABLE void updateRenderSettings();
 
@@ -119,6 +129,8 @@ private:
     QPointer<BezierGrouping> m_grouping;
     BezierRenderSettings m_settings;
     QString m_backgroundColor = QStringLiteral("#FFFFFF");
+    QPointer<QObject> m_pictureReceiver;
+    PreviewPictureSink m_pictureSink;
     // Set once the scene graph asked for a renderer; the renderer itself
     // belongs to the scene graph.
     mutable bool m_rendererMade = false;

@@ -80,13 +80,10 @@ bool RvToolAssignmentManager::hasAssignments() const
 std::optional<RvToolAssignmentManager::AssignableTool> RvToolAssignmentManager::toolFromVariant(
     const QVariant &element)
 {
-    // The tool's class is matched by name and read through its QML
-    // properties, so this layer needs nothing but the meta-object.
-    const QObject *object = element.value<QObject *>();
-    if (!object || !object->inherits("RvTool"))
+    const auto *tool = qobject_cast<const RvTool *>(element.value<QObject *>());
+    if (!tool)
         return std::nullopt;
-    return AssignableTool {QUuid::fromString(object->property("uniqueID").toString()),
-        object->property("color").value<RvColor *>()};
+    return AssignableTool {QUuid::fromString(tool->uniqueID()), tool->color()};
 }
 
 QList<RvToolAssignmentManager::AssignableTool> RvToolAssignmentManager::toolsFromVariants(

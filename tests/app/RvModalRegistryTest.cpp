@@ -1,5 +1,7 @@
 #include <QCoreApplication>
 #include <QMetaEnum>
+#include <QMetaMethod>
+#include <QMetaProperty>
 #include <QSignalSpy>
 #include <QStringList>
 #include <QTest>
@@ -181,4 +183,18 @@ TEST(RvModalRegistry, DestroyedDialogIsRemovedAndSecondRegistrationIgnored)
     QObject unknown;
     r.registry.unregister(&unknown);
     EXPECT_EQ(r.changed.count(), 2);
+}
+
+// QML binds to the flags; their notify signal is the queue's modal state's.
+TEST(RvModalRegistryFlags, NotifyThroughTheModalStateSignal)
+{
+    const QMetaMethod changed = QMetaMethod::fromSignal(&rv::QueueModalState::changed);
+    const QMetaObject &meta = RvModalRegistry::staticMetaObject;
+    for (const char *name :
+        {"hasUserReviewModal", "hasSystemBusyModal", "hasBlocking", "hasEditorSession", "replaySuspended"}) {
+        SCOPED_TRACE(name);
+        const QMetaProperty property = meta.property(meta.indexOfProperty(name));
+        ASSERT_TRUE(property.isValid());
+        EXPECT_EQ(property.notifySignal(), changed);
+    }
 }

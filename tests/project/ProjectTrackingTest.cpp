@@ -2,9 +2,10 @@
 // what an apply or a busy manager leaves alone, and the replace, reload and
 // clipboard questions.
 #include <QFile>
+#include <QMetaProperty>
 #include <QSignalSpy>
-#include <QTest>
 #include <QTemporaryDir>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -166,3 +167,14 @@ TEST_F(ProjectTracking, TrackedChangesMarkNothingWhileAnOpenIsPending)
 }
 
 }  // namespace
+
+// QML binds to hasUnsavedAuthoredWork; its notify signal is the authored
+// work state's, which the job queue connects to.
+TEST(ProjectAuthoredWork, NotifiesThroughTheAuthoredWorkStateSignal)
+{
+    const QMetaObject &meta = rv::ProjectFileManager::staticMetaObject;
+    const QMetaProperty property = meta.property(meta.indexOfProperty("hasUnsavedAuthoredWork"));
+    ASSERT_TRUE(property.isValid());
+    EXPECT_EQ(property.notifySignal(),
+        QMetaMethod::fromSignal(&rv::AuthoredWorkState::hasUnsavedAuthoredWorkChanged));
+}

@@ -47,7 +47,7 @@ TEST_F(HeldQueue, ATemplateJobWaitsForTheEditorAndThenForUnsavedWork)
     EXPECT_EQ(job->holdReason, "Waiting — Template Editor is open");
     EXPECT_EQ(queue->bannerReason(), "Waiting for the Template Editor to close.");
 
-    project.hasUnsavedAuthoredWork = true;
+    project.unsaved = true;
     registry.setEditorOpen(false);
     settle();
     EXPECT_EQ(job->state, JobState::WaitingForModal);
@@ -65,7 +65,7 @@ TEST_F(HeldQueue, ATemplateJobWaitsForTheEditorAndThenForUnsavedWork)
 
 TEST_F(HeldQueue, AJobWithoutTemplateWaitsForTheEditorOnly)
 {
-    project.hasUnsavedAuthoredWork = true;
+    project.unsaved = true;
     queue->enqueueCsvOnly(csv, true, "", "plain");
     EXPECT_EQ(queue->jobs().at(0)->state, JobState::GeneratingGCode);
 
@@ -79,7 +79,7 @@ TEST_F(HeldQueue, AJobWithoutTemplateWaitsForTheEditorOnly)
 
 TEST_F(HeldQueue, APumpFromAStateHandlerRunsOnceMoreOnTheNextTurn)
 {
-    registry.hasEditorSession = true;
+    registry.editorSession = true;
     int handlerRuns = 0;
     JobState seenAfterNestedPump = JobState::Done;
     QObject::connect(
@@ -87,7 +87,7 @@ TEST_F(HeldQueue, APumpFromAStateHandlerRunsOnceMoreOnTheNextTurn)
             if (state != JobState::WaitingForModal)
                 return;
             ++handlerRuns;
-            registry.hasEditorSession = false;  // closed without telling anyone
+            registry.editorSession = false;  // closed without telling anyone
             queue->pump();
             seenAfterNestedPump = queue->jobById(id)->state;
         });
@@ -117,7 +117,7 @@ TEST_F(QueueEngine, TheRestoreBannerStaysAboveEveryOtherUntilDismissed)
 {
     writeFileBytes(folderOf(QUuid::createUuid()) + "/manifest.json", "broken");
     FakeModalRegistry registry;
-    registry.hasEditorSession = true;
+    registry.editorSession = true;
     auto queue = makeQueue();
     queue->setModalRegistry(&registry);
     queue->initialize();

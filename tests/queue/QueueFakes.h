@@ -1,51 +1,48 @@
 #pragma once
 
-#include <QObject>
+#include "document/AuthoredWorkState.h"
+#include "queue/QueueModalState.h"
 
 namespace rv::test {
 
 // The modal registry as the queue reads it: four flags and one change signal.
-class FakeModalRegistry : public QObject
+class FakeModalRegistry : public QueueModalState
 {
     Q_OBJECT
-    Q_PROPERTY(bool hasEditorSession MEMBER hasEditorSession NOTIFY changed)
-    Q_PROPERTY(bool replaySuspended MEMBER replaySuspended NOTIFY changed)
-    Q_PROPERTY(bool hasSystemBusyModal MEMBER hasSystemBusyModal NOTIFY changed)
-    Q_PROPERTY(bool hasUserReviewModal MEMBER hasUserReviewModal NOTIFY changed)
 
 public:
-    bool hasEditorSession = false;
-    bool replaySuspended = false;
-    bool hasSystemBusyModal = false;
-    bool hasUserReviewModal = false;
+    bool editorSession = false;
+    bool replay = false;
+    bool systemBusy = false;
+    bool userReview = false;
+
+    bool hasEditorSession() const override { return editorSession; }
+    bool replaySuspended() const override { return replay; }
+    bool hasSystemBusyModal() const override { return systemBusy; }
+    bool hasUserReviewModal() const override { return userReview; }
 
     void setEditorOpen(bool open)
     {
-        hasEditorSession = open;
+        editorSession = open;
         emit changed();
     }
-
-signals:
-    void changed();
 };
 
 // The project manager's unsaved authored work.
-class FakeProjectManager : public QObject
+class FakeProjectManager : public AuthoredWorkState
 {
     Q_OBJECT
-    Q_PROPERTY(bool hasUnsavedAuthoredWork MEMBER hasUnsavedAuthoredWork NOTIFY hasUnsavedAuthoredWorkChanged)
 
 public:
-    bool hasUnsavedAuthoredWork = false;
+    bool unsaved = false;
 
-    void setUnsaved(bool unsaved)
+    bool hasUnsavedAuthoredWork() const override { return unsaved; }
+
+    void setUnsaved(bool value)
     {
-        hasUnsavedAuthoredWork = unsaved;
+        unsaved = value;
         emit hasUnsavedAuthoredWorkChanged();
     }
-
-signals:
-    void hasUnsavedAuthoredWorkChanged();
 };
 
 }  // namespace rv::test

@@ -249,7 +249,7 @@ TEST_F(QueueGeneration, ATimerArmedBeforeAHoldDoesNothingAfterTheRelease)
     ASSERT_EQ(job->state, JobState::GeneratingGCode);
 
     // Accepting while the editor is open holds the job.
-    registry.hasEditorSession = true;
+    registry.editorSession = true;
     queue->acceptMarginSnap(job->id);
     ASSERT_EQ(job->state, JobState::WaitingForModal);
     QTest::qWait(400);

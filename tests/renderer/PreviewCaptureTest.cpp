@@ -205,6 +205,8 @@ TEST_F(PreviewCapture, ItemCapturesItsWindowRegionAndScalesToFit)
         int width, height;
         QSize stored;
     } cases[] = {{0, 0, {600, 400}}, {300, 0, {600, 400}}, {300, 300, {300, 200}}, {600, 400, {600, 400}}};
+    // Taking the item as its preview binds the controller's picture sink.
+    converter.setPreviewRenderer(&scene.item());
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.width << "x" << c.height);
         changed.clear();
@@ -212,9 +214,12 @@ TEST_F(PreviewCapture, ItemCapturesItsWindowRegionAndScalesToFit)
         ASSERT_EQ(changed.size(), 1);
         EXPECT_EQ(decoded(converter.previewPicture().base64()).size(), c.stored);
     }
-    // Whatever the receiver makes of it, a capture that happened is true.
+    // A capture for a receiver nothing bound for is still true, and the
+    // controller's picture stays.
+    changed.clear();
     QObject elsewhere;
     EXPECT_TRUE(scene.item().captureAndEncodePreview(&elsewhere, 0, 0));
+    EXPECT_TRUE(changed.isEmpty());
 
     BezierRenderer windowless;
     EXPECT_FALSE(windowless.captureAndEncodePreview(&converter, 0, 0));
