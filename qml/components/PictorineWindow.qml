@@ -47,6 +47,16 @@ Window {
 
     readonly property bool processing: backend.isProcessing
 
+    // Where the controls start and return to on Reset: the backend's
+    // defaults, but for the margin and three Paint Shapes settings, which
+    // start elsewhere in the window than in a new backend.
+    readonly property var startValues: Object.assign(backend.settingDefaults(), {
+        "paperMarginMM": 10,
+        "paintByNumbersMinAreaMM2": 4,
+        "paintByNumbersMinWidthMM": 5,
+        "paintV5MmcqQuality": 30
+    })
+
     // Backend setting → the control value it follows. Writing happens
     // through these bindings only; the backend's own defaults of the
     // settings not listed here stay as they are.
@@ -425,6 +435,7 @@ Window {
 
                         objectName: "imageAdjustmentsSection"
                         Layout.fillWidth: true
+                        defaults: window.startValues
                         imageLoaded: window.imageLoadedState
                         advancedMode: window.advancedMode
                         imageRotation: window.backend.imageRotation
@@ -446,12 +457,14 @@ Window {
 
                         objectName: "renderModeSection"
                         Layout.fillWidth: true
+                        defaults: window.startValues
                     }
                     PTDetailTraceSection {
                         id: detailSection
 
                         objectName: "detailTraceSection"
                         Layout.fillWidth: true
+                        defaults: window.startValues
                         visible: window.advancedMode
                     }
                     PTToolConfigSection {
@@ -459,6 +472,7 @@ Window {
 
                         objectName: "toolConfigSection"
                         Layout.fillWidth: true
+                        defaults: window.startValues
                         renderMode: modeSection.renderMode
                         multiBrushEnabled: window.backend.paintShadesV2UseMultiBrush
                         multiBrushSizes: window.backend.paintShadesV2MultiBrushSizes
@@ -474,6 +488,7 @@ Window {
 
                         objectName: "paperLayoutSection"
                         Layout.fillWidth: true
+                        defaults: window.startValues
                         backend: window.backend
                     }
                     PTColorProcessingSection {
@@ -481,6 +496,7 @@ Window {
 
                         objectName: "colorProcessingSection"
                         Layout.fillWidth: true
+                        defaults: window.startValues
                         onEditCustomPaletteRequested: paletteDialog.openWith(colorSection.customPalette)
                     }
                 }

@@ -124,7 +124,7 @@ void PictorineBackend::regeneratePreview()
 }
 
 // The setters the table describes fully.
-#define RV_PICTORINE_SETTER(Type, name, Name, def, rule, effect)                                             \
+#define RV_PICTORINE_SETTER(Type, name, Name, def, rule, effect, ...)                                        \
     RV_PICTORINE_SETTER_##effect(Type, name, Name, rule)
 #define RV_PICTORINE_SETTER_BODY(Type, name, Name, rule, after)                                              \
     void PictorineBackend::set##Name(SettingParam<Type> value)                                               \
@@ -145,6 +145,17 @@ void PictorineBackend::regeneratePreview()
 #define RV_PICTORINE_SETTER_Own(Type, name, Name, rule)
 #define RV_PICTORINE_SETTER_OwnPath(Type, name, Name, rule)
 RV_PICTORINE_SETTINGS(RV_PICTORINE_SETTER)
+
+QVariantMap PictorineBackend::settingDefaults() const
+{
+    const PictorineSettings defaults;
+    QVariantMap map;
+#define RV_PICTORINE_DEFAULT(Type, name, ...)                                                                \
+    map.insert(QStringLiteral(#name), QVariant::fromValue(defaults.name));
+    RV_PICTORINE_SETTINGS(RV_PICTORINE_DEFAULT)
+#undef RV_PICTORINE_DEFAULT
+    return map;
+}
 
 void PictorineBackend::setImagePath(const QString &value)
 {

@@ -152,7 +152,7 @@ public:
     ~PictorineBackend() override;
 
     // Getters and setters of the settings table; the rules are in the table.
-#define RV_PICTORINE_GETTER(Type, name, Name, def, rule, effect) RV_PICTORINE_GETTER_##effect(Type, name)
+#define RV_PICTORINE_GETTER(Type, name, Name, def, rule, effect, ...) RV_PICTORINE_GETTER_##effect(Type, name)
 #define RV_PICTORINE_GETTER_Plain(Type, name)                                                                \
     Type name() const                                                                                        \
     {                                                                                                        \
@@ -163,8 +163,7 @@ public:
 #define RV_PICTORINE_GETTER_NoArg RV_PICTORINE_GETTER_Plain
 #define RV_PICTORINE_GETTER_Own RV_PICTORINE_GETTER_Plain
 #define RV_PICTORINE_GETTER_OwnPath(Type, name) Type name() const;
-#define RV_PICTORINE_SETTER_DECLARATION(Type, name, Name, def, rule, effect)                                 \
-    void set##Name(SettingParam<Type> value);
+#define RV_PICTORINE_SETTER_DECLARATION(Type, name, Name, ...) void set##Name(SettingParam<Type> value);
     RV_PICTORINE_SETTINGS(RV_PICTORINE_GETTER)
     RV_PICTORINE_SETTINGS(RV_PICTORINE_SETTER_DECLARATION)
 #undef RV_PICTORINE_SETTER_DECLARATION
@@ -393,6 +392,9 @@ public:
     Q_INVOKABLE double getPaperPresetWidth(int presetIndex) const;
     Q_INVOKABLE double getPaperPresetHeight(int presetIndex) const;
     Q_INVOKABLE QVariantMap estimateProcessingComplexity() const;
+    // Every setting of the table with its default, under the property's
+    // name: what a new object holds, and where the window starts.
+    Q_INVOKABLE QVariantMap settingDefaults() const;
 
     // The per-width SVGs of the last multi-brush run, ascending widths in mm.
     QMap<double, QString> brushSvgs() const;

@@ -25,95 +25,17 @@ int hexPair(const QString &text, int at)
 ConversionSettings conversionSettingsFor(const PictorineSettings &s)
 {
     ConversionSettings c;
-    c.renderMode = s.renderMode;
-    c.strokeWidthMM = s.strokeWidthMM;
-    c.lineOpacity = s.lineOpacity;
-    c.paperWidthMM = s.paperWidthMM;
-    c.paperHeightMM = s.paperHeightMM;
+#define RV_CONVERSION_COPY(Type, name, Name, def, rule, effect, record) RV_CONVERSION_COPY_##record(name)
+#define RV_CONVERSION_COPY_Passed(name) c.name = s.name;
+#define RV_CONVERSION_COPY_Derived(name)
+#define RV_CONVERSION_COPY_Held(name)
+    RV_PICTORINE_SETTINGS(RV_CONVERSION_COPY)
+#undef RV_CONVERSION_COPY
+#undef RV_CONVERSION_COPY_Passed
+#undef RV_CONVERSION_COPY_Derived
+#undef RV_CONVERSION_COPY_Held
     c.paperMarginMM = layoutMarginMM(s);
-    c.fillMode = s.fillMode;
-    c.colorCount = s.colorCount;
-    c.paintByNumbersMinAreaMM2 = s.paintByNumbersMinAreaMM2;
-    c.paintByNumbersMinWidthMM = s.paintByNumbersMinWidthMM;
-    c.paintByNumbersGenerateInfill = s.paintByNumbersGenerateInfill;
-    c.paintByNumbersEnableFormGeneration = s.paintByNumbersEnableFormGeneration;
-    c.paintByNumbersPreserveEdges = s.paintByNumbersPreserveEdges;
-    c.colorMatchHueBias = float(s.colorMatchHueBias);
-    c.primaryBiasStrength = float(s.primaryBiasStrength);
-    c.redOrangeBoost = float(s.redOrangeBoost);
-    c.brownPenalty = float(s.brownPenalty);
-    c.paintV5MmcqQuality = s.paintV5MmcqQuality;
-    c.paintV5SmoothingMultiplier = s.paintV5SmoothingMultiplier;
-    c.paintV5CornerSmoothingRadius = s.paintV5CornerSmoothingRadius;
-    c.paintV5EnableWaterWash = s.paintV5EnableWaterWash;
-    c.paintV5WaterWashBeforeColor = s.paintV5WaterWashBeforeColor;
-    c.paintV5ApplyHslAdjustments = s.paintV5ApplyHslAdjustments;
-    c.saturationMultiplier = s.saturationMultiplier;
-    c.lightnessOffset = s.lightnessOffset;
-    c.hueRotationDegrees = s.hueRotationDegrees;
-    c.linesAngleDegrees = s.linesAngleDegrees;
-    c.linesBrushWidthMM = s.linesBrushWidthMM;
-    c.linesMinStrokeLengthMM = s.linesMinStrokeLengthMM;
-    c.linesMaxStrokeLengthMM = s.linesMaxStrokeLengthMM;
-    c.linesSpacingFactor = 1.0;
-    c.includeWhite = s.includeWhite;
-    c.linesDitheringEnabled = s.linesDitheringEnabled;
-    c.linesDitheringAlgorithm = s.linesDitheringAlgorithm;
-    c.paintShadesEnableTonalSubdivision = s.paintShadesEnableTonalSubdivision;
-    c.paintShadesMaxSubdivisionLevels = s.paintShadesMaxSubdivisionLevels;
-    c.paintShadesOpacityCurve = s.paintShadesOpacityCurve;
-    c.paintShadesEnableAntiBanding = s.paintShadesEnableAntiBanding;
-    c.paintShadesSoftEdgeBlurRadius = s.paintShadesSoftEdgeBlurRadius;
-    c.paintShadesEnableWaterWash = s.paintShadesEnableWaterWash;
-    c.paintShadesWaterWashBeforeColor = s.paintShadesWaterWashBeforeColor;
-    c.paintShadesMinAreaMM2 = s.paintShadesMinAreaMM2;
-    c.paintShadesSmoothingMultiplier = s.paintShadesSmoothingMultiplier;
-    c.paintShadesGenerateInfill = s.paintShadesGenerateInfill;
-    c.paintShadesEnableOverlapDetail = s.paintShadesEnableOverlapDetail;
-    c.paintShadesDetailWidthMM = s.paintShadesDetailWidthMM;
-    c.paintShadesEnableMultiscaleEdges = s.paintShadesEnableMultiscaleEdges;
-    c.paintShadesDetailMinContrast = s.paintShadesDetailMinContrast;
-    c.paintShadesEnableFeatureImportance = s.paintShadesEnableFeatureImportance;
-    c.paintShadesFillAcuteCorners = s.paintShadesFillAcuteCorners;
-    c.paintShadesUseFlowAlignedInfill = s.paintShadesUseFlowAlignedInfill;
-    c.paintShadesUseHertzmannMode = s.paintShadesUseHertzmannMode;
-    c.paintShadesHertzmannMinStrokeMM = s.paintShadesHertzmannMinStrokeMM;
-    c.paintShadesHertzmannMaxStrokeMM = s.paintShadesHertzmannMaxStrokeMM;
-    c.paintShadesHertzmannNumScales = s.paintShadesHertzmannNumScales;
-    c.paintShadesHertzmannScaleFactor = s.paintShadesHertzmannScaleFactor;
-    c.paintShadesHertzmannGridFactor = s.paintShadesHertzmannGridFactor;
-    c.strokeOverlapMM = s.strokeOverlapMM;
-    c.paintShadesV2VoronoiRelaxationSteps = s.paintShadesV2VoronoiRelaxationSteps;
-    c.paintShadesV2BaseSeedDensity = s.paintShadesV2BaseSeedDensity;
-    c.paintShadesV2EtfSmoothingIterations = s.paintShadesV2EtfSmoothingIterations;
-    c.paintShadesV2FidelityWeight = s.paintShadesV2FidelityWeight;
-    c.paintShadesV2SaturationWeight = s.paintShadesV2SaturationWeight;
-    c.paintShadesV2MinDensityThreshold = s.paintShadesV2MinDensityThreshold;
-    c.paintShadesV2StrokeLimitOffset = s.paintShadesV2StrokeLimitOffset;
-    c.paintShadesV2OverLimitPenalty = s.paintShadesV2OverLimitPenalty;
-    c.paintShadesV2UseMultiBrush = s.paintShadesV2UseMultiBrush;
-    c.paintShadesV2MultiBrushSizes = s.paintShadesV2MultiBrushSizes;
-    c.paintShadesV2EnableWaterBlending = s.paintShadesV2EnableWaterBlending;
-    c.paintShadesV2NumFillPasses = s.paintShadesV2NumFillPasses;
-    c.paintShadesV2WaterStrokeOpacity = s.paintShadesV2WaterStrokeOpacity;
-    c.groupByColor = s.groupByColor;
-    c.includeMetadata = s.includeMetadata;
-    c.lineCap = s.lineCap;
-    c.lineJoin = s.lineJoin;
-    c.sortByLightness = s.sortByLightness;
     c.detailTraceEnabled = false;
-    c.detailTraceStrategy = s.detailTraceStrategy;
-    c.detailTraceStrokeWidthMM = s.detailTraceStrokeWidthMM;
-    c.detailTraceMinPathLengthMM = s.detailTraceMinPathLengthMM;
-    c.detailTraceDogSigma1 = s.detailTraceDogSigma1;
-    c.detailTraceDogSigma2 = s.detailTraceDogSigma2;
-    c.detailTraceBlockSize = s.detailTraceBlockSize;
-    c.detailTraceThresholdC = s.detailTraceThresholdC;
-    c.detailTraceLineLengthPx = s.detailTraceLineLengthPx;
-    c.detailTraceSmoothingEpsilon = s.detailTraceSmoothingEpsilon;
-    c.detailTraceSmoothingIterations = s.detailTraceSmoothingIterations;
-    c.detailTraceWhiteThreshold = s.detailTraceWhiteThreshold;
-    c.detailTraceEnableWhiteDilation = s.detailTraceEnableWhiteDilation;
     return c;
 }
 

@@ -17,7 +17,8 @@
 // test checks every property line against this table.
 //
 // Columns: type, property, property with a capital first letter (the setter
-// is "set" + this), default, accepted values, behaviour:
+// is "set" + this), default, accepted values, behaviour, conversion record.
+// Behaviour:
 //   Plain    stored, then the change signal with the new value
 //   Grid     Plain, then the pixel grid is recomputed
 //   Preview  Plain, then the preview timer restarts while an image is loaded
@@ -28,123 +29,129 @@
 // Accepted values: Any, Above(x) (greater than x), AtLeast(x), Range(a, b)
 // and Odd(a, b) (odd numbers from a to b), all inclusive. A double that is
 // not a number is refused by every setter.
+//
+// Conversion record (ConversionSettings, what the pipeline adapter gets):
+//   Passed   a field of the same name, type and default, copied as it is
+//   Derived  a field of the same name, type and default, written by hand
+//            (the layout margin; the pipeline's own detail trace stays off)
+//   Held     no field: read before the pipeline or by the backend alone
 
 // clang-format off
 #define RV_PICTORINE_SETTINGS(X) \
     /* image */ \
-    X(QString,     imagePath,                          ImagePath,                          QString(),                          Any,             OwnPath) \
+    X(QString,     imagePath,                          ImagePath,                          QString(),                          Any,             OwnPath, Held) \
     /* tool and paper */ \
-    X(double,      strokeWidthMM,                      StrokeWidthMM,                      4.0,                                Above(0.0),      Grid) \
-    X(double,      strokeOverlapMM,                    StrokeOverlapMM,                    0.0,                                Range(-1.0, 0.9),Grid) \
-    X(double,      hatchInsetMM,                       HatchInsetMM,                       0.5,                                AtLeast(0.0),    Plain) \
-    X(double,      paperWidthMM,                       PaperWidthMM,                       228.6,                              Above(0.0),      Grid) \
-    X(double,      paperHeightMM,                      PaperHeightMM,                      304.8,                              Above(0.0),      Grid) \
-    X(double,      paperMarginMM,                      PaperMarginMM,                      6.3,                                AtLeast(0.0),    Grid) \
-    X(double,      machineMarginMM,                    MachineMarginMM,                    0.0,                                AtLeast(0.0),    Grid) \
-    X(QString,     renderMode,                         RenderMode,                         QStringLiteral("lines"),            Any,             Plain) \
+    X(double,      strokeWidthMM,                      StrokeWidthMM,                      4.0,                                Above(0.0),      Grid,    Passed) \
+    X(double,      strokeOverlapMM,                    StrokeOverlapMM,                    0.0,                                Range(-1.0, 0.9),Grid,    Passed) \
+    X(double,      hatchInsetMM,                       HatchInsetMM,                       0.5,                                AtLeast(0.0),    Plain,   Held) \
+    X(double,      paperWidthMM,                       PaperWidthMM,                       228.6,                              Above(0.0),      Grid,    Passed) \
+    X(double,      paperHeightMM,                      PaperHeightMM,                      304.8,                              Above(0.0),      Grid,    Passed) \
+    X(double,      paperMarginMM,                      PaperMarginMM,                      6.3,                                AtLeast(0.0),    Grid,    Derived) \
+    X(double,      machineMarginMM,                    MachineMarginMM,                    0.0,                                AtLeast(0.0),    Grid,    Held) \
+    X(QString,     renderMode,                         RenderMode,                         QStringLiteral("lines"),            Any,             Plain,   Passed) \
     /* colour and palette */ \
-    X(int,         colorCount,                         ColorCount,                         9,                                  Range(1, 128),   Plain) \
-    X(bool,        includeWhite,                       IncludeWhite,                       false,                              Any,             Plain) \
-    X(QString,     whiteSubstituteColor,               WhiteSubstituteColor,               QStringLiteral("#E3F2FD"),          Any,             Plain) \
-    X(QString,     fillMode,                           FillMode,                           QStringLiteral("shrinkToFit"),      Any,             Grid) \
-    X(QString,     paletteMode,                        PaletteMode,                        QStringLiteral("crayola"),          Any,             Plain) \
-    X(QStringList, customPalette,                      CustomPalette,                      QStringList(),                      Any,             Plain) \
+    X(int,         colorCount,                         ColorCount,                         9,                                  Range(1, 128),   Plain,   Passed) \
+    X(bool,        includeWhite,                       IncludeWhite,                       false,                              Any,             Plain,   Passed) \
+    X(QString,     whiteSubstituteColor,               WhiteSubstituteColor,               QStringLiteral("#E3F2FD"),          Any,             Plain,   Held) \
+    X(QString,     fillMode,                           FillMode,                           QStringLiteral("shrinkToFit"),      Any,             Grid,    Passed) \
+    X(QString,     paletteMode,                        PaletteMode,                        QStringLiteral("crayola"),          Any,             Plain,   Held) \
+    X(QStringList, customPalette,                      CustomPalette,                      QStringList(),                      Any,             Plain,   Held) \
     /* adjustments */ \
-    X(int,         brightness,                         Brightness,                         0,                                  Range(-100, 100),Plain) \
-    X(int,         contrast,                           Contrast,                           0,                                  Range(-100, 100),Preview) \
-    X(int,         saturation,                         Saturation,                         100,                                Range(0, 200),   Plain) \
-    X(bool,        invertColors,                       InvertColors,                       false,                              Any,             Plain) \
-    X(double,      saturationMultiplier,               SaturationMultiplier,               1.0,                                Range(0.0, 2.0), Preview) \
-    X(double,      lightnessOffset,                    LightnessOffset,                    0.0,                                Range(-0.5, 0.5),Preview) \
-    X(double,      hueRotationDegrees,                 HueRotationDegrees,                 0.0,                                Range(-180.0, 180.0), Preview) \
+    X(int,         brightness,                         Brightness,                         0,                                  Range(-100, 100),Plain,   Held) \
+    X(int,         contrast,                           Contrast,                           0,                                  Range(-100, 100),Preview, Held) \
+    X(int,         saturation,                         Saturation,                         100,                                Range(0, 200),   Plain,   Held) \
+    X(bool,        invertColors,                       InvertColors,                       false,                              Any,             Plain,   Held) \
+    X(double,      saturationMultiplier,               SaturationMultiplier,               1.0,                                Range(0.0, 2.0), Preview, Passed) \
+    X(double,      lightnessOffset,                    LightnessOffset,                    0.0,                                Range(-0.5, 0.5),Preview, Passed) \
+    X(double,      hueRotationDegrees,                 HueRotationDegrees,                 0.0,                                Range(-180.0, 180.0), Preview, Passed) \
     /* lines */ \
-    X(double,      linesBrushWidthMM,                  LinesBrushWidthMM,                  4.0,                                Above(0.0),      Plain) \
-    X(bool,        linesVertical,                      LinesVertical,                      true,                               Any,             Own) \
-    X(double,      linesAngleDegrees,                  LinesAngleDegrees,                  90.0,                               Any,             Own) \
-    X(double,      linesMinStrokeLengthMM,             LinesMinStrokeLengthMM,             1.0,                                Any,             Plain) \
-    X(double,      linesMaxStrokeLengthMM,             LinesMaxStrokeLengthMM,             200.0,                              Any,             Plain) \
-    X(bool,        linesDitheringEnabled,              LinesDitheringEnabled,              false,                              Any,             Own) \
-    X(QString,     linesDitheringAlgorithm,            LinesDitheringAlgorithm,            QStringLiteral("floyd-steinberg"),  Any,             Own) \
+    X(double,      linesBrushWidthMM,                  LinesBrushWidthMM,                  4.0,                                Above(0.0),      Plain,   Passed) \
+    X(bool,        linesVertical,                      LinesVertical,                      true,                               Any,             Own,     Held) \
+    X(double,      linesAngleDegrees,                  LinesAngleDegrees,                  90.0,                               Any,             Own,     Passed) \
+    X(double,      linesMinStrokeLengthMM,             LinesMinStrokeLengthMM,             1.0,                                Any,             Plain,   Passed) \
+    X(double,      linesMaxStrokeLengthMM,             LinesMaxStrokeLengthMM,             200.0,                              Any,             Plain,   Passed) \
+    X(bool,        linesDitheringEnabled,              LinesDitheringEnabled,              false,                              Any,             Own,     Passed) \
+    X(QString,     linesDitheringAlgorithm,            LinesDitheringAlgorithm,            QStringLiteral("floyd-steinberg"),  Any,             Own,     Passed) \
     /* paint shapes */ \
-    X(double,      paintByNumbersMinAreaMM2,           PaintByNumbersMinAreaMM2,           50.0,                               Range(4.0, 500.0), Plain) \
-    X(double,      paintByNumbersMinWidthMM,           PaintByNumbersMinWidthMM,           1.0,                                Range(1.0, 10.0),Plain) \
-    X(bool,        paintByNumbersGenerateInfill,       PaintByNumbersGenerateInfill,       true,                               Any,             Plain) \
-    X(bool,        paintByNumbersEnableFormGeneration, PaintByNumbersEnableFormGeneration, false,                              Any,             Plain) \
-    X(bool,        paintByNumbersPreserveEdges,        PaintByNumbersPreserveEdges,        true,                               Any,             Plain) \
-    X(int,         paintV5DifficultyPreset,            PaintV5DifficultyPreset,            1,                                  Range(0, 3),     NoArg) \
-    X(double,      paintV5MmcqQuality,                 PaintV5MmcqQuality,                 10.0,                               Range(1.0, 30.0),NoArg) \
-    X(bool,        paintV5ApplyHslAdjustments,         PaintV5ApplyHslAdjustments,         false,                              Any,             NoArg) \
-    X(double,      paintV5SmoothingMultiplier,         PaintV5SmoothingMultiplier,         1.0,                                Range(0.0, 3.0), NoArg) \
-    X(double,      paintV5CornerSmoothingRadius,       PaintV5CornerSmoothingRadius,       0.0,                                Range(0.0, 10.0),NoArg) \
-    X(bool,        paintV5EnableWaterWash,             PaintV5EnableWaterWash,             false,                              Any,             Own) \
-    X(bool,        paintV5WaterWashBeforeColor,        PaintV5WaterWashBeforeColor,        true,                               Any,             Own) \
+    X(double,      paintByNumbersMinAreaMM2,           PaintByNumbersMinAreaMM2,           50.0,                               Range(4.0, 500.0), Plain,   Passed) \
+    X(double,      paintByNumbersMinWidthMM,           PaintByNumbersMinWidthMM,           1.0,                                Range(1.0, 10.0),Plain,   Passed) \
+    X(bool,        paintByNumbersGenerateInfill,       PaintByNumbersGenerateInfill,       true,                               Any,             Plain,   Passed) \
+    X(bool,        paintByNumbersEnableFormGeneration, PaintByNumbersEnableFormGeneration, false,                              Any,             Plain,   Passed) \
+    X(bool,        paintByNumbersPreserveEdges,        PaintByNumbersPreserveEdges,        true,                               Any,             Plain,   Passed) \
+    X(int,         paintV5DifficultyPreset,            PaintV5DifficultyPreset,            1,                                  Range(0, 3),     NoArg,   Held) \
+    X(double,      paintV5MmcqQuality,                 PaintV5MmcqQuality,                 10.0,                               Range(1.0, 30.0),NoArg,   Passed) \
+    X(bool,        paintV5ApplyHslAdjustments,         PaintV5ApplyHslAdjustments,         false,                              Any,             NoArg,   Passed) \
+    X(double,      paintV5SmoothingMultiplier,         PaintV5SmoothingMultiplier,         1.0,                                Range(0.0, 3.0), NoArg,   Passed) \
+    X(double,      paintV5CornerSmoothingRadius,       PaintV5CornerSmoothingRadius,       0.0,                                Range(0.0, 10.0),NoArg,   Passed) \
+    X(bool,        paintV5EnableWaterWash,             PaintV5EnableWaterWash,             false,                              Any,             Own,     Passed) \
+    X(bool,        paintV5WaterWashBeforeColor,        PaintV5WaterWashBeforeColor,        true,                               Any,             Own,     Passed) \
     /* paint shades */ \
-    X(bool,        paintShadesEnableTonalSubdivision,  PaintShadesEnableTonalSubdivision,  true,                               Any,             Plain) \
-    X(int,         paintShadesMaxSubdivisionLevels,    PaintShadesMaxSubdivisionLevels,    8,                                  Range(3, 10),    Plain) \
-    X(int,         paintShadesOpacityCurve,            PaintShadesOpacityCurve,            3,                                  Range(0, 4),     Plain) \
-    X(bool,        paintShadesEnableAntiBanding,       PaintShadesEnableAntiBanding,       true,                               Any,             Plain) \
-    X(double,      paintShadesSoftEdgeBlurRadius,      PaintShadesSoftEdgeBlurRadius,      1.5,                                Range(0.0, 3.0), Plain) \
-    X(bool,        paintShadesEnableWaterWash,         PaintShadesEnableWaterWash,         true,                               Any,             Plain) \
-    X(bool,        paintShadesWaterWashBeforeColor,    PaintShadesWaterWashBeforeColor,    true,                               Any,             Plain) \
-    X(double,      paintShadesMinAreaMM2,              PaintShadesMinAreaMM2,              20.0,                               Range(4.0, 200.0), Plain) \
-    X(double,      paintShadesSmoothingMultiplier,     PaintShadesSmoothingMultiplier,     1.0,                                Range(0.0, 3.0), Plain) \
-    X(bool,        paintShadesGenerateInfill,          PaintShadesGenerateInfill,          true,                               Any,             Plain) \
-    X(bool,        paintShadesEnableOverlapDetail,     PaintShadesEnableOverlapDetail,     false,                              Any,             Plain) \
-    X(double,      paintShadesDetailWidthMM,           PaintShadesDetailWidthMM,           3.0,                                Range(1.0, 10.0),Plain) \
-    X(bool,        paintShadesEnableMultiscaleEdges,   PaintShadesEnableMultiscaleEdges,   true,                               Any,             Plain) \
-    X(double,      paintShadesDetailMinContrast,       PaintShadesDetailMinContrast,       10.0,                               Range(0.0, 50.0),Plain) \
-    X(bool,        paintShadesEnableFeatureImportance, PaintShadesEnableFeatureImportance, true,                               Any,             Plain) \
-    X(bool,        paintShadesFillAcuteCorners,        PaintShadesFillAcuteCorners,        true,                               Any,             Plain) \
-    X(bool,        paintShadesUseFlowAlignedInfill,    PaintShadesUseFlowAlignedInfill,    false,                              Any,             Plain) \
-    X(bool,        paintShadesUseHertzmannMode,        PaintShadesUseHertzmannMode,        true,                               Any,             Plain) \
-    X(double,      paintShadesHertzmannMinStrokeMM,    PaintShadesHertzmannMinStrokeMM,    4.0,                                Any,             Plain) \
-    X(double,      paintShadesHertzmannMaxStrokeMM,    PaintShadesHertzmannMaxStrokeMM,    75.0,                               Any,             Plain) \
-    X(int,         paintShadesHertzmannNumScales,      PaintShadesHertzmannNumScales,      3,                                  Any,             Plain) \
-    X(double,      paintShadesHertzmannScaleFactor,    PaintShadesHertzmannScaleFactor,    2.0,                                Any,             Plain) \
-    X(double,      paintShadesHertzmannGridFactor,     PaintShadesHertzmannGridFactor,     2.0,                                Any,             Plain) \
+    X(bool,        paintShadesEnableTonalSubdivision,  PaintShadesEnableTonalSubdivision,  true,                               Any,             Plain,   Passed) \
+    X(int,         paintShadesMaxSubdivisionLevels,    PaintShadesMaxSubdivisionLevels,    8,                                  Range(3, 10),    Plain,   Passed) \
+    X(int,         paintShadesOpacityCurve,            PaintShadesOpacityCurve,            3,                                  Range(0, 4),     Plain,   Passed) \
+    X(bool,        paintShadesEnableAntiBanding,       PaintShadesEnableAntiBanding,       true,                               Any,             Plain,   Passed) \
+    X(double,      paintShadesSoftEdgeBlurRadius,      PaintShadesSoftEdgeBlurRadius,      1.5,                                Range(0.0, 3.0), Plain,   Passed) \
+    X(bool,        paintShadesEnableWaterWash,         PaintShadesEnableWaterWash,         true,                               Any,             Plain,   Passed) \
+    X(bool,        paintShadesWaterWashBeforeColor,    PaintShadesWaterWashBeforeColor,    true,                               Any,             Plain,   Passed) \
+    X(double,      paintShadesMinAreaMM2,              PaintShadesMinAreaMM2,              20.0,                               Range(4.0, 200.0), Plain,   Passed) \
+    X(double,      paintShadesSmoothingMultiplier,     PaintShadesSmoothingMultiplier,     1.0,                                Range(0.0, 3.0), Plain,   Passed) \
+    X(bool,        paintShadesGenerateInfill,          PaintShadesGenerateInfill,          true,                               Any,             Plain,   Passed) \
+    X(bool,        paintShadesEnableOverlapDetail,     PaintShadesEnableOverlapDetail,     false,                              Any,             Plain,   Passed) \
+    X(double,      paintShadesDetailWidthMM,           PaintShadesDetailWidthMM,           3.0,                                Range(1.0, 10.0),Plain,   Passed) \
+    X(bool,        paintShadesEnableMultiscaleEdges,   PaintShadesEnableMultiscaleEdges,   true,                               Any,             Plain,   Passed) \
+    X(double,      paintShadesDetailMinContrast,       PaintShadesDetailMinContrast,       10.0,                               Range(0.0, 50.0),Plain,   Passed) \
+    X(bool,        paintShadesEnableFeatureImportance, PaintShadesEnableFeatureImportance, true,                               Any,             Plain,   Passed) \
+    X(bool,        paintShadesFillAcuteCorners,        PaintShadesFillAcuteCorners,        true,                               Any,             Plain,   Passed) \
+    X(bool,        paintShadesUseFlowAlignedInfill,    PaintShadesUseFlowAlignedInfill,    false,                              Any,             Plain,   Passed) \
+    X(bool,        paintShadesUseHertzmannMode,        PaintShadesUseHertzmannMode,        true,                               Any,             Plain,   Passed) \
+    X(double,      paintShadesHertzmannMinStrokeMM,    PaintShadesHertzmannMinStrokeMM,    4.0,                                Any,             Plain,   Passed) \
+    X(double,      paintShadesHertzmannMaxStrokeMM,    PaintShadesHertzmannMaxStrokeMM,    75.0,                               Any,             Plain,   Passed) \
+    X(int,         paintShadesHertzmannNumScales,      PaintShadesHertzmannNumScales,      3,                                  Any,             Plain,   Passed) \
+    X(double,      paintShadesHertzmannScaleFactor,    PaintShadesHertzmannScaleFactor,    2.0,                                Any,             Plain,   Passed) \
+    X(double,      paintShadesHertzmannGridFactor,     PaintShadesHertzmannGridFactor,     2.0,                                Any,             Plain,   Passed) \
     /* paint shades V2 */ \
-    X(int,         paintShadesV2VoronoiRelaxationSteps, PaintShadesV2VoronoiRelaxationSteps, 3,                                Range(0, 20),    Plain) \
-    X(int,         paintShadesV2BaseSeedDensity,       PaintShadesV2BaseSeedDensity,       1000,                               Range(100, 10000), Plain) \
-    X(int,         paintShadesV2EtfSmoothingIterations, PaintShadesV2EtfSmoothingIterations, 30,                               Range(0, 100),   Plain) \
-    X(double,      paintShadesV2FidelityWeight,        PaintShadesV2FidelityWeight,        1.0,                                Range(0.0, 10.0),Plain) \
-    X(double,      paintShadesV2SaturationWeight,      PaintShadesV2SaturationWeight,      0.0,                                Range(0.0, 10.0),Plain) \
-    X(double,      paintShadesV2MinDensityThreshold,   PaintShadesV2MinDensityThreshold,   0.1,                                Range(0.0, 1.0), Plain) \
-    X(int,         paintShadesV2StrokeLimitOffset,     PaintShadesV2StrokeLimitOffset,     0,                                  Any,             Plain) \
-    X(double,      paintShadesV2OverLimitPenalty,      PaintShadesV2OverLimitPenalty,      50.0,                               AtLeast(0.0),    Plain) \
-    X(int,         paintShadesV2NumFillPasses,         PaintShadesV2NumFillPasses,         3,                                  Range(1, 5),     Plain) \
-    X(bool,        paintShadesV2EnableWaterBlending,   PaintShadesV2EnableWaterBlending,   true,                               Any,             Plain) \
-    X(double,      paintShadesV2WaterStrokeOpacity,    PaintShadesV2WaterStrokeOpacity,    0.3,                                Range(0.1, 0.5), Plain) \
-    X(bool,        paintShadesV2UseMultiBrush,         PaintShadesV2UseMultiBrush,         false,                              Any,             Plain) \
-    X(QString,     paintShadesV2MultiBrushSizes,       PaintShadesV2MultiBrushSizes,       QStringLiteral("10,5,2"),           Any,             Plain) \
+    X(int,         paintShadesV2VoronoiRelaxationSteps, PaintShadesV2VoronoiRelaxationSteps, 3,                                Range(0, 20),    Plain,   Passed) \
+    X(int,         paintShadesV2BaseSeedDensity,       PaintShadesV2BaseSeedDensity,       1000,                               Range(100, 10000), Plain,   Passed) \
+    X(int,         paintShadesV2EtfSmoothingIterations, PaintShadesV2EtfSmoothingIterations, 30,                               Range(0, 100),   Plain,   Passed) \
+    X(double,      paintShadesV2FidelityWeight,        PaintShadesV2FidelityWeight,        1.0,                                Range(0.0, 10.0),Plain,   Passed) \
+    X(double,      paintShadesV2SaturationWeight,      PaintShadesV2SaturationWeight,      0.0,                                Range(0.0, 10.0),Plain,   Passed) \
+    X(double,      paintShadesV2MinDensityThreshold,   PaintShadesV2MinDensityThreshold,   0.1,                                Range(0.0, 1.0), Plain,   Passed) \
+    X(int,         paintShadesV2StrokeLimitOffset,     PaintShadesV2StrokeLimitOffset,     0,                                  Any,             Plain,   Passed) \
+    X(double,      paintShadesV2OverLimitPenalty,      PaintShadesV2OverLimitPenalty,      50.0,                               AtLeast(0.0),    Plain,   Passed) \
+    X(int,         paintShadesV2NumFillPasses,         PaintShadesV2NumFillPasses,         3,                                  Range(1, 5),     Plain,   Passed) \
+    X(bool,        paintShadesV2EnableWaterBlending,   PaintShadesV2EnableWaterBlending,   true,                               Any,             Plain,   Passed) \
+    X(double,      paintShadesV2WaterStrokeOpacity,    PaintShadesV2WaterStrokeOpacity,    0.3,                                Range(0.1, 0.5), Plain,   Passed) \
+    X(bool,        paintShadesV2UseMultiBrush,         PaintShadesV2UseMultiBrush,         false,                              Any,             Plain,   Passed) \
+    X(QString,     paintShadesV2MultiBrushSizes,       PaintShadesV2MultiBrushSizes,       QStringLiteral("10,5,2"),           Any,             Plain,   Passed) \
     /* detail trace */ \
-    X(bool,        detailTraceEnabled,                 DetailTraceEnabled,                 false,                              Any,             Plain) \
-    X(int,         detailTraceStrategy,                DetailTraceStrategy,                0,                                  Range(0, 1),     Plain) \
-    X(double,      detailTraceStrokeWidthMM,           DetailTraceStrokeWidthMM,           0.7,                                Range(0.1, 10.0),Plain) \
-    X(double,      detailTraceMinPathLengthMM,         DetailTraceMinPathLengthMM,         2.0,                                Range(0.5, 20.0),Plain) \
-    X(double,      detailTraceDogSigma1,               DetailTraceDogSigma1,               1.0,                                Range(0.5, 3.0), Plain) \
-    X(double,      detailTraceDogSigma2,               DetailTraceDogSigma2,               3.0,                                Range(1.0, 6.0), Plain) \
-    X(int,         detailTraceBlockSize,               DetailTraceBlockSize,               11,                                 Odd(3, 51),      Plain) \
-    X(double,      detailTraceThresholdC,              DetailTraceThresholdC,              2.0,                                Range(-10.0, 10.0), Plain) \
-    X(double,      detailTraceLineLengthPx,            DetailTraceLineLengthPx,            10.0,                               Range(5.0, 100.0), Plain) \
-    X(double,      detailTraceSmoothingEpsilon,        DetailTraceSmoothingEpsilon,        1.0,                                Range(0.5, 3.0), Plain) \
-    X(int,         detailTraceSmoothingIterations,     DetailTraceSmoothingIterations,     2,                                  Range(0, 5),     Plain) \
-    X(int,         detailTraceWhiteThreshold,          DetailTraceWhiteThreshold,          254,                                Range(240, 255), Plain) \
-    X(bool,        detailTraceEnableWhiteDilation,     DetailTraceEnableWhiteDilation,     false,                              Any,             Plain) \
-    X(double,      detailTraceMinContrast,             DetailTraceMinContrast,             10.0,                               Range(0.0, 255.0), Plain) \
+    X(bool,        detailTraceEnabled,                 DetailTraceEnabled,                 false,                              Any,             Plain,   Derived) \
+    X(int,         detailTraceStrategy,                DetailTraceStrategy,                0,                                  Range(0, 1),     Plain,   Passed) \
+    X(double,      detailTraceStrokeWidthMM,           DetailTraceStrokeWidthMM,           0.7,                                Range(0.1, 10.0),Plain,   Passed) \
+    X(double,      detailTraceMinPathLengthMM,         DetailTraceMinPathLengthMM,         2.0,                                Range(0.5, 20.0),Plain,   Passed) \
+    X(double,      detailTraceDogSigma1,               DetailTraceDogSigma1,               1.0,                                Range(0.5, 3.0), Plain,   Passed) \
+    X(double,      detailTraceDogSigma2,               DetailTraceDogSigma2,               3.0,                                Range(1.0, 6.0), Plain,   Passed) \
+    X(int,         detailTraceBlockSize,               DetailTraceBlockSize,               11,                                 Odd(3, 51),      Plain,   Passed) \
+    X(double,      detailTraceThresholdC,              DetailTraceThresholdC,              2.0,                                Range(-10.0, 10.0), Plain,   Passed) \
+    X(double,      detailTraceLineLengthPx,            DetailTraceLineLengthPx,            10.0,                               Range(5.0, 100.0), Plain,   Passed) \
+    X(double,      detailTraceSmoothingEpsilon,        DetailTraceSmoothingEpsilon,        1.0,                                Range(0.5, 3.0), Plain,   Passed) \
+    X(int,         detailTraceSmoothingIterations,     DetailTraceSmoothingIterations,     2,                                  Range(0, 5),     Plain,   Passed) \
+    X(int,         detailTraceWhiteThreshold,          DetailTraceWhiteThreshold,          254,                                Range(240, 255), Plain,   Passed) \
+    X(bool,        detailTraceEnableWhiteDilation,     DetailTraceEnableWhiteDilation,     false,                              Any,             Plain,   Passed) \
+    X(double,      detailTraceMinContrast,             DetailTraceMinContrast,             10.0,                               Range(0.0, 255.0), Plain,   Held) \
     /* stroke opacity, colour matching, output */ \
-    X(int,         lineOpacity,                        LineOpacity,                        80,                                 Range(10, 100),  Plain) \
-    X(double,      colorMatchHueBias,                  ColorMatchHueBias,                  2.5,                                Range(0.0, 5.0), Plain) \
-    X(double,      primaryBiasStrength,                PrimaryBiasStrength,                0.6,                                Range(0.4, 1.0), Plain) \
-    X(double,      redOrangeBoost,                     RedOrangeBoost,                     0.4,                                Range(0.3, 0.8), Plain) \
-    X(double,      brownPenalty,                       BrownPenalty,                       1.8,                                Range(1.2, 2.0), Plain) \
-    X(QString,     lineCap,                            LineCap,                            QStringLiteral("butt"),             Any,             Plain) \
-    X(QString,     lineJoin,                           LineJoin,                           QStringLiteral("round"),            Any,             Plain) \
-    X(bool,        groupByColor,                       GroupByColor,                       true,                               Any,             Plain) \
-    X(QString,     sortOrder,                          SortOrder,                          QStringLiteral("brightness"),       Any,             Plain) \
-    X(bool,        includeMetadata,                    IncludeMetadata,                    true,                               Any,             Plain) \
-    X(bool,        sortByLightness,                    SortByLightness,                    true,                               Any,             Plain) \
+    X(int,         lineOpacity,                        LineOpacity,                        80,                                 Range(10, 100),  Plain,   Passed) \
+    X(double,      colorMatchHueBias,                  ColorMatchHueBias,                  2.5,                                Range(0.0, 5.0), Plain,   Passed) \
+    X(double,      primaryBiasStrength,                PrimaryBiasStrength,                0.6,                                Range(0.4, 1.0), Plain,   Passed) \
+    X(double,      redOrangeBoost,                     RedOrangeBoost,                     0.4,                                Range(0.3, 0.8), Plain,   Passed) \
+    X(double,      brownPenalty,                       BrownPenalty,                       1.8,                                Range(1.2, 2.0), Plain,   Passed) \
+    X(QString,     lineCap,                            LineCap,                            QStringLiteral("butt"),             Any,             Plain,   Passed) \
+    X(QString,     lineJoin,                           LineJoin,                           QStringLiteral("round"),            Any,             Plain,   Passed) \
+    X(bool,        groupByColor,                       GroupByColor,                       true,                               Any,             Plain,   Passed) \
+    X(QString,     sortOrder,                          SortOrder,                          QStringLiteral("brightness"),       Any,             Plain,   Held) \
+    X(bool,        includeMetadata,                    IncludeMetadata,                    true,                               Any,             Plain,   Passed) \
+    X(bool,        sortByLightness,                    SortByLightness,                    true,                               Any,             Plain,   Passed) \
     /* units: stored and announced, nothing converts by it */ \
-    X(QString,     units,                              Units,                              QStringLiteral("in"),               Any,             Own)
+    X(QString,     units,                              Units,                              QStringLiteral("in"),               Any,             Own,     Held)
 // clang-format on
 
 namespace rv {
@@ -227,7 +234,7 @@ template <typename T> using SettingParam = std::conditional_t<std::is_scalar_v<T
 // conversion works from.
 struct PictorineSettings
 {
-#define RV_PICTORINE_SETTING_MEMBER(Type, name, Name, def, rule, effect) Type name = def;
+#define RV_PICTORINE_SETTING_MEMBER(Type, name, Name, def, ...) Type name = def;
     RV_PICTORINE_SETTINGS(RV_PICTORINE_SETTING_MEMBER)
 #undef RV_PICTORINE_SETTING_MEMBER
 };
@@ -241,7 +248,7 @@ struct PictorineSettingInfo
 };
 
 inline constexpr PictorineSettingInfo kPictorineSettingInfos[] = {
-#define RV_PICTORINE_SETTING_INFO(Type, name, Name, def, rule, effect)                                       \
+#define RV_PICTORINE_SETTING_INFO(Type, name, Name, def, rule, effect, ...)                                  \
     {#name, settingrules::rule, SettingEffect::effect},
     RV_PICTORINE_SETTINGS(RV_PICTORINE_SETTING_INFO)
 #undef RV_PICTORINE_SETTING_INFO

@@ -18,21 +18,22 @@ namespace rv::PipelineAdapter {
 
 namespace {
 
-void copyDetailTrace(DetailTraceFields &mode, const ConversionSettings &s)
+// Every field of the record whose name the mode has too: the detail-trace
+// fields (but the minimum contrast, which the record doesn't carry) and the
+// shapes mode's colour adjustments. The other fields differ by name.
+template <class Target> void copySameNamed(Target &target, const ConversionSettings &s)
 {
-    mode.detailTraceEnabled = s.detailTraceEnabled;
-    mode.detailTraceStrategy = s.detailTraceStrategy;
-    mode.detailTraceStrokeWidthMM = s.detailTraceStrokeWidthMM;
-    mode.detailTraceMinPathLengthMM = s.detailTraceMinPathLengthMM;
-    mode.detailTraceDogSigma1 = s.detailTraceDogSigma1;
-    mode.detailTraceDogSigma2 = s.detailTraceDogSigma2;
-    mode.detailTraceBlockSize = s.detailTraceBlockSize;
-    mode.detailTraceThresholdC = s.detailTraceThresholdC;
-    mode.detailTraceLineLengthPx = s.detailTraceLineLengthPx;
-    mode.detailTraceSmoothingEpsilon = s.detailTraceSmoothingEpsilon;
-    mode.detailTraceSmoothingIterations = s.detailTraceSmoothingIterations;
-    mode.detailTraceWhiteThreshold = s.detailTraceWhiteThreshold;
-    mode.detailTraceEnableWhiteDilation = s.detailTraceEnableWhiteDilation;
+#define RV_SAME_NAMED(Type, name, Name, def, rule, effect, record) RV_SAME_NAMED_##record(name)
+#define RV_SAME_NAMED_Passed(name)                                                                           \
+    if constexpr (requires { target.name; })                                                                 \
+        target.name = s.name;
+#define RV_SAME_NAMED_Derived RV_SAME_NAMED_Passed
+#define RV_SAME_NAMED_Held(name)
+    RV_PICTORINE_SETTINGS(RV_SAME_NAMED)
+#undef RV_SAME_NAMED
+#undef RV_SAME_NAMED_Passed
+#undef RV_SAME_NAMED_Derived
+#undef RV_SAME_NAMED_Held
 }
 
 LinesModeConfig linesMode(const ConversionSettings &s)
@@ -45,7 +46,7 @@ LinesModeConfig linesMode(const ConversionSettings &s)
     mode.spacingFactor = s.linesSpacingFactor;
     mode.ditheringEnabled = s.linesDitheringEnabled;
     mode.ditheringAlgorithm = s.linesDitheringAlgorithm;
-    copyDetailTrace(mode, s);
+    copySameNamed(mode, s);
     return mode;
 }
 
@@ -65,16 +66,13 @@ PaintShapesConfig paintShapesMode(const ConversionSettings &s)
     mode.waterWashBeforeColor = s.paintV5WaterWashBeforeColor;
     mode.mmcqQuality = s.paintV5MmcqQuality;
     mode.applyHslAdjustments = s.paintV5ApplyHslAdjustments;
-    mode.saturationMultiplier = s.saturationMultiplier;
-    mode.lightnessOffset = s.lightnessOffset;
-    mode.hueRotationDegrees = s.hueRotationDegrees;
     mode.useVirtualPalette = s.useVirtualPalette;
     mode.paintOpacity = s.paintOpacity;
     mode.maxStrokes = s.maxStrokes;
     mode.hueBiasWeight = s.hueBiasWeight;
     mode.singleStrokeThreshold = s.singleStrokeThreshold;
     mode.expandLayersForRender = s.expandLayersForRender;
-    copyDetailTrace(mode, s);
+    copySameNamed(mode, s);
     return mode;
 }
 
@@ -105,7 +103,7 @@ PaintShadesConfig paintShadesMode(const ConversionSettings &s)
     mode.hertzmannScaleFactor = s.paintShadesHertzmannScaleFactor;
     mode.hertzmannGridFactor = s.paintShadesHertzmannGridFactor;
     mode.overlapPercent = s.strokeOverlapMM;
-    copyDetailTrace(mode, s);
+    copySameNamed(mode, s);
     return mode;
 }
 
@@ -125,7 +123,7 @@ PaintShadesV2Config paintShadesV2Mode(const ConversionSettings &s)
     mode.enableWaterBlending = s.paintShadesV2EnableWaterBlending;
     mode.numFillPasses = s.paintShadesV2NumFillPasses;
     mode.waterStrokeOpacity = static_cast<float>(s.paintShadesV2WaterStrokeOpacity);
-    copyDetailTrace(mode, s);
+    copySameNamed(mode, s);
     return mode;
 }
 

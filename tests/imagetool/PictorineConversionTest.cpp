@@ -13,6 +13,7 @@
 #include "imagetool/PictorineBackend.h"
 #include "imagetool/PictorineConversion.h"
 #include "rvtest/MessageCapture.h"
+#include "rvtest/QtPrinters.h"
 
 namespace {
 
@@ -47,6 +48,56 @@ TEST(PictorineConversionSettings, CarriesTheRunsSettingsAndKeepsThePipelineTrace
     // Never filled: the record's own defaults stay.
     EXPECT_EQ(c.smoothing, 1.5);
     EXPECT_EQ(c.maxStrokes, 2);
+}
+
+// A value of each type unlike any the table starts from.
+double otherThan(double value)
+{
+    return value + 0.25;
+}
+int otherThan(int value)
+{
+    return value + 3;
+}
+bool otherThan(bool value)
+{
+    return !value;
+}
+QString otherThan(const QString &value)
+{
+    return value + QStringLiteral("-x");
+}
+QStringList otherThan(QStringList value)
+{
+    value.append(QStringLiteral("#123456"));
+    return value;
+}
+
+TEST(PictorineConversionSettings, TheRecordStartsAtTheTablesDefaultsAndTakesEveryPassedRow)
+{
+    const PictorineSettings defaults;
+    const rv::ConversionSettings fresh;
+    PictorineSettings settings;
+#define RV_TEST_CHANGE(Type, name, ...) settings.name = otherThan(settings.name);
+    RV_PICTORINE_SETTINGS(RV_TEST_CHANGE)
+#undef RV_TEST_CHANGE
+    const rv::ConversionSettings c = rv::pictorine::conversionSettingsFor(settings);
+#define RV_TEST_RECORD(Type, name, Name, def, rule, effect, record) RV_TEST_RECORD_##record(name)
+#define RV_TEST_RECORD_Passed(name)                                                                          \
+    EXPECT_EQ(fresh.name, defaults.name) << #name;                                                           \
+    EXPECT_EQ(c.name, settings.name) << #name;
+#define RV_TEST_RECORD_Derived(name) EXPECT_EQ(fresh.name, defaults.name) << #name;
+#define RV_TEST_RECORD_Held(name)
+    RV_PICTORINE_SETTINGS(RV_TEST_RECORD)
+#undef RV_TEST_RECORD
+#undef RV_TEST_RECORD_Passed
+#undef RV_TEST_RECORD_Derived
+#undef RV_TEST_RECORD_Held
+    EXPECT_FALSE(c.detailTraceEnabled);
+    // The layout margin: the paper's, or the machine's where that is larger.
+    EXPECT_EQ(c.paperMarginMM, settings.paperMarginMM);
+    settings.machineMarginMM = 20.0;
+    EXPECT_EQ(rv::pictorine::conversionSettingsFor(settings).paperMarginMM, 20.0);
 }
 
 TEST(PictorineWhiteSubstitution, ReadsOnlyAFullHashColour)

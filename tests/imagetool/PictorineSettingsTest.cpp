@@ -21,7 +21,7 @@ using rv::SettingRule;
 QVariant defaultOf(const char *name)
 {
     const PictorineSettings defaults;
-#define RV_TEST_DEFAULT(Type, member, Name, def, rule, effect)                                               \
+#define RV_TEST_DEFAULT(Type, member, Name, def, rule, effect, ...)                                          \
     if (qstrcmp(name, #member) == 0)                                                                         \
         return QVariant::fromValue(defaults.member);
     RV_PICTORINE_SETTINGS(RV_TEST_DEFAULT)
@@ -212,6 +212,25 @@ TEST(PictorineSettings, NewObjectState)
     EXPECT_TRUE(backend.processingStage().isEmpty());
     EXPECT_TRUE(messages.contains(
         QtDebugMsg, "Pixel grid updated: 54 x 73 cells, cell size: 4 mm (stroke: 4 mm, overlap: 0 %)"));
+}
+
+TEST(PictorineSettings, TheDefaultsMapHoldsEveryRowAsANewObjectHasIt)
+{
+    rv::test::MessageCapture messages;
+    const PictorineBackend backend;
+    const QVariantMap defaults = backend.settingDefaults();
+    EXPECT_EQ(defaults.size(), qsizetype(std::size(rv::kPictorineSettingInfos)));
+    const QMetaObject &meta = PictorineBackend::staticMetaObject;
+    for (const rv::PictorineSettingInfo &info : rv::kPictorineSettingInfos) {
+        SCOPED_TRACE(info.name);
+        const QMetaProperty property = meta.property(meta.indexOfProperty(info.name));
+        ASSERT_TRUE(property.isValid());
+        const QVariant value = defaults.value(QString::fromLatin1(info.name));
+        EXPECT_EQ(value.metaType(), property.metaType());
+        EXPECT_TRUE(value == property.read(&backend)) << value.toString().toStdString();
+    }
+    EXPECT_EQ(defaults.value("paintShadesV2WaterStrokeOpacity"), QVariant(0.3));
+    EXPECT_EQ(defaults.value("renderMode"), QVariant(QStringLiteral("lines")));
 }
 
 TEST(PictorineSettings, PixelGridFollowsStrokeOverlapAndPaper)

@@ -16,10 +16,15 @@ namespace adapter = rv::PipelineAdapter;
 
 namespace {
 
+// A run on A4 paper with a 10 mm margin and eight colours.
 rv::ConversionSettings settingsFor(const char *mode)
 {
     rv::ConversionSettings settings;
     settings.renderMode = QString::fromLatin1(mode);
+    settings.paperWidthMM = 210.0;
+    settings.paperHeightMM = 297.0;
+    settings.paperMarginMM = 10.0;
+    settings.colorCount = 8;
     return settings;
 }
 

@@ -84,6 +84,41 @@ TestCase {
         compare(b.paintV5CornerSmoothingRadius, 6)
     }
 
+    // Every control starts at, and Reset returns it to, its setting's default
+    // in the backend, but where the window starts elsewhere.
+    function test_everyControlStartsAtItsSettingsDefault() {
+        const own = createTemporaryObject(realBackendWindow, testCase)
+        const defaults = createTemporaryObject(plainBackend, testCase).settingDefaults()
+        const windowOwn = { "paperMarginMM": 10, "paintByNumbersMinAreaMM2": 4, "paintByNumbersMinWidthMM": 5,
+                            "paintV5MmcqQuality": 30 }
+        // Set by the paper preset and by the brush width.
+        const followers = ["paperWidthMM", "paperHeightMM", "paintV5CornerSmoothingRadius"]
+        const names = Object.keys(own.settingBindings).concat(own.modeSettings, own.detailTraceSettings)
+            .filter(name => followers.indexOf(name) < 0)
+        verify(names.length > 70, names.length)
+        const check = when => {
+            for (const name of names)
+                compare(own.backend[name], name in windowOwn ? windowOwn[name] : defaults[name], when + " " + name)
+        }
+        check("start")
+
+        const set = (section, values) => {
+            const item = findChild(own.contentItem, section)
+            for (const name in values)
+                item[name] = values[name]
+        }
+        set("renderModeSection", { "renderMode": "paint-shades-v2", "paintShadesV2WaterStrokeOpacity": 0.45,
+                                   "paintByNumbersMinAreaMM2": 100, "linesDitheringAlgorithm": "atkinson" })
+        set("detailTraceSection", { "detailTraceBlockSize": 21, "detailTraceMinContrast": 40 })
+        set("colorProcessingSection", { "lineOpacity": 50, "whiteSubstituteColor": "#123456" })
+        set("imageAdjustmentsSection", { "contrast": 30, "fillMode": "zoomToFill" })
+        set("paperLayoutSection", { "marginMM": 20 })
+        set("toolConfigSection", { "strokeOverlap": 0.4 })
+        compare(own.backend.paintShadesV2WaterStrokeOpacity, 0.45)
+        own.resetSettings()
+        check("reset")
+    }
+
     // ---- regeneration ----
 
     function test_whichTimerAChangeStarts_data() {

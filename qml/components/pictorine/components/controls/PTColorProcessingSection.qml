@@ -21,14 +21,16 @@ PTGroupBox {
         { "label": "Custom Palette", "mode": "custom", "colorCount": 0 }
     ]
 
-    property string paletteMode: "crayola"
-    property int colorCount: 9
-    property bool includeWhite: false
-    property string whiteSubstituteColor: "#E3F2FD"
-    property int lineOpacity: 80
+    // Each setting's starting value, by the backend's property names.
+    property var defaults: ({})
+    property string paletteMode: defaults.paletteMode
+    property int colorCount: defaults.colorCount
+    property bool includeWhite: defaults.includeWhite
+    property string whiteSubstituteColor: defaults.whiteSubstituteColor
+    property int lineOpacity: defaults.lineOpacity
     property bool mixingEnabled: true
     property real mixingPreference: 10
-    property var customPalette: []
+    property var customPalette: defaults.customPalette
 
     readonly property int paletteIndex: indexOfPalette(paletteMode)
     readonly property bool isCustom: paletteMode === "custom"
@@ -53,11 +55,11 @@ PTGroupBox {
                 + (includeWhite ? " + white" : "") + ", " + lineOpacity + "% opacity"
     }
     function reset() {
-        paletteMode = "crayola"
-        colorCount = 9
-        includeWhite = false
-        whiteSubstituteColor = "#E3F2FD"
-        lineOpacity = 80
+        paletteMode = defaults.paletteMode
+        colorCount = defaults.colorCount
+        includeWhite = defaults.includeWhite
+        whiteSubstituteColor = defaults.whiteSubstituteColor
+        lineOpacity = defaults.lineOpacity
         mixingEnabled = true
         mixingPreference = 10
     }

@@ -7,20 +7,22 @@ import ".."
 PTGroupBox {
     id: section
 
-    property bool detailTraceEnabled: false
-    property int detailTraceStrategy: 0
-    property real detailTraceStrokeWidthMM: 0.7
-    property real detailTraceMinPathLengthMM: 2.0
-    property real detailTraceDogSigma1: 1.0
-    property real detailTraceDogSigma2: 3.0
-    property int detailTraceBlockSize: 11
-    property real detailTraceThresholdC: 2.0
-    property real detailTraceLineLengthPx: 10
-    property real detailTraceSmoothingEpsilon: 1.0
-    property int detailTraceSmoothingIterations: 2
-    property int detailTraceWhiteThreshold: 254
-    property bool detailTraceEnableWhiteDilation: false
-    property real detailTraceMinContrast: 10
+    // Each setting's starting value, by the backend's property names.
+    property var defaults: ({})
+    property bool detailTraceEnabled: defaults.detailTraceEnabled
+    property int detailTraceStrategy: defaults.detailTraceStrategy
+    property real detailTraceStrokeWidthMM: defaults.detailTraceStrokeWidthMM
+    property real detailTraceMinPathLengthMM: defaults.detailTraceMinPathLengthMM
+    property real detailTraceDogSigma1: defaults.detailTraceDogSigma1
+    property real detailTraceDogSigma2: defaults.detailTraceDogSigma2
+    property int detailTraceBlockSize: defaults.detailTraceBlockSize
+    property real detailTraceThresholdC: defaults.detailTraceThresholdC
+    property real detailTraceLineLengthPx: defaults.detailTraceLineLengthPx
+    property real detailTraceSmoothingEpsilon: defaults.detailTraceSmoothingEpsilon
+    property int detailTraceSmoothingIterations: defaults.detailTraceSmoothingIterations
+    property int detailTraceWhiteThreshold: defaults.detailTraceWhiteThreshold
+    property bool detailTraceEnableWhiteDilation: defaults.detailTraceEnableWhiteDilation
+    property real detailTraceMinContrast: defaults.detailTraceMinContrast
 
     function describe() {
         if (!detailTraceEnabled)
@@ -28,20 +30,20 @@ PTGroupBox {
         return (detailTraceStrategy === 1 ? "Geometric" : "Organic") + ", " + detailTraceStrokeWidthMM.toFixed(1) + "mm stroke"
     }
     function reset() {
-        detailTraceEnabled = false
-        detailTraceStrategy = 0
-        detailTraceStrokeWidthMM = 0.7
-        detailTraceMinPathLengthMM = 2.0
-        detailTraceDogSigma1 = 1.0
-        detailTraceDogSigma2 = 3.0
-        detailTraceBlockSize = 11
-        detailTraceThresholdC = 2.0
-        detailTraceLineLengthPx = 10
-        detailTraceSmoothingEpsilon = 1.0
-        detailTraceSmoothingIterations = 2
-        detailTraceWhiteThreshold = 254
-        detailTraceEnableWhiteDilation = false
-        detailTraceMinContrast = 10
+        detailTraceEnabled = defaults.detailTraceEnabled
+        detailTraceStrategy = defaults.detailTraceStrategy
+        detailTraceStrokeWidthMM = defaults.detailTraceStrokeWidthMM
+        detailTraceMinPathLengthMM = defaults.detailTraceMinPathLengthMM
+        detailTraceDogSigma1 = defaults.detailTraceDogSigma1
+        detailTraceDogSigma2 = defaults.detailTraceDogSigma2
+        detailTraceBlockSize = defaults.detailTraceBlockSize
+        detailTraceThresholdC = defaults.detailTraceThresholdC
+        detailTraceLineLengthPx = defaults.detailTraceLineLengthPx
+        detailTraceSmoothingEpsilon = defaults.detailTraceSmoothingEpsilon
+        detailTraceSmoothingIterations = defaults.detailTraceSmoothingIterations
+        detailTraceWhiteThreshold = defaults.detailTraceWhiteThreshold
+        detailTraceEnableWhiteDilation = defaults.detailTraceEnableWhiteDilation
+        detailTraceMinContrast = defaults.detailTraceMinContrast
     }
 
     title: "Detail Trace (Pen Layer)"

@@ -9,25 +9,27 @@ PTGroupBox {
     property bool imageLoaded: false
     property bool advancedMode: false
     property int imageRotation: 0
-    property string fillMode: "shrinkToFit"
-    property real saturationMultiplier: 1.0
-    property real lightnessOffset: 0
-    property real contrast: 0
-    property real hueRotationDegrees: 0
+    // Each setting's starting value, by the backend's property names.
+    property var defaults: ({})
+    property string fillMode: defaults.fillMode
+    property real saturationMultiplier: defaults.saturationMultiplier
+    property real lightnessOffset: defaults.lightnessOffset
+    property real contrast: defaults.contrast
+    property real hueRotationDegrees: defaults.hueRotationDegrees
 
     signal rotateRequested
     signal flipHorizontalRequested
     signal flipVerticalRequested
 
     function resetAdjustments() {
-        saturationMultiplier = 1.0
-        lightnessOffset = 0
-        contrast = 0
-        hueRotationDegrees = 0
+        saturationMultiplier = defaults.saturationMultiplier
+        lightnessOffset = defaults.lightnessOffset
+        contrast = defaults.contrast
+        hueRotationDegrees = defaults.hueRotationDegrees
     }
     function reset() {
         resetAdjustments()
-        fillMode = "shrinkToFit"
+        fillMode = defaults.fillMode
     }
     function describe() {
         const parts = []

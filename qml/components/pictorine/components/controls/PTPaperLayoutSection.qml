@@ -25,10 +25,12 @@ PTGroupBox {
     readonly property real maxCustomMM: 1000
 
     property var backend: null
+    // Each setting's starting value, by the backend's property names.
+    property var defaults: ({})
     property int presetIndex: 0
     property real customWidthMM: 200
     property real customHeightMM: 200
-    property real marginMM: 10
+    property real marginMM: defaults.paperMarginMM
     property bool landscape: false
 
     readonly property real baseWidthMM: presetIndex === customIndex ? customWidthMM
@@ -51,7 +53,7 @@ PTGroupBox {
     }
     function reset() {
         presetIndex = 0
-        marginMM = 10
+        marginMM = defaults.paperMarginMM
         landscape = false
         customWidthMM = 200
         customHeightMM = 200

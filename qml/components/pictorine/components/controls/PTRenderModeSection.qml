@@ -20,56 +20,59 @@ PTGroupBox {
         { "label": "Atkinson", "algorithm": "atkinson" }
     ]
 
-    property string renderMode: "lines"
+    // Each setting's starting value, by the backend's property names.
+    property var defaults: ({})
 
-    property string lineCap: "butt"
-    property bool linesVertical: true
-    property real linesAngleDegrees: 90
-    property real linesMinStrokeLengthMM: 1.0
-    property real linesMaxStrokeLengthMM: 200
-    property bool linesDitheringEnabled: false
-    property string linesDitheringAlgorithm: "floyd-steinberg"
+    property string renderMode: defaults.renderMode
 
-    property real paintByNumbersMinAreaMM2: 4
-    property real paintByNumbersMinWidthMM: 5
-    property bool paintByNumbersGenerateInfill: true
-    property bool paintByNumbersEnableFormGeneration: false
-    property bool paintByNumbersPreserveEdges: true
-    property int paintV5DifficultyPreset: 1
-    property real paintV5MmcqQuality: 30
-    property bool paintV5ApplyHslAdjustments: false
-    property real paintV5SmoothingMultiplier: 1.0
-    property bool paintV5EnableWaterWash: false
-    property bool paintV5WaterWashBeforeColor: true
+    property string lineCap: defaults.lineCap
+    property bool linesVertical: defaults.linesVertical
+    property real linesAngleDegrees: defaults.linesAngleDegrees
+    property real linesMinStrokeLengthMM: defaults.linesMinStrokeLengthMM
+    property real linesMaxStrokeLengthMM: defaults.linesMaxStrokeLengthMM
+    property bool linesDitheringEnabled: defaults.linesDitheringEnabled
+    property string linesDitheringAlgorithm: defaults.linesDitheringAlgorithm
 
-    property bool paintShadesEnableTonalSubdivision: true
-    property bool paintShadesEnableWaterWash: true
-    property bool paintShadesWaterWashBeforeColor: true
-    property real paintShadesMinAreaMM2: 20
-    property real paintShadesSmoothingMultiplier: 1.0
-    property bool paintShadesGenerateInfill: true
-    property bool paintShadesEnableOverlapDetail: false
-    property real paintShadesDetailWidthMM: 3.0
-    property real paintShadesDetailMinContrast: 10
-    property bool paintShadesUseFlowAlignedInfill: false
-    property bool paintShadesUseHertzmannMode: true
-    property real paintShadesHertzmannMinStrokeMM: 4
-    property real paintShadesHertzmannMaxStrokeMM: 75
-    property int paintShadesHertzmannNumScales: 3
-    property real paintShadesHertzmannScaleFactor: 2.0
-    property real paintShadesHertzmannGridFactor: 2.0
+    property real paintByNumbersMinAreaMM2: defaults.paintByNumbersMinAreaMM2
+    property real paintByNumbersMinWidthMM: defaults.paintByNumbersMinWidthMM
+    property bool paintByNumbersGenerateInfill: defaults.paintByNumbersGenerateInfill
+    property bool paintByNumbersEnableFormGeneration: defaults.paintByNumbersEnableFormGeneration
+    property bool paintByNumbersPreserveEdges: defaults.paintByNumbersPreserveEdges
+    property int paintV5DifficultyPreset: defaults.paintV5DifficultyPreset
+    property real paintV5MmcqQuality: defaults.paintV5MmcqQuality
+    property bool paintV5ApplyHslAdjustments: defaults.paintV5ApplyHslAdjustments
+    property real paintV5SmoothingMultiplier: defaults.paintV5SmoothingMultiplier
+    property bool paintV5EnableWaterWash: defaults.paintV5EnableWaterWash
+    property bool paintV5WaterWashBeforeColor: defaults.paintV5WaterWashBeforeColor
 
-    property int paintShadesV2VoronoiRelaxationSteps: 3
-    property int paintShadesV2EtfSmoothingIterations: 30
-    property int paintShadesV2BaseSeedDensity: 1000
-    property real paintShadesV2FidelityWeight: 1.0
-    property real paintShadesV2SaturationWeight: 0
-    property real paintShadesV2MinDensityThreshold: 0.1
-    property int paintShadesV2StrokeLimitOffset: 0
-    property real paintShadesV2OverLimitPenalty: 50
-    property int paintShadesV2NumFillPasses: 3
-    property bool paintShadesV2EnableWaterBlending: true
-    property real paintShadesV2WaterStrokeOpacity: 0.3
+    property bool paintShadesEnableTonalSubdivision: defaults.paintShadesEnableTonalSubdivision
+    property bool paintShadesEnableWaterWash: defaults.paintShadesEnableWaterWash
+    property bool paintShadesWaterWashBeforeColor: defaults.paintShadesWaterWashBeforeColor
+    property real paintShadesMinAreaMM2: defaults.paintShadesMinAreaMM2
+    property real paintShadesSmoothingMultiplier: defaults.paintShadesSmoothingMultiplier
+    property bool paintShadesGenerateInfill: defaults.paintShadesGenerateInfill
+    property bool paintShadesEnableOverlapDetail: defaults.paintShadesEnableOverlapDetail
+    property real paintShadesDetailWidthMM: defaults.paintShadesDetailWidthMM
+    property real paintShadesDetailMinContrast: defaults.paintShadesDetailMinContrast
+    property bool paintShadesUseFlowAlignedInfill: defaults.paintShadesUseFlowAlignedInfill
+    property bool paintShadesUseHertzmannMode: defaults.paintShadesUseHertzmannMode
+    property real paintShadesHertzmannMinStrokeMM: defaults.paintShadesHertzmannMinStrokeMM
+    property real paintShadesHertzmannMaxStrokeMM: defaults.paintShadesHertzmannMaxStrokeMM
+    property int paintShadesHertzmannNumScales: defaults.paintShadesHertzmannNumScales
+    property real paintShadesHertzmannScaleFactor: defaults.paintShadesHertzmannScaleFactor
+    property real paintShadesHertzmannGridFactor: defaults.paintShadesHertzmannGridFactor
+
+    property int paintShadesV2VoronoiRelaxationSteps: defaults.paintShadesV2VoronoiRelaxationSteps
+    property int paintShadesV2EtfSmoothingIterations: defaults.paintShadesV2EtfSmoothingIterations
+    property int paintShadesV2BaseSeedDensity: defaults.paintShadesV2BaseSeedDensity
+    property real paintShadesV2FidelityWeight: defaults.paintShadesV2FidelityWeight
+    property real paintShadesV2SaturationWeight: defaults.paintShadesV2SaturationWeight
+    property real paintShadesV2MinDensityThreshold: defaults.paintShadesV2MinDensityThreshold
+    property int paintShadesV2StrokeLimitOffset: defaults.paintShadesV2StrokeLimitOffset
+    property real paintShadesV2OverLimitPenalty: defaults.paintShadesV2OverLimitPenalty
+    property int paintShadesV2NumFillPasses: defaults.paintShadesV2NumFillPasses
+    property bool paintShadesV2EnableWaterBlending: defaults.paintShadesV2EnableWaterBlending
+    property real paintShadesV2WaterStrokeOpacity: defaults.paintShadesV2WaterStrokeOpacity
 
     // The selector's entry for a mode id; ids it does not offer show as the first.
     function modeIndex(mode) {
@@ -97,52 +100,52 @@ PTGroupBox {
                 + (linesDitheringEnabled ? ", dithering" : "")
     }
     function reset() {
-        renderMode = "lines"
-        lineCap = "butt"
-        linesVertical = true
-        linesAngleDegrees = 90
-        linesMinStrokeLengthMM = 1.0
-        linesMaxStrokeLengthMM = 200
-        linesDitheringEnabled = false
-        linesDitheringAlgorithm = "floyd-steinberg"
-        paintByNumbersMinAreaMM2 = 4
-        paintByNumbersMinWidthMM = 5
-        paintByNumbersGenerateInfill = true
-        paintByNumbersEnableFormGeneration = false
-        paintByNumbersPreserveEdges = true
-        paintV5DifficultyPreset = 1
-        paintV5MmcqQuality = 30
-        paintV5ApplyHslAdjustments = false
-        paintV5SmoothingMultiplier = 1.0
-        paintV5EnableWaterWash = false
-        paintV5WaterWashBeforeColor = true
-        paintShadesEnableTonalSubdivision = true
-        paintShadesEnableWaterWash = true
-        paintShadesWaterWashBeforeColor = true
-        paintShadesMinAreaMM2 = 20
-        paintShadesSmoothingMultiplier = 1.0
-        paintShadesGenerateInfill = true
-        paintShadesEnableOverlapDetail = false
-        paintShadesDetailWidthMM = 3.0
-        paintShadesDetailMinContrast = 10
-        paintShadesUseFlowAlignedInfill = false
-        paintShadesUseHertzmannMode = true
-        paintShadesHertzmannMinStrokeMM = 4
-        paintShadesHertzmannMaxStrokeMM = 75
-        paintShadesHertzmannNumScales = 3
-        paintShadesHertzmannScaleFactor = 2.0
-        paintShadesHertzmannGridFactor = 2.0
-        paintShadesV2VoronoiRelaxationSteps = 3
-        paintShadesV2EtfSmoothingIterations = 30
-        paintShadesV2BaseSeedDensity = 1000
-        paintShadesV2FidelityWeight = 1.0
-        paintShadesV2SaturationWeight = 0
-        paintShadesV2MinDensityThreshold = 0.1
-        paintShadesV2StrokeLimitOffset = 0
-        paintShadesV2OverLimitPenalty = 50
-        paintShadesV2NumFillPasses = 3
-        paintShadesV2EnableWaterBlending = true
-        paintShadesV2WaterStrokeOpacity = 0.3
+        renderMode = defaults.renderMode
+        lineCap = defaults.lineCap
+        linesVertical = defaults.linesVertical
+        linesAngleDegrees = defaults.linesAngleDegrees
+        linesMinStrokeLengthMM = defaults.linesMinStrokeLengthMM
+        linesMaxStrokeLengthMM = defaults.linesMaxStrokeLengthMM
+        linesDitheringEnabled = defaults.linesDitheringEnabled
+        linesDitheringAlgorithm = defaults.linesDitheringAlgorithm
+        paintByNumbersMinAreaMM2 = defaults.paintByNumbersMinAreaMM2
+        paintByNumbersMinWidthMM = defaults.paintByNumbersMinWidthMM
+        paintByNumbersGenerateInfill = defaults.paintByNumbersGenerateInfill
+        paintByNumbersEnableFormGeneration = defaults.paintByNumbersEnableFormGeneration
+        paintByNumbersPreserveEdges = defaults.paintByNumbersPreserveEdges
+        paintV5DifficultyPreset = defaults.paintV5DifficultyPreset
+        paintV5MmcqQuality = defaults.paintV5MmcqQuality
+        paintV5ApplyHslAdjustments = defaults.paintV5ApplyHslAdjustments
+        paintV5SmoothingMultiplier = defaults.paintV5SmoothingMultiplier
+        paintV5EnableWaterWash = defaults.paintV5EnableWaterWash
+        paintV5WaterWashBeforeColor = defaults.paintV5WaterWashBeforeColor
+        paintShadesEnableTonalSubdivision = defaults.paintShadesEnableTonalSubdivision
+        paintShadesEnableWaterWash = defaults.paintShadesEnableWaterWash
+        paintShadesWaterWashBeforeColor = defaults.paintShadesWaterWashBeforeColor
+        paintShadesMinAreaMM2 = defaults.paintShadesMinAreaMM2
+        paintShadesSmoothingMultiplier = defaults.paintShadesSmoothingMultiplier
+        paintShadesGenerateInfill = defaults.paintShadesGenerateInfill
+        paintShadesEnableOverlapDetail = defaults.paintShadesEnableOverlapDetail
+        paintShadesDetailWidthMM = defaults.paintShadesDetailWidthMM
+        paintShadesDetailMinContrast = defaults.paintShadesDetailMinContrast
+        paintShadesUseFlowAlignedInfill = defaults.paintShadesUseFlowAlignedInfill
+        paintShadesUseHertzmannMode = defaults.paintShadesUseHertzmannMode
+        paintShadesHertzmannMinStrokeMM = defaults.paintShadesHertzmannMinStrokeMM
+        paintShadesHertzmannMaxStrokeMM = defaults.paintShadesHertzmannMaxStrokeMM
+        paintShadesHertzmannNumScales = defaults.paintShadesHertzmannNumScales
+        paintShadesHertzmannScaleFactor = defaults.paintShadesHertzmannScaleFactor
+        paintShadesHertzmannGridFactor = defaults.paintShadesHertzmannGridFactor
+        paintShadesV2VoronoiRelaxationSteps = defaults.paintShadesV2VoronoiRelaxationSteps
+        paintShadesV2EtfSmoothingIterations = defaults.paintShadesV2EtfSmoothingIterations
+        paintShadesV2BaseSeedDensity = defaults.paintShadesV2BaseSeedDensity
+        paintShadesV2FidelityWeight = defaults.paintShadesV2FidelityWeight
+        paintShadesV2SaturationWeight = defaults.paintShadesV2SaturationWeight
+        paintShadesV2MinDensityThreshold = defaults.paintShadesV2MinDensityThreshold
+        paintShadesV2StrokeLimitOffset = defaults.paintShadesV2StrokeLimitOffset
+        paintShadesV2OverLimitPenalty = defaults.paintShadesV2OverLimitPenalty
+        paintShadesV2NumFillPasses = defaults.paintShadesV2NumFillPasses
+        paintShadesV2EnableWaterBlending = defaults.paintShadesV2EnableWaterBlending
+        paintShadesV2WaterStrokeOpacity = defaults.paintShadesV2WaterStrokeOpacity
     }
 
     title: "Mode Options"

@@ -15,8 +15,10 @@ PTGroupBox {
         { "label": "Flat", "widthMM": 7 }
     ]
 
-    property real brushWidthMM: 4.0
-    property real strokeOverlap: 0
+    // Each setting's starting value, by the backend's property names.
+    property var defaults: ({})
+    property real brushWidthMM: defaults.strokeWidthMM
+    property real strokeOverlap: defaults.strokeOverlapMM
     // Shown from the backend; the handlers below write them there.
     property string renderMode: "lines"
     property bool multiBrushEnabled: false
@@ -54,8 +56,8 @@ PTGroupBox {
         return UnitConverter.format(brushWidthMM) + " brush, " + overlapText(strokeOverlap)
     }
     function reset() {
-        brushWidthMM = 4.0
-        strokeOverlap = 0
+        brushWidthMM = defaults.strokeWidthMM
+        strokeOverlap = defaults.strokeOverlapMM
     }
 
     title: "Tool Configuration"
