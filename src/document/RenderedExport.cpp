@@ -192,8 +192,8 @@ bool RenderedExport::write(const QString &path, const QString &format)
     const double offsetX = m_settings->svgXoffset();
     const double offsetY = m_settings->svgYoffset();
     const bool identity = rv::svg::isIdentityPlacement(turns, scale, offsetX, offsetY);
-    const rv::svg::AffineMatrix placement = identity
-        ? rv::svg::AffineMatrix {}
+    const rv::base::Affine placement = identity
+        ? rv::base::Affine {}
         : rv::svg::quarterTurnMatrix(turns, scale, offsetX, offsetY, width, height);
 
     if (format == QLatin1String("plob"))
@@ -205,7 +205,7 @@ bool RenderedExport::write(const QString &path, const QString &format)
 }
 
 bool RenderedExport::writePlob(
-    const QString &path, const rv::svg::AffineMatrix &placement, bool identity, double width, double height)
+    const QString &path, const rv::base::Affine &placement, bool identity, double width, double height)
 {
     NSVGimage *const image = m_ties.image();
     if (!image) {
@@ -216,8 +216,8 @@ bool RenderedExport::writePlob(
     NSVGimage *copy = nullptr;
     bool copyNeeded = false;
     if (rotate) {
-        const rv::svg::AffineMatrix &m = placement;
-        const rv::svg::AffineMatrix turned {m.b, -m.a, m.d, -m.c, m.f, width - m.e};
+        const rv::base::Affine &m = placement;
+        const rv::base::Affine turned {m.b, -m.a, m.d, -m.c, m.f, width - m.e};
         copy = nsvgTransformedCopy(image, turned, height, width);
         copyNeeded = true;
     } else if (!identity) {
@@ -261,7 +261,7 @@ bool RenderedExport::writePlob(
     return written && writeExportText(path, text, "writeRenderedTo plob:");
 }
 
-bool RenderedExport::writeSvg(const QString &path, rv::svg::AffineMatrix m, bool identity)
+bool RenderedExport::writeSvg(const QString &path, rv::base::Affine m, bool identity)
 {
     std::string source = m_ties.svgText();
     if (source.empty()) {
@@ -307,7 +307,7 @@ bool RenderedExport::writeSvg(const QString &path, rv::svg::AffineMatrix m, bool
     return writeExportText(path, out, "writeRenderedTo svg:");
 }
 
-void RenderedExport::compensateViewBox(const QString &rootAttributes, rv::svg::AffineMatrix &m)
+void RenderedExport::compensateViewBox(const QString &rootAttributes, rv::base::Affine &m)
 {
     const std::string viewBox = svgAttributeValue(rootAttributes, QStringLiteral("viewBox")).toStdString();
     if (viewBox.empty())
@@ -343,7 +343,7 @@ void RenderedExport::compensateViewBox(const QString &rootAttributes, rv::svg::A
         return;
     if (std::abs(sx - 1) < 1e-9 && std::abs(sy - 1) < 1e-9 && std::abs(tx) < 1e-9 && std::abs(ty) < 1e-9)
         return;
-    const rv::svg::AffineMatrix p = m;
+    const rv::base::Affine p = m;
     m.b = p.b * sx / sy;
     m.c = p.c * sy / sx;
     m.e = (p.e + p.a * tx + p.c * ty - tx) / sx;

@@ -12,8 +12,8 @@ class GCodeGenerator;
 class JSettings;
 struct NSVGimage;
 struct PageSnapshot;
-namespace rv::svg {
-struct AffineMatrix;
+namespace rv::base {
+struct Affine;
 }
 
 // The active page written as it will be drawn, with the settings' paper and
@@ -55,12 +55,12 @@ public:
     rvsvgcore::PlobOptions options() const;
 
 private:
-    bool writePlob(const QString &path, const rv::svg::AffineMatrix &placement, bool identity, double width,
-        double height);
-    bool writeSvg(const QString &path, rv::svg::AffineMatrix placement, bool identity);
+    bool writePlob(
+        const QString &path, const rv::base::Affine &placement, bool identity, double width, double height);
+    bool writeSvg(const QString &path, rv::base::Affine placement, bool identity);
     // The placement of a root whose view box maps onto its size with a scale
     // or an offset, applied inside that mapping.
-    static void compensateViewBox(const QString &rootAttributes, rv::svg::AffineMatrix &placement);
+    static void compensateViewBox(const QString &rootAttributes, rv::base::Affine &placement);
 
     const GCodeGenerator &m_generator;
     const Ties m_ties;

@@ -72,7 +72,7 @@ std::optional<rv::tmpl::Affine> TemplateEditorHost::placementForActive() const
     const double e = x0 + hx + s * (w / 2.0) * k + s * (h / 2.0) * n;
     const double f = y0 + hy + s * (w / 2.0) * n - s * (h / 2.0) * k;
     const rv::tmpl::Affine placement {a, -b, c, -d, e, paper - f};
-    if (!rv::tmpl::decomposeQuarterTurnScale(placement)) {
+    if (!rv::base::decomposeQuarterTurnScale(placement)) {
         qCWarning(logSvg).noquote() << "templatePlacementForActive: not a finite quarter-turn similarity:"
                                     << QString::fromStdString(rv::tmpl::formatMatrix(placement));
         return std::nullopt;

@@ -1,6 +1,7 @@
 #include "imagetool/PictorinePreparation.h"
 
 #include "base/Hex.h"
+#include "base/Luminance.h"
 
 #include <QDebug>
 #include <QHash>
@@ -318,7 +319,7 @@ tracewright::Image applyAdjustments(
         status(QStringLiteral("Applying saturation adjustment..."));
         const double k = settings.saturation / 100.0;
         for (Color &pixel : out.pixels) {
-            const double grey = 0.299 * pixel.r + 0.587 * pixel.g + 0.114 * pixel.b;
+            const double grey = rv::base::luminance<double>(pixel.r, pixel.g, pixel.b);
             const auto toward
                 = [&](uint8_t c) { return uint8_t(std::clamp(int((c - grey) * k + grey), 0, 255)); };
             pixel = Color {toward(pixel.r), toward(pixel.g), toward(pixel.b), pixel.a};

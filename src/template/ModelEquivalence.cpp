@@ -93,8 +93,7 @@ bool modelsEquivalent(const TemplateModel &a, const TemplateModel &b, double tol
 bool backgroundsEquivalent(const Background &a, const Background &b, double tol)
 {
     return canonicalSvgText(a) == canonicalSvgText(b) && a.liftedIds == b.liftedIds
-        && a.renamedIds == b.renamedIds
-        && affineNear(a.placement, b.placement, kPlacementLinearTolerance, tol);
+        && a.renamedIds == b.renamedIds && a.placement.isNear(b.placement, {kPlacementLinearTolerance, tol});
 }
 
 std::string canonicalSvgText(const Background &background)

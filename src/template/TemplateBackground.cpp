@@ -44,8 +44,8 @@ std::string formatWrapperNumber(double value)
 // root's other content, so it stays where it was drawn.
 std::string inverseTransformText(const Affine &m)
 {
-    const std::optional<Affine> inverse = invertAffine(m);
-    if (!inverse || isIdentity(m))
+    const std::optional<Affine> inverse = rv::base::inverse(m);
+    if (!inverse || m.isIdentity(kIdentityPlacement))
         return {};
     if (m.b == 0.0 && m.c == 0.0)
         return "scale(" + formatWrapperNumber(1.0 / m.a) + "," + formatWrapperNumber(1.0 / m.d)
@@ -72,9 +72,9 @@ void readGroupPlacement(const pugi::xml_node &group, Affine &placement, std::opt
         const std::optional<Affine> given = parseMatrix(p);
         const std::optional<std::vector<TransformOp>> ops = parseTransformList(t);
         const std::optional<Affine> groupMatrix = ops ? composeTransformList(*ops) : std::nullopt;
-        if (given && groupMatrix && decomposeQuarterTurnScale(*given)) {
-            if (const std::optional<Affine> inverse = invertAffine(*given)) {
-                const Affine r = multiplyAffine(*inverse, *groupMatrix);
+        if (given && groupMatrix && rv::base::decomposeQuarterTurnScale(*given)) {
+            if (const std::optional<Affine> inverse = rv::base::inverse(*given)) {
+                const Affine r = *inverse * *groupMatrix;
                 const double tol = std::max({std::fabs(r.a), std::fabs(r.d), 1.0}) * 1e-9;
                 if (std::fabs(r.b) <= tol && std::fabs(r.c) <= tol) {
                     placement = *given;
@@ -159,7 +159,7 @@ void Importer::buildBackground(TemplateModel &model, std::vector<std::string> li
     }
 
     pugi::xml_node root = document.document_element();
-    if (!hasDrawableContent(root) && isIdentity(placement) && !m_placementNotIdentity)
+    if (!hasDrawableContent(root) && placement.isIdentity(kIdentityPlacement) && !m_placementNotIdentity)
         return;
     std::set<std::string> keep;
     for (const auto &[from, to] : renamed)

@@ -60,7 +60,7 @@ QJsonObject backgroundToJson(const Background &background)
         renamed.insert(qText(from), qText(to));
     QJsonObject json {
         {"svgBytes", qText(background.svgBytes)}, {"liftedIds", lifted}, {"renamedIds", renamed}};
-    if (!isIdentity(background.placement)) {
+    if (!background.placement.isIdentity(kIdentityPlacement)) {
         const Affine &m = background.placement;
         json.insert("placement", QJsonArray {m.a, m.b, m.c, m.d, m.e, m.f});
     }

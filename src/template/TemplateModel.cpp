@@ -39,7 +39,7 @@ bool isHexColor(std::string_view text)
 
 int requiredSchemaVersion(const TemplateModel &model)
 {
-    if (model.background && !isIdentity(model.background->placement))
+    if (model.background && !model.background->placement.isIdentity(kIdentityPlacement))
         return 3;
     const bool turnedBox = std::any_of(
         model.boxes.begin(), model.boxes.end(), [](const TextBox &box) { return box.quarterTurns != 0; });

@@ -119,8 +119,7 @@ RectMm mappedBounds(const RectMm &r, const Affine &m)
     const double ys[4] = {r.y, r.y, r.y + r.h, r.y + r.h};
     double minX = 0, maxX = 0, minY = 0, maxY = 0;
     for (int i = 0; i < 4; ++i) {
-        const double x = m.a * xs[i] + m.c * ys[i] + m.e;
-        const double y = m.b * xs[i] + m.d * ys[i] + m.f;
+        const auto [x, y] = m.apply(xs[i], ys[i]);
         minX = i == 0 ? x : std::min(minX, x);
         maxX = i == 0 ? x : std::max(maxX, x);
         minY = i == 0 ? y : std::min(minY, y);
@@ -230,9 +229,9 @@ void Importer::run(ImportResult &result)
     int placementTurns = 0;
     bool applyPlacementToModel = false;
     if (m_options.page && m_options.placement) {
-        if (decomposeQuarterTurnScale(*m_options.placement, &placementScale, &placementTurns)) {
+        if (rv::base::decomposeQuarterTurnScale(*m_options.placement, &placementScale, &placementTurns)) {
             applyPlacementToModel = true;
-            m_placementNotIdentity = !isIdentity(*m_options.placement);
+            m_placementNotIdentity = !m_options.placement->isIdentity(kIdentityPlacement);
         } else {
             result.placementRefused = true;
         }
@@ -543,7 +542,7 @@ void Importer::applyPlacement(TemplateModel &model, double scale, int quarterTur
     const Affine &placement = *m_options.placement;
     model.page = *m_options.page;
     if (model.background)
-        model.background->placement = multiplyAffine(placement, model.background->placement);
+        model.background->placement = placement * model.background->placement;
     for (TextBox &box : model.boxes) {
         box.rect = mappedBounds(box.rect, placement);
         box.quarterTurns = (box.quarterTurns + quarterTurns) & 3;

@@ -88,8 +88,7 @@ bool needsPageClip(const pugi::xml_node &root, const Background &background, con
     double minX = INFINITY, minY = INFINITY, maxX = -INFINITY, maxY = -INFINITY;
     for (const auto &[x, y] :
         {std::pair {0.0, 0.0}, {size.width, 0.0}, {0.0, size.height}, {size.width, size.height}}) {
-        const double px = m.a * x + m.c * y + m.e;
-        const double py = m.b * x + m.d * y + m.f;
+        const auto [px, py] = m.apply(x, y);
         minX = std::min(minX, px);
         minY = std::min(minY, py);
         maxX = std::max(maxX, px);
@@ -156,7 +155,7 @@ bool isBackgroundRootOnly(std::string_view name, std::string_view value)
 std::string backgroundTransform(const pugi::xml_node &root, const Background &background, const Page &page)
 {
     std::vector<std::string> parts;
-    if (!isIdentity(background.placement))
+    if (!background.placement.isIdentity(kIdentityPlacement))
         parts.push_back("matrix(" + formatMatrix(background.placement) + ")");
     svg::ViewBoxTransform map {kMmPerUserUnit, kMmPerUserUnit, 0.0, 0.0};
     if (const auto viewBox = usableViewBox(root)) {
@@ -219,7 +218,7 @@ void writeBackground(std::ostream &out, const pugi::xml_node &root, const Templa
         if (!isBackgroundRootOnly(attribute.name(), attribute.value()))
             writeAttribute(out, attribute.name(), attribute.value());
     }
-    if (!isIdentity(background.placement))
+    if (!background.placement.isIdentity(kIdentityPlacement))
         writeAttribute(out, "data-rv-bg-placement", formatMatrix(background.placement));
     if (const std::string transform = backgroundTransform(root, background, model.page); !transform.empty())
         writeAttribute(out, "transform", transform);

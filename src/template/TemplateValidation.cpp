@@ -96,7 +96,7 @@ ValidationResult validateTemplateModel(TemplateModel &model)
             return failed("page margin is negative or not finite");
     }
     if (model.background) {
-        if (!decomposeQuarterTurnScale(model.background->placement))
+        if (!rv::base::decomposeQuarterTurnScale(model.background->placement))
             return failed("background placement is not a uniform scale with quarter turns");
         // Whatever brought it in, a background passes the same gate as objects.
         SanitizeResult sanitized = sanitizeBackgroundSvg(model.background->svgBytes);

@@ -10,8 +10,6 @@ namespace rv::tmpl {
 
 namespace {
 
-constexpr double kPi = 3.141592653589793;
-
 bool isAsciiLetter(char c)
 {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
@@ -73,24 +71,22 @@ std::optional<Affine> opMatrix(const TransformOp &op)
     const std::vector<double> &v = op.args;
     const std::size_t n = v.size();
     if (op.name == "translate" && (n == 1 || n == 2))
-        return Affine {1, 0, 0, 1, v[0], n == 2 ? v[1] : 0.0};
+        return Affine::translate(v[0], n == 2 ? v[1] : 0.0);
     if (op.name == "scale" && (n == 1 || n == 2))
-        return Affine {v[0], 0, 0, n == 2 ? v[1] : v[0], 0, 0};
+        return Affine::scale(v[0], n == 2 ? v[1] : v[0]);
     if (op.name == "matrix" && n == 6)
         return Affine {v[0], v[1], v[2], v[3], v[4], v[5]};
     if (op.name == "rotate" && (n == 1 || n == 3)) {
-        const double r = v[0] * kPi / 180.0;
-        const Affine turn {std::cos(r), std::sin(r), -std::sin(r), std::cos(r), 0, 0};
+        const Affine turn = Affine::rotate(v[0]);
         if (n == 1)
             return turn;
-        const Affine there {1, 0, 0, 1, v[1], v[2]};
-        const Affine back {1, 0, 0, 1, -v[1], -v[2]};
-        return multiplyAffine(multiplyAffine(there, turn), back);
+        // As the product, which rounds unlike the closed form of Affine::rotate about a point.
+        return Affine::translate(v[1], v[2]) * turn * Affine::translate(-v[1], -v[2]);
     }
     if (op.name == "skewX" && n == 1)
-        return Affine {1, 0, std::tan(v[0] * kPi / 180.0), 1, 0, 0};
+        return Affine::skewX(v[0]);
     if (op.name == "skewY" && n == 1)
-        return Affine {1, std::tan(v[0] * kPi / 180.0), 0, 1, 0, 0};
+        return Affine::skewY(v[0]);
     return std::nullopt;
 }
 
@@ -135,7 +131,7 @@ std::optional<Affine> composeTransformList(const std::vector<TransformOp> &ops)
         const std::optional<Affine> step = opMatrix(op);
         if (!step)
             return std::nullopt;
-        m = multiplyAffine(m, *step);
+        m = m * *step;
     }
     return m;
 }

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "base/Luminance.h"
 #include "settings/JSettings.h"
 #include "tools/RvColor.h"
 #include "tools/RvPaletteWrapper.h"
@@ -67,7 +68,7 @@ QUuid paletteFromText(const QString &paletteUuid)
 
 QString RvToolLibrary::contrastingTextColor(int r, int g, int b)
 {
-    const double luminance = 0.299 * r + 0.587 * g + 0.114 * b;
+    const double luminance = rv::base::luminance<double>(r, g, b);
     return luminance > 127.5 ? QStringLiteral("#000000") : QStringLiteral("#FFFFFF");
 }
 

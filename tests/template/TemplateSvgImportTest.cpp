@@ -355,7 +355,7 @@ TEST(TemplateSvgImport, WrittenModelsReadBack)
         ASSERT_TRUE(second.model.background);
         EXPECT_EQ(second.model.background->renamedIds, model.background->renamedIds);
         EXPECT_EQ(second.model.background->liftedIds, model.background->liftedIds);
-        EXPECT_TRUE(affineNear(second.model.background->placement, model.background->placement, 1e-9, 1e-9));
+        EXPECT_TRUE(second.model.background->placement.isNear(model.background->placement, {1e-9, 1e-9}));
     }
 }
 

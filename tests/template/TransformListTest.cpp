@@ -10,7 +10,7 @@ namespace {
 
 void expectAffineNear(const Affine &m, const Affine &expected)
 {
-    EXPECT_TRUE(affineNear(m, expected, 1e-12, 1e-12))
+    EXPECT_TRUE(m.isNear(expected, {1e-12, 1e-12}))
         << m.a << " " << m.b << " " << m.c << " " << m.d << " " << m.e << " " << m.f;
 }
 
@@ -33,7 +33,7 @@ TEST(TransformList, ComposesInSvgOrder)
     expectAffineNear(
         *composeTransformList(*parseTransformList("translate(10) scale(2)")), {2, 0, 0, 2, 10, 0});
     const Affine turned = *composeTransformList(*parseTransformList("rotate(90 10 10)"));
-    EXPECT_TRUE(affineNear(turned, {0, 1, -1, 0, 20, 0}, 1e-12, 1e-12));
+    EXPECT_TRUE(turned.isNear({0, 1, -1, 0, 20, 0}, {1e-12, 1e-12}));
     expectAffineNear(*composeTransformList(*parseTransformList("matrix(1 2 3 4 5 6)")), {1, 2, 3, 4, 5, 6});
     for (const char *bad : {"scale(1,2,3)", "foo(1)", "matrix(1 2 3)", "skewX(1 2)"})
         EXPECT_FALSE(composeTransformList(*parseTransformList(bad))) << bad;

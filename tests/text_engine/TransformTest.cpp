@@ -23,26 +23,11 @@ void expectPoint(const Matrix &matrix, double x, double y, double wantX, double 
 
 }  // namespace
 
-TEST(Matrix, ProductsApplyTheRightFactorFirst)
+TEST(FormatTransform, WritesTheMatrixInShortestText)
 {
-    const Matrix moveThenScale = Matrix::multiply(Matrix::scale(2, 3), Matrix::translate(1, 1));
-    expectPoint(moveThenScale, 0, 0, 2, 3);
-    expectPoint(Matrix::rotate(90, 10, 0), 10, 5, 5, 0);
-    expectPoint(Matrix::skewX(45), 0, 1, 1, 1);
-    expectPoint(Matrix::skewY(45), 1, 0, 1, 1);
-    EXPECT_EQ(Matrix::scale(2, 2).inverse(), Matrix::scale(0.5, 0.5));
-    EXPECT_EQ(Matrix(2, 1, 1, 1, 3, 4) * Matrix(2, 1, 1, 1, 3, 4).inverse(), Matrix());
-    EXPECT_THAT([] { Matrix(1, 2, 2, 4, 0, 0).inverse(); },
-        ThrowsMessage<std::runtime_error>(StrEq("Matrix is singular")));
-}
-
-TEST(Matrix, IdentityAndEqualityAllowTinyDifferences)
-{
-    EXPECT_TRUE(Matrix(1 + 1e-11, 0, 0, 1, 0, 0).isIdentity());
-    EXPECT_FALSE(Matrix(1 + 1e-9, 0, 0, 1, 0, 0).isIdentity());
-    EXPECT_NE(Matrix(1 + 1e-9, 0, 0, 1, 0, 0), Matrix());
-    EXPECT_EQ(Matrix().toString(), "matrix(1,0,0,1,0,0)");
-    EXPECT_EQ(Matrix(0.5, -2, 1e-7, 1234567, 0.1, -0.0).toString(), "matrix(0.5,-2,1e-07,1.23457e+06,0.1,0)");
+    EXPECT_EQ(formatTransform(Matrix()), "matrix(1,0,0,1,0,0)");
+    EXPECT_EQ(
+        formatTransform(Matrix(0.5, -2, 1e-7, 1234567, 0.1, -0.0)), "matrix(0.5,-2,1e-07,1.23457e+06,0.1,0)");
 }
 
 TEST(ParseTransform, ReadsTransformLists)
@@ -119,5 +104,5 @@ TEST(CumulativeTransform, MultipliesEveryAncestorButNotTheElement)
 TEST_F(CommaLocale, TransformsReadThePointInEveryLocale)
 {
     EXPECT_EQ(parseTransform("translate(1.5, 2.25)"), Matrix::translate(1.5, 2.25));
-    EXPECT_EQ(Matrix(0.5, 0, 0, 1.5, 0, 0).toString(), "matrix(0.5,0,0,1.5,0,0)");
+    EXPECT_EQ(formatTransform(Matrix(0.5, 0, 0, 1.5, 0, 0)), "matrix(0.5,0,0,1.5,0,0)");
 }

@@ -327,7 +327,7 @@ void BlockPlacer::placeBlock(const TextLayoutConfig &config, TextHandling handli
 
     const Matrix full = blockTransform.isIdentity() ? placement : blockTransform * placement;
     if (!full.isIdentity())
-        output.set("transform", full.toString());
+        output.set("transform", formatTransform(full));
     output.insert_before(source);
     // A block whose place on the page isn't a number draws nowhere.
     if (!hasInk || !full.isFinite())

@@ -173,6 +173,18 @@ Matrix parseTransform(std::string_view text)
     return TransformReader(text).read();
 }
 
+std::string formatTransform(const Matrix &m)
+{
+    std::string text = "matrix(";
+    const double values[] = {m.a, m.b, m.c, m.d, m.e, m.f};
+    for (const double value : values) {
+        if (text.back() != '(')
+            text += ',';
+        text += formatNumber(value, 6);
+    }
+    return text + ')';
+}
+
 Matrix cumulativeTransform(const Element &element, const Matrix &base)
 {
     std::vector<Element> ancestors;

@@ -4,18 +4,11 @@
 // scale, offsets from the paper's lower-left corner) as an affine matrix in
 // page millimetres with y pointing down.
 
+#include "base/Affine.h"
+
 namespace rv::svg {
 
-// SVG order: x' = a·x + c·y + e, y' = b·x + d·y + f.
-struct AffineMatrix
-{
-    double a = 1.0;
-    double b = 0.0;
-    double c = 0.0;
-    double d = 1.0;
-    double e = 0.0;
-    double f = 0.0;
-};
+using AffineMatrix = rv::base::Affine;
 
 // Each quarter turn turns the drawing 90 degrees further clockwise; only the
 // two lowest bits of turns count (-1 is 3). The scaled, turned page keeps its

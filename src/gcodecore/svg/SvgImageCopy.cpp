@@ -18,10 +18,9 @@ NSVGpath *transformedPath(const NSVGpath &source, const rv::svg::AffineMatrix &m
     if (!path)
         return nullptr;
     for (int32_t i = 0; i < source.npts; ++i) {
-        const double x = source.pts[i * 2];
-        const double y = source.pts[i * 2 + 1];
-        path->pts[i * 2] = static_cast<float>(m.a * x + m.c * y + m.e);
-        path->pts[i * 2 + 1] = static_cast<float>(m.b * x + m.d * y + m.f);
+        const auto [x, y] = m.apply(source.pts[i * 2], source.pts[i * 2 + 1]);
+        path->pts[i * 2] = static_cast<float>(x);
+        path->pts[i * 2 + 1] = static_cast<float>(y);
     }
     return path;
 }

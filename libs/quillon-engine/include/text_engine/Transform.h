@@ -3,6 +3,7 @@
 #include "text_engine/Element.h"
 #include "text_engine/Matrix.h"
 
+#include <string>
 #include <string_view>
 
 namespace text_engine {
@@ -12,6 +13,9 @@ namespace text_engine {
 // std::runtime_error naming what it expected; numbers read the same in
 // every locale.
 Matrix parseTransform(std::string_view text);
+
+// "matrix(a,b,c,d,e,f)" with the numbers in shortest text.
+std::string formatTransform(const Matrix &m);
 
 // base × the transforms of every ancestor of `element`, outermost first; the
 // element's own transform is not included. An ancestor whose transform can't

@@ -7,6 +7,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "base/Luminance.h"
 #include "color/OklabConverter.h"
 #include "console/Console.h"
 #include "support/NumberText.h"
@@ -89,7 +90,7 @@ uint8_t channel_of_mean(float value)
 
 double luminance(const Color &c)
 {
-    return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b;
+    return rv::base::luminance<double>(c.r, c.g, c.b);
 }
 
 // Marks with -1 the pixels of every region of `label` smaller than `limit`.

@@ -9,6 +9,7 @@
 
 #include <opencv2/core.hpp>
 
+#include "base/Luminance.h"
 #include "console/Console.h"
 #include "fill/PaintShadesV2SeedTask.h"
 #include "fill/PaintShadesV2Water.h"
@@ -72,7 +73,7 @@ int virtual_layer_count(float opacity)
     return static_cast<int>(std::min(std::floor(1.0 / opacity) + 1.0, double {kMaxVirtualLayers}));
 }
 
-// The weights and order of addition are the field's own, in single precision.
+// The flow field greys in single precision and truncates to a byte.
 cv::Mat etf_grey(const Image &image)
 {
     cv::Mat grey(image.height, image.width, CV_8UC1);
@@ -80,7 +81,7 @@ cv::Mat etf_grey(const Image &image)
         auto *row = grey.ptr<uint8_t>(y);
         for (int x = 0; x < image.width; ++x) {
             const Color &c = image.pixels[static_cast<size_t>(y) * image.width + x];
-            const float value = (0.299f * c.r + 0.587f * c.g) + 0.114f * c.b;
+            const float value = rv::base::luminance<float>(c.r, c.g, c.b);
             row[x] = static_cast<uint8_t>(value);
         }
     }

@@ -4,6 +4,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "base/Luminance.h"
 #include "fill/TonalDecomposition.h"
 
 namespace tracewright {
@@ -12,7 +13,7 @@ namespace {
 
 uint8_t grey_level(const Color &c)
 {
-    return static_cast<uint8_t>((0.299 * c.r + 0.587 * c.g) + 0.114 * c.b);
+    return static_cast<uint8_t>(rv::base::luminance<double>(c.r, c.g, c.b));
 }
 
 constexpr double kTruncationGuard = 1e-9;

@@ -7,6 +7,7 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "base/Luminance.h"
 #include "console/Console.h"
 #include "support/NumberText.h"
 #include "tracewright/image/DetailTrace.h"
@@ -90,7 +91,7 @@ cv::Mat edge_map_of(const Image &image)
         auto *row = grey.ptr<uint8_t>(y);
         for (int x = 0; x < image.width; ++x) {
             const Color &c = image.pixels[static_cast<size_t>(y) * image.width + x];
-            row[x] = static_cast<uint8_t>(0.299 * c.r + 0.587 * c.g + 0.114 * c.b);
+            row[x] = static_cast<uint8_t>(rv::base::luminance<double>(c.r, c.g, c.b));
         }
     }
     return calculate_gradient_magnitude(grey);

@@ -7,6 +7,7 @@
 #include <opencv2/core.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "base/Luminance.h"
 #include "image/EdgeStrengthGrading.h"
 #include "tracewright/color/ColorUtils.h"
 #include "tracewright/image/DetailTrace.h"
@@ -18,7 +19,7 @@ namespace {
 
 float luminance(const Color &c)
 {
-    return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+    return rv::base::luminance<float>(c.r, c.g, c.b);
 }
 
 Image grid_to_image(const ColorGrid &grid)

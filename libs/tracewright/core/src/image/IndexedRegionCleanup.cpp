@@ -7,6 +7,7 @@
 #include <map>
 #include <set>
 
+#include "base/Luminance.h"
 #include "tracewright/color/ColorSpaceUtils.h"
 
 namespace tracewright {
@@ -355,7 +356,7 @@ Image compute_edge_strength(const Image &image, const EdgeDetectionParams &param
     const int w = image.width, h = image.height;
     const auto luminance = [&](int x, int y) {
         const Color &c = image.pixels[static_cast<size_t>(y) * w + x];
-        return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b;
+        return rv::base::luminance<double>(c.r, c.g, c.b);
     };
     for (int y = 1; y < h - 1; ++y) {
         for (int x = 1; x < w - 1; ++x) {

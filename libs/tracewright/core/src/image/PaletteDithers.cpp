@@ -6,6 +6,7 @@
 #include <random>
 #include <vector>
 
+#include "base/Luminance.h"
 #include "image/BayerMatrices.h"
 #include "tracewright/color/ColorUtils.h"
 
@@ -33,7 +34,7 @@ double luminanceRec709(const Color &c)
 
 double luminanceRec601(const Color &c)
 {
-    return (0.299 * c.r + 0.587 * c.g + 0.114 * c.b) / 255.0;
+    return rv::base::luminance<double>(c.r, c.g, c.b) / 255.0;
 }
 
 const Color &nearest(const Color &color, const Palette &palette)

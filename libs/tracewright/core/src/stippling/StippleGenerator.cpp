@@ -1,5 +1,6 @@
 #include "tracewright/stippling/StippleGenerator.h"
 
+#include "base/Luminance.h"
 #include "console/Console.h"
 #include "stippling/StippleSearch.h"
 #include "tracewright/image/PaletteManager.h"
@@ -31,7 +32,7 @@ std::string text(int64_t value)
 
 double brightnessOf(const Color &color)
 {
-    return (0.299 * color.r + 0.587 * color.g + 0.114 * color.b) / 255.0;
+    return rv::base::luminance<double>(color.r, color.g, color.b) / 255.0;
 }
 
 uint32_t deviceSeed()

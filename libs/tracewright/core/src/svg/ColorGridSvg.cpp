@@ -5,6 +5,7 @@
 #include <string_view>
 #include <utility>
 
+#include "base/Luminance.h"
 #include "console/Console.h"
 #include "support/NumberText.h"
 #include "svg/SVGBuilderImpl.h"
@@ -34,7 +35,7 @@ bool pureWhite(const Color &c)
 
 double luminance(const Color &c)
 {
-    return 0.299 * c.r + 0.587 * c.g + 0.114 * c.b;
+    return rv::base::luminance<double>(c.r, c.g, c.b);
 }
 
 // One layer per colour key in key order, or lightest first when sorted.

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/Luminance.h"
 #include "console/Console.h"
 #include "support/NumberText.h"
 #include "svg/SVGBuilderImpl.h"
@@ -34,7 +35,7 @@ void appendDataAttributes(std::string &out, const Path &path)
 
 double luminanceOf(const Color &color)
 {
-    return (color.a / 255.0) * (0.299 * color.r + 0.587 * color.g + 0.114 * color.b);
+    return (color.a / 255.0) * rv::base::luminance<double>(color.r, color.g, color.b);
 }
 
 // Lighter layers first; layers within 0.5 of each other by sort colour, then

@@ -9,6 +9,7 @@
 #include <optional>
 #include <utility>
 
+#include "base/Luminance.h"
 #include "tracewright/geometry/PathOffsets.h"
 #include "watercolor/DeltaE.h"
 
@@ -26,7 +27,7 @@ constexpr double kRowSpacing = 0.8;
 
 float lightness(const Color &c)
 {
-    return 0.299f * c.r + 0.587f * c.g + 0.114f * c.b;
+    return rv::base::luminance<float>(c.r, c.g, c.b);
 }
 
 // Not a strict weak ordering: widths within 0.1 of each other count as equal,

@@ -5,6 +5,7 @@
 #include <opencv2/imgcodecs.hpp>
 #include <opencv2/imgproc.hpp>
 
+#include "base/Luminance.h"
 #include "console/Console.h"
 #include "image/infill/DebugImageFile.h"
 #include "image/infill/ScaleCheck.h"
@@ -63,7 +64,7 @@ cv::Mat luminanceOf(const Image &image)
         float *row = luminance.ptr<float>(y);
         for (int x = 0; x < image.width; ++x) {
             const Color &c = image.pixels[static_cast<size_t>(y) * image.width + x];
-            row[x] = static_cast<float>((0.299 * c.r + 0.587 * c.g + 0.114 * c.b) / 255.0);
+            row[x] = static_cast<float>(rv::base::luminance<double>(c.r, c.g, c.b) / 255.0);
         }
     }
     return luminance;
