@@ -1,6 +1,6 @@
 #include "text_engine/Matrix.h"
 
-#include "text_engine/NumberText.h"
+#include "base/NumberText.h"
 
 #include <cmath>
 #include <stdexcept>
@@ -104,7 +104,7 @@ std::string Matrix::toString() const
     for (const double value : values) {
         if (text.back() != '(')
             text += ',';
-        text += formatNumber(value, 6);
+        text += rv::base::formatNumber(value, 6);
     }
     return text + ')';
 }
