@@ -17,7 +17,7 @@ set(RV_AREA_FLOORS
   "project|queue|imagetool|templateeditor"
   "app")
 # Uses within one floor that the design makes, as "<area>><used area>": the
-# G-code core reads and writes its numbers with the text engine's number text;
+# G-code core orders paths with the text engine's keyed random numbers;
 # the document controller and its pages hold the preview's curve grouping;
 # a template built from a text document reads the styled text's model.
 set(RV_AREA_SIDE_USES "gcodecore>quillon-engine" "document>renderer" "template>text")

@@ -1,10 +1,11 @@
 // Number text against the C library: formatCoordinate vs snprintf("%.5f") and
-// parseNumber vs strtod_l, each over 10 million values. The "per_value" counter
+// parseNumberPrefix vs strtod_l, each over 10 million values. The "per_value" counter
 // is the time per value.
 
 #include <benchmark/benchmark.h>
 
-#include "gcodecore/NumberText.h"
+#include "base/NumberText.h"
+#include "gcodecore/GCodeNumbers.h"
 
 #include <cstdint>
 #include <cstdio>
@@ -81,8 +82,8 @@ void BM_ParseNumber(benchmark::State &state)
     const std::vector<std::string> &texts = coordinateTexts();
     for (auto _ : state) {
         for (std::int64_t i = 0; i < kValues; ++i) {
-            const rvsvgcore::ParsedNumber parsed
-                = rvsvgcore::parseNumber(texts[static_cast<std::size_t>(i) % kTextTableSize]);
+            const rv::base::NumberPrefix parsed
+                = rv::base::parseNumberPrefix(texts[static_cast<std::size_t>(i) % kTextTableSize]);
             benchmark::DoNotOptimize(parsed);
         }
     }
@@ -92,7 +93,7 @@ void BM_ParseNumber(benchmark::State &state)
 void BM_StrtodL(benchmark::State &state)
 {
     const std::vector<std::string> &texts = coordinateTexts();
-    const locale_t locale = rvsvgcore::cLocale();
+    const locale_t locale = rv::base::cLocale();
     for (auto _ : state) {
         for (std::int64_t i = 0; i < kValues; ++i) {
             char *end = nullptr;

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "document/PageSnapshot.h"
-#include "text_engine/NumberText.h"
+#include "text_engine/DurationText.h"
 
 QString JobSummaries::compactDuration(double seconds)
 {

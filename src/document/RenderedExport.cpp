@@ -10,6 +10,7 @@
 #include <sstream>
 #include <utility>
 
+#include "base/NumberText.h"
 #include "document/PageSnapshot.h"
 #include "gcode/GCodeGenerator.h"
 #include "gcodecore/paths/PlacementTransform.h"
@@ -19,7 +20,6 @@
 #include "gcodecore/svg/SvgTextUtils.h"
 #include "settings/FileReplacing.h"
 #include "settings/JSettings.h"
-#include "text_engine/NumberText.h"
 
 namespace {
 
@@ -117,7 +117,7 @@ bool parseSvgLengthPx(const QString &text, double &out)
     if (text.isEmpty())
         return false;
     const std::string bytes = text.toStdString();
-    const text_engine::NumberPrefix number = text_engine::parseNumberPrefix(bytes);
+    const rv::base::NumberPrefix number = rv::base::parseNumberPrefix(bytes);
     if (number.consumed == 0)
         return false;
     std::size_t i = number.consumed;
@@ -317,8 +317,8 @@ void RenderedExport::compensateViewBox(const QString &rootAttributes, rv::base::
     for (double &value : box) {
         while (at < viewBox.size() && (isBlank(viewBox[at]) || viewBox[at] == ','))
             ++at;
-        const text_engine::NumberPrefix number =
-            text_engine::parseNumberPrefix(std::string_view(viewBox).substr(at));
+        const rv::base::NumberPrefix number
+            = rv::base::parseNumberPrefix(std::string_view(viewBox).substr(at));
         if (number.consumed == 0)
             return;
         value = number.value;

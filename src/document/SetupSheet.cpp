@@ -17,7 +17,7 @@
 #include "settings/PlotterConfigManager.h"
 #include "settings/PlotterVersion.h"
 #include "settings/UnitFormatter.h"
-#include "text_engine/NumberText.h"
+#include "text_engine/DurationText.h"
 #include "tools/RvToolGrouping.h"
 #include "tools/RvToolLibrary.h"
 

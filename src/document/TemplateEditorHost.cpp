@@ -9,6 +9,7 @@
 
 #include "document/TemplateEditorHost.h"
 
+#include "base/NumberText.h"
 #include "document/DocumentTemplates.h"
 #include "document/InputSourceStore.h"
 #include "document/PageSnapshot.h"
@@ -215,8 +216,8 @@ bool TemplateEditorHost::loadBlankTemplate()
     if (folder.isEmpty())
         return false;
     const QString path = QDir(folder).filePath(QString::fromLatin1(kBlankTemplateFileName));
-    const QString w = QString::fromStdString(rv::tmpl::formatNumber(width));
-    const QString h = QString::fromStdString(rv::tmpl::formatNumber(height));
+    const QString w = QString::fromStdString(rv::base::formatRoundTrip(width));
+    const QString h = QString::fromStdString(rv::base::formatRoundTrip(height));
     const QByteArray blank = QStringLiteral(
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1mm\" height=\"%2mm\" viewBox=\"0 0 %1 %2\"/>\n")
                                  .arg(w, h)

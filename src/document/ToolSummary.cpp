@@ -13,7 +13,7 @@
 #include "settings/JSettings.h"
 #include "settings/PlotterVersion.h"
 #include "settings/UnitFormatter.h"
-#include "text_engine/NumberText.h"
+#include "text_engine/DurationText.h"
 #include "tools/ColorMap.h"
 #include "tools/RvColor.h"
 #include "tools/RvTool.h"

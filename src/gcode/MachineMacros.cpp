@@ -1,7 +1,7 @@
 #include "gcode/MachineMacros.h"
 
 #include "gcode/GenerationSettings.h"
-#include "gcodecore/NumberText.h"
+#include "gcodecore/GCodeNumbers.h"
 #include "gcodecore/gcode/GCodeLineWriters.h"
 #include "settings/PlotterConfig.h"
 

@@ -1,6 +1,6 @@
 #include "gcode/GCodeGenerator.h"
 
-#include "gcodecore/NumberText.h"
+#include "gcodecore/GCodeNumbers.h"
 #include "gcodecore/gcode/ToolPass.h"
 #include "gcodecore/paths/ClosedPathStarts.h"
 #include "gcodecore/paths/ConnectNearbyEnds.h"

@@ -2,7 +2,6 @@
 
 #include "gcode/GCodeGenerator.h"
 
-#include "gcodecore/NumberText.h"
 #include "gcodecore/gcode/CommentText.h"
 #include "settings/MachineID.h"
 #include "settings/PlotterConfig.h"

@@ -1,7 +1,7 @@
 #include "gcode/GCodeGenerator.h"
 
 #include "gcode/IKeyOrderModel.h"
-#include "gcodecore/NumberText.h"
+#include "gcodecore/GCodeNumbers.h"
 #include "tools/ColorMap.h"
 #include "tools/IRvToolLibrary.h"
 #include "tools/RvTool.h"

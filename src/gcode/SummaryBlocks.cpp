@@ -1,13 +1,13 @@
 #include "gcode/GCodeGenerator.h"
 
+#include "base/NumberText.h"
 #include "gcode/MachineProfile.h"
 #include "gcode/PhaseTimer.h"
 #include "gcode/estimator/GCodeTimeEstimator.h"
-#include "gcodecore/NumberText.h"
 #include "gcodecore/gcode/CommentText.h"
 #include "gcodecore/gcode/ZMovePlanner.h"
 #include "settings/PlotterConfig.h"
-#include "text_engine/NumberText.h"
+#include "text_engine/DurationText.h"
 #include "tools/IRvToolLibrary.h"
 #include "tools/RvPaletteWrapper.h"
 #include "tools/RvTool.h"
@@ -33,14 +33,14 @@ constexpr std::string_view kRule = ";  ----------------------------\n";
 std::string fixed(int decimals, double value)
 {
     std::string text;
-    rvsvgcore::formatFixed(text, decimals, value);
+    rv::base::appendFixedDecimals(text, decimals, value);
     return text;
 }
 
 std::string general(double value)
 {
     std::string text;
-    rvsvgcore::formatShortest(text, value);
+    rv::base::appendGeneral(text, 6, value);
     return text;
 }
 

@@ -2,7 +2,7 @@
 
 #include "template/AsciiText.h"
 
-#include "text_engine/NumberText.h"
+#include "base/NumberText.h"
 
 #include <array>
 #include <cmath>
@@ -45,7 +45,7 @@ std::optional<std::pair<double, std::string>> splitNumberUnit(std::string_view t
     text = detail::trimBlanks(text);
     if (text.empty())
         return std::nullopt;
-    const text_engine::NumberPrefix number = text_engine::parseDecimalFast(text);
+    const rv::base::NumberPrefix number = rv::base::parseDecimalFast(text);
     if (number.consumed == 0 || !std::isfinite(number.value))
         return std::nullopt;
     std::string unit(detail::trimBlanks(text.substr(number.consumed)));

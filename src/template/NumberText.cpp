@@ -2,9 +2,8 @@
 
 #include "template/AsciiText.h"
 
-#include "text_engine/NumberText.h"
+#include "base/NumberText.h"
 
-#include <charconv>
 #include <cmath>
 
 namespace rv::tmpl {
@@ -33,32 +32,13 @@ std::size_t skipMatrixBlanks(std::string_view text, std::size_t at)
 
 }  // namespace
 
-std::string formatNumber(double x)
-{
-    if (x == 0.0)
-        return "0";
-    char buffer[64];
-    std::string text;
-    for (int precision = 15; precision <= 17; ++precision) {
-        const auto written
-            = std::to_chars(buffer, buffer + sizeof(buffer), x, std::chars_format::general, precision);
-        text.assign(buffer, written.ptr);
-        // Read back as the C library does, so a subnormal value (a range error
-        // there) keeps all 17 digits.
-        const text_engine::NumberPrefix back = text_engine::parseDecimalFast(text);
-        if (back.consumed == text.size() && !back.outOfRange && back.value == x)
-            return text;
-    }
-    return text;
-}
-
 std::string formatMatrix(const Affine &m)
 {
     std::string text;
     for (const double value : {m.a, m.b, m.c, m.d, m.e, m.f}) {
         if (!text.empty())
             text += ' ';
-        text += formatNumber(value);
+        text += rv::base::formatRoundTrip(value);
     }
     return text;
 }
@@ -71,7 +51,7 @@ std::optional<Affine> parseMatrix(std::string_view text)
         at = skipMatrixBlanks(text, at);
         if (i > 0 && at < text.size() && text[at] == ',')
             at = skipMatrixBlanks(text, at + 1);
-        const text_engine::NumberPrefix number = text_engine::parseDecimalFast(text.substr(at));
+        const rv::base::NumberPrefix number = rv::base::parseDecimalFast(text.substr(at));
         if (number.consumed == 0 || !std::isfinite(number.value))
             return std::nullopt;
         // An "e" without exponent digits is left behind and fails as the next number.
@@ -92,7 +72,7 @@ std::vector<double> parseNumberList(std::string_view text)
             ++at;
         if (at == text.size())
             return numbers;
-        const text_engine::NumberPrefix number = text_engine::parseDecimalFast(text.substr(at));
+        const rv::base::NumberPrefix number = rv::base::parseDecimalFast(text.substr(at));
         if (number.consumed == 0 || !std::isfinite(number.value))
             return {};
         numbers.push_back(number.value);
@@ -108,7 +88,7 @@ bool hasNonFiniteNumber(std::string_view text)
             ++at;
         if (at == text.size())
             return false;
-        const text_engine::NumberPrefix number = text_engine::parseNumberPrefix(text.substr(at));
+        const rv::base::NumberPrefix number = rv::base::parseNumberPrefix(text.substr(at));
         if (number.consumed != 0 && !std::isfinite(number.value))
             return true;
         while (at < text.size() && !isListSeparator(text[at]))

@@ -1,7 +1,7 @@
 #pragma once
 
-// Locale-independent number and matrix text of template SVG, and the readers
-// of SVG number lists.
+// Locale-independent matrix text of template SVG, and the readers of SVG
+// number lists; single numbers are written with base/NumberText.h.
 
 #include "template/Affine.h"
 
@@ -12,10 +12,8 @@
 
 namespace rv::tmpl {
 
-// The shortest of the "%.15g", "%.16g" and "%.17g" texts that reads back as
-// the same value; "0" for either zero.
-std::string formatNumber(double x);
-// Six formatNumber texts joined by single blanks, without "matrix(" and ")".
+// Six rv::base::formatRoundTrip texts joined by single blanks, without
+// "matrix(" and ")".
 std::string formatMatrix(const Affine &m);
 // Exactly six finite numbers separated by blanks, at most one comma between
 // two of them, or nothing where the next begins with a sign or point.

@@ -1,8 +1,7 @@
 #include "template/SanitizeRecords.h"
 
+#include "base/NumberText.h"
 #include "gcodecore/svg/XmlElementWalk.h"
-
-#include <charconv>
 
 namespace rv::tmpl {
 
@@ -17,17 +16,7 @@ std::string formatCompactNumber(double value)
 {
     if (value == 0.0)
         return "0";
-    char buffer[64];
-    const auto written
-        = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::general, 10);
-    std::string text(buffer, written.ptr);
-    if (text.find_first_of("eE") != std::string::npos || text.find('.') == std::string::npos)
-        return text;
-    while (text.back() == '0')
-        text.pop_back();
-    if (text.back() == '.')
-        text.pop_back();
-    return text;
+    return rv::base::formatGeneral(10, value);
 }
 
 std::string_view namePrefix(std::string_view name)

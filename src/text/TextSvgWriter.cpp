@@ -1,7 +1,8 @@
 #include "text/TextSvgWriter.h"
 
+#include "base/NumberText.h"
+
 #include <algorithm>
-#include <charconv>
 #include <cmath>
 #include <vector>
 
@@ -192,17 +193,8 @@ private:
 
 std::string formatFixedTrimmed(double value, int decimals)
 {
-    decimals = std::max(decimals, 0);
-    // Room for the 309 integer digits of the largest double, sign, point and decimals.
-    std::string text(320 + static_cast<std::size_t>(decimals), '\0');
-    const auto written
-        = std::to_chars(text.data(), text.data() + text.size(), value, std::chars_format::fixed, decimals);
-    text.resize(static_cast<std::size_t>(written.ptr - text.data()));
-    if (text.find('.') != std::string::npos) {
-        text.erase(text.find_last_not_of('0') + 1);
-        if (text.back() == '.')
-            text.pop_back();
-    }
+    std::string text;
+    rv::base::appendFixedTrimmed(text, std::max(decimals, 0), value);
     if (text == "-0")
         return "0";
     return text;

@@ -18,8 +18,8 @@ namespace rv {
 inline constexpr double kMmPerPoint = 0.35277777777777775;
 
 // Fixed notation with `decimals` digits and "." whatever the locale,
-// trailing zeros and a bare point dropped, "-0" written as "0". The one
-// number text of the SVG the text and template areas write.
+// trailing zeros and a bare point dropped, "-0" written as "0": the numbers
+// of the SVG the text and template areas write.
 std::string formatFixedTrimmed(double value, int decimals);
 
 // Four decimals: 210 → "210", 4.233333 → "4.2333", 0.00001 → "0".

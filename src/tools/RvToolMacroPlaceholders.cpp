@@ -9,14 +9,14 @@
 
 #include <algorithm>
 
-#include "gcodecore/NumberText.h"
+#include "base/NumberText.h"
 
 namespace {
 
 // General format, 6 significant digits, C locale ("%.6g").
 QString placeholderNumber(double value)
 {
-    return QString::fromStdString(rvsvgcore::formatGeneral(6, value));
+    return QString::fromStdString(rv::base::formatGeneral(6, value));
 }
 
 }  // namespace

@@ -1,5 +1,6 @@
 #include "rvtest/CommaLocale.h"
 
+#include "base/NumberText.h"
 #include "template/NumberText.h"
 
 #include <gtest/gtest.h>
@@ -16,30 +17,13 @@ using namespace rv::tmpl;
 
 namespace {
 
-void expectNumberTexts()
+// The single numbers are the ground floor's (tests/base); here the matrix
+// texts built from them.
+void expectMatrixTexts()
 {
-    struct Case
-    {
-        double value;
-        const char *text;
-    };
-    const Case cases[] = {
-        {0.0, "0"},
-        {-0.0, "0"},
-        {0.1, "0.1"},
-        {1.0 / 3.0, "0.3333333333333333"},
-        {0.1 + 0.2, "0.30000000000000004"},
-        {210, "210"},
-        {0.00001, "1e-05"},
-        {1e20, "1e+20"},
-        {-2.5, "-2.5"},
-        {123456789012345678.0, "1.2345678901234568e+17"},
-        // Reading a subnormal back is a range error, so it keeps all 17 digits.
-        {std::numeric_limits<double>::denorm_min(), "4.9406564584124654e-324"},
-    };
-    for (const Case &c : cases)
-        EXPECT_EQ(formatNumber(c.value), c.text) << c.value;
     EXPECT_EQ(formatMatrix({}), "1 0 0 1 0 0");
+    EXPECT_EQ(formatMatrix({0.1, -0.0, 1.0 / 3.0, 1e20, 0.00001, -2.5}),
+        "0.1 0 0.3333333333333333 1e+20 1e-05 -2.5");
     EXPECT_EQ(parseMatrix("1 0 0 1 0 0"), Affine {});
     EXPECT_EQ(parseMatrix("0.5,-1.25e1 , 3 4 5 6"), (Affine {0.5, -12.5, 3, 4, 5, 6}));
 }
@@ -67,12 +51,12 @@ std::vector<double> generatedFiniteDoubles()
 
 TEST(TemplateNumberText, NumberAndMatrixTexts)
 {
-    expectNumberTexts();
+    expectMatrixTexts();
 }
 
 TEST_F(CommaLocale, TemplateNumberTextIgnoresTheProcessLocale)
 {
-    expectNumberTexts();
+    expectMatrixTexts();
     EXPECT_EQ(parseNumberList("1.5 2,5"), (std::vector<double> {1.5, 2, 5}));
 }
 
@@ -80,7 +64,7 @@ TEST(TemplateNumberText, NumbersAndMatricesReadBackExactly)
 {
     const std::vector<double> values = generatedFiniteDoubles();
     for (const double value : values) {
-        const std::string text = formatNumber(value);
+        const std::string text = rv::base::formatRoundTrip(value);
         const auto back = parseMatrix(text + " 0 0 0 0 " + text);
         ASSERT_TRUE(back) << text;
         ASSERT_EQ(back->a, value) << text;

@@ -2,11 +2,11 @@
 // and read back by the application's SVG parser: one stroked, unfilled shape
 // per drawn glyph, all inside the box.
 
+#include "base/NumberText.h"
 #include "gcodecore/svg/SvgImage.h"
 #include "text_engine/Document.h"
 #include "text_engine/FontRegistry.h"
 #include "text_engine/LayoutEntry.h"
-#include "text_engine/NumberText.h"
 
 #include <gtest/gtest.h>
 
@@ -47,9 +47,9 @@ TEST(BlockLayoutReadBack, EveryDrawnGlyphIsOneOpenStrokedShapeInsideTheBox)
     for (const LayoutLine &line : result.lines) {
         Element group = line.element;
         std::string transform = "translate(";
-        appendNumber(transform, line.x);
+        rv::base::appendNumber(transform, line.x);
         transform += ',';
-        appendNumber(transform, line.bottom - result.first_baseline);
+        rv::base::appendNumber(transform, line.bottom - result.first_baseline);
         group.set("transform", transform + ")");
         group.set("style", "fill:none;stroke:#000000");
     }

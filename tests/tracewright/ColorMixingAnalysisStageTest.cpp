@@ -2,7 +2,7 @@
 
 #include "ConsoleCapture.h"
 #include "StageTestSupport.h"
-#include "support/NumberText.h"
+#include "base/NumberText.h"
 #include "tracewright/pipeline/RenderContext.h"
 #include "tracewright/stages/ColorMixingAnalysisStage.h"
 
@@ -280,7 +280,7 @@ TEST(ColorMixingAnalysisStage, VerboseLinesNameTheRecipes)
         "[Color Mixing Analysis] Physical palette: 2 colors",
         "[Color Mixing Analysis] Found mixing recipe for target color " + rgb(target)
             + " using colors 1:" + rgb(entry.recipe.color1) + " + 2:" + rgb(entry.recipe.color2)
-            + " confidence=" + support::format_general(entry.confidence),
+            + " confidence=" + rv::base::formatGeneral(6, entry.confidence),
         "[Color Mixing Analysis] Analysis complete:",
         "  Total required colors: 2",
         "  Direct palette matches: 1",

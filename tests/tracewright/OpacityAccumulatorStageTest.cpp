@@ -2,7 +2,7 @@
 
 #include "ConsoleCapture.h"
 #include "StageTestSupport.h"
-#include "support/NumberText.h"
+#include "base/NumberText.h"
 #include "tracewright/pipeline/RenderContext.h"
 #include "tracewright/stages/OpacityAccumulatorStage.h"
 
@@ -192,8 +192,8 @@ TEST(OpacityAccumulatorStage, MeasuresTheColourUnderEachStroke)
         EXPECT_FLOAT_EQ(s.average_error, (first + second) / 2);
         EXPECT_EQ(s.all_valid, c.allValid);
         EXPECT_EQ(context.stage_metadata.at("Opacity Accumulator"),
-            "Validated: 2/2 strokes, Avg error: " + support::format_fixed(s.average_error, 6)
-                + " Delta-E, Max error: " + support::format_fixed(s.max_error, 6) + " Delta-E");
+            "Validated: 2/2 strokes, Avg error: " + rv::base::formatFixedDecimals(6, s.average_error)
+                + " Delta-E, Max error: " + rv::base::formatFixedDecimals(6, s.max_error) + " Delta-E");
     }
 }
 

@@ -5,8 +5,8 @@
 
 #include "ConsoleCapture.h"
 #include "TestImages.h"
+#include "base/NumberText.h"
 #include "fill/PaintShadesRun.h"
-#include "support/NumberText.h"
 #include "tracewright/color/ColorSpaceUtils.h"
 
 using namespace tracewright;
@@ -179,8 +179,8 @@ TEST(PaintShadesBleed, StrokesCrossOnlyTheSoftBoundaries)
         EXPECT_NEAR(path.segments[0].end.x, e.to.x + shift.x, 1e-4);
         EXPECT_NEAR(path.segments[0].end.y, e.to.y + shift.y, 1e-4);
         EXPECT_EQ(path.metadata.at("stroke_type"), "gradient_bleed");
-        EXPECT_EQ(path.metadata.at("contrast"), support::format_fixed(e.contrast, 6));
-        EXPECT_EQ(path.metadata.at("bleed_mm"), support::format_fixed(e.bleed, 6));
+        EXPECT_EQ(path.metadata.at("contrast"), rv::base::formatFixedDecimals(6, e.contrast));
+        EXPECT_EQ(path.metadata.at("bleed_mm"), rv::base::formatFixedDecimals(6, e.bleed));
         EXPECT_FLOAT_EQ(path.opacity, 0.15f);
         EXPECT_EQ(path.color, fixture.palette[0]);
         EXPECT_EQ(path.stroke_width, 3.0);
@@ -198,7 +198,7 @@ TEST(PaintShadesBleed, StrokesCrossOnlyTheSoftBoundaries)
             kPaintShadesBoundaryLayersPrefix + "  Low-contrast (with bleed): 2 (50%)",
             kPaintShadesBoundaryLayersPrefix + "  Bleed strokes generated: 2",
             testing::StartsWith(kPaintShadesBoundaryLayersPrefix + "  Average bleed distance: "),
-            kPaintShadesBoundaryLayersPrefix + "  Contrast range seen: 0 - " + support::format_general(far)
+            kPaintShadesBoundaryLayersPrefix + "  Contrast range seen: 0 - " + rv::base::formatGeneral(6, far)
                 + " Delta-E",
             kPaintShadesBoundaryLayersPrefix + "  Bleed threshold: 25 Delta-E",
             kPaintShadesBoundaryLayersPrefix + "============================================="));

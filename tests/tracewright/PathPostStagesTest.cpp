@@ -3,7 +3,7 @@
 
 #include "ConsoleCapture.h"
 #include "StageTestSupport.h"
-#include "support/NumberText.h"
+#include "base/NumberText.h"
 #include "tracewright/pipeline/RenderContext.h"
 #include "tracewright/stages/PathCullingStage.h"
 #include "tracewright/stages/PathSmoothingStage.h"
@@ -236,7 +236,7 @@ TEST(PathCullingStage, ThePercentageCountsPathsConsolidationMerged)
     ConsoleCapture console;
     PathCullingStage().process(context);
     const std::string expected = "Removed " + std::to_string(engine.removed_count) + " / 4 paths ("
-        + support::format_fixed(engine.total_reduction_percentage, 6) + "%)";
+        + rv::base::formatFixedDecimals(6, engine.total_reduction_percentage) + "%)";
     EXPECT_EQ(context.stage_metadata.at("Path Culling"), expected);
     EXPECT_EQ(context.generated_paths.size(), engine.paths.size());
     for (const Path &path : context.generated_paths)

@@ -1,10 +1,10 @@
 #include "text_engine/BlockPlacement.h"
 
 #include "BlockLayoutSupport.h"
+#include "base/NumberText.h"
 #include "text_engine/DocumentTraverser.h"
 #include "text_engine/FontRegistry.h"
 #include "text_engine/LayoutEntry.h"
-#include "text_engine/NumberText.h"
 #include "text_engine/Transform.h"
 #include "text_engine/Utf8Text.h"
 
@@ -263,9 +263,9 @@ void BlockPlacer::placeBlock(const TextLayoutConfig &config, TextHandling handli
         Element group = output.append_child("g");
         group.set("id", document_.generate_id());
         std::string translate = "translate(";
-        appendNumber(translate, line.x);
+        rv::base::appendNumber(translate, line.x);
         translate += ',';
-        appendNumber(translate, line.bottom);
+        rv::base::appendNumber(translate, line.bottom);
         group.set("transform", translate + ")");
         for (const Element &child : line.element.children()) {
             group.append_copy(child);

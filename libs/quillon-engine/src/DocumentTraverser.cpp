@@ -1,9 +1,9 @@
 #include "text_engine/DocumentTraverser.h"
 
 #include "RestoreOnExit.h"
+#include "base/NumberText.h"
 #include "text_engine/FontRegistry.h"
 #include "text_engine/Lengths.h"
-#include "text_engine/NumberText.h"
 #include "text_engine/StyleValues.h"
 #include "text_engine/Transform.h"
 #include "text_engine/Utf8Text.h"
@@ -34,7 +34,7 @@ Matrix ownTransform(const Element &element)
 
 double numberAttribute(const Element &element, const char *name)
 {
-    return tryParseDouble(element.get(name)).value_or(0.0);
+    return rv::base::tryParseDouble(element.get(name)).value_or(0.0);
 }
 
 bool isBlank(const std::string &text)
@@ -251,13 +251,13 @@ void DocumentTraverser::visitBlock(const Element &element, const Matrix &matrix,
             if (const Element rect = region.first_child("rect"); rect.is_valid()) {
                 // No number here throws out of the walk; that is the caller's error to show.
                 if (const std::string v = rect.get("width"); !v.empty())
-                    box.width = stod(v);
+                    box.width = rv::base::stod(v);
                 if (const std::string v = rect.get("height"); !v.empty())
-                    box.height = stod(v);
+                    box.height = rv::base::stod(v);
                 if (const std::string v = rect.get("x"); !v.empty())
-                    box.x = stod(v);
+                    box.x = rv::base::stod(v);
                 if (const std::string v = rect.get("y"); !v.empty())
-                    box.y = stod(v);
+                    box.y = rv::base::stod(v);
             }
         }
         parseFlowRoot(element, style, fontSize);

@@ -1,6 +1,6 @@
 #include "text_engine/EngineConfigFile.h"
 
-#include "text_engine/NumberText.h"
+#include "base/NumberText.h"
 
 #include <toml++/toml.h>
 
@@ -148,7 +148,7 @@ ConfigValue pyValue(std::string_view text, const std::string &path, std::size_t 
         return number;
     }
     try {
-        return text_engine::stod(text);
+        return rv::base::stod(text);
     } catch (const std::exception &) {
         throw fail("Invalid float");
     }

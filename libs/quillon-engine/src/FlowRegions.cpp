@@ -5,8 +5,8 @@
 #include "text_engine/DocumentTraverser.h"
 
 #include "RestoreOnExit.h"
+#include "base/NumberText.h"
 #include "text_engine/Lengths.h"
-#include "text_engine/NumberText.h"
 #include "text_engine/RunMarkers.h"
 #include "text_engine/StyleValues.h"
 #include "text_engine/Utf8Text.h"
@@ -24,7 +24,7 @@ double blockFontSizePx(const Style &style)
     const std::string text = style.blockFontSize.value_or("12");
     if (const std::optional<double> px = parseLengthPx(text, 16.0))
         return *px;
-    return tryParseDouble(text).value_or(16.0);
+    return rv::base::tryParseDouble(text).value_or(16.0);
 }
 
 double blockLineHeightFactor(const Style &style)
@@ -188,10 +188,10 @@ bool DocumentTraverser::svg2Box(const Style &own, double x, double y, Box &box) 
         return false;
     const auto valueOr = [&rect](const char *name, double fallback) {
         const std::string value = rect->get(name);
-        return value.empty() ? fallback : stod(value);
+        return value.empty() ? fallback : rv::base::stod(value);
     };
     try {
-        box = Box {stod(width), valueOr("height", 100.0), valueOr("x", x), valueOr("y", y)};
+        box = Box {rv::base::stod(width), valueOr("height", 100.0), valueOr("x", x), valueOr("y", y)};
     } catch (const std::invalid_argument &) {
         return false;
     } catch (const std::out_of_range &) {

@@ -1,8 +1,8 @@
 #include "text_engine/FontSpecimen.h"
 
+#include "base/NumberText.h"
 #include "text_engine/FontRegistry.h"
 #include "text_engine/Lengths.h"
-#include "text_engine/NumberText.h"
 #include "text_engine/Transform.h"
 
 #include <algorithm>
@@ -84,7 +84,7 @@ double pageWidthUserUnits(const Document &document)
         }
         std::size_t consumed = 0;
         try {
-            numbers.push_back(stod(std::string_view(viewBox).substr(position), &consumed));
+            numbers.push_back(rv::base::stod(std::string_view(viewBox).substr(position), &consumed));
         } catch (const std::exception &) {
             break;
         }

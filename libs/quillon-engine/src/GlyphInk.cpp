@@ -1,7 +1,7 @@
 #include "text_engine/GlyphInk.h"
 
 #include "AsciiText.h"
-#include "text_engine/NumberText.h"
+#include "base/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -117,7 +117,7 @@ std::optional<double> highestEndPoint(std::string_view path)
         bool complete = true;
         for (int i = 0; i < count; ++i) {
             skipSeparators();
-            const NumberPrefix number = parseNumberPrefix(path.substr(pos));
+            const rv::base::NumberPrefix number = rv::base::parseNumberPrefix(path.substr(pos));
             if (number.consumed == 0) {
                 complete = false;
                 break;
@@ -180,7 +180,7 @@ double polylineLength(std::string_view pathData)
             ++pos;
             continue;
         }
-        const NumberPrefix number = parseNumberPrefix(pathData.substr(pos));
+        const rv::base::NumberPrefix number = rv::base::parseNumberPrefix(pathData.substr(pos));
         if (number.consumed == 0) {
             ++pos;
             continue;
@@ -223,13 +223,13 @@ std::string scalePathData(std::string_view pathData, double factor)
         }
         if (!startsNumber(c))
             return {};
-        const NumberPrefix number = parseNumberPrefix(pathData.substr(pos));
+        const rv::base::NumberPrefix number = rv::base::parseNumberPrefix(pathData.substr(pos));
         if (number.consumed == 0)
             return {};
         const double value = number.value * factor;
         if (!std::isfinite(value))
             return {};
-        appendShortest(scaled, value);
+        rv::base::appendShortest(scaled, value);
         pos += number.consumed;
     }
     return scaled;

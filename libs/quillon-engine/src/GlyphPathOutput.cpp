@@ -1,9 +1,9 @@
 #include "text_engine/GlyphPathOutput.h"
 
 #include "BlockLayoutSupport.h"
+#include "base/NumberText.h"
 #include "text_engine/InkBounds.h"
 #include "text_engine/KeyedRandom.h"
-#include "text_engine/NumberText.h"
 #include "text_engine/UnderlineDecorations.h"
 #include "text_engine/VariationState.h"
 
@@ -31,7 +31,7 @@ double snapToZero(double v)
 // read back whole as a finite number.
 std::optional<double> readBack(const std::string &text)
 {
-    const NumberPrefix parsed = parseDecimalFast(text);
+    const rv::base::NumberPrefix parsed = rv::base::parseDecimalFast(text);
     if (parsed.consumed != text.size() || parsed.outOfRange || !std::isfinite(parsed.value))
         return std::nullopt;
     return parsed.value;
@@ -40,7 +40,7 @@ std::optional<double> readBack(const std::string &text)
 std::string strokeWidthStyle(double width)
 {
     std::string style = "stroke-width:";
-    appendNumber(style, width);
+    rv::base::appendNumber(style, width);
     style += "in";
     return style;
 }
@@ -107,7 +107,7 @@ std::string matrixText(const StripPlacement &placement, Matrix *matrixOut)
         if (i > 0)
             text += ',';
         const std::size_t start = text.size();
-        appendNumber(text, values[i]);
+        rv::base::appendNumber(text, values[i]);
         if (matrixOut == nullptr || values[i] == 0.0)
             continue;
         const std::optional<double> back = readBack(text.substr(start));

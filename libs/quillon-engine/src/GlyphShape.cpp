@@ -1,7 +1,6 @@
 #include "text_engine/GlyphShape.h"
 
-#include "NumberCore.h"
-#include "text_engine/NumberText.h"
+#include "base/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -83,7 +82,7 @@ private:
         skipSeparators();
         if (m_pos >= m_text.size() || !isNumberStart(m_text[m_pos]))
             return false;
-        const NumberPrefix number = parseNumberPrefix(m_text.substr(m_pos));
+        const rv::base::NumberPrefix number = rv::base::parseNumberPrefix(m_text.substr(m_pos));
         if (number.consumed == 0 || !std::isfinite(number.value))
             return false;
         m_pos += number.consumed;
@@ -319,7 +318,7 @@ void appendCoordinate(std::string &out, double value, int decimals)
         return;
     }
     // Beyond 64 bits the fraction has no digits left to show.
-    appendFixedDecimals(out, 0, std::round(value));
+    rv::base::appendFixedDecimals(out, 0, std::round(value));
 }
 
 }  // namespace
@@ -455,14 +454,14 @@ char *writeFixedPoint(char *out, std::int64_t value, int decimals)
 
     char digits[24];
     char *const end = digits + sizeof(digits);
-    const char *first = numbercore::writeDigitsBackwards(end, magnitude / unit, 1);
+    const char *first = rv::base::writeDigitsBackwards(end, magnitude / unit, 1);
     const auto wholeLength = static_cast<std::size_t>(end - first);
     std::memcpy(out, first, wholeLength);
     out += wholeLength;
     if (remainder == 0)
         return out;
 
-    first = numbercore::writeDigitsBackwards(end, remainder, d);
+    first = rv::base::writeDigitsBackwards(end, remainder, d);
     const char *last = end;
     while (last[-1] == '0')
         --last;

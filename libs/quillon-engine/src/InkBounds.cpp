@@ -1,7 +1,7 @@
 #include "text_engine/InkBounds.h"
 
 #include "AsciiText.h"
-#include "text_engine/NumberText.h"
+#include "base/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -113,7 +113,7 @@ private:
     {
         for (int i = 0; i < count; ++i) {
             skipSeparators();
-            const NumberPrefix number = parseNumberPrefix(text_.substr(pos_));
+            const rv::base::NumberPrefix number = rv::base::parseNumberPrefix(text_.substr(pos_));
             if (number.consumed == 0 || number.outOfRange)
                 return false;
             out[i] = number.value;

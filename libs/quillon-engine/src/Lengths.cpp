@@ -1,7 +1,7 @@
 #include "text_engine/Lengths.h"
 
 #include "AsciiText.h"
-#include "text_engine/NumberText.h"
+#include "base/NumberText.h"
 
 #include <string_view>
 #include <vector>
@@ -82,7 +82,7 @@ std::optional<CssLength> parseLength(const std::string &text)
     }
     if (digits == 0)
         return std::nullopt;
-    const std::optional<double> value = tryParseDouble(trimmed.substr(0, i));
+    const std::optional<double> value = rv::base::tryParseDouble(trimmed.substr(0, i));
     const std::optional<LengthUnit> unit = parseLengthUnit(std::string(trimmed.substr(i)));
     if (!value || !unit)
         return std::nullopt;
@@ -157,7 +157,7 @@ ViewBoxMapping parsePreserveAspectRatio(
         return mapping;
     double numbers[4];
     for (int i = 0; i < 4; ++i) {
-        const std::optional<double> number = tryParseDouble(box[i]);
+        const std::optional<double> number = rv::base::tryParseDouble(box[i]);
         if (!number)
             return mapping;
         numbers[i] = *number;

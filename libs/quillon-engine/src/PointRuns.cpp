@@ -4,7 +4,7 @@
 #include "text_engine/DocumentTraverser.h"
 
 #include "RestoreOnExit.h"
-#include "text_engine/NumberText.h"
+#include "base/NumberText.h"
 #include "text_engine/RunMarkers.h"
 #include "text_engine/StyleValues.h"
 #include "text_engine/Utf8Text.h"
@@ -44,7 +44,7 @@ void DocumentTraverser::parseText(
     run.anchor = alignmentCode(style.textAnchor.value_or("start"));
     run.x = x0;
     if (const std::string x = element.get("x"); !x.empty()) {
-        const std::optional<double> value = tryParseDouble(x);
+        const std::optional<double> value = rv::base::tryParseDouble(x);
         if (!value) {
             skipped_complex_positioning = true;
             return;
@@ -58,7 +58,7 @@ void DocumentTraverser::parseText(
     run.lineHeightPx = lineHeightPxFromText(inherited.lineHeight.value_or("1.25"), run.size);
     run.y = y0;
     const std::string y = element.get("y");
-    if (const std::optional<double> value = tryParseDouble(y); !y.empty() && value)
+    if (const std::optional<double> value = rv::base::tryParseDouble(y); !y.empty() && value)
         run.y = *value;
     else if (y.empty() && namespacedAttribute(element, "sodipodi", "role") == "line")
         run.y += line_count * run.lineHeightPx;

@@ -1,8 +1,8 @@
 #include "text_engine/StrokeFont.h"
 
+#include "base/NumberText.h"
 #include "text_engine/Document.h"
 #include "text_engine/GlyphInk.h"
-#include "text_engine/NumberText.h"
 
 #include <algorithm>
 #include <exception>
@@ -19,7 +19,7 @@ const std::string kSignatureText = "\xE2\x88\x9E";  // U+221E
 // Leaves `value` alone when the attribute is absent, empty or not a number.
 void readNumber(const Element &element, const char *attribute, double &value, double divisor = 1.0)
 {
-    if (const std::optional<double> parsed = tryParseDouble(element.get(attribute)))
+    if (const std::optional<double> parsed = rv::base::tryParseDouble(element.get(attribute)))
         value = *parsed / divisor;
 }
 
@@ -52,7 +52,7 @@ Glyph readGlyph(const Element &element, double divisor, double defaultAdvance)
 {
     Glyph glyph;
     glyph.advance = defaultAdvance;
-    if (const std::optional<double> advance = tryParseDouble(element.get("horiz-adv-x")))
+    if (const std::optional<double> advance = rv::base::tryParseDouble(element.get("horiz-adv-x")))
         glyph.advance = *advance / divisor;
     std::string d = element.get("d");
     if (!d.empty())
@@ -98,7 +98,7 @@ void readKerningPair(const Element &element, const char *firstAttribute, const c
     std::string second = element.get(secondAttribute);
     if (first.empty() || second.empty())
         return;
-    const std::optional<double> k = tryParseDouble(element.get("k"));
+    const std::optional<double> k = rv::base::tryParseDouble(element.get("k"));
     if (!k)
         return;
     pairs.push_back({std::move(first), std::move(second), *k});

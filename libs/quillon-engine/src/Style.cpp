@@ -1,7 +1,7 @@
 #include "text_engine/Style.h"
 
 #include "AsciiText.h"
-#include "text_engine/NumberText.h"
+#include "base/NumberText.h"
 
 #include <vector>
 
@@ -57,7 +57,7 @@ void unquoteFontFamily(Style::Value &family)
 bool isWholeNumber(std::string_view text)
 {
     std::size_t consumed = 0;
-    return tryParseDouble(text, &consumed) && consumed == text.size();
+    return rv::base::tryParseDouble(text, &consumed) && consumed == text.size();
 }
 
 // em and ex line heights become plain factors ("1.5em" gives "1.500000");
@@ -72,8 +72,9 @@ void rewriteLineHeight(Style::Value &lineHeight)
         const std::string_view unit = text.substr(text.size() - 2);
         const double factor = unit == "em" ? 1.0 : unit == "ex" ? 0.5 : 0.0;
         if (factor != 0.0) {
-            if (const std::optional<double> number = tryParseDouble(text.substr(0, text.size() - 2)))
-                rewritten = formatFloatDefault(*number * factor);
+            if (const std::optional<double> number
+                = rv::base::tryParseDouble(text.substr(0, text.size() - 2)))
+                rewritten = rv::base::formatFloatDefault(*number * factor);
         }
     }
     *lineHeight = std::move(rewritten);

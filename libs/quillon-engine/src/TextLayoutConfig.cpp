@@ -1,8 +1,8 @@
 #include "text_engine/TextLayoutConfig.h"
 
 #include "AsciiText.h"
+#include "base/NumberText.h"
 #include "text_engine/Lengths.h"
-#include "text_engine/NumberText.h"
 
 #include <cmath>
 #include <optional>
@@ -29,7 +29,7 @@ std::optional<LineHeightValue> readLineHeight(const std::string &text, double fo
     if (trimmed.empty() || trimmed == "normal")
         return LineHeightValue {};
     std::size_t consumed = 0;
-    if (const std::optional<double> factor = tryParseDouble(trimmed, &consumed);
+    if (const std::optional<double> factor = rv::base::tryParseDouble(trimmed, &consumed);
         factor && consumed == trimmed.size()) {
         // "nan" and "inf" read as numbers but would carry into every line below.
         if (!std::isfinite(*factor))

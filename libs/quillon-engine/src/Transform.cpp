@@ -1,7 +1,7 @@
 #include "text_engine/Transform.h"
 
 #include "AsciiText.h"
-#include "text_engine/NumberText.h"
+#include "base/NumberText.h"
 
 #include <stdexcept>
 #include <string>
@@ -119,7 +119,7 @@ private:
         // so this is the plain decimal reader; it must take every character.
         const std::string_view number = text_.substr(start, pos_ - start);
         std::size_t consumed = 0;
-        const std::optional<double> value = tryParseDouble(number, &consumed);
+        const std::optional<double> value = rv::base::tryParseDouble(number, &consumed);
         if (!value || consumed != number.size())
             throw std::runtime_error("Invalid number");
         return *value;
@@ -180,7 +180,7 @@ std::string formatTransform(const Matrix &m)
     for (const double value : values) {
         if (text.back() != '(')
             text += ',';
-        text += formatNumber(value, 6);
+        text += rv::base::formatNumber(value, 6);
     }
     return text + ')';
 }

@@ -1,7 +1,7 @@
 #include "text_engine/UnderlineDecorations.h"
 
+#include "base/NumberText.h"
 #include "text_engine/KeyedRandom.h"
-#include "text_engine/NumberText.h"
 
 #include <algorithm>
 #include <cmath>
@@ -330,9 +330,9 @@ std::string polylinePathData(const Polyline &points)
     std::string data;
     for (std::size_t i = 0; i < points.size(); ++i) {
         data += i == 0 ? "M " : " L ";
-        appendNumber(data, points[i].x);
+        rv::base::appendNumber(data, points[i].x);
         data += ' ';
-        appendNumber(data, points[i].y);
+        rv::base::appendNumber(data, points[i].y);
     }
     return data;
 }

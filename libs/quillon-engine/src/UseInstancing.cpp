@@ -5,7 +5,7 @@
 #include "text_engine/DocumentTraverser.h"
 
 #include "RestoreOnExit.h"
-#include "text_engine/NumberText.h"
+#include "base/NumberText.h"
 #include "text_engine/Transform.h"
 
 #include <algorithm>
@@ -112,8 +112,8 @@ Element DocumentTraverser::expandUse(const Element &use, const Element &parent)
             placement = Matrix {};
         }
     }
-    const double x = tryParseDouble(use.get("x")).value_or(0.0);
-    const double y = tryParseDouble(use.get("y")).value_or(0.0);
+    const double x = rv::base::tryParseDouble(use.get("x")).value_or(0.0);
+    const double y = rv::base::tryParseDouble(use.get("y")).value_or(0.0);
     if (x != 0.0 || y != 0.0)
         placement = placement * Matrix::translate(x, y);
     // A copy placed at a position that isn't a number is never drawn.
@@ -139,7 +139,7 @@ Element DocumentTraverser::expandUse(const Element &use, const Element &parent)
     for (std::size_t i = 0; i < std::size(values); ++i) {
         if (i > 0)
             matrix += ',';
-        matrix += formatNumber(values[i], 6);
+        matrix += rv::base::formatNumber(values[i], 6);
     }
     matrix += ')';
     group.set("transform", matrix);

@@ -1,7 +1,7 @@
 #include "gcode/checker/GCodeChecker.h"
 
+#include "base/NumberText.h"
 #include "gcode/MachineProfile.h"
-#include "gcodecore/NumberText.h"
 #include "gcodecore/gcode/GCodeLexer.h"
 
 #include <array>
@@ -366,8 +366,8 @@ void GCodeChecker::checkTravelLimits(char axis, float target, std::int32_t line)
     ++s.boundsViolations;
     std::string message = "Out of bounds: machine ";
     message.push_back(axis);
-    message.append("=").append(rvsvgcore::formatGeneral(4, target));
-    message.append(" exceeds travel limit ").append(rvsvgcore::formatGeneral(4, limit));
+    message.append("=").append(rv::base::formatGeneral(4, target));
+    message.append(" exceeds travel limit ").append(rv::base::formatGeneral(4, limit));
     addDiagnostic(s.sink, {kBoundsRuleId, kGCodeError, line, std::move(message)});
 }
 

@@ -2,7 +2,7 @@
 // the block the rules read, when the line was parsed for them already.
 #include "gcode/checker/GCodeChecker.h"
 
-#include "gcodecore/NumberText.h"
+#include "base/NumberText.h"
 #include "gcodecore/gcode/GCodeLexer.h"
 
 #include <algorithm>
@@ -38,10 +38,10 @@ int axisIndex(char letter)
 // Beyond the float range: infinity for large magnitudes, the nearest float for tiny ones.
 float filterValue(std::string_view text)
 {
-    const text_engine::FloatPrefix parsed = text_engine::parseFloatPrefix(text);
+    const rv::base::FloatPrefix parsed = rv::base::parseFloatPrefix(text);
     if (!parsed.outOfRange)
         return parsed.value;
-    const double value = rvsvgcore::parseNumber(text).value;
+    const double value = rv::base::parseNumberPrefix(text).value;
     if (std::fabs(value) >= 1.0)
         return std::copysign(std::numeric_limits<float>::infinity(), value);
     return static_cast<float>(value);

@@ -307,7 +307,7 @@ void GCodeTimeEstimator::readAccelComment(std::string_view comment)
         ++i;
         while (i < comment.size() && isBlankOrTab(comment[i]))
             ++i;
-        const rvsvgcore::ParsedNumber number = rvsvgcore::readPrefixNumber(comment.substr(i));
+        const rv::base::NumberPrefix number = rvsvgcore::readPrefixNumber(comment.substr(i));
         if (number.consumed == 0) {
             from = i;
             continue;

@@ -1,6 +1,6 @@
 #include "gcodecore/gcode/GCodeBlocks.h"
 
-#include "gcodecore/NumberText.h"
+#include "gcodecore/GCodeNumbers.h"
 #include "gcodecore/gcode/CommentText.h"
 
 #include <algorithm>

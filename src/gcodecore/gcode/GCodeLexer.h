@@ -6,7 +6,7 @@
 // it; they differ only in the rules below, each of which a reader relies on.
 // Plain byte tests, no locale, no exceptions.
 
-#include "gcodecore/NumberText.h"
+#include "base/NumberText.h"
 
 #include <cmath>
 #include <cstddef>
@@ -121,7 +121,7 @@ std::size_t numberRunLength(std::string_view text);
 
 // The number a Prefix word reads after its letter; `consumed` counts from the
 // start of the text, white space included, and is 0 when there is none.
-ParsedNumber readPrefixNumber(std::string_view text);
+rv::base::NumberPrefix readPrefixNumber(std::string_view text);
 
 // Calls `visit(line)` for every line of the text, without the line feeds.
 template <typename Visit> void forEachLine(std::string_view text, Visit visit)
@@ -236,7 +236,7 @@ inline GCodeToken GCodeLexer::readWord()
         const std::size_t end = start + numberRunLength(std::string_view(line + start, size - start));
         token.text = std::string_view(line + start, end - start);
         if (m_rules.readValues && end > start) {
-            const ParsedNumber parsed = parseNumber(token.text);
+            const rv::base::NumberPrefix parsed = rv::base::parseNumberPrefix(token.text);
             token.hasValue = parsed.consumed == token.text.size() && std::isfinite(parsed.value);
             token.value = token.hasValue ? parsed.value : 0.0;
         }
@@ -254,7 +254,7 @@ inline GCodeToken GCodeLexer::readWord()
     }
     case WordNumber::Prefix: {
         const std::string_view rest(line + at + 1, size - at - 1);
-        const ParsedNumber parsed = readPrefixNumber(rest);
+        const rv::base::NumberPrefix parsed = readPrefixNumber(rest);
         if (parsed.consumed == 0)
             break;
         std::size_t start = 0;

@@ -1,6 +1,7 @@
 #include "gcodecore/gcode/GCodeLineWriters.h"
 
-#include "gcodecore/NumberText.h"
+#include "base/NumberText.h"
+#include "gcodecore/GCodeNumbers.h"
 #include "gcodecore/paths/PathOrder.h"
 
 #include <algorithm>
@@ -143,7 +144,7 @@ std::string gcodeCoordinate(double value)
 std::string gcodeShortest(double value)
 {
     std::string text;
-    formatShortest(text, value);
+    rv::base::appendGeneral(text, 6, value);
     return text;
 }
 
@@ -403,7 +404,7 @@ void appendCommandMove(std::string &out, const MetaCommand &command, bool forwar
     command.appendGCode(out, forward, rapid, xAxisName, yAxisName, rapidMode);
     if (withFeed) {
         out += " F";
-        formatShortest(out, feed);
+        rv::base::appendGeneral(out, 6, feed);
     }
     out += '\n';
 }

@@ -1,5 +1,6 @@
 #include "gcodecore/gcode/MacroExtent.h"
 
+#include "base/NumberText.h"
 #include "gcodecore/gcode/GCodeLexer.h"
 
 #include <algorithm>
@@ -138,7 +139,7 @@ bool gcodeWordValue(std::string_view line, char letter, float &value)
     if (at == std::string_view::npos)
         return false;
     const std::string_view run = line.substr(at + 1, numberRunLength(line.substr(at + 1)));
-    const text_engine::FloatPrefix parsed = text_engine::parseFloatPrefix(run);
+    const rv::base::FloatPrefix parsed = rv::base::parseFloatPrefix(run);
     if (parsed.consumed == 0 || parsed.outOfRange)
         return false;
     value = parsed.value;

@@ -1,6 +1,6 @@
 #include "gcodecore/gcode/MotionCommands.h"
 
-#include "gcodecore/NumberText.h"
+#include "gcodecore/GCodeNumbers.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,7 +1,8 @@
 #include "gcodecore/gcode/PlobWriter.h"
 
 #include "base/Hex.h"
-#include "gcodecore/NumberText.h"
+#include "base/NumberText.h"
+#include "gcodecore/GCodeNumbers.h"
 #include "gcodecore/paths/CubicSegment.h"
 
 #include <initializer_list>

@@ -3,7 +3,7 @@
 #include "gcodecore/svg/SvgTextUtils.h"
 #include "gcodecore/svg/XmlElementWalk.h"
 
-#include "text_engine/NumberText.h"
+#include "base/NumberText.h"
 
 #include <algorithm>
 #include <array>
@@ -37,7 +37,7 @@ std::optional<std::array<double, 4>> readViewBox(pugi::xml_attribute viewBox)
         position = text.find_first_not_of("\t\n\r ,", position);
         if (position == std::string_view::npos)
             return std::nullopt;
-        const text_engine::NumberPrefix parsed = text_engine::parseNumberPrefix(text.substr(position));
+        const rv::base::NumberPrefix parsed = rv::base::parseNumberPrefix(text.substr(position));
         if (parsed.consumed == 0)
             return std::nullopt;
         number = parsed.value;
@@ -183,7 +183,7 @@ std::string formatMatrixNumber(double x)
     if (x == 0.0)
         return "0";
     // "%.8g" drops trailing zeros and a trailing point by itself.
-    return text_engine::formatNumber(x, 8);
+    return rv::base::formatNumber(x, 8);
 }
 
 }  // namespace rv::svg

@@ -5,7 +5,7 @@
 #include "gcodecore/paths/ShapeFlattening.h"
 #include "gcodecore/svg/SvgLog.h"
 
-#include "text_engine/NumberText.h"
+#include "base/NumberText.h"
 
 #include <QCryptographicHash>
 
@@ -114,7 +114,7 @@ struct PageRectangle
 std::optional<double> plainNumber(const char *value)
 {
     const std::string_view text(value);
-    const text_engine::NumberPrefix number = text_engine::parseNumberPrefix(text);
+    const rv::base::NumberPrefix number = rv::base::parseNumberPrefix(text);
     if (number.consumed == 0 || number.consumed != text.size() || number.outOfRange
         || !std::isfinite(number.value))
         return std::nullopt;

@@ -1,6 +1,6 @@
 #include "gcodecore/svg/Signature.h"
 
-#include "gcodecore/NumberText.h"
+#include "base/NumberText.h"
 #include "gcodecore/svg/SvgParseContext.h"
 
 #include <algorithm>
@@ -115,7 +115,7 @@ std::vector<double> localLowestPoints(const std::vector<SignaturePoint> &samples
 
 void appendNumber(std::string &out, double value)
 {
-    formatShortest(out, value);
+    rv::base::appendGeneral(out, 6, value);
     out += ' ';
 }
 

@@ -1,6 +1,6 @@
 #include "gcodecore/svg/SvgTextUtils.h"
 
-#include "text_engine/NumberText.h"
+#include "base/NumberText.h"
 
 #include <array>
 #include <optional>
@@ -127,7 +127,7 @@ bool hasUsableViewBox(std::string_view viewBox)
         if (position == viewBox.size())
             break;
         std::size_t used = 0;
-        const std::optional<double> number = text_engine::tryParseDouble(viewBox.substr(position), &used);
+        const std::optional<double> number = rv::base::tryParseDouble(viewBox.substr(position), &used);
         if (!number)
             return false;
         numbers[count++] = *number;
@@ -327,7 +327,7 @@ ParsedLength parseLength(const char *text)
     if (!text || !*text)
         return {};
     const std::string_view view(text);
-    const text_engine::NumberPrefix number = text_engine::parseNumberPrefix(view);
+    const rv::base::NumberPrefix number = rv::base::parseNumberPrefix(view);
     if (number.consumed == 0)
         return {};
     const std::string_view unit = view.substr(skipWhile(view, number.consumed, isSpaceOrTab));

@@ -67,7 +67,7 @@ double underlineOffset(const DecorationSegment &segment, double amount, double m
 Polyline buildUnderlinePolylines(
     const DecorationSegment &segment, double amount, double maxDrop, double xMin, double xMax);
 
-// "M x y L x y …" with the engine's number text; "" for no points.
+// "M x y L x y …" with the ground floor's number text; "" for no points.
 std::string polylinePathData(const Polyline &points);
 
 }  // namespace text_engine

@@ -3,9 +3,9 @@
 #include <iterator>
 #include <string>
 
+#include "base/NumberText.h"
 #include "console/Console.h"
 #include "fill/FormInput.h"
-#include "support/NumberText.h"
 #include "tracewright/fill/FormGenerationStage.h"
 #include "tracewright/image/CoherentLineDrawing.h"
 
@@ -18,8 +18,8 @@ bool FormGenerationStage::process_coherent_line_drawing(RenderContext &context) 
     context.generated_paths.insert(context.generated_paths.end(),
         std::make_move_iterator(result.paths.begin()), std::make_move_iterator(result.paths.end()));
     // Fixed decimals with a point whatever the process locale.
-    const std::string summary = "Generated " + support::format_integer(result.line_count)
-        + " coherent lines, avg length=" + support::format_fixed(result.average_length_mm, 6) + " mm";
+    const std::string summary = "Generated " + rv::base::formatInteger(result.line_count)
+        + " coherent lines, avg length=" + rv::base::formatFixedDecimals(6, result.average_length_mm) + " mm";
     context.record_stage_metadata(get_name(), summary);
     console::write_out("[" + get_name() + "] " + summary);
     return true;

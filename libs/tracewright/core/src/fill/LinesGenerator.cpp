@@ -3,9 +3,9 @@
 #include <cmath>
 #include <string>
 
+#include "base/NumberText.h"
 #include "console/Console.h"
 #include "fill/LineSweep.h"
-#include "support/NumberText.h"
 
 namespace tracewright {
 
@@ -13,17 +13,17 @@ namespace {
 
 void report_spacing(const LinesModeConfig &config)
 {
-    using support::format_general;
     const double spacing = config.stroke_width_mm * config.spacing_factor;
     const double difference = spacing - config.stroke_width_mm;
     // An undefined difference compares false both ways, and counts as a gap.
     const char *word = difference < 0.0 ? "overlap" : difference == 0.0 ? "touching" : "gap";
     console::write_out("[LinesGenerator] Spacing calculation:");
-    console::write_out("  Brush width: " + format_general(config.stroke_width_mm) + " mm");
-    console::write_out("  Spacing factor: " + format_general(config.spacing_factor));
-    console::write_out("  Actual spacing: " + format_general(spacing) + " mm (" + word + ")");
+    console::write_out("  Brush width: " + rv::base::formatGeneral(6, config.stroke_width_mm) + " mm");
+    console::write_out("  Spacing factor: " + rv::base::formatGeneral(6, config.spacing_factor));
+    console::write_out("  Actual spacing: " + rv::base::formatGeneral(6, spacing) + " mm (" + word + ")");
     if (difference != 0.0)
-        console::write_out("  Gap/overlap amount: " + format_general(std::fabs(difference)) + " mm");
+        console::write_out(
+            "  Gap/overlap amount: " + rv::base::formatGeneral(6, std::fabs(difference)) + " mm");
 }
 
 }  // namespace

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <iterator>
 
+#include "base/NumberText.h"
 #include "console/Console.h"
-#include "support/NumberText.h"
 #include "support/Truncation.h"
 #include "tracewright/geometry/CornerSmoothing.h"
 #include "tracewright/path/DrawingPath.h"
@@ -13,9 +13,6 @@
 namespace tracewright::fill {
 
 namespace {
-
-using support::format_general;
-using support::format_integer;
 
 // The fixed colour that marks a water wash for the planners downstream.
 constexpr Color kWaterWashIdColor {180, 210, 230, 255};
@@ -139,13 +136,13 @@ std::vector<Path> water_washes(const modes::PaintByNumbersV5Result &result, cons
                 {"stroke_type", "water"},
                 {"purpose", "blend_boundary"},
                 {"water_family", "true"},
-                {"sequence_index", format_integer(static_cast<int64_t>(washes.size()))},
-                {"region_color_r", format_integer(region.r)},
-                {"region_color_g", format_integer(region.g)},
-                {"region_color_b", format_integer(region.b)},
-                {"water_wash_id_color_r", format_integer(kWaterWashIdColor.r)},
-                {"water_wash_id_color_g", format_integer(kWaterWashIdColor.g)},
-                {"water_wash_id_color_b", format_integer(kWaterWashIdColor.b)},
+                {"sequence_index", rv::base::formatInteger(static_cast<int64_t>(washes.size()))},
+                {"region_color_r", rv::base::formatInteger(region.r)},
+                {"region_color_g", rv::base::formatInteger(region.g)},
+                {"region_color_b", rv::base::formatInteger(region.b)},
+                {"water_wash_id_color_r", rv::base::formatInteger(kWaterWashIdColor.r)},
+                {"water_wash_id_color_g", rv::base::formatInteger(kWaterWashIdColor.g)},
+                {"water_wash_id_color_b", rv::base::formatInteger(kWaterWashIdColor.b)},
             };
             const std::vector<Point> points = to_points(contour.points);
             for (size_t i = 0; i < points.size(); ++i)
@@ -228,23 +225,23 @@ bool PaintByNumbersAlgorithm::process(RenderContext &context, const PipelineConf
     const double width_mm = context.metadata.width_mm, height_mm = context.metadata.height_mm;
     if (settings.use_virtual_palette) {
         log("Virtual palette ENABLED - Kubelka-Munk mixing");
-        log("  Base palette: " + format_integer(static_cast<int64_t>(context.physical_palette.size()))
-            + " colors");
-        log("  Paint opacity: " + format_general(settings.paint_opacity) + " ("
-            + format_integer(settings.max_strokes) + " max strokes)");
+        log("  Base palette: "
+            + rv::base::formatInteger(static_cast<int64_t>(context.physical_palette.size())) + " colors");
+        log("  Paint opacity: " + rv::base::formatGeneral(6, settings.paint_opacity) + " ("
+            + rv::base::formatInteger(settings.max_strokes) + " max strokes)");
     }
     modes::PaintByNumbersV5Config mode
         = paint_by_numbers_mode_config(config, context.physical_palette, width_mm, height_mm, image.width);
     mode.cancel_flag = context.cancel_flag;
     if (mode.infill_config.max_layers > 0) {
-        log("Infill layer limit: " + format_integer(mode.infill_config.max_layers)
-            + " (based on max_strokes=" + format_integer(settings.max_strokes) + ")");
+        log("Infill layer limit: " + rv::base::formatInteger(mode.infill_config.max_layers)
+            + " (based on max_strokes=" + rv::base::formatInteger(settings.max_strokes) + ")");
     }
     log("Configuration:");
-    log("  Palette size: " + format_integer(mode.num_colors));
-    log("  Min region area: " + format_general(settings.min_region_size_mm2) + " mm²");
+    log("  Palette size: " + rv::base::formatInteger(mode.num_colors));
+    log("  Min region area: " + rv::base::formatGeneral(6, settings.min_region_size_mm2) + " mm²");
     log("  Generate infill: " + std::string(mode.generate_infill ? "1" : "0"));
-    log("  Smoothing epsilon: " + format_general(mode.contour_config.epsilon) + " mm");
+    log("  Smoothing epsilon: " + rv::base::formatGeneral(6, mode.contour_config.epsilon) + " mm");
     log("  Water washes: " + std::string(settings.enable_water_washes ? "enabled" : "disabled"));
     log("  Water wash before color: " + std::string(settings.water_wash_before_color ? "yes" : "no"));
 
@@ -255,22 +252,22 @@ bool PaintByNumbersAlgorithm::process(RenderContext &context, const PipelineConf
         return false;
     }
     log("Generation complete:");
-    log("  Processing time: " + format_general(result.total_time_ms) + " ms");
-    log("  Final colors: " + format_integer(result.palette_size));
-    log("  Regions: " + format_integer(result.total_regions));
+    log("  Processing time: " + rv::base::formatGeneral(6, result.total_time_ms) + " ms");
+    log("  Final colors: " + rv::base::formatInteger(result.palette_size));
+    log("  Regions: " + rv::base::formatInteger(result.total_regions));
 
     if (settings.enable_water_washes)
         log("Generating water washes at boundaries...");
     PaintByNumbersPaths built = paint_by_numbers_paths(result, config);
     if (settings.enable_water_washes)
-        log("  Water washes generated: " + format_integer(static_cast<int64_t>(built.water_washes)));
+        log("  Water washes generated: " + rv::base::formatInteger(static_cast<int64_t>(built.water_washes)));
     std::vector<Path> &paths = built.paths;
     const size_t washes = built.water_washes;
 
-    const std::string message = "Generated " + format_integer(static_cast<int64_t>(paths.size()))
-        + " paint-by-numbers paths (" + format_integer(static_cast<int64_t>(washes)) + " water washes), "
-        + format_integer(result.total_regions) + " regions, " + format_integer(result.palette_size)
-        + " colors";
+    const std::string message = "Generated " + rv::base::formatInteger(static_cast<int64_t>(paths.size()))
+        + " paint-by-numbers paths (" + rv::base::formatInteger(static_cast<int64_t>(washes))
+        + " water washes), " + rv::base::formatInteger(result.total_regions) + " regions, "
+        + rv::base::formatInteger(result.palette_size) + " colors";
     context.generated_paths.insert(context.generated_paths.end(), std::make_move_iterator(paths.begin()),
         std::make_move_iterator(paths.end()));
     context.record_stage_metadata(name, message);

@@ -8,9 +8,9 @@
 #include <opencv2/imgproc.hpp>
 
 #include "base/Luminance.h"
+#include "base/NumberText.h"
 #include "color/OklabConverter.h"
 #include "console/Console.h"
-#include "support/NumberText.h"
 #include "tracewright/image/DetailTrace.h"
 #include "tracewright/image/MedianCutPalette.h"
 
@@ -185,7 +185,7 @@ std::pair<cv::Mat, Palette> quantize_using_slic(const Image &image, const Palett
         return {quantize_to_labels(image, palette, color_space), palette};
     }
     console::write_out(
-        "[SLIC] Created " + support::format_integer(segmentation.num_superpixels) + " superpixels");
+        "[SLIC] Created " + rv::base::formatInteger(segmentation.num_superpixels) + " superpixels");
 
     // The segmenter's own means may be in CIELAB: take them from the BGR picture.
     const std::vector<cv::Vec3f> means = segmentation::SLICSegmenter::calculate_mean_colors(
@@ -200,12 +200,12 @@ std::pair<cv::Mat, Palette> quantize_using_slic(const Image &image, const Palett
     Palette result_palette = palette;
     if (result_palette.colors.empty()) {
         console::write_out("[SLIC] Generating palette from "
-            + support::format_integer(static_cast<int64_t>(means.size())) + " superpixel colors...");
+            + rv::base::formatInteger(static_cast<int64_t>(means.size())) + " superpixel colors...");
         image::MMCQConfig mmcq;
         mmcq.num_colors = color_count;
         result_palette.colors = generate_palette_mmcq(superpixel_colors, mmcq);
         console::write_out("[SLIC] Generated "
-            + support::format_integer(static_cast<int64_t>(result_palette.colors.size()))
+            + rv::base::formatInteger(static_cast<int64_t>(result_palette.colors.size()))
             + " palette colors");
     }
 

@@ -5,18 +5,15 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "base/NumberText.h"
 #include "console/Console.h"
 #include "fill/PaintByNumbersLabels.h"
 #include "support/Elapsed.h"
-#include "support/NumberText.h"
 
 namespace tracewright::modes {
 
 namespace {
 
-using support::format_fixed;
-using support::format_general;
-using support::format_integer;
 using support::milliseconds_since;
 using support::SteadyClock;
 
@@ -32,7 +29,7 @@ void log(const std::string &text)
 
 std::string count_text(size_t n)
 {
-    return format_integer(static_cast<int64_t>(n));
+    return rv::base::formatInteger(static_cast<int64_t>(n));
 }
 
 std::string flag_text(bool flag)
@@ -42,7 +39,8 @@ std::string flag_text(bool flag)
 
 std::string rgb_text(const Color &c)
 {
-    return "rgb(" + format_integer(c.r) + "," + format_integer(c.g) + "," + format_integer(c.b) + ")";
+    return "rgb(" + rv::base::formatInteger(c.r) + "," + rv::base::formatInteger(c.g) + ","
+        + rv::base::formatInteger(c.b) + ")";
 }
 
 void normalise(PaintByNumbersV5Config &config, double width_mm, double height_mm)
@@ -124,12 +122,12 @@ void standard_palette_and_labels(Run &run)
     const auto start = SteadyClock::now();
     log(std::string("Stage 2: Color quantization (")
         + (config.palette_method == kPaletteMethodMmcq ? "MMCQ" : "K-means") + ", "
-        + format_integer(config.num_colors) + " colors)...");
+        + rv::base::formatInteger(config.num_colors) + " colors)...");
     run.result.palette = base_palette(run, false);
     run.result.palette_size = static_cast<int>(run.result.palette.size());
     run.result.quantization_time_ms = milliseconds_since(start);
     log("  Generated " + count_text(run.result.palette.size()) + " colors ("
-        + format_general(run.result.quantization_time_ms) + " ms)");
+        + rv::base::formatGeneral(6, run.result.quantization_time_ms) + " ms)");
     if (config.palette_method != kPaletteMethodSlic)
         run.labels = quantize_to_labels(run.working, Palette {run.result.palette}, config.color_space);
 }
@@ -141,24 +139,24 @@ void virtual_palette_and_labels(Run &run)
     const auto start = SteadyClock::now();
     log("========== VIRTUAL PALETTE MODE ==========");
     log("Stage 2: Virtual palette quantization");
-    log("  Base palette: " + format_integer(config.num_colors) + " colors");
-    log("  Paint opacity: " + format_general(virtual_config.opacity));
-    log("  Max strokes: " + format_integer(virtual_config.max_strokes));
+    log("  Base palette: " + rv::base::formatInteger(config.num_colors) + " colors");
+    log("  Paint opacity: " + rv::base::formatGeneral(6, virtual_config.opacity));
+    log("  Max strokes: " + rv::base::formatInteger(virtual_config.max_strokes));
     const std::vector<Color> base = base_palette(run, true);
     log("  Base palette colors:");
     for (size_t j = 0; j < base.size(); ++j) {
-        log("    Color " + count_text(j) + ": RGB(" + format_integer(base[j].r) + ", "
-            + format_integer(base[j].g) + ", " + format_integer(base[j].b) + ")");
+        log("    Color " + count_text(j) + ": RGB(" + rv::base::formatInteger(base[j].r) + ", "
+            + rv::base::formatInteger(base[j].g) + ", " + rv::base::formatInteger(base[j].b) + ")");
     }
 
     log("  Generating virtual palette (shades + combinations)...");
     image::VirtualPaletteResult &palette = run.result.virtual_palette;
     palette = image::VirtualPalette::generate(base, virtual_config);
     log("  Virtual palette generation complete!");
-    log("    Total shades: " + format_integer(palette.total_shades) + " ("
-        + format_integer(palette.shades_per_color) + " per color)");
-    log("    Total virtual colors: " + format_integer(palette.total_virtual_colors));
-    log("    Max strokes used: " + format_integer(palette.max_strokes_used));
+    log("    Total shades: " + rv::base::formatInteger(palette.total_shades) + " ("
+        + rv::base::formatInteger(palette.shades_per_color) + " per color)");
+    log("    Total virtual colors: " + rv::base::formatInteger(palette.total_virtual_colors));
+    log("    Max strokes used: " + rv::base::formatInteger(palette.max_strokes_used));
 
     log("  Quantizing image to virtual palette...");
     const cv::Mat recipes
@@ -190,7 +188,7 @@ void virtual_palette_and_labels(Run &run)
     run.result.quantization_time_ms = milliseconds_since(start);
     log("========================================");
     log("  Virtual palette quantization complete!");
-    log("  Time: " + format_general(run.result.quantization_time_ms) + " ms");
+    log("  Time: " + rv::base::formatGeneral(6, run.result.quantization_time_ms) + " ms");
     log("  Output palette size: " + count_text(run.result.palette.size()) + " colors");
     log("========================================");
 }
@@ -209,7 +207,7 @@ void clean_regions(Run &run)
     run.labels = clean_label_regions(run.labels, run.result.palette, run.config.min_region_size);
     run.result.label_image = run.labels.clone();
     run.result.region_time_ms = milliseconds_since(start);
-    log("  Complete (" + format_general(run.result.region_time_ms) + " ms)");
+    log("  Complete (" + rv::base::formatGeneral(6, run.result.region_time_ms) + " ms)");
 }
 
 // Labels that name no palette entry (255 on the layered road, any label with
@@ -275,7 +273,7 @@ void compute_distance_fields(Run &run)
             image::DistanceField::compute(mask, run.config.distance_field_config);
     }
     run.result.distance_field_time_ms = milliseconds_since(start);
-    log("  Complete (" + format_general(run.result.distance_field_time_ms) + " ms)");
+    log("  Complete (" + rv::base::formatGeneral(6, run.result.distance_field_time_ms) + " ms)");
 }
 
 void extract_contours(Run &run)
@@ -299,7 +297,7 @@ void extract_contours(Run &run)
     }
     run.result.contour_time_ms = milliseconds_since(start);
     log("  Extracted contours for " + count_text(run.result.contours.size()) + " colors ("
-        + format_general(run.result.contour_time_ms) + " ms)");
+        + rv::base::formatGeneral(6, run.result.contour_time_ms) + " ms)");
 }
 
 void generate_infill(Run &run)
@@ -314,7 +312,7 @@ void generate_infill(Run &run)
     console::write_out("generate_infill: " + flag_text(run.config.generate_infill));
     console::write_out("use_flow_aligned: " + flag_text(infill.use_flow_aligned));
     console::write_out("adaptive_spacing: " + flag_text(infill.adaptive_spacing));
-    console::write_out("spacing_mm: " + format_general(infill.spacing_mm));
+    console::write_out("spacing_mm: " + rv::base::formatGeneral(6, infill.spacing_mm));
     console::write_out("========================");
     const auto start = SteadyClock::now();
     const bool layers = run.layered && !run.layer_masks.empty();
@@ -325,14 +323,14 @@ void generate_infill(Run &run)
             return;
         const int pixels = cv::countNonZero(mask);
         console::write_out(std::string("[V5-DEBUG] About to generate infill for ")
-            + (layers ? "pigment layer " : "region ") + format_integer(label) + " with "
-            + format_integer(pixels) + " pixels (" + format_general(pixels * run.scale * run.scale)
-            + " mm²)");
+            + (layers ? "pigment layer " : "region ") + rv::base::formatInteger(label) + " with "
+            + rv::base::formatInteger(pixels) + " pixels ("
+            + rv::base::formatGeneral(6, pixels * run.scale * run.scale) + " mm²)");
         console::write_out("[V5-DEBUG] Flow-aligned enabled: " + flag_text(infill.use_flow_aligned));
-        console::write_out(
-            "[V5-DEBUG] Mask size: " + format_integer(mask.cols) + "x" + format_integer(mask.rows));
-        console::write_out("[V5-DEBUG] Image size: " + format_integer(run.working.width) + "x"
-            + format_integer(run.working.height));
+        console::write_out("[V5-DEBUG] Mask size: " + rv::base::formatInteger(mask.cols) + "x"
+            + rv::base::formatInteger(mask.rows));
+        console::write_out("[V5-DEBUG] Image size: " + rv::base::formatInteger(run.working.width) + "x"
+            + rv::base::formatInteger(run.working.height));
         image::InfillResult result;
         if (infill.use_flow_aligned) {
             result
@@ -347,12 +345,13 @@ void generate_infill(Run &run)
     }
     run.result.infill_time_ms = milliseconds_since(start);
     log("  Generated infill for " + count_text(run.result.infills.size()) + " colors ("
-        + format_general(run.result.infill_time_ms) + " ms)");
+        + rv::base::formatGeneral(6, run.result.infill_time_ms) + " ms)");
 }
 
 std::string build_svg(const PaintByNumbersV5Result &result, const PaintByNumbersV5Config &config)
 {
-    const std::string w = format_general(config.width_mm), h = format_general(config.height_mm);
+    const std::string w = rv::base::formatGeneral(6, config.width_mm),
+                      h = rv::base::formatGeneral(6, config.height_mm);
     std::string svg = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n";
     svg += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + w + "mm\" height=\"" + h
         + "mm\" viewBox=\"0 0 " + w + " " + h + "\">\n";
@@ -363,11 +362,12 @@ std::string build_svg(const PaintByNumbersV5Result &result, const PaintByNumbers
         const double x = config.width_mm - 50.0;
         for (size_t i = 0; i < result.palette.size(); ++i) {
             const double y = 20.0 * static_cast<double>(i) + 10.0;
-            svg += "    <rect x=\"" + format_general(x) + "\" y=\"" + format_general(y)
-                + "\" width=\"15\" height=\"15\" fill=\"" + rgb_text(result.palette[i])
-                + "\" stroke=\"black\" stroke-width=\"0.5\"/>\n";
-            svg += "    <text x=\"" + format_general(x + 20.0) + "\" y=\"" + format_general(y + 11.25)
-                + "\" font-family=\"Arial\" font-size=\"12\">" + count_text(i + 1) + "</text>\n";
+            svg += "    <rect x=\"" + rv::base::formatGeneral(6, x) + "\" y=\""
+                + rv::base::formatGeneral(6, y) + "\" width=\"15\" height=\"15\" fill=\""
+                + rgb_text(result.palette[i]) + "\" stroke=\"black\" stroke-width=\"0.5\"/>\n";
+            svg += "    <text x=\"" + rv::base::formatGeneral(6, x + 20.0) + "\" y=\""
+                + rv::base::formatGeneral(6, y + 11.25) + "\" font-family=\"Arial\" font-size=\"12\">"
+                + count_text(i + 1) + "</text>\n";
         }
         svg += "  </g>\n\n";
     }
@@ -378,16 +378,16 @@ std::string build_svg(const PaintByNumbersV5Result &result, const PaintByNumbers
         const Color color = entry.label >= 0 && entry.label < static_cast<int>(result.palette.size())
             ? result.palette[entry.label]
             : Color {0, 0, 0, 0};
-        svg += "  <g id=\"color_" + format_integer(entry.label + 1) + "\" fill=\"" + rgb_text(color)
+        svg += "  <g id=\"color_" + rv::base::formatInteger(entry.label + 1) + "\" fill=\"" + rgb_text(color)
             + "\" fill-opacity=\"0.3\" stroke=\"black\" stroke-width=\"0.5\">\n";
         for (const image::Contour &contour : entry.contours) {
             if (contour.points.empty())
                 continue;
-            svg += "    <path d=\"M " + format_general(contour.points[0].x) + " "
-                + format_general(contour.points[0].y);
+            svg += "    <path d=\"M " + rv::base::formatGeneral(6, contour.points[0].x) + " "
+                + rv::base::formatGeneral(6, contour.points[0].y);
             for (size_t k = 1; k < contour.points.size(); ++k)
-                svg += " L " + format_general(contour.points[k].x) + " "
-                    + format_general(contour.points[k].y);
+                svg += " L " + rv::base::formatGeneral(6, contour.points[k].x) + " "
+                    + rv::base::formatGeneral(6, contour.points[k].y);
             svg += " Z\" />\n";
         }
         svg += "  </g>\n";
@@ -406,7 +406,7 @@ void generate_svg(Run &run)
     const auto start = SteadyClock::now();
     run.result.svg = build_svg(run.result, run.config);
     run.result.svg_time_ms = milliseconds_since(start);
-    log("  Complete (" + format_general(run.result.svg_time_ms) + " ms)");
+    log("  Complete (" + rv::base::formatGeneral(6, run.result.svg_time_ms) + " ms)");
 }
 
 void collect_statistics(Run &run)
@@ -465,9 +465,10 @@ std::string PaintByNumbersV5Result::get_summary() const
     for (const image::InfillResult &infill : infills)
         paths += infill.paths.size();
     const double minutes = 0.1 * static_cast<double>(paths) + 0.5 * total_regions;
-    return "Paint-by-Numbers V5 Result:\n  Palette: " + format_integer(palette_size) + " colors\n  Regions: "
-        + format_integer(total_regions) + "\n  Estimated time: " + format_fixed(minutes, 1)
-        + " minutes\n  Processing: " + format_fixed(total_time_ms, 1) + " ms\n";
+    return "Paint-by-Numbers V5 Result:\n  Palette: " + rv::base::formatInteger(palette_size)
+        + " colors\n  Regions: " + rv::base::formatInteger(total_regions)
+        + "\n  Estimated time: " + rv::base::formatFixedDecimals(1, minutes)
+        + " minutes\n  Processing: " + rv::base::formatFixedDecimals(1, total_time_ms) + " ms\n";
 }
 
 PaintByNumbersV5Result generate_paint_by_numbers_v5(const Image &image, PaintByNumbersV5Config config)
@@ -485,7 +486,8 @@ PaintByNumbersV5Result generate_paint_by_numbers_v5(
     normalise(run.config, width_mm, height_mm);
     run.scale = image.width > 0 ? width_mm / image.width : 0.0;
     log("Starting Paint-by-Numbers V5 pipeline");
-    log("Input: " + format_integer(image.width) + "x" + format_integer(image.height) + " pixels");
+    log("Input: " + rv::base::formatInteger(image.width) + "x" + rv::base::formatInteger(image.height)
+        + " pixels");
     run.working = image;
 
     if (run.config.apply_hsl) {
@@ -493,7 +495,7 @@ PaintByNumbersV5Result generate_paint_by_numbers_v5(
         const auto stage = SteadyClock::now();
         run.working = apply_hsl_adjustments(image, run.config.hsl_adjustments);
         run.result.hsl_time_ms = milliseconds_since(stage);
-        log("  Complete (" + format_general(run.result.hsl_time_ms) + " ms)");
+        log("  Complete (" + rv::base::formatGeneral(6, run.result.hsl_time_ms) + " ms)");
     } else {
         log("Stage 1: Skipping HSL adjustments");
     }

@@ -5,19 +5,15 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "base/NumberText.h"
 #include "fill/FormInput.h"
 #include "fill/PaintShadesRun.h"
-#include "support/NumberText.h"
 #include "tracewright/image/FeatureImportance.h"
 #include "tracewright/pipeline/RenderContext.h"
 
 namespace tracewright::fill {
 
 namespace {
-
-using support::format_fixed;
-using support::format_general;
-using support::format_integer;
 
 const auto &log = paint_shades_log;
 
@@ -28,30 +24,32 @@ std::string on_off(bool value)
 
 std::string count_of(size_t n)
 {
-    return format_integer(static_cast<int64_t>(n));
+    return rv::base::formatInteger(static_cast<int64_t>(n));
 }
 
 void log_configuration(const PaintShadesRun &run)
 {
     const PipelineConfig::PaintShadesConfig &s = run.settings;
     log("Configuration:");
-    log("  Layer opacity: " + format_general(run.layer_opacity));
-    log("  Calculated max strokes: " + format_integer(run.max_strokes) + " (from opacity)");
-    log("  Calculated subdivision levels: " + format_integer(run.subdivision_levels) + " (from opacity)");
-    log("  Palette size: " + format_integer(s.palette_size));
+    log("  Layer opacity: " + rv::base::formatGeneral(6, run.layer_opacity));
+    log("  Calculated max strokes: " + rv::base::formatInteger(run.max_strokes) + " (from opacity)");
+    log("  Calculated subdivision levels: " + rv::base::formatInteger(run.subdivision_levels)
+        + " (from opacity)");
+    log("  Palette size: " + rv::base::formatInteger(s.palette_size));
     log("  Tonal subdivision: " + on_off(s.enable_tonal_subdivision));
-    log("  Gradient threshold: " + format_general(s.gradient_threshold));
+    log("  Gradient threshold: " + rv::base::formatGeneral(6, s.gradient_threshold));
     log("  Water washes: " + on_off(s.enable_water_washes));
     log("  Adaptive boundaries: " + on_off(s.adaptive_boundaries)
-        + " (threshold: " + format_general(s.boundary_contrast_threshold) + " Delta-E)");
-    log("  Gradient bleed: " + on_off(s.gradient_bleed) + " (max: " + format_general(s.max_bleed_mm)
-        + " mm, threshold: " + format_general(s.bleed_contrast_threshold) + " Delta-E)");
+        + " (threshold: " + rv::base::formatGeneral(6, s.boundary_contrast_threshold) + " Delta-E)");
+    log("  Gradient bleed: " + on_off(s.gradient_bleed)
+        + " (max: " + rv::base::formatGeneral(6, s.max_bleed_mm)
+        + " mm, threshold: " + rv::base::formatGeneral(6, s.bleed_contrast_threshold) + " Delta-E)");
     log("  ETF orientation: " + on_off(s.etf_orientation));
     log("  Voronoi seeds: " + on_off(s.voronoi_seeds));
     log("  Cross-hatching: " + on_off(s.cross_hatching));
     if (s.cross_hatching) {
-        log("    - Angle offset: " + format_general(s.cross_hatch_angle_deg) + " degrees");
-        log("    - Brightness threshold: " + format_general(s.cross_hatch_brightness));
+        log("    - Angle offset: " + rv::base::formatGeneral(6, s.cross_hatch_angle_deg) + " degrees");
+        log("    - Brightness threshold: " + rv::base::formatGeneral(6, s.cross_hatch_brightness));
     }
     log("  Flow-aligned infill: " + on_off(s.use_flow_aligned_infill));
     log("  Hertzmann mode: " + std::string(s.use_hertzmann_mode ? "ENABLED" : "disabled"));
@@ -66,24 +64,24 @@ void generate_base(PaintShadesRun &run, const std::vector<Color> &palette)
     log("Virtual palette ENABLED - Kubelka-Munk mixing");
     log("  expand_layers_for_render = TRUE (hardcoded in Paint Shades)");
     log("  Base palette: " + count_of(palette.size()) + " colors");
-    log("  Paint opacity: " + format_general(run.layer_opacity) + " -> " + format_integer(run.max_strokes)
-        + " max strokes");
-    log("  Hue bias weight: " + format_general(run.config.palette_bias.hue_bias_weight));
+    log("  Paint opacity: " + rv::base::formatGeneral(6, run.layer_opacity) + " -> "
+        + rv::base::formatInteger(run.max_strokes) + " max strokes");
+    log("  Hue bias weight: " + rv::base::formatGeneral(6, run.config.palette_bias.hue_bias_weight));
     if (s.use_flow_aligned_infill) {
         log("Flow-aligned infill ENABLED");
-        log("  Streamline step size: " + format_general(s.streamline_step_mm) + " mm");
+        log("  Streamline step size: " + rv::base::formatGeneral(6, s.streamline_step_mm) + " mm");
     }
-    log("Infill layer limit: " + format_integer(mode.infill_config.max_layers)
+    log("Infill layer limit: " + rv::base::formatInteger(mode.infill_config.max_layers)
         + " (based on canvas size, not opacity)");
-    log("  Min region area: " + format_general(s.min_region_size_mm2) + " mm²");
+    log("  Min region area: " + rv::base::formatGeneral(6, s.min_region_size_mm2) + " mm²");
     log("  Generate infill: " + std::string(mode.generate_infill ? "1" : "0"));
-    log("  Smoothing epsilon: " + format_general(mode.contour_config.epsilon) + " mm");
+    log("  Smoothing epsilon: " + rv::base::formatGeneral(6, mode.contour_config.epsilon) + " mm");
 
     run.base = modes::generate_paint_by_numbers_v5(run.image, mode, run.width_mm, run.height_mm);
     log("Base generation complete:");
-    log("  Processing time: " + format_general(run.base.total_time_ms) + " ms");
-    log("  Final colors: " + format_integer(run.base.palette_size));
-    log("  Regions: " + format_integer(run.base.total_regions));
+    log("  Processing time: " + rv::base::formatGeneral(6, run.base.total_time_ms) + " ms");
+    log("  Final colors: " + rv::base::formatInteger(run.base.palette_size));
+    log("  Regions: " + rv::base::formatInteger(run.base.total_regions));
 }
 
 // The pixels read as blue, green, red, alpha, as the later phases expect.
@@ -114,18 +112,18 @@ void find_important_colors(PaintShadesRun &run)
     const image::FeatureImportanceResult result
         = image::detect_important_features(run.base.label_image, run.image, features);
     run.important_colors = result.preserved_labels;
-    log("Feature importance: found " + format_integer(result.small_feature_count)
-        + " small features, preserving " + format_integer(result.preserved_count));
+    log("Feature importance: found " + rv::base::formatInteger(result.small_feature_count)
+        + " small features, preserving " + rv::base::formatInteger(result.preserved_count));
 }
 
 void log_stroke_budget(const PaintShadesRun &run)
 {
     log("Stroke budget:");
-    log("  Total max strokes: " + format_integer(run.max_strokes));
+    log("  Total max strokes: " + rv::base::formatInteger(run.max_strokes));
     log("  Base layer: 1");
     log("  Water wash reserve: " + std::string(run.settings.enable_water_washes ? "0.3" : "0"));
     log("  Detail lines reserve: " + std::string(run.settings.enable_overlap_detail ? "1.0" : "0"));
-    log("  Available for subdivisions: " + format_integer(run.subdivision_budget));
+    log("  Available for subdivisions: " + rv::base::formatInteger(run.subdivision_budget));
 }
 
 void prepare(PaintShadesRun &run, const std::vector<Color> &palette)
@@ -139,8 +137,8 @@ void prepare(PaintShadesRun &run, const std::vector<Color> &palette)
     if (s.enable_feature_importance && has_labels)
         find_important_colors(run);
     if (run.jitter_px > 0.0) {
-        log("Layer jitter: " + format_general(s.layer_jitter_mm) + " mm (" + format_general(run.jitter_px)
-            + " px)");
+        log("Layer jitter: " + rv::base::formatGeneral(6, s.layer_jitter_mm) + " mm ("
+            + rv::base::formatGeneral(6, run.jitter_px) + " px)");
     }
     log_stroke_budget(run);
     const image::VirtualPaletteResult &virtual_palette = run.base.virtual_palette;
@@ -168,18 +166,21 @@ std::string summary_of(const PaintShadesRun &run)
 {
     const PipelineConfig::PaintShadesConfig &s = run.settings;
     std::string text = "Generated " + count_of(run.output.size()) + " paint-shades paths, "
-        + format_integer(run.base.total_regions) + " regions, " + format_integer(run.base.palette_size)
-        + " colors, " + format_integer(run.subdivisions) + " subdivisions (levels="
-        + format_integer(run.subdivision_levels) + "), " + format_integer(run.water_washes)
-        + " water washes, " + format_integer(run.detail_strokes) + " detail strokes, "
-        + format_integer(run.bleed_strokes) + " bleed strokes, opacity=" + format_fixed(run.layer_opacity, 6)
-        + " -> " + format_integer(run.max_strokes) + " max strokes";
+        + rv::base::formatInteger(run.base.total_regions) + " regions, "
+        + rv::base::formatInteger(run.base.palette_size) + " colors, "
+        + rv::base::formatInteger(run.subdivisions) + " subdivisions (levels="
+        + rv::base::formatInteger(run.subdivision_levels) + "), " + rv::base::formatInteger(run.water_washes)
+        + " water washes, " + rv::base::formatInteger(run.detail_strokes) + " detail strokes, "
+        + rv::base::formatInteger(run.bleed_strokes)
+        + " bleed strokes, opacity=" + rv::base::formatFixedDecimals(6, run.layer_opacity) + " -> "
+        + rv::base::formatInteger(run.max_strokes) + " max strokes";
     if (run.budget_limits_hit > 0)
-        text += " (" + format_integer(run.budget_limits_hit) + " budget limits hit)";
+        text += " (" + rv::base::formatInteger(run.budget_limits_hit) + " budget limits hit)";
     if (s.adaptive_boundaries)
-        text += " [adaptive boundaries ON, threshold=" + format_fixed(s.boundary_contrast_threshold, 6) + "]";
+        text += " [adaptive boundaries ON, threshold="
+            + rv::base::formatFixedDecimals(6, s.boundary_contrast_threshold) + "]";
     if (s.gradient_bleed)
-        text += " [gradient bleed ON, max=" + format_fixed(s.max_bleed_mm, 6) + "mm]";
+        text += " [gradient bleed ON, max=" + rv::base::formatFixedDecimals(6, s.max_bleed_mm) + "mm]";
     return text;
 }
 

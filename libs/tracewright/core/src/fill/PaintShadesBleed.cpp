@@ -1,16 +1,12 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/NumberText.h"
 #include "fill/PaintShadesRun.h"
-#include "support/NumberText.h"
 
 namespace tracewright::fill {
 
 namespace {
-
-using support::format_fixed;
-using support::format_general;
-using support::format_integer;
 
 struct BleedStatistics
 {
@@ -25,22 +21,25 @@ struct BleedStatistics
 
 std::string percent(int part, int whole)
 {
-    return format_general(100.0 * part / whole);
+    return rv::base::formatGeneral(6, 100.0 * part / whole);
 }
 
 void log_summary(const PaintShadesRun &run, const BleedStatistics &s)
 {
     const auto &log = paint_shades_log;
     log("========== GRADIENT BLEED SUMMARY ==========");
-    log("  Segments checked: " + format_integer(s.checked));
-    log("  High-contrast (no bleed): " + format_integer(s.high) + " (" + percent(s.high, s.checked) + "%)");
-    log("  Low-contrast (with bleed): " + format_integer(s.low) + " (" + percent(s.low, s.checked) + "%)");
-    log("  Bleed strokes generated: " + format_integer(s.strokes));
+    log("  Segments checked: " + rv::base::formatInteger(s.checked));
+    log("  High-contrast (no bleed): " + rv::base::formatInteger(s.high) + " (" + percent(s.high, s.checked)
+        + "%)");
+    log("  Low-contrast (with bleed): " + rv::base::formatInteger(s.low) + " (" + percent(s.low, s.checked)
+        + "%)");
+    log("  Bleed strokes generated: " + rv::base::formatInteger(s.strokes));
     if (s.strokes > 0)
-        log("  Average bleed distance: " + format_general(s.total_mm / s.strokes) + " mm");
-    log("  Contrast range seen: " + format_general(s.lowest) + " - " + format_general(s.highest)
+        log("  Average bleed distance: " + rv::base::formatGeneral(6, s.total_mm / s.strokes) + " mm");
+    log("  Contrast range seen: " + rv::base::formatGeneral(6, s.lowest) + " - "
+        + rv::base::formatGeneral(6, s.highest) + " Delta-E");
+    log("  Bleed threshold: " + rv::base::formatGeneral(6, run.settings.bleed_contrast_threshold)
         + " Delta-E");
-    log("  Bleed threshold: " + format_general(run.settings.bleed_contrast_threshold) + " Delta-E");
     log("=============================================");
 }
 
@@ -60,8 +59,8 @@ void append_gradient_bleed(PaintShadesRun &run)
         return;
     const double threshold = settings.bleed_contrast_threshold;
     paint_shades_log("Generating gradient bleed at low-contrast boundaries...");
-    paint_shades_log("  Max bleed: " + format_general(settings.max_bleed_mm) + " mm");
-    paint_shades_log("  Contrast threshold: " + format_general(threshold));
+    paint_shades_log("  Max bleed: " + rv::base::formatGeneral(6, settings.max_bleed_mm) + " mm");
+    paint_shades_log("  Contrast threshold: " + rv::base::formatGeneral(6, threshold));
 
     const double offset = run.config.stroke_width_mm / run.mm_per_pixel;
     const float opacity = 0.5f * run.layer_opacity;
@@ -96,8 +95,9 @@ void append_gradient_bleed(PaintShadesRun &run)
                     continue;
                 const cv::Point_<float> shift = normal * static_cast<float>(bleed_px * 0.5);
                 Path path = region_path(run, c, opacity);
-                path.metadata = {{"stroke_type", "gradient_bleed"}, {"contrast", format_fixed(contrast, 6)},
-                    {"bleed_mm", format_fixed(bleed, 6)}};
+                path.metadata = {{"stroke_type", "gradient_bleed"},
+                    {"contrast", rv::base::formatFixedDecimals(6, contrast)},
+                    {"bleed_mm", rv::base::formatFixedDecimals(6, bleed)}};
                 add_piece(path, from + shift, to + shift);
                 run.output.push_back(std::move(path));
                 stats.total_mm += bleed;
@@ -106,7 +106,7 @@ void append_gradient_bleed(PaintShadesRun &run)
         }
     }
     run.bleed_strokes = stats.strokes;
-    paint_shades_log("  Generated " + format_integer(stats.strokes) + " bleed strokes");
+    paint_shades_log("  Generated " + rv::base::formatInteger(stats.strokes) + " bleed strokes");
     if (stats.checked > 0)
         log_summary(run, stats);
 }

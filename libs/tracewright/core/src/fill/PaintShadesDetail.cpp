@@ -4,17 +4,14 @@
 #include <opencv2/imgproc.hpp>
 #include <opencv2/ximgproc.hpp>
 
+#include "base/NumberText.h"
 #include "fill/PaintShadesRun.h"
-#include "support/NumberText.h"
 #include "support/Truncation.h"
 #include "tracewright/color/ColorSpaceUtils.h"
 
 namespace tracewright::fill {
 
 namespace {
-
-using support::format_general;
-using support::format_integer;
 
 cv::Mat canny(const cv::Mat &grey, double low, double high)
 {
@@ -117,14 +114,14 @@ void log_settings(const PaintShadesRun &run, double offset_mm, double offset_px)
     const PipelineConfig::PaintShadesConfig &s = run.settings;
     const auto &log = paint_shades_log;
     log("Generating variable-overlap detail lines");
-    log("  Physical brush width: " + format_general(run.config.stroke_width_mm) + " mm");
-    log("  Target detail width: " + format_general(s.detail_width_mm) + " mm");
-    log("  Edge threshold: " + format_general(s.detail_edge_threshold));
+    log("  Physical brush width: " + rv::base::formatGeneral(6, run.config.stroke_width_mm) + " mm");
+    log("  Target detail width: " + rv::base::formatGeneral(6, s.detail_width_mm) + " mm");
+    log("  Edge threshold: " + rv::base::formatGeneral(6, s.detail_edge_threshold));
     log("  Note: Flow infill reduces density in edge areas to prioritize detail strokes");
     if (s.detail_width_mm >= run.config.stroke_width_mm)
         log("  WARNING: Target width >= brush width, using single stroke");
-    log("  Offset from centerline: " + format_general(offset_mm) + " mm (" + format_general(offset_px)
-        + " px)");
+    log("  Offset from centerline: " + rv::base::formatGeneral(6, offset_mm) + " mm ("
+        + rv::base::formatGeneral(6, offset_px) + " px)");
     log("  Multi-scale edges: " + std::string(s.enable_multiscale_edges ? "enabled" : "disabled"));
 }
 
@@ -181,7 +178,8 @@ void append_detail_lines(PaintShadesRun &run)
         cv::ximgproc::THINNING_ZHANGSUEN);
     std::vector<std::vector<cv::Point>> contours;
     cv::findContours(thin.clone(), contours, cv::RETR_LIST, cv::CHAIN_APPROX_NONE);
-    paint_shades_log("  Found " + format_integer(static_cast<int64_t>(contours.size())) + " edge contours");
+    paint_shades_log(
+        "  Found " + rv::base::formatInteger(static_cast<int64_t>(contours.size())) + " edge contours");
 
     for (const std::vector<cv::Point> &contour : contours) {
         if (contour.size() <= 2 || cv::arcLength(contour, false) < shortest)
@@ -193,7 +191,7 @@ void append_detail_lines(PaintShadesRun &run)
         append_line(run, line, offset_px);
     }
     paint_shades_log(
-        "  Generated " + format_integer(run.detail_strokes) + " detail strokes (variable overlap)");
+        "  Generated " + rv::base::formatInteger(run.detail_strokes) + " detail strokes (variable overlap)");
 }
 
 }  // namespace tracewright::fill

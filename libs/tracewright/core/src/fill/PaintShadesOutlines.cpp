@@ -1,8 +1,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "base/NumberText.h"
 #include "fill/PaintShadesRun.h"
-#include "support/NumberText.h"
 #include "support/Truncation.h"
 #include "tracewright/color/ColorSpaceUtils.h"
 #include "tracewright/geometry/CornerSmoothing.h"
@@ -10,9 +10,6 @@
 namespace tracewright::fill {
 
 namespace {
-
-using support::format_general;
-using support::format_integer;
 
 cv::Point clamped_pixel(double x, double y, const cv::Mat &labels)
 {
@@ -111,7 +108,7 @@ void add_region_statistics(PaintShadesRun &run, const RegionSegments &segments)
 
 std::string percent(int part, int whole)
 {
-    return format_general(100.0 * part / whole);
+    return rv::base::formatGeneral(6, 100.0 * part / whole);
 }
 
 double palette_delta_e(const std::vector<Color> &palette, int a, int b)
@@ -205,18 +202,18 @@ void log_adaptive_boundary_summary(const PaintShadesRun &run)
     if (!run.settings.adaptive_boundaries || s.analyzed == 0)
         return;
     paint_shades_log("========== ADAPTIVE BOUNDARY SUMMARY ==========");
-    paint_shades_log("  Total boundary segments analyzed: " + format_integer(s.analyzed));
-    paint_shades_log("  High-contrast segments (drawn): " + format_integer(s.drawn) + " ("
+    paint_shades_log("  Total boundary segments analyzed: " + rv::base::formatInteger(s.analyzed));
+    paint_shades_log("  High-contrast segments (drawn): " + rv::base::formatInteger(s.drawn) + " ("
         + percent(s.drawn, s.analyzed) + "%)");
-    paint_shades_log("  Low-contrast segments (skipped): " + format_integer(s.skipped) + " ("
+    paint_shades_log("  Low-contrast segments (skipped): " + rv::base::formatInteger(s.skipped) + " ("
         + percent(s.skipped, s.analyzed) + "%)");
-    paint_shades_log("  Boundary paths created: " + format_integer(s.paths));
+    paint_shades_log("  Boundary paths created: " + rv::base::formatInteger(s.paths));
     paint_shades_log("  Region breakdown:");
-    paint_shades_log("    - Full boundaries (all high-contrast): " + format_integer(s.full_regions));
-    paint_shades_log("    - Partial boundaries (mixed): " + format_integer(s.partial_regions));
-    paint_shades_log("    - No boundaries (all low-contrast): " + format_integer(s.empty_regions));
-    paint_shades_log(
-        "  Contrast threshold: " + format_general(run.settings.boundary_contrast_threshold) + " Delta-E");
+    paint_shades_log("    - Full boundaries (all high-contrast): " + rv::base::formatInteger(s.full_regions));
+    paint_shades_log("    - Partial boundaries (mixed): " + rv::base::formatInteger(s.partial_regions));
+    paint_shades_log("    - No boundaries (all low-contrast): " + rv::base::formatInteger(s.empty_regions));
+    paint_shades_log("  Contrast threshold: "
+        + rv::base::formatGeneral(6, run.settings.boundary_contrast_threshold) + " Delta-E");
     paint_shades_log("================================================");
 }
 

@@ -4,8 +4,8 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "base/NumberText.h"
 #include "fill/PaintShadesRun.h"
-#include "support/NumberText.h"
 #include "support/Truncation.h"
 #include "tracewright/image/HertzmannRenderer.h"
 #include "tracewright/image/InfillGenerator.h"
@@ -13,9 +13,6 @@
 namespace tracewright::fill {
 
 namespace {
-
-using support::format_general;
-using support::format_integer;
 
 constexpr double kPerceptualExponent = 0.45454545454545453;  // 1 / 2.2
 
@@ -246,8 +243,8 @@ void append_hertzmann_base(PaintShadesRun &run, int color_index, int &region_pat
         return;
     const image::HertzmannResult strokes = image::HertzmannRenderer::generate_strokes(
         sub_image(run.image, region.box), region.mask(region.box), run.mm_per_pixel, hertzmann_settings(run));
-    paint_shades_log("Hertzmann base infill for region " + format_integer(color_index) + ": "
-        + format_integer(static_cast<int64_t>(strokes.total_strokes)) + " strokes");
+    paint_shades_log("Hertzmann base infill for region " + rv::base::formatInteger(color_index) + ": "
+        + rv::base::formatInteger(static_cast<int64_t>(strokes.total_strokes)) + " strokes");
     const cv::Point2f origin(region.box.tl());
     for (const image::HertzmannStroke &stroke : strokes.strokes) {
         if (stroke.points.size() <= 1)
@@ -309,8 +306,9 @@ void append_tonal_levels(PaintShadesRun &run, int color_index, int &region_paths
         const float opacity = tonal_level_opacity(s, level, levels, run.layer_opacity);
 
         if (s.cross_hatching && brightness > s.light_skip_brightness) {
-            paint_shades_log("Skipping infill for light area (brightness " + format_general(brightness)
-                + " > " + format_general(s.light_skip_brightness) + ")");
+            paint_shades_log("Skipping infill for light area (brightness "
+                + rv::base::formatGeneral(6, brightness) + " > "
+                + rv::base::formatGeneral(6, s.light_skip_brightness) + ")");
         } else {
             image::InfillResult infill;
             if (s.use_hertzmann_mode) {
@@ -320,8 +318,8 @@ void append_tonal_levels(PaintShadesRun &run, int color_index, int &region_paths
                     *prepared, layer, run.mm_per_pixel, hertzmann_settings(run));
                 infill = image::HertzmannRenderer::to_infill_result(strokes);
                 paint_shades_log(
-                    "Hertzmann mode: " + format_integer(static_cast<int64_t>(strokes.total_strokes))
-                    + " strokes, final_error=" + format_general(strokes.final_error));
+                    "Hertzmann mode: " + rv::base::formatInteger(static_cast<int64_t>(strokes.total_strokes))
+                    + " strokes, final_error=" + rv::base::formatGeneral(6, strokes.final_error));
             } else {
                 infill = image::InfillGenerator::generate_flow_aligned_infill(
                     layer, part, run.mm_per_pixel, level_infill_settings(run));
@@ -335,8 +333,9 @@ void append_tonal_levels(PaintShadesRun &run, int color_index, int &region_paths
                 region_paths += append_polylines(run, color_index, hatch.paths,
                     opacity * s.cross_hatch_opacity_factor, origin + jitter_offset(run));
                 paint_shades_log("Cross-hatch: added "
-                    + format_integer(static_cast<int64_t>(hatch.paths.size())) + " paths for level "
-                    + format_integer(level) + " (brightness " + format_general(brightness) + ")");
+                    + rv::base::formatInteger(static_cast<int64_t>(hatch.paths.size())) + " paths for level "
+                    + rv::base::formatInteger(level) + " (brightness "
+                    + rv::base::formatGeneral(6, brightness) + ")");
             }
         }
         region_paths += append_level_outlines(run, color_index, layer, origin, opacity);

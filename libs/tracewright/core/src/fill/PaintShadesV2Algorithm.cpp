@@ -10,10 +10,10 @@
 #include <opencv2/core.hpp>
 
 #include "base/Luminance.h"
+#include "base/NumberText.h"
 #include "console/Console.h"
 #include "fill/PaintShadesV2SeedTask.h"
 #include "fill/PaintShadesV2Water.h"
-#include "support/NumberText.h"
 #include "tracewright/image/DetailTrace.h"
 #include "tracewright/image/GlobalWetnessBuffer.h"
 #include "tracewright/image/GradientMaps.h"
@@ -30,9 +30,6 @@ namespace tracewright::fill {
 
 namespace {
 
-using support::format_fixed;
-using support::format_general;
-using support::format_integer;
 using threading::ScopedTimer;
 
 const std::string kProgressStage = "Paint Shades V2";
@@ -43,12 +40,13 @@ constexpr int kMaxVirtualLayers = 10;
 
 std::string count_text(size_t n)
 {
-    return format_integer(static_cast<int64_t>(n));
+    return rv::base::formatInteger(static_cast<int64_t>(n));
 }
 
 std::string percent_text(int64_t part, int64_t whole)
 {
-    return format_general(whole > 0 ? static_cast<double>(part) * 100.0 / static_cast<double>(whole) : 0.0);
+    return rv::base::formatGeneral(
+        6, whole > 0 ? static_cast<double>(part) * 100.0 / static_cast<double>(whole) : 0.0);
 }
 
 // Every task of a phase has finished before the first failure leaves the
@@ -178,7 +176,7 @@ bool PaintRun::run()
         err("Error: Empty input image");
         return false;
     }
-    out("Input: " + format_integer(image.width) + "x" + format_integer(image.height));
+    out("Input: " + rv::base::formatInteger(image.width) + "x" + rv::base::formatInteger(image.height));
     if (context.physical_palette.empty()) {
         err("Error: No physical palette provided");
         return false;
@@ -203,7 +201,7 @@ bool PaintRun::run()
     brushes = paint_brush_sizes(settings.multi_brush_sizes, config.stroke_width_mm);
     std::string listed;
     for (const double size : brushes)
-        listed += (listed.empty() ? "" : ", ") + format_general(size) + "mm";
+        listed += (listed.empty() ? "" : ", ") + rv::base::formatGeneral(6, size) + "mm";
     out("Multi-brush mode: " + count_text(brushes.size()) + " brush size(s): " + listed);
 
     wetness = std::make_unique<image::GlobalWetnessBuffer>(
@@ -229,8 +227,8 @@ bool PaintRun::run()
     targets = brush_coverage_targets(brushes);
     if (brushes.size() >= 2) {
         for (size_t i = 0; i < brushes.size(); ++i)
-            out("Brush " + format_general(brushes[i]) + "mm coverage target: "
-                + format_integer(static_cast<int64_t>(std::floor(targets[i] * 100.0f))) + "%");
+            out("Brush " + rv::base::formatGeneral(6, brushes[i]) + "mm coverage target: "
+                + rv::base::formatInteger(static_cast<int64_t>(std::floor(targets[i] * 100.0f))) + "%");
     }
     const auto width_mm = static_cast<float>(context.metadata.width_mm);
     canvas_area_mm2
@@ -243,8 +241,8 @@ bool PaintRun::run()
             return false;
     }
     out(kRule);
-    out("Total color strokes across all brushes: " + format_integer(total_color));
-    out("Total water strokes: " + format_integer(total_water));
+    out("Total color strokes across all brushes: " + rv::base::formatInteger(total_color));
+    out("Total water strokes: " + rv::base::formatInteger(total_water));
 
     convert_paths();
     summarize(image);
@@ -311,17 +309,18 @@ void PaintRun::log_buffers()
         const int present = cv::countNonZero(buffer.stroke_count);
         const auto cells = static_cast<int64_t>(buffer.density.rows) * buffer.density.cols;
         const Color &c = buffer.color;
-        out("  Pigment " + count_text(i) + " (RGB " + format_integer(c.r) + "," + format_integer(c.g) + ","
-            + format_integer(c.b) + "): density [" + format_general(lo) + ", " + format_general(hi)
-            + "], coverage: " + format_integer(present) + "/" + format_integer(cells) + " ("
+        out("  Pigment " + count_text(i) + " (RGB " + rv::base::formatInteger(c.r) + ","
+            + rv::base::formatInteger(c.g) + "," + rv::base::formatInteger(c.b) + "): density ["
+            + rv::base::formatGeneral(6, lo) + ", " + rv::base::formatGeneral(6, hi)
+            + "], coverage: " + rv::base::formatInteger(present) + "/" + rv::base::formatInteger(cells) + " ("
             + percent_text(present, cells) + "%)");
         // A pigment is to be painted wherever the recipes give it strokes.
         paintable.setTo(255, buffer.stroke_count != 0);
     }
     const int paintable_cells = cv::countNonZero(paintable);
     const auto all = static_cast<int64_t>(paintable.rows) * paintable.cols;
-    out("Paintable region: " + format_integer(paintable_cells) + "/" + format_integer(all) + " pixels ("
-        + percent_text(paintable_cells, all) + "%)");
+    out("Paintable region: " + rv::base::formatInteger(paintable_cells) + "/" + rv::base::formatInteger(all)
+        + " pixels (" + percent_text(paintable_cells, all) + "%)");
 }
 
 std::vector<std::vector<cv::Point2f>> PaintRun::seed_pass(int b, int p, int scaled, float jitter)
@@ -385,10 +384,10 @@ bool PaintRun::paint_brush(int b)
     const float coverage = wetness->getGlobalCoverage();
     const float target = targets[static_cast<size_t>(b)];
     out(kRule);
-    out("BRUSH " + format_integer(b + 1) + "/" + format_integer(n) + ": " + format_general(s) + "mm ("
-        + format_general(px) + "px)");
-    out("Global coverage: " + format_integer(static_cast<int64_t>(std::floor(coverage * 100.0f)))
-        + "%, target: " + format_integer(static_cast<int64_t>(std::floor(target * 100.0f))) + "%");
+    out("BRUSH " + rv::base::formatInteger(b + 1) + "/" + rv::base::formatInteger(n) + ": "
+        + rv::base::formatGeneral(6, s) + "mm (" + rv::base::formatGeneral(6, px) + "px)");
+    out("Global coverage: " + rv::base::formatInteger(static_cast<int64_t>(std::floor(coverage * 100.0f)))
+        + "%, target: " + rv::base::formatInteger(static_cast<int64_t>(std::floor(target * 100.0f))) + "%");
     out(kRule);
     const float remaining = target - coverage;
     if (remaining <= 0.05f) {
@@ -402,17 +401,17 @@ bool PaintRun::paint_brush(int b)
         = settings.base_seed_density * static_cast<double>(area_scale) * brush_scale * budget_factor;
     const int scaled = std::max(100, static_cast<int>(std::trunc(wanted)));
     const auto jitter = static_cast<float>(px * 0.66);
-    out("Seed density: base=" + format_integer(settings.base_seed_density)
-        + ", area_scale=" + format_general(area_scale) + " (canvas " + format_general(canvas_area_mm2)
-        + " mm²)" + ", brush_scale=" + format_general(brush_scale) + ", scaled=" + format_integer(scaled)
-        + " per pigment");
-    out("Halftone jitter: " + format_general(jitter) + " px (66% brush width)");
+    out("Seed density: base=" + rv::base::formatInteger(settings.base_seed_density) + ", area_scale="
+        + rv::base::formatGeneral(6, area_scale) + " (canvas " + rv::base::formatGeneral(6, canvas_area_mm2)
+        + " mm²)" + ", brush_scale=" + rv::base::formatGeneral(6, brush_scale)
+        + ", scaled=" + rv::base::formatInteger(scaled) + " per pigment");
+    out("Halftone jitter: " + rv::base::formatGeneral(6, jitter) + " px (66% brush width)");
     allocation.brush_width_px = static_cast<float>(px);
     // With several brushes each one stops at its cumulative target and leaves
     // the rest of the paper to the smaller ones; one brush paints it all.
     if (n > 1)
         allocation.coverage_limit = target;
-    out("Starting Multi-Pass Fill (" + format_integer(settings.num_fill_passes) + " passes)");
+    out("Starting Multi-Pass Fill (" + rv::base::formatInteger(settings.num_fill_passes) + " passes)");
 
     std::vector<image::TracedStroke> brush_strokes;
     std::vector<WaterParentInfo> brush_parents;
@@ -426,10 +425,11 @@ bool PaintRun::paint_brush(int b)
             break;
         }
         progress(0.1 + 0.8 * completed_passes / std::max(total_passes, 1),
-            "Brush " + format_integer(b + 1) + "/" + format_integer(n) + " (" + format_fixed(s, 6)
-                + "mm), Pass " + format_integer(p + 1) + "/" + format_integer(settings.num_fill_passes));
-        out("  --- Pass " + format_integer(p + 1) + " / " + format_integer(settings.num_fill_passes)
-            + " ---");
+            "Brush " + rv::base::formatInteger(b + 1) + "/" + rv::base::formatInteger(n) + " ("
+                + rv::base::formatFixedDecimals(6, s) + "mm), Pass " + rv::base::formatInteger(p + 1) + "/"
+                + rv::base::formatInteger(settings.num_fill_passes));
+        out("  --- Pass " + rv::base::formatInteger(p + 1) + " / "
+            + rv::base::formatInteger(settings.num_fill_passes) + " ---");
 
         std::vector<std::vector<cv::Point2f>> seeds;
         size_t seed_total = 0;
@@ -461,8 +461,8 @@ bool PaintRun::paint_brush(int b)
         const double mean = candidates.empty() ? 0.0 : static_cast<double>(point_sum) / candidates.size();
         out("  Strokes traced: " + count_text(candidates.size()) + " (valid: "
             + count_text(candidates.size() - too_short) + ", too_short: " + count_text(too_short) + ")");
-        out("  Stroke length (steps): avg=" + format_general(mean) + ", max=" + count_text(most)
-            + " (max_steps=" + format_integer(budget) + ")");
+        out("  Stroke length (steps): avg=" + rv::base::formatGeneral(6, mean) + ", max=" + count_text(most)
+            + " (max_steps=" + rv::base::formatInteger(budget) + ")");
 
         image::StrokeAllocationResult chosen;
         {
@@ -472,8 +472,8 @@ bool PaintRun::paint_brush(int b)
                 candidates, bgr, edge_map, buffers, *wetness, allocation);
         }
         color_count += chosen.accepted;
-        out("  Strokes accepted: " + format_integer(chosen.accepted)
-            + " (cumulative coverage: " + format_general(wetness->getGlobalCoverage() * 100.0f) + "%)");
+        out("  Strokes accepted: " + rv::base::formatInteger(chosen.accepted) + " (cumulative coverage: "
+            + rv::base::formatGeneral(6, wetness->getGlobalCoverage() * 100.0f) + "%)");
 
         if (settings.enable_water_blending) {
             ScopedTimer timer("6.5 Water Wicking", &profiler);
@@ -492,8 +492,8 @@ bool PaintRun::paint_brush(int b)
     water_parents_by_brush[s] = std::move(brush_parents);
     total_color += color_count;
     total_water += water_count;
-    out("Brush " + format_general(s) + "mm complete: " + format_integer(color_count) + " color + "
-        + format_integer(water_count) + " water strokes");
+    out("Brush " + rv::base::formatGeneral(6, s) + "mm complete: " + rv::base::formatInteger(color_count)
+        + " color + " + rv::base::formatInteger(water_count) + " water strokes");
     return true;
 }
 
@@ -514,25 +514,25 @@ void PaintRun::convert_paths()
     }
     await_in_order(futures);
     for (auto &[size, paths] : converted) {
-        out("  Brush " + format_general(size) + "mm: " + count_text(paths.size()) + " paths");
+        out("  Brush " + rv::base::formatGeneral(6, size) + "mm: " + count_text(paths.size()) + " paths");
         context.paths_by_brush[size] = std::move(paths);
     }
     for (const auto &[size, paths] : context.paths_by_brush)
         context.generated_paths.insert(context.generated_paths.end(), paths.begin(), paths.end());
     out("Generated " + count_text(context.generated_paths.size()) + " total paths ("
-        + format_integer(total_color) + " color + " + format_integer(total_water) + " water) across "
-        + count_text(brushes.size()) + " brush size(s)");
+        + rv::base::formatInteger(total_color) + " color + " + rv::base::formatInteger(total_water)
+        + " water) across " + count_text(brushes.size()) + " brush size(s)");
 }
 
 void PaintRun::summarize(const Image &image)
 {
     console::write_out("");
     out("============ GENERATION SUMMARY ============");
-    out("Canvas: " + format_integer(image.width) + "x" + format_integer(image.height) + " px ("
-        + format_general(context.metadata.width_mm) + "x"
-        + format_general(image.height * context.metadata.width_mm / image.width) + " mm)");
-    out("Scale: " + format_general(mm_per_px) + " mm/px");
-    out("Area scale factor: " + format_general(area_scale));
+    out("Canvas: " + rv::base::formatInteger(image.width) + "x" + rv::base::formatInteger(image.height)
+        + " px (" + rv::base::formatGeneral(6, context.metadata.width_mm) + "x"
+        + rv::base::formatGeneral(6, image.height * context.metadata.width_mm / image.width) + " mm)");
+    out("Scale: " + rv::base::formatGeneral(6, mm_per_px) + " mm/px");
+    out("Area scale factor: " + rv::base::formatGeneral(6, area_scale));
     out("");
     console::write_out("--- STROKE LENGTH ANALYSIS ---");
     for (const auto &[size, paths] : context.paths_by_brush) {
@@ -554,13 +554,14 @@ void PaintRun::summarize(const Image &image)
             long_count += length / size >= 40.0 ? 1 : 0;
         }
         const double mean = sum / static_cast<double>(lengths.size());
-        out("Brush " + format_general(size) + "mm (" + format_general(size / mm_per_px) + "px):");
-        out("  max_steps used: " + format_integer(static_cast<int64_t>(size / mm_per_px * 50.0))
+        out("Brush " + rv::base::formatGeneral(6, size) + "mm ("
+            + rv::base::formatGeneral(6, size / mm_per_px) + "px):");
+        out("  max_steps used: " + rv::base::formatInteger(static_cast<int64_t>(size / mm_per_px * 50.0))
             + " (target: 50 brush widths)");
         out("  strokes: " + count_text(lengths.size()));
-        out("  length (mm): min=" + format_general(*shortest) + ", max=" + format_general(*longest)
-            + ", avg=" + format_general(mean));
-        out("  length (brush widths): avg=" + format_general(mean / size));
+        out("  length (mm): min=" + rv::base::formatGeneral(6, *shortest)
+            + ", max=" + rv::base::formatGeneral(6, *longest) + ", avg=" + rv::base::formatGeneral(6, mean));
+        out("  length (brush widths): avg=" + rv::base::formatGeneral(6, mean / size));
         out("  distribution: short(<10bw)=" + count_text(short_count)
             + ", medium(10-40bw)=" + count_text(lengths.size() - short_count - long_count)
             + ", long(>40bw)=" + count_text(long_count));
@@ -571,23 +572,23 @@ void PaintRun::summarize(const Image &image)
     const auto cells = static_cast<int64_t>(counts.total());
     const int covered = cv::countNonZero(counts);
     const int multi = cv::countNonZero(counts >= 2);
-    out("Final wetness coverage: " + format_general(wetness->getGlobalCoverage() * 100.0f) + "%");
-    out("Pixel coverage: " + format_integer(covered) + "/" + format_integer(cells) + " ("
+    out("Final wetness coverage: " + rv::base::formatGeneral(6, wetness->getGlobalCoverage() * 100.0f) + "%");
+    out("Pixel coverage: " + rv::base::formatInteger(covered) + "/" + rv::base::formatInteger(cells) + " ("
         + percent_text(covered, cells) + "%)");
-    out("Multi-covered pixels: " + format_integer(multi) + " (" + percent_text(multi, cells) + "%)");
-    out("Canvas area: " + format_general(canvas_area_mm2) + " mm²");
-    out("Stroke density: " + format_general(static_cast<double>(total_color) / canvas_area_mm2)
+    out("Multi-covered pixels: " + rv::base::formatInteger(multi) + " (" + percent_text(multi, cells) + "%)");
+    out("Canvas area: " + rv::base::formatGeneral(6, canvas_area_mm2) + " mm²");
+    out("Stroke density: " + rv::base::formatGeneral(6, static_cast<double>(total_color) / canvas_area_mm2)
         + " strokes/mm²");
     out("");
     console::write_out("--- SEED DENSITY CHECK ---");
-    out("Base seed density config: " + format_integer(settings.base_seed_density));
+    out("Base seed density config: " + rv::base::formatInteger(settings.base_seed_density));
     for (const double size : brushes) {
         const double brush_scale = brush_seed_scale(size);
-        out("Brush " + format_general(size) + "mm: scaled_density="
-            + format_integer(static_cast<int64_t>(
+        out("Brush " + rv::base::formatGeneral(6, size) + "mm: scaled_density="
+            + rv::base::formatInteger(static_cast<int64_t>(
                 settings.base_seed_density * static_cast<double>(area_scale) * brush_scale))
-            + " (area_scale=" + format_general(area_scale) + ", brush_scale=" + format_general(brush_scale)
-            + ")");
+            + " (area_scale=" + rv::base::formatGeneral(6, area_scale)
+            + ", brush_scale=" + rv::base::formatGeneral(6, brush_scale) + ")");
     }
     out("============================================");
     console::write_out("");

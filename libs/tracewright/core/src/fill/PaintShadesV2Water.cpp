@@ -4,15 +4,12 @@
 #include <cmath>
 #include <unordered_map>
 
+#include "base/NumberText.h"
 #include "console/Console.h"
-#include "support/NumberText.h"
 
 namespace tracewright::fill {
 
 namespace {
-
-using support::format_general;
-using support::format_integer;
 
 constexpr int kMinWaterSteps = 50;
 
@@ -92,11 +89,12 @@ WaterWicking::Counts WaterWicking::wick_pass(const std::vector<image::TracedStro
     tracing.min_length = 3;
     const int radius = std::max(1, static_cast<int>(brush_px * 0.5));
 
-    console::write_out(log_prefix + "  [Wicking] Generating water for pass " + format_integer(pass_number));
-    console::write_out(log_prefix
-        + "  [Wicking] water_overlap_threshold=" + format_general(settings.water_overlap_threshold)
-        + ", water_trace max_steps=" + format_integer(tracing.max_steps)
-        + ", paint strokes to process=" + format_integer(static_cast<int64_t>(accepted.size())));
+    console::write_out(
+        log_prefix + "  [Wicking] Generating water for pass " + rv::base::formatInteger(pass_number));
+    console::write_out(log_prefix + "  [Wicking] water_overlap_threshold="
+        + rv::base::formatGeneral(6, settings.water_overlap_threshold)
+        + ", water_trace max_steps=" + rv::base::formatInteger(tracing.max_steps)
+        + ", paint strokes to process=" + rv::base::formatInteger(static_cast<int64_t>(accepted.size())));
     Counts counts;
     for (const image::TracedStroke &parent : accepted) {
         if (parent.points.empty())
@@ -120,9 +118,10 @@ WaterWicking::Counts WaterWicking::wick_pass(const std::vector<image::TracedStro
         brush_strokes.push_back(std::move(wet));
         ++counts.accepted;
     }
-    console::write_out(log_prefix + "  [Wicking] candidates=" + format_integer(counts.candidates)
-        + " trace_empty=" + format_integer(counts.trace_empty) + " overlap_rejected="
-        + format_integer(counts.overlap_rejected) + " accepted=" + format_integer(counts.accepted));
+    console::write_out(log_prefix + "  [Wicking] candidates=" + rv::base::formatInteger(counts.candidates)
+        + " trace_empty=" + rv::base::formatInteger(counts.trace_empty)
+        + " overlap_rejected=" + rv::base::formatInteger(counts.overlap_rejected)
+        + " accepted=" + rv::base::formatInteger(counts.accepted));
     return counts;
 }
 

@@ -1,13 +1,11 @@
 #include <algorithm>
 
+#include "base/NumberText.h"
 #include "fill/PaintShadesRun.h"
-#include "support/NumberText.h"
 
 namespace tracewright::fill {
 
 namespace {
-
-using support::format_integer;
 
 // The pigment the region's paint is mixed from, so that its water sorts with
 // that paint; the region colour itself when no pigment dominates.
@@ -56,13 +54,13 @@ void append_water_washes(PaintShadesRun &run)
                 {"stroke_type", "water"},
                 {"purpose", "blend_boundary"},
                 {"water_family", "true"},
-                {"sequence_index", format_integer(sequence)},
-                {"region_color_r", format_integer(color.r)},
-                {"region_color_g", format_integer(color.g)},
-                {"region_color_b", format_integer(color.b)},
-                {"water_wash_id_color_r", format_integer(id.r)},
-                {"water_wash_id_color_g", format_integer(id.g)},
-                {"water_wash_id_color_b", format_integer(id.b)},
+                {"sequence_index", rv::base::formatInteger(sequence)},
+                {"region_color_r", rv::base::formatInteger(color.r)},
+                {"region_color_g", rv::base::formatInteger(color.g)},
+                {"region_color_b", rv::base::formatInteger(color.b)},
+                {"water_wash_id_color_r", rv::base::formatInteger(id.r)},
+                {"water_wash_id_color_g", rv::base::formatInteger(id.g)},
+                {"water_wash_id_color_b", rv::base::formatInteger(id.b)},
             };
             run.output.push_back(std::move(path));
             ++sequence;

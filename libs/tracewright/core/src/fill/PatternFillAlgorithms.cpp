@@ -3,8 +3,8 @@
 #include <functional>
 #include <iterator>
 
+#include "base/NumberText.h"
 #include "console/Console.h"
-#include "support/NumberText.h"
 #include "tracewright/fill/LinesMode.h"
 #include "tracewright/fill/PatternModes.h"
 #include "tracewright/pipeline/RenderContext.h"
@@ -36,7 +36,7 @@ void append_paths(RenderContext &context, std::vector<Path> &&paths)
 void report_count(RenderContext &context, const std::string &name, size_t count, const std::string &what)
 {
     const std::string message
-        = "Generated " + support::format_integer(static_cast<int64_t>(count)) + " " + what;
+        = "Generated " + rv::base::formatInteger(static_cast<int64_t>(count)) + " " + what;
     context.record_stage_metadata(name, message);
     log_line(name, message);
 }
@@ -85,7 +85,7 @@ bool HatchingAlgorithm::process(RenderContext &context, const PipelineConfig &co
     std::vector<Path> paths;
     if (hatching.multi_layer) {
         log_line(
-            name, "Multi-layer hatching with " + support::format_integer(hatching.layer_count) + " layers");
+            name, "Multi-layer hatching with " + rv::base::formatInteger(hatching.layer_count) + " layers");
         for (int32_t k = 0; k < hatching.layer_count; ++k) {
             lines.angle_degrees = hatching.angle_degrees + k * hatching.layer_angle_step;
             std::vector<Path> layer = generate_lines_mode(image, palette, lines, width, height);

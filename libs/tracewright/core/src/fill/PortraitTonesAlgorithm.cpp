@@ -2,9 +2,9 @@
 
 #include <iterator>
 
+#include "base/NumberText.h"
 #include "console/Console.h"
 #include "fill/FormInput.h"
-#include "support/NumberText.h"
 #include "tracewright/image/LightingAnalysis.h"
 #include "tracewright/modes/PortraitTonesMode.h"
 #include "tracewright/pipeline/RenderContext.h"
@@ -22,7 +22,7 @@ bool PortraitTonesAlgorithm::process(RenderContext &context, const PipelineConfi
     const image::LightingAnalysisResult analysis = image::LightingAnalysis::analyze_lighting(image, lighting);
     if (analysis.is_flat_lit) {
         console::write_out("[" + name + "] WARNING: Flat lighting detected (std_dev="
-            + support::format_general(analysis.std_dev) + "). Skipping tonal fill to prevent artifacts.");
+            + rv::base::formatGeneral(6, analysis.std_dev) + "). Skipping tonal fill to prevent artifacts.");
         return true;
     }
 
@@ -33,7 +33,7 @@ bool PortraitTonesAlgorithm::process(RenderContext &context, const PipelineConfi
         std::make_move_iterator(result.paths.begin()), std::make_move_iterator(result.paths.end()));
 
     const std::string message
-        = "Generated " + support::format_integer(static_cast<int64_t>(count)) + " tonal wash paths";
+        = "Generated " + rv::base::formatInteger(static_cast<int64_t>(count)) + " tonal wash paths";
     context.record_stage_metadata(name, message);
     console::write_out("[" + name + "] " + message);
     return true;

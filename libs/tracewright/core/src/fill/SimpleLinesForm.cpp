@@ -8,10 +8,10 @@
 #include <unordered_set>
 #include <vector>
 
+#include "base/NumberText.h"
 #include "console/Console.h"
 #include "fill/FormInput.h"
 #include "image/BiasedPaletteLookup.h"
-#include "support/NumberText.h"
 #include "tracewright/fill/FormGenerationStage.h"
 #include "tracewright/fill/LinesGenerator.h"
 #include "tracewright/image/DitheringUtils.h"
@@ -66,8 +66,6 @@ bool FormGenerationStage::process_simple_lines(RenderContext &context) const
     const PipelineConfig::LinesConfig &lines = config_.lines;
     const std::string prefix = "[" + get_name() + "] ";
     const auto log = [&prefix](const std::string &text) { console::write_out(prefix + text); };
-    using support::format_general;
-    using support::format_integer;
 
     Image image = form_input_image(context);
     const int W = image.width;
@@ -83,16 +81,18 @@ bool FormGenerationStage::process_simple_lines(RenderContext &context) const
         const int block = dither_block_size(lines.stroke_width_mm, ratio);
         log("Dithering settings:");
         console::write_out("  - Algorithm: " + lines.dithering_algorithm);
-        console::write_out("  - Brush width: " + format_general(lines.stroke_width_mm) + " mm");
-        console::write_out("  - Pixel-to-mm ratio: " + format_general(ratio));
-        console::write_out("  - Calculated pixel size: " + format_integer(block) + " pixels");
-        console::write_out("  - Image dimensions: " + format_integer(W) + "x" + format_integer(H));
+        console::write_out("  - Brush width: " + rv::base::formatGeneral(6, lines.stroke_width_mm) + " mm");
+        console::write_out("  - Pixel-to-mm ratio: " + rv::base::formatGeneral(6, ratio));
+        console::write_out("  - Calculated pixel size: " + rv::base::formatInteger(block) + " pixels");
         console::write_out(
-            "  - Downsampled dimensions: " + format_integer(W / block) + "x" + format_integer(H / block));
+            "  - Image dimensions: " + rv::base::formatInteger(W) + "x" + rv::base::formatInteger(H));
+        console::write_out("  - Downsampled dimensions: " + rv::base::formatInteger(W / block) + "x"
+            + rv::base::formatInteger(H / block));
         image = dithering_utils::pixelated_diffusion_dither(
             image, Palette {palette}, block, lines.dithering_algorithm, ColorSpace::OKLAB);
-        log("Unique colors after dithering: " + format_integer(static_cast<int64_t>(unique_colors(image)))
-            + " (palette size: " + format_integer(static_cast<int64_t>(palette.size())) + ")");
+        log("Unique colors after dithering: "
+            + rv::base::formatInteger(static_cast<int64_t>(unique_colors(image)))
+            + " (palette size: " + rv::base::formatInteger(static_cast<int64_t>(palette.size())) + ")");
     }
 
     std::vector<uint8_t> map;
@@ -115,14 +115,14 @@ bool FormGenerationStage::process_simple_lines(RenderContext &context) const
     sweep.skip_white = lines.skip_white;
     sweep.min_segment_mm = lines.min_stroke_length_mm;
     sweep.max_segment_mm = lines.max_stroke_length_mm;
-    log("Brush width: " + format_general(lines.stroke_width_mm) + " mm");
-    log("Spacing factor: " + format_general(lines.spacing_factor));
-    log("Angle: " + format_general(lines.angle_degrees) + "°");
+    log("Brush width: " + rv::base::formatGeneral(6, lines.stroke_width_mm) + " mm");
+    log("Spacing factor: " + rv::base::formatGeneral(6, lines.spacing_factor));
+    log("Angle: " + rv::base::formatGeneral(6, lines.angle_degrees) + "°");
 
     std::vector<Path> paths
         = LinesGenerator::generate_from_color_map(map, W, H, palette, sweep, width_mm / W, height_mm / H);
-    std::string summary = "Generated " + format_integer(static_cast<int64_t>(paths.size()))
-        + " line segments at " + support::format_fixed(lines.angle_degrees, 6) + "° angle";
+    std::string summary = "Generated " + rv::base::formatInteger(static_cast<int64_t>(paths.size()))
+        + " line segments at " + rv::base::formatFixedDecimals(6, lines.angle_degrees) + "° angle";
     if (lines.dithering_enabled)
         summary += " (with dithering)";
     context.generated_paths.insert(context.generated_paths.end(), std::make_move_iterator(paths.begin()),

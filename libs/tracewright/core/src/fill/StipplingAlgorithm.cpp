@@ -1,9 +1,9 @@
 #include "fill/StipplingAlgorithm.h"
 
+#include "base/NumberText.h"
 #include "console/Console.h"
 #include "fill/FormInput.h"
 #include "image/ColorGridConversion.h"
-#include "support/NumberText.h"
 #include "tracewright/pipeline/RenderContext.h"
 
 namespace tracewright::fill {
@@ -51,7 +51,7 @@ bool StipplingAlgorithm::process(RenderContext &context, const PipelineConfig &c
         context.generated_paths.push_back(stipple_circle_path(stipple));
 
     const std::string message
-        = "Generated " + support::format_integer(static_cast<int64_t>(stipples.size())) + " stipple dots";
+        = "Generated " + rv::base::formatInteger(static_cast<int64_t>(stipples.size())) + " stipple dots";
     context.record_stage_metadata(name, message);
     console::write_out("[" + name + "] " + message);
     return true;

@@ -3,9 +3,9 @@
 #include <iterator>
 #include <string>
 
+#include "base/NumberText.h"
 #include "console/Console.h"
 #include "fill/FormInput.h"
-#include "support/NumberText.h"
 #include "tracewright/fill/FormGenerationStage.h"
 #include "tracewright/fill/TraceMode.h"
 
@@ -31,8 +31,8 @@ bool FormGenerationStage::process_trace(RenderContext &context) const
         form_input_image(context), mode, context.metadata.width_mm, context.metadata.height_mm);
     context.generated_paths.insert(context.generated_paths.end(),
         std::make_move_iterator(result.paths.begin()), std::make_move_iterator(result.paths.end()));
-    const std::string summary = "Generated " + support::format_integer(result.outline_count)
-        + " outline paths and " + support::format_integer(result.hatch_count) + " hatch paths";
+    const std::string summary = "Generated " + rv::base::formatInteger(result.outline_count)
+        + " outline paths and " + rv::base::formatInteger(result.hatch_count) + " hatch paths";
     context.record_stage_metadata(get_name(), summary);
     console::write_out("[" + get_name() + "] " + summary);
     return true;

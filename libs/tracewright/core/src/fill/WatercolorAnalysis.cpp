@@ -4,7 +4,7 @@
 #include <map>
 #include <string>
 
-#include "support/NumberText.h"
+#include "base/NumberText.h"
 #include "svg/SvgText.h"
 #include "tracewright/color/ColorSpaceUtils.h"
 #include "tracewright/modes/WatercolorPortraitV2.h"
@@ -60,9 +60,10 @@ std::vector<Color> required_colors(const Image &image)
 
 std::string overlap_item(const watercolor::PlannedStroke::OverlapRegion &overlap)
 {
-    return support::format_integer(overlap.other_stroke) + ","
-        + support::format_fixed(overlap.overlap_percent, 6) + "," + support::format_fixed(overlap.distance, 6)
-        + "," + (overlap.wet_on_wet ? "wet" : "dry") + "," + svg::rgb_hex(overlap.mixed_color);
+    return rv::base::formatInteger(overlap.other_stroke) + ","
+        + rv::base::formatFixedDecimals(6, overlap.overlap_percent) + ","
+        + rv::base::formatFixedDecimals(6, overlap.distance) + "," + (overlap.wet_on_wet ? "wet" : "dry")
+        + "," + svg::rgb_hex(overlap.mixed_color);
 }
 
 template <typename T, typename Format>
@@ -119,17 +120,17 @@ std::vector<Path> plannedStrokesToPaths(const std::vector<watercolor::PlannedStr
         path.color = stroke.color;
         path.stroke_width = static_cast<double>(stroke.width);
         path.opacity = stroke.opacity;
-        path.metadata["stroke_id"] = support::format_integer(stroke.stroke_id);
-        path.metadata["sequence_order"] = support::format_integer(stroke.sequence_order);
+        path.metadata["stroke_id"] = rv::base::formatInteger(stroke.stroke_id);
+        path.metadata["sequence_order"] = rv::base::formatInteger(stroke.sequence_order);
         path.metadata["is_water_stroke"] = stroke.is_water_stroke ? "true" : "false";
         // Fixed six decimals with a "." whatever the process locale: readers parse it back.
-        path.metadata["mixing_confidence"] = support::format_fixed(stroke.mixing_confidence, 6);
+        path.metadata["mixing_confidence"] = rv::base::formatFixedDecimals(6, stroke.mixing_confidence);
         path.metadata["target_color"] = stroke.target_color.to_hex();
         if (!stroke.overlaps.empty())
             path.metadata["overlaps"] = joined(stroke.overlaps, ";", overlap_item);
         if (!stroke.affected_strokes.empty())
             path.metadata["affected_strokes"] = joined(
-                stroke.affected_strokes, ",", [](int32_t index) { return support::format_integer(index); });
+                stroke.affected_strokes, ",", [](int32_t index) { return rv::base::formatInteger(index); });
         paths.push_back(std::move(path));
     }
     return paths;

@@ -2,11 +2,11 @@
 
 #include <algorithm>
 
+#include "base/NumberText.h"
 #include "console/Console.h"
 #include "fill/PointPathSegments.h"
 #include "image/CoherentLineClamp.h"
 #include "support/Elapsed.h"
-#include "support/NumberText.h"
 #include "tracewright/geometry/CornerSmoothing.h"
 #include "tracewright/image/LightingAnalysis.h"
 #include "tracewright/modes/PortraitTonesMode.h"
@@ -16,8 +16,6 @@ namespace tracewright {
 
 namespace {
 
-using support::format_general;
-using support::format_integer;
 using watercolor::PlannedStroke;
 
 // Strokes from the artistic layer keep ids below this; synthesised ones start above.
@@ -31,7 +29,7 @@ void log(const std::string &line)
 
 std::string count_text(size_t count)
 {
-    return format_integer(static_cast<int64_t>(count));
+    return rv::base::formatInteger(static_cast<int64_t>(count));
 }
 
 PlannedStroke stroke_from_path(const Path &path, int index, const WatercolorPortraitV2Config &config)
@@ -116,7 +114,7 @@ std::vector<Path> smoothed(std::vector<Path> paths, const WatercolorPortraitV2Co
         ++treated;
     }
     log("Path smoothing: " + count_text(treated) + " paths smoothed in "
-        + format_general(support::milliseconds_since(started)) + " ms");
+        + rv::base::formatGeneral(6, support::milliseconds_since(started)) + " ms");
     return paths;
 }
 
@@ -254,7 +252,7 @@ WatercolorPortraitV2Result generate_watercolor_portrait_v2(const Image &image,
     result.mixing_opportunity_count = static_cast<int>(result.mixing_recipes.size());
     result.analysis_time_ms = support::milliseconds_since(started);
     log("V2 Analysis: Found " + count_text(opportunities.required_colors.size()) + " required colors, "
-        + format_integer(result.mixing_opportunity_count) + " mixing opportunities");
+        + rv::base::formatInteger(result.mixing_opportunity_count) + " mixing opportunities");
 
     std::vector<Path> artistic;
     size_t form_count = 0, fill_count = 0;
@@ -266,7 +264,7 @@ WatercolorPortraitV2Result generate_watercolor_portrait_v2(const Image &image,
         artistic.insert(artistic.end(), lines.paths.begin(), lines.paths.end());
         form_count = lines.paths.size();
         log("V1 Form: Generated " + count_text(form_count) + " artistic contour lines in "
-            + format_general(support::milliseconds_since(step)) + " ms");
+            + rv::base::formatGeneral(6, support::milliseconds_since(step)) + " ms");
     }
     if (config.use_tonal_fill) {
         const auto step = support::SteadyClock::now();
@@ -274,7 +272,7 @@ WatercolorPortraitV2Result generate_watercolor_portrait_v2(const Image &image,
         if (config.check_flat_lighting)
             lighting = image::LightingAnalysis::analyze_lighting(image, {30.0, true});
         if (lighting.is_flat_lit) {
-            log("WARNING: Flat lighting detected (std_dev = " + format_general(lighting.std_dev)
+            log("WARNING: Flat lighting detected (std_dev = " + rv::base::formatGeneral(6, lighting.std_dev)
                 + "). Skipping tonal fill to prevent artifacts.");
         } else {
             PortraitTonesResult tones
@@ -284,7 +282,7 @@ WatercolorPortraitV2Result generate_watercolor_portrait_v2(const Image &image,
             artistic.insert(artistic.end(), std::make_move_iterator(tones.paths.begin()),
                 std::make_move_iterator(tones.paths.end()));
             log("V1 Fill: Generated " + count_text(fill_count) + " tonal wash paths in "
-                + format_general(support::milliseconds_since(step)) + " ms");
+                + rv::base::formatGeneral(6, support::milliseconds_since(step)) + " ms");
         }
     }
 
@@ -332,8 +330,9 @@ WatercolorPortraitV2Result generate_watercolor_portrait_v2(const Image &image,
         log("Path culling: Processing " + count_text(paths.size()) + " paths...");
         path::PathCullingResult culled = path::PathCullingEngine::cull_for_physical_painting(
             std::move(paths), config.culling_config, width_mm, height_mm);
-        log("Path culling: " + format_general(culled.removal_percentage) + "% reduction ("
-            + format_integer(culled.input_count) + " → " + format_integer(culled.kept_count) + " paths)");
+        log("Path culling: " + rv::base::formatGeneral(6, culled.removal_percentage) + "% reduction ("
+            + rv::base::formatInteger(culled.input_count) + " → " + rv::base::formatInteger(culled.kept_count)
+            + " paths)");
         paths = std::move(culled.paths);
     }
     result.paths = std::move(paths);
@@ -344,14 +343,14 @@ WatercolorPortraitV2Result generate_watercolor_portrait_v2(const Image &image,
     result.success = true;
     log("\n=== V2 Complete ===");
     log("Total paths: " + count_text(result.paths.size()));
-    log("Processing time: " + format_general(result.total_time_ms) + " ms");
-    log("Color accuracy: " + format_general(result.color_accuracy * 100.0f) + "%");
+    log("Processing time: " + rv::base::formatGeneral(6, result.total_time_ms) + " ms");
+    log("Color accuracy: " + rv::base::formatGeneral(6, result.color_accuracy * 100.0f) + "%");
     log("Architecture: Hybrid (V1 artistic + V2 physics)");
     log(std::string("  - V1 Form: ") + (config.use_coherent_lines ? "Yes" : "No") + " ("
         + count_text(form_count) + " paths)");
     log(std::string("  - V1 Fill: ") + (fill_ran ? "Yes" : "No") + " (" + count_text(fill_count) + " paths)");
-    log("  - V2 Enhancement: " + format_integer(result.overlap_count) + " overlaps, "
-        + format_integer(result.water_stroke_count) + " water strokes");
+    log("  - V2 Enhancement: " + rv::base::formatInteger(result.overlap_count) + " overlaps, "
+        + rv::base::formatInteger(result.water_stroke_count) + " water strokes");
     log("==========================================\n");
     return result;
 }

@@ -8,16 +8,13 @@
 #include <opencv2/imgproc.hpp>
 
 #include "base/Luminance.h"
+#include "base/NumberText.h"
 #include "console/Console.h"
-#include "support/NumberText.h"
 #include "tracewright/image/DetailTrace.h"
 
 namespace tracewright::image {
 
 namespace {
-
-using support::format_general;
-using support::format_integer;
 
 // 255 × √3: the largest distance between two RGB colours.
 constexpr double kLargestRgbDistance = 441.6729559300637;
@@ -108,23 +105,25 @@ struct LabelCounts
 void log_config(const FeatureImportanceConfig &config)
 {
     debug("Config:");
-    console::write_out("  - min_feature_area: " + format_general(config.min_feature_area));
-    console::write_out("  - max_feature_area: " + format_general(config.max_feature_area));
-    console::write_out("  - importance_threshold: " + format_general(config.importance_threshold));
+    console::write_out("  - min_feature_area: " + rv::base::formatGeneral(6, config.min_feature_area));
+    console::write_out("  - max_feature_area: " + rv::base::formatGeneral(6, config.max_feature_area));
+    console::write_out(
+        "  - importance_threshold: " + rv::base::formatGeneral(6, config.importance_threshold));
     console::write_out("  - use_edge_detection: " + flag(config.use_edge_detection));
     console::write_out("  - detect_circular_features: " + flag(config.detect_circular_features));
-    console::write_out("  - circularity_threshold: " + format_general(config.circularity_threshold));
+    console::write_out(
+        "  - circularity_threshold: " + rv::base::formatGeneral(6, config.circularity_threshold));
 }
 
 void log_feature(const ImportantFeature &feature, const FeatureImportanceConfig &config)
 {
-    debug(
-        "Feature (label " + format_integer(feature.label) + ", area=" + format_general(feature.area) + "):");
-    console::write_out("  - Contrast: " + format_general(feature.contrast));
-    console::write_out("  - Circularity: " + format_general(feature.circularity));
-    console::write_out("  - Edge strength: " + format_general(feature.edge_strength));
-    console::write_out("  - Importance: " + format_general(feature.importance)
-        + " (threshold=" + format_general(config.importance_threshold) + ")");
+    debug("Feature (label " + rv::base::formatInteger(feature.label)
+        + ", area=" + rv::base::formatGeneral(6, feature.area) + "):");
+    console::write_out("  - Contrast: " + rv::base::formatGeneral(6, feature.contrast));
+    console::write_out("  - Circularity: " + rv::base::formatGeneral(6, feature.circularity));
+    console::write_out("  - Edge strength: " + rv::base::formatGeneral(6, feature.edge_strength));
+    console::write_out("  - Importance: " + rv::base::formatGeneral(6, feature.importance)
+        + " (threshold=" + rv::base::formatGeneral(6, config.importance_threshold) + ")");
 }
 
 // The pieces of one in-range label, appended to the result.
@@ -155,17 +154,17 @@ void analyze_label(int label, const cv::Mat &mask, const cv::Mat &labels, const 
         if (feature.area <= 300.0)
             log_feature(feature, config);
         feature.should_preserve = feature.importance >= config.importance_threshold;
-        info("Label " + format_integer(label) + " (area=" + format_general(feature.area)
-            + ", importance=" + format_general(feature.importance)
-            + " vs threshold=" + format_general(config.importance_threshold)
+        info("Label " + rv::base::formatInteger(label) + " (area=" + rv::base::formatGeneral(6, feature.area)
+            + ", importance=" + rv::base::formatGeneral(6, feature.importance)
+            + " vs threshold=" + rv::base::formatGeneral(6, config.importance_threshold)
             + "): should_preserve=" + (feature.should_preserve ? "TRUE" : "FALSE"));
         if (feature.should_preserve) {
             feature.stroke_width = std::max(std::sqrt(feature.area) * config.stroke_scale, 2.0);
             ++result.preserved_count;
             result.preserved_labels.insert(label);
-            info("*** PRESERVING label " + format_integer(label)
-                + " (count=" + format_integer(result.preserved_count)
-                + ", stroke=" + format_general(feature.stroke_width) + ")");
+            info("*** PRESERVING label " + rv::base::formatInteger(label)
+                + " (count=" + rv::base::formatInteger(result.preserved_count)
+                + ", stroke=" + rv::base::formatGeneral(6, feature.stroke_width) + ")");
         }
         const auto value = static_cast<float>(feature.importance);
         for (const cv::Point &p : contour) {
@@ -185,16 +184,16 @@ FeatureImportanceResult detect_important_features(
     FeatureImportanceResult result;
     log_config(config);
     if (labels.empty() || labels.type() != CV_8UC1) {
-        warn("Invalid label image (empty=" + flag(labels.empty()) + ", type=" + format_integer(labels.type())
-            + ")");
+        warn("Invalid label image (empty=" + flag(labels.empty())
+            + ", type=" + rv::base::formatInteger(labels.type()) + ")");
         return result;
     }
-    debug("Label image: " + format_integer(labels.cols) + "x" + format_integer(labels.rows)
-        + ", type=" + format_integer(labels.type()));
+    debug("Label image: " + rv::base::formatInteger(labels.cols) + "x" + rv::base::formatInteger(labels.rows)
+        + ", type=" + rv::base::formatInteger(labels.type()));
     if (image.width != labels.cols || image.height != labels.rows) {
-        warn("Image size mismatch (original=" + format_integer(image.width) + "x"
-            + format_integer(image.height) + ", labels=" + format_integer(labels.cols) + "x"
-            + format_integer(labels.rows) + ")");
+        warn("Image size mismatch (original=" + rv::base::formatInteger(image.width) + "x"
+            + rv::base::formatInteger(image.height) + ", labels=" + rv::base::formatInteger(labels.cols) + "x"
+            + rv::base::formatInteger(labels.rows) + ")");
         return result;
     }
     result.importance_map = cv::Mat::zeros(labels.size(), CV_32FC1);
@@ -210,8 +209,8 @@ FeatureImportanceResult detect_important_features(
     double lowest = 0.0, highest = 0.0;
     cv::minMaxLoc(labels, &lowest, &highest);
     const int largest = static_cast<int>(highest);
-    debug("Label range: " + format_integer(static_cast<int>(lowest)) + " to " + format_integer(largest) + " ("
-        + format_integer(largest + 1) + " labels)");
+    debug("Label range: " + rv::base::formatInteger(static_cast<int>(lowest)) + " to "
+        + rv::base::formatInteger(largest) + " (" + rv::base::formatInteger(largest + 1) + " labels)");
 
     LabelCounts counts;
     for (int label = 0; label <= largest; ++label) {
@@ -219,41 +218,44 @@ FeatureImportanceResult detect_important_features(
         const cv::Mat mask = labels == label;
         const int n = cv::countNonZero(mask);
         if (label % 10 == 0 || n <= 2.0 * config.max_feature_area) {
-            debug("Label " + format_integer(label) + ": pixel_count=" + format_integer(n)
-                + " (min=" + format_general(config.min_feature_area)
-                + ", max=" + format_general(config.max_feature_area) + ")");
+            debug("Label " + rv::base::formatInteger(label) + ": pixel_count=" + rv::base::formatInteger(n)
+                + " (min=" + rv::base::formatGeneral(6, config.min_feature_area)
+                + ", max=" + rv::base::formatGeneral(6, config.max_feature_area) + ")");
         }
         if (n < config.min_feature_area) {
             ++counts.too_small;
             if (n >= 1 && n <= 9) {
-                info("Skipping label " + format_integer(label) + " (too small: " + format_integer(n) + " < "
-                    + format_general(config.min_feature_area) + ")");
+                info("Skipping label " + rv::base::formatInteger(label)
+                    + " (too small: " + rv::base::formatInteger(n) + " < "
+                    + rv::base::formatGeneral(6, config.min_feature_area) + ")");
             }
             continue;
         }
         if (n > config.max_feature_area) {
             ++counts.too_large;
             if (n < 1.5 * config.max_feature_area) {
-                info("Skipping label " + format_integer(label) + " (too large: " + format_integer(n) + " > "
-                    + format_general(config.max_feature_area) + ")");
+                info("Skipping label " + rv::base::formatInteger(label)
+                    + " (too large: " + rv::base::formatInteger(n) + " > "
+                    + rv::base::formatGeneral(6, config.max_feature_area) + ")");
             }
             continue;
         }
         ++result.small_feature_count;
         ++counts.in_range;
-        debug("Label " + format_integer(label) + " is IN RANGE with " + format_integer(n) + " pixels");
+        debug("Label " + rv::base::formatInteger(label) + " is IN RANGE with " + rv::base::formatInteger(n)
+            + " pixels");
         analyze_label(label, mask, labels, image, edges, config, result);
     }
 
     debug("Label analysis summary:");
-    console::write_out("  - Total labels analyzed: " + format_integer(counts.analyzed));
-    console::write_out("  - Labels too small (< " + format_general(config.min_feature_area)
-        + "): " + format_integer(counts.too_small));
-    console::write_out("  - Labels too large (> " + format_general(config.max_feature_area)
-        + "): " + format_integer(counts.too_large));
-    console::write_out("  - Labels in range: " + format_integer(counts.in_range));
-    info("Found " + format_integer(result.small_feature_count) + " small features, preserving "
-        + format_integer(result.preserved_count) + " high-importance features");
+    console::write_out("  - Total labels analyzed: " + rv::base::formatInteger(counts.analyzed));
+    console::write_out("  - Labels too small (< " + rv::base::formatGeneral(6, config.min_feature_area)
+        + "): " + rv::base::formatInteger(counts.too_small));
+    console::write_out("  - Labels too large (> " + rv::base::formatGeneral(6, config.max_feature_area)
+        + "): " + rv::base::formatInteger(counts.too_large));
+    console::write_out("  - Labels in range: " + rv::base::formatInteger(counts.in_range));
+    info("Found " + rv::base::formatInteger(result.small_feature_count) + " small features, preserving "
+        + rv::base::formatInteger(result.preserved_count) + " high-importance features");
     return result;
 }
 

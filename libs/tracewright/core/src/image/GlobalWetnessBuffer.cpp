@@ -6,8 +6,8 @@
 
 #include <opencv2/core.hpp>
 
+#include "base/NumberText.h"
 #include "console/Console.h"
-#include "support/NumberText.h"
 
 namespace tracewright::image {
 
@@ -39,9 +39,9 @@ GlobalWetnessBuffer::GlobalWetnessBuffer(int width, int height, float opacity, C
     const int h = std::max(height, 0);
     stroke_count = cv::Mat::zeros(h, w, CV_8UC1);
     accumulated_color = cv::Mat(h, w, CV_8UC3, cv::Scalar(paper_color.b, paper_color.g, paper_color.r));
-    console::write_out("[GlobalWetnessBuffer] Initialized " + support::format_integer(width) + "x"
-        + support::format_integer(height) + ", max_strokes=" + support::format_integer(max_strokes)
-        + ", opacity=" + support::format_general(opacity));
+    console::write_out("[GlobalWetnessBuffer] Initialized " + rv::base::formatInteger(width) + "x"
+        + rv::base::formatInteger(height) + ", max_strokes=" + rv::base::formatInteger(max_strokes)
+        + ", opacity=" + rv::base::formatGeneral(6, opacity));
 }
 
 cv::Vec3b GlobalWetnessBuffer::paper_bgr() const

@@ -6,8 +6,8 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "base/NumberText.h"
 #include "console/Console.h"
-#include "support/NumberText.h"
 #include "support/Truncation.h"
 #include "tracewright/image/CoherentLineDrawing.h"
 #include "tracewright/image/DetailTrace.h"
@@ -16,8 +16,6 @@ namespace tracewright::image {
 
 namespace {
 
-using support::format_general;
-using support::format_integer;
 using support::truncate_to_int32;
 
 constexpr double kPi = 3.14159265358979323846;
@@ -324,8 +322,8 @@ HertzmannResult HertzmannRenderer::generate_strokes(const HertzmannReference &pr
     const int scales = std::max(1, config.num_scales);
     result.strokes_per_scale.assign(static_cast<size_t>(scales), 0);
     log("Starting multi-scale stroke generation");
-    log("Scales: " + format_integer(config.num_scales)
-        + ", error_threshold: " + format_general(config.error_threshold));
+    log("Scales: " + rv::base::formatInteger(config.num_scales)
+        + ", error_threshold: " + rv::base::formatGeneral(6, config.error_threshold));
 
     const cv::Mat &reference = prepared.image;
     if (reference.empty() || mask.type() != CV_8UC1 || mask.size() != reference.size()
@@ -336,7 +334,7 @@ HertzmannResult HertzmannRenderer::generate_strokes(const HertzmannReference &pr
 
     const std::vector<cv::Mat> &references = prepared.levels;
     const std::vector<cv::Mat> masks = build_pyramid(mask, scales, config.scale_factor);
-    log("Built " + format_integer(static_cast<int64_t>(references.size())) + " pyramid levels");
+    log("Built " + rv::base::formatInteger(static_cast<int64_t>(references.size())) + " pyramid levels");
 
     cv::Mat canvas(reference.size(), CV_32FC3, cv::Scalar(1.0, 0.0, 0.0));
     std::mt19937 random(42);
@@ -346,8 +344,9 @@ HertzmannResult HertzmannRenderer::generate_strokes(const HertzmannReference &pr
         const cv::Mat &level_reference = references[level];
         const cv::Mat &level_mask = masks[level];
         const double g = std::pow(config.scale_factor, level);
-        log("Processing scale " + format_integer(level) + " (" + format_integer(level_reference.cols) + "x"
-            + format_integer(level_reference.rows) + ")");
+        log("Processing scale " + rv::base::formatInteger(level) + " ("
+            + rv::base::formatInteger(level_reference.cols) + "x"
+            + rv::base::formatInteger(level_reference.rows) + ")");
 
         cv::Mat level_canvas;
         cv::resize(canvas, level_canvas, level_reference.size(), 0, 0, cv::INTER_LINEAR);
@@ -355,8 +354,8 @@ HertzmannResult HertzmannRenderer::generate_strokes(const HertzmannReference &pr
         const cv::Mat &orientation = prepared.orientations[static_cast<size_t>(level)];
         std::vector<cv::Point2f> seeds = find_stroke_seeds(error, level_mask, random, config.error_threshold,
             std::max(2.0, brush / g * config.grid_factor), config.jitter);
-        log("Found " + format_integer(static_cast<int64_t>(seeds.size())) + " seed points at scale "
-            + format_integer(level));
+        log("Found " + rv::base::formatInteger(static_cast<int64_t>(seeds.size())) + " seed points at scale "
+            + rv::base::formatInteger(level));
         if (config.shuffle_seeds && seeds.size() >= 2)
             std::shuffle(seeds.begin(), seeds.end(), random);
         if (config.max_strokes_per_scale >= 1
@@ -383,13 +382,15 @@ HertzmannResult HertzmannRenderer::generate_strokes(const HertzmannReference &pr
         }
         cv::resize(level_canvas, canvas, reference.size(), 0, 0, cv::INTER_LINEAR);
         log("Added "
-            + format_integer(static_cast<int64_t>(result.strokes_per_scale[static_cast<size_t>(level)]))
-            + " strokes at scale " + format_integer(level));
+            + rv::base::formatInteger(
+                static_cast<int64_t>(result.strokes_per_scale[static_cast<size_t>(level)]))
+            + " strokes at scale " + rv::base::formatInteger(level));
     }
 
     finish(result, canvas, reference, mask);
-    log("Complete: " + format_integer(static_cast<int64_t>(result.total_strokes)) + " strokes, final_error="
-        + format_general(result.final_error) + ", coverage=" + format_general(result.coverage) + "%");
+    log("Complete: " + rv::base::formatInteger(static_cast<int64_t>(result.total_strokes))
+        + " strokes, final_error=" + rv::base::formatGeneral(6, result.final_error)
+        + ", coverage=" + rv::base::formatGeneral(6, result.coverage) + "%");
     return result;
 }
 

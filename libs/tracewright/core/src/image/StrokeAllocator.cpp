@@ -5,8 +5,8 @@
 #include <random>
 #include <utility>
 
+#include "base/NumberText.h"
 #include "console/Console.h"
-#include "support/NumberText.h"
 #include "tracewright/color/ColorSpaceUtils.h"
 
 namespace tracewright::image {
@@ -95,14 +95,12 @@ StrokeAllocationResult StrokeAllocator::select_strokes(std::vector<TracedStroke>
     const cv::Mat &target, const cv::Mat &edge_map, const std::vector<PigmentDensityBuffer> &,
     GlobalWetnessBuffer &wetness, const StrokeAllocationConfig &config)
 {
-    using support::format_general;
-    using support::format_integer;
     StrokeAllocationResult result;
     result.total_candidates = static_cast<int32_t>(candidates.size());
     if (candidates.empty())
         return result;
-    console::write_out(
-        "[StrokeAllocator] Processing " + format_integer(result.total_candidates) + " candidate strokes");
+    console::write_out("[StrokeAllocator] Processing " + rv::base::formatInteger(result.total_candidates)
+        + " candidate strokes");
 
     std::mt19937 engine(config.random_seed);
     shuffle_in_place(candidates, engine);
@@ -130,9 +128,9 @@ StrokeAllocationResult StrokeAllocator::select_strokes(std::vector<TracedStroke>
     }
     if (result.accepted > 0)
         result.avg_score = static_cast<float>(score_sum / result.accepted);
-    console::write_out("[StrokeAllocator] Selected " + format_integer(result.accepted) + "/"
-        + format_integer(result.total_candidates) + " strokes (avg score: " + format_general(result.avg_score)
-        + ")");
+    console::write_out("[StrokeAllocator] Selected " + rv::base::formatInteger(result.accepted) + "/"
+        + rv::base::formatInteger(result.total_candidates)
+        + " strokes (avg score: " + rv::base::formatGeneral(6, result.avg_score) + ")");
     return result;
 }
 

@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <unordered_set>
 
+#include "base/NumberText.h"
 #include "console/Console.h"
-#include "support/NumberText.h"
 
 namespace tracewright::image {
 
@@ -138,12 +138,11 @@ std::vector<TracedStroke> StrokeTracer::trace_all_seeds(const std::vector<cv::Po
         if (!stroke.points.empty())
             strokes.push_back(std::move(stroke));
     }
-    using support::format_integer;
     const Color &c = buffer.color;
-    console::write_out("[StrokeTracer] Pigment " + format_integer(buffer.pigment_index) + " (RGB "
-        + format_integer(c.r) + "," + format_integer(c.g) + "," + format_integer(c.b)
-        + "): " + format_integer(static_cast<int64_t>(strokes.size())) + "/"
-        + format_integer(static_cast<int64_t>(seeds.size())) + " valid strokes");
+    console::write_out("[StrokeTracer] Pigment " + rv::base::formatInteger(buffer.pigment_index) + " (RGB "
+        + rv::base::formatInteger(c.r) + "," + rv::base::formatInteger(c.g) + ","
+        + rv::base::formatInteger(c.b) + "): " + rv::base::formatInteger(static_cast<int64_t>(strokes.size()))
+        + "/" + rv::base::formatInteger(static_cast<int64_t>(seeds.size())) + " valid strokes");
     return strokes;
 }
 

@@ -6,16 +6,14 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/NumberText.h"
 #include "console/Console.h"
 #include "image/VirtualPaletteMatching.h"
-#include "support/NumberText.h"
 #include "tracewright/color/ColorSpaceUtils.h"
 #include "tracewright/color/ColorUtils.h"
 
 namespace tracewright::image {
 
-using support::format_general;
-using support::format_integer;
 using virtual_palette::from_bgr;
 using virtual_palette::to_bgr;
 
@@ -186,9 +184,9 @@ VirtualPaletteResult VirtualPalette::generate(const std::vector<Color> &base_col
     result.base_colors = base_colors;
     result.shades_per_color = shadesPerColor(config);
     console::write_out("[VirtualPalette] Generating virtual palette from "
-        + format_integer(result.num_base_colors) + " base colors");
-    console::write_out("[VirtualPalette]   Opacity: " + format_general(config.opacity) + " \u2192 "
-        + format_integer(result.shades_per_color) + " shades per color");
+        + rv::base::formatInteger(result.num_base_colors) + " base colors");
+    console::write_out("[VirtualPalette]   Opacity: " + rv::base::formatGeneral(6, config.opacity)
+        + " \u2192 " + rv::base::formatInteger(result.shades_per_color) + " shades per color");
     if (result.shades_per_color < 0)
         throw std::length_error("VirtualPalette: the stroke budget is negative");
     const std::uint64_t recipeCount = count_recipes(base_colors.size(), config);
@@ -201,15 +199,15 @@ VirtualPaletteResult VirtualPalette::generate(const std::vector<Color> &base_col
     result.shades = makeShades(base_colors, result.shades_per_color, config);
     result.total_shades = static_cast<int>(result.shades.size());
     console::write_out(
-        "[VirtualPalette]   Generated " + format_integer(result.total_shades) + " total shades");
+        "[VirtualPalette]   Generated " + rv::base::formatInteger(result.total_shades) + " total shades");
 
     result.recipes.reserve(recipeCount);
     for (int j = 0; j < result.total_shades; ++j) {
         const Shade &shade = result.shades[j];
         result.recipes.push_back({shade.color, {{j, 1}}, shade.strokes});
     }
-    console::write_out(
-        "[VirtualPalette]   Starting with " + format_integer(result.total_shades) + " single-shade recipes");
+    console::write_out("[VirtualPalette]   Starting with " + rv::base::formatInteger(result.total_shades)
+        + " single-shade recipes");
 
     result.max_strokes_used = result.shades_per_color;
     if (!addLayeredRecipes(result, config.max_strokes, cancel)) {
@@ -217,8 +215,8 @@ VirtualPaletteResult VirtualPalette::generate(const std::vector<Color> &base_col
         return {};
     }
     result.total_virtual_colors = static_cast<int>(result.recipes.size());
-    console::write_out("[VirtualPalette] Generated " + format_integer(result.total_virtual_colors)
-        + " virtual colors (max " + format_integer(result.max_strokes_used) + " strokes)");
+    console::write_out("[VirtualPalette] Generated " + rv::base::formatInteger(result.total_virtual_colors)
+        + " virtual colors (max " + rv::base::formatInteger(result.max_strokes_used) + " strokes)");
     return result;
 }
 

@@ -8,15 +8,12 @@
 
 #include <opencv2/core.hpp>
 
+#include "base/NumberText.h"
 #include "console/Console.h"
 #include "image/VirtualPaletteMatching.h"
-#include "support/NumberText.h"
 #include "tracewright/image/VirtualPalette.h"
 
 namespace tracewright::image {
-
-using support::format_general;
-using support::format_integer;
 
 namespace {
 
@@ -100,7 +97,8 @@ PigmentLayers VirtualPalette::expand_recipes_to_layers(
         layers.masks.push_back(cv::Mat::zeros(recipe_map.size(), CV_8UC1));
         layers.stroke_counts.push_back(cv::Mat::zeros(recipe_map.size(), CV_8UC1));
     }
-    console::write_out("[VirtualPalette] Expanding recipes to " + format_integer(n) + " pigment layers...");
+    console::write_out(
+        "[VirtualPalette] Expanding recipes to " + rv::base::formatInteger(n) + " pigment layers...");
 
     // Strokes per pigment of every recipe, summed before saturating.
     std::vector<std::map<int, int64_t>> totals(palette.recipes.size());
@@ -125,8 +123,8 @@ PigmentLayers VirtualPalette::expand_recipes_to_layers(
     for (int p = 0; p < n; ++p) {
         const int covered = cv::countNonZero(layers.masks[p]);
         if (covered > 0) {
-            console::write_out("[VirtualPalette]   Pigment " + format_integer(p) + ": "
-                + format_integer(covered) + " pixels");
+            console::write_out("[VirtualPalette]   Pigment " + rv::base::formatInteger(p) + ": "
+                + rv::base::formatInteger(covered) + " pixels");
         }
     }
     return layers;
@@ -142,8 +140,9 @@ std::vector<PigmentDensityBuffer> VirtualPalette::generate_pigment_density_buffe
         return buffers;
     }
     const int n = palette.num_base_colors;
-    console::write_out("[VirtualPalette] Generating " + format_integer(n) + " pigment density buffers ("
-        + format_integer(recipe_map.cols) + "x" + format_integer(recipe_map.rows) + ")");
+    console::write_out("[VirtualPalette] Generating " + rv::base::formatInteger(n)
+        + " pigment density buffers (" + rv::base::formatInteger(recipe_map.cols) + "x"
+        + rv::base::formatInteger(recipe_map.rows) + ")");
     for (int i = 0; i < n; ++i) {
         PigmentDensityBuffer buffer;
         buffer.density = cv::Mat::zeros(recipe_map.size(), CV_32FC1);
@@ -158,8 +157,8 @@ std::vector<PigmentDensityBuffer> VirtualPalette::generate_pigment_density_buffe
     const int t = virtual_palette::truncated_inverse_opacity(opacity);
     const int mostStrokes = t < 0 ? 1 : std::min(t, 9) + 1;
     const float perStroke = 1.0f / static_cast<float>(mostStrokes);
-    console::write_out(
-        "[VirtualPalette]   Max possible strokes: " + format_integer(mostStrokes) + " (for normalization)");
+    console::write_out("[VirtualPalette]   Max possible strokes: " + rv::base::formatInteger(mostStrokes)
+        + " (for normalization)");
 
     const auto steps = recipeStrokeSteps(palette);
     cv::Mat intensity = cv::Mat::zeros(recipe_map.size(), CV_32FC1);
@@ -186,7 +185,7 @@ std::vector<PigmentDensityBuffer> VirtualPalette::generate_pigment_density_buffe
 
     if (max_jitter_px > 0) {
         console::write_out(
-            "[VirtualPalette]   Applying jitter (max " + format_general(max_jitter_px) + " px)");
+            "[VirtualPalette]   Applying jitter (max " + rv::base::formatGeneral(6, max_jitter_px) + " px)");
         // Read as one float per pixel, so only a float map of the same size counts.
         const bool edgesFit = !edge_map.empty() && edge_map.type() == CV_32FC1
             && edge_map.rows == recipe_map.rows && edge_map.cols == recipe_map.cols;
@@ -198,10 +197,11 @@ std::vector<PigmentDensityBuffer> VirtualPalette::generate_pigment_density_buffe
         const PigmentDensityBuffer &buffer = buffers[j];
         double lowest = 0, highest = 0;
         cv::minMaxLoc(buffer.density, &lowest, &highest);
-        console::write_out("[VirtualPalette]   Pigment " + format_integer(j) + " (RGB "
-            + format_integer(buffer.color.r) + "," + format_integer(buffer.color.g) + ","
-            + format_integer(buffer.color.b) + "): " + format_integer(cv::countNonZero(buffer.stroke_count))
-            + " pixels, density range [" + format_general(lowest) + ", " + format_general(highest) + "]");
+        console::write_out("[VirtualPalette]   Pigment " + rv::base::formatInteger(j) + " (RGB "
+            + rv::base::formatInteger(buffer.color.r) + "," + rv::base::formatInteger(buffer.color.g) + ","
+            + rv::base::formatInteger(buffer.color.b) + "): "
+            + rv::base::formatInteger(cv::countNonZero(buffer.stroke_count)) + " pixels, density range ["
+            + rv::base::formatGeneral(6, lowest) + ", " + rv::base::formatGeneral(6, highest) + "]");
     }
     return buffers;
 }

@@ -7,17 +7,14 @@
 #include <unordered_map>
 #include <vector>
 
+#include "base/NumberText.h"
 #include "console/Console.h"
 #include "image/VirtualPaletteMatching.h"
-#include "support/NumberText.h"
 #include "tracewright/color/ColorSpaceUtils.h"
 #include "tracewright/image/VirtualPalette.h"
 #include "tracewright/threading/ThreadPool.h"
 
 namespace tracewright::image {
-
-using support::format_general;
-using support::format_integer;
 
 namespace {
 
@@ -125,8 +122,8 @@ void bandedPass(const cv::Mat &bgr, cv::Mat &map, const Matcher &match)
 
     const int64_t pixels = int64_t(bgr.rows) * bgr.cols;
     const int64_t entries = static_cast<int64_t>(cache.size());
-    console::write_out("[VirtualPalette]   Color cache: " + format_integer(entries) + " unique colors (saved "
-        + format_integer(pixels - entries) + " redundant lookups)");
+    console::write_out("[VirtualPalette]   Color cache: " + rv::base::formatInteger(entries)
+        + " unique colors (saved " + rv::base::formatInteger(pixels - entries) + " redundant lookups)");
 }
 
 }  // namespace
@@ -142,7 +139,7 @@ cv::Mat VirtualPalette::quantize_to_virtual_palette(
     const bool hueBias = config.hue_bias_weight > 0.01f;
     if (config.single_stroke_threshold > 0) {
         console::write_out("[VirtualPalette]   Single-stroke preference enabled (threshold: "
-            + format_general(config.single_stroke_threshold) + ")");
+            + rv::base::formatGeneral(6, config.single_stroke_threshold) + ")");
     }
 
     ColorKDTreeIndex index;
@@ -153,7 +150,7 @@ cv::Mat VirtualPalette::quantize_to_virtual_palette(
                     const cv::Vec3b &bgr) { return virtual_palette::find_best_recipe(bgr, palette, config); };
     } else {
         console::write_out("[VirtualPalette]   Building KD-tree for "
-            + format_integer(int64_t(palette.recipes.size())) + " virtual colors...");
+            + rv::base::formatInteger(int64_t(palette.recipes.size())) + " virtual colors...");
         index = build_color_kdtree(palette);
         console::write_out("[VirtualPalette]   KD-tree built (O(log n) color matching enabled)");
         match = [&tree = *index.second](const cv::Vec3b &bgr) {
@@ -170,7 +167,7 @@ cv::Mat VirtualPalette::quantize_to_virtual_palette(
         bandedPass(bgr, map, match);
 
     console::write_out("[VirtualPalette] Quantized image to "
-        + format_integer(int64_t(palette.recipes.size())) + " virtual colors");
+        + rv::base::formatInteger(int64_t(palette.recipes.size())) + " virtual colors");
     return map;
 }
 

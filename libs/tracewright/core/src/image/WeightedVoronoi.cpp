@@ -5,16 +5,13 @@
 
 #include <opencv2/core.hpp>
 
+#include "base/NumberText.h"
 #include "console/Console.h"
 #include "image/SeedSpacing.h"
-#include "support/NumberText.h"
 
 namespace tracewright::image {
 
 namespace {
-
-using support::format_general;
-using support::format_integer;
 
 void say(const std::string &text)
 {
@@ -28,7 +25,7 @@ void complain(const std::string &text)
 
 std::string size_text(const cv::Mat &m)
 {
-    return format_integer(m.cols) + "x" + format_integer(m.rows);
+    return rv::base::formatInteger(m.cols) + "x" + rv::base::formatInteger(m.rows);
 }
 
 struct Candidate
@@ -136,21 +133,23 @@ Range range_of(const cv::Mat &m)
 void report_density(const std::string &what, const cv::Mat &density)
 {
     const Range r = range_of(density);
-    say("  " + what + " density range: [" + format_general(r.min) + ", " + format_general(r.max) + "]");
+    say("  " + what + " density range: [" + rv::base::formatGeneral(6, r.min) + ", "
+        + rv::base::formatGeneral(6, r.max) + "]");
 }
 
 void report_coverage(const std::string &what, const cv::Mat &density)
 {
     const int nonzero = cv::countNonZero(density);
     const auto total = static_cast<int64_t>(density.total());
-    say("  " + what + " density coverage: " + format_integer(nonzero) + "/" + format_integer(total) + " ("
-        + format_general(nonzero * 100.0 / static_cast<double>(total)) + "%)");
+    say("  " + what + " density coverage: " + rv::base::formatInteger(nonzero) + "/"
+        + rv::base::formatInteger(total) + " ("
+        + rv::base::formatGeneral(6, nonzero * 100.0 / static_cast<double>(total)) + "%)");
 }
 
 void report_stopped(const WeightedVoronoiConfig &config, const WeightedVoronoiResult &result)
 {
-    say("  Stopped after " + format_integer(config.max_iterations)
-        + " iterations (max movement: " + format_general(result.final_movement) + ")");
+    say("  Stopped after " + rv::base::formatInteger(config.max_iterations)
+        + " iterations (max movement: " + rv::base::formatGeneral(6, result.final_movement) + ")");
 }
 
 }  // namespace
@@ -308,14 +307,14 @@ WeightedVoronoiResult WeightedVoronoi::generate_seeds(
         complain("Invalid input");
         return result;
     }
-    say("Generating " + format_integer(count) + " seeds (" + size_text(density) + ")");
+    say("Generating " + rv::base::formatInteger(count) + " seeds (" + size_text(density) + ")");
     std::mt19937 engine(random_seed);
     result.seeds = initial_seeds_rejection_sampling(density, count, engine);
     if (result.seeds.empty()) {
         complain("Failed to generate initial seeds");
         return result;
     }
-    say("  Initial: " + format_integer(static_cast<int64_t>(result.seeds.size())) + " seeds");
+    say("  Initial: " + rv::base::formatInteger(static_cast<int64_t>(result.seeds.size())) + " seeds");
     cv::Mat labels(density.size(), CV_32SC1);
     for (int j = 1; j <= config.max_iterations; ++j) {
         const float movement = lloyd_step_reuse(result.seeds, density, labels);
@@ -323,24 +322,25 @@ WeightedVoronoiResult WeightedVoronoi::generate_seeds(
         result.final_movement = movement;
         if (movement < config.convergence_threshold) {
             result.converged = true;
-            say("  Converged after " + format_integer(j)
-                + " iterations (max movement: " + format_general(movement) + ")");
+            say("  Converged after " + rv::base::formatInteger(j)
+                + " iterations (max movement: " + rv::base::formatGeneral(6, movement) + ")");
             break;
         }
         if (j % 10 == 0)
-            say("  Iteration " + format_integer(j) + ": max movement = " + format_general(movement));
+            say("  Iteration " + rv::base::formatInteger(j)
+                + ": max movement = " + rv::base::formatGeneral(6, movement));
     }
     if (!result.converged)
         report_stopped(config, result);
     if (config.min_spacing > 0.0f) {
         std::vector<cv::Point2f> kept = keep_spaced(result.seeds, config.min_spacing);
         if (kept.size() < result.seeds.size()) {
-            say("  Filtered: " + format_integer(static_cast<int64_t>(result.seeds.size())) + " -> "
-                + format_integer(static_cast<int64_t>(kept.size())) + " seeds");
+            say("  Filtered: " + rv::base::formatInteger(static_cast<int64_t>(result.seeds.size())) + " -> "
+                + rv::base::formatInteger(static_cast<int64_t>(kept.size())) + " seeds");
             result.seeds = std::move(kept);
         }
     }
-    say("  Final: " + format_integer(static_cast<int64_t>(result.seeds.size())) + " seeds");
+    say("  Final: " + rv::base::formatInteger(static_cast<int64_t>(result.seeds.size())) + " seeds");
     return result;
 }
 
@@ -356,8 +356,8 @@ WeightedVoronoiResult WeightedVoronoi::generate_seeds_with_separate_barriers(con
         complain("Seed and barrier density dimensions mismatch");
         return result;
     }
-    say("Generating " + format_integer(count) + " seeds with separate barriers (" + size_text(seed_density)
-        + ")");
+    say("Generating " + rv::base::formatInteger(count) + " seeds with separate barriers ("
+        + size_text(seed_density) + ")");
     report_density("Seed", seed_density);
     report_density("Barrier", barrier_density);
     report_coverage("Seed", seed_density);
@@ -369,8 +369,8 @@ WeightedVoronoiResult WeightedVoronoi::generate_seeds_with_separate_barriers(con
         complain("Failed to generate initial seeds from seed_density");
         return result;
     }
-    say("  Initial seeds: " + format_integer(static_cast<int64_t>(result.seeds.size())) + " (targeting "
-        + format_integer(count) + ")");
+    say("  Initial seeds: " + rv::base::formatInteger(static_cast<int64_t>(result.seeds.size()))
+        + " (targeting " + rv::base::formatInteger(count) + ")");
     say("  Starting Lloyd relaxation with barrier density...");
     cv::Mat labels(barrier_density.size(), CV_32SC1);
     for (int c = 1; c <= config.max_iterations; ++c) {
@@ -378,13 +378,13 @@ WeightedVoronoiResult WeightedVoronoi::generate_seeds_with_separate_barriers(con
         result.iterations = c;
         result.final_movement = movement;
         if (c <= 5 || c % 10 == 0)
-            say("  Lloyd iteration " + format_integer(c) + ": max movement = " + format_general(movement)
-                + " px");
+            say("  Lloyd iteration " + rv::base::formatInteger(c)
+                + ": max movement = " + rv::base::formatGeneral(6, movement) + " px");
         if (config.convergence_threshold > movement) {
             result.converged = true;
-            say("  Converged after " + format_integer(c)
-                + " iterations (max movement: " + format_general(movement) + " < threshold "
-                + format_general(config.convergence_threshold) + ")");
+            say("  Converged after " + rv::base::formatInteger(c)
+                + " iterations (max movement: " + rv::base::formatGeneral(6, movement) + " < threshold "
+                + rv::base::formatGeneral(6, config.convergence_threshold) + ")");
             break;
         }
     }
@@ -393,13 +393,13 @@ WeightedVoronoiResult WeightedVoronoi::generate_seeds_with_separate_barriers(con
     if (config.min_spacing > 0.0f) {
         std::vector<cv::Point2f> kept = keep_spaced(result.seeds, config.min_spacing);
         if (kept.size() < result.seeds.size()) {
-            say("  Spacing filter: " + format_integer(static_cast<int64_t>(result.seeds.size())) + " -> "
-                + format_integer(static_cast<int64_t>(kept.size()))
-                + " seeds (min spacing: " + format_general(config.min_spacing) + " px)");
+            say("  Spacing filter: " + rv::base::formatInteger(static_cast<int64_t>(result.seeds.size()))
+                + " -> " + rv::base::formatInteger(static_cast<int64_t>(kept.size()))
+                + " seeds (min spacing: " + rv::base::formatGeneral(6, config.min_spacing) + " px)");
             result.seeds = std::move(kept);
         }
     }
-    say("  Final: " + format_integer(static_cast<int64_t>(result.seeds.size())) + " seeds");
+    say("  Final: " + rv::base::formatInteger(static_cast<int64_t>(result.seeds.size())) + " seeds");
     return result;
 }
 

@@ -1,7 +1,7 @@
 #include "tracewright/pipeline/PipelineConfig.h"
 
+#include "base/NumberText.h"
 #include "image/CoherentLineClamp.h"
-#include "support/NumberText.h"
 
 #include <algorithm>
 #include <cstdint>
@@ -12,7 +12,7 @@ namespace {
 
 std::string number(double value)
 {
-    return support::format_general(value);
+    return rv::base::formatGeneral(6, value);
 }
 
 const char *form_name(FormGenerationAlgorithm algorithm)
@@ -113,7 +113,7 @@ std::string PipelineConfig::get_pipeline_description() const
         text += "  - Bilateral Filter (spatial=" + number(bilateral.sigma_spatial)
             + ", color=" + number(bilateral.sigma_color) + ")\n";
     if (enable_color_quantization)
-        text += "  - Color Quantization (" + support::format_integer(num_colors) + " colors, "
+        text += "  - Color Quantization (" + rv::base::formatInteger(num_colors) + " colors, "
             + (use_mmcq ? "MMCQ" : "k-means") + ")\n";
     if (enable_form_generation)
         text += std::string("  - Form Generation (") + form_name(form_algorithm) + ")\n";
@@ -135,7 +135,7 @@ std::string PipelineConfig::get_pipeline_description() const
     if (enable_svg_generation)
         text += "  - SVG Generation\n";
     if (enable_multi_resolution)
-        text += "  - Multi-Resolution Processing (" + support::format_integer(multi_resolution_levels)
+        text += "  - Multi-Resolution Processing (" + rv::base::formatInteger(multi_resolution_levels)
             + " levels)\n";
     text += std::string("\nRendering Order: ") + (fill_before_form ? "Fill \u2192 Form" : "Form \u2192 Fill")
         + "\n";

@@ -1,8 +1,8 @@
 #include "tracewright/pipeline/ProcessingPipeline.h"
 
+#include "base/NumberText.h"
 #include "console/Console.h"
 #include "support/Elapsed.h"
-#include "support/NumberText.h"
 
 namespace tracewright {
 
@@ -13,7 +13,7 @@ using support::milliseconds_since;
 
 std::string sixDecimals(double value)
 {
-    return support::format_fixed(value, 6);
+    return rv::base::formatFixedDecimals(6, value);
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 #include "tracewright/pipeline/RenderContext.h"
 
-#include "support/NumberText.h"
+#include "base/NumberText.h"
 
 #include <numeric>
 
@@ -10,7 +10,7 @@ namespace {
 
 std::string twoDecimals(double value)
 {
-    return support::format_fixed(value, 2);
+    return rv::base::formatFixedDecimals(2, value);
 }
 
 }  // namespace

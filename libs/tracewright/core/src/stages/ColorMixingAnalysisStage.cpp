@@ -1,8 +1,8 @@
 #include "tracewright/stages/ColorMixingAnalysisStage.h"
 
+#include "base/NumberText.h"
 #include "stages/StageConsole.h"
 #include "support/Elapsed.h"
-#include "support/NumberText.h"
 #include "tracewright/pipeline/RenderContext.h"
 #include "watercolor/DeltaE.h"
 
@@ -18,7 +18,7 @@ using MixingPair = watercolor::ColorMixingEngine::MixingPair;
 
 std::string integer(int64_t value)
 {
-    return support::format_integer(value);
+    return rv::base::formatInteger(value);
 }
 
 std::string rgb(const Color &color)
@@ -142,7 +142,7 @@ void ColorMixingAnalysisStage::analyze_mixing_opportunities(
         if (config.verbose)
             print(" Found mixing recipe for target color " + rgb(target)
                 + " using colors 1:" + rgb(best.color1) + " + 2:" + rgb(best.color2)
-                + " confidence=" + support::format_general(best.confidence));
+                + " confidence=" + rv::base::formatGeneral(6, best.confidence));
         found.recipes[target] = std::move(candidates);
         ++found.mixable_count;
     }

@@ -1,9 +1,9 @@
 #include "tracewright/stages/OpacityAccumulatorStage.h"
 
+#include "base/NumberText.h"
 #include "path/PointMean.h"
 #include "stages/StageConsole.h"
 #include "support/Elapsed.h"
-#include "support/NumberText.h"
 #include "support/Truncation.h"
 #include "tracewright/pipeline/RenderContext.h"
 #include "watercolor/DeltaE.h"
@@ -20,7 +20,7 @@ namespace {
 
 std::string integer(int64_t value)
 {
-    return support::format_integer(value);
+    return rv::base::formatInteger(value);
 }
 
 // Most points a mud test samples along a stroke.
@@ -118,7 +118,7 @@ bool OpacityAccumulatorStage::process(RenderContext &context) const
     const int32_t rows = cells_across(height);
     if (config.verbose)
         print(" Creating accumulator grid: " + integer(columns) + "x" + integer(rows) + " cells ("
-            + support::format_general(config.cell_size) + " mm/cell)");
+            + rv::base::formatGeneral(6, config.cell_size) + " mm/cell)");
     OpacityAccumulatorV2 accumulator(columns, rows, create_accumulator_config());
 
     statistics = Statistics();
@@ -145,7 +145,7 @@ bool OpacityAccumulatorStage::process(RenderContext &context) const
                 statistics.all_valid = false;
                 if (config.verbose)
                     print(" Warning: Stroke " + integer(stroke.stroke_id)
-                        + " has high color error: " + support::format_general(error) + " Delta-E");
+                        + " has high color error: " + rv::base::formatGeneral(6, error) + " Delta-E");
             }
         }
         // Copies are kept only while they may replace the plan.
@@ -161,8 +161,8 @@ bool OpacityAccumulatorStage::process(RenderContext &context) const
     context.record_stage_timing(get_name(), support::milliseconds_since(start));
     std::string summary = "Validated: " + integer(statistics.validated_strokes) + "/"
         + integer(statistics.total_strokes)
-        + " strokes, Avg error: " + support::format_fixed(statistics.average_error, 6)
-        + " Delta-E, Max error: " + support::format_fixed(statistics.max_error, 6) + " Delta-E";
+        + " strokes, Avg error: " + rv::base::formatFixedDecimals(6, statistics.average_error)
+        + " Delta-E, Max error: " + rv::base::formatFixedDecimals(6, statistics.max_error) + " Delta-E";
     if (statistics.rejected_strokes > 0)
         summary += ", Rejected: " + integer(statistics.rejected_strokes);
     context.record_stage_metadata(get_name(), summary);

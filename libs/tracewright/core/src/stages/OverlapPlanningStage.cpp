@@ -1,9 +1,9 @@
 #include "tracewright/stages/OverlapPlanningStage.h"
 
+#include "base/NumberText.h"
 #include "path/PointMean.h"
 #include "stages/StageConsole.h"
 #include "support/Elapsed.h"
-#include "support/NumberText.h"
 #include "support/Truncation.h"
 #include "tracewright/pipeline/RenderContext.h"
 #include "watercolor/DeltaE.h"
@@ -18,7 +18,7 @@ namespace {
 
 std::string integer(int64_t value)
 {
-    return support::format_integer(value);
+    return rv::base::formatInteger(value);
 }
 
 std::string rgb(const Color &color)
@@ -185,7 +185,7 @@ std::vector<PlannedStroke> OverlapPlanningStage::create_mixing_strokes(
     if (config.verbose)
         print(" Created mixing pair: Stroke " + integer(first.stroke_id) + " " + rgb(first.color)
             + " + Stroke " + integer(second.stroke_id) + " " + rgb(second.color) + " with "
-            + support::format_general(overlap.overlap_percent) + "% overlap");
+            + rv::base::formatGeneral(6, overlap.overlap_percent) + "% overlap");
 
     std::vector<PlannedStroke> strokes;
     strokes.push_back(std::move(first));

@@ -1,8 +1,8 @@
 #include "tracewright/stages/PathCullingStage.h"
 
+#include "base/NumberText.h"
 #include "stages/StageConsole.h"
 #include "support/Elapsed.h"
-#include "support/NumberText.h"
 #include "tracewright/pipeline/RenderContext.h"
 
 namespace tracewright {
@@ -38,11 +38,11 @@ bool PathCullingStage::process(RenderContext &context) const
     context.record_stage_timing(get_name(), milliseconds);
     // The count is of paths judged not useful; the percentage also counts
     // paths that width consolidation merged away.
-    const std::string removed = "Removed " + support::format_integer(result.removed_count) + " / "
-        + support::format_integer(static_cast<int64_t>(inputCount)) + " paths ("
-        + support::format_fixed(result.total_reduction_percentage, 6) + "%)";
+    const std::string removed = "Removed " + rv::base::formatInteger(result.removed_count) + " / "
+        + rv::base::formatInteger(static_cast<int64_t>(inputCount)) + " paths ("
+        + rv::base::formatFixedDecimals(6, result.total_reduction_percentage) + "%)";
     context.record_stage_metadata(get_name(), removed);
-    stages::print_line(get_name(), " " + removed + " in " + support::format_general(milliseconds) + " ms");
+    stages::print_line(get_name(), " " + removed + " in " + rv::base::formatGeneral(6, milliseconds) + " ms");
     return true;
 }
 

@@ -1,7 +1,7 @@
 #include "tracewright/stages/PathOptimizationStage.h"
 
+#include "base/NumberText.h"
 #include "console/Console.h"
-#include "support/NumberText.h"
 #include "support/Truncation.h"
 #include "tracewright/pipeline/RenderContext.h"
 
@@ -20,7 +20,7 @@ using Clock = std::chrono::steady_clock;
 
 std::string number(double value)
 {
-    return support::format_general(value);
+    return rv::base::formatGeneral(6, value);
 }
 
 void reverse_path(Path &path)
@@ -286,9 +286,9 @@ bool PathOptimizationStage::process(RenderContext &context) const
     context.generated_paths = std::move(working);
 
     const std::string summary = "Reduced pen-up travel by "
-        + support::format_integer(support::truncate_to_int32(stats.improvement_percent)) + "% ("
-        + support::format_integer(support::truncate_to_int32(stats.initial_distance)) + "mm \u2192 "
-        + support::format_integer(support::truncate_to_int32(stats.optimized_distance)) + "mm) using "
+        + rv::base::formatInteger(support::truncate_to_int32(stats.improvement_percent)) + "% ("
+        + rv::base::formatInteger(support::truncate_to_int32(stats.initial_distance)) + "mm \u2192 "
+        + rv::base::formatInteger(support::truncate_to_int32(stats.optimized_distance)) + "mm) using "
         + stats.algorithm_used;
     context.record_stage_metadata(get_name(), summary);
     log(summary);

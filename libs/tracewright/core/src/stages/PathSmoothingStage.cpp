@@ -1,8 +1,8 @@
 #include "tracewright/stages/PathSmoothingStage.h"
 
+#include "base/NumberText.h"
 #include "stages/StageConsole.h"
 #include "support/Elapsed.h"
-#include "support/NumberText.h"
 #include "tracewright/pipeline/RenderContext.h"
 
 #include <vector>
@@ -75,9 +75,10 @@ bool PathSmoothingStage::process(RenderContext &context) const
 
     const double milliseconds = support::milliseconds_since(start);
     context.record_stage_timing(get_name(), milliseconds);
-    const std::string smoothed = "Smoothed " + support::format_integer(count) + " paths";
+    const std::string smoothed = "Smoothed " + rv::base::formatInteger(count) + " paths";
     context.record_stage_metadata(get_name(), smoothed);
-    stages::print_line(get_name(), " " + smoothed + " in " + support::format_general(milliseconds) + " ms");
+    stages::print_line(
+        get_name(), " " + smoothed + " in " + rv::base::formatGeneral(6, milliseconds) + " ms");
     return true;
 }
 

@@ -1,8 +1,8 @@
 #include "tracewright/stages/SVGGenerationStage.h"
 
+#include "base/NumberText.h"
 #include "console/Console.h"
 #include "support/Elapsed.h"
-#include "support/NumberText.h"
 #include "tracewright/pipeline/RenderContext.h"
 
 namespace tracewright {
@@ -13,12 +13,12 @@ using Clock = support::SteadyClock;
 
 std::string number(double value)
 {
-    return support::format_general(value);
+    return rv::base::formatGeneral(6, value);
 }
 
 std::string count(std::size_t value)
 {
-    return support::format_integer(static_cast<int64_t>(value));
+    return rv::base::formatInteger(static_cast<int64_t>(value));
 }
 
 }  // namespace
@@ -55,7 +55,7 @@ bool SVGGenerationStage::process(RenderContext &context) const
     out("   margin_mm: " + number(exportConfig.margin_mm));
     out("   content_width_mm: " + number(exportConfig.content_width_mm));
     out("   content_height_mm: " + number(exportConfig.content_height_mm));
-    out("   opacity_percent: " + support::format_integer(exportConfig.opacity_percent));
+    out("   opacity_percent: " + rv::base::formatInteger(exportConfig.opacity_percent));
     out("   line_cap: " + exportConfig.line_cap);
     out("   Context canvas: " + number(context.metadata.width_mm) + "x" + number(context.metadata.height_mm)
         + " mm");

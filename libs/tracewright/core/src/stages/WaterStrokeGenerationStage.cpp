@@ -1,9 +1,9 @@
 #include "tracewright/stages/WaterStrokeGenerationStage.h"
 
+#include "base/NumberText.h"
 #include "path/PointMean.h"
 #include "stages/StageConsole.h"
 #include "support/Elapsed.h"
-#include "support/NumberText.h"
 #include "tracewright/pipeline/RenderContext.h"
 #include "watercolor/DeltaE.h"
 
@@ -21,7 +21,7 @@ namespace {
 
 std::string integer(int64_t value)
 {
-    return support::format_integer(value);
+    return rv::base::formatInteger(value);
 }
 
 // Pairs stronger than this (ΔE) get water in the gentlest blend mode.

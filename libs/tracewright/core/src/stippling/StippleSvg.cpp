@@ -1,7 +1,7 @@
 #include "tracewright/stippling/StippleGenerator.h"
 
+#include "base/NumberText.h"
 #include "console/Console.h"
-#include "support/NumberText.h"
 #include "svg/SvgText.h"
 #include "tracewright/image/PaletteManager.h"
 
@@ -18,7 +18,7 @@ using image::PaletteManager;
 
 std::string number(double value)
 {
-    return support::format_fixed(value, 2);
+    return rv::base::formatFixedDecimals(2, value);
 }
 
 }  // namespace

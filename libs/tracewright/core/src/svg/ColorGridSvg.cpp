@@ -6,18 +6,14 @@
 #include <utility>
 
 #include "base/Luminance.h"
+#include "base/NumberText.h"
 #include "console/Console.h"
-#include "support/NumberText.h"
 #include "svg/SVGBuilderImpl.h"
 #include "svg/SvgText.h"
 #include "tracewright/image/PaletteManager.h"
 #include "tracewright/svg/GridToPath.h"
 
 namespace tracewright {
-
-using support::format_fixed;
-using support::format_general;
-using support::format_integer;
 
 namespace {
 
@@ -163,10 +159,11 @@ void SVGBuilder::Impl::write_metadata_with_settings(std::string &out, const Expo
     out += "Title: "
         + (export_config.title.empty() ? std::string("Untitled") : svg::comment_safe(export_config.title))
         + '\n';
-    out += "Original Image: " + format_integer(columns) + "\u00D7" + format_integer(rows) + " cells\n";
+    out += "Original Image: " + rv::base::formatInteger(columns) + "\u00D7" + rv::base::formatInteger(rows)
+        + " cells\n";
     out += std::string("Render Mode: ") + (mode == RenderMode::PIXEL_FILL ? "Pixel Fill" : "Hatching") + '\n';
-    out += "Page Size: " + format_fixed(page.width_mm, 1)
-        + "mm width, Margin: " + format_fixed(page.margin_mm, 1) + "mm\n";
+    out += "Page Size: " + rv::base::formatFixedDecimals(1, page.width_mm)
+        + "mm width, Margin: " + rv::base::formatFixedDecimals(1, page.margin_mm) + "mm\n";
     out += "-->\n";
 }
 
@@ -174,24 +171,24 @@ void SVGBuilder::Impl::write_pixel_fill_layers(std::string &out, const ColorGrid
     const PageConfig &page, const PixelConfig &pixel, const HatchConfig &hatch, double cell_width,
     double cell_height, const ExportConfig &export_config) const
 {
-    console::write_err(
-        "[SVGBuilder] write_pixel_fill_layers: opacity_percent = " + format_integer(hatch.opacity_percent));
+    console::write_err("[SVGBuilder] write_pixel_fill_layers: opacity_percent = "
+        + rv::base::formatInteger(hatch.opacity_percent));
     const int columns = static_cast<int>(grid.front().size());
     const double shorterSide = std::min(cell_width, cell_height);
     const bool rounded = pixel.corner_radius_percent > 0;
     const std::string radius
-        = format_fixed(std::min(pixel.corner_radius_percent, 50.0) * shorterSide / 100.0, 3);
-    const std::string outline = format_fixed(0.05 * shorterSide, 2);
-    const std::string opacity = format_fixed(hatch.opacity_percent / 100.0, 2);
-    const std::string width = format_fixed(cell_width, 3);
-    const std::string height = format_fixed(cell_height, 3);
+        = rv::base::formatFixedDecimals(3, std::min(pixel.corner_radius_percent, 50.0) * shorterSide / 100.0);
+    const std::string outline = rv::base::formatFixedDecimals(2, 0.05 * shorterSide);
+    const std::string opacity = rv::base::formatFixedDecimals(2, hatch.opacity_percent / 100.0);
+    const std::string width = rv::base::formatFixedDecimals(3, cell_width);
+    const std::string height = rv::base::formatFixedDecimals(3, cell_height);
     for (const ColorLayer &layer : colorLayers(grid, columns, false, export_config.sort_by_luminance)) {
         const std::string name = get_color_name(layer.color);
         writeLayerOpening(out, name);
         for (const auto &[x, y] : layer.cells) {
             out += "    <rect";
-            writeAttribute(out, "x", format_fixed(x * cell_width + page.margin_mm, 3));
-            writeAttribute(out, "y", format_fixed(y * cell_height + page.margin_mm, 3));
+            writeAttribute(out, "x", rv::base::formatFixedDecimals(3, x * cell_width + page.margin_mm));
+            writeAttribute(out, "y", rv::base::formatFixedDecimals(3, y * cell_height + page.margin_mm));
             writeAttribute(out, "width", width);
             writeAttribute(out, "height", height);
             if (rounded) {
@@ -255,13 +252,13 @@ void writeLine(std::string &out, double x1, double y1, double x2, double y2, con
     const SVGBuilder::HatchConfig &hatch)
 {
     out += "    <line";
-    writeAttribute(out, "x1", format_fixed(x1, 3));
-    writeAttribute(out, "y1", format_fixed(y1, 3));
-    writeAttribute(out, "x2", format_fixed(x2, 3));
-    writeAttribute(out, "y2", format_fixed(y2, 3));
+    writeAttribute(out, "x1", rv::base::formatFixedDecimals(3, x1));
+    writeAttribute(out, "y1", rv::base::formatFixedDecimals(3, y1));
+    writeAttribute(out, "x2", rv::base::formatFixedDecimals(3, x2));
+    writeAttribute(out, "y2", rv::base::formatFixedDecimals(3, y2));
     writeAttribute(out, "stroke", key);
-    writeAttribute(out, "stroke-width", format_fixed(hatch.stroke_width_mm, 2));
-    writeAttribute(out, "stroke-opacity", format_fixed(hatch.opacity_percent / 100.0, 2));
+    writeAttribute(out, "stroke-width", rv::base::formatFixedDecimals(2, hatch.stroke_width_mm));
+    writeAttribute(out, "stroke-opacity", rv::base::formatFixedDecimals(2, hatch.opacity_percent / 100.0));
     writeAttribute(out, "stroke-linecap", "butt");
     out += "/>\n";
 }
@@ -282,9 +279,9 @@ void SVGBuilder::Impl::write_horizontal_line(std::string &out, int first_column,
     double cell_height) const
 {
     std::call_once(horizontalLineMessage, [&hatch] {
-        console::write_err(
-            "[SVGBuilder] write_horizontal_line: opacity_percent = " + format_integer(hatch.opacity_percent)
-            + " (opacity = " + format_general(hatch.opacity_percent / 100.0) + ")");
+        console::write_err("[SVGBuilder] write_horizontal_line: opacity_percent = "
+            + rv::base::formatInteger(hatch.opacity_percent)
+            + " (opacity = " + rv::base::formatGeneral(6, hatch.opacity_percent / 100.0) + ")");
     });
     const double y = row * cell_height + page.margin_mm + cell_height / 2;
     writeLine(out, first_column * cell_width + page.margin_mm + hatch.line_inset_mm, y,

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "support/NumberText.h"
+#include "base/NumberText.h"
 
 namespace tracewright {
 
@@ -44,9 +44,9 @@ BezierSegment CoordinateTransform::transform_to_svg(const BezierSegment &segment
 std::string CoordinateTransform::format_point(const Point &point)
 {
     std::string text;
-    support::append_fixed(text, point.x, 1);
+    rv::base::appendFixedDecimals(text, 1, point.x);
     text += ',';
-    support::append_fixed(text, point.y, 1);
+    rv::base::appendFixedDecimals(text, 1, point.y);
     return text;
 }
 

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-#include "support/NumberText.h"
+#include "base/NumberText.h"
 #include "svg/SvgText.h"
 
 namespace tracewright {
@@ -12,7 +12,7 @@ namespace {
 void appendCoordinate(std::string &out, std::string_view name, double value)
 {
     out += ' ';
-    svg::append_attribute(out, name, support::format_fixed(value, 2));
+    svg::append_attribute(out, name, rv::base::formatFixedDecimals(2, value));
 }
 
 void appendLine(std::string &out, const Point &from, const Point &to, std::string_view colour)

@@ -6,8 +6,8 @@
 #include <limits>
 #include <map>
 
+#include "base/NumberText.h"
 #include "console/Console.h"
-#include "support/NumberText.h"
 #include "svg/SvgText.h"
 
 namespace tracewright {
@@ -76,8 +76,8 @@ ColorWidthKey keyOf(const Path &path)
 
 std::string labelOf(size_t number, const Color &color, double width)
 {
-    return support::format_integer(static_cast<int64_t>(number)) + " - " + svg::rgb_hex(color) + ' '
-        + support::format_fixed(width, 1) + "mm";
+    return rv::base::formatInteger(static_cast<int64_t>(number)) + " - " + svg::rgb_hex(color) + ' '
+        + rv::base::formatFixedDecimals(1, width) + "mm";
 }
 
 std::array<int32_t, 7> sortKeyOf(const LayerManager::LayerGroup &layer)
@@ -120,7 +120,7 @@ std::vector<LayerManager::LayerGroup> LayerManager::create_layers(
         return singleLayer(paths);
 
     console::write_err("[LayerManager] First path stroke_width: "
-        + support::format_general(paths.front().stroke_width) + " mm");
+        + rv::base::formatGeneral(6, paths.front().stroke_width) + " mm");
 
     // A layer keeps the key of its first member: the map never replaces a key.
     std::map<ColorWidthKey, std::vector<uint64_t>> members;
@@ -132,7 +132,7 @@ std::vector<LayerManager::LayerGroup> LayerManager::create_layers(
     for (auto &[key, indices] : members) {
         const Path &first = paths[indices.front()];
         LayerGroup layer;
-        layer.id = support::format_integer(static_cast<int64_t>(layers.size() + 1));
+        layer.id = rv::base::formatInteger(static_cast<int64_t>(layers.size() + 1));
         layer.color = isWaterStroke(first) ? first.color : Color {key.color.r, key.color.g, key.color.b, 255};
         layer.stroke_width = key.stroke_width;
         layer.label = labelOf(layers.size() + 1, layer.color, layer.stroke_width);
@@ -154,7 +154,7 @@ void LayerManager::sort_layers(std::vector<LayerGroup> &layers) const
         [](const LayerGroup &a, const LayerGroup &b) { return sortKeyOf(a) < sortKeyOf(b); });
     for (size_t i = 0; i < layers.size(); ++i) {
         LayerGroup &layer = layers[i];
-        layer.id = support::format_integer(static_cast<int64_t>(i + 1));
+        layer.id = rv::base::formatInteger(static_cast<int64_t>(i + 1));
         layer.label = labelOf(i + 1, layer.color, labelWidth(layer.stroke_width));
     }
 }

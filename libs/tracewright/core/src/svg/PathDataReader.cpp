@@ -9,8 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "base/NumberText.h"
 #include "path/StraightSegment.h"
-#include "support/NumberReading.h"
 
 namespace tracewright {
 
@@ -221,7 +221,7 @@ private:
     }
 
     // A position beyond the last token reads as 0 (only M and L get there).
-    double number(size_t at) const { return at < tokens_.size() ? support::read_double(tokens_[at]) : 0.0; }
+    double number(size_t at) const { return at < tokens_.size() ? rv::base::stod(tokens_[at]) : 0.0; }
 
     Point pointAt(size_t at, bool relative) const
     {

@@ -1,6 +1,6 @@
 #include "tracewright/svg/SVGBuilder.h"
 
-#include "support/NumberText.h"
+#include "base/NumberText.h"
 #include "svg/SVGBuilderImpl.h"
 #include "svg/SvgText.h"
 
@@ -64,8 +64,8 @@ std::string SVGBuilder::Impl::build(const std::vector<Path> &paths, const Export
     const ContentBox box = contentBoxOf(config);
     const bool translated = box.offset_x > 0.0 || box.offset_y > 0.0;
     if (translated) {
-        out += "  <g transform=\"translate(" + support::format_fixed(box.offset_x, 2) + ' '
-            + support::format_fixed(box.offset_y, 2) + ")\">\n";
+        out += "  <g transform=\"translate(" + rv::base::formatFixedDecimals(2, box.offset_x) + ' '
+            + rv::base::formatFixedDecimals(2, box.offset_y) + ")\">\n";
     }
     // Coordinates keep their values and are only clamped into the content box.
     const CoordinateTransform transform({box.width, box.height, box.width, box.height, true});
@@ -103,14 +103,15 @@ void SVGBuilder::Impl::write_prologue(std::string &out)
 
 void SVGBuilder::Impl::write_svg_open(std::string &out, const ExportConfig &config) const
 {
-    write_root_open(out, support::format_general(config.document_width_mm),
-        support::format_general(config.document_height_mm), config.version);
+    write_root_open(out, rv::base::formatGeneral(6, config.document_width_mm),
+        rv::base::formatGeneral(6, config.document_height_mm), config.version);
 }
 
 void SVGBuilder::Impl::write_svg_open_with_dimensions(
     std::string &out, double width_mm, double height_mm, const std::string &version) const
 {
-    write_root_open(out, support::format_fixed(width_mm, 1), support::format_fixed(height_mm, 1), version);
+    write_root_open(out, rv::base::formatFixedDecimals(1, width_mm),
+        rv::base::formatFixedDecimals(1, height_mm), version);
 }
 
 void SVGBuilder::Impl::write_root_open(

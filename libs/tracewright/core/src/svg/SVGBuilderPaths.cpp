@@ -5,8 +5,8 @@
 #include <cmath>
 
 #include "base/Luminance.h"
+#include "base/NumberText.h"
 #include "console/Console.h"
-#include "support/NumberText.h"
 #include "svg/SVGBuilderImpl.h"
 #include "svg/SvgText.h"
 #include "tracewright/svg/DebugOverlay.h"
@@ -65,7 +65,7 @@ void writeLayerOpening(std::string &out, const LayerManager::LayerGroup &layer,
     out += "     inkscape:groupmode=\"layer\" \n";
     out += "     inkscape:label=\"" + layer.label + "\"\n";
     out += "     stroke=\"" + svg::rgb_hex(layer.color) + "\" \n";
-    out += "     stroke-width=\"" + support::format_fixed(layer.stroke_width, 1) + "\"\n";
+    out += "     stroke-width=\"" + rv::base::formatFixedDecimals(1, layer.stroke_width) + "\"\n";
     out += "     stroke-opacity=\"" + layerOpacity + "\"\n";
     out += "     fill=\"none\" \n";
     out += "     stroke-linecap=\"" + lineCap + "\" \n";
@@ -90,10 +90,10 @@ std::string svg::layer_member_element(
     }
     appendAttribute(out, "fill", "none");
     appendAttribute(out, "stroke", ownColor ? svg::rgb_hex(own) : std::string("inherit"));
-    appendAttribute(
-        out, "stroke-width", ownWidth ? support::format_fixed(path.stroke_width, 1) : std::string("inherit"));
+    appendAttribute(out, "stroke-width",
+        ownWidth ? rv::base::formatFixedDecimals(1, path.stroke_width) : std::string("inherit"));
     if (ownOpacity)
-        appendAttribute(out, "stroke-opacity", support::format_fixed(path.opacity, 3));
+        appendAttribute(out, "stroke-opacity", rv::base::formatFixedDecimals(3, path.opacity));
     appendDataAttributes(out, path);
     out += " />\n";
     return out;
@@ -121,8 +121,8 @@ void SVGBuilder::Impl::write_preserved_order_paths(std::string &out, const std::
         out += "    <path";
         appendAttribute(out, "d", data);
         appendAttribute(out, "stroke", svg::rgb_hex(path.color));
-        appendAttribute(out, "stroke-width", support::format_fixed(path.stroke_width, 1));
-        appendAttribute(out, "stroke-opacity", support::format_fixed(opacity, 3));
+        appendAttribute(out, "stroke-width", rv::base::formatFixedDecimals(1, path.stroke_width));
+        appendAttribute(out, "stroke-opacity", rv::base::formatFixedDecimals(3, opacity));
         appendAttribute(out, "fill", "none");
         appendDataAttributes(out, path);
         out += " />\n";
@@ -134,14 +134,14 @@ void SVGBuilder::Impl::write_layered_paths(std::string &out, const std::vector<P
     const ExportConfig &config, const CoordinateTransform &transform) const
 {
     console::write_err("[SVGBuilder] write_layered_paths: opacity_percent = "
-        + support::format_integer(config.opacity_percent));
+        + rv::base::formatInteger(config.opacity_percent));
 
     std::vector<LayerManager::LayerGroup> layers
         = LayerManager().create_layers(paths, LayerManager::BY_COLOR_AND_WIDTH);
     if (config.sort_by_luminance)
         std::stable_sort(layers.begin(), layers.end(), lighterFirst);
 
-    const std::string layerOpacity = support::format_fixed(config.opacity_percent / 100.0, 2);
+    const std::string layerOpacity = rv::base::formatFixedDecimals(2, config.opacity_percent / 100.0);
     const std::string lineCap = svg::escape_xml(config.line_cap);
     for (const LayerManager::LayerGroup &layer : layers) {
         writeLayerOpening(out, layer, layerOpacity, lineCap);
@@ -168,9 +168,9 @@ std::string SVGBuilder::Impl::generate_path_data_from_points(
     for (size_t i = 0; i < points.size(); ++i) {
         const Point mapped = transform.transform_to_svg(points[i]);
         data += i == 0 ? "M " : " L ";
-        support::append_fixed(data, mapped.x, 2);
+        rv::base::appendFixedDecimals(data, 2, mapped.x);
         data += ' ';
-        support::append_fixed(data, mapped.y, 2);
+        rv::base::appendFixedDecimals(data, 2, mapped.y);
     }
     return data;
 }

@@ -10,7 +10,7 @@
 #include <unordered_map>
 #include <utility>
 
-#include "support/NumberReading.h"
+#include "base/NumberText.h"
 #include "svg/SvgText.h"
 #include "tracewright/path/Path.h"
 #include "tracewright/svg/PathDataReader.h"
@@ -66,13 +66,7 @@ bool notQuote(char c)
 
 std::optional<double> readNumber(const std::string &text)
 {
-    try {
-        return support::read_double(text);
-    } catch (const std::invalid_argument &) {
-        return std::nullopt;
-    } catch (const std::out_of_range &) {
-        return std::nullopt;
-    }
+    return rv::base::tryParseDouble(text);
 }
 
 // "…mm" loses its unit; other units are read as plain numbers.

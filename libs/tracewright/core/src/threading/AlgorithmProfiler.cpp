@@ -1,6 +1,6 @@
 #include "tracewright/threading/AlgorithmProfiler.h"
 
-#include "support/NumberText.h"
+#include "base/NumberText.h"
 
 #include <algorithm>
 #include <iomanip>
@@ -26,7 +26,7 @@ struct StepTotal
 
 std::string oneDecimal(double value)
 {
-    return support::format_fixed(value, 1);
+    return rv::base::formatFixedDecimals(1, value);
 }
 
 }  // namespace

@@ -6,19 +6,17 @@
 #include <opencv2/imgproc.hpp>
 
 #include "base/Luminance.h"
+#include "base/NumberText.h"
 #include "console/Console.h"
 #include "image/infill/DebugImageFile.h"
 #include "image/infill/ScaleCheck.h"
 #include "image/infill/StreamlineTracing.h"
 #include "support/LargestContour.h"
-#include "support/NumberText.h"
 #include "tracewright/image/CoherentLineDrawing.h"
 #include "tracewright/image/CoverageMap.h"
 #include "tracewright/image/InfillGenerator.h"
 
 namespace tracewright::image {
-
-using support::format_general;
 
 namespace {
 
@@ -45,7 +43,7 @@ void err(const std::string &line)
 
 std::string number(double value)
 {
-    return format_general(value);
+    return rv::base::formatGeneral(6, value);
 }
 
 float foldHalfTurn(float theta)

@@ -5,13 +5,11 @@
 #include <set>
 #include <stdexcept>
 
+#include "base/NumberText.h"
 #include "console/Console.h"
 #include "image/infill/ScaleCheck.h"
-#include "support/NumberText.h"
 
 namespace tracewright::image {
-
-using support::format_general;
 
 namespace {
 
@@ -70,10 +68,11 @@ InfillResult InfillGenerator::generate_concentric_infill(
     detail::require_usable_scale(scale, "[Infill] ");
     InfillResult result;
     traceBoundary(result, mask, config.contour);
-    console::write_out("[Infill] Config - brush_width_mm: " + format_general(config.brush_width_mm)
-        + ", spacing_mm: " + format_general(config.spacing_mm)
-        + ", stroke_width_mm: " + format_general(config.stroke_width_mm)
-        + ", narrow_threshold_mm: " + format_general(config.narrow_threshold_mm));
+    console::write_out(
+        "[Infill] Config - brush_width_mm: " + rv::base::formatGeneral(6, config.brush_width_mm)
+        + ", spacing_mm: " + rv::base::formatGeneral(6, config.spacing_mm)
+        + ", stroke_width_mm: " + rv::base::formatGeneral(6, config.stroke_width_mm)
+        + ", narrow_threshold_mm: " + rv::base::formatGeneral(6, config.narrow_threshold_mm));
 
     // The image edge counts as region boundary.
     const int pad = static_cast<int>(std::ceil(config.spacing_mm / scale)) + 2;
@@ -93,9 +92,9 @@ InfillResult InfillGenerator::generate_concentric_infill(
     result.num_layers = layers;
     result.region_width_mm = scale * maxDistance * 2.0;
     result.is_narrow = result.region_width_mm < config.narrow_threshold_mm;
-    console::write_out("[Infill] Generating " + format_general(layers) + " layers with "
-        + format_general(spacingPx)
-        + "px spacing, brush_width=" + format_general(config.brush_width_mm / scale) + "px");
+    console::write_out("[Infill] Generating " + rv::base::formatGeneral(6, layers) + " layers with "
+        + rv::base::formatGeneral(6, spacingPx)
+        + "px spacing, brush_width=" + rv::base::formatGeneral(6, config.brush_width_mm / scale) + "px");
 
     const cv::Rect frame(pad, pad, mask.cols, mask.rows);
     for (int h = 1; h <= layers; ++h) {
@@ -112,8 +111,8 @@ InfillResult InfillGenerator::generate_concentric_infill(
             result.paths.push_back(std::move(path));
         }
     }
-    console::write_out(
-        "[Infill] Generated " + format_general(static_cast<double>(result.paths.size())) + " infill paths");
+    console::write_out("[Infill] Generated "
+        + rv::base::formatGeneral(6, static_cast<double>(result.paths.size())) + " infill paths");
     add_corner_fills_to_result(result, config, scale);
     return result;
 }
@@ -238,15 +237,17 @@ void InfillGenerator::add_corner_fills_to_result(
     if (result.acute_corners.empty())
         return;
     const int strokeCount = cornerStrokeCount(config);
-    console::write_out("[Infill] Detected " + format_general(static_cast<double>(result.acute_corners.size()))
-        + " acute corners (threshold < " + format_general(config.acute_angle_threshold_deg)
+    console::write_out("[Infill] Detected "
+        + rv::base::formatGeneral(6, static_cast<double>(result.acute_corners.size()))
+        + " acute corners (threshold < " + rv::base::formatGeneral(6, config.acute_angle_threshold_deg)
         + " deg), generating corner fills");
     for (const AcuteCorner &corner : result.acute_corners) {
         auto strokes = generate_corner_fills(
             corner, config.brush_width_mm / scale, strokeCount, config.corner_arc_segments);
         std::move(strokes.begin(), strokes.end(), std::back_inserter(result.corner_fills));
     }
-    console::write_out("[Infill] Generated " + format_general(static_cast<double>(result.corner_fills.size()))
+    console::write_out("[Infill] Generated "
+        + rv::base::formatGeneral(6, static_cast<double>(result.corner_fills.size()))
         + " corner fill strokes");
 }
 

@@ -3,8 +3,8 @@
 #include <stdexcept>
 #include <string>
 
+#include "base/NumberText.h"
 #include "console/Console.h"
-#include "support/NumberText.h"
 
 namespace tracewright::image::detail {
 
@@ -17,8 +17,8 @@ inline void require_usable_scale(double scale, const std::string &tag)
 {
     if (scale >= kMinimumScale)
         return;
-    console::write_err(tag + "ERROR: Scale factor too small (" + support::format_general(scale)
-        + " mm/px). Minimum: " + support::format_general(kMinimumScale) + " mm/px");
+    console::write_err(tag + "ERROR: Scale factor too small (" + rv::base::formatGeneral(6, scale)
+        + " mm/px). Minimum: " + rv::base::formatGeneral(6, kMinimumScale) + " mm/px");
     throw std::invalid_argument("Scale factor too small for safe calculation");
 }
 

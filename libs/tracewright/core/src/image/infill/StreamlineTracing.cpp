@@ -4,8 +4,8 @@
 #include <cmath>
 #include <unordered_set>
 
+#include "base/NumberText.h"
 #include "console/Console.h"
-#include "support/NumberText.h"
 
 namespace tracewright::image::detail {
 
@@ -75,7 +75,7 @@ void voronoi_relaxation(std::vector<cv::Point2f> &seeds, const cv::Mat &mask, co
 {
     if (iterations <= 0 || seeds.empty())
         return;
-    console::write_out("[FlowInfill] Applying Voronoi relaxation (" + support::format_general(iterations)
+    console::write_out("[FlowInfill] Applying Voronoi relaxation (" + rv::base::formatGeneral(6, iterations)
         + " iterations)...");
     const bool hasBrightness
         = !brightness.empty() && brightness.cols >= mask.cols && brightness.rows >= mask.rows;

@@ -1,11 +1,13 @@
 #include "rvtest/CommaLocale.h"
 
-#include "text_engine/NumberText.h"
+#include "base/NumberText.h"
 
 #include <gtest/gtest.h>
 
+#include <bit>
 #include <cerrno>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <limits>
@@ -14,11 +16,11 @@
 #include <string>
 #include <vector>
 
-using namespace text_engine;
+using namespace rv::base;
 
 namespace {
 
-constexpr double kInf = std::numeric_limits<double>::infinity();
+constexpr double kInfinity = std::numeric_limits<double>::infinity();
 
 std::string shortestText(double value)
 {
@@ -106,8 +108,8 @@ void expectWrittenTexts()
         {-2.25, "-2.25"},
         {std::nan(""), "nan"},
         {-std::nan(""), "nan"},
-        {-kInf, "-inf"},
-        {kInf, "inf"},
+        {-kInfinity, "-inf"},
+        {kInfinity, "inf"},
         {1.5e10, "1.5e+10"},
     };
     for (const ShortestCase &c : shortest) {
@@ -122,7 +124,7 @@ void expectWrittenTexts()
     EXPECT_EQ(formatNumber(1234.5, 3), "1.23e+03");
     EXPECT_EQ(formatNumber(0.5, 10), "0.5");
     EXPECT_EQ(formatNumber(-0.0, 3), "0");
-    EXPECT_EQ(formatNumber(-kInf, 3), "-inf");
+    EXPECT_EQ(formatNumber(-kInfinity, 3), "-inf");
     EXPECT_EQ(formatNumber(std::nan(""), 3), "nan");
 
     struct FixedCase
@@ -154,29 +156,68 @@ void expectWrittenTexts()
     EXPECT_EQ(formatFloatDefault(1.5), "1.500000");
     EXPECT_EQ(formatFloatDefault(-0.0), "-0.000000");
 
-    struct DurationCase
+    struct DecimalsCase
     {
-        int milliseconds;
-        double amount;
+        int decimals;
+        double value;
+        const char *fixed;
+        const char *trimmed;
+    };
+    const DecimalsCase decimals[] = {
+        {5, 12.5, "12.50000", "12.5"},
+        {5, 100.0, "100.00000", "100"},
+        {5, 12.345678, "12.34568", "12.34568"},
+        {4, -0.00001, "-0.0000", "-0"},
+        {3, 0.0004, "0.000", "0"},
+        {0, 2.5, "2", "2"},
+        {0, 10.0, "10", "10"},
+        {1, 1500.5, "1500.5", "1500.5"},
+        {2, 1e20, "100000000000000000000.00", "100000000000000000000"},
+        {3, std::nan(""), "nan", "nan"},
+        {3, -kInfinity, "-inf", "-inf"},
+    };
+    for (const DecimalsCase &c : decimals) {
+        SCOPED_TRACE(c.fixed);
+        EXPECT_EQ(formatFixedDecimals(c.decimals, c.value), c.fixed);
+        std::string trimmed = "x=";
+        appendFixedTrimmed(trimmed, c.decimals, c.value);
+        EXPECT_EQ(trimmed, std::string("x=") + c.trimmed);
+    }
+    EXPECT_EQ(formatGeneral(3, 1234.5), "1.23e+03");
+    EXPECT_EQ(formatGeneral(6, 2.5), "2.5");
+    EXPECT_EQ(formatGeneral(6, -0.0), "-0");
+    EXPECT_EQ(formatGeneral(6, 123456.5), "123456");
+    EXPECT_EQ(formatGeneral(1, 0.25), "0.2");
+
+    struct RoundTripCase
+    {
+        double value;
         const char *text;
     };
-    const DurationCase durations[] = {
-        {0, 5.0, "5.000 Seconds"},
-        {0, 9.9996, "10.000 Seconds"},
-        {0, 10.0, "10 Seconds"},
-        {0, 59.4, "59 Seconds"},
-        {0, 59.5, "1:00 (Minutes, seconds)"},
-        {0, 754.0, "12:34 (Minutes, seconds)"},
-        {0, 3599.5, "1:00:00 (Hours, minutes, seconds)"},
-        {0, 45296.0, "12:34:56 (Hours, minutes, seconds)"},
-        {1, 5.0, "0.005 Seconds"},
-        {1, 61000.0, "1:01 (Minutes, seconds)"},
-        {0, -2.5, "-2.500 Seconds"},
+    const RoundTripCase roundTrips[] = {
+        {0.0, "0"},
+        {-0.0, "0"},
+        {0.1, "0.1"},
+        {1.0 / 3.0, "0.3333333333333333"},
+        {0.1 + 0.2, "0.30000000000000004"},
+        {210, "210"},
+        {0.00001, "1e-05"},
+        {1e20, "1e+20"},
+        {-2.5, "-2.5"},
+        {123456789012345678.0, "1.2345678901234568e+17"},
+        // Reading a subnormal back is a range error, so it keeps all 17 digits.
+        {std::numeric_limits<double>::denorm_min(), "4.9406564584124654e-324"},
     };
-    for (const DurationCase &c : durations) {
+    for (const RoundTripCase &c : roundTrips) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(formatDuration(c.milliseconds, c.amount), c.text);
+        EXPECT_EQ(formatRoundTrip(c.value), c.text);
     }
+
+    EXPECT_EQ(formatInteger(0), "0");
+    EXPECT_EQ(formatInteger(-42), "-42");
+    EXPECT_EQ(formatInteger(1234567), "1234567");
+    EXPECT_EQ(formatInteger(std::numeric_limits<std::int64_t>::min()), "-9223372036854775808");
+    EXPECT_EQ(formatInteger(std::numeric_limits<std::int64_t>::max()), "9223372036854775807");
 }
 
 }  // namespace
@@ -186,18 +227,29 @@ TEST(NumberText, WritesTheCLibraryTexts)
     expectWrittenTexts();
 }
 
+TEST_F(CommaLocale, TheCLibraryReallyWritesCommas)
+{
+    char buffer[16];
+    std::snprintf(buffer, sizeof(buffer), "%.1f", 1.5);
+    EXPECT_STREQ(buffer, "1,5");
+}
+
 TEST_F(CommaLocale, NumberTextKeepsThePoint)
 {
     expectWrittenTexts();
     EXPECT_EQ(parseNumberPrefix("2.5").value, 2.5);
     EXPECT_EQ(parseNumberPrefix("1.23456789012345678901234").consumed, 25u);
-    EXPECT_EQ(text_engine::stod("-0.125"), -0.125);
-    EXPECT_EQ(text_engine::stof("3.75"), 3.75f);
+    EXPECT_EQ(rv::base::stod("-0.125"), -0.125);
+    EXPECT_EQ(rv::base::stof("3.75"), 3.75f);
     EXPECT_EQ(parseFloatPrefix("0.5").value, 0.5f);
     EXPECT_EQ(fixedDecimals(2, 1.5), "1.50");
     EXPECT_EQ(fixedDecimals(20, 1.5), "1.50000000000000000000");
     EXPECT_EQ(general(3, 1234.5), "1.23e+03");
     EXPECT_EQ(general(6, 1.5e10), "1.5e+10");
+    EXPECT_EQ(general(6, 0.1), "0.1");
+    // 24 significant digits go through the C library.
+    EXPECT_NEAR(parseNumberPrefix("1.23456789012345678901234").value, 1.2345678901234567, 1e-15);
+    EXPECT_EQ(parseNumberPrefix("0x1.8p1").value, 3.0);
 }
 
 TEST(NumberText, HookSeesShortestAndFixedNumbers)
@@ -253,8 +305,8 @@ TEST(NumberText, ParsesTheLongestPrefixLikeTheCLibrary)
         {"1,5", 1.0, 1, false},
         {"0x1A", 26.0, 4, false},
         {"0x1p4", 16.0, 5, false},
-        {"-inf", -kInf, 4, false},
-        {"Infinity", kInf, 8, false},
+        {"-inf", -kInfinity, 4, false},
+        {"Infinity", kInfinity, 8, false},
         {"in", 0.0, 0, false},
         {"N10", 0.0, 0, false},
         {"\t\n\v\f\r +7", 7.0, 8, false},
@@ -263,7 +315,7 @@ TEST(NumberText, ParsesTheLongestPrefixLikeTheCLibrary)
         {"000123", 123.0, 6, false},
         {"1e22", 1e22, 4, false},
         {"3e30", 3e30, 4, false},
-        {"1e400", kInf, 5, true},
+        {"1e400", kInfinity, 5, true},
         {"1e-400", 0.0, 6, true},
     };
     for (const Case &c : cases) {
@@ -386,22 +438,22 @@ TEST(NumberText, RangeErrorsAndThrowingForms)
     EXPECT_EQ(used, 4u);
     EXPECT_EQ(tryParseDouble("2.5", &used), 2.5);
     EXPECT_EQ(used, 3u);
-    EXPECT_EQ(text_engine::stod("\t-3e2 ", &used), -300.0);
+    EXPECT_EQ(rv::base::stod("\t-3e2 ", &used), -300.0);
     EXPECT_EQ(used, 5u);
-    EXPECT_EQ(text_engine::stod("  -1.5e2 rest", &used), -150.0);
+    EXPECT_EQ(rv::base::stod("  -1.5e2 rest", &used), -150.0);
     EXPECT_EQ(used, 8u);
-    EXPECT_EQ(text_engine::stof(" 1e38", &used), 1e38f);
+    EXPECT_EQ(rv::base::stof(" 1e38", &used), 1e38f);
     EXPECT_EQ(used, 5u);
-    EXPECT_EQ(text_engine::stof(" 7", &used), 7.0f);
+    EXPECT_EQ(rv::base::stof(" 7", &used), 7.0f);
     EXPECT_EQ(used, 2u);
 
-    expectThrowWithMessage<std::out_of_range>([] { text_engine::stod("1e400"); }, "stod: out of range");
-    expectThrowWithMessage<std::invalid_argument>([] { text_engine::stod("abc"); }, "stod: no conversion");
-    expectThrowWithMessage<std::invalid_argument>([] { text_engine::stod("x1"); }, "stod: no conversion");
-    expectThrowWithMessage<std::out_of_range>([] { text_engine::stof("1e39"); }, "stof: out of range");
-    expectThrowWithMessage<std::out_of_range>([] { text_engine::stof("1e-50"); }, "stof: out of range");
-    expectThrowWithMessage<std::invalid_argument>([] { text_engine::stof("."); }, "stof: no conversion");
-    expectThrowWithMessage<std::invalid_argument>([] { text_engine::stof("abc"); }, "stof: no conversion");
+    expectThrowWithMessage<std::out_of_range>([] { rv::base::stod("1e400"); }, "stod: out of range");
+    expectThrowWithMessage<std::invalid_argument>([] { rv::base::stod("abc"); }, "stod: no conversion");
+    expectThrowWithMessage<std::invalid_argument>([] { rv::base::stod("x1"); }, "stod: no conversion");
+    expectThrowWithMessage<std::out_of_range>([] { rv::base::stof("1e39"); }, "stof: out of range");
+    expectThrowWithMessage<std::out_of_range>([] { rv::base::stof("1e-50"); }, "stof: out of range");
+    expectThrowWithMessage<std::invalid_argument>([] { rv::base::stof("."); }, "stof: no conversion");
+    expectThrowWithMessage<std::invalid_argument>([] { rv::base::stof("abc"); }, "stof: no conversion");
 }
 
 // The fast decimal reader stops where a plain decimal number ends and reads
@@ -438,7 +490,7 @@ TEST(NumberText, FastDecimalReaderReadsOnlyADecimalAtTheStart)
     const NumberPrefix huge = parseDecimalFast("1e999mm");
     EXPECT_EQ(huge.consumed, 5u);
     EXPECT_TRUE(huge.outOfRange);
-    EXPECT_EQ(huge.value, kInf);
+    EXPECT_EQ(huge.value, kInfinity);
 }
 
 TEST(NumberText, FixedDecimalsWriteWhatPrintfWrites)
@@ -466,8 +518,8 @@ TEST(NumberText, FixedDecimalsWriteWhatPrintfWrites)
         {0, 123456789.0, "123456789"},
         {2, 1e20, "100000000000000000000.00"},
         {20, 1.5, "1.50000000000000000000"},
-        {2, kInf, "inf"},
-        {2, -kInf, "-inf"},
+        {2, kInfinity, "inf"},
+        {2, -kInfinity, "-inf"},
         {2, std::nan(""), "nan"},
     };
     for (const Case &c : cases) {
@@ -488,8 +540,8 @@ TEST(NumberText, FixedDecimalsAgreeWithPrintfOverGeneratedValues)
         const double dyadic
             = std::ldexp(static_cast<double>(random() % 2000001), -static_cast<int>(random() % 40));
         const double single = static_cast<double>(static_cast<float>(unit(random) * 2000.0 - 1000.0));
-        for (const double value : {unit(random) * magnitude, dyadic, std::nextafter(dyadic, kInf),
-                 std::nextafter(dyadic, -kInf), single}) {
+        for (const double value : {unit(random) * magnitude, dyadic, std::nextafter(dyadic, kInfinity),
+                 std::nextafter(dyadic, -kInfinity), single}) {
             for (int precision = 0; precision <= 19; ++precision) {
                 ASSERT_EQ(fixedDecimals(precision, value), printed("%.*f", precision, value))
                     << precision << " " << value;
@@ -560,7 +612,29 @@ TEST(NumberText, KeepsErrnoAcrossCLibraryConversions)
     general(3, 1e300);
     parseNumberPrefix("1e-400");
     parseFloatPrefix("1e-50");
-    EXPECT_THROW(text_engine::stof("1e-50"), std::out_of_range);
-    EXPECT_EQ(text_engine::stof("2.5"), 2.5f);
+    EXPECT_THROW(rv::base::stof("1e-50"), std::out_of_range);
+    EXPECT_EQ(rv::base::stof("2.5"), 2.5f);
     EXPECT_EQ(errno, EDOM);
+}
+
+// Random bit patterns reach subnormal and huge values that picked numbers miss.
+TEST(NumberText, RoundTripTextReadsBackExactly)
+{
+    std::mt19937_64 random(20261216);
+    std::uniform_real_distribution<double> ordinary(-2000.0, 2000.0);
+    std::vector<double> values {std::numeric_limits<double>::denorm_min(), std::numeric_limits<double>::max(),
+        std::numeric_limits<double>::lowest()};
+    while (values.size() < 20000) {
+        const double value = std::bit_cast<double>(random());
+        if (std::isfinite(value))
+            values.push_back(value);
+    }
+    for (int i = 0; i < 20000; ++i)
+        values.push_back(ordinary(random));
+    for (const double value : values) {
+        const std::string text = formatRoundTrip(value);
+        const NumberPrefix back = parseDecimalFast(text);
+        ASSERT_EQ(back.consumed, text.size()) << text;
+        ASSERT_EQ(back.value, value) << text;
+    }
 }

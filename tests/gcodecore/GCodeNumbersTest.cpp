@@ -1,37 +1,14 @@
-// The G-code core's own number formats. Reading and the general writers are
-// the text engine's (tests/text_engine); here only that the core's names reach
-// them.
+// The G-code core's own number formats; the number text under them is the
+// ground floor's (tests/base).
 #include <gtest/gtest.h>
 
-#include "gcodecore/NumberText.h"
+#include "gcodecore/GCodeNumbers.h"
 
 #include <cmath>
-#include <stdexcept>
 #include <string>
 #include <utility>
 
 using namespace rvsvgcore;
-
-TEST(NumberText, CoreNamesReachTheEngine)
-{
-    const ParsedNumber parsed = parseNumber("  12.5e3xyz");
-    EXPECT_EQ(parsed.value, 12500.0);
-    EXPECT_EQ(parsed.consumed, 8u);
-    EXPECT_FALSE(parsed.outOfRange);
-    EXPECT_EQ(tryParseNumber("1e999"), std::nullopt);
-    std::size_t index = 0;
-    EXPECT_EQ(rvsvgcore::stof(" 7", &index), 7.0f);
-    EXPECT_EQ(index, 2u);
-    EXPECT_THROW(rvsvgcore::stof("1e39"), std::out_of_range);
-    EXPECT_THROW(rvsvgcore::stod("x1"), std::invalid_argument);
-
-    std::string text;
-    formatFixed(text, 5, -0.0);
-    text += ' ';
-    formatShortest(text, 999999.5);
-    EXPECT_EQ(text, "-0.00000 1e+06");
-    EXPECT_EQ(formatGeneral(3, 1234.5), "1.23e+03");
-}
 
 // Each written text beside the one expected.
 TEST(FormatCoordinate, TrimsAndNeverWritesMinusZero)

@@ -1,4 +1,6 @@
-#include "gcodecore/NumberText.h"
+#include "gcodecore/GCodeNumbers.h"
+
+#include "base/NumberText.h"
 
 #include <cmath>
 #include <cstdint>
@@ -10,25 +12,7 @@ namespace {
 // The single-precision 0.005: coordinates up to it are written as "0".
 constexpr double kCoordinateNearZero = 0.004999999888241291;
 
-// Trims the number that starts at `from`.
-void trimFraction(std::string &text, std::size_t from = 0)
-{
-    if (text.find('.', from) == std::string::npos)
-        return;
-    while (text.back() == '0')
-        text.pop_back();
-    if (text.back() == '.')
-        text.pop_back();
-}
-
 }  // namespace
-
-std::string formatGeneral(int precision, double value)
-{
-    std::string text;
-    text_engine::appendGeneral(text, precision, value);
-    return text;
-}
 
 std::string formatCoordinate(int precision, double value)
 {
@@ -41,24 +25,20 @@ void appendCoordinate(std::string &out, int precision, double value)
 {
     if (std::fabs(value) <= kCoordinateNearZero)
         value = 0.0;
-    const std::size_t from = out.size();
-    formatFixed(out, precision, value);
-    trimFraction(out, from);
+    rv::base::appendFixedTrimmed(out, precision, value);
 }
 
 std::string formatShort(float value)
 {
     std::string text;
-    formatFixed(text, 4, static_cast<double>(value));
-    trimFraction(text);
+    rv::base::appendFixedTrimmed(text, 4, static_cast<double>(value));
     return text;
 }
 
 std::string formatFeed(double value)
 {
     std::string text;
-    formatFixed(text, 1, value);
-    trimFraction(text);
+    rv::base::appendFixedTrimmed(text, 1, value);
     return text;
 }
 

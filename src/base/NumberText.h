@@ -3,16 +3,18 @@
 // Locale-independent number text: whatever the process locale, numbers are
 // written with "." as the decimal point and no grouping, and read the same
 // way. The writers keep the exact text of the C library's conversions in the
-// C locale. The one implementation for the whole program: the G-code core's
-// number text is built on it.
+// C locale (the host application switches LC_NUMERIC, which printf, streams
+// and std::to_string of floating values follow). The one number text of the
+// program: SVG, G-code, templates and Tracewright's output all go through it.
 
 #include <cstddef>
+#include <cstdint>
 #include <locale.h>
 #include <optional>
 #include <string>
 #include <string_view>
 
-namespace text_engine {
+namespace rv::base {
 
 // Observes every number the hooked writers write: kind 0 for shortest text,
 // kind 1 for fixed text. Install it before formatting runs on several threads.
@@ -56,15 +58,24 @@ void appendFixed(std::string &out, double value);
 // "%f" (six decimals).
 std::string formatFloatDefault(double value);
 
-// Exactly "%.*f" with the given decimals, without the hook.
+// Exactly "%.*f" with the given decimals (cut to 511 characters), without the hook.
 void appendFixedDecimals(std::string &out, int decimals, double value);
+std::string formatFixedDecimals(int decimals, double value);
+// "%.*f", then trailing zeros and a trailing point removed (2.50 gives "2.5",
+// -0.00 gives "-0").
+void appendFixedTrimmed(std::string &out, int decimals, double value);
 // Exactly "%.*g" (cut to 63 characters), without the hook or special cases.
 void appendGeneral(std::string &out, int precision, double value);
+std::string formatGeneral(int precision, double value);
+// The shortest of the "%.15g", "%.16g" and "%.17g" texts that reads back as
+// the same value; "0" for either zero.
+std::string formatRoundTrip(double value);
+// Plain decimal integer.
+std::string formatInteger(std::int64_t value);
 
-// "5.000 Seconds", "10 Seconds", "1:00 (Minutes, seconds)" or
-// "1:00:00 (Hours, minutes, seconds)". The amount is in seconds, or in
-// milliseconds when `milliseconds` is non-zero.
-std::string formatDuration(int milliseconds, double amount);
+// Writes n so that it ends at end, with at least minDigits digits (two at a
+// time); returns the first character.
+char *writeDigitsBackwards(char *end, std::uint64_t n, int minDigits);
 
 // Installs the hook; null removes it.
 void setNumberFormatHook(NumberFormatHook hook);
@@ -91,8 +102,8 @@ double stod(std::string_view text, std::size_t *consumed = nullptr);
 // conversion", std::out_of_range "stof: out of range" (underflow too).
 float stof(std::string_view text, std::size_t *consumed = nullptr);
 
-// The engine's numeric "C" locale, created on first use and kept to the end of
-// the process; aborts when it can't be created.
+// The numeric "C" locale, created on first use and kept to the end of the
+// process; aborts when it can't be created.
 locale_t cLocale();
 
-}  // namespace text_engine
+}  // namespace rv::base

@@ -1,14 +1,14 @@
-#include "text_engine/NumberText.h"
+#include "base/NumberText.h"
 
-#include "NumberCore.h"
+#include "base/NumberCore.h"
 
 #include <algorithm>
 #include <atomic>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <stdexcept>
 
-namespace text_engine {
+namespace rv::base {
 
 namespace {
 
@@ -133,6 +133,25 @@ void appendFixedDecimals(std::string &out, int decimals, double value)
     out.append(buffer, writeFixedText(buffer, decimals, value));
 }
 
+std::string formatFixedDecimals(int decimals, double value)
+{
+    std::string text;
+    appendFixedDecimals(text, decimals, value);
+    return text;
+}
+
+void appendFixedTrimmed(std::string &out, int decimals, double value)
+{
+    const std::size_t from = out.size();
+    appendFixedDecimals(out, decimals, value);
+    if (out.find('.', from) == std::string::npos)
+        return;
+    while (out.back() == '0')
+        out.pop_back();
+    if (out.back() == '.')
+        out.pop_back();
+}
+
 void appendGeneral(std::string &out, int precision, double value)
 {
     char buffer[kShortTextCapacity];
@@ -142,23 +161,36 @@ void appendGeneral(std::string &out, int precision, double value)
     out.append(buffer, end);
 }
 
-std::string formatDuration(int milliseconds, double amount)
+std::string formatGeneral(int precision, double value)
 {
-    const double seconds = milliseconds != 0 ? amount / 1000.0 : amount;
-    // The hours form is longer than the 31 characters the seconds form is cut to.
-    char buffer[64];
-    if (seconds < 10.0)
-        return {buffer, writePrinted(buffer, 32, "%.*f Seconds", 3, seconds)};
-    const auto whole = static_cast<int>(std::lround(seconds));
-    int length = 0;
-    if (whole <= 59)
-        length = std::snprintf(buffer, sizeof(buffer), "%02d Seconds", whole);
-    else if (whole <= 3599)
-        length = std::snprintf(buffer, sizeof(buffer), "%d:%02d (Minutes, seconds)", whole / 60, whole % 60);
-    else
-        length = std::snprintf(buffer, sizeof(buffer), "%d:%02d:%02d (Hours, minutes, seconds)", whole / 3600,
-            (whole / 60) % 60, whole % 60);
-    return std::string(buffer, static_cast<std::size_t>(std::clamp(length, 0, 63)));
+    std::string text;
+    appendGeneral(text, precision, value);
+    return text;
+}
+
+std::string formatRoundTrip(double value)
+{
+    if (value == 0.0)
+        return "0";
+    char buffer[kShortTextCapacity];
+    std::string text;
+    for (int precision = 15; precision <= 17; ++precision) {
+        const auto written
+            = std::to_chars(buffer, buffer + sizeof(buffer), value, std::chars_format::general, precision);
+        text.assign(buffer, written.ptr);
+        // Read back as the C library does, so a subnormal value (a range error
+        // there) keeps all 17 digits.
+        const NumberPrefix back = parseDecimalFast(text);
+        if (back.consumed == text.size() && !back.outOfRange && back.value == value)
+            return text;
+    }
+    return text;
+}
+
+std::string formatInteger(std::int64_t value)
+{
+    char buffer[24];
+    return {buffer, std::to_chars(buffer, buffer + sizeof(buffer), value).ptr};
 }
 
 void setNumberFormatHook(NumberFormatHook hook)
@@ -200,4 +232,4 @@ float stof(std::string_view text, std::size_t *consumed)
     return parsed.value;
 }
 
-}  // namespace text_engine
+}  // namespace rv::base

@@ -1,4 +1,4 @@
-#include "NumberCore.h"
+#include "base/NumberCore.h"
 
 #include <algorithm>
 #include <array>
@@ -14,7 +14,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace text_engine::numbercore {
+namespace rv::base::numbercore {
 
 namespace {
 
@@ -307,26 +307,6 @@ std::size_t repairDecimalPoint(char *text, std::size_t length)
 
 }  // namespace
 
-// Writes n so that it ends at end, with at least minDigits digits; returns the first character.
-char *writeDigitsBackwards(char *end, std::uint64_t n, int minDigits)
-{
-    char *p = end;
-    while (n >= 100) {
-        p -= 2;
-        std::memcpy(p, &kDigitPairs[(n % 100) * 2], 2);
-        n /= 100;
-    }
-    if (n >= 10) {
-        p -= 2;
-        std::memcpy(p, &kDigitPairs[n * 2], 2);
-    } else {
-        *--p = static_cast<char>('0' + n);
-    }
-    while (end - p < minDigits)
-        *--p = '0';
-    return p;
-}
-
 char *writeFixedFast(char *buffer, int precision, double value)
 {
     if (precision < 0 || precision > kMaxFastPrecision)
@@ -417,11 +397,30 @@ char *writePrinted(char *buffer, std::size_t capacity, const char *format, int p
     return buffer + repairDecimalPoint(buffer, length);
 }
 
-}  // namespace text_engine::numbercore
+}  // namespace rv::base::numbercore
 
-namespace text_engine {
+namespace rv::base {
 
 using namespace numbercore;
+
+char *writeDigitsBackwards(char *end, std::uint64_t n, int minDigits)
+{
+    char *p = end;
+    while (n >= 100) {
+        p -= 2;
+        std::memcpy(p, &kDigitPairs[(n % 100) * 2], 2);
+        n /= 100;
+    }
+    if (n >= 10) {
+        p -= 2;
+        std::memcpy(p, &kDigitPairs[n * 2], 2);
+    } else {
+        *--p = static_cast<char>('0' + n);
+    }
+    while (end - p < minDigits)
+        *--p = '0';
+    return p;
+}
 
 locale_t cLocale()
 {
@@ -477,4 +476,4 @@ FloatPrefix parseFloatPrefix(std::string_view text)
     return {value, parsed.consumed, guard.rangeError()};
 }
 
-}  // namespace text_engine
+}  // namespace rv::base
