@@ -9,7 +9,7 @@
 #include <QtQml/qqml.h>
 
 #include "app/AppIdentity.h"
-#include "settings/LocalPath.h"
+#include "base/LocalPath.h"
 #include "app/RecentFilesMenu.h"
 #include "app/RvClipboardOpener.h"
 #include "app/RvOpenableTypes.h"
@@ -240,7 +240,7 @@ void AppContext::registerQmlTypes()
     registerEngineSingleton<FeatureLevel>("FeatureLevel", "FeatureLevel");
     registerEngineSingleton<RvOpenableTypes>("RvOpenableTypes", "RvOpenableTypes");
     registerEngineSingleton<ShortcutText>("ShortcutText", "ShortcutText");
-    registerEngineSingleton<LocalPath>("LocalPath", "LocalPath");
+    registerEngineSingleton<base::LocalPath>("LocalPath", "LocalPath");
     qmlRegisterUncreatableType<sdFilesModel>("sdfilesmodel", 1, 0, "SdFilesModel",
         QStringLiteral("SdFilesModel is provided by the backend (networkManager.filemodel)"));
 

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <utility>
 
+#include "base/FileReplacing.h"
 #include "document/PageSnapshot.h"
 #include "gcode/GCodeGenerator.h"
 #include "gcodecore/paths/PlacementTransform.h"
@@ -17,7 +18,6 @@
 #include "gcodecore/svg/SvgImageCopy.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "gcodecore/svg/SvgTextUtils.h"
-#include "settings/FileReplacing.h"
 #include "settings/JSettings.h"
 #include "text_engine/NumberText.h"
 
@@ -66,7 +66,7 @@ std::string internalSubsetDoctype(const std::string &source)
 bool writeExportText(const QString &path, const std::string &text, const char *label)
 {
     QString error;
-    if (writeFileReplacing(path, [&] { return QByteArray::fromStdString(text); }, &error))
+    if (rv::base::writeFileReplacing(path, [&] { return QByteArray::fromStdString(text); }, &error))
         return true;
     qCWarning(logSvg).noquote() << label << "cannot open" << path << "for writing" << error;
     return false;

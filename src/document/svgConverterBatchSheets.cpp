@@ -14,7 +14,7 @@
 #include "document/ToolSummary.h"
 #include "document/svgConverter.h"
 #include "gcodecore/svg/SvgLog.h"
-#include "settings/LocalPathFromUrl.h"
+#include "base/LocalPathFromUrl.h"
 #include "text/TextEngineExecutor.h"
 
 QString svgConverter::batchSetupSheetHtml()
@@ -24,14 +24,14 @@ QString svgConverter::batchSetupSheetHtml()
 
 bool svgConverter::saveBatchSummaryPDF(const QString &outUrl)
 {
-    return SetupSheet::print(rv::localPathFromUrlString(outUrl), batchSetupSheetHtml());
+    return SetupSheet::print(rv::base::localPathFromUrlString(outUrl), batchSetupSheetHtml());
 }
 
 bool svgConverter::savePerFilePDFs(const QString &folderUrl)
 {
     // Preview captures spin nested event loops: queued text jobs wait until the end.
     const TextEngineExecutor::SuspendScope suspend;
-    const QString folder = rv::localPathFromUrlString(folderUrl);
+    const QString folder = rv::base::localPathFromUrlString(folderUrl);
     const int activeBefore = m_activeFileIndex;
     const QString outputBefore = m_outputFile;
     const GenerationResults::SheetFigures figuresBefore = m_results->sheetFigures();

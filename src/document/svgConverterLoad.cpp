@@ -27,7 +27,7 @@
 #include "gcodecore/svg/SvgLog.h"
 #include "renderer/BezierGrouping.h"
 #include "settings/JSettings.h"
-#include "settings/LocalPathFromUrl.h"
+#include "base/LocalPathFromUrl.h"
 #include "settings/PlotterConfig.h"
 #include "settings/PlotterConfigManager.h"
 #include "text/TextDocumentHandler.h"
@@ -385,7 +385,7 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
     m_svgReloadInProgress = true;
     emit svgReloadInProgressChanged(true);
 
-    const QString localPath = rv::localPathFromUrlString(path);
+    const QString localPath = rv::base::localPathFromUrlString(path);
     const bool noOriginal = !m_currentDocId.isEmpty() && m_docIdsWithoutOriginal.contains(m_currentDocId);
     if (m_loadProgress && !noOriginal && !m_batchLoadInProgress
         && QFileInfo(localPath).size() <= kSmallFileBytes)

@@ -4,7 +4,7 @@
 #include "document/PreviewPicture.h"
 #include "document/SetupSheet.h"
 #include "document/svgConverter.h"
-#include "settings/LocalPathFromUrl.h"
+#include "base/LocalPathFromUrl.h"
 
 QString svgConverter::setupSheetHtml()
 {
@@ -22,5 +22,5 @@ QString svgConverter::setupSheetHtml()
 
 bool svgConverter::saveSetupPDF(const QString &outUrl)
 {
-    return SetupSheet::print(rv::localPathFromUrlString(outUrl), setupSheetHtml());
+    return SetupSheet::print(rv::base::localPathFromUrlString(outUrl), setupSheetHtml());
 }

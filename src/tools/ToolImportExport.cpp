@@ -11,7 +11,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
-#include "settings/FileReplacing.h"
+#include "base/FileReplacing.h"
 #include "tools/LogCategories.h"
 #include "tools/RvPaletteWrapper.h"
 #include "tools/RvTool.h"
@@ -66,7 +66,7 @@ QJsonObject withFreshIds(QJsonObject object)
     quint32 patch, QString *errorString)
 {
     object.insert(QStringLiteral("versionNumber"), RvVersionNumber(major, minor, patch).toJson());
-    return writeFileReplacing(
+    return rv::base::writeFileReplacing(
         path, [&object] { return QJsonDocument(object).toJson(QJsonDocument::Indented); }, errorString);
 }
 

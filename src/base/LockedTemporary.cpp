@@ -1,4 +1,4 @@
-#include "settings/LockedTemporary.h"
+#include "base/LockedTemporary.h"
 
 #include <QRandomGenerator>
 
@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace rv {
+namespace rv::base {
 
 namespace {
 
@@ -136,4 +136,4 @@ bool isTemporaryName(std::string_view fileName)
     return true;
 }
 
-}  // namespace rv
+}  // namespace rv::base

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/LockedTemporary.h"
+#include "base/LockedTemporary.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -9,6 +9,8 @@
 
 #include <functional>
 #include <optional>
+
+namespace rv::base {
 
 // Writes a file through a temporary file beside it that replaces the target
 // only once every byte has reached the disk: a failed write, flush or rename
@@ -42,7 +44,7 @@ private:
 
     QString m_path;
     // None when the path can't name a file.
-    std::optional<rv::LockedTemporary> m_temporary;
+    std::optional<LockedTemporary> m_temporary;
     QFile m_file;
     QString m_failure;
 };
@@ -51,3 +53,5 @@ private:
 // once the target is open.
 [[nodiscard]] bool writeFileReplacing(
     const QString &path, const std::function<QByteArray()> &makeBytes, QString *errorString = nullptr);
+
+}  // namespace rv::base

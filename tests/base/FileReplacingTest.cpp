@@ -5,10 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include "base/FileReplacing.h"
 #include "rvtest/QtPrinters.h"
 #include "rvtest/RefusingFolder.h"
 #include "rvtest/TestFiles.h"
-#include "settings/FileReplacing.h"
 
 namespace {
 
@@ -35,13 +35,13 @@ TEST(FileReplacing, ReplacesTheFileWhole)
     writePrevious(path);
     const QByteArray bytes(100000, 'a');
     QString error = "untouched";
-    ASSERT_TRUE(writeFileReplacing(
+    ASSERT_TRUE(rv::base::writeFileReplacing(
         path, [&bytes] { return bytes; }, &error));
     EXPECT_EQ(rv::test::readFileBytes(path), bytes);
     EXPECT_EQ(error, "untouched");
     EXPECT_EQ(entries(dir.path()), QStringList {"data.json"});
 
-    FileReplacer streamed(path);
+    rv::base::FileReplacer streamed(path);
     EXPECT_TRUE(streamed.write("one "));
     EXPECT_EQ(streamed.device()->write("two"), 3);
     ASSERT_TRUE(streamed.finalize());
@@ -57,7 +57,7 @@ TEST(FileReplacing, FailedWritesKeepThePreviousFileAndNameTheCause)
     writePrevious(dir.filePath("folder"));
     const QString underFile = dir.filePath("folder/data.json");
     QString error;
-    EXPECT_FALSE(writeFileReplacing(
+    EXPECT_FALSE(rv::base::writeFileReplacing(
         underFile, [] { return QByteArray("new"); }, &error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("Couldn't save \"%1\": ").arg(underFile)))
         << error.toStdString();
@@ -76,13 +76,13 @@ TEST(FileReplacing, FailedWritesKeepThePreviousFileAndNameTheCause)
 
         // Small enough to sit in the write buffer: only the final flush fails.
         error.clear();
-        EXPECT_FALSE(writeFileReplacing(
+        EXPECT_FALSE(rv::base::writeFileReplacing(
             path, [] { return QByteArray("{}"); }, &error));
         EXPECT_TRUE(error.startsWith(QStringLiteral("Couldn't save \"%1\": ").arg(path)))
             << error.toStdString();
-        EXPECT_FALSE(writeFileReplacing(path, [] { return QByteArray(200000, 'b'); }));
+        EXPECT_FALSE(rv::base::writeFileReplacing(path, [] { return QByteArray(200000, 'b'); }));
 
-        FileReplacer streamed(path);
+        rv::base::FileReplacer streamed(path);
         streamed.write(QByteArray(70000, 'c'));
         EXPECT_FALSE(streamed.finalize());
 
@@ -96,7 +96,7 @@ TEST(FileReplacing, ContentThatCouldNotBeMadeLeavesTheTarget)
     QTemporaryDir dir;
     const QString path = dir.filePath("bundle.zip");
     writePrevious(path);
-    FileReplacer file(path);
+    rv::base::FileReplacer file(path);
     EXPECT_TRUE(file.write("partial"));
     file.setFailed("the archive could not be finished");
     EXPECT_FALSE(file.write("more"));
@@ -123,7 +123,7 @@ TEST(FileReplacing, NamesThatCantBeEncodedExactlyWriteNothing)
     for (const QString &name : names) {
         SCOPED_TRACE(name.toStdString());
         QString error;
-        EXPECT_FALSE(writeFileReplacing(
+        EXPECT_FALSE(rv::base::writeFileReplacing(
             name, [] { return QByteArrayLiteral("new"); }, &error));
         EXPECT_TRUE(error.endsWith("the name can't be represented in the file system's encoding"))
             << error.toStdString();

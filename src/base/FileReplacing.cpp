@@ -1,13 +1,15 @@
-#include "settings/FileReplacing.h"
+#include "base/FileReplacing.h"
 
-#include "settings/NativePath.h"
-#include "settings/StrayTemporaries.h"
+#include "base/NativePath.h"
+#include "base/StrayTemporaries.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
 #include <cstring>
+
+namespace rv::base {
 
 namespace {
 
@@ -23,7 +25,7 @@ QString reasonOf(int error)
 std::optional<std::string> replacedFile(const QString &path)
 {
     const QFileInfo info(path);
-    return rv::nativePath(info.isSymLink() && info.exists() ? info.canonicalFilePath() : path);
+    return nativePath(info.isSymLink() && info.exists() ? info.canonicalFilePath() : path);
 }
 
 }  // namespace
@@ -37,7 +39,7 @@ FileReplacer::FileReplacer(const QString &path)
             "FileReplacer", "the name can't be represented in the file system's encoding");
         return;
     }
-    rv::removeStrayTemporariesBeside(*target);
+    removeStrayTemporariesBeside(*target);
     m_temporary.emplace(*target);
     if (!m_temporary->isOpen())
         m_failure = reasonOf(m_temporary->error());
@@ -93,3 +95,5 @@ bool writeFileReplacing(
         file.write(makeBytes());
     return file.finalize(errorString);
 }
+
+}  // namespace rv::base

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace rv {
+namespace rv::base {
 
 // A file made exclusively beside its target as "<target>.tmp-XXXXXX" (six
 // unpredictable letters and digits), to be written and then renamed over the
@@ -43,4 +43,4 @@ private:
 // Whether a file name has the form LockedTemporary gives its files.
 bool isTemporaryName(std::string_view fileName);
 
-}  // namespace rv
+}  // namespace rv::base
