@@ -95,11 +95,11 @@ LockedTemporary::~LockedTemporary()
     discard();
 }
 
-bool LockedTemporary::commit()
+bool LockedTemporary::commit(Sync sync)
 {
     if (m_fd < 0)
         return false;
-    if (::fdatasync(m_fd) != 0 || ::rename(m_path.c_str(), m_target.c_str()) != 0) {
+    if ((sync == Sync::Data && ::fdatasync(m_fd) != 0) || ::rename(m_path.c_str(), m_target.c_str()) != 0) {
         m_error = errno;
         discard();
         return false;

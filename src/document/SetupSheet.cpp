@@ -4,12 +4,11 @@
 #include <QFileInfo>
 #include <QPainter>
 #include <QPrinter>
-#include <QTemporaryFile>
 #include <QTextDocument>
 
-#include <cstdio>
 #include <utility>
 
+#include "base/FileReplacing.h"
 #include "document/ToolSummary.h"
 #include "gcode/GCodeGenerator.h"
 #include "gcodecore/svg/SvgLog.h"
@@ -341,21 +340,20 @@ bool SetupSheet::print(const QString &path, const QString &html)
 {
     if (path.isEmpty())
         return false;
-    // Printed beside the target and renamed over it: a failed print leaves
-    // an existing sheet as it was.
-    const QFileInfo target(path);
-    QTemporaryFile temporary(target.absolutePath() + QStringLiteral("/.") + target.fileName()
-        + QStringLiteral(".XXXXXX"));
-    if (!temporary.open()) {
-        qCWarning(logSvg) << "Setup sheet: cannot write into" << target.absolutePath();
+    // Printed into the saver's temporary beside the target, which replaces
+    // the target only when printing worked: a failed print leaves an
+    // existing sheet as it was. The printer opens the file by its name.
+    rv::base::FileReplacer sheet(path);
+    const QString temporary = sheet.temporaryPath();
+    if (temporary.isEmpty()) {
+        qCWarning(logSvg) << "Setup sheet: cannot write into" << QFileInfo(path).absolutePath();
         return false;
     }
-    temporary.close();
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setPageSize(QPageSize(QPageSize::A4));
-    printer.setOutputFileName(temporary.fileName());
+    printer.setOutputFileName(temporary);
 
     QTextDocument document;
     document.setDefaultFont(QFont(QStringLiteral("Open Sans"), 12));
@@ -370,15 +368,14 @@ bool SetupSheet::print(const QString &path, const QString &html)
         probe.end();
     }
     document.print(&printer);
-    if (QFileInfo(temporary.fileName()).size() == 0) {
+    if (QFileInfo(temporary).size() == 0) {
         qCWarning(logSvg) << "Setup sheet: nothing was printed for" << path;
         return false;
     }
-    if (std::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(path).constData()) != 0) {
+    if (!sheet.finalize()) {
         qCWarning(logSvg) << "Setup sheet: cannot replace" << path;
         return false;
     }
-    temporary.setAutoRemove(false);
     return true;
 }
 

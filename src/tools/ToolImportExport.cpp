@@ -251,10 +251,10 @@ GroupingImportResult ToolImportExport::importGroupingFromProjectJson(const QJson
     if (!folder.isValid())
         return result;
     const QString path = folder.filePath(QStringLiteral("imported_grouping.json"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(object).toJson()) < 0)
+    if (!rv::base::writeFileReplacing(
+            path, [&object] { return QJsonDocument(object).toJson(); }, nullptr,
+            rv::base::FileReplacer::Kind::PrivateToThisRun))
         return result;
-    file.close();
     result.groupingId = importGroupingFromFileWithOverwrite(path, true);
     if (const RvToolGrouping *installed = result.groupingId.isEmpty()
             ? nullptr

@@ -3,6 +3,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
 #include "base/FileReplacing.h"
@@ -129,6 +132,53 @@ TEST(FileReplacing, NamesThatCantBeEncodedExactlyWriteNothing)
             << error.toStdString();
         EXPECT_EQ(rv::test::readFileBytes(kept), kPrevious);
         EXPECT_EQ(entries(dir.path()), QStringList {"data.json"});
+    }
+}
+
+// A writer that opens the file by its name (a printer) writes the temporary;
+// the target is replaced only at finalize, and a failure leaves it as it was.
+TEST(FileReplacing, AWriterByNameFillsTheTemporary)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sheet.pdf");
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "failing" : "working");
+        writePrevious(path);
+        rv::base::FileReplacer sheet(path);
+        const QString temporary = sheet.temporaryPath();
+        ASSERT_TRUE(temporary.startsWith(path + ".tmp-")) << temporary.toStdString();
+        QFile byName(temporary);
+        ASSERT_TRUE(byName.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        byName.write("%PDF");
+        byName.close();
+        EXPECT_EQ(rv::test::readFileBytes(path), kPrevious);
+        if (fails)
+            sheet.setFailed("nothing was printed");
+        EXPECT_EQ(sheet.finalize(), !fails);
+        EXPECT_EQ(rv::test::readFileBytes(path), fails ? kPrevious : QByteArray("%PDF"));
+        EXPECT_EQ(entries(dir.path()), QStringList {"sheet.pdf"});
+    }
+    EXPECT_TRUE(rv::base::FileReplacer(dir.filePath("no/such/sheet.pdf")).temporaryPath().isEmpty());
+}
+
+// Both kinds replace whole and leave nothing beside; only a user's file
+// sweeps its folder of the old temporaries killed saves left.
+TEST(FileReplacing, OnlyAUsersFileSweepsItsFolder)
+{
+    using Kind = rv::base::FileReplacer::Kind;
+    for (const Kind kind : {Kind::UserFile, Kind::PrivateToThisRun}) {
+        const bool user = kind == Kind::UserFile;
+        SCOPED_TRACE(user ? "user file" : "private to this run");
+        QTemporaryDir dir;
+        const QString stray = dir.filePath("old.bin.tmp-Ab3dE9");
+        writePrevious(stray);
+        std::filesystem::last_write_time(QFile::encodeName(stray).toStdString(),
+            std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+        const QString path = dir.filePath("page.bin");
+        ASSERT_TRUE(rv::base::writeFileReplacing(path, [] { return QByteArray("page"); }, nullptr, kind));
+        EXPECT_EQ(rv::test::readFileBytes(path), "page");
+        EXPECT_EQ(entries(dir.path()),
+            user ? QStringList {"page.bin"} : (QStringList {"old.bin.tmp-Ab3dE9", "page.bin"}));
     }
 }
 
