@@ -9,13 +9,13 @@
 #include <QtQml/qqml.h>
 
 #include "app/AppIdentity.h"
-#include "settings/LocalPath.h"
 #include "app/RecentFilesMenu.h"
 #include "app/RvClipboardOpener.h"
 #include "app/RvOpenableTypes.h"
 #include "app/RvSupportStore.h"
 #include "app/ShortcutText.h"
 #include "app/SupportBundle.h"
+#include "base/LocalPath.h"
 #include "document/LayoutEdits.h"
 #include "document/LayoutHistory.h"
 #include "document/LoadProgressHelper.h"
@@ -240,7 +240,7 @@ void AppContext::registerQmlTypes()
     registerEngineSingleton<FeatureLevel>("FeatureLevel", "FeatureLevel");
     registerEngineSingleton<RvOpenableTypes>("RvOpenableTypes", "RvOpenableTypes");
     registerEngineSingleton<ShortcutText>("ShortcutText", "ShortcutText");
-    registerEngineSingleton<LocalPath>("LocalPath", "LocalPath");
+    registerEngineSingleton<base::LocalPath>("LocalPath", "LocalPath");
     qmlRegisterUncreatableType<sdFilesModel>("sdfilesmodel", 1, 0, "SdFilesModel",
         QStringLiteral("SdFilesModel is provided by the backend (networkManager.filemodel)"));
 

@@ -59,7 +59,7 @@
 #include "settings/JSettings.h"
 #include "settings/PlotterCfgGadget.h"
 #include "settings/PlotterConfigManager.h"
-#include "settings/StrayTemporaries.h"
+#include "settings/StartupSweep.h"
 #include "settings/UiScaleStartup.h"
 #include "tools/RvToolLibrary.h"
 

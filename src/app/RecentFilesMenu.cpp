@@ -3,8 +3,8 @@
 #include <QFileInfo>
 #include <QtDebug>
 
+#include "base/LocalPathFromUrl.h"
 #include "document/OpenableType.h"
-#include "settings/LocalPathFromUrl.h"
 #include "settings/JSettings.h"
 
 namespace rv {
@@ -84,7 +84,7 @@ void RecentFilesMenu::addRecentFile(const QString &filePath)
     const OpenableType type = openableTypeForPath(filePath);
     if (type == OpenableType::Unknown || type == OpenableType::Csv)
         return;
-    const QString path = localPathFromUrlString(filePath);
+    const QString path = rv::base::localPathFromUrlString(filePath);
     qDebug() << "RecentFilesMenu::addRecentFile:" << path;
     noteRecentDocument(path);
     refresh();

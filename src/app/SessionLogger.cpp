@@ -15,8 +15,8 @@
 #include "app/RvSupportStore.h"
 #include "app/SessionLogTeeBuf.h"
 #include "app/SupportBundle.h"
-#include "settings/FileReplacing.h"
-#include "settings/LocalPathFromUrl.h"
+#include "base/FileReplacing.h"
+#include "base/LocalPathFromUrl.h"
 
 namespace rv {
 
@@ -72,7 +72,7 @@ void sessionLogMessageHandler(QtMsgType type, const QMessageLogContext &, const 
 
 bool copyFileSafely(QFile &source, const QString &destination, QString *errorString)
 {
-    FileReplacer target(destination);
+    rv::base::FileReplacer target(destination);
     if (!source.open(QIODevice::ReadOnly))
         target.setFailed(source.errorString());
     while (!target.hasFailed() && !source.atEnd()) {
@@ -160,7 +160,7 @@ void SessionLogger::writeLine(const QString &line)
 
 bool SessionLogger::copyLogTo(const QString &destinationPath)
 {
-    const QString destination = localPathFromUrlString(destinationPath);
+    const QString destination = rv::base::localPathFromUrlString(destinationPath);
     if (destination.isEmpty())
         return false;
     bool copied = false;
@@ -195,7 +195,7 @@ bool SessionLogger::saveSupportBundleTo(const QString &destinationPath, const QS
     };
     if (!machineName.isEmpty())
         environment.insert(QStringLiteral("machine"), machineName);
-    const QString destination = localPathFromUrlString(destinationPath);
+    const QString destination = rv::base::localPathFromUrlString(destinationPath);
     if (destination.isEmpty())
         return false;
     // Takes the lock only when no live process holds it, and gives it back on return.

@@ -14,8 +14,8 @@
 
 #include "app/LogRedaction.h"
 #include "app/RvSupportStore.h"
+#include "base/FileReplacing.h"
 #include "document/ZipArchiveWriter.h"
-#include "settings/FileReplacing.h"
 
 namespace rv {
 
@@ -104,7 +104,7 @@ namespace {
 
 // A failure of the archive is recorded on the file, which then keeps the
 // destination as it was.
-void writeSlice(FileReplacer &file, const QList<SupportSliceEntry> &slice)
+void writeSlice(rv::base::FileReplacer &file, const QList<SupportSliceEntry> &slice)
 {
     ZipArchiveWriter writer(file.device());
     if (!writer.open() || !writer.addDirectory(QStringLiteral("support"))) {
@@ -137,7 +137,7 @@ QList<SupportSliceEntry> collectSupportSlice(const QString &root, const QVariant
 bool writeSupportBundle(
     const QString &root, const QVariantMap &environment, const QString &destination, QString *errorString)
 {
-    FileReplacer file(destination);
+    rv::base::FileReplacer file(destination);
     if (!file.hasFailed())
         writeSlice(file, collectSupportSlice(root, environment));
     return file.finalize(errorString);

@@ -6,13 +6,13 @@
 #include <exception>
 #include <vector>
 
+#include "base/LocalPathFromUrl.h"
 #include "document/OpenableType.h"
 #include "document/PageSnapshot.h"
 #include "gcodecore/svg/DocumentParse.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "renderer/BezierGrouping.h"
 #include "settings/JSettings.h"
-#include "settings/LocalPathFromUrl.h"
 #include "text/TextDocumentHandler.h"
 #include "text/TextRenderRequest.h"
 #include "text/TextSeeds.h"
@@ -98,7 +98,7 @@ FileBatch::Outcome FileBatch::open(const Request &request)
     QStringList paths;
     QList<bool> noOriginal;
     for (int i = 0; i < request.filePaths.size(); ++i) {
-        paths.append(rv::localPathFromUrlString(request.filePaths[i]));
+        paths.append(rv::base::localPathFromUrlString(request.filePaths[i]));
         noOriginal.append(entryHasNoOriginal(i, request.docIds, request.seeds, request.withoutOriginal));
     }
     if (m_store->refuseOpen(paths))

@@ -5,8 +5,8 @@
 
 #include <exception>
 
+#include "base/FileReplacing.h"
 #include "gcodecore/svg/SvgLog.h"
-#include "settings/FileReplacing.h"
 #include "text/TextContent.h"
 #include "text/TextContentSerializer.h"
 #include "text/TextSeeds.h"
@@ -78,7 +78,7 @@ void FlowTexts::writeDigest(const rv::TextContent &content, const QString &folde
     // these bytes as the document's text.
     QString error;
     const bool written = !folder.isEmpty()
-        && writeFileReplacing(
+        && rv::base::writeFileReplacing(
             path, [&] { return QByteArray::fromStdString(bytes); }, &error);
     if (!written) {
         qCWarning(logSvg) << "writeFlowDigest: failed to write" << path << error;

@@ -5,9 +5,9 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include "base/FileReplacing.h"
 #include "document/SessionCache.h"
 #include "gcodecore/svg/SvgLog.h"
-#include "settings/FileReplacing.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ std::optional<QByteArray> readWhole(const QString &path)
 // Whole or not at all: the old file stays until the new one is complete.
 bool saveAtomically(const QString &path, const QByteArray &bytes)
 {
-    return writeFileReplacing(path, [&bytes] { return bytes; });
+    return rv::base::writeFileReplacing(path, [&bytes] { return bytes; });
 }
 
 }  // namespace

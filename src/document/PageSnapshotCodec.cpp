@@ -1,11 +1,10 @@
 #include "document/PageSnapshotCodec.h"
 
 #include <cstring>
-#include <filesystem>
 #include <new>
-#include <system_error>
 #include <unordered_map>
 
+#include "base/FileReplacing.h"
 #include "document/PageSnapshot.h"
 #include "gcodecore/svg/SvgImage.h"
 #include "renderer/BezierGrouping.h"
@@ -200,41 +199,28 @@ bool fileHoldsRecord(const PageSnapshot &page, const QString &path)
     }
 }
 
-std::filesystem::path filesystemPath(const QString &path)
-{
-    return std::filesystem::path(QFile::encodeName(path).toStdString());
-}
-
 }  // namespace
 
 bool PageSnapshotCodec::write(const PageSnapshot &page, const QString &path)
 {
     if (fileHoldsRecord(page, path))
         return true;
-    const QString temporary = path + QStringLiteral(".tmp");
-    QFile file(temporary);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered))
+    // The session's cache: no sync, and no sweep of a folder that goes with the run.
+    rv::base::FileReplacer file(path, rv::base::FileReplacer::Kind::PrivateToThisRun);
+    if (file.hasFailed())
         return false;
     bool ok = false;
     try {
-        Sink out(file);
+        Sink out(*file.device());
         ok = writeRecord(out, page) && out.flush();
         const std::uint32_t crc = out.crc();
         ok = ok && writeScalar(out, crc) && out.flush();
     } catch (const std::bad_alloc &) {
         ok = false;
     }
-    file.close();
-    ok = ok && file.error() == QFileDevice::NoError;
-    std::error_code error;
-    // One step: a reader, or a kill at any moment, sees the old file or the new one.
-    if (ok)
-        std::filesystem::rename(filesystemPath(temporary), filesystemPath(path), error);
-    if (!ok || error) {
-        QFile::remove(temporary);
-        return false;
-    }
-    return true;
+    if (!ok)
+        file.setFailed(QStringLiteral("the page could not be written"));
+    return file.finalize();
 }
 
 bool PageSnapshotCodec::read(PageSnapshot &page, const QString &path)

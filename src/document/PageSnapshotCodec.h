@@ -38,7 +38,7 @@ namespace snapshotio {
 class Sink
 {
 public:
-    explicit Sink(QFile &file);
+    explicit Sink(QIODevice &file);
     // Writes nothing: reads the first size bytes of expected along with what
     // it is given and fails at the first block that differs or runs past them.
     Sink(QFile &expected, std::size_t size);
@@ -54,7 +54,7 @@ private:
     // Hands a block on to the file or the comparison.
     bool pass(const void *data, std::size_t size);
 
-    QFile &m_file;
+    QIODevice &m_file;
     const bool m_comparing = false;
     std::size_t m_expectedSize = 0;
     std::size_t m_matched = 0;
@@ -121,8 +121,8 @@ public:
     // No count or length read from a file may pass this.
     static constexpr std::uint64_t kMaxCount = 10'000'000;
 
-    // Writes a temporary file beside path and renames it over path in one
-    // step, so path always holds either its old content or the whole new one.
+    // Writes through the saver (a temporary beside path renamed over it in
+    // one step), so path always holds either its old content or the whole new one.
     // A file there that already holds exactly these bytes is left alone.
     [[nodiscard]] static bool write(const PageSnapshot &page, const QString &path);
     // Fills page from the file at path. On failure page's image is null and

@@ -133,7 +133,7 @@ bool readShape(Source &in, NSVGshape &shape)
 
 namespace snapshotio {
 
-Sink::Sink(QFile &file)
+Sink::Sink(QIODevice &file)
     : m_file(file)
 {
     m_buffer.reserve(kSinkBuffer);

@@ -7,8 +7,8 @@
 
 #include <cmath>
 
+#include "base/FileReplacing.h"
 #include "gcodecore/svg/SvgLog.h"
-#include "settings/FileReplacing.h"
 
 namespace {
 
@@ -74,7 +74,7 @@ bool PlotterFile::read(const QUrl &url)
 bool PlotterFile::write(const QUrl &url, const QString &content)
 {
     QString error;
-    if (writeFileReplacing(
+    if (rv::base::writeFileReplacing(
             url.toLocalFile(), [&] { return content.toUtf8(); }, &error))
         return true;
     qCWarning(logSvg) << "Failed to open file for writing:" << url << error;

@@ -10,8 +10,8 @@
 #include <QQuickItemGrabResult>
 #include <QTimer>
 
+#include "base/LocalPathFromUrl.h"
 #include "gcodecore/svg/SvgLog.h"
-#include "settings/LocalPathFromUrl.h"
 
 namespace {
 
@@ -72,7 +72,7 @@ void PreviewPicture::encode(QImage image)
 
 void PreviewPicture::loadAndEncode(const QString &imagePath)
 {
-    const QString path = rv::localPathFromUrlString(imagePath);
+    const QString path = rv::base::localPathFromUrlString(imagePath);
     const QImage image = QImageReader(path).read();
     if (image.isNull())
         return;

@@ -10,6 +10,7 @@
 #include <sstream>
 #include <utility>
 
+#include "base/FileReplacing.h"
 #include "base/NumberText.h"
 #include "document/PageSnapshot.h"
 #include "gcode/GCodeGenerator.h"
@@ -18,7 +19,6 @@
 #include "gcodecore/svg/SvgImageCopy.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "gcodecore/svg/SvgTextUtils.h"
-#include "settings/FileReplacing.h"
 #include "settings/JSettings.h"
 
 namespace {
@@ -66,7 +66,8 @@ std::string internalSubsetDoctype(const std::string &source)
 bool writeExportText(const QString &path, const std::string &text, const char *label)
 {
     QString error;
-    if (writeFileReplacing(path, [&] { return QByteArray::fromStdString(text); }, &error))
+    if (rv::base::writeFileReplacing(
+            path, [&] { return QByteArray::fromStdString(text); }, &error))
         return true;
     qCWarning(logSvg).noquote() << label << "cannot open" << path << "for writing" << error;
     return false;
@@ -183,7 +184,8 @@ bool RenderedExport::write(const QString &path, const QString &format)
         return false;
     }
     if (m_ties.hasText() && !m_ties.refreshText()) {
-        qCWarning(logSvg) << "writeRenderedTo: refusing to write" << "unresolved text content";
+        qCWarning(logSvg) << "writeRenderedTo: refusing to write"
+                          << "unresolved text content";
         return false;
     }
 
@@ -212,7 +214,8 @@ bool RenderedExport::writePlob(
         qCWarning(logSvg) << "writeRenderedTo plob: m_image is null";
         return false;
     }
-    const bool rotate = m_settings->plobAutoRotate() && static_cast<float>(height) > static_cast<float>(width);
+    const bool rotate
+        = m_settings->plobAutoRotate() && static_cast<float>(height) > static_cast<float>(width);
     NSVGimage *copy = nullptr;
     bool copyNeeded = false;
     if (rotate) {

@@ -5,9 +5,9 @@
 #include <QFileInfo>
 #include <QUrl>
 
+#include "base/LocalPathFromUrl.h"
 #include "document/ZipArchiveReader.h"
 #include "settings/JSettings.h"
-#include "settings/LocalPathFromUrl.h"
 #include "text/SignatureIntake.h"
 
 namespace {
@@ -113,7 +113,7 @@ bool SignatureFile::ingest(const QString &path)
     // Decoded here only: the stored path is plain, so a literal "%xx" in a
     // file name survives later reads. A dialog's "file:" URL is decoded by
     // its own rules, once.
-    const QString plain = path.startsWith(QLatin1String("file:")) ? rv::localPathFromUrlString(path)
+    const QString plain = path.startsWith(QLatin1String("file:")) ? rv::base::localPathFromUrlString(path)
                                                                   : QUrl::fromPercentEncoding(path.toUtf8());
     const ReadResult read = SignatureFile::read(plain);
     if (read.ok) {

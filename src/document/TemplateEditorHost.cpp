@@ -9,6 +9,8 @@
 
 #include "document/TemplateEditorHost.h"
 
+#include "base/FileReplacing.h"
+#include "base/LocalPathFromUrl.h"
 #include "base/NumberText.h"
 #include "document/DocumentTemplates.h"
 #include "document/InputSourceStore.h"
@@ -16,9 +18,7 @@
 #include "document/PrivateTempFiles.h"
 #include "document/TemplateSvgFile.h"
 #include "gcodecore/svg/SvgLog.h"
-#include "settings/FileReplacing.h"
 #include "settings/JSettings.h"
-#include "settings/LocalPathFromUrl.h"
 #include "template/NumberText.h"
 #include "template/TemplateSvgWriter.h"
 #include "text/SharedEngine.h"
@@ -222,7 +222,7 @@ bool TemplateEditorHost::loadBlankTemplate()
         "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"%1mm\" height=\"%2mm\" viewBox=\"0 0 %1 %2\"/>\n")
                                  .arg(w, h)
                                  .toUtf8();
-    if (!writeFileReplacing(path, [&blank] { return blank; }))
+    if (!rv::base::writeFileReplacing(path, [&blank] { return blank; }))
         return false;
     return m_ties.loadDocument(path);
 }

@@ -1,7 +1,7 @@
 #include "document/TemplateSvgFile.h"
 
-#include "settings/FileReplacing.h"
-#include "settings/LocalPathFromUrl.h"
+#include "base/FileReplacing.h"
+#include "base/LocalPathFromUrl.h"
 
 #include <QByteArray>
 #include <QCoreApplication>
@@ -32,14 +32,14 @@ bool writeTemplateSvgFile(const QString &pathOrUrl, const std::string &svg, QStr
             return fail(
                 QCoreApplication::translate("TemplateSvgFile", "Only local files can be saved."), error);
         path = pathOrUrl.startsWith(QLatin1String("file://"))
-            ? localPathFromUrlString(pathOrUrl)
+            ? rv::base::localPathFromUrlString(pathOrUrl)
             : QUrl(pathOrUrl, QUrl::TolerantMode).toLocalFile();
     }
     if (path.isEmpty())
         return fail(QCoreApplication::translate("TemplateSvgFile", "No file name was given."), error);
     const QByteArray bytes = QByteArray::fromStdString(svg);
     QString why;
-    if (!writeFileReplacing(
+    if (!rv::base::writeFileReplacing(
             path, [&bytes] { return bytes; }, &why))
         return fail(why, error);
     return true;

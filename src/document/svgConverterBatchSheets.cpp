@@ -5,6 +5,7 @@
 // results as the last generation's while its sheet is written.
 #include <QUrl>
 
+#include "base/LocalPathFromUrl.h"
 #include "document/FlowMatrix.h"
 #include "document/GenerationResults.h"
 #include "document/JobSummaries.h"
@@ -14,7 +15,6 @@
 #include "document/ToolSummary.h"
 #include "document/svgConverterPrivate.h"
 #include "gcodecore/svg/SvgLog.h"
-#include "settings/LocalPathFromUrl.h"
 #include "text/TextEngineExecutor.h"
 
 QString svgConverter::batchSetupSheetHtml()
@@ -24,14 +24,14 @@ QString svgConverter::batchSetupSheetHtml()
 
 bool svgConverter::saveBatchSummaryPDF(const QString &outUrl)
 {
-    return SetupSheet::print(rv::localPathFromUrlString(outUrl), batchSetupSheetHtml());
+    return SetupSheet::print(rv::base::localPathFromUrlString(outUrl), batchSetupSheetHtml());
 }
 
 bool svgConverter::savePerFilePDFs(const QString &folderUrl)
 {
     // Preview captures spin nested event loops: queued text jobs wait until the end.
     const TextEngineExecutor::SuspendScope suspend;
-    const QString folder = rv::localPathFromUrlString(folderUrl);
+    const QString folder = rv::base::localPathFromUrlString(folderUrl);
     const int activeBefore = d->activeFileIndex;
     const QString outputBefore = d->outputFile;
     const GenerationResults::SheetFigures figuresBefore = d->results->sheetFigures();
@@ -107,7 +107,8 @@ bool svgConverter::savePerFilePdf(const QString &folder, int index, const QStrin
     if (const qsizetype dot = base.lastIndexOf(QLatin1Char('.')); dot >= 0)
         base.truncate(dot);
     // Source names come from outside: only safe characters reach the file name.
-    const QString target = folder + QLatin1Char('/') + fileNameTag(base) + suffix + QStringLiteral("_setup.pdf");
+    const QString target
+        = folder + QLatin1Char('/') + fileNameTag(base) + suffix + QStringLiteral("_setup.pdf");
     d->outputFile = outputPath;
     return saveSetupPDF(QUrl::fromLocalFile(target).toString());
 }

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "base/NativePath.h"
 #include "document/ArtworkPlacement.h"
 #include "document/CollectionModelManager.h"
 #include "document/FlowMatrix.h"
@@ -18,7 +19,6 @@
 #include "document/svgConverterPrivate.h"
 #include "gcodecore/svg/SvgLog.h"
 #include "settings/JSettings.h"
-#include "settings/NativePath.h"
 #include "settings/PlotterVersion.h"
 #include "tools/RvTool.h"
 #include "tools/RvToolGrouping.h"
@@ -48,7 +48,7 @@ std::optional<std::int32_t> parseKey(const QString &key, int grouping)
 
 std::string nativeOrEmpty(const QString &path)
 {
-    return rv::nativePath(path).value_or(std::string());
+    return rv::base::nativePath(path).value_or(std::string());
 }
 
 }  // namespace
@@ -148,8 +148,8 @@ int svgConverter::convertSvg()
         return 0;
     }
 
-    if (!rv::nativePath(d->outputFile))
-        return failGeneration(rv::unrepresentableNameMessage(d->outputFile));
+    if (!rv::base::nativePath(d->outputFile))
+        return failGeneration(rv::base::unrepresentableNameMessage(d->outputFile));
     const int result = d->generator.run();
     // The status line tells of strokes the run lost to the margins, or no longer does.
     emit warningsChanged();

@@ -10,15 +10,16 @@
 #include <cmath>
 #include <exception>
 
+#include "base/LocalPathFromUrl.h"
 #include "document/ArtworkPlacement.h"
+#include "document/CollectionModelManager.h"
 #include "document/ContentResolution.h"
+#include "document/DataMerge.h"
+#include "document/DocumentLoader.h"
 #include "document/DocumentTemplates.h"
 #include "document/GenerationGuard.h"
 #include "document/KeyReconciliation.h"
 #include "document/LayoutHistory.h"
-#include "document/CollectionModelManager.h"
-#include "document/DataMerge.h"
-#include "document/DocumentLoader.h"
 #include "document/LoadProgressHelper.h"
 #include "document/MergeRows.h"
 #include "document/OpenableType.h"
@@ -28,7 +29,6 @@
 #include "gcodecore/svg/SvgLog.h"
 #include "renderer/BezierGrouping.h"
 #include "settings/JSettings.h"
-#include "settings/LocalPathFromUrl.h"
 #include "settings/PlotterConfig.h"
 #include "settings/PlotterConfigManager.h"
 #include "text/TextDocumentHandler.h"
@@ -386,7 +386,7 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
     d->svgReloadInProgress = true;
     emit svgReloadInProgressChanged(true);
 
-    const QString localPath = rv::localPathFromUrlString(path);
+    const QString localPath = rv::base::localPathFromUrlString(path);
     const bool noOriginal = !d->currentDocId.isEmpty() && d->docIdsWithoutOriginal.contains(d->currentDocId);
     if (d->loadProgress && !noOriginal && !d->batchLoadInProgress
         && QFileInfo(localPath).size() <= kSmallFileBytes)
@@ -475,8 +475,8 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
     // Text the engine can't read as XML is left to the SVG parser to judge.
     bool openOk = true;
     if (Private::isWellFormedXml(svg)
-        && !acceptEngineRender(d->textRender->render(svg, d->textRender->requestFor(seed, row)), svg, localPath,
-            openOk, resolveFailed))
+        && !acceptEngineRender(d->textRender->render(svg, d->textRender->requestFor(seed, row)), svg,
+            localPath, openOk, resolveFailed))
         return openOk;
 
     beginLoadStage(2, tr("Parsing SVG..."), start);

@@ -5,12 +5,12 @@
 #include <QFileInfo>
 #include <QStandardPaths>
 
+#include "base/FileReplacing.h"
+#include "base/LocalPathFromUrl.h"
 #include "document/OutputNaming.h"
 #include "document/svgConverterPrivate.h"
 #include "gcodecore/svg/SvgLog.h"
-#include "settings/FileReplacing.h"
 #include "settings/JSettings.h"
-#include "settings/LocalPathFromUrl.h"
 #include "settings/PlotterVersion.h"
 #include "settings/RvMaterialExtentListModel.h"
 #include "settings/VersionManager.h"
@@ -21,7 +21,7 @@ constexpr float kMillimetresPerInch = 25.4f;
 
 std::optional<QByteArray> readResource(const QString &qrcPath)
 {
-    QFile source(rv::localPathFromUrlString(qrcPath));
+    QFile source(rv::base::localPathFromUrlString(qrcPath));
     if (!source.open(QIODevice::ReadOnly))
         return std::nullopt;
     return source.readAll();
@@ -30,7 +30,7 @@ std::optional<QByteArray> readResource(const QString &qrcPath)
 bool writeWhole(const QString &target, const QByteArray &data)
 {
     QDir().mkpath(QFileInfo(target).absolutePath());
-    return writeFileReplacing(target, [&data] { return data; });
+    return rv::base::writeFileReplacing(target, [&data] { return data; });
 }
 
 }  // namespace
@@ -112,7 +112,7 @@ QString svgConverter::formatMediaSize() const
 
 bool svgConverter::fileExists(const QString &path)
 {
-    return QFileInfo::exists(rv::localPathFromUrlString(path));
+    return QFileInfo::exists(rv::base::localPathFromUrlString(path));
 }
 
 QString svgConverter::extractResourceToFile(const QString &qrcPath)
@@ -138,7 +138,7 @@ bool svgConverter::copyResourceToFile(const QString &qrcPath, const QString &des
         qCWarning(logSvg) << "copyResourceToFile: cannot open source" << qrcPath;
         return false;
     }
-    const QString target = rv::localPathFromUrlString(destUrl);
+    const QString target = rv::base::localPathFromUrlString(destUrl);
     // The target is replaced only once the new content is complete.
     if (!writeWhole(target, *data)) {
         qCWarning(logSvg) << "copyResourceToFile: cannot write" << target;

@@ -1,10 +1,10 @@
 // The setup sheet of one job, kept by the setup sheet: the controller hands
 // it the last generation's results.
+#include "base/LocalPathFromUrl.h"
 #include "document/GenerationResults.h"
 #include "document/PreviewPicture.h"
 #include "document/SetupSheet.h"
 #include "document/svgConverterPrivate.h"
-#include "settings/LocalPathFromUrl.h"
 
 QString svgConverter::setupSheetHtml()
 {
@@ -22,5 +22,5 @@ QString svgConverter::setupSheetHtml()
 
 bool svgConverter::saveSetupPDF(const QString &outUrl)
 {
-    return SetupSheet::print(rv::localPathFromUrlString(outUrl), setupSheetHtml());
+    return SetupSheet::print(rv::base::localPathFromUrlString(outUrl), setupSheetHtml());
 }

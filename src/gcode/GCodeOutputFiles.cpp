@@ -1,6 +1,6 @@
 #include "gcode/GCodeOutputFiles.h"
 
-#include "settings/StrayTemporaries.h"
+#include "base/StrayTemporaries.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -160,7 +160,7 @@ GCodeOutputFiles::OutputFile GCodeOutputFiles::openStream(const fs::path &target
         return file;
     }
     sweepOnce(target.parent_path());
-    auto lock = std::make_unique<rv::LockedTemporary>(target.string());
+    auto lock = std::make_unique<rv::base::LockedTemporary>(target.string());
     if (!lock->isOpen()) {
         *reason = reasonOf(lock->error(), "no temporary file could be made");
         return file;
@@ -183,7 +183,7 @@ void GCodeOutputFiles::sweepOnce(const fs::path &folder)
     if (std::find(m_sweptFolders.begin(), m_sweptFolders.end(), where) != m_sweptFolders.end())
         return;
     m_sweptFolders.push_back(where);
-    rv::removeStrayTemporaries(where);
+    rv::base::removeStrayTemporaries(where);
 }
 
 bool GCodeOutputFiles::openSplitFile(const std::string &key)

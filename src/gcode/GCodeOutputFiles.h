@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/LockedTemporary.h"
+#include "base/LockedTemporary.h"
 
 #include <filesystem>
 #include <fstream>
@@ -61,7 +61,7 @@ private:
     {
         std::filesystem::path target;
         std::filesystem::path temporary;
-        std::unique_ptr<rv::LockedTemporary> lock;
+        std::unique_ptr<rv::base::LockedTemporary> lock;
         std::ofstream stream;
     };
 

@@ -3,9 +3,9 @@
 #include <QFileInfo>
 #include <QMutexLocker>
 
+#include "base/LocalPathFromUrl.h"
 #include "imagetool/PictorineBackend.h"
 #include "imagetool/PictorineImage.h"
-#include "settings/LocalPathFromUrl.h"
 
 namespace rv {
 
@@ -19,7 +19,7 @@ void PictorineBackend::loadImage(const QString &filePath)
 {
     logMessage(QStringLiteral("Loading image..."));
     const bool isResource = filePath.startsWith(QLatin1String("qrc:"));
-    const QString cleanPath = isResource ? filePath.mid(3) : localPathFromUrlString(filePath);
+    const QString cleanPath = isResource ? filePath.mid(3) : rv::base::localPathFromUrlString(filePath);
     qDebug() << "Original path:" << filePath;
     qDebug() << "Clean path:" << cleanPath;
     qDebug() << "Is resource:" << isResource;

@@ -5,7 +5,7 @@
 #include <QHash>
 #include <QSet>
 
-#include "settings/FileReplacing.h"
+#include "base/FileReplacing.h"
 
 namespace rv::pictorine {
 
@@ -60,7 +60,7 @@ QStringList brushFilePaths(const QString &chosenPath, const QList<double> &width
 
 QString writeSvgFile(const QString &path, const QString &svg)
 {
-    FileReplacer file(path);
+    rv::base::FileReplacer file(path);
     if (file.hasFailed())
         return QStringLiteral("Failed to open file for writing: ") + path;
     file.write(svg.toUtf8());

@@ -4,10 +4,10 @@
 #include <QDir>
 #include <QTextStream>
 
+#include "base/FileReplacing.h"
 #include "plotter/ConnectionError.h"
 #include "plotter/ILinkDiagnostics.h"
 #include "plotter/NetworkingLog.h"
-#include "settings/FileReplacing.h"
 #include "settings/JSettings.h"
 
 namespace rvsvg {
@@ -117,7 +117,7 @@ void ConnectionErrorReport::writeAnomalyReport(const QString &displayCode, const
     const QString path = m_diagnostics->anomalyReportPath(root, displayCode);
     const LinkSnapshot link = m_snapshot ? m_snapshot() : LinkSnapshot {};
     QString error;
-    const bool written = writeFileReplacing(
+    const bool written = rv::base::writeFileReplacing(
         path,
         [&] {
             QString text;

@@ -11,12 +11,12 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "base/LocalPathFromUrl.h"
 #include "plotter/ILinkDiagnostics.h"
 #include "plotter/INetworkAccessor.h"
 #include "plotter/NetworkingLog.h"
 #include "plotter/WifiUpload.h"
 #include "settings/JSettings.h"
-#include "settings/LocalPathFromUrl.h"
 
 namespace rvsvg {
 
@@ -62,7 +62,7 @@ QString ControllerFileUpload::redact(const QString &text) const
 // A file dialog hands a "file:" URL; anything else is a path already.
 void ControllerFileUpload::setFirmwareBinary(const QString &path)
 {
-    const QString local = rv::localPathFromUrlString(path);
+    const QString local = rv::base::localPathFromUrlString(path);
     if (local == m_firmwareBinary)
         return;
     m_firmwareBinary = local;
@@ -71,7 +71,7 @@ void ControllerFileUpload::setFirmwareBinary(const QString &path)
 
 void ControllerFileUpload::setConfigFile(const QString &path)
 {
-    m_configFile = rv::localPathFromUrlString(path);
+    m_configFile = rv::base::localPathFromUrlString(path);
 }
 
 void ControllerFileUpload::setLastUploadFileName(const QString &name)

@@ -9,6 +9,7 @@
 #include <array>
 #include <memory>
 
+#include "base/FileReplacing.h"
 #include "plotter/HttpCommandQueue.h"
 #include "plotter/ILinkDiagnostics.h"
 #include "plotter/NetworkingLog.h"
@@ -16,7 +17,6 @@
 #include "plotter/ReplyValidators.h"
 #include "plotter/UploadRequest.h"
 #include "plotter/UsbCommandQueue.h"
-#include "settings/FileReplacing.h"
 #include "settings/JSettings.h"
 
 namespace rvsvg {
@@ -315,7 +315,7 @@ bool WifiProvisioning::saveTextFile(const QUrl &fileUrl, const QString &content)
     const QString path = fileUrl.toLocalFile();
     // The project's replacing write: it notices a full disk that a save
     // file's commit can let pass.
-    if (path.isEmpty() || !writeFileReplacing(path, [&content] { return content.toUtf8(); })) {
+    if (path.isEmpty() || !rv::base::writeFileReplacing(path, [&content] { return content.toUtf8(); })) {
         qCWarning(logNetworking).noquote() << "Failed to save file:" << redact(path);
         return false;
     }

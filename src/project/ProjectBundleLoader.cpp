@@ -8,6 +8,7 @@
 #include <QJsonParseError>
 #include <QTemporaryDir>
 
+#include "base/FileReplacing.h"
 #include "document/ZipArchiveReader.h"
 #include "project/BundleJson.h"
 #include "project/ProjectLog.h"
@@ -238,11 +239,9 @@ bool ProjectBundleLoader::writeExtracted(const QString &path, const QByteArray &
     if (path.isEmpty())
         return false;
     QDir().mkpath(QFileInfo(path).path());
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate) && file.write(bytes) == bytes.size())
-        return true;
-    file.remove();
-    return false;
+    // The loader's own temporary folder, which goes with it.
+    return base::writeFileReplacing(
+        path, [&bytes] { return bytes; }, nullptr, base::FileReplacer::Kind::PrivateToThisRun);
 }
 
 }  // namespace rv

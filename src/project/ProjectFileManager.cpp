@@ -7,6 +7,8 @@
 #include <QTemporaryDir>
 #include <QThread>
 
+#include "base/FileReplacing.h"
+#include "base/LocalPathFromUrl.h"
 #include "document/ContentResolution.h"
 #include "document/DocumentTemplates.h"
 #include "document/FlowTexts.h"
@@ -15,9 +17,7 @@
 #include "document/svgConverter.h"
 #include "project/ProjectBundleWriter.h"
 #include "project/ProjectLog.h"
-#include "settings/FileReplacing.h"
 #include "settings/JSettings.h"
-#include "settings/LocalPathFromUrl.h"
 #include "settings/PlotterConfigManager.h"
 #include "settings/VersionManager.h"
 #include "tools/RvToolLibrary.h"
@@ -37,7 +37,7 @@ QString ProjectFileManager::localBundlePath(const QUrl &filePath)
 {
     // File dialogs hand over "file:" URLs or plain paths; anything else names no file here.
     const bool otherScheme = !filePath.scheme().isEmpty() && !filePath.isLocalFile();
-    return otherScheme ? QString() : localPathFromUrlString(filePath.toString());
+    return otherScheme ? QString() : rv::base::localPathFromUrlString(filePath.toString());
 }
 
 ProjectFileManager::ProjectFileManager(QObject *parent)
@@ -211,7 +211,7 @@ bool ProjectFileManager::saveProject(const QUrl &filePath)
     ProjectSaveData data;
     fillSaveData(data);
 
-    FileReplacer file(path);
+    rv::base::FileReplacer file(path);
     ProjectBundleWriter writer(&data);
     if (!file.hasFailed() && !writer.writeProjectBundle(file.device())) {
         endSave();

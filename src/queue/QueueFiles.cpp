@@ -5,19 +5,19 @@
 #include <QFileInfo>
 #include <QJsonDocument>
 
-#include "settings/FileReplacing.h"
+#include "base/FileReplacing.h"
 
 namespace rv {
 
 bool writeJsonAtomically(const QString &path, const QJsonObject &object)
 {
-    return writeFileReplacing(
+    return rv::base::writeFileReplacing(
         path, [&object] { return QJsonDocument(object).toJson(QJsonDocument::Indented); });
 }
 
 bool writeBytesAtomically(const QString &path, const QByteArray &bytes)
 {
-    return writeFileReplacing(path, [&bytes] { return bytes; });
+    return rv::base::writeFileReplacing(path, [&bytes] { return bytes; });
 }
 
 std::optional<QByteArray> readWholeFile(const QString &path)

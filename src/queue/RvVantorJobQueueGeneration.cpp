@@ -11,6 +11,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "base/FileReplacing.h"
 #include "document/BlockingRules.h"
 #include "document/CsvDataRows.h"
 #include "document/PrivateTempFiles.h"
@@ -33,9 +34,7 @@ using JobState = RvVantorJobQueue::JobState;
 // generation to whatever the folder holds.
 void writePayload(const QString &path, const QByteArray &bytes)
 {
-    QFile file(path);
-    if (file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        file.write(bytes);
+    [[maybe_unused]] const bool written = base::writeFileReplacing(path, [&bytes] { return bytes; });
 }
 
 // The G-code file's base name: the converter's input file name without

@@ -1,6 +1,6 @@
 #include "settings/JSettings.h"
 
-#include "settings/AbandonedLock.h"
+#include "base/AbandonedLock.h"
 #include "settings/InternalOnlySettings.h"
 #include "settings/UiScaleStartup.h"
 
@@ -150,7 +150,7 @@ JSettings::JSettings(QObject *parent, int featureLevel)
     , m_featureLevel(featureLevel)
 {
     // A start after a kill mid-save would otherwise wait for the lock to age.
-    rv::removeAbandonedLock(fileName() + QStringLiteral(".lock"));
+    rv::base::removeAbandonedLock(fileName() + QStringLiteral(".lock"));
     normalizeRowRange();
 }
 
@@ -159,7 +159,7 @@ JSettings::JSettings(const QString &organization, const QString &application, in
     , m_featureLevel(featureLevel)
 {
     // A start after a kill mid-save would otherwise wait for the lock to age.
-    rv::removeAbandonedLock(fileName() + QStringLiteral(".lock"));
+    rv::base::removeAbandonedLock(fileName() + QStringLiteral(".lock"));
     normalizeRowRange();
 }
 

@@ -10,7 +10,7 @@
 #include <cmath>
 #include <limits>
 
-#include "settings/FileReplacing.h"
+#include "base/FileReplacing.h"
 
 namespace {
 
@@ -152,7 +152,7 @@ bool ColorMap::saveCustomColors(QString *errorString) const
         return false;
     }
     const QString path = customColorsPath();
-    const bool saved = writeFileReplacing(
+    const bool saved = rv::base::writeFileReplacing(
         path,
         [this] {
             QByteArray bytes;

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-#include "settings/FileReplacing.h"
+#include "base/FileReplacing.h"
 #include "tools/LogCategories.h"
 #include "tools/RvColor.h"
 #include "tools/RvPaletteLocationsModel.h"
@@ -261,7 +261,7 @@ QString RvPaletteWrapper::toJsonString() const
 
 bool RvPaletteWrapper::saveToDisk(const QString &filepath, bool recordAsSource, QString *errorString)
 {
-    if (!writeFileReplacing(
+    if (!rv::base::writeFileReplacing(
             filepath, [this] { return toJsonString().toUtf8(); }, errorString))
         return false;
     if (recordAsSource)
@@ -422,7 +422,7 @@ bool RvPaletteWrapper::generateAndSaveSvg(const QString &filepath)
         return false;
     }
     QString error;
-    if (writeFileReplacing(
+    if (rv::base::writeFileReplacing(
             filepath, [&bytes] { return bytes; }, &error))
         return true;
     qCWarning(logTools).noquote() << "[generateAndSaveSvg]" << error;

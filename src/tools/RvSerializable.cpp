@@ -3,7 +3,7 @@
 #include <QFile>
 #include <QJsonDocument>
 
-#include "settings/FileReplacing.h"
+#include "base/FileReplacing.h"
 
 bool RvSerializable::saveJsonToFile(const QString &path, QString *errorString)
 {
@@ -14,7 +14,7 @@ bool RvSerializable::saveJsonToFile(const QString &path, QString *errorString)
 bool RvSerializable::writeJsonFile(
     const QString &path, const std::function<QJsonObject()> &makeJson, QString *errorString)
 {
-    return writeFileReplacing(
+    return rv::base::writeFileReplacing(
         path, [&makeJson] { return QJsonDocument(makeJson()).toJson(QJsonDocument::Indented); }, errorString);
 }
 

@@ -11,7 +11,7 @@
 #include <QSet>
 #include <QTemporaryDir>
 
-#include "settings/FileReplacing.h"
+#include "base/FileReplacing.h"
 #include "tools/LogCategories.h"
 #include "tools/RvPaletteWrapper.h"
 #include "tools/RvTool.h"
@@ -66,7 +66,7 @@ QJsonObject withFreshIds(QJsonObject object)
     quint32 patch, QString *errorString)
 {
     object.insert(QStringLiteral("versionNumber"), RvVersionNumber(major, minor, patch).toJson());
-    return writeFileReplacing(
+    return rv::base::writeFileReplacing(
         path, [&object] { return QJsonDocument(object).toJson(QJsonDocument::Indented); }, errorString);
 }
 
@@ -251,10 +251,10 @@ GroupingImportResult ToolImportExport::importGroupingFromProjectJson(const QJson
     if (!folder.isValid())
         return result;
     const QString path = folder.filePath(QStringLiteral("imported_grouping.json"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly) || file.write(QJsonDocument(object).toJson()) < 0)
+    if (!rv::base::writeFileReplacing(
+            path, [&object] { return QJsonDocument(object).toJson(); }, nullptr,
+            rv::base::FileReplacer::Kind::PrivateToThisRun))
         return result;
-    file.close();
     result.groupingId = importGroupingFromFileWithOverwrite(path, true);
     if (const RvToolGrouping *installed = result.groupingId.isEmpty()
             ? nullptr

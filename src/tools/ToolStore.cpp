@@ -10,8 +10,8 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
+#include "base/LocalPathFromUrl.h"
 #include "settings/JSettings.h"
-#include "settings/LocalPathFromUrl.h"
 #include "settings/PlotterConfig.h"
 #include "settings/VersionManager.h"
 #include "tools/LogCategories.h"
@@ -186,7 +186,7 @@ bool ToolStore::loadToolTemplates()
 bool ToolStore::ensureDirectory(const QString &path)
 {
     if (isResourcePath(path)) {
-        if (QFileInfo(rv::localPathFromUrlString(path)).isDir())
+        if (QFileInfo(rv::base::localPathFromUrlString(path)).isDir())
             return true;
         qCWarning(logTools) << "QRC resource path does not exist:" << path;
         return false;

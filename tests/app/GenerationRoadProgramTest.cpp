@@ -13,7 +13,7 @@
 
 #include "DrawnOutput.h"
 #include "MainWindowFixture.h"
-#include "settings/LocalPath.h"
+#include "base/LocalPath.h"
 #include "document/CollectionModelManager.h"
 #include "document/svgConverter.h"
 #include "rvtest/TestFiles.h"
@@ -225,7 +225,7 @@ TEST_F(GenerationRoadProgramTest, NothingToDrawLeavesTheEarlierProgramAlone)
 // The file a save dialog's answer names, from what it joined to its folder.
 TEST(SaveDialogPath, TypedPathsStandForThemselves)
 {
-    const rv::LocalPath local;
+    const rv::base::LocalPath local;
     const QString folder = QStringLiteral("file:///work/in");
     struct Case
     {

@@ -24,10 +24,10 @@
 
 #include "../imagetool/PictorineRunHelpers.h"
 #include "MainWindowFixture.h"
+#include "base/LocalPathFromUrl.h"
 #include "document/svgConverter.h"
 #include "gcodecore/svg/DocumentParse.h"
 #include "settings/JSettings.h"
-#include "settings/LocalPathFromUrl.h"
 #include "settings/MachineID.h"
 #include "settings/PlotterConfigManager.h"
 
@@ -167,7 +167,7 @@ TEST_F(ImageToolProgramTest, SampleConvertsSavesAndLoadsAsTheDocument)
     ASSERT_NO_FATAL_FAILURE(
         click(window, qobject_cast<QQuickItem *>(findNamed(ask, "imageOpenAcceptButton"))));
     ASSERT_NO_FATAL_FAILURE(waitForDrawing());
-    EXPECT_EQ(rv::localPathFromUrlString(backend()->property("imagePath").toString()), picture);
+    EXPECT_EQ(rv::base::localPathFromUrlString(backend()->property("imagePath").toString()), picture);
     ASSERT_NO_FATAL_FAILURE(save("saveAndLoadButton", "a #1 %2.svg"));
     QObject *confirm = nullptr;
     ASSERT_TRUE(QTest::qWaitFor(

@@ -209,6 +209,12 @@ QByteArray payloadOf(const QByteArray &file)
     return file.left(file.size() - 4);
 }
 
+// The temporaries a write left in a folder.
+QStringList temporariesIn(const QString &folder)
+{
+    return QDir(folder).entryList({QStringLiteral("*.tmp*")}, QDir::Files | QDir::Hidden, QDir::Name);
+}
+
 void putUint32(QByteArray &bytes, qsizetype offset, std::uint32_t value)
 {
     std::memcpy(bytes.data() + offset, &value, sizeof value);
@@ -288,7 +294,7 @@ TEST_F(PageSnapshotCodecTest, AParsedPageComesBackFieldForField)
     page.colorOrder.append(QString());
 
     const QString file = written(page);
-    EXPECT_FALSE(QFile::exists(file + QStringLiteral(".tmp")));
+    EXPECT_TRUE(temporariesIn(folder.path()).isEmpty());
 
     PageSnapshot back;
     back.groupNames = {{1, QStringLiteral("kept")}};
@@ -521,7 +527,6 @@ TEST_F(PageSnapshotCodecTest, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary)
 {
     const QString target = written(*samplePage("old"));
     const QByteArray before = fileBytes(target);
-    const QString temporary = target + QStringLiteral(".tmp");
 
     // Short of space half way: the process may write no more than 2 KiB.
     {
@@ -537,20 +542,15 @@ TEST_F(PageSnapshotCodecTest, AFailedWriteKeepsTheOldFileAndLeavesNoTemporary)
         std::signal(SIGXFSZ, oldHandler);
         EXPECT_FALSE(ok);
         EXPECT_EQ(fileBytes(target), before);
-        EXPECT_FALSE(QFile::exists(temporary));
+        EXPECT_TRUE(temporariesIn(folder.path()).isEmpty());
     }
-    // The temporary can't be made.
-    ASSERT_TRUE(QDir().mkpath(temporary + QStringLiteral("/inside")));
-    EXPECT_FALSE(PageSnapshotCodec::write(*samplePage("new"), target));
-    EXPECT_EQ(fileBytes(target), before);
-    ASSERT_TRUE(QDir(temporary).removeRecursively());
     // The target can't be replaced: a folder stands there.
     const QString occupied = path(QStringLiteral("occupied.bin"));
     ASSERT_TRUE(QDir().mkpath(occupied + QStringLiteral("/inside")));
     EXPECT_FALSE(PageSnapshotCodec::write(*samplePage("new"), occupied));
     EXPECT_TRUE(QFile::exists(occupied + QStringLiteral("/inside")));
-    EXPECT_FALSE(QFile::exists(occupied + QStringLiteral(".tmp")));
-    // No folder at all.
+    EXPECT_TRUE(temporariesIn(folder.path()).isEmpty());
+    // No folder at all: not even the temporary can be made.
     EXPECT_FALSE(PageSnapshotCodec::write(*samplePage("new"), path(QStringLiteral("none/page.bin"))));
     EXPECT_FALSE(QDir(path(QStringLiteral("none"))).exists());
 }

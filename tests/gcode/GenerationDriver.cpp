@@ -1,7 +1,7 @@
 #include "GenerationDriver.h"
 
+#include "base/NativePath.h"
 #include "gcodecore/svg/DocumentParse.h"
-#include "settings/NativePath.h"
 #include "settings/PlotterVersion.h"
 #include "tools/RvTool.h"
 #include "tools/RvToolGrouping.h"
@@ -123,11 +123,11 @@ int GenerationDriver::generate(
 int GenerationDriver::generate(
     const QString &outputPath, const std::function<void(GenerationSettings &)> &adjust)
 {
-    const std::optional<std::string> path = rv::nativePath(outputPath);
+    const std::optional<std::string> path = rv::base::nativePath(outputPath);
     if (path)
         return generate(*path, adjust);
     generator.reset();
-    generator.errorText = rv::unrepresentableNameMessage(outputPath).toStdString();
+    generator.errorText = rv::base::unrepresentableNameMessage(outputPath).toStdString();
     return GCodeGenerator::kNotRun;
 }
 

@@ -14,8 +14,8 @@
 
 #include <memory>
 
-#include "settings/LocalPath.h"
 #include "app/ShortcutText.h"
+#include "base/LocalPath.h"
 #include "queue/RvVantorJobQueue.h"
 #include "rvtest/IsolatedUserFolders.h"
 #include "settings/FeatureLevel.h"
@@ -90,8 +90,8 @@ public slots:
             [](QQmlEngine *engine, QJSEngine *) { return new FeatureLevel(engine); });
         qmlRegisterSingletonType<rv::ShortcutText>("ShortcutText", 1, 0, "ShortcutText",
             [](QQmlEngine *engine, QJSEngine *) { return new rv::ShortcutText(engine); });
-        qmlRegisterSingletonType<rv::LocalPath>("LocalPath", 1, 0, "LocalPath",
-            [](QQmlEngine *engine, QJSEngine *) { return new rv::LocalPath(engine); });
+        qmlRegisterSingletonType<rv::base::LocalPath>("LocalPath", 1, 0, "LocalPath",
+            [](QQmlEngine *engine, QJSEngine *) { return new rv::base::LocalPath(engine); });
         // The Control view's queue page names the queue's states; without a
         // queue it shows nothing.
         rv::RvVantorJobQueue::registerQmlType();

@@ -4,7 +4,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 
-#include "settings/FileReplacing.h"
+#include "base/FileReplacing.h"
 
 namespace {
 
@@ -70,7 +70,7 @@ RvProfile RvProfile::loadFromFile(const QString &path)
 
 bool RvProfile::saveToFile(const QString &path, QString *errorString) const
 {
-    return writeFileReplacing(
+    return rv::base::writeFileReplacing(
         path, [this] { return QJsonDocument(toJson()).toJson(QJsonDocument::Indented); }, errorString);
 }
 

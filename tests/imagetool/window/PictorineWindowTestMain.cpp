@@ -8,7 +8,7 @@
 #include <QUrl>
 #include <QtQuickTest/quicktest.h>
 
-#include "settings/LocalPath.h"
+#include "base/LocalPath.h"
 #include "imagetool/PictorineBackend.h"
 
 class PictorineWindowTestSetup : public QObject
@@ -20,8 +20,8 @@ public slots:
     {
         engine->addImportPath(QStringLiteral("qrc:/"));
         qmlRegisterType<rv::PictorineBackend>("Pictorine", 1, 0, "PictorineBackend");
-        qmlRegisterSingletonType<rv::LocalPath>(
-            "LocalPath", 1, 0, "LocalPath", [](QQmlEngine *e, QJSEngine *) { return new rv::LocalPath(e); });
+        qmlRegisterSingletonType<rv::base::LocalPath>("LocalPath", 1, 0, "LocalPath",
+            [](QQmlEngine *e, QJSEngine *) { return new rv::base::LocalPath(e); });
         auto *settings = new QQmlPropertyMap(engine);
         settings->insert(QStringLiteral("unitsInMM"), true);
         settings->insert(QStringLiteral("pictorineExportPath"), QUrl());

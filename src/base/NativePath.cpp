@@ -1,8 +1,8 @@
-#include "settings/NativePath.h"
+#include "base/NativePath.h"
 
 #include <QFile>
 
-namespace rv {
+namespace rv::base {
 
 std::optional<std::string> nativePath(const QString &path)
 {
@@ -20,4 +20,4 @@ QString unrepresentableNameMessage(const QString &path)
         .arg(path);
 }
 
-}  // namespace rv
+}  // namespace rv::base

@@ -3,12 +3,15 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <chrono>
+#include <filesystem>
+
 #include <gtest/gtest.h>
 
+#include "base/FileReplacing.h"
 #include "rvtest/QtPrinters.h"
 #include "rvtest/RefusingFolder.h"
 #include "rvtest/TestFiles.h"
-#include "settings/FileReplacing.h"
 
 namespace {
 
@@ -35,13 +38,13 @@ TEST(FileReplacing, ReplacesTheFileWhole)
     writePrevious(path);
     const QByteArray bytes(100000, 'a');
     QString error = "untouched";
-    ASSERT_TRUE(writeFileReplacing(
+    ASSERT_TRUE(rv::base::writeFileReplacing(
         path, [&bytes] { return bytes; }, &error));
     EXPECT_EQ(rv::test::readFileBytes(path), bytes);
     EXPECT_EQ(error, "untouched");
     EXPECT_EQ(entries(dir.path()), QStringList {"data.json"});
 
-    FileReplacer streamed(path);
+    rv::base::FileReplacer streamed(path);
     EXPECT_TRUE(streamed.write("one "));
     EXPECT_EQ(streamed.device()->write("two"), 3);
     ASSERT_TRUE(streamed.finalize());
@@ -57,7 +60,7 @@ TEST(FileReplacing, FailedWritesKeepThePreviousFileAndNameTheCause)
     writePrevious(dir.filePath("folder"));
     const QString underFile = dir.filePath("folder/data.json");
     QString error;
-    EXPECT_FALSE(writeFileReplacing(
+    EXPECT_FALSE(rv::base::writeFileReplacing(
         underFile, [] { return QByteArray("new"); }, &error));
     EXPECT_TRUE(error.startsWith(QStringLiteral("Couldn't save \"%1\": ").arg(underFile)))
         << error.toStdString();
@@ -76,13 +79,13 @@ TEST(FileReplacing, FailedWritesKeepThePreviousFileAndNameTheCause)
 
         // Small enough to sit in the write buffer: only the final flush fails.
         error.clear();
-        EXPECT_FALSE(writeFileReplacing(
+        EXPECT_FALSE(rv::base::writeFileReplacing(
             path, [] { return QByteArray("{}"); }, &error));
         EXPECT_TRUE(error.startsWith(QStringLiteral("Couldn't save \"%1\": ").arg(path)))
             << error.toStdString();
-        EXPECT_FALSE(writeFileReplacing(path, [] { return QByteArray(200000, 'b'); }));
+        EXPECT_FALSE(rv::base::writeFileReplacing(path, [] { return QByteArray(200000, 'b'); }));
 
-        FileReplacer streamed(path);
+        rv::base::FileReplacer streamed(path);
         streamed.write(QByteArray(70000, 'c'));
         EXPECT_FALSE(streamed.finalize());
 
@@ -96,7 +99,7 @@ TEST(FileReplacing, ContentThatCouldNotBeMadeLeavesTheTarget)
     QTemporaryDir dir;
     const QString path = dir.filePath("bundle.zip");
     writePrevious(path);
-    FileReplacer file(path);
+    rv::base::FileReplacer file(path);
     EXPECT_TRUE(file.write("partial"));
     file.setFailed("the archive could not be finished");
     EXPECT_FALSE(file.write("more"));
@@ -123,12 +126,60 @@ TEST(FileReplacing, NamesThatCantBeEncodedExactlyWriteNothing)
     for (const QString &name : names) {
         SCOPED_TRACE(name.toStdString());
         QString error;
-        EXPECT_FALSE(writeFileReplacing(
+        EXPECT_FALSE(rv::base::writeFileReplacing(
             name, [] { return QByteArrayLiteral("new"); }, &error));
         EXPECT_TRUE(error.endsWith("the name can't be represented in the file system's encoding"))
             << error.toStdString();
         EXPECT_EQ(rv::test::readFileBytes(kept), kPrevious);
         EXPECT_EQ(entries(dir.path()), QStringList {"data.json"});
+    }
+}
+
+// A writer that opens the file by its name (a printer) writes the temporary;
+// the target is replaced only at finalize, and a failure leaves it as it was.
+TEST(FileReplacing, AWriterByNameFillsTheTemporary)
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("sheet.pdf");
+    for (const bool fails : {false, true}) {
+        SCOPED_TRACE(fails ? "failing" : "working");
+        writePrevious(path);
+        rv::base::FileReplacer sheet(path);
+        const QString temporary = sheet.temporaryPath();
+        ASSERT_TRUE(temporary.startsWith(path + ".tmp-")) << temporary.toStdString();
+        QFile byName(temporary);
+        ASSERT_TRUE(byName.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        byName.write("%PDF");
+        byName.close();
+        EXPECT_EQ(rv::test::readFileBytes(path), kPrevious);
+        if (fails)
+            sheet.setFailed("nothing was printed");
+        EXPECT_EQ(sheet.finalize(), !fails);
+        EXPECT_EQ(rv::test::readFileBytes(path), fails ? kPrevious : QByteArray("%PDF"));
+        EXPECT_EQ(entries(dir.path()), QStringList {"sheet.pdf"});
+    }
+    EXPECT_TRUE(rv::base::FileReplacer(dir.filePath("no/such/sheet.pdf")).temporaryPath().isEmpty());
+}
+
+// Both kinds replace whole and leave nothing beside; only a user's file
+// sweeps its folder of the old temporaries killed saves left.
+TEST(FileReplacing, OnlyAUsersFileSweepsItsFolder)
+{
+    using Kind = rv::base::FileReplacer::Kind;
+    for (const Kind kind : {Kind::UserFile, Kind::PrivateToThisRun}) {
+        const bool user = kind == Kind::UserFile;
+        SCOPED_TRACE(user ? "user file" : "private to this run");
+        QTemporaryDir dir;
+        const QString stray = dir.filePath("old.bin.tmp-Ab3dE9");
+        writePrevious(stray);
+        std::filesystem::last_write_time(QFile::encodeName(stray).toStdString(),
+            std::filesystem::file_time_type::clock::now() - std::chrono::hours(1));
+        const QString path = dir.filePath("page.bin");
+        ASSERT_TRUE(rv::base::writeFileReplacing(
+            path, [] { return QByteArray("page"); }, nullptr, kind));
+        EXPECT_EQ(rv::test::readFileBytes(path), "page");
+        EXPECT_EQ(entries(dir.path()),
+            user ? QStringList {"page.bin"} : (QStringList {"old.bin.tmp-Ab3dE9", "page.bin"}));
     }
 }
 

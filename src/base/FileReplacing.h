@@ -1,6 +1,6 @@
 #pragma once
 
-#include "settings/LockedTemporary.h"
+#include "base/LockedTemporary.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -9,6 +9,8 @@
 
 #include <functional>
 #include <optional>
+
+namespace rv::base {
 
 // Writes a file through a temporary file beside it that replaces the target
 // only once every byte has reached the disk: a failed write, flush or rename
@@ -21,11 +23,22 @@
 class FileReplacer
 {
 public:
-    explicit FileReplacer(const QString &path);
+    // What the file is to the user. A user's file reaches the disk before it
+    // replaces the target, and its folder is first swept of the temporaries
+    // killed saves left. A file private to this run (a page parked in the
+    // session cache, a project's entry unpacked into a temporary folder) is
+    // worthless after a crash and its folder goes with the run: it skips both,
+    // which a folder of thousands of them would pay for on every write.
+    enum class Kind { UserFile, PrivateToThisRun };
+
+    explicit FileReplacer(const QString &path, Kind kind = Kind::UserFile);
     FileReplacer(const FileReplacer &) = delete;
     FileReplacer &operator=(const FileReplacer &) = delete;
 
     QIODevice *device() { return &m_file; }
+    // The temporary by its name, for a writer that can only open a file by
+    // name itself (a printer); empty when none could be made.
+    QString temporaryPath() const;
     // False once any write has failed; later writes are skipped.
     bool write(const QByteArray &bytes);
     // Records that the content couldn't be produced; finalize() then fails
@@ -41,13 +54,16 @@ private:
     bool fail(const QString &reason, QString *errorString);
 
     QString m_path;
+    Kind m_kind;
     // None when the path can't name a file.
-    std::optional<rv::LockedTemporary> m_temporary;
+    std::optional<LockedTemporary> m_temporary;
     QFile m_file;
     QString m_failure;
 };
 
 // The bytes makeBytes gives, written with a FileReplacer; makeBytes runs only
 // once the target is open.
-[[nodiscard]] bool writeFileReplacing(
-    const QString &path, const std::function<QByteArray()> &makeBytes, QString *errorString = nullptr);
+[[nodiscard]] bool writeFileReplacing(const QString &path, const std::function<QByteArray()> &makeBytes,
+    QString *errorString = nullptr, FileReplacer::Kind kind = FileReplacer::Kind::UserFile);
+
+}  // namespace rv::base

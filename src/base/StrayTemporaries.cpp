@@ -1,10 +1,8 @@
-#include "settings/StrayTemporaries.h"
+#include "base/StrayTemporaries.h"
 
-#include "settings/JSettings.h"
-#include "settings/LockedTemporary.h"
-#include "settings/NativePath.h"
+#include "base/LockedTemporary.h"
+#include "base/NativePath.h"
 
-#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <cerrno>
@@ -17,7 +15,7 @@
 
 namespace fs = std::filesystem;
 
-namespace rv {
+namespace rv::base {
 
 namespace {
 
@@ -99,18 +97,15 @@ int removeStrayTemporariesBeside(const fs::path &target)
     return removeStrayTemporaries(folder, false, kUnlockedStrayAge);
 }
 
-void removeStrayTemporariesAtStartup()
+void removeStrayTemporariesAtStartup(const QStringList &furtherFolders)
 {
     for (const auto location : {QStandardPaths::AppDataLocation, QStandardPaths::AppConfigLocation}) {
         const QString folder = QStandardPaths::writableLocation(location);
         if (!folder.isEmpty())
             sweepFolder(folder, true);
     }
-    const JSettings settings;
-    sweepFolder(QFileInfo(settings.fileName()).absolutePath());
-    const QUrl exported = settings.exportFilesDialogPath();
-    if (exported.isLocalFile())
-        sweepFolder(exported.toLocalFile());
+    for (const QString &folder : furtherFolders)
+        sweepFolder(folder);
 }
 
-}  // namespace rv
+}  // namespace rv::base

@@ -1,4 +1,4 @@
-#include "settings/LockedTemporary.h"
+#include "base/LockedTemporary.h"
 
 #include <QRandomGenerator>
 
@@ -9,7 +9,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-namespace rv {
+namespace rv::base {
 
 namespace {
 
@@ -95,11 +95,11 @@ LockedTemporary::~LockedTemporary()
     discard();
 }
 
-bool LockedTemporary::commit()
+bool LockedTemporary::commit(Sync sync)
 {
     if (m_fd < 0)
         return false;
-    if (::fdatasync(m_fd) != 0 || ::rename(m_path.c_str(), m_target.c_str()) != 0) {
+    if ((sync == Sync::Data && ::fdatasync(m_fd) != 0) || ::rename(m_path.c_str(), m_target.c_str()) != 0) {
         m_error = errno;
         discard();
         return false;
@@ -136,4 +136,4 @@ bool isTemporaryName(std::string_view fileName)
     return true;
 }
 
-}  // namespace rv
+}  // namespace rv::base

@@ -1,8 +1,8 @@
-#include "settings/LocalPathFromUrl.h"
+#include "base/LocalPathFromUrl.h"
 
 #include <QUrl>
 
-namespace rv {
+namespace rv::base {
 
 namespace {
 
@@ -27,4 +27,4 @@ QString localPathFromUrlString(const QString &text)
     return path.at(2).toUpper() + QLatin1Char(':') + path.mid(3);
 }
 
-}  // namespace rv
+}  // namespace rv::base

@@ -1,12 +1,12 @@
-#include "settings/LocalPath.h"
+#include "base/LocalPath.h"
 
 #include <QDir>
 #include <QFileInfo>
 #include <QUrl>
 
-#include "settings/LocalPathFromUrl.h"
+#include "base/LocalPathFromUrl.h"
 
-namespace rv {
+namespace rv::base {
 
 LocalPath::LocalPath(QObject *parent)
     : QObject(parent)
@@ -57,4 +57,4 @@ bool LocalPath::fileExists(const QString &path) const
     return QFileInfo(path).isFile();
 }
 
-}  // namespace rv
+}  // namespace rv::base

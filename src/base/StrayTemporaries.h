@@ -3,7 +3,9 @@
 #include <chrono>
 #include <filesystem>
 
-namespace rv {
+#include <QStringList>
+
+namespace rv::base {
 
 // Removes what killed writers left: every file in `folder` (and, when
 // `recursive`, in its subfolders) whose name has the form of a
@@ -23,8 +25,8 @@ inline constexpr std::chrono::seconds kUnlockedStrayAge = std::chrono::minutes(1
 // in the user's own folders go too: only those unchanged for kUnlockedStrayAge.
 int removeStrayTemporariesBeside(const std::filesystem::path &target);
 
-// The start-up sweep: the application's data and configuration folders, the
-// folder of the settings file and the folder the user last exported to.
-void removeStrayTemporariesAtStartup();
+// The start-up sweep of the application's data and configuration folders
+// (and their subfolders) and of the further folders named.
+void removeStrayTemporariesAtStartup(const QStringList &furtherFolders);
 
-}  // namespace rv
+}  // namespace rv::base

@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace rv {
+namespace rv::base {
 
 // Turns what a QML file dialog hands over into a path QFile can open:
 // "qrc:/x" becomes the resource path ":/x", a "file://" URL its local path
@@ -10,4 +10,4 @@ namespace rv {
 // returned unchanged.
 QString localPathFromUrlString(const QString &text);
 
-}  // namespace rv
+}  // namespace rv::base

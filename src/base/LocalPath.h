@@ -3,7 +3,7 @@
 #include <QObject>
 #include <QString>
 
-namespace rv {
+namespace rv::base {
 
 // The one file-URL-to-path conversion, for QML: what a file dialog hands
 // over ("file:///tmp/a%20b.gcode") becomes a path QFile can open
@@ -30,4 +30,4 @@ public:
     Q_INVOKABLE bool fileExists(const QString &path) const;
 };
 
-}  // namespace rv
+}  // namespace rv::base

@@ -1,7 +1,7 @@
 // Child process of the stray-temporary tests: starts replacing the file named
 // by its argument, writes part of the content, says "ready" and waits to be
 // killed, as a process that dies in the middle of a save.
-#include "settings/FileReplacing.h"
+#include "base/FileReplacing.h"
 
 #include <QCoreApplication>
 
@@ -14,7 +14,7 @@ int main(int argc, char **argv)
     QCoreApplication app(argc, argv);
     if (argc != 2)
         return 2;
-    FileReplacer file(QString::fromLocal8Bit(argv[1]));
+    rv::base::FileReplacer file(QString::fromLocal8Bit(argv[1]));
     if (!file.write("half of a save"))
         return 1;
     std::printf("ready\n");

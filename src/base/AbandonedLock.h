@@ -2,7 +2,7 @@
 
 #include <QString>
 
-namespace rv {
+namespace rv::base {
 
 // Removes the lock file at lockPath when no live process can own it: it is
 // empty or unreadable (its writer died between creating and filling it), or
@@ -10,4 +10,4 @@ namespace rv {
 // process is still filling is left alone.
 void removeAbandonedLock(const QString &lockPath);
 
-}  // namespace rv
+}  // namespace rv::base

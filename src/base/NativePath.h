@@ -5,7 +5,7 @@
 #include <optional>
 #include <string>
 
-namespace rv {
+namespace rv::base {
 
 // The bytes the file system knows `path` by, for code that opens files
 // without Qt. Nothing when the text can't name a file exactly: it holds a NUL
@@ -17,4 +17,4 @@ std::optional<std::string> nativePath(const QString &path);
 // "Could not write <path>: the name can't be represented in the file system's encoding".
 QString unrepresentableNameMessage(const QString &path);
 
-}  // namespace rv
+}  // namespace rv::base

@@ -3,7 +3,7 @@
 #include <string>
 #include <string_view>
 
-namespace rv {
+namespace rv::base {
 
 // A file made exclusively beside its target as "<target>.tmp-XXXXXX" (six
 // unpredictable letters and digits), to be written and then renamed over the
@@ -27,9 +27,12 @@ public:
     const std::string &path() const { return m_path; }
     const std::string &target() const { return m_target; }
 
-    // Syncs the content and renames the file over the target; false with
-    // error() set when that failed, the file then removed and the target untouched.
-    bool commit();
+    // Whether commit() first waits for the content to reach the disk.
+    enum class Sync { Data, None };
+    // Syncs the content (unless told not to) and renames the file over the
+    // target; false with error() set when that failed, the file then removed
+    // and the target untouched.
+    bool commit(Sync sync = Sync::Data);
     // Closes and removes the file.
     void discard();
 
@@ -43,4 +46,4 @@ private:
 // Whether a file name has the form LockedTemporary gives its files.
 bool isTemporaryName(std::string_view fileName);
 
-}  // namespace rv
+}  // namespace rv::base

@@ -1,4 +1,4 @@
-#include "settings/AbandonedLock.h"
+#include "base/AbandonedLock.h"
 
 #include <QFile>
 #include <QLockFile>
@@ -11,7 +11,7 @@
 #include <cerrno>
 #include <csignal>
 
-namespace rv {
+namespace rv::base {
 
 namespace {
 
@@ -50,4 +50,4 @@ void removeAbandonedLock(const QString &lockPath)
         QFile::remove(lockPath);
 }
 
-}  // namespace rv
+}  // namespace rv::base

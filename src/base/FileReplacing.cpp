@@ -1,13 +1,15 @@
-#include "settings/FileReplacing.h"
+#include "base/FileReplacing.h"
 
-#include "settings/NativePath.h"
-#include "settings/StrayTemporaries.h"
+#include "base/NativePath.h"
+#include "base/StrayTemporaries.h"
 
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
 
 #include <cstring>
+
+namespace rv::base {
 
 namespace {
 
@@ -23,13 +25,14 @@ QString reasonOf(int error)
 std::optional<std::string> replacedFile(const QString &path)
 {
     const QFileInfo info(path);
-    return rv::nativePath(info.isSymLink() && info.exists() ? info.canonicalFilePath() : path);
+    return nativePath(info.isSymLink() && info.exists() ? info.canonicalFilePath() : path);
 }
 
 }  // namespace
 
-FileReplacer::FileReplacer(const QString &path)
+FileReplacer::FileReplacer(const QString &path, Kind kind)
     : m_path(path)
+    , m_kind(kind)
 {
     const std::optional<std::string> target = replacedFile(path);
     if (!target) {
@@ -37,12 +40,20 @@ FileReplacer::FileReplacer(const QString &path)
             "FileReplacer", "the name can't be represented in the file system's encoding");
         return;
     }
-    rv::removeStrayTemporariesBeside(*target);
+    if (kind == Kind::UserFile)
+        removeStrayTemporariesBeside(*target);
     m_temporary.emplace(*target);
     if (!m_temporary->isOpen())
         m_failure = reasonOf(m_temporary->error());
     else if (!m_file.open(m_temporary->fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
         m_failure = m_file.errorString();
+}
+
+QString FileReplacer::temporaryPath() const
+{
+    if (!m_temporary || !m_temporary->isOpen())
+        return {};
+    return QFile::decodeName(QByteArray::fromStdString(m_temporary->path()));
 }
 
 bool FileReplacer::write(const QByteArray &bytes)
@@ -68,7 +79,8 @@ bool FileReplacer::finalize(QString *errorString)
     if (!m_file.flush())
         return fail(m_file.errorString(), errorString);
     m_file.close();
-    if (!m_temporary->commit())
+    const auto sync = m_kind == Kind::UserFile ? LockedTemporary::Sync::Data : LockedTemporary::Sync::None;
+    if (!m_temporary->commit(sync))
         return fail(reasonOf(m_temporary->error()), errorString);
     return true;
 }
@@ -85,11 +97,13 @@ bool FileReplacer::fail(const QString &reason, QString *errorString)
     return false;
 }
 
-bool writeFileReplacing(
-    const QString &path, const std::function<QByteArray()> &makeBytes, QString *errorString)
+bool writeFileReplacing(const QString &path, const std::function<QByteArray()> &makeBytes,
+    QString *errorString, FileReplacer::Kind kind)
 {
-    FileReplacer file(path);
+    FileReplacer file(path, kind);
     if (!file.hasFailed())
         file.write(makeBytes());
     return file.finalize(errorString);
 }
+
+}  // namespace rv::base

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "settings/LocalPathFromUrl.h"
+#include "base/LocalPathFromUrl.h"
 
 namespace {
 
@@ -29,13 +29,14 @@ TEST(LocalPathFromUrl, TurnsDialogUrlsIntoLocalPaths)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.input);
-        EXPECT_EQ(rv::localPathFromUrlString(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected));
+        EXPECT_EQ(
+            rv::base::localPathFromUrlString(QString::fromUtf8(c.input)), QString::fromUtf8(c.expected));
     }
 }
 
 TEST(LocalPathFromUrl, AcceptsAnyUnicodeLetterAsDrive)
 {
-    EXPECT_EQ(rv::localPathFromUrlString(QStringLiteral("file:////\u00e4/dir/x.svg")),
+    EXPECT_EQ(rv::base::localPathFromUrlString(QStringLiteral("file:////\u00e4/dir/x.svg")),
         QStringLiteral("\u00c4:/dir/x.svg"));
 }
 

@@ -1,8 +1,9 @@
 // Temporaries that killed saves leave are swept; everything else, and what a
 // live process (this one or another) still writes, stays.
-#include "settings/StrayTemporaries.h"
-#include "settings/FileReplacing.h"
-#include "settings/LockedTemporary.h"
+#include "base/StrayTemporaries.h"
+
+#include "base/FileReplacing.h"
+#include "base/LockedTemporary.h"
 
 #include <QDir>
 #include <QFile>
@@ -18,7 +19,7 @@
 
 namespace {
 
-QStringList entries(const QString &folder)
+QStringList listing(const QString &folder)
 {
     return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot, QDir::Name);
 }
@@ -54,7 +55,7 @@ TEST(StrayTemporaries, NamesOfOursOnly)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(rv::isTemporaryName(c.name), c.ours);
+        EXPECT_EQ(rv::base::isTemporaryName(c.name), c.ours);
     }
 }
 
@@ -70,18 +71,18 @@ TEST(StrayTemporaries, OnlyAbandonedTemporariesOfOursGo)
     ASSERT_TRUE(QDir(dir.path()).mkpath("sub"));
     touch(dir.filePath("sub/palette.json.tmp-Pp2Pp2"));
     // This process is still writing one.
-    rv::LockedTemporary writing(native(dir.filePath("tools.json")));
+    rv::base::LockedTemporary writing(native(dir.filePath("tools.json")));
     ASSERT_TRUE(writing.isOpen());
 
-    EXPECT_EQ(rv::removeStrayTemporaries(native(dir.path())), 1);
+    EXPECT_EQ(rv::base::removeStrayTemporaries(native(dir.path())), 1);
     const QString held = QString::fromStdString(writing.path()).section('/', -1);
-    EXPECT_EQ(entries(dir.path()),
+    EXPECT_EQ(listing(dir.path()),
         (QStringList {"folder.tmp-Zz9Zz9", "link.tmp-Qq1Qq1", "notes.tmp-abc", "photo.backup",
             "settings.json", "sub", held}));
-    EXPECT_EQ(entries(dir.filePath("sub")), QStringList {"palette.json.tmp-Pp2Pp2"});
+    EXPECT_EQ(listing(dir.filePath("sub")), QStringList {"palette.json.tmp-Pp2Pp2"});
 
-    EXPECT_EQ(rv::removeStrayTemporaries(native(dir.path()), true), 1);
-    EXPECT_TRUE(entries(dir.filePath("sub")).isEmpty());
+    EXPECT_EQ(rv::base::removeStrayTemporaries(native(dir.path()), true), 1);
+    EXPECT_TRUE(listing(dir.filePath("sub")).isEmpty());
     ASSERT_TRUE(writing.commit());
     EXPECT_TRUE(QFile::exists(dir.filePath("tools.json")));
 }
@@ -99,15 +100,15 @@ TEST(StrayTemporaries, AnotherInstancesSaveStaysUntilItIsKilled)
         child.start(QStringLiteral(RV_HOLDING_TEMPORARY_CHILD), {target});
         ASSERT_TRUE(child.waitForReadyRead(60000));
         ASSERT_EQ(child.readAll(), "ready\n");
-        ASSERT_EQ(entries(dir.path()).size(), 2);
+        ASSERT_EQ(listing(dir.path()).size(), 2);
 
-        EXPECT_EQ(rv::removeStrayTemporaries(native(dir.path())), 0);
-        EXPECT_EQ(entries(dir.path()).size(), 2);
+        EXPECT_EQ(rv::base::removeStrayTemporaries(native(dir.path())), 0);
+        EXPECT_EQ(listing(dir.path()).size(), 2);
 
         child.kill();
         ASSERT_TRUE(child.waitForFinished());
-        EXPECT_EQ(rv::removeStrayTemporaries(native(dir.path())), 1);
-        EXPECT_EQ(entries(dir.path()), QStringList {"palettes.json"});
+        EXPECT_EQ(rv::base::removeStrayTemporaries(native(dir.path())), 1);
+        EXPECT_EQ(listing(dir.path()), QStringList {"palettes.json"});
         EXPECT_EQ(QFile(target).size(), 1);
     }
 }
@@ -119,12 +120,12 @@ TEST(StrayTemporaries, SavesDuringSweepsAllSucceed)
     QTemporaryDir dir;
     const QString target = dir.filePath("toolsets.json");
     for (int round = 0; round < 200; ++round) {
-        FileReplacer file(target);
-        rv::removeStrayTemporaries(native(dir.path()));
+        rv::base::FileReplacer file(target);
+        rv::base::removeStrayTemporaries(native(dir.path()));
         ASSERT_TRUE(file.write(QByteArray::number(round)));
         ASSERT_TRUE(file.finalize());
     }
-    EXPECT_EQ(entries(dir.path()), QStringList {"toolsets.json"});
+    EXPECT_EQ(listing(dir.path()), QStringList {"toolsets.json"});
 }
 
 void age(const QString &path, std::chrono::seconds by)
@@ -147,7 +148,7 @@ TEST(StrayTemporaries, TheNextWriteIntoAFolderSweepsItsOldStrays)
         child.kill();
         ASSERT_TRUE(child.waitForFinished());
     }
-    QStringList killed = entries(dir.path());
+    QStringList killed = listing(dir.path());
     ASSERT_EQ(killed.size(), 3);
     for (const QString &name : killed)
         age(dir.filePath(name), 11min);
@@ -160,32 +161,39 @@ TEST(StrayTemporaries, TheNextWriteIntoAFolderSweepsItsOldStrays)
     QProcess writer;
     writer.start(QStringLiteral(RV_HOLDING_TEMPORARY_CHILD), {dir.filePath("other.svg")});
     ASSERT_TRUE(writer.waitForReadyRead(60000));
-    const QStringList held = entries(dir.path()).filter("other.svg.tmp-");
+    const QStringList held = listing(dir.path()).filter("other.svg.tmp-");
     ASSERT_EQ(held.size(), 1);
     age(dir.filePath(held.at(0)), 48h);
 
-    ASSERT_TRUE(writeFileReplacing(dir.filePath("list.csv"), [] { return QByteArray("a,b\n"); }));
-    EXPECT_EQ(entries(dir.path()),
+    ASSERT_TRUE(rv::base::writeFileReplacing(dir.filePath("list.csv"), [] { return QByteArray("a,b\n"); }));
+    EXPECT_EQ(listing(dir.path()),
         (QStringList {
             "card.svg.tmp-Fr3sh1", "list.csv", "notes.tmp-abc", held.at(0), "photo.svg.tmp-Ab3dE"}));
     writer.kill();
     writer.waitForFinished();
 }
 
-TEST(StrayTemporaries, TheStartupSweepCoversTheDataAndSettingsFolders)
+// The data and configuration folders are swept with their subfolders, a
+// further folder (the settings' own, the last export's) by itself.
+TEST(StrayTemporaries, TheStartupSweepCoversTheDataConfigurationAndNamedFolders)
 {
     const QString data = QStandardPaths::writableLocation(QStandardPaths::AppDataLocation);
     const QString config = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    ASSERT_TRUE(QDir().mkpath(data + "/toolsets") && QDir().mkpath(config));
-    const QStringList strays {data + "/toolsets/pens.json.tmp-Ab3dE9", config + "/profiles.json.tmp-Ab3dE9"};
+    QTemporaryDir exported;
+    ASSERT_TRUE(QDir().mkpath(data + "/toolsets") && QDir().mkpath(config)
+        && QDir().mkpath(exported.filePath("sub")));
+    const QStringList strays {data + "/toolsets/pens.json.tmp-Ab3dE9", config + "/profiles.json.tmp-Ab3dE9",
+        exported.filePath("card.gcode.tmp-Ab3dE9")};
     for (const QString &path : strays)
         touch(path);
     touch(data + "/toolsets/pens.json");
+    touch(exported.filePath("sub/deep.gcode.tmp-Ab3dE9"));
 
-    rv::removeStrayTemporariesAtStartup();
+    rv::base::removeStrayTemporariesAtStartup({exported.path()});
     for (const QString &path : strays)
         EXPECT_FALSE(QFile::exists(path)) << path.toStdString();
     EXPECT_TRUE(QFile::exists(data + "/toolsets/pens.json"));
+    EXPECT_TRUE(QFile::exists(exported.filePath("sub/deep.gcode.tmp-Ab3dE9")));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // Paths handed from Qt text to code below Qt: exactly the file system's bytes,
 // or nothing when the text can't name that file.
-#include "settings/NativePath.h"
+#include "base/NativePath.h"
 
 #include <gtest/gtest.h>
 
@@ -24,7 +24,7 @@ TEST(NativePath, EncodesOrRefuses)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.label);
-        EXPECT_EQ(rv::nativePath(c.path), c.bytes);
+        EXPECT_EQ(rv::base::nativePath(c.path), c.bytes);
     }
 }
 

@@ -1,0 +1,20 @@
+#include "settings/StartupSweep.h"
+
+#include "base/StrayTemporaries.h"
+#include "settings/JSettings.h"
+
+#include <QFileInfo>
+
+namespace rv {
+
+void removeStrayTemporariesAtStartup()
+{
+    const JSettings settings;
+    QStringList folders {QFileInfo(settings.fileName()).absolutePath()};
+    const QUrl exported = settings.exportFilesDialogPath();
+    if (exported.isLocalFile())
+        folders.append(exported.toLocalFile());
+    base::removeStrayTemporariesAtStartup(folders);
+}
+
+}  // namespace rv
