@@ -36,7 +36,7 @@ function(rv_area_floor area out)
 endfunction()
 
 # rv_add_area(<area> SOURCES <file>... [TARGET <library>] [SHARED] [QT_FREE]
-#             [INCLUDE_PREFIX <folder>] [USES <area>...]
+#             [OPENCV_FREE] [INCLUDE_PREFIX <folder>] [USES <area>...]
 #             [LINKS <library>...] [PRIVATE_LINKS <library>...])
 #   Adds the area's library (rv_<area> unless TARGET names it) from sources
 #   in the calling folder and links it with the libraries of the areas it
@@ -45,11 +45,12 @@ endfunction()
 #   src/ is included as "<area>/File.h"; a library
 #   under libs/ names the folder of its public headers with INCLUDE_PREFIX.
 #   QT_FREE: the library and everything it links must do without Qt.
+#   OPENCV_FREE: the same for OpenCV (a program of the G-code core loads none).
 #   SHARED: always a shared library; the others are shared only when
 #   RV_SHARED_AREAS is on (the test build), static in the shipped program.
 #   Call it again with TARGET for a further library of the same area.
 function(rv_add_area area)
-  cmake_parse_arguments(ARG "SHARED;QT_FREE" "TARGET;INCLUDE_PREFIX" "SOURCES;USES;LINKS;PRIVATE_LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "SHARED;QT_FREE;OPENCV_FREE" "TARGET;INCLUDE_PREFIX" "SOURCES;USES;LINKS;PRIVATE_LINKS" ${ARGN})
   if(NOT ARG_TARGET)
     set(ARG_TARGET rv_${area})
   endif()
@@ -114,6 +115,9 @@ function(rv_add_area area)
   if(ARG_QT_FREE)
     set_property(GLOBAL APPEND PROPERTY RV_QT_FREE_TARGETS ${ARG_TARGET})
   endif()
+  if(ARG_OPENCV_FREE)
+    set_property(GLOBAL APPEND PROPERTY RV_OPENCV_FREE_TARGETS ${ARG_TARGET})
+  endif()
 endfunction()
 
 # Every library a target links, directly or through others.
@@ -148,19 +152,28 @@ function(rv_linked_libraries target out)
   set(${out} ${seen} PARENT_SCOPE)
 endfunction()
 
-# Called once every area is declared: refuses Qt in a Qt-free library and
-# writes what the include test reads, one area a line:
-# <area>|<folder>|<include prefix>|<areas it may use, the ones it uses through others included>
-function(rv_finish_areas)
-  get_property(qtFree GLOBAL PROPERTY RV_QT_FREE_TARGETS)
-  foreach(target IN LISTS qtFree)
+# Refuses a library of the targets in the global property that links one
+# whose name matches the pattern, directly or through others.
+function(rv_refuse_linked property pattern what)
+  get_property(targets GLOBAL PROPERTY ${property})
+  foreach(target IN LISTS targets)
     rv_linked_libraries(${target} linked)
     foreach(library IN LISTS linked)
-      if(library MATCHES "^Qt[0-9]*::")
-        message(FATAL_ERROR "${target} must stay free of Qt but links ${library}.")
+      if(library MATCHES "${pattern}")
+        message(FATAL_ERROR "${target} must stay free of ${what} but links ${library}.")
       endif()
     endforeach()
   endforeach()
+endfunction()
+
+# Called once every area is declared: refuses Qt in a Qt-free library and
+# OpenCV in an OpenCV-free one, and writes what the include test reads, one
+# area a line:
+# <area>|<folder>|<include prefix>|<areas it may use, the ones it uses through others included>
+function(rv_finish_areas)
+  rv_refuse_linked(RV_QT_FREE_TARGETS "^Qt[0-9]*::" Qt)
+  # OpenCV's targets (opencv_core, ...) or a library file of it.
+  rv_refuse_linked(RV_OPENCV_FREE_TARGETS "^opencv_|(^|/)libopencv_" OpenCV)
 
   get_property(areas GLOBAL PROPERTY RV_AREAS)
   set(table "")

@@ -11,9 +11,9 @@ namespace rvsvgcore {
 
 namespace {
 
-using tracewright::clipper::Clipper64;
-using tracewright::clipper::ClipType;
-using tracewright::clipper::FillRule;
+using rv::base::clipper::Clipper64;
+using rv::base::clipper::ClipType;
+using rv::base::clipper::FillRule;
 
 std::vector<IntBox> pathBoxes(const Paths64 &paths)
 {

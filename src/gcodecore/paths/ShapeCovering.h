@@ -3,9 +3,8 @@
 // Hidden-line removal of shape extraction: drawable layers of shapes in
 // integer units, and the subtraction of every fill from what was drawn before it.
 
+#include "base/ClipperAdapter.h"
 #include "gcodecore/CancelPoll.h"
-
-#include <tracewright/geometry/ClipperAdapter.h>
 
 #include <cstddef>
 #include <cstdint>
@@ -14,9 +13,9 @@
 
 namespace rvsvgcore {
 
-using tracewright::clipper::Path64;
-using tracewright::clipper::Paths64;
-using tracewright::clipper::Point64;
+using rv::base::clipper::Path64;
+using rv::base::clipper::Paths64;
+using rv::base::clipper::Point64;
 
 // Inclusive integer box; an empty box has min INT64_MAX and max INT64_MIN.
 struct IntBox

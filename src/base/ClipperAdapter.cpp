@@ -1,11 +1,11 @@
-#include "tracewright/geometry/ClipperAdapter.h"
+#include "base/ClipperAdapter.h"
 
 #include <polyclipping/clipper.hpp>
 
 #include <cmath>
 #include <exception>
 
-namespace tracewright::clipper {
+namespace rv::base::clipper {
 
 namespace {
 
@@ -248,4 +248,4 @@ Path64 SimplifyPath(const Path64 &path, double epsilon)
     return current;
 }
 
-}  // namespace tracewright::clipper
+}  // namespace rv::base::clipper

@@ -1,12 +1,14 @@
-#include <gtest/gtest.h>
+#include "base/ClipperAdapter.h"
 
-#include "tracewright/geometry/ClipperAdapter.h"
+#include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
-using namespace tracewright::clipper;
+// Inside the adapter's namespace rather than using it: the test files of the
+// ground floor compile together, and its short names would reach the others.
+namespace rv::base::clipper {
 
 namespace {
 
@@ -314,3 +316,5 @@ TEST(ClipperAdapter, SimplifyPathDropsNearCollinearInteriorPointsAndKeepsTheEnds
         EXPECT_EQ(SimplifyPath(c.path, c.epsilon), c.expected);
     }
 }
+
+}  // namespace rv::base::clipper
