@@ -3,7 +3,7 @@
 #include "ConsoleCapture.h"
 #include "StageTestSupport.h"
 #include "base/NumberText.h"
-#include "tracewright/pipeline/RenderContext.h"
+#include "tracewright/pipeline/config/RenderContext.h"
 #include "tracewright/stages/OpacityAccumulatorStage.h"
 
 #include <cmath>

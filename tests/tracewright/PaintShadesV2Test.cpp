@@ -18,7 +18,7 @@
 #include "tracewright/fill/FillGenerationStage.h"
 #include "tracewright/pipeline/ConfigPresets.h"
 #include "tracewright/pipeline/PipelineBuilder.h"
-#include "tracewright/pipeline/RenderContext.h"
+#include "tracewright/pipeline/config/RenderContext.h"
 #include "tracewright/stages/SVGGenerationStage.h"
 #include "tracewright/threading/ThreadPool.h"
 

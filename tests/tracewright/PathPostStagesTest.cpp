@@ -4,7 +4,7 @@
 #include "ConsoleCapture.h"
 #include "StageTestSupport.h"
 #include "base/NumberText.h"
-#include "tracewright/pipeline/RenderContext.h"
+#include "tracewright/pipeline/config/RenderContext.h"
 #include "tracewright/stages/PathCullingStage.h"
 #include "tracewright/stages/PathSmoothingStage.h"
 

@@ -2,7 +2,7 @@
 
 #include "ConsoleCapture.h"
 #include "StageTestSupport.h"
-#include "tracewright/pipeline/RenderContext.h"
+#include "tracewright/pipeline/config/RenderContext.h"
 #include "tracewright/stages/WaterStrokeGenerationStage.h"
 
 #include <cmath>

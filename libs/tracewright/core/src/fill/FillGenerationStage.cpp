@@ -4,7 +4,7 @@
 #include "fill/DetailTraceLayer.h"
 #include "support/Elapsed.h"
 #include "tracewright/fill/IFillAlgorithm.h"
-#include "tracewright/pipeline/RenderContext.h"
+#include "tracewright/pipeline/config/RenderContext.h"
 
 namespace tracewright {
 

@@ -8,7 +8,7 @@
 #include "support/Truncation.h"
 #include "tracewright/geometry/CornerSmoothing.h"
 #include "tracewright/path/DrawingPath.h"
-#include "tracewright/pipeline/RenderContext.h"
+#include "tracewright/pipeline/config/RenderContext.h"
 
 namespace tracewright::fill {
 

@@ -9,7 +9,7 @@
 #include "fill/FormInput.h"
 #include "fill/PaintShadesRun.h"
 #include "tracewright/image/FeatureImportance.h"
-#include "tracewright/pipeline/RenderContext.h"
+#include "tracewright/pipeline/config/RenderContext.h"
 
 namespace tracewright::fill {
 

@@ -21,7 +21,7 @@
 #include "tracewright/image/StrokeTracer.h"
 #include "tracewright/image/VirtualPalette.h"
 #include "tracewright/image/WeightedVoronoi.h"
-#include "tracewright/pipeline/RenderContext.h"
+#include "tracewright/pipeline/config/RenderContext.h"
 #include "tracewright/threading/AlgorithmProfiler.h"
 #include "tracewright/threading/ScopedTimer.h"
 #include "tracewright/threading/ThreadPool.h"

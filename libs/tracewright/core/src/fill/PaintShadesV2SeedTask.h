@@ -8,7 +8,7 @@
 
 #include "tracewright/image/VirtualPalette.h"
 #include "tracewright/image/WeightedVoronoi.h"
-#include "tracewright/pipeline/PipelineConfig.h"
+#include "tracewright/pipeline/config/PipelineConfig.h"
 
 namespace tracewright::fill {
 

@@ -11,7 +11,7 @@
 #include "tracewright/image/StrokeTracer.h"
 #include "tracewright/image/VirtualPalette.h"
 #include "tracewright/path/Path.h"
-#include "tracewright/pipeline/PipelineConfig.h"
+#include "tracewright/pipeline/config/PipelineConfig.h"
 
 namespace tracewright::fill {
 

@@ -7,7 +7,7 @@
 #include "console/Console.h"
 #include "tracewright/fill/LinesMode.h"
 #include "tracewright/fill/PatternModes.h"
-#include "tracewright/pipeline/RenderContext.h"
+#include "tracewright/pipeline/config/RenderContext.h"
 
 namespace tracewright::fill {
 

@@ -7,7 +7,7 @@
 #include "fill/FormInput.h"
 #include "tracewright/image/LightingAnalysis.h"
 #include "tracewright/modes/PortraitTonesMode.h"
-#include "tracewright/pipeline/RenderContext.h"
+#include "tracewright/pipeline/config/RenderContext.h"
 
 namespace tracewright::fill {
 

@@ -5,7 +5,7 @@
 #include "stages/StageConsole.h"
 #include "support/Elapsed.h"
 #include "support/Truncation.h"
-#include "tracewright/pipeline/RenderContext.h"
+#include "tracewright/pipeline/config/RenderContext.h"
 #include "watercolor/DeltaE.h"
 
 #include <algorithm>

@@ -3,7 +3,7 @@
 #include "base/NumberText.h"
 #include "console/Console.h"
 #include "support/Elapsed.h"
-#include "tracewright/pipeline/RenderContext.h"
+#include "tracewright/pipeline/config/RenderContext.h"
 
 namespace tracewright {
 

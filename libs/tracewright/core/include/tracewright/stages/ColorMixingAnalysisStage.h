@@ -7,7 +7,7 @@
 #include "tracewright/color/Color.h"
 #include "tracewright/color/Image.h"
 #include "tracewright/export.h"
-#include "tracewright/pipeline/IProcessingStage.h"
+#include "tracewright/pipeline/config/IProcessingStage.h"
 #include "tracewright/watercolor/ColorMixingEngine.h"
 
 namespace tracewright {

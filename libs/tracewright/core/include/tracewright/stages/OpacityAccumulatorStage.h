@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tracewright/export.h"
-#include "tracewright/pipeline/IProcessingStage.h"
+#include "tracewright/pipeline/config/IProcessingStage.h"
 #include "tracewright/watercolor/OpacityAccumulatorV2.h"
 #include "tracewright/watercolor/PlannedStroke.h"
 

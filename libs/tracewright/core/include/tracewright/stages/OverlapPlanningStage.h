@@ -7,7 +7,7 @@
 #include "tracewright/color/Color.h"
 #include "tracewright/export.h"
 #include "tracewright/path/Path.h"
-#include "tracewright/pipeline/IProcessingStage.h"
+#include "tracewright/pipeline/config/IProcessingStage.h"
 #include "tracewright/watercolor/PlannedStroke.h"
 #include "tracewright/watercolor/StrokeOverlapPlanner.h"
 #include "tracewright/watercolor/VirtualPaletteEntry.h"

@@ -4,7 +4,7 @@
 
 #include "tracewright/export.h"
 #include "tracewright/geometry/CornerSmoothing.h"
-#include "tracewright/pipeline/IProcessingStage.h"
+#include "tracewright/pipeline/config/IProcessingStage.h"
 
 namespace tracewright {
 

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "tracewright/export.h"
-#include "tracewright/pipeline/IProcessingStage.h"
+#include "tracewright/pipeline/config/IProcessingStage.h"
 #include "tracewright/svg/SVGBuilder.h"
 
 namespace tracewright {

@@ -1,4 +1,4 @@
-#include "tracewright/pipeline/RenderContext.h"
+#include "tracewright/pipeline/config/RenderContext.h"
 
 #include "base/NumberText.h"
 

@@ -1,4 +1,4 @@
-#include "tracewright/pipeline/PipelineConfig.h"
+#include "tracewright/pipeline/config/PipelineConfig.h"
 
 #include "base/NumberText.h"
 #include "image/CoherentLineClamp.h"
