@@ -9,7 +9,7 @@
 #include "ConsoleCapture.h"
 #include "StageTestSupport.h"
 #include "TestImages.h"
-#include "tracewright/fill/FillGenerationStage.h"
+#include "fill/FillGenerationStage.h"
 #include "tracewright/fill/IFillAlgorithm.h"
 #include "tracewright/pipeline/ConfigPresets.h"
 #include "tracewright/pipeline/PipelineBuilder.h"

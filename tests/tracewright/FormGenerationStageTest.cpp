@@ -8,8 +8,8 @@
 #include "ConsoleCapture.h"
 #include "StageTestSupport.h"
 #include "TestImages.h"
+#include "fill/LinesGenerator.h"
 #include "tracewright/fill/FormGenerationStage.h"
-#include "tracewright/fill/LinesGenerator.h"
 #include "tracewright/pipeline/PipelineBuilder.h"
 #include "tracewright/pipeline/config/RenderContext.h"
 

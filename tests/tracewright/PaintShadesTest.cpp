@@ -7,8 +7,8 @@
 
 #include "ConsoleCapture.h"
 #include "TestImages.h"
+#include "color/ColorSpaceUtils.h"
 #include "fill/PaintShadesRun.h"
-#include "tracewright/color/ColorSpaceUtils.h"
 #include "tracewright/fill/IFillAlgorithm.h"
 #include "tracewright/geometry/CornerSmoothing.h"
 #include "tracewright/pipeline/PipelineBuilder.h"

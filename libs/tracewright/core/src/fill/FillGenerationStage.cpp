@@ -1,4 +1,4 @@
-#include "tracewright/fill/FillGenerationStage.h"
+#include "fill/FillGenerationStage.h"
 
 #include "console/Console.h"
 #include "fill/DetailTraceLayer.h"

@@ -1,4 +1,4 @@
-#include "tracewright/stages/ColorMixingAnalysisStage.h"
+#include "stages/ColorMixingAnalysisStage.h"
 
 #include "base/NumberText.h"
 #include "stages/StageConsole.h"

@@ -1,4 +1,4 @@
-#include "tracewright/stages/OpacityAccumulatorStage.h"
+#include "stages/OpacityAccumulatorStage.h"
 
 #include "base/NumberText.h"
 #include "path/PointMean.h"

@@ -1,4 +1,4 @@
-#include "tracewright/stages/OverlapPlanningStage.h"
+#include "stages/OverlapPlanningStage.h"
 
 #include "base/NumberText.h"
 #include "path/PointMean.h"

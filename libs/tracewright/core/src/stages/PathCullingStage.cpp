@@ -1,4 +1,4 @@
-#include "tracewright/stages/PathCullingStage.h"
+#include "stages/PathCullingStage.h"
 
 #include "base/NumberText.h"
 #include "stages/StageConsole.h"

@@ -1,4 +1,4 @@
-#include "tracewright/stages/PathSmoothingStage.h"
+#include "stages/PathSmoothingStage.h"
 
 #include "base/NumberText.h"
 #include "stages/StageConsole.h"

@@ -1,4 +1,4 @@
-#include "tracewright/stages/SVGGenerationStage.h"
+#include "stages/SVGGenerationStage.h"
 
 #include "base/NumberText.h"
 #include "console/Console.h"

@@ -1,4 +1,4 @@
-#include "tracewright/stages/WaterStrokeGenerationStage.h"
+#include "stages/WaterStrokeGenerationStage.h"
 
 #include "base/NumberText.h"
 #include "path/PointMean.h"

@@ -7,10 +7,10 @@
 #include <opencv2/core/mat.hpp>
 #include <opencv2/core/types.hpp>
 
+#include "image/GlobalWetnessBuffer.h"
+#include "image/StrokeTracer.h"
 #include "tracewright/color/Color.h"
 #include "tracewright/export.h"
-#include "tracewright/image/GlobalWetnessBuffer.h"
-#include "tracewright/image/StrokeTracer.h"
 #include "tracewright/image/VirtualPalette.h"
 
 namespace tracewright::image {

@@ -3,9 +3,9 @@
 #include <cstdint>
 #include <vector>
 
+#include "fill/LinesMode.h"
 #include "tracewright/color/Color.h"
 #include "tracewright/export.h"
-#include "tracewright/fill/LinesMode.h"
 #include "tracewright/path/Path.h"
 
 namespace tracewright {

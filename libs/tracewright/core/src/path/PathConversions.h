@@ -1,7 +1,7 @@
 #pragma once
 
+#include "path/DrawingPath.h"
 #include "tracewright/export.h"
-#include "tracewright/path/DrawingPath.h"
 #include "tracewright/path/Path.h"
 #include "tracewright/path/PathEntity.h"
 

@@ -3,10 +3,10 @@
 #include <string>
 #include <vector>
 
+#include "svg/CoordinateTransform.h"
 #include "tracewright/export.h"
 #include "tracewright/path/BezierSegment.h"
 #include "tracewright/path/Point.h"
-#include "tracewright/svg/CoordinateTransform.h"
 
 namespace tracewright {
 
