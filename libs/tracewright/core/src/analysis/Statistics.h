@@ -2,12 +2,10 @@
 
 #include <vector>
 
-#include "tracewright/export.h"
-
 namespace tracewright::analysis {
 
 // Summary of a list of samples; all zero for an empty list.
-struct TRACEWRIGHT_API Statistics
+struct Statistics
 {
     double min = 0.0;
     double max = 0.0;

@@ -5,12 +5,11 @@
 #include <opencv2/core.hpp>
 
 #include "tracewright/analysis/WidthAnalysis.h"
-#include "tracewright/export.h"
 
 namespace tracewright::analysis {
 
 // Colour pictures of width measurements for inspection (BGR).
-class TRACEWRIGHT_API WidthVisualization
+class WidthVisualization
 {
 public:
     // The map stretched to its own range and coloured with the JET map;

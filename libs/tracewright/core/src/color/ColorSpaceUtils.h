@@ -2,13 +2,11 @@
 
 #include <cstdint>
 
-#include "tracewright/export.h"
-
 namespace tracewright {
 
 // Conversions between 8-bit sRGB and HSL or CIELAB (D65), and the CIE76 and
 // CIEDE2000 colour differences. All in double precision.
-class TRACEWRIGHT_API ColorSpaceUtils
+class ColorSpaceUtils
 {
 public:
     // h, s and l in [0, 1].

@@ -6,14 +6,13 @@
 
 #include "tracewright/color/Color.h"
 #include "tracewright/color/ColorSpace.h"
-#include "tracewright/export.h"
 
 namespace tracewright::color_utils {
 
 // Bounded least-recently-used cache of colour distances. The colour space is
 // not part of the key: one cache serves one space, so keep one per space. Not
 // locked; one cache serves one thread.
-class TRACEWRIGHT_API DistanceCache
+class DistanceCache
 {
 public:
     static constexpr std::size_t kCapacity = 10'000;

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "tracewright/export.h"
 #include "tracewright/pipeline/config/IProcessingStage.h"
 #include "tracewright/pipeline/config/PipelineConfig.h"
 
@@ -11,7 +10,7 @@ namespace tracewright {
 // The colour fill of a drawing: makes its fill algorithm afresh on every call,
 // lays the detail trace over a successful fill when the configuration asks,
 // and records its timing under the algorithm's name.
-class TRACEWRIGHT_API FillGenerationStage : public IProcessingStage
+class FillGenerationStage : public IProcessingStage
 {
 public:
     // Keeps a reference: the configuration must outlive the stage, so no

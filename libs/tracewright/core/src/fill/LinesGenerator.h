@@ -5,14 +5,13 @@
 
 #include "fill/LinesMode.h"
 #include "tracewright/color/Color.h"
-#include "tracewright/export.h"
 #include "tracewright/path/Path.h"
 
 namespace tracewright {
 
 // The lines mode's sweep over a colour map computed beforehand (one palette
 // index per cell, row-major), with a printed report of the line spacing.
-class TRACEWRIGHT_API LinesGenerator
+class LinesGenerator
 {
 public:
     // `config.palette_bias` is not used. A palette outside 1 to 256 colours,

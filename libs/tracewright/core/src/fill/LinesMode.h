@@ -4,7 +4,6 @@
 
 #include "tracewright/color/Color.h"
 #include "tracewright/color/Image.h"
-#include "tracewright/export.h"
 #include "tracewright/image/ImageAdjustments.h"
 #include "tracewright/path/Path.h"
 
@@ -27,7 +26,7 @@ struct LinesModeConfig
 // Each stroke is one straight cubic segment in document millimetres (the two
 // axes scaled separately). An empty image, an unusable pitch, or a palette
 // outside 1 to 256 colours gives no paths.
-TRACEWRIGHT_API std::vector<Path> generate_lines_mode(const Image &image, const std::vector<Color> &palette,
+std::vector<Path> generate_lines_mode(const Image &image, const std::vector<Color> &palette,
     const LinesModeConfig &config, double width_mm, double height_mm);
 
 }  // namespace tracewright

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "tracewright/color/Image.h"
-#include "tracewright/export.h"
 #include "tracewright/path/Path.h"
 
 namespace tracewright {
@@ -34,9 +33,9 @@ struct SquaresModeConfig
 
 // Black polylines in document millimetres (one uniform scale), cells row by
 // row. Unusable settings or an empty image give no paths.
-TRACEWRIGHT_API std::vector<Path> generate_spiral_mode(
+std::vector<Path> generate_spiral_mode(
     const Image &image, const SpiralModeConfig &config, double width_mm, double height_mm);
-TRACEWRIGHT_API std::vector<Path> generate_squares_mode(
+std::vector<Path> generate_squares_mode(
     const Image &image, const SquaresModeConfig &config, double width_mm, double height_mm);
 
 }  // namespace tracewright

@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "tracewright/color/Image.h"
-#include "tracewright/export.h"
 #include "tracewright/path/Path.h"
 #include "tracewright/path/Point.h"
 
@@ -43,10 +42,10 @@ inline constexpr std::array<std::pair<int, int>, 8> NEIGHBOR_OFFSETS {
 
 // Paths stay in image pixels (the document size is not used). An image
 // without pixels makes the image library throw.
-TRACEWRIGHT_API TraceModeResult generate_trace_mode(
+TraceModeResult generate_trace_mode(
     const Image &image, const TraceModeConfig &config, double width_mm, double height_mm);
 
 // Douglas-Peucker simplification with the given tolerance in the points' units.
-TRACEWRIGHT_API std::vector<Point> douglas_peucker(const std::vector<Point> &points, double tolerance);
+std::vector<Point> douglas_peucker(const std::vector<Point> &points, double tolerance);
 
 }  // namespace tracewright

@@ -7,7 +7,6 @@
 #include <opencv2/core.hpp>
 
 #include "tracewright/color/Image.h"
-#include "tracewright/export.h"
 
 namespace tracewright::image {
 
@@ -53,31 +52,31 @@ struct FeatureImportanceResult
 // Labels: CV_8UC1; the image must have the labels' size. A rejected input
 // gives an empty result and a warning. Scans the labels once per label value
 // up to the largest: meant for a few dozen labels.
-TRACEWRIGHT_API FeatureImportanceResult detect_important_features(
+FeatureImportanceResult detect_important_features(
     const cv::Mat &labels, const Image &image, const FeatureImportanceConfig &config);
 
 // Mean-colour distance of the masked region to each label touching it from
 // outside, averaged and scaled to 0..1; 0 without neighbours.
-TRACEWRIGHT_API double calculate_region_contrast(
+double calculate_region_contrast(
     const cv::Mat &labels, const cv::Mat &mask, const Image &image);
 
 // 4π × area / perimeter², within 0..1.
-TRACEWRIGHT_API double calculate_circularity(const std::vector<cv::Point> &contour);
+double calculate_circularity(const std::vector<cv::Point> &contour);
 
 // Mean edge value / 255 under the mask; 0 for empty or mismatched inputs.
-TRACEWRIGHT_API double calculate_edge_strength(const cv::Mat &mask, const cv::Mat &edge_map);
+double calculate_edge_strength(const cv::Mat &mask, const cv::Mat &edge_map);
 
-TRACEWRIGHT_API double compute_importance_score(
+double compute_importance_score(
     const ImportantFeature &feature, const FeatureImportanceConfig &config);
 
 // Fills the preserved contours into the returned mask and, in `labels`, gives
 // each preserved label back the pixels the reference has for it inside the
 // filled contours so far.
-TRACEWRIGHT_API cv::Mat apply_feature_preservation(
+cv::Mat apply_feature_preservation(
     cv::Mat &labels, const std::vector<ImportantFeature> &features, const cv::Mat &reference_labels);
 
 // Distance to keep from each neighbour: half of both stroke widths plus 10 percent.
-TRACEWRIGHT_API std::unordered_map<int, double> calculate_neighbor_offsets(
+std::unordered_map<int, double> calculate_neighbor_offsets(
     const ImportantFeature &feature, const std::vector<int> &neighbor_labels, double neighbor_stroke_width);
 
 }  // namespace tracewright::image

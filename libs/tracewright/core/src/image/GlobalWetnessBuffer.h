@@ -7,13 +7,12 @@
 #include <opencv2/core/types.hpp>
 
 #include "tracewright/color/Color.h"
-#include "tracewright/export.h"
 
 namespace tracewright::image {
 
 // The simulated paper of one paint run: per cell, how many strokes covered it
 // and the colour they mixed to. Written by one thread at a time.
-class TRACEWRIGHT_API GlobalWetnessBuffer
+class GlobalWetnessBuffer
 {
 public:
     GlobalWetnessBuffer(int width, int height, float opacity, Color paper_color);
@@ -53,6 +52,6 @@ private:
 
 // Strokes a cell takes before it counts as saturated: min(⌊1/opacity⌋, 12) + 3,
 // and 1 for an opacity of 0 or less or not a number.
-TRACEWRIGHT_API int32_t max_strokes_for_opacity(float opacity);
+int32_t max_strokes_for_opacity(float opacity);
 
 }  // namespace tracewright::image

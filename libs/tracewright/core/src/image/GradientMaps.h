@@ -7,7 +7,6 @@
 
 #include "tracewright/color/Color.h"
 #include "tracewright/color/Image.h"
-#include "tracewright/export.h"
 #include "tracewright/image/ColorGrid.h"
 
 namespace tracewright::image {
@@ -40,25 +39,25 @@ struct GradientAwareQuantizationConfig
 // Sobel magnitude of the luminance (0.299, 0.587, 0.114) divided by 765 and
 // capped at 1. The outermost rows and columns, and images 2 pixels wide or
 // high, stay 0.
-TRACEWRIGHT_API GradientField computeGradientMagnitude(const Image &image);
+GradientField computeGradientMagnitude(const Image &image);
 
-TRACEWRIGHT_API RegionMap classifyImageRegions(
+RegionMap classifyImageRegions(
     const Image &image, float flat_threshold, float edge_threshold);
 
 // Flat cells go to the nearest palette colour, gradient cells to a
 // distance-weighted blend of the two nearest (so shading survives), edge
 // cells optionally to a Floyd-Steinberg dither of the whole intermediate.
-TRACEWRIGHT_API ColorGrid applyGradientAwareQuantization(
+ColorGrid applyGradientAwareQuantization(
     const ColorGrid &grid, const std::vector<Color> &palette, const GradientAwareQuantizationConfig &config);
 
 // Sobel magnitude (3 × 3, reflected border) of the grey image, divided by its
 // largest value: CV_32FC1 in 0..1; empty for an empty input. Three- and
 // four-channel inputs are BGR(A) and go to grey first.
-TRACEWRIGHT_API cv::Mat computeEdgeStrengthMap(const cv::Mat &image);
-TRACEWRIGHT_API cv::Mat computeEdgeStrengthMap(const Image &image);
+cv::Mat computeEdgeStrengthMap(const cv::Mat &image);
+cv::Mat computeEdgeStrengthMap(const Image &image);
 
 // Strong edges 1, medium 0.5..1, weak 0..0.5, by the two thresholds.
-TRACEWRIGHT_API cv::Mat classifyEdgeStrength(
+cv::Mat classifyEdgeStrength(
     const cv::Mat &image, float strong_threshold, float weak_threshold);
 
 }  // namespace tracewright::image

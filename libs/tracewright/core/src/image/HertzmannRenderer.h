@@ -7,7 +7,6 @@
 #include <opencv2/core.hpp>
 
 #include "tracewright/color/Image.h"
-#include "tracewright/export.h"
 #include "tracewright/image/InfillGenerator.h"
 
 namespace tracewright::image {
@@ -63,7 +62,7 @@ struct HertzmannReference
 // Long curved brush strokes over a region, painted coarse to fine wherever
 // the simulated canvas still differs from the picture. Pixel coordinates;
 // colours are blue, green, red floats. Stateless; equal inputs give equal strokes.
-class TRACEWRIGHT_API HertzmannRenderer
+class HertzmannRenderer
 {
 public:
     // mask: CV_8UC1 of the image's size, non-zero inside the region.

@@ -3,7 +3,6 @@
 #include <opencv2/core.hpp>
 
 #include "tracewright/color/Image.h"
-#include "tracewright/export.h"
 
 namespace tracewright::image {
 
@@ -24,7 +23,7 @@ struct LightingAnalysisResult
 
 // How the grey levels of an image spread, to tell a flat-lit picture (on which
 // a tonal fill only makes blotches) from one worth filling. Stateless.
-class TRACEWRIGHT_API LightingAnalysis
+class LightingAnalysis
 {
 public:
     LightingAnalysis() = delete;

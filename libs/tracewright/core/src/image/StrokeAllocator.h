@@ -10,7 +10,6 @@
 #include "image/GlobalWetnessBuffer.h"
 #include "image/StrokeTracer.h"
 #include "tracewright/color/Color.h"
-#include "tracewright/export.h"
 #include "tracewright/image/VirtualPalette.h"
 
 namespace tracewright::image {
@@ -42,7 +41,7 @@ struct StrokeAllocationResult
 // Chooses the traced strokes that bring the simulated paper closer to the
 // target, greedily in a seeded random order, painting each accepted stroke at
 // once. Colours are BGR bytes. Static operations only.
-class TRACEWRIGHT_API StrokeAllocator
+class StrokeAllocator
 {
 public:
     StrokeAllocator() = delete;

@@ -7,7 +7,6 @@
 #include <opencv2/core/types.hpp>
 
 #include "tracewright/color/Color.h"
-#include "tracewright/export.h"
 #include "tracewright/image/CoherentLineDrawing.h"
 #include "tracewright/image/VirtualPalette.h"
 
@@ -36,7 +35,7 @@ struct TracedStroke
 
 // Grows strokes from seeds along an edge tangent field. Static operations
 // only; they read their inputs and may run on several threads at once.
-class TRACEWRIGHT_API StrokeTracer
+class StrokeTracer
 {
 public:
     StrokeTracer() = delete;

@@ -7,8 +7,6 @@
 #include <opencv2/core/mat.hpp>
 #include <opencv2/core/types.hpp>
 
-#include "tracewright/export.h"
-
 namespace tracewright::image {
 
 struct WeightedVoronoiConfig
@@ -30,7 +28,7 @@ struct WeightedVoronoiResult
 };
 
 // Buckets of seed indices that make the nearest-seed search fast.
-struct TRACEWRIGHT_API SpatialGrid
+struct SpatialGrid
 {
     float cell_size = 1.0f;
     int32_t grid_cols = 1;
@@ -45,7 +43,7 @@ struct TRACEWRIGHT_API SpatialGrid
 // Seeds that follow a density map (CV_32FC1): rejection sampling, weighted
 // Lloyd relaxation, spacing filter. Static operations only; pixel
 // coordinates, x the column.
-class TRACEWRIGHT_API WeightedVoronoi
+class WeightedVoronoi
 {
 public:
     WeightedVoronoi() = delete;

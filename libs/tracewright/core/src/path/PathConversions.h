@@ -1,7 +1,6 @@
 #pragma once
 
 #include "path/DrawingPath.h"
-#include "tracewright/export.h"
 #include "tracewright/path/Path.h"
 #include "tracewright/path/PathEntity.h"
 
@@ -10,10 +9,10 @@ namespace tracewright {
 // Conversions between the three path forms. Colour and stroke width pass bit
 // for bit; whatever the target form lacks is dropped, and its other fields
 // take their defaults.
-TRACEWRIGHT_API DrawingPath to_drawing_path(const Path &path);
-TRACEWRIGHT_API Path to_path(const DrawingPath &path);
+DrawingPath to_drawing_path(const Path &path);
+Path to_path(const DrawingPath &path);
 // The points are lost: an entity keeps only segments.
-TRACEWRIGHT_API PathEntity to_entity(const DrawingPath &path);
-TRACEWRIGHT_API DrawingPath from_entity(const PathEntity &entity);
+PathEntity to_entity(const DrawingPath &path);
+DrawingPath from_entity(const PathEntity &entity);
 
 }  // namespace tracewright

@@ -4,13 +4,12 @@
 
 #include <opencv2/core.hpp>
 
-#include "tracewright/export.h"
 #include "tracewright/segmentation/SLICSegmenter.h"
 
 namespace tracewright::segmentation {
 
 // Front ends that choose the segmenter's settings. Stateless.
-class TRACEWRIGHT_API AdaptiveSLIC
+class AdaptiveSLIC
 {
 public:
     // Compactness from the mean edge strength: smooth images get compact

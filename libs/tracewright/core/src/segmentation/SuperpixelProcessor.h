@@ -4,13 +4,12 @@
 
 #include <opencv2/core.hpp>
 
-#include "tracewright/export.h"
 #include "tracewright/segmentation/SLICSegmenter.h"
 
 namespace tracewright::segmentation {
 
 // Post-processing of segmentation results. Stateless.
-class TRACEWRIGHT_API SuperpixelProcessor
+class SuperpixelProcessor
 {
 public:
     // Median filter of a label image. 32-bit integer labels are filtered

@@ -6,7 +6,6 @@
 
 #include "tracewright/color/Color.h"
 #include "tracewright/color/Image.h"
-#include "tracewright/export.h"
 #include "tracewright/pipeline/config/IProcessingStage.h"
 #include "tracewright/watercolor/ColorMixingEngine.h"
 
@@ -16,7 +15,7 @@ namespace tracewright {
 // physical paint reproduces it or two paints mixed on paper reach it. Fills the
 // context's virtual palette and mixing opportunities. The engine's mix cache
 // grows across runs, so one stage object per running pipeline.
-class TRACEWRIGHT_API ColorMixingAnalysisStage : public IProcessingStage
+class ColorMixingAnalysisStage : public IProcessingStage
 {
 public:
     // The defaults are the settings a pipeline is built with.

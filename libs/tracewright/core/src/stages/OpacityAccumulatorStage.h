@@ -5,7 +5,6 @@
 #include <utility>
 #include <vector>
 
-#include "tracewright/export.h"
 #include "tracewright/pipeline/config/IProcessingStage.h"
 #include "tracewright/watercolor/OpacityAccumulatorV2.h"
 #include "tracewright/watercolor/PlannedStroke.h"
@@ -17,7 +16,7 @@ namespace tracewright {
 // lies from its target. The sheet is thrown away after the run; the
 // statistics of the last run stay in the stage, so one stage object per
 // running pipeline.
-class TRACEWRIGHT_API OpacityAccumulatorStage : public IProcessingStage
+class OpacityAccumulatorStage : public IProcessingStage
 {
 public:
     // The defaults are the settings a pipeline is built with.

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "tracewright/color/Color.h"
-#include "tracewright/export.h"
 #include "tracewright/path/Path.h"
 #include "tracewright/pipeline/config/IProcessingStage.h"
 #include "tracewright/watercolor/PlannedStroke.h"
@@ -18,7 +17,7 @@ namespace tracewright {
 // the colour analysis matched, an overlapping pair of strokes for a colour it
 // found a recipe for, else the nearest paint. Each run replaces the plan, with
 // stroke ids from 0.
-class TRACEWRIGHT_API OverlapPlanningStage : public IProcessingStage
+class OverlapPlanningStage : public IProcessingStage
 {
 public:
     // The defaults are the settings a pipeline is built with.

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "tracewright/export.h"
 #include "tracewright/geometry/PathCullingEngine.h"
 #include "tracewright/pipeline/config/IProcessingStage.h"
 
@@ -10,7 +9,7 @@ namespace tracewright {
 
 // Drops the generated paths that would add little paint on paper (and may give
 // the survivors one width); planned strokes are left alone.
-class TRACEWRIGHT_API PathCullingStage : public IProcessingStage
+class PathCullingStage : public IProcessingStage
 {
 public:
     PathCullingStage() = default;

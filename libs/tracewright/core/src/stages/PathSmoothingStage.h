@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "tracewright/export.h"
 #include "tracewright/geometry/CornerSmoothing.h"
 #include "tracewright/pipeline/config/IProcessingStage.h"
 
@@ -11,7 +10,7 @@ namespace tracewright {
 // Rounds the corners of every generated path and planned stroke, scaled by the
 // width of the brush that draws it. Only point lists change; the corners pass
 // through single precision.
-class TRACEWRIGHT_API PathSmoothingStage : public IProcessingStage
+class PathSmoothingStage : public IProcessingStage
 {
 public:
     PathSmoothingStage() = default;

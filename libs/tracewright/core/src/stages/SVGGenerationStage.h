@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "tracewright/export.h"
 #include "tracewright/pipeline/config/IProcessingStage.h"
 #include "tracewright/svg/SVGBuilder.h"
 
@@ -10,7 +9,7 @@ namespace tracewright {
 
 // Writes the context's paths as the final SVG and, when a fill split the
 // drawing by brush width, one SVG per brush. Times itself.
-class TRACEWRIGHT_API SVGGenerationStage : public IProcessingStage
+class SVGGenerationStage : public IProcessingStage
 {
 public:
     // The writer's own defaults, not those of a pipeline configuration.

@@ -4,7 +4,6 @@
 #include <string>
 
 #include "tracewright/color/Color.h"
-#include "tracewright/export.h"
 #include "tracewright/path/Path.h"
 #include "tracewright/pipeline/config/IProcessingStage.h"
 #include "tracewright/watercolor/PlannedStroke.h"
@@ -18,7 +17,7 @@ namespace tracewright {
 // to the end of the list; their sequence_order places each right after the
 // first stroke it belongs to. The planner's mix cache grows across runs, so
 // one stage object per running pipeline.
-class TRACEWRIGHT_API WaterStrokeGenerationStage : public IProcessingStage
+class WaterStrokeGenerationStage : public IProcessingStage
 {
 public:
     // The defaults are the settings a pipeline is built with.

@@ -2,7 +2,6 @@
 
 #include <string>
 
-#include "tracewright/export.h"
 #include "tracewright/path/BezierSegment.h"
 #include "tracewright/path/Point.h"
 
@@ -10,7 +9,7 @@ namespace tracewright {
 
 // Maps path coordinates into SVG document coordinates by a scale per axis,
 // optionally clamped into the document area. There is no offset.
-class TRACEWRIGHT_API CoordinateTransform
+class CoordinateTransform
 {
 public:
     struct Config

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "tracewright/export.h"
 #include "tracewright/path/BezierSegment.h"
 #include "tracewright/path/Path.h"
 
@@ -11,7 +10,7 @@ namespace tracewright {
 
 // An SVG group showing the control polygon of every cubic segment and a small
 // legend, for checking curve fitting by eye.
-class TRACEWRIGHT_API DebugOverlay
+class DebugOverlay
 {
 public:
     struct DebugInfo

@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "tracewright/color/Color.h"
-#include "tracewright/export.h"
 #include "tracewright/image/ColorGrid.h"
 #include "tracewright/path/Path.h"
 
@@ -13,7 +12,7 @@ namespace tracewright {
 // A colour grid as paths in grid units (cell (x, y) spans [x, x + 1] ×
 // [y, y + 1]): square outlines or one short hatch stroke per cell, in
 // row-major order. Pure white cells are skipped unless included.
-class TRACEWRIGHT_API GridToPath
+class GridToPath
 {
 public:
     GridToPath() = delete;

@@ -5,7 +5,6 @@
 #include <vector>
 
 #include "tracewright/color/Color.h"
-#include "tracewright/export.h"
 #include "tracewright/path/Path.h"
 
 namespace tracewright {
@@ -13,7 +12,7 @@ namespace tracewright {
 // Groups paths into the layers the SVG writer writes. The layers decide which
 // tool the application later assigns to which strokes, so the grouping key
 // and the order are part of the output format.
-class TRACEWRIGHT_API LayerManager
+class LayerManager
 {
 public:
     enum GroupingMode : int {

@@ -3,7 +3,6 @@
 #include <string>
 #include <vector>
 
-#include "tracewright/export.h"
 #include "tracewright/path/BezierSegment.h"
 
 namespace tracewright {
@@ -13,6 +12,6 @@ namespace tracewright {
 // quarter turn. Sub-paths are not kept apart. A command with too few
 // parameters is skipped; a parameter that is no number throws
 // std::invalid_argument (std::out_of_range beyond the double range).
-TRACEWRIGHT_API std::vector<BezierSegment> parse_path_data(const std::string &data);
+std::vector<BezierSegment> parse_path_data(const std::string &data);
 
 }  // namespace tracewright

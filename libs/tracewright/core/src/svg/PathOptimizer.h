@@ -4,7 +4,6 @@
 #include <vector>
 
 #include "svg/CoordinateTransform.h"
-#include "tracewright/export.h"
 #include "tracewright/path/BezierSegment.h"
 #include "tracewright/path/Point.h"
 
@@ -18,7 +17,7 @@ struct PathCommand
 };
 
 // Writes Bezier segments as SVG path data, straight segments as lines.
-class TRACEWRIGHT_API PathOptimizer
+class PathOptimizer
 {
 public:
     // True when both control points lie closer than 0.05 to the line through

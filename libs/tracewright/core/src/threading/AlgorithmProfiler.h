@@ -6,8 +6,6 @@
 #include <string>
 #include <vector>
 
-#include "tracewright/export.h"
-
 namespace tracewright::threading {
 
 // One recorded step of an algorithm.
@@ -20,7 +18,7 @@ struct TimingEntry
 
 // Named step timings of one algorithm, reported as a table. Only
 // record_threadsafe and clear lock; everything else belongs to one thread.
-class TRACEWRIGHT_API AlgorithmProfiler
+class AlgorithmProfiler
 {
 public:
     void record(const std::string &name, double milliseconds);

@@ -3,15 +3,13 @@
 #include <chrono>
 #include <string>
 
-#include "tracewright/export.h"
-
 namespace tracewright::threading {
 
 class AlgorithmProfiler;
 
 // Records the time from construction to destruction under `name` in the
 // profiler (thread-safe); does nothing with a null profiler.
-class TRACEWRIGHT_API ScopedTimer
+class ScopedTimer
 {
 public:
     ScopedTimer(std::string name, AlgorithmProfiler *profiler);
