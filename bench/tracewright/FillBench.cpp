@@ -13,7 +13,7 @@
 #include "tracewright/image/DetailTrace.h"
 #include "tracewright/image/ImageAdjustments.h"
 #include "tracewright/image/PaletteManager.h"
-#include "tracewright/pipeline/RenderContext.h"
+#include "tracewright/pipeline/config/RenderContext.h"
 
 using namespace tracewright;
 

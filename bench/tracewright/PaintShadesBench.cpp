@@ -7,10 +7,10 @@
 #include <vector>
 
 #include "console/Console.h"
+#include "image/FeatureImportance.h"
+#include "image/HertzmannRenderer.h"
 #include "tracewright/fill/IFillAlgorithm.h"
-#include "tracewright/image/FeatureImportance.h"
-#include "tracewright/image/HertzmannRenderer.h"
-#include "tracewright/pipeline/RenderContext.h"
+#include "tracewright/pipeline/config/RenderContext.h"
 
 using namespace tracewright;
 

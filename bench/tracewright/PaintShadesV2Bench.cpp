@@ -11,8 +11,8 @@
 
 #include "console/Console.h"
 #include "fill/PaintShadesV2Algorithm.h"
-#include "tracewright/image/WeightedVoronoi.h"
-#include "tracewright/pipeline/RenderContext.h"
+#include "image/WeightedVoronoi.h"
+#include "tracewright/pipeline/config/RenderContext.h"
 #include "tracewright/threading/ThreadPool.h"
 
 using namespace tracewright;

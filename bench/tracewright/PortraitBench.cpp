@@ -13,7 +13,7 @@
 #include "tracewright/modes/PortraitTonesMode.h"
 #include "tracewright/modes/TonalContour.h"
 #include "tracewright/modes/WatercolorPortraitV2.h"
-#include "tracewright/pipeline/RenderContext.h"
+#include "tracewright/pipeline/config/RenderContext.h"
 
 using namespace tracewright;
 

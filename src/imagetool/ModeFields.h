@@ -8,7 +8,7 @@
 #include <QVariant>
 #include <QVariantMap>
 
-#include "tracewright/pipeline/PipelineConfig.h"
+#include "tracewright/pipeline/config/PipelineConfig.h"
 
 namespace rv {
 

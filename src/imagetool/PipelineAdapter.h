@@ -7,8 +7,8 @@
 #include "imagetool/ConversionSettings.h"
 #include "tracewright/color/Color.h"
 #include "tracewright/color/Image.h"
-#include "tracewright/pipeline/PipelineConfig.h"
-#include "tracewright/pipeline/RenderContext.h"
+#include "tracewright/pipeline/config/PipelineConfig.h"
+#include "tracewright/pipeline/config/RenderContext.h"
 
 // The bridge from the image tool's settings to the image library: a preset
 // for the render mode, the mode's settings written over it, one pipeline run.

@@ -18,7 +18,7 @@
 #include "rvtest/CommaLocale.h"
 #include "rvtest/MessageCapture.h"
 #include "rvtest/QtPrinters.h"
-#include "tracewright/pipeline/PipelineConfig.h"
+#include "tracewright/pipeline/config/PipelineConfig.h"
 
 using tracewright::PipelineConfig;
 

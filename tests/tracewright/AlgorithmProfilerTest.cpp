@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "rvtest/CommaLocale.h"
-#include "tracewright/threading/AlgorithmProfiler.h"
-#include "tracewright/threading/ScopedTimer.h"
+#include "threading/AlgorithmProfiler.h"
+#include "threading/ScopedTimer.h"
 
 #include <string>
 #include <thread>

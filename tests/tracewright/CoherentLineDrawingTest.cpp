@@ -7,7 +7,7 @@
 #include "TestImages.h"
 #include "tracewright/fill/FormGenerationStage.h"
 #include "tracewright/image/CoherentLineDrawing.h"
-#include "tracewright/pipeline/RenderContext.h"
+#include "tracewright/pipeline/config/RenderContext.h"
 
 using namespace tracewright;
 using image::CoherentLineDrawing;

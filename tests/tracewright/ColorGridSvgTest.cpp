@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "ConsoleCapture.h"
+#include "svg/GridToPath.h"
 #include "tracewright/image/PaletteManager.h"
-#include "tracewright/svg/GridToPath.h"
 #include "tracewright/svg/SVGBuilder.h"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "tracewright/color/ColorSpaceUtils.h"
-#include "tracewright/color/DistanceCache.h"
+#include "color/ColorSpaceUtils.h"
+#include "color/DistanceCache.h"
 
 using namespace tracewright;
 using tracewright::color_utils::DistanceCache;

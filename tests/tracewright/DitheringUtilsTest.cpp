@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "TestImages.h"
-#include "tracewright/image/DitheringUtils.h"
+#include "fill/DitheringUtils.h"
 
 using namespace tracewright;
 namespace du = tracewright::dithering_utils;

@@ -2,8 +2,8 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "image/FilterUtils.h"
 #include "tracewright/image/EdgePreservingFilters.h"
-#include "tracewright/image/FilterUtils.h"
 
 using namespace tracewright::image;
 

@@ -7,7 +7,7 @@
 
 #include "ConsoleCapture.h"
 #include "TestImages.h"
-#include "tracewright/image/FeatureImportance.h"
+#include "image/FeatureImportance.h"
 
 using namespace tracewright;
 using namespace tracewright::image;

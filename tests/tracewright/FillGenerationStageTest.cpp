@@ -9,11 +9,11 @@
 #include "ConsoleCapture.h"
 #include "StageTestSupport.h"
 #include "TestImages.h"
-#include "tracewright/fill/FillGenerationStage.h"
+#include "fill/FillGenerationStage.h"
 #include "tracewright/fill/IFillAlgorithm.h"
 #include "tracewright/pipeline/ConfigPresets.h"
 #include "tracewright/pipeline/PipelineBuilder.h"
-#include "tracewright/pipeline/RenderContext.h"
+#include "tracewright/pipeline/config/RenderContext.h"
 
 using namespace tracewright;
 using stage_test_support::printed;

@@ -8,10 +8,10 @@
 #include "ConsoleCapture.h"
 #include "StageTestSupport.h"
 #include "TestImages.h"
+#include "fill/LinesGenerator.h"
 #include "tracewright/fill/FormGenerationStage.h"
-#include "tracewright/fill/LinesGenerator.h"
 #include "tracewright/pipeline/PipelineBuilder.h"
-#include "tracewright/pipeline/RenderContext.h"
+#include "tracewright/pipeline/config/RenderContext.h"
 
 using namespace tracewright;
 using stage_test_support::printed;

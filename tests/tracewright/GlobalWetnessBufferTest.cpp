@@ -6,7 +6,7 @@
 #include <opencv2/core.hpp>
 
 #include "ConsoleCapture.h"
-#include "tracewright/image/GlobalWetnessBuffer.h"
+#include "image/GlobalWetnessBuffer.h"
 
 using namespace tracewright;
 using namespace tracewright::image;

@@ -4,7 +4,7 @@
 
 #include "TestImages.h"
 #include "image/EdgeStrengthGrading.h"
-#include "tracewright/image/GradientMaps.h"
+#include "image/GradientMaps.h"
 
 using namespace tracewright;
 using namespace tracewright::image;

@@ -5,7 +5,7 @@
 
 #include "ConsoleCapture.h"
 #include "TestImages.h"
-#include "tracewright/image/HertzmannRenderer.h"
+#include "image/HertzmannRenderer.h"
 
 using namespace tracewright;
 using namespace tracewright::image;

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "tracewright/image/IndexedRegionCleanup.h"
+#include "image/IndexedRegionCleanup.h"
 
 using namespace tracewright;
 

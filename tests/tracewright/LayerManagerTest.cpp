@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ConsoleCapture.h"
-#include "tracewright/svg/LayerManager.h"
+#include "svg/LayerManager.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "TestImages.h"
-#include "tracewright/image/LightingAnalysis.h"
+#include "image/LightingAnalysis.h"
 
 using namespace tracewright;
 using image::LightingAnalysis;

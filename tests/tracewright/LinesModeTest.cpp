@@ -5,9 +5,9 @@
 #include <random>
 
 #include "TestImages.h"
+#include "color/ColorSpaceUtils.h"
+#include "fill/LinesMode.h"
 #include "image/BiasedPaletteLookup.h"
-#include "tracewright/color/ColorSpaceUtils.h"
-#include "tracewright/fill/LinesMode.h"
 
 using namespace tracewright;
 

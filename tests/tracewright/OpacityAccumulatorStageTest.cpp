@@ -3,8 +3,8 @@
 #include "ConsoleCapture.h"
 #include "StageTestSupport.h"
 #include "base/NumberText.h"
-#include "tracewright/pipeline/RenderContext.h"
-#include "tracewright/stages/OpacityAccumulatorStage.h"
+#include "stages/OpacityAccumulatorStage.h"
+#include "tracewright/pipeline/config/RenderContext.h"
 
 #include <cmath>
 #include <vector>

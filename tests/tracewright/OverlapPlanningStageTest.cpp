@@ -2,8 +2,8 @@
 
 #include "ConsoleCapture.h"
 #include "StageTestSupport.h"
-#include "tracewright/pipeline/RenderContext.h"
-#include "tracewright/stages/OverlapPlanningStage.h"
+#include "stages/OverlapPlanningStage.h"
+#include "tracewright/pipeline/config/RenderContext.h"
 
 #include <vector>
 

@@ -9,7 +9,7 @@
 #include "fill/PaintByNumbersFill.h"
 #include "tracewright/fill/IFillAlgorithm.h"
 #include "tracewright/pipeline/PipelineBuilder.h"
-#include "tracewright/pipeline/RenderContext.h"
+#include "tracewright/pipeline/config/RenderContext.h"
 
 using namespace tracewright;
 

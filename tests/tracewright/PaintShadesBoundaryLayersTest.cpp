@@ -6,8 +6,8 @@
 #include "ConsoleCapture.h"
 #include "TestImages.h"
 #include "base/NumberText.h"
+#include "color/ColorSpaceUtils.h"
 #include "fill/PaintShadesRun.h"
-#include "tracewright/color/ColorSpaceUtils.h"
 
 using namespace tracewright;
 using namespace tracewright::fill;

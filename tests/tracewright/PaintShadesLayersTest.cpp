@@ -9,7 +9,7 @@
 #include "fill/PaintShadesRun.h"
 #include "tracewright/fill/IFillAlgorithm.h"
 #include "tracewright/pipeline/PipelineBuilder.h"
-#include "tracewright/pipeline/RenderContext.h"
+#include "tracewright/pipeline/config/RenderContext.h"
 
 using namespace tracewright;
 using namespace tracewright::fill;

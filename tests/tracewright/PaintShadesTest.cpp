@@ -7,12 +7,12 @@
 
 #include "ConsoleCapture.h"
 #include "TestImages.h"
+#include "color/ColorSpaceUtils.h"
 #include "fill/PaintShadesRun.h"
-#include "tracewright/color/ColorSpaceUtils.h"
 #include "tracewright/fill/IFillAlgorithm.h"
 #include "tracewright/geometry/CornerSmoothing.h"
 #include "tracewright/pipeline/PipelineBuilder.h"
-#include "tracewright/pipeline/RenderContext.h"
+#include "tracewright/pipeline/config/RenderContext.h"
 
 using namespace tracewright;
 using namespace tracewright::fill;

@@ -12,14 +12,14 @@
 #include "ConsoleCapture.h"
 #include "StageTestSupport.h"
 #include "TestImages.h"
+#include "fill/FillGenerationStage.h"
 #include "fill/PaintShadesV2Algorithm.h"
 #include "fill/PaintShadesV2SeedTask.h"
 #include "fill/PaintShadesV2Water.h"
-#include "tracewright/fill/FillGenerationStage.h"
+#include "stages/SVGGenerationStage.h"
 #include "tracewright/pipeline/ConfigPresets.h"
 #include "tracewright/pipeline/PipelineBuilder.h"
-#include "tracewright/pipeline/RenderContext.h"
-#include "tracewright/stages/SVGGenerationStage.h"
+#include "tracewright/pipeline/config/RenderContext.h"
 #include "tracewright/threading/ThreadPool.h"
 
 using namespace tracewright;

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "ConsoleCapture.h"
-#include "tracewright/image/DitheringUtils.h"
+#include "fill/DitheringUtils.h"
 #include "tracewright/image/PaletteManager.h"
 
 #include <algorithm>

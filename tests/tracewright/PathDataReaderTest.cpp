@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "tracewright/svg/PathDataReader.h"
+#include "svg/PathDataReader.h"
 
 #include <clocale>
 #include <stdexcept>

@@ -3,9 +3,9 @@
 #include <string>
 #include <vector>
 
-#include "tracewright/svg/CoordinateTransform.h"
-#include "tracewright/svg/DebugOverlay.h"
-#include "tracewright/svg/PathOptimizer.h"
+#include "svg/CoordinateTransform.h"
+#include "svg/DebugOverlay.h"
+#include "svg/PathOptimizer.h"
 
 namespace {
 

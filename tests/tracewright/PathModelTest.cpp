@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "path/PathConversions.h"
 #include "tracewright/path/DocumentMetadata.h"
-#include "tracewright/path/PathConversions.h"
 
 #include <bit>
 #include <cstring>

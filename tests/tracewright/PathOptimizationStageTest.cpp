@@ -2,9 +2,9 @@
 #include <gtest/gtest.h>
 
 #include "ConsoleCapture.h"
+#include "stages/SVGGenerationStage.h"
 #include "tracewright/pipeline/ProcessingPipeline.h"
 #include "tracewright/stages/PathOptimizationStage.h"
-#include "tracewright/stages/SVGGenerationStage.h"
 
 #include <cmath>
 #include <memory>

@@ -4,9 +4,9 @@
 #include "ConsoleCapture.h"
 #include "StageTestSupport.h"
 #include "base/NumberText.h"
-#include "tracewright/pipeline/RenderContext.h"
-#include "tracewright/stages/PathCullingStage.h"
-#include "tracewright/stages/PathSmoothingStage.h"
+#include "stages/PathCullingStage.h"
+#include "stages/PathSmoothingStage.h"
+#include "tracewright/pipeline/config/RenderContext.h"
 
 #include <cmath>
 #include <limits>

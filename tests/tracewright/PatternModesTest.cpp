@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "TestImages.h"
-#include "tracewright/fill/PatternModes.h"
+#include "fill/PatternModes.h"
 
 using namespace tracewright;
 

@@ -2,16 +2,16 @@
 #include <gtest/gtest.h>
 
 #include "ConsoleCapture.h"
+#include "stages/ColorMixingAnalysisStage.h"
+#include "stages/OpacityAccumulatorStage.h"
+#include "stages/OverlapPlanningStage.h"
+#include "stages/PathCullingStage.h"
+#include "stages/PathSmoothingStage.h"
+#include "stages/SVGGenerationStage.h"
+#include "stages/WaterStrokeGenerationStage.h"
 #include "tracewright/pipeline/ConfigPresets.h"
 #include "tracewright/pipeline/PipelineBuilder.h"
-#include "tracewright/stages/ColorMixingAnalysisStage.h"
-#include "tracewright/stages/OpacityAccumulatorStage.h"
-#include "tracewright/stages/OverlapPlanningStage.h"
-#include "tracewright/stages/PathCullingStage.h"
 #include "tracewright/stages/PathOptimizationStage.h"
-#include "tracewright/stages/PathSmoothingStage.h"
-#include "tracewright/stages/SVGGenerationStage.h"
-#include "tracewright/stages/WaterStrokeGenerationStage.h"
 
 #include <memory>
 #include <string>

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "rvtest/CommaLocale.h"
-#include "tracewright/pipeline/PipelineConfig.h"
+#include "tracewright/pipeline/config/PipelineConfig.h"
 
 #include <cmath>
 #include <cstdint>

@@ -8,7 +8,7 @@
 #include "fill/StipplingAlgorithm.h"
 #include "tracewright/fill/IFillAlgorithm.h"
 #include "tracewright/modes/PortraitTonesMode.h"
-#include "tracewright/pipeline/RenderContext.h"
+#include "tracewright/pipeline/config/RenderContext.h"
 
 using namespace tracewright;
 

@@ -2,8 +2,8 @@
 
 #include <cmath>
 
-#include "tracewright/analysis/RegionClassifier.h"
-#include "tracewright/analysis/Statistics.h"
+#include "analysis/RegionClassifier.h"
+#include "analysis/Statistics.h"
 
 using namespace tracewright::analysis;
 

@@ -4,8 +4,8 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "analysis/Statistics.h"
 #include "tracewright/analysis/RegionWidthAnalyzer.h"
-#include "tracewright/analysis/Statistics.h"
 
 using namespace tracewright::analysis;
 

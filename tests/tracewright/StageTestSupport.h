@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "tracewright/color/Color.h"
-#include "tracewright/pipeline/RenderContext.h"
+#include "tracewright/pipeline/config/RenderContext.h"
 #include "watercolor/DeltaE.h"
 
 namespace stage_test_support {

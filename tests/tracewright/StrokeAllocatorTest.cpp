@@ -5,7 +5,7 @@
 #include <limits>
 
 #include "ConsoleCapture.h"
-#include "tracewright/image/StrokeAllocator.h"
+#include "image/StrokeAllocator.h"
 
 using namespace tracewright;
 using namespace tracewright::image;

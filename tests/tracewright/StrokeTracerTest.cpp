@@ -5,7 +5,7 @@
 #include <opencv2/core.hpp>
 
 #include "ConsoleCapture.h"
-#include "tracewright/image/StrokeTracer.h"
+#include "image/StrokeTracer.h"
 
 using namespace tracewright;
 using namespace tracewright::image;

@@ -4,9 +4,9 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "tracewright/segmentation/AdaptiveSLIC.h"
+#include "segmentation/AdaptiveSLIC.h"
+#include "segmentation/SuperpixelProcessor.h"
 #include "tracewright/segmentation/SLICSegmenter.h"
-#include "tracewright/segmentation/SuperpixelProcessor.h"
 
 using namespace tracewright::segmentation;
 

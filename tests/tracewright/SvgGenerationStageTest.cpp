@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "ConsoleCapture.h"
+#include "stages/SVGGenerationStage.h"
 #include "tracewright/pipeline/ProcessingPipeline.h"
-#include "tracewright/stages/SVGGenerationStage.h"
 
 #include <memory>
 #include <string>

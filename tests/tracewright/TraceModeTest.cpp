@@ -5,9 +5,9 @@
 
 #include "ConsoleCapture.h"
 #include "TestImages.h"
+#include "fill/TraceMode.h"
 #include "tracewright/fill/FormGenerationStage.h"
-#include "tracewright/fill/TraceMode.h"
-#include "tracewright/pipeline/RenderContext.h"
+#include "tracewright/pipeline/config/RenderContext.h"
 
 using namespace tracewright;
 

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "ConsoleCapture.h"
+#include "color/ColorSpaceUtils.h"
 #include "image/VirtualPaletteMatching.h"
-#include "tracewright/color/ColorSpaceUtils.h"
 #include "tracewright/color/ColorUtils.h"
 #include "tracewright/image/PaletteManager.h"
 #include "tracewright/image/VirtualPalette.h"

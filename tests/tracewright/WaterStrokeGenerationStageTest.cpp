@@ -2,8 +2,8 @@
 
 #include "ConsoleCapture.h"
 #include "StageTestSupport.h"
-#include "tracewright/pipeline/RenderContext.h"
-#include "tracewright/stages/WaterStrokeGenerationStage.h"
+#include "stages/WaterStrokeGenerationStage.h"
+#include "tracewright/pipeline/config/RenderContext.h"
 
 #include <cmath>
 #include <vector>

@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "tracewright/geometry/WatercolorPathAdjuster.h"
+#include "geometry/WatercolorPathAdjuster.h"
 
 using namespace tracewright::geometry;
 

@@ -2,7 +2,7 @@
 
 #include <opencv2/imgproc.hpp>
 
-#include "tracewright/analysis/WidthVisualization.h"
+#include "analysis/WidthVisualization.h"
 
 using namespace tracewright::analysis;
 

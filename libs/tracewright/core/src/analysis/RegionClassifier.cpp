@@ -1,4 +1,4 @@
-#include "tracewright/analysis/RegionClassifier.h"
+#include "analysis/RegionClassifier.h"
 
 #include <algorithm>
 #include <climits>

@@ -6,10 +6,10 @@
 
 #include <opencv2/imgproc.hpp>
 
+#include "analysis/RegionClassifier.h"
 #include "analysis/Skeleton.h"
+#include "analysis/Statistics.h"
 #include "support/LargestContour.h"
-#include "tracewright/analysis/RegionClassifier.h"
-#include "tracewright/analysis/Statistics.h"
 #include "tracewright/image/distance_field.h"
 
 namespace tracewright::analysis {

@@ -1,4 +1,4 @@
-#include "tracewright/analysis/Statistics.h"
+#include "analysis/Statistics.h"
 
 #include <algorithm>
 #include <cmath>

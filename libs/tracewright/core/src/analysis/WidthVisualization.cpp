@@ -1,4 +1,4 @@
-#include "tracewright/analysis/WidthVisualization.h"
+#include "analysis/WidthVisualization.h"
 
 #include <algorithm>
 #include <cmath>

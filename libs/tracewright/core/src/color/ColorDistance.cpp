@@ -1,6 +1,6 @@
 #include "color/ColorDistance.h"
 
-#include "tracewright/color/ColorSpaceUtils.h"
+#include "color/ColorSpaceUtils.h"
 #include "tracewright/color/ColorUtils.h"
 
 namespace tracewright::color {

@@ -1,4 +1,4 @@
-#include "tracewright/color/ColorSpaceUtils.h"
+#include "color/ColorSpaceUtils.h"
 
 #include "color/ChannelConversions.h"
 

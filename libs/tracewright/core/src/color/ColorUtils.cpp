@@ -2,8 +2,8 @@
 
 #include "color/ChannelConversions.h"
 #include "color/ColorDistance.h"
+#include "color/ColorSpaceUtils.h"
 #include "color/OklabConverter.h"
-#include "tracewright/color/ColorSpaceUtils.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "tracewright/color/DistanceCache.h"
+#include "color/DistanceCache.h"
 
 #include "color/ColorDistance.h"
 

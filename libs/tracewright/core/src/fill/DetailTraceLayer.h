@@ -1,7 +1,7 @@
 #pragma once
 
-#include "tracewright/pipeline/PipelineConfig.h"
-#include "tracewright/pipeline/RenderContext.h"
+#include "tracewright/pipeline/config/PipelineConfig.h"
+#include "tracewright/pipeline/config/RenderContext.h"
 
 namespace tracewright {
 

@@ -1,4 +1,4 @@
-#include "tracewright/image/DitheringUtils.h"
+#include "fill/DitheringUtils.h"
 
 #include <algorithm>
 #include <array>

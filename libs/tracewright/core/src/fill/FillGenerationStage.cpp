@@ -1,10 +1,10 @@
-#include "tracewright/fill/FillGenerationStage.h"
+#include "fill/FillGenerationStage.h"
 
 #include "console/Console.h"
 #include "fill/DetailTraceLayer.h"
 #include "support/Elapsed.h"
 #include "tracewright/fill/IFillAlgorithm.h"
-#include "tracewright/pipeline/RenderContext.h"
+#include "tracewright/pipeline/config/RenderContext.h"
 
 namespace tracewright {
 

@@ -3,7 +3,7 @@
 #include "console/Console.h"
 #include "fill/DetailTraceLayer.h"
 #include "support/Elapsed.h"
-#include "tracewright/pipeline/RenderContext.h"
+#include "tracewright/pipeline/config/RenderContext.h"
 
 namespace tracewright {
 

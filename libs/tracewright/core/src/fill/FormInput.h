@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tracewright/color/Image.h"
-#include "tracewright/pipeline/RenderContext.h"
+#include "tracewright/pipeline/config/RenderContext.h"
 
 namespace tracewright {
 

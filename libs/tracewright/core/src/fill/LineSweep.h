@@ -3,8 +3,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "fill/LinesMode.h"
 #include "tracewright/color/Color.h"
-#include "tracewright/fill/LinesMode.h"
 #include "tracewright/path/Path.h"
 
 namespace tracewright {

@@ -1,4 +1,4 @@
-#include "tracewright/fill/LinesGenerator.h"
+#include "fill/LinesGenerator.h"
 
 #include <cmath>
 #include <string>

@@ -1,4 +1,4 @@
-#include "tracewright/fill/LinesMode.h"
+#include "fill/LinesMode.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,10 +5,10 @@
 
 #include "base/NumberText.h"
 #include "console/Console.h"
+#include "path/DrawingPath.h"
 #include "support/Truncation.h"
 #include "tracewright/geometry/CornerSmoothing.h"
-#include "tracewright/path/DrawingPath.h"
-#include "tracewright/pipeline/RenderContext.h"
+#include "tracewright/pipeline/config/RenderContext.h"
 
 namespace tracewright::fill {
 

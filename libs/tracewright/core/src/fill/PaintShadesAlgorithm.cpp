@@ -8,8 +8,8 @@
 #include "base/NumberText.h"
 #include "fill/FormInput.h"
 #include "fill/PaintShadesRun.h"
-#include "tracewright/image/FeatureImportance.h"
-#include "tracewright/pipeline/RenderContext.h"
+#include "image/FeatureImportance.h"
+#include "tracewright/pipeline/config/RenderContext.h"
 
 namespace tracewright::fill {
 

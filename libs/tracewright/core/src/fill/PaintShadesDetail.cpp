@@ -5,9 +5,9 @@
 #include <opencv2/ximgproc.hpp>
 
 #include "base/NumberText.h"
+#include "color/ColorSpaceUtils.h"
 #include "fill/PaintShadesRun.h"
 #include "support/Truncation.h"
-#include "tracewright/color/ColorSpaceUtils.h"
 
 namespace tracewright::fill {
 

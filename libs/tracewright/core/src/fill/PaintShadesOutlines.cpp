@@ -2,9 +2,9 @@
 #include <cmath>
 
 #include "base/NumberText.h"
+#include "color/ColorSpaceUtils.h"
 #include "fill/PaintShadesRun.h"
 #include "support/Truncation.h"
-#include "tracewright/color/ColorSpaceUtils.h"
 #include "tracewright/geometry/CornerSmoothing.h"
 
 namespace tracewright::fill {

@@ -11,7 +11,7 @@
 #include "tracewright/color/Image.h"
 #include "tracewright/modes/PaintByNumbersV5.h"
 #include "tracewright/path/Path.h"
-#include "tracewright/pipeline/PipelineConfig.h"
+#include "tracewright/pipeline/config/PipelineConfig.h"
 
 // The state one paint shades run shares between its phases, and the rules
 // every phase applies to a colour region.

@@ -6,8 +6,8 @@
 
 #include "base/NumberText.h"
 #include "fill/PaintShadesRun.h"
+#include "image/HertzmannRenderer.h"
 #include "support/Truncation.h"
-#include "tracewright/image/HertzmannRenderer.h"
 #include "tracewright/image/InfillGenerator.h"
 
 namespace tracewright::fill {

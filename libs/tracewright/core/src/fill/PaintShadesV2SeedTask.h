@@ -6,9 +6,9 @@
 #include <opencv2/core/mat.hpp>
 #include <opencv2/core/types.hpp>
 
+#include "image/WeightedVoronoi.h"
 #include "tracewright/image/VirtualPalette.h"
-#include "tracewright/image/WeightedVoronoi.h"
-#include "tracewright/pipeline/PipelineConfig.h"
+#include "tracewright/pipeline/config/PipelineConfig.h"
 
 namespace tracewright::fill {
 

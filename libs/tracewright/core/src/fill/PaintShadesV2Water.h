@@ -6,12 +6,12 @@
 
 #include <opencv2/core/mat.hpp>
 
+#include "image/StrokeTracer.h"
 #include "tracewright/color/Color.h"
 #include "tracewright/image/CoherentLineDrawing.h"
-#include "tracewright/image/StrokeTracer.h"
 #include "tracewright/image/VirtualPalette.h"
 #include "tracewright/path/Path.h"
-#include "tracewright/pipeline/PipelineConfig.h"
+#include "tracewright/pipeline/config/PipelineConfig.h"
 
 namespace tracewright::fill {
 

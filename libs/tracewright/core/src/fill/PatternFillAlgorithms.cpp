@@ -5,9 +5,9 @@
 
 #include "base/NumberText.h"
 #include "console/Console.h"
-#include "tracewright/fill/LinesMode.h"
-#include "tracewright/fill/PatternModes.h"
-#include "tracewright/pipeline/RenderContext.h"
+#include "fill/LinesMode.h"
+#include "fill/PatternModes.h"
+#include "tracewright/pipeline/config/RenderContext.h"
 
 namespace tracewright::fill {
 

@@ -1,4 +1,4 @@
-#include "tracewright/fill/PatternModes.h"
+#include "fill/PatternModes.h"
 
 #include <algorithm>
 #include <cmath>

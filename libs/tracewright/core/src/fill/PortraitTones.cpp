@@ -8,7 +8,7 @@
 #include "fill/PortraitTonesSteps.h"
 #include "fill/TonalDecomposition.h"
 #include "image/ColorGridConversion.h"
-#include "tracewright/image/GradientMaps.h"
+#include "image/GradientMaps.h"
 #include "tracewright/image/ImageAdjustments.h"
 #include "tracewright/image/OpacityMap.h"
 #include "tracewright/modes/PaintByNumbersV5.h"

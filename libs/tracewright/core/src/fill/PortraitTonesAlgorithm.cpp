@@ -5,9 +5,9 @@
 #include "base/NumberText.h"
 #include "console/Console.h"
 #include "fill/FormInput.h"
-#include "tracewright/image/LightingAnalysis.h"
+#include "image/LightingAnalysis.h"
 #include "tracewright/modes/PortraitTonesMode.h"
-#include "tracewright/pipeline/RenderContext.h"
+#include "tracewright/pipeline/config/RenderContext.h"
 
 namespace tracewright::fill {
 

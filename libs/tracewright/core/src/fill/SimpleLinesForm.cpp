@@ -10,11 +10,11 @@
 
 #include "base/NumberText.h"
 #include "console/Console.h"
+#include "fill/DitheringUtils.h"
 #include "fill/FormInput.h"
+#include "fill/LinesGenerator.h"
 #include "image/BiasedPaletteLookup.h"
 #include "tracewright/fill/FormGenerationStage.h"
-#include "tracewright/fill/LinesGenerator.h"
-#include "tracewright/image/DitheringUtils.h"
 
 namespace tracewright {
 

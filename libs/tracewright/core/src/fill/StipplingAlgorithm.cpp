@@ -4,7 +4,7 @@
 #include "console/Console.h"
 #include "fill/FormInput.h"
 #include "image/ColorGridConversion.h"
-#include "tracewright/pipeline/RenderContext.h"
+#include "tracewright/pipeline/config/RenderContext.h"
 
 namespace tracewright::fill {
 

@@ -6,8 +6,8 @@
 #include "base/NumberText.h"
 #include "console/Console.h"
 #include "fill/FormInput.h"
+#include "fill/TraceMode.h"
 #include "tracewright/fill/FormGenerationStage.h"
-#include "tracewright/fill/TraceMode.h"
 
 namespace tracewright {
 

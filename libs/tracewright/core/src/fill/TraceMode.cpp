@@ -1,4 +1,4 @@
-#include "tracewright/fill/TraceMode.h"
+#include "fill/TraceMode.h"
 
 #include <algorithm>
 #include <cmath>

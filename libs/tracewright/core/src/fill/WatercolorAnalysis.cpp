@@ -1,12 +1,12 @@
-#include "tracewright/modes/WatercolorAnalysis.h"
+#include "fill/WatercolorAnalysis.h"
 
 #include <algorithm>
 #include <map>
 #include <string>
 
 #include "base/NumberText.h"
+#include "color/ColorSpaceUtils.h"
 #include "svg/SvgText.h"
-#include "tracewright/color/ColorSpaceUtils.h"
 #include "tracewright/modes/WatercolorPortraitV2.h"
 #include "tracewright/watercolor/ColorMixingEngine.h"
 

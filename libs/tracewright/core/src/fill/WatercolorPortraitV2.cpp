@@ -5,12 +5,12 @@
 #include "base/NumberText.h"
 #include "console/Console.h"
 #include "fill/PointPathSegments.h"
+#include "fill/WatercolorAnalysis.h"
 #include "image/CoherentLineClamp.h"
+#include "image/LightingAnalysis.h"
 #include "support/Elapsed.h"
 #include "tracewright/geometry/CornerSmoothing.h"
-#include "tracewright/image/LightingAnalysis.h"
 #include "tracewright/modes/PortraitTonesMode.h"
-#include "tracewright/modes/WatercolorAnalysis.h"
 
 namespace tracewright {
 

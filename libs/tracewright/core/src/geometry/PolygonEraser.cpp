@@ -1,9 +1,9 @@
-#include "tracewright/geometry/PolygonEraser.h"
+#include "geometry/PolygonEraser.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "tracewright/geometry/PolylineGeometry.h"
+#include "geometry/PolylineGeometry.h"
 
 namespace tracewright {
 

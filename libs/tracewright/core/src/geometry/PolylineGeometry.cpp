@@ -1,4 +1,4 @@
-#include "tracewright/geometry/PolylineGeometry.h"
+#include "geometry/PolylineGeometry.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "tracewright/geometry/WatercolorPathAdjuster.h"
+#include "geometry/WatercolorPathAdjuster.h"
 
 namespace tracewright::geometry {
 

@@ -1,4 +1,4 @@
-#include "tracewright/image/FeatureImportance.h"
+#include "image/FeatureImportance.h"
 
 #include <algorithm>
 #include <array>

@@ -1,4 +1,4 @@
-#include "tracewright/image/FilterUtils.h"
+#include "image/FilterUtils.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "tracewright/image/DitheringUtils.h"
+#include "fill/DitheringUtils.h"
 
 #include "tracewright/color/ColorUtils.h"
 

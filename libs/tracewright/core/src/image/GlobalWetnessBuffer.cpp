@@ -1,4 +1,4 @@
-#include "tracewright/image/GlobalWetnessBuffer.h"
+#include "image/GlobalWetnessBuffer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -1,4 +1,4 @@
-#include "tracewright/image/GradientMaps.h"
+#include "image/GradientMaps.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,10 +8,10 @@
 #include <opencv2/imgproc.hpp>
 
 #include "base/Luminance.h"
+#include "fill/DitheringUtils.h"
 #include "image/EdgeStrengthGrading.h"
 #include "tracewright/color/ColorUtils.h"
 #include "tracewright/image/DetailTrace.h"
-#include "tracewright/image/DitheringUtils.h"
 
 namespace tracewright::image {
 

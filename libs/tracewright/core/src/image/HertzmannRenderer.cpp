@@ -1,4 +1,4 @@
-#include "tracewright/image/HertzmannRenderer.h"
+#include "image/HertzmannRenderer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "tracewright/color/ColorSpaceUtils.h"
+#include "color/ColorSpaceUtils.h"
 
 namespace tracewright {
 

@@ -1,10 +1,10 @@
 #include "tracewright/image/ImageQuantization.h"
 
 #include "color/ColorDistance.h"
+#include "color/ColorSpaceUtils.h"
 #include "color/OklabConverter.h"
 #include "console/Console.h"
 #include "image/ColorGridConversion.h"
-#include "tracewright/color/ColorSpaceUtils.h"
 #include "tracewright/color/ColorUtils.h"
 #include "tracewright/image/PaletteManager.h"
 

@@ -1,4 +1,4 @@
-#include "tracewright/image/IndexedRegionCleanup.h"
+#include "image/IndexedRegionCleanup.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,7 +8,7 @@
 #include <set>
 
 #include "base/Luminance.h"
-#include "tracewright/color/ColorSpaceUtils.h"
+#include "color/ColorSpaceUtils.h"
 
 namespace tracewright {
 

@@ -1,4 +1,4 @@
-#include "tracewright/image/LightingAnalysis.h"
+#include "image/LightingAnalysis.h"
 
 #include <algorithm>
 #include <cmath>

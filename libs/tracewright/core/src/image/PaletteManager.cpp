@@ -1,8 +1,8 @@
 #include "tracewright/image/PaletteManager.h"
 
 #include "console/Console.h"
+#include "fill/DitheringUtils.h"
 #include "tracewright/color/ColorUtils.h"
-#include "tracewright/image/DitheringUtils.h"
 
 #include <algorithm>
 #include <cstdint>

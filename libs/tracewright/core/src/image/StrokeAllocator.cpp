@@ -1,4 +1,4 @@
-#include "tracewright/image/StrokeAllocator.h"
+#include "image/StrokeAllocator.h"
 
 #include <algorithm>
 #include <cmath>
@@ -6,8 +6,8 @@
 #include <utility>
 
 #include "base/NumberText.h"
+#include "color/ColorSpaceUtils.h"
 #include "console/Console.h"
-#include "tracewright/color/ColorSpaceUtils.h"
 
 namespace tracewright::image {
 

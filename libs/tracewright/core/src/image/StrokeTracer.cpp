@@ -1,4 +1,4 @@
-#include "tracewright/image/StrokeTracer.h"
+#include "image/StrokeTracer.h"
 
 #include <algorithm>
 #include <cmath>

@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "base/NumberText.h"
+#include "color/ColorSpaceUtils.h"
 #include "console/Console.h"
 #include "image/VirtualPaletteMatching.h"
-#include "tracewright/color/ColorSpaceUtils.h"
 #include "tracewright/image/VirtualPalette.h"
 #include "tracewright/threading/ThreadPool.h"
 

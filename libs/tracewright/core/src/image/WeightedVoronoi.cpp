@@ -1,4 +1,4 @@
-#include "tracewright/image/WeightedVoronoi.h"
+#include "image/WeightedVoronoi.h"
 
 #include <algorithm>
 #include <cmath>

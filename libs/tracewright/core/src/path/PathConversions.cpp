@@ -1,4 +1,4 @@
-#include "tracewright/path/PathConversions.h"
+#include "path/PathConversions.h"
 
 namespace tracewright {
 

@@ -1,17 +1,17 @@
 #include "tracewright/pipeline/PipelineBuilder.h"
 
 #include "console/Console.h"
-#include "tracewright/fill/FillGenerationStage.h"
+#include "fill/FillGenerationStage.h"
+#include "stages/ColorMixingAnalysisStage.h"
+#include "stages/OpacityAccumulatorStage.h"
+#include "stages/OverlapPlanningStage.h"
+#include "stages/PathCullingStage.h"
+#include "stages/PathSmoothingStage.h"
+#include "stages/SVGGenerationStage.h"
+#include "stages/WaterStrokeGenerationStage.h"
 #include "tracewright/fill/FormGenerationStage.h"
 #include "tracewright/pipeline/ConfigPresets.h"
-#include "tracewright/stages/ColorMixingAnalysisStage.h"
-#include "tracewright/stages/OpacityAccumulatorStage.h"
-#include "tracewright/stages/OverlapPlanningStage.h"
-#include "tracewright/stages/PathCullingStage.h"
 #include "tracewright/stages/PathOptimizationStage.h"
-#include "tracewright/stages/PathSmoothingStage.h"
-#include "tracewright/stages/SVGGenerationStage.h"
-#include "tracewright/stages/WaterStrokeGenerationStage.h"
 
 #include <memory>
 

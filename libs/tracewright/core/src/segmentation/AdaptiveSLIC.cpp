@@ -1,4 +1,4 @@
-#include "tracewright/segmentation/AdaptiveSLIC.h"
+#include "segmentation/AdaptiveSLIC.h"
 
 #include "segmentation/Gradient.h"
 

@@ -1,4 +1,4 @@
-#include "tracewright/segmentation/SuperpixelProcessor.h"
+#include "segmentation/SuperpixelProcessor.h"
 
 #include <opencv2/imgproc.hpp>
 

@@ -1,9 +1,9 @@
-#include "tracewright/stages/ColorMixingAnalysisStage.h"
+#include "stages/ColorMixingAnalysisStage.h"
 
 #include "base/NumberText.h"
 #include "stages/StageConsole.h"
 #include "support/Elapsed.h"
-#include "tracewright/pipeline/RenderContext.h"
+#include "tracewright/pipeline/config/RenderContext.h"
 #include "watercolor/DeltaE.h"
 
 #include <algorithm>

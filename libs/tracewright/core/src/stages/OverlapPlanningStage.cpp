@@ -1,11 +1,11 @@
-#include "tracewright/stages/OverlapPlanningStage.h"
+#include "stages/OverlapPlanningStage.h"
 
 #include "base/NumberText.h"
 #include "path/PointMean.h"
 #include "stages/StageConsole.h"
 #include "support/Elapsed.h"
 #include "support/Truncation.h"
-#include "tracewright/pipeline/RenderContext.h"
+#include "tracewright/pipeline/config/RenderContext.h"
 #include "watercolor/DeltaE.h"
 
 #include <algorithm>

@@ -1,9 +1,9 @@
-#include "tracewright/stages/PathCullingStage.h"
+#include "stages/PathCullingStage.h"
 
 #include "base/NumberText.h"
 #include "stages/StageConsole.h"
 #include "support/Elapsed.h"
-#include "tracewright/pipeline/RenderContext.h"
+#include "tracewright/pipeline/config/RenderContext.h"
 
 namespace tracewright {
 

@@ -3,7 +3,7 @@
 #include "base/NumberText.h"
 #include "console/Console.h"
 #include "support/Truncation.h"
-#include "tracewright/pipeline/RenderContext.h"
+#include "tracewright/pipeline/config/RenderContext.h"
 
 #include <algorithm>
 #include <chrono>

@@ -1,9 +1,9 @@
-#include "tracewright/stages/PathSmoothingStage.h"
+#include "stages/PathSmoothingStage.h"
 
 #include "base/NumberText.h"
 #include "stages/StageConsole.h"
 #include "support/Elapsed.h"
-#include "tracewright/pipeline/RenderContext.h"
+#include "tracewright/pipeline/config/RenderContext.h"
 
 #include <vector>
 

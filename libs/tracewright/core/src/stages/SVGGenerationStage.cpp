@@ -1,9 +1,9 @@
-#include "tracewright/stages/SVGGenerationStage.h"
+#include "stages/SVGGenerationStage.h"
 
 #include "base/NumberText.h"
 #include "console/Console.h"
 #include "support/Elapsed.h"
-#include "tracewright/pipeline/RenderContext.h"
+#include "tracewright/pipeline/config/RenderContext.h"
 
 namespace tracewright {
 

@@ -1,10 +1,10 @@
-#include "tracewright/stages/WaterStrokeGenerationStage.h"
+#include "stages/WaterStrokeGenerationStage.h"
 
 #include "base/NumberText.h"
 #include "path/PointMean.h"
 #include "stages/StageConsole.h"
 #include "support/Elapsed.h"
-#include "tracewright/pipeline/RenderContext.h"
+#include "tracewright/pipeline/config/RenderContext.h"
 #include "watercolor/DeltaE.h"
 
 #include <algorithm>

@@ -8,10 +8,10 @@
 #include "base/Luminance.h"
 #include "base/NumberText.h"
 #include "console/Console.h"
+#include "svg/GridToPath.h"
 #include "svg/SVGBuilderImpl.h"
 #include "svg/SvgText.h"
 #include "tracewright/image/PaletteManager.h"
-#include "tracewright/svg/GridToPath.h"
 
 namespace tracewright {
 

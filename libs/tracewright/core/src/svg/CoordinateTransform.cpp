@@ -1,4 +1,4 @@
-#include "tracewright/svg/CoordinateTransform.h"
+#include "svg/CoordinateTransform.h"
 
 #include <algorithm>
 

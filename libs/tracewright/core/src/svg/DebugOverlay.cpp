@@ -1,4 +1,4 @@
-#include "tracewright/svg/DebugOverlay.h"
+#include "svg/DebugOverlay.h"
 
 #include <string_view>
 

@@ -1,4 +1,4 @@
-#include "tracewright/svg/GridToPath.h"
+#include "svg/GridToPath.h"
 
 #include "path/StraightSegment.h"
 

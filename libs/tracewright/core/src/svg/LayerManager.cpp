@@ -1,4 +1,4 @@
-#include "tracewright/svg/LayerManager.h"
+#include "svg/LayerManager.h"
 
 #include <algorithm>
 #include <array>

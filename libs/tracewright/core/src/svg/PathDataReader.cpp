@@ -1,4 +1,4 @@
-#include "tracewright/svg/PathDataReader.h"
+#include "svg/PathDataReader.h"
 
 #include <algorithm>
 #include <cctype>

@@ -1,4 +1,4 @@
-#include "tracewright/svg/PathOptimizer.h"
+#include "svg/PathOptimizer.h"
 
 #include <cmath>
 

@@ -4,10 +4,10 @@
 #include <utility>
 #include <vector>
 
+#include "svg/CoordinateTransform.h"
+#include "svg/LayerManager.h"
 #include "tracewright/path/Path.h"
 #include "tracewright/path/Point.h"
-#include "tracewright/svg/CoordinateTransform.h"
-#include "tracewright/svg/LayerManager.h"
 #include "tracewright/svg/SVGBuilder.h"
 
 namespace tracewright {

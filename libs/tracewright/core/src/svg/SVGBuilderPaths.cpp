@@ -7,11 +7,11 @@
 #include "base/Luminance.h"
 #include "base/NumberText.h"
 #include "console/Console.h"
+#include "svg/DebugOverlay.h"
+#include "svg/LayerManager.h"
+#include "svg/PathOptimizer.h"
 #include "svg/SVGBuilderImpl.h"
 #include "svg/SvgText.h"
-#include "tracewright/svg/DebugOverlay.h"
-#include "tracewright/svg/LayerManager.h"
-#include "tracewright/svg/PathOptimizer.h"
 
 namespace tracewright {
 

@@ -11,9 +11,9 @@
 #include <utility>
 
 #include "base/NumberText.h"
+#include "svg/PathDataReader.h"
 #include "svg/SvgText.h"
 #include "tracewright/path/Path.h"
-#include "tracewright/svg/PathDataReader.h"
 
 // The importer scans text by hand instead of with std::regex (which recurses
 // per character and overflows the stack on long values); each scan gives the

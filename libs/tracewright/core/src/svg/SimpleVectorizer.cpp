@@ -5,8 +5,8 @@
 #include <deque>
 #include <map>
 
+#include "geometry/PolylineGeometry.h"
 #include "path/StraightSegment.h"
-#include "tracewright/geometry/PolylineGeometry.h"
 
 namespace tracewright {
 

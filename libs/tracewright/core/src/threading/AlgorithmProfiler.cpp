@@ -1,4 +1,4 @@
-#include "tracewright/threading/AlgorithmProfiler.h"
+#include "threading/AlgorithmProfiler.h"
 
 #include "base/NumberText.h"
 

@@ -1,6 +1,6 @@
-#include "tracewright/threading/ScopedTimer.h"
+#include "threading/ScopedTimer.h"
 
-#include "tracewright/threading/AlgorithmProfiler.h"
+#include "threading/AlgorithmProfiler.h"
 
 #include <utility>
 

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "tracewright/export.h"
-#include "tracewright/pipeline/IProcessingStage.h"
-#include "tracewright/pipeline/PipelineConfig.h"
+#include "tracewright/pipeline/config/IProcessingStage.h"
+#include "tracewright/pipeline/config/PipelineConfig.h"
 
 namespace tracewright {
 

@@ -4,7 +4,7 @@
 #include <string>
 
 #include "tracewright/export.h"
-#include "tracewright/pipeline/PipelineConfig.h"
+#include "tracewright/pipeline/config/PipelineConfig.h"
 
 namespace tracewright {
 

@@ -8,7 +8,7 @@
 #include "tracewright/color/Image.h"
 #include "tracewright/export.h"
 #include "tracewright/path/Path.h"
-#include "tracewright/pipeline/PipelineConfig.h"
+#include "tracewright/pipeline/config/PipelineConfig.h"
 
 namespace tracewright::image {
 

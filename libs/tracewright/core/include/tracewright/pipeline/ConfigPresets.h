@@ -1,7 +1,7 @@
 #pragma once
 
 #include "tracewright/export.h"
-#include "tracewright/pipeline/PipelineConfig.h"
+#include "tracewright/pipeline/config/PipelineConfig.h"
 
 namespace tracewright {
 

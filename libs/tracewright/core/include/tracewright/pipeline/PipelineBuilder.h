@@ -7,8 +7,8 @@
 #include "tracewright/color/Image.h"
 #include "tracewright/export.h"
 #include "tracewright/path/DocumentMetadata.h"
-#include "tracewright/pipeline/PipelineConfig.h"
 #include "tracewright/pipeline/ProcessingPipeline.h"
+#include "tracewright/pipeline/config/PipelineConfig.h"
 #include "tracewright/svg/SVGBuilder.h"
 
 namespace tracewright {

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "tracewright/export.h"
-#include "tracewright/pipeline/IProcessingStage.h"
-#include "tracewright/pipeline/RenderContext.h"
+#include "tracewright/pipeline/config/IProcessingStage.h"
+#include "tracewright/pipeline/config/RenderContext.h"
 
 namespace tracewright {
 

@@ -7,7 +7,7 @@
 #include "tracewright/export.h"
 #include "tracewright/path/Path.h"
 #include "tracewright/path/Point.h"
-#include "tracewright/pipeline/IProcessingStage.h"
+#include "tracewright/pipeline/config/IProcessingStage.h"
 
 namespace tracewright {
 
