@@ -2,6 +2,7 @@
 // checks applied to the runs of each paragraph of a TextContent.
 
 #include "JoinedText.h"
+#include "MergeFieldScan.h"
 #include "XmlSafeText.h"
 #include "text_engine/CsvRowValues.h"
 #include "text_engine/CsvTable.h"

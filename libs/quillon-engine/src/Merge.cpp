@@ -1,6 +1,7 @@
 #include "text_engine/Merge.h"
 
 #include "JoinedText.h"
+#include "MergeFieldScan.h"
 #include "Visibility.h"
 #include "text_engine/CsvRowValues.h"
 #include "text_engine/Style.h"

@@ -1,6 +1,7 @@
 // The engine's merge and check operations over SVG documents and styled text.
 
 #include "MergeField.h"
+#include "MergeFieldScan.h"
 #include "MergeFieldSearch.h"
 #include "text_engine/CsvRowValues.h"
 #include "text_engine/Document.h"
