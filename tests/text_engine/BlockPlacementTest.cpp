@@ -1,7 +1,7 @@
 #include "EngineFixture.h"
 
-#include "text_engine/BlockPlacement.h"
-#include "text_engine/Transform.h"
+#include "BlockPlacement.h"
+#include "Transform.h"
 
 #include <cmath>
 

@@ -1,4 +1,4 @@
-#include "text_engine/CsvDialect.h"
+#include "CsvDialect.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 #include "text_engine/Document.h"
-#include "text_engine/Errors.h"
+#include "Errors.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
+#include "Errors.h"
 #include "text_engine/Document.h"
-#include "text_engine/Errors.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

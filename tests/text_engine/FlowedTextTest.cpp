@@ -1,4 +1,4 @@
-#include "text_engine/FlowedText.h"
+#include "FlowedText.h"
 #include "BlockLayoutFixture.h"
 #include "text_engine/LayoutEntry.h"
 #include "text_engine/WordBreaks.h"

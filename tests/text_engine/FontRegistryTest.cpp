@@ -1,6 +1,6 @@
 #include "text_engine/FontRegistry.h"
+#include "GlyphInk.h"
 #include "ScratchFolder.h"
-#include "text_engine/GlyphInk.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

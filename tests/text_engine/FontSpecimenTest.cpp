@@ -1,7 +1,7 @@
 #include "EngineFixture.h"
 
+#include "FontSpecimen.h"
 #include "text_engine/FontRegistry.h"
-#include "text_engine/FontSpecimen.h"
 
 using namespace text_engine;
 

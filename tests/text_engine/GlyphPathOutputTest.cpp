@@ -1,4 +1,4 @@
-#include "text_engine/GlyphPathOutput.h"
+#include "GlyphPathOutput.h"
 #include "BlockLayoutFixture.h"
 #include "text_engine/KeyedRandom.h"
 #include "text_engine/LayoutEntry.h"

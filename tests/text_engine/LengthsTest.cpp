@@ -1,6 +1,6 @@
 #include "rvtest/CommaLocale.h"
 
-#include "text_engine/Lengths.h"
+#include "Lengths.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "text_engine/Logging.h"
+#include "Logging.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "text_engine/MergeFieldScan.h"
+#include "MergeFieldScan.h"
 
 #include <gtest/gtest.h>
 

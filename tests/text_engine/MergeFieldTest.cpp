@@ -1,5 +1,5 @@
-#include "text_engine/MergeField.h"
-#include "text_engine/MergeFieldSearch.h"
+#include "MergeField.h"
+#include "MergeFieldSearch.h"
 
 #include <gtest/gtest.h>
 

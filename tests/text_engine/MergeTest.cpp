@@ -2,10 +2,10 @@
 
 #include "MergeTestSupport.h"
 
+#include "Errors.h"
 #include "text_engine/CsvRowValues.h"
 #include "text_engine/CsvTable.h"
 #include "text_engine/Document.h"
-#include "text_engine/Errors.h"
 #include "text_engine/FontRegistry.h"
 
 #include <gtest/gtest.h>

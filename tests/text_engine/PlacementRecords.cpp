@@ -1,8 +1,8 @@
 #include "PlacementRecords.h"
 
+#include "HandwritingVariations.h"
 #include "text_engine/FontRegistry.h"
 #include "text_engine/GlyphPlacement.h"
-#include "text_engine/HandwritingVariations.h"
 #include "text_engine/Utf8Text.h"
 
 #include <cstdio>

@@ -1,4 +1,4 @@
-#include "text_engine/PointText.h"
+#include "PointText.h"
 #include "BlockLayoutFixture.h"
 #include "text_engine/LayoutEntry.h"
 

@@ -1,6 +1,6 @@
 #include "text_engine/StrokeFont.h"
+#include "GlyphInk.h"
 #include "ScratchFolder.h"
-#include "text_engine/GlyphInk.h"
 #include "text_engine/SignatureSlots.h"
 
 #include <gtest/gtest.h>

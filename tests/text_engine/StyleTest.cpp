@@ -1,6 +1,6 @@
 #include "text_engine/Style.h"
+#include "StyleValues.h"
 #include "text_engine/Document.h"
-#include "text_engine/StyleValues.h"
 
 #include <gtest/gtest.h>
 

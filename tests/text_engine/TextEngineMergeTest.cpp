@@ -3,8 +3,8 @@
 #include "TextContentFixture.h"
 #include "support/ScriptalizerSim.h"
 
+#include "Errors.h"
 #include "text_engine/Document.h"
-#include "text_engine/Errors.h"
 #include "text_engine/Merge.h"
 #include "text_engine/TextEngine.h"
 

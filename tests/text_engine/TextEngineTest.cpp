@@ -2,7 +2,7 @@
 #include "support/BlockingVariable.h"
 #include "support/ScriptalizerSim.h"
 
-#include "text_engine/Errors.h"
+#include "Errors.h"
 
 #include <algorithm>
 #include <fstream>

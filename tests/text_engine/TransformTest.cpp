@@ -1,7 +1,7 @@
 #include "rvtest/CommaLocale.h"
 
+#include "Transform.h"
 #include "text_engine/Document.h"
-#include "text_engine/Transform.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>

@@ -1,5 +1,5 @@
 #include "text_engine/Utf8Text.h"
-#include "text_engine/XmlSafeText.h"
+#include "XmlSafeText.h"
 
 #include <gtest/gtest.h>
 

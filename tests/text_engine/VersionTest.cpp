@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "text_engine/version.h"
+#include "version.h"
 
 TEST(TextEngineLibrary, ReportsTheProjectVersion)
 {

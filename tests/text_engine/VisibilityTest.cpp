@@ -1,4 +1,4 @@
-#include "text_engine/Visibility.h"
+#include "Visibility.h"
 #include "text_engine/Document.h"
 
 #include <gtest/gtest.h>

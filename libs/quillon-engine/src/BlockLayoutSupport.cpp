@@ -1,7 +1,7 @@
 #include "BlockLayoutSupport.h"
 
+#include "HandwritingVariations.h"
 #include "text_engine/FontRegistry.h"
-#include "text_engine/HandwritingVariations.h"
 
 namespace text_engine::detail {
 

@@ -1,11 +1,11 @@
-#include "text_engine/BlockPlacement.h"
+#include "BlockPlacement.h"
 
 #include "BlockLayoutSupport.h"
+#include "Transform.h"
 #include "base/NumberText.h"
 #include "text_engine/DocumentTraverser.h"
 #include "text_engine/FontRegistry.h"
 #include "text_engine/LayoutEntry.h"
-#include "text_engine/Transform.h"
 #include "text_engine/Utf8Text.h"
 
 #include <algorithm>

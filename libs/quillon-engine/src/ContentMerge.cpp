@@ -1,11 +1,12 @@
 // The merge of styled text: the SVG merge's field scan, token search and
 // checks applied to the runs of each paragraph of a TextContent.
 
+#include "JoinedText.h"
+#include "MergeFieldScan.h"
+#include "XmlSafeText.h"
 #include "text_engine/CsvRowValues.h"
 #include "text_engine/CsvTable.h"
-#include "text_engine/JoinedText.h"
 #include "text_engine/Merge.h"
-#include "text_engine/XmlSafeText.h"
 
 #include <algorithm>
 #include <iterator>

@@ -13,7 +13,7 @@
 // within its own bytes of the data, and cells are handed out as views into
 // the data, so a file's cells cost no copies.
 
-#include "text_engine/CsvDialect.h"
+#include "CsvDialect.h"
 
 #include <cstddef>
 #include <string>

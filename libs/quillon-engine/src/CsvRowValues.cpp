@@ -1,7 +1,7 @@
 #include "text_engine/CsvRowValues.h"
 
 #include "AsciiText.h"
-#include "text_engine/XmlSafeText.h"
+#include "XmlSafeText.h"
 
 #include <algorithm>
 #include <cstdint>

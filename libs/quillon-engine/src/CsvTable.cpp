@@ -1,9 +1,9 @@
 #include "text_engine/CsvTable.h"
 
 #include "AsciiText.h"
+#include "CsvDialect.h"
 #include "CsvRecordReader.h"
-#include "text_engine/CsvDialect.h"
-#include "text_engine/MergeField.h"
+#include "MergeField.h"
 
 #include <algorithm>
 #include <exception>

@@ -1,8 +1,8 @@
 #include "text_engine/Document.h"
 
 #include "ElementIds.h"
+#include "Errors.h"
 #include "TreeWalk.h"
-#include "text_engine/Errors.h"
 
 #include <cstdio>
 #include <fstream>

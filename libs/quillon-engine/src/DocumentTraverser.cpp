@@ -1,13 +1,13 @@
 #include "text_engine/DocumentTraverser.h"
 
+#include "Lengths.h"
 #include "RestoreOnExit.h"
+#include "StyleValues.h"
+#include "Transform.h"
+#include "Visibility.h"
 #include "base/NumberText.h"
 #include "text_engine/FontRegistry.h"
-#include "text_engine/Lengths.h"
-#include "text_engine/StyleValues.h"
-#include "text_engine/Transform.h"
 #include "text_engine/Utf8Text.h"
-#include "text_engine/Visibility.h"
 #include "text_engine/WordBreaks.h"
 
 #include <cmath>

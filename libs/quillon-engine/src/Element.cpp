@@ -1,7 +1,7 @@
 #include "text_engine/Element.h"
 
+#include "Errors.h"
 #include "TreeWalk.h"
-#include "text_engine/Errors.h"
 
 #include <cstring>
 

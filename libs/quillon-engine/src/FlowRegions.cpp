@@ -4,11 +4,11 @@
 
 #include "text_engine/DocumentTraverser.h"
 
+#include "Lengths.h"
 #include "RestoreOnExit.h"
+#include "RunMarkers.h"
+#include "StyleValues.h"
 #include "base/NumberText.h"
-#include "text_engine/Lengths.h"
-#include "text_engine/RunMarkers.h"
-#include "text_engine/StyleValues.h"
 #include "text_engine/Utf8Text.h"
 
 #include <stdexcept>

@@ -1,9 +1,9 @@
-#include "text_engine/FlowedText.h"
+#include "FlowedText.h"
 
 #include "BlockLayoutSupport.h"
-#include "text_engine/GlyphPathOutput.h"
+#include "GlyphPathOutput.h"
+#include "HandwritingVariations.h"
 #include "text_engine/GlyphPlacement.h"
-#include "text_engine/HandwritingVariations.h"
 #include "text_engine/Utf8Text.h"
 #include "text_engine/WordBreaks.h"
 

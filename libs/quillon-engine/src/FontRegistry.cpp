@@ -1,7 +1,7 @@
 #include "text_engine/FontRegistry.h"
 
+#include "Logging.h"
 #include "text_engine/Document.h"
-#include "text_engine/Logging.h"
 
 #include <algorithm>
 #include <array>

@@ -1,9 +1,9 @@
-#include "text_engine/FontSpecimen.h"
+#include "FontSpecimen.h"
 
+#include "Lengths.h"
+#include "Transform.h"
 #include "base/NumberText.h"
 #include "text_engine/FontRegistry.h"
-#include "text_engine/Lengths.h"
-#include "text_engine/Transform.h"
 
 #include <algorithm>
 #include <cmath>

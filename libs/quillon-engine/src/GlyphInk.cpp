@@ -1,4 +1,4 @@
-#include "text_engine/GlyphInk.h"
+#include "GlyphInk.h"
 
 #include "AsciiText.h"
 #include "base/NumberText.h"

@@ -1,4 +1,4 @@
-#include "text_engine/GlyphPathOutput.h"
+#include "GlyphPathOutput.h"
 
 #include "BlockLayoutSupport.h"
 #include "base/NumberText.h"

@@ -1,9 +1,9 @@
 #include "text_engine/GlyphPlacement.h"
 
+#include "GlyphInk.h"
+#include "HandwritingVariations.h"
 #include "text_engine/FontRegistry.h"
 #include "text_engine/GlyphDistortion.h"
-#include "text_engine/GlyphInk.h"
-#include "text_engine/HandwritingVariations.h"
 #include "text_engine/Matrix.h"
 #include "text_engine/SignatureSlots.h"
 #include "text_engine/Utf8Text.h"

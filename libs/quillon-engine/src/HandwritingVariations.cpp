@@ -1,4 +1,4 @@
-#include "text_engine/HandwritingVariations.h"
+#include "HandwritingVariations.h"
 
 #include "text_engine/KeyedRandom.h"
 

@@ -1,4 +1,4 @@
-#include "text_engine/JoinedText.h"
+#include "JoinedText.h"
 
 #include <algorithm>
 

@@ -2,10 +2,10 @@
 
 #include "RestoreOnExit.h"
 
-#include "text_engine/FlowedText.h"
-#include "text_engine/GlyphPathOutput.h"
+#include "FlowedText.h"
+#include "GlyphPathOutput.h"
+#include "PointText.h"
 #include "text_engine/GlyphPlacement.h"
-#include "text_engine/PointText.h"
 #include "text_engine/VariationState.h"
 
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "text_engine/Lengths.h"
+#include "Lengths.h"
 
 #include "AsciiText.h"
 #include "base/NumberText.h"

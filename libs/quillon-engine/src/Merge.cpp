@@ -1,9 +1,10 @@
 #include "text_engine/Merge.h"
 
+#include "JoinedText.h"
+#include "MergeFieldScan.h"
+#include "Visibility.h"
 #include "text_engine/CsvRowValues.h"
-#include "text_engine/JoinedText.h"
 #include "text_engine/Style.h"
-#include "text_engine/Visibility.h"
 
 #include <algorithm>
 #include <iterator>

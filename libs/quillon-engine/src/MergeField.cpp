@@ -1,4 +1,4 @@
-#include "text_engine/MergeField.h"
+#include "MergeField.h"
 
 #include "AsciiText.h"
 

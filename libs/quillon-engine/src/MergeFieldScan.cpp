@@ -1,7 +1,7 @@
-#include "text_engine/MergeFieldScan.h"
+#include "MergeFieldScan.h"
 
-#include "text_engine/MergeField.h"
-#include "text_engine/MergeFieldSearch.h"
+#include "MergeField.h"
+#include "MergeFieldSearch.h"
 
 #include <algorithm>
 #include <cstdint>

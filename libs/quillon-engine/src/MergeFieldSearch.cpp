@@ -1,6 +1,6 @@
-#include "text_engine/MergeFieldSearch.h"
+#include "MergeFieldSearch.h"
 
-#include "text_engine/RunMarkers.h"
+#include "RunMarkers.h"
 
 namespace text_engine {
 

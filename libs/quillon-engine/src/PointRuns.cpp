@@ -4,9 +4,9 @@
 #include "text_engine/DocumentTraverser.h"
 
 #include "RestoreOnExit.h"
+#include "RunMarkers.h"
+#include "StyleValues.h"
 #include "base/NumberText.h"
-#include "text_engine/RunMarkers.h"
-#include "text_engine/StyleValues.h"
 #include "text_engine/Utf8Text.h"
 
 namespace text_engine {

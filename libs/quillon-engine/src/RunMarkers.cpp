@@ -1,4 +1,4 @@
-#include "text_engine/RunMarkers.h"
+#include "RunMarkers.h"
 
 #include <algorithm>
 #include <cstring>

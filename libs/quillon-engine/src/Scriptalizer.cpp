@@ -1,10 +1,10 @@
 #include "text_engine/Scriptalizer.h"
 
+#include "RunMarkers.h"
+#include "Visibility.h"
 #include "text_engine/Merge.h"
-#include "text_engine/RunMarkers.h"
 #include "text_engine/Style.h"
 #include "text_engine/Utf8Text.h"
-#include "text_engine/Visibility.h"
 
 #include <string_view>
 

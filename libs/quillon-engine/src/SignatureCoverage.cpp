@@ -1,6 +1,6 @@
 #include "text_engine/SignatureCoverage.h"
 
-#include "text_engine/GlyphInk.h"
+#include "GlyphInk.h"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #include "text_engine/SignatureSlots.h"
 
-#include "text_engine/GlyphInk.h"
+#include "GlyphInk.h"
 
 namespace text_engine {
 

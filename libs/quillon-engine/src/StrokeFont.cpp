@@ -1,8 +1,8 @@
 #include "text_engine/StrokeFont.h"
 
+#include "GlyphInk.h"
 #include "base/NumberText.h"
 #include "text_engine/Document.h"
-#include "text_engine/GlyphInk.h"
 
 #include <algorithm>
 #include <exception>

@@ -1,7 +1,7 @@
-#include "text_engine/StyleValues.h"
+#include "StyleValues.h"
 
 #include "AsciiText.h"
-#include "text_engine/Lengths.h"
+#include "Lengths.h"
 #include "text_engine/TextLayoutConfig.h"
 
 #include <vector>

@@ -2,10 +2,10 @@
 
 #include "TextEngineImpl.h"
 
-#include "text_engine/BlockPlacement.h"
+#include "BlockPlacement.h"
+#include "FontSpecimen.h"
 #include "text_engine/Document.h"
 #include "text_engine/DocumentTraverser.h"
-#include "text_engine/FontSpecimen.h"
 #include "text_engine/RenderSettings.h"
 #include "text_engine/Scriptalizer.h"
 

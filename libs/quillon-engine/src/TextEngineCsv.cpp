@@ -1,6 +1,6 @@
 // The engine's CSV table cache and the CSV check the caller shows rows with.
 
-#include "text_engine/MergeField.h"
+#include "MergeField.h"
 #include "text_engine/TextEngine.h"
 
 #include "TextEngineImpl.h"

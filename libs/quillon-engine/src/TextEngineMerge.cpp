@@ -1,11 +1,12 @@
 // The engine's merge and check operations over SVG documents and styled text.
 
+#include "MergeField.h"
+#include "MergeFieldScan.h"
+#include "MergeFieldSearch.h"
 #include "text_engine/CsvRowValues.h"
 #include "text_engine/Document.h"
 #include "text_engine/HttpTransport.h"
 #include "text_engine/Merge.h"
-#include "text_engine/MergeField.h"
-#include "text_engine/MergeFieldSearch.h"
 #include "text_engine/Scriptalizer.h"
 #include "text_engine/SignatureSlots.h"
 #include "text_engine/TextEngine.h"

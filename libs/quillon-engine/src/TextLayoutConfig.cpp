@@ -1,8 +1,8 @@
 #include "text_engine/TextLayoutConfig.h"
 
 #include "AsciiText.h"
+#include "Lengths.h"
 #include "base/NumberText.h"
-#include "text_engine/Lengths.h"
 
 #include <cmath>
 #include <optional>

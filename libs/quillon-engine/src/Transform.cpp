@@ -1,4 +1,4 @@
-#include "text_engine/Transform.h"
+#include "Transform.h"
 
 #include "AsciiText.h"
 #include "base/NumberText.h"

@@ -5,8 +5,8 @@
 #include "text_engine/DocumentTraverser.h"
 
 #include "RestoreOnExit.h"
+#include "Transform.h"
 #include "base/NumberText.h"
-#include "text_engine/Transform.h"
 
 #include <algorithm>
 #include <exception>

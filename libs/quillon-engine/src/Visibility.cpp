@@ -1,4 +1,4 @@
-#include "text_engine/Visibility.h"
+#include "Visibility.h"
 
 #include "AsciiText.h"
 #include "text_engine/Style.h"

@@ -1,4 +1,4 @@
-#include "text_engine/XmlSafeText.h"
+#include "XmlSafeText.h"
 
 #include "text_engine/Utf8Text.h"
 

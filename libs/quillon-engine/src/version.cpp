@@ -1,4 +1,4 @@
-#include "text_engine/version.h"
+#include "version.h"
 
 namespace text_engine {
 

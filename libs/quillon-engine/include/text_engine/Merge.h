@@ -12,7 +12,6 @@
 
 #include "text_engine/Document.h"
 #include "text_engine/Element.h"
-#include "text_engine/MergeFieldScan.h"
 #include "text_engine/MergeRecords.h"
 #include "text_engine/RenderWarning.h"
 #include "text_engine/SignatureCoverage.h"
@@ -28,6 +27,7 @@
 namespace text_engine {
 
 class CsvTable;
+struct SignatureSlotUse;
 
 struct MergeAnalysis
 {

@@ -2,13 +2,25 @@
 
 // The text engine's entry: renders the text of an SVG document as stroked
 // single-stroke glyph paths, over the fonts of its font folders.
+//
+// Also the one include for a caller of the engine: the records of its
+// calls, its settings file, and the small text rules callers share with the
+// layout (durations, UTF-8, word breaks, keyed random draws), all light. The
+// document tree and the layout stages are not part of it; the few callers
+// that work on them include their headers one by one.
 
 #include "text_engine/CsvTable.h"
+#include "text_engine/DurationText.h"
+#include "text_engine/EngineConfigFile.h"
 #include "text_engine/FontRegistry.h"
+#include "text_engine/KeyedRandom.h"
 #include "text_engine/MergeOperations.h"
 #include "text_engine/RenderOptions.h"
 #include "text_engine/SignatureCoverage.h"
 #include "text_engine/TextContent.h"
+#include "text_engine/TextPlacement.h"
+#include "text_engine/Utf8Text.h"
+#include "text_engine/WordBreaks.h"
 
 #include <cstdint>
 #include <memory>

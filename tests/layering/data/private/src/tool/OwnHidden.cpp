@@ -1,0 +1,3 @@
+#include "Hidden.h"
+
+int toolHidden() { return 2; }

@@ -1,0 +1,3 @@
+#include "Hidden.h"
+
+int testedCall() { return hiddenCall(); }
