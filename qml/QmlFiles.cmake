@@ -5,6 +5,7 @@ set(RV_QML_FILES
   components/UpdateWindow.qml
   # Shared controls and the theme.
   components/JComboBoxHover.qml
+  controls/JDialogFooter.qml
   components/JDialogButtonHover.qml
   components/JFileBreadcrumb.qml
   components/JFileDialogRow.qml

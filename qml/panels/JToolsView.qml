@@ -4,6 +4,7 @@ import QtQuick.Dialogs
 import QtQuick.Layouts
 import LocalPath
 import "../components"
+import "../controls"
 
 // The Tools view: one card per toolset ("Ungrouped Tools", the built-in
 // toolsets, then the user's), each opening to its tools. Picking a tool
@@ -427,18 +428,19 @@ ScrollView {
         title: "Palette Already Exists"
         textFormat: Text.PlainText
 
-        footer: DialogButtonBox {
-            alignment: Qt.AlignRight
-            spacing: 12
-            padding: 20
-            topPadding: 0
-            background: null
+        footer: JDialogFooter {
+            rejectName: "cancel"
+            rejectText: "Cancel"
 
-            JDialogButtonHover {
-                objectName: "cancel"
-                text: "Cancel"
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            acceptName: "replace"
+            acceptText: "Replace"
+            acceptEnabled: !collisionDialog.existingIsReadOnly
+            acceptRole: DialogButtonBox.ActionRole
+            onAcceptClicked: {
+                collisionDialog.close();
+                view.importPaletteResolved(collisionDialog.filePath, true);
             }
+
             JDialogButtonHover {
                 objectName: "importCopy"
                 text: "Import as Copy"
@@ -446,17 +448,6 @@ ScrollView {
                 onClicked: {
                     collisionDialog.close();
                     view.importPaletteResolved(collisionDialog.filePath, false);
-                }
-            }
-            JDialogButtonHover {
-                objectName: "replace"
-                text: "Replace"
-                enabled: !collisionDialog.existingIsReadOnly
-                buttonBackgroundColor: Theme.primaryButtonEnabledColor
-                DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
-                onClicked: {
-                    collisionDialog.close();
-                    view.importPaletteResolved(collisionDialog.filePath, true);
                 }
             }
         }
@@ -488,23 +479,11 @@ ScrollView {
             onAccepted: renameDialog.accept()
         }
 
-        footer: DialogButtonBox {
-            alignment: Qt.AlignRight
-            spacing: 12
-            padding: 20
-            topPadding: 0
-            background: null
+        footer: JDialogFooter {
+            rejectText: "Cancel"
 
-            JDialogButtonHover {
-                text: "Cancel"
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            }
-            JDialogButtonHover {
-                objectName: "rename"
-                text: "Rename"
-                buttonBackgroundColor: Theme.primaryButtonEnabledColor
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-            }
+            acceptName: "rename"
+            acceptText: "Rename"
         }
     }
 
@@ -526,23 +505,11 @@ ScrollView {
         textFormat: Text.PlainText
         onAccepted: view.deletePaletteAt(row)
 
-        footer: DialogButtonBox {
-            alignment: Qt.AlignRight
-            spacing: 12
-            padding: 20
-            topPadding: 0
-            background: null
+        footer: JDialogFooter {
+            rejectText: "Cancel"
 
-            JDialogButtonHover {
-                text: "Cancel"
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            }
-            JDialogButtonHover {
-                objectName: "delete"
-                text: "Delete"
-                buttonBackgroundColor: Theme.primaryButtonEnabledColor
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-            }
+            acceptName: "delete"
+            acceptText: "Delete"
         }
     }
 
