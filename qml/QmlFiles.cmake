@@ -158,6 +158,7 @@ list(APPEND RV_QML_FILES
   panels/JToolCardMenu.qml
   panels/JToolsetCardMenu.qml
   panels/JToolsetChoiceDialog.qml
+  dialogs/JRenameDialog.qml
 )
 
 # The preview area: zoom, pan, artwork and margin drags, options, the host's texts.

@@ -5,6 +5,7 @@ import QtQuick.Layouts
 import LocalPath
 import "../components"
 import "../controls"
+import "../dialogs"
 
 // The Tools view: one card per toolset ("Ungrouped Tools", the built-in
 // toolsets, then the user's), each opening to its tools. Picking a tool
@@ -453,38 +454,12 @@ ScrollView {
         }
     }
 
-    JMessageDialog {
+    JRenameDialog {
         id: renameDialog
-
-        // Not "palette": every control has a colour palette of that name.
-        property var paletteObject: null
-
-        function ask(target) {
-            paletteObject = target;
-            nameField.text = target ? target.name : "";
-            open();
-            nameField.forceActiveFocus();
-            nameField.selectAll();
-        }
 
         objectName: "paletteRename"
         title: "Rename Palette"
-        onAccepted: view.renamePaletteTo(paletteObject, nameField.text)
-
-        contentItem: TextField {
-            id: nameField
-
-            objectName: "nameField"
-            font: Theme.descriptionText
-            onAccepted: renameDialog.accept()
-        }
-
-        footer: JDialogFooter {
-            rejectText: "Cancel"
-
-            acceptName: "rename"
-            acceptText: "Rename"
-        }
+        onRenamed: (palette, name) => view.renamePaletteTo(palette, name)
     }
 
     JMessageDialog {

@@ -4,6 +4,7 @@ import QtQuick.Dialogs
 import LocalPath
 import "../components"
 import "../controls"
+import "../dialogs"
 
 // The Tools view's toolset operations: "NEW TOOLSET" and "IMPORT" above the
 // cards, and the menu of one card. Toolsets are made, renamed and removed
@@ -285,37 +286,12 @@ Item {
         onChosen: start => actions.newTool(actions.card, start)
     }
 
-    JMessageDialog {
+    JRenameDialog {
         id: renameDialog
-
-        property var entry: null
-
-        function ask(target) {
-            entry = target;
-            nameField.text = target.name;
-            open();
-            nameField.forceActiveFocus();
-            nameField.selectAll();
-        }
 
         objectName: "toolsetRename"
         title: "Rename Toolset"
-        onAccepted: actions.renameTo(entry, nameField.text)
-
-        contentItem: TextField {
-            id: nameField
-
-            objectName: "nameField"
-            font: Theme.descriptionText
-            onAccepted: renameDialog.accept()
-        }
-
-        footer: JDialogFooter {
-            rejectText: "Cancel"
-
-            acceptName: "rename"
-            acceptText: "Rename"
-        }
+        onRenamed: (entry, name) => actions.renameTo(entry, name)
     }
 
     JMessageDialog {
