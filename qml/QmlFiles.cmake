@@ -5,6 +5,7 @@ set(RV_QML_FILES
   components/UpdateWindow.qml
   # Shared controls and the theme.
   components/JComboBoxHover.qml
+  controls/JDialogFooter.qml
   components/JDialogButtonHover.qml
   components/JFileBreadcrumb.qml
   components/JFileDialogRow.qml
@@ -157,6 +158,7 @@ list(APPEND RV_QML_FILES
   panels/JToolCardMenu.qml
   panels/JToolsetCardMenu.qml
   panels/JToolsetChoiceDialog.qml
+  dialogs/JRenameDialog.qml
 )
 
 # The preview area: zoom, pan, artwork and margin drags, options, the host's texts.

@@ -11,6 +11,7 @@ import bezierrenderer 1.0
 import ShortcutText
 import FeatureLevel
 import "components"
+import "controls"
 import "components/BlockingErrorText.js" as BlockingErrorText
 import "dialogs"
 import "panels"
@@ -551,18 +552,21 @@ ApplicationWindow {
         text: typeof projectManager !== "undefined" && projectManager !== null && projectManager.hasUnsavedAuthoredWork
               ? qsTr("A page template you applied isn't saved in a project yet. Quit anyway?")
               : qsTr("The project has unsaved changes. Quit anyway?")
-        footer: DialogButtonBox {
-            alignment: Qt.AlignRight
-            spacing: 12
-            padding: 20
-            topPadding: 0
-            background: null
+        footer: JDialogFooter {
+            rejectName: "quitCancelButton"
+            rejectText: qsTr("Cancel")
 
-            JDialogButtonHover {
-                objectName: "quitCancelButton"
-                text: qsTr("Cancel")
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            acceptName: "quitSaveButton"
+            acceptText: qsTr("Save Project")
+            acceptRole: DialogButtonBox.InvalidRole
+            onAcceptClicked: {
+                quitConfirmDialog.close()
+                if (projectManager.currentProjectPath === "")
+                    saveProjectDialog.openForProject()
+                else if (projectManager.saveCurrentProject())
+                    root.close()
             }
+
             JDialogButtonHover {
                 objectName: "quitDiscardButton"
                 text: qsTr("Quit Without Saving")
@@ -570,18 +574,6 @@ ApplicationWindow {
                     quitConfirmDialog.close()
                     root.quitWithoutSaving = true
                     root.close()
-                }
-            }
-            JDialogButtonHover {
-                objectName: "quitSaveButton"
-                text: qsTr("Save Project")
-                buttonBackgroundColor: Theme.primaryButtonEnabledColor
-                onClicked: {
-                    quitConfirmDialog.close()
-                    if (projectManager.currentProjectPath === "")
-                        saveProjectDialog.openForProject()
-                    else if (projectManager.saveCurrentProject())
-                        root.close()
                 }
             }
         }
@@ -618,24 +610,12 @@ ApplicationWindow {
         text: typeof projectManager !== "undefined" && projectManager !== null && projectManager.hasUnsavedAuthoredWork
               ? qsTr("A page template you applied isn't saved in a project yet. Open the project anyway?")
               : qsTr("The project has unsaved changes. Open the other project anyway?")
-        footer: DialogButtonBox {
-            alignment: Qt.AlignRight
-            spacing: 12
-            padding: 20
-            topPadding: 0
-            background: null
+        footer: JDialogFooter {
+            rejectName: "projectReplaceCancelButton"
+            rejectText: qsTr("Cancel")
 
-            JDialogButtonHover {
-                objectName: "projectReplaceCancelButton"
-                text: qsTr("Cancel")
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            }
-            JDialogButtonHover {
-                objectName: "projectReplaceOpenButton"
-                text: qsTr("Open Anyway")
-                buttonBackgroundColor: Theme.primaryButtonEnabledColor
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-            }
+            acceptName: "projectReplaceOpenButton"
+            acceptText: qsTr("Open Anyway")
         }
         onAccepted: projectManager.prepareProjectLoad(fileUrl)
     }
@@ -685,24 +665,12 @@ ApplicationWindow {
 
         title: qsTr("Different Machine")
         textFormat: Text.PlainText
-        footer: DialogButtonBox {
-            alignment: Qt.AlignRight
-            spacing: 12
-            padding: 20
-            topPadding: 0
-            background: null
+        footer: JDialogFooter {
+            rejectName: "projectMachineCancelButton"
+            rejectText: qsTr("Cancel")
 
-            JDialogButtonHover {
-                objectName: "projectMachineCancelButton"
-                text: qsTr("Cancel")
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            }
-            JDialogButtonHover {
-                objectName: "projectMachineContinueButton"
-                text: qsTr("Continue")
-                buttonBackgroundColor: Theme.primaryButtonEnabledColor
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-            }
+            acceptName: "projectMachineContinueButton"
+            acceptText: qsTr("Continue")
         }
         onAccepted: {
             answered = true
@@ -757,28 +725,19 @@ ApplicationWindow {
                 }
             }
         }
-        footer: DialogButtonBox {
-            alignment: Qt.AlignRight
-            spacing: 12
-            padding: 20
-            topPadding: 0
-            background: null
+        footer: JDialogFooter {
+            rejectName: "projectCancelButton"
+            rejectText: qsTr("Cancel")
 
-            JDialogButtonHover {
-                objectName: "projectCancelButton"
-                text: qsTr("Cancel")
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            }
+            acceptName: "loadFilesAndSettingsButton"
+            acceptText: qsTr("Load Files + Settings")
+            acceptRole: DialogButtonBox.InvalidRole
+            onAcceptClicked: projectChangesDialog.load(false)
+
             JDialogButtonHover {
                 objectName: "openFilesOnlyButton"
                 text: qsTr("Open Files Only")
                 onClicked: projectChangesDialog.load(true)
-            }
-            JDialogButtonHover {
-                objectName: "loadFilesAndSettingsButton"
-                text: qsTr("Load Files + Settings")
-                buttonBackgroundColor: Theme.primaryButtonEnabledColor
-                onClicked: projectChangesDialog.load(false)
             }
         }
         onClosed: {
@@ -1745,24 +1704,12 @@ ApplicationWindow {
                 font: Theme.descriptionText
             }
         }
-        footer: DialogButtonBox {
-            alignment: Qt.AlignRight
-            spacing: 12
-            padding: 20
-            topPadding: 0
-            background: null
+        footer: JDialogFooter {
+            rejectName: "imageOpenCancelButton"
+            rejectText: qsTr("Cancel")
 
-            JDialogButtonHover {
-                objectName: "imageOpenCancelButton"
-                text: qsTr("Cancel")
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            }
-            JDialogButtonHover {
-                objectName: "imageOpenAcceptButton"
-                text: qsTr("Open")
-                buttonBackgroundColor: Theme.primaryButtonEnabledColor
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-            }
+            acceptName: "imageOpenAcceptButton"
+            acceptText: qsTr("Open")
         }
         onAccepted: {
             if (imageSkipBox.checked && typeof Settings !== "undefined" && Settings)

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "../controls"
 
 // Renames a colour for the plotter's tool prompts. The name is kept in the
 // user's colour names; an empty name changes nothing.
@@ -101,23 +102,15 @@ JMessageDialog {
         }
     }
 
-    footer: DialogButtonBox {
-        alignment: Qt.AlignRight
-        spacing: 12
-        padding: 20
-        topPadding: 0
-        background: null
+    footer: JDialogFooter {
+        rejectName: "cancel"
+        rejectText: "CANCEL"
+        rejectRole: DialogButtonBox.InvalidRole
+        onRejectClicked: dialog.close()
 
-        JDialogButtonHover {
-            objectName: "cancel"
-            text: "CANCEL"
-            onClicked: dialog.close()
-        }
-        JDialogButtonHover {
-            objectName: "save"
-            text: "SAVE"
-            buttonBackgroundColor: Theme.primaryButtonEnabledColor
-            onClicked: dialog.save()
-        }
+        acceptName: "save"
+        acceptText: "SAVE"
+        acceptRole: DialogButtonBox.InvalidRole
+        onAcceptClicked: dialog.save()
     }
 }

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import "../controls"
 
 // Shown once, the first time the user turns on machine control.
 JMessageDialog {
@@ -23,17 +24,8 @@ JMessageDialog {
         }
     }
 
-    footer: DialogButtonBox {
-        alignment: Qt.AlignRight
-        padding: 20
-        topPadding: 0
-        background: null
-
-        JDialogButtonHover {
-            objectName: "optInGotItButton"
-            text: qsTr("Got it")
-            buttonBackgroundColor: Theme.primaryButtonEnabledColor
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-        }
+    footer: JDialogFooter {
+        acceptName: "optInGotItButton"
+        acceptText: qsTr("Got it")
     }
 }

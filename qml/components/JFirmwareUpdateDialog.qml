@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "../controls"
 
 // Tells the user that the plotter's firmware is older than the latest known
 // one, unless they dismissed this very version before.
@@ -57,17 +58,8 @@ JMessageDialog {
         }
     }
 
-    footer: DialogButtonBox {
-        alignment: Qt.AlignRight
-        padding: 20
-        topPadding: 0
-        background: null
-
-        JDialogButtonHover {
-            objectName: "firmwareDismissButton"
-            text: qsTr("Dismiss")
-            buttonBackgroundColor: Theme.primaryButtonEnabledColor
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-        }
+    footer: JDialogFooter {
+        acceptName: "firmwareDismissButton"
+        acceptText: qsTr("Dismiss")
     }
 }

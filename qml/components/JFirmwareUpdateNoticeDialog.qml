@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "../controls"
 
 // Tells the user once that this version pairs with a firmware update.
 JMessageDialog {
@@ -43,17 +44,8 @@ JMessageDialog {
         }
     }
 
-    footer: DialogButtonBox {
-        alignment: Qt.AlignRight
-        padding: 20
-        topPadding: 0
-        background: null
-
-        JDialogButtonHover {
-            objectName: "firmwareNoticeGotIt"
-            text: qsTr("Got it")
-            buttonBackgroundColor: Theme.primaryButtonEnabledColor
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-        }
+    footer: JDialogFooter {
+        acceptName: "firmwareNoticeGotIt"
+        acceptText: qsTr("Got it")
     }
 }

@@ -1,8 +1,9 @@
 import QtQuick
 import QtQuick.Controls
+import "../controls"
 
 // A modal message in the window's overlay. The default footer has one "OK"
-// button; a host replaces `footer` with its own DialogButtonBox, whose buttons
+// button; a host replaces `footer` with its own JDialogFooter, whose buttons
 // close the dialog by role: accept and yes emit `accepted`, reject and no
 // emit `rejected`, and a destructive button emits `discarded` alone.
 Dialog {
@@ -76,18 +77,8 @@ Dialog {
         textFormat: dialog.textFormat
     }
 
-    footer: DialogButtonBox {
-        alignment: Qt.AlignRight
-        spacing: 12
-        padding: 20
-        topPadding: 0
-        background: null
-
-        JDialogButtonHover {
-            objectName: "messageOkButton"
-            text: "OK"
-            buttonBackgroundColor: Theme.primaryButtonEnabledColor
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-        }
+    footer: JDialogFooter {
+        acceptName: "messageOkButton"
+        acceptText: "OK"
     }
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
+import "../controls"
 import "JPlotterCardText.js" as CardText
 
 // Asks before card files or a folder are deleted. Paths come from the card:
@@ -84,24 +85,12 @@ JMessageDialog {
         }
     }
 
-    footer: DialogButtonBox {
-        alignment: Qt.AlignRight
-        spacing: 12
-        padding: 20
-        topPadding: 0
-        background: null
+    footer: JDialogFooter {
+        rejectName: "sdDeleteCancel"
+        rejectText: qsTr("Cancel")
 
-        JDialogButtonHover {
-            objectName: "sdDeleteCancel"
-            text: qsTr("Cancel")
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-        }
-
-        JDialogButtonHover {
-            objectName: "sdDeleteConfirm"
-            text: qsTr("Delete")
-            buttonBackgroundColor: "#d64545"
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-        }
+        acceptName: "sdDeleteConfirm"
+        acceptText: qsTr("Delete")
+        acceptColor: "#d64545"
     }
 }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
 import LocalPath 1.0
+import "../controls"
 import "../plotter/PlotterAddress.js" as PlotterAddress
 
 // "Set Up Your Plotter": names the plotter, sends the WiFi network's name
@@ -493,25 +494,12 @@ JWizardDialog {
         text: qsTr("You've changed the plotter's WiFi configuration during this setup session. Closing now leaves those partial changes in place — the plotter may not be reachable until you complete setup again or undo the changes manually.")
               + "\n\n" + qsTr("Close anyway?")
         textFormat: Text.PlainText
-        footer: DialogButtonBox {
-            alignment: Qt.AlignRight
-            spacing: 12
-            padding: 20
-            topPadding: 0
-            background: null
+        footer: JDialogFooter {
+            rejectName: "discardCancelButton"
+            rejectText: qsTr("Cancel")
 
-            JDialogButtonHover {
-                objectName: "discardCancelButton"
-                text: qsTr("Cancel")
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            }
-
-            JDialogButtonHover {
-                objectName: "discardOkButton"
-                text: qsTr("OK")
-                buttonBackgroundColor: Theme.primaryButtonEnabledColor
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-            }
+            acceptName: "discardOkButton"
+            acceptText: qsTr("OK")
         }
         onAccepted: {
             wizard.manager.resetWizardSessionEspTracking()

@@ -1,5 +1,6 @@
 import QtQuick
 import QtQuick.Controls
+import "../controls"
 
 // Asks before the link manager restarts the plotter's controller. Every way
 // of closing other than "Restart" declines, once; a prompt the link manager
@@ -45,24 +46,11 @@ JMessageDialog {
         }
     }
 
-    footer: DialogButtonBox {
-        alignment: Qt.AlignRight
-        spacing: 12
-        padding: 20
-        topPadding: 0
-        background: null
+    footer: JDialogFooter {
+        rejectName: "restartCancelButton"
+        rejectText: qsTr("Cancel")
 
-        JDialogButtonHover {
-            objectName: "restartCancelButton"
-            text: qsTr("Cancel")
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-        }
-
-        JDialogButtonHover {
-            objectName: "restartConfirmButton"
-            text: qsTr("Restart")
-            buttonBackgroundColor: Theme.primaryButtonEnabledColor
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-        }
+        acceptName: "restartConfirmButton"
+        acceptText: qsTr("Restart")
     }
 }

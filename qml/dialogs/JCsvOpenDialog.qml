@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import "../components"
+import "../controls"
 
 // Asked when a CSV file is opened: CSV files aren't documents, but one can
 // be the data of the text merge. "Don't show this again" answers yes from
@@ -51,24 +52,12 @@ JMessageDialog {
         }
     }
 
-    footer: DialogButtonBox {
-        alignment: Qt.AlignRight
-        spacing: 12
-        padding: 20
-        topPadding: 0
-        background: null
+    footer: JDialogFooter {
+        rejectName: "csvOpenCancelButton"
+        rejectText: qsTr("Cancel")
 
-        JDialogButtonHover {
-            objectName: "csvOpenCancelButton"
-            text: qsTr("Cancel")
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-        }
-        JDialogButtonHover {
-            objectName: "csvOpenUseButton"
-            text: qsTr("Use for Merge")
-            buttonBackgroundColor: Theme.primaryButtonEnabledColor
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-        }
+        acceptName: "csvOpenUseButton"
+        acceptText: qsTr("Use for Merge")
     }
 
     onAccepted: {

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import "../components"
+import "../controls"
 
 // Asked while a document loads with more than 100 colours, layers or groups.
 // The load waits for the answer, so the dialog only closes through a choice.
@@ -25,24 +26,12 @@ JMessageDialog {
     textFormat: Text.PlainText
     closePolicy: Popup.NoAutoClose
 
-    footer: DialogButtonBox {
-        alignment: Qt.AlignRight
-        spacing: 12
-        padding: 20
-        topPadding: 0
-        background: null
+    footer: JDialogFooter {
+        rejectName: "groupingLoadAllButton"
+        rejectText: qsTr("Load All")
 
-        JDialogButtonHover {
-            objectName: "groupingLoadAllButton"
-            text: qsTr("Load All")
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-        }
-        JDialogButtonHover {
-            objectName: "groupingLimitButton"
-            text: qsTr("Limit to 100")
-            buttonBackgroundColor: Theme.primaryButtonEnabledColor
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-        }
+        acceptName: "groupingLimitButton"
+        acceptText: qsTr("Limit to 100")
     }
 
     onAccepted: answered(false)

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import "../components"
+import "../controls"
 
 // Told when the files opened together differ in size: each page then got
 // its own fit to the paper instead of sharing the current placement.
@@ -42,19 +43,9 @@ JMessageDialog {
         }
     }
 
-    footer: DialogButtonBox {
-        alignment: Qt.AlignRight
-        spacing: 12
-        padding: 20
-        topPadding: 0
-        background: null
-
-        JDialogButtonHover {
-            objectName: "mixedFileSizesOkButton"
-            text: qsTr("OK")
-            buttonBackgroundColor: Theme.primaryButtonEnabledColor
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-        }
+    footer: JDialogFooter {
+        acceptName: "mixedFileSizesOkButton"
+        acceptText: qsTr("OK")
     }
 
     onClosed: {

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Rivvel.Project 1.0
 import "../components"
+import "../controls"
 
 // "Reload file from disk" and "Reload all files from disk". The project
 // manager decides the one question a reload asks: a document whose original
@@ -54,24 +55,12 @@ JMessageDialog {
         return qsTr("The page template applied to \"%1\" is removed when it is reloaded from disk. Reload anyway?")
                .arg(path.substring(path.lastIndexOf("/") + 1))
     }
-    footer: DialogButtonBox {
-        alignment: Qt.AlignRight
-        spacing: 12
-        padding: 20
-        topPadding: 0
-        background: null
+    footer: JDialogFooter {
+        rejectName: "reloadCancelButton"
+        rejectText: qsTr("Cancel")
 
-        JDialogButtonHover {
-            objectName: "reloadCancelButton"
-            text: qsTr("Cancel")
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-        }
-        JDialogButtonHover {
-            objectName: "reloadAcceptButton"
-            text: qsTr("Reload")
-            buttonBackgroundColor: Theme.primaryButtonEnabledColor
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-        }
+        acceptName: "reloadAcceptButton"
+        acceptText: qsTr("Reload")
     }
     onAccepted: carryOut()
 }

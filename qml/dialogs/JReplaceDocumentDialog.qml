@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import "../components"
+import "../controls"
 
 // Asked before an open replaces the open document. A page template that no
 // project holds yet is always asked about; the plain replacement can be
@@ -65,24 +66,12 @@ JMessageDialog {
         }
     }
 
-    footer: DialogButtonBox {
-        alignment: Qt.AlignRight
-        spacing: 12
-        padding: 20
-        topPadding: 0
-        background: null
+    footer: JDialogFooter {
+        rejectName: "replaceDocumentCancelButton"
+        rejectText: qsTr("Cancel")
 
-        JDialogButtonHover {
-            objectName: "replaceDocumentCancelButton"
-            text: qsTr("Cancel")
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-        }
-        JDialogButtonHover {
-            objectName: "replaceDocumentAcceptButton"
-            text: dialog.unsavedTemplate || dialog.fileName === "" ? qsTr("Open Anyway") : qsTr("Load")
-            buttonBackgroundColor: Theme.primaryButtonEnabledColor
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-        }
+        acceptName: "replaceDocumentAcceptButton"
+        acceptText: dialog.unsavedTemplate || dialog.fileName === "" ? qsTr("Open Anyway") : qsTr("Load")
     }
 
     onAccepted: {

@@ -3,6 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import FeatureLevel
 import "../components"
+import "../controls"
 
 // The Settings view: the machine, program options, the job queue, the
 // interface scale, support, updates and the two resets. Every switch shows
@@ -110,24 +111,12 @@ ScrollView {
         textFormat: Text.PlainText
         focus: true
 
-        footer: DialogButtonBox {
-            alignment: Qt.AlignRight
-            spacing: 12
-            padding: 20
-            topPadding: 0
-            background: null
+        footer: JDialogFooter {
+            rejectName: "cancel"
+            rejectText: "Cancel"
 
-            JDialogButtonHover {
-                objectName: "cancel"
-                text: "Cancel"
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            }
-            JDialogButtonHover {
-                objectName: "confirm"
-                text: confirmation.actionText
-                buttonBackgroundColor: Theme.primaryButtonEnabledColor
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-            }
+            acceptName: "confirm"
+            acceptText: confirmation.actionText
         }
     }
 

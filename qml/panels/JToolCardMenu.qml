@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Dialogs
 import "../components"
+import "../controls"
 
 // The menu of one tool in the Tools view: duplicate, copy, move, export and
 // delete. Tools of built-in toolsets are only copied out and exported; what
@@ -226,23 +227,11 @@ Item {
         textFormat: Text.PlainText
         onAccepted: actions.remove(target, entry)
 
-        footer: DialogButtonBox {
-            alignment: Qt.AlignRight
-            spacing: 12
-            padding: 20
-            topPadding: 0
-            background: null
+        footer: JDialogFooter {
+            rejectText: "Cancel"
 
-            JDialogButtonHover {
-                text: "Cancel"
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            }
-            JDialogButtonHover {
-                objectName: "delete"
-                text: "Delete"
-                buttonBackgroundColor: Theme.primaryButtonEnabledColor
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-            }
+            acceptName: "delete"
+            acceptText: "Delete"
         }
     }
 

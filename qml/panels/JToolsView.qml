@@ -4,6 +4,8 @@ import QtQuick.Dialogs
 import QtQuick.Layouts
 import LocalPath
 import "../components"
+import "../controls"
+import "../dialogs"
 
 // The Tools view: one card per toolset ("Ungrouped Tools", the built-in
 // toolsets, then the user's), each opening to its tools. Picking a tool
@@ -427,18 +429,19 @@ ScrollView {
         title: "Palette Already Exists"
         textFormat: Text.PlainText
 
-        footer: DialogButtonBox {
-            alignment: Qt.AlignRight
-            spacing: 12
-            padding: 20
-            topPadding: 0
-            background: null
+        footer: JDialogFooter {
+            rejectName: "cancel"
+            rejectText: "Cancel"
 
-            JDialogButtonHover {
-                objectName: "cancel"
-                text: "Cancel"
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            acceptName: "replace"
+            acceptText: "Replace"
+            acceptEnabled: !collisionDialog.existingIsReadOnly
+            acceptRole: DialogButtonBox.ActionRole
+            onAcceptClicked: {
+                collisionDialog.close();
+                view.importPaletteResolved(collisionDialog.filePath, true);
             }
+
             JDialogButtonHover {
                 objectName: "importCopy"
                 text: "Import as Copy"
@@ -448,64 +451,15 @@ ScrollView {
                     view.importPaletteResolved(collisionDialog.filePath, false);
                 }
             }
-            JDialogButtonHover {
-                objectName: "replace"
-                text: "Replace"
-                enabled: !collisionDialog.existingIsReadOnly
-                buttonBackgroundColor: Theme.primaryButtonEnabledColor
-                DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
-                onClicked: {
-                    collisionDialog.close();
-                    view.importPaletteResolved(collisionDialog.filePath, true);
-                }
-            }
         }
     }
 
-    JMessageDialog {
+    JRenameDialog {
         id: renameDialog
-
-        // Not "palette": every control has a colour palette of that name.
-        property var paletteObject: null
-
-        function ask(target) {
-            paletteObject = target;
-            nameField.text = target ? target.name : "";
-            open();
-            nameField.forceActiveFocus();
-            nameField.selectAll();
-        }
 
         objectName: "paletteRename"
         title: "Rename Palette"
-        onAccepted: view.renamePaletteTo(paletteObject, nameField.text)
-
-        contentItem: TextField {
-            id: nameField
-
-            objectName: "nameField"
-            font: Theme.descriptionText
-            onAccepted: renameDialog.accept()
-        }
-
-        footer: DialogButtonBox {
-            alignment: Qt.AlignRight
-            spacing: 12
-            padding: 20
-            topPadding: 0
-            background: null
-
-            JDialogButtonHover {
-                text: "Cancel"
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            }
-            JDialogButtonHover {
-                objectName: "rename"
-                text: "Rename"
-                buttonBackgroundColor: Theme.primaryButtonEnabledColor
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-            }
-        }
+        onRenamed: (palette, name) => view.renamePaletteTo(palette, name)
     }
 
     JMessageDialog {
@@ -526,23 +480,11 @@ ScrollView {
         textFormat: Text.PlainText
         onAccepted: view.deletePaletteAt(row)
 
-        footer: DialogButtonBox {
-            alignment: Qt.AlignRight
-            spacing: 12
-            padding: 20
-            topPadding: 0
-            background: null
+        footer: JDialogFooter {
+            rejectText: "Cancel"
 
-            JDialogButtonHover {
-                text: "Cancel"
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            }
-            JDialogButtonHover {
-                objectName: "delete"
-                text: "Delete"
-                buttonBackgroundColor: Theme.primaryButtonEnabledColor
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-            }
+            acceptName: "delete"
+            acceptText: "Delete"
         }
     }
 

@@ -3,6 +3,8 @@ import QtQuick.Controls
 import QtQuick.Dialogs
 import LocalPath
 import "../components"
+import "../controls"
+import "../dialogs"
 
 // The Tools view's toolset operations: "NEW TOOLSET" and "IMPORT" above the
 // cards, and the menu of one card. Toolsets are made, renamed and removed
@@ -284,49 +286,12 @@ Item {
         onChosen: start => actions.newTool(actions.card, start)
     }
 
-    JMessageDialog {
+    JRenameDialog {
         id: renameDialog
-
-        property var entry: null
-
-        function ask(target) {
-            entry = target;
-            nameField.text = target.name;
-            open();
-            nameField.forceActiveFocus();
-            nameField.selectAll();
-        }
 
         objectName: "toolsetRename"
         title: "Rename Toolset"
-        onAccepted: actions.renameTo(entry, nameField.text)
-
-        contentItem: TextField {
-            id: nameField
-
-            objectName: "nameField"
-            font: Theme.descriptionText
-            onAccepted: renameDialog.accept()
-        }
-
-        footer: DialogButtonBox {
-            alignment: Qt.AlignRight
-            spacing: 12
-            padding: 20
-            topPadding: 0
-            background: null
-
-            JDialogButtonHover {
-                text: "Cancel"
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            }
-            JDialogButtonHover {
-                objectName: "rename"
-                text: "Rename"
-                buttonBackgroundColor: Theme.primaryButtonEnabledColor
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-            }
-        }
+        onRenamed: (entry, name) => actions.renameTo(entry, name)
     }
 
     JMessageDialog {
@@ -345,23 +310,11 @@ Item {
         textFormat: Text.PlainText
         onAccepted: actions.remove(entry)
 
-        footer: DialogButtonBox {
-            alignment: Qt.AlignRight
-            spacing: 12
-            padding: 20
-            topPadding: 0
-            background: null
+        footer: JDialogFooter {
+            rejectText: "Cancel"
 
-            JDialogButtonHover {
-                text: "Cancel"
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-            }
-            JDialogButtonHover {
-                objectName: "delete"
-                text: "Delete"
-                buttonBackgroundColor: Theme.primaryButtonEnabledColor
-                DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-            }
+            acceptName: "delete"
+            acceptText: "Delete"
         }
     }
 
@@ -379,18 +332,18 @@ Item {
         title: "Toolset Already Exists"
         text: "A toolset of the same name from this file is already in your library. Replace it, or import a copy?"
 
-        footer: DialogButtonBox {
-            alignment: Qt.AlignRight
-            spacing: 12
-            padding: 20
-            topPadding: 0
-            background: null
+        footer: JDialogFooter {
+            rejectName: "cancel"
+            rejectText: "Cancel"
 
-            JDialogButtonHover {
-                objectName: "cancel"
-                text: "Cancel"
-                DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
+            acceptName: "replace"
+            acceptText: "Replace"
+            acceptRole: DialogButtonBox.ActionRole
+            onAcceptClicked: {
+                collisionDialog.close();
+                actions.importResolved(collisionDialog.filePath, true);
             }
+
             JDialogButtonHover {
                 objectName: "importCopy"
                 text: "Import as Copy"
@@ -398,16 +351,6 @@ Item {
                 onClicked: {
                     collisionDialog.close();
                     actions.importResolved(collisionDialog.filePath, false);
-                }
-            }
-            JDialogButtonHover {
-                objectName: "replace"
-                text: "Replace"
-                buttonBackgroundColor: Theme.primaryButtonEnabledColor
-                DialogButtonBox.buttonRole: DialogButtonBox.ActionRole
-                onClicked: {
-                    collisionDialog.close();
-                    actions.importResolved(collisionDialog.filePath, true);
                 }
             }
         }

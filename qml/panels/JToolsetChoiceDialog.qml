@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import "../components"
+import "../controls"
 
 // Asks for one of a few choices (a toolset to copy a tool into, a tool to
 // start from) and hands back the chosen entry's value. Choices are
@@ -77,23 +78,11 @@ JMessageDialog {
         }
     }
 
-    footer: DialogButtonBox {
-        alignment: Qt.AlignRight
-        spacing: 12
-        padding: 20
-        topPadding: 0
-        background: null
+    footer: JDialogFooter {
+        rejectText: "Cancel"
 
-        JDialogButtonHover {
-            text: "Cancel"
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-        }
-        JDialogButtonHover {
-            objectName: "choose"
-            text: dialog.acceptText
-            enabled: dialog.choices.length > 0
-            buttonBackgroundColor: Theme.primaryButtonEnabledColor
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-        }
+        acceptName: "choose"
+        acceptText: dialog.acceptText
+        acceptEnabled: dialog.choices.length > 0
     }
 }

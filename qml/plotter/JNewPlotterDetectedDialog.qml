@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import "../components"
+import "../controls"
 
 // A plotter of another model than the chosen machine answered: asks whether
 // to switch the machine type to it. A model the user chose to keep is not
@@ -40,24 +41,11 @@ JMessageDialog {
         }
     }
 
-    footer: DialogButtonBox {
-        alignment: Qt.AlignRight
-        spacing: 12
-        padding: 20
-        topPadding: 0
-        background: null
+    footer: JDialogFooter {
+        rejectName: "keepMachineButton"
+        rejectText: qsTr("Keep Current Machine")
 
-        JDialogButtonHover {
-            objectName: "keepMachineButton"
-            text: qsTr("Keep Current Machine")
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-        }
-
-        JDialogButtonHover {
-            objectName: "switchMachineButton"
-            text: qsTr("Switch to %1").arg(dialog.detectedName)
-            buttonBackgroundColor: Theme.primaryButtonEnabledColor
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-        }
+        acceptName: "switchMachineButton"
+        acceptText: qsTr("Switch to %1").arg(dialog.detectedName)
     }
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import "../components"
+import "../controls"
 
 // The saved plotter stopped answering, but its network name now leads to
 // another address: asks whether to use that address. Nothing changes
@@ -36,24 +37,11 @@ JMessageDialog {
         }
     }
 
-    footer: DialogButtonBox {
-        alignment: Qt.AlignRight
-        spacing: 12
-        padding: 20
-        topPadding: 0
-        background: null
+    footer: JDialogFooter {
+        rejectName: "keepAddressButton"
+        rejectText: qsTr("Keep %1").arg(dialog.savedAddress)
 
-        JDialogButtonHover {
-            objectName: "keepAddressButton"
-            text: qsTr("Keep %1").arg(dialog.savedAddress)
-            DialogButtonBox.buttonRole: DialogButtonBox.RejectRole
-        }
-
-        JDialogButtonHover {
-            objectName: "useNewAddressButton"
-            text: qsTr("Use %1").arg(dialog.newAddress)
-            buttonBackgroundColor: Theme.primaryButtonEnabledColor
-            DialogButtonBox.buttonRole: DialogButtonBox.AcceptRole
-        }
+        acceptName: "useNewAddressButton"
+        acceptText: qsTr("Use %1").arg(dialog.newAddress)
     }
 }

@@ -2,6 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import Rivvel.Vantor 1.0
 import "../components"
+import "../controls"
 import "QueueText.js" as QueueText
 
 // Asks what to do with an order whose margins are below the machine's
@@ -85,23 +86,15 @@ JMessageDialog {
         }
     }
 
-    footer: DialogButtonBox {
-        alignment: Qt.AlignRight
-        spacing: 12
-        padding: 20
-        topPadding: 0
-        background: null
+    footer: JDialogFooter {
+        rejectName: "marginCancelButton"
+        rejectText: "Cancel"
+        rejectRole: DialogButtonBox.InvalidRole
+        onRejectClicked: dialog.close()
 
-        JDialogButtonHover {
-            objectName: "marginCancelButton"
-            text: "Cancel"
-            onClicked: dialog.close()
-        }
-        JDialogButtonHover {
-            objectName: "marginOkButton"
-            text: "OK"
-            buttonBackgroundColor: Theme.primaryButtonEnabledColor
-            onClicked: dialog.acceptSnap()
-        }
+        acceptName: "marginOkButton"
+        acceptText: "OK"
+        acceptRole: DialogButtonBox.InvalidRole
+        onAcceptClicked: dialog.acceptSnap()
     }
 }

@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import "../components"
+import "../controls"
 import "QueueText.js" as QueueText
 
 // Asks whether an upload may replace a card file that a queued job holds, or
@@ -76,29 +77,21 @@ JMessageDialog {
         }
     }
 
-    footer: DialogButtonBox {
-        alignment: Qt.AlignRight
-        spacing: 12
-        padding: 20
-        topPadding: 0
-        background: null
-
-        JDialogButtonHover {
-            objectName: "replaceCancelButton"
-            text: "Cancel"
-            onClicked: {
-                dialog.answer(false)
-                dialog.close()
-            }
+    footer: JDialogFooter {
+        rejectName: "replaceCancelButton"
+        rejectText: "Cancel"
+        rejectRole: DialogButtonBox.InvalidRole
+        onRejectClicked: {
+            dialog.answer(false)
+            dialog.close()
         }
-        JDialogButtonHover {
-            objectName: "replaceOkButton"
-            text: "OK"
-            buttonBackgroundColor: Theme.primaryButtonEnabledColor
-            onClicked: {
-                dialog.answer(true)
-                dialog.close()
-            }
+
+        acceptName: "replaceOkButton"
+        acceptText: "OK"
+        acceptRole: DialogButtonBox.InvalidRole
+        onAcceptClicked: {
+            dialog.answer(true)
+            dialog.close()
         }
     }
 }

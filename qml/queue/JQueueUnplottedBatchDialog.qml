@@ -1,6 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import "../components"
+import "../controls"
 import "QueueText.js" as QueueText
 
 // Queues every unplotted file on the plotter's card. Opening it prepares the
@@ -40,27 +41,19 @@ JMessageDialog {
     }
     onClosed: answer(false)
 
-    footer: DialogButtonBox {
-        alignment: Qt.AlignRight
-        spacing: 12
-        padding: 20
-        topPadding: 0
-        background: null
+    footer: JDialogFooter {
+        rejectName: "unplottedCancelButton"
+        rejectText: qsTr("Cancel")
+        rejectRole: DialogButtonBox.InvalidRole
+        onRejectClicked: dialog.close()
 
-        JDialogButtonHover {
-            objectName: "unplottedCancelButton"
-            text: qsTr("Cancel")
-            onClicked: dialog.close()
-        }
-        JDialogButtonHover {
-            objectName: "unplottedQueueButton"
-            text: qsTr("Queue")
-            enabled: dialog.fileCount > 0
-            buttonBackgroundColor: Theme.primaryButtonEnabledColor
-            onClicked: {
-                dialog.answer(true)
-                dialog.close()
-            }
+        acceptName: "unplottedQueueButton"
+        acceptText: qsTr("Queue")
+        acceptEnabled: dialog.fileCount > 0
+        acceptRole: DialogButtonBox.InvalidRole
+        onAcceptClicked: {
+            dialog.answer(true)
+            dialog.close()
         }
     }
 }
