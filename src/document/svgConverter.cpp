@@ -201,7 +201,7 @@ svgConverter::~svgConverter()
         clearDocumentStore();
     d->image.reset();
     // The process leaves no source or snapshot files behind.
-    clearInputFileStore();
+    d->clearInputFileStore();
     d->snapshotCache.clearStore();
 }
 
@@ -325,13 +325,13 @@ void svgConverter::clearDocumentStore()
         d->layoutHistory->dropAllPageSteps();
 }
 
-void svgConverter::clearInputFileStore()
+void svgConverter::Private::clearInputFileStore()
 {
-    const QString root = d->inputSources.root();
+    const QString root = inputSources.root();
     const QFileInfo info(root);
     if (!root.isEmpty() && (info.exists() || info.isSymLink()) && !removeTree(root))
         qCWarning(logSvg) << "clearInputFileStore: failed to remove" << root;
-    d->storedOriginalPath.clear();
+    storedOriginalPath.clear();
 }
 
 void svgConverter::resetInputSources()
@@ -344,7 +344,7 @@ void svgConverter::resetInputSources()
     d->storedOriginalPath.clear();
 }
 
-QString svgConverter::sessionSourcesPath()
+QString svgConverter::Private::sessionSourcesPath()
 {
     const QString session = SessionCache::currentPath();
     return session.isEmpty() ? QString() : session + QStringLiteral("/sources");
@@ -420,10 +420,10 @@ void svgConverter::onGroupingLimitResponse(bool loadAll)
     d->limitAnswered = true;
 }
 
-void svgConverter::clearFlowDigestAndSeedBase()
+void svgConverter::Private::clearFlowDigestAndSeedBase()
 {
-    d->texts->setDigestPath(QString());
-    d->merge->setSeedBase(0);
+    texts->setDigestPath(QString());
+    merge->setSeedBase(0);
 }
 
 bool svgConverter::loadProgressActive() const
@@ -722,12 +722,12 @@ const QSet<QString> &svgConverter::docIdsWithoutOriginalSet() const
 
 QString svgConverter::inputFileName() const
 {
-    return fileNameOf(d->inputFile);
+    return Private::fileNameOf(d->inputFile);
 }
 
 QString svgConverter::outputFileName() const
 {
-    return fileNameOf(d->outputFile);
+    return Private::fileNameOf(d->outputFile);
 }
 
 void svgConverter::beginFlowModeSettingsApply()

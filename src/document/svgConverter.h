@@ -73,7 +73,6 @@ struct PageSnapshot;
 
 namespace rv {
 class LoadProgressHelper;
-struct ResolvedTextKey;
 struct TextDocumentLoadResult;
 }  // namespace rv
 struct TextRenderResult;
@@ -159,9 +158,7 @@ public:
     void setLoadProgressHelper(rv::LoadProgressHelper *helper);
 
     // ---- Store and files ----
-    void clearInputFileStore();
     void resetInputSources();
-    static QString sessionSourcesPath();
     static QString newDocumentId();
     // Runs a local event loop for ms milliseconds: painting, timers and
     // queued calls go on meanwhile.
@@ -206,7 +203,6 @@ public:
 
     // The user's answer to groupingLimitReached.
     Q_INVOKABLE void onGroupingLimitResponse(bool loadAll);
-    void clearFlowDigestAndSeedBase();
 
     // Progress queries; all false without a progress helper.
     bool loadProgressActive() const;
@@ -251,7 +247,6 @@ public:
     void snapshotCurrentDocument();
     static int documentOpenRefusal(const QStringList &paths);
     void reportOpenRefusal(int code);
-    static bool isTextDocumentFile(const QString &path);
     static QString originalMissingMessage(const QString &path);
     // The path without its extension; a leading dot of the file name is no extension.
     static QString withoutExtension(const QString &path);
@@ -339,8 +334,6 @@ public:
     TextDocumentRender &textRender() const;
     // The template and resolved-text stores and the resolve of a row's content.
     ContentResolution &contentResolution() const;
-
-    rv::ResolvedTextKey activeResolvedTextKey() const;
     // Eight lower-case hex digits that change with the paper, the margins,
     // the default font size, the text settings and the effective source.
     QByteArray contentDigestFor(const QString &docId);
@@ -593,8 +586,6 @@ public:
     // The documents opened without an original file on disk (project save).
     const QSet<QString> &docIdsWithoutOriginalSet() const;
 
-    // The text after the last "/"; all of it without one.
-    static QString fileNameOf(const QString &path);
     Q_INVOKABLE static QString groupingIntToString(int group);
     Q_INVOKABLE static QString rotationToString(int rot);
 

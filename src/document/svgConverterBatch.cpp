@@ -36,10 +36,10 @@ public:
         return true;
     }
     QString newDocumentId() const override { return svgConverter::newDocumentId(); }
-    QString fileNameOf(const QString &path) const override { return svgConverter::fileNameOf(path); }
+    QString fileNameOf(const QString &path) const override { return Private::fileNameOf(path); }
     bool isTextDocumentFile(const QString &path) const override
     {
-        return svgConverter::isTextDocumentFile(path);
+        return Private::isTextDocumentFile(path);
     }
     bool openSingle(const QString &path, bool rescaleRequested, const QString &docId, const QString *composed,
         bool hasOriginal, std::int32_t seed) override
@@ -54,7 +54,7 @@ public:
         c.endFlowModeSettingsApply();
         c.d->batchLoadInProgress = true;
         c.clearDocumentStore();
-        c.clearFlowDigestAndSeedBase();
+        c.d->clearFlowDigestAndSeedBase();
         // Documents opened from their composed sources keep their applied templates.
         DocumentTemplates::Models retained;
         if (seeds) {

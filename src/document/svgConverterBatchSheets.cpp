@@ -103,7 +103,7 @@ bool svgConverter::savePerFilePdf(const QString &folder, int index, const QStrin
         outputPath = page->outputFile;
     }
 
-    QString base = fileNameOf(page->inputFile);
+    QString base = Private::fileNameOf(page->inputFile);
     if (const qsizetype dot = base.lastIndexOf(QLatin1Char('.')); dot >= 0)
         base.truncate(dot);
     // Source names come from outside: only safe characters reach the file name.

@@ -117,7 +117,7 @@ void svgConverter::reportOpenRefusal(int code)
         emit loadError(tr("Project files are opened with File > Open Project, not as documents."));
 }
 
-bool svgConverter::isTextDocumentFile(const QString &path)
+bool svgConverter::Private::isTextDocumentFile(const QString &path)
 {
     QFile file(path);
     QByteArray head;
@@ -284,7 +284,7 @@ bool svgConverter::loadDocumentSeeded(const QString &filePath, bool requestIllus
     endFlowModeSettingsApply();
     clearDocumentStore();
     d->snapshotCache.clearStore();
-    clearFlowDigestAndSeedBase();
+    d->clearFlowDigestAndSeedBase();
     setArtWasJustCentered(d->settings && d->settings->centerOnMaterial());
 
     // A document opened with its composed source keeps its applied template.

@@ -109,7 +109,7 @@ public:
         c.clearDocumentStore();
         c.d->currentDocId = docId;
         c.d->currentDocumentKind = docKind;
-        c.clearFlowDigestAndSeedBase();
+        c.d->clearFlowDigestAndSeedBase();
         c.d->inputSources.clearAllExcept(docId);
         c.d->templates->keepOnly(docId);
         c.d->templates->refreshActiveHasTemplate();
@@ -211,7 +211,7 @@ void svgConverter::rerollCurrentSeed()
 {
     if (d->documentText == NoText)
         return;
-    d->content->resolvedTexts().remove(activeResolvedTextKey());
+    d->content->resolvedTexts().remove(d->activeResolvedTextKey());
     // Flowed documents draw their seeds from their own tables.
     if (d->documentMode == FlowDocument) {
         d->textRender->drawRerollToken();

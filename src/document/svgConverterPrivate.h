@@ -19,6 +19,10 @@
 #include "document/svgConverter.h"
 #include "gcode/GCodeGenerator.h"
 
+namespace rv {
+struct ResolvedTextKey;
+}
+
 struct svgConverter::Private
 {
     // The page store as the page switch sees it.
@@ -44,6 +48,17 @@ struct svgConverter::Private
     // Document text whose parse gave no shapes is only an empty drawing when
     // it is well-formed XML; anything else is text that isn't an SVG.
     static bool isWellFormedXml(const std::string &text);
+
+    // The folder of this session's input sources; empty without a session.
+    static QString sessionSourcesPath();
+    // The text after the last "/"; all of it without one.
+    static QString fileNameOf(const QString &path);
+    static bool isTextDocumentFile(const QString &path);
+    // Removes the session's input source folder and forgets the stored original.
+    void clearInputFileStore();
+    void clearFlowDigestAndSeedBase();
+    // The resolved-text entry the active page is drawn from.
+    rv::ResolvedTextKey activeResolvedTextKey() const;
 
     // Text documents and content resolution.
     std::unique_ptr<TextDocumentRender> textRender;
@@ -80,7 +95,7 @@ struct svgConverter::Private
     std::unique_ptr<CollectionModelManager> camodel;
     std::unique_ptr<CollectionModelManager> lamodel;
     std::unique_ptr<CollectionModelManager> gamodel;
-    InputSourceStore inputSources {svgConverter::sessionSourcesPath()};
+    InputSourceStore inputSources {sessionSourcesPath()};
     SnapshotCache snapshotCache;
     QDir outputDir;
 

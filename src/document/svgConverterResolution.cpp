@@ -28,24 +28,24 @@ int svgConverter::documentSlot() const
     return d->documentMode == FileBatch ? std::max(d->activeFileIndex, 0) : 0;
 }
 
-rv::ResolvedTextKey svgConverter::activeResolvedTextKey() const
+rv::ResolvedTextKey svgConverter::Private::activeResolvedTextKey() const
 {
-    const bool validActive = d->activeFileIndex >= 0 && std::size_t(d->activeFileIndex) < d->pages.size();
-    const int activeRow = validActive ? d->pages[std::size_t(d->activeFileIndex)]->mergeRowNumber : -1;
-    switch (d->documentMode) {
+    const bool validActive = activeFileIndex >= 0 && std::size_t(activeFileIndex) < pages.size();
+    const int activeRow = validActive ? pages[std::size_t(activeFileIndex)]->mergeRowNumber : -1;
+    switch (documentMode) {
     case FileBatch:
-        return d->content->effectiveRowSeed(std::max(d->activeFileIndex, 0), activeRow, 0);
+        return content->effectiveRowSeed(std::max(activeFileIndex, 0), activeRow, 0);
     case FlowDocument:
-        return d->content->effectiveRowSeed(0, -1, ContentResolution::kMergeFlagGiven);
+        return content->effectiveRowSeed(0, -1, ContentResolution::kMergeFlagGiven);
     case FlowMerge: {
         // Each flow-merge document is resolved for its own row.
-        const int doc = d->matrix->documents().empty() ? -1 : d->matrix->activeDocIndex();
-        const int row = doc >= 0 ? d->matrix->documents()[std::size_t(doc)].row : -1;
-        return d->content->effectiveRowSeed(
+        const int doc = matrix->documents().empty() ? -1 : matrix->activeDocIndex();
+        const int row = doc >= 0 ? matrix->documents()[std::size_t(doc)].row : -1;
+        return content->effectiveRowSeed(
             0, row, ContentResolution::kMergeFlagGiven | (row >= 0 ? ContentResolution::kMergeFlagOn : 0));
     }
     default:
-        return d->content->effectiveRowSeed(0, activeRow, 0);
+        return content->effectiveRowSeed(0, activeRow, 0);
     }
 }
 
