@@ -58,9 +58,13 @@ constexpr int kCoarseWaitFromMs = 2000;
 
 }  // namespace
 
+svgConverter::Private::Private(svgConverter &owner)
+    : q(owner)
+{ }
+
 svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
     : QObject(parent)
-    , d(std::make_unique<Private>())
+    , d(std::make_unique<Private>(*this))
 {
     d->guard = std::make_unique<GenerationGuard>(GenerationGuard::Ties {
         [this] { return d->activeFileIndex; },
@@ -109,7 +113,7 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
     d->gamodel = std::make_unique<CollectionModelManager>();
     d->merge = std::make_unique<MergeRows>(MergeRows::Ties {
         [this] { return d->documentMode == FileBatch; },
-        [this] { return documentSlot(); },
+        [this] { return d->documentSlot(); },
         [this] { return mergePreflightKey(); },
         [this](int slot) { return d->content->templates().revision(slot); },
         [this](const QByteArray &previous) { invalidateMergeCachesOnCsvChange(previous); },
@@ -125,7 +129,7 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
             [this] { return d->documentText != NoText; },
             [this] { return refreshLastRenderedSvgForExport(); },
             [this] { return d->image.get(); },
-            [this] { return lastRenderedSvgOrSource(); },
+            [this] { return d->lastRenderedSvgOrSource(); },
             [this] { return d->loadedFileString; },
             [this] { return illustratorRescaleApplied(); },
             [this] { return d->documentMode == MergeBatch ? d->pageAt(d->activeFileIndex) : nullptr; },
@@ -230,7 +234,7 @@ void svgConverter::setSettings(JSettings *settings)
     connect(d->settings, &JSettings::paperXChanged, this, &svgConverter::templatePaperChanged);
     connect(d->settings, &JSettings::paperYChanged, this, &svgConverter::templatePaperChanged);
     connectMergeSettings();
-    bindLayoutHistoryToSettings(d->settings);
+    d->bindLayoutHistoryToSettings(d->settings);
 }
 
 void svgConverter::setColorMap(ColorMap *colorMap)

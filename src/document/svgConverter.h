@@ -228,7 +228,6 @@ public:
 
     // Shapes, keys and the grouping cap.
     void processShapes(const std::shared_ptr<NSVGimage> &image, bool freshLoad);
-    void reapplyGroupingOrder(const std::array<QStringList, 3> &orders);
     QStringList collectionKeysForPage(int index, int kind) const;
     // How many 16 ms slices processShapes waits for the limit answer.
     void setLimitWaitSlices(int slices);
@@ -355,7 +354,6 @@ private:
     // openOk turns false when the failure fails the open.
     bool acceptEngineRender(const TextRenderResult &result, std::string &svg, const QString &localPath,
         bool &openOk, bool resolveFailed);
-    int documentSlot() const;
     std::unique_ptr<ContentResolution> makeContentResolution();
     std::unique_ptr<TextDocumentRender> makeTextRender();
     // ==== end of text documents and content resolution ====
@@ -512,9 +510,6 @@ public slots:
     void setProjectFileLoadInProgress(bool inProgress);
 
 private:
-    // A page made from the loaded document: content, keys and the placement
-    // of the settings; active and changed.
-    std::unique_ptr<PageSnapshot> pageFromCurrentDocument();
     // Loads a stored page's source again and puts a record of the result in
     // its place, keeping its identity, row, seed and placement.
     void rerenderPageInPlace(int index);
@@ -533,14 +528,7 @@ private:
 
     // ==== Opening one document ====
     void buildLoader();
-    RvToolAssignmentManager *assignmentManager() const;
-    void configureLoadProgress(const QString &path);
     void applyUrlOverrides();
-    std::optional<QByteArray> readSourceFor(const QString &docId, const QString &path, bool ignoreEffective);
-    rv::TextDocumentLoadResult loadSourceFor(
-        const QString &docId, const QString &path, bool ignoreEffective = false);
-    // Each stage's begin and the repaint wait after it; nothing while locked.
-    void beginLoadStage(int index, const QString &text, std::chrono::steady_clock::time_point start);
     void endLoadProgress();
     void nameOutputs(const QString &localPath);
     void endWithoutContent();
@@ -687,8 +675,6 @@ signals:
 
 private:
     friend struct MergeProbe;
-    // The source text a merge of the current document works on.
-    std::optional<std::string> mergeSourceText(QString *error);
     void connectMergeSettings();
     void notifyPreflightChanged();
     // Build the data merge and the merge batch; once, after the merge rows they run on.
@@ -930,14 +916,8 @@ signals:
     void layoutRestored();
 
 private:
-    // After paper or margins changed: text is drawn again, other documents re-centre their placement.
-    void relayoutForPaperOrMargins();
-    bool applyPageFieldsToActive(const rv::undo::LayoutState &state, std::uint32_t mask);
-    void applyPageFieldsToOther(const rv::undo::LayoutState &state, std::uint32_t mask);
-    void applyTextOverflowField(const rv::undo::LayoutState &state);
     void emitPlacementUpdated();
     void connectLayoutHistory();
-    void bindLayoutHistoryToSettings(JSettings *settings);
     // ==== end of layout undo ====
 
     // ==== File batches ====
@@ -1000,8 +980,6 @@ private:
     // without text. A refusal empties that output and emits generationBlocked.
     bool refreshLastRenderedSvgForExport();
     bool refreshFlowPageForExport(const PageSnapshot &page);
-    // The last engine output, else the active page's source read again.
-    std::string lastRenderedSvgOrSource();
     // Shows page index's results as the last generation's and prints its sheet.
     bool savePerFilePdf(const QString &folder, int index, const QString &suffix);
     // ==== end of output ====

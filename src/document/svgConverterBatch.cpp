@@ -104,7 +104,7 @@ public:
         return c.loadDocumentInternal(
             page.inputFile, -1, page.randSeed, true, page.illustratorRescaleRequested, false);
     }
-    std::unique_ptr<PageSnapshot> captureLive() override { return c.pageFromCurrentDocument(); }
+    std::unique_ptr<PageSnapshot> captureLive() override { return c.d->pageFromCurrentDocument(); }
     void endLoading() override
     {
         c.d->batchLoadInProgress = false;
@@ -143,7 +143,7 @@ public:
     bool hasComposed(const QString &docId) const override { return c.d->inputSources.hasEffective(docId); }
     rv::TextDocumentLoadResult loadSource(const QString &docId, const QString &path) override
     {
-        return c.loadSourceFor(docId, path);
+        return c.d->loadSourceFor(docId, path);
     }
     TextRenderResult renderTemplate(const std::string &svg) override
     {

@@ -254,7 +254,7 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
             page->illustratorScaling = d->illustratorRescaleState;
         }
         d->pageSwitch->markActiveChanged();
-        if (RvToolAssignmentManager *manager = assignmentManager())
+        if (RvToolAssignmentManager *manager = d->assignmentManager())
             manager->notifyAssignmentsRestored();
         if (d->layoutHistory)
             d->layoutHistory->resyncBaseline();

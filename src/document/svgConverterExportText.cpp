@@ -111,11 +111,11 @@ bool svgConverter::refreshFlowPageForExport(const PageSnapshot &page)
     return false;
 }
 
-std::string svgConverter::lastRenderedSvgOrSource()
+std::string svgConverter::Private::lastRenderedSvgOrSource()
 {
-    if (!d->textRender->lastEngineOutput().empty())
-        return d->textRender->lastEngineOutput();
-    if (const std::optional<QByteArray> read = readSourceFor(d->currentDocId, d->loadedFileString, false))
+    if (!textRender->lastEngineOutput().empty())
+        return textRender->lastEngineOutput();
+    if (const std::optional<QByteArray> read = readSourceFor(currentDocId, loadedFileString, false))
         return read->toStdString();
     return {};
 }

@@ -75,7 +75,7 @@ public:
     QString currentDocId() const override { return c.d->currentDocId; }
     bool reimportSource() override
     {
-        const rv::TextDocumentLoadResult read = c.loadSourceFor(c.d->currentDocId, c.d->inputFile);
+        const rv::TextDocumentLoadResult read = c.d->loadSourceFor(c.d->currentDocId, c.d->inputFile);
         return read.ok
             && c.d->textRender->document()->load(
                 QByteArray::fromStdString(read.text), ContentResolution::documentKindFor(read.type), false);
@@ -107,7 +107,7 @@ public:
         c.d->hasContent = c.d->image->shapes != nullptr;
         c.processShapes(c.d->image, true);
         c.d->placement->recomputePlacement();
-        return c.pageFromCurrentDocument();
+        return c.d->pageFromCurrentDocument();
     }
     std::vector<std::unique_ptr<PageSnapshot>> &pages() override { return c.d->pages; }
     PageSnapshot *pageAt(int cell) const override { return c.d->pageAt(cell); }

@@ -99,7 +99,7 @@ int svgConverter::convertSvg()
 
     // Key groups: one per tool in order of first appearance in the key list.
     CollectionModelManager *model = activeCollectionModel();
-    RvToolAssignmentManager *manager = assignmentManager();
+    RvToolAssignmentManager *manager = d->assignmentManager();
     std::vector<ToolGroup> groups;
     std::vector<QString> groupToolIds;
     for (int row = 0; row < model->rowCount(); ++row) {

@@ -212,18 +212,18 @@ void svgConverter::applyUrlOverrides()
 
 // ---- Sources ----
 
-std::optional<QByteArray> svgConverter::readSourceFor(
+std::optional<QByteArray> svgConverter::Private::readSourceFor(
     const QString &docId, const QString &path, bool ignoreEffective)
 {
     if (!ignoreEffective) {
-        if (std::optional<QByteArray> effective = d->inputSources.readEffective(docId))
+        if (std::optional<QByteArray> effective = inputSources.readEffective(docId))
             return effective;
     }
-    if (d->docIdsWithoutOriginal.contains(docId))
+    if (docIdsWithoutOriginal.contains(docId))
         return std::nullopt;
     QString readPath = path;
     if (!docId.isEmpty() && !path.isEmpty()) {
-        const QString stored = d->inputSources.originalPath(docId, path);
+        const QString stored = inputSources.originalPath(docId, path);
         if (!stored.isEmpty() && QFileInfo(stored).isFile())
             readPath = stored;
     }
@@ -238,10 +238,10 @@ std::optional<QByteArray> svgConverter::readSourceFor(
     return QByteArray::fromStdString(read.text);
 }
 
-rv::TextDocumentLoadResult svgConverter::loadSourceFor(
+rv::TextDocumentLoadResult svgConverter::Private::loadSourceFor(
     const QString &docId, const QString &path, bool ignoreEffective)
 {
-    if (!ignoreEffective && d->inputSources.hasEffective(docId)) {
+    if (!ignoreEffective && inputSources.hasEffective(docId)) {
         if (std::optional<QByteArray> text = readSourceFor(docId, path, false)) {
             rv::TextDocumentLoadResult result;
             result.ok = true;
@@ -252,7 +252,7 @@ rv::TextDocumentLoadResult svgConverter::loadSourceFor(
         qCWarning(logSvg) << "loadSourceFor: effective source unreadable for" << docId
                           << "- using the original";
     }
-    if (!docId.isEmpty() && d->docIdsWithoutOriginal.contains(docId)) {
+    if (!docId.isEmpty() && docIdsWithoutOriginal.contains(docId)) {
         rv::TextDocumentLoadResult result;
         result.error = tr("The document has no original file.").toStdString();
         return result;
@@ -391,7 +391,7 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
     if (d->loadProgress && !noOriginal && !d->batchLoadInProgress
         && QFileInfo(localPath).size() <= kSmallFileBytes)
         d->loadProgress->lockStages();
-    configureLoadProgress(path);
+    d->configureLoadProgress(path);
 
     const std::int32_t prevDocText = d->documentText;
     d->documentText = NoText;
@@ -405,7 +405,7 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
         emit warningsChanged();
     }
 
-    beginLoadStage(0, tr("Reading file..."), start);
+    d->beginLoadStage(0, tr("Reading file..."), start);
     rv::TextDocumentLoadResult read;
     if (noOriginal)
         read.error = tr("The document has no original file.").toStdString();
@@ -414,7 +414,7 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
 
     d->originalMissing = false;
     if (!read.ok && !useOriginalOnly && d->inputSources.hasEffective(d->currentDocId)) {
-        rv::TextDocumentLoadResult fallback = loadSourceFor(d->currentDocId, localPath);
+        rv::TextDocumentLoadResult fallback = d->loadSourceFor(d->currentDocId, localPath);
         if (fallback.ok) {
             qCWarning(logSvg).noquote() << "loadDocumentInternal: original unreadable ("
                     + QString::fromStdString(read.error) + "); drawing the template of"
@@ -432,7 +432,7 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
     QByteArray originalBytes = QByteArray::fromStdString(read.text);
     bool fromEffective = d->originalMissing;
     if (!fromEffective && !useOriginalOnly && d->inputSources.hasEffective(d->currentDocId)) {
-        rv::TextDocumentLoadResult effective = loadSourceFor(d->currentDocId, localPath);
+        rv::TextDocumentLoadResult effective = d->loadSourceFor(d->currentDocId, localPath);
         if (effective.ok) {
             read = std::move(effective);
             fromEffective = true;
@@ -448,7 +448,7 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
         if (!importTextDocument(read, adoptFontSize))
             return false;
         svg = d->content->svgForRender(
-            documentSlot(), row, d->textRender->document()->generateSvg(), &resolveFailed);
+            d->documentSlot(), row, d->textRender->document()->generateSvg(), &resolveFailed);
     } else {
         d->currentDocumentKind = fromEffective ? 2 : 0;
         svg = std::move(read.text);
@@ -470,7 +470,7 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
     else
         d->storedOriginalPath.clear();
 
-    beginLoadStage(1, tr("Processing text..."), start);
+    d->beginLoadStage(1, tr("Processing text..."), start);
     d->renderSeed = seed;
     // Text the engine can't read as XML is left to the SVG parser to judge.
     bool openOk = true;
@@ -479,7 +479,7 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
             localPath, openOk, resolveFailed))
         return openOk;
 
-    beginLoadStage(2, tr("Parsing SVG..."), start);
+    d->beginLoadStage(2, tr("Parsing SVG..."), start);
 
     d->image.reset();
     if (d->activeFileIndex >= 0 && std::size_t(d->activeFileIndex) < d->pages.size()
@@ -517,12 +517,12 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
     emit contentStateChanged();
     nameOutputs(localPath);
 
-    beginLoadStage(3, tr("Processing shapes..."), start);
+    d->beginLoadStage(3, tr("Processing shapes..."), start);
     processShapes(d->image, true);
-    beginLoadStage(5, tr("Preparing display..."), start);
+    d->beginLoadStage(5, tr("Preparing display..."), start);
 
     if (!d->batchLoadInProgress) {
-        if (RvToolAssignmentManager *manager = assignmentManager())
+        if (RvToolAssignmentManager *manager = d->assignmentManager())
             manager->setGroupingStrategy(d->group);
     }
     applyUrlOverrides();
@@ -554,58 +554,58 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
 
 void svgConverter::snapshotCurrentDocument()
 {
-    d->pages.push_back(pageFromCurrentDocument());
+    d->pages.push_back(d->pageFromCurrentDocument());
 }
 
-std::unique_ptr<PageSnapshot> svgConverter::pageFromCurrentDocument()
+std::unique_ptr<PageSnapshot> svgConverter::Private::pageFromCurrentDocument()
 {
     auto page = std::make_unique<PageSnapshot>();
-    page->inputFile = d->inputFile;
-    page->loadedFileString = d->loadedFileString;
-    page->outputFile = d->outputFile;
-    page->image = std::move(d->image);
+    page->inputFile = inputFile;
+    page->loadedFileString = loadedFileString;
+    page->outputFile = outputFile;
+    page->image = std::move(image);
     if (page->image) {
         for (const auto &[id, name] : page->image->groupNames)
             page->groupNames.insert(id, QString::fromStdString(name));
         for (NSVGshape *shape = page->image->shapes; shape; shape = shape->next)
             page->shapes.push_back(shape);
     }
-    page->loadedFileWidth = d->loadedFileWidth;
-    page->loadedFileHeight = d->loadedFileHeight;
-    const ArtworkPlacement::Box &bounds = d->placement->artworkBounds();
+    page->loadedFileWidth = loadedFileWidth;
+    page->loadedFileHeight = loadedFileHeight;
+    const ArtworkPlacement::Box &bounds = placement->artworkBounds();
     page->artworkBounds = {bounds.left, bounds.bottom, bounds.right, bounds.top};
-    if (d->settings) {
-        page->scale = d->settings->svgScale();
-        page->xOffset = d->settings->svgXoffset();
-        page->yOffset = d->settings->svgYoffset();
-        page->rotation = d->settings->svgRotation();
+    if (settings) {
+        page->scale = settings->svgScale();
+        page->xOffset = settings->svgXoffset();
+        page->yOffset = settings->svgYoffset();
+        page->rotation = settings->svgRotation();
     }
-    page->illustratorRescaleRequested = d->requestIllustratorRescale;
-    page->illustratorScaling = d->illustratorRescaleState;
-    page->group = d->group;
-    page->hasLayers = d->hasLayers;
-    page->documentText = d->documentText;
-    page->originalPath = d->storedOriginalPath;
-    page->docId = d->currentDocId;
-    page->documentKind = d->currentDocumentKind;
-    if (d->documentText == TextDocument && d->textRender->document()
-        && !d->textRender->document()->svgBody().empty()) {
-        page->textBodyString = QByteArray::fromStdString(d->textRender->document()->svgBody());
-        page->textDocumentFontSize = d->textRender->document()->fontSize();
+    page->illustratorRescaleRequested = requestIllustratorRescale;
+    page->illustratorScaling = illustratorRescaleState;
+    page->group = group;
+    page->hasLayers = hasLayers;
+    page->documentText = documentText;
+    page->originalPath = storedOriginalPath;
+    page->docId = currentDocId;
+    page->documentKind = currentDocumentKind;
+    if (documentText == TextDocument && textRender->document()
+        && !textRender->document()->svgBody().empty()) {
+        page->textBodyString = QByteArray::fromStdString(textRender->document()->svgBody());
+        page->textDocumentFontSize = textRender->document()->fontSize();
     }
-    if (d->documentText != NoText) {
-        page->contentDigest = contentDigestFor(d->currentDocId);
-        page->csvHash = csvHashForSnapshot();
-        page->resolved = d->guard->state().lastTextContentResolved;
+    if (documentText != NoText) {
+        page->contentDigest = q.contentDigestFor(currentDocId);
+        page->csvHash = q.csvHashForSnapshot();
+        page->resolved = guard->state().lastTextContentResolved;
     }
-    page->randSeed = d->renderSeed;
-    page->seedValidationToken = d->textRender->rerollToken();
-    page->colorOrder = d->camodel->keys();
-    page->layerOrder = d->lamodel->keys();
-    page->groupOrder = d->gamodel->keys();
+    page->randSeed = renderSeed;
+    page->seedValidationToken = textRender->rerollToken();
+    page->colorOrder = camodel->keys();
+    page->layerOrder = lamodel->keys();
+    page->groupOrder = gamodel->keys();
 
     page->grouping = std::make_unique<BezierGrouping>();
-    page->grouping->swapContents(*d->grouping);
+    page->grouping->swapContents(*grouping);
     page->state = PageSnapshot::Active;
     page->changed = true;
     return page;
@@ -616,7 +616,7 @@ std::unique_ptr<PageSnapshot> svgConverter::pageFromCurrentDocument()
 void svgConverter::buildLoader()
 {
     d->loader = std::make_unique<DocumentLoader>(DocumentLoader::Ties {
-        [this] { return assignmentManager(); },
+        [this] { return d->assignmentManager(); },
         [this] {
             std::vector<BezierGrouping *> groupings;
             if (d->grouping)
@@ -631,7 +631,7 @@ void svgConverter::buildLoader()
         [this] { return d->grouping && d->grouping->useToolColors() && !d->flowModeSettingsApply; },
         [this] { rerenderToolColors(); },
         [this](const QList<KeptPageState> &kept) { d->keys->reconcile(kept); },
-        [this](const std::array<QStringList, 3> &orders) { reapplyGroupingOrder(orders); },
+        [this](const std::array<QStringList, 3> &orders) { d->reapplyGroupingOrder(orders); },
         [this] { applySkipMasks(); },
         [this] { emit keyExtractionComplete(); },
         [this](bool restored) { emit assignmentsReady(restored); },
@@ -644,14 +644,14 @@ DocumentLoader &svgConverter::documentLoader() const
     return *d->loader;
 }
 
-RvToolAssignmentManager *svgConverter::assignmentManager() const
+RvToolAssignmentManager *svgConverter::Private::assignmentManager() const
 {
-    return d->toolLibrary ? d->toolLibrary->toolAssignmentManager() : nullptr;
+    return toolLibrary ? toolLibrary->toolAssignmentManager() : nullptr;
 }
 
 void svgConverter::applySkipMasks()
 {
-    RvToolAssignmentManager *manager = assignmentManager();
+    RvToolAssignmentManager *manager = d->assignmentManager();
     if (!manager || !d->grouping)
         return;
     for (int s = 0; s < 3; ++s) {
@@ -670,21 +670,22 @@ QVariantList svgConverter::loadStages(bool batch)
     return stages;
 }
 
-void svgConverter::configureLoadProgress(const QString &path)
+void svgConverter::Private::configureLoadProgress(const QString &path)
 {
-    if (!d->loadProgress)
+    if (!loadProgress)
         return;
-    d->loadProgress->setStages(loadStages(d->loadProgress->batchCount() > 0));
+    loadProgress->setStages(loadStages(loadProgress->batchCount() > 0));
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    d->loadProgress->setHeading(tr("Loading file \"%1\"").arg(slash < 0 ? path : path.mid(slash + 1)));
+    loadProgress->setHeading(tr("Loading file \"%1\"").arg(slash < 0 ? path : path.mid(slash + 1)));
 }
 
-void svgConverter::beginLoadStage(int index, const QString &text, std::chrono::steady_clock::time_point start)
+void svgConverter::Private::beginLoadStage(
+    int index, const QString &text, std::chrono::steady_clock::time_point start)
 {
-    releaseStageLockAfter(start);
-    if (!loadProgressStagesFree())
+    q.releaseStageLockAfter(start);
+    if (!q.loadProgressStagesFree())
         return;
-    d->loadProgress->beginStage(index, text);
+    loadProgress->beginStage(index, text);
     // The first stage waits longer so the dialog has time to appear.
     waitWithEventLoop(index == 0 ? 100 : 16);
 }

@@ -47,7 +47,7 @@ public:
     void setCurrentDocId(const QString &docId) override { c.d->currentDocId = docId; }
     JSettings *settings() const override { return c.d->settings; }
     TextRenderSettings renderSettings() const override { return c.d->textRender->settings(); }
-    std::optional<std::string> sourceText(QString *error) override { return c.mergeSourceText(error); }
+    std::optional<std::string> sourceText(QString *error) override { return c.d->mergeSourceText(error); }
     std::int32_t rerollToken() const override { return c.d->textRender->rerollToken(); }
     bool activationInProgress() const override { return c.d->activationInProgress; }
     int stepSize() const override { return c.d->stepSize; }
@@ -78,7 +78,10 @@ public:
         page->illustratorScaling = c.d->illustratorRescaleState;
         return page;
     }
-    std::unique_ptr<PageSnapshot> pageFromCurrentDocument() override { return c.pageFromCurrentDocument(); }
+    std::unique_ptr<PageSnapshot> pageFromCurrentDocument() override
+    {
+        return c.d->pageFromCurrentDocument();
+    }
     void adoptPageAsLive(int index) override
     {
         PageSnapshot &page = *c.d->pages[std::size_t(index)];

@@ -4,12 +4,17 @@
 // the adapters through which they see it. Included by the controller's source
 // files and by the tests that probe its state, by nothing else.
 
+#include <QByteArray>
 #include <QDir>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
+#include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -25,6 +30,9 @@ struct ResolvedTextKey;
 
 struct svgConverter::Private
 {
+    // In svgConverter.cpp, which sees every concern it owns.
+    explicit Private(svgConverter &owner);
+
     // The page store as the page switch sees it.
     class PageStore;
     // The active page as its render sees it.
@@ -59,6 +67,37 @@ struct svgConverter::Private
     void clearFlowDigestAndSeedBase();
     // The resolved-text entry the active page is drawn from.
     rv::ResolvedTextKey activeResolvedTextKey() const;
+    // The document slot of the active page: its index in a file batch, else 0.
+    int documentSlot() const;
+    RvToolAssignmentManager *assignmentManager() const;
+
+    // Opening one document.
+    void configureLoadProgress(const QString &path);
+    std::optional<QByteArray> readSourceFor(const QString &docId, const QString &path, bool ignoreEffective);
+    rv::TextDocumentLoadResult loadSourceFor(
+        const QString &docId, const QString &path, bool ignoreEffective = false);
+    // Each stage's begin and the repaint wait after it; nothing while locked.
+    void beginLoadStage(int index, const QString &text, std::chrono::steady_clock::time_point start);
+    // A page made from the loaded document: content, keys and the placement
+    // of the settings; active and changed.
+    std::unique_ptr<PageSnapshot> pageFromCurrentDocument();
+    // The stored key orders merged into every page's keys and the active models.
+    void reapplyGroupingOrder(const std::array<QStringList, 3> &orders);
+    // The source text a merge of the current document works on.
+    std::optional<std::string> mergeSourceText(QString *error);
+    // The last engine output, else the active page's source read again.
+    std::string lastRenderedSvgOrSource();
+
+    // Layout undo.
+    // After paper or margins changed: text is drawn again, other documents re-centre their placement.
+    void relayoutForPaperOrMargins();
+    bool applyPageFieldsToActive(const rv::undo::LayoutState &state, std::uint32_t mask);
+    void applyPageFieldsToOther(const rv::undo::LayoutState &state, std::uint32_t mask);
+    void applyTextOverflowField(const rv::undo::LayoutState &state);
+    void bindLayoutHistoryToSettings(JSettings *settings);
+
+    // The controller, for its signals and the members the concerns and QML call.
+    svgConverter &q;
 
     // Text documents and content resolution.
     std::unique_ptr<TextDocumentRender> textRender;

@@ -23,9 +23,9 @@
 #include "text/TextSeeds.h"
 #include "text/TextSvgWriter.h"
 
-int svgConverter::documentSlot() const
+int svgConverter::Private::documentSlot() const
 {
-    return d->documentMode == FileBatch ? std::max(d->activeFileIndex, 0) : 0;
+    return documentMode == FileBatch ? std::max(activeFileIndex, 0) : 0;
 }
 
 rv::ResolvedTextKey svgConverter::Private::activeResolvedTextKey() const
@@ -67,7 +67,7 @@ std::string svgConverter::getCurrentSvgSource()
 {
     const bool hasEffective = d->inputSources.hasEffective(d->currentDocId);
     const auto sourceText = [&] {
-        const std::optional<QByteArray> text = readSourceFor(d->currentDocId, d->inputFile, false);
+        const std::optional<QByteArray> text = d->readSourceFor(d->currentDocId, d->inputFile, false);
         return text ? text->toStdString() : std::string();
     };
     if (d->documentText != TextDocument) {
@@ -89,7 +89,7 @@ std::string svgConverter::getCurrentSvgSource()
 svgConverter::MergePreflightKey svgConverter::mergePreflightKey()
 {
     MergePreflightKey key;
-    key.slot = documentSlot();
+    key.slot = d->documentSlot();
     key.templateRevision = d->content->templates().revision(key.slot);
     if (d->inputSources.hasEffective(d->currentDocId)) {
         key.sourceId = QStringLiteral("effective:") + d->currentDocId;
@@ -127,7 +127,7 @@ std::unique_ptr<ContentResolution> svgConverter::makeContentResolution()
             const QString docId = batchPage ? d->pages[std::size_t(slot)]->docId : d->currentDocId;
             if (path.isEmpty() || path == QLatin1String("Unassigned"))
                 return std::nullopt;
-            return loadSourceFor(docId, path);
+            return d->loadSourceFor(docId, path);
         },
         [this] {
             ContentResolution::Pages pages;

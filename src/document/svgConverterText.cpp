@@ -55,7 +55,7 @@ bool svgConverter::importTextDocument(const rv::TextDocumentLoadResult &read, bo
     d->documentText = TextDocument;
     emit documentFontSizeChanged(static_cast<float>(document->fontSize()));
     d->pagination->writeDigest();
-    d->content->templates().set(documentSlot(), document->content());
+    d->content->templates().set(d->documentSlot(), document->content());
     return true;
 }
 

@@ -72,7 +72,7 @@ void svgConverter::syncAssignmentStrategy(RvToolAssignmentManager *tam)
 
 int svgConverter::fillUnassignedKeys(bool force)
 {
-    RvToolAssignmentManager *manager = assignmentManager();
+    RvToolAssignmentManager *manager = d->assignmentManager();
     if (!manager)
         return 0;
     const QList<RvTool *> tools = d->toolLibrary ? d->toolLibrary->fillToolsInOrder() : QList<RvTool *>();
@@ -109,7 +109,7 @@ int svgConverter::fillUnassignedKeys(bool force)
 
 void svgConverter::setKeySkipped(const QString &key, bool skipped)
 {
-    RvToolAssignmentManager *manager = assignmentManager();
+    RvToolAssignmentManager *manager = d->assignmentManager();
     if (!manager)
         return;
     syncAssignmentStrategy(manager);
@@ -149,7 +149,7 @@ void svgConverter::reinitRender()
     // The page is drawn again, so the preview takes the current tool colours.
     const PageSnapshot *active = d->pageAt(d->activeFileIndex);
     d->render->render(false, active ? active->randSeed : d->renderSeed);
-    if (RvToolAssignmentManager *manager = assignmentManager())
+    if (RvToolAssignmentManager *manager = d->assignmentManager())
         manager->notifyAssignmentsRestored();
 }
 
