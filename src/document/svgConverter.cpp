@@ -74,7 +74,7 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
             const int doc = d->matrix->docIndexForCell(index);
             return doc >= 0 && d->matrix->documents()[std::size_t(doc)].row >= 0;
         },
-        [this](int index) { rerenderPageInPlace(index); },
+        [this](int index) { d->rerenderPageInPlace(index); },
         [this] {
             return d->settings && d->settings->textDataMergeEnabled() && !d->settings->textPreviewMerge();
         },
@@ -127,7 +127,7 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
     d->renderedExport = std::make_unique<RenderedExport>(d->generator,
         RenderedExport::Ties {
             [this] { return d->documentText != NoText; },
-            [this] { return refreshLastRenderedSvgForExport(); },
+            [this] { return d->refreshLastRenderedSvgForExport(); },
             [this] { return d->image.get(); },
             [this] { return d->lastRenderedSvgOrSource(); },
             [this] { return d->loadedFileString; },

@@ -347,13 +347,6 @@ signals:
     void textOverflowScaleChanged();
 
 private:
-    // Reads a text document into the handler and the template store; false
-    // (with loadError) when there is no handler or it does not parse.
-    bool importTextDocument(const rv::TextDocumentLoadResult &read, bool adoptFontSize);
-    // Applies a render's result; false when the load ends here without content.
-    // openOk turns false when the failure fails the open.
-    bool acceptEngineRender(const TextRenderResult &result, std::string &svg, const QString &localPath,
-        bool &openOk, bool resolveFailed);
     std::unique_ptr<ContentResolution> makeContentResolution();
     std::unique_ptr<TextDocumentRender> makeTextRender();
     // ==== end of text documents and content resolution ====
@@ -439,11 +432,6 @@ public:
 
 private:
     friend struct SvgConverterGenerationProbe;
-    // Refuses a run that can't produce a program: the reason goes out with canExportChanged.
-    int failGeneration(const QString &reason);
-    void publishGenerationResults();
-    // Redraws the preview in tool colours once new assignments exist, without finishing a load.
-    void rerenderToolColors();
     // ==== end of the generation entry ====
 
     // ==== Generation trigger and job summary ====
@@ -510,9 +498,6 @@ public slots:
     void setProjectFileLoadInProgress(bool inProgress);
 
 private:
-    // Loads a stored page's source again and puts a record of the result in
-    // its place, keeping its identity, row, seed and placement.
-    void rerenderPageInPlace(int index);
 
     std::unique_ptr<PageSwitch> makePageSwitch();
 
@@ -528,12 +513,7 @@ private:
 
     // ==== Opening one document ====
     void buildLoader();
-    void applyUrlOverrides();
-    void endLoadProgress();
-    void nameOutputs(const QString &localPath);
-    void endWithoutContent();
     std::unique_ptr<ArtworkPlacement> makeArtworkPlacement();
-    void emitModelChanges(const bool changed[3]);
 
     // ==== QML interface: the members the controller answers itself ====
 public:
@@ -676,7 +656,6 @@ signals:
 private:
     friend struct MergeProbe;
     void connectMergeSettings();
-    void notifyPreflightChanged();
     // Build the data merge and the merge batch; once, after the merge rows they run on.
     void makeDataMerge();
     void makeMergeBatch();
@@ -916,7 +895,6 @@ signals:
     void layoutRestored();
 
 private:
-    void emitPlacementUpdated();
     void connectLayoutHistory();
     // ==== end of layout undo ====
 
@@ -976,12 +954,6 @@ signals:
     void plotterCfgChanged(plotterCfg *settings);
 
 private:
-    // The page's text rendered again into the last engine output; true
-    // without text. A refusal empties that output and emits generationBlocked.
-    bool refreshLastRenderedSvgForExport();
-    bool refreshFlowPageForExport(const PageSnapshot &page);
-    // Shows page index's results as the last generation's and prints its sheet.
-    bool savePerFilePdf(const QString &folder, int index, const QString &suffix);
     // ==== end of output ====
 
 private:

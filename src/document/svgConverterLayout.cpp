@@ -136,7 +136,7 @@ bool svgConverter::Private::applyPageFieldsToActive(const LayoutState &state, st
     if (mask & LayoutField::ArtWasJustCentered)
         q.setArtWasJustCentered(state.artWasJustCentered);
     placement->calculateTargetCenter();
-    q.emitPlacementUpdated();
+    emitPlacementUpdated();
     if (PageSnapshot *page = pageAt(activeFileIndex)) {
         page->scale = k.svgScale();
         page->xOffset = k.svgXoffset();
@@ -178,10 +178,10 @@ void svgConverter::Private::applyPageFieldsToOther(const LayoutState &state, std
         q.setArtWasJustCentered(state.artWasJustCentered);
 }
 
-void svgConverter::emitPlacementUpdated()
+void svgConverter::Private::emitPlacementUpdated()
 {
-    emit scaleUpdated(std::floor(d->settings->svgScale() * 100.0f + 0.5f));
-    d->placement->emitOffsets();
+    emit q.scaleUpdated(std::floor(settings->svgScale() * 100.0f + 0.5f));
+    placement->emitOffsets();
 }
 
 void svgConverter::Private::relayoutForPaperOrMargins()

@@ -157,33 +157,33 @@ void svgConverter::setUrlMarginOverride(float leftMm, float topMm, float rightMm
     d->urlMarginOverride = {true, leftMm, topMm, rightMm, bottomMm};
 }
 
-void svgConverter::applyUrlOverrides()
+void svgConverter::Private::applyUrlOverrides()
 {
-    if (!d->settings)
+    if (!settings)
         return;
     const std::shared_ptr<const PlotterConfig> machine
-        = d->plotterConfigManager ? d->plotterConfigManager->currentConfig() : nullptr;
+        = plotterConfigManager ? plotterConfigManager->currentConfig() : nullptr;
 
     // A request from outside the program: sizes that make no sense are
     // dropped, the rest kept within what the machine can do.
-    if (d->urlPaperOverride.pending) {
-        d->urlPaperOverride.pending = false;
-        const float w = d->urlPaperOverride.width;
-        const float h = d->urlPaperOverride.height;
+    if (urlPaperOverride.pending) {
+        urlPaperOverride.pending = false;
+        const float w = urlPaperOverride.width;
+        const float h = urlPaperOverride.height;
         if (!std::isfinite(w) || !std::isfinite(h) || w <= 0.0f || h <= 0.0f) {
             qCWarning(logSvg) << "applyUrlOverrides: paper size ignored:" << w << "x" << h;
         } else {
-            const float minW = machine ? machine->paperXmin : d->settings->paperXmin();
-            const float minH = machine ? machine->paperYmin : d->settings->paperYmin();
-            d->settings->setPaperXuser(w);
-            d->settings->setPaperYuser(h);
-            d->settings->setPaperX(std::max(minW, std::min(d->settings->paperXmax(), w)));
-            d->settings->setPaperY(std::max(minH, std::min(d->settings->paperYmax(), h)));
+            const float minW = machine ? machine->paperXmin : settings->paperXmin();
+            const float minH = machine ? machine->paperYmin : settings->paperYmin();
+            settings->setPaperXuser(w);
+            settings->setPaperYuser(h);
+            settings->setPaperX(std::max(minW, std::min(settings->paperXmax(), w)));
+            settings->setPaperY(std::max(minH, std::min(settings->paperYmax(), h)));
         }
     }
-    if (d->urlMarginOverride.pending) {
-        d->urlMarginOverride.pending = false;
-        const Private::MarginOverride &m = d->urlMarginOverride;
+    if (urlMarginOverride.pending) {
+        urlMarginOverride.pending = false;
+        const Private::MarginOverride &m = urlMarginOverride;
         const bool finite = std::isfinite(m.left) && std::isfinite(m.top) && std::isfinite(m.right)
             && std::isfinite(m.bottom);
         if (!finite || m.left < 0.0f || m.top < 0.0f || m.right < 0.0f || m.bottom < 0.0f) {
@@ -191,8 +191,8 @@ void svgConverter::applyUrlOverrides()
                               << m.bottom;
             return;
         }
-        const float paperW = d->settings->paperX();
-        const float paperH = d->settings->paperY();
+        const float paperW = settings->paperX();
+        const float paperH = settings->paperY();
         // Raised to the machine's minimum, and never so wide that less than
         // 5 % of the paper remains between two opposite margins.
         const auto fit = [](float value, float minimum, float paper, float opposite) {
@@ -200,13 +200,13 @@ void svgConverter::applyUrlOverrides()
         };
         const float left = std::max(m.left, machine ? machine->leftMarginMin : 0.0f);
         const float top = std::max(m.top, machine ? machine->topMarginMin : 0.0f);
-        d->settings->setLinkMargins(false);
-        d->settings->setXMargin(fit(left, 0.0f, paperW, m.right));
-        d->settings->setYMargin(fit(top, 0.0f, paperH, m.bottom));
-        d->settings->setXMarginRight(
-            fit(m.right, machine ? machine->rightMarginMin : 0.0f, paperW, d->settings->xMargin()));
-        d->settings->setYMarginBottom(
-            fit(m.bottom, machine ? machine->bottomMarginMin : 0.0f, paperH, d->settings->yMargin()));
+        settings->setLinkMargins(false);
+        settings->setXMargin(fit(left, 0.0f, paperW, m.right));
+        settings->setYMargin(fit(top, 0.0f, paperH, m.bottom));
+        settings->setXMarginRight(
+            fit(m.right, machine ? machine->rightMarginMin : 0.0f, paperW, settings->xMargin()));
+        settings->setYMarginBottom(
+            fit(m.bottom, machine ? machine->bottomMarginMin : 0.0f, paperH, settings->yMargin()));
     }
 }
 
@@ -346,21 +346,21 @@ bool svgConverter::loadDocumentSeeded(const QString &filePath, bool requestIllus
     return ok;
 }
 
-void svgConverter::nameOutputs(const QString &localPath)
+void svgConverter::Private::nameOutputs(const QString &localPath)
 {
     // The extension of the file name only: a dot in a folder name is no extension.
-    d->outputFile = withoutExtension(localPath) + QStringLiteral(".gcode");
-    emit outputFileChanged(d->outputFile);
-    d->loadedFileString = localPath;
-    emit loadedFileStringChanged(d->loadedFileString);
+    outputFile = withoutExtension(localPath) + QStringLiteral(".gcode");
+    emit q.outputFileChanged(outputFile);
+    loadedFileString = localPath;
+    emit q.loadedFileStringChanged(loadedFileString);
 }
 
-void svgConverter::endWithoutContent()
+void svgConverter::Private::endWithoutContent()
 {
-    d->hasContent = false;
-    emit contentStateChanged();
-    if (d->grouping)
-        d->grouping->clearContents();
+    hasContent = false;
+    emit q.contentStateChanged();
+    if (grouping)
+        grouping->clearContents();
     endLoadProgress();
 }
 
@@ -424,7 +424,7 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
         }
     }
     if (!read.ok) {
-        endLoadProgress();
+        d->endLoadProgress();
         emit loadError(QString::fromStdString(read.error));
         return false;
     }
@@ -445,7 +445,7 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
         d->currentDocumentKind = fromEffective ? 2 : 1;
         if (d->settings)
             d->settings->setTextRenderingEnabled(true);
-        if (!importTextDocument(read, adoptFontSize))
+        if (!d->importTextDocument(read, adoptFontSize))
             return false;
         svg = d->content->svgForRender(
             d->documentSlot(), row, d->textRender->document()->generateSvg(), &resolveFailed);
@@ -475,7 +475,7 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
     // Text the engine can't read as XML is left to the SVG parser to judge.
     bool openOk = true;
     if (Private::isWellFormedXml(svg)
-        && !acceptEngineRender(d->textRender->render(svg, d->textRender->requestFor(seed, row)), svg,
+        && !d->acceptEngineRender(d->textRender->render(svg, d->textRender->requestFor(seed, row)), svg,
             localPath, openOk, resolveFailed))
         return openOk;
 
@@ -500,8 +500,8 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
 
     const bool hasShapes = parsed.image && parsed.image->shapes;
     if (!parsed.image || (!hasShapes && !Private::isWellFormedXml(svg))) {
-        nameOutputs(localPath);
-        endWithoutContent();
+        d->nameOutputs(localPath);
+        d->endWithoutContent();
         emit loadError(tr("Failed to parse SVG file"));
         return false;
     }
@@ -509,13 +509,13 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
     if (d->documentText == NoText && (d->image->flags & NSVG_FLAG_HAS_TEXT))
         d->documentText = SvgWithText;
     if (!hasShapes) {
-        nameOutputs(localPath);
-        endWithoutContent();
+        d->nameOutputs(localPath);
+        d->endWithoutContent();
         return true;
     }
     d->hasContent = true;
     emit contentStateChanged();
-    nameOutputs(localPath);
+    d->nameOutputs(localPath);
 
     d->beginLoadStage(3, tr("Processing shapes..."), start);
     processShapes(d->image, true);
@@ -525,7 +525,7 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
         if (RvToolAssignmentManager *manager = d->assignmentManager())
             manager->setGroupingStrategy(d->group);
     }
-    applyUrlOverrides();
+    d->applyUrlOverrides();
 
     d->placement->recomputePlacement();
     if (d->documentText == TextDocument && d->settings) {
@@ -629,7 +629,7 @@ void svgConverter::buildLoader()
         [this] { return !d->pages.empty(); },
         [this] { return fillUnassignedKeys(false); },
         [this] { return d->grouping && d->grouping->useToolColors() && !d->flowModeSettingsApply; },
-        [this] { rerenderToolColors(); },
+        [this] { d->rerenderToolColors(); },
         [this](const QList<KeptPageState> &kept) { d->keys->reconcile(kept); },
         [this](const std::array<QStringList, 3> &orders) { d->reapplyGroupingOrder(orders); },
         [this] { applySkipMasks(); },
@@ -690,14 +690,14 @@ void svgConverter::Private::beginLoadStage(
     waitWithEventLoop(index == 0 ? 100 : 16);
 }
 
-void svgConverter::endLoadProgress()
+void svgConverter::Private::endLoadProgress()
 {
-    if (d->loadProgress && !d->batchLoadInProgress && !d->pageRerenderInProgress) {
-        const bool locked = d->loadProgress->stagesLocked();
-        d->loadProgress->finish();
+    if (loadProgress && !batchLoadInProgress && !pageRerenderInProgress) {
+        const bool locked = loadProgress->stagesLocked();
+        loadProgress->finish();
         if (!locked)
             waitWithEventLoop(16);
     }
-    d->svgReloadInProgress = false;
-    emit svgReloadInProgressChanged(false);
+    svgReloadInProgress = false;
+    emit q.svgReloadInProgressChanged(false);
 }

@@ -38,7 +38,7 @@ void svgConverter::makeDataMerge()
                 d->texts->cache().clear();
                 d->pageSwitch->invalidateParked();
             },
-            [this] { notifyPreflightChanged(); },
+            [this] { d->notifyPreflightChanged(); },
             [this] { emit csvPreviewDataChanged(); },
             [this](const QString &message) { emit requestToast(message); },
         });
@@ -134,10 +134,10 @@ int svgConverter::csvPreviewFirstRowIndex() const
     return d->merge->previewFirstRowIndex();
 }
 
-void svgConverter::notifyPreflightChanged()
+void svgConverter::Private::notifyPreflightChanged()
 {
-    emit preflightResultChanged();
-    emit blockingErrorChanged();
+    emit q.preflightResultChanged();
+    emit q.blockingErrorChanged();
 }
 
 std::optional<std::string> svgConverter::Private::mergeSourceText(QString *error)

@@ -172,42 +172,42 @@ void svgConverter::updatePageStateFromRowRange(int startRow, int endRow)
     d->mergeBatch->rebuildFromRowRange(startRow, endRow);
 }
 
-void svgConverter::rerenderPageInPlace(int index)
+void svgConverter::Private::rerenderPageInPlace(int index)
 {
-    PageSnapshot *old = d->pageAt(index);
+    PageSnapshot *old = pageAt(index);
     if (!old)
         return;
-    const QString keptOutput = d->outputFile;
+    const QString keptOutput = outputFile;
     if (old->docId.isEmpty())
         old->docId = newDocumentId();
-    d->currentDocId = old->docId;
+    currentDocId = old->docId;
     if (old->image) {
         // The page's shapes point into the image about to go.
         old->shapes.clear();
         old->image.reset();
-        d->image.reset();
+        image.reset();
     }
-    const bool progressWasActive = d->loadProgress && !d->batchLoadInProgress && d->loadProgress->active();
+    const bool progressWasActive = loadProgress && !batchLoadInProgress && loadProgress->active();
 
-    d->pageRerenderInProgress = true;
-    const bool loaded = loadDocumentInternal(
+    pageRerenderInProgress = true;
+    const bool loaded = q.loadDocumentInternal(
         old->inputFile, old->mergeRowNumber, old->randSeed, false, old->illustratorRescaleRequested, false);
-    d->pageRerenderInProgress = false;
-    if (d->outputFile != keptOutput) {
-        d->outputFile = keptOutput;
-        emit outputFileChanged(d->outputFile);
+    pageRerenderInProgress = false;
+    if (outputFile != keptOutput) {
+        outputFile = keptOutput;
+        emit q.outputFileChanged(outputFile);
     }
 
     if (loaded) {
-        d->pages[std::size_t(index)] = d->pageSwitch->pageReplacing(*d->pageAt(index));
-        d->pageSwitch->restore(index);
+        pages[std::size_t(index)] = pageSwitch->pageReplacing(*pageAt(index));
+        pageSwitch->restore(index);
     } else {
         // A source that no longer loads leaves the page as it was, without
         // content, rather than a record of whatever the controller holds.
         old->state = PageSnapshot::Empty;
     }
-    if (!progressWasActive && d->loadProgress && d->loadProgress->active())
-        d->loadProgress->finish();
+    if (!progressWasActive && loadProgress && loadProgress->active())
+        loadProgress->finish();
 }
 
 void svgConverter::rerollCurrentSeed()
@@ -301,7 +301,7 @@ void svgConverter::onMergeEnabledChanged(bool enabled)
             d->currentDocumentKind = kind;
         }
     }
-    notifyPreflightChanged();
+    d->notifyPreflightChanged();
     onRenderOptionsChanged();
     emit templateMergeEnabledChanged();
 }

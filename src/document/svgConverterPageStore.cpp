@@ -105,7 +105,7 @@ public:
     void rebuildEmptyFlowCell(int index) override { c.d->pagination->rebuildEmptyCell(index); }
     void repaginateFlowDocument() override { c.d->pagination->repaginateDocument(); }
     void repaginateMatrixDocument(int doc) override { c.d->background->repaginateDocument(doc); }
-    void rerenderPageInPlace(int index) override { c.rerenderPageInPlace(index); }
+    void rerenderPageInPlace(int index) override { c.d->rerenderPageInPlace(index); }
     void renderActivePage(std::int32_t seed) override { c.d->render->render(false, seed); }
 
     // ---- Announcements ----

@@ -85,8 +85,39 @@ struct svgConverter::Private
     void reapplyGroupingOrder(const std::array<QStringList, 3> &orders);
     // The source text a merge of the current document works on.
     std::optional<std::string> mergeSourceText(QString *error);
+    void applyUrlOverrides();
+    void endLoadProgress();
+    void nameOutputs(const QString &localPath);
+    void endWithoutContent();
+    void emitModelChanges(const bool changed[3]);
+    // Reads a text document into the handler and the template store; false
+    // (with loadError) when there is no handler or it does not parse.
+    bool importTextDocument(const rv::TextDocumentLoadResult &read, bool adoptFontSize);
+    // Applies a render's result; false when the load ends here without content.
+    // openOk turns false when the failure fails the open.
+    bool acceptEngineRender(const TextRenderResult &result, std::string &svg, const QString &localPath,
+        bool &openOk, bool resolveFailed);
+    // Loads a stored page's source again and puts a record of the result in
+    // its place, keeping its identity, row, seed and placement.
+    void rerenderPageInPlace(int index);
+    void notifyPreflightChanged();
+
+    // Generation.
+    // Refuses a run that can't produce a program: the reason goes out with canExportChanged.
+    int failGeneration(const QString &reason);
+    void publishGenerationResults();
+    // Redraws the preview in tool colours once new assignments exist, without finishing a load.
+    void rerenderToolColors();
+
+    // Output.
+    // The page's text rendered again into the last engine output; true
+    // without text. A refusal empties that output and emits generationBlocked.
+    bool refreshLastRenderedSvgForExport();
+    bool refreshFlowPageForExport(const PageSnapshot &page);
     // The last engine output, else the active page's source read again.
     std::string lastRenderedSvgOrSource();
+    // Shows page index's results as the last generation's and prints its sheet.
+    bool savePerFilePdf(const QString &folder, int index, const QString &suffix);
 
     // Layout undo.
     // After paper or margins changed: text is drawn again, other documents re-centre their placement.
@@ -94,6 +125,7 @@ struct svgConverter::Private
     bool applyPageFieldsToActive(const rv::undo::LayoutState &state, std::uint32_t mask);
     void applyPageFieldsToOther(const rv::undo::LayoutState &state, std::uint32_t mask);
     void applyTextOverflowField(const rv::undo::LayoutState &state);
+    void emitPlacementUpdated();
     void bindLayoutHistoryToSettings(JSettings *settings);
 
     // The controller, for its signals and the members the concerns and QML call.

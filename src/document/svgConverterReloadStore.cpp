@@ -159,7 +159,7 @@ void svgConverter::buildReload()
         [this](const std::array<QStringList, 3> &skippedBefore) {
             d->loader->restoreSkippedRenderState(skippedBefore);
         },
-        [this](const bool changed[3]) { emitModelChanges(changed); },
+        [this](const bool changed[3]) { d->emitModelChanges(changed); },
     });
     d->reload = std::make_unique<DocumentReload>(std::make_unique<Private::ReloadStore>(*this));
 }

@@ -313,17 +313,17 @@ void svgConverter::processShapes(const std::shared_ptr<NSVGimage> &image, bool f
 
     emit colorsChanged();
     emit groupingIntChanged(d->group);
-    emitModelChanges(modelChanged);
+    d->emitModelChanges(modelChanged);
 }
 
-void svgConverter::emitModelChanges(const bool changed[3])
+void svgConverter::Private::emitModelChanges(const bool changed[3])
 {
     if (changed[0])
-        emit camodelChanged();
+        emit q.camodelChanged();
     if (changed[1])
-        emit lamodelChanged();
+        emit q.lamodelChanged();
     if (changed[2])
-        emit gamodelChanged();
+        emit q.gamodelChanged();
 }
 
 QStringList svgConverter::collectionKeysForPage(int index, int kind) const
@@ -370,5 +370,5 @@ void svgConverter::Private::reapplyGroupingOrder(const std::array<QStringList, 3
             }
         }
     }
-    q.emitModelChanges(modelChanged);
+    emitModelChanges(modelChanged);
 }

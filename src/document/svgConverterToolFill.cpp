@@ -157,13 +157,13 @@ void svgConverter::rerenderToolColorsAfterProjectLoad()
 {
     const bool loaded = !d->inputFile.isEmpty() && d->inputFile != QLatin1String("Unassigned");
     if (d->grouping && d->grouping->useToolColors() && loaded && !d->flowModeSettingsApply)
-        rerenderToolColors();
+        d->rerenderToolColors();
 }
 
-void svgConverter::rerenderToolColors()
+void svgConverter::Private::rerenderToolColors()
 {
     // The render inside must neither open nor finish a load transaction of its own.
-    d->loader->runOutsideTransaction([this] { reinitRender(); });
-    fillUnassignedKeys(false);
-    emit toolColorsRerendered();
+    loader->runOutsideTransaction([this] { q.reinitRender(); });
+    q.fillUnassignedKeys(false);
+    emit q.toolColorsRerendered();
 }
