@@ -122,8 +122,8 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
     d->fonts = std::make_unique<FontSelection>();
     d->matrix = makeFlowMatrix();
     d->texts = std::make_unique<FlowTexts>();
-    d->pagination = makeFlowPagination();
-    d->background = makeFlowBackground();
+    d->pagination = d->makeFlowPagination();
+    d->background = d->makeFlowBackground();
     d->renderedExport = std::make_unique<RenderedExport>(d->generator,
         RenderedExport::Ties {
             [this] { return d->documentText != NoText; },
@@ -146,8 +146,8 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
 
     // First: the merge rows ask it for template revisions.
     d->content = makeContentResolution();
-    d->pageSwitch = makePageSwitch();
-    d->render = makeActivePageRender();
+    d->pageSwitch = d->makePageSwitch();
+    d->render = d->makeActivePageRender();
     const float far = std::numeric_limits<float>::max();
     d->placement = makeArtworkPlacement();
     d->placement->setPlacementCentre(QPointF(far, far), false);
@@ -165,11 +165,11 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
     buildLoader();
     makeDataMerge();
     d->textRender = makeTextRender();
-    makeMergeBatch();
+    d->makeMergeBatch();
     buildReload();
     buildTemplates();
 
-    makeFileBatch();
+    d->makeFileBatch();
     resetInputSources();
     d->snapshotCache.initStore();
     emit groupingIntChanged(d->group);

@@ -498,11 +498,6 @@ public slots:
     void setProjectFileLoadInProgress(bool inProgress);
 
 private:
-
-    std::unique_ptr<PageSwitch> makePageSwitch();
-
-    std::unique_ptr<ActivePageRender> makeActivePageRender();
-
     friend struct PageStoreProbe;
     // ==== end of the page switch and text rendering ====
 
@@ -656,9 +651,8 @@ signals:
 private:
     friend struct MergeProbe;
     void connectMergeSettings();
-    // Build the data merge and the merge batch; once, after the merge rows they run on.
+    // Builds the data merge; once, after the merge rows it runs on.
     void makeDataMerge();
-    void makeMergeBatch();
     // ==== end of the CSV data merge ====
 
     // ==== Merge rows, page counts and seeds ====
@@ -854,9 +848,6 @@ signals:
 
 private:
     std::unique_ptr<FlowMatrix> makeFlowMatrix();
-    std::unique_ptr<FlowPagination> makeFlowPagination();
-    std::unique_ptr<FlowBackgroundRender> makeFlowBackground();
-
     friend struct FlowProbe;
     // ==== end of flowed text ====
 
@@ -917,9 +908,6 @@ public slots:
 
 signals:
     void mixedFileSizesDetected();
-
-private:
-    void makeFileBatch();
     // ==== end of file batches ====
     // ==== Output: exports, tool summaries, setup sheets, plotter file ====
 public:
@@ -953,7 +941,6 @@ public slots:
 signals:
     void plotterCfgChanged(plotterCfg *settings);
 
-private:
     // ==== end of output ====
 
 private:

@@ -233,9 +233,9 @@ void svgConverter::Private::BatchStore::fitToPaper(PageSnapshot &page)
     k.setTextOverflow(keptOverflow);
 }
 
-void svgConverter::makeFileBatch()
+void svgConverter::Private::makeFileBatch()
 {
-    d->fileBatch = std::make_unique<::FileBatch>(std::make_unique<Private::BatchStore>(*this), kSoftKeyCap);
+    fileBatch = std::make_unique<::FileBatch>(std::make_unique<Private::BatchStore>(q), kSoftKeyCap);
 }
 
 ::FileBatch &svgConverter::fileBatch()

@@ -302,9 +302,9 @@ private:
     svgConverter &c;
 };
 
-std::unique_ptr<FlowPagination> svgConverter::makeFlowPagination()
+std::unique_ptr<FlowPagination> svgConverter::Private::makeFlowPagination()
 {
-    return std::make_unique<FlowPagination>(std::make_unique<Private::FlowStore>(*this), *d->matrix, *d->texts);
+    return std::make_unique<FlowPagination>(std::make_unique<Private::FlowStore>(q), *matrix, *texts);
 }
 
 FlowPagination &svgConverter::flowPagination() const
@@ -317,10 +317,10 @@ FlowTexts &svgConverter::flowTexts() const
     return *d->texts;
 }
 
-std::unique_ptr<FlowBackgroundRender> svgConverter::makeFlowBackground()
+std::unique_ptr<FlowBackgroundRender> svgConverter::Private::makeFlowBackground()
 {
     return std::make_unique<FlowBackgroundRender>(
-        std::make_unique<Private::BackgroundStore>(*this), *d->matrix, *d->texts, *d->pagination);
+        std::make_unique<Private::BackgroundStore>(q), *matrix, *texts, *pagination);
 }
 
 FlowBackgroundRender &svgConverter::flowBackground() const

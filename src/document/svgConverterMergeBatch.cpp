@@ -152,9 +152,9 @@ private:
     svgConverter &c;
 };
 
-void svgConverter::makeMergeBatch()
+void svgConverter::Private::makeMergeBatch()
 {
-    d->mergeBatch = std::make_unique<::MergeBatch>(*d->merge, std::make_unique<Private::MergeBatchStore>(*this));
+    mergeBatch = std::make_unique<::MergeBatch>(*merge, std::make_unique<Private::MergeBatchStore>(q));
 }
 
 ::MergeBatch &svgConverter::mergeBatch() const

@@ -208,9 +208,9 @@ void svgConverter::Private::PageStore::showPage(PageSnapshot &page)
         emit c.contentStateChanged();
 }
 
-std::unique_ptr<PageSwitch> svgConverter::makePageSwitch()
+std::unique_ptr<PageSwitch> svgConverter::Private::makePageSwitch()
 {
-    return std::make_unique<PageSwitch>(std::make_unique<Private::PageStore>(*this));
+    return std::make_unique<PageSwitch>(std::make_unique<Private::PageStore>(q));
 }
 
 // ---- The page list ----

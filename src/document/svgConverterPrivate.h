@@ -128,6 +128,15 @@ struct svgConverter::Private
     void emitPlacementUpdated();
     void bindLayoutHistoryToSettings(JSettings *settings);
 
+    // The concerns that see the controller through one of the adapters above.
+    std::unique_ptr<PageSwitch> makePageSwitch();
+    std::unique_ptr<ActivePageRender> makeActivePageRender();
+    std::unique_ptr<FlowPagination> makeFlowPagination();
+    std::unique_ptr<FlowBackgroundRender> makeFlowBackground();
+    // Builds the merge batch; once, after the merge rows it runs on.
+    void makeMergeBatch();
+    void makeFileBatch();
+
     // The controller, for its signals and the members the concerns and QML call.
     svgConverter &q;
 

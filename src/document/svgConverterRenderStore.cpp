@@ -155,9 +155,9 @@ private:
     svgConverter &c;
 };
 
-std::unique_ptr<ActivePageRender> svgConverter::makeActivePageRender()
+std::unique_ptr<ActivePageRender> svgConverter::Private::makeActivePageRender()
 {
-    return std::make_unique<ActivePageRender>(std::make_unique<Private::RenderStore>(*this));
+    return std::make_unique<ActivePageRender>(std::make_unique<Private::RenderStore>(q));
 }
 
 ActivePageRender &svgConverter::activePageRender() const
