@@ -58,9 +58,13 @@ constexpr int kCoarseWaitFromMs = 2000;
 
 }  // namespace
 
+svgConverter::Private::Private(svgConverter &owner)
+    : q(owner)
+{ }
+
 svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
     : QObject(parent)
-    , d(std::make_unique<Private>())
+    , d(std::make_unique<Private>(*this))
 {
     d->guard = std::make_unique<GenerationGuard>(GenerationGuard::Ties {
         [this] { return d->activeFileIndex; },
@@ -70,7 +74,7 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
             const int doc = d->matrix->docIndexForCell(index);
             return doc >= 0 && d->matrix->documents()[std::size_t(doc)].row >= 0;
         },
-        [this](int index) { rerenderPageInPlace(index); },
+        [this](int index) { d->rerenderPageInPlace(index); },
         [this] {
             return d->settings && d->settings->textDataMergeEnabled() && !d->settings->textPreviewMerge();
         },
@@ -109,7 +113,7 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
     d->gamodel = std::make_unique<CollectionModelManager>();
     d->merge = std::make_unique<MergeRows>(MergeRows::Ties {
         [this] { return d->documentMode == FileBatch; },
-        [this] { return documentSlot(); },
+        [this] { return d->documentSlot(); },
         [this] { return mergePreflightKey(); },
         [this](int slot) { return d->content->templates().revision(slot); },
         [this](const QByteArray &previous) { invalidateMergeCachesOnCsvChange(previous); },
@@ -118,14 +122,14 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
     d->fonts = std::make_unique<FontSelection>();
     d->matrix = makeFlowMatrix();
     d->texts = std::make_unique<FlowTexts>();
-    d->pagination = makeFlowPagination();
-    d->background = makeFlowBackground();
+    d->pagination = d->makeFlowPagination();
+    d->background = d->makeFlowBackground();
     d->renderedExport = std::make_unique<RenderedExport>(d->generator,
         RenderedExport::Ties {
             [this] { return d->documentText != NoText; },
-            [this] { return refreshLastRenderedSvgForExport(); },
+            [this] { return d->refreshLastRenderedSvgForExport(); },
             [this] { return d->image.get(); },
-            [this] { return lastRenderedSvgOrSource(); },
+            [this] { return d->lastRenderedSvgOrSource(); },
             [this] { return d->loadedFileString; },
             [this] { return illustratorRescaleApplied(); },
             [this] { return d->documentMode == MergeBatch ? d->pageAt(d->activeFileIndex) : nullptr; },
@@ -142,8 +146,8 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
 
     // First: the merge rows ask it for template revisions.
     d->content = makeContentResolution();
-    d->pageSwitch = makePageSwitch();
-    d->render = makeActivePageRender();
+    d->pageSwitch = d->makePageSwitch();
+    d->render = d->makeActivePageRender();
     const float far = std::numeric_limits<float>::max();
     d->placement = makeArtworkPlacement();
     d->placement->setPlacementCentre(QPointF(far, far), false);
@@ -161,11 +165,11 @@ svgConverter::svgConverter(BezierGrouping *grouping, QObject *parent)
     buildLoader();
     makeDataMerge();
     d->textRender = makeTextRender();
-    makeMergeBatch();
+    d->makeMergeBatch();
     buildReload();
     buildTemplates();
 
-    makeFileBatch();
+    d->makeFileBatch();
     resetInputSources();
     d->snapshotCache.initStore();
     emit groupingIntChanged(d->group);
@@ -201,7 +205,7 @@ svgConverter::~svgConverter()
         clearDocumentStore();
     d->image.reset();
     // The process leaves no source or snapshot files behind.
-    clearInputFileStore();
+    d->clearInputFileStore();
     d->snapshotCache.clearStore();
 }
 
@@ -230,7 +234,7 @@ void svgConverter::setSettings(JSettings *settings)
     connect(d->settings, &JSettings::paperXChanged, this, &svgConverter::templatePaperChanged);
     connect(d->settings, &JSettings::paperYChanged, this, &svgConverter::templatePaperChanged);
     connectMergeSettings();
-    bindLayoutHistoryToSettings(d->settings);
+    d->bindLayoutHistoryToSettings(d->settings);
 }
 
 void svgConverter::setColorMap(ColorMap *colorMap)
@@ -325,13 +329,13 @@ void svgConverter::clearDocumentStore()
         d->layoutHistory->dropAllPageSteps();
 }
 
-void svgConverter::clearInputFileStore()
+void svgConverter::Private::clearInputFileStore()
 {
-    const QString root = d->inputSources.root();
+    const QString root = inputSources.root();
     const QFileInfo info(root);
     if (!root.isEmpty() && (info.exists() || info.isSymLink()) && !removeTree(root))
         qCWarning(logSvg) << "clearInputFileStore: failed to remove" << root;
-    d->storedOriginalPath.clear();
+    storedOriginalPath.clear();
 }
 
 void svgConverter::resetInputSources()
@@ -344,7 +348,7 @@ void svgConverter::resetInputSources()
     d->storedOriginalPath.clear();
 }
 
-QString svgConverter::sessionSourcesPath()
+QString svgConverter::Private::sessionSourcesPath()
 {
     const QString session = SessionCache::currentPath();
     return session.isEmpty() ? QString() : session + QStringLiteral("/sources");
@@ -420,10 +424,10 @@ void svgConverter::onGroupingLimitResponse(bool loadAll)
     d->limitAnswered = true;
 }
 
-void svgConverter::clearFlowDigestAndSeedBase()
+void svgConverter::Private::clearFlowDigestAndSeedBase()
 {
-    d->texts->setDigestPath(QString());
-    d->merge->setSeedBase(0);
+    texts->setDigestPath(QString());
+    merge->setSeedBase(0);
 }
 
 bool svgConverter::loadProgressActive() const
@@ -722,12 +726,12 @@ const QSet<QString> &svgConverter::docIdsWithoutOriginalSet() const
 
 QString svgConverter::inputFileName() const
 {
-    return fileNameOf(d->inputFile);
+    return Private::fileNameOf(d->inputFile);
 }
 
 QString svgConverter::outputFileName() const
 {
-    return fileNameOf(d->outputFile);
+    return Private::fileNameOf(d->outputFile);
 }
 
 void svgConverter::beginFlowModeSettingsApply()

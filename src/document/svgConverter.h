@@ -73,7 +73,6 @@ struct PageSnapshot;
 
 namespace rv {
 class LoadProgressHelper;
-struct ResolvedTextKey;
 struct TextDocumentLoadResult;
 }  // namespace rv
 struct TextRenderResult;
@@ -159,9 +158,7 @@ public:
     void setLoadProgressHelper(rv::LoadProgressHelper *helper);
 
     // ---- Store and files ----
-    void clearInputFileStore();
     void resetInputSources();
-    static QString sessionSourcesPath();
     static QString newDocumentId();
     // Runs a local event loop for ms milliseconds: painting, timers and
     // queued calls go on meanwhile.
@@ -206,7 +203,6 @@ public:
 
     // The user's answer to groupingLimitReached.
     Q_INVOKABLE void onGroupingLimitResponse(bool loadAll);
-    void clearFlowDigestAndSeedBase();
 
     // Progress queries; all false without a progress helper.
     bool loadProgressActive() const;
@@ -232,7 +228,6 @@ public:
 
     // Shapes, keys and the grouping cap.
     void processShapes(const std::shared_ptr<NSVGimage> &image, bool freshLoad);
-    void reapplyGroupingOrder(const std::array<QStringList, 3> &orders);
     QStringList collectionKeysForPage(int index, int kind) const;
     // How many 16 ms slices processShapes waits for the limit answer.
     void setLimitWaitSlices(int slices);
@@ -251,7 +246,6 @@ public:
     void snapshotCurrentDocument();
     static int documentOpenRefusal(const QStringList &paths);
     void reportOpenRefusal(int code);
-    static bool isTextDocumentFile(const QString &path);
     static QString originalMissingMessage(const QString &path);
     // The path without its extension; a leading dot of the file name is no extension.
     static QString withoutExtension(const QString &path);
@@ -339,8 +333,6 @@ public:
     TextDocumentRender &textRender() const;
     // The template and resolved-text stores and the resolve of a row's content.
     ContentResolution &contentResolution() const;
-
-    rv::ResolvedTextKey activeResolvedTextKey() const;
     // Eight lower-case hex digits that change with the paper, the margins,
     // the default font size, the text settings and the effective source.
     QByteArray contentDigestFor(const QString &docId);
@@ -355,14 +347,6 @@ signals:
     void textOverflowScaleChanged();
 
 private:
-    // Reads a text document into the handler and the template store; false
-    // (with loadError) when there is no handler or it does not parse.
-    bool importTextDocument(const rv::TextDocumentLoadResult &read, bool adoptFontSize);
-    // Applies a render's result; false when the load ends here without content.
-    // openOk turns false when the failure fails the open.
-    bool acceptEngineRender(const TextRenderResult &result, std::string &svg, const QString &localPath,
-        bool &openOk, bool resolveFailed);
-    int documentSlot() const;
     std::unique_ptr<ContentResolution> makeContentResolution();
     std::unique_ptr<TextDocumentRender> makeTextRender();
     // ==== end of text documents and content resolution ====
@@ -448,11 +432,6 @@ public:
 
 private:
     friend struct SvgConverterGenerationProbe;
-    // Refuses a run that can't produce a program: the reason goes out with canExportChanged.
-    int failGeneration(const QString &reason);
-    void publishGenerationResults();
-    // Redraws the preview in tool colours once new assignments exist, without finishing a load.
-    void rerenderToolColors();
     // ==== end of the generation entry ====
 
     // ==== Generation trigger and job summary ====
@@ -519,17 +498,6 @@ public slots:
     void setProjectFileLoadInProgress(bool inProgress);
 
 private:
-    // A page made from the loaded document: content, keys and the placement
-    // of the settings; active and changed.
-    std::unique_ptr<PageSnapshot> pageFromCurrentDocument();
-    // Loads a stored page's source again and puts a record of the result in
-    // its place, keeping its identity, row, seed and placement.
-    void rerenderPageInPlace(int index);
-
-    std::unique_ptr<PageSwitch> makePageSwitch();
-
-    std::unique_ptr<ActivePageRender> makeActivePageRender();
-
     friend struct PageStoreProbe;
     // ==== end of the page switch and text rendering ====
 
@@ -540,19 +508,7 @@ private:
 
     // ==== Opening one document ====
     void buildLoader();
-    RvToolAssignmentManager *assignmentManager() const;
-    void configureLoadProgress(const QString &path);
-    void applyUrlOverrides();
-    std::optional<QByteArray> readSourceFor(const QString &docId, const QString &path, bool ignoreEffective);
-    rv::TextDocumentLoadResult loadSourceFor(
-        const QString &docId, const QString &path, bool ignoreEffective = false);
-    // Each stage's begin and the repaint wait after it; nothing while locked.
-    void beginLoadStage(int index, const QString &text, std::chrono::steady_clock::time_point start);
-    void endLoadProgress();
-    void nameOutputs(const QString &localPath);
-    void endWithoutContent();
     std::unique_ptr<ArtworkPlacement> makeArtworkPlacement();
-    void emitModelChanges(const bool changed[3]);
 
     // ==== QML interface: the members the controller answers itself ====
 public:
@@ -593,8 +549,6 @@ public:
     // The documents opened without an original file on disk (project save).
     const QSet<QString> &docIdsWithoutOriginalSet() const;
 
-    // The text after the last "/"; all of it without one.
-    static QString fileNameOf(const QString &path);
     Q_INVOKABLE static QString groupingIntToString(int group);
     Q_INVOKABLE static QString rotationToString(int rot);
 
@@ -696,13 +650,9 @@ signals:
 
 private:
     friend struct MergeProbe;
-    // The source text a merge of the current document works on.
-    std::optional<std::string> mergeSourceText(QString *error);
     void connectMergeSettings();
-    void notifyPreflightChanged();
-    // Build the data merge and the merge batch; once, after the merge rows they run on.
+    // Builds the data merge; once, after the merge rows it runs on.
     void makeDataMerge();
-    void makeMergeBatch();
     // ==== end of the CSV data merge ====
 
     // ==== Merge rows, page counts and seeds ====
@@ -898,9 +848,6 @@ signals:
 
 private:
     std::unique_ptr<FlowMatrix> makeFlowMatrix();
-    std::unique_ptr<FlowPagination> makeFlowPagination();
-    std::unique_ptr<FlowBackgroundRender> makeFlowBackground();
-
     friend struct FlowProbe;
     // ==== end of flowed text ====
 
@@ -939,14 +886,7 @@ signals:
     void layoutRestored();
 
 private:
-    // After paper or margins changed: text is drawn again, other documents re-centre their placement.
-    void relayoutForPaperOrMargins();
-    bool applyPageFieldsToActive(const rv::undo::LayoutState &state, std::uint32_t mask);
-    void applyPageFieldsToOther(const rv::undo::LayoutState &state, std::uint32_t mask);
-    void applyTextOverflowField(const rv::undo::LayoutState &state);
-    void emitPlacementUpdated();
     void connectLayoutHistory();
-    void bindLayoutHistoryToSettings(JSettings *settings);
     // ==== end of layout undo ====
 
     // ==== File batches ====
@@ -968,9 +908,6 @@ public slots:
 
 signals:
     void mixedFileSizesDetected();
-
-private:
-    void makeFileBatch();
     // ==== end of file batches ====
     // ==== Output: exports, tool summaries, setup sheets, plotter file ====
 public:
@@ -1004,15 +941,6 @@ public slots:
 signals:
     void plotterCfgChanged(plotterCfg *settings);
 
-private:
-    // The page's text rendered again into the last engine output; true
-    // without text. A refusal empties that output and emits generationBlocked.
-    bool refreshLastRenderedSvgForExport();
-    bool refreshFlowPageForExport(const PageSnapshot &page);
-    // The last engine output, else the active page's source read again.
-    std::string lastRenderedSvgOrSource();
-    // Shows page index's results as the last generation's and prints its sheet.
-    bool savePerFilePdf(const QString &folder, int index, const QString &suffix);
     // ==== end of output ====
 
 private:

@@ -36,10 +36,10 @@ public:
         return true;
     }
     QString newDocumentId() const override { return svgConverter::newDocumentId(); }
-    QString fileNameOf(const QString &path) const override { return svgConverter::fileNameOf(path); }
+    QString fileNameOf(const QString &path) const override { return Private::fileNameOf(path); }
     bool isTextDocumentFile(const QString &path) const override
     {
-        return svgConverter::isTextDocumentFile(path);
+        return Private::isTextDocumentFile(path);
     }
     bool openSingle(const QString &path, bool rescaleRequested, const QString &docId, const QString *composed,
         bool hasOriginal, std::int32_t seed) override
@@ -54,7 +54,7 @@ public:
         c.endFlowModeSettingsApply();
         c.d->batchLoadInProgress = true;
         c.clearDocumentStore();
-        c.clearFlowDigestAndSeedBase();
+        c.d->clearFlowDigestAndSeedBase();
         // Documents opened from their composed sources keep their applied templates.
         DocumentTemplates::Models retained;
         if (seeds) {
@@ -104,7 +104,7 @@ public:
         return c.loadDocumentInternal(
             page.inputFile, -1, page.randSeed, true, page.illustratorRescaleRequested, false);
     }
-    std::unique_ptr<PageSnapshot> captureLive() override { return c.pageFromCurrentDocument(); }
+    std::unique_ptr<PageSnapshot> captureLive() override { return c.d->pageFromCurrentDocument(); }
     void endLoading() override
     {
         c.d->batchLoadInProgress = false;
@@ -143,7 +143,7 @@ public:
     bool hasComposed(const QString &docId) const override { return c.d->inputSources.hasEffective(docId); }
     rv::TextDocumentLoadResult loadSource(const QString &docId, const QString &path) override
     {
-        return c.loadSourceFor(docId, path);
+        return c.d->loadSourceFor(docId, path);
     }
     TextRenderResult renderTemplate(const std::string &svg) override
     {
@@ -233,9 +233,9 @@ void svgConverter::Private::BatchStore::fitToPaper(PageSnapshot &page)
     k.setTextOverflow(keptOverflow);
 }
 
-void svgConverter::makeFileBatch()
+void svgConverter::Private::makeFileBatch()
 {
-    d->fileBatch = std::make_unique<::FileBatch>(std::make_unique<Private::BatchStore>(*this), kSoftKeyCap);
+    fileBatch = std::make_unique<::FileBatch>(std::make_unique<Private::BatchStore>(q), kSoftKeyCap);
 }
 
 ::FileBatch &svgConverter::fileBatch()

@@ -46,7 +46,7 @@ bool svgConverter::savePerFilePDFs(const QString &folderUrl)
             const PageSnapshot *page = cell >= 0 && cell < fileCount() ? d->pageAt(cell) : nullptr;
             if (!page || page->placeholder)
                 continue;
-            allWritten = savePerFilePdf(folder, cell, QLatin1Char('_') + d->naming->documentNameTag(doc))
+            allWritten = d->savePerFilePdf(folder, cell, QLatin1Char('_') + d->naming->documentNameTag(doc))
                 && allWritten;
         }
     } else {
@@ -54,7 +54,7 @@ bool svgConverter::savePerFilePDFs(const QString &folderUrl)
             const PageSnapshot *page = d->pageAt(i);
             if (!page || page->placeholder)
                 continue;
-            allWritten = savePerFilePdf(folder, i, batchPageSuffix(i)) && allWritten;
+            allWritten = d->savePerFilePdf(folder, i, batchPageSuffix(i)) && allWritten;
         }
     }
 
@@ -71,44 +71,44 @@ bool svgConverter::savePerFilePDFs(const QString &folderUrl)
     return allWritten;
 }
 
-bool svgConverter::savePerFilePdf(const QString &folder, int index, const QString &suffix)
+bool svgConverter::Private::savePerFilePdf(const QString &folder, int index, const QString &suffix)
 {
-    setActiveFileIndex(index);
-    const PageSnapshot *page = d->pageAt(index);
+    q.setActiveFileIndex(index);
+    const PageSnapshot *page = pageAt(index);
     if (!page)
         return false;
-    if (d->documentMode == FileBatch) {
+    if (documentMode == FileBatch) {
         // The capture waits in a nested event loop, where a document may be
         // opened and this page destroyed: it is found again by its identity.
         const std::int32_t contextId = page->contextId;
-        d->preview->capture(2000);
-        page = d->pageWithContextId(contextId);
+        preview->capture(2000);
+        page = pageWithContextId(contextId);
         if (!page)
             return false;
     }
-    d->toolSummary->setSheetSource(&page->operations, &page->warnings);
+    toolSummary->setSheetSource(&page->operations, &page->warnings);
 
-    const QVariantMap summary = d->inFlowMode()
-        ? d->jobSummaries->flowPageSummary(page->mergeRowNumber, page->flowStartWord)
+    const QVariantMap summary = inFlowMode()
+        ? jobSummaries->flowPageSummary(page->mergeRowNumber, page->flowStartWord)
         : QVariantMap();
     QString outputPath;
     if (!summary.isEmpty()) {
-        d->results->setSheetFigures({summary.value(QStringLiteral("toolCount")).toInt(),
+        results->setSheetFigures({summary.value(QStringLiteral("toolCount")).toInt(),
             summary.value(QStringLiteral("drawDistanceMM")).toDouble(),
             summary.value(QStringLiteral("penUpDistanceMM")).toDouble()});
         outputPath = summary.value(QStringLiteral("outputFile")).toString();
-        d->toolSummary->setSheetWarnings(summary.value(QStringLiteral("warnings")).toStringList());
+        toolSummary->setSheetWarnings(summary.value(QStringLiteral("warnings")).toStringList());
     } else {
-        d->results->setSheetFigures({page->toolCount, page->drawDistanceMM, page->penUpDistanceMM});
+        results->setSheetFigures({page->toolCount, page->drawDistanceMM, page->penUpDistanceMM});
         outputPath = page->outputFile;
     }
 
-    QString base = fileNameOf(page->inputFile);
+    QString base = Private::fileNameOf(page->inputFile);
     if (const qsizetype dot = base.lastIndexOf(QLatin1Char('.')); dot >= 0)
         base.truncate(dot);
     // Source names come from outside: only safe characters reach the file name.
     const QString target
         = folder + QLatin1Char('/') + fileNameTag(base) + suffix + QStringLiteral("_setup.pdf");
-    d->outputFile = outputPath;
-    return saveSetupPDF(QUrl::fromLocalFile(target).toString());
+    outputFile = outputPath;
+    return q.saveSetupPDF(QUrl::fromLocalFile(target).toString());
 }

@@ -63,7 +63,7 @@ void svgConverter::buildTemplates()
             [this] { return d->currentDocumentKind; },
             [this] { return d->illustratorRescaleState; },
             [this](int slot) { return d->content->templates().find(slot); },
-            [](const QString &path) { return isTextDocumentFile(path); },
+            [](const QString &path) { return Private::isTextDocumentFile(path); },
             [](rv::OpenableType type) { return ContentResolution::documentKindFor(type); },
             [this](const QString &docId) { return d->docIdsWithoutOriginal.contains(docId); },
             [this] { return d->merge->facts().csvHash; },
@@ -254,7 +254,7 @@ bool svgConverter::applyEffectiveSource(int fileIndex, const QString &svg, QStri
             page->illustratorScaling = d->illustratorRescaleState;
         }
         d->pageSwitch->markActiveChanged();
-        if (RvToolAssignmentManager *manager = assignmentManager())
+        if (RvToolAssignmentManager *manager = d->assignmentManager())
             manager->notifyAssignmentsRestored();
         if (d->layoutHistory)
             d->layoutHistory->resyncBaseline();

@@ -17,26 +17,26 @@
 #include "text/TextRenderRequest.h"
 #include "text/TextSeeds.h"
 
-bool svgConverter::refreshLastRenderedSvgForExport()
+bool svgConverter::Private::refreshLastRenderedSvgForExport()
 {
     const TextEngineExecutor::SuspendScope suspend;
-    if (d->documentText == NoText)
+    if (documentText == NoText)
         return true;
-    if (!d->settings)
+    if (!settings)
         return false;
-    d->signature->refresh();
+    signature->refresh();
 
-    const PageSnapshot *page = d->pageAt(d->activeFileIndex);
-    if (d->inFlowMode() && page && page->flowStartWord >= 0)
+    const PageSnapshot *page = pageAt(activeFileIndex);
+    if (inFlowMode() && page && page->flowStartWord >= 0)
         return refreshFlowPageForExport(*page);
 
-    std::string source = getCurrentSvgSource();
+    std::string source = q.getCurrentSvgSource();
     if (source.empty()) {
         qCWarning(logSvg) << "refreshLastRenderedSvgForExport: no SVG content available";
         return false;
     }
-    TextRenderSettings settings = d->textRender->settings();
-    settings.randomSeed = d->renderSeed;
+    TextRenderSettings settings = textRender->settings();
+    settings.randomSeed = renderSeed;
     settings.previewMerge = true;
     int row = -1;
     if (page) {
@@ -45,58 +45,58 @@ bool svgConverter::refreshLastRenderedSvgForExport()
             settings.randomSeed = page->randSeed;
     }
 
-    if (d->documentText == TextDocument && d->textRender->document()
-        && !hasEffectiveSource(d->activeFileIndex)) {
-        const int slot = d->documentMode == FileBatch ? std::max(d->activeFileIndex, 0) : 0;
-        const ResolvedContent resolved = d->content->resolve(slot, row, 0);
+    if (documentText == TextDocument && textRender->document()
+        && !q.hasEffectiveSource(activeFileIndex)) {
+        const int slot = documentMode == FileBatch ? std::max(activeFileIndex, 0) : 0;
+        const ResolvedContent resolved = content->resolve(slot, row, 0);
         if (!resolved.ok) {
             qCWarning(logSvg).noquote() << "Export: resolve failed, refusing to write"
                                         << "unresolved text content:" << resolved.error;
-            d->textRender->clearLastEngineOutput();
-            const QString refusal = d->blocking->mergeMessage();
-            emit generationBlocked(refusal.isEmpty() ? resolved.error : refusal);
+            textRender->clearLastEngineOutput();
+            const QString refusal = blocking->mergeMessage();
+            emit q.generationBlocked(refusal.isEmpty() ? resolved.error : refusal);
             return false;
         }
-        if (std::string generated = d->textRender->document()->generateSvgFor(resolved.content);
+        if (std::string generated = textRender->document()->generateSvgFor(resolved.content);
             !generated.empty())
             source = std::move(generated);
     }
 
-    const TextRenderResult result = d->textRender->render(source, d->textRender->requestForRow(settings, row));
+    const TextRenderResult result = textRender->render(source, textRender->requestForRow(settings, row));
     if (!result.error.empty()) {
         qCWarning(logSvg).noquote() << "refreshLastRenderedSvgForExport: text-engine failed:"
                                     << QString::fromStdString(result.error);
         return false;
     }
-    d->textRender->setLastEngineOutput(result.svg);
+    textRender->setLastEngineOutput(result.svg);
     return true;
 }
 
-bool svgConverter::refreshFlowPageForExport(const PageSnapshot &page)
+bool svgConverter::Private::refreshFlowPageForExport(const PageSnapshot &page)
 {
-    const bool previousMark = d->matrixCompletionActive;
-    d->matrixCompletionActive = true;
-    const int doc = d->matrix->docIndexForCell(d->activeFileIndex);
-    const int pageInDoc = d->matrix->docPageForCell(d->activeFileIndex);
-    d->matrixCompletionActive = previousMark;
+    const bool previousMark = matrixCompletionActive;
+    matrixCompletionActive = true;
+    const int doc = matrix->docIndexForCell(activeFileIndex);
+    const int pageInDoc = matrix->docPageForCell(activeFileIndex);
+    matrixCompletionActive = previousMark;
 
     bool digestAvailable = false;
     bool literalTemplate = false;
     const std::string *text = nullptr;
-    if (doc >= 0 && doc < documentCount() && (text = d->pagination->documentText(doc))) {
+    if (doc >= 0 && doc < q.documentCount() && (text = pagination->documentText(doc))) {
         bool resolved = false;
         bool unmergedPreview = false;
         digestAvailable = true;
-        literalTemplate = d->texts->lookup(doc, resolved, unmergedPreview) && !resolved;
+        literalTemplate = texts->lookup(doc, resolved, unmergedPreview) && !resolved;
     }
-    const bool spanned = doc >= 0 && doc < documentCount() && d->matrix->documents()[doc].firstCell >= 0;
+    const bool spanned = doc >= 0 && doc < q.documentCount() && matrix->documents()[doc].firstCell >= 0;
     const QString blocked = tr("Text could not be prepared for output.");
     if (digestAvailable && pageInDoc >= 0 && !(spanned && literalTemplate)) {
-        const std::int32_t seed = textbridge::rowSeed(d->matrix->documents()[doc].seed, pageInDoc);
-        const TextRenderResult result = d->textRender->render(
-            *text, textRenderRequestFrom(d->pagination->renderSettings(page.flowStartWord, seed)));
+        const std::int32_t seed = textbridge::rowSeed(matrix->documents()[doc].seed, pageInDoc);
+        const TextRenderResult result = textRender->render(
+            *text, textRenderRequestFrom(pagination->renderSettings(page.flowStartWord, seed)));
         if (result.error.empty()) {
-            d->textRender->setLastEngineOutput(result.svg);
+            textRender->setLastEngineOutput(result.svg);
             return true;
         }
         qCWarning(logSvg).noquote() << "refreshLastRenderedSvgForExport: flow page render"
@@ -106,16 +106,16 @@ bool svgConverter::refreshFlowPageForExport(const PageSnapshot &page)
                                     << (digestAvailable ? "- digest is the literal template"
                                                         : "- no digest available");
     }
-    d->textRender->clearLastEngineOutput();
-    emit generationBlocked(blocked);
+    textRender->clearLastEngineOutput();
+    emit q.generationBlocked(blocked);
     return false;
 }
 
-std::string svgConverter::lastRenderedSvgOrSource()
+std::string svgConverter::Private::lastRenderedSvgOrSource()
 {
-    if (!d->textRender->lastEngineOutput().empty())
-        return d->textRender->lastEngineOutput();
-    if (const std::optional<QByteArray> read = readSourceFor(d->currentDocId, d->loadedFileString, false))
+    if (!textRender->lastEngineOutput().empty())
+        return textRender->lastEngineOutput();
+    if (const std::optional<QByteArray> read = readSourceFor(currentDocId, loadedFileString, false))
         return read->toStdString();
     return {};
 }

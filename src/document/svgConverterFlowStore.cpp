@@ -75,7 +75,7 @@ public:
     QString currentDocId() const override { return c.d->currentDocId; }
     bool reimportSource() override
     {
-        const rv::TextDocumentLoadResult read = c.loadSourceFor(c.d->currentDocId, c.d->inputFile);
+        const rv::TextDocumentLoadResult read = c.d->loadSourceFor(c.d->currentDocId, c.d->inputFile);
         return read.ok
             && c.d->textRender->document()->load(
                 QByteArray::fromStdString(read.text), ContentResolution::documentKindFor(read.type), false);
@@ -107,7 +107,7 @@ public:
         c.d->hasContent = c.d->image->shapes != nullptr;
         c.processShapes(c.d->image, true);
         c.d->placement->recomputePlacement();
-        return c.pageFromCurrentDocument();
+        return c.d->pageFromCurrentDocument();
     }
     std::vector<std::unique_ptr<PageSnapshot>> &pages() override { return c.d->pages; }
     PageSnapshot *pageAt(int cell) const override { return c.d->pageAt(cell); }
@@ -302,9 +302,9 @@ private:
     svgConverter &c;
 };
 
-std::unique_ptr<FlowPagination> svgConverter::makeFlowPagination()
+std::unique_ptr<FlowPagination> svgConverter::Private::makeFlowPagination()
 {
-    return std::make_unique<FlowPagination>(std::make_unique<Private::FlowStore>(*this), *d->matrix, *d->texts);
+    return std::make_unique<FlowPagination>(std::make_unique<Private::FlowStore>(q), *matrix, *texts);
 }
 
 FlowPagination &svgConverter::flowPagination() const
@@ -317,10 +317,10 @@ FlowTexts &svgConverter::flowTexts() const
     return *d->texts;
 }
 
-std::unique_ptr<FlowBackgroundRender> svgConverter::makeFlowBackground()
+std::unique_ptr<FlowBackgroundRender> svgConverter::Private::makeFlowBackground()
 {
     return std::make_unique<FlowBackgroundRender>(
-        std::make_unique<Private::BackgroundStore>(*this), *d->matrix, *d->texts, *d->pagination);
+        std::make_unique<Private::BackgroundStore>(q), *matrix, *texts, *pagination);
 }
 
 FlowBackgroundRender &svgConverter::flowBackground() const

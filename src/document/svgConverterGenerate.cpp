@@ -61,10 +61,10 @@ GenerationGuard &svgConverter::generationGuard() const
     return *d->guard;
 }
 
-int svgConverter::failGeneration(const QString &reason)
+int svgConverter::Private::failGeneration(const QString &reason)
 {
-    emit generationBlocked(reason);
-    emit canExportChanged();
+    emit q.generationBlocked(reason);
+    emit q.canExportChanged();
     return 1;
 }
 
@@ -73,10 +73,10 @@ int svgConverter::convertSvg()
     d->results->setDrewNothing(false);
     // A refusal also says that the timer is idle again, so canExport is read anew.
     if (!d->guard->admit())
-        return failGeneration(d->guard->state().mergeErrorMessage);
+        return d->failGeneration(d->guard->state().mergeErrorMessage);
     const bool forExport = d->trigger->forExportPending();
     if (!forExport && !d->image)
-        return failGeneration(tr("The page preview isn't loaded, so there is nothing to generate."));
+        return d->failGeneration(tr("The page preview isn't loaded, so there is nothing to generate."));
 
     if (d->loadProgress && d->loadProgress->batchCount() > 0) {
         if (d->loadProgress->stageCount() == 0) {
@@ -94,12 +94,12 @@ int svgConverter::convertSvg()
         qCWarning(logSvg) << "Current color/layer model assignment failed";
         // A caller waiting for the outcome hears of it.
         d->trigger->setForExportPending(false);
-        return failGeneration(tr(kGenerationFailed));
+        return d->failGeneration(tr(kGenerationFailed));
     }
 
     // Key groups: one per tool in order of first appearance in the key list.
     CollectionModelManager *model = activeCollectionModel();
-    RvToolAssignmentManager *manager = assignmentManager();
+    RvToolAssignmentManager *manager = d->assignmentManager();
     std::vector<ToolGroup> groups;
     std::vector<QString> groupToolIds;
     for (int row = 0; row < model->rowCount(); ++row) {
@@ -149,7 +149,7 @@ int svgConverter::convertSvg()
     }
 
     if (!rv::base::nativePath(d->outputFile))
-        return failGeneration(rv::base::unrepresentableNameMessage(d->outputFile));
+        return d->failGeneration(rv::base::unrepresentableNameMessage(d->outputFile));
     const int result = d->generator.run();
     // The status line tells of strokes the run lost to the margins, or no longer does.
     emit warningsChanged();
@@ -161,64 +161,64 @@ int svgConverter::convertSvg()
     if (result == GCodeGenerator::kNothingToDraw) {
         d->results->setDrewNothing(true);
         if (d->generator.resultFlags & DrawingClipped)
-            return failGeneration(
+            return d->failGeneration(
                 tr(kAllInTheMargins).arg(QString::number(d->generator.clippedLength, 'f', 1)));
-        return failGeneration(tr(kNothingToDraw));
+        return d->failGeneration(tr(kNothingToDraw));
     }
     if (result != GCodeGenerator::kDone) {
         // The job queue takes gcodeGenerated as success, so a failed run publishes nothing.
         const QString reason = QString::fromStdString(d->generator.errorText);
-        return failGeneration(reason.isEmpty() ? tr(kGenerationFailed) : reason);
+        return d->failGeneration(reason.isEmpty() ? tr(kGenerationFailed) : reason);
     }
-    publishGenerationResults();
+    d->publishGenerationResults();
     return 0;
 }
 
-void svgConverter::publishGenerationResults()
+void svgConverter::Private::publishGenerationResults()
 {
-    d->results->setStartTime(QString::fromUtf8(d->generator.startTimeText));
-    emit lastStartTimeChanged();
+    results->setStartTime(QString::fromUtf8(generator.startTimeText));
+    emit q.lastStartTimeChanged();
 
-    const GenerationResults::Totals totals = GenerationResults::totalsOf(d->generator.operations);
-    d->results->setToolDistances(totals);
-    emit lastToolDistsChanged();
+    const GenerationResults::Totals totals = GenerationResults::totalsOf(generator.operations);
+    results->setToolDistances(totals);
+    emit q.lastToolDistsChanged();
 
     const double drawn = totals.drawnMM;
-    d->results->setDrawDistance(drawn);
-    emit lastGCodeWriteDistanceMMChanged();
-    d->results->setTravel(d->generator.totalTravelDistance, d->settings && !d->settings->unitsInMM());
-    emit lastGCodeWriteDistanceChanged();
+    results->setDrawDistance(drawn);
+    emit q.lastGCodeWriteDistanceMMChanged();
+    results->setTravel(generator.totalTravelDistance, settings && !settings->unitsInMM());
+    emit q.lastGCodeWriteDistanceChanged();
 
-    const QStringList warnings = getGenerationErrors();
-    if (d->activeFileIndex >= 0 && std::size_t(d->activeFileIndex) < d->pages.size()
-        && d->pages[std::size_t(d->activeFileIndex)]) {
-        PageSnapshot &page = *d->pages[std::size_t(d->activeFileIndex)];
+    const QStringList warnings = q.getGenerationErrors();
+    if (activeFileIndex >= 0 && std::size_t(activeFileIndex) < pages.size()
+        && pages[std::size_t(activeFileIndex)]) {
+        PageSnapshot &page = *pages[std::size_t(activeFileIndex)];
         page.drawDistanceMM = drawn;
-        page.penUpDistanceMM = d->results->penUpDistanceMM();
+        page.penUpDistanceMM = results->penUpDistanceMM();
         page.warnings = warnings;
         page.warningCount = static_cast<std::int32_t>(warnings.size());
-        page.toolCount = d->results->toolCount();
-        page.operations = d->generator.operations;
+        page.toolCount = results->toolCount();
+        page.operations = generator.operations;
         page.estimatedSeconds = totals.estimatedSeconds;
         // A batch writes each page to its own file: the record names it for
         // the per-file sheets, the upload list and the next visit of the page.
-        page.outputFile = d->outputFile;
+        page.outputFile = outputFile;
         // Page 0 starts a new batch pass.
-        if (d->activeFileIndex == 0)
-            d->jobSummaries->clear();
-        d->jobSummaries->add(page, d->outputFile);
+        if (activeFileIndex == 0)
+            jobSummaries->clear();
+        jobSummaries->add(page, outputFile);
     }
-    emit gcodeGenerated();
-    emit canExportChanged();
+    emit q.gcodeGenerated();
+    emit q.canExportChanged();
 
-    if (d->image) {
-        d->loadedFileWidth = d->image->width;
-        d->loadedFileHeight = d->image->height;
+    if (image) {
+        loadedFileWidth = image->width;
+        loadedFileHeight = image->height;
     } else {
         qCWarning(logSvg) << "Active image was detached after generation; skipped the aspect-ratio notify";
     }
-    emit loadedFileWidthChanged(d->loadedFileWidth);
-    emit loadedFileHeightChanged(d->loadedFileHeight);
+    emit q.loadedFileWidthChanged(loadedFileWidth);
+    emit q.loadedFileHeightChanged(loadedFileHeight);
 }
 
 void svgConverter::refreshActiveViewAfterGeneration()

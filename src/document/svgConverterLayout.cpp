@@ -70,7 +70,7 @@ void svgConverter::applyState(const LayoutState &state, std::uint32_t mask)
     JSettings &k = *d->settings;
     const bool pageBits = (mask & LayoutField::PageFields) != 0;
     if ((mask & LayoutField::DocumentFields) == 0) {
-        if (state.contextId == activeContextId() && applyPageFieldsToActive(state, mask))
+        if (state.contextId == activeContextId() && d->applyPageFieldsToActive(state, mask))
             emit layoutRestored();
         return;
     }
@@ -92,33 +92,33 @@ void svgConverter::applyState(const LayoutState &state, std::uint32_t mask)
         k.setYMarginBottom(state.yMarginBottom);
     if (mask & LayoutField::LinkMargins)
         k.setLinkMargins(state.linkMargins);
-    relayoutForPaperOrMargins();
+    d->relayoutForPaperOrMargins();
     if (d->layoutHistory)
         d->layoutHistory->resyncBaseline();
     if (pageBits && state.contextId >= 0) {
         if (state.contextId == activeContextId())
-            applyPageFieldsToActive(state, mask);
+            d->applyPageFieldsToActive(state, mask);
         else
-            applyPageFieldsToOther(state, mask);
+            d->applyPageFieldsToOther(state, mask);
     }
     emit layoutRestored();
 }
 
-void svgConverter::applyTextOverflowField(const LayoutState &state)
+void svgConverter::Private::applyTextOverflowField(const LayoutState &state)
 {
-    if (state.textOverflow == d->settings->textOverflow())
+    if (state.textOverflow == settings->textOverflow())
         return;
-    d->settings->setTextOverflow(state.textOverflow);
-    onRenderOptionsChanged();
+    settings->setTextOverflow(state.textOverflow);
+    q.onRenderOptionsChanged();
 }
 
-bool svgConverter::applyPageFieldsToActive(const LayoutState &state, std::uint32_t mask)
+bool svgConverter::Private::applyPageFieldsToActive(const LayoutState &state, std::uint32_t mask)
 {
-    JSettings &k = *d->settings;
+    JSettings &k = *settings;
     if (mask & LayoutField::TextOverflow) {
         applyTextOverflowField(state);
         // The re-render may have rebuilt the pages: the state belongs to none of them now.
-        if (activeContextId() != state.contextId)
+        if (q.activeContextId() != state.contextId)
             return false;
     }
     if (mask & LayoutField::UseDocumentBounds)
@@ -134,10 +134,10 @@ bool svgConverter::applyPageFieldsToActive(const LayoutState &state, std::uint32
     if (mask & LayoutField::YOffset)
         k.setSvgYoffset(state.yOffset);
     if (mask & LayoutField::ArtWasJustCentered)
-        setArtWasJustCentered(state.artWasJustCentered);
-    d->placement->calculateTargetCenter();
+        q.setArtWasJustCentered(state.artWasJustCentered);
+    placement->calculateTargetCenter();
     emitPlacementUpdated();
-    if (PageSnapshot *page = d->pageAt(d->activeFileIndex)) {
+    if (PageSnapshot *page = pageAt(activeFileIndex)) {
         page->scale = k.svgScale();
         page->xOffset = k.svgXoffset();
         page->yOffset = k.svgYoffset();
@@ -147,14 +147,14 @@ bool svgConverter::applyPageFieldsToActive(const LayoutState &state, std::uint32
     return true;
 }
 
-void svgConverter::applyPageFieldsToOther(const LayoutState &state, std::uint32_t mask)
+void svgConverter::Private::applyPageFieldsToOther(const LayoutState &state, std::uint32_t mask)
 {
-    JSettings &k = *d->settings;
+    JSettings &k = *settings;
     if (mask & LayoutField::TextOverflow)
         applyTextOverflowField(state);
     const auto found = std::find_if(
-        d->pages.begin(), d->pages.end(), [&](const auto &page) { return page->contextId == state.contextId; });
-    if (found != d->pages.end()) {
+        pages.begin(), pages.end(), [&](const auto &page) { return page->contextId == state.contextId; });
+    if (found != pages.end()) {
         PageSnapshot &page = **found;
         if (mask & LayoutField::Scale)
             page.scale = state.scale;
@@ -166,7 +166,7 @@ void svgConverter::applyPageFieldsToOther(const LayoutState &state, std::uint32_
             page.rotation = state.rotation;
         // A parked page's cache file holds the old placement: it is drawn again when shown.
         if (page.state == PageSnapshot::Parked)
-            d->pageSwitch->evictParked(int(found - d->pages.begin()));
+            pageSwitch->evictParked(int(found - pages.begin()));
         else
             page.changed = true;
     }
@@ -175,24 +175,24 @@ void svgConverter::applyPageFieldsToOther(const LayoutState &state, std::uint32_
     if (mask & LayoutField::CenterToPage)
         k.setCenterToPage(state.centerToPage);
     if (mask & LayoutField::ArtWasJustCentered)
-        setArtWasJustCentered(state.artWasJustCentered);
+        q.setArtWasJustCentered(state.artWasJustCentered);
 }
 
-void svgConverter::emitPlacementUpdated()
+void svgConverter::Private::emitPlacementUpdated()
 {
-    emit scaleUpdated(std::floor(d->settings->svgScale() * 100.0f + 0.5f));
-    d->placement->emitOffsets();
+    emit q.scaleUpdated(std::floor(settings->svgScale() * 100.0f + 0.5f));
+    placement->emitOffsets();
 }
 
-void svgConverter::relayoutForPaperOrMargins()
+void svgConverter::Private::relayoutForPaperOrMargins()
 {
-    if (d->documentText == TextDocument) {
-        const PageSnapshot *active = d->pageAt(d->activeFileIndex);
-        d->render->render(false, active ? active->randSeed : d->renderSeed);
-        d->pageSwitch->markActiveChanged();
+    if (documentText == TextDocument) {
+        const PageSnapshot *active = pageAt(activeFileIndex);
+        render->render(false, active ? active->randSeed : renderSeed);
+        pageSwitch->markActiveChanged();
         return;
     }
-    d->placement->calculateTargetCenter();
+    placement->calculateTargetCenter();
 }
 
 void svgConverter::clampPaperToMachine()
@@ -202,7 +202,7 @@ void svgConverter::clampPaperToMachine()
     JSettings &k = *d->settings;
     k.setPaperX(std::max(k.paperXmin(), std::min(k.paperXuser(), k.paperXmax())));
     k.setPaperY(std::max(k.paperYmin(), std::min(k.paperYuser(), k.paperYmax())));
-    relayoutForPaperOrMargins();
+    d->relayoutForPaperOrMargins();
     if (d->layoutHistory)
         d->layoutHistory->resyncBaseline();
 }
@@ -238,12 +238,12 @@ void svgConverter::connectLayoutHistory()
     connect(this, &svgConverter::matrixNavStateChanged, history, &LayoutHistory::activeContextChanged);
 }
 
-void svgConverter::bindLayoutHistoryToSettings(JSettings *settings)
+void svgConverter::Private::bindLayoutHistoryToSettings(JSettings *settings)
 {
-    if (!settings || !d->layoutHistory)
+    if (!settings || !layoutHistory)
         return;
-    d->artWasJustCentered = settings->centerOnMaterial();
-    d->layoutHistory->watchDocumentFields(settings);
+    artWasJustCentered = settings->centerOnMaterial();
+    layoutHistory->watchDocumentFields(settings);
 }
 
 // ---- User commands ----
@@ -360,7 +360,7 @@ void svgConverter::userResetMargins()
     LayoutHistory::GestureScope gesture(d->layoutHistory.get(), tr("Margins"));
     if (d->plotterConfigManager)
         d->plotterConfigManager->resetMarginsToMachineDefaults();
-    relayoutForPaperOrMargins();
+    d->relayoutForPaperOrMargins();
     if (d->layoutHistory)
         d->layoutHistory->resyncBaseline();
 }

@@ -117,7 +117,7 @@ void svgConverter::reportOpenRefusal(int code)
         emit loadError(tr("Project files are opened with File > Open Project, not as documents."));
 }
 
-bool svgConverter::isTextDocumentFile(const QString &path)
+bool svgConverter::Private::isTextDocumentFile(const QString &path)
 {
     QFile file(path);
     QByteArray head;
@@ -157,33 +157,33 @@ void svgConverter::setUrlMarginOverride(float leftMm, float topMm, float rightMm
     d->urlMarginOverride = {true, leftMm, topMm, rightMm, bottomMm};
 }
 
-void svgConverter::applyUrlOverrides()
+void svgConverter::Private::applyUrlOverrides()
 {
-    if (!d->settings)
+    if (!settings)
         return;
     const std::shared_ptr<const PlotterConfig> machine
-        = d->plotterConfigManager ? d->plotterConfigManager->currentConfig() : nullptr;
+        = plotterConfigManager ? plotterConfigManager->currentConfig() : nullptr;
 
     // A request from outside the program: sizes that make no sense are
     // dropped, the rest kept within what the machine can do.
-    if (d->urlPaperOverride.pending) {
-        d->urlPaperOverride.pending = false;
-        const float w = d->urlPaperOverride.width;
-        const float h = d->urlPaperOverride.height;
+    if (urlPaperOverride.pending) {
+        urlPaperOverride.pending = false;
+        const float w = urlPaperOverride.width;
+        const float h = urlPaperOverride.height;
         if (!std::isfinite(w) || !std::isfinite(h) || w <= 0.0f || h <= 0.0f) {
             qCWarning(logSvg) << "applyUrlOverrides: paper size ignored:" << w << "x" << h;
         } else {
-            const float minW = machine ? machine->paperXmin : d->settings->paperXmin();
-            const float minH = machine ? machine->paperYmin : d->settings->paperYmin();
-            d->settings->setPaperXuser(w);
-            d->settings->setPaperYuser(h);
-            d->settings->setPaperX(std::max(minW, std::min(d->settings->paperXmax(), w)));
-            d->settings->setPaperY(std::max(minH, std::min(d->settings->paperYmax(), h)));
+            const float minW = machine ? machine->paperXmin : settings->paperXmin();
+            const float minH = machine ? machine->paperYmin : settings->paperYmin();
+            settings->setPaperXuser(w);
+            settings->setPaperYuser(h);
+            settings->setPaperX(std::max(minW, std::min(settings->paperXmax(), w)));
+            settings->setPaperY(std::max(minH, std::min(settings->paperYmax(), h)));
         }
     }
-    if (d->urlMarginOverride.pending) {
-        d->urlMarginOverride.pending = false;
-        const Private::MarginOverride &m = d->urlMarginOverride;
+    if (urlMarginOverride.pending) {
+        urlMarginOverride.pending = false;
+        const Private::MarginOverride &m = urlMarginOverride;
         const bool finite = std::isfinite(m.left) && std::isfinite(m.top) && std::isfinite(m.right)
             && std::isfinite(m.bottom);
         if (!finite || m.left < 0.0f || m.top < 0.0f || m.right < 0.0f || m.bottom < 0.0f) {
@@ -191,8 +191,8 @@ void svgConverter::applyUrlOverrides()
                               << m.bottom;
             return;
         }
-        const float paperW = d->settings->paperX();
-        const float paperH = d->settings->paperY();
+        const float paperW = settings->paperX();
+        const float paperH = settings->paperY();
         // Raised to the machine's minimum, and never so wide that less than
         // 5 % of the paper remains between two opposite margins.
         const auto fit = [](float value, float minimum, float paper, float opposite) {
@@ -200,30 +200,30 @@ void svgConverter::applyUrlOverrides()
         };
         const float left = std::max(m.left, machine ? machine->leftMarginMin : 0.0f);
         const float top = std::max(m.top, machine ? machine->topMarginMin : 0.0f);
-        d->settings->setLinkMargins(false);
-        d->settings->setXMargin(fit(left, 0.0f, paperW, m.right));
-        d->settings->setYMargin(fit(top, 0.0f, paperH, m.bottom));
-        d->settings->setXMarginRight(
-            fit(m.right, machine ? machine->rightMarginMin : 0.0f, paperW, d->settings->xMargin()));
-        d->settings->setYMarginBottom(
-            fit(m.bottom, machine ? machine->bottomMarginMin : 0.0f, paperH, d->settings->yMargin()));
+        settings->setLinkMargins(false);
+        settings->setXMargin(fit(left, 0.0f, paperW, m.right));
+        settings->setYMargin(fit(top, 0.0f, paperH, m.bottom));
+        settings->setXMarginRight(
+            fit(m.right, machine ? machine->rightMarginMin : 0.0f, paperW, settings->xMargin()));
+        settings->setYMarginBottom(
+            fit(m.bottom, machine ? machine->bottomMarginMin : 0.0f, paperH, settings->yMargin()));
     }
 }
 
 // ---- Sources ----
 
-std::optional<QByteArray> svgConverter::readSourceFor(
+std::optional<QByteArray> svgConverter::Private::readSourceFor(
     const QString &docId, const QString &path, bool ignoreEffective)
 {
     if (!ignoreEffective) {
-        if (std::optional<QByteArray> effective = d->inputSources.readEffective(docId))
+        if (std::optional<QByteArray> effective = inputSources.readEffective(docId))
             return effective;
     }
-    if (d->docIdsWithoutOriginal.contains(docId))
+    if (docIdsWithoutOriginal.contains(docId))
         return std::nullopt;
     QString readPath = path;
     if (!docId.isEmpty() && !path.isEmpty()) {
-        const QString stored = d->inputSources.originalPath(docId, path);
+        const QString stored = inputSources.originalPath(docId, path);
         if (!stored.isEmpty() && QFileInfo(stored).isFile())
             readPath = stored;
     }
@@ -238,10 +238,10 @@ std::optional<QByteArray> svgConverter::readSourceFor(
     return QByteArray::fromStdString(read.text);
 }
 
-rv::TextDocumentLoadResult svgConverter::loadSourceFor(
+rv::TextDocumentLoadResult svgConverter::Private::loadSourceFor(
     const QString &docId, const QString &path, bool ignoreEffective)
 {
-    if (!ignoreEffective && d->inputSources.hasEffective(docId)) {
+    if (!ignoreEffective && inputSources.hasEffective(docId)) {
         if (std::optional<QByteArray> text = readSourceFor(docId, path, false)) {
             rv::TextDocumentLoadResult result;
             result.ok = true;
@@ -252,7 +252,7 @@ rv::TextDocumentLoadResult svgConverter::loadSourceFor(
         qCWarning(logSvg) << "loadSourceFor: effective source unreadable for" << docId
                           << "- using the original";
     }
-    if (!docId.isEmpty() && d->docIdsWithoutOriginal.contains(docId)) {
+    if (!docId.isEmpty() && docIdsWithoutOriginal.contains(docId)) {
         rv::TextDocumentLoadResult result;
         result.error = tr("The document has no original file.").toStdString();
         return result;
@@ -284,7 +284,7 @@ bool svgConverter::loadDocumentSeeded(const QString &filePath, bool requestIllus
     endFlowModeSettingsApply();
     clearDocumentStore();
     d->snapshotCache.clearStore();
-    clearFlowDigestAndSeedBase();
+    d->clearFlowDigestAndSeedBase();
     setArtWasJustCentered(d->settings && d->settings->centerOnMaterial());
 
     // A document opened with its composed source keeps its applied template.
@@ -346,21 +346,21 @@ bool svgConverter::loadDocumentSeeded(const QString &filePath, bool requestIllus
     return ok;
 }
 
-void svgConverter::nameOutputs(const QString &localPath)
+void svgConverter::Private::nameOutputs(const QString &localPath)
 {
     // The extension of the file name only: a dot in a folder name is no extension.
-    d->outputFile = withoutExtension(localPath) + QStringLiteral(".gcode");
-    emit outputFileChanged(d->outputFile);
-    d->loadedFileString = localPath;
-    emit loadedFileStringChanged(d->loadedFileString);
+    outputFile = withoutExtension(localPath) + QStringLiteral(".gcode");
+    emit q.outputFileChanged(outputFile);
+    loadedFileString = localPath;
+    emit q.loadedFileStringChanged(loadedFileString);
 }
 
-void svgConverter::endWithoutContent()
+void svgConverter::Private::endWithoutContent()
 {
-    d->hasContent = false;
-    emit contentStateChanged();
-    if (d->grouping)
-        d->grouping->clearContents();
+    hasContent = false;
+    emit q.contentStateChanged();
+    if (grouping)
+        grouping->clearContents();
     endLoadProgress();
 }
 
@@ -391,7 +391,7 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
     if (d->loadProgress && !noOriginal && !d->batchLoadInProgress
         && QFileInfo(localPath).size() <= kSmallFileBytes)
         d->loadProgress->lockStages();
-    configureLoadProgress(path);
+    d->configureLoadProgress(path);
 
     const std::int32_t prevDocText = d->documentText;
     d->documentText = NoText;
@@ -405,7 +405,7 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
         emit warningsChanged();
     }
 
-    beginLoadStage(0, tr("Reading file..."), start);
+    d->beginLoadStage(0, tr("Reading file..."), start);
     rv::TextDocumentLoadResult read;
     if (noOriginal)
         read.error = tr("The document has no original file.").toStdString();
@@ -414,7 +414,7 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
 
     d->originalMissing = false;
     if (!read.ok && !useOriginalOnly && d->inputSources.hasEffective(d->currentDocId)) {
-        rv::TextDocumentLoadResult fallback = loadSourceFor(d->currentDocId, localPath);
+        rv::TextDocumentLoadResult fallback = d->loadSourceFor(d->currentDocId, localPath);
         if (fallback.ok) {
             qCWarning(logSvg).noquote() << "loadDocumentInternal: original unreadable ("
                     + QString::fromStdString(read.error) + "); drawing the template of"
@@ -424,7 +424,7 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
         }
     }
     if (!read.ok) {
-        endLoadProgress();
+        d->endLoadProgress();
         emit loadError(QString::fromStdString(read.error));
         return false;
     }
@@ -432,7 +432,7 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
     QByteArray originalBytes = QByteArray::fromStdString(read.text);
     bool fromEffective = d->originalMissing;
     if (!fromEffective && !useOriginalOnly && d->inputSources.hasEffective(d->currentDocId)) {
-        rv::TextDocumentLoadResult effective = loadSourceFor(d->currentDocId, localPath);
+        rv::TextDocumentLoadResult effective = d->loadSourceFor(d->currentDocId, localPath);
         if (effective.ok) {
             read = std::move(effective);
             fromEffective = true;
@@ -445,10 +445,10 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
         d->currentDocumentKind = fromEffective ? 2 : 1;
         if (d->settings)
             d->settings->setTextRenderingEnabled(true);
-        if (!importTextDocument(read, adoptFontSize))
+        if (!d->importTextDocument(read, adoptFontSize))
             return false;
         svg = d->content->svgForRender(
-            documentSlot(), row, d->textRender->document()->generateSvg(), &resolveFailed);
+            d->documentSlot(), row, d->textRender->document()->generateSvg(), &resolveFailed);
     } else {
         d->currentDocumentKind = fromEffective ? 2 : 0;
         svg = std::move(read.text);
@@ -470,16 +470,16 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
     else
         d->storedOriginalPath.clear();
 
-    beginLoadStage(1, tr("Processing text..."), start);
+    d->beginLoadStage(1, tr("Processing text..."), start);
     d->renderSeed = seed;
     // Text the engine can't read as XML is left to the SVG parser to judge.
     bool openOk = true;
     if (Private::isWellFormedXml(svg)
-        && !acceptEngineRender(d->textRender->render(svg, d->textRender->requestFor(seed, row)), svg,
+        && !d->acceptEngineRender(d->textRender->render(svg, d->textRender->requestFor(seed, row)), svg,
             localPath, openOk, resolveFailed))
         return openOk;
 
-    beginLoadStage(2, tr("Parsing SVG..."), start);
+    d->beginLoadStage(2, tr("Parsing SVG..."), start);
 
     d->image.reset();
     if (d->activeFileIndex >= 0 && std::size_t(d->activeFileIndex) < d->pages.size()
@@ -500,8 +500,8 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
 
     const bool hasShapes = parsed.image && parsed.image->shapes;
     if (!parsed.image || (!hasShapes && !Private::isWellFormedXml(svg))) {
-        nameOutputs(localPath);
-        endWithoutContent();
+        d->nameOutputs(localPath);
+        d->endWithoutContent();
         emit loadError(tr("Failed to parse SVG file"));
         return false;
     }
@@ -509,23 +509,23 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
     if (d->documentText == NoText && (d->image->flags & NSVG_FLAG_HAS_TEXT))
         d->documentText = SvgWithText;
     if (!hasShapes) {
-        nameOutputs(localPath);
-        endWithoutContent();
+        d->nameOutputs(localPath);
+        d->endWithoutContent();
         return true;
     }
     d->hasContent = true;
     emit contentStateChanged();
-    nameOutputs(localPath);
+    d->nameOutputs(localPath);
 
-    beginLoadStage(3, tr("Processing shapes..."), start);
+    d->beginLoadStage(3, tr("Processing shapes..."), start);
     processShapes(d->image, true);
-    beginLoadStage(5, tr("Preparing display..."), start);
+    d->beginLoadStage(5, tr("Preparing display..."), start);
 
     if (!d->batchLoadInProgress) {
-        if (RvToolAssignmentManager *manager = assignmentManager())
+        if (RvToolAssignmentManager *manager = d->assignmentManager())
             manager->setGroupingStrategy(d->group);
     }
-    applyUrlOverrides();
+    d->applyUrlOverrides();
 
     d->placement->recomputePlacement();
     if (d->documentText == TextDocument && d->settings) {
@@ -554,58 +554,58 @@ bool svgConverter::loadDocumentInternal(const QString &path, std::int32_t row, s
 
 void svgConverter::snapshotCurrentDocument()
 {
-    d->pages.push_back(pageFromCurrentDocument());
+    d->pages.push_back(d->pageFromCurrentDocument());
 }
 
-std::unique_ptr<PageSnapshot> svgConverter::pageFromCurrentDocument()
+std::unique_ptr<PageSnapshot> svgConverter::Private::pageFromCurrentDocument()
 {
     auto page = std::make_unique<PageSnapshot>();
-    page->inputFile = d->inputFile;
-    page->loadedFileString = d->loadedFileString;
-    page->outputFile = d->outputFile;
-    page->image = std::move(d->image);
+    page->inputFile = inputFile;
+    page->loadedFileString = loadedFileString;
+    page->outputFile = outputFile;
+    page->image = std::move(image);
     if (page->image) {
         for (const auto &[id, name] : page->image->groupNames)
             page->groupNames.insert(id, QString::fromStdString(name));
         for (NSVGshape *shape = page->image->shapes; shape; shape = shape->next)
             page->shapes.push_back(shape);
     }
-    page->loadedFileWidth = d->loadedFileWidth;
-    page->loadedFileHeight = d->loadedFileHeight;
-    const ArtworkPlacement::Box &bounds = d->placement->artworkBounds();
+    page->loadedFileWidth = loadedFileWidth;
+    page->loadedFileHeight = loadedFileHeight;
+    const ArtworkPlacement::Box &bounds = placement->artworkBounds();
     page->artworkBounds = {bounds.left, bounds.bottom, bounds.right, bounds.top};
-    if (d->settings) {
-        page->scale = d->settings->svgScale();
-        page->xOffset = d->settings->svgXoffset();
-        page->yOffset = d->settings->svgYoffset();
-        page->rotation = d->settings->svgRotation();
+    if (settings) {
+        page->scale = settings->svgScale();
+        page->xOffset = settings->svgXoffset();
+        page->yOffset = settings->svgYoffset();
+        page->rotation = settings->svgRotation();
     }
-    page->illustratorRescaleRequested = d->requestIllustratorRescale;
-    page->illustratorScaling = d->illustratorRescaleState;
-    page->group = d->group;
-    page->hasLayers = d->hasLayers;
-    page->documentText = d->documentText;
-    page->originalPath = d->storedOriginalPath;
-    page->docId = d->currentDocId;
-    page->documentKind = d->currentDocumentKind;
-    if (d->documentText == TextDocument && d->textRender->document()
-        && !d->textRender->document()->svgBody().empty()) {
-        page->textBodyString = QByteArray::fromStdString(d->textRender->document()->svgBody());
-        page->textDocumentFontSize = d->textRender->document()->fontSize();
+    page->illustratorRescaleRequested = requestIllustratorRescale;
+    page->illustratorScaling = illustratorRescaleState;
+    page->group = group;
+    page->hasLayers = hasLayers;
+    page->documentText = documentText;
+    page->originalPath = storedOriginalPath;
+    page->docId = currentDocId;
+    page->documentKind = currentDocumentKind;
+    if (documentText == TextDocument && textRender->document()
+        && !textRender->document()->svgBody().empty()) {
+        page->textBodyString = QByteArray::fromStdString(textRender->document()->svgBody());
+        page->textDocumentFontSize = textRender->document()->fontSize();
     }
-    if (d->documentText != NoText) {
-        page->contentDigest = contentDigestFor(d->currentDocId);
-        page->csvHash = csvHashForSnapshot();
-        page->resolved = d->guard->state().lastTextContentResolved;
+    if (documentText != NoText) {
+        page->contentDigest = q.contentDigestFor(currentDocId);
+        page->csvHash = q.csvHashForSnapshot();
+        page->resolved = guard->state().lastTextContentResolved;
     }
-    page->randSeed = d->renderSeed;
-    page->seedValidationToken = d->textRender->rerollToken();
-    page->colorOrder = d->camodel->keys();
-    page->layerOrder = d->lamodel->keys();
-    page->groupOrder = d->gamodel->keys();
+    page->randSeed = renderSeed;
+    page->seedValidationToken = textRender->rerollToken();
+    page->colorOrder = camodel->keys();
+    page->layerOrder = lamodel->keys();
+    page->groupOrder = gamodel->keys();
 
     page->grouping = std::make_unique<BezierGrouping>();
-    page->grouping->swapContents(*d->grouping);
+    page->grouping->swapContents(*grouping);
     page->state = PageSnapshot::Active;
     page->changed = true;
     return page;
@@ -616,7 +616,7 @@ std::unique_ptr<PageSnapshot> svgConverter::pageFromCurrentDocument()
 void svgConverter::buildLoader()
 {
     d->loader = std::make_unique<DocumentLoader>(DocumentLoader::Ties {
-        [this] { return assignmentManager(); },
+        [this] { return d->assignmentManager(); },
         [this] {
             std::vector<BezierGrouping *> groupings;
             if (d->grouping)
@@ -629,9 +629,9 @@ void svgConverter::buildLoader()
         [this] { return !d->pages.empty(); },
         [this] { return fillUnassignedKeys(false); },
         [this] { return d->grouping && d->grouping->useToolColors() && !d->flowModeSettingsApply; },
-        [this] { rerenderToolColors(); },
+        [this] { d->rerenderToolColors(); },
         [this](const QList<KeptPageState> &kept) { d->keys->reconcile(kept); },
-        [this](const std::array<QStringList, 3> &orders) { reapplyGroupingOrder(orders); },
+        [this](const std::array<QStringList, 3> &orders) { d->reapplyGroupingOrder(orders); },
         [this] { applySkipMasks(); },
         [this] { emit keyExtractionComplete(); },
         [this](bool restored) { emit assignmentsReady(restored); },
@@ -644,14 +644,14 @@ DocumentLoader &svgConverter::documentLoader() const
     return *d->loader;
 }
 
-RvToolAssignmentManager *svgConverter::assignmentManager() const
+RvToolAssignmentManager *svgConverter::Private::assignmentManager() const
 {
-    return d->toolLibrary ? d->toolLibrary->toolAssignmentManager() : nullptr;
+    return toolLibrary ? toolLibrary->toolAssignmentManager() : nullptr;
 }
 
 void svgConverter::applySkipMasks()
 {
-    RvToolAssignmentManager *manager = assignmentManager();
+    RvToolAssignmentManager *manager = d->assignmentManager();
     if (!manager || !d->grouping)
         return;
     for (int s = 0; s < 3; ++s) {
@@ -670,33 +670,34 @@ QVariantList svgConverter::loadStages(bool batch)
     return stages;
 }
 
-void svgConverter::configureLoadProgress(const QString &path)
+void svgConverter::Private::configureLoadProgress(const QString &path)
 {
-    if (!d->loadProgress)
+    if (!loadProgress)
         return;
-    d->loadProgress->setStages(loadStages(d->loadProgress->batchCount() > 0));
+    loadProgress->setStages(loadStages(loadProgress->batchCount() > 0));
     const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    d->loadProgress->setHeading(tr("Loading file \"%1\"").arg(slash < 0 ? path : path.mid(slash + 1)));
+    loadProgress->setHeading(tr("Loading file \"%1\"").arg(slash < 0 ? path : path.mid(slash + 1)));
 }
 
-void svgConverter::beginLoadStage(int index, const QString &text, std::chrono::steady_clock::time_point start)
+void svgConverter::Private::beginLoadStage(
+    int index, const QString &text, std::chrono::steady_clock::time_point start)
 {
-    releaseStageLockAfter(start);
-    if (!loadProgressStagesFree())
+    q.releaseStageLockAfter(start);
+    if (!q.loadProgressStagesFree())
         return;
-    d->loadProgress->beginStage(index, text);
+    loadProgress->beginStage(index, text);
     // The first stage waits longer so the dialog has time to appear.
     waitWithEventLoop(index == 0 ? 100 : 16);
 }
 
-void svgConverter::endLoadProgress()
+void svgConverter::Private::endLoadProgress()
 {
-    if (d->loadProgress && !d->batchLoadInProgress && !d->pageRerenderInProgress) {
-        const bool locked = d->loadProgress->stagesLocked();
-        d->loadProgress->finish();
+    if (loadProgress && !batchLoadInProgress && !pageRerenderInProgress) {
+        const bool locked = loadProgress->stagesLocked();
+        loadProgress->finish();
         if (!locked)
             waitWithEventLoop(16);
     }
-    d->svgReloadInProgress = false;
-    emit svgReloadInProgressChanged(false);
+    svgReloadInProgress = false;
+    emit q.svgReloadInProgressChanged(false);
 }

@@ -21,7 +21,7 @@ void svgConverter::makeDataMerge()
     d->dataMerge = std::make_unique<DataMerge>(*d->merge,
         DataMerge::Ties {
             [this] { return d->textRender->settings(); },
-            [this] { return documentSlot(); },
+            [this] { return d->documentSlot(); },
             [this] { return mergePreflightKey(); },
             [this](int slot) { return d->content->templates().revision(slot); },
             [this] { return getCurrentSvgSource(); },
@@ -32,13 +32,13 @@ void svgConverter::makeDataMerge()
                 return d->textRender->document()->generateSvgFor(*content);
             },
             [this] { return d->documentText != NoText; },
-            [this](QString *error) { return mergeSourceText(error); },
+            [this](QString *error) { return d->mergeSourceText(error); },
             [this] { return d->documentMode == MergeBatch || d->documentMode == FlowMerge; },
             [this] {
                 d->texts->cache().clear();
                 d->pageSwitch->invalidateParked();
             },
-            [this] { notifyPreflightChanged(); },
+            [this] { d->notifyPreflightChanged(); },
             [this] { emit csvPreviewDataChanged(); },
             [this](const QString &message) { emit requestToast(message); },
         });
@@ -134,21 +134,21 @@ int svgConverter::csvPreviewFirstRowIndex() const
     return d->merge->previewFirstRowIndex();
 }
 
-void svgConverter::notifyPreflightChanged()
+void svgConverter::Private::notifyPreflightChanged()
 {
-    emit preflightResultChanged();
-    emit blockingErrorChanged();
+    emit q.preflightResultChanged();
+    emit q.blockingErrorChanged();
 }
 
-std::optional<std::string> svgConverter::mergeSourceText(QString *error)
+std::optional<std::string> svgConverter::Private::mergeSourceText(QString *error)
 {
-    if (d->documentText == TextDocument && !d->inputSources.hasEffective(d->currentDocId)) {
-        if (d->textRender->document() && !d->textRender->document()->svgBody().empty())
-            return d->textRender->document()->generateSvg();
+    if (documentText == TextDocument && !inputSources.hasEffective(currentDocId)) {
+        if (textRender->document() && !textRender->document()->svgBody().empty())
+            return textRender->document()->generateSvg();
         *error = QStringLiteral("No text document content available");
         return std::nullopt;
     }
-    const rv::TextDocumentLoadResult read = loadSourceFor(d->currentDocId, d->inputFile);
+    const rv::TextDocumentLoadResult read = loadSourceFor(currentDocId, inputFile);
     if (!read.ok) {
         *error = QString::fromStdString(read.error);
         return std::nullopt;

@@ -47,7 +47,7 @@ public:
     void setCurrentDocId(const QString &docId) override { c.d->currentDocId = docId; }
     JSettings *settings() const override { return c.d->settings; }
     TextRenderSettings renderSettings() const override { return c.d->textRender->settings(); }
-    std::optional<std::string> sourceText(QString *error) override { return c.mergeSourceText(error); }
+    std::optional<std::string> sourceText(QString *error) override { return c.d->mergeSourceText(error); }
     std::int32_t rerollToken() const override { return c.d->textRender->rerollToken(); }
     bool activationInProgress() const override { return c.d->activationInProgress; }
     int stepSize() const override { return c.d->stepSize; }
@@ -78,7 +78,10 @@ public:
         page->illustratorScaling = c.d->illustratorRescaleState;
         return page;
     }
-    std::unique_ptr<PageSnapshot> pageFromCurrentDocument() override { return c.pageFromCurrentDocument(); }
+    std::unique_ptr<PageSnapshot> pageFromCurrentDocument() override
+    {
+        return c.d->pageFromCurrentDocument();
+    }
     void adoptPageAsLive(int index) override
     {
         PageSnapshot &page = *c.d->pages[std::size_t(index)];
@@ -109,7 +112,7 @@ public:
         c.clearDocumentStore();
         c.d->currentDocId = docId;
         c.d->currentDocumentKind = docKind;
-        c.clearFlowDigestAndSeedBase();
+        c.d->clearFlowDigestAndSeedBase();
         c.d->inputSources.clearAllExcept(docId);
         c.d->templates->keepOnly(docId);
         c.d->templates->refreshActiveHasTemplate();
@@ -149,9 +152,9 @@ private:
     svgConverter &c;
 };
 
-void svgConverter::makeMergeBatch()
+void svgConverter::Private::makeMergeBatch()
 {
-    d->mergeBatch = std::make_unique<::MergeBatch>(*d->merge, std::make_unique<Private::MergeBatchStore>(*this));
+    mergeBatch = std::make_unique<::MergeBatch>(*merge, std::make_unique<Private::MergeBatchStore>(q));
 }
 
 ::MergeBatch &svgConverter::mergeBatch() const
@@ -169,49 +172,49 @@ void svgConverter::updatePageStateFromRowRange(int startRow, int endRow)
     d->mergeBatch->rebuildFromRowRange(startRow, endRow);
 }
 
-void svgConverter::rerenderPageInPlace(int index)
+void svgConverter::Private::rerenderPageInPlace(int index)
 {
-    PageSnapshot *old = d->pageAt(index);
+    PageSnapshot *old = pageAt(index);
     if (!old)
         return;
-    const QString keptOutput = d->outputFile;
+    const QString keptOutput = outputFile;
     if (old->docId.isEmpty())
         old->docId = newDocumentId();
-    d->currentDocId = old->docId;
+    currentDocId = old->docId;
     if (old->image) {
         // The page's shapes point into the image about to go.
         old->shapes.clear();
         old->image.reset();
-        d->image.reset();
+        image.reset();
     }
-    const bool progressWasActive = d->loadProgress && !d->batchLoadInProgress && d->loadProgress->active();
+    const bool progressWasActive = loadProgress && !batchLoadInProgress && loadProgress->active();
 
-    d->pageRerenderInProgress = true;
-    const bool loaded = loadDocumentInternal(
+    pageRerenderInProgress = true;
+    const bool loaded = q.loadDocumentInternal(
         old->inputFile, old->mergeRowNumber, old->randSeed, false, old->illustratorRescaleRequested, false);
-    d->pageRerenderInProgress = false;
-    if (d->outputFile != keptOutput) {
-        d->outputFile = keptOutput;
-        emit outputFileChanged(d->outputFile);
+    pageRerenderInProgress = false;
+    if (outputFile != keptOutput) {
+        outputFile = keptOutput;
+        emit q.outputFileChanged(outputFile);
     }
 
     if (loaded) {
-        d->pages[std::size_t(index)] = d->pageSwitch->pageReplacing(*d->pageAt(index));
-        d->pageSwitch->restore(index);
+        pages[std::size_t(index)] = pageSwitch->pageReplacing(*pageAt(index));
+        pageSwitch->restore(index);
     } else {
         // A source that no longer loads leaves the page as it was, without
         // content, rather than a record of whatever the controller holds.
         old->state = PageSnapshot::Empty;
     }
-    if (!progressWasActive && d->loadProgress && d->loadProgress->active())
-        d->loadProgress->finish();
+    if (!progressWasActive && loadProgress && loadProgress->active())
+        loadProgress->finish();
 }
 
 void svgConverter::rerollCurrentSeed()
 {
     if (d->documentText == NoText)
         return;
-    d->content->resolvedTexts().remove(activeResolvedTextKey());
+    d->content->resolvedTexts().remove(d->activeResolvedTextKey());
     // Flowed documents draw their seeds from their own tables.
     if (d->documentMode == FlowDocument) {
         d->textRender->drawRerollToken();
@@ -298,7 +301,7 @@ void svgConverter::onMergeEnabledChanged(bool enabled)
             d->currentDocumentKind = kind;
         }
     }
-    notifyPreflightChanged();
+    d->notifyPreflightChanged();
     onRenderOptionsChanged();
     emit templateMergeEnabledChanged();
 }

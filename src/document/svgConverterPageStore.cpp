@@ -37,7 +37,7 @@ public:
     { }
 
     JSettings *settings() const override { return c.d->settings; }
-    RvToolAssignmentManager *assignmentManager() const override { return c.assignmentManager(); }
+    RvToolAssignmentManager *assignmentManager() const override { return c.d->assignmentManager(); }
 
     // ---- Modes and seeds ----
     int documentMode() const override { return c.d->documentMode; }
@@ -79,7 +79,10 @@ public:
         c.loadDocumentInternal(page.inputFile, page.mergeRowNumber, page.randSeed, false,
             page.illustratorRescaleRequested, false);
     }
-    std::unique_ptr<PageSnapshot> pageFromCurrentDocument() override { return c.pageFromCurrentDocument(); }
+    std::unique_ptr<PageSnapshot> pageFromCurrentDocument() override
+    {
+        return c.d->pageFromCurrentDocument();
+    }
     void showPage(PageSnapshot &page) override;
     QStringList colorKeys() const override { return c.d->camodel->keys(); }
     QStringList layerKeys() const override { return c.d->lamodel->keys(); }
@@ -102,7 +105,7 @@ public:
     void rebuildEmptyFlowCell(int index) override { c.d->pagination->rebuildEmptyCell(index); }
     void repaginateFlowDocument() override { c.d->pagination->repaginateDocument(); }
     void repaginateMatrixDocument(int doc) override { c.d->background->repaginateDocument(doc); }
-    void rerenderPageInPlace(int index) override { c.rerenderPageInPlace(index); }
+    void rerenderPageInPlace(int index) override { c.d->rerenderPageInPlace(index); }
     void renderActivePage(std::int32_t seed) override { c.d->render->render(false, seed); }
 
     // ---- Announcements ----
@@ -168,7 +171,7 @@ void svgConverter::Private::PageStore::showPage(PageSnapshot &page)
     c.d->camodel->replaceIfDifferent(page.colorOrder);
     c.d->lamodel->replaceIfDifferent(page.layerOrder);
     c.d->gamodel->replaceIfDifferent(page.groupOrder);
-    if (RvToolAssignmentManager *manager = c.assignmentManager()) {
+    if (RvToolAssignmentManager *manager = c.d->assignmentManager()) {
         manager->setGroupingOrder(RvToolAssignmentManager::Colors, page.colorOrder);
         manager->setGroupingOrder(RvToolAssignmentManager::Layers, page.layerOrder);
         manager->setGroupingOrder(RvToolAssignmentManager::Groups, page.groupOrder);
@@ -205,9 +208,9 @@ void svgConverter::Private::PageStore::showPage(PageSnapshot &page)
         emit c.contentStateChanged();
 }
 
-std::unique_ptr<PageSwitch> svgConverter::makePageSwitch()
+std::unique_ptr<PageSwitch> svgConverter::Private::makePageSwitch()
 {
-    return std::make_unique<PageSwitch>(std::make_unique<Private::PageStore>(*this));
+    return std::make_unique<PageSwitch>(std::make_unique<Private::PageStore>(q));
 }
 
 // ---- The page list ----

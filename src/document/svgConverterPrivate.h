@@ -4,12 +4,17 @@
 // the adapters through which they see it. Included by the controller's source
 // files and by the tests that probe its state, by nothing else.
 
+#include <QByteArray>
 #include <QDir>
 #include <QSet>
 #include <QString>
+#include <QStringList>
 
+#include <array>
+#include <chrono>
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -19,8 +24,15 @@
 #include "document/svgConverter.h"
 #include "gcode/GCodeGenerator.h"
 
+namespace rv {
+struct ResolvedTextKey;
+}
+
 struct svgConverter::Private
 {
+    // In svgConverter.cpp, which sees every concern it owns.
+    explicit Private(svgConverter &owner);
+
     // The page store as the page switch sees it.
     class PageStore;
     // The active page as its render sees it.
@@ -44,6 +56,89 @@ struct svgConverter::Private
     // Document text whose parse gave no shapes is only an empty drawing when
     // it is well-formed XML; anything else is text that isn't an SVG.
     static bool isWellFormedXml(const std::string &text);
+
+    // The folder of this session's input sources; empty without a session.
+    static QString sessionSourcesPath();
+    // The text after the last "/"; all of it without one.
+    static QString fileNameOf(const QString &path);
+    static bool isTextDocumentFile(const QString &path);
+    // Removes the session's input source folder and forgets the stored original.
+    void clearInputFileStore();
+    void clearFlowDigestAndSeedBase();
+    // The resolved-text entry the active page is drawn from.
+    rv::ResolvedTextKey activeResolvedTextKey() const;
+    // The document slot of the active page: its index in a file batch, else 0.
+    int documentSlot() const;
+    RvToolAssignmentManager *assignmentManager() const;
+
+    // Opening one document.
+    void configureLoadProgress(const QString &path);
+    std::optional<QByteArray> readSourceFor(const QString &docId, const QString &path, bool ignoreEffective);
+    rv::TextDocumentLoadResult loadSourceFor(
+        const QString &docId, const QString &path, bool ignoreEffective = false);
+    // Each stage's begin and the repaint wait after it; nothing while locked.
+    void beginLoadStage(int index, const QString &text, std::chrono::steady_clock::time_point start);
+    // A page made from the loaded document: content, keys and the placement
+    // of the settings; active and changed.
+    std::unique_ptr<PageSnapshot> pageFromCurrentDocument();
+    // The stored key orders merged into every page's keys and the active models.
+    void reapplyGroupingOrder(const std::array<QStringList, 3> &orders);
+    // The source text a merge of the current document works on.
+    std::optional<std::string> mergeSourceText(QString *error);
+    void applyUrlOverrides();
+    void endLoadProgress();
+    void nameOutputs(const QString &localPath);
+    void endWithoutContent();
+    void emitModelChanges(const bool changed[3]);
+    // Reads a text document into the handler and the template store; false
+    // (with loadError) when there is no handler or it does not parse.
+    bool importTextDocument(const rv::TextDocumentLoadResult &read, bool adoptFontSize);
+    // Applies a render's result; false when the load ends here without content.
+    // openOk turns false when the failure fails the open.
+    bool acceptEngineRender(const TextRenderResult &result, std::string &svg, const QString &localPath,
+        bool &openOk, bool resolveFailed);
+    // Loads a stored page's source again and puts a record of the result in
+    // its place, keeping its identity, row, seed and placement.
+    void rerenderPageInPlace(int index);
+    void notifyPreflightChanged();
+
+    // Generation.
+    // Refuses a run that can't produce a program: the reason goes out with canExportChanged.
+    int failGeneration(const QString &reason);
+    void publishGenerationResults();
+    // Redraws the preview in tool colours once new assignments exist, without finishing a load.
+    void rerenderToolColors();
+
+    // Output.
+    // The page's text rendered again into the last engine output; true
+    // without text. A refusal empties that output and emits generationBlocked.
+    bool refreshLastRenderedSvgForExport();
+    bool refreshFlowPageForExport(const PageSnapshot &page);
+    // The last engine output, else the active page's source read again.
+    std::string lastRenderedSvgOrSource();
+    // Shows page index's results as the last generation's and prints its sheet.
+    bool savePerFilePdf(const QString &folder, int index, const QString &suffix);
+
+    // Layout undo.
+    // After paper or margins changed: text is drawn again, other documents re-centre their placement.
+    void relayoutForPaperOrMargins();
+    bool applyPageFieldsToActive(const rv::undo::LayoutState &state, std::uint32_t mask);
+    void applyPageFieldsToOther(const rv::undo::LayoutState &state, std::uint32_t mask);
+    void applyTextOverflowField(const rv::undo::LayoutState &state);
+    void emitPlacementUpdated();
+    void bindLayoutHistoryToSettings(JSettings *settings);
+
+    // The concerns that see the controller through one of the adapters above.
+    std::unique_ptr<PageSwitch> makePageSwitch();
+    std::unique_ptr<ActivePageRender> makeActivePageRender();
+    std::unique_ptr<FlowPagination> makeFlowPagination();
+    std::unique_ptr<FlowBackgroundRender> makeFlowBackground();
+    // Builds the merge batch; once, after the merge rows it runs on.
+    void makeMergeBatch();
+    void makeFileBatch();
+
+    // The controller, for its signals and the members the concerns and QML call.
+    svgConverter &q;
 
     // Text documents and content resolution.
     std::unique_ptr<TextDocumentRender> textRender;
@@ -80,7 +175,7 @@ struct svgConverter::Private
     std::unique_ptr<CollectionModelManager> camodel;
     std::unique_ptr<CollectionModelManager> lamodel;
     std::unique_ptr<CollectionModelManager> gamodel;
-    InputSourceStore inputSources {svgConverter::sessionSourcesPath()};
+    InputSourceStore inputSources {sessionSourcesPath()};
     SnapshotCache snapshotCache;
     QDir outputDir;
 

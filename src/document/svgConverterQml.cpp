@@ -11,7 +11,7 @@ void svgConverter::registerQmlTypes()
         QStringLiteral("The document controller is provided by the application (svgConverter)"));
 }
 
-QString svgConverter::fileNameOf(const QString &path)
+QString svgConverter::Private::fileNameOf(const QString &path)
 {
     return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1);
 }

@@ -41,7 +41,7 @@ public:
     int activeIndex() const override { return c.d->activeFileIndex; }
     void setActiveIndex(int index) override { c.setActiveFileIndex(index); }
     const JSettings *settings() const override { return c.d->settings; }
-    RvToolAssignmentManager *assignments() const override { return c.assignmentManager(); }
+    RvToolAssignmentManager *assignments() const override { return c.d->assignmentManager(); }
     LayoutHistory *layoutHistory() const override { return c.d->layoutHistory.get(); }
     InputSourceStore &inputSources() override { return c.d->inputSources; }
     SnapshotCache &snapshotCache() override { return c.d->snapshotCache; }
@@ -146,7 +146,7 @@ private:
 void svgConverter::buildReload()
 {
     d->keys = std::make_unique<KeyReconciliation>(KeyReconciliation::Ties {
-        [this] { return assignmentManager(); },
+        [this] { return d->assignmentManager(); },
         [this] { return fileCount(); },
         [this](int index) { return d->pages[std::size_t(index)].get(); },
         [this] { return d->activeFileIndex; },
@@ -159,7 +159,7 @@ void svgConverter::buildReload()
         [this](const std::array<QStringList, 3> &skippedBefore) {
             d->loader->restoreSkippedRenderState(skippedBefore);
         },
-        [this](const bool changed[3]) { emitModelChanges(changed); },
+        [this](const bool changed[3]) { d->emitModelChanges(changed); },
     });
     d->reload = std::make_unique<DocumentReload>(std::make_unique<Private::ReloadStore>(*this));
 }

@@ -49,7 +49,7 @@ public:
 
     JSettings *settings() const override { return c.d->settings; }
     BezierGrouping *grouping() const override { return c.d->grouping; }
-    RvToolAssignmentManager *assignmentManager() const override { return c.assignmentManager(); }
+    RvToolAssignmentManager *assignmentManager() const override { return c.d->assignmentManager(); }
 
     // ---- What is open ----
     int documentMode() const override { return c.d->documentMode; }
@@ -67,7 +67,7 @@ public:
     std::string textDocumentSvgForRender(
         std::int32_t row, const std::string &svg, bool *resolveFailed) override
     {
-        return c.d->content->svgForRender(c.documentSlot(), row, svg, resolveFailed);
+        return c.d->content->svgForRender(c.d->documentSlot(), row, svg, resolveFailed);
     }
     TextRenderResult renderThroughEngine(const std::string &svg, std::int32_t seed, std::int32_t row) override
     {
@@ -155,9 +155,9 @@ private:
     svgConverter &c;
 };
 
-std::unique_ptr<ActivePageRender> svgConverter::makeActivePageRender()
+std::unique_ptr<ActivePageRender> svgConverter::Private::makeActivePageRender()
 {
-    return std::make_unique<ActivePageRender>(std::make_unique<Private::RenderStore>(*this));
+    return std::make_unique<ActivePageRender>(std::make_unique<Private::RenderStore>(q));
 }
 
 ActivePageRender &svgConverter::activePageRender() const

@@ -23,29 +23,29 @@
 #include "text/TextSeeds.h"
 #include "text/TextSvgWriter.h"
 
-int svgConverter::documentSlot() const
+int svgConverter::Private::documentSlot() const
 {
-    return d->documentMode == FileBatch ? std::max(d->activeFileIndex, 0) : 0;
+    return documentMode == FileBatch ? std::max(activeFileIndex, 0) : 0;
 }
 
-rv::ResolvedTextKey svgConverter::activeResolvedTextKey() const
+rv::ResolvedTextKey svgConverter::Private::activeResolvedTextKey() const
 {
-    const bool validActive = d->activeFileIndex >= 0 && std::size_t(d->activeFileIndex) < d->pages.size();
-    const int activeRow = validActive ? d->pages[std::size_t(d->activeFileIndex)]->mergeRowNumber : -1;
-    switch (d->documentMode) {
+    const bool validActive = activeFileIndex >= 0 && std::size_t(activeFileIndex) < pages.size();
+    const int activeRow = validActive ? pages[std::size_t(activeFileIndex)]->mergeRowNumber : -1;
+    switch (documentMode) {
     case FileBatch:
-        return d->content->effectiveRowSeed(std::max(d->activeFileIndex, 0), activeRow, 0);
+        return content->effectiveRowSeed(std::max(activeFileIndex, 0), activeRow, 0);
     case FlowDocument:
-        return d->content->effectiveRowSeed(0, -1, ContentResolution::kMergeFlagGiven);
+        return content->effectiveRowSeed(0, -1, ContentResolution::kMergeFlagGiven);
     case FlowMerge: {
         // Each flow-merge document is resolved for its own row.
-        const int doc = d->matrix->documents().empty() ? -1 : d->matrix->activeDocIndex();
-        const int row = doc >= 0 ? d->matrix->documents()[std::size_t(doc)].row : -1;
-        return d->content->effectiveRowSeed(
+        const int doc = matrix->documents().empty() ? -1 : matrix->activeDocIndex();
+        const int row = doc >= 0 ? matrix->documents()[std::size_t(doc)].row : -1;
+        return content->effectiveRowSeed(
             0, row, ContentResolution::kMergeFlagGiven | (row >= 0 ? ContentResolution::kMergeFlagOn : 0));
     }
     default:
-        return d->content->effectiveRowSeed(0, activeRow, 0);
+        return content->effectiveRowSeed(0, activeRow, 0);
     }
 }
 
@@ -67,7 +67,7 @@ std::string svgConverter::getCurrentSvgSource()
 {
     const bool hasEffective = d->inputSources.hasEffective(d->currentDocId);
     const auto sourceText = [&] {
-        const std::optional<QByteArray> text = readSourceFor(d->currentDocId, d->inputFile, false);
+        const std::optional<QByteArray> text = d->readSourceFor(d->currentDocId, d->inputFile, false);
         return text ? text->toStdString() : std::string();
     };
     if (d->documentText != TextDocument) {
@@ -89,7 +89,7 @@ std::string svgConverter::getCurrentSvgSource()
 svgConverter::MergePreflightKey svgConverter::mergePreflightKey()
 {
     MergePreflightKey key;
-    key.slot = documentSlot();
+    key.slot = d->documentSlot();
     key.templateRevision = d->content->templates().revision(key.slot);
     if (d->inputSources.hasEffective(d->currentDocId)) {
         key.sourceId = QStringLiteral("effective:") + d->currentDocId;
@@ -127,7 +127,7 @@ std::unique_ptr<ContentResolution> svgConverter::makeContentResolution()
             const QString docId = batchPage ? d->pages[std::size_t(slot)]->docId : d->currentDocId;
             if (path.isEmpty() || path == QLatin1String("Unassigned"))
                 return std::nullopt;
-            return loadSourceFor(docId, path);
+            return d->loadSourceFor(docId, path);
         },
         [this] {
             ContentResolution::Pages pages;

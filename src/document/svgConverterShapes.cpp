@@ -120,7 +120,7 @@ void svgConverter::processShapes(const std::shared_ptr<NSVGimage> &image, bool f
     grouping.curves.reserve(3 * shapeTotal);
     d->generator.shapes.reserve(shapeTotal);
 
-    RvToolAssignmentManager *manager = assignmentManager();
+    RvToolAssignmentManager *manager = d->assignmentManager();
     const bool toolColors = grouping.useToolColors() && manager;
     const int toolStrategy = manager ? static_cast<int>(manager->getGroupingStrategy()) : 0;
 
@@ -313,17 +313,17 @@ void svgConverter::processShapes(const std::shared_ptr<NSVGimage> &image, bool f
 
     emit colorsChanged();
     emit groupingIntChanged(d->group);
-    emitModelChanges(modelChanged);
+    d->emitModelChanges(modelChanged);
 }
 
-void svgConverter::emitModelChanges(const bool changed[3])
+void svgConverter::Private::emitModelChanges(const bool changed[3])
 {
     if (changed[0])
-        emit camodelChanged();
+        emit q.camodelChanged();
     if (changed[1])
-        emit lamodelChanged();
+        emit q.lamodelChanged();
     if (changed[2])
-        emit gamodelChanged();
+        emit q.gamodelChanged();
 }
 
 QStringList svgConverter::collectionKeysForPage(int index, int kind) const
@@ -339,25 +339,25 @@ QStringList svgConverter::collectionKeysForPage(int index, int kind) const
     return kind == 1 ? page.layerOrder : (kind == 2 ? page.groupOrder : page.colorOrder);
 }
 
-void svgConverter::reapplyGroupingOrder(const std::array<QStringList, 3> &orders)
+void svgConverter::Private::reapplyGroupingOrder(const std::array<QStringList, 3> &orders)
 {
     RvToolAssignmentManager *manager = assignmentManager();
-    if (!manager || d->activeFileIndex < 0 || static_cast<std::size_t>(d->activeFileIndex) >= d->pages.size())
+    if (!manager || activeFileIndex < 0 || static_cast<std::size_t>(activeFileIndex) >= pages.size())
         return;
-    CollectionModelManager *models[3] = {d->camodel.get(), d->lamodel.get(), d->gamodel.get()};
+    CollectionModelManager *models[3] = {camodel.get(), lamodel.get(), gamodel.get()};
     bool modelChanged[3] = {false, false, false};
     for (int kind = 0; kind < 3; ++kind) {
-        for (std::size_t i = 0; i < d->pages.size(); ++i) {
-            PageSnapshot *page = d->pages[i].get();
+        for (std::size_t i = 0; i < pages.size(); ++i) {
+            PageSnapshot *page = pages[i].get();
             if (!page)
                 continue;
-            const bool active = int(i) == d->activeFileIndex;
+            const bool active = int(i) == activeFileIndex;
             const bool hasKeys
                 = !page->colorOrder.isEmpty() || !page->layerOrder.isEmpty() || !page->groupOrder.isEmpty();
             if (!active && (page->placeholder || (page->state == PageSnapshot::Empty && !hasKeys)))
                 continue;
             const QStringList merged = RvToolAssignmentManager::mergeGroupingOrder(
-                orders[kind], collectionKeysForPage(int(i), kind));
+                orders[kind], q.collectionKeysForPage(int(i), kind));
             QStringList &stored
                 = kind == 1 ? page->layerOrder : (kind == 2 ? page->groupOrder : page->colorOrder);
             if (merged != stored) {

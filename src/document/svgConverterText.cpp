@@ -38,43 +38,44 @@ std::unique_ptr<TextDocumentRender> svgConverter::makeTextRender()
         });
 }
 
-bool svgConverter::importTextDocument(const rv::TextDocumentLoadResult &read, bool adoptFontSize)
+bool svgConverter::Private::importTextDocument(const rv::TextDocumentLoadResult &read, bool adoptFontSize)
 {
-    rv::TextDocumentHandler *document = d->textRender->document();
+    rv::TextDocumentHandler *document = textRender->document();
     if (!document) {
         endLoadProgress();
-        emit loadError(tr("Text import not initialized. Please restart the application."));
+        emit q.loadError(tr("Text import not initialized. Please restart the application."));
         return false;
     }
     if (!document->load(QByteArray::fromStdString(read.text), ContentResolution::documentKindFor(read.type),
             adoptFontSize)) {
         endLoadProgress();
-        emit loadError(tr("Failed to parse text document: ") + QString::fromStdString(document->lastError()));
+        emit q.loadError(
+            tr("Failed to parse text document: ") + QString::fromStdString(document->lastError()));
         return false;
     }
-    d->documentText = TextDocument;
-    emit documentFontSizeChanged(static_cast<float>(document->fontSize()));
-    d->pagination->writeDigest();
-    d->content->templates().set(documentSlot(), document->content());
+    documentText = TextDocument;
+    emit q.documentFontSizeChanged(static_cast<float>(document->fontSize()));
+    pagination->writeDigest();
+    content->templates().set(documentSlot(), document->content());
     return true;
 }
 
-bool svgConverter::acceptEngineRender(const TextRenderResult &result, std::string &svg,
+bool svgConverter::Private::acceptEngineRender(const TextRenderResult &result, std::string &svg,
     const QString &localPath, bool &openOk, bool resolveFailed)
 {
-    const bool signatureBlocked = d->textRender->signatureBlockedBy(result);
-    if (d->documentText == TextDocument && result.serviceCount > 0)
+    const bool signatureBlocked = textRender->signatureBlockedBy(result);
+    if (documentText == TextDocument && result.serviceCount > 0)
         qCWarning(logSvg) << "Scriptalizer invoked during render:" << result.serviceCount << "call(s)";
-    if (d->documentText != TextDocument && (signatureBlocked || result.glyphsPlaced))
-        d->documentText = SvgWithText;
+    if (documentText != TextDocument && (signatureBlocked || result.glyphsPlaced))
+        documentText = SvgWithText;
 
-    d->textRender->applyMergeFacts(result);
+    textRender->applyMergeFacts(result);
 
     // Text set in a font that can't be rendered: the page opens empty and the
     // Font blocking error says why.
-    const bool fontProblem = d->documentText != NoText && fontSelectionUnavailable();
+    const bool fontProblem = documentText != NoText && q.fontSelectionUnavailable();
     if (result.ok && !fontProblem) {
-        d->textRender->takeGoodRender(QStringLiteral("loadDocumentInternal"), result, resolveFailed);
+        textRender->takeGoodRender(QStringLiteral("loadDocumentInternal"), result, resolveFailed);
         svg = result.svg;
         return true;
     }
@@ -85,14 +86,14 @@ bool svgConverter::acceptEngineRender(const TextRenderResult &result, std::strin
     // failure is a failed open.
     openOk = fontProblem || signatureBlocked || rv::isMergeDataError(error);
     if (!fontProblem)
-        d->render->reportEngineFailure(error, signatureBlocked);
+        render->reportEngineFailure(error, signatureBlocked);
     if (!openOk || fontProblem) {
-        d->hasContent = false;
-        emit contentStateChanged();
+        hasContent = false;
+        emit q.contentStateChanged();
     }
     nameOutputs(localPath);
-    if (d->grouping)
-        d->grouping->clearContents();
+    if (grouping)
+        grouping->clearContents();
     endLoadProgress();
     return false;
 }

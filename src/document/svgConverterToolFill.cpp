@@ -72,7 +72,7 @@ void svgConverter::syncAssignmentStrategy(RvToolAssignmentManager *tam)
 
 int svgConverter::fillUnassignedKeys(bool force)
 {
-    RvToolAssignmentManager *manager = assignmentManager();
+    RvToolAssignmentManager *manager = d->assignmentManager();
     if (!manager)
         return 0;
     const QList<RvTool *> tools = d->toolLibrary ? d->toolLibrary->fillToolsInOrder() : QList<RvTool *>();
@@ -109,7 +109,7 @@ int svgConverter::fillUnassignedKeys(bool force)
 
 void svgConverter::setKeySkipped(const QString &key, bool skipped)
 {
-    RvToolAssignmentManager *manager = assignmentManager();
+    RvToolAssignmentManager *manager = d->assignmentManager();
     if (!manager)
         return;
     syncAssignmentStrategy(manager);
@@ -149,7 +149,7 @@ void svgConverter::reinitRender()
     // The page is drawn again, so the preview takes the current tool colours.
     const PageSnapshot *active = d->pageAt(d->activeFileIndex);
     d->render->render(false, active ? active->randSeed : d->renderSeed);
-    if (RvToolAssignmentManager *manager = assignmentManager())
+    if (RvToolAssignmentManager *manager = d->assignmentManager())
         manager->notifyAssignmentsRestored();
 }
 
@@ -157,13 +157,13 @@ void svgConverter::rerenderToolColorsAfterProjectLoad()
 {
     const bool loaded = !d->inputFile.isEmpty() && d->inputFile != QLatin1String("Unassigned");
     if (d->grouping && d->grouping->useToolColors() && loaded && !d->flowModeSettingsApply)
-        rerenderToolColors();
+        d->rerenderToolColors();
 }
 
-void svgConverter::rerenderToolColors()
+void svgConverter::Private::rerenderToolColors()
 {
     // The render inside must neither open nor finish a load transaction of its own.
-    d->loader->runOutsideTransaction([this] { reinitRender(); });
-    fillUnassignedKeys(false);
-    emit toolColorsRerendered();
+    loader->runOutsideTransaction([this] { q.reinitRender(); });
+    q.fillUnassignedKeys(false);
+    emit q.toolColorsRerendered();
 }
