@@ -10,11 +10,9 @@
 #include <QVariantList>
 #include <QVariantMap>
 
-#include <array>
 #include <chrono>
 #include <cstdint>
 #include <memory>
-#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,7 +71,6 @@ struct PageSnapshot;
 
 namespace rv {
 class LoadProgressHelper;
-struct TextDocumentLoadResult;
 }  // namespace rv
 struct TextRenderResult;
 namespace textbridge {

@@ -26,6 +26,7 @@
 
 namespace rv {
 struct ResolvedTextKey;
+struct TextDocumentLoadResult;
 }
 
 struct svgConverter::Private
