@@ -1,5 +1,5 @@
 # Checks that the program writes files only through the one saver
-# (src/base/FileReplacing.h): a file under src/ or libs/ that writes a file
+# (src/base/FileReplacing.h; src/base/ReplacingFile.h below Qt): a file under src/ or libs/ that writes a file
 # by any other route is named with the route it takes. Run as
 #   cmake -DRV_SCAN_ROOT=<source root> -P cmake/RvCheckFileWrites.cmake
 # The saver's own files and the exceptions below are left out.
@@ -62,9 +62,6 @@ set(exceptions
   # The setup sheet's printer opens its file by name: it prints into the
   # saver's temporary, which the saver then puts in place.
   "src/document/SetupSheet.cpp|a printer's output file"
-  # The text engine's own save of an SVG document, below Qt: only its tests
-  # call it, and it too writes a temporary beside the target and renames it.
-  "libs/quillon-engine/src/Document.cpp|fopen"
   # The G-code program streams into the saver's LockedTemporary, which
   # replaces the target at the run's commit.
   "src/gcode/GCodeOutputFiles.h|std::ofstream"
@@ -100,7 +97,7 @@ foreach(file IN LISTS files)
       if(line MATCHES "${pattern}" AND NOT "${file}|${name}" IN_LIST exceptions AND NOT name IN_LIST found)
         list(APPEND found "${name}")
         string(STRIP "${line}" shown)
-        message("${file} writes a file by ${name}, not through the saver (base/FileReplacing.h): ${shown}")
+        message("${file} writes a file by ${name}, not through the saver (base/FileReplacing.h, or base/ReplacingFile.h below Qt): ${shown}")
         math(EXPR violations "${violations} + 1")
       endif()
     endforeach()

@@ -1,11 +1,9 @@
 #include "base/FileReplacing.h"
 
 #include "base/NativePath.h"
-#include "base/StrayTemporaries.h"
 
 #include <QCoreApplication>
 #include <QDir>
-#include <QFileInfo>
 
 #include <cstring>
 
@@ -18,42 +16,31 @@ QString reasonOf(int error)
     return QString::fromLocal8Bit(std::strerror(error));
 }
 
-// A link is followed, so the file it leads to is replaced and the link stays.
-// Nothing for a name the file system can't be given exactly: its encoded
-// bytes (cut at a NUL, or with a stand-in for an unencodable character)
-// would name another file.
-std::optional<std::string> replacedFile(const QString &path)
-{
-    const QFileInfo info(path);
-    return nativePath(info.isSymLink() && info.exists() ? info.canonicalFilePath() : path);
-}
-
 }  // namespace
 
 FileReplacer::FileReplacer(const QString &path, Kind kind)
     : m_path(path)
-    , m_kind(kind)
 {
-    const std::optional<std::string> target = replacedFile(path);
-    if (!target) {
+    // The encoded bytes of a name they can't carry exactly (cut at a NUL, or
+    // with a stand-in for an unencodable character) would name another file.
+    const std::optional<std::string> native = nativePath(path);
+    if (!native) {
         m_failure = QCoreApplication::translate(
             "FileReplacer", "the name can't be represented in the file system's encoding");
         return;
     }
-    if (kind == Kind::UserFile)
-        removeStrayTemporariesBeside(*target);
-    m_temporary.emplace(*target);
-    if (!m_temporary->isOpen())
-        m_failure = reasonOf(m_temporary->error());
-    else if (!m_file.open(m_temporary->fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
+    m_replacing.emplace(*native, kind);
+    if (!m_replacing->isOpen())
+        m_failure = reasonOf(m_replacing->error());
+    else if (!m_file.open(m_replacing->fd(), QIODevice::WriteOnly, QFileDevice::DontCloseHandle))
         m_failure = m_file.errorString();
 }
 
 QString FileReplacer::temporaryPath() const
 {
-    if (!m_temporary || !m_temporary->isOpen())
+    if (!m_replacing || !m_replacing->isOpen())
         return {};
-    return QFile::decodeName(QByteArray::fromStdString(m_temporary->path()));
+    return QFile::decodeName(QByteArray::fromStdString(m_replacing->temporaryPath()));
 }
 
 bool FileReplacer::write(const QByteArray &bytes)
@@ -79,17 +66,16 @@ bool FileReplacer::finalize(QString *errorString)
     if (!m_file.flush())
         return fail(m_file.errorString(), errorString);
     m_file.close();
-    const auto sync = m_kind == Kind::UserFile ? LockedTemporary::Sync::Data : LockedTemporary::Sync::None;
-    if (!m_temporary->commit(sync))
-        return fail(reasonOf(m_temporary->error()), errorString);
+    if (!m_replacing->commit())
+        return fail(reasonOf(m_replacing->error()), errorString);
     return true;
 }
 
 bool FileReplacer::fail(const QString &reason, QString *errorString)
 {
     m_file.close();
-    if (m_temporary)
-        m_temporary->discard();
+    if (m_replacing)
+        m_replacing->discard();
     if (errorString) {
         *errorString = QCoreApplication::translate("FileReplacer", "Couldn't save \"%1\": %2")
                            .arg(QDir::toNativeSeparators(m_path), reason);

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "base/LockedTemporary.h"
+#include "base/ReplacingFile.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -16,20 +16,14 @@ namespace rv::base {
 // only once every byte has reached the disk: a failed write, flush or rename
 // leaves an existing file as it was and no temporary file behind. Writers
 // that stream (an archive, a copied log) write to device(); finalize() then
-// says whether it all worked. The temporary is a LockedTemporary, so one that a
-// killed process left behind is found and removed by the stray-temporary
-// sweep: at start-up in the application's folders, and in any folder when
-// the next replacing write goes there.
+// says whether it all worked. The write itself is a ReplacingFile: a
+// temporary that a killed process left behind is found and removed by the
+// stray-temporary sweep, at start-up in the application's folders and in any
+// folder when the next replacing write goes there.
 class FileReplacer
 {
 public:
-    // What the file is to the user. A user's file reaches the disk before it
-    // replaces the target, and its folder is first swept of the temporaries
-    // killed saves left. A file private to this run (a page parked in the
-    // session cache, a project's entry unpacked into a temporary folder) is
-    // worthless after a crash and its folder goes with the run: it skips both,
-    // which a folder of thousands of them would pay for on every write.
-    enum class Kind { UserFile, PrivateToThisRun };
+    using Kind = ReplacingFile::Kind;
 
     explicit FileReplacer(const QString &path, Kind kind = Kind::UserFile);
     FileReplacer(const FileReplacer &) = delete;
@@ -54,9 +48,8 @@ private:
     bool fail(const QString &reason, QString *errorString);
 
     QString m_path;
-    Kind m_kind;
     // None when the path can't name a file.
-    std::optional<LockedTemporary> m_temporary;
+    std::optional<ReplacingFile> m_replacing;
     QFile m_file;
     QString m_failure;
 };

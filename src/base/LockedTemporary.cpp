@@ -1,8 +1,7 @@
 #include "base/LockedTemporary.h"
 
-#include <QRandomGenerator>
-
 #include <cerrno>
+#include <random>
 
 #include <fcntl.h>
 #include <sys/file.h>
@@ -23,12 +22,15 @@ bool isRandomCharacter(char c)
     return kRandomAlphabet.find(c) != std::string_view::npos;
 }
 
+// Drawn from the system's entropy source, so another user can't guess the
+// name and plant a file or link there first.
 std::string randomSuffix()
 {
+    static thread_local std::random_device entropy;
+    std::uniform_int_distribution<std::size_t> pick(0, kRandomAlphabet.size() - 1);
     std::string suffix(kRandomLength, 'x');
     for (char &c : suffix)
-        c = kRandomAlphabet[QRandomGenerator::system()->bounded(
-            static_cast<quint32>(kRandomAlphabet.size()))];
+        c = kRandomAlphabet[pick(entropy)];
     return suffix;
 }
 

@@ -1,9 +1,6 @@
 #include "base/StrayTemporaries.h"
 
 #include "base/LockedTemporary.h"
-#include "base/NativePath.h"
-
-#include <QStandardPaths>
 
 #include <cerrno>
 #include <ctime>
@@ -61,13 +58,6 @@ bool isCandidate(const fs::directory_entry &entry)
         && isTemporaryName(entry.path().filename().native());
 }
 
-// A folder whose name the file system can't carry holds nothing of ours.
-void sweepFolder(const QString &folder, bool recursive = false)
-{
-    if (const std::optional<std::string> native = nativePath(folder))
-        removeStrayTemporaries(fs::path(*native), recursive);
-}
-
 }  // namespace
 
 int removeStrayTemporaries(const fs::path &folder, bool recursive, std::chrono::seconds minimumAge)
@@ -95,17 +85,6 @@ int removeStrayTemporariesBeside(const fs::path &target)
 {
     const fs::path folder = target.has_parent_path() ? target.parent_path() : fs::path(".");
     return removeStrayTemporaries(folder, false, kUnlockedStrayAge);
-}
-
-void removeStrayTemporariesAtStartup(const QStringList &furtherFolders)
-{
-    for (const auto location : {QStandardPaths::AppDataLocation, QStandardPaths::AppConfigLocation}) {
-        const QString folder = QStandardPaths::writableLocation(location);
-        if (!folder.isEmpty())
-            sweepFolder(folder, true);
-    }
-    for (const QString &folder : furtherFolders)
-        sweepFolder(folder);
 }
 
 }  // namespace rv::base

@@ -3,8 +3,6 @@
 #include <chrono>
 #include <filesystem>
 
-#include <QStringList>
-
 namespace rv::base {
 
 // Removes what killed writers left: every file in `folder` (and, when
@@ -24,9 +22,5 @@ inline constexpr std::chrono::seconds kUnlockedStrayAge = std::chrono::minutes(1
 // The sweep a replacing write makes of its target's folder first, so strays
 // in the user's own folders go too: only those unchanged for kUnlockedStrayAge.
 int removeStrayTemporariesBeside(const std::filesystem::path &target);
-
-// The start-up sweep of the application's data and configuration folders
-// (and their subfolders) and of the further folders named.
-void removeStrayTemporariesAtStartup(const QStringList &furtherFolders);
 
 }  // namespace rv::base

@@ -1,6 +1,6 @@
 #include "settings/StartupSweep.h"
 
-#include "base/StrayTemporaries.h"
+#include "base/StrayTemporariesAtStartup.h"
 #include "settings/JSettings.h"
 
 #include <QFileInfo>

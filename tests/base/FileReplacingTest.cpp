@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 #include "base/FileReplacing.h"
 #include "rvtest/QtPrinters.h"
 #include "rvtest/RefusingFolder.h"
@@ -49,6 +51,46 @@ TEST(FileReplacing, ReplacesTheFileWhole)
     EXPECT_EQ(streamed.device()->write("two"), 3);
     ASSERT_TRUE(streamed.finalize());
     EXPECT_EQ(rv::test::readFileBytes(path), "one two");
+}
+
+// A replaced file keeps its permissions and a new one gets what the umask
+// leaves; a link leads the write to its file and stays a link, and a link
+// that leads nowhere is replaced itself.
+TEST(FileReplacing, WhatThePathLeadsToIsReplaced)
+{
+    namespace fs = std::filesystem;
+    QTemporaryDir dir;
+    const fs::path folder = dir.path().toStdString();
+    const auto write = [](const fs::path &path) {
+        return rv::base::writeFileReplacing(
+            QString::fromStdString(path.string()), [] { return QByteArray("new"); });
+    };
+    const mode_t mask = ::umask(022);
+    ::umask(mask);
+
+    writePrevious(QString::fromStdString((folder / "kept.txt").string()));
+    fs::permissions(
+        folder / "kept.txt", fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+    ASSERT_TRUE(write(folder / "kept.txt"));
+    EXPECT_EQ(fs::status(folder / "kept.txt").permissions(),
+        fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read);
+
+    ASSERT_TRUE(write(folder / "fresh.txt"));
+    EXPECT_EQ(static_cast<mode_t>(fs::status(folder / "fresh.txt").permissions()), 0666 & ~mask);
+
+    fs::create_directory(folder / "real");
+    writePrevious(QString::fromStdString((folder / "real" / "target.txt").string()));
+    fs::create_symlink(folder / "real" / "target.txt", folder / "link.txt");
+    ASSERT_TRUE(write(folder / "link.txt"));
+    EXPECT_TRUE(fs::is_symlink(folder / "link.txt"));
+    EXPECT_EQ(
+        rv::test::readFileBytes(QString::fromStdString((folder / "real" / "target.txt").string())), "new");
+
+    fs::create_symlink(folder / "nowhere.txt", folder / "dangling.txt");
+    ASSERT_TRUE(write(folder / "dangling.txt"));
+    EXPECT_FALSE(fs::is_symlink(folder / "dangling.txt"));
+    EXPECT_FALSE(fs::exists(folder / "nowhere.txt"));
+    EXPECT_EQ(rv::test::readFileBytes(QString::fromStdString((folder / "dangling.txt").string())), "new");
 }
 
 // A folder that can't exist (a file stands in its place) and a folder on a

@@ -1,6 +1,7 @@
 // Temporaries that killed saves leave are swept; everything else, and what a
 // live process (this one or another) still writes, stays.
 #include "base/StrayTemporaries.h"
+#include "base/StrayTemporariesAtStartup.h"
 
 #include "base/FileReplacing.h"
 #include "base/LockedTemporary.h"

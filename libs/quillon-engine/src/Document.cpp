@@ -3,12 +3,12 @@
 #include "ElementIds.h"
 #include "Errors.h"
 #include "TreeWalk.h"
+#include "base/ReplacingFile.h"
 
-#include <cstdio>
+#include <cerrno>
 #include <fstream>
 #include <iterator>
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace text_engine {
@@ -41,29 +41,48 @@ void serialise(const pugi::xml_document &document, pugi::xml_writer &writer)
     document.save(writer, "", kOutputOptions, pugi::encoding_utf8);
 }
 
-// Writes next to the target and renames over it, so that a failed write
-// never leaves a truncated file at the path.
+// Hands what pugixml serialises (in chunks of its own buffer) to a file
+// descriptor, and remembers whether every byte went.
+class DescriptorWriter : public pugi::xml_writer
+{
+public:
+    explicit DescriptorWriter(int fd)
+        : fd_(fd)
+    { }
+
+    void write(const void *data, std::size_t size) override
+    {
+        const char *bytes = static_cast<const char *>(data);
+        while (ok_ && size > 0) {
+            const ssize_t written = ::write(fd_, bytes, size);
+            if (written < 0 && errno == EINTR)
+                continue;
+            ok_ = written > 0;
+            if (ok_) {
+                bytes += written;
+                size -= static_cast<std::size_t>(written);
+            }
+        }
+    }
+
+    bool ok() const { return ok_; }
+
+private:
+    int fd_;
+    bool ok_ = true;
+};
+
+// Through the application's replacing write, so that a failed write never
+// leaves a truncated file at the path.
 void writeReplacing(const pugi::xml_document &document, const std::string &path)
 {
-    std::string temporary = path + ".XXXXXX";
-    const int descriptor = ::mkstemp(temporary.data());
-    if (descriptor < 0)
+    rv::base::ReplacingFile file(path);
+    if (!file.isOpen())
         throw FileError("Cannot open for writing: " + path);
-    ::fchmod(descriptor, 0644);
-    std::FILE *file = ::fdopen(descriptor, "wb");
-    if (!file) {
-        ::close(descriptor);
-        ::unlink(temporary.c_str());
-        throw FileError("Cannot open for writing: " + path);
-    }
-    pugi::xml_writer_file writer(file);
+    DescriptorWriter writer(file.fd());
     serialise(document, writer);
-    const bool written = std::fflush(file) == 0 && !std::ferror(file) && ::fsync(descriptor) == 0;
-    const bool closed = std::fclose(file) == 0;
-    if (!written || !closed || std::rename(temporary.c_str(), path.c_str()) != 0) {
-        ::unlink(temporary.c_str());
+    if (!writer.ok() || !file.commit())
         throw FileError("Error writing to: " + path);
-    }
 }
 
 }  // namespace
