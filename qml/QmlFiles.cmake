@@ -1,46 +1,48 @@
 # QML files compiled into the application's resources, relative to qml/.
 set(RV_QML_FILES
   main.qml
-  components/LoadingProgressDialog.qml
-  components/UpdateWindow.qml
+  document/LoadingProgressDialog.qml
+  shell/UpdateWindow.qml
   # Shared controls and the theme.
-  components/JComboBoxHover.qml
+  controls/JComboBoxHover.qml
   controls/JDialogFooter.qml
-  components/JDialogButtonHover.qml
-  components/JFileBreadcrumb.qml
-  components/JFileDialogRow.qml
-  components/JFolderDialog.qml
-  components/JMenu.qml
-  components/JMessageDialog.qml
-  components/JSaveFileDialog.qml
-  components/JModalWindow.qml
-  components/JSizeFieldHover.qml
-  components/JSpinBox.qml
-  components/JText.qml
-  components/JToolButton.qml
-  components/JUnderlineTab.qml
-  components/JToolTip.qml
-  components/Theme.qml
+  controls/JDialogButtonHover.qml
+  plotter/JFileBreadcrumb.qml
+  controls/JFileDialogRow.qml
+  controls/JFolderDialog.qml
+  controls/JMenu.qml
+  controls/JMessageDialog.qml
+  controls/JSaveFileDialog.qml
+  controls/JModalWindow.qml
+  controls/JSizeFieldHover.qml
+  controls/JSpinBox.qml
+  controls/JText.qml
+  controls/JToolButton.qml
+  controls/JUnderlineTab.qml
+  controls/JToolTip.qml
+  controls/Theme.qml
   # Network discovery.
-  components/JDiscoveredPlottersList.qml
+  plotter/JDiscoveredPlottersList.qml
   # Opening one document: the grouping questions.
-  dialogs/JGroupingLimitDialog.qml
-  dialogs/JGroupingHardLimitDialog.qml
+  document/JGroupingLimitDialog.qml
+  document/JGroupingHardLimitDialog.qml
   # Opening documents: the one route every open takes, its replace question,
   # the reload from disk and the note on files of different sizes.
-  components/JDocumentOpenRoute.qml
-  dialogs/JReplaceDocumentDialog.qml
-  dialogs/JReloadFromDiskDialog.qml
-  dialogs/JMixedFileSizesDialog.qml
+  document/JDocumentOpenRoute.qml
+  document/JReplaceDocumentDialog.qml
+  document/JReloadFromDiskDialog.qml
+  document/JMixedFileSizesDialog.qml
 )
 # The theme is a singleton. The module's own qmldir lists it for the files
-# at the root; components/qmldir does the same for every directory import of
-# "components" (and for the files inside it).
-set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/components/Theme.qml
+# at the root; controls/qmldir does the same for every directory import of
+# "controls" (and for the files inside it), as text/qmldir does for the
+# text overflow options.
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/controls/Theme.qml
   PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
 # Other files the QML needs at run time, relative to qml/.
 set(RV_QML_RESOURCES
-  components/qmldir
+  controls/qmldir
+  text/qmldir
 )
 
 # Sets <out> to the absolute paths of the given files (relative to qml/) and
@@ -58,14 +60,14 @@ endfunction()
 
 # Settings profiles, the generation options panel and their rich tooltips.
 list(APPEND RV_QML_FILES
-  panels/GenerationChoice.qml
-  panels/GenerationToggle.qml
-  panels/JChangeSummaryTable.qml
-  panels/JGenerationPanel.qml
-  panels/JParkHeightWarning.qml
-  panels/JProfileSelector.qml
-  panels/JProfileSwitchDialog.qml
-  panels/JSaveProfileDialog.qml
+  document/GenerationChoice.qml
+  document/GenerationToggle.qml
+  controls/JChangeSummaryTable.qml
+  document/JGenerationPanel.qml
+  settings/JParkHeightWarning.qml
+  settings/JProfileSelector.qml
+  settings/JProfileSwitchDialog.qml
+  settings/JSaveProfileDialog.qml
   tooltips/JRichToolTip.qml
   tooltips/RichTooltipContent.qml
   tooltips/content/ConnectNearbyEnds.qml
@@ -82,42 +84,42 @@ list(APPEND RV_QML_FILES
 # The main window's views: Prepare with its tool settings card, Tools and
 # Settings.
 list(APPEND RV_QML_FILES
-  panels/JMainViews.qml
-  panels/JPrepareView.qml
-  panels/JSettingsPanel.qml
-  panels/JToolSettings.qml
-  panels/JToolsView.qml
+  shell/JMainViews.qml
+  document/JPrepareView.qml
+  settings/JSettingsPanel.qml
+  tools/JToolSettings.qml
+  tools/JToolsView.qml
   tooltips/content/ShowMachineControlTab.qml
   tooltips/content/VerifyUploadChecksum.qml
 )
 
 # The plotter setup wizard on the generic wizard dialog, with its rich tooltips.
 list(APPEND RV_QML_FILES
-  components/JWizardDialog.qml
-  components/JPlotterSetupWizard.qml
-  components/JPlotterSetupWizardNamePage.qml
-  components/JPlotterSetupWizardSendPage.qml
-  components/JPlotterSetupWizardUsbStatus.qml
-  components/JPlotterSetupWizardWifiPage.qml
+  controls/JWizardDialog.qml
+  plotter/JPlotterSetupWizard.qml
+  plotter/JPlotterSetupWizardNamePage.qml
+  plotter/JPlotterSetupWizardSendPage.qml
+  plotter/JPlotterSetupWizardUsbStatus.qml
+  plotter/JPlotterSetupWizardWifiPage.qml
   tooltips/content/PlotterNotFound.qml
   tooltips/content/WifiVsUsbSpeed.qml
 )
 
 # The tool assignment panel, the colour name dialog and the palette panels.
 list(APPEND RV_QML_FILES
-  components/JColorNameDialog.qml
-  components/JColorSettings.qml
-  components/JColorSettingsMath.js
-  components/JColorSettingsRow.qml
-  components/JPaletteColorOverlay.qml
-  components/JPaletteEditor.qml
-  components/JPaletteGenerator.qml
-  components/JPaletteLocationCell.qml
-  components/JPaletteMath.js
-  components/JPalettePreview.qml
-  components/JPaletteRoleLegend.qml
-  components/JPaletteSelection.qml
-  components/JPaletteSelectionRow.qml
+  tools/JColorNameDialog.qml
+  tools/JColorSettings.qml
+  tools/JColorSettingsMath.js
+  tools/JColorSettingsRow.qml
+  tools/JPaletteColorOverlay.qml
+  tools/JPaletteEditor.qml
+  tools/JPaletteGenerator.qml
+  tools/JPaletteLocationCell.qml
+  tools/JPaletteMath.js
+  tools/JPalettePreview.qml
+  tools/JPaletteRoleLegend.qml
+  tools/JPaletteSelection.qml
+  tools/JPaletteSelectionRow.qml
   tooltips/content/PaletteDuplicate.qml
   tooltips/content/PaletteExport.qml
   tooltips/content/PaletteImport.qml
@@ -127,87 +129,87 @@ list(APPEND RV_QML_FILES
 # The preview's ruler, status line, page navigator, 3D egg view and its
 # keyboard-shortcuts help.
 list(APPEND RV_QML_FILES
-  components/HorizontalRuler.qml
-  components/RulerMath.js
-  components/JPreviewStatusText.qml
-  components/JPageNavControl.qml
-  components/JEggPreview3D.qml
-  components/JKeyboardShortcutsContent.qml
+  preview/HorizontalRuler.qml
+  preview/RulerMath.js
+  preview/JPreviewStatusText.qml
+  preview/JPageNavControl.qml
+  preview/JEggPreview3D.qml
+  preview/JKeyboardShortcutsContent.qml
   tooltips/content/MergeFileNaming.qml
 )
 
 # The tool and toolset form of the Tools view.
 list(APPEND RV_QML_FILES
-  panels/JToolEditor.qml
-  panels/JToolEditorHeights.qml
-  panels/JToolEditorIdentity.qml
-  panels/JToolEditorMath.js
-  panels/JToolEditorMotion.qml
-  panels/JToolEditorRefill.qml
-  panels/JToolLeaveDialog.qml
-  panels/JToolMacroSetup.qml
-  panels/JToolNumberField.qml
-  panels/JToolSaveDialog.qml
-  panels/JToolSwitch.qml
-  panels/JZProfilePlot.qml
+  tools/JToolEditor.qml
+  tools/JToolEditorHeights.qml
+  tools/JToolEditorIdentity.qml
+  tools/JToolEditorMath.js
+  tools/JToolEditorMotion.qml
+  tools/JToolEditorRefill.qml
+  tools/JToolLeaveDialog.qml
+  tools/JToolMacroSetup.qml
+  tools/JToolNumberField.qml
+  tools/JToolSaveDialog.qml
+  tools/JToolSwitch.qml
+  tools/JZProfilePlot.qml
 )
 
 # The Tools view's toolset and tool menus.
 list(APPEND RV_QML_FILES
-  panels/JPlainMenuItem.qml
-  panels/JToolCardMenu.qml
-  panels/JToolsetCardMenu.qml
-  panels/JToolsetChoiceDialog.qml
-  dialogs/JRenameDialog.qml
+  controls/JPlainMenuItem.qml
+  tools/JToolCardMenu.qml
+  tools/JToolsetCardMenu.qml
+  tools/JToolsetChoiceDialog.qml
+  controls/JRenameDialog.qml
 )
 
 # The preview area: zoom, pan, artwork and margin drags, options, the host's texts.
 list(APPEND RV_QML_FILES
-  components/BlockingErrorText.js
-  components/JPreviewArea.qml
-  components/JPreviewArtworkDrag.qml
-  components/JPreviewMarginLines.qml
-  components/JPreviewOptionsMenu.qml
-  components/JPreviewToolbar.qml
-  components/PreviewViewMath.js
+  document/BlockingErrorText.js
+  preview/JPreviewArea.qml
+  preview/JPreviewArtworkDrag.qml
+  preview/JPreviewMarginLines.qml
+  preview/JPreviewOptionsMenu.qml
+  preview/JPreviewToolbar.qml
+  preview/PreviewViewMath.js
 )
 
 # The setup-sheet dialog and its texts.
 list(APPEND RV_QML_FILES
-  components/JSetupSheet.qml
-  components/JSetupSheetText.js
+  document/JSetupSheet.qml
+  document/JSetupSheetText.js
 )
 
 # The G-code, SVG or plot-object file of every open page, written into one folder.
 list(APPEND RV_QML_FILES
-  components/JPageBatch.qml
+  document/JPageBatch.qml
 )
 
 # The Text view: its cards, the CSV preview, the overflow menu's choices and
 # the question a CSV file opened as a document asks.
 list(APPEND RV_QML_FILES
-  components/TextOverflowOptions.qml
-  dialogs/JCsvOpenDialog.qml
-  panels/JCsvPreview.qml
-  panels/JTextCard.qml
-  panels/JTextFontCard.qml
-  panels/JTextHandwritingCard.qml
-  panels/JTextMergeCard.qml
-  panels/JTextPanel.qml
-  panels/JTextSignatureCard.qml
-  panels/JTextSpacingCard.qml
+  text/TextOverflowOptions.qml
+  document/JCsvOpenDialog.qml
+  text/JCsvPreview.qml
+  text/JTextCard.qml
+  text/JTextFontCard.qml
+  text/JTextHandwritingCard.qml
+  text/JTextMergeCard.qml
+  text/JTextPanel.qml
+  text/JTextSignatureCard.qml
+  text/JTextSpacingCard.qml
 )
-set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/components/TextOverflowOptions.qml
+set_source_files_properties(${CMAKE_CURRENT_LIST_DIR}/text/TextOverflowOptions.qml
   PROPERTIES QT_QML_SINGLETON_TYPE TRUE)
 
 # The Prepare view's cards for the paper, the artwork and the samples.
 list(APPEND RV_QML_FILES
-  panels/JArtworkCard.qml
-  panels/JCardNumberField.qml
-  panels/JCardSwitch.qml
-  panels/JPaperCard.qml
-  panels/JPrepareCard.qml
-  panels/JSamplesCard.qml
+  document/JArtworkCard.qml
+  document/JCardNumberField.qml
+  document/JCardSwitch.qml
+  document/JPaperCard.qml
+  document/JPrepareCard.qml
+  document/JSamplesCard.qml
 )
 
 # The template editor's merge fields: the panel, the Insert Field popover
@@ -239,26 +241,26 @@ list(APPEND RV_QML_RESOURCES
 )
 
 # The image tool window and its pieces; its styled controls are the module
-# "Pictorine.Components.Styled" (components/pictorine/components/styled).
+# "Pictorine.Components.Styled" (imagetool/styled).
 list(APPEND RV_QML_FILES
-  components/PictorineWindow.qml
-  components/pictorine/components/PTColor.js
-  components/pictorine/components/PTExportBar.qml
-  components/pictorine/components/PTHeaderBar.qml
-  components/pictorine/components/PTHint.qml
-  components/pictorine/components/PTPreviewArea.qml
-  components/pictorine/components/PTProcessingDialog.qml
-  components/pictorine/components/PTSliderRow.qml
-  components/pictorine/components/controls/PTColorProcessingSection.qml
-  components/pictorine/components/controls/PTDetailTraceSection.qml
-  components/pictorine/components/controls/PTImageAdjustmentsSection.qml
-  components/pictorine/components/controls/PTInputImageSection.qml
-  components/pictorine/components/controls/PTPaperLayoutSection.qml
-  components/pictorine/components/controls/PTRenderModeSection.qml
-  components/pictorine/components/controls/PTToolConfigSection.qml
-  components/pictorine/components/dialogs/PTCustomPaletteDialog.qml
-  components/pictorine/components/dialogs/PTErrorDialog.qml
-  components/pictorine/components/dialogs/PTWarningDialog.qml
+  imagetool/PictorineWindow.qml
+  imagetool/PTColor.js
+  imagetool/PTExportBar.qml
+  imagetool/PTHeaderBar.qml
+  imagetool/PTHint.qml
+  imagetool/PTPreviewArea.qml
+  imagetool/PTProcessingDialog.qml
+  imagetool/PTSliderRow.qml
+  imagetool/sections/PTColorProcessingSection.qml
+  imagetool/sections/PTDetailTraceSection.qml
+  imagetool/sections/PTImageAdjustmentsSection.qml
+  imagetool/sections/PTInputImageSection.qml
+  imagetool/sections/PTPaperLayoutSection.qml
+  imagetool/sections/PTRenderModeSection.qml
+  imagetool/sections/PTToolConfigSection.qml
+  imagetool/dialogs/PTCustomPaletteDialog.qml
+  imagetool/dialogs/PTErrorDialog.qml
+  imagetool/dialogs/PTWarningDialog.qml
 )
 
 # The template editor's inspector and text formatting panels, their icon
@@ -313,32 +315,32 @@ list(APPEND RV_QML_FILES
 # The plotter control card with its companions, the machine page placement,
 # the upload dialog with its picker, and the firmware dialogs.
 list(APPEND RV_QML_FILES
-  components/JConnectionDot.qml
-  components/JConnectionErrorBanner.qml
-  components/JControlOptInWarningDialog.qml
-  components/JFirmwareUpdateDialog.qml
-  components/JFirmwareUpdateLink.qml
-  components/JFirmwareUpdateNoticeDialog.qml
-  components/JPauseInstruction.qml
-  components/JPlotProgressBar.qml
-  components/JPlotterCard.qml
-  components/JPlotterCardButton.qml
-  components/JPlotterCardDeleteDialog.qml
-  components/JPlotterCardFileList.qml
-  components/JPlotterCardText.js
-  components/JRestartConfirmDialog.qml
-  components/JUSBUploadDialog.qml
-  components/JUSBUploadDialogClock.qml
-  components/JUSBUploadDialogLauncher.qml
-  components/JUploadOverwriteDialog.qml
-  components/RVCardView.qml
-  panels/JMachinePanel.qml
+  plotter/JConnectionDot.qml
+  plotter/JConnectionErrorBanner.qml
+  plotter/JControlOptInWarningDialog.qml
+  plotter/JFirmwareUpdateDialog.qml
+  plotter/JFirmwareUpdateLink.qml
+  plotter/JFirmwareUpdateNoticeDialog.qml
+  plotter/JPauseInstruction.qml
+  plotter/JPlotProgressBar.qml
+  plotter/JPlotterCard.qml
+  plotter/JPlotterCardButton.qml
+  plotter/JPlotterCardDeleteDialog.qml
+  plotter/JPlotterCardFileList.qml
+  plotter/JPlotterCardText.js
+  plotter/JRestartConfirmDialog.qml
+  plotter/JUSBUploadDialog.qml
+  plotter/JUSBUploadDialogClock.qml
+  plotter/JUSBUploadDialogLauncher.qml
+  plotter/JUploadOverwriteDialog.qml
+  controls/RVCardView.qml
+  plotter/JMachinePanel.qml
 )
 
 # The Control view with its queue page: the queue panel and its rows, the
 # replace, unplotted-batch and margin dialogs.
 list(APPEND RV_QML_FILES
-  panels/JControlView.qml
+  plotter/JControlView.qml
   queue/JQueueJobRow.qml
   queue/JQueueMarginDialog.qml
   queue/JQueuePanel.qml

@@ -10,15 +10,16 @@ import recentfilesmenu 1.0
 import bezierrenderer 1.0
 import ShortcutText
 import FeatureLevel
-import "components"
 import "controls"
-import "components/BlockingErrorText.js" as BlockingErrorText
-import "dialogs"
-import "panels"
+import "document"
+import "imagetool"
 import "plotter"
-import "templateeditor"
-import "templateeditor/TemplateEditorEntry.js" as TemplateEditorEntry
+import "preview"
 import "queue"
+import "shell"
+import "templateeditor"
+import "document/BlockingErrorText.js" as BlockingErrorText
+import "templateeditor/TemplateEditorEntry.js" as TemplateEditorEntry
 import "queue/QueueText.js" as QueueText
 
 ApplicationWindow {

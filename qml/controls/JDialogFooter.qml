@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import "../components"
 
 // The footer every message dialog shares: a reject button, the host's own
 // extra buttons and the accept button, drawn in the primary colour. The box

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import "../components"
 import "../controls"
 
 // A plotter of another model than the chosen machine answered: asks whether

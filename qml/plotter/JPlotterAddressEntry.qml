@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../components"
+import "../controls"
 import "PlotterAddress.js" as PlotterAddress
 
 // The plotter's address typed by the user, and "Connect": stores it as the

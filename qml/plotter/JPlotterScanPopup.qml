@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../components"
+import "../controls"
 import "PlotterEntryText.js" as PlotterEntryText
 
 // "Scan for Plotters": a short scan of the local network and the plotters it

@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import "../components"
 import "../controls"
 
 // The saved plotter stopped answering, but its network name now leads to

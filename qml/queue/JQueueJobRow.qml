@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Rivvel.Vantor 1.0
-import "../components"
+import "../controls"
 import "QueueText.js" as QueueText
 
 // One job of the queue panel: its name, its state and the buttons its state

@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import Rivvel.Vantor 1.0
-import "../components"
 import "../controls"
 import "QueueText.js" as QueueText
 

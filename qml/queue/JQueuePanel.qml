@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import Rivvel.Vantor 1.0
-import "../components"
+import "../controls"
 
 // The job queue: its banner, the active job, the waiting jobs and the failed
 // ones, with the actions that work on all of them. Counts and lists are read

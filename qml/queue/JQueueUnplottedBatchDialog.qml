@@ -1,6 +1,5 @@
 import QtQuick
 import QtQuick.Controls
-import "../components"
 import "../controls"
 import "QueueText.js" as QueueText
 

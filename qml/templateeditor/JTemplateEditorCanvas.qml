@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Shapes
 import TemplateEditor 1.0
-import "../components"
+import "../controls"
 
 // The template editor's middle pane: a zoom row above the page area, where
 // the page, its items, the selection and the text being edited are drawn.

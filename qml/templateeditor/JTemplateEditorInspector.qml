@@ -2,7 +2,7 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import TemplateEditor 1.0
-import "../components"
+import "../controls"
 import "TemplateSizeFieldEscape.js" as SizeFieldEscape
 
 // The right-hand panel of the template editor: what is selected, its place

@@ -3,7 +3,7 @@ import QtQuick.Controls
 import QtQuick.Layouts
 import ShortcutText
 import TemplateEditor 1.0
-import "../components"
+import "../controls"
 import "TemplateSizeFieldEscape.js" as TemplateSizeFieldEscape
 
 // The editor window's left column: history and units, the page, the ways to

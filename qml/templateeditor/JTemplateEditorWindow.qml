@@ -7,7 +7,7 @@ import Rivvel.Vantor 1.0
 import LocalPath 1.0
 import ShortcutText
 import TemplateEditor 1.0
-import "../components"
+import "../controls"
 
 // The template editor's window for one edit session: the left panel, the
 // canvas over its status strip, and the inspector. It owns the units shown,

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import "../components"
+import "../controls"
 
 // The font picker of the template editor. Font names come from user font
 // folders, so every name shows as plain text.

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../components"
+import "../controls"
 
 // A square icon button of the editor's panels. It never takes the focus, so
 // the canvas or an open text edit keeps the keys.

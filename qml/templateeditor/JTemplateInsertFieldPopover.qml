@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
-import "../components"
+import "../controls"
 
 // The Insert Field popover: the CSV file's columns with a search, the text
 // written before and after a value that exists, and a preview of the field.

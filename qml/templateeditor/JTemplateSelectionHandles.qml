@@ -1,5 +1,5 @@
 import QtQuick
-import "../components"
+import "../controls"
 
 // The eight resize handles around one selected item. They only report
 // presses and drags in the parent's (the page area's) pixels; the canvas

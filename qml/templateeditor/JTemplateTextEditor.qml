@@ -1,7 +1,7 @@
 import QtQuick 2.15
 import QtQuick.Shapes 1.15
 import TemplateEditor 1.0
-import "../components"
+import "../controls"
 
 // Edits the text of one text box in place, over the box on the canvas. The
 // TextEdit's document is the session's edit document. In stroke mode the

@@ -2,7 +2,8 @@ import QtQuick
 import QtQuick.Controls
 import QtQuick.Layouts
 import TemplateEditor 1.0
-import "../components"
+import "../controls"
+import "../text"
 
 // The text formatting controls of the editor's right panel: font, size,
 // alignment, pen and overflow. While the canvas has a text edit open, font,

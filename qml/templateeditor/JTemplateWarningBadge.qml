@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Shapes
-import "../components"
+import "../controls"
 
 // The editor's warning marker: a filled triangle drawn from its path, never
 // a text glyph, with an optional tooltip.

@@ -1,6 +1,6 @@
 import QtQuick
 import QtQuick.Controls
-import "../components"
+import "../controls"
 
 // A help marker that shows the rich tooltip of `tooltipId`: hovering shows
 // the heading and short text, a click (or hovering a tooltip without a short

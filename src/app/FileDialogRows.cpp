@@ -36,7 +36,7 @@ private:
 void installFileDialogRows(QQmlEngine &engine, const QUrl &mainQml)
 {
     auto *interceptor = new FileDialogRowInterceptor(
-        mainQml.resolved(QUrl(QStringLiteral("components/JFileDialogRow.qml"))), &engine);
+        mainQml.resolved(QUrl(QStringLiteral("controls/JFileDialogRow.qml"))), &engine);
     engine.addUrlInterceptor(interceptor);
 }
 

@@ -85,7 +85,7 @@ TEST(LoadingProgressDialog, FollowsTheLoadWithPercentageAndStageClock)
         "ApplicationWindow { width: 800; height: 600; visible: true\n"
         "  property alias dialog: dialog\n"
         "  LoadingProgressDialog { id: dialog; progress: testProgress } }",
-        QUrl::fromLocalFile(kQmlDir + "/components/Harness.qml"));
+        QUrl::fromLocalFile(kQmlDir + "/document/Harness.qml"));
     ASSERT_TRUE(window);
     QObject *dialog = window->property("dialog").value<QObject *>();
     ASSERT_TRUE(dialog);

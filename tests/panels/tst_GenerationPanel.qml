@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import "../../qml/panels"
+import "../../qml/document"
 
 TestCase {
     id: testCase

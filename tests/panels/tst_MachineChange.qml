@@ -1,6 +1,7 @@
 import QtQuick
 import QtTest
-import "../../qml/panels"
+import "../../qml/document"
+import "../../qml/settings"
 
 // A machine change reaches the profile selector and the generation panel
 // through the real machine selection.

@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import "../../qml/panels"
+import "../../qml/shell"
 
 // The views of the main window: tabs, shortcuts and what the views ask of
 // each other.

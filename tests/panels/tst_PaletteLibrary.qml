@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import "../../qml/components"
+import "../../qml/tools"
 
 // The palette list and the palette library page side by side against the
 // real tool library (Canvero 1824), with the palette requests carried out
@@ -206,7 +206,7 @@ Item {
         // Over the palette's picture the markers sit where its wells are.
         function test_overlayOnThePicture() {
             toolLibrary.setSelectedPaletteID(eightPan)
-            const preview = createTemporaryObject(Qt.createComponent("../../qml/components/JPalettePreview.qml"), stage,
+            const preview = createTemporaryObject(Qt.createComponent("../../qml/tools/JPalettePreview.qml"), stage,
                                                   { "width": 160, "height": 450, "paletteObject": toolLibrary.selectedPalette })
             tryCompare(preview, "showsPicture", true)
             const marker = findChild(preview, "marker_1")

@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import "../../qml/panels"
+import "../../qml/document"
 
 // The Prepare view's paper, artwork and samples cards against the real
 // settings and machine selection; the document controller, its layout

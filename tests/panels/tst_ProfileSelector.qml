@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import "../../qml/panels"
+import "../../qml/settings"
 
 // Runs against the real profile manager, whose machine is the Canvero 1824.
 TestCase {

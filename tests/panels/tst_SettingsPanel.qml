@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import "../../qml/panels"
+import "../../qml/settings"
 
 // The settings panel against the real settings, machine selection and tool
 // library; the objects later parts of the program publish are stand-ins.

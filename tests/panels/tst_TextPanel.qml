@@ -1,8 +1,7 @@
 import QtQuick
 import QtTest
-import "../../qml/panels"
-import "../../qml/components"
 import "../qml/Typing.js" as Typing
+import "../../qml/text"
 
 // The Text view against the real settings and a stand-in document
 // controller that records what the panel asks of it.

@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import "../../qml/panels"
+import "../../qml/tools"
 
 // The tool form against the real tool library: it follows the selected
 // tool, edits only its working copy, bounds what is typed, lists the changes

@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import "../../qml/panels"
+import "../../qml/tools"
 
 // The tool settings card against the real tool library, on the Canvero 1824
 // with its built-in toolsets.

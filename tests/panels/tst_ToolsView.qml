@@ -1,7 +1,7 @@
 import QtQuick
 import QtCore
 import QtTest
-import "../../qml/panels"
+import "../../qml/tools"
 
 // The Tools view against the real tool library, on the Canvero 1824.
 TestCase {

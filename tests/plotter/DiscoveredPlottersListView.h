@@ -27,7 +27,7 @@ public:
     bool load()
     {
         m_view.setSource(
-            QUrl::fromLocalFile(QStringLiteral(RV_QML_DIR "/components/JDiscoveredPlottersList.qml")));
+            QUrl::fromLocalFile(QStringLiteral(RV_QML_DIR "/plotter/JDiscoveredPlottersList.qml")));
         if (m_view.status() != QQuickView::Ready)
             return false;
         m_view.resize(640, 400);

@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
-import "../../qml/components"
-import "../../qml/components/JPlotterCardText.js" as CardText
+import "../../qml/plotter"
+import "../../qml/plotter/JPlotterCardText.js" as CardText
 
 // The upload dialog's rules and the card's companions against a scripted
 // link manager, where the real one can't be brought into the state at will.

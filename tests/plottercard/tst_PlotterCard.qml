@@ -1,8 +1,7 @@
 import QtQuick
 import QtTest
 import sdfilesmodel 1.0
-import "../../qml/components"
-import "../../qml/panels"
+import "../../qml/plotter"
 
 // The plotter card and the upload dialog driven as a user drives them,
 // against the real link manager ("networkManager") and the simulated

@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import "../../qml/components"
+import "../../qml/preview"
 
 // Quick 3D draws nothing offscreen: this runs under Xvfb with OpenGL.
 TestCase {

@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import "../../qml/components"
+import "../../qml/preview"
 
 // The page navigator against the real document controller ("svgConverter")
 // for a file batch, and against a stand-in for the flow-merge matrix, whose

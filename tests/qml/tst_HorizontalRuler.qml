@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
-import "../../qml/components"
-import "../../qml/components/RulerMath.js" as RulerMath
+import "../../qml/preview"
+import "../../qml/preview/RulerMath.js" as RulerMath
 
 TestCase {
     id: testCase

@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import "../../qml/components"
+import "../../qml/tools"
 
 // The tool assignment panel against stand-ins for the document controller,
 // its key model, the assignment manager, the preview and a toolset, which

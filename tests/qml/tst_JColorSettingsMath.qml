@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import "../../qml/components/JColorSettingsMath.js" as DragMath
+import "../../qml/tools/JColorSettingsMath.js" as DragMath
 
 TestCase {
     name: "JColorSettingsMath"

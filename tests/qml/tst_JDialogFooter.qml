@@ -1,7 +1,6 @@
 import QtQuick
 import QtQuick.Controls
 import QtTest
-import "../../qml/components"
 import "../../qml/controls"
 
 TestCase {

@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import "../../qml/components/JPaletteMath.js" as PaletteMath
+import "../../qml/tools/JPaletteMath.js" as PaletteMath
 
 TestCase {
     name: "JPaletteMath"

@@ -1,7 +1,7 @@
 import QtQuick
 import QtQuick.Controls
 import QtTest
-import "../../qml/dialogs"
+import "../../qml/controls"
 
 TestCase {
     id: testCase

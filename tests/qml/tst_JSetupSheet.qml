@@ -2,7 +2,7 @@ import QtCore
 import QtQuick
 import QtQuick.Controls
 import QtTest
-import "../../qml/components"
+import "../../qml/document"
 
 TestCase {
     id: testCase

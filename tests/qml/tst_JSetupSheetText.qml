@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import "../../qml/components/JSetupSheetText.js" as SheetText
+import "../../qml/document/JSetupSheetText.js" as SheetText
 
 TestCase {
     name: "JSetupSheetText"

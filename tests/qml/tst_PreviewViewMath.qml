@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
-import "../../qml/components/PreviewViewMath.js" as ViewMath
-import "../../qml/components/BlockingErrorText.js" as BlockingErrorText
+import "../../qml/preview/PreviewViewMath.js" as ViewMath
+import "../../qml/document/BlockingErrorText.js" as BlockingErrorText
 
 TestCase {
     name: "PreviewViewMath"

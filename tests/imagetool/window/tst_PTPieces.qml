@@ -1,7 +1,7 @@
 import QtQuick
 import QtTest
-import "../../../qml/components/pictorine/components"
-import "../../../qml/components/pictorine/components/controls"
+import "../../../qml/imagetool"
+import "../../../qml/imagetool/sections"
 
 // Window pieces that take the keyboard, in the test's own window: the
 // processing overlay's Escape and the brush-width text field.

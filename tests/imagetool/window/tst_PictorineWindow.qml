@@ -3,7 +3,7 @@ import QtTest
 import Pictorine 1.0
 import Pictorine.Components.Styled
 import LocalPath 1.0
-import "../../../qml/components"
+import "../../../qml/imagetool"
 
 // The image tool window against a stand-in backend: regeneration, the long-run
 // warning, the section summaries and choices, Reset, saving and the notices.

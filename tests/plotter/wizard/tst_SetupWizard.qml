@@ -1,6 +1,6 @@
 import QtQuick
 import QtTest
-import "../../../qml/components"
+import "../../../qml/plotter"
 
 // The setup wizard driven as a user drives it, against the real link manager
 // ("networkManager") and the simulated controller ("rig"): over USB it sends

@@ -1,8 +1,7 @@
 import QtQuick
 import QtTest
 import Rivvel.Vantor 1.0
-import "../../../qml/queue"
-import "../../../qml/panels"
+import "../../../qml/plotter"
 
 // The queue's QML surface over a real queue, and the panel and Control view
 // that show it: bindings, the user-upload gate, rows and buttons by state.

@@ -2,7 +2,6 @@ import QtQuick
 import QtTest
 import TemplateEditor 1.0
 import "../../../qml/templateeditor"
-import "../../../qml/components"
 
 // The inspector over a real session beside a real canvas: its model's
 // readings and writes, the size fields' Escape, rotate and delete around an

@@ -2,7 +2,7 @@ import QtQuick
 import QtTest
 import TemplateEditor 1.0
 import "../../../qml/templateeditor"
-import "../../../qml/components"
+import "../../../qml/text"
 
 // The text formatting panel over a real session beside a real canvas: the
 // mixed size, range formatting in an open text edit, pen and overflow.

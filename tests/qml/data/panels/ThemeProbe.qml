@@ -1,7 +1,7 @@
 import QtQuick
-import "../components"
+import "../controls"
 
-// A panel outside the components folder, loaded from the resources.
+// A panel outside the controls folder, loaded from the resources.
 Item {
     readonly property color panelTone: Theme.toneTangerine
     readonly property color componentTone: text.color

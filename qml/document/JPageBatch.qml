@@ -1,0 +1,242 @@
+import QtQuick
+import QtQuick.Dialogs
+import Rivvel.Vantor 1.0
+import LocalPath 1.0
+import "../controls"
+
+// One file per open page in a folder the user picks, as G-code ("gcode") or
+// as a rendered export ("svg", "plob"): page after page becomes active, gets
+// its file name and is generated or rendered; the next page starts when the
+// previous file is written.
+Item {
+    id: batch
+
+    // Collaborators, the application's context properties unless a host sets them.
+    property var converter: typeof svgConverter !== "undefined" ? svgConverter : null
+    property var appSettings: typeof Settings !== "undefined" ? Settings : null
+    property var progress: typeof loadProgress !== "undefined" ? loadProgress : null
+    property var registry: typeof modalRegistry !== "undefined" ? modalRegistry : null
+
+    property string format: "gcode"
+    readonly property bool exporting: format !== "gcode"
+    readonly property string formatName: format === "gcode" ? qsTr("G-code") : format === "svg" ? qsTr("SVG")
+                                                                                                  : qsTr("Plob")
+    readonly property bool running: pageIndex >= 0
+    property string folder: ""
+    property int pageIndex: -1
+    property int activeBefore: -1
+    property int written: 0
+    property int withoutDrawing: 0
+    // Pages without anything to draw get no file; for one run, set before run().
+    property bool skipEmpty: false
+    // An export names the page's file only while it is written: the page
+    // keeps the G-code output it had.
+    property string pageOutputBefore: ""
+
+    // Every page done: `count` files written, `emptyPages` pages drew nothing and got none (G-code only).
+    signal finished(int count, int emptyPages)
+    // Stopped before the last page; `reason` is empty when the user cancelled.
+    signal stopped(string reason)
+
+    function start() {
+        if (running || !converter || converter.fileCount < 1)
+            return
+        if (appSettings && appSettings.exportFilesDialogPath.toString() !== "")
+            folderDialog.currentFolder = appSettings.exportFilesDialogPath
+        folderDialog.open()
+    }
+
+    // The page's file: its document's name, the page's batch suffix, the format's ending.
+    function outputPathFor(index) {
+        const source = LocalPath.fromUrl(converter.inputFile)
+        let base = source.substring(source.lastIndexOf("/") + 1)
+        const dot = base.lastIndexOf(".")
+        if (dot > 0)
+            base = base.substring(0, dot)
+        base = converter.fileNameTag(base)
+        return folder + "/" + (base !== "" ? base : "page") + converter.batchPageSuffix(index)
+            + converter.exportFileSuffix(format)
+    }
+
+    // Names of the pages' files that are on disk already. Visiting each page
+    // is what gives its name, so the page shown before is made active again.
+    function existingOutputs() {
+        const before = converter.activeFileIndex
+        const names = []
+        for (let i = 0; i < converter.fileCount; ++i) {
+            converter.activeFileIndex = i
+            const path = outputPathFor(i)
+            if (converter.fileExists(path))
+                names.push(path.substring(path.lastIndexOf("/") + 1))
+        }
+        converter.activeFileIndex = before
+        return names
+    }
+
+    function prepare() {
+        // Flowed pages are laid out to the end first; a refusal ends here.
+        if (converter.documentMode >= 3 && !converter.completeMatrixForGenerate()) {
+            converter.refreshActiveViewAfterGeneration()
+            stopped("")
+            return
+        }
+        const existing = existingOutputs()
+        if (existing.length === 0) {
+            run()
+            return
+        }
+        replaceDialog.text = existing.length === 1
+            ? qsTr("%1 already exists in this folder. Replace it?").arg(existing[0])
+            : qsTr("%1 of the files already exist in this folder, %2 among them. Replace them?")
+                  .arg(existing.length).arg(existing[0])
+        replaceDialog.open()
+    }
+
+    function run() {
+        activeBefore = converter.activeFileIndex
+        written = 0
+        withoutDrawing = 0
+        if (!exporting)
+            converter.beginBatchSummaryPass()
+        if (progress)
+            progress.configureBatch(converter.fileCount)
+        console.info(formatName, "batch started:", converter.fileCount, "pages",
+                     skipEmpty ? "(empty ones skipped)" : "")
+        generateFrom(0)
+    }
+
+    // The first page from `index` on that gets a file; the end when none does.
+    // Only the active page knows whether it draws anything.
+    function generateFrom(index) {
+        let next = index
+        for (; skipEmpty && next < converter.fileCount; ++next) {
+            converter.activeFileIndex = next
+            if (converter.pageHasContent(next))
+                break
+            console.info(formatName, "batch skipped page", next + 1, ": nothing to draw")
+        }
+        if (next < converter.fileCount) {
+            generate(next)
+            return
+        }
+        const count = written
+        const empty = withoutDrawing
+        end()
+        console.info(formatName, "batch finished:", count, "files")
+        finished(count, empty)
+    }
+
+    function generate(index) {
+        pageIndex = index
+        converter.activeFileIndex = index
+        const path = outputPathFor(index)
+        pageOutputBefore = converter.outputFile
+        converter.outputFile = path
+        if (progress) {
+            progress.setBatchIndex(index)
+            progress.heading = (exporting ? qsTr("Exporting: %1 (file %2 of %3)")
+                                          : qsTr("Generating: %1 (file %2 of %3)"))
+                .arg(path.substring(path.lastIndexOf("/") + 1)).arg(index + 1).arg(converter.fileCount)
+        }
+        if (exporting)
+            converter.convertSvgForExportOnTimer()
+        else
+            converter.convertSvgOnTimer()
+    }
+
+    function advance() {
+        generateFrom(pageIndex + 1)
+    }
+
+    function end() {
+        pageIndex = -1
+        skipEmpty = false
+        if (progress)
+            progress.finish()
+        if (activeBefore >= 0 && activeBefore < converter.fileCount)
+            converter.activeFileIndex = activeBefore
+        converter.refreshActiveViewAfterGeneration()
+    }
+
+    Connections {
+        target: batch.converter
+        enabled: batch.running
+        ignoreUnknownSignals: true
+
+        function onGcodeGenerated() {
+            if (batch.exporting)
+                return
+            batch.written += 1
+            console.info("G-code saved:", batch.converter.outputFile)
+            // The generation is still on the stack: the next page waits for it to return.
+            Qt.callLater(batch.advance)
+        }
+        function onRenderedForExport() {
+            if (!batch.exporting)
+                return
+            const path = batch.converter.outputFile
+            const saved = batch.converter.writeRenderedTo(path, batch.format)
+            batch.converter.outputFile = batch.pageOutputBefore
+            if (!saved) {
+                console.info(batch.formatName, "batch stopped at page", batch.pageIndex + 1, ": not written")
+                batch.end()
+                batch.stopped(qsTr("Could not save %1 — disk full?").arg(batch.format.toUpperCase()))
+                return
+            }
+            batch.written += 1
+            console.info(batch.formatName, "saved:", path)
+            Qt.callLater(batch.advance)
+        }
+        function onGenerationBlocked(reason) {
+            // A page that draws nothing gets no file; the batch goes on.
+            if (!batch.exporting && batch.converter.lastRunDrewNothing()) {
+                batch.withoutDrawing += 1
+                console.info(batch.formatName, "batch wrote nothing for page", batch.pageIndex + 1, ": nothing to draw")
+                Qt.callLater(batch.advance)
+                return
+            }
+            console.info(batch.formatName, "batch stopped at page", batch.pageIndex + 1, ":", reason)
+            if (batch.exporting)
+                batch.converter.outputFile = batch.pageOutputBefore
+            batch.end()
+            batch.stopped(reason)
+        }
+        function onGenerationCancelled() {
+            batch.end()
+            batch.stopped("")
+        }
+    }
+
+    JFolderDialog {
+        id: folderDialog
+        objectName: batch.objectName + "FolderDialog"
+        title: qsTr("Choose folder for the %1 files...").arg(batch.formatName)
+
+        onVisibleChanged: {
+            if (!batch.registry)
+                return
+            if (visible) {
+                batch.registry.registerModal(folderDialog, RvModalRegistry.ModalKind.UserReview)
+                console.info(batch.formatName, "batch folder dialog shown")
+            } else {
+                batch.registry.unregister(folderDialog)
+            }
+        }
+        onAccepted: {
+            batch.folder = LocalPath.fromUrl(selectedFolder.toString())
+            if (batch.appSettings)
+                batch.appSettings.exportFilesDialogPath = selectedFolder
+            batch.prepare()
+        }
+        onRejected: batch.stopped("")
+    }
+
+    MessageDialog {
+        id: replaceDialog
+        objectName: batch.objectName + "ReplaceDialog"
+        title: qsTr("Replace %1 files?").arg(batch.formatName)
+        buttons: MessageDialog.Yes | MessageDialog.No
+        onAccepted: batch.run()
+        onRejected: batch.stopped("")
+    }
+}
