@@ -55,9 +55,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     parseProbeReply(bytes);
 
     QString detail;
-    rvsvg::nonEspDispatchValidator()(200, bytes, detail);
-    rvsvg::sdDeleteValidator()(200, bytes, detail);
-    rvsvg::espOkValidator()(200, bytes, detail);
+    rv::plotter::nonEspDispatchValidator()(200, bytes, detail);
+    rv::plotter::sdDeleteValidator()(200, bytes, detail);
+    rv::plotter::espOkValidator()(200, bytes, detail);
 
     QString error;
     const bool valid = sdFilesModel::validateSdCacheReply(bytes, error);

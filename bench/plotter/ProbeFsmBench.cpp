@@ -10,7 +10,7 @@ namespace {
 void dropMessages(QtMsgType, const QMessageLogContext &, const QString &) { }
 
 // Delivers chunks straight to the probe; its writes go nowhere.
-class ChunkTransport : public rvsvg::IUsbTransport
+class ChunkTransport : public rv::plotter::IUsbTransport
 {
 public:
     void writeBinary(const QByteArray &) override { }
@@ -29,8 +29,8 @@ void BM_ProbeFsmNoise(benchmark::State &state)
     const QByteArray noise = rv::plottersim::boot::noise(480 * 1024);
     for (auto _ : state) {
         ChunkTransport transport;
-        rvsvg::ProbeFsm probe;
-        rvsvg::ProbeFsm::Options options;
+        rv::plotter::ProbeFsm probe;
+        rv::plotter::ProbeFsm::Options options;
         options.listenMs = 2000;
         probe.start(&transport, options);
         for (qsizetype at = 0; at < noise.size(); at += 64)

@@ -34,7 +34,7 @@ void BM_Sha256HexOfFile(benchmark::State &state)
         QElapsedTimer timer;
         timer.start();
         QByteArray hex;
-        if (!rvsvg::UploadPreflight::sha256HexOfFile(path, hex))
+        if (!rv::plotter::UploadPreflight::sha256HexOfFile(path, hex))
             state.SkipWithError("unreadable");
         worstMs = std::max(worstMs, timer.nsecsElapsed() / 1e6);
         benchmark::DoNotOptimize(hex);
@@ -83,7 +83,8 @@ void BM_LinkManagerUploadToRx(benchmark::State &state)
         rv::plottersim::LrzszReceiver rx(sim);
         manager.usbChannelOpened();
         sim.send("<Idle|MPos:0.000,0.000,0.000|FS:0,0>\n");
-        if (!QTest::qWaitFor([&] { return manager.machineState() == rvsvg::MachineState::Idle; }, 5000)) {
+        if (!QTest::qWaitFor(
+                [&] { return manager.machineState() == rv::plotter::MachineState::Idle; }, 5000)) {
             state.SkipWithError("no status");
             break;
         }

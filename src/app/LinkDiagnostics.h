@@ -8,7 +8,7 @@ namespace rv {
 
 // The application's diagnostics as the plotter link sees them: the session
 // log's redaction, anomaly reports in the support folder and the trace.
-class LinkDiagnostics : public rvsvg::ILinkDiagnostics
+class LinkDiagnostics : public rv::plotter::ILinkDiagnostics
 {
 public:
     explicit LinkDiagnostics(QString supportRoot);

@@ -7,7 +7,7 @@
 
 #include "plotter/NetworkingLog.h"
 
-namespace rvsvg {
+namespace rv::plotter {
 
 namespace {
 
@@ -342,4 +342,4 @@ void CommandQueueBase::abortInFlight() { }
 
 void CommandQueueBase::onHeadTimeoutHook() { }
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

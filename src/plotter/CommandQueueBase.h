@@ -12,7 +12,7 @@
 #include "plotter/PlotterHttpAdmission.h"
 #include "plotter/QueuedCommand.h"
 
-namespace rvsvg {
+namespace rv::plotter {
 
 // A first-in, first-out queue of plotter commands with at most one in flight,
 // a time-out for it and a callback per outcome. Subclasses hand the head to
@@ -104,4 +104,4 @@ private:
     bool m_lateReplyOwed = false;
 };
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

@@ -3,7 +3,7 @@
 #include <QCoreApplication>
 #include <QHash>
 
-namespace rvsvg {
+namespace rv::plotter {
 
 namespace {
 
@@ -263,4 +263,4 @@ QString ConnectionError::describe(Code code)
     return tr(QT_TRANSLATE_NOOP("ConnectionError", "connection error"));
 }
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

@@ -8,7 +8,7 @@
 
 #include <optional>
 
-namespace rvsvg {
+namespace rv::plotter {
 
 // The one numbering of plotter-link failures a user may have to act on, with
 // the texts shown for them ("RV-<code>" and a one-line summary). Firmware
@@ -71,4 +71,4 @@ public:
     static QString describe(Code code);
 };
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

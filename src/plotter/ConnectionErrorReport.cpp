@@ -10,7 +10,7 @@
 #include "plotter/NetworkingLog.h"
 #include "settings/JSettings.h"
 
-namespace rvsvg {
+namespace rv::plotter {
 
 ConnectionErrorReport::ConnectionErrorReport(SnapshotSource snapshot, QObject *parent)
     : QObject(parent)
@@ -151,4 +151,4 @@ QString ConnectionErrorReport::diagnosticsText() const
     return text;
 }
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

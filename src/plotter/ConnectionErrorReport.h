@@ -13,7 +13,7 @@
 
 class JSettings;
 
-namespace rvsvg {
+namespace rv::plotter {
 
 class ILinkDiagnostics;
 
@@ -86,4 +86,4 @@ private:
     int m_anomalyReportCount = 0;
 };
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

@@ -1,6 +1,6 @@
 #include "plotter/ConnectionState.h"
 
-namespace rvsvg {
+namespace rv::plotter {
 
 ConnectionState::ConnectionState(std::unique_ptr<Link> link)
     : m_link(std::move(link))
@@ -64,4 +64,4 @@ void ConnectionState::bumpGeneration()
     m_link->generationChanged();
 }
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

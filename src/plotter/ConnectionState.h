@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace rvsvg {
+namespace rv::plotter {
 
 // What the interface shows of being connected: whether the USB line is open,
 // whether a Wi-Fi connection is being tried, the connection state the
@@ -71,4 +71,4 @@ private:
     quint64 m_generation = 0;
 };
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

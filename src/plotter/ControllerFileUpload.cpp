@@ -18,7 +18,7 @@
 #include "plotter/WifiUpload.h"
 #include "settings/JSettings.h"
 
-namespace rvsvg {
+namespace rv::plotter {
 
 namespace {
 
@@ -204,4 +204,4 @@ bool ControllerFileUpload::readReply(const QByteArray &body, bool firmware, cons
     return ok;
 }
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

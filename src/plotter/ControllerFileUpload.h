@@ -10,7 +10,7 @@
 
 class INetworkAccessor;
 
-namespace rvsvg {
+namespace rv::plotter {
 
 class ILinkDiagnostics;
 
@@ -83,4 +83,4 @@ private:
     QString m_lastUploadFileName;
 };
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

@@ -8,7 +8,7 @@
 #include "settings/FirmwareConfigIndex.h"
 #include "settings/PlotterVersion.h"
 
-namespace rvsvg {
+namespace rv::plotter {
 
 DefaultConfigChoice::DefaultConfigChoice(std::unique_ptr<Link> link)
     : m_link(std::move(link))
@@ -72,4 +72,4 @@ std::optional<QString> DefaultConfigChoice::pathToUpload() const
     return entry.path;
 }
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

@@ -6,7 +6,7 @@
 #include <memory>
 #include <optional>
 
-namespace rvsvg {
+namespace rv::plotter {
 
 // The built-in configuration the user picks for the saved machine and
 // toolhead: the candidates they have, the one the choice names (held inside
@@ -46,4 +46,4 @@ private:
     int m_choice = 0;
 };
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

@@ -2,7 +2,7 @@
 
 #include "settings/PlotterVersion.h"
 
-namespace rvsvg {
+namespace rv::plotter {
 
 namespace {
 
@@ -93,4 +93,4 @@ bool DetectedFirmware::supportsVerification() const
     return !isFirmwareVersionOlder(version, QStringLiteral("2.9.9"));
 }
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

@@ -7,7 +7,7 @@
 
 #include "plotter/LinkTransport.h"
 
-namespace rvsvg {
+namespace rv::plotter {
 
 // The controller's firmware version as the USB and the Wi-Fi link read it:
 // which report counts, the link it came over, and the announcements that
@@ -68,4 +68,4 @@ private:
     bool m_usbReportSeen = false;
 };
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

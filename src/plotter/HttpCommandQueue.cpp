@@ -4,7 +4,7 @@
 #include <QNetworkRequest>
 #include <QUrlQuery>
 
-namespace rvsvg {
+namespace rv::plotter {
 
 namespace {
 const QByteArray kBusyBody = QByteArrayLiteral("Error: Another interface is busy");
@@ -166,4 +166,4 @@ void HttpCommandQueue::onRetryTimerFired()
         kick();
 }
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

@@ -11,7 +11,7 @@
 #include "plotter/CommandQueueBase.h"
 #include "plotter/INetworkAccessor.h"
 
-namespace rvsvg {
+namespace rv::plotter {
 
 // The command queue of the plotter's HTTP interface. Each request waits for
 // its grant at the shared admission gate, so no two exchanges overlap; likely
@@ -56,4 +56,4 @@ private:
     QNetworkReply::NetworkError m_lastNetworkError = QNetworkReply::NoError;
 };
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

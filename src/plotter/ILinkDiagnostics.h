@@ -4,7 +4,7 @@
 #include <QString>
 #include <QVariantMap>
 
-namespace rvsvg {
+namespace rv::plotter {
 
 // What the plotter link needs from the application's diagnostics, handed in
 // by the process entry: log redaction, where anomaly reports go, and the
@@ -32,4 +32,4 @@ public:
         = 0;
 };
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

@@ -3,7 +3,7 @@
 #include <QByteArray>
 #include <QObject>
 
-namespace rvsvg {
+namespace rv::plotter {
 
 // The plotter's USB serial line as its users see it: raw chunks in, raw bytes
 // out. A chunk may hold part of a line or several lines; receivers reassemble.
@@ -21,4 +21,4 @@ Q_SIGNALS:
     void lineReceived(QByteArray line);
 };
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

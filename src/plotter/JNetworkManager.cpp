@@ -31,7 +31,7 @@
 #include "settings/JSettings.h"
 #include "settings/ToolheadModel.h"
 
-using rvsvg::MachineState;
+using rv::plotter::MachineState;
 
 JNetworkManager::Private::Private(JNetworkManager &q, JMachineWatcher::SourceFactory portSource)
     : q(q)
@@ -56,29 +56,29 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     , d(std::make_unique<Private>(*this, std::move(portSource)))
 {
     buildReceivePath();
-    d->errors = std::make_unique<rvsvg::ConnectionErrorReport>([this] {
-        return rvsvg::ConnectionErrorReport::LinkSnapshot {
+    d->errors = std::make_unique<rv::plotter::ConnectionErrorReport>([this] {
+        return rv::plotter::ConnectionErrorReport::LinkSnapshot {
             machineStat(), d->connection->serialOpen(), d->isWebSocketConnected()};
     });
     d->errors->setTuning(d->tuning);
     relayConnectionErrors();
     d->usbChannel.setResetPulseMs(d->tuning.resetPulseMs);
-    d->usbQueue = new rvsvg::UsbCommandQueue(&d->usbChannel, this);
-    d->httpQueue = new rvsvg::HttpCommandQueue(d->networkAccessor, this);
-    d->httpAdmission = std::make_shared<rvsvg::PlotterHttpAdmission>();
-    d->probe = new rvsvg::ProbeFsm(this, d->tuning.probe);
+    d->usbQueue = new rv::plotter::UsbCommandQueue(&d->usbChannel, this);
+    d->httpQueue = new rv::plotter::HttpCommandQueue(d->networkAccessor, this);
+    d->httpAdmission = std::make_shared<rv::plotter::PlotterHttpAdmission>();
+    d->probe = new rv::plotter::ProbeFsm(this, d->tuning.probe);
     d->cardFilesLink = std::make_unique<Private::CardFilesLink>(*this);
-    d->cardFiles = std::make_unique<rvsvg::SdCardFiles>(
+    d->cardFiles = std::make_unique<rv::plotter::SdCardFiles>(
         *d->cardFilesLink, d->usbQueue, d->httpQueue, d->sdOperationOwner);
     d->cardFiles->setTuning(d->tuning);
     relayCardFiles();
     d->provisioningLink = std::make_unique<Private::ProvisioningLink>(*this);
     d->provisioning
-        = std::make_unique<rvsvg::WifiProvisioning>(*d->provisioningLink, d->usbQueue, d->httpQueue);
+        = std::make_unique<rv::plotter::WifiProvisioning>(*d->provisioningLink, d->usbQueue, d->httpQueue);
     d->provisioning->setTuning(d->tuning);
     relayProvisioning();
     d->readBackLink = std::make_unique<Private::ReadBackLink>(*this);
-    d->readBack = std::make_unique<rvsvg::SettingsReadBack>(*d->readBackLink, d->httpQueue);
+    d->readBack = std::make_unique<rv::plotter::SettingsReadBack>(*d->readBackLink, d->httpQueue);
     relayReadBack();
     d->buildVerifier();
     d->buildWifiUpload();
@@ -93,15 +93,15 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     d->sessions->buildPreflight(this, this);
     d->plotStarter->buildReconciler(this, this);
     d->plotStarter->setTuning(d->tuning);
-    d->sdDeleteBatch = new rvsvg::SdDeleteBatch(this, this);
+    d->sdDeleteBatch = new rv::plotter::SdDeleteBatch(this, this);
     d->configureTimers();
 
-    connect(&d->sdOperationOwner, &rvsvg::SdOperationOwner::busyChanged, this,
+    connect(&d->sdOperationOwner, &rv::plotter::SdOperationOwner::busyChanged, this,
         &JNetworkManager::canStartPlotChanged);
     // A USB attempt can't be confirmed once the line is gone; settled before
     // the readiness change is announced.
     connect(this, &JNetworkManager::serialStatusChanged, d->plotStarter.get(),
-        &rvsvg::PlotStarter::settleOnUsbClosed);
+        &rv::plotter::PlotStarter::settleOnUsbClosed);
     connect(this, &JNetworkManager::serialStatusChanged, this, &JNetworkManager::canStartPlotChanged);
     wirePlotControl();
 
@@ -112,8 +112,8 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
 
     wireCardModelPreferences();
 
-    connect(
-        d->httpQueue, &rvsvg::HttpCommandQueue::commandFailed, this, &JNetworkManager::onHttpCommandFailed);
+    connect(d->httpQueue, &rv::plotter::HttpCommandQueue::commandFailed, this,
+        &JNetworkManager::onHttpCommandFailed);
     // "&PAGEID=" ties a command to our status channel, so it is only sent
     // while that channel is up.
     d->httpQueue->pageIdProvider = [this]() -> std::optional<int> {
@@ -130,7 +130,7 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     connect(&d->machinePollB, &QTimer::timeout, this, &JNetworkManager::pollMachine);
 
     // The write hold may have lifted with the probe's state.
-    connect(d->probe, &rvsvg::ProbeFsm::stateChanged, this, &JNetworkManager::resumeUsbQueueLater);
+    connect(d->probe, &rv::plotter::ProbeFsm::stateChanged, this, &JNetworkManager::resumeUsbQueueLater);
 
     connect(this, &JNetworkManager::machineStatChanged, this, &JNetworkManager::plotProgressDisplayChanged);
 
@@ -151,16 +151,16 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     wireWifiLink();
     // The Wi-Fi setup file holds the password: gone once its upload ends, whatever the result.
     connect(this, &JNetworkManager::uploadCompleted, d->provisioning.get(),
-        &rvsvg::WifiProvisioning::removeTempSetupFile);
+        &rv::plotter::WifiProvisioning::removeTempSetupFile);
 }
 
 void JNetworkManager::wirePlotControl()
 {
-    connect(d->plotStarter.get(), &rvsvg::PlotStarter::canStartPlotChanged, this,
+    connect(d->plotStarter.get(), &rv::plotter::PlotStarter::canStartPlotChanged, this,
         &JNetworkManager::canStartPlotChanged);
-    connect(d->plotStarter.get(), &rvsvg::PlotStarter::plotStartRefused, this,
+    connect(d->plotStarter.get(), &rv::plotter::PlotStarter::plotStartRefused, this,
         &JNetworkManager::plotStartRefused);
-    connect(d->plotStarter.get(), &rvsvg::PlotStarter::plotStartSettled, this,
+    connect(d->plotStarter.get(), &rv::plotter::PlotStarter::plotStartSettled, this,
         &JNetworkManager::plotStartSettled);
     connect(this, &JNetworkManager::freshStatusReportReceived, this,
         &JNetworkManager::onFreshStatusReportForVerifier);
@@ -174,12 +174,12 @@ void JNetworkManager::wireCardListing()
 
 void JNetworkManager::wireUploads()
 {
-    connect(
-        d->verifier.get(), &rvsvg::UploadVerifier::deferredDue, this, &JNetworkManager::startDeferredVerify);
+    connect(d->verifier.get(), &rv::plotter::UploadVerifier::deferredDue, this,
+        &JNetworkManager::startDeferredVerify);
     connect(&d->usbDetectionTimeoutTimer, &QTimer::timeout, this, [this] {
         if (uploadState() != UploadState::Connecting)
             return;
-        if (d->probe->state() == rvsvg::ProbeFsm::Probing) {
+        if (d->probe->state() == rv::plotter::ProbeFsm::Probing) {
             d->usbDetectionTimeoutTimer.start(d->tuning.usbConnectTimeoutMs);
             return;
         }
@@ -273,7 +273,7 @@ const JNetworkManager::Tuning &JNetworkManager::tuning() const
     return d->tuning;
 }
 
-void JNetworkManager::setSdReservationProvider(rvsvg::SdReservationSource source)
+void JNetworkManager::setSdReservationProvider(rv::plotter::SdReservationSource source)
 {
     d->sdReservations = std::move(source);
 }
@@ -313,12 +313,12 @@ IWebSocketChannel *JNetworkManager::webSocket() const
     return d->webSocket;
 }
 
-rvsvg::HttpCommandQueue *JNetworkManager::httpQueue() const
+rv::plotter::HttpCommandQueue *JNetworkManager::httpQueue() const
 {
     return d->httpQueue;
 }
 
-std::shared_ptr<rvsvg::PlotterHttpAdmission> JNetworkManager::httpAdmission() const
+std::shared_ptr<rv::plotter::PlotterHttpAdmission> JNetworkManager::httpAdmission() const
 {
     return d->httpAdmission;
 }
@@ -343,12 +343,12 @@ JMachineWatcher &JNetworkManager::machineWatcher()
     return d->machineWatcher;
 }
 
-rvsvg::UsbCommandQueue *JNetworkManager::usbQueue() const
+rv::plotter::UsbCommandQueue *JNetworkManager::usbQueue() const
 {
     return d->usbQueue;
 }
 
-rvsvg::ProbeFsm *JNetworkManager::probe() const
+rv::plotter::ProbeFsm *JNetworkManager::probe() const
 {
     return d->probe;
 }
@@ -378,19 +378,19 @@ bool JNetworkManager::isExpectingReboot() const
     return d->machinePollA.isActive();
 }
 
-rvsvg::SdDeleteBatch *JNetworkManager::sdDeleteBatch() const
+rv::plotter::SdDeleteBatch *JNetworkManager::sdDeleteBatch() const
 {
     return d->sdDeleteBatch;
 }
 
-rvsvg::SdOperationOwner &JNetworkManager::sdOperationOwner()
+rv::plotter::SdOperationOwner &JNetworkManager::sdOperationOwner()
 {
     return d->sdOperationOwner;
 }
 
-QList<rvsvg::SdReservation> JNetworkManager::sdReservations(const QUuid &jobId) const
+QList<rv::plotter::SdReservation> JNetworkManager::sdReservations(const QUuid &jobId) const
 {
-    return d->sdReservations ? d->sdReservations(jobId) : QList<rvsvg::SdReservation> {};
+    return d->sdReservations ? d->sdReservations(jobId) : QList<rv::plotter::SdReservation> {};
 }
 
 QMap<int, QString> JNetworkManager::machineStateNames()

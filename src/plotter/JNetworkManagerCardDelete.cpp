@@ -8,7 +8,7 @@ void JNetworkManager::deleteSdPath(const QString &path, bool isDir, DeleteDone d
     d->cardFiles->deletePath(path, isDir, std::move(done));
 }
 
-rvsvg::SdCardFiles &JNetworkManager::sdCardFiles() const
+rv::plotter::SdCardFiles &JNetworkManager::sdCardFiles() const
 {
     return *d->cardFiles;
 }

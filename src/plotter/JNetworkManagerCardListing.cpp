@@ -4,11 +4,12 @@
 
 void JNetworkManager::relayCardFiles()
 {
-    const rvsvg::SdCardFiles *card = d->cardFiles.get();
-    connect(card, &rvsvg::SdCardFiles::canRefreshChanged, this, &JNetworkManager::canRefreshChanged);
-    connect(card, &rvsvg::SdCardFiles::filelistCompleted, this, &JNetworkManager::filelistCompleted);
-    connect(card, &rvsvg::SdCardFiles::completedFor, this, &JNetworkManager::filelistCompletedFor);
-    connect(card, &rvsvg::SdCardFiles::wifiFileDeleteReply, this, &JNetworkManager::wifiFileDeleteReply);
+    const rv::plotter::SdCardFiles *card = d->cardFiles.get();
+    connect(card, &rv::plotter::SdCardFiles::canRefreshChanged, this, &JNetworkManager::canRefreshChanged);
+    connect(card, &rv::plotter::SdCardFiles::filelistCompleted, this, &JNetworkManager::filelistCompleted);
+    connect(card, &rv::plotter::SdCardFiles::completedFor, this, &JNetworkManager::filelistCompletedFor);
+    connect(
+        card, &rv::plotter::SdCardFiles::wifiFileDeleteReply, this, &JNetworkManager::wifiFileDeleteReply);
 }
 
 sdFilesModel *JNetworkManager::filemodel() const
@@ -24,7 +25,7 @@ QMetaObject::Connection JNetworkManager::connectFilelistCompletedFor(QObject *co
 
 bool JNetworkManager::isPlottableSdPath(const QString &sdPath) const
 {
-    return rvsvg::isPlottableSdPath(sdPath);
+    return rv::plotter::isPlottableSdPath(sdPath);
 }
 
 QString JNetworkManager::refreshBlockedReason() const

@@ -6,7 +6,7 @@
 #include "plotter/UploadSessions.h"
 #include "plotter/UsbLink.h"
 
-class JNetworkManager::Private::ConnectionStateLink final : public rvsvg::ConnectionState::Link
+class JNetworkManager::Private::ConnectionStateLink final : public rv::plotter::ConnectionState::Link
 {
 public:
     explicit ConnectionStateLink(JNetworkManager &manager)
@@ -29,12 +29,12 @@ private:
     JNetworkManager &m;
 };
 
-std::unique_ptr<rvsvg::ConnectionState> JNetworkManager::Private::makeConnectionState()
+std::unique_ptr<rv::plotter::ConnectionState> JNetworkManager::Private::makeConnectionState()
 {
-    return std::make_unique<rvsvg::ConnectionState>(std::make_unique<Private::ConnectionStateLink>(q));
+    return std::make_unique<rv::plotter::ConnectionState>(std::make_unique<Private::ConnectionStateLink>(q));
 }
 
-rvsvg::ConnectionState &JNetworkManager::connectionState() const
+rv::plotter::ConnectionState &JNetworkManager::connectionState() const
 {
     return *d->connection;
 }

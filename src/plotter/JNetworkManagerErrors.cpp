@@ -10,13 +10,13 @@
 
 void JNetworkManager::relayConnectionErrors()
 {
-    connect(d->errors.get(), &rvsvg::ConnectionErrorReport::changed, this,
+    connect(d->errors.get(), &rv::plotter::ConnectionErrorReport::changed, this,
         &JNetworkManager::connectionErrorChanged);
-    connect(d->errors.get(), &rvsvg::ConnectionErrorReport::occurred, this,
+    connect(d->errors.get(), &rv::plotter::ConnectionErrorReport::occurred, this,
         &JNetworkManager::connectionErrorOccurred);
 }
 
-void JNetworkManager::setDiagnostics(rvsvg::ILinkDiagnostics *diagnostics)
+void JNetworkManager::setDiagnostics(rv::plotter::ILinkDiagnostics *diagnostics)
 {
     d->diagnostics = diagnostics;
     d->errors->setDiagnostics(diagnostics);

@@ -4,7 +4,7 @@
 #include "plotter/WifiIdentification.h"
 #include "settings/PlotterVersion.h"
 
-using rvsvg::DetectedFirmware;
+using rv::plotter::DetectedFirmware;
 
 // What the detected firmware reads of the link and announces through it.
 class JNetworkManager::Private::DetectedFirmwareLink final : public DetectedFirmware::Link

@@ -8,7 +8,7 @@
 #include "plotter/UploadStatus.h"
 
 // What the controller-file POSTs ask of the link.
-class JNetworkManager::Private::ControllerFileLink final : public rvsvg::ControllerFileUpload::Link
+class JNetworkManager::Private::ControllerFileLink final : public rv::plotter::ControllerFileUpload::Link
 {
 public:
     explicit ControllerFileLink(JNetworkManager &manager)
@@ -34,7 +34,7 @@ private:
 
 void JNetworkManager::buildControllerFileUpload()
 {
-    using rvsvg::ControllerFileUpload;
+    using rv::plotter::ControllerFileUpload;
     d->controllerFiles = std::make_unique<ControllerFileUpload>(
         std::make_unique<Private::ControllerFileLink>(*this), d->networkAccessor, d->urlPrefix);
     d->controllerFiles->setTuning(d->tuning);
@@ -87,13 +87,13 @@ void JNetworkManager::uploadConfig()
     d->controllerFiles->post(false, d->controllerFiles->configFile());
 }
 
-rvsvg::ControllerFileUpload &JNetworkManager::controllerFileUpload() const
+rv::plotter::ControllerFileUpload &JNetworkManager::controllerFileUpload() const
 {
     return *d->controllerFiles;
 }
 
 // What the default configuration choice announces.
-class JNetworkManager::Private::DefaultConfigLink final : public rvsvg::DefaultConfigChoice::Link
+class JNetworkManager::Private::DefaultConfigLink final : public rv::plotter::DefaultConfigChoice::Link
 {
 public:
     explicit DefaultConfigLink(JNetworkManager &manager)
@@ -108,9 +108,10 @@ private:
     JNetworkManager &m;
 };
 
-std::unique_ptr<rvsvg::DefaultConfigChoice> JNetworkManager::Private::makeDefaultConfigChoice()
+std::unique_ptr<rv::plotter::DefaultConfigChoice> JNetworkManager::Private::makeDefaultConfigChoice()
 {
-    return std::make_unique<rvsvg::DefaultConfigChoice>(std::make_unique<Private::DefaultConfigLink>(q));
+    return std::make_unique<rv::plotter::DefaultConfigChoice>(
+        std::make_unique<Private::DefaultConfigLink>(q));
 }
 
 void JNetworkManager::uploadDefaultConfig()

@@ -13,13 +13,14 @@
 #include "settings/JSettings.h"
 
 // Machine control and plot starts hand transports back as the link numbers them.
-static_assert(int(rvsvg::Usb) == int(JNetworkManager::USB) && int(rvsvg::Wifi) == int(JNetworkManager::WiFi));
+static_assert(int(rv::plotter::Usb) == int(JNetworkManager::USB)
+    && int(rv::plotter::Wifi) == int(JNetworkManager::WiFi));
 
 // What machine control asks of the link.
-class JNetworkManager::Private::MachineControlLink final : public rvsvg::MachineControl::Link
+class JNetworkManager::Private::MachineControlLink final : public rv::plotter::MachineControl::Link
 {
 public:
-    using ControlTransport = rvsvg::MachineControl::Transport;
+    using ControlTransport = rv::plotter::MachineControl::Transport;
 
     explicit MachineControlLink(JNetworkManager &manager)
         : m(manager)
@@ -33,7 +34,7 @@ public:
     bool transferInProgress() const override { return m.d->fileTransferInProgress; }
     bool uploadIdle() const override { return m.uploadState() == UploadState::Idle; }
     bool statusPinQ() const override { return m.d->receive->statusPinQ(); }
-    rvsvg::MachineState machineState() const override { return m.machineState(); }
+    rv::plotter::MachineState machineState() const override { return m.machineState(); }
     QString machineStat() const override { return m.machineStat(); }
     bool sendUsbCommand(const QString &command, int commandType) override
     {
@@ -56,7 +57,7 @@ public:
     {
         m.reportConnectionError(code, detail, transportText(Transport(transport)));
     }
-    void setMachineState(rvsvg::MachineState state) override { m.d->receive->setMachineState(state); }
+    void setMachineState(rv::plotter::MachineState state) override { m.d->receive->setMachineState(state); }
     void expectReboot() override { m.d->machinePollA.start(m.d->tuning.expectedRebootPollMs); }
     void armUsbBootQuiet(const char *reason) override { m.d->usb->armBootQuiet(reason); }
     void setHomed(bool homed) override { m.d->receive->setHomed(homed); }
@@ -67,7 +68,7 @@ public:
     }
     void quarantineUnresponsive() override
     {
-        m.d->quarantine->setAside(rvsvg::PortQuarantine::Kind::Unresponsive);
+        m.d->quarantine->setAside(rv::plotter::PortQuarantine::Kind::Unresponsive);
     }
     void executeRestart(int kind) override { m.executeMachineRestart(RestartKind(kind)); }
 
@@ -77,14 +78,14 @@ private:
 
 void JNetworkManager::buildMachineControl()
 {
-    d->machineControl = std::make_unique<rvsvg::MachineControl>(
+    d->machineControl = std::make_unique<rv::plotter::MachineControl>(
         std::make_unique<Private::MachineControlLink>(*this), d->usbQueue, d->httpQueue);
     d->machineControl->setTuning(d->tuning);
-    connect(d->machineControl.get(), &rvsvg::MachineControl::resumeRefused, this,
+    connect(d->machineControl.get(), &rv::plotter::MachineControl::resumeRefused, this,
         &JNetworkManager::resumeRefused);
-    connect(d->machineControl.get(), &rvsvg::MachineControl::restartPermissionRequested, this,
+    connect(d->machineControl.get(), &rv::plotter::MachineControl::restartPermissionRequested, this,
         &JNetworkManager::restartPermissionRequested);
-    connect(d->machineControl.get(), &rvsvg::MachineControl::restartPromptDismissed, this,
+    connect(d->machineControl.get(), &rv::plotter::MachineControl::restartPromptDismissed, this,
         &JNetworkManager::restartPromptDismissed);
 }
 
@@ -118,7 +119,7 @@ void JNetworkManager::checkHomed()
     d->machineControl->checkHomed();
 }
 
-rvsvg::MachineControl &JNetworkManager::machineControl() const
+rv::plotter::MachineControl &JNetworkManager::machineControl() const
 {
     return *d->machineControl;
 }
@@ -143,5 +144,5 @@ void JNetworkManager::requestMachineStatQuery()
 
 void JNetworkManager::onFreshStatusReportForVerifier(QString status, JNetworkManager::Transport transport)
 {
-    d->machineControl->offerStatusToWatch(status, rvsvg::MachineControl::Transport(transport));
+    d->machineControl->offerStatusToWatch(status, rv::plotter::MachineControl::Transport(transport));
 }

@@ -12,12 +12,12 @@
 #include "plotter/WifiChannel.h"
 #include "settings/JSettings.h"
 
-using rvsvg::PlotStartOrigin;
-using rvsvg::PlotStartOutcome;
-using rvsvg::PlotStartResult;
+using rv::plotter::PlotStartOrigin;
+using rv::plotter::PlotStartOutcome;
+using rv::plotter::PlotStartResult;
 
 // What the plot starter asks of the link.
-class JNetworkManager::Private::PlotStarterLink final : public rvsvg::PlotStarter::Link
+class JNetworkManager::Private::PlotStarterLink final : public rv::plotter::PlotStarter::Link
 {
 public:
     explicit PlotStarterLink(JNetworkManager &manager)
@@ -30,18 +30,18 @@ public:
     QString plotterAddress() const override { return m.d->plotterIp(); }
     bool transferInProgress() const override { return m.d->fileTransferInProgress; }
     bool inPostTransferQuiet() const override { return m.d->inPostTransferQuiet(); }
-    rvsvg::MachineState machineState() const override { return m.machineState(); }
+    rv::plotter::MachineState machineState() const override { return m.machineState(); }
     qint64 nowMs() const override { return m.nowMs(); }
-    rvsvg::UsbCommandQueue *usbQueue() const override { return m.d->usbQueue; }
-    rvsvg::HttpCommandQueue *httpQueue() const override { return m.d->httpQueue; }
-    rvsvg::SdOperationOwner &sdOperationOwner() override { return m.d->sdOperationOwner; }
+    rv::plotter::UsbCommandQueue *usbQueue() const override { return m.d->usbQueue; }
+    rv::plotter::HttpCommandQueue *httpQueue() const override { return m.d->httpQueue; }
+    rv::plotter::SdOperationOwner &sdOperationOwner() override { return m.d->sdOperationOwner; }
     bool sendUsbCommand(const QString &command, int commandType) override
     {
         return m.sendUsbCommand(command, commandType);
     }
     void sendWebSocketLine(const QString &text) override { m.d->sendWebSocketLine(text); }
     void reportConnectionError(
-        int code, const QString &detail, rvsvg::PlotStarter::Transport transport) override
+        int code, const QString &detail, rv::plotter::PlotStarter::Transport transport) override
     {
         m.reportConnectionError(code, detail, transportText(Transport(transport)));
     }
@@ -67,9 +67,9 @@ private:
     JNetworkManager &m;
 };
 
-std::unique_ptr<rvsvg::PlotStarter> JNetworkManager::Private::makePlotStarter()
+std::unique_ptr<rv::plotter::PlotStarter> JNetworkManager::Private::makePlotStarter()
 {
-    return std::make_unique<rvsvg::PlotStarter>(std::make_unique<Private::PlotStarterLink>(q));
+    return std::make_unique<rv::plotter::PlotStarter>(std::make_unique<Private::PlotStarterLink>(q));
 }
 
 PlotStartResult JNetworkManager::requestPlotStart(const QString &path, PlotStartOrigin origin)
@@ -79,7 +79,7 @@ PlotStartResult JNetworkManager::requestPlotStart(const QString &path, PlotStart
 
 void JNetworkManager::sdRun(const QString &fileName)
 {
-    if (!rvsvg::isPlottableSdPath(fileName)) {
+    if (!rv::plotter::isPlottableSdPath(fileName)) {
         d->plotStarter->refusePlotStart(tr("Only G-Code files can be plotted."));
         return;
     }
@@ -96,7 +96,7 @@ bool JNetworkManager::canStartPlot() const
     return d->plotStarter->canStartPlot();
 }
 
-rvsvg::PlotStarter &JNetworkManager::plotStarter() const
+rv::plotter::PlotStarter &JNetworkManager::plotStarter() const
 {
     return *d->plotStarter;
 }

@@ -63,15 +63,15 @@ struct JNetworkManager::Private
     class XModemTransferLink;
 
     // The concerns built before the link's constructor body runs.
-    std::unique_ptr<rvsvg::ConnectionState> makeConnectionState();
-    std::unique_ptr<rvsvg::UploadSessions> makeUploadSessions();
-    std::unique_ptr<rvsvg::XModemTransfer> makeXModemTransfer();
-    std::unique_ptr<rvsvg::WifiChannel> makeWifiChannel();
-    std::unique_ptr<rvsvg::DefaultConfigChoice> makeDefaultConfigChoice();
-    std::unique_ptr<rvsvg::PlotStarter> makePlotStarter();
-    std::unique_ptr<rvsvg::DetectedFirmware> makeDetectedFirmware();
-    std::unique_ptr<rvsvg::LinkStatusPoll> makeLinkStatusPoll();
-    std::unique_ptr<rvsvg::UploadStatus> makeUploadStatus();
+    std::unique_ptr<rv::plotter::ConnectionState> makeConnectionState();
+    std::unique_ptr<rv::plotter::UploadSessions> makeUploadSessions();
+    std::unique_ptr<rv::plotter::XModemTransfer> makeXModemTransfer();
+    std::unique_ptr<rv::plotter::WifiChannel> makeWifiChannel();
+    std::unique_ptr<rv::plotter::DefaultConfigChoice> makeDefaultConfigChoice();
+    std::unique_ptr<rv::plotter::PlotStarter> makePlotStarter();
+    std::unique_ptr<rv::plotter::DetectedFirmware> makeDetectedFirmware();
+    std::unique_ptr<rv::plotter::LinkStatusPoll> makeLinkStatusPoll();
+    std::unique_ptr<rv::plotter::UploadStatus> makeUploadStatus();
 
     // What the link does on its own state, grouped by the concern it serves.
     QString redact(const QString &text) const;
@@ -165,41 +165,41 @@ struct JNetworkManager::Private
     // Members are declared in the order the link is built; the destructor
     // takes them down in reverse.
     // Built first and gone last: every concern asks whether the line is open.
-    const std::unique_ptr<rvsvg::ConnectionState> connection;
-    const std::unique_ptr<rvsvg::UploadSessions> sessions;
+    const std::unique_ptr<rv::plotter::ConnectionState> connection;
+    const std::unique_ptr<rv::plotter::UploadSessions> sessions;
 
     Tuning tuning;
     QPointer<JSettings> settings;
     QMetaObject::Connection showControlConnection;
-    rvsvg::ILinkDiagnostics *diagnostics = nullptr;
-    std::unique_ptr<rvsvg::ConnectionErrorReport> errors;
-    rvsvg::SdReservationSource sdReservations;
+    rv::plotter::ILinkDiagnostics *diagnostics = nullptr;
+    std::unique_ptr<rv::plotter::ConnectionErrorReport> errors;
+    rv::plotter::SdReservationSource sdReservations;
     std::function<qint64()> nowMs;
     // Built first: every concern may ask for the machine state.
-    std::unique_ptr<rvsvg::ReceivePath> receive;
+    std::unique_ptr<rv::plotter::ReceivePath> receive;
 
     IWebSocketChannel *webSocket;
     INetworkAccessor *networkAccessor;
     // Request URLs are this prefix, the plotter address and a path.
     const QString urlPrefix = QStringLiteral("http://");
     QString uploadFile;
-    rvsvg::SdOperationOwner sdOperationOwner;
+    rv::plotter::SdOperationOwner sdOperationOwner;
     JMachineWatcher machineWatcher;
     JUSBChannel usbChannel;
-    const std::unique_ptr<rvsvg::XModemTransfer> transfer;
-    rvsvg::UsbCommandQueue *usbQueue = nullptr;
-    rvsvg::HttpCommandQueue *httpQueue = nullptr;
-    std::shared_ptr<rvsvg::PlotterHttpAdmission> httpAdmission;
-    rvsvg::ProbeFsm *probe = nullptr;
+    const std::unique_ptr<rv::plotter::XModemTransfer> transfer;
+    rv::plotter::UsbCommandQueue *usbQueue = nullptr;
+    rv::plotter::HttpCommandQueue *httpQueue = nullptr;
+    std::shared_ptr<rv::plotter::PlotterHttpAdmission> httpAdmission;
+    rv::plotter::ProbeFsm *probe = nullptr;
     std::unique_ptr<CardFilesLink> cardFilesLink;
-    std::unique_ptr<rvsvg::SdCardFiles> cardFiles;
+    std::unique_ptr<rv::plotter::SdCardFiles> cardFiles;
     std::unique_ptr<ProvisioningLink> provisioningLink;
-    std::unique_ptr<rvsvg::WifiProvisioning> provisioning;
+    std::unique_ptr<rv::plotter::WifiProvisioning> provisioning;
     std::unique_ptr<ReadBackLink> readBackLink;
-    std::unique_ptr<rvsvg::SettingsReadBack> readBack;
-    std::unique_ptr<rvsvg::UploadVerifier> verifier;
-    std::unique_ptr<rvsvg::WifiUpload> wifiUpload;
-    std::unique_ptr<rvsvg::ControllerFileUpload> controllerFiles;
+    std::unique_ptr<rv::plotter::SettingsReadBack> readBack;
+    std::unique_ptr<rv::plotter::UploadVerifier> verifier;
+    std::unique_ptr<rv::plotter::WifiUpload> wifiUpload;
+    std::unique_ptr<rv::plotter::ControllerFileUpload> controllerFiles;
     std::unique_ptr<toolheadModel> toolheads;
 
     PlotterConfigManager *plotterConfigManager = nullptr;
@@ -207,27 +207,27 @@ struct JNetworkManager::Private
     QPointer<IPlotterDiscovery> plotterDiscovery;
     QMetaObject::Connection plotterAddressConnection;
 
-    const std::unique_ptr<rvsvg::WifiChannel> wifiChannel;
-    std::unique_ptr<rvsvg::WifiProbe> wifiProbe;
-    std::unique_ptr<rvsvg::WifiIdentification> wifiIdentification;
+    const std::unique_ptr<rv::plotter::WifiChannel> wifiChannel;
+    std::unique_ptr<rv::plotter::WifiProbe> wifiProbe;
+    std::unique_ptr<rv::plotter::WifiIdentification> wifiIdentification;
     // The built-in configuration the user picks (DefaultConfigChoice).
-    const std::unique_ptr<rvsvg::DefaultConfigChoice> defaultConfig;
+    const std::unique_ptr<rv::plotter::DefaultConfigChoice> defaultConfig;
 
-    std::unique_ptr<rvsvg::PlotStarter> plotStarter;
+    std::unique_ptr<rv::plotter::PlotStarter> plotStarter;
 
-    std::unique_ptr<rvsvg::MachineControl> machineControl;
-    rvsvg::SdDeleteBatch *sdDeleteBatch = nullptr;
+    std::unique_ptr<rv::plotter::MachineControl> machineControl;
+    rv::plotter::SdDeleteBatch *sdDeleteBatch = nullptr;
     bool sendGateBypass = false;
     bool usbWatchingWanted = false;
 
-    std::unique_ptr<rvsvg::UsbLink> usb;
+    std::unique_ptr<rv::plotter::UsbLink> usb;
     int detectedPlotterVersion = 0;
 
-    std::unique_ptr<rvsvg::PortQuarantine> quarantine;
-    std::unique_ptr<rvsvg::UsbSetupReadiness> setupReadiness;
+    std::unique_ptr<rv::plotter::PortQuarantine> quarantine;
+    std::unique_ptr<rv::plotter::UsbSetupReadiness> setupReadiness;
 
-    const std::unique_ptr<rvsvg::DetectedFirmware> firmware;
-    const std::unique_ptr<rvsvg::LinkStatusPoll> linkStatusPoll;
+    const std::unique_ptr<rv::plotter::DetectedFirmware> firmware;
+    const std::unique_ptr<rv::plotter::LinkStatusPoll> linkStatusPoll;
 
     // The link's timers, in the order they are built. Those whose handlers
     // belong to uploads and the USB link are configured here and connected
@@ -238,14 +238,14 @@ struct JNetworkManager::Private
     QTimer machinePollB;
 
     // The state of the upload the sessions run.
-    const std::unique_ptr<rvsvg::UploadStatus> uploadStatus;
+    const std::unique_ptr<rv::plotter::UploadStatus> uploadStatus;
 
     // A transfer holds the line, over USB or Wi-Fi.
     bool fileTransferInProgress = false;
 };
 
 // What the card listing reads of the link.
-class JNetworkManager::Private::CardFilesLink final : public rvsvg::SdCardFiles::Link
+class JNetworkManager::Private::CardFilesLink final : public rv::plotter::SdCardFiles::Link
 {
 public:
     explicit CardFilesLink(const JNetworkManager &manager)
@@ -253,7 +253,7 @@ public:
     { }
 
     bool plotterBusy() const override { return m.plotterBusy(); }
-    rvsvg::MachineState machineState() const override { return m.machineState(); }
+    rv::plotter::MachineState machineState() const override { return m.machineState(); }
     QString machineStat() const override { return m.machineStat(); }
     qint64 nowMs() const override { return m.nowMs(); }
     bool usbOpen() const override { return m.d->connection->serialOpen(); }
@@ -275,7 +275,7 @@ private:
 };
 
 // What Wi-Fi provisioning asks of the link.
-class JNetworkManager::Private::ProvisioningLink final : public rvsvg::WifiProvisioning::Link
+class JNetworkManager::Private::ProvisioningLink final : public rv::plotter::WifiProvisioning::Link
 {
 public:
     explicit ProvisioningLink(JNetworkManager &manager)
@@ -289,7 +289,7 @@ public:
     {
         return m.d->espCommandUrl(address, commandText);
     }
-    void uploadSetupFile(const rvsvg::UploadRequest &request) override
+    void uploadSetupFile(const rv::plotter::UploadRequest &request) override
     {
         m.d->uploadFile = request.sourcePath;
         Q_EMIT m.uploadVerifySkippedForSizeChanged();
@@ -302,7 +302,7 @@ private:
 };
 
 // What the settings read-back asks of the link.
-class JNetworkManager::Private::ReadBackLink final : public rvsvg::SettingsReadBack::Link
+class JNetworkManager::Private::ReadBackLink final : public rv::plotter::SettingsReadBack::Link
 {
 public:
     explicit ReadBackLink(const JNetworkManager &manager)

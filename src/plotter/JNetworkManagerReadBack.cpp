@@ -11,7 +11,7 @@
 
 void JNetworkManager::relayReadBack()
 {
-    using rvsvg::SettingsReadBack;
+    using rv::plotter::SettingsReadBack;
     const SettingsReadBack *readBack = d->readBack.get();
     connect(readBack, &SettingsReadBack::settingReply, this, &JNetworkManager::espSettingReply);
     connect(readBack, &SettingsReadBack::wifiStatusReply, this, &JNetworkManager::espWifiStatusReply);

@@ -17,9 +17,9 @@
 #include "plotter/UploadVerifier.h"
 #include "plotter/UsbLink.h"
 
-using rvsvg::MachineState;
+using rv::plotter::MachineState;
 
-class JNetworkManager::Private::ReceiveLink final : public rvsvg::ReceivePath::Link
+class JNetworkManager::Private::ReceiveLink final : public rv::plotter::ReceivePath::Link
 {
 public:
     explicit ReceiveLink(JNetworkManager &manager)
@@ -70,7 +70,7 @@ public:
     bool expectingReboot() const override { return m.d->machinePollA.isActive(); }
     void startRebootPoll() override { m.d->machinePollA.start(m.d->tuning.expectedRebootPollMs); }
 
-    void firmwareVersionSeen(const QString &version, rvsvg::LinkTransport transport) override
+    void firmwareVersionSeen(const QString &version, rv::plotter::LinkTransport transport) override
     {
         m.d->firmware->reported(version, transport);
     }
@@ -78,7 +78,7 @@ public:
     {
         m.reportConnectionError(code, detail, QStringLiteral("firmware"));
     }
-    void clearConnectionErrorsOf(rvsvg::LinkTransport transport) override
+    void clearConnectionErrorsOf(rv::plotter::LinkTransport transport) override
     {
         m.d->errors->clearOfTransport(transportText(Transport(transport)));
     }
@@ -89,15 +89,15 @@ public:
     }
     bool verifyAwaitsFirstReply() const override { return m.d->verifier->isDeferred(); }
     void startDeferredVerify() override { m.startDeferredVerify(); }
-    void offerLineToHomingWatch(const QByteArray &line, rvsvg::LinkTransport transport) override
+    void offerLineToHomingWatch(const QByteArray &line, rv::plotter::LinkTransport transport) override
     {
         m.d->machineControl->offerLineToHomingWatch(line, transport);
     }
 
-    rvsvg::PlotStarter &plotStarter() override { return *m.d->plotStarter; }
+    rv::plotter::PlotStarter &plotStarter() override { return *m.d->plotStarter; }
     void settlePlotStarted() override
     {
-        m.d->plotStarter->settlePlotStart(int(rvsvg::PlotStartOutcome::Started), QString(), false);
+        m.d->plotStarter->settlePlotStart(int(rv::plotter::PlotStartOutcome::Started), QString(), false);
     }
     void cardJobStopped() override
     {
@@ -145,36 +145,39 @@ private:
 
 void JNetworkManager::buildReceivePath()
 {
-    d->receive
-        = std::make_unique<rvsvg::ReceivePath>(std::make_unique<Private::ReceiveLink>(*this), d->tuning);
-    const rvsvg::ReceivePath *receive = d->receive.get();
-    connect(receive, &rvsvg::ReceivePath::machineStateChanged, this, [this](MachineState state) {
+    d->receive = std::make_unique<rv::plotter::ReceivePath>(
+        std::make_unique<Private::ReceiveLink>(*this), d->tuning);
+    const rv::plotter::ReceivePath *receive = d->receive.get();
+    connect(receive, &rv::plotter::ReceivePath::machineStateChanged, this, [this](MachineState state) {
         Q_EMIT machineStatChanged(machineStateDisplayText(state));
         Q_EMIT canStartPlotChanged();
         Q_EMIT canRefreshChanged();
     });
-    connect(receive, &rvsvg::ReceivePath::freshStatusReport, this, [this](MachineState state, int transport) {
-        Q_EMIT freshStatusReportReceived(machineStateWord(state), Transport(transport));
-    });
-    connect(receive, &rvsvg::ReceivePath::mPosUpdated, this, &JNetworkManager::mPosUpdated);
-    connect(receive, &rvsvg::ReceivePath::currentSdFileChanged, this, &JNetworkManager::currentSdFileChanged);
-    connect(receive, &rvsvg::ReceivePath::plotProgressDisplayChanged, this,
+    connect(receive, &rv::plotter::ReceivePath::freshStatusReport, this,
+        [this](MachineState state, int transport) {
+            Q_EMIT freshStatusReportReceived(machineStateWord(state), Transport(transport));
+        });
+    connect(receive, &rv::plotter::ReceivePath::mPosUpdated, this, &JNetworkManager::mPosUpdated);
+    connect(receive, &rv::plotter::ReceivePath::currentSdFileChanged, this,
+        &JNetworkManager::currentSdFileChanged);
+    connect(receive, &rv::plotter::ReceivePath::plotProgressDisplayChanged, this,
         &JNetworkManager::plotProgressDisplayChanged);
-    connect(receive, &rvsvg::ReceivePath::drawProgressChanged, this, &JNetworkManager::drawProgressChanged);
-    connect(receive, &rvsvg::ReceivePath::plotStarted, this, &JNetworkManager::plotStarted);
-    connect(receive, &rvsvg::ReceivePath::plotEnded, this, &JNetworkManager::plotEnded);
-    connect(receive, &rvsvg::ReceivePath::plotSucceeded, this, &JNetworkManager::plotSucceeded);
-    connect(receive, &rvsvg::ReceivePath::pauseInstructionChanged, this,
+    connect(
+        receive, &rv::plotter::ReceivePath::drawProgressChanged, this, &JNetworkManager::drawProgressChanged);
+    connect(receive, &rv::plotter::ReceivePath::plotStarted, this, &JNetworkManager::plotStarted);
+    connect(receive, &rv::plotter::ReceivePath::plotEnded, this, &JNetworkManager::plotEnded);
+    connect(receive, &rv::plotter::ReceivePath::plotSucceeded, this, &JNetworkManager::plotSucceeded);
+    connect(receive, &rv::plotter::ReceivePath::pauseInstructionChanged, this,
         &JNetworkManager::pauseInstructionChanged);
-    connect(receive, &rvsvg::ReceivePath::homedChanged, this, &JNetworkManager::homedChanged);
+    connect(receive, &rv::plotter::ReceivePath::homedChanged, this, &JNetworkManager::homedChanged);
 }
 
 QString JNetworkManager::sdFileTypeTag(const QString &path)
 {
-    return rvsvg::ReceivePath::sdFileTypeTag(path);
+    return rv::plotter::ReceivePath::sdFileTypeTag(path);
 }
 
-rvsvg::ReceivePath &JNetworkManager::receivePath() const
+rv::plotter::ReceivePath &JNetworkManager::receivePath() const
 {
     return *d->receive;
 }

@@ -41,7 +41,7 @@ bool JNetworkManager::sendUsbCommand(const QString &command, int commandType)
     if (plotterBusy() && !isRealTimeCommand(line)) {
         const QString state = machineStat();
         Q_EMIT busyGateDroppedCommand(commandType, state);
-        reportConnectionError(int(rvsvg::ConnectionError::Code::UsbCommandDropped),
+        reportConnectionError(int(rv::plotter::ConnectionError::Code::UsbCommandDropped),
             QStringLiteral("commandType=%1 machineStat=%2").arg(commandType).arg(state), transportText(USB));
         return false;
     }
@@ -52,7 +52,7 @@ bool JNetworkManager::sendUsbCommand(const QString &command, int commandType)
     if (!d->connection->serialOpen())
         return false;
     if (commandType == UsbTransferStart) {
-        if (machineState() != rvsvg::MachineState::Idle) {
+        if (machineState() != rv::plotter::MachineState::Idle) {
             const QString reason = uploadBlockedReason();
             qCWarning(logNetworking).noquote()
                 << "CRITICAL: XModem transfer blocked - machine not ready:" << reason;
@@ -74,8 +74,8 @@ bool JNetworkManager::sendUsbCommand(const QString &command, int commandType)
     d->usbChannel.flush();
     if (written == line.size())
         return true;
-    d->machineControl->dropWatch(rvsvg::Usb);
-    reportConnectionError(int(rvsvg::ConnectionError::Code::UsbSerialError),
+    d->machineControl->dropWatch(rv::plotter::Usb);
+    reportConnectionError(int(rv::plotter::ConnectionError::Code::UsbSerialError),
         QStringLiteral("write returned %1, expected %2 bytes").arg(written).arg(line.size()),
         transportText(USB));
     return false;

@@ -16,10 +16,10 @@
 #include "plotter/UsbLink.h"
 #include "plotter/XModemTransfer.h"
 
-using rvsvg::MachineState;
+using rv::plotter::MachineState;
 
 // What the XModem transfer tells the link.
-class JNetworkManager::Private::XModemTransferLink final : public rvsvg::XModemTransfer::Link
+class JNetworkManager::Private::XModemTransferLink final : public rv::plotter::XModemTransfer::Link
 {
 public:
     explicit XModemTransferLink(JNetworkManager &manager)
@@ -35,7 +35,7 @@ public:
     void stopReadingLines() override
     {
         QObject::disconnect(&m.d->usbChannel, &JUSBChannel::dataReceived, m.d->receive.get(),
-            &rvsvg::ReceivePath::takeUsbData);
+            &rv::plotter::ReceivePath::takeUsbData);
     }
     void progress(int percent) override { m.setUploadPercent(float(percent)); }
     void retrying(int block, int attempt, int maxRetries) override
@@ -64,23 +64,24 @@ private:
     JNetworkManager &m;
 };
 
-std::unique_ptr<rvsvg::XModemTransfer> JNetworkManager::Private::makeXModemTransfer()
+std::unique_ptr<rv::plotter::XModemTransfer> JNetworkManager::Private::makeXModemTransfer()
 {
-    return std::make_unique<rvsvg::XModemTransfer>(
+    return std::make_unique<rv::plotter::XModemTransfer>(
         std::make_unique<Private::XModemTransferLink>(q), usbChannel, tuning);
 }
 
-rvsvg::XModemTransfer &JNetworkManager::xmodemTransfer() const
+rv::plotter::XModemTransfer &JNetworkManager::xmodemTransfer() const
 {
     return *d->transfer;
 }
 
 void JNetworkManager::wireUsbTransfer()
 {
-    connect(&d->usbChannel, &JUSBChannel::dataReceived, d->receive.get(), &rvsvg::ReceivePath::takeUsbData);
+    connect(
+        &d->usbChannel, &JUSBChannel::dataReceived, d->receive.get(), &rv::plotter::ReceivePath::takeUsbData);
     connect(&d->usbChannel, &JUSBChannel::connectionError, this, &JNetworkManager::onSerialError);
     d->transfer->wire();
-    connect(this, &JNetworkManager::initFileTransfer, d->transfer.get(), &rvsvg::XModemTransfer::begin);
+    connect(this, &JNetworkManager::initFileTransfer, d->transfer.get(), &rv::plotter::XModemTransfer::begin);
 }
 
 void JNetworkManager::Private::dropUsbLinkWiring()
@@ -113,8 +114,9 @@ void JNetworkManager::Private::onTransferComplete()
     setUploadState(UploadState::Verifying);
     q.setUploadPercent(100);
     transfer->releaseLine();
-    disconnect(&usbChannel, &JUSBChannel::dataReceived, receive.get(), &rvsvg::ReceivePath::takeUsbData);
-    connect(&usbChannel, &JUSBChannel::dataReceived, receive.get(), &rvsvg::ReceivePath::takeUsbData);
+    disconnect(
+        &usbChannel, &JUSBChannel::dataReceived, receive.get(), &rv::plotter::ReceivePath::takeUsbData);
+    connect(&usbChannel, &JUSBChannel::dataReceived, receive.get(), &rv::plotter::ReceivePath::takeUsbData);
     receive->dropPartialUsbLine();
     uploadStatus->setCardName(q.lastCompletedUploadName());
     if (!firmware->supportsVerification()) {
@@ -143,7 +145,8 @@ void JNetworkManager::Private::onTransferCancelled()
 void JNetworkManager::Private::onXModemError(const QString &message)
 {
     uploadStatus->setLastError(message);
-    q.reportConnectionError(int(rvsvg::ConnectionError::Code::UsbXModemFailed), message, transportText(USB));
+    q.reportConnectionError(
+        int(rv::plotter::ConnectionError::Code::UsbXModemFailed), message, transportText(USB));
     Q_EMIT q.uploadError(message);
     Q_EMIT q.uploadErrorChanged();
 }
@@ -171,8 +174,8 @@ void JNetworkManager::onSerialError(QSerialPort::SerialPortError error)
         d->transfer->sender().forceAbortTransfer();
         return;
     }
-    d->machineControl->dropWatch(rvsvg::Usb);
-    reportConnectionError(int(rvsvg::ConnectionError::Code::UsbSerialError),
+    d->machineControl->dropWatch(rv::plotter::Usb);
+    reportConnectionError(int(rv::plotter::ConnectionError::Code::UsbSerialError),
         d->usbChannel.port().errorString(), transportText(USB));
     // End the link now rather than when the port watcher notices, so nothing
     // waits on a line that can't answer.

@@ -20,9 +20,9 @@
 #include "plotter/WifiUpload.h"
 #include "plotter/XModemTransfer.h"
 
-using rvsvg::MachineState;
-using rvsvg::OverwritePolicy;
-using rvsvg::UploadRequest;
+using rv::plotter::MachineState;
+using rv::plotter::OverwritePolicy;
+using rv::plotter::UploadRequest;
 
 namespace {
 
@@ -31,9 +31,9 @@ template <typename E> QString enumKey(E value)
     return QString::fromLatin1(QMetaEnum::fromType<E>().valueToKey(int(value)));
 }
 
-rvsvg::UploadSessions::Entered sessionEntry(JNetworkManager::UploadState state)
+rv::plotter::UploadSessions::Entered sessionEntry(JNetworkManager::UploadState state)
 {
-    using Entered = rvsvg::UploadSessions::Entered;
+    using Entered = rv::plotter::UploadSessions::Entered;
     using State = JNetworkManager::UploadState;
     switch (state) {
     case State::Idle:
@@ -54,20 +54,21 @@ rvsvg::UploadSessions::Entered sessionEntry(JNetworkManager::UploadState state)
 }  // namespace
 
 static_assert(int(JNetworkManager::UploadSessionPhase::AwaitingAutoPlot)
-    == int(rvsvg::UploadSessions::Phase::AwaitingAutoPlot));
-static_assert(int(JNetworkManager::UploadOutcome::Declined) == int(rvsvg::UploadSessions::Outcome::Declined));
+    == int(rv::plotter::UploadSessions::Phase::AwaitingAutoPlot));
+static_assert(
+    int(JNetworkManager::UploadOutcome::Declined) == int(rv::plotter::UploadSessions::Outcome::Declined));
 
 // What the upload sessions ask of the link.
-class JNetworkManager::Private::UploadSessionsLink final : public rvsvg::UploadSessions::Link
+class JNetworkManager::Private::UploadSessionsLink final : public rv::plotter::UploadSessions::Link
 {
 public:
     explicit UploadSessionsLink(JNetworkManager &manager)
         : m(manager)
     { }
 
-    const rvsvg::LinkTuning &tuning() const override { return m.d->tuning; }
+    const rv::plotter::LinkTuning &tuning() const override { return m.d->tuning; }
     quint64 connectionGeneration() const override { return m.d->connection->generation(); }
-    QList<rvsvg::SdReservation> sdReservations(const QUuid &jobId) const override
+    QList<rv::plotter::SdReservation> sdReservations(const QUuid &jobId) const override
     {
         return m.sdReservations(jobId);
     }
@@ -90,13 +91,13 @@ public:
                 m.d->verifier->isVerifying() ? QStringLiteral("true") : QStringLiteral("false"));
     }
     bool uploadSucceeded() const override { return m.d->uploadStatus->succeeded(); }
-    rvsvg::SdOperationOwner &sdOperationOwner() override { return m.d->sdOperationOwner; }
+    rv::plotter::SdOperationOwner &sdOperationOwner() override { return m.d->sdOperationOwner; }
     QString lastUploadError() const override { return m.d->uploadStatus->lastError(); }
     quint64 pendingPlotAttemptId() const override { return m.d->plotStarter->attempt().attemptId; }
 
     void adoptRequest(const UploadRequest &request) override
     {
-        const QString file = rvsvg::localUploadPath(request.sourcePath);
+        const QString file = rv::plotter::localUploadPath(request.sourcePath);
         if (file != m.d->uploadFile) {
             m.d->uploadFile = file;
             Q_EMIT m.uploadVerifySkippedForSizeChanged();
@@ -142,28 +143,30 @@ private:
     JNetworkManager &m;
 };
 
-std::unique_ptr<rvsvg::UploadSessions> JNetworkManager::Private::makeUploadSessions()
+std::unique_ptr<rv::plotter::UploadSessions> JNetworkManager::Private::makeUploadSessions()
 {
-    return std::make_unique<rvsvg::UploadSessions>(std::make_unique<Private::UploadSessionsLink>(q));
+    return std::make_unique<rv::plotter::UploadSessions>(std::make_unique<Private::UploadSessionsLink>(q));
 }
 
-static_assert(int(JNetworkManager::UploadState::Verifying) == int(rvsvg::UploadStatus::State::Verifying));
-static_assert(int(JNetworkManager::UploadState::Resetting) == int(rvsvg::UploadStatus::State::Resetting));
+static_assert(
+    int(JNetworkManager::UploadState::Verifying) == int(rv::plotter::UploadStatus::State::Verifying));
+static_assert(
+    int(JNetworkManager::UploadState::Resetting) == int(rv::plotter::UploadStatus::State::Resetting));
 
 // What a change of the upload's state sets off on the link, and its signals.
-class JNetworkManager::Private::UploadStatusLink final : public rvsvg::UploadStatus::Link
+class JNetworkManager::Private::UploadStatusLink final : public rv::plotter::UploadStatus::Link
 {
 public:
     explicit UploadStatusLink(JNetworkManager &manager)
         : m(manager)
     { }
 
-    void stateWritten(rvsvg::UploadStatus::State state) override
+    void stateWritten(rv::plotter::UploadStatus::State state) override
     {
         Q_EMIT m.canStartPlotChanged();
         m.d->sessions->uploadStateEntered(sessionEntry(UploadState(int(state))));
     }
-    void stateLeaving(rvsvg::UploadStatus::State from, rvsvg::UploadStatus::State to) override
+    void stateLeaving(rv::plotter::UploadStatus::State from, rv::plotter::UploadStatus::State to) override
     {
         const UploadState state = UploadState(int(to));
         m.d->trace(QStringLiteral("Upload"), QStringLiteral("uploadState"),
@@ -208,9 +211,9 @@ private:
     JNetworkManager &m;
 };
 
-std::unique_ptr<rvsvg::UploadStatus> JNetworkManager::Private::makeUploadStatus()
+std::unique_ptr<rv::plotter::UploadStatus> JNetworkManager::Private::makeUploadStatus()
 {
-    return std::make_unique<rvsvg::UploadStatus>(std::make_unique<Private::UploadStatusLink>(q));
+    return std::make_unique<rv::plotter::UploadStatus>(std::make_unique<Private::UploadStatusLink>(q));
 }
 
 JNetworkManager::UploadState JNetworkManager::uploadState() const
@@ -298,12 +301,12 @@ bool JNetworkManager::autoUploadRequested() const
     return d->uploadStatus->autoUploadRequested();
 }
 
-rvsvg::UploadSessions &JNetworkManager::uploadSessions() const
+rv::plotter::UploadSessions &JNetworkManager::uploadSessions() const
 {
     return *d->sessions;
 }
 
-rvsvg::UploadStatus &JNetworkManager::uploadStatus() const
+rv::plotter::UploadStatus &JNetworkManager::uploadStatus() const
 {
     return *d->uploadStatus;
 }
@@ -378,7 +381,7 @@ void JNetworkManager::setUploadPercent(float percent)
 
 quint64 JNetworkManager::requestUploadFromMap(const QVariantMap &request)
 {
-    return requestUpload(rvsvg::uploadRequestFromMap(request));
+    return requestUpload(rv::plotter::uploadRequestFromMap(request));
 }
 
 quint64 JNetworkManager::requestUpload(UploadRequest request)
@@ -393,7 +396,7 @@ void JNetworkManager::confirmUploadOverwrite(quint64 id)
 
 void JNetworkManager::Private::dispatchUploadSession()
 {
-    const rvsvg::UploadSessions::Session *session = sessions->current();
+    const rv::plotter::UploadSessions::Session *session = sessions->current();
     if (!session)
         return;
     const bool usb = session->usb;
@@ -418,7 +421,7 @@ void JNetworkManager::Private::dispatchUploadSession()
         return;
     }
     QByteArray hex;
-    if (!rvsvg::UploadPreflight::sha256HexOfFile(uploadFile, hex)) {
+    if (!rv::plotter::UploadPreflight::sha256HexOfFile(uploadFile, hex)) {
         if (usb) {
             qCWarning(logNetworking).noquote()
                 << "testUploadFile: cannot read upload source for SHA-256, failing closed";
@@ -443,12 +446,12 @@ void JNetworkManager::Private::dispatchUploadSession()
 
 void JNetworkManager::Private::setUploadState(UploadState state)
 {
-    uploadStatus->setState(rvsvg::UploadStatus::State(int(state)));
+    uploadStatus->setState(rv::plotter::UploadStatus::State(int(state)));
 }
 
 void JNetworkManager::Private::endUploadSession(UploadOutcome outcome, const QString &reason)
 {
-    sessions->end(rvsvg::UploadSessions::Outcome(int(outcome)), reason);
+    sessions->end(rv::plotter::UploadSessions::Outcome(int(outcome)), reason);
 }
 
 void JNetworkManager::Private::disarmAutoPlot()

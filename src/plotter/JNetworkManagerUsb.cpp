@@ -21,12 +21,12 @@
 #include "settings/JSettings.h"
 #include "settings/PlotterVersion.h"
 
-using rvsvg::DetectedFirmware;
-using rvsvg::MachineState;
-using rvsvg::PortQuarantine;
-using rvsvg::ProbeFsm;
-using rvsvg::UsbLink;
-using rvsvg::UsbSetupReadiness;
+using rv::plotter::DetectedFirmware;
+using rv::plotter::MachineState;
+using rv::plotter::PortQuarantine;
+using rv::plotter::ProbeFsm;
+using rv::plotter::UsbLink;
+using rv::plotter::UsbSetupReadiness;
 
 namespace {
 
@@ -93,7 +93,7 @@ public:
     bool mayStayQuiet() const override
     {
         return m.d->fileTransferInProgress || m.uploadState() == UploadState::Verifying
-            || rvsvg::isMachineBusy(m.machineState());
+            || rv::plotter::isMachineBusy(m.machineState());
     }
     void pollMachine() override { m.pollMachine(); }
     void wentSilent() override
@@ -101,7 +101,7 @@ public:
         m.d->receive->setMachineState(MachineState::Unknown);
         m.d->receive->setHomed(false);
         m.d->failUploadOnLinkLoss(JNetworkManager::tr("USB link went silent"));
-        m.reportConnectionError(int(rvsvg::ConnectionError::Code::UsbLivenessSilent),
+        m.reportConnectionError(int(rv::plotter::ConnectionError::Code::UsbLivenessSilent),
             QStringLiteral("no USB frames within the liveness window"), transportText(USB));
     }
 
@@ -198,7 +198,7 @@ void JNetworkManager::Private::buildPortQuarantine()
     quarantine->setTuning(tuning);
 }
 
-rvsvg::UsbLink &JNetworkManager::usbLink() const
+rv::plotter::UsbLink &JNetworkManager::usbLink() const
 {
     return *d->usb;
 }
@@ -244,7 +244,8 @@ void JNetworkManager::onUsbPortDiscovered(const QString &port, JPlotterType type
 
     if (!d->usbChannel.open(kUsbSerialId, port)) {
         qCWarning(logNetworking) << "..port open failed!";
-        const auto code = rvsvg::ConnectionError::fromSerialPortError(d->usbChannel.port().error(), true);
+        const auto code
+            = rv::plotter::ConnectionError::fromSerialPortError(d->usbChannel.port().error(), true);
         reportConnectionError(int(code), port, transportText(USB));
         return;
     }
@@ -407,7 +408,8 @@ void JNetworkManager::onUsbPortRemoved(const QString &port)
     }
     d->connection->bumpGeneration();
     if (!port.isEmpty())
-        reportConnectionError(int(rvsvg::ConnectionError::Code::UsbUnplugged), port, transportText(USB));
+        reportConnectionError(
+            int(rv::plotter::ConnectionError::Code::UsbUnplugged), port, transportText(USB));
     else
         qCInfo(logNetworking) << "USB disconnected by user";
 
@@ -468,7 +470,7 @@ void JNetworkManager::disconnectByUser()
 
 void JNetworkManager::retryLastConnectionError()
 {
-    using Code = rvsvg::ConnectionError::Code;
+    using Code = rv::plotter::ConnectionError::Code;
     const int lastCode = lastConnectionErrorCode();
     if (lastCode == int(Code::WifiReconnectExhausted))
         reconnectFromOffline();

@@ -14,7 +14,7 @@
 #include "plotter/XModemTransfer.h"
 
 // What the verifier asks of the link.
-class JNetworkManager::Private::VerifierLink final : public rvsvg::UploadVerifier::Link
+class JNetworkManager::Private::VerifierLink final : public rv::plotter::UploadVerifier::Link
 {
 public:
     explicit VerifierLink(JNetworkManager &manager)
@@ -41,7 +41,7 @@ private:
 
 void JNetworkManager::Private::buildVerifier()
 {
-    verifier = std::make_unique<rvsvg::UploadVerifier>(
+    verifier = std::make_unique<rv::plotter::UploadVerifier>(
         std::make_unique<Private::VerifierLink>(q), usbQueue, httpQueue, q);
     verifier->setTuning(tuning);
 }
@@ -55,7 +55,7 @@ QUrl JNetworkManager::Private::espCommandUrl(const QString &ip, const QString &c
 bool JNetworkManager::uploadVerifySkippedForSize() const
 {
     return d->verifier->checksumWanted() && d->firmware->supportsVerification()
-        && QFileInfo(d->uploadFile).size() > rvsvg::UploadVerifier::kChecksumSizeLimit;
+        && QFileInfo(d->uploadFile).size() > rv::plotter::UploadVerifier::kChecksumSizeLimit;
 }
 
 void JNetworkManager::startDeferredVerify()
@@ -76,7 +76,7 @@ void JNetworkManager::Private::finishVerify(bool ok, const QString &reason)
     if (!ok) {
         uploadStatus->setLastError(reason.isEmpty() ? tr("Upload verification failed") : reason);
         uploadStatus->setSucceeded(false);
-        q.reportConnectionError(int(rvsvg::ConnectionError::Code::UploadChecksumMismatch),
+        q.reportConnectionError(int(rv::plotter::ConnectionError::Code::UploadChecksumMismatch),
             uploadStatus->lastError(), transportText(verifier->overWifi() ? WiFi : USB));
         setUploadState(UploadState::Error);
         Q_EMIT q.uploadErrorChanged();

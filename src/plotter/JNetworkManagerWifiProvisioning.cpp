@@ -6,7 +6,7 @@
 
 void JNetworkManager::relayProvisioning()
 {
-    using rvsvg::WifiProvisioning;
+    using rv::plotter::WifiProvisioning;
     const WifiProvisioning *provisioning = d->provisioning.get();
     connect(provisioning, &WifiProvisioning::settingResult, this, &JNetworkManager::espSettingResult);
     connect(provisioning, &WifiProvisioning::settingUpdated, this, &JNetworkManager::settingUpdated);
@@ -61,7 +61,7 @@ QString JNetworkManager::defaultMdnsHostname() const
 
 QString JNetworkManager::plotterNameProblem(const QString &name) const
 {
-    return rvsvg::WifiProvisioning::plotterNameProblem(name);
+    return rv::plotter::WifiProvisioning::plotterNameProblem(name);
 }
 
 QString JNetworkManager::buildWifiSetupFile(

@@ -20,7 +20,7 @@
 #include "settings/JSettings.h"
 
 // What the Wi-Fi upload's POST tells the link.
-class JNetworkManager::Private::WifiUploadLink final : public rvsvg::WifiUpload::Link
+class JNetworkManager::Private::WifiUploadLink final : public rv::plotter::WifiUpload::Link
 {
 public:
     explicit WifiUploadLink(JNetworkManager &manager)
@@ -53,7 +53,7 @@ private:
 
 void JNetworkManager::Private::buildWifiUpload()
 {
-    wifiUpload = std::make_unique<rvsvg::WifiUpload>(
+    wifiUpload = std::make_unique<rv::plotter::WifiUpload>(
         std::make_unique<Private::WifiUploadLink>(q), networkAccessor, httpAdmission);
     wifiUpload->setTuning(tuning);
 }
@@ -104,7 +104,7 @@ void JNetworkManager::Private::startWifiTransfer(const QString &filePath, const 
 
     const qint64 size = file->size();
     QHttpMultiPart *form
-        = rvsvg::WifiUpload::buildForm(file.release(), {}, destination + QLatin1Char('S'), destination);
+        = rv::plotter::WifiUpload::buildForm(file.release(), {}, destination + QLatin1Char('S'), destination);
     QUrl url(urlPrefix + settings->plotterIP() + QStringLiteral("/upload"));
     url.setQuery(QUrlQuery {{QStringLiteral("dontlist"), QStringLiteral("yes")}});
     qCInfo(logNetworking).noquote() << "uploadToServer: POST" << redact(url.toString())
@@ -165,7 +165,7 @@ void JNetworkManager::Private::onFirmwareUploadRefusal(bool noSpace, const QStri
     wifiUpload->noteRefusal(noSpace, value, verifier->sourceSize());
 }
 
-rvsvg::WifiUpload &JNetworkManager::wifiUpload() const
+rv::plotter::WifiUpload &JNetworkManager::wifiUpload() const
 {
     return *d->wifiUpload;
 }
@@ -177,7 +177,7 @@ void JNetworkManager::Private::abandonUploadAdmission()
 
 void JNetworkManager::cancelWifiUpload()
 {
-    const std::optional<rvsvg::WifiUpload::Target> target = d->wifiUpload->target();
+    const std::optional<rv::plotter::WifiUpload::Target> target = d->wifiUpload->target();
     d->wifiUpload->abortReply();
     d->abandonUploadAdmission();
     if (uploadState() == UploadState::Verifying) {
@@ -186,7 +186,8 @@ void JNetworkManager::cancelWifiUpload()
     }
     // The partial file is removed from the plotter that received it, even if the address changed since.
     if (target && !target->cardName.isEmpty() && !target->authority.isEmpty() && d->httpQueue) {
-        QueuedCommand remove = rvsvg::makeSdDeleteCommand(false, target->cardName, false, target->authority);
+        QueuedCommand remove
+            = rv::plotter::makeSdDeleteCommand(false, target->cardName, false, target->authority);
         remove.onError = [](const QString &reason) {
             qCWarning(logNetworking).noquote() << "cancelWifiUpload: partial file not removed:" << reason;
         };
@@ -224,14 +225,14 @@ void JNetworkManager::Private::abortWifiUploadForAddressChange()
 
 void JNetworkManager::startWifiUpload()
 {
-    rvsvg::UploadRequest request;
+    rv::plotter::UploadRequest request;
     request.sourcePath = d->uploadFile;
     request.destRelDir = d->uploadStatus->targetRelDir();
-    request.transport = rvsvg::RequestedTransport::Wifi;
-    request.origin = rvsvg::UploadOrigin::Automation;
+    request.transport = rv::plotter::RequestedTransport::Wifi;
+    request.origin = rv::plotter::UploadOrigin::Automation;
     request.autoPlot = autoTriggerPlotRequested();
-    request.overwrite = rvsvg::OverwritePolicy::ReplaceAndRecord;
-    request.kind = rvsvg::UploadKind::GCode;
+    request.overwrite = rv::plotter::OverwritePolicy::ReplaceAndRecord;
+    request.kind = rv::plotter::UploadKind::GCode;
     requestUpload(request);
 }
 

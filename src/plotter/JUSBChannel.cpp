@@ -20,9 +20,9 @@ constexpr char kCancelByte = 0x18;
 }  // namespace
 
 JUSBChannel::JUSBChannel(QObject *parent)
-    : rvsvg::IUsbTransport(parent)
+    : rv::plotter::IUsbTransport(parent)
 {
-    connect(this, &JUSBChannel::dataReceived, this, &rvsvg::IUsbTransport::lineReceived);
+    connect(this, &JUSBChannel::dataReceived, this, &rv::plotter::IUsbTransport::lineReceived);
 }
 
 bool JUSBChannel::open(const QString &serialId, const QString &portName)
@@ -65,8 +65,8 @@ void JUSBChannel::wirePort()
         if (!data.isEmpty())
             Q_EMIT dataReceived(data);
     });
-    connect(
-        this, &JUSBChannel::dataReceived, this, &rvsvg::IUsbTransport::lineReceived, Qt::UniqueConnection);
+    connect(this, &JUSBChannel::dataReceived, this, &rv::plotter::IUsbTransport::lineReceived,
+        Qt::UniqueConnection);
     connect(&m_port, &QSerialPort::errorOccurred, this, &JUSBChannel::onPortError);
 #ifdef Q_OS_WIN
     if (QOperatingSystemVersion::current() >= QOperatingSystemVersion::Windows10)

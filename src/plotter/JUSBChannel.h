@@ -9,7 +9,7 @@
 
 // The plotter's USB serial port at 115200 8N1. Adds no protocol: chunks are
 // emitted as they arrive, on dataReceived and then on lineReceived.
-class JUSBChannel : public rvsvg::IUsbTransport
+class JUSBChannel : public rv::plotter::IUsbTransport
 {
     Q_OBJECT
 

@@ -1,6 +1,6 @@
 #include "plotter/LinkStatusPoll.h"
 
-namespace rvsvg {
+namespace rv::plotter {
 
 LinkStatusPoll::LinkStatusPoll(std::unique_ptr<Link> link)
     : m_link(std::move(link))
@@ -43,4 +43,4 @@ void LinkStatusPoll::onTick()
         m_link->markWifiAvailable();
 }
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

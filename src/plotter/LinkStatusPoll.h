@@ -6,7 +6,7 @@
 
 #include "plotter/LinkTuning.h"
 
-namespace rvsvg {
+namespace rv::plotter {
 
 // The slow poll that keeps an eye on a Wi-Fi plotter: it runs exactly while
 // a Wi-Fi plotter is set, the application is active and machine control is
@@ -50,4 +50,4 @@ private:
     QTimer m_timer;
 };
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

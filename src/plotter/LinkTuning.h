@@ -2,7 +2,7 @@
 
 #include "plotter/ProbeDurations.h"
 
-namespace rvsvg {
+namespace rv::plotter {
 
 // Times and limits the link manager and its parts wait for; tests shorten them.
 struct LinkTuning
@@ -21,7 +21,7 @@ struct LinkTuning
     int bootHoldMs = 2500;
     int resetPulseMs = 1000;
     int bootQuietCapMs = 10000;
-    rvsvg::ProbeDurations probe;
+    rv::plotter::ProbeDurations probe;
     // After wiring an accepted port: ask for the build information and a status.
     int firmwareQueryDelayMs = 500;
     int statusQueryDelayMs = 1000;
@@ -93,4 +93,4 @@ struct LinkTuning
     int wifiCredentialsAckTimeoutMs = 15000;
 };
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

@@ -9,7 +9,7 @@
 #include "plotter/ReplyValidators.h"
 #include "plotter/UsbCommandQueue.h"
 
-namespace rvsvg {
+namespace rv::plotter {
 
 namespace {
 
@@ -65,7 +65,7 @@ bool MachineControl::enqueueHttpControl(const QString &commandText, const QStrin
     QueuedCommand command;
     command.payload = HttpGetPayload {commandUrl(m_link.plotterAddress(), commandText)};
     command.label = label;
-    command.validator = rvsvg::nonEspDispatchValidator();
+    command.validator = rv::plotter::nonEspDispatchValidator();
     command.onSuccess = std::move(onSuccess);
     command.onError = [failureLog, onFailure](const QString &text) {
         qCWarning(logNetworking).noquote() << failureLog << text;
@@ -491,4 +491,4 @@ void MachineControl::withdrawRestartConsent()
     Q_EMIT restartPromptDismissed();
 }
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

@@ -16,7 +16,7 @@
 
 class QUrl;
 
-namespace rvsvg {
+namespace rv::plotter {
 
 class HttpCommandQueue;
 class UsbCommandQueue;
@@ -164,4 +164,4 @@ private:
     QTimer m_recoveryConsentTimer;
 };
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

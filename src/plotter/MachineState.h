@@ -1,6 +1,6 @@
 #pragma once
 
-namespace rvsvg {
+namespace rv::plotter {
 
 // The plotter's state as its last status report gave it.
 enum class MachineState : int {
@@ -22,4 +22,4 @@ constexpr bool isMachineBusy(MachineState state)
         || state == MachineState::Jog || state == MachineState::Door;
 }
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

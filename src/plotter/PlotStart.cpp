@@ -4,7 +4,7 @@
 
 #include "plotter/UploadRequest.h"
 
-namespace rvsvg {
+namespace rv::plotter {
 
 namespace {
 
@@ -53,4 +53,4 @@ QString unusableSdCommandPath(const QString &path)
     return unusableCardPathReason(QString(), relative);
 }
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

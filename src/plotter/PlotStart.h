@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace rvsvg {
+namespace rv::plotter {
 
 class SdOpToken;
 
@@ -48,4 +48,4 @@ bool sameSdPath(const QString &a, const QString &b);
 // leave the card. Empty when usable.
 QString unusableSdCommandPath(const QString &path);
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

@@ -7,7 +7,7 @@
 #include "plotter/SdCardLink.h"
 #include "plotter/SdFilesModel.h"
 
-namespace rvsvg {
+namespace rv::plotter {
 
 namespace {
 
@@ -202,4 +202,4 @@ QString PlotStartReconciler::refusalMessage(int code, const QString &reply, cons
     return tr("The plotter refused to start the plot (error:%1), so nothing was plotted.").arg(code);
 }
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

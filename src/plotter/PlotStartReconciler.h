@@ -7,7 +7,7 @@
 
 #include "plotter/SdRefreshWait.h"
 
-namespace rvsvg {
+namespace rv::plotter {
 
 class SdCardLink;
 
@@ -72,4 +72,4 @@ private:
     std::function<qint64()> m_clock;
 };
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

@@ -12,7 +12,7 @@
 #include "plotter/SdOperationOwner.h"
 #include "plotter/UsbCommandQueue.h"
 
-namespace rvsvg {
+namespace rv::plotter {
 
 namespace {
 
@@ -362,4 +362,4 @@ bool PlotStarter::canStartPlot() const
     return m_link.usbOpen() || m_link.wifiChannelUp();
 }
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

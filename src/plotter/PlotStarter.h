@@ -12,7 +12,7 @@
 #include "plotter/MachineState.h"
 #include "plotter/PlotStart.h"
 
-namespace rvsvg {
+namespace rv::plotter {
 
 class HttpCommandQueue;
 class PlotStartReconciler;
@@ -115,4 +115,4 @@ private:
     QTimer m_expiryTimer;
 };
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace rvsvg {
+namespace rv::plotter {
 
 AdmissionGrant::AdmissionGrant(std::weak_ptr<PlotterHttpAdmission *> handle, PlotterHttpAdmission *gate)
     : m_handle(std::move(handle))
@@ -135,9 +135,9 @@ bool PlotterHttpAdmission::isWaiting(quint64 ticketId) const
         [ticketId](const Waiter &w) { return w.ticketId == ticketId && !w.cancelled; });
 }
 
-}  // namespace rvsvg
+}  // namespace rv::plotter
 
-AdmissionTicket::AdmissionTicket(rvsvg::PlotterHttpAdmission *gate, quint64 id)
+AdmissionTicket::AdmissionTicket(rv::plotter::PlotterHttpAdmission *gate, quint64 id)
     : m_handle(gate->m_selfHandle)
     , m_gate(gate)
     , m_id(id)
@@ -169,7 +169,7 @@ void AdmissionTicket::cancel()
 {
     if (!m_gate)
         return;
-    rvsvg::PlotterHttpAdmission *gate = std::exchange(m_gate, nullptr);
+    rv::plotter::PlotterHttpAdmission *gate = std::exchange(m_gate, nullptr);
     const quint64 id = std::exchange(m_id, 0);
     if (std::exchange(m_handle, {}).expired())
         return;

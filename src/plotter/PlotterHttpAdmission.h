@@ -7,7 +7,7 @@
 #include <functional>
 #include <memory>
 
-namespace rvsvg {
+namespace rv::plotter {
 
 class PlotterHttpAdmission;
 
@@ -41,7 +41,7 @@ private:
     PlotterHttpAdmission *m_gate = nullptr;
 };
 
-}  // namespace rvsvg
+}  // namespace rv::plotter
 
 // A waiting request at the gate. It does not keep the gate alive, and once
 // the gate is gone it is inert.
@@ -61,15 +61,15 @@ public:
     quint64 id() const { return m_id; }
 
 private:
-    friend class rvsvg::PlotterHttpAdmission;
-    AdmissionTicket(rvsvg::PlotterHttpAdmission *gate, quint64 id);
+    friend class rv::plotter::PlotterHttpAdmission;
+    AdmissionTicket(rv::plotter::PlotterHttpAdmission *gate, quint64 id);
 
-    std::weak_ptr<rvsvg::PlotterHttpAdmission *> m_handle;
-    rvsvg::PlotterHttpAdmission *m_gate = nullptr;
+    std::weak_ptr<rv::plotter::PlotterHttpAdmission *> m_handle;
+    rv::plotter::PlotterHttpAdmission *m_gate = nullptr;
     quint64 m_id = 0;
 };
 
-namespace rvsvg {
+namespace rv::plotter {
 
 // The plotter's controller serves one HTTP exchange at a time: every exchange
 // waits here for its grant. Waiters are admitted first in, first out, priority
@@ -113,4 +113,4 @@ private:
     std::shared_ptr<PlotterHttpAdmission *> m_selfHandle;
 };
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

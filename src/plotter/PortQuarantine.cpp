@@ -6,7 +6,7 @@
 #include "plotter/NetworkingLog.h"
 #include "plotter/ProbeFsm.h"
 
-namespace rvsvg {
+namespace rv::plotter {
 
 using Code = ConnectionError::Code;
 
@@ -187,4 +187,4 @@ void PortQuarantine::finishSweep()
     m_timer.start(delay);
 }
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

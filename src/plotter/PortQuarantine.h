@@ -11,7 +11,7 @@
 
 #include "plotter/LinkTuning.h"
 
-namespace rvsvg {
+namespace rv::plotter {
 
 class ProbeFsm;
 
@@ -88,4 +88,4 @@ private:
     QTimer m_timer;
 };
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

@@ -1,6 +1,6 @@
 #pragma once
 
-namespace rvsvg {
+namespace rv::plotter {
 
 // The probe's timings in milliseconds, set per instance.
 struct ProbeDurations
@@ -14,4 +14,4 @@ struct ProbeDurations
     int answerWindowMs = 300;  // a status report this soon after a query answers it
 };
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

@@ -5,7 +5,7 @@
 #include "plotter/CompiledPattern.h"
 #include "plotter/NetworkingLog.h"
 
-namespace rvsvg {
+namespace rv::plotter {
 
 namespace {
 
@@ -531,4 +531,4 @@ void ProbeFsm::onRoundCeiling()
     finish(hasSignature() && m_phase == Phase::Querying ? Accepted : Rejected);
 }
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

@@ -10,7 +10,7 @@
 #include "plotter/IUsbTransport.h"
 #include "plotter/ProbeDurations.h"
 
-namespace rvsvg {
+namespace rv::plotter {
 
 // Decides whether a plotter controller that is ready for commands sits behind
 // a freshly opened USB port: listens, holds its writes while the controller
@@ -54,7 +54,7 @@ public:
 Q_SIGNALS:
     void accepted();
     void rejected();
-    void stateChanged(rvsvg::ProbeFsm::State newState);
+    void stateChanged(rv::plotter::ProbeFsm::State newState);
 
 public Q_SLOTS:
     void onTransportLine(QByteArray line);
@@ -134,4 +134,4 @@ private:
     RejectReason m_rejectReason = RejectReason::None;
 };
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

@@ -11,7 +11,7 @@
 #include "plotter/NetworkingLog.h"
 #include "plotter/PlotStarter.h"
 
-namespace rvsvg {
+namespace rv::plotter {
 
 namespace {
 
@@ -479,4 +479,4 @@ bool ReceivePath::drawProgressIndeterminate() const
     return !m_currentSdFile.isEmpty() && m_machineState == MachineState::Run && !m_progressHold;
 }
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

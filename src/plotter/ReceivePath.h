@@ -13,7 +13,7 @@
 #include "plotter/LinkTuning.h"
 #include "plotter/MachineState.h"
 
-namespace rvsvg {
+namespace rv::plotter {
 
 class PlotStarter;
 
@@ -119,8 +119,8 @@ public:
     static QString sdFileTypeTag(const QString &path);
 
 Q_SIGNALS:
-    void machineStateChanged(rvsvg::MachineState state);
-    void freshStatusReport(rvsvg::MachineState state, int transport);
+    void machineStateChanged(rv::plotter::MachineState state);
+    void freshStatusReport(rv::plotter::MachineState state, int transport);
     void mPosUpdated();
     void currentSdFileChanged(QString fileName);
     void plotProgressDisplayChanged();
@@ -163,4 +163,4 @@ private:
     bool m_homed = false;
 };
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

@@ -3,7 +3,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 
-namespace rvsvg {
+namespace rv::plotter {
 
 QueuedCommand::Validator nonEspDispatchValidator()
 {
@@ -50,4 +50,4 @@ bool isQuietCancellation(const QString &reason)
         || reason == QLatin1String("upload cancelled during verify");
 }
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

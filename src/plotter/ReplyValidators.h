@@ -2,7 +2,7 @@
 
 #include "plotter/QueuedCommand.h"
 
-namespace rvsvg {
+namespace rv::plotter {
 
 // Judges the controller's HTTP replies that came without a network error.
 // All three ignore the HTTP status.
@@ -18,4 +18,4 @@ QueuedCommand::Validator espOkValidator();
 // one of them failed for no fault of the plotter and is not reported.
 bool isQuietCancellation(const QString &reason);
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

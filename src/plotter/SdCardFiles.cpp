@@ -21,7 +21,7 @@
 #include "plotter/SdOperationOwner.h"
 #include "plotter/UsbCommandQueue.h"
 
-namespace rvsvg {
+namespace rv::plotter {
 
 namespace {
 
@@ -488,4 +488,4 @@ void SdCardFiles::createDir(const QString &dirName)
     m_httpQueue->enqueue(std::move(command));
 }
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

@@ -12,7 +12,7 @@
 
 class sdFilesModel;
 
-namespace rvsvg {
+namespace rv::plotter {
 
 class HttpCommandQueue;
 class SdOperationOwner;
@@ -129,4 +129,4 @@ private:
     qint64 m_refreshBlockedUntilMs = 0;
 };
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

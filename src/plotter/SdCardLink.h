@@ -10,7 +10,7 @@
 class QObject;
 class sdFilesModel;
 
-namespace rvsvg {
+namespace rv::plotter {
 
 class SdOperationOwner;
 
@@ -49,4 +49,4 @@ public:
     virtual QString lastStatusSdField() const = 0;
 };
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

@@ -4,7 +4,7 @@
 #include "plotter/SdCardLink.h"
 #include "plotter/SdFilesModel.h"
 
-namespace rvsvg {
+namespace rv::plotter {
 
 SdDeleteBatch::SdDeleteBatch(SdCardLink *link, QObject *parent)
     : QObject(parent)
@@ -145,4 +145,4 @@ void SdDeleteBatch::setPhase(Phase phase)
         emit busyChanged();
 }
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

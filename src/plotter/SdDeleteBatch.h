@@ -10,7 +10,7 @@
 #include "plotter/SdOperationOwner.h"
 #include "plotter/SdRefreshWait.h"
 
-namespace rvsvg {
+namespace rv::plotter {
 
 class SdCardLink;
 
@@ -68,4 +68,4 @@ private:
     quint64 m_generation = 0;
 };
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

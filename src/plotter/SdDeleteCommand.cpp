@@ -2,7 +2,7 @@
 
 #include <QUrl>
 
-namespace rvsvg {
+namespace rv::plotter {
 
 namespace {
 
@@ -28,4 +28,4 @@ QueuedCommand makeSdDeleteCommand(
     return command;
 }
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

@@ -4,7 +4,7 @@
 
 #include "plotter/QueuedCommand.h"
 
-namespace rvsvg {
+namespace rv::plotter {
 
 // The request that deletes one card file or folder; path is relative to the
 // card root. Over USB files and folders take the same line; a "file not
@@ -13,4 +13,4 @@ namespace rvsvg {
 QueuedCommand makeSdDeleteCommand(
     bool isDir, const QString &path, bool overUsb, const QString &ip, int timeoutMs = 5000);
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

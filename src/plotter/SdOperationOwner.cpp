@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-namespace rvsvg {
+namespace rv::plotter {
 
 namespace {
 
@@ -84,4 +84,4 @@ void SdOperationOwner::releaseFromToken()
     emit busyChanged();
 }
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

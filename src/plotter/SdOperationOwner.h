@@ -4,7 +4,7 @@
 #include <QPointer>
 #include <QString>
 
-namespace rvsvg {
+namespace rv::plotter {
 
 // What holds the plotter's card.
 enum class SdOpKind : int { Upload = 0, Delete = 1, SdCleanup = 2, PlotStart = 3 };
@@ -61,4 +61,4 @@ private:
     int m_kind = 0;
 };
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

@@ -6,7 +6,7 @@
 #include "plotter/NetworkingLog.h"
 #include "plotter/SdCardLink.h"
 
-namespace rvsvg {
+namespace rv::plotter {
 
 SdRefreshWait::SdRefreshWait(QString backstopWarning, QObject *parent)
     : QObject(parent)
@@ -71,4 +71,4 @@ void SdRefreshWait::end(bool ok)
         onEnd(ok);
 }
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-namespace rvsvg {
+namespace rv::plotter {
 
 class SdListingSource;
 
@@ -49,4 +49,4 @@ private:
     quint64 m_generation = 0;
 };
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

@@ -6,7 +6,7 @@
 
 #include <functional>
 
-namespace rvsvg {
+namespace rv::plotter {
 
 // One card file name that a queued job holds, so an upload may not replace
 // it. A job's own upload is checked with its id and is not refused by its
@@ -30,4 +30,4 @@ struct SdReservation
 // is being checked (null for uploads that are not queue jobs).
 using SdReservationSource = std::function<QList<SdReservation>(const QUuid &excludeJobId)>;
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

@@ -12,7 +12,7 @@
 #include "plotter/NetworkingLog.h"
 #include "settings/JSettings.h"
 
-namespace rvsvg {
+namespace rv::plotter {
 
 namespace {
 
@@ -188,4 +188,4 @@ void SettingsReadBack::writeConfigFilename(const QString &fileName)
     m_httpQueue->enqueue(std::move(command));
 }
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

@@ -8,7 +8,7 @@
 class JSettings;
 class QUrl;
 
-namespace rvsvg {
+namespace rv::plotter {
 
 class HttpCommandQueue;
 class ILinkDiagnostics;
@@ -65,4 +65,4 @@ private:
     ILinkDiagnostics *m_diagnostics = nullptr;
 };
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

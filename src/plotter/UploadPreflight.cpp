@@ -7,7 +7,7 @@
 #include "plotter/SdCardLink.h"
 #include "plotter/SdFilesModel.h"
 
-namespace rvsvg {
+namespace rv::plotter {
 
 UploadPreflight::UploadPreflight(SdListingSource *link, QObject *parent)
     : QObject(parent)
@@ -108,4 +108,4 @@ bool UploadPreflight::sha256HexOfFile(const QString &path, QByteArray &hex)
     return true;
 }
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

@@ -6,7 +6,7 @@
 
 #include "plotter/SdRefreshWait.h"
 
-namespace rvsvg {
+namespace rv::plotter {
 
 class SdListingSource;
 
@@ -54,4 +54,4 @@ private:
     quint64 m_generation = 0;
 };
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

@@ -9,7 +9,7 @@
 
 #include "plotter/NetworkingLog.h"
 
-namespace rvsvg {
+namespace rv::plotter {
 
 namespace {
 
@@ -136,4 +136,4 @@ QString overwritePolicyText(OverwritePolicy policy)
     return QStringLiteral("replaceAndRecord");
 }
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

@@ -4,7 +4,7 @@
 #include <QUuid>
 #include <QVariantMap>
 
-namespace rvsvg {
+namespace rv::plotter {
 
 enum class RequestedTransport : int { Auto = 0, Usb = 1, Wifi = 2 };
 enum class UploadOrigin : int { UserSingle = 0, UserBatch = 1, Automation = 2 };
@@ -48,4 +48,4 @@ QString requestedTransportText(RequestedTransport transport);
 QString uploadOriginText(UploadOrigin origin);
 QString overwritePolicyText(OverwritePolicy policy);
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

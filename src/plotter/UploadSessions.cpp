@@ -8,7 +8,7 @@
 #include "plotter/SdReservation.h"
 #include "plotter/UploadPreflight.h"
 
-namespace rvsvg {
+namespace rv::plotter {
 
 namespace {
 
@@ -458,4 +458,4 @@ void UploadSessions::endForPlotAttempt(quint64 attemptId, bool started, const QS
         end(Outcome::Inconclusive, reason);
 }
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

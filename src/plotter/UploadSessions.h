@@ -10,7 +10,7 @@
 
 #include "plotter/UploadRequest.h"
 
-namespace rvsvg {
+namespace rv::plotter {
 
 struct LinkTuning;
 struct SdReservation;
@@ -170,4 +170,4 @@ private:
     bool m_lastWasUsb = true;
 };
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

@@ -2,7 +2,7 @@
 
 #include <QCoreApplication>
 
-namespace rvsvg {
+namespace rv::plotter {
 
 namespace {
 
@@ -113,4 +113,4 @@ void UploadStatus::setAutoUploadRequested(bool requested, bool notify)
         m_link->autoUploadRequestedChanged(requested);
 }
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

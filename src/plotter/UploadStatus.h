@@ -4,7 +4,7 @@
 
 #include <memory>
 
-namespace rvsvg {
+namespace rv::plotter {
 
 // The state of an upload as the UI reads it: where the upload stands, whether
 // it succeeded and was verified, its error text, its progress, the card name
@@ -105,4 +105,4 @@ private:
     bool m_autoUploadRequested = false;
 };
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

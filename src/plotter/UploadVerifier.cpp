@@ -13,7 +13,7 @@
 #include "plotter/SdFilesModel.h"
 #include "plotter/UsbCommandQueue.h"
 
-namespace rvsvg {
+namespace rv::plotter {
 
 namespace {
 
@@ -305,4 +305,4 @@ void UploadVerifier::onChecksumReply(const QByteArray &reply, const QString &exp
     m_link.verifyUnverified(QStringLiteral("no usable checksum from the plotter"), true);
 }
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

@@ -12,7 +12,7 @@
 
 class QUrl;
 
-namespace rvsvg {
+namespace rv::plotter {
 
 class HttpCommandQueue;
 class SdListingSource;
@@ -116,4 +116,4 @@ private:
     bool m_wifiChecksumSwitch = false;
 };
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

@@ -2,7 +2,7 @@
 
 #include "plotter/NetworkingLog.h"
 
-namespace rvsvg {
+namespace rv::plotter {
 
 UsbCommandQueue::UsbCommandQueue(IUsbTransport *transport, QObject *parent)
     : CommandQueueBase(parent)
@@ -35,4 +35,4 @@ bool UsbCommandQueue::isTransportHeld() const
     return writeHold && writeHold();
 }
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

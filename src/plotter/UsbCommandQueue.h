@@ -5,7 +5,7 @@
 #include "plotter/CommandQueueBase.h"
 #include "plotter/IUsbTransport.h"
 
-namespace rvsvg {
+namespace rv::plotter {
 
 // The command queue of the USB serial line: writes each command's line and
 // completes it from the reply lines its owner feeds in.
@@ -30,4 +30,4 @@ private:
     IUsbTransport *m_transport;
 };
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

@@ -7,7 +7,7 @@
 #include "plotter/NetworkingLog.h"
 #include "plotter/ProbeFsm.h"
 
-namespace rvsvg {
+namespace rv::plotter {
 
 namespace {
 
@@ -293,4 +293,4 @@ bool UsbLink::autoConnectSuppressed()
     return false;
 }
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

@@ -14,7 +14,7 @@
 
 class JUSBChannel;
 
-namespace rvsvg {
+namespace rv::plotter {
 
 class ProbeFsm;
 
@@ -132,4 +132,4 @@ private:
     QDeadlineTimer m_autoConnectDeadline;
 };
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

@@ -3,7 +3,7 @@
 #include "plotter/NetworkingLog.h"
 #include "settings/PlotterVersion.h"
 
-namespace rvsvg {
+namespace rv::plotter {
 
 UsbSetupReadiness::UsbSetupReadiness(std::unique_ptr<Link> link)
     : m_link(std::move(link))
@@ -77,4 +77,4 @@ void UsbSetupReadiness::reevaluate()
     m_link->changed();
 }
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

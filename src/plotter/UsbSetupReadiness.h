@@ -7,7 +7,7 @@
 
 #include "plotter/LinkTuning.h"
 
-namespace rvsvg {
+namespace rv::plotter {
 
 // Whether the plotter on USB is ready for the setup wizard: searched for,
 // still naming its firmware, in need of a firmware update or ready; and the
@@ -55,4 +55,4 @@ private:
     QTimer m_settleTimer;
 };
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

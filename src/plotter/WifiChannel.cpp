@@ -9,7 +9,7 @@
 #include "plotter/NetworkingLog.h"
 #include "settings/JSettings.h"
 
-namespace rvsvg {
+namespace rv::plotter {
 
 namespace {
 
@@ -254,4 +254,4 @@ void WifiChannel::resetSession()
     m_lossPending = false;
 }
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

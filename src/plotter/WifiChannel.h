@@ -13,7 +13,7 @@
 class IWebSocketChannel;
 class QUrl;
 
-namespace rvsvg {
+namespace rv::plotter {
 
 // The WebSocket status channel to the Wi-Fi plotter: its opening, the
 // re-opens after a failure until the link counts as offline, the keep-alive
@@ -119,4 +119,4 @@ private:
     QTimer m_reconnectTimer;
 };
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

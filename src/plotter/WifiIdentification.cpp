@@ -8,7 +8,7 @@
 #include "plotter/NetworkingLog.h"
 #include "plotter/ReplyValidators.h"
 
-namespace rvsvg {
+namespace rv::plotter {
 
 namespace {
 
@@ -104,4 +104,4 @@ void WifiIdentification::onReply(const QByteArray &body, quint64 generation)
     m_link->trace(QStringLiteral("firmwareUnrecognized"), {{QStringLiteral("via"), QStringLiteral("wifi")}});
 }
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

@@ -11,7 +11,7 @@
 class QByteArray;
 class QUrl;
 
-namespace rvsvg {
+namespace rv::plotter {
 
 class HttpCommandQueue;
 
@@ -65,4 +65,4 @@ private:
     bool m_deferred = false;
 };
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

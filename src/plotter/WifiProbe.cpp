@@ -9,7 +9,7 @@
 #include "plotter/NetworkingLog.h"
 #include "plotter/PlotterHostname.h"
 
-namespace rvsvg {
+namespace rv::plotter {
 
 WifiProbe::WifiProbe(std::unique_ptr<Link> link, INetworkAccessor *accessor,
     std::shared_ptr<PlotterHttpAdmission> admission, QObject *parent)
@@ -201,4 +201,4 @@ void WifiProbe::resolvePlotterHostname(const QString &hostname, bool stockRetry)
     discovery->verifyPlotterByHostnameResolution(hostname);
 }
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

@@ -15,7 +15,7 @@ class IPlotterDiscovery;
 class QNetworkReply;
 class QUrl;
 
-namespace rvsvg {
+namespace rv::plotter {
 
 // Whether the saved Wi-Fi plotter answers: one GET in flight or waiting at
 // the HTTP gate at a time, with its own time-out, and a host-name lookup
@@ -85,4 +85,4 @@ private:
     QTimer m_timeoutTimer;
 };
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

@@ -19,7 +19,7 @@
 #include "plotter/UsbCommandQueue.h"
 #include "settings/JSettings.h"
 
-namespace rvsvg {
+namespace rv::plotter {
 
 namespace {
 
@@ -187,7 +187,7 @@ void WifiProvisioning::writeSetting(int row, const QString &value, SettingDone d
         command.retryEnabled = true;
         command.maxRetries = 2;
         command.retryOnBusy = true;
-        command.validator = rvsvg::espOkValidator();
+        command.validator = rv::plotter::espOkValidator();
         command.label = key;
     }
     command.onSuccess = [this, key, done](const QByteArray &) {
@@ -369,4 +369,4 @@ void WifiProvisioning::removeTempSetupFile()
     m_tempSetupRemoveAttempts = 0;
 }
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

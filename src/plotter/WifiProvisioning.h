@@ -12,7 +12,7 @@
 class JSettings;
 class QUrl;
 
-namespace rvsvg {
+namespace rv::plotter {
 
 class HttpCommandQueue;
 class ILinkDiagnostics;
@@ -95,4 +95,4 @@ private:
     int m_tempSetupRemoveAttempts = 0;
 };
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

@@ -12,7 +12,7 @@
 #include "plotter/INetworkAccessor.h"
 #include "plotter/NetworkingLog.h"
 
-namespace rvsvg {
+namespace rv::plotter {
 
 namespace {
 
@@ -265,4 +265,4 @@ void WifiUpload::abandonAdmission()
     }
 }
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

@@ -17,7 +17,7 @@ class QHttpMultiPart;
 class QNetworkReply;
 class QUrl;
 
-namespace rvsvg {
+namespace rv::plotter {
 
 class ILinkDiagnostics;
 
@@ -118,4 +118,4 @@ private:
     QString m_refusal;
 };
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

@@ -4,7 +4,7 @@
 
 #include "plotter/JUSBChannel.h"
 
-namespace rvsvg {
+namespace rv::plotter {
 
 XModemTransfer::XModemTransfer(
     std::unique_ptr<Link> link, JUSBChannel &channel, const LinkTuning &tuning, QObject *parent)
@@ -110,4 +110,4 @@ void XModemTransfer::stopTimers()
     m_quietTimer.stop();
 }
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

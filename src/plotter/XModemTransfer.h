@@ -11,7 +11,7 @@
 
 class JUSBChannel;
 
-namespace rvsvg {
+namespace rv::plotter {
 
 // A file's XModem transfer over the USB line: the sender and the line's data
 // while it runs, the quiet after it while the controller closes the received
@@ -93,4 +93,4 @@ private:
     int m_pollCount = 0;
 };
 
-}  // namespace rvsvg
+}  // namespace rv::plotter

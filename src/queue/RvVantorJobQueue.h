@@ -220,7 +220,7 @@ public:
         int ok, int failed, const QStringList &failedNames, bool verified) const;
 
     // The card file names queued jobs hold, leaving out excludeJobId's own.
-    QList<rvsvg::SdReservation> sdReservations(const QUuid &excludeJobId) const;
+    QList<rv::plotter::SdReservation> sdReservations(const QUuid &excludeJobId) const;
     Q_INVOKABLE QStringList inUseSdFileNames(const QUuid &excludeJobId = QUuid()) const;
 
     Q_INVOKABLE void enqueueMergePackage(const QString &csvPath, const QString &templatePath, double paperW,
@@ -394,7 +394,7 @@ private:
     bool chooseTransport(RvVantorJob *job);
     // A plotter is linked over USB or Wi-Fi, ready to take an upload.
     bool plotterLinked() const;
-    rvsvg::PlotStartResult requestJobPlotStart(RvVantorJob *job, rvsvg::PlotStartOrigin origin);
+    rv::plotter::PlotStartResult requestJobPlotStart(RvVantorJob *job, rv::plotter::PlotStartOrigin origin);
     void failJob(RvVantorJob *job, const QString &reason);
     void reportPlotComplete(RvVantorJob *job);
     void dropCompletedJob(RvVantorJob *job);

@@ -231,14 +231,14 @@ QString RvVantorJobQueue::sdDeleteOutcomeMessage(
 
 void RvVantorJobQueue::rewireSdDeleteBatch(JNetworkManager *previous, JNetworkManager *next)
 {
-    if (rvsvg::SdDeleteBatch *old = previous ? previous->sdDeleteBatch() : nullptr) {
+    if (rv::plotter::SdDeleteBatch *old = previous ? previous->sdDeleteBatch() : nullptr) {
         old->deleteGuard = nullptr;
         disconnect(old, nullptr, this, nullptr);
     }
-    rvsvg::SdDeleteBatch *batch = next ? next->sdDeleteBatch() : nullptr;
+    rv::plotter::SdDeleteBatch *batch = next ? next->sdDeleteBatch() : nullptr;
     if (!batch)
         return;
-    connect(batch, &rvsvg::SdDeleteBatch::pathsDeleted, this, &RvVantorJobQueue::onSdPathsDeleted);
+    connect(batch, &rv::plotter::SdDeleteBatch::pathsDeleted, this, &RvVantorJobQueue::onSdPathsDeleted);
     // The batch may outlive the queue; the guard then lets every delete go.
     batch->deleteGuard = [queue = QPointer<RvVantorJobQueue>(this)](const QStringList &paths, bool isDir) {
         return queue ? queue->sdDeleteRefusal(paths, isDir) : QString();

@@ -182,8 +182,8 @@ void RvVantorJobQueue::plotAwaitingNow(const QUuid &id)
     if (!job || job->state != JobState::AwaitingPlot)
         return;
     if (!d->activeJob && machineState() == QLatin1String("Idle")) {
-        const rvsvg::PlotStartResult result
-            = requestJobPlotStart(job, rvsvg::PlotStartOrigin::QueueImmediate);
+        const rv::plotter::PlotStartResult result
+            = requestJobPlotStart(job, rv::plotter::PlotStartOrigin::QueueImmediate);
         if (!result.accepted) {
             emitToast(result.reason, ToastSeverity::Error);
             return;

@@ -163,7 +163,7 @@ bool RvVantorJobQueue::pumpPlots()
 
     const QString running = d->link ? d->link->currentSdFile() : QString();
     if (!running.isEmpty() && !candidate->uploadedSdFileName.isEmpty()
-        && rvsvg::sameSdPath(running, candidate->uploadedSdFileName)) {
+        && rv::plotter::sameSdPath(running, candidate->uploadedSdFileName)) {
         candidate->plotNowRequested = false;
         d->activeJob = candidate;
         setJobState(candidate, JobState::Plotting);
@@ -179,8 +179,8 @@ bool RvVantorJobQueue::pumpPlots()
 
 void RvVantorJobQueue::startQueuedPlot(RvVantorJob *job)
 {
-    const rvsvg::PlotStartResult result
-        = d->link->requestPlotStart(job->uploadedSdFileName, rvsvg::PlotStartOrigin::QueueAuto);
+    const rv::plotter::PlotStartResult result
+        = d->link->requestPlotStart(job->uploadedSdFileName, rv::plotter::PlotStartOrigin::QueueAuto);
     job->plotNowRequested = false;
     if (!result.accepted) {
         emitToast(result.reason, ToastSeverity::Error);

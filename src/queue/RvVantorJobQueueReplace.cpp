@@ -17,7 +17,7 @@ namespace rv {
 namespace {
 
 using JobState = RvVantorJobQueue::JobState;
-using rvsvg::SdReservation;
+using rv::plotter::SdReservation;
 
 const SdReservation *firstNamed(const QList<SdReservation> &reservations, const QString &name)
 {

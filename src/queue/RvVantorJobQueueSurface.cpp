@@ -92,8 +92,9 @@ RvVantorJobQueue::UploadBlockReason RvVantorJobQueue::uploadBlockReason() const
     if (d->link && d->link->autoUploadRequested())
         return UploadBlockReason::AutoUpload;
     if (hasInFlightJob()) {
-        return d->link && d->link->machineState() == rvsvg::MachineState::Hold ? UploadBlockReason::Paused
-                                                                               : UploadBlockReason::Busy;
+        return d->link && d->link->machineState() == rv::plotter::MachineState::Hold
+            ? UploadBlockReason::Paused
+            : UploadBlockReason::Busy;
     }
     return UploadBlockReason::None;
 }

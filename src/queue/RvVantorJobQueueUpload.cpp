@@ -101,16 +101,16 @@ void RvVantorJobQueue::requestActiveUpload()
     }
     d->link->setAutoUploadRequested(true);
 
-    rvsvg::UploadRequest request;
+    rv::plotter::UploadRequest request;
     request.sourcePath = path;
     request.autoPlot = autoStartPlotEnabled() && job->autoProcess && !job->awaitPlotPress;
     request.jobId = job->id;
     request.transport
-        = job->transport == 1 ? rvsvg::RequestedTransport::Wifi : rvsvg::RequestedTransport::Usb;
-    request.origin = static_cast<rvsvg::UploadOrigin>(job->uploadOrigin);
-    request.overwrite = job->replaceConsented ? rvsvg::OverwritePolicy::ReplaceConfirmed
-                                              : rvsvg::OverwritePolicy::ReplaceAndRecord;
-    request.kind = rvsvg::UploadKind::GCode;
+        = job->transport == 1 ? rv::plotter::RequestedTransport::Wifi : rv::plotter::RequestedTransport::Usb;
+    request.origin = static_cast<rv::plotter::UploadOrigin>(job->uploadOrigin);
+    request.overwrite = job->replaceConsented ? rv::plotter::OverwritePolicy::ReplaceConfirmed
+                                              : rv::plotter::OverwritePolicy::ReplaceAndRecord;
+    request.kind = rv::plotter::UploadKind::GCode;
     job->uploadRequestId = d->link->requestUpload(request);
     job->replaceConsented = false;
 }
@@ -427,11 +427,12 @@ void RvVantorJobQueue::onCompletionCheckTimeout(const QUuid &jobId)
     failJob(job, tr(kUnverifiableCompletion));
 }
 
-rvsvg::PlotStartResult RvVantorJobQueue::requestJobPlotStart(RvVantorJob *job, rvsvg::PlotStartOrigin origin)
+rv::plotter::PlotStartResult RvVantorJobQueue::requestJobPlotStart(
+    RvVantorJob *job, rv::plotter::PlotStartOrigin origin)
 {
     if (!d->link)
         return {false, 0, tr("No plotter connection.")};
-    rvsvg::PlotStartResult result = d->link->requestPlotStart(job->uploadedSdFileName, origin);
+    rv::plotter::PlotStartResult result = d->link->requestPlotStart(job->uploadedSdFileName, origin);
     if (result.accepted)
         job->plotAttemptId = result.attemptId;
     return result;

@@ -124,7 +124,7 @@ void RvVantorJobQueue::onOverwriteAnswerTimeout(const QUuid &jobId, quint64 sess
     RvVantorJob *job = d->activeJob;
     if (!job || job->id != jobId || job->state != JobState::Uploading || job->uploadRequestId != sessionId
         || !d->link || d->link->uploadSessionId() != sessionId
-        || d->link->uploadSessions().phase() != rvsvg::UploadSessions::Phase::AwaitingConsent)
+        || d->link->uploadSessions().phase() != rv::plotter::UploadSessions::Phase::AwaitingConsent)
         return;
     qCWarning(logVantor).noquote() << "replace question of upload session" << sessionId
                                    << "went unanswered → Failed" << job->idString();

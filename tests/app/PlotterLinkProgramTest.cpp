@@ -111,10 +111,10 @@ TEST_F(PlotterLinkProgramTest, ConnectionErrorsWorthAToastShowTheirCodeAndSummar
         rv::plottersim::HttpReply {.body = "[SIZE:/sd/x.gcode|BYTES:1]\nok"});
     const QString source = supportDir.filePath(QStringLiteral("x.gcode"));
     rv::test::writeFileBytes(source, "G0 X1 Y2\n");
-    rvsvg::UploadRequest request;
+    rv::plotter::UploadRequest request;
     request.sourcePath = source;
-    request.transport = rvsvg::RequestedTransport::Wifi;
-    request.overwrite = rvsvg::OverwritePolicy::ReplaceAndRecord;
+    request.transport = rv::plotter::RequestedTransport::Wifi;
+    request.overwrite = rv::plotter::OverwritePolicy::ReplaceAndRecord;
     link.requestUpload(request);
     const QString mismatch = QStringLiteral("RV-306 — Upload verification failed (checksum mismatch)");
     ASSERT_TRUE(QTest::qWaitFor([&] { return toastText() == mismatch; }, kWaitMs))

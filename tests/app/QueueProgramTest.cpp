@@ -117,7 +117,7 @@ protected:
         ASSERT_TRUE(sim.open(pty.endB()));
         ASSERT_TRUE(link.usbChannel().open(QStringLiteral("SIM-0001"), pty.endA()));
         link.usbChannelOpened();
-        link.detectedFirmware().set(QStringLiteral("v2.11.5"), rvsvg::DetectedFirmware::OverUsb);
+        link.detectedFirmware().set(QStringLiteral("v2.11.5"), rv::plotter::DetectedFirmware::OverUsb);
         QSignalSpy fresh(&link, &JNetworkManager::freshStatusReportReceived);
         sim.setStatus({});
         sim.send(rv::plottersim::SimStatus().frame() + "\r\n");
@@ -413,7 +413,7 @@ TEST_F(QueueProgramTest, AHeldCardNameIsGuardedAgainstUploadsAndDeletes)
     EXPECT_EQ(evaluate(QStringLiteral("toastText.text")).toString(),
         QStringLiteral("\"line.gcode\" is plotting now and can't be replaced."));
 
-    QSignalSpy refused(link.sdDeleteBatch(), &rvsvg::SdDeleteBatch::refused);
+    QSignalSpy refused(link.sdDeleteBatch(), &rv::plotter::SdDeleteBatch::refused);
     link.sdDeleteBatch()->start({QStringLiteral("line.gcode")});
     ASSERT_EQ(refused.count(), 1);
     EXPECT_EQ(refused.at(0).at(0).toString(),

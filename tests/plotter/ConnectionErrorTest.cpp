@@ -8,7 +8,7 @@
 #include "plotter/ConnectionError.h"
 #include "rvtest/QtPrinters.h"
 
-using rvsvg::ConnectionError;
+using rv::plotter::ConnectionError;
 using Code = ConnectionError::Code;
 
 namespace {

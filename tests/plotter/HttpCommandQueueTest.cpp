@@ -17,9 +17,9 @@
 #include "rvtest/MessageCapture.h"
 #include "rvtest/QtPrinters.h"
 
+using rv::plotter::HttpCommandQueue;
+using rv::plotter::PlotterHttpAdmission;
 using rv::plottersim::HttpReply;
-using rvsvg::HttpCommandQueue;
-using rvsvg::PlotterHttpAdmission;
 
 namespace {
 
@@ -61,12 +61,12 @@ TEST_F(HttpQueueTest, CommandsPassTheGateOneAtATimeBesideOtherExchanges)
     // Another exchange of the link manager (its Wi-Fi probe) takes its turn at the same gate.
     QObject context;
     QNetworkReply *probe = nullptr;
-    AdmissionTicket ticket
-        = gate->requestTicket(false, &context, [&](rvsvg::AdmissionOutcome, rvsvg::AdmissionGrant grant) {
-              probe = accessor.get(QNetworkRequest(command(QStringLiteral("%5BESP800%5D"))));
-              auto held = std::make_shared<rvsvg::AdmissionGrant>(std::move(grant));
-              QObject::connect(probe, &QNetworkReply::finished, &context, [held] { held->release(); });
-          });
+    AdmissionTicket ticket = gate->requestTicket(
+        false, &context, [&](rv::plotter::AdmissionOutcome, rv::plotter::AdmissionGrant grant) {
+            probe = accessor.get(QNetworkRequest(command(QStringLiteral("%5BESP800%5D"))));
+            auto held = std::make_shared<rv::plotter::AdmissionGrant>(std::move(grant));
+            QObject::connect(probe, &QNetworkReply::finished, &context, [held] { held->release(); });
+        });
 
     ASSERT_TRUE(
         QTest::qWaitFor([&] { return recorder.events.size() == 12 && probe && probe->isFinished(); }));
@@ -155,8 +155,10 @@ TEST_F(HttpQueueTest, HostNotFoundIsRetriedWithBackOffAfterANewAdmissionEachTime
 
     // A second requester waits at the gate: it gets its turn in the first pause.
     QObject context;
-    AdmissionTicket other = gate->requestTicket(false, &context,
-        [&](rvsvg::AdmissionOutcome, rvsvg::AdmissionGrant) { admittedElsewhereAt.append(clock.elapsed()); });
+    AdmissionTicket other = gate->requestTicket(
+        false, &context, [&](rv::plotter::AdmissionOutcome, rv::plotter::AdmissionGrant) {
+            admittedElsewhereAt.append(clock.elapsed());
+        });
 
     ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.events.size() == 5; }));
     ASSERT_EQ(sentAt.size(), 3);
@@ -349,9 +351,9 @@ TEST_F(HttpQueueTest, GateIsNotReplacedWhileATicketWaitsAtIt)
 {
     QueueRecorder recorder(queue);
     QObject context;
-    std::optional<rvsvg::AdmissionGrant> held;
+    std::optional<rv::plotter::AdmissionGrant> held;
     AdmissionTicket holder = gate->requestTicket(false, &context,
-        [&](rvsvg::AdmissionOutcome, rvsvg::AdmissionGrant grant) { held = std::move(grant); });
+        [&](rv::plotter::AdmissionOutcome, rv::plotter::AdmissionGrant grant) { held = std::move(grant); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return held.has_value(); }));
     queue.enqueue(recorder.track(httpGet(command(QStringLiteral("%3F"))), "1"));
 

@@ -25,8 +25,8 @@ TEST_F(JNetworkManagerCardDelete, BatchDeletesEachPathThenVerifiesWithAListing)
 {
     cardFile(QStringLiteral("a.gcode"));
     cardFile(QStringLiteral("b.gcode"));
-    rvsvg::SdDeleteBatch *batch = manager.sdDeleteBatch();
-    QSignalSpy finished(batch, &rvsvg::SdDeleteBatch::finished);
+    rv::plotter::SdDeleteBatch *batch = manager.sdDeleteBatch();
+    QSignalSpy finished(batch, &rv::plotter::SdDeleteBatch::finished);
     const qsizetype before = trimmedSimLines().size();
 
     // c.gcode is gone already: the controller's "file not found" counts as deleted.
@@ -86,7 +86,7 @@ TEST_F(JNetworkManagerCardDelete, SingleDeletesAnswerLaterWithTheControllersVerd
 
 TEST_F(JNetworkManagerCardDelete, GatedDeleteWaitsForTheCardHolder)
 {
-    rvsvg::SdOpToken upload = manager.sdOperationOwner().tryAcquire(rvsvg::SdOpKind::Upload);
+    rv::plotter::SdOpToken upload = manager.sdOperationOwner().tryAcquire(rv::plotter::SdOpKind::Upload);
     ASSERT_TRUE(upload);
     DeleteResult result;
     manager.sdCardFiles().deletePathGated(
@@ -116,7 +116,7 @@ TEST_F(JNetworkManagerCardDelete, GatedDeleteWaitsForTheCardHolder)
 
 TEST(SdDeleteCommand, HttpFormEncodesThePathAndNamesTheAction)
 {
-    const QueuedCommand file = rvsvg::makeSdDeleteCommand(
+    const QueuedCommand file = rv::plotter::makeSdDeleteCommand(
         false, QStringLiteral("a b/c.gcode"), false, QStringLiteral("192.168.4.1"));
     const auto *get = std::get_if<HttpGetPayload>(&file.payload);
     ASSERT_NE(get, nullptr);
@@ -125,12 +125,12 @@ TEST(SdDeleteCommand, HttpFormEncodesThePathAndNamesTheAction)
     EXPECT_EQ(file.label, "delete:a b/c.gcode");
     EXPECT_EQ(file.timeoutMs, 5000);
 
-    const QueuedCommand folder
-        = rvsvg::makeSdDeleteCommand(true, QStringLiteral("jobs"), false, QStringLiteral("192.168.4.1"));
+    const QueuedCommand folder = rv::plotter::makeSdDeleteCommand(
+        true, QStringLiteral("jobs"), false, QStringLiteral("192.168.4.1"));
     EXPECT_TRUE(std::get<HttpGetPayload>(folder.payload).url.toEncoded().contains("action=deletedir"));
 
     // A name can't smuggle parameters of its own into the request.
-    const QueuedCommand hostile = rvsvg::makeSdDeleteCommand(
+    const QueuedCommand hostile = rv::plotter::makeSdDeleteCommand(
         false, QStringLiteral("x&action=deletedir&filename=y"), false, QStringLiteral("192.168.4.1"));
     EXPECT_TRUE(std::get<HttpGetPayload>(hostile.payload)
                     .url.toEncoded()
@@ -148,23 +148,23 @@ TEST(ReplyValidators, JudgeTheControllersReplies)
         QString error;
     };
     const QList<Case> cases = {
-        {"dispatch empty", rvsvg::nonEspDispatchValidator(), "", true, {}},
-        {"dispatch ok with blanks", rvsvg::nonEspDispatchValidator(), " \r\nok \r\n", true, {}},
-        {"dispatch refusal", rvsvg::nonEspDispatchValidator(), "Busy\n", false, QStringLiteral("Busy")},
-        {"delete done", rvsvg::sdDeleteValidator(), R"({"status":"a.gcode deleted"})", true, {}},
-        {"delete other status", rvsvg::sdDeleteValidator(), R"({"status":"Cannot delete"})", false,
+        {"dispatch empty", rv::plotter::nonEspDispatchValidator(), "", true, {}},
+        {"dispatch ok with blanks", rv::plotter::nonEspDispatchValidator(), " \r\nok \r\n", true, {}},
+        {"dispatch refusal", rv::plotter::nonEspDispatchValidator(), "Busy\n", false, QStringLiteral("Busy")},
+        {"delete done", rv::plotter::sdDeleteValidator(), R"({"status":"a.gcode deleted"})", true, {}},
+        {"delete other status", rv::plotter::sdDeleteValidator(), R"({"status":"Cannot delete"})", false,
             QStringLiteral("Cannot delete")},
-        {"delete case matters", rvsvg::sdDeleteValidator(), R"({"status":"a.gcode Deleted"})", false,
+        {"delete case matters", rv::plotter::sdDeleteValidator(), R"({"status":"a.gcode Deleted"})", false,
             QStringLiteral("a.gcode Deleted")},
-        {"delete without status", rvsvg::sdDeleteValidator(), "{}", false,
+        {"delete without status", rv::plotter::sdDeleteValidator(), "{}", false,
             QStringLiteral("delete reply carried no status")},
-        {"delete not json", rvsvg::sdDeleteValidator(), "<html>", false,
+        {"delete not json", rv::plotter::sdDeleteValidator(), "<html>", false,
             QStringLiteral("unparseable delete reply")},
-        {"delete json array", rvsvg::sdDeleteValidator(), "[1]", false,
+        {"delete json array", rv::plotter::sdDeleteValidator(), "[1]", false,
             QStringLiteral("unparseable delete reply")},
-        {"setting empty", rvsvg::espOkValidator(), "", false, QString()},
-        {"setting ok", rvsvg::espOkValidator(), "ok\r\n", true, {}},
-        {"setting error", rvsvg::espOkValidator(), " Error: wrong value ", false,
+        {"setting empty", rv::plotter::espOkValidator(), "", false, QString()},
+        {"setting ok", rv::plotter::espOkValidator(), "ok\r\n", true, {}},
+        {"setting error", rv::plotter::espOkValidator(), " Error: wrong value ", false,
             QStringLiteral("Error: wrong value")},
     };
     for (const Case &c : cases) {
@@ -208,8 +208,8 @@ TEST(JNetworkManagerWifiCardRequests, NamesAreEncodedOnceAndCanAddNoParameters)
     ASSERT_TRUE(listed.wait(kCardDeleteWaitMs));
 
     QSignalSpy settled(&manager, &JNetworkManager::plotStartSettled);
-    const rvsvg::PlotStartResult run
-        = manager.requestPlotStart(QStringLiteral("jobs/a b.gcode"), rvsvg::PlotStartOrigin::UserRun);
+    const rv::plotter::PlotStartResult run
+        = manager.requestPlotStart(QStringLiteral("jobs/a b.gcode"), rv::plotter::PlotStartOrigin::UserRun);
     ASSERT_TRUE(run.accepted) << run.reason.toStdString();
     // The connected channel's own identification requests are left out.
     QList<QByteArray> targets;

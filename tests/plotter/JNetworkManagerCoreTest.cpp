@@ -92,7 +92,7 @@ TEST_F(JNetworkManagerCore, BuildsItsLinkObjectsInOrderAndAnswersAsBothSources)
     EXPECT_EQ(children.at(2), manager->usbQueue());
     EXPECT_EQ(children.at(3), manager->httpQueue());
     EXPECT_EQ(children.at(4), manager->probe());
-    EXPECT_NE(qobject_cast<rvsvg::UploadPreflight *>(children.at(5)), nullptr);
+    EXPECT_NE(qobject_cast<rv::plotter::UploadPreflight *>(children.at(5)), nullptr);
     EXPECT_EQ(children.at(6), static_cast<QObject *>(manager->plotStarter().reconciler()));
     EXPECT_EQ(children.at(7), static_cast<QObject *>(manager->sdDeleteBatch()));
     EXPECT_EQ(manager->webSocket(), children.at(0));
@@ -195,9 +195,9 @@ TEST_F(JNetworkManagerCore, HttpCommandsShareTheGateAndGoWithoutPageIdWhileTheCh
     http.setLivePageId(std::nullopt);
 
     // Another exchange holds the shared gate: the queued command waits for it.
-    rvsvg::AdmissionGrant held;
+    rv::plotter::AdmissionGrant held;
     auto ticket = manager->httpAdmission()->requestTicket(false, manager.get(),
-        [&](rvsvg::AdmissionOutcome, rvsvg::AdmissionGrant grant) { held = std::move(grant); });
+        [&](rv::plotter::AdmissionOutcome, rv::plotter::AdmissionGrant grant) { held = std::move(grant); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return held.isActive(); }, kCoreWaitMs));
     manager->httpQueue()->enqueue(httpGet(QUrl(http.baseUrl().toString() + "/command?commandText=%3F")));
     QTest::qWait(200);
@@ -219,7 +219,7 @@ TEST_F(JNetworkManagerCore, FailedHttpCommandIsAWifiConnectionErrorWithoutTheSec
     ASSERT_TRUE(errors.wait(kCoreWaitMs));
     const QList<QVariant> args = errors.at(0);
     EXPECT_EQ(args.at(0).toInt(),
-        int(rvsvg::ConnectionError::fromNetworkError(QNetworkReply::ContentNotFoundError)));
+        int(rv::plotter::ConnectionError::fromNetworkError(QNetworkReply::ContentNotFoundError)));
     EXPECT_EQ(args.at(4).toString(), "wifi");
     EXPECT_FALSE(args.at(3).toString().contains("hunter2")) << args.at(3).toString().toStdString();
     EXPECT_FALSE(manager->lastConnectionErrorDetail().contains("hunter2"));
@@ -340,8 +340,8 @@ TEST_F(JNetworkManagerCore, TeardownWhileProbingWithTimersAndRequestsLive)
     ASSERT_TRUE(sim.open(pty.endB()));
     manager->startUsbWatching();
     ports->plug({pty.endA(), 0x303A, 0x829C});
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return manager->probe()->state() == rvsvg::ProbeFsm::Probing; }, kCoreWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return manager->probe()->state() == rv::plotter::ProbeFsm::Probing; }, kCoreWaitMs));
     ASSERT_TRUE(QTest::qWaitFor([&] { return http.requests().size() == 1; }, kCoreWaitMs));
 
     manager.reset();

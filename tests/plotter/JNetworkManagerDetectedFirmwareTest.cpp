@@ -17,11 +17,11 @@ protected:
     void SetUp() override { savePlotterVersion(1); }
     void TearDown() override { savePlotterVersion(m_saved); }
 
-    void report(const QByteArray &line, rvsvg::LinkTransport transport)
+    void report(const QByteArray &line, rv::plotter::LinkTransport transport)
     {
         manager.receivePath().take(line + "\r\n", transport);
     }
-    void set(const QString &version, rvsvg::DetectedFirmware::Transport transport)
+    void set(const QString &version, rv::plotter::DetectedFirmware::Transport transport)
     {
         manager.detectedFirmware().set(version, transport);
     }
@@ -45,16 +45,16 @@ TEST_F(DetectedFirmwareAnnouncements, AnOutdatedVersionIsAnnouncedOnceUntilAnoth
     const struct
     {
         const char *version;
-        rvsvg::DetectedFirmware::Transport transport;
+        rv::plotter::DetectedFirmware::Transport transport;
         int announced;
     } steps[] = {
-        {"v2.11.4", rvsvg::DetectedFirmware::OverUsb, 1},
-        {"v2.11.4", rvsvg::DetectedFirmware::OverWifi, 1},
+        {"v2.11.4", rv::plotter::DetectedFirmware::OverUsb, 1},
+        {"v2.11.4", rv::plotter::DetectedFirmware::OverWifi, 1},
         // A current version in between does not make the old one news again.
-        {"v2.11.5", rvsvg::DetectedFirmware::OverUsb, 1},
-        {"v2.11.4", rvsvg::DetectedFirmware::OverUsb, 1},
-        {"v2.10.0", rvsvg::DetectedFirmware::OverUsb, 2},
-        {"v2.11.4", rvsvg::DetectedFirmware::OverWifi, 3},
+        {"v2.11.5", rv::plotter::DetectedFirmware::OverUsb, 1},
+        {"v2.11.4", rv::plotter::DetectedFirmware::OverUsb, 1},
+        {"v2.10.0", rv::plotter::DetectedFirmware::OverUsb, 2},
+        {"v2.11.4", rv::plotter::DetectedFirmware::OverWifi, 3},
     };
     int step = 0;
     for (const auto &s : steps) {
@@ -73,7 +73,7 @@ TEST_F(DetectedFirmwareAnnouncements, AnOutdatedVersionIsAnnouncedOnceUntilAnoth
 TEST_F(DetectedFirmwareAnnouncements, AMachineTheIndexDoesNotCoverIsNotToldToUpdate)
 {
     savePlotterVersion(11);
-    set(QStringLiteral("v2.9.0"), rvsvg::DetectedFirmware::OverUsb);
+    set(QStringLiteral("v2.9.0"), rv::plotter::DetectedFirmware::OverUsb);
     EXPECT_EQ(changes(), 1);
     EXPECT_TRUE(outdated.isEmpty());
     EXPECT_TRUE(manager.isDetectedFirmwareOutdated());
@@ -84,7 +84,7 @@ TEST_F(DetectedFirmwareAnnouncements, ForgettingAnnouncesOnlyAKnownVersion)
     forget();
     EXPECT_EQ(changes(), 0);
 
-    set(QStringLiteral("v2.11.4"), rvsvg::DetectedFirmware::OverUsb);
+    set(QStringLiteral("v2.11.4"), rv::plotter::DetectedFirmware::OverUsb);
     forget();
     EXPECT_EQ(changes(), 2);
     EXPECT_TRUE(manager.detectedFirmwareVersion().isEmpty());
@@ -95,17 +95,17 @@ TEST_F(DetectedFirmwareAnnouncements, ForgettingAnnouncesOnlyAKnownVersion)
     EXPECT_EQ(changes(), 2);
 
     // Forgotten is forgotten: the same outdated version is not news again.
-    set(QStringLiteral("v2.11.4"), rvsvg::DetectedFirmware::OverUsb);
+    set(QStringLiteral("v2.11.4"), rv::plotter::DetectedFirmware::OverUsb);
     EXPECT_EQ(outdated.size(), 1);
 }
 
 TEST_F(DetectedFirmwareAnnouncements, UsbTakesItsFirstReportAndOutranksWifi)
 {
-    report("[VER:3.7 Tovera Firmware v2.11.5:]", rvsvg::Usb);
+    report("[VER:3.7 Tovera Firmware v2.11.5:]", rv::plotter::Usb);
     EXPECT_EQ(manager.detectedFirmwareVersion(), "v2.11.5");
     EXPECT_EQ(manager.detectedFirmwareTransport(), "usb");
-    report("[MSG:INFO: booted (FW:v2.11.6)]", rvsvg::Usb);
-    report("[MSG:INFO: booted (FW:v2.12.0)]", rvsvg::Wifi);
+    report("[MSG:INFO: booted (FW:v2.11.6)]", rv::plotter::Usb);
+    report("[MSG:INFO: booted (FW:v2.12.0)]", rv::plotter::Wifi);
     EXPECT_EQ(manager.detectedFirmwareVersion(), "v2.11.5");
     EXPECT_EQ(manager.detectedFirmwareTransport(), "usb");
     EXPECT_EQ(changes(), 1);
@@ -113,17 +113,17 @@ TEST_F(DetectedFirmwareAnnouncements, UsbTakesItsFirstReportAndOutranksWifi)
 
 TEST_F(DetectedFirmwareAnnouncements, WifiReportsCountWhenTheyNameAnotherVersion)
 {
-    report("[MSG:INFO: booted (FW:v2.11.4)]", rvsvg::Wifi);
-    report("[MSG:INFO: booted (FW:v2.11.4)]", rvsvg::Wifi);
+    report("[MSG:INFO: booted (FW:v2.11.4)]", rv::plotter::Wifi);
+    report("[MSG:INFO: booted (FW:v2.11.4)]", rv::plotter::Wifi);
     EXPECT_EQ(changes(), 1);
     EXPECT_EQ(manager.detectedFirmwareTransport(), "wifi");
     EXPECT_FALSE(manager.isFirmwareTooOldForProvisioning());
-    report("[MSG:INFO: booted (FW:v2.11.5)]", rvsvg::Wifi);
+    report("[MSG:INFO: booted (FW:v2.11.5)]", rv::plotter::Wifi);
     EXPECT_EQ(changes(), 2);
     EXPECT_EQ(manager.detectedFirmwareVersion(), "v2.11.5");
 
     // USB's report replaces what the network plotter said.
-    report("[MSG:INFO: booted (FW:v2.11.4)]", rvsvg::Usb);
+    report("[MSG:INFO: booted (FW:v2.11.4)]", rv::plotter::Usb);
     EXPECT_EQ(changes(), 3);
     EXPECT_EQ(manager.detectedFirmwareTransport(), "usb");
     EXPECT_TRUE(manager.isFirmwareTooOldForProvisioning());
@@ -134,7 +134,7 @@ TEST_F(DetectedFirmwareAnnouncements, WifiReportsCountWhenTheyNameAnotherVersion
 // forgotten and the network plotter asked again, and USB's next report counts.
 TEST(DetectedFirmwareUsbReset, KeepsOnlyAVersionReadOverWifi)
 {
-    struct Link final : rvsvg::DetectedFirmware::Link
+    struct Link final : rv::plotter::DetectedFirmware::Link
     {
         bool machineSupported() const override { return true; }
         void trace(const QString &, const QVariantMap &) override { }
@@ -146,14 +146,14 @@ TEST(DetectedFirmwareUsbReset, KeepsOnlyAVersionReadOverWifi)
     };
     auto owned = std::make_unique<Link>();
     Link &link = *owned;
-    rvsvg::DetectedFirmware firmware(std::move(owned));
+    rv::plotter::DetectedFirmware firmware(std::move(owned));
 
-    firmware.reported(QStringLiteral("v2.11.5"), rvsvg::Usb);
+    firmware.reported(QStringLiteral("v2.11.5"), rv::plotter::Usb);
     EXPECT_TRUE(firmware.usbReportSeen());
     firmware.resetUsbRead();
     EXPECT_FALSE(firmware.usbReportSeen());
     EXPECT_TRUE(firmware.version().isEmpty());
-    EXPECT_EQ(firmware.transport(), rvsvg::DetectedFirmware::Unknown);
+    EXPECT_EQ(firmware.transport(), rv::plotter::DetectedFirmware::Unknown);
     EXPECT_EQ(link.changes, 2);
     EXPECT_EQ(link.asked, 1);
     // Nothing left to forget: no change, but the network plotter is asked again.
@@ -161,13 +161,13 @@ TEST(DetectedFirmwareUsbReset, KeepsOnlyAVersionReadOverWifi)
     EXPECT_EQ(link.changes, 2);
     EXPECT_EQ(link.asked, 2);
 
-    firmware.reported(QStringLiteral("v2.11.4"), rvsvg::Wifi);
+    firmware.reported(QStringLiteral("v2.11.4"), rv::plotter::Wifi);
     firmware.resetUsbRead();
     EXPECT_EQ(firmware.version(), "v2.11.4");
     EXPECT_EQ(firmware.transportText(), "wifi");
     EXPECT_EQ(link.changes, 3);
     EXPECT_EQ(link.asked, 2);
-    firmware.reported(QStringLiteral("v2.11.5"), rvsvg::Usb);
+    firmware.reported(QStringLiteral("v2.11.5"), rv::plotter::Usb);
     EXPECT_EQ(firmware.transportText(), "usb");
 }
 

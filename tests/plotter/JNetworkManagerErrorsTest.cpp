@@ -148,7 +148,7 @@ TEST_F(JNetworkManagerErrors, FramesClearOnlyAnErrorOfTheirOwnLink)
     ASSERT_TRUE(fresh.wait(2000));
     EXPECT_EQ(manager.lastConnectionErrorCode(), kReconnectExhausted);
 
-    manager.receivePath().take("<Idle|MPos:0.000,0.000,0.000|FS:0,0>", rvsvg::Wifi);
+    manager.receivePath().take("<Idle|MPos:0.000,0.000,0.000|FS:0,0>", rv::plotter::Wifi);
     EXPECT_EQ(manager.lastConnectionErrorCode(), 0);
     EXPECT_FALSE(manager.connectionErrorNeedsAttention());
 }

@@ -25,14 +25,14 @@ TEST_F(JNetworkManagerMachineControl, PauseAndResumeAreConfirmedSilentlyByTheNex
 
     manager.filePause();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return manager.machineState() == rvsvg::MachineState::Hold; }, kMachineControlWaitMs));
+        [&] { return manager.machineState() == rv::plotter::MachineState::Hold; }, kMachineControlWaitMs));
     EXPECT_GE(lineIndex("!", before), before);
     QTest::qWait(800);
     EXPECT_FALSE(manager.machineControl().isWatchArmed());
 
     manager.fileResume();
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return manager.machineState() == rvsvg::MachineState::Run; }, kMachineControlWaitMs));
+        [&] { return manager.machineState() == rv::plotter::MachineState::Run; }, kMachineControlWaitMs));
     EXPECT_GE(lineIndex("~", before), before);
     QTest::qWait(800);
     EXPECT_TRUE(errors.isEmpty());
@@ -83,8 +83,9 @@ TEST_F(JNetworkManagerMachineControl, CancelSettlesAPendingStartResetsTheJobAndA
     sim.setAnswering(false);
     QSignalSpy settled(&manager, &JNetworkManager::plotStartSettled);
     const quint64 id
-        = manager.requestPlotStart(QStringLiteral("job.gcode"), rvsvg::PlotStartOrigin::UserRun).attemptId;
-    rvsvg::MachineState stateAtSettle = rvsvg::MachineState::Unknown;
+        = manager.requestPlotStart(QStringLiteral("job.gcode"), rv::plotter::PlotStartOrigin::UserRun)
+              .attemptId;
+    rv::plotter::MachineState stateAtSettle = rv::plotter::MachineState::Unknown;
     QObject::connect(&manager, &JNetworkManager::plotStartSettled, &manager,
         [&] { stateAtSettle = manager.machineState(); });
     sim.setAnswering(true);
@@ -95,8 +96,8 @@ TEST_F(JNetworkManagerMachineControl, CancelSettlesAPendingStartResetsTheJobAndA
     EXPECT_EQ(settled.at(0),
         (QList<QVariant> {id, 3,
             QStringLiteral("The plot was cancelled before the plot start could be confirmed."), false}));
-    EXPECT_EQ(stateAtSettle, rvsvg::MachineState::Idle) << "settled before the cancel byte";
-    EXPECT_EQ(manager.machineState(), rvsvg::MachineState::Reboot);
+    EXPECT_EQ(stateAtSettle, rv::plotter::MachineState::Idle) << "settled before the cancel byte";
+    EXPECT_EQ(manager.machineState(), rv::plotter::MachineState::Reboot);
     EXPECT_TRUE(manager.isExpectingReboot());
 
     ASSERT_TRUE(
@@ -108,7 +109,7 @@ TEST_F(JNetworkManagerMachineControl, CancelSettlesAPendingStartResetsTheJobAndA
     EXPECT_GT(cancel, lineIndex("$SD/Run=job.gcode"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return lineIndex("?", interval) > interval; }, kMachineControlWaitMs));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return manager.machineState() == rvsvg::MachineState::Idle; }, kMachineControlWaitMs));
+        [&] { return manager.machineState() == rv::plotter::MachineState::Idle; }, kMachineControlWaitMs));
 }
 
 TEST_F(JNetworkManagerMachineControl, HomeGoesThroughHomingToHomed)
@@ -122,7 +123,7 @@ TEST_F(JNetworkManagerMachineControl, HomeGoesThroughHomingToHomed)
         [&] { return !homed.isEmpty() && homed.last().at(0).toBool(); }, kMachineControlWaitMs));
     EXPECT_GE(lineIndex("$h", before), before);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return manager.machineState() == rvsvg::MachineState::Idle; }, kMachineControlWaitMs));
+        [&] { return manager.machineState() == rv::plotter::MachineState::Idle; }, kMachineControlWaitMs));
     EXPECT_TRUE(manager.homed());
     QTest::qWait(2000);
     EXPECT_FALSE(errorCodes(errors).contains(704));
@@ -152,7 +153,7 @@ TEST_F(JNetworkManagerMachineControl, HomeWhileRunningIsDroppedByTheBusyGate)
     manager.sendHome();
     ASSERT_EQ(dropped.size(), 1);
     EXPECT_EQ(dropped.at(0).at(0).toInt(), 3);
-    EXPECT_EQ(manager.machineState(), rvsvg::MachineState::Run);
+    EXPECT_EQ(manager.machineState(), rv::plotter::MachineState::Run);
     EXPECT_FALSE(manager.machineControl().isWatchArmed());
     QTest::qWait(200);
     EXPECT_EQ(lineIndex("$h", before), -1);
@@ -214,7 +215,7 @@ TEST_F(JNetworkManagerMachineControl, UserRebootAsksFirstThenRestartsAndAwaitsTh
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return lineIndex("$ESP444=Restart", before) >= before; }, kMachineControlWaitMs));
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return manager.machineState() == rvsvg::MachineState::Reboot; }, kMachineControlWaitMs));
+        [&] { return manager.machineState() == rv::plotter::MachineState::Reboot; }, kMachineControlWaitMs));
     const qsizetype restart = lineIndex("$ESP444=Restart", before);
     ASSERT_TRUE(QTest::qWaitFor(
         [&] { return lineIndex("$Report/Interval=250", restart) > restart; }, kMachineControlWaitMs));
@@ -240,7 +241,7 @@ TEST_F(JNetworkManagerMachineControl, RebootWhileBusyWarnsOfTheJobAndADeclineSen
     manager.confirmPendingRestart();
     QTest::qWait(300);
     EXPECT_EQ(lineIndex("$ESP444=Restart", before), -1);
-    EXPECT_EQ(manager.machineState(), rvsvg::MachineState::Run);
+    EXPECT_EQ(manager.machineState(), rv::plotter::MachineState::Run);
     EXPECT_TRUE(manager.portQuarantine().ports().isEmpty()) << "only an unresponsive plotter is set aside";
     EXPECT_TRUE(dismissed.isEmpty());
 }

@@ -6,7 +6,7 @@
 #include "plotter/UploadStatus.h"
 
 using HomingBeforeRun = rv::plottersim::MachineController::HomingBeforeRun;
-using rvsvg::PlotStartOrigin;
+using rv::plotter::PlotStartOrigin;
 
 namespace {
 
@@ -62,7 +62,7 @@ TEST_F(JNetworkManagerPlotStart, UploadedFileStartsOnlyOnceTheControllerHadTimeT
 
     // The manager's clock stood still during the transfer: its end is "now".
     clockMs += 2999;
-    const rvsvg::PlotStartResult early
+    const rv::plotter::PlotStartResult early
         = manager.requestPlotStart(QStringLiteral("up.gcode"), PlotStartOrigin::UserRun);
     EXPECT_FALSE(early.accepted);
     EXPECT_EQ(early.attemptId, 0u);
@@ -74,7 +74,7 @@ TEST_F(JNetworkManagerPlotStart, UploadedFileStartsOnlyOnceTheControllerHadTimeT
 
     clockMs += 1;
     QSignalSpy settled(&manager, &JNetworkManager::plotStartSettled);
-    const rvsvg::PlotStartResult started
+    const rv::plotter::PlotStartResult started
         = manager.requestPlotStart(QStringLiteral("up.gcode"), PlotStartOrigin::UserRun);
     EXPECT_TRUE(started.accepted);
     EXPECT_EQ(started.attemptId, 1u) << "a refusal takes no attempt id";
@@ -137,7 +137,7 @@ TEST_F(JNetworkManagerPlotStart, RunningUploadRefusesTheStart)
     receiver.setFault(rv::plottersim::XModemReceiver::Fault::NoStart, 0, 0);
     manager.requestUploadFromMap({{"sourcePath", sourceFile(QStringLiteral("big.gcode"), 3000)}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return manager.fileTransferInProgress(); }, kPlotStartWaitMs));
-    const rvsvg::PlotStartResult result
+    const rv::plotter::PlotStartResult result
         = manager.requestPlotStart(QStringLiteral("big.gcode"), PlotStartOrigin::QueueAuto);
     EXPECT_FALSE(result.accepted);
     EXPECT_EQ(result.reason, "The plotter is busy with an upload. Wait for it to finish, then try again.");
@@ -270,7 +270,7 @@ TEST_F(JNetworkManagerPlotStart, NewerStartSettlesTheOneItReplaces)
     QSignalSpy settled(&manager, &JNetworkManager::plotStartSettled);
     const quint64 first
         = manager.requestPlotStart(QStringLiteral("a.gcode"), PlotStartOrigin::QueueAuto).attemptId;
-    const rvsvg::PlotStartResult second
+    const rv::plotter::PlotStartResult second
         = manager.requestPlotStart(QStringLiteral("b.gcode"), PlotStartOrigin::QueueAuto);
     ASSERT_TRUE(second.accepted) << second.reason.toStdString();
     ASSERT_EQ(settled.size(), 1);
@@ -322,7 +322,7 @@ TEST_F(JNetworkManagerPlotStart, AutoPlotThatNeverStartsEndsItsSessionInconclusi
     const quint64 id = manager.requestUploadFromMap(
         {{"sourcePath", sourceFile(QStringLiteral("late.gcode"), 1500)}, {"autoPlot", true}});
     ASSERT_TRUE(QTest::qWaitFor([&] { return manager.uploadStatus().verified(); }, 30000));
-    EXPECT_EQ(manager.uploadSessions().phase(), rvsvg::UploadSessions::Phase::AwaitingAutoPlot);
+    EXPECT_EQ(manager.uploadSessions().phase(), rv::plotter::UploadSessions::Phase::AwaitingAutoPlot);
 
     // No status report arrives, so nothing kicks the plot: the wait gives up.
     ASSERT_TRUE(QTest::qWaitFor([&] { return finished.size() == 1; }, 5000));

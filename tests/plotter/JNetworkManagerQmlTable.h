@@ -17,7 +17,7 @@ inline constexpr QmlPropertyRow kQmlProperties[] = {
     {"firmwareBinary", "QString", true, false, "fwBinaryChanged"},
     {"configFile", "QString", true, false, ""},
     {"filemodel", "sdFilesModel*", false, true, ""},
-    {"sdDeleteBatch", "rvsvg::SdDeleteBatch*", false, true, ""},
+    {"sdDeleteBatch", "rv::plotter::SdDeleteBatch*", false, true, ""},
     {"canStartPlot", "bool", false, false, "canStartPlotChanged"},
     {"uploadSessionId", "qulonglong", false, false, "uploadSessionIdChanged"},
     {"uploadSdRelName", "QString", false, false, "uploadSdRelNameChanged"},

@@ -7,8 +7,8 @@
 #include "plotter/UsbLink.h"
 #include "plottersim/BootOutput.h"
 
+using rv::plotter::MachineState;
 using rv::plottersim::SimStatus;
-using rvsvg::MachineState;
 
 namespace {
 
@@ -116,7 +116,7 @@ TEST_F(JNetworkManagerReceive, FrameSplitOverChunksComesBeforeTheOkOfTheSecond)
     QObject::connect(&manager, &JNetworkManager::freshStatusReportReceived, [&] { order << "frame"; });
     // The controller stays quiet on the command; the reply comes with the frame.
     sim.script().when(QStringLiteral("^G4 P0$"), {});
-    QObject::connect(manager.usbQueue(), &rvsvg::CommandQueueBase::commandCompleted,
+    QObject::connect(manager.usbQueue(), &rv::plotter::CommandQueueBase::commandCompleted,
         [&](quint64, bool success) { order << (success ? "ok" : "failed"); });
     manager.usbQueue()->enqueue(usbCommand("G4 P0\n"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return countOf(simLines(), "G4 P0\n") == 1; }, 2000));
@@ -141,12 +141,12 @@ TEST_F(JNetworkManagerReceive, UnframedFloodIsDroppedOnceAndTheNextOkIsHandled)
           });
     bool completed = false;
     sim.script().when(QStringLiteral("^G4 P0$"), {});
-    QObject::connect(manager.usbQueue(), &rvsvg::CommandQueueBase::commandCompleted,
+    QObject::connect(manager.usbQueue(), &rv::plotter::CommandQueueBase::commandCompleted,
         [&](quint64, bool success) { completed = success; });
     manager.usbQueue()->enqueue(usbCommand("G4 P0\n"));
     ASSERT_TRUE(QTest::qWaitFor([&] { return countOf(simLines(), "G4 P0\n") == 1; }, 2000));
 
-    manager.receivePath().take(QByteArray(9000, 'x'), rvsvg::Usb);
+    manager.receivePath().take(QByteArray(9000, 'x'), rv::plotter::Usb);
     sim.send("ok\n");
     EXPECT_TRUE(QTest::qWaitFor([&] { return completed; }, 2000));
     qInstallMessageHandler(previous);

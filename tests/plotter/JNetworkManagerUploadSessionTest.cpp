@@ -2,7 +2,7 @@
 
 #include "UploadFixture.h"
 
-using rvsvg::SdReservation;
+using rv::plotter::SdReservation;
 
 namespace {
 

@@ -54,7 +54,7 @@ TEST_F(JNetworkManagerUpload, ReplacingACardFileAsksThenTransfersVerifiesAndReli
 
 TEST_F(JNetworkManagerUpload, AutomationReplacesWithoutAskingAndOldFirmwareSkipsVerification)
 {
-    manager.detectedFirmware().set(QStringLiteral("v2.9.8"), rvsvg::DetectedFirmware::OverUsb);
+    manager.detectedFirmware().set(QStringLiteral("v2.9.8"), rv::plotter::DetectedFirmware::OverUsb);
     controller.card().storeFile(QStringLiteral("jobs/a.nc"), "old\n");
     controller.cardChanged();
     const QString source = sourceFile(QStringLiteral("local.nc"), 1025);

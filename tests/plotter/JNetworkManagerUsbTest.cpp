@@ -291,7 +291,7 @@ TEST_F(JNetworkManagerUsb, SilentLinkIsReportedOnceAndRecoveredByAProbe)
     EXPECT_EQ(manager.machineStat(), "Unknown");
     EXPECT_EQ(manager.connectionUiState(), "connecting");
     ASSERT_TRUE(
-        QTest::qWaitFor([&] { return manager.probe()->state() == rvsvg::ProbeFsm::Probing; }, kWaitMs));
+        QTest::qWaitFor([&] { return manager.probe()->state() == rv::plotter::ProbeFsm::Probing; }, kWaitMs));
     EXPECT_TRUE(log.contains(QStringLiteral("USB liveness: starting recovery probe on")));
 
     // It speaks again: the recovery probe accepts it and the link is whole.
@@ -429,7 +429,7 @@ TEST_F(JNetworkManagerUsb, SecondPlotterPortIsIgnoredWhileAProbeRuns)
 {
     sim.setAnswering(false);
     ports->plug(plotterPort());
-    ASSERT_EQ(manager.probe()->state(), rvsvg::ProbeFsm::Probing);
+    ASSERT_EQ(manager.probe()->state(), rv::plotter::ProbeFsm::Probing);
     // While the probe listens, nothing else may write to the device.
     EXPECT_TRUE(manager.usbLink().isQueryHeld());
     EXPECT_FALSE(manager.sendUsbCommand(QStringLiteral("$X\n"), 3));

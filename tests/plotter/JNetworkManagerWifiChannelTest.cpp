@@ -113,8 +113,8 @@ TEST_F(WifiLinkFixture, PageIdComesFromCurrentIdFramesOnly)
     // Status text and binary frames reach the receive path.
     QSignalSpy fresh(&manager, &JNetworkManager::freshStatusReportReceived);
     controller.ws().sendBinary("<Run|MPos:0.000,0.000,0.000|FS:0,0>");
-    ASSERT_TRUE(
-        QTest::qWaitFor([&] { return manager.machineState() == rvsvg::MachineState::Run; }, kWifiWaitMs));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return manager.machineState() == rv::plotter::MachineState::Run; }, kWifiWaitMs));
     EXPECT_EQ(fresh.last().at(1).value<JNetworkManager::Transport>(), JNetworkManager::WiFi);
 }
 
@@ -246,7 +246,7 @@ TEST_F(WifiLinkFixture, ChannelLossDuringAPlotStartWaitsForItToSettle)
     // The run command is dispatched; the status query that follows it is answered "Error".
     controller.http().script().when(QStringLiteral("commandText=\\$SD/Run="), HttpReply {});
     controller.http().script().when(QStringLiteral("commandText=\\?"), HttpReply {.body = "Error"});
-    manager.requestPlotStart(QStringLiteral("/x.gcode"), rvsvg::PlotStartOrigin::UserRun);
+    manager.requestPlotStart(QStringLiteral("/x.gcode"), rv::plotter::PlotStartOrigin::UserRun);
     ASSERT_NE(manager.pendingPlotStartAttemptId(), 0u);
     manager.wifiChannel().onLost(manager.connectionState().generation());
     QTest::qWait(300);
@@ -332,7 +332,7 @@ TEST_F(WifiLinkFixture, AnAnomalyReportSaysTheStatusChannelIsOpen)
 {
     startLink(QStringLiteral("127.0.0.138"));
     ASSERT_NO_FATAL_FAILURE(connectLink());
-    manager.reportConnectionError(int(rvsvg::ConnectionError::Code::WifiReconnectExhausted),
+    manager.reportConnectionError(int(rv::plotter::ConnectionError::Code::WifiReconnectExhausted),
         QStringLiteral("5 reconnect attempts failed"), QStringLiteral("wifi"));
     const QDir root(diagnostics.supportRoot());
     const QStringList reports = root.entryList({QStringLiteral("anomaly-*.txt")}, QDir::Files);

@@ -99,16 +99,16 @@ TEST(WifiProvisioningGate, ClosesOnlyForOldUsbFirmware)
     const struct
     {
         QString version;
-        rvsvg::DetectedFirmware::Transport transport;
+        rv::plotter::DetectedFirmware::Transport transport;
         bool closed;
     } cases[] = {
-        {"v2.11.4", rvsvg::DetectedFirmware::OverUsb, true},
-        {"v2.9.9", rvsvg::DetectedFirmware::OverUsb, true},
-        {"v2.11.4", rvsvg::DetectedFirmware::Unknown, true},
-        {"v2.11.4", rvsvg::DetectedFirmware::OverWifi, false},
-        {"", rvsvg::DetectedFirmware::OverUsb, false},
-        {"v2.11.5", rvsvg::DetectedFirmware::OverUsb, false},
-        {"2.11.5", rvsvg::DetectedFirmware::OverUsb, false},
+        {"v2.11.4", rv::plotter::DetectedFirmware::OverUsb, true},
+        {"v2.9.9", rv::plotter::DetectedFirmware::OverUsb, true},
+        {"v2.11.4", rv::plotter::DetectedFirmware::Unknown, true},
+        {"v2.11.4", rv::plotter::DetectedFirmware::OverWifi, false},
+        {"", rv::plotter::DetectedFirmware::OverUsb, false},
+        {"v2.11.5", rv::plotter::DetectedFirmware::OverUsb, false},
+        {"2.11.5", rv::plotter::DetectedFirmware::OverUsb, false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.version.toStdString() + " via " + std::to_string(c.transport));

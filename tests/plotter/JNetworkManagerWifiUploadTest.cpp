@@ -44,10 +44,10 @@ protected:
                 finished = {true, outcome, reason};
             },
             Qt::SingleShotConnection);
-        rvsvg::UploadRequest request;
+        rv::plotter::UploadRequest request;
         request.sourcePath = path;
-        request.transport = rvsvg::RequestedTransport::Wifi;
-        request.overwrite = rvsvg::OverwritePolicy::ReplaceAndRecord;
+        request.transport = rv::plotter::RequestedTransport::Wifi;
+        request.overwrite = rv::plotter::OverwritePolicy::ReplaceAndRecord;
         manager.requestUpload(request);
     }
     bool waitFinished()
@@ -71,8 +71,8 @@ protected:
     {
         bool granted = false;
         auto ticket = manager.httpAdmission()->requestTicket(
-            false, &manager, [&](rvsvg::AdmissionOutcome outcome, rvsvg::AdmissionGrant grant) {
-                granted = outcome == rvsvg::AdmissionOutcome::Granted;
+            false, &manager, [&](rv::plotter::AdmissionOutcome outcome, rv::plotter::AdmissionGrant grant) {
+                granted = outcome == rv::plotter::AdmissionOutcome::Granted;
                 grant.release();
             });
         return QTest::qWaitFor([&] { return granted; }, 3000);
@@ -332,9 +332,9 @@ TEST_F(WifiUploadFixture, CancelRemovesThePartialFileOnlyWhereThePostWent)
     manager.resetUploadState();
 
     // Cancelled while another exchange holds the gate: nothing reached the plotter, nothing is deleted.
-    rvsvg::AdmissionGrant held;
+    rv::plotter::AdmissionGrant held;
     auto ticket = manager.httpAdmission()->requestTicket(false, &manager,
-        [&](rvsvg::AdmissionOutcome, rvsvg::AdmissionGrant grant) { held = std::move(grant); });
+        [&](rv::plotter::AdmissionOutcome, rv::plotter::AdmissionGrant grant) { held = std::move(grant); });
     ASSERT_TRUE(QTest::qWaitFor([&] { return held.isActive(); }, kWifiWaitMs));
     const qsizetype before = controller.http().requests().size();
     manager.uploadToServer(source);

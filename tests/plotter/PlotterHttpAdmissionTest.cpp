@@ -11,9 +11,9 @@
 #include "plotter/PlotterHttpAdmission.h"
 #include "rvtest/QtPrinters.h"
 
-using rvsvg::AdmissionGrant;
-using rvsvg::AdmissionOutcome;
-using rvsvg::PlotterHttpAdmission;
+using rv::plotter::AdmissionGrant;
+using rv::plotter::AdmissionOutcome;
+using rv::plotter::PlotterHttpAdmission;
 
 namespace {
 

@@ -14,7 +14,7 @@
 
 namespace {
 
-using rvsvg::ProbeFsm;
+using rv::plotter::ProbeFsm;
 using Reason = ProbeFsm::RejectReason;
 namespace boot = rv::plottersim::boot;
 
@@ -63,7 +63,7 @@ protected:
 
 TEST(ProbeFsmDefaultsTest, ShippedTimings)
 {
-    const rvsvg::ProbeDurations d;
+    const rv::plotter::ProbeDurations d;
     EXPECT_EQ(d.budgetMs, 20000);
     EXPECT_EQ(d.retryMs, 3000);
     EXPECT_EQ(d.floorMs, 250);
@@ -150,7 +150,7 @@ TEST_F(ProbeFsmTest, PeriodicStatusIsNoAnswerButALoneReportIs)
 
     // Rounds further apart than the second of quiet a report needs, as the
     // shipped timings have them.
-    rvsvg::ProbeDurations d = shortProbeDurations();
+    rv::plotter::ProbeDurations d = shortProbeDurations();
     d.retryMs = 1500;
     d.budgetMs = 4000;
     ProbeFsm patient(nullptr, d);
@@ -197,7 +197,7 @@ TEST_F(ProbeFsmTest, RejectionReasons)
 
 TEST_F(ProbeFsmTest, OneRoundOnlyIsNoSignature)
 {
-    rvsvg::ProbeDurations d = shortProbeDurations();
+    rv::plotter::ProbeDurations d = shortProbeDurations();
     d.budgetMs = 200;  // ends before a second round
     ProbeFsm quick(nullptr, d);
     sim.setAnswering(false);
@@ -258,7 +258,7 @@ TEST_F(ProbeFsmTest, TimersAfterResetDoNothing)
 
 namespace {
 // Hands chunks to the probe as they are cut here and records its writes.
-class ChunkTransport : public rvsvg::IUsbTransport
+class ChunkTransport : public rv::plotter::IUsbTransport
 {
 public:
     void writeBinary(const QByteArray &bytes) override { written += bytes; }

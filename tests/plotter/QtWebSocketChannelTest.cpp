@@ -57,7 +57,8 @@ TEST(QtWebSocketChannel, ReportsRefusedAndClosedLinksAsSocketErrors)
     ASSERT_TRUE(QTest::qWaitFor([&] { return !errors.isEmpty(); }));
     const auto error = errors.last()[0].value<QAbstractSocket::SocketError>();
     EXPECT_EQ(error, QAbstractSocket::ConnectionRefusedError);
-    EXPECT_EQ(rvsvg::ConnectionError::fromSocketError(error), rvsvg::ConnectionError::Code::WifiUnreachable);
+    EXPECT_EQ(rv::plotter::ConnectionError::fromSocketError(error),
+        rv::plotter::ConnectionError::Code::WifiUnreachable);
     EXPECT_FALSE(channel.errorString().isEmpty());
 
     sim.setRefusing(false);

@@ -15,12 +15,12 @@
 class QueueRecorder
 {
 public:
-    explicit QueueRecorder(rvsvg::CommandQueueBase &queue)
+    explicit QueueRecorder(rv::plotter::CommandQueueBase &queue)
     {
-        QObject::connect(&queue, &rvsvg::CommandQueueBase::commandSent, &m_context,
+        QObject::connect(&queue, &rv::plotter::CommandQueueBase::commandSent, &m_context,
             [this](quint64 id) { events.append(QStringLiteral("sent %1").arg(id)); });
-        QObject::connect(
-            &queue, &rvsvg::CommandQueueBase::commandCompleted, &m_context, [this](quint64 id, bool success) {
+        QObject::connect(&queue, &rv::plotter::CommandQueueBase::commandCompleted, &m_context,
+            [this](quint64 id, bool success) {
                 events.append(QStringLiteral("completed %1 %2").arg(id).arg(success ? "ok" : "failed"));
             });
     }

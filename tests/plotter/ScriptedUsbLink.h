@@ -11,7 +11,8 @@
 // settings are those of a user with machine control on, USB connecting on
 // its own and no automatic recovery.
 inline std::unique_ptr<JNetworkManager> makeScriptedUsbLink(JSettings &settings,
-    rvsvg::ILinkDiagnostics &diagnostics, const JNetworkManager::Tuning &tuning, ScriptedPortSource *&ports)
+    rv::plotter::ILinkDiagnostics &diagnostics, const JNetworkManager::Tuning &tuning,
+    ScriptedPortSource *&ports)
 {
     settings.setShowControl(true);
     settings.setAutoConnectUsb(true);

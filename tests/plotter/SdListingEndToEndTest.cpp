@@ -144,8 +144,9 @@ protected:
 
     rv::plottersim::HttpSim sim;
     QtNetworkAccessor accessor;
-    std::shared_ptr<rvsvg::PlotterHttpAdmission> gate = std::make_shared<rvsvg::PlotterHttpAdmission>();
-    rvsvg::HttpCommandQueue queue {&accessor};
+    std::shared_ptr<rv::plotter::PlotterHttpAdmission> gate
+        = std::make_shared<rv::plotter::PlotterHttpAdmission>();
+    rv::plotter::HttpCommandQueue queue {&accessor};
 };
 
 }  // namespace

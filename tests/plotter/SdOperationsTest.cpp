@@ -10,13 +10,13 @@
 #include "plotter/UploadPreflight.h"
 #include "rvtest/MessageCapture.h"
 
-using rvsvg::MachineState;
-using rvsvg::PlotStartReconciler;
-using rvsvg::SdDeleteBatch;
-using rvsvg::SdOperationOwner;
-using rvsvg::SdOpKind;
-using rvsvg::SdOpToken;
-using rvsvg::UploadPreflight;
+using rv::plotter::MachineState;
+using rv::plotter::PlotStartReconciler;
+using rv::plotter::SdDeleteBatch;
+using rv::plotter::SdOperationOwner;
+using rv::plotter::SdOpKind;
+using rv::plotter::SdOpToken;
+using rv::plotter::UploadPreflight;
 
 TEST(SdOperationOwner, OneHolderAtATimeWithTheHoldersName)
 {

@@ -13,14 +13,14 @@
 // listed through the real SDCACHE parser into a real model, deletes answered
 // later from the event loop, and listing refreshes that end later, at once
 // (before their identifier is returned) or never.
-class SdTestLink : public QObject, public rvsvg::SdCardLink
+class SdTestLink : public QObject, public rv::plotter::SdCardLink
 {
     Q_OBJECT
 
 public:
     enum class Refresh { Later, AtOnce, Never };
 
-    rvsvg::SdOperationOwner &sdOperationOwner() override { return owner; }
+    rv::plotter::SdOperationOwner &sdOperationOwner() override { return owner; }
 
     void deleteSdPath(const QString &path, bool isDir, DeleteDone done) override
     {
@@ -52,7 +52,7 @@ public:
     sdFilesModel *filemodel() const override { return &model; }
     QString refreshBlockedReason() const override { return blockedReason; }
     void requestMachineStatQuery() override { ++statQueries; }
-    rvsvg::MachineState machineState() const override { return state; }
+    rv::plotter::MachineState machineState() const override { return state; }
     QString machineStateText() const override { return QStringLiteral("state-%1").arg(int(state)); }
     QString lastStatusSdField() const override { return QStringLiteral("SD:0.0,x.gcode"); }
 
@@ -79,10 +79,10 @@ public:
     bool refreshOk = true;
     bool depthLimited = false;
     quint64 lastRefreshId = 0;
-    rvsvg::MachineState state = rvsvg::MachineState::Idle;
+    rv::plotter::MachineState state = rv::plotter::MachineState::Idle;
     QString blockedReason;
     int statQueries = 0;
-    rvsvg::SdOperationOwner owner;
+    rv::plotter::SdOperationOwner owner;
     mutable sdFilesModel model;
 
 Q_SIGNALS:

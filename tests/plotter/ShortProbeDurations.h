@@ -6,9 +6,9 @@
 
 // A tenth of the shipped probe timings, except the floor and the answer
 // window, which set what counts as an answer.
-inline rvsvg::ProbeDurations shortProbeDurations()
+inline rv::plotter::ProbeDurations shortProbeDurations()
 {
-    rvsvg::ProbeDurations d;
+    rv::plotter::ProbeDurations d;
     d.budgetMs = 2000;
     d.retryMs = 300;
     d.floorMs = 50;

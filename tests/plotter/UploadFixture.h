@@ -24,7 +24,7 @@ protected:
         tuning.cleanDisconnectDelayMs = 100;
         manager.setTuning(tuning);
         settings.setVerifyUploadChecksum(true);
-        manager.detectedFirmware().set(QStringLiteral("v2.11.5"), rvsvg::DetectedFirmware::OverUsb);
+        manager.detectedFirmware().set(QStringLiteral("v2.11.5"), rv::plotter::DetectedFirmware::OverUsb);
         frame(rv::plottersim::SimStatus {});
         // The listing that the link's arrival started.
         ASSERT_TRUE(QTest::qWaitFor([&] { return manager.canRefresh(); }, 15000));

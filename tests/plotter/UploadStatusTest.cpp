@@ -4,7 +4,7 @@
 
 #include "plotter/UploadStatus.h"
 
-using rvsvg::UploadStatus;
+using rv::plotter::UploadStatus;
 using State = UploadStatus::State;
 
 namespace {

@@ -66,7 +66,7 @@ TEST_F(UsbCommandQueueTest, CompletesOnTerminatorOrPatternAnywhereInTheCollected
         if (c.expected.isEmpty()) {
             QTest::qWait(300);
             EXPECT_EQ(recorder.events, QStringList({"sent " + name}));
-            EXPECT_EQ(queue.dispatchState(), rvsvg::CommandQueueBase::DispatchState::InFlight);
+            EXPECT_EQ(queue.dispatchState(), rv::plotter::CommandQueueBase::DispatchState::InFlight);
             continue;
         }
         ASSERT_TRUE(QTest::qWaitFor([&] { return recorder.events.size() == 3; }));
@@ -236,7 +236,7 @@ TEST_F(UsbCommandQueueTest, WithoutTimeOutACommandWaitsUntilCancelledAndClearSay
     queue.enqueue(recorder.track(quiet, "1"));
     queue.enqueue(recorder.track(command("$I\n"), "2"));
     QTest::qWait(400);
-    EXPECT_EQ(queue.dispatchState(), rvsvg::CommandQueueBase::DispatchState::InFlight);
+    EXPECT_EQ(queue.dispatchState(), rv::plotter::CommandQueueBase::DispatchState::InFlight);
     queue.cancelAll(QStringLiteral("link closed"));
     EXPECT_EQ(recorder.events,
         QStringList({"sent 1", "error 1 link closed", "completed 1 failed", "error 2 link closed",
@@ -247,7 +247,7 @@ TEST_F(UsbCommandQueueTest, WithoutTimeOutACommandWaitsUntilCancelledAndClearSay
     queue.enqueue(recorder.track(quiet, "3"));
     queue.clear();
     EXPECT_EQ(recorder.events, QStringList({"sent 3"}));
-    EXPECT_EQ(queue.dispatchState(), rvsvg::CommandQueueBase::DispatchState::Idle);
+    EXPECT_EQ(queue.dispatchState(), rv::plotter::CommandQueueBase::DispatchState::Idle);
 }
 
 TEST_F(UsbCommandQueueTest, CuttingTheLineFailsTheWaitingCommand)

@@ -54,7 +54,7 @@ protected:
     rv::plottersim::PtyPair pty;
     rv::plottersim::SerialSim sim;
     JUSBChannel channel;
-    rvsvg::UsbCommandQueue queue {&channel};
+    rv::plotter::UsbCommandQueue queue {&channel};
 
 private:
     QByteArray m_pending;

@@ -90,7 +90,7 @@ TEST_F(QueueCardLink, APausedPlotBlocksUploadsAsPaused)
     frame(paused("/sd/a.gcode"));
     // A status the link asked for itself may still be on its way.
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return manager.machineState() == rvsvg::MachineState::Hold; }, kQueueCardLinkWaitMs));
+        [&] { return manager.machineState() == rv::plotter::MachineState::Hold; }, kQueueCardLinkWaitMs));
     EXPECT_EQ(queue->uploadBlockReason(), Block::Paused);
     EXPECT_FALSE(queue->beginUserUpload(RvVantorJobQueue::PendingIntent::SingleFile));
 
@@ -103,8 +103,8 @@ TEST_F(QueueCardLink, APausedPlotBlocksUploadsAsPaused)
 TEST_F(QueueCardLink, DeletingTheFileBeingPlottedIsRefused)
 {
     ASSERT_NO_FATAL_FAILURE(plotting("a.gcode"));
-    rvsvg::SdDeleteBatch *batch = manager.sdDeleteBatch();
-    QSignalSpy refused(batch, &rvsvg::SdDeleteBatch::refused);
+    rv::plotter::SdDeleteBatch *batch = manager.sdDeleteBatch();
+    QSignalSpy refused(batch, &rv::plotter::SdDeleteBatch::refused);
     batch->start({"a.gcode"});
     ASSERT_EQ(refused.count(), 1);
     EXPECT_EQ(refused.at(0).at(0).toString(), "\"a.gcode\" is plotting now and can't be deleted.");
@@ -129,9 +129,9 @@ TEST_F(QueueCardDelete, DeletingAWaitingJobsFileRemovesTheJobAndSaysSo)
     EXPECT_EQ(queue->queuedNamesForSdPaths({"u.gcode"}, false), QStringList {"u.gcode"});
 
     // The card browser reads the outcome as the batch finishes.
-    rvsvg::SdDeleteBatch *batch = manager.sdDeleteBatch();
+    rv::plotter::SdDeleteBatch *batch = manager.sdDeleteBatch();
     QString outcome;
-    QObject::connect(batch, &rvsvg::SdDeleteBatch::finished, queue.get(),
+    QObject::connect(batch, &rv::plotter::SdDeleteBatch::finished, queue.get(),
         [&](int ok, int failed, const QStringList &names, bool verified) {
             outcome = queue->sdDeleteOutcomeMessage(ok, failed, names, verified);
         });
@@ -146,12 +146,12 @@ TEST_F(QueueCardDelete, DeletingAWaitingJobsFileRemovesTheJobAndSaysSo)
 class RecordingLink : public JNetworkManager
 {
 public:
-    quint64 requestUpload(rvsvg::UploadRequest request) override
+    quint64 requestUpload(rv::plotter::UploadRequest request) override
     {
         requests.append(request);
         return 42;
     }
-    QList<rvsvg::UploadRequest> requests;
+    QList<rv::plotter::UploadRequest> requests;
 };
 
 using QueueLinkless = QueueFixture;
@@ -224,8 +224,8 @@ TEST_F(QueueLinkless, AnUploadFromTheControlsGoesPastTheQueueUnlessItsNameIsHeld
     ASSERT_EQ(link.requests.size(), 1);
     EXPECT_EQ(link.requests.at(0).sourcePath, url);
     EXPECT_EQ(link.requests.at(0).destRelDir, "/jobs/");
-    EXPECT_EQ(link.requests.at(0).transport, rvsvg::RequestedTransport::Auto);
-    EXPECT_EQ(link.requests.at(0).origin, rvsvg::UploadOrigin::UserSingle);
+    EXPECT_EQ(link.requests.at(0).transport, rv::plotter::RequestedTransport::Auto);
+    EXPECT_EQ(link.requests.at(0).origin, rv::plotter::UploadOrigin::UserSingle);
     EXPECT_EQ(queue->uploadFileFromControls(free, ""), 42u);
     EXPECT_EQ(link.requests.size(), 2);
     EXPECT_EQ(queue->count(), 1);

@@ -336,7 +336,7 @@ TEST_F(QueueEnqueue, ReservationsFollowTheJobStates)
     QueueProbe::setState(*queue, plotting, JobState::Plotting);
     QueueProbe::setState(*queue, queue->jobs().at(3), JobState::Failed);
 
-    using rvsvg::SdReservation;
+    using rv::plotter::SdReservation;
     using Hold = SdReservation::Hold;
     const QList<SdReservation> all = queue->sdReservations(QUuid());
     EXPECT_EQ(all,

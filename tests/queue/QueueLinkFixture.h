@@ -35,7 +35,7 @@ protected:
         ASSERT_TRUE(sim.open(pty.endB()));
         ASSERT_TRUE(manager.usbChannel().open(QStringLiteral("SIM-0001"), pty.endA()));
         manager.usbChannelOpened();
-        manager.detectedFirmware().set(QStringLiteral("v2.11.5"), rvsvg::DetectedFirmware::OverUsb);
+        manager.detectedFirmware().set(QStringLiteral("v2.11.5"), rv::plotter::DetectedFirmware::OverUsb);
         frame({});
         // The card listing that the link's arrival started.
         ASSERT_TRUE(QTest::qWaitFor([&] { return manager.canRefresh(); }, 15000));

@@ -282,8 +282,8 @@ TEST_F(QueueUploadPlot, TheEndOfAPlotIsCheckedAgainstOneFreshListing)
         // One listing for both ends; a refused one the link may try once more
         // when the plotter reports idle, which on a busy machine comes in time.
         const int listings = linesSent("$SD/ListMenu") - listingsBefore;
-        const int reopened = int(std::count_if(
-            reconnects.cbegin(), reconnects.cend(), [](const QList<QVariant> &args) { return args.at(0).toBool(); }));
+        const int reopened = int(std::count_if(reconnects.cbegin(), reconnects.cend(),
+            [](const QList<QVariant> &args) { return args.at(0).toBool(); }));
         EXPECT_GE(listings, 1);
         EXPECT_LE(listings, (c.listingRefused ? 2 : 1) + reopened);
     }
@@ -318,17 +318,17 @@ TEST_F(QueueUploadPlot, APlotStartSettlementFollowsItsOutcome)
     struct Case
     {
         const char *name;
-        rvsvg::MachineState machineState;
+        rv::plotter::MachineState machineState;
         int outcome;
         const char *reason;
         const char *failure;  // null: kept Plotting; "" : done
     };
     const Case cases[] = {
-        {"unconfirmed while the link is lost", rvsvg::MachineState::Unknown, 3, "no answer", nullptr},
-        {"unconfirmed", rvsvg::MachineState::Idle, 3, "no answer", "no answer"},
-        {"did not run, no reason", rvsvg::MachineState::Idle, 2, "",
+        {"unconfirmed while the link is lost", rv::plotter::MachineState::Unknown, 3, "no answer", nullptr},
+        {"unconfirmed", rv::plotter::MachineState::Idle, 3, "no answer", "no answer"},
+        {"did not run, no reason", rv::plotter::MachineState::Idle, 2, "",
             "Could not confirm whether this plot ran. Check the plotter and the card before retrying."},
-        {"already ran to completion", rvsvg::MachineState::Idle, 1, "", ""},
+        {"already ran to completion", rv::plotter::MachineState::Idle, 1, "", ""},
     };
     start();
     for (const Case &c : cases) {
@@ -349,8 +349,8 @@ TEST_F(QueueUploadPlot, APlotStartSettlementFollowsItsOutcome)
             EXPECT_EQ(job->state, JobState::Failed);
             EXPECT_EQ(job->failureReason, c.failure);
         }
-        manager.receivePath().setMachineState(rvsvg::MachineState::Alarm);
-        manager.receivePath().setMachineState(rvsvg::MachineState::Idle);
+        manager.receivePath().setMachineState(rv::plotter::MachineState::Alarm);
+        manager.receivePath().setMachineState(rv::plotter::MachineState::Idle);
     }
 }
 
