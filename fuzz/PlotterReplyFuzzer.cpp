@@ -14,12 +14,12 @@
 
 namespace {
 
-void browse(const SdFileEntryList &entries, bool complete)
+void browse(const rv::plotter::SdFileEntryList &entries, bool complete)
 {
-    sdFilesModel model;
+    rv::plotter::sdFilesModel model;
     model.setFiles(entries, complete);
     model.rootLevelPlotCandidates();
-    for (const SdFileEntry &entry : entries) {
+    for (const rv::plotter::SdFileEntry &entry : entries) {
         if (entry.isDirectory) {
             model.enterFolder(entry.name);
             model.rowCount();
@@ -27,7 +27,7 @@ void browse(const SdFileEntryList &entries, bool complete)
         }
         model.findFileByPath(entry.fullPath);
     }
-    model.setSortMode(sdFilesModel::SortMode::NameDesc);
+    model.setSortMode(rv::plotter::sdFilesModel::SortMode::NameDesc);
     model.setSelection(0);
     model.extendSelectionTo(model.rowCount() - 1);
     model.selectedPaths();
@@ -48,11 +48,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const int scanPhase = size == 0 ? 0 : data[0] % 4;
     for (const QByteArray &line : bytes.split('\n')) {
-        classifyFirmwareLine(line, scanPhase);
-        isKnownRunRefusal(line);
+        rv::plotter::classifyFirmwareLine(line, scanPhase);
+        rv::plotter::isKnownRunRefusal(line);
     }
-    parseEspFirmwareVersion(bytes);
-    parseProbeReply(bytes);
+    rv::plotter::parseEspFirmwareVersion(bytes);
+    rv::plotter::parseProbeReply(bytes);
 
     QString detail;
     rv::plotter::nonEspDispatchValidator()(200, bytes, detail);
@@ -60,10 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     rv::plotter::espOkValidator()(200, bytes, detail);
 
     QString error;
-    const bool valid = sdFilesModel::validateSdCacheReply(bytes, error);
-    sdFilesModel::sdCacheDeclaredCount(bytes);
-    sdFilesModel::countSdCacheEntryLines(bytes);
-    browse(sdFilesModel::parseSdCacheListing(bytes), valid && sdFilesModel::sdCacheListingComplete(bytes));
-    browse(sdFilesModel::parseJsonFileList(bytes), true);
+    const bool valid = rv::plotter::sdFilesModel::validateSdCacheReply(bytes, error);
+    rv::plotter::sdFilesModel::sdCacheDeclaredCount(bytes);
+    rv::plotter::sdFilesModel::countSdCacheEntryLines(bytes);
+    browse(rv::plotter::sdFilesModel::parseSdCacheListing(bytes),
+        valid && rv::plotter::sdFilesModel::sdCacheListingComplete(bytes));
+    browse(rv::plotter::sdFilesModel::parseJsonFileList(bytes), true);
     return 0;
 }

@@ -6,11 +6,11 @@ namespace {
 
 // 10,000 entries: 100 folders of 20 subfolders with 4 files each, names in
 // reverse order so that every level really sorts; some dated, some plotted.
-SdFileEntryList nestedListing()
+rv::plotter::SdFileEntryList nestedListing()
 {
-    SdFileEntryList entries;
+    rv::plotter::SdFileEntryList entries;
     const auto add = [&](const QString &path, int depth, bool isDirectory) {
-        SdFileEntry entry;
+        rv::plotter::SdFileEntry entry;
         entry.fullPath = path;
         entry.name = path.mid(path.lastIndexOf(u'/') + 1);
         entry.depth = depth;
@@ -35,9 +35,9 @@ SdFileEntryList nestedListing()
 // A new listing into the model, sorted in the given mode, with a folder open.
 void BM_SetFilesSorted(benchmark::State &state)
 {
-    const SdFileEntryList entries = nestedListing();
-    sdFilesModel model;
-    model.setSortMode(static_cast<sdFilesModel::SortMode>(state.range(0)));
+    const rv::plotter::SdFileEntryList entries = nestedListing();
+    rv::plotter::sdFilesModel model;
+    model.setSortMode(static_cast<rv::plotter::sdFilesModel::SortMode>(state.range(0)));
     model.navigateTo(QStringLiteral("job 050"));
     for (auto _ : state) {
         model.setFiles(entries);
@@ -49,7 +49,7 @@ void BM_SetFilesSorted(benchmark::State &state)
 }  // namespace
 
 BENCHMARK(BM_SetFilesSorted)
-    ->Arg(int(sdFilesModel::SortMode::AsListed))
-    ->Arg(int(sdFilesModel::SortMode::NameAsc))
-    ->Arg(int(sdFilesModel::SortMode::DateNewest))
+    ->Arg(int(rv::plotter::sdFilesModel::SortMode::AsListed))
+    ->Arg(int(rv::plotter::sdFilesModel::SortMode::NameAsc))
+    ->Arg(int(rv::plotter::sdFilesModel::SortMode::DateNewest))
     ->Unit(benchmark::kMillisecond);

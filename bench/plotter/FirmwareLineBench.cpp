@@ -30,7 +30,7 @@ void BM_ClassifyFirmwareLines(benchmark::State &state)
     const QList<QByteArray> lines = firmwareTraffic();
     for (auto _ : state) {
         for (const QByteArray &line : lines)
-            benchmark::DoNotOptimize(classifyFirmwareLine(line, 0));
+            benchmark::DoNotOptimize(rv::plotter::classifyFirmwareLine(line, 0));
     }
     state.SetItemsProcessed(state.iterations() * lines.size());
 }

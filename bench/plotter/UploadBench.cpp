@@ -72,7 +72,7 @@ void BM_LinkManagerUploadToRx(benchmark::State &state)
     for (auto _ : state) {
         rv::plottersim::PtyPair pty;
         rv::plottersim::SerialSim sim;
-        JNetworkManager manager;
+        rv::plotter::JNetworkManager manager;
         if (!pty.start() || !sim.open(pty.endB())
             || !manager.usbChannel().open(QStringLiteral("BENCH"), pty.endA())) {
             state.SkipWithError("no pty pair");
@@ -88,7 +88,7 @@ void BM_LinkManagerUploadToRx(benchmark::State &state)
             state.SkipWithError("no status");
             break;
         }
-        QSignalSpy finished(&manager, &JNetworkManager::uploadSessionFinished);
+        QSignalSpy finished(&manager, &rv::plotter::JNetworkManager::uploadSessionFinished);
         manager.requestUploadFromMap({{"sourcePath", path}, {"transport", "usb"}});
         if (!QTest::qWaitFor([&] { return !finished.isEmpty(); }, 120000)) {
             state.SkipWithError("upload never ended");

@@ -30,7 +30,7 @@ void BM_UsbReceivePath(benchmark::State &state)
 {
     const QByteArray &traffic = usbTraffic();
     const qsizetype chunk = state.range(0);
-    JNetworkManager manager;
+    rv::plotter::JNetworkManager manager;
     qsizetype chunks = 0;
     for (auto _ : state) {
         chunks = 0;

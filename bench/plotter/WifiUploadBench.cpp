@@ -118,14 +118,15 @@ void BM_WifiUploadThroughLinkManager(benchmark::State &state)
     settings.setPlotterIP(kAddress.toString());
     const long before = maxRssKb(RUSAGE_SELF);
     for (auto _ : state) {
-        JNetworkManager manager;
+        rv::plotter::JNetworkManager manager;
         manager.setSettings(&settings);
         manager.uploadToServer(path);
         const auto done = [&] {
-            return manager.uploadState() == JNetworkManager::UploadState::Completing
-                || manager.uploadState() == JNetworkManager::UploadState::Error;
+            return manager.uploadState() == rv::plotter::JNetworkManager::UploadState::Completing
+                || manager.uploadState() == rv::plotter::JNetworkManager::UploadState::Error;
         };
-        if (!runUntil(done, 300000) || manager.uploadState() != JNetworkManager::UploadState::Completing) {
+        if (!runUntil(done, 300000)
+            || manager.uploadState() != rv::plotter::JNetworkManager::UploadState::Completing) {
             const std::string error = manager.lastUploadError().toStdString();
             state.SkipWithError(error.empty() ? "upload did not finish" : error.c_str());
             break;

@@ -39,19 +39,21 @@ void BM_SenderOverPtyToRx(benchmark::State &state)
     for (auto _ : state) {
         rv::plottersim::PtyPair pty;
         rv::plottersim::SerialSim sim;
-        JUSBChannel channel;
+        rv::plotter::JUSBChannel channel;
         if (!pty.start() || !sim.open(pty.endB()) || !channel.open(QStringLiteral("BENCH"), pty.endA())) {
             state.SkipWithError("no pty pair");
             break;
         }
         rv::plottersim::LrzszReceiver rx(sim);
-        JXModemManager sender(&channel, 10000, 3000);
-        QObject::connect(&channel, &JUSBChannel::dataReceived, &sender, &JXModemManager::handleReceivedData);
+        rv::plotter::JXModemManager sender(&channel, 10000, 3000);
+        QObject::connect(&channel, &rv::plotter::JUSBChannel::dataReceived, &sender,
+            &rv::plotter::JXModemManager::handleReceivedData);
         bool done = false;
-        QObject::connect(&sender, &JXModemManager::transferComplete, [&] { done = true; });
-        QObject::connect(&sender, &JXModemManager::transferCancelled, [&] { done = true; });
+        QObject::connect(&sender, &rv::plotter::JXModemManager::transferComplete, [&] { done = true; });
+        QObject::connect(&sender, &rv::plotter::JXModemManager::transferCancelled, [&] { done = true; });
         sender.beginFileTransfer(QStringLiteral("$Xmodem/Receive=/sd/upload.gcode\n"), path);
-        if (!QTest::qWaitFor([&] { return done; }, 120000) || sender.state() != JXModemManager::Complete)
+        if (!QTest::qWaitFor([&] { return done; }, 120000)
+            || sender.state() != rv::plotter::JXModemManager::Complete)
             state.SkipWithError("transfer failed");
     }
     qInstallMessageHandler(previous);

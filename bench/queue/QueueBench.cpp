@@ -109,9 +109,9 @@ struct CardAndQueue
 {
     CardAndQueue(int files, int held)
     {
-        SdFileEntryList entries;
+        rv::plotter::SdFileEntryList entries;
         for (int i = 0; i < files; ++i) {
-            SdFileEntry entry;
+            rv::plotter::SdFileEntry entry;
             entry.name = entry.fullPath = QStringLiteral("card-%1.gcode").arg(i);
             entries.append(entry);
             names.append(entry.name);
@@ -125,7 +125,7 @@ struct CardAndQueue
     }
 
     QTemporaryDir dir;
-    JNetworkManager link;
+    rv::plotter::JNetworkManager link;
     RvVantorJobQueue queue;
     QStringList names;
 };

@@ -120,7 +120,7 @@ std::unique_ptr<AppContext> AppContext::create(const Options &options)
     context->m_svgConverter->setLoadProgressHelper(context->m_loadProgress.get());
     context->m_svgConverter->previewPicture().setTempFolder(privateTempFolder());
     context->m_clipboardOpener = std::make_unique<RvClipboardOpener>();
-    context->m_uploadTransportManager = std::make_unique<RvUploadTransportManager>();
+    context->m_uploadTransportManager = std::make_unique<rv::plotter::RvUploadTransportManager>();
     context->m_uploadTransportManager->setSettings(context->m_settings.get());
     context->createProjectManager();
     return context;
@@ -241,18 +241,18 @@ void AppContext::registerQmlTypes()
     registerEngineSingleton<RvOpenableTypes>("RvOpenableTypes", "RvOpenableTypes");
     registerEngineSingleton<ShortcutText>("ShortcutText", "ShortcutText");
     registerEngineSingleton<base::LocalPath>("LocalPath", "LocalPath");
-    qmlRegisterUncreatableType<sdFilesModel>("sdfilesmodel", 1, 0, "SdFilesModel",
+    qmlRegisterUncreatableType<rv::plotter::sdFilesModel>("sdfilesmodel", 1, 0, "SdFilesModel",
         QStringLiteral("SdFilesModel is provided by the backend (networkManager.filemodel)"));
 
     // The link manager's enumerations for QML ("UploadState.Verifying"), and
     // its signal argument types for connections made by signature.
-    qmlRegisterUncreatableMetaObject(JNetworkManager::staticMetaObject, "Rivvel.Network", 1, 0, "UploadState",
-        QStringLiteral("UploadState is a namespace; cannot be instantiated from QML"));
-    qRegisterMetaType<JNetworkManager::Transport>("JNetworkManager::Transport");
-    qRegisterMetaType<JNetworkManager::UploadState>("JNetworkManager::UploadState");
-    qRegisterMetaType<JNetworkManager::WifiProbeState>("JNetworkManager::WifiProbeState");
-    qRegisterMetaType<JNetworkManager::WifiConnState>("JNetworkManager::WifiConnState");
-    qRegisterMetaType<JNetworkManager::RestartKind>("JNetworkManager::RestartKind");
+    qmlRegisterUncreatableMetaObject(rv::plotter::JNetworkManager::staticMetaObject, "Rivvel.Network", 1, 0,
+        "UploadState", QStringLiteral("UploadState is a namespace; cannot be instantiated from QML"));
+    qRegisterMetaType<rv::plotter::JNetworkManager::Transport>("JNetworkManager::Transport");
+    qRegisterMetaType<rv::plotter::JNetworkManager::UploadState>("JNetworkManager::UploadState");
+    qRegisterMetaType<rv::plotter::JNetworkManager::WifiProbeState>("JNetworkManager::WifiProbeState");
+    qRegisterMetaType<rv::plotter::JNetworkManager::WifiConnState>("JNetworkManager::WifiConnState");
+    qRegisterMetaType<rv::plotter::JNetworkManager::RestartKind>("JNetworkManager::RestartKind");
 
     svgConverter::registerQmlTypes();
 

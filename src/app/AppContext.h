@@ -13,13 +13,16 @@ class PlotterConfigManager;
 class QQmlEngine;
 class RvProfileManager;
 class RvToolLibrary;
-class RvUploadTransportManager;
 class TemplateEditController;
 class TemplateEditorSupport;
 class UnitFormatter;
 class VersionManager;
 class ZFieldBridge;
 class svgConverter;
+
+namespace rv::plotter {
+class RvUploadTransportManager;
+}
 
 namespace rv {
 
@@ -68,7 +71,10 @@ public:
     BezierGrouping *bezierGrouping() const { return m_bezierGrouping.get(); }
     svgConverter *converter() const { return m_svgConverter.get(); }
     LoadProgressHelper *loadProgress() const { return m_loadProgress.get(); }
-    RvUploadTransportManager *uploadTransportManager() const { return m_uploadTransportManager.get(); }
+    rv::plotter::RvUploadTransportManager *uploadTransportManager() const
+    {
+        return m_uploadTransportManager.get();
+    }
     ProjectFileManager *projectManager() const { return m_projectManager.get(); }
     TemplateEditController *templateEditController() const { return m_templateEditController.get(); }
     TemplateEditorSupport *templateEditorSupport() const { return m_templateEditorSupport.get(); }
@@ -97,7 +103,7 @@ private:
     std::unique_ptr<LoadProgressHelper> m_loadProgress;
     std::unique_ptr<RvClipboardOpener> m_clipboardOpener;
     // Made before the link manager, which becomes its two availability sources.
-    std::unique_ptr<RvUploadTransportManager> m_uploadTransportManager;
+    std::unique_ptr<rv::plotter::RvUploadTransportManager> m_uploadTransportManager;
     // Undoable paper and margin edits: made after the controller, deleted before it.
     std::unique_ptr<LayoutEdits> m_layoutEdits;
     // Saves from the controller, the tool library and the profiles: deleted first.

@@ -192,35 +192,36 @@ void publishEntryProperties(QQmlContext &qml, const ShellObjects &shell,
 // The plotter link, wired to the settings, the diagnostics and the upload
 // transport chooser; it watches the USB ports from the first turn of the
 // event loop when machine control is shown.
-std::unique_ptr<JNetworkManager> createNetworkManager(
-    AppContext &context, LinkDiagnostics &diagnostics, QQmlContext &qml, JPlotterDiscovery &discovery)
+std::unique_ptr<rv::plotter::JNetworkManager> createNetworkManager(AppContext &context,
+    LinkDiagnostics &diagnostics, QQmlContext &qml, rv::plotter::JPlotterDiscovery &discovery)
 {
-    auto manager = std::make_unique<JNetworkManager>();
-    JNetworkManager *link = manager.get();
+    auto manager = std::make_unique<rv::plotter::JNetworkManager>();
+    rv::plotter::JNetworkManager *link = manager.get();
     link->setPlotterConfigManager(context.plotterConfigManager());
     link->setSettings(context.settings());
     link->setDiagnostics(&diagnostics);
-    RvUploadTransportManager *chooser = context.uploadTransportManager();
+    rv::plotter::RvUploadTransportManager *chooser = context.uploadTransportManager();
     chooser->setWifiConfigSource(link);
     chooser->setUsbAvailabilitySource(link);
-    QObject::connect(link, &JNetworkManager::serialStatusChanged, chooser,
-        &RvUploadTransportManager::notifyAvailabilityChanged);
-    QObject::connect(link, &JNetworkManager::isWifiConfiguredChanged, chooser,
-        &RvUploadTransportManager::notifyAvailabilityChanged);
-    QObject::connect(link, &JNetworkManager::wifiProbeStateChanged, chooser,
-        &RvUploadTransportManager::notifyAvailabilityChanged);
-    QObject::connect(link, &JNetworkManager::wifiConnStateChanged, chooser,
-        &RvUploadTransportManager::notifyAvailabilityChanged);
+    QObject::connect(link, &rv::plotter::JNetworkManager::serialStatusChanged, chooser,
+        &rv::plotter::RvUploadTransportManager::notifyAvailabilityChanged);
+    QObject::connect(link, &rv::plotter::JNetworkManager::isWifiConfiguredChanged, chooser,
+        &rv::plotter::RvUploadTransportManager::notifyAvailabilityChanged);
+    QObject::connect(link, &rv::plotter::JNetworkManager::wifiProbeStateChanged, chooser,
+        &rv::plotter::RvUploadTransportManager::notifyAvailabilityChanged);
+    QObject::connect(link, &rv::plotter::JNetworkManager::wifiConnStateChanged, chooser,
+        &rv::plotter::RvUploadTransportManager::notifyAvailabilityChanged);
     link->setUploadTransportResolver([chooser] { return int(chooser->resolveForUploadV2()); });
     link->setPlotterDiscovery(&discovery);
     // The discovery lists the plotter we already talk to without probing it.
     discovery.setConnectedAddressProvider([link, settings = context.settings()] {
-        return link->isTransportReadyForUpload(JNetworkManager::WiFi) ? settings->plotterIP() : QString();
+        return link->isTransportReadyForUpload(rv::plotter::JNetworkManager::WiFi) ? settings->plotterIP()
+                                                                                   : QString();
     });
     QObject::connect(qGuiApp, &QGuiApplication::applicationStateChanged, link,
         [link](Qt::ApplicationState state) { link->setApplicationActive(state == Qt::ApplicationActive); });
     if (context.settings()->showControl())
-        QTimer::singleShot(0, link, &JNetworkManager::startUsbWatching);
+        QTimer::singleShot(0, link, &rv::plotter::JNetworkManager::startUsbWatching);
     qml.setContextProperty(QStringLiteral("networkManager"), QVariant::fromValue(link));
     return manager;
 }
@@ -228,7 +229,7 @@ std::unique_ptr<JNetworkManager> createNetworkManager(
 // The job queue over its default folder, restored before QML sees it; the
 // link asks it which card names its jobs hold before replacing a file.
 std::unique_ptr<RvVantorJobQueue> createJobQueue(
-    AppContext &context, RvModalRegistry &modalRegistry, JNetworkManager &link, QQmlContext &qml)
+    AppContext &context, RvModalRegistry &modalRegistry, rv::plotter::JNetworkManager &link, QQmlContext &qml)
 {
     auto queue = std::make_unique<RvVantorJobQueue>();
     queue->setModalRegistry(&modalRegistry);
@@ -306,13 +307,13 @@ int runPrimaryInstance(QGuiApplication &app, const QStringList &arguments, const
     publishEntryProperties(*engine->rootContext(), *shell, fileOpenHandler, diagnostics.logger(), uiScale);
     // Over the context's placeholder; the link manager takes it as its
     // hostname verifier and connected-address provider when it exists.
-    auto discovery = std::make_unique<JPlotterDiscovery>();
+    auto discovery = std::make_unique<rv::plotter::JPlotterDiscovery>();
     discovery->setApplicationVersionText(applicationVersionText());
     discovery->setSettings(context->settings());
     engine->rootContext()->setContextProperty(
         QStringLiteral("plotterDiscovery"), QVariant::fromValue(discovery.get()));
     LinkDiagnostics linkDiagnostics(diagnostics.store().root());
-    std::unique_ptr<JNetworkManager> networkManager
+    std::unique_ptr<rv::plotter::JNetworkManager> networkManager
         = createNetworkManager(*context, linkDiagnostics, *engine->rootContext(), *discovery);
     std::unique_ptr<RvVantorJobQueue> jobQueue
         = createJobQueue(*context, *shell->modalRegistry, *networkManager, *engine->rootContext());

@@ -9,6 +9,8 @@
 
 #include <dns_sd.h>
 
+namespace rv::plotter {
+
 namespace {
 
 // One DNS-SD operation with its socket notifier. The reply functions get the
@@ -159,3 +161,5 @@ std::unique_ptr<IDnsSd> makeSystemDnsSd()
     qputenv("AVAHI_COMPAT_NOWARN", "1");
     return std::make_unique<AvahiDnsSd>();
 }
+
+}  // namespace rv::plotter

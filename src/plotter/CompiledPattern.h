@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QString>
 
+namespace rv::plotter {
+
 // A regular expression compiled now. Kept in a function-local static it is
 // compiled once for the process, safely against concurrent first use.
 inline QRegularExpression compiledPattern(
@@ -12,3 +14,5 @@ inline QRegularExpression compiledPattern(
     expression.optimize();
     return expression;
 }
+
+}  // namespace rv::plotter

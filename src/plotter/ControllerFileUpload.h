@@ -8,10 +8,9 @@
 
 #include "plotter/LinkTuning.h"
 
-class INetworkAccessor;
-
 namespace rv::plotter {
 
+class INetworkAccessor;
 class ILinkDiagnostics;
 
 // The firmware binary and configuration files the developer panel posts to

@@ -2,6 +2,8 @@
 
 #include <QString>
 
+namespace rv::plotter {
+
 // One address found by a discovery scan, waiting for its probe.
 struct DiscoveryCandidate
 {
@@ -9,3 +11,5 @@ struct DiscoveryCandidate
     QString ipAddress;  // IPv4, dotted decimal
     quint16 port = 80;
 };
+
+}  // namespace rv::plotter

@@ -6,6 +6,8 @@
 #include <memory>
 #include <optional>
 
+namespace rv::plotter {
+
 // The DNS Service Discovery operations network discovery uses: browse for a
 // service type, resolve a service to its host and port, and look a host up
 // for IPv4 addresses. Replies arrive on the caller's thread from its event
@@ -78,3 +80,5 @@ public:
 
 // The platform's DNS-SD client, or null in a build without one.
 std::unique_ptr<IDnsSd> makeSystemDnsSd();
+
+}  // namespace rv::plotter

@@ -8,6 +8,8 @@
 #include <optional>
 #include <string_view>
 
+namespace rv::plotter {
+
 namespace {
 
 using namespace std::string_view_literals;
@@ -205,3 +207,5 @@ QString parseEspFirmwareVersion(const QByteArray &reply)
     const QRegularExpressionMatch match = espVersionPattern().match(QString::fromUtf8(reply));
     return match.hasMatch() ? match.captured(1) : QString();
 }
+
+}  // namespace rv::plotter

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+namespace rv::plotter {
+
 // What one line of the controller firmware means to the plotter link.
 enum class FirmwareLineKind : int {
     PauseInstruction = 0,
@@ -49,3 +51,5 @@ bool isKnownRunRefusal(const QByteArray &line);
 // The firmware version ("v" with digits and dots) from an "[ESP800]" reply,
 // or a null string when the reply names none.
 QString parseEspFirmwareVersion(const QByteArray &reply);
+
+}  // namespace rv::plotter

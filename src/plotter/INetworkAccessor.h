@@ -8,6 +8,8 @@ class QIODevice;
 class QNetworkReply;
 class QNetworkRequest;
 
+namespace rv::plotter {
+
 // HTTP requests to the plotter's controller. The reply belongs to the caller;
 // a multipart or device passed in stays the caller's too (who parents it to
 // the reply). A null reply means no request was issued.
@@ -21,4 +23,6 @@ public:
     virtual QNetworkReply *post(const QNetworkRequest &request, QIODevice *data) = 0;
 };
 
-Q_DECLARE_INTERFACE(INetworkAccessor, "INetworkAccessor")
+}  // namespace rv::plotter
+
+Q_DECLARE_INTERFACE(rv::plotter::INetworkAccessor, "INetworkAccessor")

@@ -3,6 +3,8 @@
 #include <QObject>
 #include <QString>
 
+namespace rv::plotter {
+
 // Confirms a plotter by its host name; the link manager asks it when the
 // saved Wi-Fi plotter does not answer.
 class IPlotterDiscovery : public QObject
@@ -18,3 +20,5 @@ Q_SIGNALS:
     void plotterVerified(QString ipAddress);
     void plotterVerificationFailed(QString reason);
 };
+
+}  // namespace rv::plotter

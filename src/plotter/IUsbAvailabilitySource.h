@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+namespace rv::plotter {
+
 // What the upload transport chooser asks about the USB side of the plotter link.
 class IUsbAvailabilitySource
 {
@@ -12,5 +14,7 @@ public:
     virtual bool isUsbAvailable() const = 0;
 };
 
+}  // namespace rv::plotter
+
 // Lets the link manager be asked for it through its meta-object.
-Q_DECLARE_INTERFACE(IUsbAvailabilitySource, "rivvel.plotter.IUsbAvailabilitySource")
+Q_DECLARE_INTERFACE(rv::plotter::IUsbAvailabilitySource, "rivvel.plotter.IUsbAvailabilitySource")

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QUrl>
 
+namespace rv::plotter {
+
 // The WebSocket on which the plotter's controller pushes status frames.
 class IWebSocketChannel : public QObject
 {
@@ -28,3 +30,5 @@ Q_SIGNALS:
     void binaryMessageReceived(QByteArray message);
     void errorOccurred(QAbstractSocket::SocketError error);
 };
+
+}  // namespace rv::plotter

@@ -2,6 +2,8 @@
 
 #include <QObject>
 
+namespace rv::plotter {
+
 // What the upload transport chooser asks about the Wi-Fi side of the plotter
 // link.
 class IWifiConfigSource
@@ -19,5 +21,7 @@ public:
     virtual bool isWifiConnecting() const = 0;
 };
 
+}  // namespace rv::plotter
+
 // Lets the link manager be asked for it through its meta-object.
-Q_DECLARE_INTERFACE(IWifiConfigSource, "rivvel.plotter.IWifiConfigSource")
+Q_DECLARE_INTERFACE(rv::plotter::IWifiConfigSource, "rivvel.plotter.IWifiConfigSource")

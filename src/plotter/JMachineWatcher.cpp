@@ -2,6 +2,8 @@
 
 #include "plotter/NetworkingLog.h"
 
+namespace rv::plotter {
+
 namespace {
 const char *detectionLine(JPlotterType type)
 {
@@ -136,3 +138,5 @@ QHash<int, QByteArray> JMachineWatcher::roleNames() const
 {
     return {{Qt::DisplayRole, "machine"}};
 }
+
+}  // namespace rv::plotter

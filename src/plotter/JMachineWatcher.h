@@ -10,6 +10,8 @@
 
 #include "plotter/SerialPortSource.h"
 
+namespace rv::plotter {
+
 // The kind of plotter behind a USB serial port.
 enum JPlotterType : qint32 {
     NotAPlotter = 0,
@@ -90,3 +92,5 @@ private:
     QHash<QString, QElapsedTimer> m_portAddedAt;
     bool m_initialListing = false;
 };
+
+}  // namespace rv::plotter

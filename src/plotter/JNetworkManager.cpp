@@ -31,7 +31,7 @@
 #include "settings/JSettings.h"
 #include "settings/ToolheadModel.h"
 
-using rv::plotter::MachineState;
+namespace rv::plotter {
 
 JNetworkManager::Private::Private(JNetworkManager &q, JMachineWatcher::SourceFactory portSource)
     : q(q)
@@ -56,29 +56,28 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     , d(std::make_unique<Private>(*this, std::move(portSource)))
 {
     buildReceivePath();
-    d->errors = std::make_unique<rv::plotter::ConnectionErrorReport>([this] {
-        return rv::plotter::ConnectionErrorReport::LinkSnapshot {
+    d->errors = std::make_unique<ConnectionErrorReport>([this] {
+        return ConnectionErrorReport::LinkSnapshot {
             machineStat(), d->connection->serialOpen(), d->isWebSocketConnected()};
     });
     d->errors->setTuning(d->tuning);
     relayConnectionErrors();
     d->usbChannel.setResetPulseMs(d->tuning.resetPulseMs);
-    d->usbQueue = new rv::plotter::UsbCommandQueue(&d->usbChannel, this);
-    d->httpQueue = new rv::plotter::HttpCommandQueue(d->networkAccessor, this);
-    d->httpAdmission = std::make_shared<rv::plotter::PlotterHttpAdmission>();
-    d->probe = new rv::plotter::ProbeFsm(this, d->tuning.probe);
+    d->usbQueue = new UsbCommandQueue(&d->usbChannel, this);
+    d->httpQueue = new HttpCommandQueue(d->networkAccessor, this);
+    d->httpAdmission = std::make_shared<PlotterHttpAdmission>();
+    d->probe = new ProbeFsm(this, d->tuning.probe);
     d->cardFilesLink = std::make_unique<Private::CardFilesLink>(*this);
-    d->cardFiles = std::make_unique<rv::plotter::SdCardFiles>(
-        *d->cardFilesLink, d->usbQueue, d->httpQueue, d->sdOperationOwner);
+    d->cardFiles
+        = std::make_unique<SdCardFiles>(*d->cardFilesLink, d->usbQueue, d->httpQueue, d->sdOperationOwner);
     d->cardFiles->setTuning(d->tuning);
     relayCardFiles();
     d->provisioningLink = std::make_unique<Private::ProvisioningLink>(*this);
-    d->provisioning
-        = std::make_unique<rv::plotter::WifiProvisioning>(*d->provisioningLink, d->usbQueue, d->httpQueue);
+    d->provisioning = std::make_unique<WifiProvisioning>(*d->provisioningLink, d->usbQueue, d->httpQueue);
     d->provisioning->setTuning(d->tuning);
     relayProvisioning();
     d->readBackLink = std::make_unique<Private::ReadBackLink>(*this);
-    d->readBack = std::make_unique<rv::plotter::SettingsReadBack>(*d->readBackLink, d->httpQueue);
+    d->readBack = std::make_unique<SettingsReadBack>(*d->readBackLink, d->httpQueue);
     relayReadBack();
     d->buildVerifier();
     d->buildWifiUpload();
@@ -93,15 +92,15 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     d->sessions->buildPreflight(this, this);
     d->plotStarter->buildReconciler(this, this);
     d->plotStarter->setTuning(d->tuning);
-    d->sdDeleteBatch = new rv::plotter::SdDeleteBatch(this, this);
+    d->sdDeleteBatch = new SdDeleteBatch(this, this);
     d->configureTimers();
 
-    connect(&d->sdOperationOwner, &rv::plotter::SdOperationOwner::busyChanged, this,
-        &JNetworkManager::canStartPlotChanged);
+    connect(
+        &d->sdOperationOwner, &SdOperationOwner::busyChanged, this, &JNetworkManager::canStartPlotChanged);
     // A USB attempt can't be confirmed once the line is gone; settled before
     // the readiness change is announced.
-    connect(this, &JNetworkManager::serialStatusChanged, d->plotStarter.get(),
-        &rv::plotter::PlotStarter::settleOnUsbClosed);
+    connect(
+        this, &JNetworkManager::serialStatusChanged, d->plotStarter.get(), &PlotStarter::settleOnUsbClosed);
     connect(this, &JNetworkManager::serialStatusChanged, this, &JNetworkManager::canStartPlotChanged);
     wirePlotControl();
 
@@ -112,8 +111,7 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
 
     wireCardModelPreferences();
 
-    connect(d->httpQueue, &rv::plotter::HttpCommandQueue::commandFailed, this,
-        &JNetworkManager::onHttpCommandFailed);
+    connect(d->httpQueue, &HttpCommandQueue::commandFailed, this, &JNetworkManager::onHttpCommandFailed);
     // "&PAGEID=" ties a command to our status channel, so it is only sent
     // while that channel is up.
     d->httpQueue->pageIdProvider = [this]() -> std::optional<int> {
@@ -130,7 +128,7 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     connect(&d->machinePollB, &QTimer::timeout, this, &JNetworkManager::pollMachine);
 
     // The write hold may have lifted with the probe's state.
-    connect(d->probe, &rv::plotter::ProbeFsm::stateChanged, this, &JNetworkManager::resumeUsbQueueLater);
+    connect(d->probe, &ProbeFsm::stateChanged, this, &JNetworkManager::resumeUsbQueueLater);
 
     connect(this, &JNetworkManager::machineStatChanged, this, &JNetworkManager::plotProgressDisplayChanged);
 
@@ -151,17 +149,15 @@ JNetworkManager::JNetworkManager(QObject *parent, JMachineWatcher::SourceFactory
     wireWifiLink();
     // The Wi-Fi setup file holds the password: gone once its upload ends, whatever the result.
     connect(this, &JNetworkManager::uploadCompleted, d->provisioning.get(),
-        &rv::plotter::WifiProvisioning::removeTempSetupFile);
+        &WifiProvisioning::removeTempSetupFile);
 }
 
 void JNetworkManager::wirePlotControl()
 {
-    connect(d->plotStarter.get(), &rv::plotter::PlotStarter::canStartPlotChanged, this,
-        &JNetworkManager::canStartPlotChanged);
-    connect(d->plotStarter.get(), &rv::plotter::PlotStarter::plotStartRefused, this,
-        &JNetworkManager::plotStartRefused);
-    connect(d->plotStarter.get(), &rv::plotter::PlotStarter::plotStartSettled, this,
-        &JNetworkManager::plotStartSettled);
+    connect(
+        d->plotStarter.get(), &PlotStarter::canStartPlotChanged, this, &JNetworkManager::canStartPlotChanged);
+    connect(d->plotStarter.get(), &PlotStarter::plotStartRefused, this, &JNetworkManager::plotStartRefused);
+    connect(d->plotStarter.get(), &PlotStarter::plotStartSettled, this, &JNetworkManager::plotStartSettled);
     connect(this, &JNetworkManager::freshStatusReportReceived, this,
         &JNetworkManager::onFreshStatusReportForVerifier);
 }
@@ -174,12 +170,11 @@ void JNetworkManager::wireCardListing()
 
 void JNetworkManager::wireUploads()
 {
-    connect(d->verifier.get(), &rv::plotter::UploadVerifier::deferredDue, this,
-        &JNetworkManager::startDeferredVerify);
+    connect(d->verifier.get(), &UploadVerifier::deferredDue, this, &JNetworkManager::startDeferredVerify);
     connect(&d->usbDetectionTimeoutTimer, &QTimer::timeout, this, [this] {
         if (uploadState() != UploadState::Connecting)
             return;
-        if (d->probe->state() == rv::plotter::ProbeFsm::Probing) {
+        if (d->probe->state() == ProbeFsm::Probing) {
             d->usbDetectionTimeoutTimer.start(d->tuning.usbConnectTimeoutMs);
             return;
         }
@@ -273,7 +268,7 @@ const JNetworkManager::Tuning &JNetworkManager::tuning() const
     return d->tuning;
 }
 
-void JNetworkManager::setSdReservationProvider(rv::plotter::SdReservationSource source)
+void JNetworkManager::setSdReservationProvider(SdReservationSource source)
 {
     d->sdReservations = std::move(source);
 }
@@ -313,12 +308,12 @@ IWebSocketChannel *JNetworkManager::webSocket() const
     return d->webSocket;
 }
 
-rv::plotter::HttpCommandQueue *JNetworkManager::httpQueue() const
+HttpCommandQueue *JNetworkManager::httpQueue() const
 {
     return d->httpQueue;
 }
 
-std::shared_ptr<rv::plotter::PlotterHttpAdmission> JNetworkManager::httpAdmission() const
+std::shared_ptr<PlotterHttpAdmission> JNetworkManager::httpAdmission() const
 {
     return d->httpAdmission;
 }
@@ -343,12 +338,12 @@ JMachineWatcher &JNetworkManager::machineWatcher()
     return d->machineWatcher;
 }
 
-rv::plotter::UsbCommandQueue *JNetworkManager::usbQueue() const
+UsbCommandQueue *JNetworkManager::usbQueue() const
 {
     return d->usbQueue;
 }
 
-rv::plotter::ProbeFsm *JNetworkManager::probe() const
+ProbeFsm *JNetworkManager::probe() const
 {
     return d->probe;
 }
@@ -378,19 +373,19 @@ bool JNetworkManager::isExpectingReboot() const
     return d->machinePollA.isActive();
 }
 
-rv::plotter::SdDeleteBatch *JNetworkManager::sdDeleteBatch() const
+SdDeleteBatch *JNetworkManager::sdDeleteBatch() const
 {
     return d->sdDeleteBatch;
 }
 
-rv::plotter::SdOperationOwner &JNetworkManager::sdOperationOwner()
+SdOperationOwner &JNetworkManager::sdOperationOwner()
 {
     return d->sdOperationOwner;
 }
 
-QList<rv::plotter::SdReservation> JNetworkManager::sdReservations(const QUuid &jobId) const
+QList<SdReservation> JNetworkManager::sdReservations(const QUuid &jobId) const
 {
-    return d->sdReservations ? d->sdReservations(jobId) : QList<rv::plotter::SdReservation> {};
+    return d->sdReservations ? d->sdReservations(jobId) : QList<SdReservation> {};
 }
 
 QMap<int, QString> JNetworkManager::machineStateNames()
@@ -453,3 +448,5 @@ qint64 JNetworkManager::nowMs() const
 {
     return d->nowMs ? d->nowMs() : QDateTime::currentMSecsSinceEpoch();
 }
+
+}  // namespace rv::plotter

@@ -18,14 +18,15 @@
 #include "plotter/SdDeleteBatch.h"
 #include "plotter/SdReservation.h"
 
-class INetworkAccessor;
 class JSettings;
 class PlotterConfigManager;
-class JUSBChannel;
-class sdFilesModel;
 class toolheadModel;
 
 namespace rv::plotter {
+
+class INetworkAccessor;
+class JUSBChannel;
+class sdFilesModel;
 class HttpCommandQueue;
 class PlotterHttpAdmission;
 class ProbeFsm;
@@ -60,7 +61,6 @@ class WifiProbe;
 class WifiUpload;
 class WifiProvisioning;
 class XModemTransfer;
-}  // namespace rv::plotter
 
 // The application's one owner of the link to the connected plotter: the USB
 // line and the Wi-Fi link (HTTP commands and a WebSocket status channel), the
@@ -94,10 +94,10 @@ class XModemTransfer;
 class JNetworkManager : public QObject,
                         public IWifiConfigSource,
                         public IUsbAvailabilitySource,
-                        public rv::plotter::SdCardLink
+                        public SdCardLink
 {
     Q_OBJECT
-    Q_INTERFACES(IWifiConfigSource IUsbAvailabilitySource)
+    Q_INTERFACES(rv::plotter::IWifiConfigSource rv::plotter::IUsbAvailabilitySource)
     Q_MOC_INCLUDE("plotter/SdFilesModel.h")
     Q_MOC_INCLUDE("settings/ToolheadModel.h")
     Q_PROPERTY(QString uploadFile READ uploadFile NOTIFY uploadFileChanged)
@@ -105,7 +105,7 @@ class JNetworkManager : public QObject,
             uploadVerifySkippedForSizeChanged)
     Q_PROPERTY(QString firmwareBinary READ firmwareBinary WRITE setFirmwareBinary NOTIFY fwBinaryChanged)
     Q_PROPERTY(QString configFile READ configFile WRITE setConfigFile)
-    Q_PROPERTY(sdFilesModel *filemodel READ filemodel CONSTANT)
+    Q_PROPERTY(rv::plotter::sdFilesModel *filemodel READ filemodel CONSTANT)
     Q_PROPERTY(rv::plotter::SdDeleteBatch *sdDeleteBatch READ sdDeleteBatch CONSTANT)
     Q_PROPERTY(bool canStartPlot READ canStartPlot NOTIFY canStartPlotChanged)
     Q_PROPERTY(qulonglong uploadSessionId READ uploadSessionId NOTIFY uploadSessionIdChanged)
@@ -239,7 +239,7 @@ public:
     enum UsbCommandType { UsbGeneral = 0, UsbHome = 3, UsbPause = 4, UsbResume = 5, UsbTransferStart = 6 };
 
     // Times the link waits for; tests shorten them.
-    using Tuning = rv::plotter::LinkTuning;
+    using Tuning = LinkTuning;
 
     // portSource: where the port watcher learns of serial ports; the
     // system's ports when empty.
@@ -249,8 +249,8 @@ public:
     void setTuning(const Tuning &tuning);
     const Tuning &tuning() const;
     void setSettings(JSettings *settings);
-    void setDiagnostics(rv::plotter::ILinkDiagnostics *diagnostics);
-    void setSdReservationProvider(rv::plotter::SdReservationSource source);
+    void setDiagnostics(ILinkDiagnostics *diagnostics);
+    void setSdReservationProvider(SdReservationSource source);
     void setPlotterConfigManager(PlotterConfigManager *manager);
     PlotterConfigManager *plotterConfigManager() const;
     // The upload transport chooser's answer: 0 USB, 1 Wi-Fi, -1 wait.
@@ -295,7 +295,7 @@ public:
     Q_INVOKABLE virtual void cancelWifiUpload();
     Q_INVOKABLE virtual void cancelActiveOperation();
     Q_INVOKABLE void resetAndRetryUpload();
-    Q_INVOKABLE bool canUploadFile() const { return machineState() == rv::plotter::MachineState::Idle; }
+    Q_INVOKABLE bool canUploadFile() const { return machineState() == MachineState::Idle; }
     Q_INVOKABLE QString uploadBlockedReason() const;
     Q_INVOKABLE virtual void sdList();
     Q_INVOKABLE virtual void sdRun(const QString &fileName);
@@ -350,12 +350,12 @@ public:
     Q_INVOKABLE void requestMachineStatusOnce();
 
     // The card file names queued jobs hold, asked for the upload of jobId.
-    QList<rv::plotter::SdReservation> sdReservations(const QUuid &jobId) const;
+    QList<SdReservation> sdReservations(const QUuid &jobId) const;
 
     static QMap<int, QString> machineStateNames();
-    static QString machineStateWord(rv::plotter::MachineState state);
-    static QString machineStateDisplayText(rv::plotter::MachineState state);
-    static rv::plotter::MachineState parseMachineState(const QString &text);
+    static QString machineStateWord(MachineState state);
+    static QString machineStateDisplayText(MachineState state);
+    static MachineState parseMachineState(const QString &text);
     static QString transportText(Transport transport);
     // The kind of a card file for traces: a known G-code or text suffix, else "other".
     static QString sdFileTypeTag(const QString &path);
@@ -373,21 +373,21 @@ public:
     WifiConnState wifiConnState() const;
     UploadState uploadState() const;
     // The slow poll of a Wi-Fi plotter.
-    rv::plotter::LinkStatusPoll &linkStatusPoll() const;
+    LinkStatusPoll &linkStatusPoll() const;
 
     // The Wi-Fi link's objects.
     IWebSocketChannel *webSocket() const;
-    rv::plotter::HttpCommandQueue *httpQueue() const;
-    std::shared_ptr<rv::plotter::PlotterHttpAdmission> httpAdmission() const;
+    HttpCommandQueue *httpQueue() const;
+    std::shared_ptr<PlotterHttpAdmission> httpAdmission() const;
     QString urlPrefix() const;
     // The WebSocket status channel with its reconnection.
-    rv::plotter::WifiChannel &wifiChannel() const;
+    WifiChannel &wifiChannel() const;
 
     // Model identification from the hostname the plotter answers with.
     void detectHardwareFromHostname(const QByteArray &reply);
 
     // The Wi-Fi upload's POST and its wait for admission.
-    rv::plotter::WifiUpload &wifiUpload() const;
+    WifiUpload &wifiUpload() const;
 
     // Firmware and configuration files for the controller (the developer panel's POSTs).
     QString firmwareBinary() const;
@@ -396,7 +396,7 @@ public:
     QString configFile() const;
     void setConfigFile(const QString &path);
     QString lastUploadFileName() const;
-    rv::plotter::ControllerFileUpload &controllerFileUpload() const;
+    ControllerFileUpload &controllerFileUpload() const;
     // The built-in configurations of the saved machine and toolhead.
     QString defaultConfigName() const;
     QStringList defaultConfigCandidates() const;
@@ -405,18 +405,18 @@ public:
     QString bundledConfigsCommit() const;
 
     // The card objects.
-    rv::plotter::SdOperationOwner &sdOperationOwner() override;
+    SdOperationOwner &sdOperationOwner() override;
     sdFilesModel *filemodel() const override;
     toolheadModel *toolheadmodel() const;
-    rv::plotter::XModemTransfer &xmodemTransfer() const;
+    XModemTransfer &xmodemTransfer() const;
 
     // The USB link.
     JUSBChannel &usbChannel();
     JMachineWatcher &machineWatcher();
-    rv::plotter::UsbCommandQueue *usbQueue() const;
-    rv::plotter::ProbeFsm *probe() const;
+    UsbCommandQueue *usbQueue() const;
+    ProbeFsm *probe() const;
     // The device's identification, its boot quiet and liveness watch.
-    rv::plotter::UsbLink &usbLink() const;
+    UsbLink &usbLink() const;
     // Takes the open channel into use as the link without identifying the
     // device, as a connect on request trusts a listed port.
     void usbChannelOpened();
@@ -438,7 +438,7 @@ public:
     int detectedPlotterVersion() const;
     // Whether the line is open and a connection is tried, the card's
     // connection state, and the generation every change of connection counts.
-    rv::plotter::ConnectionState &connectionState() const;
+    ConnectionState &connectionState() const;
 
     // Restarting the controller, with the user's consent where it aborts work.
     void executeMachineRestart(RestartKind kind);
@@ -446,13 +446,13 @@ public:
 
     // Ports set aside after failing identification, and the hold of the
     // port while an outside updater flashes the firmware.
-    rv::plotter::PortQuarantine &portQuarantine() const;
+    PortQuarantine &portQuarantine() const;
     QString usbSetupReadiness() const;
     QString usbHoldFirmwareVersion() const;
 
     // The controller's firmware version and the link it was read over; its
     // change also announces uploadVerifySkippedForSizeChanged.
-    rv::plotter::DetectedFirmware &detectedFirmware() const;
+    DetectedFirmware &detectedFirmware() const;
     QString detectedFirmwareVersion() const;
     QString detectedFirmwareTransport() const;
     bool isDetectedFirmwareOutdated() const;
@@ -470,13 +470,13 @@ public:
     void setToolheadVersionInt(int index);
 
     // The receive path: what comes in, and the machine state it reads.
-    rv::plotter::ReceivePath &receivePath() const;
+    ReceivePath &receivePath() const;
 
-    rv::plotter::MachineState machineState() const override;
+    MachineState machineState() const override;
     QString machineStateText() const override { return machineStateWord(machineState()); }
     QString lastStatusSdField() const override;
     QString machineStat() const { return machineStateDisplayText(machineState()); }
-    bool plotterBusy() const { return rv::plotter::isMachineBusy(machineState()); }
+    bool plotterBusy() const { return isMachineBusy(machineState()); }
     QString currentSdFile() const;
     float drawProgress() const;
     // Announced on every write, changed or not.
@@ -504,13 +504,13 @@ public:
 
     // Uploads to the card. The id is returned even for a refused request; the
     // refusal follows on a later turn of the event loop.
-    virtual quint64 requestUpload(rv::plotter::UploadRequest request);
+    virtual quint64 requestUpload(UploadRequest request);
     void setAutoUploadRequested(bool requested);
     bool autoUploadRequested() const;
     bool autoTriggerPlotRequested() const;
     quint64 uploadSessionId() const;
-    rv::plotter::UploadSessions &uploadSessions() const;
-    rv::plotter::UploadStatus &uploadStatus() const;
+    UploadSessions &uploadSessions() const;
+    UploadStatus &uploadStatus() const;
     QString uploadStateMessage() const;
     bool isConnecting() const;
     bool isWaitingForMachine() const;
@@ -539,20 +539,19 @@ public:
 
     // Plot starts: the run command, then one attempt followed until the
     // plotter shows the file running, refuses it, or the reconciler decides.
-    virtual rv::plotter::PlotStartResult requestPlotStart(
-        const QString &path, rv::plotter::PlotStartOrigin origin);
+    virtual PlotStartResult requestPlotStart(const QString &path, PlotStartOrigin origin);
     virtual void settlePendingPlotStart(quint64 attemptId, const QString &reason);
     bool canStartPlot() const;
-    rv::plotter::PlotStarter &plotStarter() const;
+    PlotStarter &plotStarter() const;
 
     // Machine control. Commands go over USB while it is open, else over HTTP.
-    rv::plotter::MachineControl &machineControl() const;
+    MachineControl &machineControl() const;
     bool isExpectingReboot() const;
 
     // Card deletes and folders.
     void deleteSdPath(const QString &path, bool isDir, DeleteDone done) override;
-    rv::plotter::SdCardFiles &sdCardFiles() const;
-    rv::plotter::SdDeleteBatch *sdDeleteBatch() const;
+    SdCardFiles &sdCardFiles() const;
+    SdDeleteBatch *sdDeleteBatch() const;
 
 Q_SIGNALS:
     void receivedResponse(QByteArray data);
@@ -685,3 +684,5 @@ private:
     struct Private;
     std::unique_ptr<Private> d;
 };
+
+}  // namespace rv::plotter

@@ -3,12 +3,14 @@
 #include "plotter/JNetworkManagerPrivate.h"
 #include "plotter/SdCardFiles.h"
 
+namespace rv::plotter {
+
 void JNetworkManager::deleteSdPath(const QString &path, bool isDir, DeleteDone done)
 {
     d->cardFiles->deletePath(path, isDir, std::move(done));
 }
 
-rv::plotter::SdCardFiles &JNetworkManager::sdCardFiles() const
+SdCardFiles &JNetworkManager::sdCardFiles() const
 {
     return *d->cardFiles;
 }
@@ -22,3 +24,5 @@ void JNetworkManager::sdCreateDir(const QString &dirName)
 {
     d->cardFiles->createDir(dirName);
 }
+
+}  // namespace rv::plotter

@@ -2,14 +2,15 @@
 // hands it on and relays its signals as its own.
 #include "plotter/JNetworkManagerPrivate.h"
 
+namespace rv::plotter {
+
 void JNetworkManager::relayCardFiles()
 {
-    const rv::plotter::SdCardFiles *card = d->cardFiles.get();
-    connect(card, &rv::plotter::SdCardFiles::canRefreshChanged, this, &JNetworkManager::canRefreshChanged);
-    connect(card, &rv::plotter::SdCardFiles::filelistCompleted, this, &JNetworkManager::filelistCompleted);
-    connect(card, &rv::plotter::SdCardFiles::completedFor, this, &JNetworkManager::filelistCompletedFor);
-    connect(
-        card, &rv::plotter::SdCardFiles::wifiFileDeleteReply, this, &JNetworkManager::wifiFileDeleteReply);
+    const SdCardFiles *card = d->cardFiles.get();
+    connect(card, &SdCardFiles::canRefreshChanged, this, &JNetworkManager::canRefreshChanged);
+    connect(card, &SdCardFiles::filelistCompleted, this, &JNetworkManager::filelistCompleted);
+    connect(card, &SdCardFiles::completedFor, this, &JNetworkManager::filelistCompletedFor);
+    connect(card, &SdCardFiles::wifiFileDeleteReply, this, &JNetworkManager::wifiFileDeleteReply);
 }
 
 sdFilesModel *JNetworkManager::filemodel() const
@@ -25,7 +26,7 @@ QMetaObject::Connection JNetworkManager::connectFilelistCompletedFor(QObject *co
 
 bool JNetworkManager::isPlottableSdPath(const QString &sdPath) const
 {
-    return rv::plotter::isPlottableSdPath(sdPath);
+    return isPlottableSdPath(sdPath);
 }
 
 QString JNetworkManager::refreshBlockedReason() const
@@ -47,3 +48,5 @@ void JNetworkManager::maybeRefreshFileList()
 {
     d->cardFiles->maybeRefresh();
 }
+
+}  // namespace rv::plotter

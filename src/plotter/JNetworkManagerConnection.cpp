@@ -6,7 +6,9 @@
 #include "plotter/UploadSessions.h"
 #include "plotter/UsbLink.h"
 
-class JNetworkManager::Private::ConnectionStateLink final : public rv::plotter::ConnectionState::Link
+namespace rv::plotter {
+
+class JNetworkManager::Private::ConnectionStateLink final : public ConnectionState::Link
 {
 public:
     explicit ConnectionStateLink(JNetworkManager &manager)
@@ -29,12 +31,12 @@ private:
     JNetworkManager &m;
 };
 
-std::unique_ptr<rv::plotter::ConnectionState> JNetworkManager::Private::makeConnectionState()
+std::unique_ptr<ConnectionState> JNetworkManager::Private::makeConnectionState()
 {
-    return std::make_unique<rv::plotter::ConnectionState>(std::make_unique<Private::ConnectionStateLink>(q));
+    return std::make_unique<ConnectionState>(std::make_unique<Private::ConnectionStateLink>(q));
 }
 
-rv::plotter::ConnectionState &JNetworkManager::connectionState() const
+ConnectionState &JNetworkManager::connectionState() const
 {
     return *d->connection;
 }
@@ -58,3 +60,5 @@ QString JNetworkManager::connectionUiState() const
 {
     return d->connection->uiState();
 }
+
+}  // namespace rv::plotter

@@ -8,15 +8,16 @@
 #include "plotter/WifiProvisioning.h"
 #include "plotter/WifiUpload.h"
 
+namespace rv::plotter {
+
 void JNetworkManager::relayConnectionErrors()
 {
-    connect(d->errors.get(), &rv::plotter::ConnectionErrorReport::changed, this,
-        &JNetworkManager::connectionErrorChanged);
-    connect(d->errors.get(), &rv::plotter::ConnectionErrorReport::occurred, this,
-        &JNetworkManager::connectionErrorOccurred);
+    connect(d->errors.get(), &ConnectionErrorReport::changed, this, &JNetworkManager::connectionErrorChanged);
+    connect(
+        d->errors.get(), &ConnectionErrorReport::occurred, this, &JNetworkManager::connectionErrorOccurred);
 }
 
-void JNetworkManager::setDiagnostics(rv::plotter::ILinkDiagnostics *diagnostics)
+void JNetworkManager::setDiagnostics(ILinkDiagnostics *diagnostics)
 {
     d->diagnostics = diagnostics;
     d->errors->setDiagnostics(diagnostics);
@@ -61,3 +62,5 @@ QString JNetworkManager::connectionDiagnosticsText() const
 {
     return d->errors->diagnosticsText();
 }
+
+}  // namespace rv::plotter

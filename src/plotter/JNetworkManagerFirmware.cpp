@@ -4,7 +4,7 @@
 #include "plotter/WifiIdentification.h"
 #include "settings/PlotterVersion.h"
 
-using rv::plotter::DetectedFirmware;
+namespace rv::plotter {
 
 // What the detected firmware reads of the link and announces through it.
 class JNetworkManager::Private::DetectedFirmwareLink final : public DetectedFirmware::Link
@@ -74,3 +74,5 @@ bool JNetworkManager::isCurrentMachineFirmwareSupported() const
 {
     return isSupportedPlotterVersion(savedPlotterVersion());
 }
+
+}  // namespace rv::plotter

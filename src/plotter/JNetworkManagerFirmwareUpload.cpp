@@ -7,8 +7,10 @@
 #include "plotter/JNetworkManagerPrivate.h"
 #include "plotter/UploadStatus.h"
 
+namespace rv::plotter {
+
 // What the controller-file POSTs ask of the link.
-class JNetworkManager::Private::ControllerFileLink final : public rv::plotter::ControllerFileUpload::Link
+class JNetworkManager::Private::ControllerFileLink final : public ControllerFileUpload::Link
 {
 public:
     explicit ControllerFileLink(JNetworkManager &manager)
@@ -34,7 +36,6 @@ private:
 
 void JNetworkManager::buildControllerFileUpload()
 {
-    using rv::plotter::ControllerFileUpload;
     d->controllerFiles = std::make_unique<ControllerFileUpload>(
         std::make_unique<Private::ControllerFileLink>(*this), d->networkAccessor, d->urlPrefix);
     d->controllerFiles->setTuning(d->tuning);
@@ -87,13 +88,13 @@ void JNetworkManager::uploadConfig()
     d->controllerFiles->post(false, d->controllerFiles->configFile());
 }
 
-rv::plotter::ControllerFileUpload &JNetworkManager::controllerFileUpload() const
+ControllerFileUpload &JNetworkManager::controllerFileUpload() const
 {
     return *d->controllerFiles;
 }
 
 // What the default configuration choice announces.
-class JNetworkManager::Private::DefaultConfigLink final : public rv::plotter::DefaultConfigChoice::Link
+class JNetworkManager::Private::DefaultConfigLink final : public DefaultConfigChoice::Link
 {
 public:
     explicit DefaultConfigLink(JNetworkManager &manager)
@@ -108,10 +109,9 @@ private:
     JNetworkManager &m;
 };
 
-std::unique_ptr<rv::plotter::DefaultConfigChoice> JNetworkManager::Private::makeDefaultConfigChoice()
+std::unique_ptr<DefaultConfigChoice> JNetworkManager::Private::makeDefaultConfigChoice()
 {
-    return std::make_unique<rv::plotter::DefaultConfigChoice>(
-        std::make_unique<Private::DefaultConfigLink>(q));
+    return std::make_unique<DefaultConfigChoice>(std::make_unique<Private::DefaultConfigLink>(q));
 }
 
 void JNetworkManager::uploadDefaultConfig()
@@ -144,3 +144,5 @@ QString JNetworkManager::bundledConfigsCommit() const
 {
     return d->defaultConfig->bundledCommit();
 }
+
+}  // namespace rv::plotter

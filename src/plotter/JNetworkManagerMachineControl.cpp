@@ -12,15 +12,16 @@
 #include "plotter/WifiChannel.h"
 #include "settings/JSettings.h"
 
+namespace rv::plotter {
+
 // Machine control and plot starts hand transports back as the link numbers them.
-static_assert(int(rv::plotter::Usb) == int(JNetworkManager::USB)
-    && int(rv::plotter::Wifi) == int(JNetworkManager::WiFi));
+static_assert(int(Usb) == int(JNetworkManager::USB) && int(Wifi) == int(JNetworkManager::WiFi));
 
 // What machine control asks of the link.
-class JNetworkManager::Private::MachineControlLink final : public rv::plotter::MachineControl::Link
+class JNetworkManager::Private::MachineControlLink final : public MachineControl::Link
 {
 public:
-    using ControlTransport = rv::plotter::MachineControl::Transport;
+    using ControlTransport = MachineControl::Transport;
 
     explicit MachineControlLink(JNetworkManager &manager)
         : m(manager)
@@ -34,7 +35,7 @@ public:
     bool transferInProgress() const override { return m.d->fileTransferInProgress; }
     bool uploadIdle() const override { return m.uploadState() == UploadState::Idle; }
     bool statusPinQ() const override { return m.d->receive->statusPinQ(); }
-    rv::plotter::MachineState machineState() const override { return m.machineState(); }
+    MachineState machineState() const override { return m.machineState(); }
     QString machineStat() const override { return m.machineStat(); }
     bool sendUsbCommand(const QString &command, int commandType) override
     {
@@ -57,7 +58,7 @@ public:
     {
         m.reportConnectionError(code, detail, transportText(Transport(transport)));
     }
-    void setMachineState(rv::plotter::MachineState state) override { m.d->receive->setMachineState(state); }
+    void setMachineState(MachineState state) override { m.d->receive->setMachineState(state); }
     void expectReboot() override { m.d->machinePollA.start(m.d->tuning.expectedRebootPollMs); }
     void armUsbBootQuiet(const char *reason) override { m.d->usb->armBootQuiet(reason); }
     void setHomed(bool homed) override { m.d->receive->setHomed(homed); }
@@ -66,10 +67,7 @@ public:
     {
         m.settlePendingPlotStart(attemptId, reason);
     }
-    void quarantineUnresponsive() override
-    {
-        m.d->quarantine->setAside(rv::plotter::PortQuarantine::Kind::Unresponsive);
-    }
+    void quarantineUnresponsive() override { m.d->quarantine->setAside(PortQuarantine::Kind::Unresponsive); }
     void executeRestart(int kind) override { m.executeMachineRestart(RestartKind(kind)); }
 
 private:
@@ -78,14 +76,13 @@ private:
 
 void JNetworkManager::buildMachineControl()
 {
-    d->machineControl = std::make_unique<rv::plotter::MachineControl>(
+    d->machineControl = std::make_unique<MachineControl>(
         std::make_unique<Private::MachineControlLink>(*this), d->usbQueue, d->httpQueue);
     d->machineControl->setTuning(d->tuning);
-    connect(d->machineControl.get(), &rv::plotter::MachineControl::resumeRefused, this,
-        &JNetworkManager::resumeRefused);
-    connect(d->machineControl.get(), &rv::plotter::MachineControl::restartPermissionRequested, this,
+    connect(d->machineControl.get(), &MachineControl::resumeRefused, this, &JNetworkManager::resumeRefused);
+    connect(d->machineControl.get(), &MachineControl::restartPermissionRequested, this,
         &JNetworkManager::restartPermissionRequested);
-    connect(d->machineControl.get(), &rv::plotter::MachineControl::restartPromptDismissed, this,
+    connect(d->machineControl.get(), &MachineControl::restartPromptDismissed, this,
         &JNetworkManager::restartPromptDismissed);
 }
 
@@ -119,7 +116,7 @@ void JNetworkManager::checkHomed()
     d->machineControl->checkHomed();
 }
 
-rv::plotter::MachineControl &JNetworkManager::machineControl() const
+MachineControl &JNetworkManager::machineControl() const
 {
     return *d->machineControl;
 }
@@ -144,5 +141,7 @@ void JNetworkManager::requestMachineStatQuery()
 
 void JNetworkManager::onFreshStatusReportForVerifier(QString status, JNetworkManager::Transport transport)
 {
-    d->machineControl->offerStatusToWatch(status, rv::plotter::MachineControl::Transport(transport));
+    d->machineControl->offerStatusToWatch(status, MachineControl::Transport(transport));
 }
+
+}  // namespace rv::plotter

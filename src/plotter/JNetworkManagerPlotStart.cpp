@@ -12,12 +12,10 @@
 #include "plotter/WifiChannel.h"
 #include "settings/JSettings.h"
 
-using rv::plotter::PlotStartOrigin;
-using rv::plotter::PlotStartOutcome;
-using rv::plotter::PlotStartResult;
+namespace rv::plotter {
 
 // What the plot starter asks of the link.
-class JNetworkManager::Private::PlotStarterLink final : public rv::plotter::PlotStarter::Link
+class JNetworkManager::Private::PlotStarterLink final : public PlotStarter::Link
 {
 public:
     explicit PlotStarterLink(JNetworkManager &manager)
@@ -30,18 +28,17 @@ public:
     QString plotterAddress() const override { return m.d->plotterIp(); }
     bool transferInProgress() const override { return m.d->fileTransferInProgress; }
     bool inPostTransferQuiet() const override { return m.d->inPostTransferQuiet(); }
-    rv::plotter::MachineState machineState() const override { return m.machineState(); }
+    MachineState machineState() const override { return m.machineState(); }
     qint64 nowMs() const override { return m.nowMs(); }
-    rv::plotter::UsbCommandQueue *usbQueue() const override { return m.d->usbQueue; }
-    rv::plotter::HttpCommandQueue *httpQueue() const override { return m.d->httpQueue; }
-    rv::plotter::SdOperationOwner &sdOperationOwner() override { return m.d->sdOperationOwner; }
+    UsbCommandQueue *usbQueue() const override { return m.d->usbQueue; }
+    HttpCommandQueue *httpQueue() const override { return m.d->httpQueue; }
+    SdOperationOwner &sdOperationOwner() override { return m.d->sdOperationOwner; }
     bool sendUsbCommand(const QString &command, int commandType) override
     {
         return m.sendUsbCommand(command, commandType);
     }
     void sendWebSocketLine(const QString &text) override { m.d->sendWebSocketLine(text); }
-    void reportConnectionError(
-        int code, const QString &detail, rv::plotter::PlotStarter::Transport transport) override
+    void reportConnectionError(int code, const QString &detail, PlotStarter::Transport transport) override
     {
         m.reportConnectionError(code, detail, transportText(Transport(transport)));
     }
@@ -67,9 +64,9 @@ private:
     JNetworkManager &m;
 };
 
-std::unique_ptr<rv::plotter::PlotStarter> JNetworkManager::Private::makePlotStarter()
+std::unique_ptr<PlotStarter> JNetworkManager::Private::makePlotStarter()
 {
-    return std::make_unique<rv::plotter::PlotStarter>(std::make_unique<Private::PlotStarterLink>(q));
+    return std::make_unique<PlotStarter>(std::make_unique<Private::PlotStarterLink>(q));
 }
 
 PlotStartResult JNetworkManager::requestPlotStart(const QString &path, PlotStartOrigin origin)
@@ -79,7 +76,7 @@ PlotStartResult JNetworkManager::requestPlotStart(const QString &path, PlotStart
 
 void JNetworkManager::sdRun(const QString &fileName)
 {
-    if (!rv::plotter::isPlottableSdPath(fileName)) {
+    if (!isPlottableSdPath(fileName)) {
         d->plotStarter->refusePlotStart(tr("Only G-Code files can be plotted."));
         return;
     }
@@ -96,7 +93,7 @@ bool JNetworkManager::canStartPlot() const
     return d->plotStarter->canStartPlot();
 }
 
-rv::plotter::PlotStarter &JNetworkManager::plotStarter() const
+PlotStarter &JNetworkManager::plotStarter() const
 {
     return *d->plotStarter;
 }
@@ -132,3 +129,5 @@ quint64 JNetworkManager::pendingPlotStartAttemptId() const
 {
     return d->plotStarter->attempt().attemptId;
 }
+
+}  // namespace rv::plotter

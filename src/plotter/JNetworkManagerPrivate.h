@@ -32,6 +32,8 @@
 #include "plotter/WifiProvisioning.h"
 #include "settings/JSettings.h"
 
+namespace rv::plotter {
+
 struct JNetworkManager::Private
 {
     Private(JNetworkManager &q, JMachineWatcher::SourceFactory portSource);
@@ -63,15 +65,15 @@ struct JNetworkManager::Private
     class XModemTransferLink;
 
     // The concerns built before the link's constructor body runs.
-    std::unique_ptr<rv::plotter::ConnectionState> makeConnectionState();
-    std::unique_ptr<rv::plotter::UploadSessions> makeUploadSessions();
-    std::unique_ptr<rv::plotter::XModemTransfer> makeXModemTransfer();
-    std::unique_ptr<rv::plotter::WifiChannel> makeWifiChannel();
-    std::unique_ptr<rv::plotter::DefaultConfigChoice> makeDefaultConfigChoice();
-    std::unique_ptr<rv::plotter::PlotStarter> makePlotStarter();
-    std::unique_ptr<rv::plotter::DetectedFirmware> makeDetectedFirmware();
-    std::unique_ptr<rv::plotter::LinkStatusPoll> makeLinkStatusPoll();
-    std::unique_ptr<rv::plotter::UploadStatus> makeUploadStatus();
+    std::unique_ptr<ConnectionState> makeConnectionState();
+    std::unique_ptr<UploadSessions> makeUploadSessions();
+    std::unique_ptr<XModemTransfer> makeXModemTransfer();
+    std::unique_ptr<WifiChannel> makeWifiChannel();
+    std::unique_ptr<DefaultConfigChoice> makeDefaultConfigChoice();
+    std::unique_ptr<PlotStarter> makePlotStarter();
+    std::unique_ptr<DetectedFirmware> makeDetectedFirmware();
+    std::unique_ptr<LinkStatusPoll> makeLinkStatusPoll();
+    std::unique_ptr<UploadStatus> makeUploadStatus();
 
     // What the link does on its own state, grouped by the concern it serves.
     QString redact(const QString &text) const;
@@ -165,41 +167,41 @@ struct JNetworkManager::Private
     // Members are declared in the order the link is built; the destructor
     // takes them down in reverse.
     // Built first and gone last: every concern asks whether the line is open.
-    const std::unique_ptr<rv::plotter::ConnectionState> connection;
-    const std::unique_ptr<rv::plotter::UploadSessions> sessions;
+    const std::unique_ptr<ConnectionState> connection;
+    const std::unique_ptr<UploadSessions> sessions;
 
     Tuning tuning;
     QPointer<JSettings> settings;
     QMetaObject::Connection showControlConnection;
-    rv::plotter::ILinkDiagnostics *diagnostics = nullptr;
-    std::unique_ptr<rv::plotter::ConnectionErrorReport> errors;
-    rv::plotter::SdReservationSource sdReservations;
+    ILinkDiagnostics *diagnostics = nullptr;
+    std::unique_ptr<ConnectionErrorReport> errors;
+    SdReservationSource sdReservations;
     std::function<qint64()> nowMs;
     // Built first: every concern may ask for the machine state.
-    std::unique_ptr<rv::plotter::ReceivePath> receive;
+    std::unique_ptr<ReceivePath> receive;
 
     IWebSocketChannel *webSocket;
     INetworkAccessor *networkAccessor;
     // Request URLs are this prefix, the plotter address and a path.
     const QString urlPrefix = QStringLiteral("http://");
     QString uploadFile;
-    rv::plotter::SdOperationOwner sdOperationOwner;
+    SdOperationOwner sdOperationOwner;
     JMachineWatcher machineWatcher;
     JUSBChannel usbChannel;
-    const std::unique_ptr<rv::plotter::XModemTransfer> transfer;
-    rv::plotter::UsbCommandQueue *usbQueue = nullptr;
-    rv::plotter::HttpCommandQueue *httpQueue = nullptr;
-    std::shared_ptr<rv::plotter::PlotterHttpAdmission> httpAdmission;
-    rv::plotter::ProbeFsm *probe = nullptr;
+    const std::unique_ptr<XModemTransfer> transfer;
+    UsbCommandQueue *usbQueue = nullptr;
+    HttpCommandQueue *httpQueue = nullptr;
+    std::shared_ptr<PlotterHttpAdmission> httpAdmission;
+    ProbeFsm *probe = nullptr;
     std::unique_ptr<CardFilesLink> cardFilesLink;
-    std::unique_ptr<rv::plotter::SdCardFiles> cardFiles;
+    std::unique_ptr<SdCardFiles> cardFiles;
     std::unique_ptr<ProvisioningLink> provisioningLink;
-    std::unique_ptr<rv::plotter::WifiProvisioning> provisioning;
+    std::unique_ptr<WifiProvisioning> provisioning;
     std::unique_ptr<ReadBackLink> readBackLink;
-    std::unique_ptr<rv::plotter::SettingsReadBack> readBack;
-    std::unique_ptr<rv::plotter::UploadVerifier> verifier;
-    std::unique_ptr<rv::plotter::WifiUpload> wifiUpload;
-    std::unique_ptr<rv::plotter::ControllerFileUpload> controllerFiles;
+    std::unique_ptr<SettingsReadBack> readBack;
+    std::unique_ptr<UploadVerifier> verifier;
+    std::unique_ptr<WifiUpload> wifiUpload;
+    std::unique_ptr<ControllerFileUpload> controllerFiles;
     std::unique_ptr<toolheadModel> toolheads;
 
     PlotterConfigManager *plotterConfigManager = nullptr;
@@ -207,27 +209,27 @@ struct JNetworkManager::Private
     QPointer<IPlotterDiscovery> plotterDiscovery;
     QMetaObject::Connection plotterAddressConnection;
 
-    const std::unique_ptr<rv::plotter::WifiChannel> wifiChannel;
-    std::unique_ptr<rv::plotter::WifiProbe> wifiProbe;
-    std::unique_ptr<rv::plotter::WifiIdentification> wifiIdentification;
+    const std::unique_ptr<WifiChannel> wifiChannel;
+    std::unique_ptr<WifiProbe> wifiProbe;
+    std::unique_ptr<WifiIdentification> wifiIdentification;
     // The built-in configuration the user picks (DefaultConfigChoice).
-    const std::unique_ptr<rv::plotter::DefaultConfigChoice> defaultConfig;
+    const std::unique_ptr<DefaultConfigChoice> defaultConfig;
 
-    std::unique_ptr<rv::plotter::PlotStarter> plotStarter;
+    std::unique_ptr<PlotStarter> plotStarter;
 
-    std::unique_ptr<rv::plotter::MachineControl> machineControl;
-    rv::plotter::SdDeleteBatch *sdDeleteBatch = nullptr;
+    std::unique_ptr<MachineControl> machineControl;
+    SdDeleteBatch *sdDeleteBatch = nullptr;
     bool sendGateBypass = false;
     bool usbWatchingWanted = false;
 
-    std::unique_ptr<rv::plotter::UsbLink> usb;
+    std::unique_ptr<UsbLink> usb;
     int detectedPlotterVersion = 0;
 
-    std::unique_ptr<rv::plotter::PortQuarantine> quarantine;
-    std::unique_ptr<rv::plotter::UsbSetupReadiness> setupReadiness;
+    std::unique_ptr<PortQuarantine> quarantine;
+    std::unique_ptr<UsbSetupReadiness> setupReadiness;
 
-    const std::unique_ptr<rv::plotter::DetectedFirmware> firmware;
-    const std::unique_ptr<rv::plotter::LinkStatusPoll> linkStatusPoll;
+    const std::unique_ptr<DetectedFirmware> firmware;
+    const std::unique_ptr<LinkStatusPoll> linkStatusPoll;
 
     // The link's timers, in the order they are built. Those whose handlers
     // belong to uploads and the USB link are configured here and connected
@@ -238,14 +240,14 @@ struct JNetworkManager::Private
     QTimer machinePollB;
 
     // The state of the upload the sessions run.
-    const std::unique_ptr<rv::plotter::UploadStatus> uploadStatus;
+    const std::unique_ptr<UploadStatus> uploadStatus;
 
     // A transfer holds the line, over USB or Wi-Fi.
     bool fileTransferInProgress = false;
 };
 
 // What the card listing reads of the link.
-class JNetworkManager::Private::CardFilesLink final : public rv::plotter::SdCardFiles::Link
+class JNetworkManager::Private::CardFilesLink final : public SdCardFiles::Link
 {
 public:
     explicit CardFilesLink(const JNetworkManager &manager)
@@ -253,7 +255,7 @@ public:
     { }
 
     bool plotterBusy() const override { return m.plotterBusy(); }
-    rv::plotter::MachineState machineState() const override { return m.machineState(); }
+    MachineState machineState() const override { return m.machineState(); }
     QString machineStat() const override { return m.machineStat(); }
     qint64 nowMs() const override { return m.nowMs(); }
     bool usbOpen() const override { return m.d->connection->serialOpen(); }
@@ -275,7 +277,7 @@ private:
 };
 
 // What Wi-Fi provisioning asks of the link.
-class JNetworkManager::Private::ProvisioningLink final : public rv::plotter::WifiProvisioning::Link
+class JNetworkManager::Private::ProvisioningLink final : public WifiProvisioning::Link
 {
 public:
     explicit ProvisioningLink(JNetworkManager &manager)
@@ -289,7 +291,7 @@ public:
     {
         return m.d->espCommandUrl(address, commandText);
     }
-    void uploadSetupFile(const rv::plotter::UploadRequest &request) override
+    void uploadSetupFile(const UploadRequest &request) override
     {
         m.d->uploadFile = request.sourcePath;
         Q_EMIT m.uploadVerifySkippedForSizeChanged();
@@ -302,7 +304,7 @@ private:
 };
 
 // What the settings read-back asks of the link.
-class JNetworkManager::Private::ReadBackLink final : public rv::plotter::SettingsReadBack::Link
+class JNetworkManager::Private::ReadBackLink final : public SettingsReadBack::Link
 {
 public:
     explicit ReadBackLink(const JNetworkManager &manager)
@@ -319,3 +321,5 @@ public:
 private:
     const JNetworkManager &m;
 };
+
+}  // namespace rv::plotter

@@ -1,9 +1,13 @@
 #include "plotter/JNetworkManager.h"
 #include "settings/PlotterVersion.h"
 
+namespace rv::plotter {
+
 // Setters and values that exist for QML's sake.
 
 QString JNetworkManager::latestKnownFirmwareChannel() const
 {
     return prereleaseChannelName();
 }
+
+}  // namespace rv::plotter

@@ -9,9 +9,10 @@
 #include "settings/PlotterConfigManager.h"
 #include "settings/PlotterVersion.h"
 
+namespace rv::plotter {
+
 void JNetworkManager::relayReadBack()
 {
-    using rv::plotter::SettingsReadBack;
     const SettingsReadBack *readBack = d->readBack.get();
     connect(readBack, &SettingsReadBack::settingReply, this, &JNetworkManager::espSettingReply);
     connect(readBack, &SettingsReadBack::wifiStatusReply, this, &JNetworkManager::espWifiStatusReply);
@@ -51,3 +52,5 @@ void JNetworkManager::setToolheadVersionInt(int index)
     saveToolhead(index + 1);
     d->defaultConfig->savedHardwareChanged();
 }
+
+}  // namespace rv::plotter

@@ -17,9 +17,9 @@
 #include "plotter/UploadVerifier.h"
 #include "plotter/UsbLink.h"
 
-using rv::plotter::MachineState;
+namespace rv::plotter {
 
-class JNetworkManager::Private::ReceiveLink final : public rv::plotter::ReceivePath::Link
+class JNetworkManager::Private::ReceiveLink final : public ReceivePath::Link
 {
 public:
     explicit ReceiveLink(JNetworkManager &manager)
@@ -70,7 +70,7 @@ public:
     bool expectingReboot() const override { return m.d->machinePollA.isActive(); }
     void startRebootPoll() override { m.d->machinePollA.start(m.d->tuning.expectedRebootPollMs); }
 
-    void firmwareVersionSeen(const QString &version, rv::plotter::LinkTransport transport) override
+    void firmwareVersionSeen(const QString &version, LinkTransport transport) override
     {
         m.d->firmware->reported(version, transport);
     }
@@ -78,7 +78,7 @@ public:
     {
         m.reportConnectionError(code, detail, QStringLiteral("firmware"));
     }
-    void clearConnectionErrorsOf(rv::plotter::LinkTransport transport) override
+    void clearConnectionErrorsOf(LinkTransport transport) override
     {
         m.d->errors->clearOfTransport(transportText(Transport(transport)));
     }
@@ -89,15 +89,15 @@ public:
     }
     bool verifyAwaitsFirstReply() const override { return m.d->verifier->isDeferred(); }
     void startDeferredVerify() override { m.startDeferredVerify(); }
-    void offerLineToHomingWatch(const QByteArray &line, rv::plotter::LinkTransport transport) override
+    void offerLineToHomingWatch(const QByteArray &line, LinkTransport transport) override
     {
         m.d->machineControl->offerLineToHomingWatch(line, transport);
     }
 
-    rv::plotter::PlotStarter &plotStarter() override { return *m.d->plotStarter; }
+    PlotStarter &plotStarter() override { return *m.d->plotStarter; }
     void settlePlotStarted() override
     {
-        m.d->plotStarter->settlePlotStart(int(rv::plotter::PlotStartOutcome::Started), QString(), false);
+        m.d->plotStarter->settlePlotStart(int(PlotStartOutcome::Started), QString(), false);
     }
     void cardJobStopped() override
     {
@@ -145,39 +145,34 @@ private:
 
 void JNetworkManager::buildReceivePath()
 {
-    d->receive = std::make_unique<rv::plotter::ReceivePath>(
-        std::make_unique<Private::ReceiveLink>(*this), d->tuning);
-    const rv::plotter::ReceivePath *receive = d->receive.get();
-    connect(receive, &rv::plotter::ReceivePath::machineStateChanged, this, [this](MachineState state) {
+    d->receive = std::make_unique<ReceivePath>(std::make_unique<Private::ReceiveLink>(*this), d->tuning);
+    const ReceivePath *receive = d->receive.get();
+    connect(receive, &ReceivePath::machineStateChanged, this, [this](MachineState state) {
         Q_EMIT machineStatChanged(machineStateDisplayText(state));
         Q_EMIT canStartPlotChanged();
         Q_EMIT canRefreshChanged();
     });
-    connect(receive, &rv::plotter::ReceivePath::freshStatusReport, this,
-        [this](MachineState state, int transport) {
-            Q_EMIT freshStatusReportReceived(machineStateWord(state), Transport(transport));
-        });
-    connect(receive, &rv::plotter::ReceivePath::mPosUpdated, this, &JNetworkManager::mPosUpdated);
-    connect(receive, &rv::plotter::ReceivePath::currentSdFileChanged, this,
-        &JNetworkManager::currentSdFileChanged);
-    connect(receive, &rv::plotter::ReceivePath::plotProgressDisplayChanged, this,
+    connect(receive, &ReceivePath::freshStatusReport, this, [this](MachineState state, int transport) {
+        Q_EMIT freshStatusReportReceived(machineStateWord(state), Transport(transport));
+    });
+    connect(receive, &ReceivePath::mPosUpdated, this, &JNetworkManager::mPosUpdated);
+    connect(receive, &ReceivePath::currentSdFileChanged, this, &JNetworkManager::currentSdFileChanged);
+    connect(receive, &ReceivePath::plotProgressDisplayChanged, this,
         &JNetworkManager::plotProgressDisplayChanged);
-    connect(
-        receive, &rv::plotter::ReceivePath::drawProgressChanged, this, &JNetworkManager::drawProgressChanged);
-    connect(receive, &rv::plotter::ReceivePath::plotStarted, this, &JNetworkManager::plotStarted);
-    connect(receive, &rv::plotter::ReceivePath::plotEnded, this, &JNetworkManager::plotEnded);
-    connect(receive, &rv::plotter::ReceivePath::plotSucceeded, this, &JNetworkManager::plotSucceeded);
-    connect(receive, &rv::plotter::ReceivePath::pauseInstructionChanged, this,
-        &JNetworkManager::pauseInstructionChanged);
-    connect(receive, &rv::plotter::ReceivePath::homedChanged, this, &JNetworkManager::homedChanged);
+    connect(receive, &ReceivePath::drawProgressChanged, this, &JNetworkManager::drawProgressChanged);
+    connect(receive, &ReceivePath::plotStarted, this, &JNetworkManager::plotStarted);
+    connect(receive, &ReceivePath::plotEnded, this, &JNetworkManager::plotEnded);
+    connect(receive, &ReceivePath::plotSucceeded, this, &JNetworkManager::plotSucceeded);
+    connect(receive, &ReceivePath::pauseInstructionChanged, this, &JNetworkManager::pauseInstructionChanged);
+    connect(receive, &ReceivePath::homedChanged, this, &JNetworkManager::homedChanged);
 }
 
 QString JNetworkManager::sdFileTypeTag(const QString &path)
 {
-    return rv::plotter::ReceivePath::sdFileTypeTag(path);
+    return ReceivePath::sdFileTypeTag(path);
 }
 
-rv::plotter::ReceivePath &JNetworkManager::receivePath() const
+ReceivePath &JNetworkManager::receivePath() const
 {
     return *d->receive;
 }
@@ -226,3 +221,5 @@ bool JNetworkManager::homed() const
 {
     return d->receive->homed();
 }
+
+}  // namespace rv::plotter

@@ -10,6 +10,8 @@
 #include "plotter/NetworkingLog.h"
 #include "plotter/UsbLink.h"
 
+namespace rv::plotter {
+
 void JNetworkManager::requestMachineRestart()
 {
     d->machineControl->requestRestartConsent(int(RestartKind::UserReboot));
@@ -60,3 +62,5 @@ void JNetworkManager::executeMachineRestart(RestartKind kind)
         break;
     }
 }
+
+}  // namespace rv::plotter

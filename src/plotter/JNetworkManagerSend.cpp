@@ -10,6 +10,8 @@
 #include "plotter/UploadStatus.h"
 #include "plotter/UsbLink.h"
 
+namespace rv::plotter {
+
 namespace {
 
 // The controller acts on these bytes at once, even in the middle of a job.
@@ -41,7 +43,7 @@ bool JNetworkManager::sendUsbCommand(const QString &command, int commandType)
     if (plotterBusy() && !isRealTimeCommand(line)) {
         const QString state = machineStat();
         Q_EMIT busyGateDroppedCommand(commandType, state);
-        reportConnectionError(int(rv::plotter::ConnectionError::Code::UsbCommandDropped),
+        reportConnectionError(int(ConnectionError::Code::UsbCommandDropped),
             QStringLiteral("commandType=%1 machineStat=%2").arg(commandType).arg(state), transportText(USB));
         return false;
     }
@@ -52,7 +54,7 @@ bool JNetworkManager::sendUsbCommand(const QString &command, int commandType)
     if (!d->connection->serialOpen())
         return false;
     if (commandType == UsbTransferStart) {
-        if (machineState() != rv::plotter::MachineState::Idle) {
+        if (machineState() != MachineState::Idle) {
             const QString reason = uploadBlockedReason();
             qCWarning(logNetworking).noquote()
                 << "CRITICAL: XModem transfer blocked - machine not ready:" << reason;
@@ -74,9 +76,11 @@ bool JNetworkManager::sendUsbCommand(const QString &command, int commandType)
     d->usbChannel.flush();
     if (written == line.size())
         return true;
-    d->machineControl->dropWatch(rv::plotter::Usb);
-    reportConnectionError(int(rv::plotter::ConnectionError::Code::UsbSerialError),
+    d->machineControl->dropWatch(Usb);
+    reportConnectionError(int(ConnectionError::Code::UsbSerialError),
         QStringLiteral("write returned %1, expected %2 bytes").arg(written).arg(line.size()),
         transportText(USB));
     return false;
 }
+
+}  // namespace rv::plotter

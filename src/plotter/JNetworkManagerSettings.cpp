@@ -16,7 +16,7 @@
 #include "plotter/WifiProvisioning.h"
 #include "settings/JSettings.h"
 
-using rv::plotter::MachineState;
+namespace rv::plotter {
 
 namespace {
 
@@ -79,7 +79,7 @@ void JNetworkManager::onPlotterAddressChanged()
     }
     d->abortWifiUploadForAddressChange();
     d->httpQueue->cancelAll(QStringLiteral("plotter IP changed"));
-    d->wifiProbe->setStateDirect(rv::plotter::WifiProbe::State::Idle);
+    d->wifiProbe->setStateDirect(WifiProbe::State::Idle);
     d->wifiProbe->allowDnsSdFallback();
     d->cardFiles->resetSdMenuFlags();
     Q_EMIT isWifiConfiguredChanged(isWifiConfigured());
@@ -88,14 +88,14 @@ void JNetworkManager::onPlotterAddressChanged()
         qCInfo(logNetworking) << "plotterIP changed — closing the WebSocket"
                               << "to the previous address";
         d->webSocket->close();
-        d->wifiChannel->setState(rv::plotter::WifiChannel::State::Disconnected);
+        d->wifiChannel->setState(WifiChannel::State::Disconnected);
     }
     if (isWifiConfigured())
         probeWifi(false);
 }
 
 // What the link status poll reads of the link and asks of it.
-class JNetworkManager::Private::LinkStatusPollLink final : public rv::plotter::LinkStatusPoll::Link
+class JNetworkManager::Private::LinkStatusPollLink final : public LinkStatusPoll::Link
 {
 public:
     explicit LinkStatusPollLink(JNetworkManager &manager)
@@ -109,27 +109,26 @@ public:
         return m.d->webSocket->state() == QAbstractSocket::ConnectedState;
     }
     bool wifiLinkConnected() const override { return m.wifiConnState() == WifiConnState::Connected; }
-    bool machineBusy() const override { return rv::plotter::isMachineBusy(m.machineState()); }
+    bool machineBusy() const override { return isMachineBusy(m.machineState()); }
     void probeWifi() override { m.probeWifi(true); }
-    void markWifiAvailable() override { m.d->wifiProbe->setState(rv::plotter::WifiProbe::State::Available); }
+    void markWifiAvailable() override { m.d->wifiProbe->setState(WifiProbe::State::Available); }
 
 private:
     JNetworkManager &m;
 };
 
-std::unique_ptr<rv::plotter::LinkStatusPoll> JNetworkManager::Private::makeLinkStatusPoll()
+std::unique_ptr<LinkStatusPoll> JNetworkManager::Private::makeLinkStatusPoll()
 {
-    return std::make_unique<rv::plotter::LinkStatusPoll>(std::make_unique<Private::LinkStatusPollLink>(q));
+    return std::make_unique<LinkStatusPoll>(std::make_unique<Private::LinkStatusPollLink>(q));
 }
 
-rv::plotter::LinkStatusPoll &JNetworkManager::linkStatusPoll() const
+LinkStatusPoll &JNetworkManager::linkStatusPoll() const
 {
     return *d->linkStatusPoll;
 }
 
 void JNetworkManager::onHttpCommandFailed(int networkError, const QString &url, const QString &detail)
 {
-    using rv::plotter::ConnectionError;
     const int code = networkError < 0
         ? 603
         : int(ConnectionError::fromNetworkError(QNetworkReply::NetworkError(networkError)));
@@ -199,3 +198,5 @@ void JNetworkManager::wireCardModelPreferences()
     connect(model, &sdFilesModel::showPlottedFilesChanged, this,
         [model] { JSettings().setShowPlottedFiles(model->showPlottedFiles()); });
 }
+
+}  // namespace rv::plotter

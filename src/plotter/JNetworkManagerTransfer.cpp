@@ -16,10 +16,10 @@
 #include "plotter/UsbLink.h"
 #include "plotter/XModemTransfer.h"
 
-using rv::plotter::MachineState;
+namespace rv::plotter {
 
 // What the XModem transfer tells the link.
-class JNetworkManager::Private::XModemTransferLink final : public rv::plotter::XModemTransfer::Link
+class JNetworkManager::Private::XModemTransferLink final : public XModemTransfer::Link
 {
 public:
     explicit XModemTransferLink(JNetworkManager &manager)
@@ -34,8 +34,8 @@ public:
     }
     void stopReadingLines() override
     {
-        QObject::disconnect(&m.d->usbChannel, &JUSBChannel::dataReceived, m.d->receive.get(),
-            &rv::plotter::ReceivePath::takeUsbData);
+        QObject::disconnect(
+            &m.d->usbChannel, &JUSBChannel::dataReceived, m.d->receive.get(), &ReceivePath::takeUsbData);
     }
     void progress(int percent) override { m.setUploadPercent(float(percent)); }
     void retrying(int block, int attempt, int maxRetries) override
@@ -64,24 +64,23 @@ private:
     JNetworkManager &m;
 };
 
-std::unique_ptr<rv::plotter::XModemTransfer> JNetworkManager::Private::makeXModemTransfer()
+std::unique_ptr<XModemTransfer> JNetworkManager::Private::makeXModemTransfer()
 {
-    return std::make_unique<rv::plotter::XModemTransfer>(
+    return std::make_unique<XModemTransfer>(
         std::make_unique<Private::XModemTransferLink>(q), usbChannel, tuning);
 }
 
-rv::plotter::XModemTransfer &JNetworkManager::xmodemTransfer() const
+XModemTransfer &JNetworkManager::xmodemTransfer() const
 {
     return *d->transfer;
 }
 
 void JNetworkManager::wireUsbTransfer()
 {
-    connect(
-        &d->usbChannel, &JUSBChannel::dataReceived, d->receive.get(), &rv::plotter::ReceivePath::takeUsbData);
+    connect(&d->usbChannel, &JUSBChannel::dataReceived, d->receive.get(), &ReceivePath::takeUsbData);
     connect(&d->usbChannel, &JUSBChannel::connectionError, this, &JNetworkManager::onSerialError);
     d->transfer->wire();
-    connect(this, &JNetworkManager::initFileTransfer, d->transfer.get(), &rv::plotter::XModemTransfer::begin);
+    connect(this, &JNetworkManager::initFileTransfer, d->transfer.get(), &XModemTransfer::begin);
 }
 
 void JNetworkManager::Private::dropUsbLinkWiring()
@@ -114,9 +113,8 @@ void JNetworkManager::Private::onTransferComplete()
     setUploadState(UploadState::Verifying);
     q.setUploadPercent(100);
     transfer->releaseLine();
-    disconnect(
-        &usbChannel, &JUSBChannel::dataReceived, receive.get(), &rv::plotter::ReceivePath::takeUsbData);
-    connect(&usbChannel, &JUSBChannel::dataReceived, receive.get(), &rv::plotter::ReceivePath::takeUsbData);
+    disconnect(&usbChannel, &JUSBChannel::dataReceived, receive.get(), &ReceivePath::takeUsbData);
+    connect(&usbChannel, &JUSBChannel::dataReceived, receive.get(), &ReceivePath::takeUsbData);
     receive->dropPartialUsbLine();
     uploadStatus->setCardName(q.lastCompletedUploadName());
     if (!firmware->supportsVerification()) {
@@ -145,8 +143,7 @@ void JNetworkManager::Private::onTransferCancelled()
 void JNetworkManager::Private::onXModemError(const QString &message)
 {
     uploadStatus->setLastError(message);
-    q.reportConnectionError(
-        int(rv::plotter::ConnectionError::Code::UsbXModemFailed), message, transportText(USB));
+    q.reportConnectionError(int(ConnectionError::Code::UsbXModemFailed), message, transportText(USB));
     Q_EMIT q.uploadError(message);
     Q_EMIT q.uploadErrorChanged();
 }
@@ -174,9 +171,9 @@ void JNetworkManager::onSerialError(QSerialPort::SerialPortError error)
         d->transfer->sender().forceAbortTransfer();
         return;
     }
-    d->machineControl->dropWatch(rv::plotter::Usb);
-    reportConnectionError(int(rv::plotter::ConnectionError::Code::UsbSerialError),
-        d->usbChannel.port().errorString(), transportText(USB));
+    d->machineControl->dropWatch(Usb);
+    reportConnectionError(
+        int(ConnectionError::Code::UsbSerialError), d->usbChannel.port().errorString(), transportText(USB));
     // End the link now rather than when the port watcher notices, so nothing
     // waits on a line that can't answer.
     if (deviceGone && d->connection->serialOpen())
@@ -242,3 +239,5 @@ void JNetworkManager::onPostXmodemPollFire()
 {
     d->transfer->poll();
 }
+
+}  // namespace rv::plotter

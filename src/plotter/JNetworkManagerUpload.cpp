@@ -20,9 +20,7 @@
 #include "plotter/WifiUpload.h"
 #include "plotter/XModemTransfer.h"
 
-using rv::plotter::MachineState;
-using rv::plotter::OverwritePolicy;
-using rv::plotter::UploadRequest;
+namespace rv::plotter {
 
 namespace {
 
@@ -31,9 +29,9 @@ template <typename E> QString enumKey(E value)
     return QString::fromLatin1(QMetaEnum::fromType<E>().valueToKey(int(value)));
 }
 
-rv::plotter::UploadSessions::Entered sessionEntry(JNetworkManager::UploadState state)
+UploadSessions::Entered sessionEntry(JNetworkManager::UploadState state)
 {
-    using Entered = rv::plotter::UploadSessions::Entered;
+    using Entered = UploadSessions::Entered;
     using State = JNetworkManager::UploadState;
     switch (state) {
     case State::Idle:
@@ -54,24 +52,20 @@ rv::plotter::UploadSessions::Entered sessionEntry(JNetworkManager::UploadState s
 }  // namespace
 
 static_assert(int(JNetworkManager::UploadSessionPhase::AwaitingAutoPlot)
-    == int(rv::plotter::UploadSessions::Phase::AwaitingAutoPlot));
-static_assert(
-    int(JNetworkManager::UploadOutcome::Declined) == int(rv::plotter::UploadSessions::Outcome::Declined));
+    == int(UploadSessions::Phase::AwaitingAutoPlot));
+static_assert(int(JNetworkManager::UploadOutcome::Declined) == int(UploadSessions::Outcome::Declined));
 
 // What the upload sessions ask of the link.
-class JNetworkManager::Private::UploadSessionsLink final : public rv::plotter::UploadSessions::Link
+class JNetworkManager::Private::UploadSessionsLink final : public UploadSessions::Link
 {
 public:
     explicit UploadSessionsLink(JNetworkManager &manager)
         : m(manager)
     { }
 
-    const rv::plotter::LinkTuning &tuning() const override { return m.d->tuning; }
+    const LinkTuning &tuning() const override { return m.d->tuning; }
     quint64 connectionGeneration() const override { return m.d->connection->generation(); }
-    QList<rv::plotter::SdReservation> sdReservations(const QUuid &jobId) const override
-    {
-        return m.sdReservations(jobId);
-    }
+    QList<SdReservation> sdReservations(const QUuid &jobId) const override { return m.sdReservations(jobId); }
     bool usbOpen() const override { return m.d->connection->serialOpen(); }
     int resolvedTransport() const override
     {
@@ -91,13 +85,13 @@ public:
                 m.d->verifier->isVerifying() ? QStringLiteral("true") : QStringLiteral("false"));
     }
     bool uploadSucceeded() const override { return m.d->uploadStatus->succeeded(); }
-    rv::plotter::SdOperationOwner &sdOperationOwner() override { return m.d->sdOperationOwner; }
+    SdOperationOwner &sdOperationOwner() override { return m.d->sdOperationOwner; }
     QString lastUploadError() const override { return m.d->uploadStatus->lastError(); }
     quint64 pendingPlotAttemptId() const override { return m.d->plotStarter->attempt().attemptId; }
 
     void adoptRequest(const UploadRequest &request) override
     {
-        const QString file = rv::plotter::localUploadPath(request.sourcePath);
+        const QString file = localUploadPath(request.sourcePath);
         if (file != m.d->uploadFile) {
             m.d->uploadFile = file;
             Q_EMIT m.uploadVerifySkippedForSizeChanged();
@@ -143,30 +137,28 @@ private:
     JNetworkManager &m;
 };
 
-std::unique_ptr<rv::plotter::UploadSessions> JNetworkManager::Private::makeUploadSessions()
+std::unique_ptr<UploadSessions> JNetworkManager::Private::makeUploadSessions()
 {
-    return std::make_unique<rv::plotter::UploadSessions>(std::make_unique<Private::UploadSessionsLink>(q));
+    return std::make_unique<UploadSessions>(std::make_unique<Private::UploadSessionsLink>(q));
 }
 
-static_assert(
-    int(JNetworkManager::UploadState::Verifying) == int(rv::plotter::UploadStatus::State::Verifying));
-static_assert(
-    int(JNetworkManager::UploadState::Resetting) == int(rv::plotter::UploadStatus::State::Resetting));
+static_assert(int(JNetworkManager::UploadState::Verifying) == int(UploadStatus::State::Verifying));
+static_assert(int(JNetworkManager::UploadState::Resetting) == int(UploadStatus::State::Resetting));
 
 // What a change of the upload's state sets off on the link, and its signals.
-class JNetworkManager::Private::UploadStatusLink final : public rv::plotter::UploadStatus::Link
+class JNetworkManager::Private::UploadStatusLink final : public UploadStatus::Link
 {
 public:
     explicit UploadStatusLink(JNetworkManager &manager)
         : m(manager)
     { }
 
-    void stateWritten(rv::plotter::UploadStatus::State state) override
+    void stateWritten(UploadStatus::State state) override
     {
         Q_EMIT m.canStartPlotChanged();
         m.d->sessions->uploadStateEntered(sessionEntry(UploadState(int(state))));
     }
-    void stateLeaving(rv::plotter::UploadStatus::State from, rv::plotter::UploadStatus::State to) override
+    void stateLeaving(UploadStatus::State from, UploadStatus::State to) override
     {
         const UploadState state = UploadState(int(to));
         m.d->trace(QStringLiteral("Upload"), QStringLiteral("uploadState"),
@@ -211,9 +203,9 @@ private:
     JNetworkManager &m;
 };
 
-std::unique_ptr<rv::plotter::UploadStatus> JNetworkManager::Private::makeUploadStatus()
+std::unique_ptr<UploadStatus> JNetworkManager::Private::makeUploadStatus()
 {
-    return std::make_unique<rv::plotter::UploadStatus>(std::make_unique<Private::UploadStatusLink>(q));
+    return std::make_unique<UploadStatus>(std::make_unique<Private::UploadStatusLink>(q));
 }
 
 JNetworkManager::UploadState JNetworkManager::uploadState() const
@@ -301,12 +293,12 @@ bool JNetworkManager::autoUploadRequested() const
     return d->uploadStatus->autoUploadRequested();
 }
 
-rv::plotter::UploadSessions &JNetworkManager::uploadSessions() const
+UploadSessions &JNetworkManager::uploadSessions() const
 {
     return *d->sessions;
 }
 
-rv::plotter::UploadStatus &JNetworkManager::uploadStatus() const
+UploadStatus &JNetworkManager::uploadStatus() const
 {
     return *d->uploadStatus;
 }
@@ -381,7 +373,7 @@ void JNetworkManager::setUploadPercent(float percent)
 
 quint64 JNetworkManager::requestUploadFromMap(const QVariantMap &request)
 {
-    return requestUpload(rv::plotter::uploadRequestFromMap(request));
+    return requestUpload(uploadRequestFromMap(request));
 }
 
 quint64 JNetworkManager::requestUpload(UploadRequest request)
@@ -396,7 +388,7 @@ void JNetworkManager::confirmUploadOverwrite(quint64 id)
 
 void JNetworkManager::Private::dispatchUploadSession()
 {
-    const rv::plotter::UploadSessions::Session *session = sessions->current();
+    const UploadSessions::Session *session = sessions->current();
     if (!session)
         return;
     const bool usb = session->usb;
@@ -421,7 +413,7 @@ void JNetworkManager::Private::dispatchUploadSession()
         return;
     }
     QByteArray hex;
-    if (!rv::plotter::UploadPreflight::sha256HexOfFile(uploadFile, hex)) {
+    if (!UploadPreflight::sha256HexOfFile(uploadFile, hex)) {
         if (usb) {
             qCWarning(logNetworking).noquote()
                 << "testUploadFile: cannot read upload source for SHA-256, failing closed";
@@ -446,12 +438,12 @@ void JNetworkManager::Private::dispatchUploadSession()
 
 void JNetworkManager::Private::setUploadState(UploadState state)
 {
-    uploadStatus->setState(rv::plotter::UploadStatus::State(int(state)));
+    uploadStatus->setState(UploadStatus::State(int(state)));
 }
 
 void JNetworkManager::Private::endUploadSession(UploadOutcome outcome, const QString &reason)
 {
-    sessions->end(rv::plotter::UploadSessions::Outcome(int(outcome)), reason);
+    sessions->end(UploadSessions::Outcome(int(outcome)), reason);
 }
 
 void JNetworkManager::Private::disarmAutoPlot()
@@ -602,3 +594,5 @@ void JNetworkManager::Private::closePortForRetry()
     connection->announceSerialClosed();
     QTimer::singleShot(tuning.resetRetryReopenMs, &q, &JNetworkManager::initSerialConnection);
 }
+
+}  // namespace rv::plotter

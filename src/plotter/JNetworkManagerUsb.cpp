@@ -21,12 +21,7 @@
 #include "settings/JSettings.h"
 #include "settings/PlotterVersion.h"
 
-using rv::plotter::DetectedFirmware;
-using rv::plotter::MachineState;
-using rv::plotter::PortQuarantine;
-using rv::plotter::ProbeFsm;
-using rv::plotter::UsbLink;
-using rv::plotter::UsbSetupReadiness;
+namespace rv::plotter {
 
 namespace {
 
@@ -93,7 +88,7 @@ public:
     bool mayStayQuiet() const override
     {
         return m.d->fileTransferInProgress || m.uploadState() == UploadState::Verifying
-            || rv::plotter::isMachineBusy(m.machineState());
+            || isMachineBusy(m.machineState());
     }
     void pollMachine() override { m.pollMachine(); }
     void wentSilent() override
@@ -101,7 +96,7 @@ public:
         m.d->receive->setMachineState(MachineState::Unknown);
         m.d->receive->setHomed(false);
         m.d->failUploadOnLinkLoss(JNetworkManager::tr("USB link went silent"));
-        m.reportConnectionError(int(rv::plotter::ConnectionError::Code::UsbLivenessSilent),
+        m.reportConnectionError(int(ConnectionError::Code::UsbLivenessSilent),
             QStringLiteral("no USB frames within the liveness window"), transportText(USB));
     }
 
@@ -198,7 +193,7 @@ void JNetworkManager::Private::buildPortQuarantine()
     quarantine->setTuning(tuning);
 }
 
-rv::plotter::UsbLink &JNetworkManager::usbLink() const
+UsbLink &JNetworkManager::usbLink() const
 {
     return *d->usb;
 }
@@ -244,8 +239,7 @@ void JNetworkManager::onUsbPortDiscovered(const QString &port, JPlotterType type
 
     if (!d->usbChannel.open(kUsbSerialId, port)) {
         qCWarning(logNetworking) << "..port open failed!";
-        const auto code
-            = rv::plotter::ConnectionError::fromSerialPortError(d->usbChannel.port().error(), true);
+        const auto code = ConnectionError::fromSerialPortError(d->usbChannel.port().error(), true);
         reportConnectionError(int(code), port, transportText(USB));
         return;
     }
@@ -408,8 +402,7 @@ void JNetworkManager::onUsbPortRemoved(const QString &port)
     }
     d->connection->bumpGeneration();
     if (!port.isEmpty())
-        reportConnectionError(
-            int(rv::plotter::ConnectionError::Code::UsbUnplugged), port, transportText(USB));
+        reportConnectionError(int(ConnectionError::Code::UsbUnplugged), port, transportText(USB));
     else
         qCInfo(logNetworking) << "USB disconnected by user";
 
@@ -470,7 +463,7 @@ void JNetworkManager::disconnectByUser()
 
 void JNetworkManager::retryLastConnectionError()
 {
-    using Code = rv::plotter::ConnectionError::Code;
+    using Code = ConnectionError::Code;
     const int lastCode = lastConnectionErrorCode();
     if (lastCode == int(Code::WifiReconnectExhausted))
         reconnectFromOffline();
@@ -502,3 +495,5 @@ QString JNetworkManager::usbHoldFirmwareVersion() const
 {
     return d->setupReadiness->holdFirmwareVersion();
 }
+
+}  // namespace rv::plotter

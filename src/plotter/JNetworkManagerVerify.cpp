@@ -13,8 +13,10 @@
 #include "plotter/UploadVerifier.h"
 #include "plotter/XModemTransfer.h"
 
+namespace rv::plotter {
+
 // What the verifier asks of the link.
-class JNetworkManager::Private::VerifierLink final : public rv::plotter::UploadVerifier::Link
+class JNetworkManager::Private::VerifierLink final : public UploadVerifier::Link
 {
 public:
     explicit VerifierLink(JNetworkManager &manager)
@@ -41,7 +43,7 @@ private:
 
 void JNetworkManager::Private::buildVerifier()
 {
-    verifier = std::make_unique<rv::plotter::UploadVerifier>(
+    verifier = std::make_unique<UploadVerifier>(
         std::make_unique<Private::VerifierLink>(q), usbQueue, httpQueue, q);
     verifier->setTuning(tuning);
 }
@@ -55,7 +57,7 @@ QUrl JNetworkManager::Private::espCommandUrl(const QString &ip, const QString &c
 bool JNetworkManager::uploadVerifySkippedForSize() const
 {
     return d->verifier->checksumWanted() && d->firmware->supportsVerification()
-        && QFileInfo(d->uploadFile).size() > rv::plotter::UploadVerifier::kChecksumSizeLimit;
+        && QFileInfo(d->uploadFile).size() > UploadVerifier::kChecksumSizeLimit;
 }
 
 void JNetworkManager::startDeferredVerify()
@@ -76,8 +78,8 @@ void JNetworkManager::Private::finishVerify(bool ok, const QString &reason)
     if (!ok) {
         uploadStatus->setLastError(reason.isEmpty() ? tr("Upload verification failed") : reason);
         uploadStatus->setSucceeded(false);
-        q.reportConnectionError(int(rv::plotter::ConnectionError::Code::UploadChecksumMismatch),
-            uploadStatus->lastError(), transportText(verifier->overWifi() ? WiFi : USB));
+        q.reportConnectionError(int(ConnectionError::Code::UploadChecksumMismatch), uploadStatus->lastError(),
+            transportText(verifier->overWifi() ? WiFi : USB));
         setUploadState(UploadState::Error);
         Q_EMIT q.uploadErrorChanged();
         Q_EMIT q.uploadCompleted(false);
@@ -119,3 +121,5 @@ void JNetworkManager::Private::pollAfterUpload()
     else if (isWebSocketConnected())
         webSocket->sendTextMessage(QStringLiteral("?"));
 }
+
+}  // namespace rv::plotter

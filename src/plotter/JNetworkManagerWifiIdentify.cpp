@@ -15,6 +15,8 @@
 #include "settings/PlotterConfigManager.h"
 #include "settings/PlotterVersion.h"
 
+namespace rv::plotter {
+
 namespace {
 
 struct HostnameRule
@@ -191,3 +193,5 @@ void JNetworkManager::Private::requestWifiFileContentEsp3d(const QString &ip, co
     };
     httpQueue->enqueue(std::move(command));
 }
+
+}  // namespace rv::plotter

@@ -21,11 +21,7 @@
 #include "plotter/WifiProbe.h"
 #include "settings/JSettings.h"
 
-using rv::plotter::DetectedFirmware;
-using rv::plotter::MachineState;
-using rv::plotter::WifiChannel;
-using rv::plotter::WifiIdentification;
-using rv::plotter::WifiProbe;
+namespace rv::plotter {
 
 static_assert(int(WifiChannel::State::Offline) == int(JNetworkManager::WifiConnState::Offline));
 static_assert(int(WifiProbe::State::OffNetwork) == JNetworkManager::WifiProbeOffNetwork);
@@ -75,7 +71,7 @@ public:
     void loseMachineState() override { m.d->loseMachineStateOfWifi(); }
     // Connected directly to the re-open.
     void reopenDue() override { Q_EMIT m.websocketTimeout(); }
-    void failing() override { m.d->machineControl->dropWatch(rv::plotter::Wifi); }
+    void failing() override { m.d->machineControl->dropWatch(Wifi); }
     void failed() override { Q_EMIT m.websocketError(); }
     void opened() override
     {
@@ -88,7 +84,7 @@ public:
     void closed() override { m.d->onWifiChannelClosed(); }
     void wentSilent() override { m.d->failUploadOnLinkLoss(JNetworkManager::tr("WiFi connection lost")); }
     void alive() override { Q_EMIT m.websocketConnectionAlive(); }
-    void frameReceived(const QByteArray &frame) override { m.d->receive->take(frame, rv::plotter::Wifi); }
+    void frameReceived(const QByteArray &frame) override { m.d->receive->take(frame, Wifi); }
 
 private:
     JNetworkManager &m;
@@ -190,7 +186,7 @@ JNetworkManager::WifiConnState JNetworkManager::wifiConnState() const
     return WifiConnState(d->wifiChannel->state());
 }
 
-rv::plotter::WifiChannel &JNetworkManager::wifiChannel() const
+WifiChannel &JNetworkManager::wifiChannel() const
 {
     return *d->wifiChannel;
 }
@@ -250,7 +246,7 @@ void JNetworkManager::Private::onWifiChannelClosing()
             tr("The connection to the plotter dropped before the plot start could be confirmed."));
     }
     Q_EMIT q.canStartPlotChanged();
-    machineControl->dropWatch(rv::plotter::Wifi);
+    machineControl->dropWatch(Wifi);
 }
 
 void JNetworkManager::Private::onWifiChannelClosed()
@@ -312,3 +308,5 @@ void JNetworkManager::probeWifi(bool quiet)
 {
     d->wifiProbe->probe(quiet);
 }
+
+}  // namespace rv::plotter

@@ -4,9 +4,10 @@
 #include "plotter/JNetworkManagerPrivate.h"
 #include "plotter/PlotterHostname.h"
 
+namespace rv::plotter {
+
 void JNetworkManager::relayProvisioning()
 {
-    using rv::plotter::WifiProvisioning;
     const WifiProvisioning *provisioning = d->provisioning.get();
     connect(provisioning, &WifiProvisioning::settingResult, this, &JNetworkManager::espSettingResult);
     connect(provisioning, &WifiProvisioning::settingUpdated, this, &JNetworkManager::settingUpdated);
@@ -51,17 +52,17 @@ void JNetworkManager::applyWifiCredentials(
 
 QString JNetworkManager::deriveHostname(const QString &name) const
 {
-    return ::deriveHostname(name);
+    return rv::plotter::deriveHostname(name);
 }
 
 QString JNetworkManager::defaultMdnsHostname() const
 {
-    return ::defaultMdnsHostname();
+    return rv::plotter::defaultMdnsHostname();
 }
 
 QString JNetworkManager::plotterNameProblem(const QString &name) const
 {
-    return rv::plotter::WifiProvisioning::plotterNameProblem(name);
+    return WifiProvisioning::plotterNameProblem(name);
 }
 
 QString JNetworkManager::buildWifiSetupFile(
@@ -94,3 +95,5 @@ void JNetworkManager::resetWizardSessionEspTracking()
 {
     d->provisioning->resetWizardSessionTracking();
 }
+
+}  // namespace rv::plotter

@@ -19,8 +19,10 @@
 #include "plotter/WifiUpload.h"
 #include "settings/JSettings.h"
 
+namespace rv::plotter {
+
 // What the Wi-Fi upload's POST tells the link.
-class JNetworkManager::Private::WifiUploadLink final : public rv::plotter::WifiUpload::Link
+class JNetworkManager::Private::WifiUploadLink final : public WifiUpload::Link
 {
 public:
     explicit WifiUploadLink(JNetworkManager &manager)
@@ -53,7 +55,7 @@ private:
 
 void JNetworkManager::Private::buildWifiUpload()
 {
-    wifiUpload = std::make_unique<rv::plotter::WifiUpload>(
+    wifiUpload = std::make_unique<WifiUpload>(
         std::make_unique<Private::WifiUploadLink>(q), networkAccessor, httpAdmission);
     wifiUpload->setTuning(tuning);
 }
@@ -104,7 +106,7 @@ void JNetworkManager::Private::startWifiTransfer(const QString &filePath, const 
 
     const qint64 size = file->size();
     QHttpMultiPart *form
-        = rv::plotter::WifiUpload::buildForm(file.release(), {}, destination + QLatin1Char('S'), destination);
+        = WifiUpload::buildForm(file.release(), {}, destination + QLatin1Char('S'), destination);
     QUrl url(urlPrefix + settings->plotterIP() + QStringLiteral("/upload"));
     url.setQuery(QUrlQuery {{QStringLiteral("dontlist"), QStringLiteral("yes")}});
     qCInfo(logNetworking).noquote() << "uploadToServer: POST" << redact(url.toString())
@@ -165,7 +167,7 @@ void JNetworkManager::Private::onFirmwareUploadRefusal(bool noSpace, const QStri
     wifiUpload->noteRefusal(noSpace, value, verifier->sourceSize());
 }
 
-rv::plotter::WifiUpload &JNetworkManager::wifiUpload() const
+WifiUpload &JNetworkManager::wifiUpload() const
 {
     return *d->wifiUpload;
 }
@@ -177,7 +179,7 @@ void JNetworkManager::Private::abandonUploadAdmission()
 
 void JNetworkManager::cancelWifiUpload()
 {
-    const std::optional<rv::plotter::WifiUpload::Target> target = d->wifiUpload->target();
+    const std::optional<WifiUpload::Target> target = d->wifiUpload->target();
     d->wifiUpload->abortReply();
     d->abandonUploadAdmission();
     if (uploadState() == UploadState::Verifying) {
@@ -186,8 +188,7 @@ void JNetworkManager::cancelWifiUpload()
     }
     // The partial file is removed from the plotter that received it, even if the address changed since.
     if (target && !target->cardName.isEmpty() && !target->authority.isEmpty() && d->httpQueue) {
-        QueuedCommand remove
-            = rv::plotter::makeSdDeleteCommand(false, target->cardName, false, target->authority);
+        QueuedCommand remove = makeSdDeleteCommand(false, target->cardName, false, target->authority);
         remove.onError = [](const QString &reason) {
             qCWarning(logNetworking).noquote() << "cancelWifiUpload: partial file not removed:" << reason;
         };
@@ -225,14 +226,14 @@ void JNetworkManager::Private::abortWifiUploadForAddressChange()
 
 void JNetworkManager::startWifiUpload()
 {
-    rv::plotter::UploadRequest request;
+    UploadRequest request;
     request.sourcePath = d->uploadFile;
     request.destRelDir = d->uploadStatus->targetRelDir();
-    request.transport = rv::plotter::RequestedTransport::Wifi;
-    request.origin = rv::plotter::UploadOrigin::Automation;
+    request.transport = RequestedTransport::Wifi;
+    request.origin = UploadOrigin::Automation;
     request.autoPlot = autoTriggerPlotRequested();
-    request.overwrite = rv::plotter::OverwritePolicy::ReplaceAndRecord;
-    request.kind = rv::plotter::UploadKind::GCode;
+    request.overwrite = OverwritePolicy::ReplaceAndRecord;
+    request.kind = UploadKind::GCode;
     requestUpload(request);
 }
 
@@ -242,3 +243,5 @@ void JNetworkManager::retryWifiUpload()
     resetUploadState();
     startWifiUpload();
 }
+
+}  // namespace rv::plotter

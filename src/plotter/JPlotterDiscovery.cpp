@@ -12,6 +12,8 @@
 #include "plotter/NetworkingLog.h"
 #include "settings/JSettings.h"
 
+namespace rv::plotter {
+
 namespace {
 
 const QString kServiceType = QStringLiteral("_http._tcp");
@@ -428,3 +430,5 @@ void JPlotterDiscovery::probeHttp(const QString &address)
         manager->deleteLater();
     });
 }
+
+}  // namespace rv::plotter

@@ -16,12 +16,15 @@
 #include "plotter/IPlotterDiscovery.h"
 #include "plotter/ProbeReplyInfo.h"
 
-class DnsSdOperation;
-class IDnsSd;
 class JSettings;
 class QNetworkAccessManager;
 class QNetworkReply;
 class QNetworkRequest;
+
+namespace rv::plotter {
+
+class DnsSdOperation;
+class IDnsSd;
 struct DnsSdAddressReply;
 struct DnsSdBrowseReply;
 struct DnsSdResolveReply;
@@ -129,3 +132,5 @@ private:
     QString m_stockPrefix;
     HostLookup m_hostLookup;
 };
+
+}  // namespace rv::plotter

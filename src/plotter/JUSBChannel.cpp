@@ -12,6 +12,8 @@
 
 #include "plotter/NetworkingLog.h"
 
+namespace rv::plotter {
+
 namespace {
 constexpr int kOpenAttempts = 3;
 constexpr int kSettleMs = 50;
@@ -20,9 +22,9 @@ constexpr char kCancelByte = 0x18;
 }  // namespace
 
 JUSBChannel::JUSBChannel(QObject *parent)
-    : rv::plotter::IUsbTransport(parent)
+    : IUsbTransport(parent)
 {
-    connect(this, &JUSBChannel::dataReceived, this, &rv::plotter::IUsbTransport::lineReceived);
+    connect(this, &JUSBChannel::dataReceived, this, &IUsbTransport::lineReceived);
 }
 
 bool JUSBChannel::open(const QString &serialId, const QString &portName)
@@ -65,8 +67,7 @@ void JUSBChannel::wirePort()
         if (!data.isEmpty())
             Q_EMIT dataReceived(data);
     });
-    connect(this, &JUSBChannel::dataReceived, this, &rv::plotter::IUsbTransport::lineReceived,
-        Qt::UniqueConnection);
+    connect(this, &JUSBChannel::dataReceived, this, &IUsbTransport::lineReceived, Qt::UniqueConnection);
     connect(&m_port, &QSerialPort::errorOccurred, this, &JUSBChannel::onPortError);
 #ifdef Q_OS_WIN
     if (QOperatingSystemVersion::current() >= QOperatingSystemVersion::Windows10)
@@ -162,3 +163,5 @@ bool JUSBChannel::purge()
 #endif
     return flushed;
 }
+
+}  // namespace rv::plotter

@@ -7,9 +7,11 @@
 
 #include "plotter/IUsbTransport.h"
 
+namespace rv::plotter {
+
 // The plotter's USB serial port at 115200 8N1. Adds no protocol: chunks are
 // emitted as they arrive, on dataReceived and then on lineReceived.
-class JUSBChannel : public rv::plotter::IUsbTransport
+class JUSBChannel : public IUsbTransport
 {
     Q_OBJECT
 
@@ -63,3 +65,5 @@ private:
     // meant is still the one that is open.
     quint64 m_openCount = 0;
 };
+
+}  // namespace rv::plotter

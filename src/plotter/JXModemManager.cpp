@@ -7,6 +7,8 @@
 #include "plotter/CompiledPattern.h"
 #include "plotter/JUSBChannel.h"
 
+namespace rv::plotter {
+
 namespace {
 constexpr char kStx = 0x02;
 constexpr char kEot = 0x04;
@@ -375,3 +377,5 @@ void JXModemManager::forceAbortTransfer()
     ++m_timerSequence;
     endTransfer(Cancelled, QStringLiteral("Transfer aborted - connection lost"));
 }
+
+}  // namespace rv::plotter

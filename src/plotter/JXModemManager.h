@@ -5,6 +5,8 @@
 #include <QObject>
 #include <QString>
 
+namespace rv::plotter {
+
 class JUSBChannel;
 
 // Sends one local file to the controller's card over the USB line with
@@ -97,3 +99,5 @@ private:
     qint32 m_unansweredTimeouts = 0;
     qint64 m_blockOffset = 0;
 };
+
+}  // namespace rv::plotter

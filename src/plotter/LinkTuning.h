@@ -21,7 +21,7 @@ struct LinkTuning
     int bootHoldMs = 2500;
     int resetPulseMs = 1000;
     int bootQuietCapMs = 10000;
-    rv::plotter::ProbeDurations probe;
+    ProbeDurations probe;
     // After wiring an accepted port: ask for the build information and a status.
     int firmwareQueryDelayMs = 500;
     int statusQueryDelayMs = 1000;

@@ -65,7 +65,7 @@ bool MachineControl::enqueueHttpControl(const QString &commandText, const QStrin
     QueuedCommand command;
     command.payload = HttpGetPayload {commandUrl(m_link.plotterAddress(), commandText)};
     command.label = label;
-    command.validator = rv::plotter::nonEspDispatchValidator();
+    command.validator = nonEspDispatchValidator();
     command.onSuccess = std::move(onSuccess);
     command.onError = [failureLog, onFailure](const QString &text) {
         qCWarning(logNetworking).noquote() << failureLog << text;

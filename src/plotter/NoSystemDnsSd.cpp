@@ -2,7 +2,11 @@
 
 #include "plotter/DnsSd.h"
 
+namespace rv::plotter {
+
 std::unique_ptr<IDnsSd> makeSystemDnsSd()
 {
     return nullptr;
 }
+
+}  // namespace rv::plotter

@@ -4,6 +4,8 @@
 
 #include "settings/PlotterVersion.h"
 
+namespace rv::plotter {
+
 QString deriveHostname(const QString &name)
 {
     static const QRegularExpression disallowed(QStringLiteral("[^a-z0-9-]"));
@@ -35,3 +37,5 @@ QString defaultMdnsHostname()
     }
     return deriveHostname(base);
 }
+
+}  // namespace rv::plotter

@@ -135,9 +135,7 @@ bool PlotterHttpAdmission::isWaiting(quint64 ticketId) const
         [ticketId](const Waiter &w) { return w.ticketId == ticketId && !w.cancelled; });
 }
 
-}  // namespace rv::plotter
-
-AdmissionTicket::AdmissionTicket(rv::plotter::PlotterHttpAdmission *gate, quint64 id)
+AdmissionTicket::AdmissionTicket(PlotterHttpAdmission *gate, quint64 id)
     : m_handle(gate->m_selfHandle)
     , m_gate(gate)
     , m_id(id)
@@ -169,7 +167,7 @@ void AdmissionTicket::cancel()
 {
     if (!m_gate)
         return;
-    rv::plotter::PlotterHttpAdmission *gate = std::exchange(m_gate, nullptr);
+    PlotterHttpAdmission *gate = std::exchange(m_gate, nullptr);
     const quint64 id = std::exchange(m_id, 0);
     if (std::exchange(m_handle, {}).expired())
         return;
@@ -180,3 +178,5 @@ bool AdmissionTicket::isPending() const
 {
     return m_gate && !m_handle.expired() && m_gate->isWaiting(m_id);
 }
+
+}  // namespace rv::plotter

@@ -41,8 +41,6 @@ private:
     PlotterHttpAdmission *m_gate = nullptr;
 };
 
-}  // namespace rv::plotter
-
 // A waiting request at the gate. It does not keep the gate alive, and once
 // the gate is gone it is inert.
 class AdmissionTicket
@@ -61,15 +59,13 @@ public:
     quint64 id() const { return m_id; }
 
 private:
-    friend class rv::plotter::PlotterHttpAdmission;
-    AdmissionTicket(rv::plotter::PlotterHttpAdmission *gate, quint64 id);
+    friend class PlotterHttpAdmission;
+    AdmissionTicket(PlotterHttpAdmission *gate, quint64 id);
 
-    std::weak_ptr<rv::plotter::PlotterHttpAdmission *> m_handle;
-    rv::plotter::PlotterHttpAdmission *m_gate = nullptr;
+    std::weak_ptr<PlotterHttpAdmission *> m_handle;
+    PlotterHttpAdmission *m_gate = nullptr;
     quint64 m_id = 0;
 };
-
-namespace rv::plotter {
 
 // The plotter's controller serves one HTTP exchange at a time: every exchange
 // waits here for its grant. Waiters are admitted first in, first out, priority
@@ -90,7 +86,7 @@ public:
 
 private:
     friend class AdmissionGrant;
-    friend class ::AdmissionTicket;
+    friend class AdmissionTicket;
 
     struct Waiter
     {

@@ -54,7 +54,7 @@ public:
 Q_SIGNALS:
     void accepted();
     void rejected();
-    void stateChanged(rv::plotter::ProbeFsm::State newState);
+    void stateChanged(ProbeFsm::State newState);
 
 public Q_SLOTS:
     void onTransportLine(QByteArray line);

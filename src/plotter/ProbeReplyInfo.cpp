@@ -3,6 +3,8 @@
 #include <QRegularExpression>
 #include <QStringList>
 
+namespace rv::plotter {
+
 namespace {
 
 const QString kFirmwarePrefix = QStringLiteral("FW version: Rivvel Tovera Firmware v");
@@ -38,3 +40,5 @@ ProbeReplyInfo parseProbeReply(const QByteArray &bytes)
     }
     return info;
 }
+
+}  // namespace rv::plotter

@@ -3,6 +3,8 @@
 #include <QByteArray>
 #include <QString>
 
+namespace rv::plotter {
+
 // What a controller's answer to "[ESP800]" says about it.
 struct ProbeReplyInfo
 {
@@ -13,3 +15,5 @@ struct ProbeReplyInfo
 
 // Reads the first line of an answer: "FW version: Rivvel Tovera Firmware v2.1.0#FW target:x#hostname:name".
 ProbeReplyInfo parseProbeReply(const QByteArray &bytes);
+
+}  // namespace rv::plotter

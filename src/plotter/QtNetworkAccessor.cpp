@@ -2,6 +2,8 @@
 
 #include <QNetworkReply>
 
+namespace rv::plotter {
+
 QtNetworkAccessor::QtNetworkAccessor(QObject *parent)
     : QObject(parent)
     , m_manager(this)
@@ -26,3 +28,5 @@ QNetworkReply *QtNetworkAccessor::post(const QNetworkRequest &request, QIODevice
 {
     return m_manager.post(request, data);
 }
+
+}  // namespace rv::plotter

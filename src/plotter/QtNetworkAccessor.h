@@ -5,11 +5,13 @@
 
 #include "plotter/INetworkAccessor.h"
 
+namespace rv::plotter {
+
 // INetworkAccessor over one QNetworkAccessManager; every call is forwarded as is.
 class QtNetworkAccessor : public QObject, public INetworkAccessor
 {
     Q_OBJECT
-    Q_INTERFACES(INetworkAccessor)
+    Q_INTERFACES(rv::plotter::INetworkAccessor)
 
 public:
     explicit QtNetworkAccessor(QObject *parent = nullptr);
@@ -22,3 +24,5 @@ public:
 private:
     QNetworkAccessManager m_manager;
 };
+
+}  // namespace rv::plotter

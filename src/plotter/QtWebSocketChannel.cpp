@@ -1,5 +1,7 @@
 #include "plotter/QtWebSocketChannel.h"
 
+namespace rv::plotter {
+
 QtWebSocketChannel::QtWebSocketChannel(QObject *parent)
     : IWebSocketChannel(parent)
     , m_socket(QString(), QWebSocketProtocol::Version13, nullptr)
@@ -41,3 +43,5 @@ qint64 QtWebSocketChannel::sendTextMessage(const QString &message)
 {
     return m_socket.sendTextMessage(message);
 }
+
+}  // namespace rv::plotter

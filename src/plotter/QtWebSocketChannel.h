@@ -4,6 +4,8 @@
 
 #include "plotter/IWebSocketChannel.h"
 
+namespace rv::plotter {
+
 // IWebSocketChannel over one QWebSocket; receivers never see the socket.
 class QtWebSocketChannel : public IWebSocketChannel
 {
@@ -23,3 +25,5 @@ public:
 private:
     QWebSocket m_socket;
 };
+
+}  // namespace rv::plotter

@@ -13,6 +13,8 @@
 
 class QHttpMultiPart;
 
+namespace rv::plotter {
+
 // A command line for the USB queue. It completes when completionPattern (if
 // not empty) matches the collected reply text, else when terminator occurs in
 // the collected bytes.
@@ -82,3 +84,5 @@ inline QueuedCommand usbLineCommand(const QByteArray &line, const QString &label
     command.timeoutMs = timeoutMs;
     return command;
 }
+
+}  // namespace rv::plotter

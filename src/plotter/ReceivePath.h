@@ -119,8 +119,8 @@ public:
     static QString sdFileTypeTag(const QString &path);
 
 Q_SIGNALS:
-    void machineStateChanged(rv::plotter::MachineState state);
-    void freshStatusReport(rv::plotter::MachineState state, int transport);
+    void machineStateChanged(MachineState state);
+    void freshStatusReport(MachineState state, int transport);
     void mPosUpdated();
     void currentSdFileChanged(QString fileName);
     void plotProgressDisplayChanged();

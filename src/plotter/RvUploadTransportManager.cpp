@@ -4,6 +4,8 @@
 #include "plotter/IWifiConfigSource.h"
 #include "settings/JSettings.h"
 
+namespace rv::plotter {
+
 namespace {
 
 constexpr int kWifiProbing = 1;
@@ -120,3 +122,5 @@ void RvUploadTransportManager::requestFallbackToast(Resolution direction)
     }
     Q_EMIT fallbackToastRequested(text);
 }
+
+}  // namespace rv::plotter

@@ -4,9 +4,12 @@
 #include <QObject>
 #include <QString>
 
+class JSettings;
+
+namespace rv::plotter {
+
 class IUsbAvailabilitySource;
 class IWifiConfigSource;
-class JSettings;
 
 // Chooses the transport of the next upload: the preferred one when it is
 // available, else the other one (telling the user once per run with a
@@ -65,3 +68,5 @@ private:
     bool m_usbFallbackShown = false;
     bool m_wifiFallbackShown = false;
 };
+
+}  // namespace rv::plotter

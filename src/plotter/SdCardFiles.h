@@ -10,10 +10,9 @@
 #include "plotter/LinkTuning.h"
 #include "plotter/MachineState.h"
 
-class sdFilesModel;
-
 namespace rv::plotter {
 
+class sdFilesModel;
 class HttpCommandQueue;
 class SdOperationOwner;
 class UsbCommandQueue;

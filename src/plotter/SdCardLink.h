@@ -8,10 +8,10 @@
 #include "plotter/MachineState.h"
 
 class QObject;
-class sdFilesModel;
 
 namespace rv::plotter {
 
+class sdFilesModel;
 class SdOperationOwner;
 
 // The card listing of the plotter link as a card operation waits for it: a

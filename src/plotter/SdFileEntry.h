@@ -3,6 +3,8 @@
 #include <QList>
 #include <QString>
 
+namespace rv::plotter {
+
 // One entry of the plotter card's listing. Card paths are relative to the
 // card's root, joined with "/". A file whose name on the card begins with "✓"
 // has been plotted: name drops that mark, fullPath keeps it (it is the real
@@ -21,3 +23,5 @@ struct SdFileEntry
 };
 
 using SdFileEntryList = QList<SdFileEntry>;
+
+}  // namespace rv::plotter

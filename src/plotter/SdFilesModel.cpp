@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace rv::plotter {
+
 namespace {
 
 QString tr(const char *text)
@@ -566,3 +568,5 @@ int sdFilesModel::visibleRowOf(const QString &fullPath) const
     }
     return -1;
 }
+
+}  // namespace rv::plotter

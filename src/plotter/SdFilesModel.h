@@ -9,6 +9,8 @@
 
 #include "plotter/SdFileEntry.h"
 
+namespace rv::plotter {
+
 // The card browser's model: the last listing of the plotter's SD card as one
 // pre-order list, showing one folder at a time (folders first, in the chosen
 // order, plotted files optionally hidden), a multi-selection of files with a
@@ -146,3 +148,5 @@ private:
     QString m_currentPath;
     int m_nextListIndex = 0;
 };
+
+}  // namespace rv::plotter

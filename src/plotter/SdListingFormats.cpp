@@ -9,6 +9,8 @@
 
 #include "plotter/SdFilesModel.h"
 
+namespace rv::plotter {
+
 namespace {
 
 const QChar CompletionMark(0x2713);
@@ -221,3 +223,5 @@ void sdFilesModel::appendJsonEntries(
         out.append(entry);
     }
 }
+
+}  // namespace rv::plotter

@@ -2,6 +2,8 @@
 
 #include <QSerialPortInfo>
 
+namespace rv::plotter {
+
 PolledSerialPortSource::PolledSerialPortSource(int pollMs, QObject *parent)
     : ISerialPortSource(parent)
 {
@@ -41,3 +43,5 @@ void PolledSerialPortSource::poll()
             Q_EMIT portArrived(port);
     }
 }
+
+}  // namespace rv::plotter

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QTimer>
 
+namespace rv::plotter {
+
 // One serial port as the port watcher sees it.
 struct SerialPortRecord
 {
@@ -51,3 +53,5 @@ private:
     QTimer m_timer;
     QList<SerialPortRecord> m_known;
 };
+
+}  // namespace rv::plotter

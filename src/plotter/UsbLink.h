@@ -12,10 +12,9 @@
 
 #include "plotter/LinkTuning.h"
 
-class JUSBChannel;
-
 namespace rv::plotter {
 
+class JUSBChannel;
 class ProbeFsm;
 
 // The identification of the device on the USB line and what keeps it: the

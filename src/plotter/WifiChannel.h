@@ -10,10 +10,11 @@
 
 #include "plotter/LinkTuning.h"
 
-class IWebSocketChannel;
 class QUrl;
 
 namespace rv::plotter {
+
+class IWebSocketChannel;
 
 // The WebSocket status channel to the Wi-Fi plotter: its opening, the
 // re-opens after a failure until the link counts as offline, the keep-alive

@@ -10,12 +10,13 @@
 #include "plotter/LinkTuning.h"
 #include "plotter/PlotterHttpAdmission.h"
 
-class INetworkAccessor;
-class IPlotterDiscovery;
 class QNetworkReply;
 class QUrl;
 
 namespace rv::plotter {
+
+class INetworkAccessor;
+class IPlotterDiscovery;
 
 // Whether the saved Wi-Fi plotter answers: one GET in flight or waiting at
 // the HTTP gate at a time, with its own time-out, and a host-name lookup

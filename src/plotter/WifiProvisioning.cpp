@@ -187,7 +187,7 @@ void WifiProvisioning::writeSetting(int row, const QString &value, SettingDone d
         command.retryEnabled = true;
         command.maxRetries = 2;
         command.retryOnBusy = true;
-        command.validator = rv::plotter::espOkValidator();
+        command.validator = espOkValidator();
         command.label = key;
     }
     command.onSuccess = [this, key, done](const QByteArray &) {
@@ -214,7 +214,7 @@ QString WifiProvisioning::inputProblem(const QString &ssid, const QString &hostn
 {
     if (ssid.trimmed().isEmpty())
         return tr("SSID must not be empty");
-    if (::deriveHostname(hostname).isEmpty())
+    if (deriveHostname(hostname).isEmpty())
         return tr("Hostname must not be empty");
     if (const QString problem = lengthProblem(kStaSsid, ssid); !problem.isEmpty())
         return problem;
@@ -240,7 +240,7 @@ void WifiProvisioning::applyCredentials(
         return;
     }
     if (m_settings)
-        m_settings->setPlotterHostname(::deriveHostname(hostname));
+        m_settings->setPlotterHostname(deriveHostname(hostname));
 
     const int total = int(kEspSettings.size());
     Q_EMIT credentialsProgress(0, total);
@@ -304,7 +304,7 @@ QString WifiProvisioning::buildSetupFile(
         Q_EMIT credentialsApplied(false, problem);
         return {};
     }
-    const QString host = ::deriveHostname(hostname);
+    const QString host = deriveHostname(hostname);
     if (m_settings)
         m_settings->setPlotterHostname(host);
     return QStringLiteral("mode: join\nssid: %1\npassword: %2\nhostname: %3\n").arg(ssid, password, host);

@@ -11,7 +11,6 @@
 #include "plotter/LinkTuning.h"
 #include "plotter/PlotterHttpAdmission.h"
 
-class INetworkAccessor;
 class QFile;
 class QHttpMultiPart;
 class QNetworkReply;
@@ -19,6 +18,7 @@ class QUrl;
 
 namespace rv::plotter {
 
+class INetworkAccessor;
 class ILinkDiagnostics;
 
 // A file's POST to the controller's card over Wi-Fi: its wait at the HTTP

@@ -9,9 +9,9 @@
 #include "plotter/JXModemManager.h"
 #include "plotter/LinkTuning.h"
 
-class JUSBChannel;
-
 namespace rv::plotter {
+
+class JUSBChannel;
 
 // A file's XModem transfer over the USB line: the sender and the line's data
 // while it runs, the quiet after it while the controller closes the received

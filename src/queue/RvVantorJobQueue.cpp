@@ -27,9 +27,9 @@ void RvVantorJobQueue::setModalRegistry(QueueModalState *registry)
     d->modalRegistry = registry;
 }
 
-void RvVantorJobQueue::setNetworkManager(JNetworkManager *link)
+void RvVantorJobQueue::setNetworkManager(rv::plotter::JNetworkManager *link)
 {
-    JNetworkManager *previous = std::exchange(d->link, link);
+    rv::plotter::JNetworkManager *previous = std::exchange(d->link, link);
     rewireSdDeleteBatch(previous, link);
 }
 

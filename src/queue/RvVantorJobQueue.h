@@ -15,11 +15,14 @@
 #include "plotter/PlotStart.h"
 #include "plotter/SdReservation.h"
 
-class JNetworkManager;
 class JSettings;
 class PlotterConfig;
 class PlotterConfigManager;
 class svgConverter;
+
+namespace rv::plotter {
+class JNetworkManager;
+}
 
 namespace rv {
 
@@ -141,7 +144,7 @@ public:
     ~RvVantorJobQueue() override;
 
     void setModalRegistry(QueueModalState *registry);
-    void setNetworkManager(JNetworkManager *link);
+    void setNetworkManager(rv::plotter::JNetworkManager *link);
     void setProjectManager(AuthoredWorkState *projectManager);
     void setSettings(JSettings *settings);
     // The document controller that generates merge jobs; anything but an
@@ -429,7 +432,7 @@ private:
     void connectConverter();
     void connectLink();
     // Moves the delete guard and the deleted-paths connection to the new link.
-    void rewireSdDeleteBatch(JNetworkManager *previous, JNetworkManager *next);
+    void rewireSdDeleteBatch(rv::plotter::JNetworkManager *previous, rv::plotter::JNetworkManager *next);
     // Clears the intent as a cancel does.
     void clearPendingIntent();
 

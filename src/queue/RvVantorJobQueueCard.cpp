@@ -88,7 +88,7 @@ void RvVantorJobQueue::confirmPendingBatch(const QUuid &batchId)
     d->lastConfirmedBatchId = batchId;
     emit pendingBatchChanged();
 
-    const sdFilesModel *model = d->link ? d->link->filemodel() : nullptr;
+    const rv::plotter::sdFilesModel *model = d->link ? d->link->filemodel() : nullptr;
     int queued = 0;
     int alreadyQueued = 0;
     int goneFromCard = 0;
@@ -229,7 +229,8 @@ QString RvVantorJobQueue::sdDeleteOutcomeMessage(
     return tr("Deleted %1 files and removed them from the queue.").arg(ok);
 }
 
-void RvVantorJobQueue::rewireSdDeleteBatch(JNetworkManager *previous, JNetworkManager *next)
+void RvVantorJobQueue::rewireSdDeleteBatch(
+    rv::plotter::JNetworkManager *previous, rv::plotter::JNetworkManager *next)
 {
     if (rv::plotter::SdDeleteBatch *old = previous ? previous->sdDeleteBatch() : nullptr) {
         old->deleteGuard = nullptr;

@@ -31,47 +31,57 @@ void RvVantorJobQueue::connectConverter()
 
 void RvVantorJobQueue::connectLink()
 {
-    JNetworkManager *link = d->link;
+    rv::plotter::JNetworkManager *link = d->link;
     if (!link)
         return;
     // For one signal the slots run in this order: retry before refresh.
-    connect(link, &JNetworkManager::uploadStateChanged, this, &RvVantorJobQueue::onUploadStateChanged);
-    connect(link, &JNetworkManager::autoPlotTriggered, this, &RvVantorJobQueue::onAutoPlotTriggered);
-    connect(link, &JNetworkManager::plotStarted, this, &RvVantorJobQueue::onPlotStarted);
-    connect(link, &JNetworkManager::plotEnded, this, &RvVantorJobQueue::onPlotEnded);
-    connect(link, &JNetworkManager::plotSucceeded, this, &RvVantorJobQueue::onPlotSucceeded);
-    connect(link, &JNetworkManager::filelistCompletedFor, this, &RvVantorJobQueue::onCompletionListReadyFor);
-    connect(link, &JNetworkManager::filelistCompleted, this, &RvVantorJobQueue::refreshUnplottedCandidates);
-    connect(link, &JNetworkManager::machineStatChanged, this, &RvVantorJobQueue::onMachineStatChanged);
-    connect(link, &JNetworkManager::plotStartSettled, this, &RvVantorJobQueue::onPlotStartSettled);
-    connect(link, &JNetworkManager::uploadRequestRefused, this, &RvVantorJobQueue::onUploadRequestRefused);
-    connect(link, &JNetworkManager::uploadSessionFinished, this, &RvVantorJobQueue::onUploadSessionFinished);
-    connect(link, &JNetworkManager::uploadSessionStarted, this, &RvVantorJobQueue::onUploadSessionStarted);
-    connect(link, &JNetworkManager::uploadOverwriteConfirmationRequired, this,
+    connect(link, &rv::plotter::JNetworkManager::uploadStateChanged, this,
+        &RvVantorJobQueue::onUploadStateChanged);
+    connect(
+        link, &rv::plotter::JNetworkManager::autoPlotTriggered, this, &RvVantorJobQueue::onAutoPlotTriggered);
+    connect(link, &rv::plotter::JNetworkManager::plotStarted, this, &RvVantorJobQueue::onPlotStarted);
+    connect(link, &rv::plotter::JNetworkManager::plotEnded, this, &RvVantorJobQueue::onPlotEnded);
+    connect(link, &rv::plotter::JNetworkManager::plotSucceeded, this, &RvVantorJobQueue::onPlotSucceeded);
+    connect(link, &rv::plotter::JNetworkManager::filelistCompletedFor, this,
+        &RvVantorJobQueue::onCompletionListReadyFor);
+    connect(link, &rv::plotter::JNetworkManager::filelistCompleted, this,
+        &RvVantorJobQueue::refreshUnplottedCandidates);
+    connect(link, &rv::plotter::JNetworkManager::machineStatChanged, this,
+        &RvVantorJobQueue::onMachineStatChanged);
+    connect(
+        link, &rv::plotter::JNetworkManager::plotStartSettled, this, &RvVantorJobQueue::onPlotStartSettled);
+    connect(link, &rv::plotter::JNetworkManager::uploadRequestRefused, this,
+        &RvVantorJobQueue::onUploadRequestRefused);
+    connect(link, &rv::plotter::JNetworkManager::uploadSessionFinished, this,
+        &RvVantorJobQueue::onUploadSessionFinished);
+    connect(link, &rv::plotter::JNetworkManager::uploadSessionStarted, this,
+        &RvVantorJobQueue::onUploadSessionStarted);
+    connect(link, &rv::plotter::JNetworkManager::uploadOverwriteConfirmationRequired, this,
         &RvVantorJobQueue::onUploadOverwriteConfirmationRequired);
-    connect(link, &JNetworkManager::autoUploadRequestedChanged, this,
+    connect(link, &rv::plotter::JNetworkManager::autoUploadRequestedChanged, this,
         &RvVantorJobQueue::canAcceptUserUploadChanged);
-    connect(
-        link, &JNetworkManager::serialStatusChanged, this, &RvVantorJobQueue::retryReadyToUploadShopifyJobs);
-    connect(link, &JNetworkManager::wifiProbeStateChanged, this,
+    connect(link, &rv::plotter::JNetworkManager::serialStatusChanged, this,
         &RvVantorJobQueue::retryReadyToUploadShopifyJobs);
-    connect(
-        link, &JNetworkManager::wifiConnStateChanged, this, &RvVantorJobQueue::retryReadyToUploadShopifyJobs);
-    connect(
-        link, &JNetworkManager::serialStatusChanged, this, &RvVantorJobQueue::refreshTransportAvailability);
-    connect(
-        link, &JNetworkManager::wifiProbeStateChanged, this, &RvVantorJobQueue::refreshTransportAvailability);
-    connect(
-        link, &JNetworkManager::wifiConnStateChanged, this, &RvVantorJobQueue::refreshTransportAvailability);
+    connect(link, &rv::plotter::JNetworkManager::wifiProbeStateChanged, this,
+        &RvVantorJobQueue::retryReadyToUploadShopifyJobs);
+    connect(link, &rv::plotter::JNetworkManager::wifiConnStateChanged, this,
+        &RvVantorJobQueue::retryReadyToUploadShopifyJobs);
+    connect(link, &rv::plotter::JNetworkManager::serialStatusChanged, this,
+        &RvVantorJobQueue::refreshTransportAvailability);
+    connect(link, &rv::plotter::JNetworkManager::wifiProbeStateChanged, this,
+        &RvVantorJobQueue::refreshTransportAvailability);
+    connect(link, &rv::plotter::JNetworkManager::wifiConnStateChanged, this,
+        &RvVantorJobQueue::refreshTransportAvailability);
     // The fall-back toasts show again once the link they missed is back.
-    connect(link, &JNetworkManager::serialStatusChanged, this, [this](bool open) {
+    connect(link, &rv::plotter::JNetworkManager::serialStatusChanged, this, [this](bool open) {
         if (open)
             d->usbFallbackToastShown = d->wifiFallbackToastShown = false;
     });
-    connect(link, &JNetworkManager::wifiConnStateChanged, this, [this](JNetworkManager::WifiConnState state) {
-        if (state == JNetworkManager::WifiConnState::Connected)
-            d->usbFallbackToastShown = d->wifiFallbackToastShown = false;
-    });
+    connect(link, &rv::plotter::JNetworkManager::wifiConnStateChanged, this,
+        [this](rv::plotter::JNetworkManager::WifiConnState state) {
+            if (state == rv::plotter::JNetworkManager::WifiConnState::Connected)
+                d->usbFallbackToastShown = d->wifiFallbackToastShown = false;
+        });
 }
 
 bool RvVantorJobQueue::transportAvailable() const
@@ -131,7 +141,7 @@ QString RvVantorJobQueue::queueUnplottedBlockedReason() const
 void RvVantorJobQueue::refreshUnplottedCandidates()
 {
     QStringList fresh;
-    sdFilesModel *model = d->link ? d->link->filemodel() : nullptr;
+    rv::plotter::sdFilesModel *model = d->link ? d->link->filemodel() : nullptr;
     if (model) {
         const QStringList held = inUseSdFileNames();
         for (const QString &name : model->rootLevelPlotCandidates()) {

@@ -75,7 +75,7 @@ struct RvVantorJobQueue::Private
     RvVantorJob *activeJob = nullptr;
 
     QPointer<QueueModalState> modalRegistry;
-    JNetworkManager *link = nullptr;
+    rv::plotter::JNetworkManager *link = nullptr;
     QPointer<AuthoredWorkState> projectManager;
     JSettings *settings = nullptr;
 

@@ -120,8 +120,8 @@ bool RvVantorJobQueue::chooseTransport(RvVantorJob *job)
     const bool usb = d->link && d->link->isTransportReadyForUpload(0);
     const bool wifi = d->link && d->link->isTransportReadyForUpload(1);
     const int preferred = d->settings ? d->settings->preferredUploadTransport() : 0;
-    const auto choice = RvUploadTransportManager::resolve(usb, wifi, preferred);
-    if (choice == RvUploadTransportManager::Resolution::Wait)
+    const auto choice = rv::plotter::RvUploadTransportManager::resolve(usb, wifi, preferred);
+    if (choice == rv::plotter::RvUploadTransportManager::Resolution::Wait)
         return false;
     const int transport = static_cast<int>(choice);
     job->setTransport(transport);
@@ -129,8 +129,8 @@ bool RvVantorJobQueue::chooseTransport(RvVantorJob *job)
         bool &shown = transport == 1 ? d->wifiFallbackToastShown : d->usbFallbackToastShown;
         if (!shown) {
             shown = true;
-            emitToast(transport == 1 ? RvUploadTransportManager::wifiFallbackMessage()
-                                     : RvUploadTransportManager::usbFallbackMessage(),
+            emitToast(transport == 1 ? rv::plotter::RvUploadTransportManager::wifiFallbackMessage()
+                                     : rv::plotter::RvUploadTransportManager::usbFallbackMessage(),
                 ToastSeverity::Info);
         }
     }
@@ -222,13 +222,13 @@ void RvVantorJobQueue::onUploadStateChanged()
         removeJob(job, true);
         return;
     }
-    const JNetworkManager::UploadState state = d->link->uploadState();
-    if (state == JNetworkManager::UploadState::Error) {
+    const rv::plotter::JNetworkManager::UploadState state = d->link->uploadState();
+    if (state == rv::plotter::JNetworkManager::UploadState::Error) {
         const QString error = d->link->lastUploadError();
         failJob(job, error.isEmpty() ? tr("Upload failed") : error);
         return;
     }
-    if (state != JNetworkManager::UploadState::Completing)
+    if (state != rv::plotter::JNetworkManager::UploadState::Completing)
         return;
     const bool unverified = d->link->uploadUnverified();
     const bool autoPlot = !unverified && !job->awaitPlotPress && autoStartPlotEnabled() && job->autoProcess;
@@ -388,7 +388,7 @@ void RvVantorJobQueue::finishCompletionCheck(quint64 listingId, bool ok)
     if (!checked)
         return;
 
-    sdFilesModel *model = d->link ? d->link->filemodel() : nullptr;
+    rv::plotter::sdFilesModel *model = d->link ? d->link->filemodel() : nullptr;
     const bool trustworthy = ok && model && model->listingComplete() && !model->treeDepthLimited();
     if (!trustworthy) {
         qCWarning(logVantor).noquote()

@@ -83,13 +83,13 @@ TEST(AppContext, PublishesTheUploadTransportChooserOverItsSettings)
     auto context = createInTestMode();
     QQmlEngine engine;
     context->setContextProperties(engine);
-    RvUploadTransportManager *chooser = context->uploadTransportManager();
+    rv::plotter::RvUploadTransportManager *chooser = context->uploadTransportManager();
     ASSERT_TRUE(chooser);
     EXPECT_EQ(evaluate(engine, "uploadTransportManager").value<QObject *>(), chooser);
     EXPECT_TRUE(evaluate(engine, "uploadTransportManager.waitingForTransport").toBool());
 
     context->settings()->setPreferredUploadTransport(0);
-    chooser->setPreferredTransport(RvUploadTransportManager::WiFi);
+    chooser->setPreferredTransport(rv::plotter::RvUploadTransportManager::WiFi);
     EXPECT_EQ(context->settings()->preferredUploadTransport(), 1);
     EXPECT_EQ(evaluate(engine, "uploadTransportManager.preferredTransport").toInt(), 1);
 }

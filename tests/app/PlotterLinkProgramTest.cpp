@@ -78,14 +78,16 @@ protected:
     bool waitConnected()
     {
         return QTest::qWaitFor(
-            [&] { return link.wifiConnState() == JNetworkManager::WifiConnState::Connected; }, kWaitMs);
+            [&] { return link.wifiConnState() == rv::plotter::JNetworkManager::WifiConnState::Connected; },
+            kWaitMs);
     }
 
     void reconnect()
     {
         link.disconnectWebsocket();
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return link.wifiConnState() == JNetworkManager::WifiConnState::Disconnected; }, kWaitMs));
+            [&] { return link.wifiConnState() == rv::plotter::JNetworkManager::WifiConnState::Disconnected; },
+            kWaitMs));
         link.reconnectFromOffline();
         ASSERT_TRUE(waitConnected());
     }
@@ -93,9 +95,9 @@ protected:
     QTemporaryDir supportDir;
     rv::LinkDiagnostics diagnostics {supportDir.path() + QStringLiteral("/support")};
     std::shared_ptr<FakeDnsSd::State> dnsSd = std::make_shared<FakeDnsSd::State>();
-    JPlotterDiscovery discovery {std::make_unique<FakeDnsSd>(dnsSd)};
+    rv::plotter::JPlotterDiscovery discovery {std::make_unique<FakeDnsSd>(dnsSd)};
     QString resolvedAddress;
-    JNetworkManager link;
+    rv::plotter::JNetworkManager link;
 };
 
 TEST_F(PlotterLinkProgramTest, ConnectionErrorsWorthAToastShowTheirCodeAndSummary)
@@ -189,7 +191,7 @@ TEST_F(PlotterLinkProgramTest, AnotherModelSwitchesTheMachineTypeOnlyWhenTheUser
     EXPECT_EQ(context->plotterConfigManager()->getSelectedMachineType(), 0);
 
     // The model kept is not asked about again this session; another one is.
-    QSignalSpy detected(&link, &JNetworkManager::newHardwareDetected);
+    QSignalSpy detected(&link, &rv::plotter::JNetworkManager::newHardwareDetected);
     ASSERT_NO_FATAL_FAILURE(reconnect());
     ASSERT_TRUE(detected.wait(kWaitMs));
     QTest::qWait(200);

@@ -189,7 +189,7 @@ TEST_F(MainWindowTest, ToastsTakeTheirDurationOrFourSeconds)
 TEST_F(MainWindowTest, UploadFallbackBecomesAToast)
 {
     emit context->uploadTransportManager()->fallbackToastRequested(
-        RvUploadTransportManager::wifiFallbackMessage());
+        rv::plotter::RvUploadTransportManager::wifiFallbackMessage());
     EXPECT_EQ(toast(), "Upload falling back to WiFi — no USB connection.");
     EXPECT_EQ(toastMs(), 4000);
 }
@@ -462,7 +462,8 @@ TEST_F(MainWindowTest, ABatchSaveAsksBeforeReplacingPrograms)
     QObject *question = root->findChild<QObject *>("gcodeBatchReplaceDialog");
     ASSERT_TRUE(question);
     EXPECT_TRUE(question->property("visible").toBool());
-    EXPECT_EQ(question->property("text").toString(), "second.gcode already exists in this folder. Replace it?");
+    EXPECT_EQ(
+        question->property("text").toString(), "second.gcode already exists in this folder. Replace it?");
     EXPECT_EQ(converter->activeFileIndex(), 1) << "naming the pages' files visits them and comes back";
 
     QMetaObject::invokeMethod(question, "rejected");
@@ -516,7 +517,8 @@ TEST_F(MainWindowTest, TheSetupSheetFollowsAGenerationAndExportsReportFailure)
         evaluate(QStringLiteral("renderedExportDialog.selectedFile = '%1'")
                      .arg(QUrl::fromLocalFile(QStringLiteral("/proc/out.svg")).toString()));
         QMetaObject::invokeMethod(root->findChild<QObject *>("renderedExportDialog"), "accepted");
-        EXPECT_EQ(toast(), format == QLatin1String("svg") ? "Could not save SVG — disk full?"
-                                                          : "Could not save Plob — disk full?");
+        EXPECT_EQ(toast(),
+            format == QLatin1String("svg") ? "Could not save SVG — disk full?"
+                                           : "Could not save Plob — disk full?");
     }
 }

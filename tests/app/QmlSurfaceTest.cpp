@@ -21,15 +21,16 @@ QString methodLine(const QMetaMethod &method)
     static const char *const kinds[] = {"method", "signal", "slot", "constructor"};
     QString line = QString::fromLatin1(kinds[method.methodType()]);
     if (method.access() != QMetaMethod::Public)
-        line += method.access() == QMetaMethod::Protected ? QStringLiteral(" protected") : QStringLiteral(" private");
+        line += method.access() == QMetaMethod::Protected ? QStringLiteral(" protected")
+                                                          : QStringLiteral(" private");
     return line + QLatin1Char(' ') + QString::fromLatin1(method.typeName()) + QLatin1Char(' ')
         + QString::fromLatin1(method.methodSignature());
 }
 
 QString propertyLine(const QMetaProperty &property)
 {
-    QString line = QStringLiteral("property %1 %2").arg(QString::fromLatin1(property.typeName()),
-        QString::fromLatin1(property.name()));
+    QString line = QStringLiteral("property %1 %2")
+                       .arg(QString::fromLatin1(property.typeName()), QString::fromLatin1(property.name()));
     if (!property.isWritable())
         line += QStringLiteral(" read-only");
     if (property.hasNotifySignal())
@@ -57,8 +58,11 @@ QStringList surfaceOf(const QMetaObject &meta)
         const QMetaEnum enumeration = meta.enumerator(i);
         QStringList keys;
         for (int k = 0; k < enumeration.keyCount(); ++k)
-            keys << QStringLiteral("%1=%2").arg(QString::fromLatin1(enumeration.key(k))).arg(enumeration.value(k));
-        lines << QStringLiteral("enum %1 %2").arg(QString::fromLatin1(enumeration.name()), keys.join(QLatin1Char(' ')));
+            keys << QStringLiteral("%1=%2")
+                        .arg(QString::fromLatin1(enumeration.key(k)))
+                        .arg(enumeration.value(k));
+        lines << QStringLiteral("enum %1 %2")
+                     .arg(QString::fromLatin1(enumeration.name()), keys.join(QLatin1Char(' ')));
     }
     lines.sort();
     return lines;
@@ -87,7 +91,7 @@ TEST(QmlSurface, TheObjectsQmlIsWrittenAgainstKeepTheirSurface)
         const QMetaObject &meta;
     } objects[] = {
         {"svgConverter.txt", svgConverter::staticMetaObject},
-        {"JNetworkManager.txt", JNetworkManager::staticMetaObject},
+        {"JNetworkManager.txt", rv::plotter::JNetworkManager::staticMetaObject},
         {"RvToolLibrary.txt", RvToolLibrary::staticMetaObject},
     };
     for (const auto &object : objects) {
@@ -101,7 +105,8 @@ TEST(QmlSurface, TheObjectsQmlIsWrittenAgainstKeepTheirSurface)
         const QStringList expected = fixture(QString::fromLatin1(object.fixtureName));
         ASSERT_FALSE(expected.isEmpty()) << "no fixture";
         const QStringList actual = surfaceOf(object.meta);
-        EXPECT_EQ(actual, expected) << "the surface now reads:\n" << actual.join(QLatin1Char('\n')).toStdString();
+        EXPECT_EQ(actual, expected) << "the surface now reads:\n"
+                                    << actual.join(QLatin1Char('\n')).toStdString();
     }
 }
 

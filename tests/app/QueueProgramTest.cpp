@@ -69,7 +69,7 @@ protected:
     {
         // The window goes before the queue and the link it shows.
         root.reset();
-        RvUploadTransportManager *chooser = context->uploadTransportManager();
+        rv::plotter::RvUploadTransportManager *chooser = context->uploadTransportManager();
         chooser->setUsbAvailabilitySource(nullptr);
         chooser->setWifiConfigSource(nullptr);
     }
@@ -99,12 +99,12 @@ protected:
     {
         link.setPlotterConfigManager(context->plotterConfigManager());
         link.setSettings(context->settings());
-        JNetworkManager::Tuning tuning;
+        rv::plotter::JNetworkManager::Tuning tuning;
         tuning.firmwareQueryDelayMs = 600'000;
         tuning.statusQueryDelayMs = 600'000;
         tuning.livenessIntervalMs = 600'000;
         link.setTuning(tuning);
-        RvUploadTransportManager *chooser = context->uploadTransportManager();
+        rv::plotter::RvUploadTransportManager *chooser = context->uploadTransportManager();
         chooser->setUsbAvailabilitySource(&link);
         chooser->setWifiConfigSource(&link);
         link.setUploadTransportResolver([chooser] { return int(chooser->resolveForUploadV2()); });
@@ -118,7 +118,7 @@ protected:
         ASSERT_TRUE(link.usbChannel().open(QStringLiteral("SIM-0001"), pty.endA()));
         link.usbChannelOpened();
         link.detectedFirmware().set(QStringLiteral("v2.11.5"), rv::plotter::DetectedFirmware::OverUsb);
-        QSignalSpy fresh(&link, &JNetworkManager::freshStatusReportReceived);
+        QSignalSpy fresh(&link, &rv::plotter::JNetworkManager::freshStatusReportReceived);
         sim.setStatus({});
         sim.send(rv::plottersim::SimStatus().frame() + "\r\n");
         ASSERT_TRUE(fresh.wait(2000));
@@ -254,7 +254,7 @@ protected:
     rv::plottersim::SerialSim sim;
     rv::plottersim::XModemReceiver receiver {sim};
     rv::plottersim::CardController controller {sim, receiver};
-    JNetworkManager link;
+    rv::plotter::JNetworkManager link;
     std::unique_ptr<RvVantorJobQueue> queue = std::make_unique<RvVantorJobQueue>();
 };
 

@@ -35,7 +35,7 @@ protected:
         settings->setShowControl(true);
         settings->setShownFirmwareUpdateNotice(true);
         settings->setPlotterIP(QStringLiteral("0.0.0.0"));
-        JNetworkManager::Tuning tuning;
+        rv::plotter::JNetworkManager::Tuning tuning;
         tuning.linkStatusPollMs = 300;
         link.setTuning(tuning);
         link.setPlotterConfigManager(context->plotterConfigManager());
@@ -64,7 +64,8 @@ protected:
     bool waitConnected()
     {
         return QTest::qWaitFor(
-            [&] { return link.wifiConnState() == JNetworkManager::WifiConnState::Connected; }, kWaitMs);
+            [&] { return link.wifiConnState() == rv::plotter::JNetworkManager::WifiConnState::Connected; },
+            kWaitMs);
     }
 
     QQuickItem *machinePage()
@@ -98,8 +99,8 @@ protected:
 
     QTemporaryDir supportDir;
     rv::LinkDiagnostics diagnostics {supportDir.path() + QStringLiteral("/support")};
-    JPlotterDiscovery discovery;
-    JNetworkManager link;
+    rv::plotter::JPlotterDiscovery discovery;
+    rv::plotter::JNetworkManager link;
 };
 
 // The machine page where "No plotters found" stood: a typed address is
@@ -189,17 +190,17 @@ TEST_F(WifiAddressProgramTest, AScanWithoutTheDaemonSaysWhyAndTheTypedAddressCon
 // status poll finds the plotter answering, the status channel opens without it.
 TEST_F(WifiAddressProgramTest, ASavedAddressComesUpOnceThePlotterAnswers)
 {
-    RvUploadTransportManager *chooser = context->uploadTransportManager();
+    rv::plotter::RvUploadTransportManager *chooser = context->uploadTransportManager();
     chooser->setWifiConfigSource(&link);
     context->settings()->setPlotterIP(QStringLiteral("127.0.0.179"));
     ASSERT_TRUE(QTest::qWaitFor(
         [&] {
-            return link.wifiProbeState() == JNetworkManager::WifiProbeUnreachable
-                || link.wifiProbeState() == JNetworkManager::WifiProbeOffNetwork;
+            return link.wifiProbeState() == rv::plotter::JNetworkManager::WifiProbeUnreachable
+                || link.wifiProbeState() == rv::plotter::JNetworkManager::WifiProbeOffNetwork;
         },
         kWaitMs));
     QTest::qWait(700);  // two polls find nobody
-    EXPECT_EQ(link.wifiConnState(), JNetworkManager::WifiConnState::Disconnected);
+    EXPECT_EQ(link.wifiConnState(), rv::plotter::JNetworkManager::WifiConnState::Disconnected);
     EXPECT_EQ(chooser->wifiUnavailableReason(),
         QStringLiteral("Plotter not connected over WiFi — use Connect in the Machine tab."));
     QQuickItem *page = machinePage();

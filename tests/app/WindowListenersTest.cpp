@@ -92,7 +92,7 @@ constexpr const char *kProvisioning
 std::vector<Publisher> publishers()
 {
     return {
-        {&JNetworkManager::staticMetaObject, QStringLiteral("JNetworkManager"),
+        {&rv::plotter::JNetworkManager::staticMetaObject, QStringLiteral("JNetworkManager"),
             {
                 {"machineIpChanged", kNeverEmitted},
                 {"receivedResponse", kFirmwarePost},
@@ -126,7 +126,8 @@ std::vector<Publisher> publishers()
                 {"svgParsed", kNeverEmitted},
                 {"layersChanged", kNeverEmitted},
                 {"colorsChanged", "the colour, layer and group models that follow it drive the views"},
-                {"keyExtractionComplete", "assignmentsReady and documentOpened, which the window hears, follow it"},
+                {"keyExtractionComplete",
+                    "assignmentsReady and documentOpened, which the window hears, follow it"},
                 {"effectiveSourceApplied", "the template editor reads the apply's result directly"},
                 {"plotterCfgChanged", "the machine file's values are read from plotterCfg when used"},
                 {"previewImageBase64Changed", "the setup sheet reads the encoded picture when it is built"},
@@ -147,12 +148,14 @@ std::vector<Publisher> publishers()
 
 TEST(WindowListeners, EverySignalForTheWindowHasAListener)
 {
-    const QString qml = readAll(QStringLiteral(RV_QML_DIR), {QStringLiteral("*.qml"), QStringLiteral("*.js")});
+    const QString qml
+        = readAll(QStringLiteral(RV_QML_DIR), {QStringLiteral("*.qml"), QStringLiteral("*.js")});
     ASSERT_FALSE(qml.isEmpty()) << "no QML under " RV_QML_DIR;
     for (const Publisher &publisher : publishers()) {
-        const QString cpp
-            = readAll(QStringLiteral(RV_SRC_DIR), {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, publisher.ownFilePrefix);
-        const QString className = QString::fromLatin1(publisher.meta->className()).section(QStringLiteral("::"), -1);
+        const QString cpp = readAll(QStringLiteral(RV_SRC_DIR),
+            {QStringLiteral("*.cpp"), QStringLiteral("*.h")}, publisher.ownFilePrefix);
+        const QString className
+            = QString::fromLatin1(publisher.meta->className()).section(QStringLiteral("::"), -1);
         const QStringList names = ownSignals(*publisher.meta);
         for (const QString &signal : names) {
             SCOPED_TRACE(className.toStdString() + "::" + signal.toStdString());

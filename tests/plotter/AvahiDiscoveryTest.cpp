@@ -14,6 +14,8 @@
 #include "plottersim/Esp800Responder.h"
 #include "plottersim/HttpSim.h"
 
+using rv::plotter::JPlotterDiscovery;
+
 namespace {
 
 using rv::plottersim::Esp800Controller;

@@ -13,6 +13,8 @@
 #include "plotter/SdFilesModel.h"
 #include "plottersim/SimCard.h"
 
+using rv::plotter::sdFilesModel;
+
 class CardBrowserSetup : public QObject
 {
     Q_OBJECT

@@ -14,6 +14,8 @@
 #include "plotter/JPlotterDiscovery.h"
 #include "settings/JSettings.h"
 
+using rv::plotter::JPlotterDiscovery;
+
 namespace {
 
 // Stands where the link manager will be: counts the reconnects asked for.

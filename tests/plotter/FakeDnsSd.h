@@ -12,17 +12,19 @@
 // A DNS-SD client driven by the test: it keeps the reply functions of the
 // operations it started, so a test announces a service as the daemon would
 // (browse, resolve, address lookup) without any daemon.
-class FakeDnsSd : public IDnsSd
+class FakeDnsSd : public rv::plotter::IDnsSd
 {
 public:
     struct State
     {
         int browseError = 0;  // the result a browse start gives
         int liveOperations = 0;
-        std::function<void(const DnsSdBrowseReply &)> browse;
+        std::function<void(const rv::plotter::DnsSdBrowseReply &)> browse;
         FailureHandler browseFailure;
-        QHash<QString, std::function<void(const DnsSdResolveReply &)>> resolves;  // by service name
-        QHash<QString, std::function<void(const DnsSdAddressReply &)>> lookups;  // by host target
+        QHash<QString, std::function<void(const rv::plotter::DnsSdResolveReply &)>>
+            resolves;  // by service name
+        QHash<QString, std::function<void(const rv::plotter::DnsSdAddressReply &)>>
+            lookups;  // by host target
         QList<quint32> lookupInterfaces;
     };
 
@@ -30,7 +32,7 @@ public:
         : m_state(std::move(state))
     { }
 
-    Started browse(const QString &, std::function<void(const DnsSdBrowseReply &)> onReply,
+    Started browse(const QString &, std::function<void(const rv::plotter::DnsSdBrowseReply &)> onReply,
         FailureHandler onFailure) override
     {
         if (m_state->browseError != 0)
@@ -40,15 +42,15 @@ public:
         return {std::make_unique<Operation>(m_state), 0};
     }
 
-    Started resolve(const DnsSdBrowseReply &service, std::function<void(const DnsSdResolveReply &)> onReply,
-        FailureHandler) override
+    Started resolve(const rv::plotter::DnsSdBrowseReply &service,
+        std::function<void(const rv::plotter::DnsSdResolveReply &)> onReply, FailureHandler) override
     {
         m_state->resolves.insert(service.serviceName, std::move(onReply));
         return {std::make_unique<Operation>(m_state), 0};
     }
 
     Started lookupIPv4(quint32 interfaceIndex, const QString &hostTarget,
-        std::function<void(const DnsSdAddressReply &)> onReply, FailureHandler) override
+        std::function<void(const rv::plotter::DnsSdAddressReply &)> onReply, FailureHandler) override
     {
         m_state->lookupInterfaces.append(interfaceIndex);
         m_state->lookups.insert(hostTarget, std::move(onReply));
@@ -60,18 +62,18 @@ public:
     static void announce(State &state, const QString &host, const QString &address, quint16 port)
     {
         const QString target = host + QStringLiteral(".local.");
-        state.browse(DnsSdBrowseReply {
-            IDnsSd::kFlagAdd, 3, 0, host, QStringLiteral("_http._tcp."), QStringLiteral("local.")});
+        state.browse(rv::plotter::DnsSdBrowseReply {rv::plotter::IDnsSd::kFlagAdd, 3, 0, host,
+            QStringLiteral("_http._tcp."), QStringLiteral("local.")});
         state.resolves.value(host)(
-            DnsSdResolveReply {3, 0, host + QStringLiteral("._http._tcp.local."), target, port});
-        DnsSdAddressReply reply {0, target, std::nullopt};
+            rv::plotter::DnsSdResolveReply {3, 0, host + QStringLiteral("._http._tcp.local."), target, port});
+        rv::plotter::DnsSdAddressReply reply {0, target, std::nullopt};
         if (!address.isEmpty())
             reply.ipv4 = QHostAddress(address).toIPv4Address();
         state.lookups.value(target)(reply);
     }
 
 private:
-    class Operation : public DnsSdOperation
+    class Operation : public rv::plotter::DnsSdOperation
     {
     public:
         explicit Operation(std::shared_ptr<State> state)

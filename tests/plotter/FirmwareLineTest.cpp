@@ -3,6 +3,12 @@
 #include "plotter/FirmwareLine.h"
 #include "rvtest/QtPrinters.h"
 
+using rv::plotter::classifyFirmwareLine;
+using rv::plotter::FirmwareLine;
+using rv::plotter::FirmwareLineKind;
+using rv::plotter::isKnownRunRefusal;
+using rv::plotter::parseEspFirmwareVersion;
+
 namespace {
 
 using K = FirmwareLineKind;

@@ -17,6 +17,11 @@
 #include "rvtest/MessageCapture.h"
 #include "rvtest/QtPrinters.h"
 
+using rv::plotter::AdmissionTicket;
+using rv::plotter::HttpPostPayload;
+using rv::plotter::QtNetworkAccessor;
+using rv::plotter::QueuedCommand;
+
 using rv::plotter::HttpCommandQueue;
 using rv::plotter::PlotterHttpAdmission;
 using rv::plottersim::HttpReply;

@@ -5,9 +5,9 @@
 #include "plotter/QueuedCommand.h"
 
 // A queued HTTP GET of one absolute URL.
-inline QueuedCommand httpGet(const QUrl &url)
+inline rv::plotter::QueuedCommand httpGet(const QUrl &url)
 {
-    QueuedCommand command;
-    command.payload = HttpGetPayload {url};
+    rv::plotter::QueuedCommand command;
+    command.payload = rv::plotter::HttpGetPayload {url};
     return command;
 }

@@ -8,6 +8,16 @@
 #include "rvtest/MessageCapture.h"
 #include "rvtest/QtPrinters.h"
 
+using rv::plotter::Canvero1824;
+using rv::plotter::Canvero2436;
+using rv::plotter::GenericEspUsb;
+using rv::plotter::GenericTovera;
+using rv::plotter::JMachineWatcher;
+using rv::plotter::NotAPlotter;
+using rv::plotter::plotterTypeFor;
+using rv::plotter::ScrivenoPlotter;
+using rv::plotter::SerialPortRecord;
+
 namespace {
 
 const SerialPortRecord kPresent {"ttyACM0", 0x303A, 0x829C};

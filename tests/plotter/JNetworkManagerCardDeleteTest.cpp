@@ -6,6 +6,10 @@
 #include "plottersim/HttpSim.h"
 #include "plottersim/WebSocketSim.h"
 
+using rv::plotter::HttpGetPayload;
+using rv::plotter::JNetworkManager;
+using rv::plotter::QueuedCommand;
+
 namespace {
 
 constexpr int kCardDeleteWaitMs = 15000;

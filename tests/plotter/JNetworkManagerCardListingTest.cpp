@@ -1,6 +1,9 @@
 #include "UploadFixture.h"
 #include "plotter/SdFilesModel.h"
 
+using rv::plotter::JNetworkManager;
+using rv::plotter::sdFilesModel;
+
 using rv::plottersim::SdCacheFrame;
 using rv::plottersim::SimStatus;
 using ListingState = sdFilesModel::ListingState;

@@ -34,6 +34,16 @@
 #include "rvtest/QtPrinters.h"
 #include "settings/JSettings.h"
 
+using rv::plotter::IUsbAvailabilitySource;
+using rv::plotter::IWifiConfigSource;
+using rv::plotter::JNetworkManager;
+using rv::plotter::JXModemManager;
+using rv::plotter::QtNetworkAccessor;
+using rv::plotter::QtWebSocketChannel;
+using rv::plotter::QueuedCommand;
+using rv::plotter::RvUploadTransportManager;
+using rv::plotter::sdFilesModel;
+
 using rv::plottersim::HttpReply;
 
 namespace {

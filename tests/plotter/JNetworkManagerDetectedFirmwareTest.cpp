@@ -7,6 +7,8 @@
 #include "plotter/ReceivePath.h"
 #include "settings/PlotterVersion.h"
 
+using rv::plotter::JNetworkManager;
+
 namespace {
 
 // A bare link manager on a machine the firmware index covers, with the

@@ -5,6 +5,8 @@
 #include "LinkManagerFixture.h"
 #include "plotter/ReceivePath.h"
 
+using rv::plotter::JNetworkManager;
+
 namespace {
 
 constexpr int kUnplugged = 302;

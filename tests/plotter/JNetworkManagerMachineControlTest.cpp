@@ -4,6 +4,8 @@
 #include "plotter/PortQuarantine.h"
 #include "plottersim/BootOutput.h"
 
+using rv::plotter::JNetworkManager;
+
 namespace {
 
 constexpr int kMachineControlWaitMs = 15000;

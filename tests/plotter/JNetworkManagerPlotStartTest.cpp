@@ -5,6 +5,8 @@
 #include "plotter/UploadSessions.h"
 #include "plotter/UploadStatus.h"
 
+using rv::plotter::JNetworkManager;
+
 using HomingBeforeRun = rv::plottersim::MachineController::HomingBeforeRun;
 using rv::plotter::PlotStartOrigin;
 

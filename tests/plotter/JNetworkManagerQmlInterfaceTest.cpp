@@ -9,6 +9,10 @@
 #include "plotter/JNetworkManager.h"
 #include "settings/PlotterVersion.h"
 
+using rv::plotter::IUsbAvailabilitySource;
+using rv::plotter::IWifiConfigSource;
+using rv::plotter::JNetworkManager;
+
 namespace {
 
 QList<QMetaMethod> ownMethods(QMetaMethod::MethodType type)

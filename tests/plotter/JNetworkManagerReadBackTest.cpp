@@ -7,6 +7,8 @@
 #include "rvtest/MessageCapture.h"
 #include "settings/PlotterVersion.h"
 
+using rv::plotter::JNetworkManager;
+
 namespace {
 
 using rv::plottersim::HttpReply;

@@ -7,6 +7,10 @@
 #include "plotter/UsbLink.h"
 #include "plottersim/BootOutput.h"
 
+using rv::plotter::JNetworkManager;
+using rv::plotter::QueuedCommand;
+using rv::plotter::UsbPayload;
+
 using rv::plotter::MachineState;
 using rv::plottersim::SimStatus;
 

@@ -1,5 +1,7 @@
 #include "LinkManagerFixture.h"
 
+using rv::plotter::JNetworkManager;
+
 using rv::plottersim::SimStatus;
 
 using JNetworkManagerSend = LinkManagerFixture;

@@ -2,6 +2,8 @@
 
 #include "UploadFixture.h"
 
+using rv::plotter::JNetworkManager;
+
 using rv::plotter::SdReservation;
 
 namespace {

@@ -3,6 +3,8 @@
 #include "plotter/UploadStatus.h"
 #include "plotter/XModemTransfer.h"
 
+using rv::plotter::JNetworkManager;
+
 using Answer = rv::plottersim::CardController::Answer;
 using Fault = rv::plottersim::XModemReceiver::Fault;
 

@@ -11,6 +11,10 @@
 #include "rvtest/MessageCapture.h"
 #include "rvtest/QtPrinters.h"
 
+using rv::plotter::Canvero1824;
+using rv::plotter::JNetworkManager;
+using rv::plotter::SerialPortRecord;
+
 using rv::plottersim::SimStatus;
 namespace boot = rv::plottersim::boot;
 

@@ -9,6 +9,9 @@
 #include "plotter/SdFilesModel.h"
 #include "plotter/WifiChannel.h"
 
+using rv::plotter::IWebSocketChannel;
+using rv::plotter::JNetworkManager;
+
 using rv::plottersim::HttpReply;
 using WifiConnState = JNetworkManager::WifiConnState;
 

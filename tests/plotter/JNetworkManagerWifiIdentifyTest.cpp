@@ -4,6 +4,8 @@
 #include "plotter/DetectedFirmware.h"
 #include "settings/PlotterVersion.h"
 
+using rv::plotter::JNetworkManager;
+
 using rv::plottersim::HttpReply;
 
 namespace {

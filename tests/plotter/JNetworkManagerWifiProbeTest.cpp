@@ -1,6 +1,10 @@
 #include "WifiLinkFixture.h"
 #include "plotter/PlotterHostname.h"
 
+using rv::plotter::defaultMdnsHostname;
+using rv::plotter::deriveHostname;
+using rv::plotter::JNetworkManager;
+
 using rv::plottersim::HttpReply;
 using ProbeState = JNetworkManager::WifiProbeState;
 

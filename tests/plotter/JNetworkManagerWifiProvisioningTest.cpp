@@ -14,6 +14,8 @@
 #include "rvtest/RefusingFolder.h"
 #include "settings/PlotterVersion.h"
 
+using rv::plotter::JNetworkManager;
+
 namespace {
 
 using rv::plottersim::SettingAnswer;

@@ -8,6 +8,8 @@
 #include "plotter/UploadStatus.h"
 #include "plotter/WifiUpload.h"
 
+using rv::plotter::JNetworkManager;
+
 using rv::plottersim::HttpReply;
 using rv::plottersim::HttpRequest;
 using rv::plottersim::WifiController;

@@ -19,6 +19,9 @@
 #include "rvtest/MessageCapture.h"
 #include "rvtest/SignalLog.h"
 
+using rv::plotter::IDnsSd;
+using rv::plotter::JPlotterDiscovery;
+
 namespace {
 
 using rv::plottersim::Esp800Controller;

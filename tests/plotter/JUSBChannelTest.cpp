@@ -7,6 +7,8 @@
 #include "rvtest/MessageCapture.h"
 #include "rvtest/QtPrinters.h"
 
+using rv::plotter::JUSBChannel;
+
 using JUSBChannelTest = UsbLinkFixture;
 
 TEST_F(JUSBChannelTest, OpensAt115200EightNoneOne)

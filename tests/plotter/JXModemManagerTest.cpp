@@ -13,6 +13,9 @@
 #include "plottersim/XModemReceiver.h"
 #include "rvtest/QtPrinters.h"
 
+using rv::plotter::JUSBChannel;
+using rv::plotter::JXModemManager;
+
 namespace {
 
 using rv::plottersim::XModemReceiver;

@@ -29,7 +29,7 @@ protected:
         manager.setClock([this] { return clockMs; });
         // The queries and the watchdog of a newly wired port stay out of
         // these tests, which count what is written.
-        JNetworkManager::Tuning tuning;
+        rv::plotter::JNetworkManager::Tuning tuning;
         tuning.firmwareQueryDelayMs = 600'000;
         tuning.statusQueryDelayMs = 600'000;
         tuning.livenessIntervalMs = 600'000;
@@ -44,7 +44,7 @@ protected:
     void frame(const rv::plottersim::SimStatus &status)
     {
         sim.setStatus(status);
-        QSignalSpy fresh(&manager, &JNetworkManager::freshStatusReportReceived);
+        QSignalSpy fresh(&manager, &rv::plotter::JNetworkManager::freshStatusReportReceived);
         sim.send(status.frame() + "\r\n");
         ASSERT_TRUE(fresh.wait(2000)) << status.frame().constData();
     }
@@ -63,5 +63,5 @@ protected:
     qint64 clockMs = 1'000'000;
     rv::plottersim::PtyPair pty;
     rv::plottersim::SerialSim sim;
-    JNetworkManager manager;
+    rv::plotter::JNetworkManager manager;
 };

@@ -14,7 +14,7 @@ protected:
         UploadFixture::SetUp();
         if (HasFatalFailure())
             return;
-        JNetworkManager::Tuning tuning = manager.tuning();
+        rv::plotter::JNetworkManager::Tuning tuning = manager.tuning();
         tuning.pauseResumeWatchMs = 300;
         tuning.cancelUsbWatchMs = 3000;
         tuning.homeWatchMs = 1500;

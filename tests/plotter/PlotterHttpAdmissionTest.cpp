@@ -11,6 +11,8 @@
 #include "plotter/PlotterHttpAdmission.h"
 #include "rvtest/QtPrinters.h"
 
+using rv::plotter::AdmissionTicket;
+
 using rv::plotter::AdmissionGrant;
 using rv::plotter::AdmissionOutcome;
 using rv::plotter::PlotterHttpAdmission;

@@ -12,6 +12,8 @@
 #include "rvtest/MessageCapture.h"
 #include "rvtest/QtPrinters.h"
 
+using rv::plotter::JUSBChannel;
+
 namespace {
 
 using rv::plotter::ProbeFsm;

@@ -6,6 +6,11 @@
 #include "plotter/JPlotterDiscovery.h"
 #include "plotter/ProbeReplyInfo.h"
 
+using rv::plotter::IDnsSd;
+using rv::plotter::JPlotterDiscovery;
+using rv::plotter::parseProbeReply;
+using rv::plotter::ProbeReplyInfo;
+
 namespace {
 
 TEST(ProbeReply, ReadsTheFirstLineOnly)

@@ -8,6 +8,9 @@
 #include "plottersim/WebSocketSim.h"
 #include "rvtest/QtPrinters.h"
 
+using rv::plotter::IWebSocketChannel;
+using rv::plotter::QtWebSocketChannel;
+
 TEST(QtWebSocketChannel, ReceivesThePageIdAndFramesThenClosesNormally)
 {
     rv::plottersim::WebSocketSim sim;

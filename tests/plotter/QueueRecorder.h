@@ -27,7 +27,7 @@ public:
 
     // Installs the callbacks; name is what the events call the command (a
     // fresh queue numbers its commands 1, 2, …, so tests name them so).
-    QueuedCommand track(QueuedCommand command, const QString &name)
+    rv::plotter::QueuedCommand track(rv::plotter::QueuedCommand command, const QString &name)
     {
         command.onSuccess = [this, name](const QByteArray &reply) {
             events.append(QStringLiteral("success %1 %2").arg(name, shown(reply)));

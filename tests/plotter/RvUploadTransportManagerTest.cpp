@@ -7,6 +7,10 @@
 #include "plotter/RvUploadTransportManager.h"
 #include "settings/JSettings.h"
 
+using rv::plotter::IUsbAvailabilitySource;
+using rv::plotter::IWifiConfigSource;
+using rv::plotter::RvUploadTransportManager;
+
 namespace {
 
 using Resolution = RvUploadTransportManager::Resolution;

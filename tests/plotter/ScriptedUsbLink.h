@@ -10,14 +10,14 @@
 // plugs them (`ports` is set once the link starts watching), and the
 // settings are those of a user with machine control on, USB connecting on
 // its own and no automatic recovery.
-inline std::unique_ptr<JNetworkManager> makeScriptedUsbLink(JSettings &settings,
-    rv::plotter::ILinkDiagnostics &diagnostics, const JNetworkManager::Tuning &tuning,
+inline std::unique_ptr<rv::plotter::JNetworkManager> makeScriptedUsbLink(JSettings &settings,
+    rv::plotter::ILinkDiagnostics &diagnostics, const rv::plotter::JNetworkManager::Tuning &tuning,
     ScriptedPortSource *&ports)
 {
     settings.setShowControl(true);
     settings.setAutoConnectUsb(true);
     settings.setAutoRecoverUnresponsiveMachine(false);
-    auto manager = std::make_unique<JNetworkManager>(nullptr, [&ports] {
+    auto manager = std::make_unique<rv::plotter::JNetworkManager>(nullptr, [&ports] {
         auto source = std::make_unique<ScriptedPortSource>();
         ports = source.get();
         return source;

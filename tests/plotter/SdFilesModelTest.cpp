@@ -5,6 +5,10 @@
 
 #include "plotter/SdFilesModel.h"
 
+using rv::plotter::SdFileEntry;
+using rv::plotter::SdFileEntryList;
+using rv::plotter::sdFilesModel;
+
 namespace {
 
 SdFileEntryList listing(const QByteArray &lines)

@@ -12,6 +12,14 @@
 #include "plottersim/HttpSim.h"
 #include "plottersim/SimCard.h"
 
+using rv::plotter::HttpGetPayload;
+using rv::plotter::JUSBChannel;
+using rv::plotter::QtNetworkAccessor;
+using rv::plotter::QueuedCommand;
+using rv::plotter::SdFileEntry;
+using rv::plotter::sdFilesModel;
+using rv::plotter::UsbPayload;
+
 using rv::plottersim::HttpReply;
 using rv::plottersim::SdCacheFrame;
 using rv::plottersim::SimCard;

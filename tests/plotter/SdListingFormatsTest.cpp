@@ -2,6 +2,10 @@
 
 #include "plotter/SdFilesModel.h"
 
+using rv::plotter::SdFileEntry;
+using rv::plotter::SdFileEntryList;
+using rv::plotter::sdFilesModel;
+
 namespace {
 
 // "path" plus "/" for a folder, "*" for a completed file.

@@ -49,7 +49,7 @@ public:
             [handler](qulonglong id, bool ok) { handler(id, ok); });
     }
 
-    sdFilesModel *filemodel() const override { return &model; }
+    rv::plotter::sdFilesModel *filemodel() const override { return &model; }
     QString refreshBlockedReason() const override { return blockedReason; }
     void requestMachineStatQuery() override { ++statQueries; }
     rv::plotter::MachineState machineState() const override { return state; }
@@ -62,10 +62,10 @@ public:
     {
         if (refreshOk) {
             const QByteArray body = card.sdCacheReply(frame);
-            const int declared = sdFilesModel::sdCacheDeclaredCount(body);
-            const bool trusted = sdFilesModel::sdCacheListingComplete(body)
-                && (declared < 0 || declared == sdFilesModel::countSdCacheEntryLines(body));
-            model.setFiles(sdFilesModel::parseSdCacheListing(body), trusted, depthLimited);
+            const int declared = rv::plotter::sdFilesModel::sdCacheDeclaredCount(body);
+            const bool trusted = rv::plotter::sdFilesModel::sdCacheListingComplete(body)
+                && (declared < 0 || declared == rv::plotter::sdFilesModel::countSdCacheEntryLines(body));
+            model.setFiles(rv::plotter::sdFilesModel::parseSdCacheListing(body), trusted, depthLimited);
         }
         emit filelistCompletedFor(id, refreshOk);
     }
@@ -83,7 +83,7 @@ public:
     QString blockedReason;
     int statQueries = 0;
     rv::plotter::SdOperationOwner owner;
-    mutable sdFilesModel model;
+    mutable rv::plotter::sdFilesModel model;
 
 Q_SIGNALS:
     void filelistCompletedFor(qulonglong refreshId, bool ok);

@@ -25,6 +25,9 @@
 #include "plottersim/XModemReceiver.h"
 #include "settings/JSettings.h"
 
+using rv::plotter::JNetworkManager;
+using rv::plotter::SerialPortRecord;
+
 namespace {
 
 // The shortened USB protocol, with the shipped quarantine and a settle long

@@ -20,9 +20,9 @@ inline rv::plotter::ProbeDurations shortProbeDurations()
 }
 
 // The shipped USB protocol with every wait shortened.
-inline JNetworkManager::Tuning shortUsbTuning()
+inline rv::plotter::JNetworkManager::Tuning shortUsbTuning()
 {
-    JNetworkManager::Tuning t;
+    rv::plotter::JNetworkManager::Tuning t;
     t.listenWindowMs = 400;
     t.minListenWindowMs = 100;
     t.reprobeDelayMs = 100;

@@ -19,7 +19,7 @@ protected:
         LinkManagerFixture::SetUp();
         if (HasFatalFailure())
             return;
-        JNetworkManager::Tuning tuning = manager.tuning();
+        rv::plotter::JNetworkManager::Tuning tuning = manager.tuning();
         tuning.deferredVerifyMs = 400;
         tuning.cleanDisconnectDelayMs = 100;
         manager.setTuning(tuning);

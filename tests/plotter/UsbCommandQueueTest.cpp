@@ -5,6 +5,11 @@
 #include "UsbLinkFixture.h"
 #include "rvtest/QtPrinters.h"
 
+using rv::plotter::HttpGetPayload;
+using rv::plotter::JUSBChannel;
+using rv::plotter::QueuedCommand;
+using rv::plotter::UsbPayload;
+
 using rv::plottersim::late;
 using rv::plottersim::lines;
 using rv::plottersim::SerialReply;

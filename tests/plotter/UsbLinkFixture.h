@@ -21,20 +21,21 @@ protected:
         ASSERT_TRUE(pty.start());
         ASSERT_TRUE(sim.open(pty.endB()));
         ASSERT_TRUE(channel.open(QStringLiteral("SIM-0001"), pty.endA()));
-        QObject::connect(&channel, &JUSBChannel::dataReceived, &queue, [this](const QByteArray &chunk) {
-            m_pending += chunk;
-            for (qsizetype end = m_pending.indexOf('\n'); end >= 0; end = m_pending.indexOf('\n')) {
-                const QByteArray line = m_pending.left(end + 1);
-                m_pending.remove(0, end + 1);
-                queue.handleUsbReplyLine(line);
-            }
-        });
+        QObject::connect(
+            &channel, &rv::plotter::JUSBChannel::dataReceived, &queue, [this](const QByteArray &chunk) {
+                m_pending += chunk;
+                for (qsizetype end = m_pending.indexOf('\n'); end >= 0; end = m_pending.indexOf('\n')) {
+                    const QByteArray line = m_pending.left(end + 1);
+                    m_pending.remove(0, end + 1);
+                    queue.handleUsbReplyLine(line);
+                }
+            });
     }
 
-    static QueuedCommand command(const QByteArray &line, const QByteArray &terminator = "ok")
+    static rv::plotter::QueuedCommand command(const QByteArray &line, const QByteArray &terminator = "ok")
     {
-        QueuedCommand command;
-        UsbPayload payload;
+        rv::plotter::QueuedCommand command;
+        rv::plotter::UsbPayload payload;
         payload.line = line;
         payload.terminator = terminator;
         command.payload = payload;
@@ -53,7 +54,7 @@ protected:
 
     rv::plottersim::PtyPair pty;
     rv::plottersim::SerialSim sim;
-    JUSBChannel channel;
+    rv::plotter::JUSBChannel channel;
     rv::plotter::UsbCommandQueue queue {&channel};
 
 private:

@@ -18,7 +18,7 @@ inline constexpr int kWifiWaitMs = 10000;
 // Host-name resolution driven by the test: each request is recorded and
 // answered on the next turn of the event loop by `answer` (an address, or
 // empty for a failure).
-class ScriptedDiscovery : public IPlotterDiscovery
+class ScriptedDiscovery : public rv::plotter::IPlotterDiscovery
 {
 public:
     std::function<QString(const QString &hostname)> answer = [](const QString &) { return QString(); };
@@ -67,7 +67,7 @@ protected:
     {
         manager.reconnectFromOffline();
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return manager.wifiConnState() == JNetworkManager::WifiConnState::Connected; },
+            [&] { return manager.wifiConnState() == rv::plotter::JNetworkManager::WifiConnState::Connected; },
             kWifiWaitMs));
         ASSERT_TRUE(QTest::qWaitFor([&] { return manager.wifiChannel().pageId().has_value(); }, kWifiWaitMs));
         // The status reports asked for on connect show the machine.
@@ -86,7 +86,7 @@ protected:
     rv::LinkDiagnostics diagnostics {supportDir.path() + QStringLiteral("/support")};
     JSettings settings;
     QString plotterAddress;
-    JNetworkManager::Tuning tuning;
+    rv::plotter::JNetworkManager::Tuning tuning;
     rv::plottersim::WifiController controller;
-    JNetworkManager manager;
+    rv::plotter::JNetworkManager manager;
 };

@@ -123,7 +123,7 @@ public slots:
         m_settings = std::make_unique<JSettings>();
         m_settings->setVerifyUploadChecksum(true);
         m_manager = makeScriptedUsbLink(*m_settings, *m_diagnostics, shortUsbTuning(), m_ports);
-        JNetworkManager *link = m_manager.get();
+        rv::plotter::JNetworkManager *link = m_manager.get();
         link->setUploadTransportResolver([link] { return link->isUsbLinkOpen() ? 0 : -1; });
         if (!m_pty.start() || !m_sim->open(m_pty.endB()))
             qFatal("the simulated controller could not start");
@@ -158,7 +158,7 @@ public slots:
     }
 
 private:
-    SerialPortRecord plotterPort() const { return {m_pty.endA(), 0x303A, 0x829C}; }
+    rv::plotter::SerialPortRecord plotterPort() const { return {m_pty.endA(), 0x303A, 0x829C}; }
 
     QTemporaryDir m_files;
     rv::plottersim::PtyPair m_pty;
@@ -173,7 +173,7 @@ private:
     std::unique_ptr<rv::RvModalRegistry> m_registry;
     ScriptedPortSource *m_ports = nullptr;
     bool m_plugged = false;
-    std::unique_ptr<JNetworkManager> m_manager;
+    std::unique_ptr<rv::plotter::JNetworkManager> m_manager;
     std::unique_ptr<rv::RvVantorJobQueue> m_queue;
 };
 

@@ -34,7 +34,7 @@ protected:
         for (const QString &name : names)
             controller.card().storeFile(name, "G0 X1\n");
         controller.cardChanged();
-        QSignalSpy listed(&manager, &JNetworkManager::filelistCompleted);
+        QSignalSpy listed(&manager, &rv::plotter::JNetworkManager::filelistCompleted);
         manager.requestFileListRefresh();
         ASSERT_TRUE(listed.wait(kQueueCardLinkWaitMs));
     }
@@ -143,7 +143,7 @@ TEST_F(QueueCardDelete, DeletingAWaitingJobsFileRemovesTheJobAndSaysSo)
 }
 
 // A link that records the uploads it is asked for.
-class RecordingLink : public JNetworkManager
+class RecordingLink : public rv::plotter::JNetworkManager
 {
 public:
     quint64 requestUpload(rv::plotter::UploadRequest request) override
@@ -158,8 +158,8 @@ using QueueLinkless = QueueFixture;
 
 TEST_F(QueueLinkless, TheDeleteGuardFollowsTheLinkAndOutlivesTheQueueHarmlessly)
 {
-    JNetworkManager first;
-    JNetworkManager second;
+    rv::plotter::JNetworkManager first;
+    rv::plotter::JNetworkManager second;
     auto queue = makeQueue();
     queue->setNetworkManager(&first);
     queue->initialize();

@@ -26,7 +26,7 @@ protected:
         settings.setShowControl(true);
         manager.setSettings(&settings);
         // Only the frames the test sends; no queries of the link's own.
-        JNetworkManager::Tuning tuning;
+        rv::plotter::JNetworkManager::Tuning tuning;
         tuning.firmwareQueryDelayMs = 600'000;
         tuning.statusQueryDelayMs = 600'000;
         tuning.livenessIntervalMs = 600'000;
@@ -46,7 +46,7 @@ protected:
     void frame(const plottersim::SimStatus &status)
     {
         sim.setStatus(status);
-        QSignalSpy fresh(&manager, &JNetworkManager::freshStatusReportReceived);
+        QSignalSpy fresh(&manager, &rv::plotter::JNetworkManager::freshStatusReportReceived);
         sim.send(status.frame() + "\r\n");
         ASSERT_TRUE(fresh.wait(2000)) << status.frame().constData();
     }
@@ -90,7 +90,7 @@ protected:
     plottersim::SerialSim sim;
     plottersim::XModemReceiver receiver {sim};
     plottersim::CardController controller {sim, receiver};
-    JNetworkManager manager;
+    rv::plotter::JNetworkManager manager;
     std::unique_ptr<RvVantorJobQueue> queue;
 };
 

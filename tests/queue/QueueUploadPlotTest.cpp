@@ -268,7 +268,7 @@ TEST_F(QueueUploadPlot, TheEndOfAPlotIsCheckedAgainstOneFreshListing)
         const int listingsBefore = linesSent("$SD/ListMenu");
         // A loaded machine may miss the link's liveness check: the link then
         // reconnects and cancels the listing in flight, which is asked again.
-        QSignalSpy reconnects(&manager, &JNetworkManager::serialStatusChanged);
+        QSignalSpy reconnects(&manager, &rv::plotter::JNetworkManager::serialStatusChanged);
 
         emit manager.plotEnded("a.gcode");
         emit manager.plotEnded("a.gcode");
@@ -489,15 +489,16 @@ TEST_F(QueueUploadPlot, FallBackToastsShowOncePerDirectionUntilTheLinkReturns)
         EXPECT_TRUE(QTest::qWaitFor([&] { return job->state == JobState::AwaitingPlot; }, 15000));
     };
 
-    uploadNext(
-        jobs[0], [&] { emit manager.wifiConnStateChanged(JNetworkManager::WifiConnState::Disconnected); });
+    uploadNext(jobs[0], [&] {
+        emit manager.wifiConnStateChanged(rv::plotter::JNetworkManager::WifiConnState::Disconnected);
+    });
     EXPECT_EQ(toastTexts().count(fallBack), 1);
     EXPECT_TRUE(queue->transportAvailable());
     EXPECT_TRUE(jobs[2]->canUploadUsb);
     EXPECT_FALSE(jobs[2]->canUploadWifi);
 
-    uploadNext(
-        jobs[1], [&] { emit manager.wifiConnStateChanged(JNetworkManager::WifiConnState::Connecting); });
+    uploadNext(jobs[1],
+        [&] { emit manager.wifiConnStateChanged(rv::plotter::JNetworkManager::WifiConnState::Connecting); });
     EXPECT_EQ(toastTexts().count(fallBack), 1) << "shown once until a link comes back";
 
     // The USB link opening resets the flags after the job it started.
@@ -510,7 +511,8 @@ TEST_F(QueueUploadPlot, FallBackToastsShowOncePerDirectionUntilTheLinkReturns)
     fourth->generatedGCodePath = writeSource("d.nc", "G0\n");
     QueueProbe::setState(*queue, fourth, JobState::ReadyToUpload);
     QueueProbe::record(*queue).activeJob = nullptr;
-    uploadNext(fourth, [&] { emit manager.wifiProbeStateChanged(JNetworkManager::WifiProbeUnreachable); });
+    uploadNext(fourth,
+        [&] { emit manager.wifiProbeStateChanged(rv::plotter::JNetworkManager::WifiProbeUnreachable); });
     EXPECT_EQ(toastTexts().count(fallBack), 2);
 }
 

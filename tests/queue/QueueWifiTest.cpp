@@ -25,7 +25,8 @@ protected:
         settings.setPlotterIP(QStringLiteral("127.0.0.171"));
         manager.reconnectFromOffline();
         ASSERT_TRUE(QTest::qWaitFor(
-            [&] { return manager.wifiConnState() == JNetworkManager::WifiConnState::Connected; }, kWaitMs));
+            [&] { return manager.wifiConnState() == rv::plotter::JNetworkManager::WifiConnState::Connected; },
+            kWaitMs));
         ASSERT_TRUE(QTest::qWaitFor([&] { return manager.machineStat() == "Idle"; }, kWaitMs));
         queue = makeQueue();
         queue->setNetworkManager(&manager);
@@ -41,7 +42,7 @@ protected:
 
     JSettings settings;
     plottersim::WifiController controller;
-    JNetworkManager manager;
+    rv::plotter::JNetworkManager manager;
     std::unique_ptr<RvVantorJobQueue> queue;
 };
 
@@ -49,7 +50,7 @@ TEST_F(QueueWifi, AnUploadOverWifiEndsAwaitingThePlotPress)
 {
     // Availability follows the link's signals.
     EXPECT_FALSE(queue->transportAvailable());
-    emit manager.wifiConnStateChanged(JNetworkManager::WifiConnState::Connected);
+    emit manager.wifiConnStateChanged(rv::plotter::JNetworkManager::WifiConnState::Connected);
     EXPECT_TRUE(queue->transportAvailable());
 
     ASSERT_TRUE(queue->enqueueGCodeUpload(writeSource("w.gcode", "G0 X1\n"), false, "", 1));
