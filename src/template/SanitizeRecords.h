@@ -64,10 +64,10 @@ std::uint64_t countElements(const pugi::xml_node &node);
 std::string formatCompactNumber(double value);
 
 // The markup text helpers live with the SVG core, whose style inlining uses them too.
-using svg::hasOnlyLocalUrlReferences;
-using svg::localName;
-using svg::trimSvgWhitespace;
-using svg::urlReferences;
+using rvsvgcore::hasOnlyLocalUrlReferences;
+using rvsvgcore::localName;
+using rvsvgcore::trimSvgWhitespace;
+using rvsvgcore::urlReferences;
 // Empty when the name has no ':'.
 std::string_view namePrefix(std::string_view name);
 
