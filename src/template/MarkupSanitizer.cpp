@@ -19,6 +19,11 @@
 
 namespace rv::tmpl {
 
+using rvsvgcore::hasOnlyLocalUrlReferences;
+using rvsvgcore::localName;
+using rvsvgcore::trimSvgWhitespace;
+using rvsvgcore::urlReferences;
+
 namespace {
 
 constexpr const char *kSvgNamespace = "http://www.w3.org/2000/svg";

@@ -22,6 +22,8 @@
 
 namespace rv::tmpl {
 
+using rvsvgcore::trimSvgWhitespace;
+
 namespace {
 
 constexpr const char *kSvgNamespace = "http://www.w3.org/2000/svg";

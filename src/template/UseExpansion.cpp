@@ -12,6 +12,9 @@
 
 namespace rv::tmpl {
 
+using rvsvgcore::localName;
+using rvsvgcore::trimSvgWhitespace;
+
 namespace {
 
 bool isNamed(const pugi::xml_node &node, std::string_view name)

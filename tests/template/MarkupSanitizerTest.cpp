@@ -14,6 +14,8 @@
 #include <vector>
 
 using namespace rv::tmpl;
+using rvsvgcore::hasOnlyLocalUrlReferences;
+using rvsvgcore::localName;
 using sanitizertest::expectNoHostileLeftovers;
 using sanitizertest::parseInto;
 using sanitizertest::printRaw;
